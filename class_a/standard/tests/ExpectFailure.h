@@ -1,0 +1,30 @@
+// class_a/standard/tests/ExpectFailure.h
+#pragma once
+#include "class_a/standard/CException.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace qel::test {
+
+/// Runs fn, expects a CException (or family E) and returns it for further checks.
+template <class E = CException>
+E expectFailure(const std::function<void()>& fn, const std::string& message,
+                const std::string& reason) {
+    try {
+        fn();
+    } catch (E& e) {
+        EXPECT_EQ(e.message().text(), message);
+        EXPECT_EQ(e.reason().text(), reason);
+        return e;
+    } catch (CException& e) {
+        ADD_FAILURE() << "other exception family: " << e.text();
+        return E();
+    }
+    ADD_FAILURE() << "no exception; expected \"" << message << "\"";
+    return E();
+}
+
+} // namespace qel::test
