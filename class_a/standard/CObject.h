@@ -1,0 +1,25 @@
+// class_a/standard/CObject.h
+#pragma once
+#include <string>
+
+namespace qel {
+
+/// Base of every value object with a text form.
+class CObject {
+public:
+    CObject() = default;
+    CObject(const CObject&) = default;
+    CObject& operator=(const CObject&) { return *this; }
+    virtual ~CObject() = default;
+
+    /// The run-time type name of `const CObject*`, the same for every value object.
+    virtual std::string className() const;
+    /// Sets the value from text.
+    virtual void string(const std::string& text) = 0;
+    /// The value as text.
+    virtual std::string string() const = 0;
+    virtual void fromString(const std::string& text) { string(text); }
+    virtual std::string toString() const { return string(); }
+};
+
+} // namespace qel
