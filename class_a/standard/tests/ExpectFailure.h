@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 
 namespace qel::test {
 
@@ -15,13 +16,21 @@ E expectFailure(const std::function<void()>& fn, const std::string& message,
                 const std::string& reason) {
     try {
         fn();
-    } catch (E& e) {
-        EXPECT_EQ(e.message().text(), message);
-        EXPECT_EQ(e.reason().text(), reason);
-        return e;
-    } catch (CException& e) {
-        ADD_FAILURE() << "other exception family: " << e.text();
-        return E();
+    } catch (CException& caught) {
+        // One handler for both cases: a second one would be unreachable when E is CException.
+        E* e = nullptr;
+        if constexpr (std::is_same_v<E, CException>) {
+            e = &caught;
+        } else {
+            e = dynamic_cast<E*>(&caught);
+            if (e == nullptr) {
+                ADD_FAILURE() << "other exception family: " << caught.text();
+                return E();
+            }
+        }
+        EXPECT_EQ(e->message().text(), message);
+        EXPECT_EQ(e->reason().text(), reason);
+        return *e;
     }
     ADD_FAILURE() << "no exception; expected \"" << message << "\"";
     return E();
