@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <functional>
 #include <string>
-#include <type_traits>
 
 namespace qel::test {
 
@@ -16,21 +16,21 @@ E expectFailure(const std::function<void()>& fn, const std::string& message,
                 const std::string& reason) {
     try {
         fn();
-    } catch (CException& caught) {
-        // One handler for both cases: a second one would be unreachable when E is CException.
-        E* e = nullptr;
-        if constexpr (std::is_same_v<E, CException>) {
-            e = &caught;
-        } else {
-            e = dynamic_cast<E*>(&caught);
-            if (e == nullptr) {
-                ADD_FAILURE() << "other exception family: " << caught.text();
-                return E();
-            }
+    } catch (E& e) {
+        EXPECT_EQ(e.message().text(), message);
+        EXPECT_EQ(e.reason().text(), reason);
+        return e;
+    } catch (...) {
+        try {
+            throw;
+        } catch (CException& other) {
+            ADD_FAILURE() << "other exception family: " << other.text();
+        } catch (std::exception& other) {
+            ADD_FAILURE() << "not a CException: " << other.what();
+        } catch (...) {
+            ADD_FAILURE() << "not a CException";
         }
-        EXPECT_EQ(e->message().text(), message);
-        EXPECT_EQ(e->reason().text(), reason);
-        return *e;
+        return E();
     }
     ADD_FAILURE() << "no exception; expected \"" << message << "\"";
     return E();
