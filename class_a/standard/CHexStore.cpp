@@ -54,7 +54,7 @@ CHexStore& CHexStore::operator=(const CHexStore& other) {
 }
 
 CHexStore& CHexStore::operator=(const char* text) {
-    _separator = "-";
+    _separator.assign(1, '-');
     parse(text);
     return *this;
 }
