@@ -1,7 +1,7 @@
 // class_a/standard/CStringMap.cpp
 #include "class_a/standard/CStringMap.h"
 
-#include "class_a/standard/qel_text.h"
+#include "class_a/standard/qel_text_escape.h"
 
 #include <utility>
 #include <vector>
@@ -10,6 +10,7 @@ namespace qel {
 
 namespace {
 
+// One whole run of c off the front (back) of the text.
 void trimLeftRun(std::string& text, char c) {
     const size_t keep = text.find_first_not_of(c);
     text.erase(0, keep == std::string::npos ? text.size() : keep);
@@ -29,8 +30,9 @@ void trimField(std::string& text) {
     trimLeftRun(text, '\t');
 }
 
-// Splits at every separator that the escape character does not precede. An empty separator
-// never splits.
+// Splits at every separator that the escape character does not precede (as
+// qel_text::tokenBySeparator does, without erasing the rest of the text per token). An empty
+// separator never splits.
 std::vector<std::string> splitTokens(const std::string& text, const std::string& separator,
                                      char escape) {
     std::vector<std::string> tokens;

@@ -121,7 +121,7 @@ TEST(CStringMapParse, OtherSeparators) {
         {",", "a=1\nb=2", {{"a", "1\nb=2"}}},
         // Only the line form drops carriage returns.
         {",", "a=1\r,b=2\r", {{"a", "1\r"}, {"b", "2\r"}}},
-        {";;", "a=1;;b=2;c;;;", {{"a", "1"}, {"b", "2;c"}, {";", ""}}},
+        {";;", "a=1;;b=2;c;;;", {{";", ""}, {"a", "1"}, {"b", "2;c"}}},
         {"\r\n", "a=1\r\nb=2\n\r\n", {{"a", "1"}, {"b", "2\n"}}},
         // An empty separator never splits: the whole text is one pair.
         {"", "a=1\nb=2", {{"a", "1\nb=2"}}},
