@@ -14,7 +14,9 @@ namespace qel::platform {
 
 namespace {
 
-mode_t modeOf(FileAccess access) { return access == FileAccess::Private ? 0600 : 0666; }
+mode_t modeOf(FileAccess access) {
+    return access == FileAccess::Private ? 0600 : 0666;
+}
 
 int closeKeepingError(int fd, int error) {
     ::close(fd);
@@ -69,9 +71,13 @@ int fileStatus(const std::string& path, bool& isDirectory) {
     return 0;
 }
 
-int removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+int removeFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
 
-int removeDirectory(const std::string& path) { return ::rmdir(path.c_str()) == 0 ? 0 : errno; }
+int removeDirectory(const std::string& path) {
+    return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+}
 
 int scanDirectory(const std::string& directory, const std::string& pattern,
                   std::vector<std::string>& names) {
@@ -132,8 +138,8 @@ int replaceFile(const std::string& path, const std::string& content, FileAccess 
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + "." + std::to_string(::getpid()) + "." + std::to_string(tempCounter++) +
-               ".tmp";
+        temp =
+            path + "." + std::to_string(::getpid()) + "." + std::to_string(tempCounter++) + ".tmp";
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modeOf(access));
         if (fd < 0 && errno != EEXIST)
             return errno;

@@ -52,8 +52,7 @@ void CStat::rmdir(const std::string& path) {
 void CStat::findFiles(const std::string& directory, const std::string& pattern,
                       std::list<CDirEnt>& list, int32_t kind) {
     if (!isDirectory(directory))
-        QEL_THROW_STATIC(CException, "CStat::findFiles",
-                         CMessage("Cannot stat '%1'.") << directory,
+        QEL_THROW_STATIC(CException, "CStat::findFiles", CMessage("Cannot stat '%1'.") << directory,
                          CMessage("Not a directory."));
     list.clear();
     std::vector<std::string> names;

@@ -22,7 +22,9 @@ std::string escapeWildcards(const std::string& text) {
     return escaped;
 }
 
-bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // The prefix read as the C library's strtol reads it; -1 beyond the 32-bit range.
 int32_t leadingNumber(const std::string& text) {
@@ -42,8 +44,7 @@ int32_t leadingNumber(const std::string& text) {
 
 } // namespace
 
-CVersionStat::CVersionStat(const std::string& directory, const std::string& baseName,
-                           int32_t width)
+CVersionStat::CVersionStat(const std::string& directory, const std::string& baseName, int32_t width)
     : _directory(directory), _baseName(baseName), _width(width) {}
 
 CVersionStat::~CVersionStat() = default;

@@ -67,10 +67,15 @@ TEST_F(FilesTest, StatusTellsFilesDirectoriesAndMissingPaths) {
     fs::create_directory(path("dir"));
     fs::create_symlink(path("dir"), path("linkToDir"));
     fs::create_symlink(path("gone"), path("dangling"));
-    struct Case { std::string name; int error; bool isDirectory; };
+    struct Case {
+        std::string name;
+        int error;
+        bool isDirectory;
+    };
     const Case cases[] = {
-        {"file", 0, false}, {"dir", 0, true},       {"linkToDir", 0, true},
-        {"gone", ENOENT, false}, {"dangling", ENOENT, false}, {"file/x", ENOTDIR, false},
+        {"file", 0, false},          {"dir", 0, true},
+        {"linkToDir", 0, true},      {"gone", ENOENT, false},
+        {"dangling", ENOENT, false}, {"file/x", ENOTDIR, false},
     };
     for (const auto& c : cases) {
         bool isDirectory = !c.isDirectory;
@@ -102,9 +107,13 @@ TEST_F(FilesTest, ScanMatchesNamesByShellWildcards) {
     for (const char* name : {"a.txt", "b.txt", "ab.log", ".hidden", "*x", "c.log", "A.txt"})
         write(name, "");
     fs::create_directory(path("dir.log"));
-    struct Case { std::string pattern; std::vector<std::string> names; };
+    struct Case {
+        std::string pattern;
+        std::vector<std::string> names;
+    };
     const Case cases[] = {
-        {"*", {"*x", ".", "..", ".hidden", "A.txt", "a.txt", "ab.log", "b.txt", "c.log", "dir.log"}},
+        {"*",
+         {"*x", ".", "..", ".hidden", "A.txt", "a.txt", "ab.log", "b.txt", "c.log", "dir.log"}},
         {"*.log", {"ab.log", "c.log", "dir.log"}},
         {"?.txt", {"A.txt", "a.txt", "b.txt"}},
         {"[ab]*", {"a.txt", "ab.log", "b.txt"}},
@@ -136,7 +145,10 @@ TEST_F(FilesTest, ScanAppendsAndReportsUnreadableDirectories) {
 }
 
 using RenameFn = int (*)(const std::string&, const std::string&);
-struct RenameImpl { const char* name; RenameFn fn; };
+struct RenameImpl {
+    const char* name;
+    RenameFn fn;
+};
 const RenameImpl kRenames[] = {
     {"renameNoReplace", renameNoReplace},
     {"renameNoReplaceByLink", renameNoReplaceByLink},

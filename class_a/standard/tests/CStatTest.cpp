@@ -73,7 +73,10 @@ TEST_F(CStatTest, TellsFilesFromDirectoriesAndMissingPaths) {
     fs::create_symlink(path("dir"), path("linkToDir"));
     fs::create_symlink(path("file"), path("linkToFile"));
     fs::create_symlink(path("gone"), path("dangling"));
-    struct Case { std::string path; bool exists, isDirectory, isFile; };
+    struct Case {
+        std::string path;
+        bool exists, isDirectory, isFile;
+    };
     const Case cases[] = {
         {"", false, false, false},
         {path("file"), true, false, true},
@@ -134,7 +137,10 @@ TEST_F(CStatTest, FindFilesKeepsTheRequestedKind) {
     file("b.log");
     file("c.txt");
     folder("sub.log");
-    struct Case { int32_t kind; std::vector<std::string> names; };
+    struct Case {
+        int32_t kind;
+        std::vector<std::string> names;
+    };
     const Case cases[] = {
         {0, {"a.log", "b.log"}},
         {1, {"sub.log"}},
@@ -170,14 +176,26 @@ TEST_F(CStatTest, FindDirectoriesListsDotEntriesLikeAnyOther) {
 
 // Which names match is fnmatch's answer for the same pattern.
 TEST_F(CStatTest, FindFilesMatchesNamesAsFnmatchDoes) {
-    const std::vector<std::string> all = {"000000000001-transactions.log", "12-transactions.log",
-                                          "transactions.log", "a.txt", "b.txt", "ab.txt",
-                                          ".hidden", "x*y", "Upper.TXT", "[x]"};
+    const std::vector<std::string> all = {"000000000001-transactions.log",
+                                          "12-transactions.log",
+                                          "transactions.log",
+                                          "a.txt",
+                                          "b.txt",
+                                          "ab.txt",
+                                          ".hidden",
+                                          "x*y",
+                                          "Upper.TXT",
+                                          "[x]"};
     for (const auto& n : all)
         file(n);
-    const char* patterns[] = {"*",     "*-transactions.log", "?.txt",  "[ab]*",  "[^a]*",
-                              "[!a]*", "[a-b].txt",          "x\\*y",  "*.TXT",  "*.txt",
-                              ".*",    "\\[x\\]",            "[[]x]",  "nothing", "*1*"};
+    const char* patterns[] = {"*",         "*-transactions.log",
+                              "?.txt",     "[ab]*",
+                              "[^a]*",     "[!a]*",
+                              "[a-b].txt", "x\\*y",
+                              "*.TXT",     "*.txt",
+                              ".*",        "\\[x\\]",
+                              "[[]x]",     "nothing",
+                              "*1*"};
     for (const char* p : patterns) {
         std::vector<std::string> expected;
         for (const auto& n : all)
@@ -264,11 +282,15 @@ TEST_F(CStatTest, FindDirectoryUpTriesParentsForTheGivenLevels) {
     folder("a/b");
     folder("a/b/here");
     CurrentDirectory cd(path("a/b"));
-    struct Case { std::string path; int32_t levels; bool found; std::string result; };
+    struct Case {
+        std::string path;
+        int32_t levels;
+        bool found;
+        std::string result;
+    };
     const Case cases[] = {
-        {"logs", 3, true, "../../logs"}, {"logs", 2, false, "logs"},
-        {"logs", 0, false, "logs"},      {"here", 0, true, "here"},
-        {"here", -5, true, "here"},      {"b", 2, true, "../b"},
+        {"logs", 3, true, "../../logs"},  {"logs", 2, false, "logs"}, {"logs", 0, false, "logs"},
+        {"here", 0, true, "here"},        {"here", -5, true, "here"}, {"b", 2, true, "../b"},
         {"missing", 4, false, "missing"},
     };
     for (const auto& c : cases) {

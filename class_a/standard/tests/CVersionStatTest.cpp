@@ -19,7 +19,11 @@ namespace {
 const std::string kBase = "transactions.log";
 
 TEST(CVersionStatName, PadsTheNumberToTheWidth) {
-    struct Case { int32_t version; int32_t width; std::string name; };
+    struct Case {
+        int32_t version;
+        int32_t width;
+        std::string name;
+    };
     const Case cases[] = {
         {5, 12, "000000000005-transactions.log"},
         {0, 12, "000000000000-transactions.log"},
@@ -37,7 +41,10 @@ TEST(CVersionStatName, PadsTheNumberToTheWidth) {
 
 TEST(CVersionStatName, ReadsTheNumberBackFromAName) {
     CVersionStat stat("/nowhere", kBase, 12);
-    struct Case { std::string name; int32_t version; };
+    struct Case {
+        std::string name;
+        int32_t version;
+    };
     const Case cases[] = {
         {"000000000005-transactions.log", 5},
         {"000000000000-transactions.log", 0},
@@ -110,7 +117,10 @@ TEST_F(CVersionStatTest, FindsNewestAndFirstVersionFromANumber) {
     EXPECT_EQ(stat.newestVersion(list), 7);
     EXPECT_EQ(names(list), std::vector<std::string>{"000000000007-transactions.log"});
     EXPECT_EQ(stat.nextVersion(), 8);
-    struct Case { int32_t from; int32_t version; };
+    struct Case {
+        int32_t from;
+        int32_t version;
+    };
     const Case cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 7}, {7, 7}, {8, -1}, {-1, 1}};
     for (const auto& c : cases) {
         list.assign(1, CDirEnt("stale", "stale", false));
@@ -140,9 +150,8 @@ TEST_F(CVersionStatTest, IgnoresDirectoriesAndOtherBaseNames) {
 // versions (-1), wherever they sort.
 TEST_F(CVersionStatTest, PassesOverFilesWithoutAVersion) {
     versions({1, 2});
-    for (const char* stray : {"zzz-transactions.log", "abc-transactions.log",
-                              "-transactions.log", "0-transactions.log",
-                              "99999999999-transactions.log"})
+    for (const char* stray : {"zzz-transactions.log", "abc-transactions.log", "-transactions.log",
+                              "0-transactions.log", "99999999999-transactions.log"})
         file(stray);
     CVersionStat stat(_dir, kBase, 12);
     std::list<CDirEnt> list;
@@ -170,11 +179,11 @@ TEST_F(CVersionStatTest, ListsEveryFileOfTheChosenVersionByPath) {
     CVersionStat stat(_dir, kBase, 12);
     std::list<CDirEnt> list;
     EXPECT_EQ(stat.newestVersion(list), 5);
-    EXPECT_EQ(names(list), (std::vector<std::string>{"000000000005-transactions.log",
-                                                     "5-transactions.log"}));
+    EXPECT_EQ(names(list),
+              (std::vector<std::string>{"000000000005-transactions.log", "5-transactions.log"}));
     EXPECT_EQ(stat.versionFrom(list, 4), 5);
-    EXPECT_EQ(names(list), (std::vector<std::string>{"000000000005-transactions.log",
-                                                     "5-transactions.log"}));
+    EXPECT_EQ(names(list),
+              (std::vector<std::string>{"000000000005-transactions.log", "5-transactions.log"}));
     // The exact name of the asked version is enough.
     EXPECT_EQ(stat.versionFrom(list, 3), 3);
     EXPECT_EQ(names(list), std::vector<std::string>{"000000000003-transactions.log"});
