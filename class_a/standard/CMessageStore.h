@@ -1,0 +1,40 @@
+// class_a/standard/CMessageStore.h
+#pragma once
+#include "class_a/standard/CMessageEntry.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace qel {
+
+class CMessage;
+
+/// Translations of the system's English format texts: one entry per text, with its id and its
+/// text per retained locale. Filled once at start, then only read (from any thread).
+class CMessageStore {
+public:
+    CMessageStore() = default;
+    virtual ~CMessageStore() = default;
+
+    /// Adds the comma-separated locale names (blanks and tabs around each trimmed) to the
+    /// retained locales; "*" retains every locale.
+    void setLocales(std::string text);
+    const std::set<std::string>& locales() const { return _locales; }
+
+    const std::map<std::string, CMessageEntry>& messages() const { return _messages; }
+    /// Stores the entry for an English format text, replacing one stored before.
+    void setEntry(const std::string& english, const CMessageEntry& entry);
+
+    /// Gives the message the entry's id (-1 without an entry) and, where the entry has a text
+    /// for the locale, that text as its format.
+    void translate(CMessage& message, const std::string& locale) const;
+    /// Replaces the text by the entry's text for the locale where there is one.
+    void translate(std::string& text, const std::string& locale) const;
+
+protected:
+    std::set<std::string> _locales;
+    std::map<std::string, CMessageEntry> _messages;
+};
+
+} // namespace qel

@@ -1,0 +1,69 @@
+// class_a/standard/qel_text.h
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Trimming, splitting, quoting, matching and converting texts. Narrow texts are byte strings
+// (UTF-8 where they hold more than ASCII); wide texts are UTF-16. Functions that change a
+// text take it by reference; none keeps state.
+namespace qel::qel_text {
+
+/// Removes leading (trailing) occurrences of c, at most max of them (0 = no limit); returns
+/// how many were removed.
+uint64_t trimLeft(std::string& text, char c, uint64_t max = 0);
+uint64_t trimRight(std::string& text, char c, uint64_t max = 0);
+/// Removes leading (trailing) characters that belong to the set.
+void trimLeftAny(std::string& text, const std::string& set);
+void trimRightAny(std::string& text, const std::string& set);
+bool isOneOf(char c, const std::string& set);
+
+/// Without surrounding spaces, line feeds and tabs, then without all surrounding double quotes.
+std::string unquote(const std::string& text);
+/// Exactly one double quote at each end.
+std::string quote(const std::string& text);
+/// "[...]" once surrounding spaces are removed.
+bool isBracketed(std::string text);
+/// Every byte from 0x20 to 0x7F, a line feed or a carriage return.
+bool isPrintable(const std::string& text);
+/// A byte below 0x20, 0x7F or from 0x80.
+bool hasControlChars(const std::string& text);
+
+/// ASCII letters compared without regard to case, up to the first zero byte.
+bool equalNoCase(std::string a, std::string b);
+bool equalNoCase(const char* a, const char* b);
+/// Shell-style match: "*", "?", "[a-z]", "[^...]" and backslash escapes; case-sensitive.
+bool wildcardMatch(const std::string& pattern, const std::string& text);
+
+/// Takes the first field up to a delimiter outside quotes off the front of the text; quote 0
+/// means no quoting. False only for an empty text (out is then untouched).
+bool token(std::string& text, char delimiter, std::string& out, char quote = 0);
+/// Takes the last field off the end of the text. False only for an empty text.
+bool tokenFromEnd(std::string& text, char delimiter, std::string& out, char quote = 0);
+/// Takes the text before the first separator not preceded by the escape character (0 for
+/// none). False only for an empty text. An empty separator never matches.
+bool tokenBySeparator(std::string& text, const char* separator, std::string& out,
+                      char escape = 0);
+/// Appends every field that token takes; the list is not cleared.
+void split(std::string text, std::vector<std::string>& list, char delimiter, char quote = 0);
+/// Splits at the last slash or backslash.
+void splitPath(const std::string& path, std::string& directory, std::string& name);
+
+/// A copy with every c replaced by the replacement.
+std::string replaceChar(const std::string& text, char c, const std::string& replacement);
+/// Replaces the first case-insensitive occurrence of the pattern not escaped by a backslash.
+bool replaceFirstUnescaped(std::string& text, std::string pattern, const std::string& replacement);
+/// Strips leading and trailing dots, slashes and backslashes; true when something is left
+/// and it holds no "..".
+bool sanitizeRelativePath(std::string& path);
+
+/// UTF-8 to UTF-16 and back; malformed input becomes U+FFFD.
+std::u16string toWide(const std::string& text);
+std::string toMultiByte(const std::u16string& text);
+/// One code unit per byte (the byte's value).
+std::u16string widen(const std::string& text);
+
+} // namespace qel::qel_text
+
+// Code outside the namespace qel reaches the module by the same name.
+namespace qel_text = qel::qel_text;
