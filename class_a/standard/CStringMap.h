@@ -56,7 +56,8 @@ public:
     void insertAll(const std::map<std::string, std::string>& pairs);
 
     /// Adds the pairs of the text without clearing; false when reading failed (pairs read
-    /// before the failure stay).
+    /// before the failure stay). With a line separator a line's trailing carriage return goes,
+    /// so that CR LF texts read as LF texts.
     bool parse(std::string text);
     /// Parses the text up to its first NUL byte.
     void string(const std::string& text) override;
