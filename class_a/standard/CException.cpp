@@ -1,6 +1,8 @@
 // class_a/standard/CException.cpp
 #include "class_a/standard/CException.h"
 
+#include "class_a/standard/CGeneralPtr.h"
+#include "class_a/standard/CIExceptionFacade.h"
 #include "class_a/standard/CMessageStore.h"
 #include "class_a/standard/qel_text.h"
 #include "platform/SystemError.h"
@@ -43,7 +45,14 @@ CException::~CException() = default;
 void CException::report(CIExceptionFacade* sink) {
     if (_reported || sink == nullptr)
         return;
-    // The hand-over to the sink needs the shared pointer; until then nothing is reported.
+    // The copy stays ours until the shared pointer has taken it.
+    std::unique_ptr<CException> copy(clone());
+    if (!copy)
+        return;
+    CGeneralPtr<CException> shared(copy.get());
+    copy.release();
+    sink->push(shared);
+    _reported = true;
 }
 
 CException* CException::clone() const { return new CException(*this); }

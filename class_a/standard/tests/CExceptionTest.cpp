@@ -2,6 +2,7 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessageStore.h"
 #include "class_a/standard/CObject.h"
+#include "class_a/standard/tests/ExceptionSink.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <memory>
+#include <typeinfo>
 #include <string>
 
 using qel::CException;
@@ -365,4 +368,73 @@ TEST(CExceptionTypeNames, EveryValueObjectGivesTheBaseClassName) {
     Text t;
     EXPECT_EQ(t.className(), "qel::CObject const*");
     EXPECT_EQ(t.toString(), "t");
+}
+
+namespace {
+
+class CCloningException : public CException {
+public:
+    CException* clone() const override { return new CCloningException(*this); }
+};
+
+} // namespace
+
+TEST(CExceptionReport, HandsOneHeapCopyToTheSinkOnce) {
+    qel::test::ExceptionSink sink;
+    CException e = filled();
+    e.report(nullptr);
+    EXPECT_FALSE(e.reported());
+    e.report(&sink);
+    EXPECT_TRUE(e.reported());
+    e.report(&sink);
+    e.report(nullptr);
+    EXPECT_TRUE(e.reported());
+    ASSERT_EQ(sink.pushed().size(), 1u);
+    CException* copy = sink.pushed()[0].get();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, &e);
+    EXPECT_FALSE(copy->reported());
+    expectSameFields(*copy, e);
+}
+
+TEST(CExceptionReport, ACopyOfAReportedExceptionCanBeReported) {
+    qel::test::ExceptionSink sink;
+    CException e = filled();
+    e.report(&sink);
+    CException copy(e);
+    EXPECT_FALSE(copy.reported());
+    CException assigned;
+    assigned = e;
+    EXPECT_FALSE(assigned.reported());
+    copy.report(&sink);
+    assigned.report(&sink);
+    EXPECT_EQ(sink.pushed().size(), 3u);
+    EXPECT_TRUE(copy.reported());
+}
+
+TEST(CExceptionReport, TheSinkOwnsItsCopyAfterTheOriginalIsGone) {
+    qel::test::ExceptionSink sink;
+    {
+        qel_test_types::Thrower t;
+        try {
+            t.fail(8);
+        } catch (CException& e) {
+            e.report(&sink);
+        }
+    }
+    ASSERT_EQ(sink.pushed().size(), 1u);
+    EXPECT_EQ(sink.pushed()[0].get()->text(), "Cannot run 8. (Invalid value.)");
+}
+
+TEST(CExceptionReport, FamiliesArriveAsTheirCloneMakesThem) {
+    qel::test::ExceptionSink sink;
+    qel_test_types::CFamilyException plain;
+    plain.setMessage(CMessage("Plain."));
+    plain.report(&sink);
+    CCloningException own;
+    own.report(&sink);
+    ASSERT_EQ(sink.pushed().size(), 2u);
+    EXPECT_EQ(typeid(*sink.pushed()[0].get()), typeid(CException));
+    EXPECT_EQ(sink.pushed()[0].get()->message().text(), "Plain.");
+    EXPECT_EQ(typeid(*sink.pushed()[1].get()), typeid(CCloningException));
 }
