@@ -401,7 +401,7 @@ bool CStringMap::getBoolOr(const std::string& key, bool defaultValue) const {
     return !it->second.empty() && getBool(key);
 }
 
-uint32_t CStringMap::getMicroseconds(const std::string& key, uint32_t defaultValue) const {
+uint64_t CStringMap::getMicroseconds(const std::string& key, uint64_t defaultValue) const {
     const auto it = _first(key);
     if (it == end())
         return defaultValue;
@@ -420,8 +420,8 @@ uint32_t CStringMap::getMicroseconds(const std::string& key, uint32_t defaultVal
         factor = 1;
     else
         return defaultValue;
-    const uint64_t micros = count * factor;
-    return micros > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(micros);
+    // A 32-bit count times 10^6 fits in 64 bits.
+    return count * factor;
 }
 
 CTimeT CStringMap::getTime(const std::string& key, const CTimeT& defaultValue) const {

@@ -126,8 +126,8 @@ public:
     /// An empty value is false, not the default.
     bool getBoolOr(const std::string& key, bool defaultValue) const;
     /// A duration with the unit "us", "ms", "s" or none (seconds), in microseconds; an empty
-    /// value is 0, any other unit gives the default; products beyond 32 bits saturate.
-    uint32_t getMicroseconds(const std::string& key, uint32_t defaultValue) const;
+    /// value is 0, any other unit gives the default. The result is 64-bit, so "4295s" is exact.
+    uint64_t getMicroseconds(const std::string& key, uint64_t defaultValue) const;
     /// Seconds since 1970.
     CTimeT getTime(const std::string& key, const CTimeT& defaultValue) const;
     /// getOr without trailing slashes and backslashes.

@@ -737,9 +737,9 @@ TEST_F(CStringMapTyped, FloatingPointReadsNeverThrow) {
 TEST_F(CStringMapTyped, MicrosecondsReadTheUnitSuffix) {
     struct Case {
         const char* text;
-        uint32_t micros;
+        uint64_t micros;
     };
-    const uint32_t kDefault = 77;
+    const uint64_t kDefault = 77;
     const Case kCases[] = {
         {"1500us", 1500},
         {"2ms", 2000},
@@ -759,9 +759,9 @@ TEST_F(CStringMapTyped, MicrosecondsReadTheUnitSuffix) {
         {"5S", kDefault},
         {"5ns", kDefault},
         {"s", 0},
-        // Beyond 32 bits the count saturates.
-        {"4295s", 4294967295u},
-        {"4294967295s", 4294967295u},
+        // Beyond 32 bits the result widens instead of capping.
+        {"4295s", 4295000000ull},
+        {"4294967295s", 4294967295000000ull},
     };
     for (const auto& c : kCases) {
         put(c.text);
