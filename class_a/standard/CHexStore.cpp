@@ -2,6 +2,7 @@
 #include "class_a/standard/CHexStore.h"
 
 #include "class_a/standard/CException.h"
+#include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CMessage.h"
 
 #include <functional>
@@ -72,6 +73,12 @@ void CHexStore::set(const unsigned char* bytes, uint64_t count) {
     }
     _bytes.clear();
     _bytes.append(bytes, count);
+}
+
+void CHexStore::set(const CIPAddress& address) {
+    const unsigned char* bytes = address.raw_addr(); // fails before the store changes
+    _bytes.clear();
+    _bytes.append(bytes, address.addr_len());
 }
 
 void CHexStore::insert(const iterator& position, unsigned char byte) {

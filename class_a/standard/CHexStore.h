@@ -8,6 +8,8 @@
 
 namespace qel {
 
+class CIPAddress;
+
 /// A byte sequence written and read as pairs of hexadecimal digits with a separator between
 /// them ("00-1A-FF" by default). The separator takes no part in comparisons.
 class CHexStore : public CObject {
@@ -37,6 +39,8 @@ public:
     void setSeparator(const std::string& separator) { _separator = separator; }
     /// A null pointer or a count of 0 leaves the store empty; the bytes may lie in this store.
     void set(const unsigned char* bytes, uint64_t count);
+    /// The address bytes in network order; an address that is not set fails and changes nothing.
+    void set(const CIPAddress& address);
 
     uint64_t size() const { return _bytes.size(); }
     uint64_t capacity() const { return _bytes.capacity(); }

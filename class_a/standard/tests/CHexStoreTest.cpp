@@ -1,6 +1,7 @@
 // class_a/standard/tests/CHexStoreTest.cpp
 #include "class_a/standard/CHexStore.h"
 
+#include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,22 @@ TEST(CHexStoreSet, TakesBytesFromItsOwnStorage) {
     EXPECT_EQ(bytesOf(h), (Bytes{2, 3}));
     h.set(h.data(), h.size());
     EXPECT_EQ(bytesOf(h), (Bytes{2, 3}));
+}
+
+TEST(CHexStoreSet, TakesTheAddressBytesInNetworkOrder) {
+    CHexStore h = storeOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17});
+    h.set(qel::CIPAddress("192.168.1.10"));
+    EXPECT_EQ(h.string(), "C0-A8-01-0A");
+    h.set(qel::CIPAddress("2001:db8::ff00:1"));
+    EXPECT_EQ(h.string(), "20-01-0D-B8-00-00-00-00-00-00-00-00-FF-00-00-01");
+}
+
+TEST(CHexStoreSet, AddressThatIsNotSetFailsAndKeepsTheBytes) {
+    CHexStore h("0A-0B");
+    const qel::CIPAddress unset(255);
+    expectFailure([&] { h.set(unset); }, "Illegal operation.",
+                  "Unknown address types cannot provide raw address values.");
+    EXPECT_EQ(h.string(), "0A-0B");
 }
 
 TEST(CHexStoreCompare, IgnoresTheSeparator) {
