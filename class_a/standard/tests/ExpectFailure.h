@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -19,8 +20,16 @@ E expectFailure(const std::function<void()>& fn, const std::string& message,
         EXPECT_EQ(e.message().text(), message);
         EXPECT_EQ(e.reason().text(), reason);
         return e;
-    } catch (CException& e) {
-        ADD_FAILURE() << "other exception family: " << e.text();
+    } catch (...) {
+        try {
+            throw;
+        } catch (CException& other) {
+            ADD_FAILURE() << "other exception family: " << other.text();
+        } catch (std::exception& other) {
+            ADD_FAILURE() << "not a CException: " << other.what();
+        } catch (...) {
+            ADD_FAILURE() << "not a CException";
+        }
         return E();
     }
     ADD_FAILURE() << "no exception; expected \"" << message << "\"";
