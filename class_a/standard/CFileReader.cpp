@@ -10,6 +10,18 @@
 
 CFileReader::CFileReader() : _commentChars("#") {}
 
+CFileReader::CFileReader(const CFileReader& other)
+    : _filePath(other._filePath), _directory(other._directory),
+      _cancelled(other._cancelled.load()), _commentChars(other._commentChars) {}
+
+CFileReader& CFileReader::operator=(const CFileReader& other) {
+    _filePath = other._filePath;
+    _directory = other._directory;
+    _cancelled.store(other._cancelled.load());
+    _commentChars = other._commentChars;
+    return *this;
+}
+
 CFileReader::~CFileReader() = default;
 
 std::string CFileReader::_fullPath(std::string directory, std::string name) {

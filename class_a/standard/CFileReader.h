@@ -10,8 +10,8 @@
 class CFileReader {
 public:
     CFileReader();
-    CFileReader(const CFileReader&) = delete;
-    CFileReader& operator=(const CFileReader&) = delete;
+    CFileReader(const CFileReader& other);
+    CFileReader& operator=(const CFileReader& other);
     virtual ~CFileReader();
 
     /// Reads the file from begin to end, or to abort when cancelled or when a record handler

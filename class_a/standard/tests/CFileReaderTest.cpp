@@ -259,4 +259,19 @@ TEST(CFileReaderFields, StartEmptyWithHashAsCommentCharacter) {
     EXPECT_EQ(reader.directory(), "d");
 }
 
+TEST(CFileReaderFields, CopyKeepsCommentCharactersAndTheCancelledFlag) {
+    RecordingReader reader;
+    reader.addCommentChar(';');
+    reader.setDirectory("d");
+    reader.setCancelled(true);
+    RecordingReader copy(reader);
+    EXPECT_EQ(copy.commentChars(), "#;");
+    EXPECT_EQ(copy.directory(), "d");
+    EXPECT_TRUE(copy.cancelled());
+    RecordingReader assigned;
+    assigned = reader;
+    EXPECT_EQ(assigned.commentChars(), "#;");
+    EXPECT_TRUE(assigned.cancelled());
+}
+
 } // namespace
