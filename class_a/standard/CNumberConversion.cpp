@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <type_traits>
 
 namespace qel {
 
@@ -15,8 +17,9 @@ namespace {
 
 bool validRadix(int radix) { return radix == 0 || (radix >= 2 && radix <= 36); }
 
-// Complete readings only; error is errno after the reading (EINVAL for a bad radix).
-bool readSigned(const std::string& text, int radix, int64_t& out, int& error) {
+// Complete readings only, as int64_t or uint64_t; error is errno after the reading (EINVAL for
+// a bad radix).
+template <class T> bool readInteger(const std::string& text, int radix, T& out, int& error) {
     out = 0;
     if (!validRadix(radix)) {
         error = EINVAL;
@@ -25,24 +28,11 @@ bool readSigned(const std::string& text, int radix, int64_t& out, int& error) {
     const char* begin = text.c_str();
     char* end = nullptr;
     errno = 0;
-    const long long v = std::strtoll(begin, &end, radix);
+    if constexpr (std::is_signed_v<T>)
+        out = static_cast<T>(std::strtoll(begin, &end, radix));
+    else
+        out = static_cast<T>(std::strtoull(begin, &end, radix));
     error = errno;
-    out = static_cast<int64_t>(v);
-    return error == 0 && end == begin + text.size();
-}
-
-bool readUnsigned(const std::string& text, int radix, uint64_t& out, int& error) {
-    out = 0;
-    if (!validRadix(radix)) {
-        error = EINVAL;
-        return false;
-    }
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long v = std::strtoull(begin, &end, radix);
-    error = errno;
-    out = static_cast<uint64_t>(v);
     return error == 0 && end == begin + text.size();
 }
 
@@ -65,42 +55,38 @@ bool readDouble(const std::string& text, double& out, int& error) {
                      CMessage("Cannot deserialize number from text."), reason);
 }
 
-template <class T>
-T signedInRange(const char* method, const std::string& text, int radix, int bits,
-                bool widthAsArgument) {
-    const int64_t v = CNumberConversion::toInt64(text, radix);
-    const int64_t high = (int64_t(1) << (bits - 1)) - 1;
-    if (v < -high - 1 || v > high) {
-        if (widthAsArgument)
-            throwOverflow(method, CMessage("Value '%1' overflows %2 bits.") << text << bits);
-        throwOverflow(method, CMessage(bits == 8    ? "Value '%1' overflows 8 bits."
-                                       : bits == 16 ? "Value '%1' overflows 16 bits."
-                                                    : "Value '%1' overflows 32 bits.")
-                                  << text);
-    }
-    return static_cast<T>(v);
+CMessage overflowReason(const std::string& text, int bits, bool widthAsArgument) {
+    if (widthAsArgument)
+        return CMessage("Value '%1' overflows %2 bits.") << text << bits;
+    return CMessage(bits == 8    ? "Value '%1' overflows 8 bits."
+                    : bits == 16 ? "Value '%1' overflows 16 bits."
+                                 : "Value '%1' overflows 32 bits.")
+           << text;
 }
 
+// Reads with the 64-bit conversion of T's signedness, then checks T's range.
 template <class T>
-T unsignedInRange(const char* method, const std::string& text, int radix, int bits,
-                  bool widthAsArgument) {
-    const uint64_t v = CNumberConversion::toUInt64(text, radix);
-    const uint64_t high = (uint64_t(1) << bits) - 1;
-    if (v > high) {
-        if (widthAsArgument)
-            throwOverflow(method, CMessage("Value '%1' overflows %2 bits.") << text << bits);
-        throwOverflow(method, CMessage(bits == 8    ? "Value '%1' overflows 8 bits."
-                                       : bits == 16 ? "Value '%1' overflows 16 bits."
-                                                    : "Value '%1' overflows 32 bits.")
-                                  << text);
+T inRange(const char* method, const std::string& text, int radix, bool widthAsArgument) {
+    constexpr int bits = static_cast<int>(sizeof(T) * 8);
+    if constexpr (std::is_signed_v<T>) {
+        const int64_t v = CNumberConversion::toInt64(text, radix);
+        if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
+            throwOverflow(method, overflowReason(text, bits, widthAsArgument));
+        return static_cast<T>(v);
+    } else {
+        const uint64_t v = CNumberConversion::toUInt64(text, radix);
+        if (v > std::numeric_limits<T>::max())
+            throwOverflow(method, overflowReason(text, bits, widthAsArgument));
+        return static_cast<T>(v);
     }
-    return static_cast<T>(v);
 }
 
 template <class... Args> std::string print(const char* format, Args... args) {
     char buffer[80];
     const int n = std::snprintf(buffer, sizeof buffer, format, args...);
-    if (n >= 0 && static_cast<size_t>(n) < sizeof buffer)
+    if (n < 0)
+        return std::string();
+    if (static_cast<size_t>(n) < sizeof buffer)
         return std::string(buffer, static_cast<size_t>(n));
     std::string text(static_cast<size_t>(n) + 1, '\0');
     std::snprintf(text.data(), text.size(), format, args...);
@@ -124,12 +110,12 @@ CNumberConversion::CNumberConversion(const std::string& text, int radix) : _text
     const std::string rest = text.substr(start);
     if (_signed) {
         int64_t v = 0;
-        _valid = readSigned(rest, radix, v, error);
+        _valid = readInteger(rest, radix, v, error);
         if (_valid)
             _magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
     } else {
         uint64_t v = 0;
-        _valid = readUnsigned(rest, radix, v, error);
+        _valid = readInteger(rest, radix, v, error);
         if (_valid)
             _magnitude = v;
     }
@@ -159,10 +145,10 @@ bool CNumberConversion::isNumber(const std::string& text, int radix) {
     int error = 0;
     if (text.find('-') != std::string::npos) {
         int64_t v = 0;
-        return readSigned(text, radix, v, error);
+        return readInteger(text, radix, v, error);
     }
     uint64_t v = 0;
-    return readUnsigned(text, radix, v, error);
+    return readInteger(text, radix, v, error);
 }
 
 uint64_t CNumberConversion::toUInt64(const std::string& text, int radix) {
@@ -172,7 +158,7 @@ uint64_t CNumberConversion::toUInt64(const std::string& text, int radix) {
                          CMessage("Invalid format '%1' appears signed.") << text);
     uint64_t v = 0;
     int error = 0;
-    if (!readUnsigned(text, radix, v, error))
+    if (!readInteger(text, radix, v, error))
         throwUnreadable("CNumberConversion::toUInt64", text, error);
     return v;
 }
@@ -180,46 +166,46 @@ uint64_t CNumberConversion::toUInt64(const std::string& text, int radix) {
 int64_t CNumberConversion::toInt64(const std::string& text, int radix) {
     int64_t v = 0;
     int error = 0;
-    if (!readSigned(text, radix, v, error))
+    if (!readInteger(text, radix, v, error))
         throwUnreadable("CNumberConversion::toInt64", text, error);
     return v;
 }
 
 int32_t CNumberConversion::toLong(const std::string& text, int radix) {
-    return signedInRange<int32_t>("CNumberConversion::toLong", text, radix, 32, true);
+    return inRange<int32_t>("CNumberConversion::toLong", text, radix, true);
 }
 uint32_t CNumberConversion::toULong(const std::string& text, int radix) {
-    return unsignedInRange<uint32_t>("CNumberConversion::toULong", text, radix, 32, true);
+    return inRange<uint32_t>("CNumberConversion::toULong", text, radix, true);
 }
 int32_t CNumberConversion::toInt(const std::string& text, int radix) {
-    return signedInRange<int32_t>("CNumberConversion::toInt", text, radix, 32, true);
+    return inRange<int32_t>("CNumberConversion::toInt", text, radix, true);
 }
 uint32_t CNumberConversion::toUInt(const std::string& text, int radix) {
-    return unsignedInRange<uint32_t>("CNumberConversion::toUInt", text, radix, 32, true);
+    return inRange<uint32_t>("CNumberConversion::toUInt", text, radix, true);
 }
 int16_t CNumberConversion::toShort(const std::string& text, int radix) {
-    return signedInRange<int16_t>("CNumberConversion::toShort", text, radix, 16, true);
+    return inRange<int16_t>("CNumberConversion::toShort", text, radix, true);
 }
 uint16_t CNumberConversion::toUShort(const std::string& text, int radix) {
-    return unsignedInRange<uint16_t>("CNumberConversion::toUShort", text, radix, 16, true);
+    return inRange<uint16_t>("CNumberConversion::toUShort", text, radix, true);
 }
 int8_t CNumberConversion::toInt8(const std::string& text, int radix) {
-    return signedInRange<int8_t>("CNumberConversion::toInt8", text, radix, 8, false);
+    return inRange<int8_t>("CNumberConversion::toInt8", text, radix, false);
 }
 uint8_t CNumberConversion::toUInt8(const std::string& text, int radix) {
-    return unsignedInRange<uint8_t>("CNumberConversion::toUInt8", text, radix, 8, false);
+    return inRange<uint8_t>("CNumberConversion::toUInt8", text, radix, false);
 }
 int16_t CNumberConversion::toInt16(const std::string& text, int radix) {
-    return signedInRange<int16_t>("CNumberConversion::toInt16", text, radix, 16, false);
+    return inRange<int16_t>("CNumberConversion::toInt16", text, radix, false);
 }
 uint16_t CNumberConversion::toUInt16(const std::string& text, int radix) {
-    return unsignedInRange<uint16_t>("CNumberConversion::toUInt16", text, radix, 16, false);
+    return inRange<uint16_t>("CNumberConversion::toUInt16", text, radix, false);
 }
 int32_t CNumberConversion::toInt32(const std::string& text, int radix) {
-    return signedInRange<int32_t>("CNumberConversion::toInt32", text, radix, 32, false);
+    return inRange<int32_t>("CNumberConversion::toInt32", text, radix, false);
 }
 uint32_t CNumberConversion::toUInt32(const std::string& text, int radix) {
-    return unsignedInRange<uint32_t>("CNumberConversion::toUInt32", text, radix, 32, false);
+    return inRange<uint32_t>("CNumberConversion::toUInt32", text, radix, false);
 }
 
 double CNumberConversion::toDouble(const std::string& text) {

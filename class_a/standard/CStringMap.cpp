@@ -1,8 +1,11 @@
 // class_a/standard/CStringMap.cpp
 #include "class_a/standard/CStringMap.h"
 
+#include "class_a/standard/CNumberConversion.h"
 #include "class_a/standard/qel_text_escape.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -281,6 +284,231 @@ std::string CStringMap::expand(const std::string& text) const {
     for (const Piece& piece : pieces)
         out += piece.text;
     return out;
+}
+
+int16_t CStringMap::getShort(const std::string& key) const {
+    return CNumberConversion::toShort(get(key), 10);
+}
+
+int32_t CStringMap::getLong(const std::string& key) const {
+    return CNumberConversion::toLong(get(key), 10);
+}
+
+uint32_t CStringMap::getULong(const std::string& key) const {
+    return CNumberConversion::toULong(get(key), 10);
+}
+
+int64_t CStringMap::getInt64(const std::string& key) const {
+    return CNumberConversion::toInt64(get(key), 10);
+}
+
+uint64_t CStringMap::getUInt64(const std::string& key) const {
+    return CNumberConversion::toUInt64(get(key), 10);
+}
+
+int32_t CStringMap::getInt32(const std::string& key) const {
+    return getLong(key);
+}
+
+int16_t CStringMap::getInt16(const std::string& key) const {
+    return static_cast<int16_t>(getLong(key));
+}
+
+int8_t CStringMap::getInt8(const std::string& key) const {
+    return static_cast<int8_t>(getLong(key));
+}
+
+uint32_t CStringMap::getUInt32(const std::string& key) const {
+    return getULong(key);
+}
+
+uint16_t CStringMap::getUInt16(const std::string& key) const {
+    return static_cast<uint16_t>(getULong(key));
+}
+
+uint8_t CStringMap::getUInt8(const std::string& key) const {
+    return static_cast<uint8_t>(getULong(key));
+}
+
+bool CStringMap::getBool(const std::string& key) const {
+    const std::string& text = get(key);
+    return text == "true" || text == "TRUE" || text == "True";
+}
+
+int16_t CStringMap::getShortOr(const std::string& key, int16_t defaultValue) const {
+    const auto it = _first(key);
+    return it == end() || it->second.empty() ? defaultValue
+                                               : CNumberConversion::toShort(it->second, 10);
+}
+
+int32_t CStringMap::getLongOr(const std::string& key, int32_t defaultValue) const {
+    const auto it = _first(key);
+    return it == end() || it->second.empty() ? defaultValue
+                                               : CNumberConversion::toLong(it->second, 10);
+}
+
+uint32_t CStringMap::getULongOr(const std::string& key, uint32_t defaultValue) const {
+    const auto it = _first(key);
+    return it == end() || it->second.empty() ? defaultValue
+                                               : CNumberConversion::toULong(it->second, 10);
+}
+
+int64_t CStringMap::getInt64Or(const std::string& key, int64_t defaultValue) const {
+    const auto it = _first(key);
+    return it == end() || it->second.empty() ? defaultValue
+                                               : CNumberConversion::toInt64(it->second, 10);
+}
+
+uint64_t CStringMap::getUInt64Or(const std::string& key, uint64_t defaultValue) const {
+    const auto it = _first(key);
+    return it == end() || it->second.empty() ? defaultValue
+                                               : CNumberConversion::toUInt64(it->second, 10);
+}
+
+uint32_t CStringMap::getUInt32Or(const std::string& key, uint32_t defaultValue) const {
+    return getULongOr(key, defaultValue);
+}
+
+uint16_t CStringMap::getUInt16Or(const std::string& key, uint16_t defaultValue) const {
+    return static_cast<uint16_t>(getULongOr(key, defaultValue));
+}
+
+uint8_t CStringMap::getUInt8Or(const std::string& key, uint8_t defaultValue) const {
+    return static_cast<uint8_t>(getULongOr(key, defaultValue));
+}
+
+float CStringMap::getFloat(const std::string& key, float defaultValue) const {
+    const auto it = _first(key);
+    if (it == end() || it->second.empty())
+        return defaultValue;
+    return static_cast<float>(std::atof(it->second.c_str()));
+}
+
+double CStringMap::getDouble(const std::string& key, double defaultValue) const {
+    const auto it = _first(key);
+    if (it == end() || it->second.empty())
+        return defaultValue;
+    double value = defaultValue;
+    if (std::sscanf(it->second.c_str(), "%lf", &value) != 1)
+        return defaultValue;
+    return value;
+}
+
+bool CStringMap::getBoolOr(const std::string& key, bool defaultValue) const {
+    const auto it = _first(key);
+    if (it == end())
+        return defaultValue;
+    return !it->second.empty() && getBool(key);
+}
+
+uint32_t CStringMap::getMicroseconds(const std::string& key, uint32_t defaultValue) const {
+    const auto it = _first(key);
+    if (it == end())
+        return defaultValue;
+    // Digits and other bytes are collected apart: "m5s" is 5 with the unit "ms".
+    std::string digits;
+    std::string unit;
+    for (char c : it->second)
+        (c >= '0' && c <= '9' ? digits : unit) += c;
+    const uint64_t count = CNumberConversion::toULong(digits, 10);
+    uint64_t factor;
+    if (unit.empty() || unit == "s")
+        factor = 1000000;
+    else if (unit == "ms")
+        factor = 1000;
+    else if (unit == "us")
+        factor = 1;
+    else
+        return defaultValue;
+    const uint64_t micros = count * factor;
+    return micros > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(micros);
+}
+
+CTimeT CStringMap::getTime(const std::string& key, const CTimeT& defaultValue) const {
+    return CTimeT(getInt64Or(key, defaultValue.value()));
+}
+
+std::string CStringMap::getPath(const std::string& key, const std::string& defaultValue) const {
+    std::string path = getOr(key, defaultValue);
+    while (!path.empty() && (path.back() == '/' || path.back() == '\\'))
+        path.pop_back();
+    return path;
+}
+
+void CStringMap::setBool(const std::string& key, bool value) {
+    (*this)[key] = value ? "true" : "false";
+}
+
+void CStringMap::setShort(const std::string& key, int16_t value) {
+    (*this)[key] = std::to_string(value);
+}
+
+void CStringMap::setLong(const std::string& key, int32_t value) {
+    (*this)[key] = std::to_string(value);
+}
+
+void CStringMap::setULong(const std::string& key, uint32_t value) {
+    (*this)[key] = std::to_string(value);
+}
+
+void CStringMap::setInt64(const std::string& key, int64_t value) {
+    (*this)[key] = std::to_string(value);
+}
+
+void CStringMap::setUInt64(const std::string& key, uint64_t value) {
+    (*this)[key] = std::to_string(value);
+}
+
+void CStringMap::setInt32(const std::string& key, int32_t value) {
+    setLong(key, value);
+}
+
+void CStringMap::setInt16(const std::string& key, int16_t value) {
+    setLong(key, value);
+}
+
+void CStringMap::setInt8(const std::string& key, int8_t value) {
+    setLong(key, value);
+}
+
+void CStringMap::setUInt32(const std::string& key, uint32_t value) {
+    setULong(key, value);
+}
+
+void CStringMap::setUInt16(const std::string& key, uint16_t value) {
+    setULong(key, value);
+}
+
+void CStringMap::setUInt8(const std::string& key, uint8_t value) {
+    setULong(key, value);
+}
+
+void CStringMap::setFloat(const std::string& key, float value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    (*this)[key] = text;
+}
+
+void CStringMap::setDouble(const std::string& key, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    (*this)[key] = text;
+}
+
+void CStringMap::setMicroseconds(const std::string& key, uint32_t value) {
+    (*this)[key] = std::to_string(value) + "us";
+}
+
+void CStringMap::setMilliseconds(const std::string& key, uint32_t value) {
+    (*this)[key] = std::to_string(value) + "ms";
+}
+
+void CStringMap::setSeconds(const std::string& key, uint32_t value) {
+    (*this)[key] = std::to_string(value) + "s";
+}
+
+void CStringMap::setTime(const std::string& key, const CTimeT& value) {
+    setInt64(key, value.value());
 }
 
 CStringMap operator+(const CStringMap& left, const CStringMap& right) {

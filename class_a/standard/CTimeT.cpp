@@ -2,9 +2,10 @@
 #include "class_a/standard/CTimeT.h"
 
 #include "class_a/standard/CException.h"
+#include "class_a/standard/CStringMap.h"
+#include "class_a/standard/qel_text.h"
 
-#include <strings.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -50,25 +51,10 @@ std::string dateText(const struct tm& record) {
     return buffer;
 }
 
-void skipBlanks(std::string& text) {
-    const size_t n = text.find_first_not_of(' ');
-    text.erase(0, n == std::string::npos ? text.size() : n);
-}
-
-// The next blank-delimited field after leading blanks; false when none is left.
+// The next blank-delimited token after leading blanks; false when none is left.
 bool nextToken(std::string& text, std::string& out) {
-    skipBlanks(text);
-    if (text.empty())
-        return false;
-    const size_t n = text.find(' ');
-    if (n == std::string::npos) {
-        out = text;
-        text.clear();
-    } else {
-        out = text.substr(0, n);
-        text.erase(0, n + 1);
-    }
-    return true;
+    qel_text::trimLeft(text, ' ');
+    return qel_text::token(text, ' ', out);
 }
 
 // The leading decimal number of a text (white space and a sign accepted, no digits give 0);
@@ -84,25 +70,9 @@ bool leadingNumber(const std::string& text, int32_t& out) {
 
 int indexOfName(const std::string& token, const char* const* names, int count) {
     for (int i = 0; i < count; ++i)
-        if (strcasecmp(token.c_str(), names[i]) == 0 && token.size() == 3)
+        if (token.size() == 3 && qel_text::equalNoCase(token, names[i]))
             return i;
     return -1;
-}
-
-// Fields split at ':' as the text module's split does: a trailing ':' gives no extra field.
-std::vector<std::string> splitColons(const std::string& text) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t n = text.find(':', start);
-        if (n == std::string::npos) {
-            fields.push_back(text.substr(start));
-            break;
-        }
-        fields.push_back(text.substr(start, n - start));
-        start = n + 1;
-    }
-    return fields;
 }
 
 } // namespace
@@ -249,7 +219,8 @@ bool CTimeT::_parseDate(std::string text, bool local) {
     if (!nextToken(text, token))
         return false;
     if (token.find(':') != std::string::npos) {
-        const std::vector<std::string> fields = splitColons(token);
+        std::vector<std::string> fields;
+        qel_text::split(token, fields, ':');
         if (fields.size() < 3 || !leadingNumber(fields[0], hour) ||
             !leadingNumber(fields[1], minute) || !leadingNumber(fields[2], second))
             return false;
@@ -280,23 +251,15 @@ bool CTimeT::parseDuration(std::string text) {
     _seconds = 0;
     if (text.empty())
         return false;
-    if (strcasecmp(text.c_str(), "infinite") == 0 || strcasecmp(text.c_str(), "infinity") == 0) {
-        if (text.size() == 8) {
-            _seconds = infinite();
-            return true;
-        }
+    if (text.size() == 8 &&
+        (qel_text::equalNoCase(text, "infinite") || qel_text::equalNoCase(text, "infinity"))) {
+        _seconds = infinite();
+        return true;
     }
     for (const int64_t unit : kUnits) {
-        if (text.empty())
-            break;
         std::string field;
-        const size_t n = text.rfind(':');
-        if (n == std::string::npos) {
-            field.swap(text);
-        } else {
-            field = text.substr(n + 1);
-            text.erase(n);
-        }
+        if (!qel_text::tokenFromEnd(text, ':', field))
+            break;
         if (field.empty())
             continue;
         int32_t number = 0;
@@ -305,6 +268,25 @@ bool CTimeT::parseDuration(std::string text) {
         _seconds += number * unit;
     }
     return true;
+}
+
+void CTimeT::dateMap(CStringMap& map) const {
+    _dateToMap(date(), map);
+}
+
+void CTimeT::dateMapUTC(CStringMap& map) const {
+    _dateToMap(dateUTC(), map);
+}
+
+void CTimeT::_dateToMap(const std::string& text, CStringMap& map) {
+    map.clear();
+    size_t at = 0;
+    for (const std::string& key : {dayKey(), monthKey(), dateKey(), timeKey(), yearKey()}) {
+        at = std::min(text.find_first_not_of(' ', at), text.size());
+        const size_t end = std::min(text.find(' ', at), text.size());
+        map.set(key, text.substr(at, end - at));
+        at = end;
+    }
 }
 
 } // namespace qel

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace qel_text {
+namespace qel::qel_text {
 
 std::string escapeControlChars(const std::string& text) {
     static const char kHex[] = "0123456789ABCDEF";
@@ -32,7 +32,7 @@ std::string escapeControlChars(const std::string& text) {
     return result;
 }
 
-} // namespace qel_text
+} // namespace qel::qel_text
 
 std::string process_control_chars(const std::string& text) {
     const char* p = text.c_str();

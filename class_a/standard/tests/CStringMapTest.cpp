@@ -1,17 +1,24 @@
 // class_a/standard/tests/CStringMapTest.cpp
 #include "class_a/standard/CStringMap.h"
 
+#include "class_a/standard/CNumberConversionException.h"
+#include "class_a/standard/CTimeT.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+using qel::CNumberConversionException;
 using qel::CStringMap;
+using qel::CTimeT;
 using qel::less_string;
 using qel::test::expectFailure;
 
@@ -73,6 +80,21 @@ const ParseCase kLineCases[] = {
     {"\r\n\r\n  \r\n", {}},
     {"k=v\r\r\n", {{"k", "v\r"}}},
 };
+
+// A failed reading of a number: its message names the text; the reason, when the reading
+// itself failed, is the system's text for the error code at hand and is not checked.
+void expectUnreadable(const std::function<void()>& fn, const std::string& text) {
+    try {
+        fn();
+    } catch (CNumberConversionException& e) {
+        EXPECT_EQ(e.message().text(), "Cannot deserialize number '" + text + "' from text.");
+        return;
+    } catch (qel::CException& e) {
+        ADD_FAILURE() << "other exception family: " << e.text();
+        return;
+    }
+    ADD_FAILURE() << "no exception for '" << text << "'";
+}
 
 } // namespace
 
@@ -521,4 +543,373 @@ TEST(CStringMapExpand, ShortHexEscapeFails) {
     expectFailure([&] { map.expand("%a%\\x4"); },
                   "Cannot process control characters in text '%a%\\x4'.",
                   "Insufficient digits for a hex escape sequence.");
+}
+
+// A map with one key of each kind used by the typed accessor tests.
+class CStringMapTyped : public ::testing::Test {
+protected:
+    CStringMap map{"empty="};
+
+    void put(const std::string& value) { map.set("k", value); }
+};
+
+TEST_F(CStringMapTyped, SignedIntegersReadDecimalWithinTheirRange) {
+    struct Case {
+        const char* text;
+        int16_t shortValue;
+        int32_t longValue;
+        int64_t int64Value;
+    };
+    const Case kCases[] = {
+        {"", 0, 0, 0},
+        {"12", 12, 12, 12},
+        {"-32768", -32768, -32768, -32768},
+        {" 7", 7, 7, 7},
+        {"+5", 5, 5, 5},
+        {"-0", 0, 0, 0},
+    };
+    for (const auto& c : kCases) {
+        put(c.text);
+        EXPECT_EQ(map.getShort("k"), c.shortValue) << c.text;
+        EXPECT_EQ(map.getLong("k"), c.longValue) << c.text;
+        EXPECT_EQ(map.getInt32("k"), c.longValue) << c.text;
+        EXPECT_EQ(map.getInt64("k"), c.int64Value) << c.text;
+    }
+    put("-2147483648");
+    EXPECT_EQ(map.getLong("k"), std::numeric_limits<int32_t>::min());
+    put("9223372036854775807");
+    EXPECT_EQ(map.getInt64("k"), std::numeric_limits<int64_t>::max());
+}
+
+TEST_F(CStringMapTyped, AbsentAndEmptyKeysReadAsZero) {
+    for (const char* key : {"absent", "empty"}) {
+        EXPECT_EQ(map.getShort(key), 0) << key;
+        EXPECT_EQ(map.getLong(key), 0) << key;
+        EXPECT_EQ(map.getULong(key), 0u) << key;
+        EXPECT_EQ(map.getInt64(key), 0) << key;
+        EXPECT_EQ(map.getUInt64(key), 0u) << key;
+        EXPECT_EQ(map.getUInt8(key), 0u) << key;
+        EXPECT_FALSE(map.getBool(key)) << key;
+    }
+    EXPECT_FALSE(map.exists("absent"));
+}
+
+TEST_F(CStringMapTyped, UnsignedIntegersReadDecimalWithinTheirRange) {
+    put("4294967295");
+    EXPECT_EQ(map.getULong("k"), 4294967295u);
+    EXPECT_EQ(map.getUInt32("k"), 4294967295u);
+    EXPECT_EQ(map.getUInt64("k"), 4294967295u);
+    put("18446744073709551615");
+    EXPECT_EQ(map.getUInt64("k"), std::numeric_limits<uint64_t>::max());
+}
+
+TEST_F(CStringMapTyped, TextsThatAreNoNumberThrowTheConversionFailure) {
+    const char* kTexts[] = {"abc", "0x10", "12 ", "1.5", "7k"};
+    for (const char* text : kTexts) {
+        put(text);
+        expectUnreadable([&] { map.getLong("k"); }, text);
+        expectUnreadable([&] { map.getShort("k"); }, text);
+        expectUnreadable([&] { map.getULong("k"); }, text);
+        expectUnreadable([&] { map.getInt64("k"); }, text);
+        expectUnreadable([&] { map.getUInt64("k"); }, text);
+        expectUnreadable([&] { map.getLongOr("k", 1); }, text);
+        expectUnreadable([&] { map.getUInt8Or("k", 1); }, text);
+        expectUnreadable([&] { map.getTime("k", CTimeT(1)); }, text);
+        EXPECT_EQ(map.get("k"), text);
+    }
+    put("18446744073709551616");
+    expectUnreadable([&] { map.getUInt64("k"); }, "18446744073709551616");
+}
+
+TEST_F(CStringMapTyped, NumbersBeyondTheTypeRangeThrow) {
+    struct Case {
+        const char* text;
+        std::function<void(const CStringMap&)> read;
+        const char* reason;
+    };
+    const Case kCases[] = {
+        {"2147483648", [](const CStringMap& m) { m.getLong("k"); },
+         "Value '2147483648' overflows 32 bits."},
+        {"-2147483649", [](const CStringMap& m) { m.getLongOr("k", 0); },
+         "Value '-2147483649' overflows 32 bits."},
+        {"4294967296", [](const CStringMap& m) { m.getULong("k"); },
+         "Value '4294967296' overflows 32 bits."},
+        {"4294967296", [](const CStringMap& m) { m.getUInt8("k"); },
+         "Value '4294967296' overflows 32 bits."},
+        {"32768", [](const CStringMap& m) { m.getShort("k"); },
+         "Value '32768' overflows 16 bits."},
+        {"-32769", [](const CStringMap& m) { m.getShortOr("k", 0); },
+         "Value '-32769' overflows 16 bits."},
+        {"-1", [](const CStringMap& m) { m.getULong("k"); },
+         "Invalid format '-1' appears signed."},
+        {"-1", [](const CStringMap& m) { m.getUInt64Or("k", 0); },
+         "Invalid format '-1' appears signed."},
+    };
+    for (const auto& c : kCases) {
+        put(c.text);
+        qel::test::expectFailure<CNumberConversionException>(
+            [&] { c.read(map); }, "Cannot deserialize number from text.", c.reason);
+    }
+}
+
+TEST_F(CStringMapTyped, NarrowReadsKeepTheLowBits) {
+    put("300");
+    EXPECT_EQ(map.getUInt8("k"), 44u);
+    EXPECT_EQ(map.getUInt8Or("k", 9), 44u);
+    EXPECT_EQ(map.getUInt16("k"), 300u);
+    put("200");
+    EXPECT_EQ(map.getInt8("k"), -56);
+    put("70000");
+    EXPECT_EQ(map.getInt16("k"), 4464);
+    EXPECT_EQ(map.getUInt16Or("k", 1), 4464u);
+    put("-1");
+    EXPECT_EQ(map.getInt8("k"), -1);
+    EXPECT_EQ(map.getInt16("k"), -1);
+    put("65537");
+    EXPECT_EQ(map.getUInt16("k"), 1u);
+    put("4294967295");
+    EXPECT_EQ(map.getUInt32Or("k", 1), 4294967295u);
+}
+
+TEST_F(CStringMapTyped, DefaultsStandInForAbsentAndEmptyValues) {
+    for (const char* key : {"absent", "empty"}) {
+        EXPECT_EQ(map.getShortOr(key, -3), -3) << key;
+        EXPECT_EQ(map.getLongOr(key, -4), -4) << key;
+        EXPECT_EQ(map.getULongOr(key, 5), 5u) << key;
+        EXPECT_EQ(map.getInt64Or(key, -6), -6) << key;
+        EXPECT_EQ(map.getUInt64Or(key, 7), 7u) << key;
+        EXPECT_EQ(map.getUInt32Or(key, 8), 8u) << key;
+        EXPECT_EQ(map.getUInt16Or(key, 9), 9u) << key;
+        EXPECT_EQ(map.getUInt8Or(key, 10), 10u) << key;
+        EXPECT_EQ(map.getFloat(key, 2.5f), 2.5f) << key;
+        EXPECT_EQ(map.getDouble(key, 2.5), 2.5) << key;
+        EXPECT_EQ(map.getTime(key, CTimeT(42)), CTimeT(42)) << key;
+    }
+    put("7");
+    EXPECT_EQ(map.getShortOr("k", 1), 7);
+    EXPECT_EQ(map.getLongOr("k", 1), 7);
+    EXPECT_EQ(map.getULongOr("k", 1), 7u);
+    EXPECT_EQ(map.getInt64Or("k", 1), 7);
+    EXPECT_EQ(map.getUInt64Or("k", 1), 7u);
+}
+
+TEST_F(CStringMapTyped, BooleansAreExactlyThreeSpellingsOfTrue) {
+    struct Case {
+        const char* text;
+        bool value;
+    };
+    const Case kCases[] = {
+        {"true", true},   {"TRUE", true},   {"True", true},  {"tRUE", false}, {" true", false},
+        {"true ", false}, {"1", false},     {"yes", false},  {"", false},     {"false", false},
+        {"on", false},    {"truex", false},
+    };
+    for (const auto& c : kCases) {
+        put(c.text);
+        EXPECT_EQ(map.getBool("k"), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(map.getBoolOr("k", true), c.value) << '"' << c.text << '"';
+    }
+    EXPECT_TRUE(map.getBoolOr("absent", true));
+    EXPECT_FALSE(map.getBoolOr("absent", false));
+    // An empty value is false, not the default.
+    EXPECT_FALSE(map.getBoolOr("empty", true));
+}
+
+TEST_F(CStringMapTyped, FloatingPointReadsNeverThrow) {
+    struct Case {
+        const char* text;
+        float floatValue;
+        double doubleValue;
+    };
+    const Case kCases[] = {
+        {"abc", 0.0f, 2.5}, {"1.5kg", 1.5f, 1.5},  {" 3", 3.0f, 3.0},
+        {"1e3", 1000.0f, 1000.0}, {"-0.25", -0.25f, -0.25}, {"x1", 0.0f, 2.5},
+    };
+    for (const auto& c : kCases) {
+        put(c.text);
+        EXPECT_EQ(map.getFloat("k", 2.5f), c.floatValue) << c.text;
+        EXPECT_EQ(map.getDouble("k", 2.5), c.doubleValue) << c.text;
+    }
+    put("0.1");
+    EXPECT_EQ(map.getFloat("k", 0), 0.1f);
+    EXPECT_EQ(map.getDouble("k", 0), 0.1);
+}
+
+TEST_F(CStringMapTyped, MicrosecondsReadTheUnitSuffix) {
+    struct Case {
+        const char* text;
+        uint32_t micros;
+    };
+    const uint32_t kDefault = 77;
+    const Case kCases[] = {
+        {"1500us", 1500},
+        {"2ms", 2000},
+        {"3", 3000000},
+        {"3s", 3000000},
+        {"0s", 0},
+        {"", 0},
+        {"4294s", 4294000000u},
+        {"4294967295us", 4294967295u},
+        // Digits and unit bytes are collected apart.
+        {"m5s", 5000},
+        {"5u1s", 51},
+        {"3 s", kDefault},
+        {"-5s", kDefault},
+        {"1.5s", kDefault},
+        {"5m", kDefault},
+        {"5S", kDefault},
+        {"5ns", kDefault},
+        {"s", 0},
+        // Beyond 32 bits the count saturates.
+        {"4295s", 4294967295u},
+        {"4294967295s", 4294967295u},
+    };
+    for (const auto& c : kCases) {
+        put(c.text);
+        EXPECT_EQ(map.getMicroseconds("k", kDefault), c.micros) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(map.getMicroseconds("absent", kDefault), kDefault);
+    put("4294967296us");
+    qel::test::expectFailure<CNumberConversionException>(
+        [&] { map.getMicroseconds("k", kDefault); }, "Cannot deserialize number from text.",
+        "Value '4294967296' overflows 32 bits.");
+    put("99999999999999999999s");
+    expectUnreadable([&] { map.getMicroseconds("k", kDefault); }, "99999999999999999999");
+}
+
+TEST_F(CStringMapTyped, SettersWriteTheStoredForms) {
+    struct Case {
+        std::function<void(CStringMap&)> write;
+        const char* text;
+    };
+    const Case kCases[] = {
+        {[](CStringMap& m) { m.setBool("k", true); }, "true"},
+        {[](CStringMap& m) { m.setBool("k", false); }, "false"},
+        {[](CStringMap& m) { m.setShort("k", -32768); }, "-32768"},
+        {[](CStringMap& m) { m.setLong("k", std::numeric_limits<int32_t>::min()); },
+         "-2147483648"},
+        {[](CStringMap& m) { m.setULong("k", 4294967295u); }, "4294967295"},
+        {[](CStringMap& m) { m.setInt64("k", std::numeric_limits<int64_t>::min()); },
+         "-9223372036854775808"},
+        {[](CStringMap& m) { m.setUInt64("k", std::numeric_limits<uint64_t>::max()); },
+         "18446744073709551615"},
+        {[](CStringMap& m) { m.setInt32("k", -7); }, "-7"},
+        {[](CStringMap& m) { m.setInt16("k", -1); }, "-1"},
+        {[](CStringMap& m) { m.setInt8("k", -128); }, "-128"},
+        {[](CStringMap& m) { m.setUInt32("k", 7); }, "7"},
+        {[](CStringMap& m) { m.setUInt16("k", 65535); }, "65535"},
+        {[](CStringMap& m) { m.setUInt8("k", 255); }, "255"},
+        {[](CStringMap& m) { m.setFloat("k", 0.1f); }, "0.1"},
+        {[](CStringMap& m) { m.setFloat("k", 1234567.0f); }, "1.23457e+06"},
+        {[](CStringMap& m) { m.setDouble("k", 0.1); }, "0.10000000000000001"},
+        {[](CStringMap& m) { m.setDouble("k", 2.0); }, "2"},
+        {[](CStringMap& m) { m.setMicroseconds("k", 250); }, "250us"},
+        {[](CStringMap& m) { m.setMilliseconds("k", 4294967295u); }, "4294967295ms"},
+        {[](CStringMap& m) { m.setSeconds("k", 30); }, "30s"},
+        {[](CStringMap& m) { m.setTime("k", CTimeT(86400)); }, "86400"},
+        {[](CStringMap& m) { m.setTime("k", CTimeT(4102444800)); }, "4102444800"},
+        {[](CStringMap& m) { m.setTime("k", CTimeT(-1)); }, "-1"},
+    };
+    for (const auto& c : kCases) {
+        CStringMap m("k=old\nk=second");
+        c.write(m);
+        EXPECT_EQ(m.string(), std::string("k=") + c.text + "\nk=second\n") << c.text;
+        CStringMap fresh;
+        c.write(fresh);
+        EXPECT_EQ(fresh.string(), std::string("k=") + c.text + "\n") << c.text;
+    }
+}
+
+TEST_F(CStringMapTyped, WrittenValuesReadBack) {
+    map.setMicroseconds("us", 250);
+    map.setMilliseconds("ms", 1500);
+    map.setSeconds("s", 4294);
+    EXPECT_EQ(map.getMicroseconds("us", 0), 250u);
+    EXPECT_EQ(map.getMicroseconds("ms", 0), 1500000u);
+    EXPECT_EQ(map.getMicroseconds("s", 0), 4294000000u);
+    map.setTime("t", CTimeT(86400));
+    EXPECT_EQ(map.getTime("t", CTimeT(1)), CTimeT(86400));
+    map.setTime("late", CTimeT(32535215999));
+    EXPECT_EQ(map.getTime("late", CTimeT(1)).value(), 32535215999);
+    map.setDouble("third", 1.0 / 3.0);
+    EXPECT_EQ(map.getDouble("third", 0), 1.0 / 3.0);
+    map.setFloat("f", 0.3f);
+    EXPECT_EQ(map.getFloat("f", 0), 0.3f);
+    map.setLong("l", -123456);
+    EXPECT_EQ(map.getLong("l"), -123456);
+    map.setUInt64("u", 18446744073709551615u);
+    EXPECT_EQ(map.getUInt64("u"), 18446744073709551615u);
+    map.setBool("b", true);
+    EXPECT_TRUE(map.getBool("b"));
+}
+
+TEST_F(CStringMapTyped, PathsLoseTrailingSlashesAndBackslashes) {
+    struct Case {
+        const char* text;
+        const char* path;
+    };
+    const Case kCases[] = {
+        {"C:\\data\\", "C:\\data"}, {"/var/lib//", "/var/lib"}, {"/", ""},
+        {"a/b", "a/b"},             {"\\/\\", ""},              {"dir/\\/", "dir"},
+        {"/x/ ", "/x/ "},
+    };
+    for (const auto& c : kCases) {
+        put(c.text);
+        EXPECT_EQ(map.getPath("k", "unused"), c.path) << c.text;
+    }
+    EXPECT_EQ(map.getPath("absent", "x/"), "x");
+    EXPECT_EQ(map.getPath("empty", "d\\\\"), "d");
+}
+
+TEST(CTimeTDateMap, SplitsTheUtcDateIntoFiveParts) {
+    struct Case {
+        int64_t seconds;
+        Pairs pairs;
+    };
+    const Case kCases[] = {
+        {0,
+         {{"date", "01"}, {"day", "Thu"}, {"month", "Jan"}, {"time", "00:00:00"}, {"year", "1970"}}},
+        {1000000000,
+         {{"date", "09"}, {"day", "Sun"}, {"month", "Sep"}, {"time", "01:46:40"}, {"year", "2001"}}},
+    };
+    for (const auto& c : kCases) {
+        CStringMap map("old=1\nday=x");
+        CTimeT(c.seconds).dateMapUTC(map);
+        EXPECT_EQ(pairsOf(map), c.pairs) << c.seconds;
+    }
+}
+
+TEST(CTimeTDateMap, LocalDateHasTheSameKeysAndItsDateText) {
+    const CTimeT t(1000000000);
+    CStringMap local("old=1");
+    t.dateMap(local);
+    ASSERT_EQ(local.size(), 5u);
+    EXPECT_EQ(local.get(CTimeT::dayKey()) + " " + local.get(CTimeT::monthKey()) + " " +
+                  local.get(CTimeT::dateKey()) + " " + local.get(CTimeT::timeKey()) + " " +
+                  local.get(CTimeT::yearKey()),
+              t.date());
+    EXPECT_FALSE(local.exists("old"));
+}
+
+TEST(CTimeTDateMap, KeysAreTheFixedNames) {
+    EXPECT_EQ(CTimeT::dayKey(), "day");
+    EXPECT_EQ(CTimeT::monthKey(), "month");
+    EXPECT_EQ(CTimeT::dateKey(), "date");
+    EXPECT_EQ(CTimeT::timeKey(), "time");
+    EXPECT_EQ(CTimeT::yearKey(), "year");
+}
+
+TEST(CTimeTDateMap, SplitterSkipsRunsOfBlanks) {
+    CStringMap map;
+    CTimeT::_dateToMap("  Mon  Feb   3 04:05:06  2020 extra", map);
+    EXPECT_EQ(pairsOf(map), (Pairs{{"date", "3"},
+                                   {"day", "Mon"},
+                                   {"month", "Feb"},
+                                   {"time", "04:05:06"},
+                                   {"year", "2020"}}));
+}
+
+TEST(CTimeTDateMap, UnbrokenTimeFails) {
+    CStringMap map("keep=1");
+    expectFailure([&] { CTimeT(-1).dateMapUTC(map); }, "Cannot display time string.",
+                  "Invalid time.");
 }
