@@ -1,16 +1,22 @@
 // platform/RecursiveMutex.cpp
 #include "platform/RecursiveMutex.h"
 
+#include "platform/ThreadNumber.h"
+
 #include <cerrno>
 
 namespace qel::platform {
+
+// Nesting is counted here rather than by the system mutex, so that only the holder ever reaches
+// pthread_mutex_unlock. Owners are thread numbers: a later thread never inherits an ended
+// holder's identity, as it could with a reused pthread_t.
 
 RecursiveMutex::RecursiveMutex() {
     pthread_mutexattr_t attr;
     _createError = pthread_mutexattr_init(&attr);
     if (_createError != 0)
         return;
-    _createError = pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    _createError = pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ERRORCHECK);
     if (_createError == 0)
         _createError = pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
     if (_createError == 0)
@@ -26,32 +32,51 @@ RecursiveMutex::~RecursiveMutex() {
 RecursiveMutex::LockResult RecursiveMutex::lock() {
     if (_createError != 0)
         return LockResult::Failed;
-    return _result(pthread_mutex_lock(&_mutex));
+    if (_owner.load(std::memory_order_relaxed) == currentThreadNumber()) {
+        ++_depth;
+        return LockResult::Acquired;
+    }
+    return _take(pthread_mutex_lock(&_mutex));
 }
 
 RecursiveMutex::LockResult RecursiveMutex::tryLock() {
     if (_createError != 0)
         return LockResult::Failed;
-    return _result(pthread_mutex_trylock(&_mutex));
+    if (_owner.load(std::memory_order_relaxed) == currentThreadNumber()) {
+        ++_depth;
+        return LockResult::Acquired;
+    }
+    return _take(pthread_mutex_trylock(&_mutex));
 }
 
 bool RecursiveMutex::unlock() {
-    return _createError == 0 && pthread_mutex_unlock(&_mutex) == 0;
+    if (_createError != 0 || _owner.load(std::memory_order_relaxed) != currentThreadNumber())
+        return false;
+    if (--_depth > 0)
+        return true;
+    _owner.store(0, std::memory_order_relaxed);
+    return pthread_mutex_unlock(&_mutex) == 0;
 }
 
-RecursiveMutex::LockResult RecursiveMutex::_result(int code) {
+RecursiveMutex::LockResult RecursiveMutex::_take(int code) {
+    LockResult result;
     switch (code) {
     case 0:
-        return LockResult::Acquired;
+        result = LockResult::Acquired;
+        break;
     case EOWNERDEAD:
-        // The previous holder ended while holding it; the lock is ours now.
+        // The previous holder ended while holding it; the lock is ours now, held once.
         pthread_mutex_consistent(&_mutex);
-        return LockResult::Abandoned;
+        result = LockResult::Abandoned;
+        break;
     case EBUSY:
         return LockResult::Busy;
     default:
         return LockResult::Failed;
     }
+    _depth = 1;
+    _owner.store(currentThreadNumber(), std::memory_order_relaxed);
+    return result;
 }
 
 } // namespace qel::platform

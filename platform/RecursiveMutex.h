@@ -2,6 +2,9 @@
 #pragma once
 #include <pthread.h>
 
+#include <atomic>
+#include <cstdint>
+
 namespace qel::platform {
 
 /// A process-local mutex that its holder may lock again (and must unlock as often). A holder
@@ -25,10 +28,14 @@ public:
     int createError() const { return _createError; }
 
 private:
-    LockResult _result(int code);
+    LockResult _take(int code);
 
     pthread_mutex_t _mutex;
     int _createError = 0;
+    // The holder's thread number (0 for none) and how often it holds the mutex; the depth is
+    // touched only by the holder.
+    std::atomic<uint32_t> _owner{0};
+    uint32_t _depth = 0;
 };
 
 } // namespace qel::platform

@@ -1,7 +1,10 @@
 // class_a/standard/CMessageStore.cpp
 #include "class_a/standard/CMessageStore.h"
 
+#include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
+#include "class_a/standard/CNumberConversion.h"
+#include "class_a/standard/CStringMap.h"
 #include "class_a/standard/qel_text.h"
 
 namespace qel {
@@ -38,6 +41,26 @@ void CMessageStore::translate(std::string& text, const std::string& locale) cons
     std::string translated = it->second.text(locale);
     if (!translated.empty())
         text = translated;
+}
+
+void CMessageStore::_processRecord(const std::string& record, uint32_t line) {
+    CStringMap pairs(record, "\n", 0, false);
+    const std::string id = pairs.getOr("id", "");
+    CMessageEntry entry(id.empty() ? -1 : CNumberConversion::toLong(id));
+    pairs.erase("id");
+    pairs.erase("description");
+    const auto english = pairs.find("en_US");
+    if (english == pairs.end())
+        QEL_THROW(CException, "CMessageStore::_processRecord",
+                  CMessage("Invalid record at line %1 in message locale file.") << line,
+                  CMessage("Missing key 'en_US'."));
+    const std::string key = english->second;
+    const bool all = _locales.count("*") != 0;
+    // A locale given twice ends with its last value.
+    for (const auto& [locale, text] : pairs)
+        if (all || _locales.count(locale) != 0)
+            entry.setText(locale, text);
+    _messages[key] = entry;
 }
 
 } // namespace qel

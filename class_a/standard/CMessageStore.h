@@ -1,7 +1,9 @@
 // class_a/standard/CMessageStore.h
 #pragma once
+#include "class_a/standard/CFileReader.h"
 #include "class_a/standard/CMessageEntry.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -11,8 +13,10 @@ namespace qel {
 class CMessage;
 
 /// Translations of the system's English format texts: one entry per text, with its id and its
-/// text per retained locale. Filled once at start, then only read (from any thread).
-class CMessageStore {
+/// text per retained locale. Filled once at start from the message locale file (a record file
+/// of key=value lines: "id", "description", "en_US" and one key per locale), then only read
+/// (from any thread).
+class CMessageStore : public ::CFileReader {
 public:
     CMessageStore() = default;
     virtual ~CMessageStore() = default;
@@ -33,6 +37,10 @@ public:
     void translate(std::string& text, const std::string& locale) const;
 
 protected:
+    /// One record of the message locale file: the entry for its "en_US" text, with the texts of
+    /// the retained locales; a record without "en_US" stops the reading.
+    void _processRecord(const std::string& record, uint32_t line) override;
+
     std::set<std::string> _locales;
     std::map<std::string, CMessageEntry> _messages;
 };
