@@ -11,8 +11,8 @@
 CFileReader::CFileReader() : _commentChars("#") {}
 
 CFileReader::CFileReader(const CFileReader& other)
-    : _filePath(other._filePath), _directory(other._directory),
-      _cancelled(other._cancelled.load()), _commentChars(other._commentChars) {}
+    : _filePath(other._filePath), _directory(other._directory), _cancelled(other._cancelled.load()),
+      _commentChars(other._commentChars) {}
 
 CFileReader& CFileReader::operator=(const CFileReader& other) {
     _filePath = other._filePath;

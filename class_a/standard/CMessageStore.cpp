@@ -3,7 +3,6 @@
 
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
-#include "class_a/standard/CNumberConversion.h"
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/qel_text.h"
 
@@ -45,8 +44,7 @@ void CMessageStore::translate(std::string& text, const std::string& locale) cons
 
 void CMessageStore::_processRecord(const std::string& record, uint32_t line) {
     CStringMap pairs(record, "\n", 0, false);
-    const std::string id = pairs.getOr("id", "");
-    CMessageEntry entry(id.empty() ? -1 : CNumberConversion::toLong(id));
+    CMessageEntry entry(pairs.getLongOr("id", -1));
     pairs.erase("id");
     pairs.erase("description");
     const auto english = pairs.find("en_US");

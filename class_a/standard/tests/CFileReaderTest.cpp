@@ -86,7 +86,8 @@ struct FileCase {
 
 const std::vector<FileCase> kFiles = {
     {"last line without line feed", "a=1\nb=2\n\nc=3", {{"a=1\nb=2\n", 3}, {"c=3\n", 4}}},
-    {"last line with line feed counts the empty read", "a=1\nb=2\n\nc=3\n",
+    {"last line with line feed counts the empty read",
+     "a=1\nb=2\n\nc=3\n",
      {{"a=1\nb=2\n", 3}, {"c=3\n", 5}}},
     {"CRLF line ends", "a=1\r\nb=2\r\n\r\nc=3\r\n", {{"a=1\nb=2\n", 3}, {"c=3\n", 5}}},
     {"CRLF without final line end", "a=1\r\n\r\nc=3", {{"a=1\n", 2}, {"c=3\n", 3}}},
@@ -169,8 +170,8 @@ TEST_F(CFileReaderTest, HandlerFailureAbortsAndReachesTheCaller) {
     write("f.txt", "a=1\n\nb=2\n\nc=3\n");
     RecordingReader reader;
     reader.failAt = 2;
-    const auto e = expectFailure([&] { reader.execute(_dir.string(), "f.txt"); },
-                                 "Bad record at 4.", "Test.");
+    const auto e =
+        expectFailure([&] { reader.execute(_dir.string(), "f.txt"); }, "Bad record at 4.", "Test.");
     EXPECT_EQ(e.method(), "RecordingReader::_processRecord");
     EXPECT_EQ(reader.records.size(), 2u); // the third record is never read
     EXPECT_EQ(reader.hooks, (std::vector<std::string>{"begin", "abort"}));

@@ -57,9 +57,11 @@ const char* const kStarted = "id=1001\n"
 TEST_F(CMessageStoreLocaleFile, RecordGivesIdAndTheRetainedLocaleTexts) {
     CMessageStore store;
     read(store, "de_DE", kStarted);
-    EXPECT_EQ(lookup(store, "Started %1.", "de_DE"), std::make_pair(std::string("Gestartet %1."), 1001));
+    EXPECT_EQ(lookup(store, "Started %1.", "de_DE"),
+              std::make_pair(std::string("Gestartet %1."), 1001));
     // Neither fr_FR nor a retained en_US text: the format stays, the id is set.
-    EXPECT_EQ(lookup(store, "Started %1.", "fr_FR"), std::make_pair(std::string("Started %1."), 1001));
+    EXPECT_EQ(lookup(store, "Started %1.", "fr_FR"),
+              std::make_pair(std::string("Started %1."), 1001));
     ASSERT_EQ(store.messages().count("Started %1."), 1u);
     const auto& texts = store.messages().at("Started %1.").texts();
     EXPECT_EQ(texts.size(), 1u); // description and id are no locales
@@ -99,8 +101,9 @@ TEST_F(CMessageStoreLocaleFile, MissingOrEmptyIdGivesMinusOne) {
 
 TEST_F(CMessageStoreLocaleFile, LaterRecordReplacesTheWholeEntry) {
     CMessageStore store;
-    read(store, "de_DE,fr_FR", "id=1\nen_US=Hi.\nde_DE=Hallo.\nfr_FR=Salut.\n\n"
-                               "id=2\nen_US=Hi.\nde_DE=Servus.\n");
+    read(store, "de_DE,fr_FR",
+         "id=1\nen_US=Hi.\nde_DE=Hallo.\nfr_FR=Salut.\n\n"
+         "id=2\nen_US=Hi.\nde_DE=Servus.\n");
     EXPECT_EQ(lookup(store, "Hi.", "de_DE"), std::make_pair(std::string("Servus."), 2));
     EXPECT_EQ(lookup(store, "Hi.", "fr_FR"), std::make_pair(std::string("Hi."), 2));
 }
@@ -108,9 +111,12 @@ TEST_F(CMessageStoreLocaleFile, LaterRecordReplacesTheWholeEntry) {
 TEST_F(CMessageStoreLocaleFile, LookupsAreExact) {
     CMessageStore store;
     read(store, "de_DE", kStarted);
-    EXPECT_EQ(lookup(store, "started %1.", "de_DE"), std::make_pair(std::string("started %1."), -1));
-    EXPECT_EQ(lookup(store, "Started  %1.", "de_DE"), std::make_pair(std::string("Started  %1."), -1));
-    EXPECT_EQ(lookup(store, "Started %1. ", "de_DE"), std::make_pair(std::string("Started %1. "), -1));
+    EXPECT_EQ(lookup(store, "started %1.", "de_DE"),
+              std::make_pair(std::string("started %1."), -1));
+    EXPECT_EQ(lookup(store, "Started  %1.", "de_DE"),
+              std::make_pair(std::string("Started  %1."), -1));
+    EXPECT_EQ(lookup(store, "Started %1. ", "de_DE"),
+              std::make_pair(std::string("Started %1. "), -1));
 }
 
 TEST_F(CMessageStoreLocaleFile, ReadsCrLfCommentsAndNoFinalLineFeed) {
@@ -146,9 +152,9 @@ TEST_F(CMessageStoreLocaleFile, RecordWithoutEnglishStopsTheFileWithItsLine) {
     content += "de_DE=Ohne Schluessel.\n"; // line 39; the blank line 40 ends the record
     content += "\nen_US=Never read.\n";
     CMessageStore store;
-    const auto e = expectFailure([&] { read(store, "de_DE", content); },
-                                 "Invalid record at line 40 in message locale file.",
-                                 "Missing key 'en_US'.");
+    const auto e =
+        expectFailure([&] { read(store, "de_DE", content); },
+                      "Invalid record at line 40 in message locale file.", "Missing key 'en_US'.");
     EXPECT_EQ(e.method(), "CMessageStore::_processRecord");
     EXPECT_EQ(e.module(), "standard");
     EXPECT_EQ(e.severity(), 4);
