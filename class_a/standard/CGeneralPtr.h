@@ -51,14 +51,14 @@ public:
     /// A non-null pointer starts a family of its own at count 1. When an allocation fails the
     /// pointee stays the caller's.
     explicit CGeneralPtr(T* pointee) : Owner(pointee), MethodLock(pointee), ObjectLock(pointee) {
-        _attach(pointee);
+        attach(pointee);
     }
     /// Joins the source's family.
     CGeneralPtr(const CGeneralPtr& other)
         : Owner(other), MethodLock(other), ObjectLock(other), CopyPolicy<T>(other) {
-        _attach(other._pointee);
+        attach(other._pointee);
     }
-    virtual ~CGeneralPtr() { _release(); }
+    virtual ~CGeneralPtr() { release(); }
 
     /// Nothing happens when both hold the same address (also two families of one object, or two
     /// empty pointers). Otherwise joins the source's family; the reference held before is
@@ -71,7 +71,7 @@ public:
         static_cast<Owner&>(*this) = static_cast<const Owner&>(other);
         static_cast<MethodLock&>(*this) = static_cast<const MethodLock&>(other);
         static_cast<ObjectLock&>(*this) = static_cast<const ObjectLock&>(other);
-        _attach(other._pointee);
+        attach(other._pointee);
         return *this;
     }
     /// Nothing happens when the pointer already holds this address. Otherwise releases the
@@ -79,9 +79,9 @@ public:
     CGeneralPtr& operator=(T* pointee) {
         if (pointee == _pointee)
             return *this;
-        _release();
+        release();
         _rebuild(pointee);
-        _attach(pointee);
+        attach(pointee);
         return *this;
     }
 
@@ -92,14 +92,14 @@ public:
     void assign(const CGeneralPtr<T, OtherOwner, MethodLockPolicy, ObjectLockPolicy, CopyPolicy,
                                   Proxy>& other) {
         T* const pointee = other.get();
-        const bool ended = _release();
+        const bool ended = release();
         if (ended || pointee != _pointee) {
             _pointee = nullptr;
             static_cast<Owner&>(*this) = pointee;
         }
         static_cast<MethodLock&>(*this) = static_cast<const MethodLockPolicy<T>&>(other);
         static_cast<ObjectLock&>(*this) = static_cast<const ObjectLockPolicy<T>&>(other);
-        _attach(pointee);
+        attach(pointee);
     }
 
     // Each access checks the pointee, then returns the method-lock policy's proxy; no count
@@ -140,7 +140,7 @@ public:
     }
 
 private:
-    void _attach(T* pointee) {
+    void attach(T* pointee) {
         _pointee = pointee;
         if (pointee != nullptr) {
             Owner::increment();
@@ -150,7 +150,7 @@ private:
 
     /// True when this release ended the family. The address stays stored unless the pointee was
     /// deleted.
-    bool _release() {
+    bool release() {
         if (_pointee == nullptr)
             return false;
         ObjectLock::unlock();
