@@ -40,15 +40,15 @@ public:
     using ConfigPtr = qel::CGeneralPtr<qel::CConfig, qel::CMTNotOwnerPolicy, qel::CMethodLockPolicy,
                                        qel::CNoObjectLockPolicy, qel::CConstructorDeepCopyPolicy,
                                        qel::CLockProxy>;
-    using ConfigNamesPtr =
-        qel::CGeneralPtr<qel::CConfigNames, qel::CMTNotOwnerPolicy, qel::CMethodLockPolicy,
-                         qel::CNoObjectLockPolicy, qel::CConstructorDeepCopyPolicy, qel::CLockProxy>;
-    using TaskRegistryPtr =
-        qel::CGeneralPtr<CTaskRegistry, qel::CMTOwnerPolicy, qel::CMethodLockPolicy,
-                         qel::CNoObjectLockPolicy, qel::CConstructorDeepCopyPolicy, qel::CLockProxy>;
-    using StringMapPtr =
-        qel::CGeneralPtr<qel::CStringMap, qel::CMTOwnerPolicy, qel::CMethodLockPolicy,
-                         qel::CNoObjectLockPolicy, qel::CConstructorDeepCopyPolicy, qel::CLockProxy>;
+    using ConfigNamesPtr = qel::CGeneralPtr<qel::CConfigNames, qel::CMTNotOwnerPolicy,
+                                            qel::CMethodLockPolicy, qel::CNoObjectLockPolicy,
+                                            qel::CConstructorDeepCopyPolicy, qel::CLockProxy>;
+    using TaskRegistryPtr = qel::CGeneralPtr<CTaskRegistry, qel::CMTOwnerPolicy,
+                                             qel::CMethodLockPolicy, qel::CNoObjectLockPolicy,
+                                             qel::CConstructorDeepCopyPolicy, qel::CLockProxy>;
+    using StringMapPtr = qel::CGeneralPtr<qel::CStringMap, qel::CMTOwnerPolicy,
+                                          qel::CMethodLockPolicy, qel::CNoObjectLockPolicy,
+                                          qel::CConstructorDeepCopyPolicy, qel::CLockProxy>;
     using PluginList = std::list<CPlugin*>;
 
     CMasterController();
@@ -89,6 +89,9 @@ public:
     void openLogger();
     void readSettings();
     void loadKeys();
+    /// The remote console's administrator password, decrypted with the key file's key; " " when
+    /// none is stored.
+    std::string adminPassword();
     void changeRoot(ConfigPtr config);
     int serverIndex() const { return _serverIndex; }
     std::string& hostName() { return _hostName; }
