@@ -2,8 +2,10 @@
 #include "class_a/standard/CTimeT.h"
 
 #include "class_a/standard/CException.h"
+#include "class_a/standard/CStringMap.h"
 #include "class_a/standard/qel_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -266,6 +268,25 @@ bool CTimeT::parseDuration(std::string text) {
         _seconds += number * unit;
     }
     return true;
+}
+
+void CTimeT::dateMap(CStringMap& map) const {
+    _dateToMap(date(), map);
+}
+
+void CTimeT::dateMapUTC(CStringMap& map) const {
+    _dateToMap(dateUTC(), map);
+}
+
+void CTimeT::_dateToMap(const std::string& text, CStringMap& map) {
+    map.clear();
+    size_t at = 0;
+    for (const std::string& key : {dayKey(), monthKey(), dateKey(), timeKey(), yearKey()}) {
+        at = std::min(text.find_first_not_of(' ', at), text.size());
+        const size_t end = std::min(text.find(' ', at), text.size());
+        map.set(key, text.substr(at, end - at));
+        at = end;
+    }
 }
 
 } // namespace qel

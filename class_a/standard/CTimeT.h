@@ -7,6 +7,8 @@
 
 namespace qel {
 
+class CStringMap;
+
 /// A point in time (seconds since 1970, UTC) or a duration in seconds; -1 is an infinite duration.
 class CTimeT {
 public:
@@ -89,6 +91,17 @@ public:
     bool _parseDate(std::string text, bool local);
     /// "[[[[[years:]months:]days:]hours:]minutes:]seconds", or "infinite" / "infinity".
     bool parseDuration(std::string text);
+
+    /// Clears the map and stores the five blank-separated parts of date() (dateUTC()) under
+    /// dayKey(), monthKey(), dateKey(), timeKey() and yearKey().
+    void dateMap(CStringMap& map) const;
+    void dateMapUTC(CStringMap& map) const;
+    static void _dateToMap(const std::string& text, CStringMap& map);
+    static std::string dayKey() { return "day"; }
+    static std::string monthKey() { return "month"; }
+    static std::string dateKey() { return "date"; }
+    static std::string timeKey() { return "time"; }
+    static std::string yearKey() { return "year"; }
 
 private:
     int64_t _seconds = 0;
