@@ -49,4 +49,5 @@ TEST(SocketWait, FailsOnHandlesThatAreNoSockets) {
         EXPECT_EQ(errno, EBADF);
     }
 }
+
 } // namespace
