@@ -10,7 +10,9 @@ namespace {
 
 // strerror_r comes in two forms; overloads on its result pick the right reading.
 // GNU: returns the text, which may or may not be the buffer.
-[[maybe_unused]] const char* fromStrerror(const char* result, const char*) { return result; }
+[[maybe_unused]] const char* fromStrerror(const char* result, const char*) {
+    return result;
+}
 // XSI: returns 0 on success with the text in the buffer.
 [[maybe_unused]] const char* fromStrerror(int result, const char* buffer) {
     return result == 0 ? buffer : nullptr;

@@ -15,8 +15,7 @@ namespace qel {
 /// Typed message arguments copied into a fixed area: at most maxArgs values in bufferBytes
 /// bytes; a text of 200 bytes or more (terminating zero counted) lives in a heap copy and takes
 /// 16 bytes of the area. N only tells instances apart.
-template <size_t maxArgs, size_t bufferBytes, size_t N>
-class CArgBuffer {
+template <size_t maxArgs, size_t bufferBytes, size_t N> class CArgBuffer {
 public:
     /// How a value is stored and rendered.
     enum Type : int32_t {
@@ -228,8 +227,7 @@ template <size_t M, size_t B, size_t N> void CArgBuffer<M, B, N>::_releaseHeapTe
     }
 }
 
-template <size_t M, size_t B, size_t N>
-std::string CArgBuffer<M, B, N>::arg(uint64_t index) const {
+template <size_t M, size_t B, size_t N> std::string CArgBuffer<M, B, N>::arg(uint64_t index) const {
     if (index >= _count) {
         _errOutOfBounds("CArgBuffer::arg", index);
         return std::string();

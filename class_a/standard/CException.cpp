@@ -1,6 +1,8 @@
 // class_a/standard/CException.cpp
 #include "class_a/standard/CException.h"
 
+#include "class_a/standard/CGeneralPtr.h"
+#include "class_a/standard/CIExceptionFacade.h"
 #include "class_a/standard/CMessageStore.h"
 #include "class_a/standard/qel_text.h"
 #include "platform/SystemError.h"
@@ -43,24 +45,59 @@ CException::~CException() = default;
 void CException::report(CIExceptionFacade* sink) {
     if (_reported || sink == nullptr)
         return;
-    // The hand-over to the sink needs the shared pointer; until then nothing is reported.
+    // The copy stays ours until the shared pointer has taken it.
+    std::unique_ptr<CException> copy(clone());
+    if (!copy)
+        return;
+    CGeneralPtr<CException> shared(copy.get());
+    copy.release();
+    sink->push(shared);
+    _reported = true;
 }
 
-CException* CException::clone() const { return new CException(*this); }
+CException* CException::clone() const {
+    return new CException(*this);
+}
 
-void CException::setClassName(const char* name) { _className = name == nullptr ? "" : name; }
-void CException::setClassName(const std::string& name) { _className = name; }
-void CException::setFile(const char* file) { _file = file == nullptr ? "" : file; }
-void CException::setFile(const std::string& file) { _file = file; }
-void CException::setLine(int32_t line) { _line = line; }
-void CException::setMessage(const CMessage& message) { _message = message; }
-void CException::setReason(const CMessage& reason) { _reason = reason; }
-void CException::setModule(const std::string& module) { _module = module; }
-void CException::setMethod(const char* method) { _method = method == nullptr ? "" : method; }
-void CException::setMethod(const std::string& method) { _method = method; }
-void CException::setErrorCode(int32_t code) { _errorCode = code; }
-void CException::setSeverity(int32_t severity) { _severity = severity; }
-void CException::setObject(const void* object) { _object = object; }
+void CException::setClassName(const char* name) {
+    _className = name == nullptr ? "" : name;
+}
+void CException::setClassName(const std::string& name) {
+    _className = name;
+}
+void CException::setFile(const char* file) {
+    _file = file == nullptr ? "" : file;
+}
+void CException::setFile(const std::string& file) {
+    _file = file;
+}
+void CException::setLine(int32_t line) {
+    _line = line;
+}
+void CException::setMessage(const CMessage& message) {
+    _message = message;
+}
+void CException::setReason(const CMessage& reason) {
+    _reason = reason;
+}
+void CException::setModule(const std::string& module) {
+    _module = module;
+}
+void CException::setMethod(const char* method) {
+    _method = method == nullptr ? "" : method;
+}
+void CException::setMethod(const std::string& method) {
+    _method = method;
+}
+void CException::setErrorCode(int32_t code) {
+    _errorCode = code;
+}
+void CException::setSeverity(int32_t severity) {
+    _severity = severity;
+}
+void CException::setObject(const void* object) {
+    _object = object;
+}
 
 CMessage& CException::reason() {
     if (_reason.format().empty() && _errorCode != 0)

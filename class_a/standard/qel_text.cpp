@@ -10,7 +10,9 @@ namespace qel::qel_text {
 
 namespace {
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Matches the pattern element at p (anything but a star) against one character and moves p
 // past the element.
@@ -89,7 +91,9 @@ void trimRightAny(std::string& text, const std::string& set) {
     text.resize(last == std::string::npos ? 0 : last + 1);
 }
 
-bool isOneOf(char c, const std::string& set) { return set.find(c) != std::string::npos; }
+bool isOneOf(char c, const std::string& set) {
+    return set.find(c) != std::string::npos;
+}
 
 std::string unquote(const std::string& text) {
     std::string result = text;
@@ -131,7 +135,9 @@ bool hasControlChars(const std::string& text) {
     return false;
 }
 
-bool equalNoCase(std::string a, std::string b) { return equalNoCase(a.c_str(), b.c_str()); }
+bool equalNoCase(std::string a, std::string b) {
+    return equalNoCase(a.c_str(), b.c_str());
+}
 
 bool equalNoCase(const char* a, const char* b) {
     if (a == nullptr || b == nullptr)
@@ -298,9 +304,13 @@ bool sanitizeRelativePath(std::string& path) {
     return !path.empty() && path.find("..") == std::string::npos;
 }
 
-std::u16string toWide(const std::string& text) { return platform::utf8ToUtf16(text); }
+std::u16string toWide(const std::string& text) {
+    return platform::utf8ToUtf16(text);
+}
 
-std::string toMultiByte(const std::u16string& text) { return platform::utf16ToUtf8(text); }
+std::string toMultiByte(const std::u16string& text) {
+    return platform::utf16ToUtf8(text);
+}
 
 std::u16string widen(const std::string& text) {
     std::u16string result;

@@ -42,8 +42,7 @@ bool token(std::string& text, char delimiter, std::string& out, char quote = 0);
 bool tokenFromEnd(std::string& text, char delimiter, std::string& out, char quote = 0);
 /// Takes the text before the first separator not preceded by the escape character (0 for
 /// none). False only for an empty text. An empty separator never matches.
-bool tokenBySeparator(std::string& text, const char* separator, std::string& out,
-                      char escape = 0);
+bool tokenBySeparator(std::string& text, const char* separator, std::string& out, char escape = 0);
 /// Appends every field that token takes; the list is not cleared.
 void split(std::string text, std::vector<std::string>& list, char delimiter, char quote = 0);
 /// Splits at the last slash or backslash.

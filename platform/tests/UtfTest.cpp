@@ -87,17 +87,17 @@ struct MalformedUtf8 {
 // maximal ill-formed subpart.
 const MalformedUtf8 kMalformed[] = {
     {"\x80", u"\uFFFD"},
-    {"\xC0\xAF", u"\uFFFD\uFFFD"},                 // overlong "/"
-    {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},       // overlong, three bytes
-    {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},       // encoded surrogate
+    {"\xC0\xAF", u"\uFFFD\uFFFD"},                     // overlong "/"
+    {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},           // overlong, three bytes
+    {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},           // encoded surrogate
     {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
-    {"\xF0\x9F\x98", u"\uFFFD"},                   // truncated at the end
+    {"\xF0\x9F\x98", u"\uFFFD"},                       // truncated at the end
     {"a\xE2\x82", u"a\uFFFD"},
     {"\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
     {"\xC3\xA9\xFF", u"\u00E9\uFFFD"},
     {"\xE2\x82\xAC", u"\u20AC"},
     {"\xF0\x9F\x98\x80", u"\U0001F600"},
-    {"\xE2\x82x", u"\uFFFDx"},                     // truncated before an ASCII byte
+    {"\xE2\x82x", u"\uFFFDx"}, // truncated before an ASCII byte
 };
 
 TEST(Utf, MalformedUtf8BecomesReplacementCharacters) {
@@ -112,7 +112,8 @@ struct MalformedUtf16 {
 
 const MalformedUtf16 kUnpaired[] = {
     {std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD"},
-    {u"a" + std::u16string(1, char16_t(0xDC00)) + u"b", "a\xEF\xBF\xBD" "b"},
+    {u"a" + std::u16string(1, char16_t(0xDC00)) + u"b", "a\xEF\xBF\xBD"
+                                                        "b"},
     {std::u16string{char16_t(0xD83D), char16_t(0xDE00)}, "\xF0\x9F\x98\x80"},
     {std::u16string{char16_t(0xDE00), char16_t(0xD83D)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
     {std::u16string{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)},

@@ -106,8 +106,7 @@ TEST(CArgBufferLimits, AFailedPushChangesNothing) {
     b.pushs("kept");
     const uint64_t before = freeBytes(b);
     expectFailure([&] { b.pushs(nullptr); }, "Cannot push string argument.", "Invalid pointer.");
-    expectFailure([&] { b._push(nullptr, 5); }, "Cannot push string argument.",
-                  "Invalid pointer.");
+    expectFailure([&] { b._push(nullptr, 5); }, "Cannot push string argument.", "Invalid pointer.");
     EXPECT_EQ(b.count(), 1u);
     EXPECT_EQ(freeBytes(b), before);
     b.pushi(3);
@@ -138,7 +137,11 @@ TEST(CArgBufferFailures, CarryTheThrowSiteOfTheBufferOperation) {
                  b.pushi(i);
          },
          "Cannot process argument.", "Too many arguments.", "CArgBuffer::_checkSpace"},
-        {[] { SmallBuffer().pushs(std::string(199, 'a').c_str()).pushs(std::string(150, 'a').c_str()); },
+        {[] {
+             SmallBuffer()
+                 .pushs(std::string(199, 'a').c_str())
+                 .pushs(std::string(150, 'a').c_str());
+         },
          "Cannot process argument.", "Not enough buffer space.", "CArgBuffer::_checkSpace"},
         {[] { Buffer().pushs(nullptr); }, "Cannot push string argument.", "Invalid pointer.",
          "CArgBuffer::pushs"},

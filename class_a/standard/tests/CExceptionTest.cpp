@@ -2,6 +2,7 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessageStore.h"
 #include "class_a/standard/CObject.h"
+#include "class_a/standard/tests/ExceptionSink.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <typeinfo>
 
 using qel::CException;
 using qel::CMessage;
@@ -202,7 +205,8 @@ TEST(CExceptionReason, IsFilledFromTheErrorCodeOnce) {
 namespace {
 
 struct TextCase {
-    const char* message;
+    const char* format;
+    const char* arg; // null: no argument
     const char* reason;
     int32_t code;
     const char* plain;
@@ -210,18 +214,18 @@ struct TextCase {
 };
 
 const TextCase kTexts[] = {
-    {"Cannot open file 'a.spec'.", "", 0, "Cannot open file 'a.spec'.",
-     "Datei 'a.spec' nicht zu öffnen."},
-    {"Cannot open file 'a.spec'.", "Invalid value.", 0,
-     "Cannot open file 'a.spec'. (Invalid value.)",
-     "Datei 'a.spec' nicht zu öffnen. (Ungültiger Wert.)"},
+    {"Cannot open file '%1'.", "a.conf", "", 0, "Cannot open file 'a.conf'.",
+     "Datei 'a.conf' nicht zu öffnen."},
+    {"Cannot open file '%1'.", "a.conf", "Invalid value.", 0,
+     "Cannot open file 'a.conf'. (Invalid value.)",
+     "Datei 'a.conf' nicht zu öffnen. (Ungültiger Wert.)"},
     // A reason from the system is never translated.
-    {"Cannot open file 'a.spec'.", "", ENOENT,
-     "Cannot open file 'a.spec'. (No such file or directory)",
-     "Datei 'a.spec' nicht zu öffnen. (No such file or directory)"},
-    {"Untranslated.", "Invalid value.", 0, "Untranslated. (Invalid value.)",
+    {"Cannot open file '%1'.", "a.conf", "", ENOENT,
+     "Cannot open file 'a.conf'. (No such file or directory)",
+     "Datei 'a.conf' nicht zu öffnen. (No such file or directory)"},
+    {"Untranslated.", nullptr, "Invalid value.", 0, "Untranslated. (Invalid value.)",
      "Untranslated. (Ungültiger Wert.)"},
-    {"", "Invalid value.", 0, " (Invalid value.)", " (Ungültiger Wert.)"},
+    {"", nullptr, "Invalid value.", 0, " (Invalid value.)", " (Ungültiger Wert.)"},
 };
 
 qel::CMessageStore germanStore() {
@@ -244,17 +248,15 @@ TEST(CExceptionText, MainTextThenReasonInParenthesesTranslatedWhenAStoreIsGiven)
     const qel::CMessageStore store = germanStore();
     for (const auto& c : kTexts) {
         CException e;
-        CMessage message(c.message);
-        if (std::string(c.message) == "Cannot open file 'a.spec'.") {
-            message.setFormat("Cannot open file '%1'.");
-            message << "a.spec";
-        }
+        CMessage message(c.format);
+        if (c.arg != nullptr)
+            message << c.arg;
         e.setMessage(message);
         e.setReason(CMessage(c.reason));
         e.setErrorCode(c.code);
-        EXPECT_EQ(e.text(), c.plain) << c.message << " / " << c.reason;
-        EXPECT_EQ(e.text(&store, "de_DE"), c.german) << c.message << " / " << c.reason;
-        EXPECT_EQ(e.text(&store, "fr_FR"), c.plain) << c.message << " / " << c.reason;
+        EXPECT_EQ(e.text(), c.plain) << c.format << " / " << c.reason;
+        EXPECT_EQ(e.text(&store, "de_DE"), c.german) << c.format << " / " << c.reason;
+        EXPECT_EQ(e.text(&store, "fr_FR"), c.plain) << c.format << " / " << c.reason;
         // Translating works on copies.
         EXPECT_EQ(e.message().id(), -1);
         EXPECT_EQ(e.reason().id(), -1);
@@ -289,8 +291,7 @@ void failStatic() {
 }
 
 void failStaticSystem() {
-    QEL_THROW_SYSTEM_STATIC(CException, "Free::failStaticSystem", CMessage("Cannot read."),
-                            ENOENT);
+    QEL_THROW_SYSTEM_STATIC(CException, "Free::failStaticSystem", CMessage("Cannot read."), ENOENT);
 }
 
 } // namespace qel_test_types
@@ -309,8 +310,9 @@ TEST(CExceptionThrowSite, MemberThrowsRecordTypeObjectAndPlace) {
     EXPECT_EQ(e.errorCode(), 0);
     EXPECT_EQ(e.message().module(), "standard");
     EXPECT_EQ(e.text(), "Cannot run 3. (Invalid value.)");
-    EXPECT_EQ(e.location(), "qel_test_types::Thrower*, class_a/standard/tests/CExceptionTest.cpp, " +
-                                std::to_string(line));
+    EXPECT_EQ(e.location(),
+              "qel_test_types::Thrower*, class_a/standard/tests/CExceptionTest.cpp, " +
+                  std::to_string(line));
 
     CException c = expectFailure([&] { t.failConst(); }, "Cannot look.", "Not now.");
     EXPECT_EQ(c.className(), "qel_test_types::Thrower const*");
@@ -319,8 +321,7 @@ TEST(CExceptionThrowSite, MemberThrowsRecordTypeObjectAndPlace) {
 
 TEST(CExceptionThrowSite, SystemFailuresTakeTheReasonFromTheCode) {
     qel_test_types::Thrower t;
-    CException e = expectFailure([&] { t.failSystem(); }, "Cannot open 'x'.",
-                                 "Permission denied");
+    CException e = expectFailure([&] { t.failSystem(); }, "Cannot open 'x'.", "Permission denied");
     EXPECT_EQ(e.errorCode(), EACCES);
     EXPECT_EQ(e.text(), "Cannot open 'x'. (Permission denied)");
     try {
@@ -335,8 +336,8 @@ TEST(CExceptionThrowSite, SystemFailuresTakeTheReasonFromTheCode) {
 }
 
 TEST(CExceptionThrowSite, FamiliesAreThrownAsTheirOwnType) {
-    auto e = expectFailure<qel_test_types::CFamilyException>(
-        [] { qel_test_types::failStatic(); }, "Static failure.", "Invalid value.");
+    auto e = expectFailure<qel_test_types::CFamilyException>([] { qel_test_types::failStatic(); },
+                                                             "Static failure.", "Invalid value.");
     EXPECT_EQ(e.className(), "static");
     EXPECT_EQ(e.object(), nullptr);
     EXPECT_EQ(e.method(), "Free::failStatic");
@@ -365,4 +366,73 @@ TEST(CExceptionTypeNames, EveryValueObjectGivesTheBaseClassName) {
     Text t;
     EXPECT_EQ(t.className(), "qel::CObject const*");
     EXPECT_EQ(t.toString(), "t");
+}
+
+namespace {
+
+class CCloningException : public CException {
+public:
+    CException* clone() const override { return new CCloningException(*this); }
+};
+
+} // namespace
+
+TEST(CExceptionReport, HandsOneHeapCopyToTheSinkOnce) {
+    qel::test::ExceptionSink sink;
+    CException e = filled();
+    e.report(nullptr);
+    EXPECT_FALSE(e.reported());
+    e.report(&sink);
+    EXPECT_TRUE(e.reported());
+    e.report(&sink);
+    e.report(nullptr);
+    EXPECT_TRUE(e.reported());
+    ASSERT_EQ(sink.pushed().size(), 1u);
+    CException* copy = sink.pushed()[0].get();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, &e);
+    EXPECT_FALSE(copy->reported());
+    expectSameFields(*copy, e);
+}
+
+TEST(CExceptionReport, ACopyOfAReportedExceptionCanBeReported) {
+    qel::test::ExceptionSink sink;
+    CException e = filled();
+    e.report(&sink);
+    CException copy(e);
+    EXPECT_FALSE(copy.reported());
+    CException assigned;
+    assigned = e;
+    EXPECT_FALSE(assigned.reported());
+    copy.report(&sink);
+    assigned.report(&sink);
+    EXPECT_EQ(sink.pushed().size(), 3u);
+    EXPECT_TRUE(copy.reported());
+}
+
+TEST(CExceptionReport, TheSinkOwnsItsCopyAfterTheOriginalIsGone) {
+    qel::test::ExceptionSink sink;
+    {
+        qel_test_types::Thrower t;
+        try {
+            t.fail(8);
+        } catch (CException& e) {
+            e.report(&sink);
+        }
+    }
+    ASSERT_EQ(sink.pushed().size(), 1u);
+    EXPECT_EQ(sink.pushed()[0].get()->text(), "Cannot run 8. (Invalid value.)");
+}
+
+TEST(CExceptionReport, FamiliesArriveAsTheirCloneMakesThem) {
+    qel::test::ExceptionSink sink;
+    qel_test_types::CFamilyException plain;
+    plain.setMessage(CMessage("Plain."));
+    plain.report(&sink);
+    CCloningException own;
+    own.report(&sink);
+    ASSERT_EQ(sink.pushed().size(), 2u);
+    EXPECT_EQ(typeid(*sink.pushed()[0].get()), typeid(CException));
+    EXPECT_EQ(sink.pushed()[0].get()->message().text(), "Plain.");
+    EXPECT_EQ(typeid(*sink.pushed()[1].get()), typeid(CCloningException));
 }

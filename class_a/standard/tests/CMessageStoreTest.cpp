@@ -1,6 +1,6 @@
 // class_a/standard/tests/CMessageStoreTest.cpp
-#include "class_a/standard/CMessage.h"
 #include "class_a/standard/CMessageStore.h"
+#include "class_a/standard/CMessage.h"
 
 #include <gtest/gtest.h>
 

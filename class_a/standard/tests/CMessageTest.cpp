@@ -28,7 +28,7 @@ const SubstituteCase kSubstitutions[] = {
     {"Value %1 of %2.", {}, "Value %1 of %2."},
     {"Value %1 of %2.", {"5"}, "Value 5 of %2."},
     {"%1%1", {"x"}, "xx"},
-    {"%1 %2", {"%2", "b"}, "%2 b"},    // an inserted text is not searched again
+    {"%1 %2", {"%2", "b"}, "%2 b"}, // an inserted text is not searched again
     {"%2 %1", {"%2", "b"}, "b %2"},
     {"%1", {"%1"}, "%1"},
     {"%%1", {"x"}, "%x"},
@@ -203,7 +203,7 @@ TEST(CMessageArguments, BufferLimitsApplyToMessages) {
     for (int i = 0; i < 100; ++i)
         m << i;
     expectFailure([&] { m << 100; }, "Cannot process argument.", "Too many arguments.");
-    expectFailure([&] { m << static_cast<const char*>(nullptr); },
-                  "Cannot push string argument.", "Invalid pointer.");
+    expectFailure([&] { m << static_cast<const char*>(nullptr); }, "Cannot push string argument.",
+                  "Invalid pointer.");
     EXPECT_EQ(m.text(), "0");
 }

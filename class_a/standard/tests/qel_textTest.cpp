@@ -14,19 +14,16 @@ struct TrimCase {
     const char* in;
     char c;
     uint64_t max;
-    const char* left;      // after trimLeft
+    const char* left; // after trimLeft
     uint64_t leftCount;
-    const char* right;     // after trimRight
+    const char* right; // after trimRight
     uint64_t rightCount;
 };
 
 const TrimCase kTrims[] = {
-    {"  a", ' ', 0, "a", 2, "  a", 0},
-    {"xxxa", 'x', 1, "xxa", 1, "xxxa", 0},
-    {"xxxa", 'x', 0, "a", 3, "xxxa", 0},
-    {"a\"\"\"", '"', 2, "a\"\"\"", 0, "a\"", 2},
-    {"xx", 'x', 5, "", 2, "", 2},
-    {"", 'x', 0, "", 0, "", 0},
+    {"  a", ' ', 0, "a", 2, "  a", 0},   {"xxxa", 'x', 1, "xxa", 1, "xxxa", 0},
+    {"xxxa", 'x', 0, "a", 3, "xxxa", 0}, {"a\"\"\"", '"', 2, "a\"\"\"", 0, "a\"", 2},
+    {"xx", 'x', 5, "", 2, "", 2},        {"", 'x', 0, "", 0, "", 0},
     {"xaxx", 'x', 0, "axx", 1, "xa", 2},
 };
 
@@ -223,8 +220,7 @@ TEST(QelTextToken, TakesTheFirstFieldOutsideQuotes) {
 TEST(QelTextToken, TokenFromEndTakesTheLastField) {
     for (const auto& c : kTokensFromEnd) {
         std::string t = c.in, out = "unset";
-        EXPECT_EQ(text::tokenFromEnd(t, c.delimiter, out, c.quote), c.result)
-            << '"' << c.in << '"';
+        EXPECT_EQ(text::tokenFromEnd(t, c.delimiter, out, c.quote), c.result) << '"' << c.in << '"';
         EXPECT_EQ(out, c.out) << '"' << c.in << '"';
         EXPECT_EQ(t, c.rest) << '"' << c.in << '"';
     }
@@ -361,8 +357,10 @@ TEST(QelTextPath, SanitizeRelativePath) {
 TEST(QelTextWide, ConvertsUtf8AndUtf16) {
     EXPECT_EQ(text::toWide(""), u"");
     EXPECT_EQ(text::toMultiByte(u""), "");
-    EXPECT_EQ(text::toWide("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"), u"caf\u00E9 \u20AC \U0001F600");
-    EXPECT_EQ(text::toMultiByte(u"caf\u00E9 \u20AC \U0001F600"), "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80");
+    EXPECT_EQ(text::toWide("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"),
+              u"caf\u00E9 \u20AC \U0001F600");
+    EXPECT_EQ(text::toMultiByte(u"caf\u00E9 \u20AC \U0001F600"),
+              "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80");
     EXPECT_EQ(text::toWide("a\xFF"), u"a\uFFFD");
     EXPECT_EQ(text::toMultiByte(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
 }

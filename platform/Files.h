@@ -1,0 +1,39 @@
+// platform/Files.h
+#pragma once
+#include <string>
+#include <vector>
+
+// File-system calls with the behaviour the framework expects. Every function returns 0 on
+// success or the errno of the call that failed.
+namespace qel::platform {
+
+/// Who may read a file the framework creates: private files (secrets) get mode 0600.
+enum class FileAccess { Shared, Private };
+
+/// Status of a path, symbolic links followed.
+int fileStatus(const std::string& path, bool& isDirectory);
+int removeFile(const std::string& path);
+int removeDirectory(const std::string& path);
+
+/// Appends the names in a directory that match a shell wildcard pattern (fnmatch without flags:
+/// "*", "?", "[...]", backslash escapes; a leading dot is not special) in the order of the scan.
+/// "." and ".." are listed like any other name.
+int scanDirectory(const std::string& directory, const std::string& pattern,
+                  std::vector<std::string>& names);
+
+/// Renames a file unless the target exists: EEXIST then, and neither file changes.
+/// Uses renameat2(RENAME_NOREPLACE) and falls back to renameNoReplaceByLink where the file
+/// system does not support it.
+int renameNoReplace(const std::string& from, const std::string& to);
+/// The same by link(2) and unlink(2); the link fails atomically when the target exists.
+int renameNoReplaceByLink(const std::string& from, const std::string& to);
+
+/// Opens a file for writing (append or truncate), creating it when it is missing. A private
+/// file is created with mode 0600 and an existing one is narrowed to 0600 before it is written.
+int openForWrite(const std::string& path, FileAccess access, bool append, int& fd);
+
+/// Replaces a file's content atomically: the content goes to a new file in the same directory,
+/// is flushed to disk and is renamed over the path; readers see the old or the new content.
+int replaceFile(const std::string& path, const std::string& content, FileAccess access);
+
+} // namespace qel::platform

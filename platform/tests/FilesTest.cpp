@@ -1,0 +1,250 @@
+// platform/tests/FilesTest.cpp
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace qel::platform;
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "qel-files-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        _dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(_dir); }
+
+    std::string path(const std::string& name) const { return _dir + "/" + name; }
+    void write(const std::string& name, const std::string& content) const {
+        std::ofstream(path(name), std::ios::binary) << content;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    mode_t modeOf(const std::string& name) const {
+        struct stat st {};
+        EXPECT_EQ(::stat(path(name).c_str(), &st), 0) << name;
+        return st.st_mode & 07777;
+    }
+    std::vector<std::string> namesInFolder() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(_dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string _dir;
+};
+
+// Sets the umask for one test and restores the old one.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : _old(::umask(mask)) {}
+    ~Umask() { ::umask(_old); }
+
+private:
+    mode_t _old;
+};
+
+TEST_F(FilesTest, StatusTellsFilesDirectoriesAndMissingPaths) {
+    write("file", "x");
+    fs::create_directory(path("dir"));
+    fs::create_symlink(path("dir"), path("linkToDir"));
+    fs::create_symlink(path("gone"), path("dangling"));
+    struct Case {
+        std::string name;
+        int error;
+        bool isDirectory;
+    };
+    const Case cases[] = {
+        {"file", 0, false},          {"dir", 0, true},
+        {"linkToDir", 0, true},      {"gone", ENOENT, false},
+        {"dangling", ENOENT, false}, {"file/x", ENOTDIR, false},
+    };
+    for (const auto& c : cases) {
+        bool isDirectory = !c.isDirectory;
+        EXPECT_EQ(fileStatus(path(c.name), isDirectory), c.error) << c.name;
+        if (c.error == 0) {
+            EXPECT_EQ(isDirectory, c.isDirectory) << c.name;
+        }
+    }
+    bool isDirectory = false;
+    EXPECT_EQ(fileStatus("", isDirectory), ENOENT);
+}
+
+TEST_F(FilesTest, RemovesFilesAndEmptyDirectoriesOnly) {
+    write("file", "x");
+    fs::create_directory(path("empty"));
+    fs::create_directory(path("full"));
+    write("full/inner", "x");
+    EXPECT_EQ(removeFile(path("file")), 0);
+    EXPECT_FALSE(fs::exists(path("file")));
+    EXPECT_EQ(removeFile(path("file")), ENOENT);
+    EXPECT_EQ(removeDirectory(path("empty")), 0);
+    EXPECT_FALSE(fs::exists(path("empty")));
+    EXPECT_EQ(removeDirectory(path("full")), ENOTEMPTY);
+    EXPECT_TRUE(fs::exists(path("full/inner")));
+}
+
+// Expected names are glibc's fnmatch(pattern, name, 0) results.
+TEST_F(FilesTest, ScanMatchesNamesByShellWildcards) {
+    for (const char* name : {"a.txt", "b.txt", "ab.log", ".hidden", "*x", "c.log", "A.txt"})
+        write(name, "");
+    fs::create_directory(path("dir.log"));
+    struct Case {
+        std::string pattern;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"*",
+         {"*x", ".", "..", ".hidden", "A.txt", "a.txt", "ab.log", "b.txt", "c.log", "dir.log"}},
+        {"*.log", {"ab.log", "c.log", "dir.log"}},
+        {"?.txt", {"A.txt", "a.txt", "b.txt"}},
+        {"[ab]*", {"a.txt", "ab.log", "b.txt"}},
+        {"[^a-b]*.txt", {"A.txt"}},
+        {"[!a-z.]*", {"*x", "A.txt"}},
+        {"\\*x", {"*x"}},
+        {".*", {".", "..", ".hidden"}},
+        {"a*", {"a.txt", "ab.log"}},
+        {"A*", {"A.txt"}},
+        {"none*", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> names;
+        EXPECT_EQ(scanDirectory(_dir, c.pattern, names), 0) << c.pattern;
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.names) << '"' << c.pattern << '"';
+    }
+}
+
+TEST_F(FilesTest, ScanAppendsAndReportsUnreadableDirectories) {
+    write("one", "");
+    std::vector<std::string> names{"kept"};
+    EXPECT_EQ(scanDirectory(_dir, "one", names), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"kept", "one"}));
+    EXPECT_EQ(scanDirectory(path("missing"), "*", names), ENOENT);
+    EXPECT_EQ(scanDirectory(path("one"), "*", names), ENOTDIR);
+    EXPECT_EQ(names.size(), 2u);
+}
+
+using RenameFn = int (*)(const std::string&, const std::string&);
+struct RenameImpl {
+    const char* name;
+    RenameFn fn;
+};
+const RenameImpl kRenames[] = {
+    {"renameNoReplace", renameNoReplace},
+    {"renameNoReplaceByLink", renameNoReplaceByLink},
+};
+
+TEST_F(FilesTest, RenameMovesToAFreeName) {
+    for (const auto& r : kRenames) {
+        write("work", r.name);
+        EXPECT_EQ(r.fn(path("work"), path("000001-work")), 0) << r.name;
+        EXPECT_FALSE(fs::exists(path("work"))) << r.name;
+        EXPECT_EQ(read("000001-work"), r.name);
+        fs::remove(path("000001-work"));
+    }
+}
+
+TEST_F(FilesTest, RenameNeverReplacesAnExistingFile) {
+    for (const auto& r : kRenames) {
+        write("work", "new");
+        write("000001-work", "old");
+        EXPECT_EQ(r.fn(path("work"), path("000001-work")), EEXIST) << r.name;
+        EXPECT_EQ(read("work"), "new") << r.name;
+        EXPECT_EQ(read("000001-work"), "old") << r.name;
+        EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"000001-work", "work"})) << r.name;
+        fs::remove(path("work"));
+        fs::remove(path("000001-work"));
+    }
+}
+
+TEST_F(FilesTest, RenameOfAMissingFileFails) {
+    for (const auto& r : kRenames) {
+        EXPECT_EQ(r.fn(path("missing"), path("target")), ENOENT) << r.name;
+        EXPECT_FALSE(fs::exists(path("target"))) << r.name;
+    }
+}
+
+TEST_F(FilesTest, OpenForWriteCreatesPrivateFilesWithMode0600) {
+    Umask mask(0);
+    int fd = -1;
+    ASSERT_EQ(openForWrite(path("secret"), FileAccess::Private, false, fd), 0);
+    ::close(fd);
+    EXPECT_EQ(modeOf("secret"), 0600u);
+    ASSERT_EQ(openForWrite(path("shared"), FileAccess::Shared, false, fd), 0);
+    ::close(fd);
+    EXPECT_EQ(modeOf("shared"), 0666u);
+
+    write("wide", "old");
+    ::chmod(path("wide").c_str(), 0644);
+    ASSERT_EQ(openForWrite(path("wide"), FileAccess::Private, true, fd), 0);
+    ::close(fd);
+    EXPECT_EQ(modeOf("wide"), 0600u);
+}
+
+TEST_F(FilesTest, OpenForWriteTruncatesOrAppends) {
+    write("log", "old");
+    int fd = -1;
+    ASSERT_EQ(openForWrite(path("log"), FileAccess::Shared, true, fd), 0);
+    ASSERT_EQ(::write(fd, "+new", 4), 4);
+    ::close(fd);
+    EXPECT_EQ(read("log"), "old+new");
+    ASSERT_EQ(openForWrite(path("log"), FileAccess::Shared, false, fd), 0);
+    ASSERT_EQ(::write(fd, "x", 1), 1);
+    ::close(fd);
+    EXPECT_EQ(read("log"), "x");
+    EXPECT_EQ(openForWrite(path("missing/log"), FileAccess::Shared, false, fd), ENOENT);
+}
+
+TEST_F(FilesTest, ReplaceFileWritesWholeContentAndLeavesNoTemporaryFile) {
+    Umask mask(022);
+    EXPECT_EQ(replaceFile(path("config"), "first", FileAccess::Shared), 0);
+    EXPECT_EQ(read("config"), "first");
+    EXPECT_EQ(modeOf("config"), 0644u);
+    std::string big(1 << 20, 'x');
+    big[12345] = '\0';
+    EXPECT_EQ(replaceFile(path("config"), big, FileAccess::Shared), 0);
+    EXPECT_EQ(read("config"), big);
+    EXPECT_EQ(replaceFile(path("config"), "", FileAccess::Shared), 0);
+    EXPECT_EQ(read("config"), "");
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"config"});
+}
+
+TEST_F(FilesTest, ReplaceFileMakesPrivateFilesMode0600) {
+    Umask mask(0);
+    write("key", "old");
+    ::chmod(path("key").c_str(), 0644);
+    EXPECT_EQ(replaceFile(path("key"), "new", FileAccess::Private), 0);
+    EXPECT_EQ(read("key"), "new");
+    EXPECT_EQ(modeOf("key"), 0600u);
+}
+
+TEST_F(FilesTest, ReplaceFileFailureKeepsTheOldFileAndCleansUp) {
+    EXPECT_EQ(replaceFile(path("missing/config"), "x", FileAccess::Shared), ENOENT);
+    fs::create_directory(path("dir"));
+    write("dir/inner", "x");
+    EXPECT_EQ(replaceFile(path("dir"), "x", FileAccess::Shared), EISDIR);
+    EXPECT_TRUE(fs::is_directory(path("dir")));
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"dir"});
+}
+
+} // namespace
