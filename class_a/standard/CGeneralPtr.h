@@ -30,8 +30,7 @@ namespace qel {
 /// Access operations are virtual: derived pointers replace them. Dereferencing an empty pointer
 /// throws "Cannot dereference pointer." ("Pointee is null.") with the module of the code that
 /// instantiates the pointer.
-template <class T,
-          template <class> class OwnerPolicy = CMTOwnerPolicy,
+template <class T, template <class> class OwnerPolicy = CMTOwnerPolicy,
           template <class> class MethodLockPolicy = CNoMethodLockPolicy,
           template <class> class ObjectLockPolicy = CNoObjectLockPolicy,
           template <class> class CopyPolicy = CConstructorDeepCopyPolicy,

@@ -6,6 +6,7 @@
 #include "class_a/standard/CMessage.h"
 #include "platform/AddressText.h"
 
+#include <arpa/inet.h>
 #include <sys/socket.h>
 
 #include <cstdio>
@@ -133,17 +134,17 @@ void CIPAddress::set(const void* bytes, size_t length) {
 }
 
 void CIPAddress::_set(const char* text) {
-    const size_t length = text == nullptr ? 0 : std::strlen(text);
-    if (!_parse(text == nullptr ? "" : text, length))
-        QEL_THROW(CException, "CIPAddress::_set", CMessage("Cannot create an ip address."),
-                  CMessage("Text '%1' is not a valid IP address.")
-                      << std::string(text == nullptr ? "" : text, length));
+    if (text == nullptr)
+        text = "";
+    _setText(text, std::strlen(text));
 }
 
-void CIPAddress::_set(const std::string& text) {
-    if (!_parse(text.c_str(), text.size()))
+void CIPAddress::_set(const std::string& text) { _setText(text.c_str(), text.size()); }
+
+void CIPAddress::_setText(const char* text, size_t length) {
+    if (!_parse(text, length))
         QEL_THROW(CException, "CIPAddress::_set", CMessage("Cannot create an ip address."),
-                  CMessage("Text '%1' is not a valid IP address.") << text);
+                  CMessage("Text '%1' is not a valid IP address.") << std::string(text, length));
 }
 
 void CIPAddress::string(const std::string& text) { _set(text); }
@@ -389,12 +390,7 @@ CIPAddress CIPAddress::operator-(const CIPAddress& other) const {
     return result;
 }
 
-CIPAddress& CIPAddress::operator++() {
-    CIPAddress one(_family);
-    if (addr_len() != 0)
-        one._bytes[addr_len() - 1] = 1;
-    return *this += one;
-}
+CIPAddress& CIPAddress::operator++() { return *this += CIPAddress(htonl(1), _family); }
 
 CIPAddress CIPAddress::operator++(int) {
     CIPAddress before(*this);
@@ -402,12 +398,7 @@ CIPAddress CIPAddress::operator++(int) {
     return before;
 }
 
-CIPAddress& CIPAddress::operator--() {
-    CIPAddress one(_family);
-    if (addr_len() != 0)
-        one._bytes[addr_len() - 1] = 1;
-    return *this -= one;
-}
+CIPAddress& CIPAddress::operator--() { return *this -= CIPAddress(htonl(1), _family); }
 
 CIPAddress CIPAddress::operator--(int) {
     CIPAddress before(*this);
@@ -415,31 +406,26 @@ CIPAddress CIPAddress::operator--(int) {
     return before;
 }
 
-CIPAddress& CIPAddress::operator|=(const CIPAddress& other) {
-    _checkSameFamily(other, "CIPAddress::operator|=");
+template <class Op>
+CIPAddress& CIPAddress::_combine(const CIPAddress& other, const char* method, Op op) {
+    _checkSameFamily(other, method);
     uint8_t* mine = raw_addr();
     const uint8_t* theirs = other.raw_addr();
     for (size_t i = 0; i < addr_len(); ++i)
-        mine[i] |= theirs[i];
+        mine[i] = static_cast<uint8_t>(op(mine[i], theirs[i]));
     return *this;
+}
+
+CIPAddress& CIPAddress::operator|=(const CIPAddress& other) {
+    return _combine(other, "CIPAddress::operator|=", [](unsigned a, unsigned b) { return a | b; });
 }
 
 CIPAddress& CIPAddress::operator&=(const CIPAddress& other) {
-    _checkSameFamily(other, "CIPAddress::operator&=");
-    uint8_t* mine = raw_addr();
-    const uint8_t* theirs = other.raw_addr();
-    for (size_t i = 0; i < addr_len(); ++i)
-        mine[i] &= theirs[i];
-    return *this;
+    return _combine(other, "CIPAddress::operator&=", [](unsigned a, unsigned b) { return a & b; });
 }
 
 CIPAddress& CIPAddress::operator^=(const CIPAddress& other) {
-    _checkSameFamily(other, "CIPAddress::operator^=");
-    uint8_t* mine = raw_addr();
-    const uint8_t* theirs = other.raw_addr();
-    for (size_t i = 0; i < addr_len(); ++i)
-        mine[i] ^= theirs[i];
-    return *this;
+    return _combine(other, "CIPAddress::operator^=", [](unsigned a, unsigned b) { return a ^ b; });
 }
 
 CIPAddress CIPAddress::operator|(const CIPAddress& other) const {

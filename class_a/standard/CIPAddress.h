@@ -112,11 +112,13 @@ public:
 
 private:
     void _clear();
+    void _setText(const char* text, size_t length);
     bool _parse(const char* text, size_t length);
     bool _parseV4(const char* text, size_t length);
     std::string _v4string() const;
     std::string _v6string() const;
     void _checkSameFamily(const CIPAddress& other, const char* method);
+    template <class Op> CIPAddress& _combine(const CIPAddress& other, const char* method, Op op);
 
     int32_t _family = UNKNOWN;
     uint8_t _bytes[16] = {};

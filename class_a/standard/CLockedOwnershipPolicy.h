@@ -22,7 +22,8 @@ public:
     CLockedOwnershipPolicy(const CLockedOwnershipPolicy&) = default;
     /// Drops the block held before unchanged and shares the source's.
     CLockedOwnershipPolicy& operator=(const CLockedOwnershipPolicy&) = default;
-    /// The state the constructor from the pointer gives; the block held before is dropped unchanged.
+    /// The state the constructor from the pointer gives; the block held before is dropped
+    /// unchanged.
     CLockedOwnershipPolicy& operator=(T* pointee) {
         CountBlock* block = pointee != nullptr ? new CountBlock : nullptr;
         _pointee = pointee;

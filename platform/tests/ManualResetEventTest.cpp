@@ -47,10 +47,8 @@ TEST(ManualResetEvent, SettingReleasesEveryWaiter) {
                 event.wait();
                 results[i] = 1;
             } else {
-                results[i] = event.waitFor(i % 3 == 1 ? std::chrono::hours(1)
-                                                      : milliseconds::max())
-                                 ? 1
-                                 : 0;
+                results[i] =
+                    event.waitFor(i % 3 == 1 ? std::chrono::hours(1) : milliseconds::max()) ? 1 : 0;
             }
         });
     for (auto& r : ready)

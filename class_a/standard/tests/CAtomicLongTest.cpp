@@ -31,8 +31,9 @@ const Step kSteps[] = {
     {"decrement min", kMin, [](CAtomicLong& a) { return a.decrement(); }, kMax},
     {"add max to max", kMax, [](CAtomicLong& a) { return a.add(kMax); }, -2},
     {"subtract min from 0", 0, [](CAtomicLong& a) { return a.subtract(kMin); }, kMin},
-    {"setZero", 77, [](CAtomicLong& a) { a.setZero(); return 0; }, 0},
-    {"setMinusOne", 77, [](CAtomicLong& a) { a.setMinusOne(); return -1; }, -1},
+    {"setZero", 77, [](CAtomicLong& a) { return a.setZero(), a.value(); }, 0},
+    {"setMinusOne", 77, [](CAtomicLong& a) { return a.setMinusOne(), a.value(); }, -1},
+    {"setZero of min", kMin, [](CAtomicLong& a) { return a.setZero(), a.value(); }, 0},
 };
 
 TEST(CAtomicLong, OperationsReturnTheNewValueAndWrap) {

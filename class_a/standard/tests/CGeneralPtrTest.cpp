@@ -26,12 +26,13 @@ using Ptr = CGeneralPtr<Tracked>;
 using SpyPtr = CGeneralPtr<Logged, SpyOwnerPolicy, SpyMethodLockPolicy, SpyObjectLockPolicy>;
 
 TEST(CGeneralPtrDefaults, AreTheLockedOwningFlavourWithoutLocks) {
-    static_assert(std::is_same_v<CGeneralPtr<Tracked>,
-                                 CGeneralPtr<Tracked, CMTOwnerPolicy, CNoMethodLockPolicy,
-                                             CNoObjectLockPolicy, CConstructorDeepCopyPolicy,
-                                             CLockProxy>>);
+    static_assert(
+        std::is_same_v<CGeneralPtr<Tracked>,
+                       CGeneralPtr<Tracked, CMTOwnerPolicy, CNoMethodLockPolicy,
+                                   CNoObjectLockPolicy, CConstructorDeepCopyPolicy, CLockProxy>>);
     static_assert(std::is_base_of_v<CLockedOwnershipPolicy<Tracked, true>, Ptr>);
-    static_assert(std::is_same_v<Ptr::ProxyType, CLockProxy<Tracked, CNoMethodLockPolicy<Tracked>>>);
+    static_assert(
+        std::is_same_v<Ptr::ProxyType, CLockProxy<Tracked, CNoMethodLockPolicy<Tracked>>>);
     SUCCEED();
 }
 
@@ -61,15 +62,16 @@ struct DerefCase {
 
 const DerefCase kDerefCases[] = {
     {"operator*", [](Ptr& p) { (void)*p; }, "CGeneralPtr::operator*", false},
-    {"operator* const", [](Ptr& p) { (void)*static_cast<const Ptr&>(p); },
-     "CGeneralPtr::operator*", true},
+    {"operator* const", [](Ptr& p) { (void)*static_cast<const Ptr&>(p); }, "CGeneralPtr::operator*",
+     true},
     {"operator->", [](Ptr& p) { (void)p.operator->(); }, "CGeneralPtr::operator->", false},
     {"operator-> const", [](Ptr& p) { (void)static_cast<const Ptr&>(p).operator->(); },
      "CGeneralPtr::operator->", true},
 };
 
 bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 TEST(CGeneralPtrEmpty, EveryAccessFormThrowsTheDereferenceError) {
@@ -126,8 +128,7 @@ struct HookCase {
 
 TEST(CGeneralPtrHooks, CallThePoliciesInTheirOrder) {
     const HookCase cases[] = {
-        {"construct from raw, then destroy",
-         [] { SpyPtr p(new Logged); },
+        {"construct from raw, then destroy", [] { SpyPtr p(new Logged); },
          concat({"increment", "lock"}, kLastRelease)},
         {"copy released first",
          [] {
@@ -286,6 +287,44 @@ TEST(CGeneralPtrOwnership, CopiesShareThePointeeAndNeverCopyIt) {
     EXPECT_EQ((**p)._value, 8);
 }
 
+TEST(CGeneralPtrOwnership, PlainValuesAreSharedByTheirCopies) {
+    CGeneralPtr<bool> flag(new bool(false));
+    CGeneralPtr<bool> flagCopy(flag);
+    **flagCopy = true;
+    EXPECT_TRUE(**flag);
+    CGeneralPtr<int32_t> number(new int32_t(-1));
+    const CGeneralPtr<int32_t> numberCopy(number);
+    *number.get() = 42;
+    EXPECT_EQ(**numberCopy, 42);
+}
+
+/// A pointer that replaces the access operations, as a loading pointer does.
+class CountingAccessPtr : public Ptr {
+public:
+    using Ptr::Ptr;
+    ProxyType operator->() override {
+        ++_accesses;
+        return Ptr::operator->();
+    }
+    ProxyType operator->() const override {
+        ++_accesses;
+        return Ptr::operator->();
+    }
+    mutable int _accesses = 0;
+};
+
+TEST(CGeneralPtrOwnership, DerivedPointersReplaceTheAccessOperations) {
+    Tally tally;
+    CountingAccessPtr derived(new Tracked(tally, 3));
+    Ptr& asBase = derived;
+    const Ptr& asConstBase = derived;
+    EXPECT_EQ(asBase->_value, 3);
+    EXPECT_EQ(asConstBase->_value, 3);
+    EXPECT_EQ(derived._accesses, 2);
+    (void)*asBase; // not replaced
+    EXPECT_EQ(derived._accesses, 2);
+}
+
 /// A list node that owns the next one.
 struct Node {
     Node(Tally& tally, int id) : _tally(&tally), _id(id) {}
@@ -395,7 +434,8 @@ TEST(CGeneralPtrAssign, InvasiveTargetCountsOnTheObject) {
 
 // --- object lock ------------------------------------------------------------------------------
 
-using ObjectLocked = CGeneralPtr<Tracked, CSTNotOwnerPolicy, CNoMethodLockPolicy, CObjectLockPolicy>;
+using ObjectLocked =
+    CGeneralPtr<Tracked, CSTNotOwnerPolicy, CNoMethodLockPolicy, CObjectLockPolicy>;
 
 TEST(CGeneralPtrObjectLock, HoldingLocksOnceAndReleasingUnlocksOnce) {
     Tally tally;

@@ -18,7 +18,8 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Locked, CountingOwnerPolicy, LockedPolicies);
 namespace {
 
 TEST(CLockedOwnershipPolicy, TheTwoFlavoursDifferOnlyInOwning) {
-    static_assert(std::is_base_of_v<CLockedOwnershipPolicy<Tracked, true>, CMTOwnerPolicy<Tracked>>);
+    static_assert(
+        std::is_base_of_v<CLockedOwnershipPolicy<Tracked, true>, CMTOwnerPolicy<Tracked>>);
     static_assert(
         std::is_base_of_v<CLockedOwnershipPolicy<Tracked, false>, CMTNotOwnerPolicy<Tracked>>);
     EXPECT_TRUE(CMTOwnerPolicy<Tracked>().owns());
@@ -33,7 +34,7 @@ struct UniqueCase {
 
 TEST(CLockedOwnershipPolicy, CountAndUnique) {
     const UniqueCase cases[] = {
-        {0, true, false}, {1, true, true},   {2, true, false},
+        {0, true, false},  {1, true, true},   {2, true, false},
         {0, false, false}, {1, false, false}, {2, false, false},
     };
     Tally tally;

@@ -30,7 +30,7 @@ TEST(CSTNotOwnerPolicy, EveryReleaseRunsTheReleasePathAndDeletesNothing) {
     }
     // Both releases reach the family's end; neither deletes.
     EXPECT_EQ(hookLog(), (std::vector<std::string>{"lock", "lock", "unlock", "freeLock", "unlock",
-                                                  "freeLock"}));
+                                                   "freeLock"}));
 }
 
 } // namespace

@@ -109,7 +109,6 @@ TYPED_TEST_P(CountingOwnerPolicy, DestroyingAPolicyFreesNothing) {
 REGISTER_TYPED_TEST_SUITE_P(CountingOwnerPolicy, MakesNoCountForNullOrByDefault,
                             ANewCountStartsAtZero, CopyingSharesTheCountWithoutCounting,
                             RawAssignmentGivesAFreshCountAndLeavesTheOld,
-                            CopyAssignmentDropsTheOldCountUnchanged,
-                            DestroyingAPolicyFreesNothing);
+                            CopyAssignmentDropsTheOldCountUnchanged, DestroyingAPolicyFreesNothing);
 
 } // namespace qel::test
