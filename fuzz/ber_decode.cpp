@@ -3,6 +3,7 @@
 // anything else (a crash, a read beyond the input, another exception) is a finding.
 #include "class_a/standard/CASN1.h"
 #include "class_a/standard/CException.h"
+#include "class_a/standard/CVarbind.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -77,6 +78,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (next <= at)
                 __builtin_trap(); // no progress
             at = next;
+        }
+    });
+    // The same decoded into bindings, each written out again.
+    guarded([&] {
+        const uint8_t* at = p;
+        uint64_t r = n;
+        while (r > 0) {
+            CVarbind binding;
+            const uint8_t* next = CASN1().input(at, r, binding);
+            if (next <= at)
+                __builtin_trap();
+            r -= static_cast<uint64_t>(next - at);
+            at = next;
+            uint8_t out[2048];
+            CASN1().output(out, sizeof out, binding);
+            CVarbind(binding.string());
         }
     });
     return 0;

@@ -2,9 +2,15 @@
 #include "class_a/standard/CASN1.h"
 
 #include "class_a/standard/CException.h"
+#include "class_a/standard/CHexStore.h"
+#include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CMessage.h"
+#include "class_a/standard/CVarbind.h"
+#include "class_a/standard/qel_text.h"
+#include "class_a/standard/qel_text_escape.h"
 
 #include <cstring>
+#include <string>
 
 using qel::CException;
 using qel::CMessage;
@@ -912,5 +918,161 @@ const uint8_t* CASN1::snmp_parse_var_op(const uint8_t* pos, uint32_t* name, uint
     *valueLength = length;
     const uint8_t* end = content + length;
     *remaining -= static_cast<uint64_t>(end - pos);
+    return end;
+}
+
+uint8_t* CASN1::output(uint8_t* pos, uint64_t remaining, const CVarbind& varbind) {
+    const CSnmpOid& oid = varbind.oid();
+    const uint64_t depth = oid.size();
+    const uint32_t* name = &oid[0];
+    const qel::CVariant& value = varbind.value();
+    const int32_t code = varbind.type().code();
+    uint8_t tag = static_cast<uint8_t>(code);
+    int32_t integer = 0;
+    uint32_t unsignedInteger = 0;
+    std::string octets;
+    CSnmpOid identifier;
+    qel::CIPAddress address(qel::CIPAddress::UNKNOWN);
+    const void* raw = nullptr;
+    uint64_t rawLength = 0;
+    switch (code) {
+    case 0x02:
+        integer = static_cast<int32_t>(static_cast<uint32_t>(value.integer()));
+        raw = &integer;
+        rawLength = 4;
+        break;
+    case 0x41:
+    case 0x42:
+    case 0x43:
+        unsignedInteger = static_cast<uint32_t>(value.integer());
+        raw = &unsignedInteger;
+        rawLength = 4;
+        break;
+    case 0x47:
+        unsignedInteger = static_cast<uint32_t>(value.uinteger());
+        raw = &unsignedInteger;
+        rawLength = 4;
+        tag = 0x42;
+        break;
+    case 0x04:
+        if (value.type().value() == CVariantType::STRING) {
+            octets = process_control_chars(value.string());
+            raw = octets.data();
+            rawLength = octets.size();
+        } else if (value.type().value() == CVariantType::HEXSTORE) {
+            raw = value.raw_data();
+            rawLength = value.raw_len();
+        } else {
+            QEL_THROW(CException, "CASN1::output",
+                      CMessage("Cannot encode octet_string varbind from variant type '%1'.")
+                          << value.type().string(),
+                      CMessage("Data type must be 'string' or 'byte sequence'."));
+        }
+        break;
+    case 0x06:
+        identifier = CSnmpOid(value.string(), '.');
+        raw = &identifier[0];
+        rawLength = identifier.size() * 4;
+        break;
+    case 0x40: {
+        // The caller's binding stays as it is; a text is read for an address.
+        qel::CVariant copy(value);
+        if (copy.type().value() != CVariantType::IPADDRESS) {
+            const std::string text = copy.string();
+            copy = qel::CVariant(CVariantType(CVariantType::UNKNOWN), text);
+            if (copy.type().value() != CVariantType::IPADDRESS)
+                QEL_THROW(CException, "CASN1::output",
+                          CMessage("Cannot encode variant type '%1' as an ip address.")
+                              << copy.type().string(),
+                          CMessage("Address type cannot be deduced from value '%1'.") << text);
+        }
+        address = copy.ipaddress(copy.subtype(), true);
+        tag = address.family() == qel::CIPAddress::IPV4 ? 0x40 : 0x04;
+        raw = address.raw_addr();
+        rawLength = address.addr_len();
+        break;
+    }
+    default:
+        QEL_THROW(CException, "CASN1::output", CMessage("Cannot encode varbind."),
+                  CMessage("SNMP variable type '%1' is not supported.")
+                      << varbind.type().string());
+    }
+    return snmp_build_var_op(pos, name, &depth, tag, rawLength, raw, &remaining);
+}
+
+const uint8_t* CASN1::input(const uint8_t* pos, uint64_t remaining, CVarbind& varbind) {
+    CSnmpOid oid;
+    uint64_t count = CSnmpOid::maxDepth;
+    uint8_t tag = 0;
+    uint64_t valueLength = 0;
+    const uint8_t* value = nullptr;
+    const uint8_t* end =
+        snmp_parse_var_op(pos, &oid[0], &count, &tag, &valueLength, &value, &remaining);
+    oid.size(count);
+    varbind.oid(oid);
+    varbind.type(CASNType(tag));
+    // The value's decoder reads no further than the end of the binding.
+    uint64_t available = static_cast<uint64_t>(end - value);
+    uint8_t found = 0;
+    switch (tag) {
+    case 0x02: {
+        int32_t v = 0;
+        asn_parse_int(value, &available, &found, &v, 4);
+        varbind.value(qel::CVariant(static_cast<int64_t>(v)));
+        break;
+    }
+    case 0x41:
+    case 0x42: {
+        uint32_t v = 0;
+        asn_parse_unsigned_int(value, &available, &found, &v, 4);
+        varbind.value(qel::CVariant(static_cast<int64_t>(v)));
+        break;
+    }
+    case 0x43:
+    case 0x47: {
+        uint32_t v = 0;
+        asn_parse_unsigned_int(value, &available, &found, &v, 4);
+        varbind.value(qel::CVariant(static_cast<uint64_t>(v)));
+        break;
+    }
+    case 0x04: {
+        uint8_t buffer[1024];
+        uint64_t length = sizeof buffer;
+        asn_parse_string(value, &available, &found, buffer, &length);
+        const std::string text(reinterpret_cast<const char*>(buffer), length);
+        if (qel_text::isPrintable(text)) {
+            // Held in the escape form that output resolves, so that the octets come back
+            // exactly and the binding's text stays on one line.
+            varbind.type().printable(true);
+            varbind.value(qel::CVariant(CVariantType(CVariantType::STRING),
+                                        qel_text::escapeControlChars(text)));
+        } else {
+            varbind.type().printable(false);
+            varbind.value(qel::CVariant(qel::CHexStore(buffer, length, "-", 16)));
+        }
+        break;
+    }
+    case 0x06: {
+        uint32_t ids[CSnmpOid::maxDepth];
+        uint64_t entries = CSnmpOid::maxDepth;
+        asn_parse_objid(value, &available, &found, ids, &entries);
+        varbind.value(
+            qel::CVariant(CVariantType(CVariantType::STRING), CSnmpOid(ids, entries).string()));
+        break;
+    }
+    case 0x40: {
+        uint8_t buffer[100];
+        uint64_t length = sizeof buffer;
+        asn_parse_string(value, &available, &found, buffer, &length);
+        qel::CIPAddress address(qel::CIPAddress::UNKNOWN);
+        address.set(buffer, length);
+        varbind.value(qel::CVariant(address));
+        break;
+    }
+    default:
+        QEL_THROW(CException, "CASN1::input", CMessage("Cannot decode varbind."),
+                  CMessage("ASN variable type '%1' is not supported.")
+                      << varbind.type().string());
+    }
     return end;
 }

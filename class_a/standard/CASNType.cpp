@@ -91,6 +91,31 @@ void CASNType::printable(bool printable) {
     _printable = printable;
 }
 
+CVariantType CASNType::variantType() const {
+    switch (_code) {
+    case 1:
+        return CVariantType(CVariantType::BOOLEAN);
+    case 3:
+    case 6:
+        return CVariantType(CVariantType::STRING);
+    case 4:
+        return CVariantType(_printable ? CVariantType::STRING : CVariantType::HEXSTORE);
+    case 64:
+        return CVariantType(CVariantType::IPADDRESS);
+    case 2:
+    case 65:
+    case 66:
+    case 67:
+    case 70:
+    case 71:
+    case 74:
+    case 75:
+        return CVariantType(CVariantType::INTEGER);
+    default:
+        return CVariantType(CVariantType::UNKNOWN);
+    }
+}
+
 bool CASNType::isNumeric() const {
     return _code == 2 || (_code >= 65 && _code <= 67) || (_code >= 70 && _code <= 75) ||
            _code == 128;

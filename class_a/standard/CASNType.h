@@ -1,5 +1,7 @@
 // class_a/standard/CASNType.h
 #pragma once
+#include "class_a/standard/CVariantType.h"
+
 #include <cstdint>
 #include <string>
 
@@ -27,6 +29,8 @@ public:
     bool printable() const { return _printable; }
     /// Only octet strings (code 4) take the mark.
     void printable(bool printable);
+    /// The kind of variant that holds values of this type; for code 4 it follows the mark.
+    CVariantType variantType() const;
     /// Integer kinds: 2, 65 to 67, 70 to 75 and 128.
     bool isNumeric() const;
     /// The written name, or the code in decimal for a valid code without one.

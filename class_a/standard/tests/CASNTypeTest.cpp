@@ -88,6 +88,25 @@ TEST(CASNTypeCodes, ValidCodesAreExactlyTheTableOnes) {
     }
 }
 
+TEST(CASNTypeVariants, EachTypeNamesTheVariantKindThatHoldsIt) {
+    struct Case {
+        int code;
+        int32_t kind;
+    };
+    const Case cases[] = {
+        {0, 0},  {1, 2},  {2, 6},  {3, 4},  {5, 0},  {6, 4},  {16, 0}, {17, 0}, {31, 0},
+        {32, 0}, {64, 1}, {65, 6}, {66, 6}, {67, 6}, {68, 0}, {69, 0}, {70, 6}, {71, 6},
+        {72, 0}, {73, 0}, {74, 6}, {75, 6}, {128, 0}, {192, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CASNType(c.code).variantType().value(), c.kind) << c.code;
+    EXPECT_EQ(CASNType("string").variantType().value(), 4);
+    EXPECT_EQ(CASNType("byte_sequence").variantType().value(), 5);
+    CASNType type("string");
+    type = "integer";
+    EXPECT_EQ(type.variantType().value(), 6);
+}
+
 TEST(CASNTypeCodes, UnnamedValidCodesAreWrittenInDecimal) {
     EXPECT_EQ(CASNType(72).string(), "72");
     EXPECT_EQ(CASNType(75).string(), "75");
