@@ -28,12 +28,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint64_t n = size;
     uint8_t tag = 0;
 
-    guarded([&] { uint64_t r = n; CASN1()._asn_parse_header(p, &r, &tag); });
-    guarded([&] { uint64_t r = n; CASN1()._asn_parse_sequence(p, &r, &tag, 0x30); });
+    guarded([&] {
+        uint64_t r = n;
+        CASN1()._asn_parse_header(p, &r, &tag);
+    });
+    guarded([&] {
+        uint64_t r = n;
+        CASN1()._asn_parse_sequence(p, &r, &tag, 0x30);
+    });
     guarded([&] { CASN1().asn_check_packet(p, n); });
-    guarded([&] { uint32_t l; CASN1().asn_parse_length(p, &l, n); });
-    guarded([&] { uint64_t r = n; int32_t v; CASN1().asn_parse_int(p, &r, &tag, &v, 4); });
-    guarded([&] { uint64_t r = n; uint32_t v; CASN1().asn_parse_unsigned_int(p, &r, &tag, &v, 4); });
+    guarded([&] {
+        uint32_t l;
+        CASN1().asn_parse_length(p, &l, n);
+    });
+    guarded([&] {
+        uint64_t r = n;
+        int32_t v;
+        CASN1().asn_parse_int(p, &r, &tag, &v, 4);
+    });
+    guarded([&] {
+        uint64_t r = n;
+        uint32_t v;
+        CASN1().asn_parse_unsigned_int(p, &r, &tag, &v, 4);
+    });
     guarded([&] {
         uint64_t r = n;
         CASN1::WordPair v;
@@ -44,8 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CASN1::WordPair v;
         CASN1().asn_parse_signed_int64(p, &r, &tag, &v, 8);
     });
-    guarded([&] { uint64_t r = n; float v; CASN1().asn_parse_float(p, &r, &tag, &v, 4); });
-    guarded([&] { uint64_t r = n; double v; CASN1().asn_parse_double(p, &r, &tag, &v, 8); });
+    guarded([&] {
+        uint64_t r = n;
+        float v;
+        CASN1().asn_parse_float(p, &r, &tag, &v, 4);
+    });
+    guarded([&] {
+        uint64_t r = n;
+        double v;
+        CASN1().asn_parse_double(p, &r, &tag, &v, 8);
+    });
     guarded([&] {
         uint64_t r = n;
         std::vector<uint8_t> buffer(size > 0 ? size : 1);
@@ -58,7 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint64_t capacity = buffer.size();
         CASN1().asn_parse_bitstring(p, &r, &tag, buffer.data(), &capacity);
     });
-    guarded([&] { uint64_t r = n; CASN1().asn_parse_null(p, &r, &tag); });
+    guarded([&] {
+        uint64_t r = n;
+        CASN1().asn_parse_null(p, &r, &tag);
+    });
     guarded([&] {
         uint64_t r = n;
         std::vector<uint32_t> ids(8);

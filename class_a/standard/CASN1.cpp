@@ -93,8 +93,8 @@ CASN1::~CASN1() = default;
 
 // ---- Shared checks ----
 
-void CASN1::_asn_parse_length_check(const char* kind, const uint8_t* after,
-                                    const uint8_t* start, uint32_t length, uint64_t remaining) {
+void CASN1::_asn_parse_length_check(const char* kind, const uint8_t* after, const uint8_t* start,
+                                    uint32_t length, uint64_t remaining) {
     if (after == nullptr)
         QEL_THROW(CException, "CASN1::_asn_parse_length_check",
                   CMessage("Failed to decode ASN.1 object of type '%1'.") << kind,
@@ -123,8 +123,8 @@ void CASN1::_asn_build_header_check(const char* kind, const uint8_t* after, uint
                   CMessage("Malformed buffer."));
 }
 
-void CASN1::_asn_realloc_header_check(const char* kind, uint8_t** buffer,
-                                      uint64_t* bufferLength, uint64_t length) {
+void CASN1::_asn_realloc_header_check(const char* kind, uint8_t** buffer, uint64_t* bufferLength,
+                                      uint64_t length) {
     if (buffer == nullptr || *buffer == nullptr || bufferLength == nullptr)
         QEL_THROW(CException, "CASN1::_asn_realloc_header_check",
                   CMessage("Failed to create ASN.1 header for object of type '%1'.") << kind,
@@ -150,8 +150,7 @@ const uint8_t* CASN1::asn_parse_length(const uint8_t* pos, uint32_t* length, uin
                   CMessage("Failed to decode ASN.1 object length."), CMessage("Invalid buffer."));
     if (available < 1)
         QEL_THROW(CException, "CASN1::asn_parse_length",
-                  CMessage("Failed to decode ASN.1 object length."),
-                  CMessage("Malformed buffer."));
+                  CMessage("Failed to decode ASN.1 object length."), CMessage("Malformed buffer."));
     const uint8_t first = *pos;
     if (first < 0x80) {
         *length = first;
@@ -168,8 +167,7 @@ const uint8_t* CASN1::asn_parse_length(const uint8_t* pos, uint32_t* length, uin
                   CMessage("Data length larger than %1 is not supported.") << 4);
     if (available < 1 + count)
         QEL_THROW(CException, "CASN1::asn_parse_length",
-                  CMessage("Failed to decode ASN.1 object length."),
-                  CMessage("Malformed buffer."));
+                  CMessage("Failed to decode ASN.1 object length."), CMessage("Malformed buffer."));
     uint32_t value = 0;
     for (unsigned i = 1; i <= count; ++i)
         value = (value << 8) | pos[i];
@@ -269,8 +267,7 @@ const uint8_t* CASN1::_asn_parse_sequence(const uint8_t* pos, uint64_t* remainin
     return content;
 }
 
-uint8_t* CASN1::asn_build_header(uint8_t* pos, uint64_t* remaining, uint8_t tag,
-                                 uint64_t length) {
+uint8_t* CASN1::asn_build_header(uint8_t* pos, uint64_t* remaining, uint8_t tag, uint64_t length) {
     if (pos == nullptr || remaining == nullptr)
         QEL_THROW(CException, "CASN1::asn_build_header", CMessage("Failed to encode ASN.1 header."),
                   CMessage("Invalid buffer."));
@@ -339,8 +336,8 @@ const uint8_t* CASN1::asn_parse_int(const uint8_t* pos, uint64_t* remaining, uin
     return end;
 }
 
-const uint8_t* CASN1::asn_parse_unsigned_int(const uint8_t* pos, uint64_t* remaining,
-                                             uint8_t* tag, uint32_t* value, uint64_t size) {
+const uint8_t* CASN1::asn_parse_unsigned_int(const uint8_t* pos, uint64_t* remaining, uint8_t* tag,
+                                             uint32_t* value, uint64_t size) {
     if (size != 4)
         QEL_THROW(CException, "CASN1::asn_parse_unsigned_int",
                   CMessage("Failed to decode ASN.1 unsigned integer."),
@@ -374,8 +371,7 @@ const uint8_t* CASN1::asn_parse_unsigned_int64(const uint8_t* pos, uint64_t* rem
         (content[1] == kCounter64 || content[1] == kUInteger64)) {
         *tag = content[1];
         const uint8_t* end = content + length;
-        const uint8_t* inner =
-            _parseLengthWithin("opaque uinteger64", content + 2, end, &length);
+        const uint8_t* inner = _parseLengthWithin("opaque uinteger64", content + 2, end, &length);
         _asn_parse_length_check("opaque uinteger64", inner, pos, length,
                                 static_cast<uint64_t>(end - pos));
         content = inner;
@@ -393,8 +389,8 @@ const uint8_t* CASN1::asn_parse_unsigned_int64(const uint8_t* pos, uint64_t* rem
     return end;
 }
 
-const uint8_t* CASN1::asn_parse_signed_int64(const uint8_t* pos, uint64_t* remaining,
-                                             uint8_t* tag, WordPair* value, uint64_t size) {
+const uint8_t* CASN1::asn_parse_signed_int64(const uint8_t* pos, uint64_t* remaining, uint8_t* tag,
+                                             WordPair* value, uint64_t size) {
     if (size != 8)
         QEL_THROW(CException, "CASN1::asn_parse_signed_int64",
                   CMessage("Failed to decode ASN.1 signed 64 bit integer."),
@@ -536,8 +532,8 @@ const uint8_t* CASN1::asn_parse_null(const uint8_t* pos, uint64_t* remaining, ui
     const uint8_t* end = _parseLengthWithin("null", pos + 1, pos + *remaining, &length);
     *tag = *pos;
     if (length != 0)
-        QEL_THROW(CException, "CASN1::asn_parse_null", CMessage("Failed to decode ASN.1 null value."),
-                  CMessage("Value is malformed."));
+        QEL_THROW(CException, "CASN1::asn_parse_null",
+                  CMessage("Failed to decode ASN.1 null value."), CMessage("Value is malformed."));
     *remaining -= static_cast<uint64_t>(end - pos);
     return end;
 }
@@ -581,8 +577,8 @@ const uint8_t* CASN1::asn_parse_objid(const uint8_t* pos, uint64_t* remaining, u
         objid[filled++] = value;
     }
     if (p < end)
-        QEL_THROW(CException, "CASN1::asn_parse_objid", CMessage("Failed to decode ASN.1 object id."),
-                  CMessage("OID is too long."));
+        QEL_THROW(CException, "CASN1::asn_parse_objid",
+                  CMessage("Failed to decode ASN.1 object id."), CMessage("OID is too long."));
     const uint32_t leading = objid[1];
     if (leading < 40) {
         objid[0] = 0;
@@ -600,8 +596,8 @@ const uint8_t* CASN1::asn_parse_objid(const uint8_t* pos, uint64_t* remaining, u
 
 // ---- Encoders ----
 
-uint8_t* CASN1::asn_build_int(uint8_t* pos, uint64_t* remaining, uint8_t tag,
-                              const int32_t* value, uint64_t size) {
+uint8_t* CASN1::asn_build_int(uint8_t* pos, uint64_t* remaining, uint8_t tag, const int32_t* value,
+                              uint64_t size) {
     if (size != 4)
         QEL_THROW(CException, "CASN1::asn_build_int",
                   CMessage("Failed to encode ASN.1 signed integer."),
@@ -681,8 +677,8 @@ uint8_t* CASN1::asn_build_signed_int64(uint8_t* pos, uint64_t* remaining, uint8_
     return putBigEndian(p, v, n);
 }
 
-uint8_t* CASN1::asn_build_float(uint8_t* pos, uint64_t* remaining, uint8_t tag,
-                                const float* value, uint64_t size) {
+uint8_t* CASN1::asn_build_float(uint8_t* pos, uint64_t* remaining, uint8_t tag, const float* value,
+                                uint64_t size) {
     (void)tag;
     if (size != 4)
         QEL_THROW(CException, "CASN1::asn_build_float", CMessage("Failed to encode ASN.1 float."),
@@ -764,7 +760,8 @@ uint8_t* CASN1::asn_build_objid(uint8_t* pos, uint64_t* remaining, uint8_t tag,
     if (count == 0) {
         entries = 2;
     } else if (objid[0] > 2) {
-        QEL_THROW(CException, "CASN1::asn_build_objid", CMessage("Failed to encode ASN.1 object id."),
+        QEL_THROW(CException, "CASN1::asn_build_objid",
+                  CMessage("Failed to encode ASN.1 object id."),
                   CMessage("Invalid sub-identifier."));
     } else if (count == 1) {
         leading = 40ull * objid[0];
@@ -777,7 +774,8 @@ uint8_t* CASN1::asn_build_objid(uint8_t* pos, uint64_t* remaining, uint8_t tag,
         leading = 40ull * objid[0] + objid[1];
     }
     if (entries > kMaxObjid)
-        QEL_THROW(CException, "CASN1::asn_build_objid", CMessage("Failed to encode ASN.1 object id."),
+        QEL_THROW(CException, "CASN1::asn_build_objid",
+                  CMessage("Failed to encode ASN.1 object id."),
                   CMessage("Source object id length %1 is greater than max length %2.")
                       << entries << kMaxObjid);
     uint64_t length = objidOctets(leading);
@@ -896,8 +894,8 @@ uint8_t* CASN1::snmp_build_var_op(uint8_t* pos, const uint32_t* name, const uint
 }
 
 const uint8_t* CASN1::snmp_parse_var_op(const uint8_t* pos, uint32_t* name, uint64_t* nameLength,
-                                        uint8_t* tag, uint64_t* valueLength,
-                                        const uint8_t** value, uint64_t* remaining) {
+                                        uint8_t* tag, uint64_t* valueLength, const uint8_t** value,
+                                        uint64_t* remaining) {
     if (remaining == nullptr || tag == nullptr || valueLength == nullptr || value == nullptr)
         _asn_parse_header(nullptr, nullptr, nullptr);
     uint64_t length = *remaining;
@@ -994,8 +992,7 @@ uint8_t* CASN1::output(uint8_t* pos, uint64_t remaining, const CVarbind& varbind
     }
     default:
         QEL_THROW(CException, "CASN1::output", CMessage("Cannot encode varbind."),
-                  CMessage("SNMP variable type '%1' is not supported.")
-                      << varbind.type().string());
+                  CMessage("SNMP variable type '%1' is not supported.") << varbind.type().string());
     }
     return snmp_build_var_op(pos, name, &depth, tag, rawLength, raw, &remaining);
 }
@@ -1071,8 +1068,7 @@ const uint8_t* CASN1::input(const uint8_t* pos, uint64_t remaining, CVarbind& va
     }
     default:
         QEL_THROW(CException, "CASN1::input", CMessage("Cannot decode varbind."),
-                  CMessage("ASN variable type '%1' is not supported.")
-                      << varbind.type().string());
+                  CMessage("ASN variable type '%1' is not supported.") << varbind.type().string());
     }
     return end;
 }

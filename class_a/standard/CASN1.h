@@ -55,8 +55,8 @@ public:
                                  int32_t* value, uint64_t size);
     const uint8_t* asn_parse_unsigned_int(const uint8_t* pos, uint64_t* remaining, uint8_t* tag,
                                           uint32_t* value, uint64_t size);
-    const uint8_t* asn_parse_unsigned_int64(const uint8_t* pos, uint64_t* remaining,
-                                            uint8_t* tag, WordPair* value, uint64_t size);
+    const uint8_t* asn_parse_unsigned_int64(const uint8_t* pos, uint64_t* remaining, uint8_t* tag,
+                                            WordPair* value, uint64_t size);
     const uint8_t* asn_parse_signed_int64(const uint8_t* pos, uint64_t* remaining, uint8_t* tag,
                                           WordPair* value, uint64_t size);
     const uint8_t* asn_parse_float(const uint8_t* pos, uint64_t* remaining, uint8_t* tag,
@@ -87,17 +87,17 @@ public:
                                     const WordPair* value, uint64_t size);
     uint8_t* asn_build_float(uint8_t* pos, uint64_t* remaining, uint8_t tag, const float* value,
                              uint64_t size);
-    uint8_t* asn_build_double(uint8_t* pos, uint64_t* remaining, uint8_t tag,
-                              const double* value, uint64_t size);
+    uint8_t* asn_build_double(uint8_t* pos, uint64_t* remaining, uint8_t tag, const double* value,
+                              uint64_t size);
     /// A null source writes count zero octets.
-    uint8_t* asn_build_string(uint8_t* pos, uint64_t* remaining, uint8_t tag,
-                              const uint8_t* octets, uint64_t count);
+    uint8_t* asn_build_string(uint8_t* pos, uint64_t* remaining, uint8_t tag, const uint8_t* octets,
+                              uint64_t count);
     /// The octets are the whole content, the unused-bits octet included.
     uint8_t* asn_build_bitstring(uint8_t* pos, uint64_t* remaining, uint8_t tag,
                                  const uint8_t* octets, uint64_t count);
     uint8_t* asn_build_null(uint8_t* pos, uint64_t* remaining, uint8_t tag);
-    uint8_t* asn_build_objid(uint8_t* pos, uint64_t* remaining, uint8_t tag,
-                             const uint32_t* objid, uint64_t count);
+    uint8_t* asn_build_objid(uint8_t* pos, uint64_t* remaining, uint8_t tag, const uint32_t* objid,
+                             uint64_t count);
 
     // One variable binding.
     /// Writes the SEQUENCE of the name and the value with the tag's primitive; the raw value

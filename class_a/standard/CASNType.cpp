@@ -15,32 +15,15 @@ struct NameEntry {
 
 // Every name read; the first entry of a code is the name written.
 const NameEntry kNames[] = {
-    {"universal", 0, -1},
-    {"primitive", 0, -1},
-    {"boolean", 1, -1},
-    {"integer", 2, -1},
-    {"bit_string", 3, -1},
-    {"byte_sequence", 4, 0},
-    {"string", 4, 1},
-    {"null", 5, -1},
-    {"object_id", 6, -1},
-    {"sequence", 16, -1},
-    {"set", 17, -1},
-    {"extension_id", 31, -1},
-    {"constructor", 32, -1},
-    {"ipaddress", 64, -1},
-    {"application", 64, -1},
-    {"counter", 65, -1},
-    {"gauge", 66, -1},
-    {"timeticks", 67, -1},
-    {"opaque", 68, -1},
-    {"nsap", 69, -1},
-    {"counter64", 70, -1},
-    {"uinteger", 71, -1},
-    {"context", 128, -1},
-    {"8bit", 128, -1},
-    {"long_len", 128, -1},
-    {"private", 192, -1},
+    {"universal", 0, -1},    {"primitive", 0, -1},  {"boolean", 1, -1},
+    {"integer", 2, -1},      {"bit_string", 3, -1}, {"byte_sequence", 4, 0},
+    {"string", 4, 1},        {"null", 5, -1},       {"object_id", 6, -1},
+    {"sequence", 16, -1},    {"set", 17, -1},       {"extension_id", 31, -1},
+    {"constructor", 32, -1}, {"ipaddress", 64, -1}, {"application", 64, -1},
+    {"counter", 65, -1},     {"gauge", 66, -1},     {"timeticks", 67, -1},
+    {"opaque", 68, -1},      {"nsap", 69, -1},      {"counter64", 70, -1},
+    {"uinteger", 71, -1},    {"context", 128, -1},  {"8bit", 128, -1},
+    {"long_len", 128, -1},   {"private", 192, -1},
 };
 
 bool validCode(int32_t code) {
@@ -50,13 +33,21 @@ bool validCode(int32_t code) {
 
 } // namespace
 
-CASNType::CASNType(int code) : _code(code) { _checkValidity(); }
+CASNType::CASNType(int code) : _code(code) {
+    _checkValidity();
+}
 
-CASNType::CASNType(uint8_t identifier) : _code(identifier) { _checkValidity(); }
+CASNType::CASNType(uint8_t identifier) : _code(identifier) {
+    _checkValidity();
+}
 
-CASNType::CASNType(const std::string& name) { *this = name; }
+CASNType::CASNType(const std::string& name) {
+    *this = name;
+}
 
-CASNType::CASNType(const char* name) { *this = std::string(name == nullptr ? "" : name); }
+CASNType::CASNType(const char* name) {
+    *this = std::string(name == nullptr ? "" : name);
+}
 
 CASNType::~CASNType() = default;
 

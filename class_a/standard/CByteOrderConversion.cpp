@@ -16,11 +16,15 @@ bool CByteOrderConversion::isBigEndian() {
     return first == 0x01;
 }
 
-uint16_t CByteOrderConversion::hton(uint16_t value) { return htons(value); }
+uint16_t CByteOrderConversion::hton(uint16_t value) {
+    return htons(value);
+}
 int16_t CByteOrderConversion::hton(int16_t value) {
     return static_cast<int16_t>(htons(static_cast<uint16_t>(value)));
 }
-uint32_t CByteOrderConversion::hton(uint32_t value) { return htonl(value); }
+uint32_t CByteOrderConversion::hton(uint32_t value) {
+    return htonl(value);
+}
 int32_t CByteOrderConversion::hton(int32_t value) {
     return static_cast<int32_t>(htonl(static_cast<uint32_t>(value)));
 }
@@ -36,11 +40,15 @@ int64_t CByteOrderConversion::hton(int64_t value) {
     return static_cast<int64_t>(hton(static_cast<uint64_t>(value)));
 }
 
-uint16_t CByteOrderConversion::ntoh(uint16_t value) { return ntohs(value); }
+uint16_t CByteOrderConversion::ntoh(uint16_t value) {
+    return ntohs(value);
+}
 int16_t CByteOrderConversion::ntoh(int16_t value) {
     return static_cast<int16_t>(ntohs(static_cast<uint16_t>(value)));
 }
-uint32_t CByteOrderConversion::ntoh(uint32_t value) { return ntohl(value); }
+uint32_t CByteOrderConversion::ntoh(uint32_t value) {
+    return ntohl(value);
+}
 int32_t CByteOrderConversion::ntoh(int32_t value) {
     return static_cast<int32_t>(ntohl(static_cast<uint32_t>(value)));
 }

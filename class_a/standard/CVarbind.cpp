@@ -8,7 +8,9 @@ CVarbind::CVarbind(const CSnmpOid& oid) : _oid(oid) {}
 CVarbind::CVarbind(const CSnmpOid& oid, const CASNType& type, const qel::CVariant& value)
     : _oid(oid), _type(type), _value(value) {}
 
-CVarbind::CVarbind(const std::string& text) { string(text); }
+CVarbind::CVarbind(const std::string& text) {
+    string(text);
+}
 
 CVarbind::~CVarbind() = default;
 

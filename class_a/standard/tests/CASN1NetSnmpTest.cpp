@@ -65,10 +65,10 @@ Bytes theirs_uint(uint8_t tag, uint32_t v) {
 }
 
 std::vector<int32_t> signedSamples() {
-    std::vector<int32_t> values = {0,      1,       -1,       127,        128,       -128,
-                                   -129,   255,     256,      32767,      32768,     -32768,
-                                   -32769, 8388607, 8388608,  -8388608,   -8388609,  INT32_MAX,
-                                   INT32_MIN, 0x00FFFFFF, 0x01000000, -0x01000000};
+    std::vector<int32_t> values = {
+        0,        1,         -1,        127,        128,        -128,       -129,    255,
+        256,      32767,     32768,     -32768,     -32769,     8388607,    8388608, -8388608,
+        -8388609, INT32_MAX, INT32_MIN, 0x00FFFFFF, 0x01000000, -0x01000000};
     std::mt19937 random(11);
     for (int i = 0; i < 2000; ++i) {
         // Every magnitude, so that every length is met.

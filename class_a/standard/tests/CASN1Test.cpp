@@ -49,8 +49,7 @@ const uint8_t* at(const Bytes& octets) {
 
 // Runs an encoder on a buffer of `room` octets (filled with 0xEE) and returns what it wrote;
 // checks that the room left is what was not written.
-Bytes build(uint64_t room,
-            const std::function<uint8_t*(CASN1&, uint8_t*, uint64_t*)>& encoder) {
+Bytes build(uint64_t room, const std::function<uint8_t*(CASN1&, uint8_t*, uint64_t*)>& encoder) {
     Bytes buffer(room, 0xEE);
     CASN1 codec;
     uint64_t left = room;
@@ -120,16 +119,20 @@ struct BuiltLengthCase {
 };
 
 const BuiltLengthCase kBuiltLengths[] = {
-    {0, {0x00}},          {127, {0x7F}},           {128, {0x81, 0x80}},
-    {255, {0x81, 0xFF}},  {256, {0x82, 0x01, 0x00}}, {65535, {0x82, 0xFF, 0xFF}},
+    {0, {0x00}},
+    {127, {0x7F}},
+    {128, {0x81, 0x80}},
+    {255, {0x81, 0xFF}},
+    {256, {0x82, 0x01, 0x00}},
+    {65535, {0x82, 0xFF, 0xFF}},
 };
 
 TEST(CASN1Length, EncodesTheShortestFormAndNeedsItsRoom) {
     for (const auto& c : kBuiltLengths) {
-        EXPECT_EQ(hex(build(8, [&](CASN1& a, uint8_t* p, uint64_t* left) {
-                      return a.asn_build_length(p, left, c.length);
-                  })),
-                  hex(c.octets))
+        EXPECT_EQ(
+            hex(build(8, [&](CASN1& a, uint8_t* p,
+                             uint64_t* left) { return a.asn_build_length(p, left, c.length); })),
+            hex(c.octets))
             << c.length;
         Bytes small(8);
         uint64_t left = c.octets.size() - 1;
@@ -158,13 +161,11 @@ TEST(CASN1Length, LengthsBeyondTwoOctetsAreRefusedNotCut) {
 }
 
 TEST(CASN1Header, BuildsHeadersAndTheFixedSequenceHeader) {
-    EXPECT_EQ(hex(build(8, [](CASN1& a, uint8_t* p, uint64_t* left) {
-                  return a.asn_build_header(p, left, 0x04, 300);
-              })),
+    EXPECT_EQ(hex(build(8, [](CASN1& a, uint8_t* p,
+                              uint64_t* left) { return a.asn_build_header(p, left, 0x04, 300); })),
               "04 82 01 2C ");
-    EXPECT_EQ(hex(build(8, [](CASN1& a, uint8_t* p, uint64_t* left) {
-                  return a.asn_build_sequence(p, left, 0x30, 5);
-              })),
+    EXPECT_EQ(hex(build(8, [](CASN1& a, uint8_t* p,
+                              uint64_t* left) { return a.asn_build_sequence(p, left, 0x30, 5); })),
               "30 82 00 05 ");
     Bytes buffer(3);
     uint64_t left = 0;
@@ -196,11 +197,20 @@ const HeaderCase kHeaders[] = {
     {{0x44, 0x05, 0x9F, 0x77, 0x01, 0x02, 0x03}, 0x44, 2, 5, kOk},
     {{0x44, 0x02, 0x01, 0x02}, 0x44, 2, 2, kOk},
     {{0x44, 0x01, 0x9F}, 0x44, 2, 1, kOk},
-    {{0x1F, 0x01, 0x00}, 0, 0, 0,
+    {{0x1F, 0x01, 0x00},
+     0,
+     0,
+     0,
      {"Failed to decode ASN.1 object id and length.", "ASN extension octets are not supported."}},
-    {{0x3F, 0x00}, 0, 0, 0,
+    {{0x3F, 0x00},
+     0,
+     0,
+     0,
      {"Failed to decode ASN.1 object id and length.", "ASN extension octets are not supported."}},
-    {{0x04, 0x80}, 0, 0, 0,
+    {{0x04, 0x80},
+     0,
+     0,
+     0,
      {"Failed to decode ASN.1 object length.", "Indefinite length is not supported."}},
     {{0x04, 0x05, 0x61}, 0, 0, 0, kMalformed("header")},
     {{0x04}, 0, 0, 0, kMalformed("header")},
@@ -284,17 +294,23 @@ struct IntBuildCase {
 };
 
 const IntBuildCase kInts[] = {
-    {0, "02 01 00 "},        {127, "02 01 7F "},       {128, "02 02 00 80 "},
-    {-128, "02 01 80 "},     {-129, "02 02 FF 7F "},   {-1, "02 01 FF "},
-    {256, "02 02 01 00 "},   {0x7FFFFFFF, "02 04 7F FF FF FF "},
+    {0, "02 01 00 "},
+    {127, "02 01 7F "},
+    {128, "02 02 00 80 "},
+    {-128, "02 01 80 "},
+    {-129, "02 02 FF 7F "},
+    {-1, "02 01 FF "},
+    {256, "02 02 01 00 "},
+    {0x7FFFFFFF, "02 04 7F FF FF FF "},
     {INT32_MIN, "02 04 80 00 00 00 "},
 };
 
 TEST(CASN1Integer, SignedValuesUseTheMinimalTwosComplementForm) {
     for (const auto& c : kInts)
-        EXPECT_EQ(hex(build(16, [&](CASN1& a, uint8_t* p, uint64_t* left) {
-                      return a.asn_build_int(p, left, 0x02, &c.value, 4);
-                  })),
+        EXPECT_EQ(hex(build(16,
+                            [&](CASN1& a, uint8_t* p, uint64_t* left) {
+                                return a.asn_build_int(p, left, 0x02, &c.value, 4);
+                            })),
                   c.octets)
             << c.value;
 }
@@ -315,9 +331,10 @@ const UIntBuildCase kUInts[] = {
 
 TEST(CASN1Integer, UnsignedValuesWithTheTopBitTakeALeadingZero) {
     for (const auto& c : kUInts)
-        EXPECT_EQ(hex(build(16, [&](CASN1& a, uint8_t* p, uint64_t* left) {
-                      return a.asn_build_unsigned_int(p, left, 0x41, &c.value, 4);
-                  })),
+        EXPECT_EQ(hex(build(16,
+                            [&](CASN1& a, uint8_t* p, uint64_t* left) {
+                                return a.asn_build_unsigned_int(p, left, 0x41, &c.value, 4);
+                            })),
                   c.octets)
             << c.value;
 }
@@ -336,7 +353,8 @@ const IntParseCase kParsedInts[] = {
     {{0x02, 0x04, 0x80, 0x00, 0x00, 0x00}, INT32_MIN, kOk},
     {{0x02, 0x84, 0x00, 0x00, 0x00, 0x01, 0x2A}, 42, kOk},
     {{0x41, 0x01, 0x05}, 5, kOk}, // the tag is not checked
-    {{0x02, 0x05, 0x00, 0x00, 0x00, 0x00, 0x01}, 0,
+    {{0x02, 0x05, 0x00, 0x00, 0x00, 0x00, 0x01},
+     0,
      {"Failed to decode ASN.1 signed integer.",
       "ASN.1 integer length 5 is greater than target integer length 4."}},
     {{0x02, 0x02, 0x01}, 0, kMalformed("integer")},
@@ -351,9 +369,8 @@ TEST(CASN1Integer, SignedDecoding) {
         int32_t value = 0;
         CASN1 codec;
         if (c.failure.expected()) {
-            expectFailure(
-                [&] { codec.asn_parse_int(octets.data(), &remaining, &tag, &value, 4); },
-                c.failure.message, c.failure.reason);
+            expectFailure([&] { codec.asn_parse_int(octets.data(), &remaining, &tag, &value, 4); },
+                          c.failure.message, c.failure.reason);
             continue;
         }
         const uint8_t* end = codec.asn_parse_int(octets.data(), &remaining, &tag, &value, 4);
@@ -369,10 +386,12 @@ const IntParseCase kParsedUInts[] = {
     {{0x42, 0x01, 0xFF}, 4294967295, kOk}, // a negative content keeps its bit pattern
     {{0x42, 0x04, 0x80, 0x00, 0x00, 0x00}, 0x80000000, kOk},
     {{0x42, 0x00}, 0, kOk},
-    {{0x42, 0x05, 0x01, 0x00, 0x00, 0x00, 0x00}, 0,
+    {{0x42, 0x05, 0x01, 0x00, 0x00, 0x00, 0x00},
+     0,
      {"Failed to decode ASN.1 unsigned integer.",
       "ASN.1 integer length 5 is greater than target integer length 4."}},
-    {{0x42, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}, 0,
+    {{0x42, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01},
+     0,
      {"Failed to decode ASN.1 unsigned integer.",
       "ASN.1 integer length 6 is greater than target integer length 4."}},
     {{0x42, 0x03, 0x01, 0x02}, 0, kMalformed("uinteger")},
@@ -414,7 +433,8 @@ TEST(CASN1Integer, SizesAreCheckedBeforeAnythingIsReadOrWritten) {
     };
     const SizeCase cases[] = {
         {[&] { codec.asn_build_int(buffer.data(), &left, 2, &i, 8); },
-         "Failed to encode ASN.1 signed integer.", "Source type 'integer' has size is 8, should be 4."},
+         "Failed to encode ASN.1 signed integer.",
+         "Source type 'integer' has size is 8, should be 4."},
         {[&] { codec.asn_build_unsigned_int(buffer.data(), &left, 0x41, &u, 2); },
          "Failed to encode ASN.1 unsigned integer.",
          "Source type 'integer' has size is 2, should be 4."},
@@ -429,7 +449,8 @@ TEST(CASN1Integer, SizesAreCheckedBeforeAnythingIsReadOrWritten) {
         {[&] { codec.asn_build_double(buffer.data(), &left, 0x79, &d, 4); },
          "Failed to encode ASN.1 double.", "Source type 'double' has size is 4, should be 8."},
         {[&] { codec.asn_parse_int(nullptr, nullptr, nullptr, nullptr, 8); },
-         "Failed to decode ASN.1 signed integer.", "Target type 'integer' has size is 8, should be 4."},
+         "Failed to decode ASN.1 signed integer.",
+         "Target type 'integer' has size is 8, should be 4."},
         {[&] { codec.asn_parse_unsigned_int(nullptr, nullptr, nullptr, nullptr, 0); },
          "Failed to decode ASN.1 unsigned integer.",
          "Target type 'integer' has size is 0, should be 4."},
@@ -456,9 +477,9 @@ TEST(CASN1Integer, EncodersNeedRoomForTheContent) {
     Bytes buffer(3);
     uint64_t left = 3;
     const int32_t v = 0x12345;
-    const auto e = expectFailure([&] { CASN1().asn_build_int(buffer.data(), &left, 2, &v, 4); },
-                                 "Failed to encode ASN.1 object of type 'integer'.",
-                                 "Malformed buffer.");
+    const auto e =
+        expectFailure([&] { CASN1().asn_build_int(buffer.data(), &left, 2, &v, 4); },
+                      "Failed to encode ASN.1 object of type 'integer'.", "Malformed buffer.");
     EXPECT_EQ(e.method(), "CASN1::_asn_build_header_check");
     expectFailure([&] { CASN1().asn_build_int(nullptr, &left, 2, &v, 4); },
                   "Failed to encode ASN.1 object of type 'integer'.", "Invalid buffer.");
@@ -520,17 +541,26 @@ const Int64ParseCase kParsedInt64s[] = {
     {{0x46, 0x01, 0xFF}, false, ~0ull, kOk},
     {{0x46, 0x09, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, false, ~0ull, kOk},
     {{0x44, 0x03, 0x01, 0x02, 0x03}, false, 0x010203, kOk}, // a plain Opaque
-    {{0x46, 0x09, 0x01, 0, 0, 0, 0, 0, 0, 0, 0}, false, 0,
+    {{0x46, 0x09, 0x01, 0, 0, 0, 0, 0, 0, 0, 0},
+     false,
+     0,
      {"Failed to decode ASN.1 unsigned 64 bit integer.",
       "ASN.1 integer length 9 is greater than target integer length 9."}},
-    {{0x46, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false, 0,
+    {{0x46, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     false,
+     0,
      {"Failed to decode ASN.1 unsigned 64 bit integer.",
       "ASN.1 integer length 10 is greater than target integer length 9."}},
     {{0x44, 0x02, 0x9F, 0x76}, false, 0, kMalformed("opaque uinteger64")},
     {{0x44, 0x04, 0x9F, 0x7B, 0x02, 0x05}, false, 0, kMalformed("opaque uinteger64")},
     {{0x44, 0x04, 0x9F, 0x7A, 0x01, 0xFF}, true, ~0ull, kOk},
-    {{0x02, 0x01, 0x05}, true, 0, {"Failed to decode ASN.1 signed 64 bit integer.", "Invalid type."}},
-    {{0x44, 0x04, 0x9F, 0x7B, 0x01, 0x05}, true, 0,
+    {{0x02, 0x01, 0x05},
+     true,
+     0,
+     {"Failed to decode ASN.1 signed 64 bit integer.", "Invalid type."}},
+    {{0x44, 0x04, 0x9F, 0x7B, 0x01, 0x05},
+     true,
+     0,
      {"Failed to decode ASN.1 signed 64 bit integer.", "Invalid type."}},
     {{0x44, 0x03, 0x9F, 0x7A, 0x05}, true, 0, kMalformed("integer64")},
 };
@@ -561,17 +591,18 @@ TEST(CASN1Integer64, Decoding) {
 
 TEST(CASN1Float, EncodesInsideAnOpaqueAndReadsBack) {
     const float one = 1.0f;
-    EXPECT_EQ(hex(build(16, [&](CASN1& a, uint8_t* p, uint64_t* left) {
-                  return a.asn_build_float(p, left, 0x04, &one, 4);
-              })),
-              "44 07 9F 78 04 3F 80 00 00 ");
+    EXPECT_EQ(
+        hex(build(16, [&](CASN1& a, uint8_t* p,
+                          uint64_t* left) { return a.asn_build_float(p, left, 0x04, &one, 4); })),
+        "44 07 9F 78 04 3F 80 00 00 ");
     const double dOne = 1.0;
-    EXPECT_EQ(hex(build(16, [&](CASN1& a, uint8_t* p, uint64_t* left) {
-                  return a.asn_build_double(p, left, 0x04, &dOne, 8);
-              })),
-              "44 0B 9F 79 08 3F F0 00 00 00 00 00 00 ");
-    for (float f : {0.0f, -2.5f, 3.14159f, std::numeric_limits<float>::max(),
-                    std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::infinity()}) {
+    EXPECT_EQ(
+        hex(build(16, [&](CASN1& a, uint8_t* p,
+                          uint64_t* left) { return a.asn_build_double(p, left, 0x04, &dOne, 8); })),
+        "44 0B 9F 79 08 3F F0 00 00 00 00 00 00 ");
+    for (float f :
+         {0.0f, -2.5f, 3.14159f, std::numeric_limits<float>::max(),
+          std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::infinity()}) {
         const Bytes out = build(16, [&](CASN1& a, uint8_t* p, uint64_t* left) {
             return a.asn_build_float(p, left, 0, &f, 4);
         });
@@ -660,17 +691,19 @@ TEST(CASN1String, CopiesTheContentAndTerminatesWhenThereIsRoom) {
 
 TEST(CASN1String, EncodesOctetsOrZerosForANullSource) {
     const uint8_t abc[] = {'a', 'b', 'c'};
-    EXPECT_EQ(hex(build(8, [&](CASN1& a, uint8_t* p, uint64_t* left) {
-                  return a.asn_build_string(p, left, 0x04, abc, 3);
-              })),
-              "04 03 61 62 63 ");
-    EXPECT_EQ(hex(build(8, [&](CASN1& a, uint8_t* p, uint64_t* left) {
-                  return a.asn_build_string(p, left, 0x40, nullptr, 2);
-              })),
+    EXPECT_EQ(
+        hex(build(8, [&](CASN1& a, uint8_t* p,
+                         uint64_t* left) { return a.asn_build_string(p, left, 0x04, abc, 3); })),
+        "04 03 61 62 63 ");
+    EXPECT_EQ(hex(build(8,
+                        [&](CASN1& a, uint8_t* p, uint64_t* left) {
+                            return a.asn_build_string(p, left, 0x40, nullptr, 2);
+                        })),
               "40 02 00 00 ");
-    EXPECT_EQ(hex(build(8, [&](CASN1& a, uint8_t* p, uint64_t* left) {
-                  return a.asn_build_string(p, left, 0x04, nullptr, 0);
-              })),
+    EXPECT_EQ(hex(build(8,
+                        [&](CASN1& a, uint8_t* p, uint64_t* left) {
+                            return a.asn_build_string(p, left, 0x04, nullptr, 0);
+                        })),
               "04 00 ");
     Bytes buffer(4);
     uint64_t left = 4;
@@ -712,9 +745,8 @@ TEST(CASN1BitString, RoundTripAndZeroLengthInBothDirections) {
 }
 
 TEST(CASN1Null, WritesAndDemandsAZeroLength) {
-    const Bytes out = build(4, [](CASN1& a, uint8_t* p, uint64_t* left) {
-        return a.asn_build_null(p, left, 0x05);
-    });
+    const Bytes out = build(
+        4, [](CASN1& a, uint8_t* p, uint64_t* left) { return a.asn_build_null(p, left, 0x05); });
     EXPECT_EQ(hex(out), "05 00 ");
     uint64_t remaining = 5;
     uint8_t tag = 0;
@@ -762,9 +794,11 @@ const ObjidBuildCase kObjidBuilds[] = {
 TEST(CASN1ObjectId, Encoding) {
     for (const auto& c : kObjidBuilds) {
         if (c.reason == nullptr) {
-            EXPECT_EQ(hex(build(16, [&](CASN1& a, uint8_t* p, uint64_t* left) {
-                          return a.asn_build_objid(p, left, 0x06, c.ids.data(), c.ids.size());
-                      })),
+            EXPECT_EQ(hex(build(16,
+                                [&](CASN1& a, uint8_t* p, uint64_t* left) {
+                                    return a.asn_build_objid(p, left, 0x06, c.ids.data(),
+                                                             c.ids.size());
+                                })),
                       c.octets);
             continue;
         }
@@ -808,9 +842,14 @@ const ObjidParseCase kObjidParses[] = {
     {{0x06, 0x03, 0x80, 0x80, 0x01}, 100, {0, 1}, kOk},
     {{0x06, 0x06, 0x2B, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F}, 100, {1, 3, 0xFFFFFFFFu}, kOk},
     {{0x06, 0x02, 0x2B, 0x86}, 100, {}, {"Failed to decode ASN.1 object id.", "Syntax error."}},
-    {{0x06, 0x06, 0x2B, 0x90, 0x80, 0x80, 0x80, 0x00}, 100, {},
+    {{0x06, 0x06, 0x2B, 0x90, 0x80, 0x80, 0x80, 0x00},
+     100,
+     {},
      {"Failed to decode ASN.1 object id.", "Syntax error."}},
-    {{0x06, 0x03, 0x2B, 0x06, 0x01}, 3, {}, {"Failed to decode ASN.1 object id.", "OID is too long."}},
+    {{0x06, 0x03, 0x2B, 0x06, 0x01},
+     3,
+     {},
+     {"Failed to decode ASN.1 object id.", "OID is too long."}},
     {{0x06, 0x01, 0x2B}, 1, {}, {"Failed to decode ASN.1 object id.", "OID is too long."}},
     {{0x06, 0x01, 0x2B}, 0, {}, {"Failed to decode ASN.1 object id.", "OID is too long."}},
     {{0x06, 0x00}, 0, {}, {"Failed to decode ASN.1 object id.", "OID is too long."}},
@@ -852,9 +891,8 @@ TEST(CASN1ObjectId, AHundredAndOneEntriesAreTooManyForAHundred) {
     uint32_t read[100];
     uint64_t count = 100, remaining = longer.size();
     uint8_t tag = 0;
-    expectFailure(
-        [&] { CASN1().asn_parse_objid(longer.data(), &remaining, &tag, read, &count); },
-        "Failed to decode ASN.1 object id.", "OID is too long.");
+    expectFailure([&] { CASN1().asn_parse_objid(longer.data(), &remaining, &tag, read, &count); },
+                  "Failed to decode ASN.1 object id.", "OID is too long.");
     count = 100;
     remaining = out.size();
     CASN1().asn_parse_objid(out.data(), &remaining, &tag, read, &count);
@@ -948,9 +986,9 @@ TEST(CASN1Failures, NameTheDetectingRoutineAndTheCodec) {
     uint64_t count = 10, remaining = octets.size();
     uint8_t tag = 0;
     CASN1 codec;
-    const auto e = expectFailure(
-        [&] { codec.asn_parse_objid(octets.data(), &remaining, &tag, ids, &count); },
-        "Failed to decode ASN.1 object of type 'object_id'.", "Malformed buffer.");
+    const auto e =
+        expectFailure([&] { codec.asn_parse_objid(octets.data(), &remaining, &tag, ids, &count); },
+                      "Failed to decode ASN.1 object of type 'object_id'.", "Malformed buffer.");
     EXPECT_EQ(e.method(), "CASN1::_asn_parse_length_check");
     EXPECT_EQ(e.className(), "CASN1*");
     EXPECT_EQ(e.object(), &codec);
@@ -978,9 +1016,9 @@ TEST(CASN1Failures, ReallocationAndBitStringChecks) {
     codec._asn_build_header_check("string", storage, 4, 4);
     expectFailure([&] { codec._asn_parse_length_check("integer", nullptr, storage, 0, 4); },
                   "Failed to decode ASN.1 object of type 'integer'.", "Invalid buffer.");
-    expectFailure([&] { codec._asn_parse_length_check("integer", storage + 2, storage,
-                                                      0x80000000u, 4); },
-                  "Failed to decode ASN.1 object of type 'integer'.", "Malformed buffer.");
+    expectFailure(
+        [&] { codec._asn_parse_length_check("integer", storage + 2, storage, 0x80000000u, 4); },
+        "Failed to decode ASN.1 object of type 'integer'.", "Malformed buffer.");
     codec._asn_parse_length_check("integer", storage + 2, storage, 2, 4);
     expectFailure([&] { codec._asn_parse_length_check("integer", storage + 2, storage, 3, 4); },
                   "Failed to decode ASN.1 object of type 'integer'.", "Malformed buffer.");

@@ -55,8 +55,8 @@ std::string valuePart(const Bytes& encoding) {
 // Wraps a value's octets into a binding of name 1.3.6.1 with the four-octet envelope.
 Bytes binding(const std::string& value) {
     Bytes v = fromHex(value);
-    Bytes out = {0x30, 0x82, 0x00, static_cast<uint8_t>(5 + v.size()), 0x06, 0x03, 0x2B, 0x06,
-                 0x01};
+    Bytes out = {0x30, 0x82, 0x00, static_cast<uint8_t>(5 + v.size()), 0x06, 0x03,
+                 0x2B, 0x06, 0x01};
     out.insert(out.end(), v.begin(), v.end());
     return out;
 }
@@ -65,7 +65,9 @@ CVarbind make(const char* type, const CVariant& value) {
     return CVarbind(CSnmpOid("1.3.6.1", '.'), CASNType(type), value);
 }
 
-CVariant S(const std::string& text) { return qel::test::S(text); }
+CVariant S(const std::string& text) {
+    return qel::test::S(text);
+}
 
 TEST(CASN1Output, WritesTheEnvelopeTheNameAndTheValue) {
     const CVarbind b(CSnmpOid("1.3.6.1.2.1.1.3.0", '.'), CASNType("timeticks"),
@@ -98,8 +100,7 @@ TEST(CASN1Output, EncodesEachTypeFromItsVariant) {
         {"ipaddress", qel::test::A("192.168.1.2"), "40 04 C0 A8 01 02 "},
         {"ipaddress", qel::test::A("::1"),
          "04 10 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 "},
-        {"ipaddress", S("2001:db8::5"),
-         "04 10 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 05 "},
+        {"ipaddress", S("2001:db8::5"), "04 10 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 05 "},
     };
     for (const auto& c : cases) {
         const CVarbind b = make(c.type, c.value);
@@ -112,9 +113,9 @@ TEST(CASN1Output, RefusesTypesAndVariantsItCannotEncode) {
     for (const CASNType& type : {CASNType("null"), CASNType("opaque"), CASNType("counter64"),
                                  CASNType("boolean"), CASNType("universal"), CASNType(72)}) {
         const CVarbind b(CSnmpOid("1.3", '.'), type, CVariant(int64_t(1)));
-        const auto e = expectFailure([&] { encode(b); }, "Cannot encode varbind.",
-                                     "SNMP variable type '" + type.string() +
-                                         "' is not supported.");
+        const auto e =
+            expectFailure([&] { encode(b); }, "Cannot encode varbind.",
+                          "SNMP variable type '" + type.string() + "' is not supported.");
         EXPECT_EQ(e.method(), "CASN1::output");
     }
     expectFailure([&] { encode(make("string", CVariant(int64_t(5)))); },
@@ -278,8 +279,8 @@ TEST(CASN1Input, ReadsBindingsOneAfterAnother) {
 }
 
 TEST(CASN1Input, AcceptsEveryDefiniteLengthForm) {
-    const Bytes octets = {0x30, 0x84, 0x00, 0x00, 0x00, 0x0B, 0x06, 0x81, 0x03, 0x2B,
-                          0x06, 0x01, 0x02, 0x82, 0x00, 0x01, 0x05};
+    const Bytes octets = {0x30, 0x84, 0x00, 0x00, 0x00, 0x0B, 0x06, 0x81, 0x03,
+                          0x2B, 0x06, 0x01, 0x02, 0x82, 0x00, 0x01, 0x05};
     CVarbind b;
     EXPECT_EQ(CASN1().input(octets.data(), octets.size(), b), octets.data() + octets.size());
     EXPECT_EQ(b.string(), "1.3.6.1;integer=5");
@@ -322,16 +323,15 @@ TEST(CASN1Input, Failures) {
         octets[2] = static_cast<uint8_t>((octets.size() - 4) >> 8);
         octets[3] = static_cast<uint8_t>(octets.size() - 4);
         CVarbind b;
-        expectFailure([&] { CASN1().input(octets.data(), octets.size(), b); }, c.message,
-                      c.reason);
+        expectFailure([&] { CASN1().input(octets.data(), octets.size(), b); }, c.message, c.reason);
     }
 }
 
 TEST(CASN1Input, TheOidAndTypeAreSetBeforeAnUnsupportedValueFails) {
     const Bytes octets = binding("05 00 ");
     CVarbind b;
-    expectFailure([&] { CASN1().input(octets.data(), octets.size(), b); },
-                  "Cannot decode varbind.", "ASN variable type 'null' is not supported.");
+    expectFailure([&] { CASN1().input(octets.data(), octets.size(), b); }, "Cannot decode varbind.",
+                  "ASN variable type 'null' is not supported.");
     EXPECT_EQ(b.oid().string(), "1.3.6.1");
     EXPECT_EQ(b.type().code(), 5);
 }
@@ -391,8 +391,8 @@ TEST(CASN1ParseVarOp, LocatesTheValueAndReducesTheRemainingCount) {
     uint64_t count = 100, length = 0, remaining = octets.size();
     uint8_t tag = 0;
     const uint8_t* value = nullptr;
-    const uint8_t* end = CASN1().snmp_parse_var_op(octets.data(), name, &count, &tag, &length,
-                                                   &value, &remaining);
+    const uint8_t* end =
+        CASN1().snmp_parse_var_op(octets.data(), name, &count, &tag, &length, &value, &remaining);
     EXPECT_EQ(count, 4u);
     EXPECT_EQ(tag, 0x78);
     EXPECT_EQ(length, 4u);
@@ -428,13 +428,13 @@ TEST(CASN1RoundTrip, DecodedBindingsEncodeToTheSameOctets) {
         "43 05 00 FF FF FF FF ",
         "04 03 61 62 63 ",
         "04 00 ",
-        "04 05 27 61 62 63 27 ",            // 'abc'
-        "04 05 20 61 62 20 09 ",            // blanks and a tab: bytes
-        "04 04 20 20 61 20 ",               // blanks
-        "04 06 61 5C 6E 5C 5C 62 ",         // a\n\\b with real backslashes
-        "04 04 5C 78 34 31 ",               // \x41 as text
-        "04 06 22 71 22 0D 0A 5C ",         // quotes, CR LF, a trailing backslash
-        "04 03 24 66 3D ",                  // $f=
+        "04 05 27 61 62 63 27 ",    // 'abc'
+        "04 05 20 61 62 20 09 ",    // blanks and a tab: bytes
+        "04 04 20 20 61 20 ",       // blanks
+        "04 06 61 5C 6E 5C 5C 62 ", // a\n\\b with real backslashes
+        "04 04 5C 78 34 31 ",       // \x41 as text
+        "04 06 22 71 22 0D 0A 5C ", // quotes, CR LF, a trailing backslash
+        "04 03 24 66 3D ",          // $f=
         "04 02 00 FF ",
         "04 01 09 ",
         "06 03 2B 06 01 ",

@@ -20,19 +20,32 @@ struct NameCase {
 };
 
 const NameCase kNames[] = {
-    {"primitive", 0, "universal", false},   {"universal", 0, "universal", false},
-    {"boolean", 1, "boolean", false},       {"integer", 2, "integer", true},
-    {"bit_string", 3, "bit_string", false}, {"byte_sequence", 4, "byte_sequence", false},
-    {"string", 4, "string", false},         {"null", 5, "null", false},
-    {"object_id", 6, "object_id", false},   {"sequence", 16, "sequence", false},
-    {"set", 17, "set", false},              {"extension_id", 31, "extension_id", false},
-    {"constructor", 32, "constructor", false}, {"application", 64, "ipaddress", false},
-    {"ipaddress", 64, "ipaddress", false},  {"counter", 65, "counter", true},
-    {"gauge", 66, "gauge", true},           {"GAUGE", 66, "gauge", true},
-    {"TimeTicks", 67, "timeticks", true},   {"opaque", 68, "opaque", false},
-    {"nsap", 69, "nsap", false},            {"counter64", 70, "counter64", true},
-    {"uinteger", 71, "uinteger", true},     {"context", 128, "context", true},
-    {"8bit", 128, "context", true},         {"long_len", 128, "context", true},
+    {"primitive", 0, "universal", false},
+    {"universal", 0, "universal", false},
+    {"boolean", 1, "boolean", false},
+    {"integer", 2, "integer", true},
+    {"bit_string", 3, "bit_string", false},
+    {"byte_sequence", 4, "byte_sequence", false},
+    {"string", 4, "string", false},
+    {"null", 5, "null", false},
+    {"object_id", 6, "object_id", false},
+    {"sequence", 16, "sequence", false},
+    {"set", 17, "set", false},
+    {"extension_id", 31, "extension_id", false},
+    {"constructor", 32, "constructor", false},
+    {"application", 64, "ipaddress", false},
+    {"ipaddress", 64, "ipaddress", false},
+    {"counter", 65, "counter", true},
+    {"gauge", 66, "gauge", true},
+    {"GAUGE", 66, "gauge", true},
+    {"TimeTicks", 67, "timeticks", true},
+    {"opaque", 68, "opaque", false},
+    {"nsap", 69, "nsap", false},
+    {"counter64", 70, "counter64", true},
+    {"uinteger", 71, "uinteger", true},
+    {"context", 128, "context", true},
+    {"8bit", 128, "context", true},
+    {"long_len", 128, "context", true},
     {"private", 192, "private", false},
 };
 
@@ -68,7 +81,7 @@ TEST(CASNTypeNames, OnlyTheOctetStringNamesSetThePrintableMark) {
 }
 
 TEST(CASNTypeCodes, ValidCodesAreExactlyTheTableOnes) {
-    const std::set<int> valid = {0,  1,  2,  3,  4,  5,  6,  16, 17, 31, 32, 64,  65,
+    const std::set<int> valid = {0,  1,  2,  3,  4,  5,  6,  16, 17, 31, 32,  64, 65,
                                  66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 128, 192};
     for (int code = -2; code <= 256; ++code) {
         if (valid.count(code) != 0) {
@@ -94,9 +107,9 @@ TEST(CASNTypeVariants, EachTypeNamesTheVariantKindThatHoldsIt) {
         int32_t kind;
     };
     const Case cases[] = {
-        {0, 0},  {1, 2},  {2, 6},  {3, 4},  {5, 0},  {6, 4},  {16, 0}, {17, 0}, {31, 0},
-        {32, 0}, {64, 1}, {65, 6}, {66, 6}, {67, 6}, {68, 0}, {69, 0}, {70, 6}, {71, 6},
-        {72, 0}, {73, 0}, {74, 6}, {75, 6}, {128, 0}, {192, 0},
+        {0, 0},  {1, 2},  {2, 6},  {3, 4},  {5, 0},  {6, 4},  {16, 0},  {17, 0},
+        {31, 0}, {32, 0}, {64, 1}, {65, 6}, {66, 6}, {67, 6}, {68, 0},  {69, 0},
+        {70, 6}, {71, 6}, {72, 0}, {73, 0}, {74, 6}, {75, 6}, {128, 0}, {192, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CASNType(c.code).variantType().value(), c.kind) << c.code;

@@ -213,9 +213,10 @@ struct OrderCase {
 };
 
 const OrderCase kOrders[] = {
-    {"1.3", "1.3.6", true, false},  {"1.3.6", "1.3", false, false}, {"1.3.6", "1.4", true, false},
-    {"1.3", "1.3", false, true},    {"", "0", true, false},         {"", "", false, true},
-    {"2", "1.9.9", false, false},   {"0xffffffff", "1", false, false},
+    {"1.3", "1.3.6", true, false}, {"1.3.6", "1.3", false, false},
+    {"1.3.6", "1.4", true, false}, {"1.3", "1.3", false, true},
+    {"", "0", true, false},        {"", "", false, true},
+    {"2", "1.9.9", false, false},  {"0xffffffff", "1", false, false},
 };
 
 TEST(CNumericPathOrder, LexicographicWithPrefixesFirst) {
