@@ -103,9 +103,9 @@ TEST(CVariantConversionTable, EveryCellBehavesAsItsKind) {
                 const std::string message = "Cannot convert from type '" +
                                             CVariantType(s).string() + "' to '" +
                                             CVariantType(t).string() + "'.";
-                const auto e = expectFailure(
-                    [&] { CVariantConversion::convert(v, t, subtype, nullptr); }, message,
-                    "Invalid conversion.");
+                const auto e =
+                    expectFailure([&] { CVariantConversion::convert(v, t, subtype, nullptr); },
+                                  message, "Invalid conversion.");
                 EXPECT_EQ(e.method(), "CVariantConversion::_forbiddenConversion") << input;
                 EXPECT_EQ(e.className(), "static") << input;
                 EXPECT_EQ(e.module(), "standard") << input;
@@ -335,8 +335,8 @@ TEST(CVariantConversionRules, RoundTripsThroughBytesAndText) {
         v.convertTo(3, 0);
         EXPECT_EQ(v.time().value(), seconds) << seconds;
     }
-    for (const char* text : {"0.0.0.0", "10.0.0.1", "255.255.255.255", "::", "::1",
-                             "::7fff:ffff:ffff:ffff"}) {
+    for (const char* text :
+         {"0.0.0.0", "10.0.0.1", "255.255.255.255", "::", "::1", "::7fff:ffff:ffff:ffff"}) {
         CVariant v = A(text);
         const CVariantSubType subtype = v.subtype();
         v.convertTo(6, 0);
@@ -385,9 +385,9 @@ void checkFailures(const std::vector<Failure>& failures) {
     for (const auto& f : failures) {
         CVariant v = f.source;
         const std::string input = cell(f.source, f.target, f.subtype);
-        const auto e = expectFailure(
-            [&] { CVariantConversion::convert(v, f.target, f.subtype, nullptr); }, f.message,
-            f.reason);
+        const auto e =
+            expectFailure([&] { CVariantConversion::convert(v, f.target, f.subtype, nullptr); },
+                          f.message, f.reason);
         EXPECT_EQ(e.method(), f.method) << input;
         EXPECT_EQ(e.module(), "standard") << input;
         EXPECT_EQ(e.severity(), 4) << input;
@@ -428,9 +428,8 @@ TEST(CVariantConversionFailures, AddressesBeyondTheIntegerRange) {
          "Integer overflow.", "CVariantConversion::_ipaddressToInteger"},
         {A("::1:0:0:0:0"), 6, 0, "Cannot convert ip address '0:0:0:1::' to type 'integer'.",
          "Integer overflow.", "CVariantConversion::_ipaddressToInteger"},
-        {A("::1:0:0:0:0"), 8, 0,
-         "Cannot convert ip address '0:0:0:1::' to type 'uinteger'.", "Integer overflow.",
-         "CVariantConversion::_ipaddressToUInteger"},
+        {A("::1:0:0:0:0"), 8, 0, "Cannot convert ip address '0:0:0:1::' to type 'uinteger'.",
+         "Integer overflow.", "CVariantConversion::_ipaddressToUInteger"},
         {A("2001:db8::1"), 8, 0, "Cannot convert ip address '2001:db8::1' to type 'uinteger'.",
          "Integer overflow.", "CVariantConversion::_ipaddressToUInteger"},
         {I(-1), 1, 4, "Cannot convert variant value '-1' to type 'ip address'.",
@@ -460,16 +459,15 @@ TEST(CVariantConversionFailures, FailuresOfTheValueTypesPassThrough) {
          "CIPAddress::raw_addr"},
         {Unset(), 7, 0, "Cannot set endpoint address.", "Unknown ip address type.",
          "CEndpoint::ip_address"},
-        {S("bogus"), 1, 0, "Cannot create an ip address.", "Text 'bogus' is not a valid IP address.",
-         "CIPAddress::_set"},
+        {S("bogus"), 1, 0, "Cannot create an ip address.",
+         "Text 'bogus' is not a valid IP address.", "CIPAddress::_set"},
         {S("10.0.0.1:99999"), 7, 0, "Cannot create endpoint.",
          "Port '99999' is not a number from 0 to 65535.", "CEndpoint::set"},
         {H("01-02-03-04-05"), 1, 0, kIllegal,
          "Address length does not match any known address type.", "CIPAddress::set"},
         {H(""), 1, 0, kIllegal, "Address length does not match any known address type.",
          "CIPAddress::set"},
-        {Tm(INT64_MAX), 4, 0, "Cannot display time string.", "Invalid time.",
-         "CTimeT::dateUTC"},
+        {Tm(INT64_MAX), 4, 0, "Cannot display time string.", "Invalid time.", "CTimeT::dateUTC"},
     });
 }
 
@@ -549,9 +547,9 @@ TEST(CVariantConversionGuess, ReadersInTheirOrder) {
 
 TEST(CVariantConversionGuess, EmptyTextHasNoType) {
     CVariant v;
-    const auto e = expectFailure([&] { CVariantConversion::_guess("", v); },
-                                 "Cannot interpret variant.",
-                                 "Type cannot be deduced from an empty value.");
+    const auto e =
+        expectFailure([&] { CVariantConversion::_guess("", v); }, "Cannot interpret variant.",
+                      "Type cannot be deduced from an empty value.");
     EXPECT_EQ(e.method(), "CVariantConversion::_guess");
     EXPECT_EQ(e.className(), "static");
     EXPECT_EQ(v.type().value(), 0);

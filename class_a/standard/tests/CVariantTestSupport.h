@@ -8,16 +8,34 @@
 namespace qel::test {
 
 // Short makers for variant tables.
-inline CVariant I(int64_t v) { return CVariant(v); }
-inline CVariant U(uint64_t v) { return CVariant(v); }
-inline CVariant B(bool v) { return CVariant(v); }
-inline CVariant Tm(int64_t seconds) { return CVariant(CTimeT(seconds)); }
+inline CVariant I(int64_t v) {
+    return CVariant(v);
+}
+inline CVariant U(uint64_t v) {
+    return CVariant(v);
+}
+inline CVariant B(bool v) {
+    return CVariant(v);
+}
+inline CVariant Tm(int64_t seconds) {
+    return CVariant(CTimeT(seconds));
+}
 /// A string variant holding the text exactly.
-inline CVariant S(const std::string& text) { return CVariant(CVariantType(4), text); }
-inline CVariant A(const char* text) { return CVariant(CIPAddress(text)); }
-inline CVariant Unset() { return CVariant(CIPAddress(CIPAddress::UNKNOWN)); }
-inline CVariant H(const char* text) { return CVariant(CHexStore(std::string(text))); }
-inline CVariant E(const char* text) { return CVariant(CEndpoint(std::string(text))); }
+inline CVariant S(const std::string& text) {
+    return CVariant(CVariantType(4), text);
+}
+inline CVariant A(const char* text) {
+    return CVariant(CIPAddress(text));
+}
+inline CVariant Unset() {
+    return CVariant(CIPAddress(CIPAddress::UNKNOWN));
+}
+inline CVariant H(const char* text) {
+    return CVariant(CHexStore(std::string(text)));
+}
+inline CVariant E(const char* text) {
+    return CVariant(CEndpoint(std::string(text)));
+}
 inline CVariant withSubtype(CVariant v, unsigned char subtype) {
     v.setSubtype(subtype);
     return v;
