@@ -6,6 +6,7 @@ packages=(
   libace-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
+  libsnmp-dev
 )
 missing=()
 for p in "${packages[@]}"; do

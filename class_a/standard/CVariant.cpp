@@ -39,13 +39,17 @@ const char* kindWord(const CVariantType& type) {
 }
 
 CMessage operationMessage(const char* operation, const char* symbol, const CVariantType& type) {
-    return CMessage("Cannot perform '%1' (%2) on %3 values.") << operation << symbol
-                                                              << kindWord(type);
+    return CMessage("Cannot perform '%1' (%2) on %3 values.")
+           << operation << symbol << kindWord(type);
 }
 
 // Two's complement arithmetic that wraps around instead of overflowing.
-int64_t wrap(uint64_t value) { return static_cast<int64_t>(value); }
-uint64_t bits(int64_t value) { return static_cast<uint64_t>(value); }
+int64_t wrap(uint64_t value) {
+    return static_cast<int64_t>(value);
+}
+uint64_t bits(int64_t value) {
+    return static_cast<uint64_t>(value);
+}
 
 } // namespace
 
@@ -304,11 +308,9 @@ size_t CVariant::raw_len() const {
     case T::HEXSTORE:
         return _hexstore.size();
     case T::ENDPOINT:
-        return _endpoint.protocol_family() == AF_INET ? sizeof(sockaddr_in)
-                                                      : sizeof(sockaddr_in6);
+        return _endpoint.protocol_family() == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
     default:
-        QEL_THROW(CException, "CVariant::raw_len",
-                  CMessage("Cannot retrieve variant raw length."),
+        QEL_THROW(CException, "CVariant::raw_len", CMessage("Cannot retrieve variant raw length."),
                   CMessage("Unknown variant type '%1'.") << _type.string());
     }
 }

@@ -37,39 +37,98 @@ bool equalsNoCase(const std::string& text, const char* word) {
 
 } // namespace
 
-// Rows are source types, columns target types, in code order.
-const CVariantConversion::Routine CVariantConversion::_table[81] = {
+// Rows are source types, columns target types, in code order. Constant initialisation: the
+// table is complete before any static constructor of any library runs.
+constinit const CVariantConversion::Routine CVariantConversion::_table[81] = {
     // from unknown
-    _unchanged, _forbiddenConversion, _unknownToBoolean, _forbiddenConversion, _unknownToString,
-    _forbiddenConversion, _forbiddenConversion, _forbiddenConversion, _forbiddenConversion,
+    _unchanged,
+    _forbiddenConversion,
+    _unknownToBoolean,
+    _forbiddenConversion,
+    _unknownToString,
+    _forbiddenConversion,
+    _forbiddenConversion,
+    _forbiddenConversion,
+    _forbiddenConversion,
     // from ip address
-    _forbiddenConversion, _ipaddressToIPAddress, _ipaddressToBoolean, _forbiddenConversion,
-    _ipaddressToString, _ipaddressToHexstore, _ipaddressToInteger, _ipaddressToEndpoint,
+    _forbiddenConversion,
+    _ipaddressToIPAddress,
+    _ipaddressToBoolean,
+    _forbiddenConversion,
+    _ipaddressToString,
+    _ipaddressToHexstore,
+    _ipaddressToInteger,
+    _ipaddressToEndpoint,
     _ipaddressToUInteger,
     // from boolean
-    _forbiddenConversion, _forbiddenConversion, _unchanged, _forbiddenConversion,
-    _booleanToString, _booleanToHexstore, _booleanToInteger, _forbiddenConversion,
+    _forbiddenConversion,
+    _forbiddenConversion,
+    _unchanged,
+    _forbiddenConversion,
+    _booleanToString,
+    _booleanToHexstore,
+    _booleanToInteger,
+    _forbiddenConversion,
     _booleanToUInteger,
     // from time
-    _forbiddenConversion, _forbiddenConversion, _timeToBoolean, _unchanged, _timeToString,
-    _timeToHexstore, _timeToInteger, _forbiddenConversion, _timeToUInteger,
+    _forbiddenConversion,
+    _forbiddenConversion,
+    _timeToBoolean,
+    _unchanged,
+    _timeToString,
+    _timeToHexstore,
+    _timeToInteger,
+    _forbiddenConversion,
+    _timeToUInteger,
     // from string
-    _forbiddenConversion, _stringToIPAddress, _stringToBoolean, _stringToTime, _unchanged,
-    _stringToHexstore, _stringToInteger, _stringToEndpoint, _stringToUInteger,
+    _forbiddenConversion,
+    _stringToIPAddress,
+    _stringToBoolean,
+    _stringToTime,
+    _unchanged,
+    _stringToHexstore,
+    _stringToInteger,
+    _stringToEndpoint,
+    _stringToUInteger,
     // from byte sequence
-    _forbiddenConversion, _hexstoreToIPAddress, _hexstoreToBoolean, _hexstoreToTime,
-    _hexstoreToString, _unchanged, _hexstoreToInteger, _forbiddenConversion,
+    _forbiddenConversion,
+    _hexstoreToIPAddress,
+    _hexstoreToBoolean,
+    _hexstoreToTime,
+    _hexstoreToString,
+    _unchanged,
+    _hexstoreToInteger,
+    _forbiddenConversion,
     _hexstoreToUInteger,
     // from integer
-    _forbiddenConversion, _integerToIPAddress, _integerToBoolean, _integerToTime,
-    _integerToString, _integerToHexstore, _unchanged, _forbiddenConversion, _integerToUInteger,
+    _forbiddenConversion,
+    _integerToIPAddress,
+    _integerToBoolean,
+    _integerToTime,
+    _integerToString,
+    _integerToHexstore,
+    _unchanged,
+    _forbiddenConversion,
+    _integerToUInteger,
     // from ip endpoint
-    _forbiddenConversion, _endpointToIPAddress, _forbiddenConversion, _forbiddenConversion,
-    _endpointToString, _forbiddenConversion, _forbiddenConversion, _unchanged,
+    _forbiddenConversion,
+    _endpointToIPAddress,
+    _forbiddenConversion,
+    _forbiddenConversion,
+    _endpointToString,
+    _forbiddenConversion,
+    _forbiddenConversion,
+    _unchanged,
     _forbiddenConversion,
     // from uinteger
-    _forbiddenConversion, _uintegerToIPAddress, _uintegerToBoolean, _uintegerToTime,
-    _uintegerToString, _uintegerToHexstore, _uintegerToInteger, _forbiddenConversion,
+    _forbiddenConversion,
+    _uintegerToIPAddress,
+    _uintegerToBoolean,
+    _uintegerToTime,
+    _uintegerToString,
+    _uintegerToHexstore,
+    _uintegerToInteger,
+    _forbiddenConversion,
     _unchanged,
 };
 
@@ -108,8 +167,7 @@ void CVariantConversion::_unknownToBoolean(CVariant& v, CVariantType, CVariantSu
     _finish(v, T::BOOLEAN, 0);
 }
 
-void CVariantConversion::_unknownToString(CVariant& v, CVariantType, CVariantSubType,
-                                          const char*) {
+void CVariantConversion::_unknownToString(CVariant& v, CVariantType, CVariantSubType, const char*) {
     v._string.clear();
     _finish(v, T::STRING, 0);
 }
@@ -195,8 +253,7 @@ void CVariantConversion::_ipaddressToUInteger(CVariant& v, CVariantType target, 
 // ---------------------------------------------------------------------------------------------
 // From boolean
 
-void CVariantConversion::_booleanToString(CVariant& v, CVariantType, CVariantSubType,
-                                          const char*) {
+void CVariantConversion::_booleanToString(CVariant& v, CVariantType, CVariantSubType, const char*) {
     v._string = v._boolean ? "true" : "false";
     _finish(v, T::STRING, 0);
 }
@@ -233,8 +290,7 @@ void CVariantConversion::_timeToString(CVariant& v, CVariantType, CVariantSubTyp
     _finish(v, T::STRING, 0);
 }
 
-void CVariantConversion::_timeToHexstore(CVariant& v, CVariantType, CVariantSubType,
-                                         const char*) {
+void CVariantConversion::_timeToHexstore(CVariant& v, CVariantType, CVariantSubType, const char*) {
     unsigned char bytes[8];
     writeBigEndian(static_cast<uint64_t>(v._time.value()), bytes);
     v._hexstore.set(bytes, 8);
@@ -246,8 +302,7 @@ void CVariantConversion::_timeToInteger(CVariant& v, CVariantType, CVariantSubTy
     _finish(v, T::INTEGER, 0);
 }
 
-void CVariantConversion::_timeToUInteger(CVariant& v, CVariantType, CVariantSubType,
-                                         const char*) {
+void CVariantConversion::_timeToUInteger(CVariant& v, CVariantType, CVariantSubType, const char*) {
     v._uinteger = static_cast<uint64_t>(v._time.value());
     _finish(v, T::UINTEGER, 0);
 }
@@ -267,8 +322,7 @@ void CVariantConversion::_stringToIPAddress(CVariant& v, CVariantType, CVariantS
     _finish(v, T::IPADDRESS, subtype);
 }
 
-void CVariantConversion::_stringToBoolean(CVariant& v, CVariantType, CVariantSubType,
-                                          const char*) {
+void CVariantConversion::_stringToBoolean(CVariant& v, CVariantType, CVariantSubType, const char*) {
     v._boolean = !(v._string.empty() || equalsNoCase(v._string, "false"));
     _finish(v, T::BOOLEAN, 0);
 }
@@ -331,8 +385,7 @@ void CVariantConversion::_hexstoreToBoolean(CVariant& v, CVariantType, CVariantS
     _finish(v, T::BOOLEAN, 0);
 }
 
-void CVariantConversion::_hexstoreToTime(CVariant& v, CVariantType, CVariantSubType,
-                                         const char*) {
+void CVariantConversion::_hexstoreToTime(CVariant& v, CVariantType, CVariantSubType, const char*) {
     if (v._hexstore.size() != 8)
         QEL_THROW_STATIC(CException, "CVariantConversion::_hexstoreToTime",
                          CMessage("Cannot convert byte sequence '%1' to a time value.")
@@ -417,8 +470,7 @@ void CVariantConversion::_integerToTime(CVariant& v, CVariantType, CVariantSubTy
     _finish(v, T::TIME, 0);
 }
 
-void CVariantConversion::_integerToString(CVariant& v, CVariantType, CVariantSubType,
-                                          const char*) {
+void CVariantConversion::_integerToString(CVariant& v, CVariantType, CVariantSubType, const char*) {
     v._string = std::to_string(v._integer);
     _finish(v, T::STRING, 0);
 }
@@ -457,8 +509,7 @@ void CVariantConversion::_uintegerToBoolean(CVariant& v, CVariantType, CVariantS
     _finish(v, T::BOOLEAN, 0);
 }
 
-void CVariantConversion::_uintegerToTime(CVariant& v, CVariantType, CVariantSubType,
-                                         const char*) {
+void CVariantConversion::_uintegerToTime(CVariant& v, CVariantType, CVariantSubType, const char*) {
     v._time = CTimeT(static_cast<int64_t>(v._uinteger));
     _finish(v, T::TIME, 0);
 }

@@ -30,16 +30,16 @@ public:
     /// prefixes, anything after the number ignored.
     static void _stringToInteger(CVariant& variant, CVariantType target, CVariantSubType subtype,
                                  const char* hint);
-    static void _stringToUInteger(CVariant& variant, CVariantType target,
-                                  CVariantSubType subtype, const char* hint);
+    static void _stringToUInteger(CVariant& variant, CVariantType target, CVariantSubType subtype,
+                                  const char* hint);
     /// Exactly 8 bytes in network order.
     static void _hexstoreToTime(CVariant& variant, CVariantType target, CVariantSubType subtype,
                                 const char* hint);
     /// At most 8 bytes in network order, zero-extended.
-    static void _hexstoreToInteger(CVariant& variant, CVariantType target,
-                                   CVariantSubType subtype, const char* hint);
-    static void _hexstoreToUInteger(CVariant& variant, CVariantType target,
-                                    CVariantSubType subtype, const char* hint);
+    static void _hexstoreToInteger(CVariant& variant, CVariantType target, CVariantSubType subtype,
+                                   const char* hint);
+    static void _hexstoreToUInteger(CVariant& variant, CVariantType target, CVariantSubType subtype,
+                                    const char* hint);
 
     /// Lets the text decide the type: quoted text, boolean, address, endpoint, integer, time,
     /// byte sequence, function name, else a string.

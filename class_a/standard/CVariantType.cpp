@@ -9,8 +9,8 @@ using qel::CMessage;
 namespace {
 
 const char* const kNames[] = {
-    "unknown", "ip address", "boolean", "time",    "string",
-    "byte sequence", "integer", "ip endpoint", "uinteger",
+    "unknown",       "ip address", "boolean",     "time",     "string",
+    "byte sequence", "integer",    "ip endpoint", "uinteger",
 };
 
 } // namespace

@@ -18,8 +18,8 @@ struct NameCase {
     const char* name;
 };
 const NameCase kNames[] = {
-    {0, "general"}, {1, "function name"}, {2, "reserved word"}, {3, "ipv4"}, {4, "ipv6"},
-    {5, "5"},       {7, "7"},             {255, "255"},         {-1, "4294967295"},
+    {0, "general"}, {1, "function name"}, {2, "reserved word"}, {3, "ipv4"}, {4, "ipv6"}, {5, "5"},
+    {7, "7"},       {255, "255"},         {-1, "4294967295"},
 };
 
 } // namespace

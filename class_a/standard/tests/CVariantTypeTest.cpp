@@ -17,8 +17,8 @@ struct NameCase {
     const char* name;
 };
 const NameCase kNames[] = {
-    {0, "unknown"}, {1, "ip address"},    {2, "boolean"}, {3, "time"},        {4, "string"},
-    {5, "byte sequence"}, {6, "integer"}, {7, "ip endpoint"}, {8, "uinteger"},
+    {0, "unknown"},       {1, "ip address"}, {2, "boolean"},     {3, "time"},     {4, "string"},
+    {5, "byte sequence"}, {6, "integer"},    {7, "ip endpoint"}, {8, "uinteger"},
 };
 
 } // namespace
