@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan test test-asan check demo clean
+.PHONY: all deps build build-asan test test-asan fuzz check demo clean
 
 all: build
 
@@ -28,7 +28,12 @@ test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-asan -j $(JOBS) --output-on-failure --timeout 600
 
-check: test test-asan
+# A short bounded run of every fuzz target (libFuzzer with ASan and UBSan).
+FUZZ_SECONDS ?= 10
+fuzz: deps
+	@for script in fuzz/run*.sh; do echo "== $$script"; $$script $(FUZZ_SECONDS) >/dev/null 2>fuzz-$$(basename $$script .sh).log || { tail -40 fuzz-$$(basename $$script .sh).log; exit 1; }; done
+
+check: test test-asan fuzz
 
 demo: build
 	@echo "The host program is not built yet; see README.md."
