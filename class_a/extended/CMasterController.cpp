@@ -194,25 +194,6 @@ void CMasterController::loadKeys() {
     cipher.create_key_file(directory, file);
 }
 
-std::string CMasterController::adminPassword() {
-    qel::CBlowfish cipher;
-    beforeConfigRead();
-    beforeConfigRead();
-    const std::string file =
-        config()->getOr(Names::keyRconsolePrivateKeyFile(), Names::defaultPrivateKeyFile());
-    beforeConfigRead();
-    const std::string fallback = storagePath();
-    const std::string directory = config()->getOr(Names::keyRconsolePrivateKeyPath(), fallback);
-    cipher.init_from_file(directory, file, 1024);
-    beforeConfigRead();
-    const std::string text = config()->getOr(Names::keyRconsolePassword(), "");
-    if (text.empty())
-        return " ";
-    std::string password;
-    cipher.decrypt_string(qel::CHexStore(text, "-"), password);
-    return password.empty() ? " " : password;
-}
-
 void CMasterController::changeRoot(ConfigPtr config) {
     beforeConfigRead();
     // Read for its side effects on the configuration's users only; nothing changes the root.
