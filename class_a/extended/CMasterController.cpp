@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <map>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -196,7 +196,7 @@ void CMasterController::loadKeys() {
 
 void CMasterController::changeRoot(ConfigPtr config) {
     beforeConfigRead();
-    // Read for its side effects on the configuration's users only; nothing changes the root.
+    // The setting is read, but the process root never changes on this platform.
     (void)config->getOr(Names::keySystemPrivChrootPath(), "");
 }
 

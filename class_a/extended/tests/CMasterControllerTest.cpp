@@ -358,4 +358,3 @@ TEST(CMasterControllerFacades, ReportsReachTheLoggerThroughTheFacade) {
 }
 
 } // namespace
-
