@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <map>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -26,6 +26,7 @@
 
 using qel::CException;
 using qel::CMessage;
+using Names = qel::CConfigNames;
 
 namespace {
 
@@ -103,7 +104,7 @@ std::string CMasterController::storagePath() {
     if (_storagePath.empty()) {
         beforeConfigRead();
         const std::string fallback = programDirectory();
-        _storagePath = config()->getOr("system.storage.path", fallback);
+        _storagePath = config()->getOr(Names::keySystemStoragePath(), fallback);
     }
     return _storagePath;
 }
@@ -129,9 +130,9 @@ std::string CMasterController::extraDirectoryB() {
 std::string CMasterController::databasePath() {
     if (_databasePath.empty()) {
         beforeConfigRead();
-        if (config()->exists("system.db.path")) {
+        if (config()->exists(Names::keySystemDbPath())) {
             beforeConfigRead();
-            const std::string value = config()->get("system.db.path");
+            const std::string value = config()->get(Names::keySystemDbPath());
             // An absolute folder stands as it is; anything else lies in the program's folder.
             _databasePath =
                 !value.empty() && value[0] == '/' ? value : joinPath(programDirectory(), value);
@@ -168,15 +169,15 @@ void CMasterController::openLogger() {
 }
 
 void CMasterController::readSettings() {
-    _serverIndex = config()->getLongOr("system.index", 0);
+    _serverIndex = config()->getLongOr(Names::keySystemIndex(), 0);
     programDirectory();
     storagePath();
     extraDirectoryB();
     pluginDirectory();
     extraDirectoryA();
-    const std::string file = config()->getOr("system.msg.file", "");
+    const std::string file = config()->getOr(Names::keySystemMsgFile(), "");
     if (!file.empty()) {
-        _messageStore.setLocales(config()->getOr("system.msg.locale", "en_US"));
+        _messageStore.setLocales(config()->getOr(Names::keySystemMsgLocale(), "en_US"));
         _messageStore.execute(storagePath(), file);
     }
 }
@@ -184,31 +185,33 @@ void CMasterController::readSettings() {
 void CMasterController::loadKeys() {
     beforeConfigRead();
     beforeConfigRead();
-    const std::string file = config()->getOr("rconsole.private_key_file", "private_key.bin");
+    const std::string file =
+        config()->getOr(Names::keyRconsolePrivateKeyFile(), Names::defaultPrivateKeyFile());
     beforeConfigRead();
     const std::string fallback = storagePath();
-    const std::string directory = config()->getOr("rconsole.private_key_path", fallback);
+    const std::string directory = config()->getOr(Names::keyRconsolePrivateKeyPath(), fallback);
     qel::CBlowfish cipher;
     cipher.create_key_file(directory, file);
 }
 
 void CMasterController::changeRoot(ConfigPtr config) {
     beforeConfigRead();
-    // Read for its side effects on the configuration's users only; nothing changes the root.
-    (void)config->getOr("system.priv.chroot_path", "");
+    // The setting is read, but the process root never changes on this platform.
+    (void)config->getOr(Names::keySystemPrivChrootPath(), "");
 }
 
 qel::CHexStore& CMasterController::sharedServerKey() {
     if (_sharedKey.isEmpty()) {
         beforeConfigRead();
-        const std::string text = config()->getOr("system.shared_key", "");
+        const std::string text = config()->getOr(Names::keySystemSharedKey(), "");
         try {
             _sharedKey.parse(text.c_str());
         } catch (CException&) {
             // The parser's message would show the key; report the setting's name instead.
             _sharedKey.set(nullptr, 0);
             QEL_THROW(CException, "CMasterController::sharedServerKey",
-                      CMessage("Cannot parse the shared server key ('%1').") << "system.shared_key",
+                      CMessage("Cannot parse the shared server key ('%1').")
+                          << Names::keySystemSharedKey(),
                       CMessage("Invalid value."));
         }
     }
@@ -217,7 +220,7 @@ qel::CHexStore& CMasterController::sharedServerKey() {
         _log(CException::Warning,
              CMessage("The config file does not define a shared server key ('%1'). A default "
                       "value will be used.")
-                 << "system.shared_key");
+                 << Names::keySystemSharedKey());
         const qel::CHexStore fallback = defaultSharedServerKey();
         _sharedKey.set(fallback.data(), fallback.size());
     }
@@ -264,8 +267,8 @@ void CMasterController::systemInformation(qel::CStringMap& out) {
         // Major and minor number of the kernel release.
         std::string release = system.release;
         const auto first = release.find('.');
-        const auto second = first == std::string::npos ? first : release.find_first_not_of(
-                                                                     "0123456789", first + 1);
+        const auto second =
+            first == std::string::npos ? first : release.find_first_not_of("0123456789", first + 1);
         platform = std::string(system.sysname) + " " + release.substr(0, second);
     }
     out.set("platform", platform);
@@ -314,7 +317,7 @@ void CMasterController::_reportCaught() {
 void CMasterController::loadPlugins(ConfigPtr config) {
     beforeConfigRead();
     const std::string fallback = pluginDirectory();
-    std::string list = expandPluginList(config->getOr("system.plugins", fallback));
+    std::string list = expandPluginList(config->getOr(Names::keySystemPlugins(), fallback));
     PluginList loadPass;
     std::vector<std::string> loadedEntries;
     std::string entry;
@@ -366,11 +369,12 @@ std::string CMasterController::expandPluginList(std::string list) {
         std::list<qel::CDirEnt> files;
         qel::CStat::findFiles(entry, kPluginPattern, files);
         // The listing's order is the file system's; load order must not depend on it.
-        files.sort([](const qel::CDirEnt& a, const qel::CDirEnt& b) { return a.name() < b.name(); });
+        files.sort(
+            [](const qel::CDirEnt& a, const qel::CDirEnt& b) { return a.name() < b.name(); });
         for (const auto& file : files)
             append(joinPath(entry, file.name()));
-        _log(CException::Debug,
-             CMessage("Found %1 available plugins.") << static_cast<uint32_t>(files.size()));
+        _log(CException::Debug, CMessage("Found %1 available plugins.")
+                                    << static_cast<uint32_t>(files.size()));
     }
     return result;
 }
@@ -384,8 +388,8 @@ CPlugin* CMasterController::loadPlugin(std::string entry) {
     void* library = qel::platform::openLibrary(path, error);
     if (library == nullptr) {
         if (!error.empty())
-            _log(CException::Error,
-                 CMessage("Failed to load plugin '%1' with error '%2'.") << entry << error);
+            _log(CException::Error, CMessage("Failed to load plugin '%1' with error '%2'.")
+                                        << entry << error);
         else
             _log(CException::Error, CMessage("Failed to load plugin '%1'.") << entry);
         return nullptr;
@@ -439,8 +443,8 @@ void CMasterController::initializePlugins(PluginList& loadPass) {
                 continue;
             }
             if (result < 0)
-                _log(CException::Error,
-                     CMessage("Failed to initialize plugin '%1'.") << plugin->name());
+                _log(CException::Error, CMessage("Failed to initialize plugin '%1'.")
+                                            << plugin->name());
             unloadPlugin(plugin);
         }
     }
@@ -499,8 +503,8 @@ void CMasterController::runPlugins() {
     for (const auto& [key, plugin] : order) {
         if (_runOne(plugin) == 0)
             continue;
-        _log(CException::Error,
-             CMessage("Failed to run plugin '%1'. This plugin will be unloaded.") << plugin->name());
+        _log(CException::Error, CMessage("Failed to run plugin '%1'. This plugin will be unloaded.")
+                                    << plugin->name());
         _guarded(plugin, &CPlugin::stop);
         const auto it = std::find(_plugins.begin(), _plugins.end(), plugin);
         if (it != _plugins.end())
@@ -525,8 +529,8 @@ void CMasterController::unloadPlugin(CPlugin* plugin) {
     auto destroyer = reinterpret_cast<PluginDestroyer>(
         qel::platform::librarySymbol(library, "pluginDestroyer", error));
     if (destroyer == nullptr) {
-        _log(CException::Error,
-             CMessage("Failed to resolve destroyer for plugin '%1'.") << plugin->name());
+        _log(CException::Error, CMessage("Failed to resolve destroyer for plugin '%1'.")
+                                    << plugin->name());
         return;
     }
     const std::string name = plugin->name();
@@ -552,8 +556,8 @@ void CMasterController::logLoadedPlugins() {
             names += ", ";
         names += plugin->name();
     }
-    _log(CException::Debug,
-         CMessage("Loaded %1 plugins: %2.") << static_cast<uint32_t>(_plugins.size()) << names);
+    _log(CException::Debug, CMessage("Loaded %1 plugins: %2.")
+                                << static_cast<uint32_t>(_plugins.size()) << names);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -578,7 +582,8 @@ bool CMasterController::lookupQueryResponse(const char* data, int length, std::s
         return false;
     try {
         qel::CGuard<qel::CNRMutex> guard(_registryLock);
-        const std::string key(data, std::min<uint64_t>(static_cast<uint64_t>(length), kMaxQueryKey));
+        const std::string key(data,
+                              std::min<uint64_t>(static_cast<uint64_t>(length), kMaxQueryKey));
         const auto it = _registry.find(key);
         if (it == _registry.end())
             return false;

@@ -40,15 +40,15 @@ public:
     using ConfigPtr = qel::CGeneralPtr<qel::CConfig, qel::CMTNotOwnerPolicy, qel::CMethodLockPolicy,
                                        qel::CNoObjectLockPolicy, qel::CConstructorDeepCopyPolicy,
                                        qel::CLockProxy>;
-    using ConfigNamesPtr =
-        qel::CGeneralPtr<qel::CConfigNames, qel::CMTNotOwnerPolicy, qel::CMethodLockPolicy,
-                         qel::CNoObjectLockPolicy, qel::CConstructorDeepCopyPolicy, qel::CLockProxy>;
-    using TaskRegistryPtr =
-        qel::CGeneralPtr<CTaskRegistry, qel::CMTOwnerPolicy, qel::CMethodLockPolicy,
-                         qel::CNoObjectLockPolicy, qel::CConstructorDeepCopyPolicy, qel::CLockProxy>;
-    using StringMapPtr =
-        qel::CGeneralPtr<qel::CStringMap, qel::CMTOwnerPolicy, qel::CMethodLockPolicy,
-                         qel::CNoObjectLockPolicy, qel::CConstructorDeepCopyPolicy, qel::CLockProxy>;
+    using ConfigNamesPtr = qel::CGeneralPtr<qel::CConfigNames, qel::CMTNotOwnerPolicy,
+                                            qel::CMethodLockPolicy, qel::CNoObjectLockPolicy,
+                                            qel::CConstructorDeepCopyPolicy, qel::CLockProxy>;
+    using TaskRegistryPtr = qel::CGeneralPtr<CTaskRegistry, qel::CMTOwnerPolicy,
+                                             qel::CMethodLockPolicy, qel::CNoObjectLockPolicy,
+                                             qel::CConstructorDeepCopyPolicy, qel::CLockProxy>;
+    using StringMapPtr = qel::CGeneralPtr<qel::CStringMap, qel::CMTOwnerPolicy,
+                                          qel::CMethodLockPolicy, qel::CNoObjectLockPolicy,
+                                          qel::CConstructorDeepCopyPolicy, qel::CLockProxy>;
     using PluginList = std::list<CPlugin*>;
 
     CMasterController();

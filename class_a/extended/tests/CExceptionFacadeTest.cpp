@@ -90,21 +90,19 @@ TEST_F(CExceptionFacadeTest, EmptyStackFailsTheQuestionsButNotText) {
     EXPECT_EQ(facade.count(), 0u);
     EXPECT_EQ(facade.text("en_US"), "<No data>");
     EXPECT_EQ(facade.texts("en_US"), "");
-    const CException severity = expectFailure(
-        [&] { facade.severity(); }, "Cannot compute exception severity.",
-        "Exception stack is empty.");
+    const CException severity =
+        expectFailure([&] { facade.severity(); }, "Cannot compute exception severity.",
+                      "Exception stack is empty.");
     EXPECT_EQ(severity.method(), "CExceptionFacade::severity");
     EXPECT_EQ(severity.module(), "extended");
     EXPECT_EQ(severity.severity(), CException::Error);
     EXPECT_EQ(severity.errorCode(), 0);
     EXPECT_EQ(severity.object(), &facade);
-    const CException inner = expectFailure([&] { facade.inner(); },
-                                           "Cannot retrieve inner exception.",
-                                           "Exception stack is empty.");
+    const CException inner = expectFailure(
+        [&] { facade.inner(); }, "Cannot retrieve inner exception.", "Exception stack is empty.");
     EXPECT_EQ(inner.method(), "CExceptionFacade::inner");
-    const CException outer = expectFailure([&] { facade.outer(); },
-                                           "Cannot retrieve outer exception.",
-                                           "Exception stack is empty.");
+    const CException outer = expectFailure(
+        [&] { facade.outer(); }, "Cannot retrieve outer exception.", "Exception stack is empty.");
     EXPECT_EQ(outer.method(), "CExceptionFacade::outer");
 }
 
@@ -124,7 +122,8 @@ TEST_F(CExceptionFacadeTest, InnerIsTheFirstReportedAndOuterTheLast) {
 TEST_F(CExceptionFacadeTest, TextTakesTheSystemTextOfAnEmptyReasonWithACode) {
     CExceptionFacade facade(&controller);
     makeException("Cannot open file 'x'.", "", CException::Error, ENOENT).report(&facade);
-    EXPECT_EQ(facade.text(""), std::string("Cannot open file 'x'. (") + std::strerror(ENOENT) + ")");
+    EXPECT_EQ(facade.text(""),
+              std::string("Cannot open file 'x'. (") + std::strerror(ENOENT) + ")");
 }
 
 TEST_F(CExceptionFacadeTest, TextsAreTranslatedThroughTheControllersStore) {

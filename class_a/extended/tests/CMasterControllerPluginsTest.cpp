@@ -45,7 +45,8 @@ std::vector<std::string> names(const CMasterController::PluginList& plugins) {
 }
 
 Lines unloading(const std::string& name) {
-    return {"(verbose) Closing plugin '" + name + "'.", "(verbose) Unloading plugin '" + name + "'."};
+    return {"(verbose) Closing plugin '" + name + "'.",
+            "(verbose) Unloading plugin '" + name + "'."};
 }
 
 Lines operator+(Lines a, const Lines& b) {
@@ -76,8 +77,8 @@ bool mapped(const std::string& path) {
 class CMasterControllerPlugins : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::exists(fixture("alpha"))) << "fixture plug-ins missing in "
-                                                  << fixtureFolder();
+        ASSERT_TRUE(fs::exists(fixture("alpha")))
+            << "fixture plug-ins missing in " << fixtureFolder();
     }
     void TearDown() override {
         controller.stopPlugins();
@@ -113,7 +114,8 @@ TEST_F(CMasterControllerPlugins, InitializeResultsDecideWhatStays) {
     load(fixtures({"failinit", "quitinit", "alpha"}));
     EXPECT_EQ(traces(controller, "initialize"), (Lines{"alpha", "quitinit", "failinit"}));
     EXPECT_EQ(names(controller.loadedPlugins()), (Lines{"alpha"}));
-    EXPECT_EQ(log(), unloading("quitinit") + Lines{"(error) Failed to initialize plugin 'failinit'."} +
+    EXPECT_EQ(log(), unloading("quitinit") +
+                         Lines{"(error) Failed to initialize plugin 'failinit'."} +
                          unloading("failinit"));
     EXPECT_EQ(traces(controller, "destroyed"), (Lines{"quitinit", "failinit"}));
     EXPECT_FALSE(mapped(fixture("failinit")));
@@ -125,8 +127,8 @@ TEST_F(CMasterControllerPlugins, AThrowingInitializeIsThatPluginsFailureOnly) {
     EXPECT_EQ(names(controller.loadedPlugins()), (Lines{"alpha"}));
     EXPECT_EQ(traces(controller, "initialize"), (Lines{"alpha", "throwinit"}));
     EXPECT_EQ(traces(controller, "destroyed"), (Lines{"throwinit"}));
-    EXPECT_EQ(log(), Lines{"(error) Failed to initialize plugin 'throwinit'."} +
-                         unloading("throwinit"));
+    EXPECT_EQ(log(),
+              Lines{"(error) Failed to initialize plugin 'throwinit'."} + unloading("throwinit"));
     // The exception itself reaches the logger through the thread's facade.
     ASSERT_EQ(controller.recorder.batchSizes, std::vector<size_t>{1});
     bool found = false;
@@ -228,12 +230,23 @@ TEST_F(CMasterControllerPlugins, BadLibrariesAreReportedAndTheRestLoads) {
     const std::string brokenStart = "(error) Failed to load plugin '" + broken + "' with error '";
     EXPECT_EQ(lines[0].rfind(brokenStart, 0), 0u) << lines[0];
     EXPECT_GT(lines[0].size(), brokenStart.size() + 2) << lines[0];
-    EXPECT_EQ(lines[1], "(error) Failed to resolve creator for plugin '" + fixture("nocreator") + "'.");
+    EXPECT_EQ(lines[1],
+              "(error) Failed to resolve creator for plugin '" + fixture("nocreator") + "'.");
     EXPECT_EQ(lines[2].rfind("(error) Failed to load plugin '" + missing + "' with error '", 0), 0u)
         << lines[2];
     EXPECT_EQ(lines[3], "(error) Failed to create plugin '" + fixture("nullcreator") + "'.");
     for (const auto& e : controller.recorder.entries)
         EXPECT_EQ(e.code, 0) << e.text;
+}
+
+TEST_F(CMasterControllerPlugins, ABareNameIsAFileNotASearchOfTheSystemsLibraries) {
+    // The C library's math part is on the system's search path but not in the working folder.
+    ASSERT_FALSE(fs::exists("libm.so.6"));
+    load("libm.so.6");
+    const Lines lines = log();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("(error) Failed to load plugin 'libm.so.6' with error '", 0), 0u)
+        << lines[0];
 }
 
 TEST_F(CMasterControllerPlugins, APluginWithoutDestroyerStaysLoaded) {
@@ -293,7 +306,8 @@ TEST_F(CMasterControllerPlugins, ReportsTheLoadedPlugins) {
     controller.logLoadedPlugins();
     load(fixtures({"beta", "alpha"}));
     controller.logLoadedPlugins();
-    EXPECT_EQ(log(), (Lines{"(debug) Loaded 0 plugins: .", "(debug) Loaded 2 plugins: alpha, beta."}));
+    EXPECT_EQ(log(),
+              (Lines{"(debug) Loaded 0 plugins: .", "(debug) Loaded 2 plugins: alpha, beta."}));
 }
 
 TEST_F(CMasterControllerPlugins, LoadsTheProgramsPluginFolderByDefault) {

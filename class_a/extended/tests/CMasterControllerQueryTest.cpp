@@ -26,16 +26,11 @@ TEST(CMasterControllerQueries, RegisterOnlyNamesWithAQueryPrefix) {
         bool accepted;
     };
     const Case cases[] = {
-        {"config_port", true},
-        {"query_state_4", true},
-        {"query_", true},
-        {"config_", true},
-        {"config", false},
-        {"query", false},
-        {"Query_state_4", false},
-        {"CONFIG_port", false},
-        {" query_state", false},
-        {"", false},
+        {"config_port", true},    {"query_state_4", true},
+        {"query_", true},         {"config_", true},
+        {"config", false},        {"query", false},
+        {"Query_state_4", false}, {"CONFIG_port", false},
+        {" query_state", false},  {"", false},
     };
     for (const auto& c : cases) {
         TestController controller;

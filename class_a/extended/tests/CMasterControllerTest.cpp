@@ -83,8 +83,8 @@ TEST_F(CMasterControllerStart, KeepsAnExistingKeyFile) {
 
 TEST_F(CMasterControllerStart, CreatesTheKeyFileInTheConfiguredFolder) {
     fs::create_directory(folder.file("keys"));
-    TestController controller(writeConfig("rconsole.private_key_path=" + folder.file("keys") +
-                                          "\n"));
+    TestController controller(
+        writeConfig("rconsole.private_key_path=" + folder.file("keys") + "\n"));
     controller.start();
     EXPECT_EQ(fs::file_size(folder.file("keys/private_key.bin")), 1024u);
 }
@@ -156,8 +156,7 @@ TEST(CMasterControllerPaths, ComeFromTheProgramFolderAndTheSettings) {
                                         : std::string(c.program);
         EXPECT_EQ(controller.storagePath(), c.storage) << c.program << " / " << c.settings;
         EXPECT_EQ(controller.databasePath(), c.database) << c.program << " / " << c.settings;
-        EXPECT_EQ(controller.programDirectory(), c.storage[0] == '\0' ? "" : program)
-            << c.program;
+        EXPECT_EQ(controller.programDirectory(), c.storage[0] == '\0' ? "" : program) << c.program;
         if (controller.programDirectory().empty())
             continue;
         EXPECT_EQ(controller.pluginDirectory(), program + "/plugins");

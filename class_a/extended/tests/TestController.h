@@ -37,9 +37,8 @@ public:
         ++batches;
         batchSizes.push_back(exceptions.size());
         for (const auto& e : exceptions)
-            entries.push_back(
-                {e.get()->severity(), e.get()->module(), e.get()->text(), e.get()->errorCode(),
-                 batches});
+            entries.push_back({e.get()->severity(), e.get()->module(), e.get()->text(),
+                               e.get()->errorCode(), batches});
     }
     void log(int level, const CMessage& message, int code) override {
         std::lock_guard<std::mutex> guard(_lock);

@@ -65,7 +65,9 @@ public:
                   qel::CMessage("Thrown on purpose."));
 #endif
     }
-    unsigned char runOrder() override { return FIXTURE_RUN_ORDER; }
+    unsigned char runOrder() override {
+        return FIXTURE_RUN_ORDER;
+    }
     int run() override {
         _trace("run");
 #ifdef FIXTURE_THROW_RUN
@@ -73,13 +75,23 @@ public:
 #endif
         return FIXTURE_RUN;
     }
-    void shutdown() override { _trace("shutdown"); }
+    void shutdown() override {
+        _trace("shutdown");
+    }
     void hostHookA() override {}
     void hostHookB() override {}
-    std::string name() override { return FIXTURE_NAME; }
-    int typeCode() override { return 1; }
-    std::string interfaces() override { return FIXTURE_INTERFACES; }
-    std::string requiredInterfaces() override { return FIXTURE_REQUIRES; }
+    std::string name() override {
+        return FIXTURE_NAME;
+    }
+    int typeCode() override {
+        return 1;
+    }
+    std::string interfaces() override {
+        return FIXTURE_INTERFACES;
+    }
+    std::string requiredInterfaces() override {
+        return FIXTURE_REQUIRES;
+    }
 
 private:
     void _trace(const char* operation) {
