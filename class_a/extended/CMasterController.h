@@ -89,9 +89,6 @@ public:
     void openLogger();
     void readSettings();
     void loadKeys();
-    /// The remote console's administrator password, decrypted with the key file's key; " " when
-    /// none is stored.
-    std::string adminPassword();
     void changeRoot(ConfigPtr config);
     int serverIndex() const { return _serverIndex; }
     std::string& hostName() { return _hostName; }
