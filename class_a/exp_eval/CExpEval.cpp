@@ -2,6 +2,7 @@
 #include "class_a/exp_eval/CExpEval.h"
 
 #include "class_a/exp_eval/CNodeBase.h"
+#include "class_a/extended/CMasterController.h"
 #include "class_a/standard/qel_text.h"
 
 #include <array>
@@ -63,7 +64,62 @@ bool reachesPostfix(int code) {
 
 } // namespace
 
-CExpEval::CExpEval(CMasterController* controller) : _controller(controller) {}
+CExpEval::CExpEval(CMasterController* controller) : _controller(controller) {
+    struct Entry {
+        const char* name;
+        BuiltinFunction function;
+    };
+    static const Entry kBuiltins[] = {
+        {"COND", _cond},
+        {"UCASE", _ucase},
+        {"LCASE", _lcase},
+        {"BASE64.ENCODE", _base64Encode},
+        {"BASE64.DECODE", _base64Decode},
+        {"ENCRYPT", _encrypt},
+        {"SENCRYPT", _sencrypt},
+        {"DECRYPT", _decrypt},
+        {"SDECRYPT", _sdecrypt},
+        {"MD5", _md5},
+        {"SHA1", _sha1},
+        {"USLEEP", _usleep},
+        {"DATE", _date},
+        {"TIME", _time},
+        {"DAY", _day},
+        {"MONTH", _month},
+        {"YEAR", _year},
+        {"IP", _ip},
+        {"IP.MAP", _map_address},
+        {"IP.UNMAP", _unmap_address},
+        {"BOOL", _bool},
+        {"INT", _int},
+        {"INTEGER", _int},
+        {"MAC", _bytes},
+        {"BYTES", _bytes},
+        {"STR", _str},
+        {"STRING", _str},
+        {"TEXT", _text},
+        {"EVAL", _eval},
+        {"VALUE", _value},
+        {"LEFT", _left},
+        {"MID", _mid},
+        {"RIGHT", _right},
+        {"LEN", _len},
+        {"INSTR", _instr},
+        {"STARTSWITH", _startswith},
+        {"IF", _if},
+        {"PRINT", _print},
+        {"LOG", _log},
+        {"DEFAULT", _default},
+        {"FILE.EXISTS", _fileExists},
+        {"MATCH", _match},
+        {"UNKNOWN", _unknown},
+        {"TIME.UTC", _timeUTC},
+        {"TIME.FORMAT.UTC", _timeFormatUTC},
+        {"TIME.FORMAT.LOCAL", _timeFormatLocal},
+    };
+    for (const Entry& entry : kBuiltins)
+        registerFunction(entry.name, entry.function);
+}
 
 CExpEval::~CExpEval() = default;
 
@@ -224,6 +280,11 @@ CNodeBaseFactoryPtr CExpEval::nodeFactory(std::list<CToken>& postfix) {
 
 bool CExpEval::isExtraOperator(bool, const std::string&) {
     return false;
+}
+
+void CExpEval::initCipher() {
+    const CHexStore key = _controller != nullptr ? _controller->sharedServerKey() : CHexStore();
+    _cipher.init(key.data(), key.size());
 }
 
 std::vector<std::string> CExpEval::functionNames() const {

@@ -69,14 +69,76 @@ public:
     COperator _readOperator(std::string& text, size_t position, bool& afterOperator);
     /// An empty postfix list throws "Invalid expression.".
     static void _isUsable(const std::string& text, const std::list<CToken>& postfix);
+    /// Reads a value file (opened read-only): the value of the key's line, else of the last
+    /// "<default>" line; false when there is neither.
+    static bool _readValue(std::string path, std::string key, std::string& value);
+
+    // The built-in functions (registered by the constructor).
+    static void _cond(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _ucase(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _lcase(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _base64Encode(CExpEval& evaluator, CMultiVariant& results,
+                              CMultiVariant& arguments);
+    static void _base64Decode(CExpEval& evaluator, CMultiVariant& results,
+                              CMultiVariant& arguments);
+    static void _encrypt(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _sencrypt(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _decrypt(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _sdecrypt(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _md5(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _sha1(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _usleep(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _date(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _time(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _day(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _month(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _year(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _ip(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _map_address(CExpEval& evaluator, CMultiVariant& results,
+                             CMultiVariant& arguments);
+    static void _unmap_address(CExpEval& evaluator, CMultiVariant& results,
+                               CMultiVariant& arguments);
+    static void _bool(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _int(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _bytes(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _str(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _text(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _eval(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _value(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _left(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _mid(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _right(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _len(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _instr(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _startswith(CExpEval& evaluator, CMultiVariant& results,
+                            CMultiVariant& arguments);
+    static void _if(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _print(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _log(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _default(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _fileExists(CExpEval& evaluator, CMultiVariant& results,
+                            CMultiVariant& arguments);
+    static void _match(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _unknown(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _timeUTC(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments);
+    static void _timeFormatUTC(CExpEval& evaluator, CMultiVariant& results,
+                               CMultiVariant& arguments);
+    static void _timeFormatLocal(CExpEval& evaluator, CMultiVariant& results,
+                                 CMultiVariant& arguments);
 
 private:
+    /// A path from data inside the controller's storage folder (the current folder without a
+    /// controller); absolute paths and ".." are refused with the function's message.
+    std::string _dataPath(const std::string& path, const char* name, const char* method) const;
+
     [[noreturn]] void _fail(const CThrowSite& site, const char* method, const CMessage& message,
                             const CMessage& reason) const;
 
     std::map<std::string, BuiltinFunction> _functions;
     CMasterController* _controller;
     CBlowfish _cipher;
+    // Serialises the cipher functions: each buffer operation rewrites the working vector.
+    CNRMutex _cipherLock;
 };
 
 } // namespace qel

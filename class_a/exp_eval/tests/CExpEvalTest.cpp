@@ -421,3 +421,36 @@ TEST(CExpEvalGetOperands, TakesTheTopFirstAndChecksTheCount) {
         EXPECT_EQ(e.method(), "CExpEval::_getOperands");
     }
 }
+
+TEST(CExpEvalBuiltins, RegistersExactlyTheFortySixFunctions) {
+    const std::vector<std::string> expected = {
+        "BASE64.DECODE", "BASE64.ENCODE", "BOOL", "BYTES", "COND", "DATE", "DAY", "DECRYPT",
+        "DEFAULT", "ENCRYPT", "EVAL", "FILE.EXISTS", "IF", "INSTR", "INT", "INTEGER", "IP",
+        "IP.MAP", "IP.UNMAP", "LCASE", "LEFT", "LEN", "LOG", "MAC", "MATCH", "MD5", "MID",
+        "MONTH", "PRINT", "RIGHT", "SDECRYPT", "SENCRYPT", "SHA1", "STARTSWITH", "STR", "STRING",
+        "TEXT", "TIME", "TIME.FORMAT.LOCAL", "TIME.FORMAT.UTC", "TIME.UTC", "UCASE", "UNKNOWN",
+        "USLEEP", "VALUE", "YEAR"};
+    CExpEval evaluator(nullptr);
+    EXPECT_EQ(evaluator.functionNames(), expected);
+    evaluator.registerFunction("LEN", first);
+    EXPECT_EQ(evaluator.functionNames(), expected);
+    EXPECT_EQ(evaluate(evaluator, "$LEN('abc')"), "string:abc");
+}
+
+TEST(CExpEvalBuiltins, SharedCallbacksShareTheirMessage) {
+    CExpEval evaluator(nullptr);
+    const qel::test::ValueCase cases[] = {
+        {"$INTEGER()", "error: Failed to execute function $INT(). (Not enough arguments.)"},
+        {"$MAC()", "error: Failed to execute function $BYTES(). (Not enough arguments.)"},
+        {"$STRING()", "error: Failed to execute function $STR(). (Not enough arguments.)"},
+        {"$DEFAULT(1, 2)", "uinteger:1"},
+        {"$len('abc')", "error: Runtime error. (Unknown function 'len'.)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(evaluate(evaluator, c.text), c.value) << c.text;
+    const auto e = expectFailure([&] { qel::test::evaluateAll(evaluator, "$INTEGER()"); },
+                                 "Failed to execute function $INT().", "Not enough arguments.");
+    EXPECT_EQ(e.method(), "CExpEval::_int");
+    EXPECT_EQ(e.className(), "static");
+    EXPECT_EQ(e.module(), "exp_eval");
+}

@@ -5,6 +5,7 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CVariant.h"
 
+#include <initializer_list>
 #include <list>
 #include <string>
 
@@ -53,5 +54,27 @@ inline std::string postfixOf(CExpEval& evaluator, const std::string& text) {
     evaluator.parse(text, postfix);
     return postfixText(postfix);
 }
+
+/// A string value holding the text exactly.
+inline CVariant text(const std::string& value) {
+    return CVariant(CVariantType(CVariantType::STRING), value);
+}
+
+/// Calls a built-in function directly with the arguments in the order of writing; returns
+/// every value it appended.
+inline CMultiVariant call(CExpEval::BuiltinFunction function, CExpEval& evaluator,
+                          std::initializer_list<CVariant> arguments) {
+    CMultiVariant stack;
+    for (auto it = arguments.end(); it != arguments.begin();)
+        stack.push_back(*--it);
+    CMultiVariant results;
+    function(evaluator, results, stack);
+    return results;
+}
+
+struct ValueCase {
+    const char* text;
+    const char* value; // describe() of the value, or "error: message (reason)"
+};
 
 } // namespace qel::test
