@@ -194,13 +194,17 @@ void CExpEval::parse(std::string text, std::list<CToken>& postfix) {
     bool afterFunction = false;
     bool afterOperator = true;
     size_t position = 0;
+    size_t extraAt = std::string::npos;
     std::deque<int> stack;
 
     while (position < text.size()) {
         int code = inQuotes ? static_cast<int>(COperator::Unknown)
                             : _readOperator(text, position, afterOperator).code();
-        if (afterFunction && code == COperator::ExtraFunction)
+        // An extra operator consumes no text: asked again at the same place, it is text.
+        if (code == COperator::ExtraFunction && (afterFunction || position == extraAt))
             code = COperator::Unknown;
+        if (code == COperator::ExtraFunction)
+            extraAt = position;
         if (code == COperator::Unknown) {
             // Both quote characters switch the one quote state.
             const char c = text[position];

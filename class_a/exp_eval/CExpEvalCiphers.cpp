@@ -120,7 +120,7 @@ void CExpEval::_base64Encode(CExpEval&, CMultiVariant& results, CMultiVariant& a
     CFunctionArguments args(arguments, "BASE64.ENCODE", "CExpEval::_base64Encode");
     args.require();
     while (!args.empty()) {
-        CVariant text(CVariantType(T::STRING));
+        CVariant text{CVariantType(T::STRING)};
         text = CBase64::encode(args.pop().hexstore());
         results.push_back(text);
     }

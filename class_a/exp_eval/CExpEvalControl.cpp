@@ -84,7 +84,7 @@ std::string CExpEval::_dataPath(const std::string& path, const char* name,
     while (confined && start <= path.size()) {
         const size_t end = path.find_first_of("/\\", start);
         const size_t stop = end == std::string::npos ? path.size() : end;
-        confined = path.compare(start, stop - start, "..") != 0 || stop - start != 2;
+        confined = path.compare(start, stop - start, "..") != 0;
         start = stop + 1;
     }
     if (!confined) {
@@ -242,7 +242,7 @@ void CExpEval::_usleep(CExpEval&, CMultiVariant& results, CMultiVariant& argumen
 void CExpEval::_fileExists(CExpEval& evaluator, CMultiVariant& results,
                            CMultiVariant& arguments) {
     CFunctionArguments args(arguments, "FILE.EXISTS", "CExpEval::_fileExists");
-    CVariant path(CVariantType(T::STRING));
+    CVariant path{CVariantType(T::STRING)};
     path = args.pop().string();
     args.end();
     const std::string full =

@@ -56,7 +56,7 @@ void calendar(const Calendar& c, CMultiVariant& results, CMultiVariant& argument
     }
     if (c.slashesToDashes)
         text = qel_text::replaceChar(text, '/', "-");
-    CVariant value(CVariantType(T::STRING));
+    CVariant value{CVariantType(T::STRING)};
     value = text;
     results.push_back(value);
 }
@@ -67,7 +67,7 @@ void formatTime(CMultiVariant& results, CMultiVariant& arguments, bool utc, cons
     const CTimeT time = args.pop().time();
     const std::string format = args.pop().string();
     args.end();
-    CVariant value(CVariantType(T::STRING));
+    CVariant value{CVariantType(T::STRING)};
     value = utc ? time.formattedTimeUTC(format.c_str()) : time.formattedTime(format.c_str());
     results.push_back(value);
 }

@@ -17,7 +17,7 @@ using T = CVariantType;
 // A string variant given the text as assignment does: blanks, tabs, apostrophes and double
 // quotes at the ends go.
 CVariant stringValue(const std::string& text) {
-    CVariant value(CVariantType(T::STRING));
+    CVariant value{CVariantType(T::STRING)};
     value = text;
     return value;
 }

@@ -54,7 +54,7 @@ const ValueCase kFormatted[] = {
     {"$TIME.FORMAT.UTC(32535216000, '%Y')", "error: Cannot format time string. (Invalid time.)"},
     {"$TIME.FORMAT.UTC('-1', '%Y')", "error: Cannot format time string. (Invalid time.)"},
     {"$TIME.FORMAT.UTC(0, ' %Y ')", "string:1970"},
-    {"$TIME.FORMAT.UTC(0, 'no specification')", "string:no specification"},
+    {"$TIME.FORMAT.UTC(0, 'plain words')", "string:plain words"},
     // Python: time.strftime with TZ CET-1CEST,M3.5.0,M10.5.0/3.
     {"$TIME.FORMAT.LOCAL(1691485507, \"%Y-%m-%d %H:%M:%S %Z\")", "string:2023-08-08 11:05:07 CEST"},
     {"$TIME.FORMAT.LOCAL(1673825400, \"%Y-%m-%d %H:%M:%S %Z %A\")",
@@ -122,7 +122,7 @@ TEST_F(CExpEvalDatesTest, FormatsTimeValuesInUtcAndLocalTime) {
         EXPECT_EQ(evaluate(_evaluator, c.text), c.value) << c.text;
 }
 
-TEST_F(CExpEvalDatesTest, GivesPartsOfTheLocalDateAsTextOrInteger) {
+TEST_F(CExpEvalDatesTest, GivesFieldsOfTheLocalDateAsTextOrInteger) {
     for (const auto& c : kCalendar) {
         // Retried when the clock moves to the next second meanwhile.
         for (int attempt = 0; attempt < 5; ++attempt) {

@@ -454,3 +454,25 @@ TEST(CExpEvalBuiltins, SharedCallbacksShareTheirMessage) {
     EXPECT_EQ(e.className(), "static");
     EXPECT_EQ(e.module(), "exp_eval");
 }
+
+namespace {
+
+// Reports an extra operator wherever the text goes on with "@".
+class ExtraEval : public CExpEval {
+public:
+    ExtraEval() : CExpEval(nullptr) {}
+    bool isExtraOperator(bool, const std::string& rest) override {
+        return !rest.empty() && rest.front() == '@';
+    }
+};
+
+} // namespace
+
+TEST(CExpEvalExtraOperator, BuildsLikeACallAndConsumesNoText) {
+    ExtraEval evaluator;
+    std::list<CToken> postfix;
+    evaluator.parse("@x", postfix);
+    EXPECT_EQ(qel::test::postfixText(postfix), "@x $$");
+    evaluator.parse("$@F", postfix);
+    EXPECT_EQ(qel::test::postfixText(postfix), "@F $");
+}
