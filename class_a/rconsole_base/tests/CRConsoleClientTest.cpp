@@ -628,7 +628,8 @@ TEST_F(CRConsoleClientSession, EndlessRecordIsRefused) {
 
 TEST_F(CRConsoleClientSession, ArbitraryReplyBytesNeverBreakTheClient) {
     std::mt19937 random(20240611);
-    const std::string alphabet = std::string("\n\n\n--==ackACKnakcodemessage \0\x01\xff", 33);
+    static const char kAlphabet[] = "\n\n\n--==ackACKnakcodemessage \0\x01\xff";
+    const std::string alphabet(kAlphabet, sizeof kAlphabet - 1);
     for (int round = 0; round < 60; ++round) {
         std::string reply;
         const size_t length = random() % 600;
