@@ -183,11 +183,10 @@ CRConsoleServer::~CRConsoleServer() {
 
 void CRConsoleServer::configure(CMasterController& controller) {
     setPassword(controller.adminPassword());
-    const std::string mode =
-        controller.config()->getOr(CConfigNames::keyRconsoleEncryption(), "");
-    _encrypted = !(equalsNoCase(mode, "clear") || equalsNoCase(mode, "none") ||
-                   equalsNoCase(mode, "off") || equalsNoCase(mode, "false") ||
-                   equalsNoCase(mode, "no"));
+    const std::string mode = controller.config()->getOr(CConfigNames::keyRconsoleEncryption(), "");
+    _encrypted =
+        !(equalsNoCase(mode, "clear") || equalsNoCase(mode, "none") || equalsNoCase(mode, "off") ||
+          equalsNoCase(mode, "false") || equalsNoCase(mode, "no"));
     _configuredPort = controller.config()->getUInt16Or(CConfigNames::keyRconsolePort(), 0);
 }
 
@@ -311,8 +310,8 @@ void CRConsoleServer::_run() {
             listenHandle = _listenHandle;
             queryHandle = _queryHandle;
         }
-        pollfd waits[3] = {{_wake[0], POLLIN, 0}, {listenHandle, POLLIN, 0},
-                           {queryHandle, POLLIN, 0}};
+        pollfd waits[3] = {
+            {_wake[0], POLLIN, 0}, {listenHandle, POLLIN, 0}, {queryHandle, POLLIN, 0}};
         if (::poll(waits, 3, -1) < 0) {
             if (errno == EINTR)
                 continue;

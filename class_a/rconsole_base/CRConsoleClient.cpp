@@ -76,10 +76,8 @@ private:
 
 CRConsoleClient::CRConsoleClient(std::string serviceName, uint16_t ipv4QueryPort,
                                  uint16_t ipv6QueryPort, int queryTimeout, int commandTimeout)
-    : _serviceName(std::move(serviceName)),
-      _queryWait(queryTimeout > 0 ? queryTimeout : 0),
-      _commandWait(commandTimeout > 0 ? commandTimeout : 0),
-      _ipv4QueryPort(ipv4QueryPort),
+    : _serviceName(std::move(serviceName)), _queryWait(queryTimeout > 0 ? queryTimeout : 0),
+      _commandWait(commandTimeout > 0 ? commandTimeout : 0), _ipv4QueryPort(ipv4QueryPort),
       _ipv6QueryPort(ipv6QueryPort) {}
 
 CRConsoleClient::~CRConsoleClient() {
@@ -94,8 +92,7 @@ bool CRConsoleClient::connect(std::string server) {
     _queryPort(endpoint);
     if (endpoint.port() == 0)
         QEL_THROW(CException, "CRConsoleClient::connect",
-                  CMessage("Cannot connect to server '%1'.") << server,
-                  CMessage("Invalid port."));
+                  CMessage("Cannot connect to server '%1'.") << server, CMessage("Invalid port."));
     return directConnect(endpoint);
 }
 
@@ -154,8 +151,8 @@ void CRConsoleClient::_queryPort(CEndpoint& endpoint) {
     _encrypted = true;
     if (comma != std::string::npos) {
         const size_t next = text.find(',', comma + 1);
-        const std::string mode =
-            text.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
+        const std::string mode = text.substr(
+            comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
         if (mode == "clear")
             _encrypted = false;
     }
@@ -252,12 +249,12 @@ bool CRConsoleClient::_authenticate() {
 
 bool CRConsoleClient::_readGreeting(std::string& greeting) {
     greeting.clear();
-    std::vector<char> chunk(kChunkSize);
+    char chunk[kChunkSize];
     for (;;) {
-        const ssize_t count = _recv(chunk.data(), chunk.size(), _commandTimeout());
+        const ssize_t count = _recv(chunk, sizeof chunk, _commandTimeout());
         if (count <= 0)
             return false;
-        greeting.append(chunk.data(), ::strnlen(chunk.data(), static_cast<size_t>(count)));
+        greeting.append(chunk, ::strnlen(chunk, static_cast<size_t>(count)));
         if (greeting.size() >= 2 && greeting.compare(greeting.size() - 2, 2, "\n\n") == 0)
             return true;
         if (greeting.size() > kMaxPendingReply)
@@ -281,9 +278,9 @@ int CRConsoleClient::sendCommand(std::string command) {
     _receiveBuffer.clear();
     int result = Success;
     bool last = false;
-    std::vector<char> chunk(kChunkSize);
+    char chunk[kChunkSize];
     while (!last) {
-        const ssize_t count = _recv(chunk.data(), chunk.size(), _commandTimeout());
+        const ssize_t count = _recv(chunk, sizeof chunk, _commandTimeout());
         if (count <= 0 && allowReconnect()) {
             close();
             if (!connect(_serverName))
@@ -301,8 +298,8 @@ int CRConsoleClient::sendCommand(std::string command) {
             QEL_THROW_SYSTEM(CException, "CRConsoleClient::sendCommand",
                              CMessage("Failed to read from a socket."), error);
         }
-        onData(chunk.data(), static_cast<int32_t>(count));
-        _receiveBuffer.append(chunk.data(), static_cast<size_t>(count));
+        onData(chunk, static_cast<int32_t>(count));
+        _receiveBuffer.append(chunk, static_cast<size_t>(count));
         std::string record;
         while (!last && _nextRecord(record, last)) {
             const int recordResult = _recordResult(record);
@@ -369,8 +366,7 @@ ssize_t CRConsoleClient::_sendRaw(const void* data, size_t length) {
     size_t sent = 0;
     while (sent < length) {
         const size_t part = std::min<size_t>(length - sent, 0x40000000);
-        const int32_t count =
-            _socket.send_blocked(bytes + sent, static_cast<int32_t>(part), 0);
+        const int32_t count = _socket.send_blocked(bytes + sent, static_cast<int32_t>(part), 0);
         if (count < 0)
             return -1;
         if (count == 0)

@@ -181,8 +181,8 @@ TEST_F(CRConsoleServerLoopback, ShortPasswordBlocksCompareSevenCharacters) {
         const char* password;
         bool accepted;
     };
-    for (const Case& c : {Case{"longpas", true}, Case{"longpassXYZ", true},
-                          Case{"longpaX", false}, Case{"", false}}) {
+    for (const Case& c : {Case{"longpas", true}, Case{"longpassXYZ", true}, Case{"longpaX", false},
+                          Case{"", false}}) {
         SCOPED_TRACE(c.password);
         PeerClient client(c.password);
         if (c.accepted) {
@@ -280,8 +280,8 @@ TEST_F(CRConsoleServerLoopback, AnswerFromAnotherAddressIsNotTaken) {
     query = server.openQueryPort(CEndpoint("0.0.0.0:0"));
     PeerClient client("s3cret pass", "peer", 1);
     expectFailure<CExNoResponse>(
-        [&] { client.connect("127.0.0.2:" + std::to_string(query.port())); },
-        "Cannot connect.", "The QEL DHCP service is not running on the remote server.");
+        [&] { client.connect("127.0.0.2:" + std::to_string(query.port())); }, "Cannot connect.",
+        "The QEL DHCP service is not running on the remote server.");
     // Asked at the address it answers from, it is found.
     EXPECT_TRUE(client.connect("127.0.0.1:" + std::to_string(query.port())));
 }
@@ -342,8 +342,7 @@ TEST_F(CRConsoleServerLoopback, ClearCommandsMayArriveByteByByte) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ::shutdown(fd, SHUT_WR);
-    EXPECT_EQ(readToEnd(fd),
-              "Remote console ready.\n\ncode=nak\nmessage=first\n\ncode=ack\n\n");
+    EXPECT_EQ(readToEnd(fd), "Remote console ready.\n\ncode=nak\nmessage=first\n\ncode=ack\n\n");
     ::close(fd);
     EXPECT_EQ(server.commands(), (std::vector<std::string>{"one\nline", "two"}));
 }

@@ -97,9 +97,9 @@ struct ModeCase {
     bool clear;
 };
 const ModeCase kModes[] = {
-    {",clear", true},    {"", false},         {",other", false},  {",Clear", false},
-    {",clear,x", true},  {", clear", false},  {",clear ", false}, {"xyz", false},
-    {",clear,", true},   {",,clear", false},
+    {",clear", true},   {"", false},        {",other", false},  {",Clear", false},
+    {",clear,x", true}, {", clear", false}, {",clear ", false}, {"xyz", false},
+    {",clear,", true},  {",,clear", false},
 };
 
 TEST(CRConsoleClientQuery, TakesThePortAndTheClearWordFromTheAnswer) {
@@ -127,15 +127,15 @@ TEST(CRConsoleClientQuery, TakesThePortAndTheClearWordFromTheAnswer) {
 
 TEST(CRConsoleClientQuery, RefusesAnAnswerWithoutAUsablePort) {
     // No leading digits, or more than a port can hold.
-    for (const char* answer : {"abc", "", ",clear", " 5555", "-5", "0", "65536", "65537", "70000",
-                               "99999999999"}) {
+    for (const char* answer :
+         {"abc", "", ",clear", " 5555", "-5", "0", "65536", "65537", "70000", "99999999999"}) {
         SCOPED_TRACE(answer);
         QueryPeer query({{answer, ""}});
         TestClient client;
         const std::string server = loopbackWith(query.port());
-        const CException e = expectFailure([&] { client.connect(server); },
-                                           "Cannot connect to server '" + server + "'.",
-                                           "Invalid port.");
+        const CException e =
+            expectFailure([&] { client.connect(server); },
+                          "Cannot connect to server '" + server + "'.", "Invalid port.");
         expectThrownBy(e, "CRConsoleClient::connect");
     }
 }
@@ -199,8 +199,8 @@ TEST(CRConsoleClientQuery, IgnoresAnswersFromAnotherAddress) {
     LoginScript decoyScript;
     StreamPeer decoy([&](PeerSocket& socket, int) { serveLogin(socket, decoyScript); });
     // The foreign answer arrives first and names another console.
-    QueryPeer query({{std::to_string(decoy.port()), "127.0.0.2"},
-                     {std::to_string(console.port()), ""}});
+    QueryPeer query(
+        {{std::to_string(decoy.port()), "127.0.0.2"}, {std::to_string(console.port()), ""}});
     TestClient client;
     ASSERT_TRUE(client.connect(loopbackWith(query.port())));
     EXPECT_EQ(console.connections(), 1);
@@ -274,8 +274,8 @@ TEST(CRConsoleClientLogin, AnswersTheChallengeBlockByteForByte) {
         EXPECT_EQ(toText(Bytes(answer.begin(), answer.begin() + nameLength)),
                   c.user.substr(0, nameLength));
         // The rest of the name field, the four bytes after it and the server's flag come back.
-        EXPECT_TRUE(std::equal(sent.begin() + nameLength, sent.begin() + 254,
-                               answer.begin() + nameLength));
+        EXPECT_TRUE(
+            std::equal(sent.begin() + nameLength, sent.begin() + 254, answer.begin() + nameLength));
         EXPECT_EQ(answer[254], c.longPasswords != 0 ? 1 : 0x5A);
         EXPECT_EQ(answer[255], c.longPasswords);
         const Bytes challenge(sent.begin() + 256, sent.end());
@@ -311,10 +311,9 @@ TEST(CRConsoleClientLogin, WrongPasswordFailsWhenTheServerHangsUp) {
     TestClient client;
     client.secret = "wrong";
     const std::string endpoint = console.endpoint();
-    const CException e =
-        expectFailure([&] { client.directConnect(CEndpoint(endpoint)); },
-                      "Failed to login to remote server '" + endpoint + "'.",
-                      "The password is incorrect.");
+    const CException e = expectFailure([&] { client.directConnect(CEndpoint(endpoint)); },
+                                       "Failed to login to remote server '" + endpoint + "'.",
+                                       "The password is incorrect.");
     expectThrownBy(e, "CRConsoleClient::connect");
     EXPECT_EQ(console.connections(), 1);
 }
@@ -355,9 +354,7 @@ TEST(CRConsoleClientLogin, RetrySucceedsOnALaterConnectionAndResetsTheCount) {
 
 TEST(CRConsoleClientLogin, AShortBlockCannotBeAnswered) {
     // The server sends part of the block and hangs up.
-    StreamPeer console([](PeerSocket& socket, int) {
-        socket.sendAll(Bytes(100, 1));
-    });
+    StreamPeer console([](PeerSocket& socket, int) { socket.sendAll(Bytes(100, 1)); });
     TestClient client;
     const CException e = expectFailure([&] { client.directConnect(CEndpoint(console.endpoint())); },
                                        "Can't communicate with the server.", "");
@@ -386,10 +383,9 @@ TEST(CRConsoleClientLogin, ABlockThatNeverCompletesTimesOut) {
 TEST(CRConsoleClientLogin, RefusedConnectionNamesTheEndpoint) {
     const uint16_t port = qel::test::unusedPort();
     TestClient client;
-    const CException e =
-        expectFailure([&] { client.directConnect(CEndpoint(loopbackWith(port))); },
-                      "Cannot connect to server " + loopbackWith(port) + ".",
-                      CException::systemErrorText(ECONNREFUSED));
+    const CException e = expectFailure([&] { client.directConnect(CEndpoint(loopbackWith(port))); },
+                                       "Cannot connect to server " + loopbackWith(port) + ".",
+                                       CException::systemErrorText(ECONNREFUSED));
     expectThrownBy(e, "CRConsoleClient::_connectServer");
     EXPECT_EQ(e.errorCode(), ECONNREFUSED);
 }
@@ -502,20 +498,38 @@ struct ReplyCase {
 const ReplyCase kReplies[] = {
     {"ack alone", "code=ack\n\n", 0, "", {"code=ack\n"}},
     {"ack with message", "code=ack\nmessage=done\n\n", 1, "done", {"code=ack\nmessage=done\n"}},
-    {"nak in capitals", "code=NAK\nmessage=no such table\n\n", 2, "no such table",
+    {"nak in capitals",
+     "code=NAK\nmessage=no such table\n\n",
+     2,
+     "no such table",
      {"code=NAK\nmessage=no such table\n"}},
     {"nak without message", "code=nak\n\n", 2, "", {"code=nak\n"}},
-    {"mixed-case ack", "Code=x\ncode=AcK\nmessage= spaced \n\n", 1, "spaced",
+    {"mixed-case ack",
+     "Code=x\ncode=AcK\nmessage= spaced \n\n",
+     1,
+     "spaced",
      {"Code=x\ncode=AcK\nmessage= spaced \n"}},
-    {"two records, first sets the result", "code=ack\nmessage=a\n-\ncode=ok\n\n", 1, "a",
+    {"two records, first sets the result",
+     "code=ack\nmessage=a\n-\ncode=ok\n\n",
+     1,
+     "a",
      {"code=ack\nmessage=a\n", "\ncode=ok\n"}},
-    {"refusal followed by a plain ack", "code=nak\nmessage=x\n-\ncode=ack\n\n", 2, "",
+    {"refusal followed by a plain ack",
+     "code=nak\nmessage=x\n-\ncode=ack\n\n",
+     2,
+     "",
      {"code=nak\nmessage=x\n", "\ncode=ack\n"}},
-    {"records without code", "lease=1\n-\nlease=2\n-\nlease=3\n\n", 0, "",
+    {"records without code",
+     "lease=1\n-\nlease=2\n-\nlease=3\n\n",
+     0,
+     "",
      {"lease=1\n", "\nlease=2\n", "\nlease=3\n"}},
     {"marker without line feed", "a=1\n-b=2\n\n", 0, "", {"a=1\n", "b=2\n"}},
     {"empty reply", "\n\n", 0, "", {"\n"}},
-    {"dash inside a value", "code=ack\nmessage=x-y\nnote=-\n\n", 1, "x-y",
+    {"dash inside a value",
+     "code=ack\nmessage=x-y\nnote=-\n\n",
+     1,
+     "x-y",
      {"code=ack\nmessage=x-y\nnote=-\n"}},
     {"code case of the key matters", "CODE=nak\n\n", 0, "", {"CODE=nak\n"}},
 };
@@ -555,8 +569,8 @@ TEST_F(CRConsoleClientSession, AReplyInOddPiecesIsGatheredToWholeBlocks) {
 
 TEST_F(CRConsoleClientSession, SeveralCommandsOnOneConnection) {
     start([&](PeerSocket& socket, int) {
-        for (const char* reply : {"code=ack\n\n", "code=nak\nmessage=busy\n\n",
-                                  "code=ack\nmessage=old\n\n"}) {
+        for (const char* reply :
+             {"code=ack\n\n", "code=nak\nmessage=busy\n\n", "code=ack\nmessage=old\n\n"}) {
             _commands.push_back(socket.recvCommand());
             socket.sendSession(reply);
         }
@@ -688,9 +702,9 @@ TEST_F(CRConsoleClientSession, ReconnectCancelledByTheCredentials) {
     client.reconnect = true;
     client.passwordsAllowed = 1;
     ASSERT_TRUE(client.connect(loopbackWith(query.port())));
-    const CException e = expectFailure([&] { client.sendCommand("cmd"); },
-                                       "Failed to reconnect to remote server.",
-                                       "Reconnect cancelled by user request.");
+    const CException e =
+        expectFailure([&] { client.sendCommand("cmd"); }, "Failed to reconnect to remote server.",
+                      "Reconnect cancelled by user request.");
     expectThrownBy(e, "CRConsoleClient::sendCommand");
 }
 
