@@ -1,0 +1,445 @@
+// class_a/rconsole_base/CRConsoleClient.cpp
+#include "class_a/rconsole_base/CRConsoleClient.h"
+
+#include "class_a/rconsole_base/CExNoResponse.h"
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CMessage.h"
+#include "class_a/standard/CSockDgram.h"
+#include "class_a/standard/CStringMap.h"
+#include "platform/SocketError.h"
+
+#include <ace/SOCK_Connector.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <netinet/in.h>
+#include <vector>
+
+namespace qel {
+
+namespace {
+
+constexpr size_t kBlock = 8;
+constexpr char kQuery[] = "config_port";
+constexpr size_t kQueryReplySize = 200;
+
+bool equalsNoCase(const std::string& text, const char* word) {
+    const size_t length = std::strlen(word);
+    if (text.size() != length)
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char a = static_cast<unsigned char>(text[i]);
+        const unsigned char b = static_cast<unsigned char>(word[i]);
+        if ((a >= 'A' && a <= 'Z' ? a + 32 : a) != (b >= 'A' && b <= 'Z' ? b + 32 : b))
+            return false;
+    }
+    return true;
+}
+
+/// The leading decimal digits; anything beyond a port's range reads as 0, which no server
+/// announces on purpose.
+uint16_t leadingPort(const std::string& text) {
+    uint32_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+        if (value > 65535)
+            return 0;
+    }
+    return static_cast<uint16_t>(value);
+}
+
+// Passwords leave memory as soon as they are used.
+void wipe(std::string& text) {
+    volatile char* bytes = text.data();
+    for (size_t i = 0; i < text.size(); ++i)
+        bytes[i] = 0;
+    text.clear();
+}
+
+/// Closes the datagram socket on every way out of the port query.
+class DgramCloser {
+public:
+    explicit DgramCloser(CSockDgram& socket) : _socket(socket) {}
+    ~DgramCloser() { _socket.close(); }
+    DgramCloser(const DgramCloser&) = delete;
+    DgramCloser& operator=(const DgramCloser&) = delete;
+
+private:
+    CSockDgram& _socket;
+};
+
+} // namespace
+
+CRConsoleClient::CRConsoleClient(std::string serviceName, uint16_t ipv4QueryPort,
+                                 uint16_t ipv6QueryPort, int queryTimeout, int commandTimeout)
+    : _serviceName(std::move(serviceName)), _queryWait(queryTimeout > 0 ? queryTimeout : 0),
+      _commandWait(commandTimeout > 0 ? commandTimeout : 0), _ipv4QueryPort(ipv4QueryPort),
+      _ipv6QueryPort(ipv6QueryPort) {}
+
+CRConsoleClient::~CRConsoleClient() {
+    _socket.close();
+}
+
+bool CRConsoleClient::connect(std::string server) {
+    _serverName = server;
+    CEndpoint endpoint(server);
+    if (endpoint.port() == 0)
+        endpoint.port(endpoint.protocol_family() == AF_INET6 ? _ipv6QueryPort : _ipv4QueryPort);
+    _queryPort(endpoint);
+    if (endpoint.port() == 0)
+        QEL_THROW(CException, "CRConsoleClient::connect",
+                  CMessage("Cannot connect to server '%1'.") << server, CMessage("Invalid port."));
+    return directConnect(endpoint);
+}
+
+int CRConsoleClient::close() {
+    return _socket.close();
+}
+
+void CRConsoleClient::_queryPort(CEndpoint& endpoint) {
+    CSockDgram socket;
+    CEndpoint local;
+    local.set_family(endpoint.protocol_family() == AF_INET6 ? 6 : 4);
+    if (socket.open(local, IPPROTO_UDP, false) != 0) {
+        const int32_t error = platform::lastSocketError();
+        QEL_THROW_SYSTEM(CException, "CRConsoleClient::_queryPort",
+                         CMessage("Cannot create a datagram socket."), error);
+    }
+    DgramCloser closer(socket);
+    auto noResponse = [this] {
+        QEL_THROW(CExNoResponse, "CRConsoleClient::_queryPort", CMessage("Cannot connect."),
+                  CMessage("The %1 service is not running on the remote server.") << _serviceName);
+    };
+    if (socket.send(kQuery, sizeof kQuery - 1, endpoint) != static_cast<ssize_t>(sizeof kQuery - 1))
+        noResponse();
+
+    // Only the queried address may answer: a reply from anywhere else would steer the console
+    // connection, and with it the password's challenge, to another host.
+    const ACE_Time_Value* limit = _queryTimeout();
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::microseconds(limit != nullptr ? limit->sec() * 1000000 + limit->usec() : 0);
+    char reply[kQueryReplySize];
+    ssize_t received = -1;
+    for (;;) {
+        ACE_Time_Value remaining;
+        if (limit != nullptr) {
+            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                noResponse();
+            remaining.set(static_cast<time_t>(left.count() / 1000000),
+                          static_cast<suseconds_t>(left.count() % 1000000));
+        }
+        std::memset(reply, 0, sizeof reply);
+        CEndpoint sender;
+        received = socket.recv(reply, sizeof reply - 1, sender, 0,
+                               limit != nullptr ? &remaining : nullptr);
+        if (received < 0)
+            noResponse();
+        if (sender.ip_address() == endpoint.ip_address())
+            break;
+    }
+
+    const std::string text(reply, ::strnlen(reply, static_cast<size_t>(received)));
+    const size_t comma = text.find(',');
+    endpoint.port(leadingPort(text.substr(0, comma)));
+    _encrypted = true;
+    if (comma != std::string::npos) {
+        const size_t next = text.find(',', comma + 1);
+        const std::string mode = text.substr(
+            comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
+        if (mode == "clear")
+            _encrypted = false;
+    }
+}
+
+void CRConsoleClient::_connectServer(const CEndpoint& endpoint) {
+    // A connector only connects a closed stream; an open one would be left behind.
+    _socket.close();
+    ACE_SOCK_Connector connector;
+    if (connector.connect(_socket, endpoint, _commandTimeout()) == -1) {
+        const int32_t error = platform::lastSocketError();
+        _socket.close();
+        QEL_THROW_SYSTEM(CException, "CRConsoleClient::_connectServer",
+                         CMessage("Cannot connect to server %1.") << endpoint.string(), error);
+    }
+}
+
+bool CRConsoleClient::directConnect(const CEndpoint& endpoint) {
+    for (;;) {
+        _connectServer(endpoint);
+        if (_socket.disable(ACE_NONBLOCK) == -1) {
+            const int32_t error = errno;
+            QEL_THROW_SYSTEM(CException, "CRConsoleClient::directConnect",
+                             CMessage("Cannot set blocking mode on the socket."), error);
+        }
+        if (!_authenticate()) {
+            // The server still waits for the login block; that connection is of no use.
+            _socket.close();
+            return false;
+        }
+        std::string greeting;
+        if (_readGreeting(greeting)) {
+            onGreeting(greeting);
+            _failedLogins = 0;
+            return true;
+        }
+        if (!_retryLogin)
+            QEL_THROW(CException, "CRConsoleClient::connect",
+                      CMessage("Failed to login to remote server '%1'.") << endpoint.string(),
+                      CMessage("The password is incorrect."));
+        ++_failedLogins;
+        _socket.close();
+    }
+}
+
+bool CRConsoleClient::_authenticate() {
+    if (!_encrypted)
+        return true;
+    std::string secret;
+    if (!password(secret)) {
+        wipe(secret);
+        return false;
+    }
+    if (secret.empty())
+        secret = " ";
+    std::string user;
+    if (!userName(user)) {
+        wipe(secret);
+        return false;
+    }
+
+    auto cannotCommunicate = [this, &secret](int32_t error) {
+        wipe(secret);
+        QEL_THROW_SYSTEM(CException, "CRConsoleClient::_authenticate",
+                         CMessage("Can't communicate with the server."), error);
+    };
+    unsigned char block[kLoginBlockSize] = {};
+    size_t received = 0;
+    while (received < kLoginBlockSize) {
+        // A peer that closes sets no error; an older one must not show up in the failure.
+        platform::setLastSocketError(0);
+        const ssize_t count = _recvRaw(reinterpret_cast<char*>(block) + received,
+                                       kLoginBlockSize - received, _queryTimeout());
+        if (count <= 0)
+            cannotCommunicate(platform::lastSocketError());
+        received += static_cast<size_t>(count);
+    }
+
+    std::memcpy(block, user.data(), std::min(user.size(), kUserNameLength));
+    const bool longPasswords = block[kServerFlagOffset] != 0;
+    if (longPasswords)
+        block[kClientFlagOffset] = 1;
+    if (secret.size() > (longPasswords ? kLongPasswordLength : kShortPasswordLength))
+        secret.resize(longPasswords ? kLongPasswordLength : kShortPasswordLength);
+    _cipher.init(reinterpret_cast<const unsigned char*>(secret.data()), secret.size());
+    wipe(secret);
+    _cipher.encrypt(block + kChallengeOffset, kLoginBlockSize - kChallengeOffset, CBlowfish::CBC);
+
+    platform::setLastSocketError(0);
+    if (_sendRaw(block, kLoginBlockSize) != static_cast<ssize_t>(kLoginBlockSize))
+        cannotCommunicate(platform::lastSocketError());
+    return true;
+}
+
+bool CRConsoleClient::_readGreeting(std::string& greeting) {
+    greeting.clear();
+    char chunk[kChunkSize];
+    for (;;) {
+        const ssize_t count = _recv(chunk, sizeof chunk, _commandTimeout());
+        if (count <= 0)
+            return false;
+        greeting.append(chunk, ::strnlen(chunk, static_cast<size_t>(count)));
+        if (greeting.size() >= 2 && greeting.compare(greeting.size() - 2, 2, "\n\n") == 0)
+            return true;
+        if (greeting.size() > kMaxPendingReply)
+            QEL_THROW(CException, "CRConsoleClient::_readGreeting",
+                      CMessage("Failed to read from a socket."),
+                      CMessage("The reply is too long."));
+    }
+}
+
+void CRConsoleClient::_terminateCommand(std::string& command) {
+    while (!command.empty() && command.back() == '\n')
+        command.pop_back();
+    command += "\n\n";
+}
+
+int CRConsoleClient::sendCommand(std::string command) {
+    _message.clear();
+    _recordCount = 0;
+    _terminateCommand(command);
+    _send(command.data(), command.size());
+    _receiveBuffer.clear();
+    int result = Success;
+    bool last = false;
+    char chunk[kChunkSize];
+    while (!last) {
+        const ssize_t count = _recv(chunk, sizeof chunk, _commandTimeout());
+        if (count <= 0 && allowReconnect()) {
+            close();
+            if (!connect(_serverName))
+                QEL_THROW(CException, "CRConsoleClient::sendCommand",
+                          CMessage("Failed to reconnect to remote server."),
+                          CMessage("Reconnect cancelled by user request."));
+            _terminateCommand(command);
+            _send(command.data(), command.size());
+            continue;
+        }
+        if (count == 0)
+            return Closed;
+        if (count < 0) {
+            const int32_t error = platform::lastSocketError();
+            QEL_THROW_SYSTEM(CException, "CRConsoleClient::sendCommand",
+                             CMessage("Failed to read from a socket."), error);
+        }
+        onData(chunk, static_cast<int32_t>(count));
+        _receiveBuffer.append(chunk, static_cast<size_t>(count));
+        std::string record;
+        while (!last && _nextRecord(record, last)) {
+            const int recordResult = _recordResult(record);
+            ++_recordCount;
+            onRecord(record);
+            if (recordResult != Success)
+                result = recordResult;
+        }
+        if (!last && _receiveBuffer.size() > kMaxPendingReply)
+            QEL_THROW(CException, "CRConsoleClient::sendCommand",
+                      CMessage("Failed to read from a socket."),
+                      CMessage("The reply is too long."));
+    }
+    return result;
+}
+
+bool CRConsoleClient::_nextRecord(std::string& record, bool& last) {
+    size_t at = 0;
+    for (;;) {
+        at = _receiveBuffer.find('\n', at);
+        if (at == std::string::npos || at + 1 >= _receiveBuffer.size())
+            return false;
+        const char marker = _receiveBuffer[at + 1];
+        if (marker == '-' || marker == '\n') {
+            record.assign(_receiveBuffer, 0, at + 1);
+            last = marker == '\n';
+            _receiveBuffer.erase(0, at + 2);
+            return true;
+        }
+        ++at;
+    }
+}
+
+int CRConsoleClient::_recordResult(const std::string& record) {
+    const CStringMap pairs(record, "\n");
+    const std::string& code = pairs.get("code");
+    if (equalsNoCase(code, "nak")) {
+        _message = pairs.get("message");
+        return Refused;
+    }
+    if (equalsNoCase(code, "ack")) {
+        _message = pairs.get("message");
+        return _message.empty() ? Success : AcknowledgedWithMessage;
+    }
+    return Success;
+}
+
+ssize_t CRConsoleClient::_send(const void* data, size_t length) {
+    return _encrypted ? _sendEncrypted(data, length) : _sendRaw(data, length);
+}
+
+ssize_t CRConsoleClient::_sendEncrypted(const void* data, size_t length) {
+    const size_t padded = std::max(kBlock, (length + kBlock - 1) / kBlock * kBlock);
+    std::vector<unsigned char> buffer(padded, 0);
+    std::memcpy(buffer.data(), data, length);
+    // Each block on its own: the peer deciphers whatever whole blocks it has received.
+    for (size_t at = 0; at < padded; at += kBlock)
+        _cipher.encrypt(buffer.data() + at, kBlock, CBlowfish::CBC);
+    return _sendRaw(buffer.data(), padded);
+}
+
+ssize_t CRConsoleClient::_sendRaw(const void* data, size_t length) {
+    const char* bytes = static_cast<const char*>(data);
+    size_t sent = 0;
+    while (sent < length) {
+        const size_t part = std::min<size_t>(length - sent, 0x40000000);
+        const int32_t count = _socket.send_blocked(bytes + sent, static_cast<int32_t>(part), 0);
+        if (count < 0)
+            return -1;
+        if (count == 0)
+            return static_cast<ssize_t>(sent);
+        sent += static_cast<size_t>(count);
+    }
+    return static_cast<ssize_t>(sent);
+}
+
+ssize_t CRConsoleClient::_recv(char* buffer, size_t size, const ACE_Time_Value* timeout) {
+    return _encrypted ? _recvDecrypted(buffer, size, timeout) : _recvRaw(buffer, size, timeout);
+}
+
+ssize_t CRConsoleClient::_recvDecrypted(char* buffer, size_t size, const ACE_Time_Value* timeout) {
+    std::memset(buffer, 0, size);
+    const size_t room = size / kBlock * kBlock;
+    if (room == 0)
+        return -1;
+    size_t total = 0;
+    do {
+        const ssize_t count = _socket.recv(buffer + total, room - total, timeout);
+        if (count < 0)
+            return -1;
+        if (count == 0) {
+            // Bytes of a block the peer never finished cannot be deciphered: they go, so that
+            // no cipher text passes for reply text.
+            std::memset(buffer + total / kBlock * kBlock, 0, total % kBlock);
+            total = total / kBlock * kBlock;
+            break;
+        }
+        total += static_cast<size_t>(count);
+    } while (total % kBlock != 0);
+    for (size_t at = 0; at < total; at += kBlock)
+        _cipher.decrypt(reinterpret_cast<unsigned char*>(buffer) + at, kBlock, CBlowfish::CBC);
+    return static_cast<ssize_t>(total);
+}
+
+ssize_t CRConsoleClient::_recvRaw(char* buffer, size_t size, const ACE_Time_Value* timeout) {
+    std::memset(buffer, 0, size);
+    return _socket.recv(buffer, size, timeout);
+}
+
+const ACE_Time_Value* CRConsoleClient::_queryTimeout() const {
+    return _queryWait == ACE_Time_Value::zero ? nullptr : &_queryWait;
+}
+
+const ACE_Time_Value* CRConsoleClient::_commandTimeout() const {
+    return _commandWait == ACE_Time_Value::zero ? nullptr : &_commandWait;
+}
+
+void CRConsoleClient::onGreeting(const std::string& text) {
+    std::cout << text << std::flush;
+}
+
+bool CRConsoleClient::password(std::string& out) {
+    out.clear();
+    return true;
+}
+
+bool CRConsoleClient::userName(std::string& out) {
+    out.clear();
+    return true;
+}
+
+void CRConsoleClient::onData(const char* bytes, int32_t count) {
+    if (count > 0)
+        std::cout.write(bytes, count).flush();
+}
+
+void CRConsoleClient::onRecord(const std::string&) {}
+
+bool CRConsoleClient::allowReconnect() {
+    return false;
+}
+
+} // namespace qel

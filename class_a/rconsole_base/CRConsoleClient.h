@@ -1,0 +1,106 @@
+// class_a/rconsole_base/CRConsoleClient.h
+#pragma once
+#include "class_a/security/CBlowfish.h"
+#include "class_a/standard/CEndpoint.h"
+#include "class_a/standard/CSockStream.h"
+
+#include <ace/Time_Value.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace qel {
+
+/// Client of another server's remote console: finds the console port with a datagram query,
+/// logs in with the server's challenge block keyed by a password, then sends commands ended
+/// by an empty line and reads key=value reply records, Blowfish-encrypted in 8-byte blocks
+/// unless the server announces the clear mode. A subclass supplies the credentials and
+/// consumes greeting, data and records. One thread at a time.
+class CRConsoleClient {
+public:
+    /// Results of sendCommand.
+    enum Result : int { Success = 0, AcknowledgedWithMessage = 1, Refused = 2, Closed = 3 };
+
+    static constexpr size_t kLoginBlockSize = 1024;
+    static constexpr size_t kUserNameLength = 250;
+    static constexpr size_t kClientFlagOffset = 254;
+    static constexpr size_t kServerFlagOffset = 255;
+    static constexpr size_t kChallengeOffset = 256;
+    static constexpr size_t kShortPasswordLength = 7;
+    static constexpr size_t kLongPasswordLength = 75;
+    static constexpr size_t kChunkSize = 16384;
+    /// A greeting, or reply bytes that do not yet form a record, may not grow beyond this.
+    static constexpr size_t kMaxPendingReply = 1024 * 1024;
+
+    /// Time-outs in whole seconds; 0 waits without limit.
+    CRConsoleClient(std::string serviceName, uint16_t ipv4QueryPort, uint16_t ipv6QueryPort,
+                    int queryTimeout, int commandTimeout);
+    CRConsoleClient(const CRConsoleClient&) = delete;
+    CRConsoleClient& operator=(const CRConsoleClient&) = delete;
+    /// Closes the socket.
+    virtual ~CRConsoleClient();
+
+    /// Port query to the server text's address (a port in the text is the query port), then
+    /// directConnect to the announced console port; false when a login was cancelled.
+    virtual bool connect(std::string server);
+    virtual int close();
+    /// TCP connect, login and greeting; with retry login on, a refused login starts again.
+    virtual bool directConnect(const CEndpoint& endpoint);
+    /// One command and its reply records; a Result.
+    virtual int sendCommand(std::string command);
+
+    virtual void onGreeting(const std::string& text);
+    /// Credentials for the login; false cancels it.
+    virtual bool password(std::string& out);
+    virtual bool userName(std::string& out);
+    virtual void onData(const char* bytes, int32_t count);
+    virtual void onRecord(const std::string& record);
+    /// Whether a failed reply read reconnects and sends the command again.
+    virtual bool allowReconnect();
+
+    void setRetry(bool retry) { _retryLogin = retry; }
+    /// The "message" of the last "ack" or "nak" record.
+    std::string message() const { return _message; }
+    std::string serverName() const { return _serverName; }
+    int loginFailures() const { return _failedLogins; }
+    uint64_t recordCount() const { return _recordCount; }
+    bool isEncrypted() const { return _encrypted; }
+
+private:
+    void _queryPort(CEndpoint& endpoint);
+    void _connectServer(const CEndpoint& endpoint);
+    bool _authenticate();
+    bool _readGreeting(std::string& greeting);
+    static void _terminateCommand(std::string& command);
+    /// Cuts the first complete record off the receive buffer; last tells whether the reply
+    /// ends with it.
+    bool _nextRecord(std::string& record, bool& last);
+    int _recordResult(const std::string& record);
+
+    ssize_t _send(const void* data, size_t length);
+    ssize_t _sendEncrypted(const void* data, size_t length);
+    ssize_t _sendRaw(const void* data, size_t length);
+    ssize_t _recv(char* buffer, size_t size, const ACE_Time_Value* timeout);
+    ssize_t _recvDecrypted(char* buffer, size_t size, const ACE_Time_Value* timeout);
+    ssize_t _recvRaw(char* buffer, size_t size, const ACE_Time_Value* timeout);
+    const ACE_Time_Value* _queryTimeout() const;
+    const ACE_Time_Value* _commandTimeout() const;
+
+    CBlowfish _cipher;
+    std::string _serviceName;
+    ACE_Time_Value _queryWait;
+    ACE_Time_Value _commandWait;
+    CSockStream _socket;
+    uint16_t _ipv4QueryPort;
+    uint16_t _ipv6QueryPort;
+    bool _encrypted = true;
+    std::string _receiveBuffer;
+    std::string _message;
+    std::string _serverName;
+    bool _retryLogin = false;
+    int _failedLogins = 0;
+    uint64_t _recordCount = 0;
+};
+
+} // namespace qel
