@@ -1,6 +1,6 @@
 // class_a/ace_ext/tests/CReactorNotifyTest.cpp
-#include "class_a/ace_ext/CExNotifyFull.h"
 #include "class_a/ace_ext/CReactorNotify.h"
+#include "class_a/ace_ext/CExNotifyFull.h"
 #include "class_a/ace_ext/CSTReactor.h"
 #include "class_a/ace_ext/tests/ReactorTestSupport.h"
 #include "class_a/standard/tests/ExpectFailure.h"
