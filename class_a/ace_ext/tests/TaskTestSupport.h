@@ -3,6 +3,7 @@
 #include "class_a/ace_ext/CSTReactor.h"
 #include "class_a/extended/CConfig.h"
 #include "class_a/extended/CConfigNames.h"
+#include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/CILogger.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CAsyncCommand.h"
@@ -88,7 +89,7 @@ class TaskController : public CMasterController {
 public:
     TaskController()
         : _config("1.0", "test", std::string()), _configPtr(&_config), _names(&_configNames),
-          _loggerPointer(&logger) {}
+          _loggerPointer(&log) {}
 
     ConfigPtr config() override { return _configPtr; }
     CILogger* logger() override { return _loggerPointer; }
@@ -97,7 +98,7 @@ public:
     void beforeConfigRead() override {}
     ConfigNamesPtr configNames() override { return _names; }
 
-    WaitingLogger logger;
+    WaitingLogger log;
 
 private:
     CConfig _config;
