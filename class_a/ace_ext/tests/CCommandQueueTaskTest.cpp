@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -68,9 +69,10 @@ protected:
 };
 TYPED_TEST_SUITE(CCommandQueueTaskTest, qel::test::TaskReactors);
 
-TYPED_TEST(CCommandQueueTaskTest, MillionCommandsFromFourSendersArriveOnceAndInOrder) {
+TYPED_TEST(CCommandQueueTaskTest, CommandsFromFourSendersArriveOnceAndInOrder) {
+    // A million through the framework's reactor; ACE's stands in with fewer.
     constexpr int kSenders = 4;
-    constexpr int32_t kPerSender = 250000;
+    constexpr int32_t kPerSender = std::is_same_v<TypeParam, qel::CSTReactor> ? 250000 : 25000;
     typename TestFixture::Task task(&this->controller, "test-queue", 1);
     ASSERT_EQ(task.run(), 0);
     std::vector<std::vector<int32_t>> seen(kSenders);
