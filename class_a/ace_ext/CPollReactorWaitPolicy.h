@@ -27,7 +27,7 @@ public:
     /// Nothing to close.
     int close() { return 0; }
 
-    /// The number of handles that reported events plus the number of due timers, or -1 when
+    /// The number of ready events (handle and part) plus the number of due timers, or -1 when
     /// the wait failed (or could never end: nothing to wait for and no deadline). On return the
     /// dispatch set holds, per ready handle, the events that occurred.
     virtual int wait(CPollReactorHandleSet& dispatchSet, ACE_Time_Value* maxWait) {
@@ -76,7 +76,9 @@ public:
             return -1;
         }
         dispatchSet.fillReady(list);
-        return signalled + _registration->countDueTimers();
+        // A handle ready in several parts counts once per part, so that one call dispatches
+        // all of its events.
+        return static_cast<int>(dispatchSet.count()) + _registration->countDueTimers();
     }
 
 private:

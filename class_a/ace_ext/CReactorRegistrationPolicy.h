@@ -6,10 +6,12 @@
 #include "class_a/standard/CGuard.h"
 
 #include <ace/Event_Handler.h>
+#include <ace/Guard_T.h>
 #include <ace/Reactor.h>
 #include <ace/Sig_Handler.h>
 #include <ace/Timer_Heap.h>
 #include <ace/Timer_Queue.h>
+#include <ace/Timer_Queue_T.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -300,20 +302,23 @@ public:
         return static_cast<int>(set.count());
     }
 
-    /// The timers whose expiry is not later than the queue's time; nothing is expired.
+    /// The timers whose expiry is not later than the queue's time; nothing is expired. A queue
+    /// of ACE's recursively locked kind (the reactor's own heap) is walked under its lock, as
+    /// other threads may schedule meanwhile.
     int countDueTimers() {
         TimerQueuePointer queue = timerQueuePointer();
         if (!queue.isValid())
             return 0;
         auto proxy = queue.operator->();
         TimerQueueType* q = proxy.operator->();
-        const ACE_Time_Value now = q->gettimeofday();
-        int due = 0;
-        auto& it = q->iter();
-        for (it.first(); !it.isdone(); it.next())
-            if (it.item()->get_timer_value() <= now)
-                ++due;
-        return due;
+        using LockedQueue =
+            ACE_Timer_Queue_T<ACE_Event_Handler*, ACE_Event_Handler_Handle_Timeout_Upcall,
+                              ACE_SYNCH_RECURSIVE_MUTEX>;
+        if (auto* locked = dynamic_cast<LockedQueue*>(q)) {
+            ACE_GUARD_RETURN(ACE_SYNCH_RECURSIVE_MUTEX, guard, locked->mutex(), 0);
+            return _countDue(*q);
+        }
+        return _countDue(*q);
     }
 
     /// A pointer to the wait (0), suspend (1) or ready (2) set.
@@ -392,6 +397,16 @@ protected:
     size_t _capacity = 0;
 
 private:
+    static int _countDue(TimerQueueType& q) {
+        const ACE_Time_Value now = q.gettimeofday();
+        int due = 0;
+        auto& it = q.iter();
+        for (it.first(); !it.isdone(); it.next())
+            if (it.item()->get_timer_value() <= now)
+                ++due;
+        return due;
+    }
+
     void _setSigHandler(ACE_Sig_Handler* sigHandler, bool owned) {
         if (_ownsSigHandler)
             delete _sigHandler;

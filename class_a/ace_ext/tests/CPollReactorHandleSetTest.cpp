@@ -1,6 +1,6 @@
 // class_a/ace_ext/tests/CPollReactorHandleSetTest.cpp
-#include "class_a/ace_ext/CPollReactorEventHandleSet.h"
 #include "class_a/ace_ext/CPollReactorHandleSet.h"
+#include "class_a/ace_ext/CPollReactorEventHandleSet.h"
 #include "class_a/ace_ext/CPollReactorHandleSetMgr.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 

@@ -41,8 +41,7 @@ const MaskCase kMasks[] = {
     {2, ACE_Reactor::ADD_MASK, R, 3},
     {1, ACE_Reactor::ADD_MASK, ACE_Event_Handler::ALL_EVENTS_MASK, 7},
     {0, ACE_Reactor::ADD_MASK,
-     ACE_Event_Handler::TIMER_MASK | ACE_Event_Handler::SIGNAL_MASK |
-         ACE_Event_Handler::DONT_CALL,
+     ACE_Event_Handler::TIMER_MASK | ACE_Event_Handler::SIGNAL_MASK | ACE_Event_Handler::DONT_CALL,
      0},
     {3, ACE_Reactor::SET_MASK, W, 2},
     {6, ACE_Reactor::SET_MASK, R | X, 5},
@@ -80,8 +79,8 @@ TEST(CReactorHandleSetApplyMask, RefusesUnknownOperationsWithoutChangingAnything
 
 TEST(CReactorHandleSetApplyMask, FailureNamesTheModuleAndMethod) {
     CReactorHandleSet set;
-    const auto e = expectFailure([&] { set.applyMask(9, R, 1); },
-                                 "Failed to apply reactor mask.", "Invalid mask.");
+    const auto e = expectFailure([&] { set.applyMask(9, R, 1); }, "Failed to apply reactor mask.",
+                                 "Invalid mask.");
     EXPECT_EQ(e.module(), "ace_ext");
     EXPECT_EQ(e.method(), "CReactorHandleSet::applyMask");
     EXPECT_EQ(e.severity(), 4);
@@ -108,9 +107,11 @@ struct SelectCase {
 
 TEST(CReactorHandleSet, TestsMembershipForEveryPartAMaskSelects) {
     const SelectCase cases[] = {
-        {R, true},      {A, true},      {X, true},      {R | X, true}, {W, false},
-        {R | W, false}, {0, true},      {C, true},      {A | W, false},
-        {ACE_Event_Handler::ALL_EVENTS_MASK, false},
+        {R, true},      {A, true},
+        {X, true},      {R | X, true},
+        {W, false},     {R | W, false},
+        {0, true},      {C, true},
+        {A | W, false}, {ACE_Event_Handler::ALL_EVENTS_MASK, false},
     };
     CReactorHandleSet set;
     give(set, 6, 5); // read and exception
