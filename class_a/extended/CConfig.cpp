@@ -1,0 +1,184 @@
+// class_a/extended/CConfig.cpp
+#include "class_a/extended/CConfig.h"
+
+#include "platform/Files.h"
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sys/stat.h>
+#include <vector>
+
+namespace qel {
+
+namespace {
+
+// The lines of a file as text-mode reading gives them (a carriage return before the line feed
+// dropped); false when the file cannot be opened or reading it fails part way.
+bool readLines(const std::string& path, std::vector<std::string>& lines) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return !in.bad();
+}
+
+void trimBlanksAndZeros(std::string& line) {
+    static const char kTrimmed[] = {' ', '\0'};
+    const std::string trimmed(kTrimmed, sizeof kTrimmed);
+    const size_t first = line.find_first_not_of(trimmed);
+    if (first == std::string::npos) {
+        line.clear();
+        return;
+    }
+    line.erase(line.find_last_not_of(trimmed) + 1);
+    line.erase(0, first);
+}
+
+// True when following the renames from the key comes back to a key already passed; renaming
+// such a key would never end.
+bool leadsIntoCycle(const CStringMap& renames, const std::string& key) {
+    std::set<std::string> seen{key};
+    std::string current = key;
+    for (;;) {
+        auto it = renames.find(current);
+        if (it == renames.end())
+            return false;
+        current = it->second;
+        if (!seen.insert(current).second)
+            return true;
+    }
+}
+
+// The file a save replaces: the target of a symbolic link, so that the link stays.
+std::string resolvedPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+} // namespace
+
+CConfig::CConfig(const char* version, const char* build, const std::string& fileName)
+    : CStringMap(false), _fileName(fileName), _renames(false) {
+    setVersion(version);
+    setBuild(build);
+}
+
+CConfig::~CConfig() = default;
+
+bool CConfig::load(std::string fileName) {
+    if (!fileName.empty())
+        _fileName = fileName;
+    if (_fileName.empty())
+        return false;
+    std::vector<std::string> lines;
+    if (!readLines(_fileName, lines))
+        return false;
+    std::string text;
+    for (std::string& line : lines) {
+        trimBlanksAndZeros(line);
+        if (line.empty())
+            continue;
+        text += line;
+        text += '\n';
+    }
+    assign(text);
+    _applyRenames();
+    return true;
+}
+
+bool CConfig::save(std::string fileName) {
+    if (!fileName.empty())
+        _fileName = fileName;
+    if (_fileName.empty())
+        return false;
+    {
+        // Only an existing file is rewritten.
+        std::ifstream probe(_fileName, std::ios::binary);
+        if (!probe.is_open())
+            return false;
+    }
+    const std::string target = resolvedPath(_fileName);
+    struct stat status;
+    if (::stat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    // The new file starts private and then gets the old file's permissions, so that the
+    // settings (which hold secrets) are never more widely readable than before.
+    if (platform::replaceFile(target, string(), platform::FileAccess::Private) != 0)
+        return false;
+    return ::chmod(target.c_str(), status.st_mode & 0777) == 0;
+}
+
+void CConfig::merge(std::string directory) {
+    const std::string path = directory + "/" + mergeFileName();
+    std::vector<std::string> lines;
+    if (!readLines(path, lines))
+        return;
+    for (const std::string& line : lines) {
+        if (!line.empty())
+            _mergeLine(line);
+    }
+    _applyRenames();
+    // A merge file that could not be saved stays and is applied again at the next start.
+    if (save(std::string()))
+        platform::removeFile(path);
+}
+
+void CConfig::addRename(const std::string& oldKey, const std::string& newKey) {
+    _renames.set(oldKey, newKey);
+}
+
+void CConfig::_mergeLine(const std::string& line) {
+    // command " " name "=" value ["=" ...], nothing trimmed.
+    const size_t blank = line.find(' ');
+    const std::string command = line.substr(0, blank);
+    const std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+    const size_t equals = rest.find('=');
+    const std::string name = rest.substr(0, equals);
+    std::string value;
+    if (equals != std::string::npos) {
+        value = rest.substr(equals + 1);
+        const size_t next = value.find('=');
+        if (next != std::string::npos)
+            value.erase(next);
+    }
+    if (name.empty())
+        return;
+    if (command == "set") {
+        set(name, value);
+    } else if (command == "add") {
+        if (!exists(name))
+            set(name, value);
+    } else if (command == "del") {
+        erase(name);
+    }
+}
+
+void CConfig::_applyRenames() {
+    if (_renames.empty())
+        return;
+    // One rename per walk; the walk starts again from the first key after each.
+    bool renamed = true;
+    while (renamed) {
+        renamed = false;
+        for (auto it = begin(); it != end(); ++it) {
+            auto rename = _renames.find(it->first);
+            if (rename == _renames.end() || leadsIntoCycle(_renames, it->first))
+                continue;
+            const std::string oldKey = it->first;
+            const std::string value = it->second;
+            set(rename->second, value);
+            erase(oldKey);
+            renamed = true;
+            break;
+        }
+    }
+}
+
+} // namespace qel

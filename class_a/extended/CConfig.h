@@ -1,0 +1,50 @@
+// class_a/extended/CConfig.h
+#pragma once
+#include "class_a/standard/CStringMap.h"
+
+#include <string>
+
+namespace qel {
+
+/// The process's configuration: key=value lines of one file, written back whole, and changed at
+/// start-up by the set/add/del lines of "merge.conf".
+class CConfig : public CStringMap {
+public:
+    /// A null version or build text leaves that text empty.
+    CConfig(const char* version, const char* build, const std::string& fileName);
+    ~CConfig() override;
+
+    /// Reads the file (a non-empty name replaces the stored one first); false when there is no
+    /// name or the file cannot be read, and the pairs stay as they were.
+    virtual bool load(std::string fileName);
+    /// Rewrites the existing file atomically in key order; false when there is no name, the file
+    /// does not exist or the new content could not be stored.
+    virtual bool save(std::string fileName);
+    /// Applies "merge.conf" of the directory, saves, and deletes the merge file once saved.
+    virtual void merge(std::string directory);
+
+    std::string fileName() const { return _fileName; }
+    void setFileName(const std::string& fileName) { _fileName = fileName; }
+    std::string version() const { return _version; }
+    void setVersion(const char* version) { _version = version != nullptr ? version : ""; }
+    std::string build() const { return _build; }
+    void setBuild(const char* build) { _build = build != nullptr ? build : ""; }
+    /// Pairs of the old key load and merge under the new key.
+    void addRename(const std::string& oldKey, const std::string& newKey);
+
+    /// The merge file's name.
+    static const char* mergeFileName() { return "merge.conf"; }
+
+private:
+    /// Moves every pair whose key the rename table holds to the end of its chain of renames.
+    void _applyRenames();
+    /// Applies one merge line.
+    void _mergeLine(const std::string& line);
+
+    std::string _fileName;
+    std::string _build;
+    std::string _version;
+    CStringMap _renames;
+};
+
+} // namespace qel

@@ -1,0 +1,166 @@
+// class_a/extended/CMasterController.h
+#pragma once
+#include "class_a/extended/CConfig.h"
+#include "class_a/extended/CConfigNames.h"
+#include "class_a/extended/CPlugin.h"
+#include "class_a/standard/CConstructorDeepCopyPolicy.h"
+#include "class_a/standard/CGeneralPtr.h"
+#include "class_a/standard/CHexStore.h"
+#include "class_a/standard/CLockProxy.h"
+#include "class_a/standard/CMTNotOwnerPolicy.h"
+#include "class_a/standard/CMTOwnerPolicy.h"
+#include "class_a/standard/CMessage.h"
+#include "class_a/standard/CMessageStore.h"
+#include "class_a/standard/CMethodLockPolicy.h"
+#include "class_a/standard/CMultiPtr.h"
+#include "class_a/standard/CNRMutex.h"
+#include "class_a/standard/CNoObjectLockPolicy.h"
+#include "class_a/standard/CStringMap.h"
+#include "class_a/standard/CTaskRegistry.h"
+
+#include <ace/Manual_Event.h>
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+class CExceptionFacade;
+
+namespace qel {
+class CExpEval;
+class CILogger;
+} // namespace qel
+
+/// Base of the host's controller: the one object per process through which the framework and
+/// the plug-ins reach the configuration, the logger, the calling thread's exception facade, the
+/// task registry and the program's folders. It also loads, orders, runs, stops and unloads the
+/// plug-ins and keeps the answers to datagram queries.
+class CMasterController {
+public:
+    using ConfigPtr = qel::CGeneralPtr<qel::CConfig, qel::CMTNotOwnerPolicy, qel::CMethodLockPolicy,
+                                       qel::CNoObjectLockPolicy, qel::CConstructorDeepCopyPolicy,
+                                       qel::CLockProxy>;
+    using ConfigNamesPtr = qel::CGeneralPtr<qel::CConfigNames, qel::CMTNotOwnerPolicy,
+                                            qel::CMethodLockPolicy, qel::CNoObjectLockPolicy,
+                                            qel::CConstructorDeepCopyPolicy, qel::CLockProxy>;
+    using TaskRegistryPtr = qel::CGeneralPtr<CTaskRegistry, qel::CMTOwnerPolicy,
+                                             qel::CMethodLockPolicy, qel::CNoObjectLockPolicy,
+                                             qel::CConstructorDeepCopyPolicy, qel::CLockProxy>;
+    using StringMapPtr = qel::CGeneralPtr<qel::CStringMap, qel::CMTOwnerPolicy,
+                                          qel::CMethodLockPolicy, qel::CNoObjectLockPolicy,
+                                          qel::CConstructorDeepCopyPolicy, qel::CLockProxy>;
+    using PluginList = std::list<CPlugin*>;
+
+    CMasterController();
+    CMasterController(const CMasterController&) = delete;
+    CMasterController& operator=(const CMasterController&) = delete;
+    /// Deletes every thread's facade. Plug-ins must have been unloaded before.
+    virtual ~CMasterController();
+
+    virtual int controllerCode();
+    /// Sockets and host name, configuration and merge file, logger, settings, key file,
+    /// plug-ins; every failure reaches the caller.
+    virtual int start();
+    /// The process configuration; every call through the pointer holds its mutex.
+    virtual ConfigPtr config() = 0;
+    virtual qel::CILogger* logger() = 0;
+    virtual qel::CILogger*& loggerRef() = 0;
+    /// What expressions built from stored query text are constructed with.
+    virtual qel::CExpEval* expressionContext() = 0;
+    /// Runs before the framework reads certain configuration keys.
+    virtual void beforeConfigRead() = 0;
+    /// The calling thread's facade, created at its first request and deleted when the thread
+    /// ends.
+    virtual CExceptionFacade* exceptionFacade();
+    virtual TaskRegistryPtr taskRegistry();
+    virtual std::string programDirectory();
+    virtual std::string storagePath();
+    virtual std::string pluginDirectory();
+    virtual std::string extraDirectoryA();
+    virtual std::string extraDirectoryB();
+    virtual std::string databasePath();
+    /// The configuration-name table through which keys are validated and documented.
+    virtual ConfigNamesPtr configNames() = 0;
+
+    // Start-up steps and process services.
+    void init();
+    int fini();
+    void readConfig(ConfigPtr config);
+    void openLogger();
+    void readSettings();
+    void loadKeys();
+    /// The remote console's administrator password, decrypted with the key file's key; " " when
+    /// none is stored.
+    std::string adminPassword();
+    void changeRoot(ConfigPtr config);
+    int serverIndex() const { return _serverIndex; }
+    std::string& hostName() { return _hostName; }
+    qel::CHexStore& sharedServerKey();
+    qel::CMessageStore* messageStore() { return &_messageStore; }
+    std::string loggerText();
+    /// Raises the open-file limit to 2,048 (never lowers it); the new limit, or -1 when the
+    /// system refuses.
+    int setOpenFileLimit(int limit);
+    void systemInformation(qel::CStringMap& out);
+    void addSystemInformation(const qel::CStringMap& entries);
+    /// Waits until signal has been called once.
+    void wait();
+    void signal();
+    void setKeepLibrariesLoaded(bool keep) { _keepLibrariesLoaded = keep; }
+
+    // Plug-in loading and life cycle.
+    void loadPlugins(ConfigPtr config);
+    std::string expandPluginList(std::string list);
+    CPlugin* loadPlugin(std::string entry);
+    void initializePlugins(PluginList& loadPass);
+    bool _requirementsMet(std::string required, const PluginList& list);
+    PluginList _findPlugins(std::string name, const PluginList& list);
+    /// The initialised plug-ins that implement the interface, in initialisation order.
+    PluginList findPlugins(std::string name);
+    void runPlugins();
+    void stopPlugins();
+    void unloadPlugin(CPlugin* plugin);
+    void unloadPlugins();
+    PluginList loadedPlugins() const { return _plugins; }
+    void logLoadedPlugins();
+
+    // Answers to datagram queries ("query_..." and "config_..." names).
+    void registerQueryResponse(std::string name, std::string answer);
+    void unregisterQueryResponse(std::string name);
+    /// Never throws: false for anything but a registered query.
+    bool lookupQueryResponse(const char* data, int length, std::string& answer);
+    void queryResponses(qel::CStringMap& out);
+
+protected:
+    /// The running program's file name.
+    virtual std::string moduleFileName();
+    /// The key used when the configuration has none: the installation's 4 bytes.
+    static qel::CHexStore defaultSharedServerKey();
+
+private:
+    void _log(int level, const qel::CMessage& message, int code = 0);
+    int _initializeOne(CPlugin* plugin);
+    int _runOne(CPlugin* plugin);
+    void _guarded(CPlugin* plugin, void (CPlugin::*operation)());
+    void _reportCaught();
+
+    qel::CNRMutex _registryLock;
+    qel::CStringMap _registry;
+    ACE_Manual_Event _event;
+    PluginList _plugins;
+    std::string _hostName;
+    std::string _programDirectory;
+    std::string _storagePath;
+    std::string _extraDirectoryB;
+    std::string _pluginDirectory;
+    std::string _extraDirectoryA;
+    std::string _databasePath;
+    std::string _loggerText;
+    int32_t _serverIndex = 0;
+    qel::CHexStore _sharedKey;
+    qel::CMessageStore _messageStore;
+    qel::CMultiPtr<CExceptionFacade*, qel::CNRMutex> _facades;
+    bool _keepLibrariesLoaded = false;
+    StringMapPtr _additions;
+    TaskRegistryPtr _taskRegistry;
+};
