@@ -37,6 +37,10 @@ public:
     /// its number; the number it took instead when its own was taken; the version unchanged when
     /// nothing was numbered; -1 when it could not be renamed (it then stays in place).
     int32_t rotate();
+    /// The same as rotate.
+    int32_t close() { return _rotate(); }
+    /// The rotation itself, as rotate.
+    int32_t _rotate();
     /// Rotates, then opens the working file for appending.
     void reopen();
 
@@ -46,7 +50,6 @@ public:
     std::string versionPath(int32_t version) const;
 
 private:
-    int32_t _rotate();
     int32_t _closeAndNumber();
     void _log(const char* format, const std::string& first, int32_t code,
               const std::string& second = std::string());

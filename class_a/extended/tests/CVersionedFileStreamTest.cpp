@@ -113,6 +113,15 @@ TEST_F(CVersionedFileStreamTest, WorkingFileOfAPreviousRunIsAppendedAndNumberedN
     EXPECT_EQ(read("000000000004-transactions.log"), "four\n");
 }
 
+TEST_F(CVersionedFileStreamTest, CloseNumbersAsRotateDoes) {
+    CVersionedFileStream stream = makeStream();
+    stream.stream() << "a";
+    EXPECT_EQ(stream.close(), 1);
+    stream.stream();
+    EXPECT_EQ(stream._rotate(), 1); // empty: removed
+    EXPECT_EQ(names(), (Names{kV0}));
+}
+
 TEST_F(CVersionedFileStreamTest, ReopenNumbersTheOpenFileFirst) {
     CVersionedFileStream stream = makeStream();
     stream.stream() << "a";
