@@ -30,8 +30,10 @@ test-asan: build-asan
 
 check: test test-asan
 
+# Runs the stand-in host once with the example configuration and every plug-in of the build.
 demo: build
-	@echo "The host program is not built yet; see README.md."
+	@mkdir -p build/plugins
+	./build/host/qelhost --config host/examples/qelhost.conf --plugins build/plugins --once
 
 clean:
 	rm -rf build build-asan

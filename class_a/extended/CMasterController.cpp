@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <map>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -194,28 +194,9 @@ void CMasterController::loadKeys() {
     cipher.create_key_file(directory, file);
 }
 
-std::string CMasterController::adminPassword() {
-    qel::CBlowfish cipher;
-    beforeConfigRead();
-    beforeConfigRead();
-    const std::string file =
-        config()->getOr(Names::keyRconsolePrivateKeyFile(), Names::defaultPrivateKeyFile());
-    beforeConfigRead();
-    const std::string fallback = storagePath();
-    const std::string directory = config()->getOr(Names::keyRconsolePrivateKeyPath(), fallback);
-    cipher.init_from_file(directory, file, 1024);
-    beforeConfigRead();
-    const std::string text = config()->getOr(Names::keyRconsolePassword(), "");
-    if (text.empty())
-        return " ";
-    std::string password;
-    cipher.decrypt_string(qel::CHexStore(text, "-"), password);
-    return password.empty() ? " " : password;
-}
-
 void CMasterController::changeRoot(ConfigPtr config) {
     beforeConfigRead();
-    // Read for its side effects on the configuration's users only; nothing changes the root.
+    // The setting is read, but the process root never changes on this platform.
     (void)config->getOr(Names::keySystemPrivChrootPath(), "");
 }
 

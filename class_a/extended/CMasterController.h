@@ -89,13 +89,13 @@ public:
     void openLogger();
     void readSettings();
     void loadKeys();
-    /// The remote console's administrator password, decrypted with the key file's key; " " when
-    /// none is stored.
-    std::string adminPassword();
     void changeRoot(ConfigPtr config);
     int serverIndex() const { return _serverIndex; }
     std::string& hostName() { return _hostName; }
     qel::CHexStore& sharedServerKey();
+    /// The remote console's administrator password, decrypted with the key file's key; " " when
+    /// none is set. Never log it.
+    std::string adminPassword();
     qel::CMessageStore* messageStore() { return &_messageStore; }
     std::string loggerText();
     /// Raises the open-file limit to 2,048 (never lowers it); the new limit, or -1 when the

@@ -1,19 +1,19 @@
 #include "class_a/extended/CConfig.h"
 
-#include "class_a/standard/tests/TempFolder.h"
+#include "class_a/standard/tests/FileSizeLimit.h"
+#include "class_a/standard/tests/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
 
 using qel::CConfig;
-using qel::test::TempFolder;
+using qel::test::FileSizeLimit;
+using qel::test::TemporaryFolder;
 
 namespace {
 
@@ -51,7 +51,7 @@ protected:
     std::string configFile(const std::string& content) { return _dir.write("qel.conf", content); }
     std::string saved() const { return _dir.read("qel.conf"); }
 
-    TempFolder _dir{"qel-config"};
+    TemporaryFolder _dir{"qel-config"};
 };
 
 struct LoadCase {
@@ -164,26 +164,6 @@ TEST_F(CConfigTest, SaveKeepsPermissionsAndLinksAndLeavesNoTemporaryFile) {
     }
     EXPECT_EQ(files, 2u) << "only the file and the link remain";
 }
-
-// Writes above a small file-size limit fail (EFBIG), even for a privileged user.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &_old);
-        _oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = _old;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &_old);
-        std::signal(SIGXFSZ, _oldHandler);
-    }
-
-private:
-    rlimit _old{};
-    void (*_oldHandler)(int) = nullptr;
-};
 
 TEST_F(CConfigTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     const std::string file = configFile("keep=1\n");

@@ -239,6 +239,16 @@ TEST_F(CMasterControllerPlugins, BadLibrariesAreReportedAndTheRestLoads) {
         EXPECT_EQ(e.code, 0) << e.text;
 }
 
+TEST_F(CMasterControllerPlugins, ABareNameIsAFileNotASearchOfTheSystemsLibraries) {
+    // The C library's math part is on the system's search path but not in the working folder.
+    ASSERT_FALSE(fs::exists("libm.so.6"));
+    load("libm.so.6");
+    const Lines lines = log();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("(error) Failed to load plugin 'libm.so.6' with error '", 0), 0u)
+        << lines[0];
+}
+
 TEST_F(CMasterControllerPlugins, APluginWithoutDestroyerStaysLoaded) {
     load(fixtures({"nodestroyer"}));
     ASSERT_EQ(names(controller.loadedPlugins()), (Lines{"nodestroyer"}));

@@ -3,7 +3,6 @@
 
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/tests/TestController.h"
-#include "class_a/security/CBlowfish.h"
 #include "class_a/standard/CNumberConversionException.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
@@ -356,34 +355,6 @@ TEST(CMasterControllerFacades, ReportsReachTheLoggerThroughTheFacade) {
     controller.exceptionFacade()->flush();
     ASSERT_EQ(controller.recorder.batchSizes, std::vector<size_t>{1});
     EXPECT_EQ(controller.recorder.entries[0].text, "Reported.");
-}
-
-} // namespace
-
-namespace {
-
-TEST(CMasterControllerAdminPassword, IsDecryptedWithTheKeyFilesKey) {
-    TempFolder folder;
-    TestController controller;
-    controller.settings().set("system.storage.path", folder.path());
-    qel::CBlowfish writer;
-    writer.create_key_file(folder.path(), "private_key.bin");
-    writer.init_from_file(folder.path(), "private_key.bin", 1024);
-    qel::CHexStore stored;
-    writer.encrypt_string("s3cret pass", stored);
-    controller.settings().set("rconsole.password", stored.string());
-    EXPECT_EQ(controller.adminPassword(), "s3cret pass");
-}
-
-TEST(CMasterControllerAdminPassword, IsOneBlankWhenNoneIsStored) {
-    TempFolder folder;
-    TestController controller;
-    controller.settings().set("rconsole.private_key_path", folder.path());
-    controller.settings().set("rconsole.private_key_file", "console.key");
-    // The key file is read even so: without it the read fails.
-    EXPECT_THROW(controller.adminPassword(), CException);
-    qel::CBlowfish().create_key_file(folder.path(), "console.key");
-    EXPECT_EQ(controller.adminPassword(), " ");
 }
 
 } // namespace

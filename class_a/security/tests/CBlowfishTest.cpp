@@ -1,7 +1,8 @@
 #include "class_a/security/CBlowfish.h"
 
 #include "class_a/standard/tests/ExpectFailure.h"
-#include "class_a/standard/tests/TempFolder.h"
+#include "class_a/standard/tests/FileSizeLimit.h"
+#include "class_a/standard/tests/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,12 @@
 #include <openssl/blowfish.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -26,7 +25,8 @@ using qel::CBlowfish;
 using qel::CException;
 using qel::CHexStore;
 using qel::test::expectFailure;
-using qel::test::TempFolder;
+using qel::test::FileSizeLimit;
+using qel::test::TemporaryFolder;
 
 namespace {
 
@@ -419,26 +419,6 @@ TEST(CBlowfishStrings, StoreOfPartialBlocksFailsInTheDecryption) {
     EXPECT_EQ(out, "kept");
 }
 
-// Writes above a small file-size limit fail (EFBIG), even for a privileged user.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &_old);
-        _oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = _old;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &_old);
-        std::signal(SIGXFSZ, _oldHandler);
-    }
-
-private:
-    rlimit _old{};
-    void (*_oldHandler)(int) = nullptr;
-};
-
 class CBlowfishKeyFile : public ::testing::Test {
 protected:
     static mode_t modeOf(const std::string& path) {
@@ -448,7 +428,7 @@ protected:
     }
     static Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-    TempFolder _dir{"qel-keyfile"};
+    TemporaryFolder _dir{"qel-keyfile"};
 };
 
 TEST_F(CBlowfishKeyFile, CreatesAPrivateFileOfRandomBytes) {

@@ -1,4 +1,4 @@
-// class_a/standard/tests/TempFolder.h
+// class_a/standard/tests/TemporaryFolder.h
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,16 +11,16 @@
 namespace qel::test {
 
 /// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
+class TemporaryFolder {
 public:
-    explicit TempFolder(const std::string& prefix = "qel-test") {
+    explicit TemporaryFolder(const std::string& prefix = "qel-test") {
         std::string pattern =
             (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr)
             ADD_FAILURE() << "cannot create a temporary folder from " << pattern;
         _path = pattern;
     }
-    ~TempFolder() {
+    ~TemporaryFolder() {
         // Folders a test locked are opened again so that they can be removed.
         std::error_code ignored;
         for (auto it = std::filesystem::recursive_directory_iterator(_path, ignored);
@@ -33,8 +33,8 @@ public:
                                      std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(_path, ignored);
     }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
     const std::string& path() const { return _path; }
     /// The folder, "/" and the name.

@@ -1,0 +1,183 @@
+// class_a/extended/CSpecFileReader.cpp
+#include "class_a/extended/CSpecFileReader.h"
+
+#include "class_a/extended/CExceptionFacade.h"
+#include "class_a/extended/CILogger.h"
+#include "class_a/extended/CMasterController.h"
+#include "class_a/standard/CDirEnt.h"
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CStat.h"
+#include "class_a/standard/qel_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <list>
+#include <sys/stat.h>
+
+namespace qel {
+
+namespace {
+
+// The path with links and "." resolved, so that one file has one name; the path itself when
+// nothing is there.
+std::string resolved(const std::string& path) {
+    char buffer[PATH_MAX];
+    return ::realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : path;
+}
+
+// An include item may only name something below the including file's folder.
+bool leavesFolder(const std::string& item) {
+    if (!item.empty() && (item[0] == '/' || item[0] == '\\'))
+        return true;
+    size_t start = 0;
+    while (start <= item.size()) {
+        const size_t end = item.find_first_of("/\\", start);
+        const size_t stop = end == std::string::npos ? item.size() : end;
+        if (item.compare(start, stop - start, "..") == 0)
+            return true;
+        start = stop + 1;
+    }
+    return false;
+}
+
+// Keeps a file on the list of files being read while it is read.
+class ReadingGuard {
+public:
+    ReadingGuard(std::vector<std::string>& reading, const std::string& path) : _reading(reading) {
+        _reading.push_back(path);
+    }
+    ~ReadingGuard() { _reading.pop_back(); }
+    ReadingGuard(const ReadingGuard&) = delete;
+    ReadingGuard& operator=(const ReadingGuard&) = delete;
+
+private:
+    std::vector<std::string>& _reading;
+};
+
+} // namespace
+
+CSpecFileReader::CSpecFileReader(CMasterController* controller, const std::string& includePattern)
+    : _controller(controller), _header(false), _includePattern(includePattern) {}
+
+CSpecFileReader::~CSpecFileReader() = default;
+
+void CSpecFileReader::execute(const std::string& directory, const std::string& file) {
+    setDirectory(directory);
+    _reading.clear();
+    _readFile(directory, file, false);
+}
+
+void CSpecFileReader::_readFile(std::string directory, std::string fileName, bool nested) {
+    if (!nested)
+        _header.clear();
+    const std::string path = _fullPath(directory, fileName);
+
+    std::ifstream in;
+    errno = 0;
+    in.open(path, std::ios::in | std::ios::binary);
+    int32_t code = 0;
+    struct stat status;
+    if (!in.is_open())
+        code = errno != 0 ? errno : ENOENT;
+    else if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        code = EISDIR; // opens, but every read would fail
+    if (code != 0)
+        QEL_THROW_SYSTEM(CException, "CSpecFileReader::_readFile",
+                         CMessage("Cannot open spec file '%1'.") << path, code);
+    ReadingGuard guard(_reading, resolved(path));
+
+    CStringMap header(false);
+    bool first = true;
+    uint32_t lines = 0;
+    std::string record;
+    while (in.good()) {
+        errno = 0;
+        lines += readRecord(in, record);
+        if (in.bad()) {
+            // A failed read must not pass for the end of the file.
+            const int32_t readError = errno != 0 ? errno : EIO;
+            QEL_THROW_SYSTEM(CException, "CSpecFileReader::_readFile",
+                             CMessage("Cannot read spec file '%1'.") << path, readError);
+        }
+        if (first) {
+            first = false;
+            header.assign(record);
+            if (header.exists("include"))
+                _include(directory, fileName, path, header);
+            continue;
+        }
+        if (record.empty())
+            continue;
+        try {
+            _processRecord(record, lines);
+        } catch (CException& e) {
+            if (_controller != nullptr)
+                e.report(_controller->exceptionFacade());
+            QEL_THROW(CException, "CSpecFileReader::execute",
+                      CMessage("Error processing spec file %1 at line %2.") << path << lines,
+                      CMessage("Invalid record format."));
+        }
+    }
+    in.close();
+
+    if (!nested) {
+        _header = header;
+        if (!_header.exists("spec_name"))
+            QEL_THROW(CException, "CSpecFileReader::execute",
+                      CMessage("File %1 is not a valid spec file.") << path,
+                      CMessage("Missing header key 'spec_name'."));
+    }
+}
+
+void CSpecFileReader::_include(const std::string& directory, const std::string& fileName,
+                               const std::string& path, const CStringMap& header) {
+    std::string list = header.get("include");
+    std::string item;
+    while (qel_text::token(list, ',', item)) {
+        qel_text::trimLeftAny(item, " \"");
+        qel_text::trimRightAny(item, " \"");
+        if (item == fileName) {
+            _log(CException::Warning,
+                 CMessage("Include directive for file %1 in spec file %2 is recursive.")
+                     << item << path);
+            continue;
+        }
+        const std::string itemPath = directory + "/" + item;
+        if (leavesFolder(item))
+            QEL_THROW(CException, "CSpecFileReader::_readFile",
+                      CMessage("Cannot open spec file '%1'.") << itemPath,
+                      CMessage("Included path leaves the spec file's folder."));
+        if (CStat::isDirectory(itemPath)) {
+            std::list<CDirEnt> entries;
+            CStat::findFiles(itemPath, _includePattern, entries);
+            for (const CDirEnt& entry : entries)
+                _includeEntry(itemPath, entry.name(), path);
+        } else {
+            _includeEntry(directory, item, path);
+        }
+    }
+}
+
+void CSpecFileReader::_includeEntry(const std::string& base, const std::string& name,
+                                    const std::string& path) {
+    // A file that is already being read would include itself again without end.
+    const std::string target = resolved(_fullPath(base, name));
+    if (std::find(_reading.begin(), _reading.end(), target) != _reading.end()) {
+        _log(CException::Warning,
+             CMessage("Include directive for file %1 in spec file %2 is recursive.")
+                 << name << path);
+        return;
+    }
+    _log(CException::Debug, CMessage("Including file %1 in spec file %2.") << name << path);
+    _readFile(base, name, true);
+}
+
+void CSpecFileReader::_log(int level, const CMessage& message) {
+    if (_controller != nullptr && _controller->logger() != nullptr)
+        _controller->logger()->log(level, message, 0);
+}
+
+} // namespace qel

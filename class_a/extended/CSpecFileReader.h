@@ -1,0 +1,44 @@
+// class_a/extended/CSpecFileReader.h
+#pragma once
+#include "class_a/standard/CFileReader.h"
+#include "class_a/standard/CMessage.h"
+#include "class_a/standard/CStringMap.h"
+
+#include <string>
+#include <vector>
+
+class CMasterController;
+
+namespace qel {
+
+/// Reads spec files: a header record that must name the file ("spec_name") and may list files
+/// or folders to include ("include"), then records handed one by one to the subclass.
+/// Included paths stay inside the including file's folder; a file that is already being read
+/// is not read again.
+class CSpecFileReader : public CFileReader {
+public:
+    /// The pattern selects the files of an included folder.
+    CSpecFileReader(CMasterController* controller, const std::string& includePattern);
+    ~CSpecFileReader() override;
+
+    void execute(const std::string& directory, const std::string& file) override;
+    virtual void _readFile(std::string directory, std::string fileName, bool nested);
+
+    /// The header of the last top-level file read.
+    const CStringMap& header() const { return _header; }
+    CMasterController* controller() const { return _controller; }
+
+private:
+    void _include(const std::string& directory, const std::string& fileName,
+                  const std::string& path, const CStringMap& header);
+    void _includeEntry(const std::string& base, const std::string& name, const std::string& path);
+    void _log(int level, const CMessage& message);
+
+    CMasterController* _controller;
+    CStringMap _header;
+    std::string _includePattern;
+    /// Resolved paths of the files being read, outermost first.
+    std::vector<std::string> _reading;
+};
+
+} // namespace qel

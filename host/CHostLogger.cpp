@@ -1,0 +1,116 @@
+// host/CHostLogger.cpp
+#include "host/CHostLogger.h"
+
+#include "class_a/extended/CConfigNames.h"
+#include "class_a/extended/CMasterController.h"
+
+#include <cerrno>
+#include <iostream>
+
+namespace qel::host {
+
+namespace {
+constexpr const char* kFileKey = "system.log.target.file";
+
+std::string severityName(int level) {
+    const std::string name = CException::severityNames(static_cast<uint32_t>(level));
+    return name.empty() ? std::to_string(level) : name;
+}
+} // namespace
+
+CHostLogger::CHostLogger(CMasterController& controller) : _controller(controller) {}
+
+CHostLogger::~CHostLogger() {
+    close();
+}
+
+void CHostLogger::open() {
+    const std::string levels = _controller.config()->getOr(CConfigNames::keySystemLogLevels(), "");
+    const uint32_t mask = levels.empty() ? DefaultMask : CException::severityMask(levels);
+    const std::string locale = _controller.config()->getOr(CConfigNames::keySystemMsgLocale(), "");
+    std::string path = _controller.config()->getOr(kFileKey, "");
+    if (!path.empty() && path[0] != '/')
+        path = _controller.storagePath() + "/" + path;
+    std::lock_guard<std::mutex> guard(_lock);
+    _mask = mask;
+    _locale = locale;
+    if (_file.is_open())
+        _file.close();
+    _filePath.clear();
+    if (path.empty())
+        return;
+    _file.open(path, std::ios::app);
+    if (!_file.is_open()) {
+        const int code = errno;
+        QEL_THROW_SYSTEM(CException, "CHostLogger::open",
+                         CMessage("Cannot open log file '%1'.") << path, code);
+    }
+    _filePath = path;
+}
+
+void CHostLogger::close() {
+    std::lock_guard<std::mutex> guard(_lock);
+    if (_file.is_open())
+        _file.close();
+    _filePath.clear();
+}
+
+void CHostLogger::logExceptions(const ExceptionList& exceptions) {
+    for (const auto& e : exceptions) {
+        CException* exception = e.get();
+        if (exception == nullptr)
+            continue;
+        const int level = exception->severity() != 0 ? exception->severity() : CException::Error;
+        std::string locale;
+        {
+            std::lock_guard<std::mutex> guard(_lock);
+            if ((static_cast<uint32_t>(level) & _mask) == 0)
+                continue;
+            locale = _locale;
+        }
+        _write(level, exception->module(), exception->text(_controller.messageStore(), locale));
+    }
+}
+
+void CHostLogger::log(int level, const CMessage& message, int code) {
+    std::string locale;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        if ((static_cast<uint32_t>(level) & _mask) == 0)
+            return;
+        locale = _locale;
+    }
+    CMessage copy(message);
+    if (!locale.empty())
+        _controller.messageStore()->translate(copy, locale);
+    std::string text = copy.text();
+    if (code != 0)
+        text += " (system error " + std::to_string(code) + ": " +
+                CException::systemErrorText(code) + ")";
+    _write(level, copy.module(), text);
+}
+
+std::string CHostLogger::text() {
+    std::lock_guard<std::mutex> guard(_lock);
+    return _filePath.empty() ? std::string("stderr") : "stderr,file:" + _filePath;
+}
+
+uint32_t CHostLogger::mask() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    return _mask;
+}
+
+std::string CHostLogger::filePath() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    return _filePath;
+}
+
+void CHostLogger::_write(int level, const std::string& module, const std::string& text) {
+    const std::string line = "(" + severityName(level) + ") " + module + ": " + text + "\n";
+    std::lock_guard<std::mutex> guard(_lock);
+    std::cerr << line << std::flush;
+    if (_file.is_open())
+        _file << line << std::flush;
+}
+
+} // namespace qel::host

@@ -1,0 +1,49 @@
+// host/CHostLogger.h
+#pragma once
+#include "class_a/extended/CILogger.h"
+
+#include <cstdint>
+#include <fstream>
+#include <mutex>
+#include <string>
+
+class CMasterController;
+
+namespace qel::host {
+
+/// Writes "(severity) module: text" lines to standard error and, when the configuration names
+/// a file ("system.log.target.file", relative to the storage folder), to that file. The
+/// severities written are those of "system.log.levels"; messages are translated for
+/// "system.msg.locale" when the controller's store has a text.
+class CHostLogger : public CILogger {
+public:
+    /// Until open, error, warning, info and audit messages go to standard error.
+    static constexpr uint32_t DefaultMask =
+        CException::Error | CException::Warning | CException::Info | CException::Audit;
+
+    explicit CHostLogger(CMasterController& controller);
+    ~CHostLogger() override;
+
+    void open() override;
+    void close() override;
+    void logExceptions(const ExceptionList& exceptions) override;
+    void log(int level, const CMessage& message, int code) override;
+    bool debugChecks() override { return false; }
+    std::string text() override;
+
+    uint32_t mask() const;
+    /// The log file's path; empty when there is none.
+    std::string filePath() const;
+
+private:
+    void _write(int level, const std::string& module, const std::string& text);
+
+    CMasterController& _controller;
+    mutable std::mutex _lock;
+    uint32_t _mask = DefaultMask;
+    std::string _locale;
+    std::string _filePath;
+    std::ofstream _file;
+};
+
+} // namespace qel::host

@@ -1,0 +1,81 @@
+// host/tests/CHostControllerTest.cpp
+#include "host/CHostController.h"
+
+#include "host/CRecordingLogger.h"
+#include "host/tests/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using qel::host::CHostController;
+using qel::host::CRecordingLogger;
+using qel::host::test::TempFolder;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(CHostController, StartsWithItsFileAndMakesItsFolders) {
+    TempFolder folder;
+    fs::create_directory(folder.file("plugins"));
+    CHostController controller(
+        folder.write("qel.conf", "system.storage.path=" + folder.file("data/storage") +
+                                     "\nsystem.db.path=" + folder.file("data/db") +
+                                     "\nsystem.plugins=" + folder.file("plugins") + "\n"));
+    CRecordingLogger recorder;
+    controller.setLogger(&recorder);
+    EXPECT_EQ(controller.start(), 0);
+    EXPECT_EQ(recorder.opened(), 1);
+    EXPECT_TRUE(fs::is_directory(folder.file("data/storage")));
+    EXPECT_TRUE(fs::exists(folder.file("data/storage/private_key.bin")));
+    EXPECT_EQ(controller.databasePath(), folder.file("data/db"));
+    EXPECT_TRUE(fs::is_directory(folder.file("data/db")));
+    EXPECT_EQ(recorder.lines("extended").back(), "(debug) Loaded 0 plugins: .");
+    controller.stopPlugins();
+    controller.unloadPlugins();
+}
+
+TEST(CHostController, HandsOutTheFrameworksKeyTable) {
+    CHostController controller("");
+    EXPECT_TRUE(controller.configNames()->isKey("system.storage.path"));
+    EXPECT_TRUE(controller.configNames()->isKey("system.plugins"));
+    EXPECT_FALSE(controller.configNames()->isKey("system.db.mem_start_max"));
+}
+
+TEST(CHostController, LoggerCanBeReplacedAndRestored) {
+    CHostController controller("");
+    CRecordingLogger recorder;
+    EXPECT_EQ(controller.logger(), &controller.hostLogger());
+    controller.setLogger(&recorder);
+    EXPECT_EQ(controller.logger(), &recorder);
+    EXPECT_EQ(controller.loggerRef(), &recorder);
+    controller.setLogger(nullptr);
+    EXPECT_EQ(controller.logger(), &controller.hostLogger());
+}
+
+TEST(CHostController, RunsFixturePluginsInOrder) {
+    TempFolder folder;
+    CHostController controller(
+        folder.write("qel.conf", "system.storage.path=" + folder.path() +
+                                     "\nsystem.plugins=" + qel::host::test::fixturePlugin("gamma") +
+                                     "," + qel::host::test::fixturePlugin("beta") + "," +
+                                     qel::host::test::fixturePlugin("alpha") + "\n"));
+    CRecordingLogger recorder;
+    controller.setLogger(&recorder);
+    controller.start();
+    controller.runPlugins();
+    controller.stopPlugins();
+    controller.unloadPlugins();
+    const std::vector<std::string> expected = {
+        "(info) gamma canLoad",    "(info) beta canLoad",    "(info) alpha canLoad",
+        "(info) alpha initialize", "(info) beta initialize", "(info) gamma initialize",
+        "(info) alpha run",        "(info) gamma run",       "(info) beta run",
+        "(info) beta shutdown",    "(info) gamma shutdown",  "(info) alpha shutdown",
+        "(info) gamma stop",       "(info) beta stop",       "(info) alpha stop",
+        "(info) gamma destroyed",  "(info) beta destroyed",  "(info) alpha destroyed",
+    };
+    EXPECT_EQ(recorder.lines("fixture"), expected);
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+// host/tests/HostTestSupport.h
+#pragma once
+#include "platform/DynamicLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace qel::host::test {
+
+/// A fresh folder, removed with everything in it at the end.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qel-host-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            ADD_FAILURE() << "cannot create a temporary folder";
+        _path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(_path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return _path; }
+    std::string file(const std::string& name) const { return _path + "/" + name; }
+    std::string write(const std::string& name, const std::string& content) const {
+        std::ofstream(file(name), std::ios::binary) << content;
+        return file(name);
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(file(name), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+private:
+    std::string _path;
+};
+
+/// The folder of the test programs, where the build also puts the fixture plug-ins.
+inline std::string buildFolder() {
+    return std::filesystem::path(qel::platform::executablePath()).parent_path().string();
+}
+
+inline std::string fixturePlugin(const std::string& name) {
+    return buildFolder() + "/test-plugins/" + name + ".so";
+}
+
+inline std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+/// The lines that begin with one of the prefixes, in order.
+inline std::vector<std::string> linesStartingWith(const std::string& text,
+                                                  const std::vector<std::string>& prefixes) {
+    std::vector<std::string> out;
+    for (const auto& line : splitLines(text))
+        for (const auto& p : prefixes)
+            if (line.rfind(p, 0) == 0) {
+                out.push_back(line);
+                break;
+            }
+    return out;
+}
+
+} // namespace qel::host::test

@@ -1,0 +1,235 @@
+// host/tests/qelhostTest.cpp
+// The qelhost program end to end, as a child process with the fixture plug-ins.
+#include "host/tests/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+using qel::host::test::fixturePlugin;
+using qel::host::test::linesStartingWith;
+using qel::host::test::splitLines;
+using qel::host::test::TempFolder;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines operator+(Lines a, const Lines& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+/// qelhost running with its standard error on a pipe.
+class HostProcess {
+public:
+    explicit HostProcess(const std::vector<std::string>& args) {
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0) {
+            ADD_FAILURE() << "pipe";
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+        const std::string program = qel::host::test::buildFolder() + "/host/qelhost";
+        std::vector<std::string> all = {program};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+            ADD_FAILURE() << "cannot start " << program;
+            _pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeEnds[1]);
+        _err = pipeEnds[0];
+    }
+    ~HostProcess() {
+        if (_pid > 0)
+            wait();
+        if (_err >= 0)
+            ::close(_err);
+    }
+
+    /// Reads standard error until a line equals the text (true) or the pipe ends (false).
+    bool readUntil(const std::string& line) {
+        for (;;) {
+            const auto end = _output.find('\n', _scanned);
+            if (end != std::string::npos) {
+                const bool found = _output.compare(_scanned, end - _scanned, line) == 0;
+                _scanned = end + 1;
+                if (found)
+                    return true;
+                continue;
+            }
+            if (!_readMore())
+                return false;
+        }
+    }
+    void signal(int number) { ::kill(_pid, number); }
+    /// Reads everything, then the exit status (-1 when it did not exit normally).
+    int wait() {
+        while (_readMore()) {
+        }
+        int status = 0;
+        ::waitpid(_pid, &status, 0);
+        _pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    const std::string& output() const { return _output; }
+
+private:
+    bool _readMore() {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(_err, buffer, sizeof buffer);
+            if (n > 0) {
+                _output.append(buffer, static_cast<size_t>(n));
+                return true;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            return false;
+        }
+    }
+
+    pid_t _pid = -1;
+    int _err = -1;
+    std::string _output;
+    size_t _scanned = 0;
+};
+
+class QelhostProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(folder.file("plugins"));
+        for (const char* name : {"gamma", "beta", "alpha", "failrun", "nocreator"})
+            fs::create_symlink(fixturePlugin(name),
+                               folder.file(std::string("plugins/") + name + ".so"));
+        folder.write("plugins/junk.so", "not a library\n");
+        config = folder.write("qel.conf", "system.storage.path=" + folder.file("storage") +
+                                              "\nsystem.db.path=" + folder.file("db") +
+                                              "\nsystem.log.levels=all\n"
+                                              "system.log.target.file=host.log\n");
+    }
+    std::string plugin(const std::string& name) const {
+        return folder.file("plugins/" + name + ".so");
+    }
+    // The loader's and the host's lines, without the line of the file that is no library.
+    Lines hostLines(const std::string& text) const {
+        Lines out;
+        for (const auto& line : splitLines(text))
+            if (line.find(" extended: ") != std::string::npos ||
+                line.find(" host: ") != std::string::npos)
+                if (line.find(plugin("junk")) == std::string::npos)
+                    out.push_back(line);
+        return out;
+    }
+    Lines unloading(const std::string& name) const {
+        return {"(verbose) extended: Closing plugin '" + name + "'.",
+                "(verbose) extended: Unloading plugin '" + name + "'."};
+    }
+    Lines stopping() const {
+        return unloading("gamma") + unloading("beta") + unloading("alpha") +
+               Lines{"(info) host: Stopped."};
+    }
+    Lines startup() const {
+        return Lines{"(debug) extended: Scanning for plugins in '" + folder.file("plugins") + "'.",
+                     "(debug) extended: Found 6 available plugins.",
+                     "(error) extended: Failed to resolve creator for plugin '" +
+                         plugin("nocreator") + "'.",
+                     "(debug) extended: Loaded 4 plugins: failrun, alpha, beta, gamma.",
+                     "(info) host: Storage in '" + folder.file("storage") + "', database in '" +
+                         folder.file("db") + "'.",
+                     "(error) extended: Failed to run plugin 'failrun'. This plugin will be "
+                     "unloaded."} +
+               unloading("failrun");
+    }
+
+    TempFolder folder;
+    std::string config;
+};
+
+TEST_F(QelhostProgram, RunsOnceThroughTheWholeLifeCycle) {
+    HostProcess host({"--config", config, "--plugins", folder.file("plugins"), "--once"});
+    ASSERT_EQ(host.wait(), 0) << host.output();
+    const Lines expected = startup() + Lines{"(info) host: Stopping at once."} + stopping();
+    EXPECT_EQ(hostLines(host.output()), expected) << host.output();
+    // The log file holds the same lines as standard error.
+    EXPECT_EQ(splitLines(folder.read("storage/host.log")), splitLines(host.output()));
+    const Lines junk =
+        linesStartingWith(host.output(), {"(error) extended: Failed to load plugin '" +
+                                          plugin("junk") + "' with error '"});
+    EXPECT_EQ(junk.size(), 1u) << host.output();
+    EXPECT_TRUE(fs::is_directory(folder.file("db")));
+    EXPECT_EQ(fs::file_size(folder.file("storage/private_key.bin")), 1024u);
+    // The fixtures ran and stopped in their order.
+    EXPECT_EQ(
+        linesStartingWith(host.output(), {"(info) fixture: alpha run", "(info) fixture: gamma run",
+                                          "(info) fixture: beta run"}),
+        (Lines{"(info) fixture: alpha run", "(info) fixture: gamma run",
+               "(info) fixture: beta run"}));
+}
+
+TEST_F(QelhostProgram, ServesUntilAStopSignal) {
+    for (const auto& [number, name] :
+         {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+        HostProcess host({"--config", config, "--plugins", folder.file("plugins")});
+        ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+            << host.output();
+        host.signal(number);
+        ASSERT_EQ(host.wait(), 0) << host.output();
+        const Lines expected = startup() +
+                               Lines{"(info) host: Serving until SIGINT or SIGTERM.",
+                                     std::string("(info) host: Received ") + name + "; stopping."} +
+                               stopping();
+        EXPECT_EQ(hostLines(host.output()), expected) << name;
+    }
+}
+
+TEST_F(QelhostProgram, ReportsAMissingConfigurationFile) {
+    HostProcess host({"--config", folder.file("absent.conf"), "--once"});
+    EXPECT_EQ(host.wait(), 1);
+    EXPECT_EQ(splitLines(host.output()),
+              (Lines{"(error) extended: Failed to read configuration file '" +
+                         folder.file("absent.conf") + "'. (" + std::strerror(ENOENT) + ")",
+                     "(error) host: Start-up failed."}));
+}
+
+TEST_F(QelhostProgram, ReportsABadLogLevelSetting) {
+    const std::string bad = folder.write(
+        "bad.conf", "system.storage.path=" + folder.file("storage") + "\nsystem.log.levels=loud\n");
+    HostProcess host({"--config", bad, "--once"});
+    EXPECT_EQ(host.wait(), 1);
+    EXPECT_EQ(splitLines(host.output()),
+              (Lines{"(error) standard: Cannot parse severity mask 'loud'. (Invalid value.)",
+                     "(error) host: Start-up failed."}));
+}
+
+TEST_F(QelhostProgram, RefusesABadCommandLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"--once"}, {"--config"}, {"--config", config, "--verbose"}, {"--plugins", "x"}};
+    for (const auto& args : cases) {
+        HostProcess host(args);
+        EXPECT_EQ(host.wait(), 2) << args.size();
+        EXPECT_EQ(host.output(), "usage: qelhost --config FILE [--plugins DIR] [--once]\n");
+    }
+}
+
+} // namespace
