@@ -2,23 +2,20 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan test test-asan check demo clean
+.PHONY: all deps build build-asan test test-asan fuzz check demo clean
 
 all: build
 
 deps:
 	./scripts/deps.sh
 
-build/build.ninja:
-	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-
-build-asan/build.ninja:
-	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_BENCH=OFF $(CMAKE_FLAGS)
-
-build: deps build/build.ninja
+# Configuring every time is cheap and picks up modules that appeared since the last run.
+build: deps
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j $(JOBS)
 
-build-asan: deps build-asan/build.ninja
+build-asan: deps
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
 test: build
@@ -28,7 +25,12 @@ test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-asan -j $(JOBS) --output-on-failure --timeout 600
 
-check: test test-asan
+# A short bounded run of every fuzz target (libFuzzer with ASan and UBSan).
+FUZZ_SECONDS ?= 10
+fuzz: deps
+	@for script in fuzz/run*.sh; do echo "== $$script"; $$script $(FUZZ_SECONDS) >/dev/null 2>fuzz-$$(basename $$script .sh).log || { tail -40 fuzz-$$(basename $$script .sh).log; exit 1; }; done
+
+check: test test-asan fuzz
 
 # Runs the stand-in host once with the example configuration and every plug-in of the build.
 demo: build

@@ -6,6 +6,8 @@ packages=(
   libace-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
+  clang libclang-rt-14-dev
+  libsnmp-dev
 )
 missing=()
 for p in "${packages[@]}"; do

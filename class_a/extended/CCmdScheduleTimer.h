@@ -13,34 +13,34 @@ class ACE_Reactor;
 
 namespace qel {
 
-/// Schedules a one-shot timer on a reactor from the reactor's own thread. The result carries
-/// the timer id, or the failure.
+/// Schedules a one-shot timer on a reactor from the reactor's own thread: sent to the task
+/// that runs the reactor. The result holds the timer id; a refused timer fails the result
+/// with "Failed to schedule a timer command.".
 class CCmdScheduleTimer : public CAsyncCommand {
 public:
-    using Result = CExtAsyncResult<int32_t>;
-
-    CCmdScheduleTimer(const std::string& name, int32_t seconds, int32_t microseconds,
-                      const void* argument, ACE_Reactor* reactor, ACE_Event_Handler* handler,
-                      const Result& result);
-    CCmdScheduleTimer(const std::string& name, const ACE_Time_Value& delay, const void* argument,
-                      ACE_Reactor* reactor, ACE_Event_Handler* handler, const Result& result);
+    /// Neither the reactor nor the handler is owned. The command keeps its own copy of the
+    /// result.
+    CCmdScheduleTimer(const std::string& name, int32_t delaySeconds, int32_t delayMicroseconds,
+                      const void* timerArgument, ACE_Reactor* reactor, ACE_Event_Handler* handler,
+                      const CExtAsyncResult<int32_t>& result);
+    CCmdScheduleTimer(const std::string& name, const ACE_Time_Value& delay,
+                      const void* timerArgument, ACE_Reactor* reactor, ACE_Event_Handler* handler,
+                      const CExtAsyncResult<int32_t>& result);
     ~CCmdScheduleTimer() override;
 
-    /// Always run, whatever the task would do with it.
+    /// Runs where it arrives, never claimed by the task.
     bool isImmediate() const override { return true; }
     void execute(int32_t threadIndex) override;
     /// Signals the result.
     void complete() override;
 
 private:
-    void _schedule();
-
-    int32_t _seconds;
-    int32_t _microseconds;
-    const void* _argument;
+    int32_t _delaySeconds;
+    int32_t _delayMicroseconds;
+    const void* _timerArgument;
     ACE_Reactor* _reactor;
     ACE_Event_Handler* _handler;
-    Result _result;
+    CExtAsyncResult<int32_t> _result;
 };
 
 } // namespace qel

@@ -1,0 +1,106 @@
+// class_a/security/tests/CMD5ContextTest.cpp
+#include "class_a/security/CMD5Context.h"
+
+#include "class_a/security/tests/DigestOracle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+using qel::CHexStore;
+using qel::CMD5Context;
+using qel::test::bytesOf;
+using qel::test::opensslDigest;
+using qel::test::randomBytes;
+using qel::test::upper;
+
+namespace {
+
+std::string md5(const std::vector<unsigned char>& bytes) {
+    CMD5Context context;
+    context.update(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return context.digest().string();
+}
+
+struct Vector {
+    const char* message;
+    const char* digest;
+};
+// The test suite of RFC 1321.
+const Vector kRfc1321[] = {
+    {"", "d4-1d-8c-d9-8f-00-b2-04-e9-80-09-98-ec-f8-42-7e"},
+    {"a", "0c-c1-75-b9-c0-f1-b6-a8-31-c3-99-e2-69-77-26-61"},
+    {"abc", "90-01-50-98-3c-d2-4f-b0-d6-96-3f-7d-28-e1-7f-72"},
+    {"message digest", "f9-6b-69-7d-7c-b7-93-8d-52-5a-2f-31-aa-f1-61-d0"},
+    {"abcdefghijklmnopqrstuvwxyz", "c3-fc-d3-d7-61-92-e4-00-7d-fb-49-6c-ca-67-e1-3b"},
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+     "d1-74-ab-98-d2-77-d9-f5-a5-61-1c-2c-9f-41-9d-9f"},
+    {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+     "57-ed-f4-a2-2b-e3-c9-55-ac-49-da-2e-21-07-b6-7a"},
+};
+
+TEST(CMD5ContextVectors, MatchTheRfc1321Suite) {
+    for (const auto& v : kRfc1321)
+        EXPECT_EQ(md5(bytesOf(v.message)), upper(v.digest)) << '"' << v.message << '"';
+}
+
+TEST(CMD5ContextOracle, MatchesOpenSslOverRandomInputsOfManyLengths) {
+    std::mt19937 random(1321);
+    for (size_t length : qel::test::digestLengths()) {
+        const auto bytes = randomBytes(random, length);
+        EXPECT_EQ(md5(bytes), opensslDigest(EVP_md5(), bytes)) << "length " << length;
+    }
+}
+
+TEST(CMD5ContextPieces, AnySplitGivesTheSameDigest) {
+    std::mt19937 random(7);
+    const auto bytes = randomBytes(random, 1000);
+    const std::string whole = md5(bytes);
+    for (size_t piece : {1u, 7u, 55u, 56u, 63u, 64u, 65u, 128u, 999u}) {
+        CMD5Context context;
+        for (size_t at = 0; at < bytes.size(); at += piece) {
+            const size_t n = std::min(piece, bytes.size() - at);
+            context.update(bytes.data() + at, static_cast<uint32_t>(n));
+        }
+        EXPECT_EQ(context.digest().string(), whole) << "pieces of " << piece;
+    }
+    // random splits, empty pieces included
+    for (int round = 0; round < 50; ++round) {
+        CMD5Context context;
+        size_t at = 0;
+        while (at < bytes.size()) {
+            const size_t n = std::min<size_t>(random() % 130, bytes.size() - at);
+            context.update(bytes.data() + at, static_cast<uint32_t>(n));
+            at += n;
+        }
+        EXPECT_EQ(context.digest().string(), whole) << "round " << round;
+    }
+}
+
+TEST(CMD5ContextReuse, DigestLeavesTheContextReadyForTheNextMessage) {
+    CMD5Context context;
+    context.update(reinterpret_cast<const unsigned char*>("abc"), 3);
+    EXPECT_EQ(context.digest().string(), upper(kRfc1321[2].digest));
+    context.update(reinterpret_cast<const unsigned char*>("a"), 1);
+    EXPECT_EQ(context.digest().string(), upper(kRfc1321[1].digest));
+    EXPECT_EQ(context.digest().string(), upper(kRfc1321[0].digest));
+    context.update(reinterpret_cast<const unsigned char*>("xyz"), 3);
+    context.reset();
+    EXPECT_EQ(context.digest().string(), upper(kRfc1321[0].digest));
+}
+
+TEST(CMD5ContextStore, DigestsTheStoresBytes) {
+    CMD5Context context;
+    context.update(CHexStore("61-62-63"));
+    context.update(CHexStore());
+    const CHexStore digest = context.digest();
+    EXPECT_EQ(digest.size(), CMD5Context::digestLength());
+    EXPECT_EQ(digest.string(), upper(kRfc1321[2].digest));
+    EXPECT_EQ(CMD5Context::digestLength(), 16u);
+    EXPECT_EQ(CMD5Context::blockLength(), 64u);
+}
+
+} // namespace
