@@ -81,7 +81,8 @@ public:
     }
 
     /// Handle -1 takes the handler's own handle. 0, or -1 with errno EINVAL for an invalid
-    /// handle (or no handler).
+    /// handle (or no handler) and EEXIST for a handle that another handler serves; the same
+    /// handler adds the mask to its registration.
     virtual int registerHandler(ACE_HANDLE handle, ACE_Event_Handler* handler,
                                 ACE_Reactor_Mask mask) {
         if (handler == nullptr) {
@@ -95,6 +96,10 @@ public:
         int slot;
         {
             CGuard<Lock> guard(_lock);
+            if (_servedByOther(handle, handler)) {
+                errno = EEXIST;
+                return -1;
+            }
             slot = _storeEntry(_findSlot(handle, handler), handle, handler);
         }
         if (slot < 0)
@@ -206,6 +211,11 @@ public:
         return 0;
     }
 
+    /// True when another handler serves the handle already (called under the lock).
+    virtual bool _servedByOther(ACE_HANDLE handle, ACE_Event_Handler* handler) const {
+        return handle >= 0 && static_cast<size_t>(handle) < _handlers.size() &&
+               _handlers[handle].isValid() && _handlers[handle].get() != handler;
+    }
     virtual int _findSlot(ACE_HANDLE handle, ACE_Event_Handler*) { return handle; }
     virtual int _storeEntry(int slot, ACE_HANDLE, ACE_Event_Handler* handler) {
         if (slot < 0 || static_cast<size_t>(slot) >= _handlers.size()) {
