@@ -39,7 +39,8 @@ public:
     qel::CMREvent fired;
 };
 
-template <class R> class CCmdScheduleTimerTest : public ::testing::Test {
+template <class R>
+class CCmdScheduleTimerTest : public ::testing::Test {
 protected:
     TaskController controller;
 };
@@ -48,9 +49,7 @@ TYPED_TEST_SUITE(CCmdScheduleTimerTest, qel::test::TaskReactors);
 TYPED_TEST(CCmdScheduleTimerTest, TimerSentFromAnotherThreadFiresOnTheTaskThread) {
     qel::CCommandQueueTask<TypeParam> task(&this->controller, "test-timers", 1);
     ASSERT_EQ(task.run(), 0);
-    const struct {
-        bool pair;
-    } cases[] = {{false}, {true}};
+    const struct { bool pair; } cases[] = {{false}, {true}};
     for (const auto& c : cases) {
         Timeouts handler;
         int tag = 0;
@@ -148,8 +147,7 @@ TEST(CCmdScheduleTimerScripted, SchedulesAOneShotTimerWithTheGivenDelayAndArgume
         long id;
         ACE_Time_Value delay;
     } cases[] = {
-        {false, 7, ACE_Time_Value(3, 250000)},
-        {true, 0, ACE_Time_Value(2, 500)}, // 0 is a valid id
+        {false, 7, ACE_Time_Value(3, 250000)}, {true, 0, ACE_Time_Value(2, 500)}, // 0 is a valid id
     };
     for (const auto& c : cases) {
         ScriptedReactor reactor(c.id, 0);
