@@ -1,0 +1,94 @@
+// bench/CommandQueueBench.cpp
+#include "class_a/ace_ext/CCommandQueueTask.h"
+#include "class_a/ace_ext/CExQueueFull.h"
+#include "class_a/ace_ext/CSTReactor.h"
+#include "class_a/standard/CAsyncCommand.h"
+#include "class_a/standard/CExtAsyncResult.h"
+
+#include <ace/Select_Reactor.h>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+namespace {
+
+using CommandPtr = qel::CICommandQueueTask::CommandPtr;
+
+class CountCommand : public CAsyncCommand {
+public:
+    explicit CountCommand(std::atomic<int64_t>* done)
+        : CAsyncCommand("cmd-bench-count", ""), _done(done) {}
+    void execute(int32_t) override {}
+    void complete() override { _done->fetch_add(1, std::memory_order_release); }
+
+private:
+    std::atomic<int64_t>* _done;
+};
+
+class EchoCommand : public CAsyncCommand {
+public:
+    EchoCommand(const CExtAsyncResult<int64_t>& result, int64_t value)
+        : CAsyncCommand("cmd-bench-echo", ""), _result(result, "cmd-bench-echo"), _value(value) {}
+    void execute(int32_t) override {
+        **_result = _value;
+        _result.setSucceeded(true);
+    }
+    void complete() override { _result.signal(); }
+
+private:
+    CExtAsyncResult<int64_t> _result;
+    int64_t _value;
+};
+
+// Commands per second through one task, from one sender that never waits for the task; a full
+// queue makes the sender retry.
+template <class R>
+void BM_CommandsThroughTask(benchmark::State& state) {
+    qel::CCommandQueueTask<R> task(nullptr, "bench-queue", 1);
+    task.run();
+    std::atomic<int64_t> done{0};
+    int64_t sent = 0;
+    for (auto _ : state) {
+        CommandPtr command(new CountCommand(&done));
+        for (;;) {
+            try {
+                task.sendCommand(command);
+                break;
+            } catch (const qel::CExQueueFull&) {
+                std::this_thread::yield();
+            }
+        }
+        ++sent;
+    }
+    while (done.load(std::memory_order_acquire) < sent)
+        std::this_thread::yield();
+    task.stop();
+    state.SetItemsProcessed(sent);
+}
+BENCHMARK_TEMPLATE(BM_CommandsThroughTask, ACE_Select_Reactor)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_CommandsThroughTask, qel::CSTReactor)->UseRealTime();
+
+// One command with a result: send, wait, read.
+template <class R>
+void BM_CommandRoundTrip(benchmark::State& state) {
+    qel::CCommandQueueTask<R> task(nullptr, "bench-queue", 1);
+    task.run();
+    int64_t value = 0;
+    for (auto _ : state) {
+        CExtAsyncResult<int64_t> result(new int64_t(0), nullptr);
+        task.sendCommand(CommandPtr(new EchoCommand(result, ++value)));
+        result.wait();
+        benchmark::DoNotOptimize(**result);
+    }
+    task.stop();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_TEMPLATE(BM_CommandRoundTrip, ACE_Select_Reactor)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_CommandRoundTrip, qel::CSTReactor)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

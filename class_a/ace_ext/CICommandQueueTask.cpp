@@ -1,0 +1,12 @@
+// class_a/ace_ext/CICommandQueueTask.cpp
+#include "class_a/ace_ext/CICommandQueueTask.h"
+
+namespace qel {
+
+CICommandQueueTask::~CICommandQueueTask() = default;
+
+bool CICommandQueueTask::claimCommand(ACE_Event_Handler*, CReactorNotify::Item) {
+    return false;
+}
+
+} // namespace qel

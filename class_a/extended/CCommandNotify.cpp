@@ -1,0 +1,122 @@
+// class_a/extended/CCommandNotify.cpp
+#include "class_a/extended/CCommandNotify.h"
+
+#include "class_a/ace_ext/CCaughtException.h"
+#include "class_a/ace_ext/CICommandQueueTask.h"
+#include "class_a/extended/CILogger.h"
+#include "class_a/extended/CMasterController.h"
+#include "class_a/standard/CException.h"
+
+#include <memory>
+#include <string>
+
+namespace qel {
+
+CCommandNotify::CCommandNotify(CMasterController* controller, CICommandQueueTask* task)
+    : CICommandQueueTaskHandler(task), _controller(controller) {}
+
+CCommandNotify::~CCommandNotify() {
+    // The base's close would drain with the base's drain, which cannot free commands.
+    try {
+        close();
+    } catch (...) {
+        // A destructor has nobody to report to.
+    }
+}
+
+int CCommandNotify::handle_input(ACE_HANDLE) {
+    Item item = 0;
+    if (!_peek(item))
+        return 0;
+    if (item == 0) {
+        _readData();
+        return 0;
+    }
+    auto* copy = reinterpret_cast<CommandPtr*>(item);
+    CAsyncCommand* command = copy->get();
+    ACE_Event_Handler* handler = static_cast<CICommandQueueTaskHandler*>(this);
+    // An empty pointer cannot be asked anything; the executor logs it.
+    if (command == nullptr || command->acceptHere()) {
+        _readData();
+        if (command == nullptr || command->isImmediate() || !_task()->claimCommand(handler, item))
+            execute(item);
+        return 0;
+    }
+    if (_task()->claimCommand(handler, item))
+        return 0;
+    _log(CMessage("Task '%1' is discarding targeted command '%2' because synchronous execution "
+                  "would cause a deadlock. Please contact technical support.")
+         << _task()->name() << command->name());
+    _readData();
+    _drop(copy);
+    return 0;
+}
+
+void CCommandNotify::execute(Item item) {
+    if (item == 0) {
+        _log(CMessage("Task '%1' received an invalid command pointer.") << _task()->name());
+        return;
+    }
+    std::unique_ptr<CommandPtr> copy(reinterpret_cast<CommandPtr*>(item));
+    CAsyncCommand* command = copy->get();
+    if (command == nullptr) {
+        _log(CMessage("Task '%1' is expiring an unexecuted command in transit. Please contact "
+                      "technical support.")
+             << _task()->name());
+        return;
+    }
+    if (!command->isTargetThread()) {
+        // Passed on too often: its own thread can no longer receive it.
+        _log(CMessage("Task '%1' is discarding targeted command '%2' because synchronous "
+                      "execution would cause a deadlock. Please contact technical support.")
+             << _task()->name() << command->name());
+        _drop(copy.release());
+        return;
+    }
+    try {
+        command->execute(_task()->threadIndex());
+    } catch (...) {
+        _reportCaught("CICommandQueueTaskHandler::execute", command);
+    }
+    try {
+        command->complete();
+    } catch (...) {
+        _reportCaught("CICommandQueueTaskHandler::execute", command);
+    }
+}
+
+bool CCommandNotify::drain() {
+    Item item = 0;
+    while (_peek(item)) {
+        _readData();
+        if (item != 0)
+            _drop(reinterpret_cast<CommandPtr*>(item));
+    }
+    return false;
+}
+
+void CCommandNotify::_drop(CommandPtr* raw) {
+    std::unique_ptr<CommandPtr> copy(raw);
+    try {
+        if (copy->get() != nullptr && !copy->unique())
+            copy->get()->complete();
+        copy.reset();
+    } catch (...) {
+        _reportCaught("CCommandNotify::drain", nullptr);
+    }
+}
+
+void CCommandNotify::_log(const CMessage& message) {
+    if (_controller == nullptr)
+        return;
+    CILogger* logger = _controller->loggerRef();
+    if (logger != nullptr)
+        logger->log(CException::Error, message, 0);
+}
+
+void CCommandNotify::_reportCaught(const char* method, const void* object) {
+    CCaughtException::report(_controller, QEL_SITE, typeName<decltype(this)>(), method,
+                             _task()->name(), object != nullptr ? object : this);
+}
+
+} // namespace qel

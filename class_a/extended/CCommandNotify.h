@@ -1,0 +1,44 @@
+// class_a/extended/CCommandNotify.h
+#pragma once
+#include "class_a/ace_ext/CReactorNotify.h"
+#include "class_a/extended/CICommandQueueTaskHandler.h"
+#include "class_a/standard/CAsyncCommand.h"
+#include "class_a/standard/CGeneralPtr.h"
+#include "class_a/standard/CMessage.h"
+
+class CMasterController;
+
+namespace qel {
+
+class CICommandQueueTask;
+
+/// A task's command queue: a reactor notification channel whose items are the addresses of
+/// heap copies of command pointers, run one at a time on the task's thread. Whoever consumes
+/// an item frees its copy. A command that leaves the queue unexecuted (at close, or discarded)
+/// completes as a failure, so that nobody waits for it for ever.
+class CCommandNotify : public CReactorNotify, public CICommandQueueTaskHandler {
+public:
+    using CommandPtr = CGeneralPtr<CAsyncCommand>;
+
+    /// Neither is owned; the controller gives the logger and the thread's exception facade.
+    CCommandNotify(CMasterController* controller, CICommandQueueTask* task);
+    /// Closes the channel, dropping what is still queued.
+    ~CCommandNotify() override;
+
+    /// Takes the next item on the task thread; always 0.
+    int handle_input(ACE_HANDLE handle = ACE_INVALID_HANDLE) override;
+    /// Drops every pending command; false.
+    bool drain() override;
+    void execute(Item item) override;
+
+private:
+    void _log(const CMessage& message);
+    /// Frees the queue's copy of a command that will not run: a command nobody else holds goes
+    /// with it (its result then fails), one still held elsewhere is completed.
+    void _drop(CommandPtr* copy);
+    void _reportCaught(const char* method, const void* object);
+
+    CMasterController* _controller;
+};
+
+} // namespace qel
