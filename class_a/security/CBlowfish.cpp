@@ -216,10 +216,6 @@ inline void rounds(const uint32_t (&p)[18], const uint32_t (&s)[4][256], uint32_
     right = l;
 }
 
-inline bool validLength(uint64_t length) {
-    return length != 0 && length % 8 == 0;
-}
-
 // Closes the descriptor on every path out.
 class FileDescriptor {
 public:
@@ -315,6 +311,12 @@ void CBlowfish::_encryptBlock(uint32_t& left, uint32_t& right) const {
 
 void CBlowfish::_decryptBlock(uint32_t& left, uint32_t& right) const {
     rounds<true>(_p, _s, left, right);
+}
+
+void CBlowfish::_checkLength(uint64_t length, const char* message) {
+    if (length == 0 || length % 8 != 0)
+        QEL_THROW(CException, "CBlowfish::init", CMessage(message),
+                  CMessage("Invalid buffer length."));
 }
 
 void CBlowfish::_resetVector() {
@@ -413,32 +415,24 @@ void CBlowfish::_decryptBuffer(const unsigned char* source, unsigned char* desti
 }
 
 void CBlowfish::encrypt(unsigned char* buffer, uint64_t length, int mode) {
-    if (!validLength(length))
-        QEL_THROW(CException, "CBlowfish::init", CMessage("Cannot decipher blowfish buffer."),
-                  CMessage("Invalid buffer length."));
+    _checkLength(length, "Cannot decipher blowfish buffer.");
     _encryptBuffer(buffer, buffer, length, mode);
 }
 
 void CBlowfish::decrypt(unsigned char* buffer, uint64_t length, int mode) {
-    if (!validLength(length))
-        QEL_THROW(CException, "CBlowfish::init", CMessage("Cannot decipher blowfish buffer."),
-                  CMessage("Invalid buffer length."));
+    _checkLength(length, "Cannot decipher blowfish buffer.");
     _decryptBuffer(buffer, buffer, length, mode);
 }
 
 void CBlowfish::encryptTo(const unsigned char* source, unsigned char* destination, uint64_t length,
                           int mode) {
-    if (!validLength(length))
-        QEL_THROW(CException, "CBlowfish::init", CMessage("Cannot decipher blowfish buffer."),
-                  CMessage("Invalid buffer length."));
+    _checkLength(length, "Cannot decipher blowfish buffer.");
     _encryptBuffer(source, destination, length, mode);
 }
 
 void CBlowfish::decryptTo(const unsigned char* source, unsigned char* destination, uint64_t length,
                           int mode) {
-    if (!validLength(length))
-        QEL_THROW(CException, "CBlowfish::init", CMessage("Cannot decipher buffer."),
-                  CMessage("Invalid buffer length."));
+    _checkLength(length, "Cannot decipher buffer.");
     _decryptBuffer(source, destination, length, mode);
 }
 
