@@ -22,82 +22,70 @@ std::vector<unsigned char> buffer(int64_t size) {
     return data;
 }
 
-void BM_CbcEncrypt(benchmark::State& state) {
+// Our in-place buffer operation over state.range(0) bytes.
+void timeOurs(benchmark::State& state,
+              void (qel::CBlowfish::*operation)(unsigned char*, uint64_t, int), int mode) {
     qel::CBlowfish cipher;
     cipher.init(kKey, sizeof kKey);
     auto data = buffer(state.range(0));
     for (auto _ : state) {
-        cipher.encrypt(data.data(), data.size(), qel::CBlowfish::CBC);
+        (cipher.*operation)(data.data(), data.size(), mode);
         benchmark::DoNotOptimize(data.data());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// OpenSSL's in-place run(key, data, iv) over state.range(0) bytes, from the zero vector.
+template <class Run>
+void timeOpenSsl(benchmark::State& state, Run run) {
+    BF_KEY key;
+    BF_set_key(&key, sizeof kKey, kKey);
+    auto data = buffer(state.range(0));
+    for (auto _ : state) {
+        unsigned char iv[8] = {};
+        run(key, data, iv);
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_CbcEncrypt(benchmark::State& state) {
+    timeOurs(state, &qel::CBlowfish::encrypt, qel::CBlowfish::CBC);
 }
 BENCHMARK(BM_CbcEncrypt)->Arg(8)->Arg(1024)->Arg(65536);
 
 void BM_OpenSslCbcEncrypt(benchmark::State& state) {
-    BF_KEY key;
-    BF_set_key(&key, sizeof kKey, kKey);
-    auto data = buffer(state.range(0));
-    for (auto _ : state) {
-        unsigned char iv[8] = {};
+    timeOpenSsl(state, [](const BF_KEY& key, std::vector<unsigned char>& data, unsigned char* iv) {
         BF_cbc_encrypt(data.data(), data.data(), static_cast<long>(data.size()), &key, iv,
                        BF_ENCRYPT);
-        benchmark::DoNotOptimize(data.data());
-    }
-    state.SetBytesProcessed(state.iterations() * state.range(0));
+    });
 }
 BENCHMARK(BM_OpenSslCbcEncrypt)->Arg(8)->Arg(1024)->Arg(65536);
 
 void BM_CbcDecrypt(benchmark::State& state) {
-    qel::CBlowfish cipher;
-    cipher.init(kKey, sizeof kKey);
-    auto data = buffer(state.range(0));
-    for (auto _ : state) {
-        cipher.decrypt(data.data(), data.size(), qel::CBlowfish::CBC);
-        benchmark::DoNotOptimize(data.data());
-    }
-    state.SetBytesProcessed(state.iterations() * state.range(0));
+    timeOurs(state, &qel::CBlowfish::decrypt, qel::CBlowfish::CBC);
 }
 BENCHMARK(BM_CbcDecrypt)->Arg(65536);
 
 void BM_OpenSslCbcDecrypt(benchmark::State& state) {
-    BF_KEY key;
-    BF_set_key(&key, sizeof kKey, kKey);
-    auto data = buffer(state.range(0));
-    for (auto _ : state) {
-        unsigned char iv[8] = {};
+    timeOpenSsl(state, [](const BF_KEY& key, std::vector<unsigned char>& data, unsigned char* iv) {
         BF_cbc_encrypt(data.data(), data.data(), static_cast<long>(data.size()), &key, iv,
                        BF_DECRYPT);
-        benchmark::DoNotOptimize(data.data());
-    }
-    state.SetBytesProcessed(state.iterations() * state.range(0));
+    });
 }
 BENCHMARK(BM_OpenSslCbcDecrypt)->Arg(65536);
 
 void BM_CfbEncrypt(benchmark::State& state) {
-    qel::CBlowfish cipher;
-    cipher.init(kKey, sizeof kKey);
-    auto data = buffer(state.range(0));
-    for (auto _ : state) {
-        cipher.encrypt(data.data(), data.size(), qel::CBlowfish::CFB);
-        benchmark::DoNotOptimize(data.data());
-    }
-    state.SetBytesProcessed(state.iterations() * state.range(0));
+    timeOurs(state, &qel::CBlowfish::encrypt, qel::CBlowfish::CFB);
 }
 BENCHMARK(BM_CfbEncrypt)->Arg(65536);
 
 void BM_OpenSslCfbEncrypt(benchmark::State& state) {
-    BF_KEY key;
-    BF_set_key(&key, sizeof kKey, kKey);
-    auto data = buffer(state.range(0));
-    for (auto _ : state) {
-        unsigned char iv[8] = {};
+    timeOpenSsl(state, [](const BF_KEY& key, std::vector<unsigned char>& data, unsigned char* iv) {
         int num = 0;
         BF_cfb64_encrypt(data.data(), data.data(), static_cast<long>(data.size()), &key, iv, &num,
                          BF_ENCRYPT);
-        benchmark::DoNotOptimize(data.data());
-    }
-    state.SetBytesProcessed(state.iterations() * state.range(0));
+    });
 }
 BENCHMARK(BM_OpenSslCfbEncrypt)->Arg(65536);
 

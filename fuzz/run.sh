@@ -2,46 +2,19 @@
 # Fuzzes the BER decoder with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer for a
 # bounded time. Usage, from anywhere:
 #   fuzz/run.sh [seconds]        # default 20; objects, binary and corpus go to build-fuzz/
-# It compiles the framework sources it needs with clang++ (-fsanitize=fuzzer-no-link), links
-# fuzz/ber_decode.cpp with -fsanitize=fuzzer, seeds a corpus and runs -max_total_time=seconds.
+# It compiles the framework sources it needs with clang++ (-fsanitize=fuzzer-no-link, see
+# fuzz/lib.sh), links fuzz/ber_decode.cpp with -fsanitize=fuzzer, seeds a corpus and runs
+# -max_total_time=seconds.
 # Exit status 0 means the run ended without a finding.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "$0")/lib.sh"
 out="$root/build-fuzz"
 seconds="${1:-20}"
-cxx="${CXX_FUZZ:-clang++}"
-mkdir -p "$out/obj" "$out/corpus"
+mkdir -p "$out/corpus"
 
-common=(-std=c++20 -O1 -g -fno-omit-frame-pointer -I"$root" -fmacro-prefix-map="$root/="
-        -fsanitize=address,undefined -fno-sanitize-recover=undefined)
-
-compile() { # source module
-    local src="$1" module="$2"
-    local obj="$out/obj/$module-$(basename "${src%.cpp}").o"
-    if [ ! -e "$obj" ] || [ "$src" -nt "$obj" ]; then
-        "$cxx" "${common[@]}" -fsanitize=fuzzer-no-link -DQEL_MODULE="\"$module\"" \
-            -c "$src" -o "$obj"
-    fi
-}
-objects=()
-pids=()
-jobs=0
-for src in "$root"/class_a/standard/*.cpp "$root"/platform/*.cpp; do
-    case "$src" in */platform/*) module=platform ;; *) module=standard ;; esac
-    objects+=("$out/obj/$module-$(basename "${src%.cpp}").o")
-    compile "$src" "$module" &
-    pids+=($!)
-    jobs=$((jobs + 1))
-    if [ "$jobs" -ge 8 ]; then
-        wait "${pids[0]}"
-        pids=("${pids[@]:1}")
-        jobs=$((jobs - 1))
-    fi
-done
-for pid in "${pids[@]}"; do wait "$pid"; done
-
-"$cxx" "${common[@]}" -fsanitize=fuzzer -DQEL_MODULE='"standard"' \
-    "$root/fuzz/ber_decode.cpp" "${objects[@]}" -lACE -lpthread -ldl -o "$out/ber_decode"
+fuzz_compile "$out" class_a/standard platform
+fuzz_link standard "$root/fuzz/ber_decode.cpp" "$out/ber_decode"
 
 # Seeds: a few well-formed items and bindings.
 seed() { printf "$2" > "$out/corpus/$1"; }

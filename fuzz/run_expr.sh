@@ -3,46 +3,21 @@
 # AddressSanitizer (plus UndefinedBehaviorSanitizer) for a bounded time. Usage, from anywhere:
 #   fuzz/run_expr.sh [seconds]   # default 20 (-max_total_time)
 # It compiles the framework sources the evaluator needs (standard, platform, security,
-# extended, exp_eval) with clang++ -fsanitize=fuzzer-no-link,address,undefined, links the
-# target with -fsanitize=fuzzer,address,undefined, seeds a corpus with typical expressions and
-# runs it. Objects, binary, corpus and any crash files go to build-fuzz-expr/ (ignored by
-# git). Exit status 0 means the run ended without a finding. Not part of the CMake build.
-# Needs clang++ with libFuzzer (Debian: clang) and ACE (libace-dev).
+# extended, exp_eval) with clang++ -fsanitize=fuzzer-no-link,address,undefined (see
+# fuzz/lib.sh), links the target with -fsanitize=fuzzer,address,undefined, seeds a corpus with
+# typical expressions and runs it. Objects, binary, corpus and any crash files go to
+# build-fuzz-expr/ (ignored by git). Exit status 0 means the run ended without a finding. Not
+# part of the CMake build.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "$0")/lib.sh"
 out="$root/build-fuzz-expr"
 seconds="${1:-20}"
-cxx="${CXX_FUZZ:-clang++}"
-jobs="${FUZZ_JOBS:-8}"
-mkdir -p "$out/obj" "$out/corpus" "$out/findings"
+mkdir -p "$out/corpus" "$out/findings"
 
-sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
-common=(-std=c++20 -O1 -g -fno-omit-frame-pointer -I"$root" -fmacro-prefix-map="$root/="
-        "${sanitize[@]}")
-export cxx out
-export common_flags="${common[*]}"
-
-# One object per framework source, rebuilt when the source is newer; the module name is the
-# source's folder, as the CMake build sets it.
-compile_one() {
-    local src="$1"
-    local module
-    module=$(basename "$(dirname "$src")")
-    local obj="$out/obj/$module-$(basename "${src%.cpp}").o"
-    if [ ! -e "$obj" ] || [ "$src" -nt "$obj" ]; then
-        # shellcheck disable=SC2086
-        "$cxx" $common_flags -fsanitize=fuzzer-no-link -DQEL_MODULE="\"$module\"" \
-            -DQEL_DEFAULT_SHARED_KEY='"00-00-00-00"' -c "$src" -o "$obj"
-    fi
-}
-export -f compile_one
-printf '%s\n' "$root"/class_a/standard/*.cpp "$root"/platform/*.cpp \
-    "$root"/class_a/security/*.cpp "$root"/class_a/extended/*.cpp \
-    "$root"/class_a/exp_eval/*.cpp |
-    xargs -P "$jobs" -I{} bash -c 'compile_one "$1"' _ {}
-
-"$cxx" "${common[@]}" -fsanitize=fuzzer -DQEL_MODULE='"fuzz"' "$root/fuzz/expr_parse.cpp" \
-    "$out"/obj/*.o -lACE -lpthread -ldl -o "$out/expr_parse"
+fuzz_compile "$out" -DQEL_DEFAULT_SHARED_KEY='"00-00-00-00"' class_a/standard platform \
+    class_a/security class_a/extended class_a/exp_eval
+fuzz_link fuzz "$root/fuzz/expr_parse.cpp" "$out/expr_parse"
 
 seed() { # name text
     printf '%s' "$2" > "$out/corpus/$1"

@@ -3,46 +3,17 @@
 # (fuzz/base64_decode.cpp) with libFuzzer and AddressSanitizer (plus UndefinedBehaviorSanitizer),
 # each for a bounded time. Usage, from anywhere:
 #   fuzz/run_json_base64.sh [seconds]   # per target; default 20
-# It compiles the framework sources with clang++ -fsanitize=fuzzer-no-link,address,undefined,
-# links each target with -fsanitize=fuzzer,address,undefined, seeds a corpus and runs it with
-# -max_total_time=seconds. Objects, binaries, corpora and any crash files go to
+# It compiles the framework sources with clang++ -fsanitize=fuzzer-no-link,address,undefined
+# (see fuzz/lib.sh), links each target with -fsanitize=fuzzer,address,undefined, seeds a corpus
+# and runs it with -max_total_time=seconds. Objects, binaries, corpora and any crash files go to
 # build-fuzz-json-base64/ (ignored by git). Exit status 0 means no target found anything.
-# Needs clang++ with libFuzzer (Debian: clang) and ACE (libace-dev).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "$0")/lib.sh"
 out="$root/build-fuzz-json-base64"
 seconds="${1:-20}"
-cxx="${CXX_FUZZ:-clang++}"
-jobs="${FUZZ_JOBS:-8}"
-mkdir -p "$out/obj"
 
-sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
-common=(-std=c++20 -O1 -g -fno-omit-frame-pointer -I"$root" -fmacro-prefix-map="$root/="
-        "${sanitize[@]}")
-export cxx out
-export common_flags="${common[*]}"
-
-# One object per framework source, rebuilt when the source is newer.
-compile_one() {
-    local src="$1"
-    local module=standard
-    case "$src" in */platform/*) module=platform ;; esac
-    local obj="$out/obj/$module-$(basename "${src%.cpp}").o"
-    if [ ! -e "$obj" ] || [ "$src" -nt "$obj" ]; then
-        # shellcheck disable=SC2086
-        "$cxx" $common_flags -fsanitize=fuzzer-no-link -DQEL_MODULE="\"$module\"" \
-            -c "$src" -o "$obj"
-    fi
-}
-export -f compile_one
-printf '%s\n' "$root"/class_a/standard/*.cpp "$root"/platform/*.cpp |
-    xargs -P "$jobs" -I{} bash -c 'compile_one "$1"' _ {}
-objects=("$out"/obj/*.o)
-
-link_target() { # name
-    "$cxx" "${common[@]}" -fsanitize=fuzzer -DQEL_MODULE="\"fuzz\"" \
-        "$root/fuzz/$1.cpp" "${objects[@]}" -lACE -lpthread -ldl -o "$out/$1"
-}
+fuzz_compile "$out" class_a/standard platform
 
 seed() { # corpus-dir name text
     printf '%b' "$3" > "$1/$2"
@@ -50,7 +21,7 @@ seed() { # corpus-dir name text
 
 status=0
 for target in json_extract base64_decode; do
-    link_target "$target"
+    fuzz_link fuzz "$root/fuzz/$target.cpp" "$out/$target"
     corpus="$out/corpus-$target"
     mkdir -p "$corpus" "$out/findings-$target"
     case "$target" in

@@ -6,12 +6,10 @@
 namespace qel {
 
 bool CArithmeticExprNode::interpret() {
-    CNodeBase* left = getLeft();
-    if (!left->interpret())
+    if (!_interpretOperands())
         return false;
-    CNodeBase* right = getRight();
-    if (!right->interpret())
-        return false;
+    CNodeBase* left = _left.get();
+    CNodeBase* right = _right.get();
     const CVariant& a = left->value();
     switch (_operator.code()) {
     case COperator::Multiply:

@@ -4,13 +4,9 @@
 namespace qel {
 
 bool CAssignExprNode::interpret() {
-    CNodeBase* left = getLeft();
-    if (!left->interpret())
+    if (!_interpretOperands())
         return false;
-    CNodeBase* right = getRight();
-    if (!right->interpret())
-        return false;
-    if (dynamic_cast<CNonterminalNode*>(left) == nullptr)
+    if (dynamic_cast<CNonterminalNode*>(_left.get()) == nullptr)
         _fail(QEL_SITE, "CAssignExprNode::interpret",
               CMessage("Cannot execute expression assignment."), CMessage("Invalid node."));
     // There is no store of named values: an assignment has the empty value.

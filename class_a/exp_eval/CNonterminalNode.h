@@ -29,6 +29,9 @@ public:
     void setOperatorCode(const COperator& op) { _operator = op; }
 
 protected:
+    /// Interprets the left operand, then the right one; false at the first that fails.
+    bool _interpretOperands() { return getLeft()->interpret() && getRight()->interpret(); }
+
     std::unique_ptr<CNodeBase> _left;
     std::unique_ptr<CNodeBase> _right;
     COperator _operator;

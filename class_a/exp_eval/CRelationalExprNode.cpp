@@ -4,12 +4,10 @@
 namespace qel {
 
 bool CRelationalExprNode::interpret() {
-    CNodeBase* left = getLeft();
-    if (!left->interpret())
+    if (!_interpretOperands())
         return false;
-    CNodeBase* right = getRight();
-    if (!right->interpret())
-        return false;
+    CNodeBase* left = _left.get();
+    CNodeBase* right = _right.get();
     const CVariant& a = left->value();
     const CVariant& b = right->value();
     bool result = false;

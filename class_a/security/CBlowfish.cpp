@@ -201,8 +201,19 @@ inline uint32_t f(const uint32_t (&s)[4][256], uint32_t x) {
     return ((s[0][x >> 24] + s[1][(x >> 16) & 0xFF]) ^ s[2][(x >> 8) & 0xFF]) + s[3][x & 0xFF];
 }
 
-inline bool validLength(uint64_t length) {
-    return length != 0 && length % 8 == 0;
+// The 16 rounds; decryption takes the P-array backwards.
+template <bool Backwards>
+inline void rounds(const uint32_t (&p)[18], const uint32_t (&s)[4][256], uint32_t& left,
+                   uint32_t& right) {
+    const auto key = [&p](int i) { return Backwards ? p[17 - i] : p[i]; };
+    uint32_t l = left ^ key(0);
+    uint32_t r = right;
+    for (int i = 1; i < 17; i += 2) {
+        r ^= f(s, l) ^ key(i);
+        l ^= f(s, r) ^ key(i + 1);
+    }
+    left = r ^ key(17);
+    right = l;
 }
 
 // Closes the descriptor on every path out.
@@ -295,49 +306,17 @@ CBlowfish::~CBlowfish() {
 }
 
 void CBlowfish::_encryptBlock(uint32_t& left, uint32_t& right) const {
-    uint32_t l = left ^ _p[0];
-    uint32_t r = right;
-    r ^= f(_s, l) ^ _p[1];
-    l ^= f(_s, r) ^ _p[2];
-    r ^= f(_s, l) ^ _p[3];
-    l ^= f(_s, r) ^ _p[4];
-    r ^= f(_s, l) ^ _p[5];
-    l ^= f(_s, r) ^ _p[6];
-    r ^= f(_s, l) ^ _p[7];
-    l ^= f(_s, r) ^ _p[8];
-    r ^= f(_s, l) ^ _p[9];
-    l ^= f(_s, r) ^ _p[10];
-    r ^= f(_s, l) ^ _p[11];
-    l ^= f(_s, r) ^ _p[12];
-    r ^= f(_s, l) ^ _p[13];
-    l ^= f(_s, r) ^ _p[14];
-    r ^= f(_s, l) ^ _p[15];
-    l ^= f(_s, r) ^ _p[16];
-    left = r ^ _p[17];
-    right = l;
+    rounds<false>(_p, _s, left, right);
 }
 
 void CBlowfish::_decryptBlock(uint32_t& left, uint32_t& right) const {
-    uint32_t l = left ^ _p[17];
-    uint32_t r = right;
-    r ^= f(_s, l) ^ _p[16];
-    l ^= f(_s, r) ^ _p[15];
-    r ^= f(_s, l) ^ _p[14];
-    l ^= f(_s, r) ^ _p[13];
-    r ^= f(_s, l) ^ _p[12];
-    l ^= f(_s, r) ^ _p[11];
-    r ^= f(_s, l) ^ _p[10];
-    l ^= f(_s, r) ^ _p[9];
-    r ^= f(_s, l) ^ _p[8];
-    l ^= f(_s, r) ^ _p[7];
-    r ^= f(_s, l) ^ _p[6];
-    l ^= f(_s, r) ^ _p[5];
-    r ^= f(_s, l) ^ _p[4];
-    l ^= f(_s, r) ^ _p[3];
-    r ^= f(_s, l) ^ _p[2];
-    l ^= f(_s, r) ^ _p[1];
-    left = r ^ _p[0];
-    right = l;
+    rounds<true>(_p, _s, left, right);
+}
+
+void CBlowfish::_checkLength(uint64_t length, const char* message) {
+    if (length == 0 || length % 8 != 0)
+        QEL_THROW(CException, "CBlowfish::init", CMessage(message),
+                  CMessage("Invalid buffer length."));
 }
 
 void CBlowfish::_resetVector() {
@@ -436,32 +415,24 @@ void CBlowfish::_decryptBuffer(const unsigned char* source, unsigned char* desti
 }
 
 void CBlowfish::encrypt(unsigned char* buffer, uint64_t length, int mode) {
-    if (!validLength(length))
-        QEL_THROW(CException, "CBlowfish::init", CMessage("Cannot decipher blowfish buffer."),
-                  CMessage("Invalid buffer length."));
+    _checkLength(length, "Cannot decipher blowfish buffer.");
     _encryptBuffer(buffer, buffer, length, mode);
 }
 
 void CBlowfish::decrypt(unsigned char* buffer, uint64_t length, int mode) {
-    if (!validLength(length))
-        QEL_THROW(CException, "CBlowfish::init", CMessage("Cannot decipher blowfish buffer."),
-                  CMessage("Invalid buffer length."));
+    _checkLength(length, "Cannot decipher blowfish buffer.");
     _decryptBuffer(buffer, buffer, length, mode);
 }
 
 void CBlowfish::encryptTo(const unsigned char* source, unsigned char* destination, uint64_t length,
                           int mode) {
-    if (!validLength(length))
-        QEL_THROW(CException, "CBlowfish::init", CMessage("Cannot decipher blowfish buffer."),
-                  CMessage("Invalid buffer length."));
+    _checkLength(length, "Cannot decipher blowfish buffer.");
     _encryptBuffer(source, destination, length, mode);
 }
 
 void CBlowfish::decryptTo(const unsigned char* source, unsigned char* destination, uint64_t length,
                           int mode) {
-    if (!validLength(length))
-        QEL_THROW(CException, "CBlowfish::init", CMessage("Cannot decipher buffer."),
-                  CMessage("Invalid buffer length."));
+    _checkLength(length, "Cannot decipher buffer.");
     _decryptBuffer(source, destination, length, mode);
 }
 

@@ -62,6 +62,8 @@ private:
     void _decryptBuffer(const unsigned char* source, unsigned char* destination, uint64_t length,
                         int mode);
     void _resetVector();
+    /// Throws the message unless the length is a non-zero multiple of 8.
+    void _checkLength(uint64_t length, const char* message);
 
     unsigned char _initialVector[8] = {};
     unsigned char _vector[8] = {};

@@ -36,8 +36,6 @@ inline void ii(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, int 
     a = rotl(a + (c ^ (b | ~d)) + x + t, s) + b;
 }
 
-const unsigned char kPadding[64] = {0x80};
-
 } // namespace
 
 void CMD5Context::reset() {
@@ -45,51 +43,23 @@ void CMD5Context::reset() {
     _state[1] = 0xefcdab89;
     _state[2] = 0x98badcfe;
     _state[3] = 0x10325476;
-    _count[0] = _count[1] = 0;
-    std::memset(_buffer, 0, sizeof _buffer);
+    _blocks.clear();
     std::memset(_digest, 0, sizeof _digest);
 }
 
 void CMD5Context::update(const unsigned char* bytes, uint32_t length) {
-    if (length == 0)
-        return;
-    uint32_t index = (_count[0] >> 3) & 0x3F;
-    const uint32_t bits = length << 3;
-    _count[0] += bits;
-    if (_count[0] < bits)
-        ++_count[1];
-    _count[1] += length >> 29;
-
-    uint32_t i = 0;
-    const uint32_t partLength = 64 - index;
-    if (length >= partLength) {
-        std::memcpy(_buffer + index, bytes, partLength);
-        _transform(_buffer);
-        for (i = partLength; length - i >= 64; i += 64)
-            _transform(bytes + i);
-        index = 0;
-    }
-    std::memcpy(_buffer + index, bytes + i, length - i);
+    _blocks.add(bytes, length, [this](const unsigned char* block) { _transform(block); });
 }
 
 void CMD5Context::update(const CHexStore& bytes) {
-    const unsigned char* p = bytes.data();
-    uint64_t left = bytes.size();
-    while (left > 0) {
-        const uint32_t piece = left > 0x40000000u ? 0x40000000u : static_cast<uint32_t>(left);
-        update(p, piece);
-        p += piece;
-        left -= piece;
-    }
+    _blocks.add(bytes, [this](const unsigned char* block) { _transform(block); });
 }
 
 void CMD5Context::final() {
     unsigned char length[8];
-    store32le(length, _count[0]);
-    store32le(length + 4, _count[1]);
-    const uint32_t index = (_count[0] >> 3) & 0x3F;
-    update(kPadding, index < 56 ? 56 - index : 120 - index);
-    update(length, 8);
+    store32le(length, _blocks.bitsLow());
+    store32le(length + 4, _blocks.bitsHigh());
+    _blocks.pad(length, [this](const unsigned char* block) { _transform(block); });
     for (int i = 0; i < 4; ++i)
         store32le(_digest + 4 * i, _state[i]);
 }

@@ -22,7 +22,7 @@ inline void store32be(unsigned char* p, uint32_t v) {
     p[3] = static_cast<unsigned char>(v);
 }
 
-const unsigned char kPadding[64] = {0x80};
+const unsigned char kZeroBlock[CDigestBlockBuffer::kBlockLength] = {};
 
 } // namespace
 
@@ -32,58 +32,29 @@ void CSHA1Context::reset() {
     _state[2] = 0x98BADCFE;
     _state[3] = 0x10325476;
     _state[4] = 0xC3D2E1F0;
-    _count[0] = _count[1] = 0;
+    _blocks.clear();
 }
 
 void CSHA1Context::update(const unsigned char* bytes, uint32_t length) {
-    if (length == 0)
-        return;
-    uint32_t index = (_count[0] >> 3) & 63;
-    const uint32_t bits = length << 3;
-    _count[0] += bits;
-    if (_count[0] < bits)
-        ++_count[1];
-    _count[1] += length >> 29;
-
-    uint32_t i = 0;
-    if (index + length > 63) {
-        i = 64 - index;
-        std::memcpy(_buffer + index, bytes, i);
-        _transform(_buffer);
-        for (; length - i >= 64; i += 64)
-            _transform(bytes + i);
-        index = 0;
-    }
-    std::memcpy(_buffer + index, bytes + i, length - i);
+    _blocks.add(bytes, length, [this](const unsigned char* block) { _transform(block); });
 }
 
 void CSHA1Context::update(const CHexStore& bytes) {
-    const unsigned char* p = bytes.data();
-    uint64_t left = bytes.size();
-    while (left > 0) {
-        const uint32_t piece = left > 0x40000000u ? 0x40000000u : static_cast<uint32_t>(left);
-        update(p, piece);
-        p += piece;
-        left -= piece;
-    }
+    _blocks.add(bytes, [this](const unsigned char* block) { _transform(block); });
 }
 
 void CSHA1Context::final() {
     unsigned char length[8];
-    store32be(length, _count[1]);
-    store32be(length + 4, _count[0]);
-    // 0x80, then zeros up to 56 bytes modulo 64, then the bit count.
-    const uint32_t index = (_count[0] >> 3) & 63;
-    update(kPadding, index < 56 ? 56 - index : 120 - index);
-    update(length, 8);
+    store32be(length, _blocks.bitsHigh());
+    store32be(length + 4, _blocks.bitsLow());
+    _blocks.pad(length, [this](const unsigned char* block) { _transform(block); });
     for (int i = 0; i < 5; ++i)
         store32be(_digest + 4 * i, _state[i]);
 
     // Nothing of the message stays behind: buffer, state, count and workspace are wiped.
-    std::memset(_buffer, 0, sizeof _buffer);
+    _blocks.clear();
     std::memset(_state, 0, sizeof _state);
-    std::memset(_count, 0, sizeof _count);
-    _transform(_buffer);
+    _transform(kZeroBlock);
     reset();
 }
 

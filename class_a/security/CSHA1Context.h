@@ -1,5 +1,6 @@
 // class_a/security/CSHA1Context.h
 #pragma once
+#include "class_a/security/CDigestBlockBuffer.h"
 #include "class_a/standard/CHexStore.h"
 
 #include <cstdint>
@@ -22,14 +23,13 @@ public:
     CHexStore digest();
 
     static constexpr uint32_t digestLength() { return 20; }
-    static constexpr uint32_t blockLength() { return 64; }
+    static constexpr uint32_t blockLength() { return CDigestBlockBuffer::kBlockLength; }
 
 private:
     void _transform(const unsigned char* block);
 
     uint32_t _state[5];
-    uint32_t _count[2]; // message length in bits, low word first
-    unsigned char _buffer[64];
+    CDigestBlockBuffer _blocks;
     unsigned char _digest[20];
     uint32_t _workspace[16]; // the message words of the block being transformed
 };

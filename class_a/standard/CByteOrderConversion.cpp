@@ -52,12 +52,9 @@ uint32_t CByteOrderConversion::ntoh(uint32_t value) {
 int32_t CByteOrderConversion::ntoh(int32_t value) {
     return static_cast<int32_t>(ntohl(static_cast<uint32_t>(value)));
 }
+// Reversing the bytes is its own inverse.
 uint64_t CByteOrderConversion::ntoh(uint64_t value) {
-    if (_bigEndian)
-        return value;
-    const uint32_t high = ntohl(static_cast<uint32_t>(value >> 32));
-    const uint32_t low = ntohl(static_cast<uint32_t>(value));
-    return (static_cast<uint64_t>(low) << 32) | high;
+    return hton(value);
 }
 int64_t CByteOrderConversion::ntoh(int64_t value) {
     return static_cast<int64_t>(ntoh(static_cast<uint64_t>(value)));

@@ -35,6 +35,38 @@ bool equalsNoCase(const std::string& text, const char* word) {
     return text.size() == std::strlen(word) && qel_text::equalNoCase(text, word);
 }
 
+// The address in the subtype's family; a general subtype keeps it as it is.
+CIPAddress inFamilyOf(CIPAddress address, CVariantSubType subtype) {
+    if (subtype.value() != CVariantSubType::GENERAL) {
+        const int32_t family = CVariantSubType::addressType(subtype.value());
+        if (family != address.family())
+            address.mapTo(family);
+    }
+    return address;
+}
+
+// The address as a number: false for an IPv6 address whose upper 64 bits are not all zero.
+bool addressValue(const CIPAddress& address, uint64_t& value) {
+    value = 0;
+    if (address.family() == CIPAddress::IPV4) {
+        value = readBigEndian(address.raw_addr(), 4);
+    } else if (address.family() == CIPAddress::IPV6) {
+        const unsigned char* bytes = address.raw_addr();
+        if (readBigEndian(bytes, 8) != 0)
+            return false;
+        value = readBigEndian(bytes + 8, 8);
+    }
+    return true;
+}
+
+// The bytes as a big-endian number; more than eight throw the message, '%1' the bytes.
+uint64_t storeValue(const CHexStore& store, const char* method, const char* message) {
+    if (store.size() > 8)
+        QEL_THROW_STATIC(CException, method, CMessage(message) << store.string(),
+                         CMessage("Integer overflow."));
+    return readBigEndian(store.rawData(), store.size());
+}
+
 } // namespace
 
 // Rows are source types, columns target types, in code order. Constant initialisation: the
@@ -207,19 +239,12 @@ void CVariantConversion::_ipaddressToHexstore(CVariant& v, CVariantType, CVarian
 // The exact value of the address; an IPv6 value beyond the target's range throws.
 void CVariantConversion::_ipaddressToInteger(CVariant& v, CVariantType target, CVariantSubType,
                                              const char*) {
-    const CIPAddress& address = v._ipaddress;
     uint64_t value = 0;
-    if (address.family() == CIPAddress::IPV4) {
-        value = readBigEndian(address.raw_addr(), 4);
-    } else if (address.family() == CIPAddress::IPV6) {
-        const unsigned char* bytes = address.raw_addr();
-        value = readBigEndian(bytes + 8, 8);
-        if (readBigEndian(bytes, 8) != 0 || value > static_cast<uint64_t>(INT64_MAX))
-            QEL_THROW_STATIC(CException, "CVariantConversion::_ipaddressToInteger",
-                             CMessage("Cannot convert ip address '%1' to type '%2'.")
-                                 << address.string() << target.string(),
-                             CMessage("Integer overflow."));
-    }
+    if (!addressValue(v._ipaddress, value) || value > static_cast<uint64_t>(INT64_MAX))
+        QEL_THROW_STATIC(CException, "CVariantConversion::_ipaddressToInteger",
+                         CMessage("Cannot convert ip address '%1' to type '%2'.")
+                             << v._ipaddress.string() << target.string(),
+                         CMessage("Integer overflow."));
     v._integer = static_cast<int64_t>(value);
     _finish(v, T::INTEGER, 0);
 }
@@ -233,19 +258,12 @@ void CVariantConversion::_ipaddressToEndpoint(CVariant& v, CVariantType, CVarian
 
 void CVariantConversion::_ipaddressToUInteger(CVariant& v, CVariantType target, CVariantSubType,
                                               const char*) {
-    const CIPAddress& address = v._ipaddress;
     uint64_t value = 0;
-    if (address.family() == CIPAddress::IPV4) {
-        value = readBigEndian(address.raw_addr(), 4);
-    } else if (address.family() == CIPAddress::IPV6) {
-        const unsigned char* bytes = address.raw_addr();
-        if (readBigEndian(bytes, 8) != 0)
-            QEL_THROW_STATIC(CException, "CVariantConversion::_ipaddressToUInteger",
-                             CMessage("Cannot convert ip address '%1' to type '%2'.")
-                                 << address.string() << target.string(),
-                             CMessage("Integer overflow."));
-        value = readBigEndian(bytes + 8, 8);
-    }
+    if (!addressValue(v._ipaddress, value))
+        QEL_THROW_STATIC(CException, "CVariantConversion::_ipaddressToUInteger",
+                         CMessage("Cannot convert ip address '%1' to type '%2'.")
+                             << v._ipaddress.string() << target.string(),
+                         CMessage("Integer overflow."));
     v._uinteger = value;
     _finish(v, T::UINTEGER, 0);
 }
@@ -312,13 +330,7 @@ void CVariantConversion::_timeToUInteger(CVariant& v, CVariantType, CVariantSubT
 
 void CVariantConversion::_stringToIPAddress(CVariant& v, CVariantType, CVariantSubType subtype,
                                             const char*) {
-    CIPAddress address(v._string);
-    if (subtype.value() != CVariantSubType::GENERAL) {
-        const int32_t family = CVariantSubType::addressType(subtype.value());
-        if (family != address.family())
-            address.mapTo(family);
-    }
-    v._ipaddress = address;
+    v._ipaddress = inFamilyOf(CIPAddress(v._string), subtype);
     _finish(v, T::IPADDRESS, subtype);
 }
 
@@ -409,23 +421,16 @@ void CVariantConversion::_hexstoreToString(CVariant& v, CVariantType, CVariantSu
 
 void CVariantConversion::_hexstoreToInteger(CVariant& v, CVariantType, CVariantSubType,
                                             const char*) {
-    if (v._hexstore.size() > 8)
-        QEL_THROW_STATIC(CException, "CVariantConversion::_hexstoreToInteger",
-                         CMessage("Cannot convert byte sequence '%1' to an integer.")
-                             << v._hexstore.string(),
-                         CMessage("Integer overflow."));
-    v._integer = static_cast<int64_t>(readBigEndian(v._hexstore.rawData(), v._hexstore.size()));
+    v._integer = static_cast<int64_t>(
+        storeValue(v._hexstore, "CVariantConversion::_hexstoreToInteger",
+                   "Cannot convert byte sequence '%1' to an integer."));
     _finish(v, T::INTEGER, 0);
 }
 
 void CVariantConversion::_hexstoreToUInteger(CVariant& v, CVariantType, CVariantSubType,
                                              const char*) {
-    if (v._hexstore.size() > 8)
-        QEL_THROW_STATIC(CException, "CVariantConversion::_hexstoreToUInteger",
-                         CMessage("Cannot convert byte sequence '%1' to an unsigned integer.")
-                             << v._hexstore.string(),
-                         CMessage("Integer overflow."));
-    v._uinteger = readBigEndian(v._hexstore.rawData(), v._hexstore.size());
+    v._uinteger = storeValue(v._hexstore, "CVariantConversion::_hexstoreToUInteger",
+                             "Cannot convert byte sequence '%1' to an unsigned integer.");
     _finish(v, T::UINTEGER, 0);
 }
 
@@ -539,13 +544,7 @@ void CVariantConversion::_uintegerToInteger(CVariant& v, CVariantType, CVariantS
 
 void CVariantConversion::_endpointToIPAddress(CVariant& v, CVariantType, CVariantSubType subtype,
                                               const char*) {
-    CIPAddress address = v._endpoint.ip_address();
-    if (subtype.value() != CVariantSubType::GENERAL) {
-        const int32_t family = CVariantSubType::addressType(subtype.value());
-        if (family != address.family())
-            address.mapTo(family);
-    }
-    v._ipaddress = address;
+    v._ipaddress = inFamilyOf(v._endpoint.ip_address(), subtype);
     _finish(v, T::IPADDRESS, subtype);
 }
 

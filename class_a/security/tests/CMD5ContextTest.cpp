@@ -5,24 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
 using qel::CHexStore;
 using qel::CMD5Context;
 using qel::test::bytesOf;
-using qel::test::opensslDigest;
-using qel::test::randomBytes;
 using qel::test::upper;
 
 namespace {
 
 std::string md5(const std::vector<unsigned char>& bytes) {
-    CMD5Context context;
-    context.update(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return context.digest().string();
+    return qel::test::digestOf<CMD5Context>(bytes);
 }
 
 struct Vector {
@@ -48,36 +42,11 @@ TEST(CMD5ContextVectors, MatchTheRfc1321Suite) {
 }
 
 TEST(CMD5ContextOracle, MatchesOpenSslOverRandomInputsOfManyLengths) {
-    std::mt19937 random(1321);
-    for (size_t length : qel::test::digestLengths()) {
-        const auto bytes = randomBytes(random, length);
-        EXPECT_EQ(md5(bytes), opensslDigest(EVP_md5(), bytes)) << "length " << length;
-    }
+    qel::test::expectMatchesOpenSsl<CMD5Context>(EVP_md5(), 1321);
 }
 
 TEST(CMD5ContextPieces, AnySplitGivesTheSameDigest) {
-    std::mt19937 random(7);
-    const auto bytes = randomBytes(random, 1000);
-    const std::string whole = md5(bytes);
-    for (size_t piece : {1u, 7u, 55u, 56u, 63u, 64u, 65u, 128u, 999u}) {
-        CMD5Context context;
-        for (size_t at = 0; at < bytes.size(); at += piece) {
-            const size_t n = std::min(piece, bytes.size() - at);
-            context.update(bytes.data() + at, static_cast<uint32_t>(n));
-        }
-        EXPECT_EQ(context.digest().string(), whole) << "pieces of " << piece;
-    }
-    // random splits, empty pieces included
-    for (int round = 0; round < 50; ++round) {
-        CMD5Context context;
-        size_t at = 0;
-        while (at < bytes.size()) {
-            const size_t n = std::min<size_t>(random() % 130, bytes.size() - at);
-            context.update(bytes.data() + at, static_cast<uint32_t>(n));
-            at += n;
-        }
-        EXPECT_EQ(context.digest().string(), whole) << "round " << round;
-    }
+    qel::test::expectAnySplitGivesTheSameDigest<CMD5Context>(7);
 }
 
 TEST(CMD5ContextReuse, DigestLeavesTheContextReadyForTheNextMessage) {

@@ -5,24 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
 using qel::CHexStore;
 using qel::CSHA1Context;
 using qel::test::bytesOf;
-using qel::test::opensslDigest;
-using qel::test::randomBytes;
 using qel::test::upper;
 
 namespace {
 
 std::string sha1(const std::vector<unsigned char>& bytes) {
-    CSHA1Context context;
-    context.update(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return context.digest().string();
+    return qel::test::digestOf<CSHA1Context>(bytes);
 }
 
 const char* const kAbc = "a9-99-3e-36-47-06-81-6a-ba-3e-25-71-78-50-c2-6c-9c-d0-d8-9d";
@@ -38,35 +32,11 @@ TEST(CSHA1ContextVectors, MatchTheFips180Examples) {
 }
 
 TEST(CSHA1ContextOracle, MatchesOpenSslOverRandomInputsOfManyLengths) {
-    std::mt19937 random(1801);
-    for (size_t length : qel::test::digestLengths()) {
-        const auto bytes = randomBytes(random, length);
-        EXPECT_EQ(sha1(bytes), opensslDigest(EVP_sha1(), bytes)) << "length " << length;
-    }
+    qel::test::expectMatchesOpenSsl<CSHA1Context>(EVP_sha1(), 1801);
 }
 
 TEST(CSHA1ContextPieces, AnySplitGivesTheSameDigest) {
-    std::mt19937 random(11);
-    const auto bytes = randomBytes(random, 1000);
-    const std::string whole = sha1(bytes);
-    for (size_t piece : {1u, 7u, 55u, 56u, 63u, 64u, 65u, 128u, 999u}) {
-        CSHA1Context context;
-        for (size_t at = 0; at < bytes.size(); at += piece) {
-            const size_t n = std::min(piece, bytes.size() - at);
-            context.update(bytes.data() + at, static_cast<uint32_t>(n));
-        }
-        EXPECT_EQ(context.digest().string(), whole) << "pieces of " << piece;
-    }
-    for (int round = 0; round < 50; ++round) {
-        CSHA1Context context;
-        size_t at = 0;
-        while (at < bytes.size()) {
-            const size_t n = std::min<size_t>(random() % 130, bytes.size() - at);
-            context.update(bytes.data() + at, static_cast<uint32_t>(n));
-            at += n;
-        }
-        EXPECT_EQ(context.digest().string(), whole) << "round " << round;
-    }
+    qel::test::expectAnySplitGivesTheSameDigest<CSHA1Context>(11);
 }
 
 TEST(CSHA1ContextReuse, ASecondMessageIsCorrectWithOrWithoutReset) {

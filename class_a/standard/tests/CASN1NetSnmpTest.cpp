@@ -3,6 +3,8 @@
 // each reads what the other wrote to the same values.
 #include "class_a/standard/CASN1.h"
 
+#include "class_a/standard/tests/OctetsTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <net-snmp/net-snmp-config.h>
@@ -15,17 +17,8 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-std::string hex(const Bytes& bytes) {
-    std::string out;
-    char two[4];
-    for (uint8_t b : bytes) {
-        std::snprintf(two, sizeof two, "%02X ", b);
-        out += two;
-    }
-    return out;
-}
+using qel::test::Bytes;
+using qel::test::hex;
 
 // Runs an encoder over a buffer of `room` octets and returns what it wrote.
 template <class F> Bytes encode(F&& build, size_t room = 2048) {

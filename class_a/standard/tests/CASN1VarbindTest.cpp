@@ -5,6 +5,7 @@
 
 #include "class_a/standard/tests/CVariantTestSupport.h"
 #include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/OctetsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,8 @@ using qel::test::expectFailure;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-std::string hex(const Bytes& bytes) {
-    std::string out;
-    char two[4];
-    for (uint8_t b : bytes) {
-        std::snprintf(two, sizeof two, "%02X ", b);
-        out += two;
-    }
-    return out;
-}
+using qel::test::Bytes;
+using qel::test::hex;
 
 Bytes fromHex(const std::string& text) {
     Bytes out;

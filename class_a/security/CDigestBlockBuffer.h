@@ -1,0 +1,81 @@
+// class_a/security/CDigestBlockBuffer.h
+#pragma once
+#include "class_a/standard/CHexStore.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace qel {
+
+/// The 64-byte block buffer and 64-bit message bit count of the MD5 and SHA-1 contexts: bytes
+/// given in any number of pieces reach the context's block transform one whole block at a time.
+class CDigestBlockBuffer {
+public:
+    static constexpr uint32_t kBlockLength = 64;
+
+    CDigestBlockBuffer() { clear(); }
+
+    /// No bytes counted, buffer zeroed.
+    void clear() {
+        _count[0] = _count[1] = 0;
+        std::memset(_buffer, 0, sizeof _buffer);
+    }
+
+    /// Counts the bytes and calls transform(const unsigned char* block) for each block completed.
+    template <class Transform>
+    void add(const unsigned char* bytes, uint32_t length, Transform&& transform) {
+        if (length == 0)
+            return;
+        uint32_t index = _index();
+        const uint32_t bits = length << 3;
+        _count[0] += bits;
+        if (_count[0] < bits)
+            ++_count[1];
+        _count[1] += length >> 29;
+
+        uint32_t i = 0;
+        const uint32_t partLength = kBlockLength - index;
+        if (length >= partLength) {
+            std::memcpy(_buffer + index, bytes, partLength);
+            transform(static_cast<const unsigned char*>(_buffer));
+            for (i = partLength; length - i >= kBlockLength; i += kBlockLength)
+                transform(bytes + i);
+            index = 0;
+        }
+        std::memcpy(_buffer + index, bytes + i, length - i);
+    }
+
+    /// The store's bytes, in pieces of at most 1 GiB so that each piece's bit count fits.
+    template <class Transform>
+    void add(const CHexStore& bytes, Transform&& transform) {
+        const unsigned char* p = bytes.data();
+        uint64_t left = bytes.size();
+        while (left > 0) {
+            const uint32_t piece = left > 0x40000000u ? 0x40000000u : static_cast<uint32_t>(left);
+            add(p, piece, transform);
+            p += piece;
+            left -= piece;
+        }
+    }
+
+    /// Ends the message: 0x80, zeros up to 56 bytes modulo 64, then the 8 length bytes, which
+    /// the caller builds from bitsLow()/bitsHigh() in its own byte order before calling this.
+    template <class Transform>
+    void pad(const unsigned char (&length)[8], Transform&& transform) {
+        static const unsigned char kPadding[kBlockLength] = {0x80};
+        const uint32_t index = _index();
+        add(kPadding, index < 56 ? 56 - index : 120 - index, transform);
+        add(length, 8, transform);
+    }
+
+    uint32_t bitsLow() const { return _count[0]; }
+    uint32_t bitsHigh() const { return _count[1]; }
+
+private:
+    uint32_t _index() const { return (_count[0] >> 3) & (kBlockLength - 1); }
+
+    uint32_t _count[2]; // message length in bits, low word first
+    unsigned char _buffer[kBlockLength];
+};
+
+} // namespace qel
