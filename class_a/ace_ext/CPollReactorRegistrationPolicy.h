@@ -32,34 +32,6 @@ public:
     }
     ~CPollReactorRegistrationPolicy() override = default;
 
-    /// Handle -1 takes the handler's own handle. A handle that another handler serves already
-    /// is refused (EEXIST); the same handler adds the mask to its registration. A full table
-    /// gives -1 with errno ENOMEM and leaves the sets alone.
-    int registerHandler(ACE_HANDLE handle, ACE_Event_Handler* handler,
-                        ACE_Reactor_Mask mask) override {
-        if (handler == nullptr) {
-            errno = EINVAL;
-            return -1;
-        }
-        if (handle == ACE_INVALID_HANDLE)
-            handle = handler->get_handle();
-        if (this->invalidHandle(handle))
-            return -1;
-        int slot;
-        {
-            CGuard<Lock> guard(this->_lock);
-            if (_servedByOther(handle, handler)) {
-                errno = EEXIST;
-                return -1;
-            }
-            slot = _storeEntry(_findSlot(handle, handler), handle, handler);
-        }
-        if (slot < 0)
-            return -1;
-        _applyRegisterMask(handle, mask, slot);
-        return 0;
-    }
-
     void findHandler(HandlerPointer& handler, ACE_HANDLE handle, int* index = nullptr) override {
         CGuard<Lock> guard(this->_lock);
         if (handleInRange(handle))
@@ -108,8 +80,6 @@ public:
     }
 
     int usesEventAssociations() const override { return 1; }
-
-    int close() override { return Base::close(); }
 
     void handlerAt(HandlerPointer& handler, int index) override {
         if (index >= 0 && static_cast<size_t>(index) < _table.size())
@@ -168,6 +138,12 @@ public:
                 freeSlot = static_cast<int>(slot);
         }
         return freeSlot;
+    }
+    bool _servedByOther(ACE_HANDLE handle, ACE_Event_Handler* handler) const override {
+        for (size_t slot = 0; slot < this->_entriesInUse && slot < _table.size(); ++slot)
+            if (_table[slot].handle == handle && _table[slot].handler.get() != handler)
+                return true;
+        return false;
     }
     /// Slot -1 appends; a full table gives -1 with errno ENOMEM.
     int _storeEntry(int slot, ACE_HANDLE handle, ACE_Event_Handler* handler) override {
@@ -246,13 +222,6 @@ private:
     CPollReactorEventHandleSet* _eventHandles() const {
         return static_cast<CPollReactorHandleSetMgr*>(this->manager())->eventHandles();
     }
-    bool _servedByOther(ACE_HANDLE handle, ACE_Event_Handler* handler) const {
-        for (size_t slot = 0; slot < this->_entriesInUse && slot < _table.size(); ++slot)
-            if (_table[slot].handle == handle && _table[slot].handler.get() != handler)
-                return true;
-        return false;
-    }
-
     std::vector<Entry> _table;
 };
 

@@ -56,47 +56,75 @@ void CReactorNotify::open(ACE_Reactor_Impl* reactor) {
 }
 
 int CReactorNotify::notify(Item item) {
-    CGuard<CNRMutex> guard(_mutex);
-    if (_reactor == nullptr || _closed)
+    // Refusals are decided under the lock and thrown after it, so that building an exception
+    // never holds up the reactor thread or other senders.
+    enum class Refusal { None, NoReactor, Full, WriteFailed } refusal = Refusal::None;
+    int code = 0;
+    {
+        CGuard<CNRMutex> guard(_mutex);
+        if (_reactor == nullptr || _closed) {
+            refusal = Refusal::NoReactor;
+        } else if (_queue.size() >= _capacity) {
+            refusal = Refusal::Full;
+        } else {
+            _queue.push_back(item);
+            if (_queue.size() == 1) {
+                // The descriptor turns readable with the first item and stays so until the
+                // last one is consumed.
+                const uint64_t one = 1;
+                if (::write(_wakeup, &one, sizeof one) != static_cast<ssize_t>(sizeof one)) {
+                    code = errno;
+                    _queue.pop_back();
+                    refusal = code == EAGAIN ? Refusal::Full : Refusal::WriteFailed;
+                }
+            }
+        }
+    }
+    switch (refusal) {
+    case Refusal::None:
+        return static_cast<int>(sizeof(Item));
+    case Refusal::NoReactor:
         QEL_THROW(CExNotifyFull, "CReactorNotify::notify",
                   CMessage("Failed to accept reactor notification."),
                   CMessage("The reactor does not exist."));
-    if (_queue.size() >= _capacity)
+    case Refusal::Full:
         QEL_THROW(CExNotifyFull, "CReactorNotify::notify",
                   CMessage("Failed to accept reactor notification."),
                   CMessage("Notification pipe overflow."));
-    _queue.push_back(item);
-    if (_queue.size() == 1) {
-        // The descriptor turns readable with the first item and stays so until the last goes.
-        const uint64_t one = 1;
-        if (::write(_wakeup, &one, sizeof one) != static_cast<ssize_t>(sizeof one)) {
-            const int code = errno;
-            _queue.pop_back();
-            if (code == EAGAIN)
-                QEL_THROW(CExNotifyFull, "CReactorNotify::notify",
-                          CMessage("Failed to accept reactor notification."),
-                          CMessage("Notification pipe overflow."));
-            QEL_THROW_SYSTEM(CException, "CReactorNotify::notify",
-                             CMessage("Cannot write to a reactor notification pipe."), code);
-        }
+    case Refusal::WriteFailed:
+        break;
     }
-    return static_cast<int>(sizeof(Item));
+    QEL_THROW_SYSTEM(CException, "CReactorNotify::notify",
+                     CMessage("Cannot write to a reactor notification pipe."), code);
 }
 
 CReactorNotify::Item CReactorNotify::_readData() {
-    CGuard<CNRMutex> guard(_mutex);
-    if (_queue.empty())
+    bool empty = false;
+    int code = 0;
+    Item item = 0;
+    {
+        CGuard<CNRMutex> guard(_mutex);
+        if (_queue.empty()) {
+            empty = true;
+        } else {
+            if (_queue.size() == 1) {
+                uint64_t count = 0;
+                if (::read(_wakeup, &count, sizeof count) < 0 && errno != EAGAIN)
+                    code = errno;
+            }
+            if (code == 0) {
+                item = _queue.front();
+                _queue.pop_front();
+            }
+        }
+    }
+    if (empty)
         QEL_THROW(CException, "CReactorNotify::_readData",
                   CMessage("Failed to receive reactor notification."),
                   CMessage("No data available."));
-    if (_queue.size() == 1) {
-        uint64_t count = 0;
-        if (::read(_wakeup, &count, sizeof count) < 0 && errno != EAGAIN)
-            QEL_THROW_SYSTEM(CException, "CReactorNotify::_readData",
-                             CMessage("Failed to receive reactor notification."), errno);
-    }
-    const Item item = _queue.front();
-    _queue.pop_front();
+    if (code != 0)
+        QEL_THROW_SYSTEM(CException, "CReactorNotify::_readData",
+                         CMessage("Failed to receive reactor notification."), code);
     return item;
 }
 

@@ -6,10 +6,12 @@
 #include "class_a/standard/CGuard.h"
 
 #include <ace/Event_Handler.h>
+#include <ace/Guard_T.h>
 #include <ace/Reactor.h>
 #include <ace/Sig_Handler.h>
 #include <ace/Timer_Heap.h>
 #include <ace/Timer_Queue.h>
+#include <ace/Timer_Queue_T.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -79,7 +81,8 @@ public:
     }
 
     /// Handle -1 takes the handler's own handle. 0, or -1 with errno EINVAL for an invalid
-    /// handle (or no handler).
+    /// handle (or no handler) and EEXIST for a handle that another handler serves; the same
+    /// handler adds the mask to its registration.
     virtual int registerHandler(ACE_HANDLE handle, ACE_Event_Handler* handler,
                                 ACE_Reactor_Mask mask) {
         if (handler == nullptr) {
@@ -93,6 +96,10 @@ public:
         int slot;
         {
             CGuard<Lock> guard(_lock);
+            if (_servedByOther(handle, handler)) {
+                errno = EEXIST;
+                return -1;
+            }
             slot = _storeEntry(_findSlot(handle, handler), handle, handler);
         }
         if (slot < 0)
@@ -204,6 +211,11 @@ public:
         return 0;
     }
 
+    /// True when another handler serves the handle already (called under the lock).
+    virtual bool _servedByOther(ACE_HANDLE handle, ACE_Event_Handler* handler) const {
+        return handle >= 0 && static_cast<size_t>(handle) < _handlers.size() &&
+               _handlers[handle].isValid() && _handlers[handle].get() != handler;
+    }
     virtual int _findSlot(ACE_HANDLE handle, ACE_Event_Handler*) { return handle; }
     virtual int _storeEntry(int slot, ACE_HANDLE, ACE_Event_Handler* handler) {
         if (slot < 0 || static_cast<size_t>(slot) >= _handlers.size()) {
@@ -300,20 +312,23 @@ public:
         return static_cast<int>(set.count());
     }
 
-    /// The timers whose expiry is not later than the queue's time; nothing is expired.
+    /// The timers whose expiry is not later than the queue's time; nothing is expired. A queue
+    /// of ACE's recursively locked kind (the reactor's own heap) is walked under its lock, as
+    /// other threads may schedule meanwhile.
     int countDueTimers() {
         TimerQueuePointer queue = timerQueuePointer();
         if (!queue.isValid())
             return 0;
         auto proxy = queue.operator->();
         TimerQueueType* q = proxy.operator->();
-        const ACE_Time_Value now = q->gettimeofday();
-        int due = 0;
-        auto& it = q->iter();
-        for (it.first(); !it.isdone(); it.next())
-            if (it.item()->get_timer_value() <= now)
-                ++due;
-        return due;
+        using LockedQueue =
+            ACE_Timer_Queue_T<ACE_Event_Handler*, ACE_Event_Handler_Handle_Timeout_Upcall,
+                              ACE_SYNCH_RECURSIVE_MUTEX>;
+        if (auto* locked = dynamic_cast<LockedQueue*>(q)) {
+            ACE_GUARD_RETURN(ACE_SYNCH_RECURSIVE_MUTEX, guard, locked->mutex(), 0);
+            return _countDue(*q);
+        }
+        return _countDue(*q);
     }
 
     /// A pointer to the wait (0), suspend (1) or ready (2) set.
@@ -392,6 +407,16 @@ protected:
     size_t _capacity = 0;
 
 private:
+    static int _countDue(TimerQueueType& q) {
+        const ACE_Time_Value now = q.gettimeofday();
+        int due = 0;
+        auto& it = q.iter();
+        for (it.first(); !it.isdone(); it.next())
+            if (it.item()->get_timer_value() <= now)
+                ++due;
+        return due;
+    }
+
     void _setSigHandler(ACE_Sig_Handler* sigHandler, bool owned) {
         if (_ownsSigHandler)
             delete _sigHandler;

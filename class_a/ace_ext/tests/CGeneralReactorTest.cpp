@@ -442,6 +442,28 @@ TEST(CGeneralReactorLoop, NotifyFromAnotherThreadWakesTheLoop) {
     EXPECT_EQ(loop.get(), 1);
 }
 
+TEST(CGeneralReactorLoop, AFullChannelRefusesWakeUpsAndLosesNoneItTook) {
+    CSTReactor reactor;
+    size_t accepted = 0;
+    for (;;) {
+        try {
+            reactor.notify();
+            ++accepted;
+        } catch (qel::CExNotifyFull& e) {
+            EXPECT_EQ(e.reason().text(), "Notification pipe overflow.");
+            break;
+        }
+        ASSERT_LE(accepted, size_t(1) << 20);
+    }
+    EXPECT_EQ(accepted, 65536u);
+    size_t woken = 0;
+    ACE_Time_Value zero(0);
+    while (reactor.handle_events(&zero) > 0)
+        ++woken;
+    EXPECT_EQ(woken, accepted);
+    EXPECT_EQ(reactor.notify(), 1);
+}
+
 TEST(CGeneralReactorLoop, AnExceptionFromAnUpcallLeavesTheLoopAndTheNextRoundGoesOn) {
     class Throwing : public RecordingHandler {
     public:

@@ -212,12 +212,13 @@ TEST(CReactorNotify, ManySendersLoseNothingAndKeepEachSendersOrder) {
     channel.open(&reactor);
 
     std::atomic<int> refused{0};
+    std::atomic<bool> abandon{false};
     std::vector<std::thread> senders;
     for (int s = 0; s < kSenders; ++s)
         senders.emplace_back([&, s] {
             for (uint32_t i = 1; i <= kEach; ++i) {
                 const CReactorNotify::Item item = (CReactorNotify::Item(s) << 32) | i;
-                for (;;) {
+                while (!abandon.load()) {
                     try {
                         channel.notify(item);
                         break;
@@ -236,8 +237,10 @@ TEST(CReactorNotify, ManySendersLoseNothingAndKeepEachSendersOrder) {
     const auto deadline = std::chrono::steady_clock::now() + qel::test::kGuard * 3;
     while (channel.items.size() < kSenders * kEach && std::chrono::steady_clock::now() < deadline) {
         ACE_Time_Value tenth(0, 100000);
-        ASSERT_GE(reactor.handle_events(&tenth), 0);
+        if (reactor.handle_events(&tenth) < 0)
+            break;
     }
+    abandon.store(true); // senders give up rather than wait for a loop that has stopped
     for (auto& t : senders)
         t.join();
 

@@ -1,0 +1,17 @@
+// class_a/exp_eval/CFuncExprNode.h
+#pragma once
+#include "class_a/exp_eval/CExpressionNode.h"
+
+namespace qel {
+
+/// A function call: the name (left) and the first item of the argument list (right).
+class CFuncExprNode : public CExpressionNode {
+public:
+    CFuncExprNode(CNodeBase* left, CNodeBase* right, CExpEval* evaluator)
+        : CExpressionNode(left, right, evaluator) {
+        _value = CVariant(false);
+    }
+    bool interpret() override;
+};
+
+} // namespace qel

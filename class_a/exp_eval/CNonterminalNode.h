@@ -1,0 +1,37 @@
+// class_a/exp_eval/CNonterminalNode.h
+#pragma once
+#include "class_a/exp_eval/CNodeBase.h"
+#include "class_a/exp_eval/COperator.h"
+
+#include <memory>
+
+namespace qel {
+
+/// Base of the nodes with operands; owns both children (null when the text lacked them).
+class CNonterminalNode : public CNodeBase {
+public:
+    CNonterminalNode() = default;
+    /// Takes ownership of both children.
+    CNonterminalNode(CNodeBase* left, CNodeBase* right, CExpEval* evaluator)
+        : CNodeBase(evaluator), _left(left), _right(right) {}
+    CNonterminalNode(CNodeBase* left, CExpEval* evaluator) : CNodeBase(evaluator), _left(left) {}
+    bool interpret() override = 0;
+
+    /// A null child throws "Left operand not defined." ("Right ...").
+    CNodeBase* getLeft() const;
+    CNodeBase* getRight() const;
+    CNodeBase* left() const { return _left.get(); }
+    CNodeBase* right() const { return _right.get(); }
+    /// Takes ownership of the node; the child held before is deleted.
+    void setLeft(CNodeBase* node) { _left.reset(node); }
+    void setRight(CNodeBase* node) { _right.reset(node); }
+    const COperator& operatorCode() const { return _operator; }
+    void setOperatorCode(const COperator& op) { _operator = op; }
+
+protected:
+    std::unique_ptr<CNodeBase> _left;
+    std::unique_ptr<CNodeBase> _right;
+    COperator _operator;
+};
+
+} // namespace qel

@@ -1,0 +1,15 @@
+// class_a/exp_eval/CRelationalExprNode.h
+#pragma once
+#include "class_a/exp_eval/CExpressionNode.h"
+
+namespace qel {
+
+/// A comparison of the left value with the right value; its value is a boolean.
+class CRelationalExprNode : public CExpressionNode {
+public:
+    CRelationalExprNode(CNodeBase* left, CNodeBase* right, CExpEval* evaluator)
+        : CExpressionNode(left, right, evaluator) {}
+    bool interpret() override;
+};
+
+} // namespace qel

@@ -1,0 +1,225 @@
+// class_a/exp_eval/tests/CExpEvalControlTest.cpp
+#include "class_a/exp_eval/CExpEval.h"
+#include "class_a/exp_eval/tests/EvalSupport.h"
+#include "class_a/extended/tests/TestController.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using qel::CExpEval;
+using qel::test::call;
+using qel::test::evaluate;
+using qel::test::expectFailure;
+using qel::test::text;
+using qel::test::ValueCase;
+
+namespace {
+
+const ValueCase kChoices[] = {
+    {"$COND(false, 2 > 1, false)", "boolean:true"},
+    {"$COND(0, 'x', 1)", "string:x"},
+    {"$COND(1 > 2, false)", "unknown:"},
+    {"$COND()", "unknown:"},
+    {"$IF(1 > 0, 'a', 'b')", "string:a"},
+    {"$IF(false, 'a', 'b')", "string:b"},
+    {"$IF('false', 1, 2)", "uinteger:2"},
+    {"$IF(true, 'a')", "error: Failed to execute function $IF(). (Not enough arguments.)"},
+    {"$IF(true, 'a', 'b', 'c')", "error: Failed to execute function $IF(). (Too many arguments.)"},
+    {"$DEFAULT(5, 6)", "uinteger:5"},
+    {"$DEFAULT(1, 2)", "uinteger:1"},
+    {"$DEFAULT()", "unknown:"},
+    {"$EVAL('[1+2]')", "uinteger:3"},
+    {"$EVAL('abc')", "string:abc"},
+    {"$EVAL('[1, 2]')", "uinteger:1"},
+    {"$EVAL('[1]', '[2]')", "uinteger:2"},
+    {"$EVAL(\"[$LEN('abcd')]\")", "integer:4"},
+    {"$EVAL()", "error: Failed to execute function $EVAL(). (Not enough arguments.)"},
+    {"$EVAL('[(1]')", "error: Cannot parse expression '[(1]'. (Expression does not evaluate.)"},
+    {"$EVAL('[$NOPE()]')",
+     "error: Cannot execute expression '[$NOPE()]'. (Expression does not evaluate.)"},
+    {"$USLEEP(500)", "boolean:true"},
+    {"$USLEEP(0)", "boolean:true"},
+    {"$USLEEP('-1')", "error: Failed to execute function $USLEEP(). (A pause of -1 "
+                      "microseconds is negative.)"},
+    {"$USLEEP()", "error: Failed to execute function $USLEEP(). (Not enough arguments.)"},
+    {"$USLEEP(1, 2)", "error: Failed to execute function $USLEEP(). (Too many arguments.)"},
+    {"$USLEEP('x')",
+     "error: Cannot convert variant value 'x' to type 'integer'. (Value is not an integer.)"},
+    {"$FILE.EXISTS()", "error: Failed to execute function $FILE.EXISTS(). (Not enough "
+                       "arguments.)"},
+    {"$FILE.EXISTS('a', 'b')",
+     "error: Failed to execute function $FILE.EXISTS(). (Too many arguments.)"},
+    {"$VALUE('f.txt')", "error: Failed to execute function $VALUE(). (Not enough arguments.)"},
+    {"$VALUE('f.txt', 'k', 1)",
+     "error: Failed to execute function $VALUE(). (Too many arguments.)"},
+};
+
+} // namespace
+
+class CExpEvalControlTest : public ::testing::Test {
+protected:
+    CExpEvalControlTest() {
+        _controller.settings().set("system.storage.path", _folder.path());
+    }
+
+    std::string value(const std::string& expression) { return evaluate(_evaluator, expression); }
+
+    qel::test::TemporaryFolder _folder{"qel-exp-eval"};
+    qel::test::TestController _controller;
+    CExpEval _evaluator{&_controller};
+};
+
+TEST_F(CExpEvalControlTest, ChoosesEvaluatesAndPauses) {
+    for (const auto& c : kChoices)
+        EXPECT_EQ(value(c.text), c.value) << c.text;
+}
+
+TEST_F(CExpEvalControlTest, CopiesTheArgumentListAsTheirResults) {
+    EXPECT_EQ(call(CExpEval::_default, _evaluator, {text("a"), text("b")}).toString(), "b,a");
+    EXPECT_EQ(call(CExpEval::_eval, _evaluator, {text("[1, 2]"), text("[3]")}).toString(),
+              "2,1,3");
+    EXPECT_EQ(call(CExpEval::_cond, _evaluator, {text("false"), text("yes")}).toString(), "yes");
+}
+
+TEST_F(CExpEvalControlTest, IfEvaluatesBothBranchesUnlikeTheConditional) {
+    EXPECT_EQ(value("$IF(true, 1, 1 / 0)"),
+              "error: Cannot process arithemetic sub-expression. (Division by zero.)");
+    EXPECT_EQ(value("true ? 1 : 1 / 0"), "uinteger:1");
+}
+
+TEST_F(CExpEvalControlTest, ReadsValuesByKeyWithDefaultsAndExpressions) {
+    _folder.write("f.txt", "# settings\nspeed = 10\nname = [1+1]\n<default> = 0\n");
+    _folder.write("g.txt", "a=b=c\r\n;note=1\n  \tspaced\t = 'x y' \n \t  tabbed = 1\nflag\n"
+                           "list = [3, 4]\nname = first\nname = second");
+    _folder.write("h.txt", "<default> = 1\nflag\n<default> = 2\n");
+    const ValueCase cases[] = {
+        {"$VALUE('f.txt', 'speed')", "uinteger:10"},
+        {"$VALUE('f.txt', 'name')", "uinteger:2"},
+        {"$VALUE('f.txt', 'other')", "uinteger:0"},
+        {"$VALUE('f.txt', '# settings')", "uinteger:0"},
+        {"$VALUE('g.txt', 'a')", "string:b"},
+        {"$VALUE('g.txt', 'spaced')", "string:x y"},
+        {"$VALUE('g.txt', ';note')",
+         "error: Failed to execute function 'VALUE'. (Function did not return a result.)"},
+        {"$VALUE('g.txt', 'other')",
+         "error: Failed to execute function 'VALUE'. (Function did not return a result.)"},
+        {"$VALUE('g.txt', 'flag')",
+         "error: Cannot interpret variant. (Type cannot be deduced from an empty value.)"},
+        {"$VALUE('g.txt', 'list')", "uinteger:3"},
+        // Blanks, then tabs, go once at each end: blanks behind a tab stay.
+        {"$VALUE('g.txt', 'tabbed')",
+         "error: Failed to execute function 'VALUE'. (Function did not return a result.)"},
+        {"$VALUE('g.txt', 'name')", "string:first"},
+        // A key line without "=" keeps the value of a default line read before it.
+        {"$VALUE('h.txt', 'flag')", "uinteger:1"},
+        {"$VALUE('h.txt', 'other')", "uinteger:2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(value(c.text), c.value) << c.text;
+    const auto all = call(CExpEval::_value, _evaluator, {text("g.txt"), text("list")});
+    EXPECT_EQ(all.toString(), "4,3");
+}
+
+TEST_F(CExpEvalControlTest, ValueOfABrokenExpressionFails) {
+    _folder.write("e.txt", "k = [ ]\nn = [[]]\n");
+    EXPECT_EQ(value("$VALUE('e.txt', 'k')"),
+              "error: Cannot parse expression ' [ ]'. (Expression does not evaluate.)");
+    EXPECT_EQ(value("$VALUE('e.txt', 'n')"),
+              "error: Cannot execute expression ' [[]]'. (Expression does not evaluate.)");
+}
+
+TEST_F(CExpEvalControlTest, ValueFilesAreOpenedReadOnly) {
+    const std::string path = _folder.write("ro.txt", "k = 5\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
+    EXPECT_EQ(value("$VALUE('ro.txt', 'k')"), "uinteger:5");
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+}
+
+TEST_F(CExpEvalControlTest, MissingValueFilesFailWithTheSystemError) {
+    const std::string path = _folder.path("missing.txt");
+    const auto e = expectFailure([&] { qel::test::evaluateAll(_evaluator, "$VALUE('missing.txt', 'k')"); },
+                                 "Failed to open file '" + path +
+                                     "' when executing function $VALUE().",
+                                 qel::CException::systemErrorText(ENOENT));
+    EXPECT_EQ(e.errorCode(), ENOENT);
+    EXPECT_EQ(e.method(), "CExpEval::_readValue");
+    ::mkdir(_folder.path("dir").c_str(), 0700);
+    const auto d = expectFailure([&] { qel::test::evaluateAll(_evaluator, "$VALUE('dir', 'k')"); },
+                                 "Failed to open file '" + _folder.path("dir") +
+                                     "' when executing function $VALUE().",
+                                 qel::CException::systemErrorText(EISDIR));
+    EXPECT_EQ(d.errorCode(), EISDIR);
+}
+
+TEST_F(CExpEvalControlTest, DataPathsStayInsideTheStorageFolder) {
+    _folder.write("inside.txt", "k = 1\n");
+    ::mkdir(_folder.path("sub").c_str(), 0700);
+    _folder.write("sub/deeper.txt", "k = 2\n");
+    EXPECT_EQ(value("$VALUE('sub/deeper.txt', 'k')"), "uinteger:2");
+    EXPECT_EQ(value("$VALUE('sub/./deeper.txt', 'k')"), "uinteger:2");
+    EXPECT_EQ(value("$VALUE('..inside.txt', 'k')").rfind("error: Failed to open file", 0), 0u);
+    for (const char* path : {"/etc/passwd", "../inside.txt", "sub/../../x", "sub\\..\\x", "\\x",
+                             ".."}) {
+        SCOPED_TRACE(path);
+        for (const char* function : {"VALUE", "FILE.EXISTS"}) {
+            const std::string expression = std::string("$") + function + "(\"" + path + "\"" +
+                                           (std::string(function) == "VALUE" ? ", 'k')" : ")");
+            EXPECT_EQ(value(expression), std::string("error: Failed to execute function $") +
+                                             function + "(). (Path '" + path +
+                                             "' leaves the data folder.)")
+                << expression;
+        }
+    }
+}
+
+TEST_F(CExpEvalControlTest, FileExistsForReadableFilesOnly) {
+    _folder.write("f.txt", "x");
+    ::mkdir(_folder.path("dir").c_str(), 0700);
+    const ValueCase cases[] = {
+        {"$FILE.EXISTS('f.txt')", "boolean:true"},
+        {"$FILE.EXISTS(' f.txt ')", "boolean:true"},
+        {"$FILE.EXISTS('dir')", "boolean:false"},
+        {"$FILE.EXISTS('none.txt')", "boolean:false"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(value(c.text), c.value) << c.text;
+    if (::geteuid() != 0) {
+        const std::string locked = _folder.write("locked.txt", "x");
+        ::chmod(locked.c_str(), 0);
+        EXPECT_EQ(value("$FILE.EXISTS('locked.txt')"), "boolean:false");
+    }
+}
+
+TEST_F(CExpEvalControlTest, PrintWritesEveryArgumentToTheErrorStream) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(value("$PRINT('x', 2)"), "string:x");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "arg_num=1\ntype=string\nvalue=x\narg_num=2\ntype=uinteger\nvalue=2\n\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(value("$PRINT()"), "unknown:");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(CExpEvalControlTest, LogHandsTheJoinedTextAsAnArgumentToTheLogger) {
+    EXPECT_EQ(value("$LOG('rate %1=', 50, '%')"), "string:rate %1=");
+    ASSERT_EQ(_controller.recorder.entries.size(), 1u);
+    const auto& entry = _controller.recorder.entries.front();
+    EXPECT_EQ(entry.level, qel::CException::Audit);
+    EXPECT_EQ(entry.module, "exp_eval");
+    EXPECT_EQ(entry.text, "rate %1=50%");
+    EXPECT_EQ(entry.code, 0);
+    EXPECT_EQ(value("$LOG()"), "unknown:");
+    EXPECT_EQ(_controller.recorder.entries.size(), 1u);
+}
+
+TEST(CExpEvalControlWithoutController, LogAndDataPathsNeedNoController) {
+    CExpEval evaluator(nullptr);
+    EXPECT_EQ(evaluate(evaluator, "$LOG('x')"), "string:x");
+    EXPECT_EQ(evaluate(evaluator, "$FILE.EXISTS('nofile.txt')"), "boolean:false");
+}

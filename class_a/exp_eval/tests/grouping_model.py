@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Reference model of how expression texts group, used as a differential check of the
+evaluator's postfix conversion.
+
+The model does not convert to postfix. It brackets an infix sequence directly: every operator
+code is a binding level of its own (a lower code binds more tightly) and operators of equal
+code group to the right, so a sequence splits at its leftmost operator of the highest code.
+It then evaluates the bracketed tree with the value rules of unsigned integers and booleans
+(64-bit wrap-around, short-circuit "&&" and "||", booleans refused by arithmetic, bitwise
+operators and ordering, a zero divisor refused).
+
+Writes GroupingCases.inc: one row per generated text with its fully bracketed form and the
+expected value ("uinteger:N", "boolean:true|false" or "error"). The seed is fixed, so the
+table only changes when this script does:
+
+    python3 grouping_model.py > GroupingCases.inc
+"""
+
+import random
+
+MASK = 2**64 - 1
+
+# Operator texts and their codes.
+CODES = {
+    "*": 7, "/": 8, "+": 9, "-": 10,
+    "<": 11, "<=": 12, ">": 13, ">=": 14, "==": 15, "!=": 16,
+    "&": 17, "^": 18, "|": 19, "&&": 20, "||": 21,
+}
+ARITHMETIC = {"*", "/", "+", "-"}
+ORDERING = {"<", "<=", ">", ">="}
+BITWISE = {"&", "^", "|"}
+# Arithmetic most often: booleans refuse most operators, so comparisons come more rarely.
+WEIGHTED = ["*", "/", "+", "-"] * 6 + ["&", "^", "|"] * 3 + sorted(ORDERING) + ["==", "!=",
+            "&&", "||"] * 2
+
+
+class Refused(Exception):
+    pass
+
+
+def group(items):
+    """items alternates operands (trees) and operator texts; returns a tree."""
+    if len(items) == 1:
+        return items[0]
+    ops = [(i, items[i]) for i in range(1, len(items), 2)]
+    highest = max(CODES[op] for _, op in ops)
+    split = next(i for i, op in ops if CODES[op] == highest)  # leftmost: right grouping
+    return (items[split], group(items[:split]), group(items[split + 1:]))
+
+
+def bracketed(tree):
+    if isinstance(tree, int):
+        return str(tree)
+    op, left, right = tree
+    return "(" + bracketed(left) + " " + op + " " + bracketed(right) + ")"
+
+
+def as_unsigned(value):
+    kind, v = value
+    return (1 if v else 0) if kind == "b" else v
+
+
+def as_boolean(value):
+    kind, v = value
+    return v if kind == "b" else v != 0
+
+
+def evaluate(tree):
+    if isinstance(tree, int):
+        return ("u", tree)
+    op, left, right = tree
+    a = evaluate(left)
+    if op == "&&":
+        if not as_boolean(a):
+            return ("b", False)
+        return ("b", as_boolean(evaluate(right)))
+    if op == "||":
+        if as_boolean(a):
+            return ("b", True)
+        return ("b", as_boolean(evaluate(right)))
+    b = evaluate(right)
+    if op in ARITHMETIC or op in BITWISE:
+        if a[0] == "b":
+            raise Refused()
+        x, y = a[1], as_unsigned(b)
+        if op == "*":
+            return ("u", (x * y) & MASK)
+        if op == "/":
+            if y == 0:
+                raise Refused()
+            return ("u", x // y)
+        if op == "+":
+            return ("u", (x + y) & MASK)
+        if op == "-":
+            return ("u", (x - y) & MASK)
+        if op == "&":
+            return ("u", x & y)
+        if op == "^":
+            return ("u", x ^ y)
+        return ("u", x | y)
+    if a[0] == "b":
+        if op in ORDERING:
+            raise Refused()
+        y = as_boolean(b)
+        return ("b", (a[1] == y) == (op == "=="))
+    x, y = a[1], as_unsigned(b)
+    result = {"<": x < y, "<=": x <= y, ">": x > y, ">=": x >= y,
+              "==": x == y, "!=": x != y}[op]
+    return ("b", result)
+
+
+def expected(tree):
+    try:
+        kind, v = evaluate(tree)
+    except Refused:
+        return "error"
+    if kind == "b":
+        return "boolean:" + ("true" if v else "false")
+    return "uinteger:" + str(v)
+
+
+def generate(rng, depth):
+    """Returns (text, tree) of a random sequence, possibly with parenthesised groups."""
+    count = rng.randint(2, 5)
+    texts, items = [], []
+    for i in range(count):
+        if i > 0:
+            op = rng.choice(WEIGHTED)
+            texts.append(op)
+            items.append(op)
+        if depth > 0 and rng.random() < 0.25:
+            inner_text, inner_tree = generate(rng, depth - 1)
+            texts.append("( " + inner_text + " )")
+            items.append(inner_tree)
+        else:
+            n = rng.randint(0, 12)
+            texts.append(str(n))
+            items.append(n)
+    return " ".join(texts), group(items)
+
+
+def main():
+    rng = random.Random(20230808)
+    seen = set()
+    rows = []
+    while len(rows) < 400:
+        text, tree = generate(rng, 2)
+        if text in seen:
+            continue
+        seen.add(text)
+        value = expected(tree)
+        # Refusals say less about grouping than values do: keep a quarter of them.
+        if value == "error" and rng.random() < 0.75:
+            continue
+        rows.append((text, bracketed(tree), value))
+    print("// Generated by grouping_model.py; do not edit.")
+    for text, brackets, value in rows:
+        print('{"%s", "%s", "%s"},' % (text, brackets, value))
+
+
+if __name__ == "__main__":
+    main()
