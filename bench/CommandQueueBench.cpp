@@ -19,7 +19,8 @@ using CommandPtr = qel::CICommandQueueTask::CommandPtr;
 
 class CountCommand : public CAsyncCommand {
 public:
-    explicit CountCommand(std::atomic<int64_t>* done) : CAsyncCommand("cmd-bench-count", ""), _done(done) {}
+    explicit CountCommand(std::atomic<int64_t>* done)
+        : CAsyncCommand("cmd-bench-count", ""), _done(done) {}
     void execute(int32_t) override {}
     void complete() override { _done->fetch_add(1, std::memory_order_release); }
 
@@ -44,7 +45,8 @@ private:
 
 // Commands per second through one task, from one sender that never waits for the task; a full
 // queue makes the sender retry.
-template <class R> void BM_CommandsThroughTask(benchmark::State& state) {
+template <class R>
+void BM_CommandsThroughTask(benchmark::State& state) {
     qel::CCommandQueueTask<R> task(nullptr, "bench-queue", 1);
     task.run();
     std::atomic<int64_t> done{0};
@@ -70,7 +72,8 @@ BENCHMARK_TEMPLATE(BM_CommandsThroughTask, ACE_Select_Reactor)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_CommandsThroughTask, qel::CSTReactor)->UseRealTime();
 
 // One command with a result: send, wait, read.
-template <class R> void BM_CommandRoundTrip(benchmark::State& state) {
+template <class R>
+void BM_CommandRoundTrip(benchmark::State& state) {
     qel::CCommandQueueTask<R> task(nullptr, "bench-queue", 1);
     task.run();
     int64_t value = 0;

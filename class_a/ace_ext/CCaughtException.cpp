@@ -45,8 +45,8 @@ void CCaughtException::report(CMasterController* controller, const CThrowSite& s
         } catch (CException& e) {
             toFacade(controller, e);
         } catch (const std::exception& e) {
-            CException wrapped = unexpected(site, className, method, taskName,
-                                            CMessage("%1") << e.what(), object);
+            CException wrapped =
+                unexpected(site, className, method, taskName, CMessage("%1") << e.what(), object);
             toFacade(controller, wrapped);
         } catch (...) {
             CException wrapped = unexpected(site, className, method, taskName,

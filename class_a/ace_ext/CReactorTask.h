@@ -24,7 +24,8 @@ namespace qel {
 /// A task with a reactor of its own (implementation R) whose thread runs the reactor's event
 /// loop until stop. What escapes a dispatch is handed to the thread's exception facade (when
 /// the task has a controller) and the loop goes on.
-template <class R> class CReactorTask : public CTask<ACE_NULL_SYNCH> {
+template <class R>
+class CReactorTask : public CTask<ACE_NULL_SYNCH> {
 public:
     /// The controller (not owned, may be null) receives what the thread catches.
     CReactorTask(const std::string& name, int threadCount, CMasterController* controller = nullptr)

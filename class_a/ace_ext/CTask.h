@@ -24,7 +24,8 @@ namespace qel {
 /// A named task owning its threads: the start handshake (run returns once the first thread's
 /// _init has answered), a table of the threads' numbers, and hooks around each thread's life.
 /// Subclasses give it its work (_body) and the way to end it (stop).
-template <class SYNCH> class CTask : public CITask, public ACE_Task<SYNCH> {
+template <class SYNCH>
+class CTask : public CITask, public ACE_Task<SYNCH> {
 public:
     /// threadCount sizes the thread table; run starts one thread.
     CTask(const std::string& name, int threadCount)
@@ -78,9 +79,7 @@ public:
                   CMessage("No such index."));
     }
     /// True on the thread that got index 0.
-    bool isFirstThread() const {
-        return _threads[0].load() == platform::currentThreadNumber();
-    }
+    bool isFirstThread() const { return _threads[0].load() == platform::currentThreadNumber(); }
     /// True on any of the task's own threads.
     bool isTaskThread() const {
         const uint32_t self = platform::currentThreadNumber();

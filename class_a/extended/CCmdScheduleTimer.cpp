@@ -21,9 +21,8 @@ CCmdScheduleTimer::CCmdScheduleTimer(const std::string& name, const ACE_Time_Val
                                      const void* timerArgument, ACE_Reactor* reactor,
                                      ACE_Event_Handler* handler,
                                      const CExtAsyncResult<int32_t>& result)
-    : CCmdScheduleTimer(name, static_cast<int32_t>(delay.sec()),
-                        static_cast<int32_t>(delay.usec()), timerArgument, reactor, handler,
-                        result) {}
+    : CCmdScheduleTimer(name, static_cast<int32_t>(delay.sec()), static_cast<int32_t>(delay.usec()),
+                        timerArgument, reactor, handler, result) {}
 
 CCmdScheduleTimer::~CCmdScheduleTimer() = default;
 
@@ -34,8 +33,8 @@ void CCmdScheduleTimer::execute(int32_t) {
                              CMessage("Failed to schedule a timer command."), EINVAL);
         const ACE_Time_Value delay(_delaySeconds, _delayMicroseconds);
         errno = 0;
-        const long id = _reactor->schedule_timer(_handler, _timerArgument, delay,
-                                                 ACE_Time_Value::zero);
+        const long id =
+            _reactor->schedule_timer(_handler, _timerArgument, delay, ACE_Time_Value::zero);
         if (id < 0)
             QEL_THROW_SYSTEM(CException, "CCmdScheduleTimer::execute",
                              CMessage("Failed to schedule a timer command."), errno);

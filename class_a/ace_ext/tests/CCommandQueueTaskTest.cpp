@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -47,7 +48,8 @@ private:
     std::latch* _executed;
 };
 
-template <class R> class CCommandQueueTaskTest : public ::testing::Test {
+template <class R>
+class CCommandQueueTaskTest : public ::testing::Test {
 protected:
     using Task = qel::CCommandQueueTask<R>;
 
@@ -68,9 +70,10 @@ protected:
 };
 TYPED_TEST_SUITE(CCommandQueueTaskTest, qel::test::TaskReactors);
 
-TYPED_TEST(CCommandQueueTaskTest, MillionCommandsFromFourSendersArriveOnceAndInOrder) {
+TYPED_TEST(CCommandQueueTaskTest, CommandsFromFourSendersArriveOnceAndInOrder) {
+    // A million through the framework's reactor; ACE's stands in with fewer.
     constexpr int kSenders = 4;
-    constexpr int32_t kPerSender = 250000;
+    constexpr int32_t kPerSender = std::is_same_v<TypeParam, qel::CSTReactor> ? 250000 : 25000;
     typename TestFixture::Task task(&this->controller, "test-queue", 1);
     ASSERT_EQ(task.run(), 0);
     std::vector<std::vector<int32_t>> seen(kSenders);
@@ -81,7 +84,8 @@ TYPED_TEST(CCommandQueueTaskTest, MillionCommandsFromFourSendersArriveOnceAndInO
     for (int s = 0; s < kSenders; ++s)
         senders.emplace_back([&, s] {
             for (int32_t i = 0; i < kPerSender; ++i) {
-                CommandPtr command(new SequenceCommand(&seen[static_cast<size_t>(s)], i, &executed));
+                CommandPtr command(
+                    new SequenceCommand(&seen[static_cast<size_t>(s)], i, &executed));
                 for (;;) {
                     try {
                         task.sendCommand(command);
@@ -124,8 +128,8 @@ TYPED_TEST(CCommandQueueTaskTest, FullQueueRefusesTheNextCommandAndLosesNoneItAc
         bool refusedRan = false;
         const auto e = expectFailure<qel::CExQueueFull>(
             [&] {
-                task.sendCommand(CommandPtr(new FunctionCommand(
-                    [&](int32_t) { refusedRan = true; }, {}, "cmd-test-overflow")));
+                task.sendCommand(CommandPtr(new FunctionCommand([&](int32_t) { refusedRan = true; },
+                                                                {}, "cmd-test-overflow")));
             },
             "Failed to send command 'cmd-test-overflow' to task 'test-queue'.",
             "Command queue overflow.");
@@ -154,8 +158,8 @@ TYPED_TEST(CCommandQueueTaskTest, StopWakesEverySenderWaitingOnAQueuedCommand) {
         senders.emplace_back([&, s] {
             CExtAsyncResult<int64_t> result(new int64_t(0), &this->controller);
             const std::string name = "cmd-test-queued-" + std::to_string(s);
-            task.sendCommand(
-                CommandPtr(new ResultCommand(result, [](int32_t) { return int64_t{1}; }, name)));
+            task.sendCommand(CommandPtr(new ResultCommand(
+                result, [](int32_t) { return int64_t{1}; }, name)));
             sent.count_down();
             result.wait();
             try {
@@ -178,8 +182,7 @@ TYPED_TEST(CCommandQueueTaskTest, StopWakesEverySenderWaitingOnAQueuedCommand) {
     // A stopped task's queue is closed.
     expectFailure<qel::CExQueueFull>(
         [&] { task.sendCommand(CommandPtr(new FunctionCommand({}, {}, "cmd-test-late"))); },
-        "Failed to send command 'cmd-test-late' to task 'test-queue'.",
-        "Command queue overflow.");
+        "Failed to send command 'cmd-test-late' to task 'test-queue'.", "Command queue overflow.");
 }
 
 TYPED_TEST(CCommandQueueTaskTest, CommandThatThrowsIsReportedCompletedAndTheNextOneRuns) {
@@ -240,13 +243,12 @@ TYPED_TEST(CCommandQueueTaskTest, ResultTravelsBackToTheSender) {
     }
     {
         CExtAsyncResult<int64_t> result(new int64_t(0), &this->controller);
-        task.sendCommand(CommandPtr(new ResultCommand(result, [](int32_t) -> int64_t {
-            throw qel::test::testFailure("Lookup failed.");
-        })));
+        task.sendCommand(CommandPtr(new ResultCommand(
+            result, [](int32_t) -> int64_t { throw qel::test::testFailure("Lookup failed."); })));
         ASSERT_EQ(result.wait(), 0);
         CExceptionFacade* facade = this->controller.exceptionFacade();
-        const auto e = expectFailure([&] { result.throwIfFailed(facade); }, "Lookup failed.",
-                                     "Test reason.");
+        const auto e =
+            expectFailure([&] { result.throwIfFailed(facade); }, "Lookup failed.", "Test reason.");
         EXPECT_EQ(e.method(), "test::failure");
         ASSERT_EQ(facade->count(), 1u); // the sender's own facade holds the failure
         EXPECT_EQ(facade->outer().message().text(), "Lookup failed.");

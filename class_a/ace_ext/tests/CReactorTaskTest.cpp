@@ -42,7 +42,8 @@ bool waitFor(qel::CMREvent& event) {
     return event.wait(static_cast<int32_t>(kHangGuard.count()), 0) == 0;
 }
 
-template <class R> class CReactorTaskTest : public ::testing::Test {
+template <class R>
+class CReactorTaskTest : public ::testing::Test {
 protected:
     using Task = qel::CReactorTask<R>;
     TaskController controller;

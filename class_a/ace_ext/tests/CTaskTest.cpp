@@ -20,8 +20,7 @@ public:
     enum Failure { None, InitThrowsCException, InitThrowsStd, BodyThrows };
 
     explicit TestTask(int initResult = 0, Failure failure = None)
-        : qel::CTask<ACE_NULL_SYNCH>("test-task", 1), _initResult(initResult),
-          _failure(failure) {}
+        : qel::CTask<ACE_NULL_SYNCH>("test-task", 1), _initResult(initResult), _failure(failure) {}
     ~TestTask() override { stop(); }
 
     int stop() override {
@@ -87,8 +86,8 @@ TEST(CTaskRun, StartsTheBodyOnAThreadOfItsOwnWithIndexZero) {
 TEST(CTaskRun, SecondRunFailsWhileRunningAndAfterStop) {
     TestTask task;
     ASSERT_EQ(task.run(), 0);
-    const auto e = expectFailure([&] { task.run(); }, "Failed to start task.",
-                                 "Task is already running.");
+    const auto e =
+        expectFailure([&] { task.run(); }, "Failed to start task.", "Task is already running.");
     EXPECT_EQ(e.method(), "CTask::run");
     EXPECT_EQ(e.module(), "ace_ext");
     EXPECT_EQ(e.severity(), qel::CException::Error);
@@ -149,8 +148,7 @@ TEST(CTaskThreadIndex, ThreadOutsideTheTaskHasNoIndex) {
         uint32_t thread;
         std::string message;
     } cases[] = {
-        {self, "Failed to find index for thread " + std::to_string(self) +
-                   " in task 'test-task'."},
+        {self, "Failed to find index for thread " + std::to_string(self) + " in task 'test-task'."},
         {0, "Failed to find index for thread 0 in task 'test-task'."},
     };
     for (const auto& c : cases) {

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -38,7 +39,8 @@ public:
     qel::CMREvent fired;
 };
 
-template <class R> class CCmdScheduleTimerTest : public ::testing::Test {
+template <class R>
+class CCmdScheduleTimerTest : public ::testing::Test {
 protected:
     TaskController controller;
 };
@@ -47,9 +49,7 @@ TYPED_TEST_SUITE(CCmdScheduleTimerTest, qel::test::TaskReactors);
 TYPED_TEST(CCmdScheduleTimerTest, TimerSentFromAnotherThreadFiresOnTheTaskThread) {
     qel::CCommandQueueTask<TypeParam> task(&this->controller, "test-timers", 1);
     ASSERT_EQ(task.run(), 0);
-    const struct {
-        bool pair;
-    } cases[] = {{false}, {true}};
+    const struct { bool pair; } cases[] = {{false}, {true}};
     for (const auto& c : cases) {
         Timeouts handler;
         int tag = 0;
@@ -110,6 +110,105 @@ TEST(CCmdScheduleTimer, RefusedTimerFailsTheResult) {
         EXPECT_EQ(e.file(), "class_a/extended/CCmdScheduleTimer.cpp");
     }
     EXPECT_EQ(handler.count, 0);
+}
+
+// Answers schedule_timer itself with a fixed id and errno, and keeps what it was asked.
+class ScriptedReactor : public ACE_Reactor {
+public:
+    ScriptedReactor(long id, int error)
+        : ACE_Reactor(new qel::CSTReactor, true), _id(id), _error(error) {}
+    long schedule_timer(ACE_Event_Handler* handler, const void* arg, const ACE_Time_Value& delay,
+                        const ACE_Time_Value& interval) override {
+        ++calls;
+        seenHandler = handler;
+        seenArgument = arg;
+        seenDelay = delay;
+        seenInterval = interval;
+        errno = _error;
+        return _id;
+    }
+    int calls = 0;
+    ACE_Event_Handler* seenHandler = nullptr;
+    const void* seenArgument = nullptr;
+    ACE_Time_Value seenDelay;
+    ACE_Time_Value seenInterval{99};
+
+private:
+    long _id;
+    int _error;
+};
+
+TEST(CCmdScheduleTimerScripted, SchedulesAOneShotTimerWithTheGivenDelayAndArgument) {
+    TaskController controller;
+    Timeouts handler;
+    int argument = 0;
+    const struct {
+        bool pair;
+        long id;
+        ACE_Time_Value delay;
+    } cases[] = {
+        {false, 7, ACE_Time_Value(3, 250000)}, {true, 0, ACE_Time_Value(2, 500)}, // 0 is a valid id
+    };
+    for (const auto& c : cases) {
+        ScriptedReactor reactor(c.id, 0);
+        CExtAsyncResult<int32_t> result(new int32_t(-99), &controller);
+        std::unique_ptr<qel::CCmdScheduleTimer> command;
+        if (c.pair)
+            command = std::make_unique<qel::CCmdScheduleTimer>(
+                "cmd-sync-writer-dispatch-timer", c.delay, &argument, &reactor, &handler, result);
+        else
+            command = std::make_unique<qel::CCmdScheduleTimer>(
+                "cmd-sync-writer-dispatch-timer", static_cast<int32_t>(c.delay.sec()),
+                static_cast<int32_t>(c.delay.usec()), &argument, &reactor, &handler, result);
+        command->execute(0);
+        command->complete();
+        ASSERT_EQ(result.wait(), 0);
+        EXPECT_TRUE(result.succeeded()) << c.id;
+        EXPECT_EQ(**result, c.id);
+        EXPECT_EQ(reactor.calls, 1);
+        EXPECT_EQ(reactor.seenHandler, &handler);
+        EXPECT_EQ(reactor.seenArgument, &argument);
+        EXPECT_EQ(reactor.seenDelay, c.delay);
+        EXPECT_EQ(reactor.seenInterval, ACE_Time_Value::zero);
+    }
+}
+
+TEST(CCmdScheduleTimerScripted, RefusedTimerFailsTheResultOnlyAndTheSenderThrowsIt) {
+    TaskController controller;
+    Timeouts handler;
+    ScriptedReactor reactor(-1, EINVAL);
+    CExtAsyncResult<int32_t> result(new int32_t(-99), &controller);
+    qel::CCmdScheduleTimer command("cmd-x-timer", 1, 0, nullptr, &reactor, &handler, result);
+    command.execute(0);
+    command.complete();
+    ASSERT_EQ(result.wait(), 0);
+    EXPECT_FALSE(result.succeeded());
+    ASSERT_EQ(result.exceptions().size(), 1u);
+    EXPECT_EQ(result.exceptions().front()->errorCode(), EINVAL);
+    // Nothing stays on the executing thread and nothing was logged there.
+    EXPECT_EQ(controller.exceptionFacade()->count(), 0u);
+    EXPECT_TRUE(controller.log.entries().empty());
+    CExceptionFacade sender(&controller);
+    expectFailure([&] { result.throwIfFailed(&sender); }, "Failed to schedule a timer command.",
+                  "Invalid argument");
+    EXPECT_EQ(sender.count(), 1u);
+}
+
+TEST(CCmdScheduleTimerScripted, DroppedCommandWakesTheSenderWithAFailure) {
+    TaskController controller;
+    Timeouts handler;
+    ScriptedReactor reactor(1, 0);
+    CExtAsyncResult<int32_t> result(new int32_t(-99), &controller);
+    {
+        auto command = std::make_unique<qel::CCmdScheduleTimer>("cmd-x-timer", 1, 0, nullptr,
+                                                                &reactor, &handler, result);
+        EXPECT_EQ(command->name(), "cmd-x-timer");
+    }
+    ASSERT_EQ(result.wait(), 0);
+    expectFailure([&] { result.throwIfFailed(nullptr); },
+                  "Command 'cmd-x-timer' was dropped without being executed.",
+                  "Command not executed.");
+    EXPECT_EQ(reactor.calls, 0);
 }
 
 } // namespace

@@ -88,7 +88,7 @@ TEST_F(CCommandNotifyTest, CommandRunsWithTheTaskThreadIndexAndItsCopyIsFreed) {
     EXPECT_EQ(channel.handle_input(), 0);
     EXPECT_EQ(executed, std::vector<int32_t>{5});
     EXPECT_EQ(completed, 1);
-    EXPECT_TRUE(command.unique()); // the channel's copy is gone
+    EXPECT_TRUE(command.unique());    // the channel's copy is gone
     EXPECT_EQ(channel.pending(), 1u); // one item per call
     channel.handle_input();
     EXPECT_EQ(completed, 2);
@@ -182,8 +182,8 @@ TEST_F(CCommandNotifyTest, TargetedCommandThatCannotReachItsThreadIsDiscardedAsA
     for (int32_t attempts : {1, 2}) {
         CExtAsyncResult<int64_t> result(new int64_t(0), &controller);
         {
-            CommandPtr command(new ResultCommand(result, [](int32_t) { return int64_t{1}; },
-                                                 "cmd-test-targeted"));
+            CommandPtr command(new ResultCommand(
+                result, [](int32_t) { return int64_t{1}; }, "cmd-test-targeted"));
             command->setTarget(other, attempts);
             send(command);
         }
@@ -217,8 +217,9 @@ TEST_F(CCommandNotifyTest, CloseFailsQueuedCommandsAndRefusesMore) {
     std::vector<CExtAsyncResult<int64_t>> results;
     for (int i = 0; i < 3; ++i) {
         results.emplace_back(new int64_t(0), &controller);
-        send(CommandPtr(new ResultCommand(results.back(), [](int32_t) { return int64_t{1}; },
-                                          "cmd-test-pending-" + std::to_string(i))));
+        send(CommandPtr(new ResultCommand(
+            results.back(), [](int32_t) { return int64_t{1}; },
+            "cmd-test-pending-" + std::to_string(i))));
     }
     CommandPtr held = counting("cmd-test-held"); // still held here: completed instead
     send(held);
@@ -226,10 +227,10 @@ TEST_F(CCommandNotifyTest, CloseFailsQueuedCommandsAndRefusesMore) {
     channel.close();
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(results[static_cast<size_t>(i)].wait(), 0);
-        expectFailure(
-            [&] { results[static_cast<size_t>(i)].throwIfFailed(nullptr); },
-            "Command 'cmd-test-pending-" + std::to_string(i) + "' was dropped without being executed.",
-            "Command not executed.");
+        expectFailure([&] { results[static_cast<size_t>(i)].throwIfFailed(nullptr); },
+                      "Command 'cmd-test-pending-" + std::to_string(i) +
+                          "' was dropped without being executed.",
+                      "Command not executed.");
     }
     EXPECT_TRUE(executed.empty());
     EXPECT_EQ(completed, 1);
