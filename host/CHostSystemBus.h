@@ -1,0 +1,60 @@
+// host/CHostSystemBus.h
+#pragma once
+#include "class_a/extended/CISystemBus.h"
+#include "class_a/extended/CISystemBusFactory.h"
+#include "platform/ThreadExitHook.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace qel::host {
+
+class CSystemBusSubscription;
+
+/// The host's system bus, offered to the plug-ins as "CISystemBusFactory". Each thread has at
+/// most one subscription, made by subscribe on that thread; its subscriber's user pointer names
+/// the CICommandQueueTask whose thread receives the events. publish queues one delivery
+/// command per matching subscription and returns: the publisher never waits for a subscriber,
+/// and each subscriber gets its events in publishing order. A subscription goes with unsubscribe
+/// or when its thread ends.
+class CHostSystemBus : public CISystemBusFactory, public CISystemBus {
+public:
+    CHostSystemBus();
+    ~CHostSystemBus() override;
+
+    // The bus.
+    void subscribe(CISystemBusSubscriber* subscriber, const std::string& topics) override;
+    void addEventClass(const std::string& eventClass) override;
+    void unsubscribe() override;
+    /// The flag is accepted and not looked at: every delivery is queued.
+    void publish(CGeneralPtr<CAppEvent> event, int flag) override;
+    /// The number of subscriptions.
+    size_t subscriptions() const;
+
+    // The plug-in.
+    BusPtr bus() override;
+    bool canLoad(const std::list<CPlugin*>& loaded) override;
+    int initialize() override;
+    void stop() override;
+    void hostHookA() override {}
+    void hostHookB() override {}
+    std::string name() override;
+    int typeCode() override;
+    std::string interfaces() override;
+
+private:
+    using Subscriptions = std::map<uint32_t, std::shared_ptr<CSystemBusSubscription>>;
+
+    void _threadEnded(uint32_t thread);
+    void _reportUndelivered(CException& e, CMasterController* controller);
+
+    mutable std::mutex _lock;
+    Subscriptions _subscriptions;
+    // Last: it stops calling back before the table goes.
+    platform::ThreadExitHook _exitHook;
+};
+
+} // namespace qel::host
