@@ -1,6 +1,7 @@
 // host/CHostController.cpp
 #include "host/CHostController.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -18,9 +19,20 @@ void makeFolder(const std::string& path) {
 
 CHostController::CHostController(const std::string& configFile)
     : _config(configFile), _configPointer(&_config), _namesPointer(&_names), _hostLogger(*this),
-      _logger(&_hostLogger) {}
+      _logger(&_hostLogger) {
+    _bus.setController(this);
+}
 
 CHostController::~CHostController() = default;
+
+int CHostController::start() {
+    const PluginList offered = findPlugins("CISystemBusFactory");
+    if (std::find(offered.begin(), offered.end(), &_bus) == offered.end()) {
+        PluginList pass = {&_bus};
+        initializePlugins(pass);
+    }
+    return CMasterController::start();
+}
 
 std::string CHostController::storagePath() {
     const std::string path = CMasterController::storagePath();

@@ -4,17 +4,23 @@
 #include "class_a/extended/CMasterController.h"
 #include "host/CHostConfig.h"
 #include "host/CHostLogger.h"
+#include "host/CHostSystemBus.h"
 
 #include <string>
 
 namespace qel::host {
 
 /// The stand-in host's controller: its configuration file, its logger, the framework's key
-/// table, and storage and database folders that it creates when they are missing.
+/// table, and storage and database folders that it creates when they are missing. Its system
+/// bus is an initialised plug-in from start-up on, found as "CISystemBusFactory"; it has no
+/// library, so unloading only drops it from the list, and it goes with the controller.
 class CHostController : public CMasterController {
 public:
     explicit CHostController(const std::string& configFile);
     ~CHostController() override;
+
+    /// Offers the system bus to the plug-ins, then starts as the base does.
+    int start() override;
 
     ConfigPtr config() override { return _configPointer; }
     CILogger* logger() override { return _logger; }
@@ -27,6 +33,7 @@ public:
 
     CHostConfig& settings() { return _config; }
     CHostLogger& hostLogger() { return _hostLogger; }
+    CHostSystemBus& systemBus() { return _bus; }
     /// Sends every message to another logger (not owned); null restores the host's own.
     void setLogger(CILogger* logger);
 
@@ -39,6 +46,8 @@ private:
     CILogger* _logger;
     bool _storageChecked = false;
     bool _databaseChecked = false;
+    // Last, so that it goes first while the logger it reports to still stands.
+    CHostSystemBus _bus;
 };
 
 } // namespace qel::host

@@ -1,10 +1,12 @@
 // host/qelhost.cpp
 // The stand-in DHCP server host: starts the controller with a configuration file, loads and
 // runs the plug-ins, serves until SIGINT or SIGTERM (or stops at once), then stops and unloads
-// the plug-ins.
+// the plug-ins. A non-zero "rconsole.port" also opens the remote console while it serves.
+#include "class_a/extended/CConfigNames.h"
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/standard/CException.h"
 #include "host/CHostController.h"
+#include "host/CRConsoleServer.h"
 
 #include <ace/Init_ACE.h>
 
@@ -61,8 +63,19 @@ int serve(qel::host::CHostController& controller, const Options& options, sigset
     if (controller.setOpenFileLimit(2048) < 0)
         controller.logger()->log(qel::CException::Warning,
                                  qel::CMessage("Cannot raise the open-file limit."), 0);
+    qel::host::CRConsoleServer console;
+    bool consoleOpen = false;
     try {
         controller.start();
+        controller.beforeConfigRead();
+        if (controller.config()->getUInt16Or(qel::CConfigNames::keyRconsolePort(), 0) != 0) {
+            console.configure(controller);
+            console.start();
+            console.registerQuery(controller);
+            consoleOpen = true;
+            info(controller, qel::CMessage("Remote console listening on port %1.")
+                                 << static_cast<uint32_t>(console.port()));
+        }
     } catch (...) {
         reportCaught(controller);
         controller.logger()->log(qel::CException::Error, qel::CMessage("Start-up failed."), 0);
@@ -82,6 +95,10 @@ int serve(qel::host::CHostController& controller, const Options& options, sigset
         }
         info(controller, qel::CMessage("Received %1; stopping.")
                              << (received == SIGINT ? "SIGINT" : "SIGTERM"));
+    }
+    if (consoleOpen) {
+        console.stop();
+        controller.unregisterQueryResponse("config_port");
     }
     controller.stopPlugins();
     controller.unloadPlugins();

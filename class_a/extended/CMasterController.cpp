@@ -525,6 +525,8 @@ void CMasterController::stopPlugins() {
 
 void CMasterController::unloadPlugin(CPlugin* plugin) {
     void* library = plugin->module();
+    if (library == nullptr) // the host's own object, which the host deletes
+        return;
     std::string error;
     auto destroyer = reinterpret_cast<PluginDestroyer>(
         qel::platform::librarySymbol(library, "pluginDestroyer", error));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using qel::host::CHostController;
@@ -31,7 +32,7 @@ TEST(CHostController, StartsWithItsFileAndMakesItsFolders) {
     EXPECT_TRUE(fs::exists(folder.file("data/storage/private_key.bin")));
     EXPECT_EQ(controller.databasePath(), folder.file("data/db"));
     EXPECT_TRUE(fs::is_directory(folder.file("data/db")));
-    EXPECT_EQ(recorder.lines("extended").back(), "(debug) Loaded 0 plugins: .");
+    EXPECT_EQ(recorder.lines("extended").back(), "(debug) Loaded 1 plugins: system-bus.");
     controller.stopPlugins();
     controller.unloadPlugins();
 }
@@ -76,6 +77,48 @@ TEST(CHostController, RunsFixturePluginsInOrder) {
         "(info) gamma destroyed",  "(info) beta destroyed",  "(info) alpha destroyed",
     };
     EXPECT_EQ(recorder.lines("fixture"), expected);
+}
+
+TEST(CHostController, OffersItsSystemBusToThePlugins) {
+    TempFolder folder;
+    CHostController controller(folder.write(
+        "qel.conf", "system.storage.path=" + folder.path() + "\nsystem.log.levels=all" +
+                        "\nsystem.plugins=" + qel::host::test::fixturePlugin("busclient") + "," +
+                        qel::host::test::fixturePlugin("strangeneed") + "\n"));
+    CRecordingLogger recorder;
+    controller.setLogger(&recorder);
+    controller.start();
+
+    // The bus stands first among the initialised plug-ins; the plug-in that needs it follows.
+    qel::host::CHostSystemBus* const bus = &controller.systemBus();
+    EXPECT_EQ(controller.findPlugins("CISystemBusFactory"), CMasterController::PluginList{bus});
+    const CMasterController::PluginList loaded = controller.loadedPlugins();
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded.front(), bus);
+    EXPECT_EQ(loaded.back()->name(), "busclient");
+    EXPECT_EQ(controller.findPlugins("CIBusClient"), CMasterController::PluginList{loaded.back()});
+    const std::vector<std::string> fixtures = {"(info) busclient canLoad",
+                                               "(info) strangeneed canLoad",
+                                               "(info) busclient initialize",
+                                               "(info) strangeneed destroyed"};
+    EXPECT_EQ(recorder.lines("fixture"), fixtures);
+    const auto extended = recorder.lines("extended");
+    EXPECT_NE(std::find(extended.begin(), extended.end(),
+                        "(error) Dependency failure for plugin 'strangeneed'. This plugin "
+                        "requires: 'CIUnknownThing'."),
+              extended.end());
+
+    // Unloading drops the bus from the list without a destroyer or a library; it still works.
+    recorder.clear();
+    controller.runPlugins();
+    controller.stopPlugins();
+    controller.unloadPlugins();
+    EXPECT_TRUE(controller.findPlugins("CISystemBusFactory").empty());
+    EXPECT_EQ(recorder.lines("extended"),
+              (std::vector<std::string>{"(verbose) Closing plugin 'busclient'.",
+                                        "(verbose) Unloading plugin 'busclient'."}));
+    EXPECT_EQ(bus->subscriptions(), 0u);
+    EXPECT_NE(bus->bus().get(), nullptr);
 }
 
 } // namespace

@@ -7,7 +7,11 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,6 +119,47 @@ private:
     size_t _scanned = 0;
 };
 
+/// A loopback TCP port that was free a moment ago.
+uint16_t freeLoopbackPort() {
+    const int handle = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    uint16_t port = 0;
+    if (::bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(handle);
+    return port;
+}
+
+/// Connects to the loopback port and reads up to `want` bytes (two seconds at most); -1 when
+/// the connection is refused.
+ssize_t connectAndRead(uint16_t port, size_t want) {
+    const int handle = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval limit{2, 0};
+    ::setsockopt(handle, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (::connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(handle);
+        return -1;
+    }
+    std::string data(want, '\0');
+    size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::read(handle, data.data() + got, want - got);
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(handle);
+    return static_cast<ssize_t>(got);
+}
+
 class QelhostProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -154,7 +199,7 @@ protected:
                      "(debug) extended: Found 6 available plugins.",
                      "(error) extended: Failed to resolve creator for plugin '" +
                          plugin("nocreator") + "'.",
-                     "(debug) extended: Loaded 4 plugins: failrun, alpha, beta, gamma.",
+                     "(debug) extended: Loaded 5 plugins: system-bus, failrun, alpha, beta, gamma.",
                      "(info) host: Storage in '" + folder.file("storage") + "', database in '" +
                          folder.file("db") + "'.",
                      "(error) extended: Failed to run plugin 'failrun'. This plugin will be "
@@ -230,6 +275,26 @@ TEST_F(QelhostProgram, RefusesABadCommandLine) {
         EXPECT_EQ(host.wait(), 2) << args.size();
         EXPECT_EQ(host.output(), "usage: qelhost --config FILE [--plugins DIR] [--once]\n");
     }
+}
+
+TEST_F(QelhostProgram, OpensTheRemoteConsoleWhenAPortIsSet) {
+    const uint16_t port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    const std::string withConsole =
+        folder.write("console.conf", "system.storage.path=" + folder.file("storage") +
+                                         "\nsystem.log.levels=all\nrconsole.port=" +
+                                         std::to_string(port) + "\n");
+    HostProcess host({"--config", withConsole, "--plugins", folder.file("none")});
+    const std::string listening =
+        "(info) host: Remote console listening on port " + std::to_string(port) + ".";
+    ASSERT_TRUE(host.readUntil(listening)) << host.output();
+    // A connection gets the whole login block.
+    EXPECT_EQ(connectAndRead(port, 1024), 1024) << host.output();
+    ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+        << host.output();
+    host.signal(SIGTERM);
+    ASSERT_EQ(host.wait(), 0) << host.output();
+    EXPECT_EQ(connectAndRead(port, 1), -1) << "still listening after the host stopped";
 }
 
 } // namespace
