@@ -1,5 +1,6 @@
 // host/tests/HostTestSupport.h
 #pragma once
+#include "class_a/standard/tests/TemporaryFolder.h"
 #include "platform/DynamicLibrary.h"
 
 #include <gtest/gtest.h>
@@ -15,36 +16,10 @@
 namespace qel::host::test {
 
 /// A fresh folder, removed with everything in it at the end.
-class TempFolder {
+class TempFolder : public ::qel::test::TemporaryFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qel-host-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "cannot create a temporary folder";
-        _path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return _path; }
-    std::string file(const std::string& name) const { return _path + "/" + name; }
-    std::string write(const std::string& name, const std::string& content) const {
-        std::ofstream(file(name), std::ios::binary) << content;
-        return file(name);
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(file(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-private:
-    std::string _path;
+    TempFolder() : TemporaryFolder("qel-host") {}
+    std::string file(const std::string& name) const { return path(name); }
 };
 
 /// The folder of the test programs, where the build also puts the fixture plug-ins.

@@ -1,5 +1,6 @@
 // class_a/extended/tests/TestController.h
 #pragma once
+#include "class_a/standard/tests/TemporaryFolder.h"
 #include "class_a/extended/CConfig.h"
 #include "class_a/extended/CConfigNames.h"
 #include "class_a/extended/CILogger.h"
@@ -107,31 +108,10 @@ private:
 };
 
 /// A fresh folder, removed with everything in it at the end.
-class TempFolder {
+class TempFolder : public ::qel::test::TemporaryFolder {
 public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qel-extended-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "cannot create a temporary folder";
-        _path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return _path; }
-    std::string file(const std::string& name) const { return _path + "/" + name; }
-    std::string write(const std::string& name, const std::string& content) const {
-        std::ofstream(file(name), std::ios::binary) << content;
-        return file(name);
-    }
-
-private:
-    std::string _path;
+    TempFolder() : TemporaryFolder("qel-extended") {}
+    std::string file(const std::string& name) const { return path(name); }
 };
 
 } // namespace qel::test
