@@ -3,6 +3,7 @@
 // MATCH with its wildcard matcher.
 #include "class_a/exp_eval/CExpEval.h"
 #include "class_a/exp_eval/CFunctionArguments.h"
+#include "class_a/standard/qel_text.h"
 
 #include <cctype>
 #include <cstdint>
@@ -62,36 +63,9 @@ public:
         return std::string::npos;
     }
 
-    // Anchored at both ends. Every element but "*" takes exactly one byte, so on a mismatch it
-    // is enough to let the last "*" take one more byte.
+    // Anchored at both ends; the star loop is the text module's, the elements are ours.
     bool matches(const std::string& text) const {
-        const size_t size = _p.size();
-        size_t p = 0, t = 0;
-        size_t starP = std::string::npos, starT = 0;
-        while (t < text.size()) {
-            if (p < size && _p[p] == '*') {
-                while (p < size && _p[p] == '*')
-                    ++p;
-                if (p == size)
-                    return true;
-                starP = p;
-                starT = t;
-                continue;
-            }
-            size_t next = p;
-            if (p < size && element(next, text[t])) {
-                p = next;
-                ++t;
-                continue;
-            }
-            if (starP == std::string::npos)
-                return false;
-            p = starP;
-            t = ++starT;
-        }
-        while (p < size && _p[p] == '*')
-            ++p;
-        return p == size;
+        return qel_text::starMatch(_p, text, [this](size_t& p, char c) { return element(p, c); });
     }
 
 private:

@@ -150,35 +150,8 @@ bool equalNoCase(const char* a, const char* b) {
 }
 
 bool wildcardMatch(const std::string& pattern, const std::string& text) {
-    // Every element but the star matches one character, so on a mismatch it is enough to let
-    // the last star take one more character.
-    const size_t size = pattern.size();
-    size_t p = 0, t = 0;
-    size_t starP = std::string::npos, starT = 0;
-    while (t < text.size()) {
-        if (p < size && pattern[p] == '*') {
-            while (p < size && pattern[p] == '*')
-                ++p;
-            if (p == size)
-                return true;
-            starP = p;
-            starT = t;
-            continue;
-        }
-        size_t next = p;
-        if (p < size && matchElement(pattern, next, text[t])) {
-            p = next;
-            ++t;
-            continue;
-        }
-        if (starP == std::string::npos)
-            return false;
-        p = starP;
-        t = ++starT;
-    }
-    while (p < size && pattern[p] == '*')
-        ++p;
-    return p == size;
+    return starMatch(pattern, text,
+                     [&](size_t& p, char c) { return matchElement(pattern, p, c); });
 }
 
 bool token(std::string& text, char delimiter, std::string& out, char quote) {

@@ -34,6 +34,39 @@ bool equalNoCase(std::string a, std::string b);
 bool equalNoCase(const char* a, const char* b);
 /// Shell-style match: "*", "?", "[a-z]", "[^...]" and backslash escapes; case-sensitive.
 bool wildcardMatch(const std::string& pattern, const std::string& text);
+/// The star loop of a wildcard match, anchored at both ends. `element(p, c)` matches the one
+/// non-star element at p against c and advances p past it; every element but "*" takes exactly
+/// one character, so on a mismatch it is enough to let the last star take one more character.
+template <class Element>
+bool starMatch(const std::string& pattern, const std::string& text, Element element) {
+    const size_t size = pattern.size();
+    size_t p = 0, t = 0;
+    size_t starP = std::string::npos, starT = 0;
+    while (t < text.size()) {
+        if (p < size && pattern[p] == '*') {
+            while (p < size && pattern[p] == '*')
+                ++p;
+            if (p == size)
+                return true;
+            starP = p;
+            starT = t;
+            continue;
+        }
+        size_t next = p;
+        if (p < size && element(next, text[t])) {
+            p = next;
+            ++t;
+            continue;
+        }
+        if (starP == std::string::npos)
+            return false;
+        p = starP;
+        t = ++starT;
+    }
+    while (p < size && pattern[p] == '*')
+        ++p;
+    return p == size;
+}
 
 /// Takes the first field up to a delimiter outside quotes off the front of the text; quote 0
 /// means no quoting. False only for an empty text (out is then untouched).
