@@ -1,6 +1,8 @@
 // host/CHostController.cpp
 #include "host/CHostController.h"
 
+#include "class_a/extended/CExceptionFacade.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -31,7 +33,34 @@ int CHostController::start() {
         PluginList pass = {&_bus};
         initializePlugins(pass);
     }
-    return CMasterController::start();
+    // The keys are checked once the file is read, also when a later step fails: a misspelt key
+    // may be what made it fail.
+    int result = 0;
+    try {
+        result = CMasterController::start();
+    } catch (...) {
+        _reportUnknownKeys();
+        throw;
+    }
+    _reportUnknownKeys();
+    return result;
+}
+
+void CHostController::_reportUnknownKeys() {
+    CStringMap keys(false);
+    keys = **config();
+    CExceptionFacade* facade = exceptionFacade();
+    for (const auto& entry : keys) {
+        // One key at a time, so that each unknown one is reported, not only the first.
+        CStringMap one(false);
+        one.set(entry.first, std::string());
+        try {
+            configNames()->validate(one);
+        } catch (CException& e) {
+            e.report(facade);
+        }
+    }
+    facade->flush();
 }
 
 std::string CHostController::storagePath() {

@@ -19,7 +19,8 @@ public:
     explicit CHostController(const std::string& configFile);
     ~CHostController() override;
 
-    /// Offers the system bus to the plug-ins, then starts as the base does.
+    /// Offers the system bus to the plug-ins, starts as the base does, then reports every
+    /// configuration key that the key table does not know.
     int start() override;
 
     ConfigPtr config() override { return _configPointer; }
@@ -38,6 +39,9 @@ public:
     void setLogger(CILogger* logger);
 
 private:
+    /// Logs "Cannot validate configuration key '%1'." for every key the table lacks.
+    void _reportUnknownKeys();
+
     CHostConfig _config;
     ConfigPtr _configPointer;
     CConfigNames _names;

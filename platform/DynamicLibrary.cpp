@@ -4,6 +4,7 @@
 #include <ace/OS_NS_dlfcn.h>
 
 #include <dlfcn.h>
+#include <link.h>
 #include <mutex>
 #include <unistd.h>
 #include <vector>
@@ -51,6 +52,17 @@ int closeLibrary(void* library, std::string& error) {
     int result = ACE_OS::dlclose(static_cast<ACE_SHLIB_HANDLE>(library));
     error = result == 0 ? std::string() : takeError();
     return result == 0 ? 0 : -1;
+}
+
+std::string libraryPath(void* library) {
+    std::lock_guard<std::mutex> guard(gLoaderLock);
+    link_map* map = nullptr;
+    if (library == nullptr || ::dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr ||
+        map->l_name == nullptr) {
+        ::dlerror();
+        return std::string();
+    }
+    return map->l_name;
 }
 
 std::string executablePath() {

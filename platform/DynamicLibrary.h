@@ -12,6 +12,8 @@ void* openLibrary(const std::string& path, std::string& error);
 void* librarySymbol(void* library, const std::string& name, std::string& error);
 /// 0, or -1 when the loader refuses (error as above).
 int closeLibrary(void* library, std::string& error);
+/// The path a loaded library was opened by; empty when the loader cannot tell.
+std::string libraryPath(void* library);
 
 /// The full path of the running program's executable; empty when the system cannot tell.
 std::string executablePath();

@@ -523,6 +523,16 @@ void CMasterController::stopPlugins() {
         _guarded(*it, &CPlugin::stop);
 }
 
+std::string CMasterController::_nameForUnload(CPlugin* plugin) {
+    try {
+        return plugin->name();
+    } catch (...) {
+        _reportCaught();
+    }
+    // A plug-in without a name is known by its library.
+    return qel::platform::libraryPath(plugin->module());
+}
+
 void CMasterController::unloadPlugin(CPlugin* plugin) {
     void* library = plugin->module();
     if (library == nullptr) // the host's own object, which the host deletes
@@ -532,12 +542,19 @@ void CMasterController::unloadPlugin(CPlugin* plugin) {
         qel::platform::librarySymbol(library, "pluginDestroyer", error));
     if (destroyer == nullptr) {
         _log(CException::Error, CMessage("Failed to resolve destroyer for plugin '%1'.")
-                                    << plugin->name());
+                                    << _nameForUnload(plugin));
         return;
     }
-    const std::string name = plugin->name();
+    const std::string name = _nameForUnload(plugin);
     _log(CException::Verbose, CMessage("Closing plugin '%1'.") << name);
-    destroyer(plugin);
+    try {
+        destroyer(plugin);
+    } catch (...) {
+        _reportCaught();
+        // Whatever the plug-in left behind may still run its library's code: it stays mapped.
+        _log(CException::Error, CMessage("Failed to destroy plugin '%1'.") << name);
+        return;
+    }
     _log(CException::Verbose, CMessage("Unloading plugin '%1'.") << name);
     if (!_keepLibrariesLoaded)
         qel::platform::closeLibrary(library, error);

@@ -119,6 +119,8 @@ public:
     PluginList findPlugins(std::string name);
     void runPlugins();
     void stopPlugins();
+    /// Never throws: a plug-in whose name or destroyer throws is reported and the caller goes
+    /// on with the next.
     void unloadPlugin(CPlugin* plugin);
     void unloadPlugins();
     PluginList loadedPlugins() const { return _plugins; }
@@ -142,6 +144,8 @@ private:
     int _initializeOne(CPlugin* plugin);
     int _runOne(CPlugin* plugin);
     void _guarded(CPlugin* plugin, void (CPlugin::*operation)());
+    /// The plug-in's name, or its library's path when name() throws.
+    std::string _nameForUnload(CPlugin* plugin);
     void _reportCaught();
 
     qel::CNRMutex _registryLock;

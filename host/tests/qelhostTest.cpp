@@ -248,6 +248,58 @@ TEST_F(QelhostProgram, ServesUntilAStopSignal) {
     }
 }
 
+TEST_F(QelhostProgram, APluginThatThrowsAtUnloadDoesNotAbortTheHost) {
+    fs::create_directory(folder.file("unruly"));
+    for (const char* name : {"alpha", "throwdestroy", "throwname"})
+        fs::create_symlink(fixturePlugin(name), folder.file(std::string("unruly/") + name + ".so"));
+    HostProcess host({"--config", config, "--plugins", folder.file("unruly"), "--once"});
+    ASSERT_EQ(host.wait(), 0) << host.output();
+    const std::string unnamed = folder.file("unruly/throwname.so");
+    const Lines expected = Lines{"(info) host: Stopping at once."} + unloading("alpha") +
+                           Lines{"(verbose) extended: Closing plugin 'throwdestroy'.",
+                                 "(error) extended: Failed to destroy plugin 'throwdestroy'."} +
+                           unloading(unnamed) + Lines{"(info) host: Stopped."};
+    const Lines lines = hostLines(host.output());
+    ASSERT_GE(lines.size(), expected.size()) << host.output();
+    EXPECT_EQ(Lines(lines.end() - static_cast<std::ptrdiff_t>(expected.size()), lines.end()),
+              expected)
+        << host.output();
+    EXPECT_EQ(linesStartingWith(host.output(), {"(error) fixture: "}),
+              Lines{"(error) fixture: Cannot destroy fixture 'throwdestroy'. (Thrown on purpose.)"});
+    // The log was closed in order: the file holds every line of standard error.
+    EXPECT_EQ(splitLines(folder.read("storage/host.log")), splitLines(host.output()));
+}
+
+TEST_F(QelhostProgram, ReportsEveryUnknownConfigurationKeyAndStillRuns) {
+    const std::string misspelt = folder.write(
+        "misspelt.conf", "system.storage.path=" + folder.file("storage") +
+                             "\nsystem.indx=1\nrconsole.prot=4464\nSystem.Index=2\n"
+                             "system.db.mem_start_max=9\nsystem.log.levels=all\n");
+    HostProcess host({"--config", misspelt, "--plugins", folder.file("none"), "--once"});
+    ASSERT_EQ(host.wait(), 0) << host.output();
+    const Lines expected = {
+        "(error) extended: Cannot validate configuration key 'System.Index'. (Unrecognized key.)",
+        "(error) extended: Cannot validate configuration key 'rconsole.prot'. (Unrecognized key.)",
+        "(error) extended: Cannot validate configuration key 'system.db.mem_start_max'. "
+        "(Unrecognized key.)",
+        "(error) extended: Cannot validate configuration key 'system.indx'. (Unrecognized key.)"};
+    EXPECT_EQ(linesStartingWith(host.output(), {"(error) extended: Cannot validate"}), expected)
+        << host.output();
+    EXPECT_EQ(linesStartingWith(host.output(), {"(info) host: Stopped."}).size(), 1u);
+
+    // A start-up that fails later still names the keys, which may well be the cause.
+    const std::string failing = folder.write(
+        "failing.conf", "system.storage.path=" + folder.file("storage") +
+                            "\nsystem.indx=1\nsystem.log.levels=loud\n");
+    HostProcess failed({"--config", failing, "--once"});
+    EXPECT_EQ(failed.wait(), 1);
+    EXPECT_EQ(splitLines(failed.output()),
+              (Lines{"(error) extended: Cannot validate configuration key 'system.indx'. "
+                     "(Unrecognized key.)",
+                     "(error) standard: Cannot parse severity mask 'loud'. (Invalid value.)",
+                     "(error) host: Start-up failed."}));
+}
+
 TEST_F(QelhostProgram, ReportsAMissingConfigurationFile) {
     HostProcess host({"--config", folder.file("absent.conf"), "--once"});
     EXPECT_EQ(host.wait(), 1);

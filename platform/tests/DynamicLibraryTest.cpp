@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,10 @@ TEST(DynamicLibrary, OpensResolvesAndCloses) {
     EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
     EXPECT_EQ(librarySymbol(library, "no_such_symbol_here", error), nullptr);
     EXPECT_NE(error.find("no_such_symbol_here"), std::string::npos) << error;
+    // The loader's own answer for the symbol's file is the oracle.
+    Dl_info info{};
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(cosine), &info), 0);
+    EXPECT_EQ(libraryPath(library), info.dli_fname);
     EXPECT_EQ(closeLibrary(library, error), 0) << error;
 }
 
@@ -45,6 +50,7 @@ TEST(DynamicLibrary, NullHandlesFailWithoutCrashing) {
     EXPECT_EQ(librarySymbol(nullptr, "cos", error), nullptr);
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(closeLibrary(nullptr, error), -1);
+    EXPECT_EQ(libraryPath(nullptr), "");
 }
 
 TEST(ExecutablePath, IsTheRunningProgram) {

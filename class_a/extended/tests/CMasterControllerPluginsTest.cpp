@@ -263,6 +263,32 @@ TEST_F(CMasterControllerPlugins, APluginWithoutDestroyerStaysLoaded) {
     delete plugin;
 }
 
+// A destroyer or a name that throws costs that plug-in its library, not the others theirs.
+TEST_F(CMasterControllerPlugins, AThrowingDestroyerOrNameDoesNotStopTheUnloading) {
+    load(fixtures({"alpha", "throwdestroy", "throwname", "beta"}));
+    ASSERT_EQ(names(controller.loadedPlugins()),
+              (Lines{"throwname", "throwdestroy", "alpha", "beta"}));
+    controller.runPlugins();
+    controller.stopPlugins();
+    forget();
+    controller.unloadPlugins();
+    const std::string unnamed = fixture("throwname");
+    const Lines expected = unloading("beta") + unloading("alpha") +
+                           Lines{"(verbose) Closing plugin 'throwdestroy'.",
+                                 "(error) Failed to destroy plugin 'throwdestroy'."} +
+                           unloading(unnamed);
+    EXPECT_EQ(log(), expected);
+    EXPECT_TRUE(controller.loadedPlugins().empty());
+    EXPECT_EQ(traces(controller, "destroyed"), (Lines{"beta", "alpha", "throwdestroy", "throwname"}));
+    // The destroyer's own failure reaches the log; its library stays, as its state is unknown.
+    Lines errors;
+    for (const auto& line : controller.recorder.lines("fixture"))
+        if (line.rfind("(error) ", 0) == 0)
+            errors.push_back(line);
+    EXPECT_EQ(errors, Lines{"(error) Cannot destroy fixture 'throwdestroy'. (Thrown on purpose.)"});
+    EXPECT_TRUE(mapped(fixture("throwdestroy")));
+}
+
 TEST_F(CMasterControllerPlugins, EntriesAreTrimmedForLoadingAndLoadedOncePerText) {
     const std::string alpha = fixture("alpha");
     load("  " + alpha + " ," + alpha + "," + alpha + ",," + fixture("beta"));

@@ -59,6 +59,7 @@ public:
     }
     void stop() override {
         _trace("stop");
+        _stopped = true;
 #ifdef FIXTURE_THROW_STOP
         QEL_THROW(qel::CException, "FixturePlugin::stop",
                   qel::CMessage("Cannot stop fixture '%1'.") << name(),
@@ -81,6 +82,10 @@ public:
     void hostHookA() override {}
     void hostHookB() override {}
     std::string name() override {
+#ifdef FIXTURE_THROW_NAME_WHEN_STOPPED
+        if (_stopped)
+            throw std::runtime_error("no name once stopped");
+#endif
         return FIXTURE_NAME;
     }
     int typeCode() override {
@@ -94,12 +99,15 @@ public:
     }
 
 private:
+    // The fixed name, not name(): the destructor traces too and must not throw.
     void _trace(const char* operation) {
         if (controller() == nullptr || controller()->logger() == nullptr)
             return;
         controller()->logger()->log(qel::CException::Info,
-                                    qel::CMessage("%1 %2") << name() << operation, 0);
+                                    qel::CMessage("%1 %2") << FIXTURE_NAME << operation, 0);
     }
+
+    bool _stopped = false;
 };
 
 } // namespace
@@ -118,6 +126,12 @@ extern "C" __attribute__((visibility("default"))) CPlugin* pluginCreator() {
 #ifndef FIXTURE_NO_DESTROYER
 extern "C" __attribute__((visibility("default"))) int pluginDestroyer(CPlugin* plugin) {
     delete plugin;
-    return ACE::fini();
+    const int result = ACE::fini();
+#ifdef FIXTURE_THROW_DESTROY
+    QEL_THROW_STATIC(qel::CException, "pluginDestroyer",
+                     qel::CMessage("Cannot destroy fixture '%1'.") << FIXTURE_NAME,
+                     qel::CMessage("Thrown on purpose."));
+#endif
+    return result;
 }
 #endif
