@@ -2,8 +2,10 @@
 #include "platform/Files.h"
 
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -46,17 +48,6 @@ std::string directoryOf(const std::string& path) {
     if (slash == 0)
         return "/";
     return path.substr(0, slash);
-}
-
-// A rename is durable once the directory that holds the new name is on disk.
-int syncDirectory(const std::string& directory) {
-    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int error = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    // Some file systems cannot sync a directory; the rename itself has happened.
-    return error == EINVAL ? 0 : error;
 }
 
 std::atomic<unsigned> tempCounter{0};
@@ -134,19 +125,33 @@ int openForWrite(const std::string& path, FileAccess access, bool append, int& f
     return 0;
 }
 
-int replaceFile(const std::string& path, const std::string& content, FileAccess access) {
+namespace {
+
+// Writes the content to a new file beside the path and renames it over the path. The new file
+// is created with the mode; with a status given, it takes that file's owner, group (where the
+// process may set them) and permission bits before anyone can see it under the path.
+int replaceWith(const std::string& path, const std::string& content, mode_t mode,
+                const struct stat* keep) {
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp =
             path + "." + std::to_string(::getpid()) + "." + std::to_string(tempCounter++) + ".tmp";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modeOf(access));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST)
             return errno;
     }
     if (fd < 0)
         return EEXIST;
     int error = writeAll(fd, content);
+    if (error == 0 && keep != nullptr) {
+        // Without the right to give the file away, the group alone may still be ours to keep.
+        if (::fchown(fd, keep->st_uid, keep->st_gid) != 0)
+            (void)::fchown(fd, static_cast<uid_t>(-1), keep->st_gid);
+        // After the owner, which clears set-id bits.
+        if (::fchmod(fd, keep->st_mode & 0777) != 0)
+            error = errno;
+    }
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
@@ -157,7 +162,39 @@ int replaceFile(const std::string& path, const std::string& content, FileAccess 
         ::unlink(temp.c_str());
         return error;
     }
-    return syncDirectory(directoryOf(path));
+    return syncPath(directoryOf(path));
+}
+
+} // namespace
+
+int replaceFile(const std::string& path, const std::string& content, FileAccess access) {
+    return replaceWith(path, content, modeOf(access), nullptr);
+}
+
+int replaceExistingFile(const std::string& path, const std::string& content) {
+    const std::string target = resolvedPath(path);
+    struct stat status;
+    if (::stat(target.c_str(), &status) != 0)
+        return errno;
+    if (!S_ISREG(status.st_mode))
+        return EINVAL;
+    // Private until it has the old file's permissions, so that it is never more widely readable.
+    return replaceWith(target, content, 0600, &status);
+}
+
+std::string resolvedPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+int syncPath(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    // Some file systems cannot sync a directory; what was asked of it has happened.
+    return error == EINVAL ? 0 : error;
 }
 
 } // namespace qel::platform

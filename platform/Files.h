@@ -35,5 +35,16 @@ int openForWrite(const std::string& path, FileAccess access, bool append, int& f
 /// Replaces a file's content atomically: the content goes to a new file in the same directory,
 /// is flushed to disk and is renamed over the path; readers see the old or the new content.
 int replaceFile(const std::string& path, const std::string& content, FileAccess access);
+/// The same for an existing regular file, symbolic links followed (the links stay): the new
+/// file keeps the old one's permission bits and, where the process may set them, its owner and
+/// group. EINVAL for anything but a regular file.
+int replaceExistingFile(const std::string& path, const std::string& content);
+
+/// The absolute path with symbolic links, "." and ".." resolved, so that one file has one
+/// name; the path as given when it cannot be resolved (nothing there, no access).
+std::string resolvedPath(const std::string& path);
+/// Forces a file's or a directory's content to disk (a rename is durable once its directory
+/// is); a file system that cannot sync a directory is no failure.
+int syncPath(const std::string& path);
 
 } // namespace qel::platform

@@ -3,11 +3,8 @@
 
 #include "platform/Files.h"
 
-#include <climits>
-#include <cstdlib>
 #include <fstream>
 #include <set>
-#include <sys/stat.h>
 #include <vector>
 
 namespace qel {
@@ -56,12 +53,6 @@ bool leadsIntoCycle(const CStringMap& renames, const std::string& key) {
     }
 }
 
-// The file a save replaces: the target of a symbolic link, so that the link stays.
-std::string resolvedPath(const std::string& path) {
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
-}
-
 } // namespace
 
 CConfig::CConfig(const char* version, const char* build, const std::string& fileName)
@@ -104,15 +95,7 @@ bool CConfig::save(std::string fileName) {
         if (!probe.is_open())
             return false;
     }
-    const std::string target = resolvedPath(_fileName);
-    struct stat status;
-    if (::stat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    // The new file starts private and then gets the old file's permissions, so that the
-    // settings (which hold secrets) are never more widely readable than before.
-    if (platform::replaceFile(target, string(), platform::FileAccess::Private) != 0)
-        return false;
-    return ::chmod(target.c_str(), status.st_mode & 0777) == 0;
+    return platform::replaceExistingFile(_fileName, string()) == 0;
 }
 
 void CConfig::merge(std::string directory) {

@@ -8,11 +8,10 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CStat.h"
 #include "class_a/standard/qel_text.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fstream>
 #include <list>
 #include <sys/stat.h>
@@ -21,11 +20,12 @@ namespace qel {
 
 namespace {
 
-// The path with links and "." resolved, so that one file has one name; the path itself when
-// nothing is there.
-std::string resolved(const std::string& path) {
-    char buffer[PATH_MAX];
-    return ::realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : path;
+// Whether a resolved path is the resolved folder or lies below it.
+bool liesInside(const std::string& folder, const std::string& path) {
+    if (path == folder)
+        return true;
+    const std::string prefix = !folder.empty() && folder.back() == '/' ? folder : folder + "/";
+    return path.compare(0, prefix.size(), prefix) == 0;
 }
 
 // An include item may only name something below the including file's folder.
@@ -87,7 +87,7 @@ void CSpecFileReader::_readFile(std::string directory, std::string fileName, boo
     if (code != 0)
         QEL_THROW_SYSTEM(CException, "CSpecFileReader::_readFile",
                          CMessage("Cannot open spec file '%1'.") << path, code);
-    ReadingGuard guard(_reading, resolved(path));
+    ReadingGuard guard(_reading, platform::resolvedPath(path));
 
     CStringMap header(false);
     bool first = true;
@@ -135,6 +135,8 @@ void CSpecFileReader::_readFile(std::string directory, std::string fileName, boo
 void CSpecFileReader::_include(const std::string& directory, const std::string& fileName,
                                const std::string& path, const CStringMap& header) {
     std::string list = header.get("include");
+    // Links are followed, so what an item names must lie in the folder once resolved.
+    const std::string folder = platform::resolvedPath(directory);
     std::string item;
     while (qel_text::token(list, ',', item)) {
         qel_text::trimLeftAny(item, " \"");
@@ -147,24 +149,37 @@ void CSpecFileReader::_include(const std::string& directory, const std::string& 
         }
         const std::string itemPath = directory + "/" + item;
         if (leavesFolder(item))
-            QEL_THROW(CException, "CSpecFileReader::_readFile",
-                      CMessage("Cannot open spec file '%1'.") << itemPath,
-                      CMessage("Included path leaves the spec file's folder."));
+            _refuseEscape(itemPath);
+        _confine(folder, itemPath);
         if (CStat::isDirectory(itemPath)) {
             std::list<CDirEnt> entries;
             CStat::findFiles(itemPath, _includePattern, entries);
             for (const CDirEnt& entry : entries)
-                _includeEntry(itemPath, entry.name(), path);
+                _includeEntry(folder, itemPath, entry.name(), path);
         } else {
-            _includeEntry(directory, item, path);
+            _includeEntry(folder, directory, item, path);
         }
     }
 }
 
-void CSpecFileReader::_includeEntry(const std::string& base, const std::string& name,
-                                    const std::string& path) {
+void CSpecFileReader::_refuseEscape(const std::string& itemPath) {
+    QEL_THROW(CException, "CSpecFileReader::_readFile",
+              CMessage("Cannot open spec file '%1'.") << itemPath,
+              CMessage("Included path leaves the spec file's folder."));
+}
+
+void CSpecFileReader::_confine(const std::string& folder, const std::string& itemPath) {
+    // What is not there fails when it is opened, with the system's reason.
+    if (CStat::exists(itemPath) && !liesInside(folder, platform::resolvedPath(itemPath)))
+        _refuseEscape(itemPath);
+}
+
+void CSpecFileReader::_includeEntry(const std::string& folder, const std::string& base,
+                                    const std::string& name, const std::string& path) {
+    const std::string fullPath = _fullPath(base, name);
+    _confine(folder, fullPath);
     // A file that is already being read would include itself again without end.
-    const std::string target = resolved(_fullPath(base, name));
+    const std::string target = platform::resolvedPath(fullPath);
     if (std::find(_reading.begin(), _reading.end(), target) != _reading.end()) {
         _log(CException::Warning,
              CMessage("Include directive for file %1 in spec file %2 is recursive.")

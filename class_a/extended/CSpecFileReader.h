@@ -13,8 +13,8 @@ namespace qel {
 
 /// Reads spec files: a header record that must name the file ("spec_name") and may list files
 /// or folders to include ("include"), then records handed one by one to the subclass.
-/// Included paths stay inside the including file's folder; a file that is already being read
-/// is not read again.
+/// Included paths stay inside the including file's folder, also where symbolic links lead; a
+/// file that is already being read is not read again.
 class CSpecFileReader : public CFileReader {
 public:
     /// The pattern selects the files of an included folder.
@@ -31,7 +31,12 @@ public:
 private:
     void _include(const std::string& directory, const std::string& fileName,
                   const std::string& path, const CStringMap& header);
-    void _includeEntry(const std::string& base, const std::string& name, const std::string& path);
+    /// folder is the including file's folder, resolved; every include must lie inside it.
+    void _includeEntry(const std::string& folder, const std::string& base,
+                       const std::string& name, const std::string& path);
+    /// Refuses an existing path whose resolved form lies outside the resolved folder.
+    void _confine(const std::string& folder, const std::string& itemPath);
+    [[noreturn]] void _refuseEscape(const std::string& itemPath);
     void _log(int level, const CMessage& message);
 
     CMasterController* _controller;

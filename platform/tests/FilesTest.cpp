@@ -247,4 +247,52 @@ TEST_F(FilesTest, ReplaceFileFailureKeepsTheOldFileAndCleansUp) {
     EXPECT_EQ(namesInFolder(), std::vector<std::string>{"dir"});
 }
 
+TEST_F(FilesTest, ReplaceExistingFileKeepsModeOwnerGroupAndLinks) {
+    write("config", "old");
+    ::chmod(path("config").c_str(), 0640);
+    fs::create_symlink(path("config"), path("link"));
+    EXPECT_EQ(replaceExistingFile(path("link"), "new"), 0);
+    EXPECT_TRUE(fs::is_symlink(path("link")));
+    EXPECT_EQ(read("config"), "new");
+    EXPECT_EQ(modeOf("config"), 0640u);
+    EXPECT_EQ((std::vector<std::string>{"config", "link"}), namesInFolder());
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the file to another user";
+    ASSERT_EQ(::chown(path("config").c_str(), 4242, 4343), 0);
+    EXPECT_EQ(replaceExistingFile(path("config"), "newer"), 0);
+    struct stat st;
+    ASSERT_EQ(::stat(path("config").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4242u);
+    EXPECT_EQ(st.st_gid, 4343u);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(FilesTest, ReplaceExistingFileRefusesWhatIsNoRegularFile) {
+    fs::create_directory(path("dir"));
+    fs::create_symlink(path("absent"), path("dangling"));
+    EXPECT_EQ(replaceExistingFile(path("absent"), "x"), ENOENT);
+    EXPECT_EQ(replaceExistingFile(path("dangling"), "x"), ENOENT);
+    EXPECT_EQ(replaceExistingFile(path("dir"), "x"), EINVAL);
+    EXPECT_EQ((std::vector<std::string>{"dangling", "dir"}), namesInFolder());
+}
+
+TEST_F(FilesTest, ResolvedPathFollowsLinksAndDotsOrKeepsThePath) {
+    fs::create_directory(path("real"));
+    write("real/file", "");
+    fs::create_directory_symlink(path("real"), path("alias"));
+    const std::string real = fs::canonical(path("real")).string();
+    EXPECT_EQ(resolvedPath(path("alias/file")), real + "/file");
+    EXPECT_EQ(resolvedPath(path("alias/../real/./file")), real + "/file");
+    EXPECT_EQ(resolvedPath(path("alias")), real);
+    EXPECT_EQ(resolvedPath(path("alias/absent")), path("alias/absent"));
+    EXPECT_EQ(resolvedPath(""), "");
+}
+
+TEST_F(FilesTest, SyncPathTakesFilesAndDirectories) {
+    write("file", "x");
+    EXPECT_EQ(syncPath(path("file")), 0);
+    EXPECT_EQ(syncPath(_dir), 0);
+    EXPECT_EQ(syncPath(path("absent")), ENOENT);
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -163,6 +164,32 @@ TEST_F(CConfigTest, SaveKeepsPermissionsAndLinksAndLeavesNoTemporaryFile) {
         ++files;
     }
     EXPECT_EQ(files, 2u) << "only the file and the link remain";
+}
+
+// Only root may give a file away; other users keep the file's group where they belong to it.
+TEST_F(CConfigTest, SaveKeepsTheOwnerAndGroupOfTheFile) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the file to another user";
+    const std::string file = configFile("a=1\n");
+    struct Case {
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+    };
+    const Case cases[] = {{4242, 4343, 0640}, {65534, 0, 0600}, {0, 4343, 0664}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(::chown(file.c_str(), c.uid, c.gid), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        CConfig config(nullptr, nullptr, file);
+        config.set("owner", std::to_string(c.uid));
+        ASSERT_TRUE(config.save(""));
+        struct stat status;
+        ASSERT_EQ(::stat(file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, c.uid) << c.uid;
+        EXPECT_EQ(status.st_gid, c.gid) << c.uid;
+        EXPECT_EQ(status.st_mode & 0777, c.mode) << c.uid;
+        EXPECT_EQ(saved(), "owner=" + std::to_string(c.uid) + "\n");
+    }
 }
 
 TEST_F(CConfigTest, FailedSaveIsReportedAndKeepsTheOldFile) {

@@ -238,6 +238,53 @@ TEST_F(CSpecFileReaderTest, IncludesThatLeaveTheFolderAreRefused) {
     }
 }
 
+// A symbolic link is judged by where it leads: the spec folder is "specs", beside "outside".
+TEST_F(CSpecFileReaderTest, LinksThatLeadOutOfTheFolderAreRefused) {
+    namespace fs = std::filesystem;
+    write("outside/x.inc", "h\n\nrec=outside\n");
+    write("specs/sub/inner.inc", "h\n\nrec=inner\n");
+    fs::create_directories(_dir.file("specs/linked"));
+    fs::create_symlink(_dir.file("outside/x.inc"), _dir.file("specs/file.inc"));
+    fs::create_symlink("../outside/x.inc", _dir.file("specs/relative.inc"));
+    fs::create_directory_symlink(_dir.file("outside"), _dir.file("specs/folder"));
+    fs::create_symlink(_dir.file("outside/x.inc"), _dir.file("specs/linked/escape.inc"));
+    const std::string specs = _dir.file("specs");
+    struct Case {
+        const char* item;
+        std::string refused; // the path in the message
+    };
+    const Case cases[] = {
+        {"file.inc", specs + "/file.inc"},
+        {"relative.inc", specs + "/relative.inc"},
+        {"folder", specs + "/folder"},
+        {"linked", specs + "/linked/escape.inc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        write("specs/top.spec", std::string("spec_name=t\ninclude=") + c.item + "\n\nrec=top\n");
+        RecordingReader reader(&_controller);
+        CException e = expectFailure([&] { reader.execute(specs, "top.spec"); },
+                                     "Cannot open spec file '" + c.refused + "'.",
+                                     "Included path leaves the spec file's folder.");
+        EXPECT_EQ(e.method(), "CSpecFileReader::_readFile");
+        EXPECT_TRUE(reader.records.empty());
+    }
+}
+
+TEST_F(CSpecFileReaderTest, LinksThatStayInTheFolderAreFollowed) {
+    namespace fs = std::filesystem;
+    write("specs/top.spec", "spec_name=t\ninclude=alias.inc,subalias\n\nrec=top\n");
+    write("specs/sub/inner.inc", "h\n\nrec=inner\n");
+    fs::create_symlink("sub/inner.inc", _dir.file("specs/alias.inc"));
+    fs::create_directory_symlink(_dir.file("specs/sub"), _dir.file("specs/subalias"));
+    // The spec folder itself reached through a link.
+    fs::create_directory_symlink(_dir.file("specs"), _dir.file("door"));
+    RecordingReader reader(&_controller);
+    reader.execute(_dir.file("door"), "top.spec");
+    EXPECT_EQ(reader.records,
+              (std::vector<std::string>{"rec=inner\n", "rec=inner\n", "rec=top\n"}));
+}
+
 TEST_F(CSpecFileReaderTest, NamesThatOnlyLookLikeParentsAreAllowed) {
     write("top.spec", "spec_name=t\ninclude=..x.inc,sub/x..inc\n\nrec=top\n");
     write("..x.inc", "h\n\nrec=dots\n");
