@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,8 +69,7 @@ int removeDirectory(const std::string& path) {
     return ::rmdir(path.c_str()) == 0 ? 0 : errno;
 }
 
-int scanDirectory(const std::string& directory, const std::string& pattern,
-                  std::vector<std::string>& names) {
+int scanDirectory(const std::string& directory, std::vector<std::string>& names) {
     DIR* dir = ::opendir(directory.c_str());
     if (dir == nullptr)
         return errno;
@@ -83,8 +81,7 @@ int scanDirectory(const std::string& directory, const std::string& pattern,
             error = errno;
             break;
         }
-        if (::fnmatch(pattern.c_str(), entry->d_name, 0) == 0)
-            names.emplace_back(entry->d_name);
+        names.emplace_back(entry->d_name);
     }
     ::closedir(dir);
     return error;

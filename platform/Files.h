@@ -15,11 +15,9 @@ int fileStatus(const std::string& path, bool& isDirectory);
 int removeFile(const std::string& path);
 int removeDirectory(const std::string& path);
 
-/// Appends the names in a directory that match a shell wildcard pattern (fnmatch without flags:
-/// "*", "?", "[...]", backslash escapes; a leading dot is not special) in the order of the scan.
-/// "." and ".." are listed like any other name.
-int scanDirectory(const std::string& directory, const std::string& pattern,
-                  std::vector<std::string>& names);
+/// Appends every name in a directory in the order of the scan, "." and ".." included; callers
+/// filter with the framework's one wildcard matcher (qel_text::wildcardMatch).
+int scanDirectory(const std::string& directory, std::vector<std::string>& names);
 
 /// Renames a file unless the target exists: EEXIST then, and neither file changes.
 /// Uses renameat2(RENAME_NOREPLACE) and falls back to renameNoReplaceByLink where the file

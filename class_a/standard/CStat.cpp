@@ -2,6 +2,7 @@
 #include "class_a/standard/CStat.h"
 
 #include "class_a/standard/CException.h"
+#include "class_a/standard/qel_text.h"
 #include "platform/Files.h"
 
 #include <vector>
@@ -56,11 +57,13 @@ void CStat::findFiles(const std::string& directory, const std::string& pattern,
                          CMessage("Not a directory."));
     list.clear();
     std::vector<std::string> names;
-    if (int error = platform::scanDirectory(directory, pattern, names))
+    if (int error = platform::scanDirectory(directory, names))
         QEL_THROW_SYSTEM_STATIC(CException, "CStat::findFiles",
                                 CMessage("Cannot enumerate files in directory '%1'.") << directory,
                                 error);
     for (const auto& name : names) {
+        if (!qel_text::wildcardMatch(pattern, name))
+            continue;
         std::string path = directory + "/" + name;
         bool isDirectory = false;
         if (platform::fileStatus(path, isDirectory) != 0)

@@ -102,46 +102,26 @@ TEST_F(FilesTest, RemovesFilesAndEmptyDirectoriesOnly) {
     EXPECT_TRUE(fs::exists(path("full/inner")));
 }
 
-// Expected names are glibc's fnmatch(pattern, name, 0) results.
-TEST_F(FilesTest, ScanMatchesNamesByShellWildcards) {
-    for (const char* name : {"a.txt", "b.txt", "ab.log", ".hidden", "*x", "c.log", "A.txt"})
+TEST_F(FilesTest, ScanListsEveryNameDotsIncluded) {
+    for (const char* name : {"a.txt", ".hidden", "*x", "[!a]"})
         write(name, "");
     fs::create_directory(path("dir.log"));
-    struct Case {
-        std::string pattern;
-        std::vector<std::string> names;
-    };
-    const Case cases[] = {
-        {"*",
-         {"*x", ".", "..", ".hidden", "A.txt", "a.txt", "ab.log", "b.txt", "c.log", "dir.log"}},
-        {"*.log", {"ab.log", "c.log", "dir.log"}},
-        {"?.txt", {"A.txt", "a.txt", "b.txt"}},
-        {"[ab]*", {"a.txt", "ab.log", "b.txt"}},
-        {"[^a-b]*.txt", {"A.txt"}},
-        {"[!a-z.]*", {"*x", "A.txt"}},
-        {"\\*x", {"*x"}},
-        {".*", {".", "..", ".hidden"}},
-        {"a*", {"a.txt", "ab.log"}},
-        {"A*", {"A.txt"}},
-        {"none*", {}},
-        {"", {}},
-    };
-    for (const auto& c : cases) {
-        std::vector<std::string> names;
-        EXPECT_EQ(scanDirectory(_dir, c.pattern, names), 0) << c.pattern;
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, c.names) << '"' << c.pattern << '"';
-    }
+    std::vector<std::string> names;
+    EXPECT_EQ(scanDirectory(_dir, names), 0);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"*x", ".", "..", ".hidden", "[!a]", "a.txt",
+                                               "dir.log"}));
 }
 
 TEST_F(FilesTest, ScanAppendsAndReportsUnreadableDirectories) {
     write("one", "");
     std::vector<std::string> names{"kept"};
-    EXPECT_EQ(scanDirectory(_dir, "one", names), 0);
-    EXPECT_EQ(names, (std::vector<std::string>{"kept", "one"}));
-    EXPECT_EQ(scanDirectory(path("missing"), "*", names), ENOENT);
-    EXPECT_EQ(scanDirectory(path("one"), "*", names), ENOTDIR);
-    EXPECT_EQ(names.size(), 2u);
+    EXPECT_EQ(scanDirectory(_dir, names), 0);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "kept", "one"}));
+    EXPECT_EQ(scanDirectory(path("missing"), names), ENOENT);
+    EXPECT_EQ(scanDirectory(path("one"), names), ENOTDIR);
+    EXPECT_EQ(names.size(), 4u);
 }
 
 using RenameFn = int (*)(const std::string&, const std::string&);

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fnmatch.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,37 +173,51 @@ TEST_F(CStatTest, FindDirectoriesListsDotEntriesLikeAnyOther) {
     EXPECT_EQ(names(list), (std::vector<std::string>{".", "..", "sub"}));
 }
 
-// Which names match is fnmatch's answer for the same pattern.
-TEST_F(CStatTest, FindFilesMatchesNamesAsFnmatchDoes) {
-    const std::vector<std::string> all = {"000000000001-transactions.log",
-                                          "12-transactions.log",
-                                          "transactions.log",
-                                          "a.txt",
-                                          "b.txt",
-                                          "ab.txt",
-                                          ".hidden",
-                                          "x*y",
-                                          "Upper.TXT",
-                                          "[x]"};
+// The listing matches as qel_text::wildcardMatch does, not as the C library's fnmatch: "!" in a
+// set is a character like any other, only "^" negates.
+TEST_F(CStatTest, FindFilesMatchesNamesByTheTextModulesWildcards) {
+    using Names = std::vector<std::string>;
+    const Names all = {"000000000001-transactions.log",
+                       "12-transactions.log",
+                       "transactions.log",
+                       "a.txt",
+                       "b.txt",
+                       "ab.txt",
+                       ".hidden",
+                       "x*y",
+                       "Upper.TXT",
+                       "[x]",
+                       "!bang"};
     for (const auto& n : all)
         file(n);
-    const char* patterns[] = {"*",         "*-transactions.log",
-                              "?.txt",     "[ab]*",
-                              "[^a]*",     "[!a]*",
-                              "[a-b].txt", "x\\*y",
-                              "*.TXT",     "*.txt",
-                              ".*",        "\\[x\\]",
-                              "[[]x]",     "nothing",
-                              "*1*"};
-    for (const char* p : patterns) {
-        std::vector<std::string> expected;
-        for (const auto& n : all)
-            if (::fnmatch(p, n.c_str(), 0) == 0)
-                expected.push_back(n);
-        std::sort(expected.begin(), expected.end());
+    struct Case {
+        const char* pattern;
+        Names names;
+    };
+    const Case cases[] = {
+        {"*", {"!bang", ".hidden", "000000000001-transactions.log", "12-transactions.log",
+               "Upper.TXT", "[x]", "a.txt", "ab.txt", "b.txt", "transactions.log", "x*y"}},
+        {"*-transactions.log", {"000000000001-transactions.log", "12-transactions.log"}},
+        {"?.txt", {"a.txt", "b.txt"}},
+        {"[ab]*", {"a.txt", "ab.txt", "b.txt"}},
+        {"[^a]*", {"!bang", ".hidden", "000000000001-transactions.log", "12-transactions.log",
+                   "Upper.TXT", "[x]", "b.txt", "transactions.log", "x*y"}},
+        {"[!a]*", {"!bang", "a.txt", "ab.txt"}},
+        {"[a-b].txt", {"a.txt", "b.txt"}},
+        {"x\\*y", {"x*y"}},
+        {"*.TXT", {"Upper.TXT"}},
+        {"*.txt", {"a.txt", "ab.txt", "b.txt"}},
+        {".*", {".hidden"}},
+        {"\\[x\\]", {"[x]"}},
+        {"[[]x]", {"[x]"}},
+        {"[x", {}},
+        {"nothing", {}},
+        {"*1*", {"000000000001-transactions.log", "12-transactions.log"}},
+    };
+    for (const auto& c : cases) {
         std::list<CDirEnt> list;
-        CStat::findFiles(_dir, p, list);
-        EXPECT_EQ(names(list), expected) << '"' << p << '"';
+        CStat::findFiles(_dir, c.pattern, list);
+        EXPECT_EQ(names(list), c.names) << '"' << c.pattern << '"';
     }
 }
 
