@@ -6,9 +6,9 @@
 #include "class_a/security/CBlowfish.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
+#include "class_a/standard/qel_text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -83,21 +83,8 @@ bool sameBytes(const unsigned char* a, const unsigned char* b, size_t length) {
     return difference == 0;
 }
 
-void wipe(std::string& text) {
-    volatile char* bytes = text.data();
-    for (size_t i = 0; i < text.size(); ++i)
-        bytes[i] = 0;
-    text.clear();
-}
-
-bool equalsNoCase(const std::string& text, const char* word) {
-    if (text.size() != std::strlen(word))
-        return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != word[i])
-            return false;
-    return true;
-}
+using qel_text::equalsNoCase;
+using qel_text::wipe;
 
 /// A record line may not end the record or the reply early.
 std::string oneLine(std::string text) {

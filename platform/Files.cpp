@@ -2,8 +2,8 @@
 #include "platform/Files.h"
 
 #include <atomic>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -17,11 +17,6 @@ namespace {
 
 mode_t modeOf(FileAccess access) {
     return access == FileAccess::Private ? 0600 : 0666;
-}
-
-int closeKeepingError(int fd, int error) {
-    ::close(fd);
-    return error;
 }
 
 int writeAll(int fd, const std::string& content) {
@@ -50,6 +45,44 @@ std::string directoryOf(const std::string& path) {
 }
 
 std::atomic<unsigned> tempCounter{0};
+
+// Writes the content to a new file beside the path and renames it over the path. The new file
+// is created with the mode; with a status given, it takes that file's owner, group (where the
+// process may set them) and permission bits before anyone can see it under the path.
+int replaceWith(const std::string& path, const std::string& content, mode_t mode,
+                const struct stat* keep) {
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp =
+            path + "." + std::to_string(::getpid()) + "." + std::to_string(tempCounter++) + ".tmp";
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST)
+            return errno;
+    }
+    if (fd < 0)
+        return EEXIST;
+    int error = writeAll(fd, content);
+    if (error == 0 && keep != nullptr) {
+        // Without the right to give the file away, the group alone may still be ours to keep.
+        if (::fchown(fd, keep->st_uid, keep->st_gid) != 0)
+            (void)::fchown(fd, static_cast<uid_t>(-1), keep->st_gid);
+        // After the owner, which clears set-id bits.
+        if (::fchmod(fd, keep->st_mode & 0777) != 0)
+            error = errno;
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        return error;
+    }
+    return syncPath(directoryOf(path));
+}
 
 } // namespace
 
@@ -107,62 +140,6 @@ int renameNoReplaceByLink(const std::string& from, const std::string& to) {
     }
     return 0;
 }
-
-int openForWrite(const std::string& path, FileAccess access, bool append, int& fd) {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0);
-    // An existing private file is narrowed before anything is written to it.
-    int opened = ::open(path.c_str(), flags, modeOf(access));
-    if (opened < 0)
-        return errno;
-    if (access == FileAccess::Private && ::fchmod(opened, 0600) != 0)
-        return closeKeepingError(opened, errno);
-    if (!append && ::ftruncate(opened, 0) != 0)
-        return closeKeepingError(opened, errno);
-    fd = opened;
-    return 0;
-}
-
-namespace {
-
-// Writes the content to a new file beside the path and renames it over the path. The new file
-// is created with the mode; with a status given, it takes that file's owner, group (where the
-// process may set them) and permission bits before anyone can see it under the path.
-int replaceWith(const std::string& path, const std::string& content, mode_t mode,
-                const struct stat* keep) {
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp =
-            path + "." + std::to_string(::getpid()) + "." + std::to_string(tempCounter++) + ".tmp";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST)
-            return errno;
-    }
-    if (fd < 0)
-        return EEXIST;
-    int error = writeAll(fd, content);
-    if (error == 0 && keep != nullptr) {
-        // Without the right to give the file away, the group alone may still be ours to keep.
-        if (::fchown(fd, keep->st_uid, keep->st_gid) != 0)
-            (void)::fchown(fd, static_cast<uid_t>(-1), keep->st_gid);
-        // After the owner, which clears set-id bits.
-        if (::fchmod(fd, keep->st_mode & 0777) != 0)
-            error = errno;
-    }
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        return error;
-    }
-    return syncPath(directoryOf(path));
-}
-
-} // namespace
 
 int replaceFile(const std::string& path, const std::string& content, FileAccess access) {
     return replaceWith(path, content, modeOf(access), nullptr);

@@ -26,10 +26,6 @@ int renameNoReplace(const std::string& from, const std::string& to);
 /// The same by link(2) and unlink(2); the link fails atomically when the target exists.
 int renameNoReplaceByLink(const std::string& from, const std::string& to);
 
-/// Opens a file for writing (append or truncate), creating it when it is missing. A private
-/// file is created with mode 0600 and an existing one is narrowed to 0600 before it is written.
-int openForWrite(const std::string& path, FileAccess access, bool append, int& fd);
-
 /// Replaces a file's content atomically: the content goes to a new file in the same directory,
 /// is flushed to disk and is renamed over the path; readers see the old or the new content.
 int replaceFile(const std::string& path, const std::string& content, FileAccess access);

@@ -10,25 +10,13 @@
 #include "platform/Files.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace qel {
 
 namespace {
 
 constexpr int32_t kVersionWidth = 12;
-
-// Forces what the path holds to the disk; 0 or the errno of the call that failed.
-int syncPath(const std::string& path, bool directory) {
-    int fd = ::open(path.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int error = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return error;
-}
 
 } // namespace
 
@@ -107,7 +95,7 @@ int32_t CVersionedFileStream::_closeAndNumber() {
         return _version;
     }
     // A version is complete on disk before readers can see its name.
-    if (int error = syncPath(working, false)) {
+    if (int error = platform::syncPath(working)) {
         _log("Failed to flush versioned working file '%1'.", working, error);
         return _version;
     }
@@ -124,7 +112,7 @@ int32_t CVersionedFileStream::_closeAndNumber() {
         }
         result = next;
     }
-    syncPath(_versions.directory(), true);
+    platform::syncPath(_versions.directory());
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CSockDgram.h"
 #include "class_a/standard/CStringMap.h"
+#include "class_a/standard/qel_text.h"
 #include "platform/SocketError.h"
 
 #include <ace/SOCK_Connector.h>
@@ -25,18 +26,8 @@ constexpr size_t kBlock = 8;
 constexpr char kQuery[] = "config_port";
 constexpr size_t kQueryReplySize = 200;
 
-bool equalsNoCase(const std::string& text, const char* word) {
-    const size_t length = std::strlen(word);
-    if (text.size() != length)
-        return false;
-    for (size_t i = 0; i < length; ++i) {
-        const unsigned char a = static_cast<unsigned char>(text[i]);
-        const unsigned char b = static_cast<unsigned char>(word[i]);
-        if ((a >= 'A' && a <= 'Z' ? a + 32 : a) != (b >= 'A' && b <= 'Z' ? b + 32 : b))
-            return false;
-    }
-    return true;
-}
+using qel_text::equalsNoCase;
+using qel_text::wipe;
 
 /// The leading decimal digits; anything beyond a port's range reads as 0, which no server
 /// announces on purpose.
@@ -50,14 +41,6 @@ uint16_t leadingPort(const std::string& text) {
             return 0;
     }
     return static_cast<uint16_t>(value);
-}
-
-// Passwords leave memory as soon as they are used.
-void wipe(std::string& text) {
-    volatile char* bytes = text.data();
-    for (size_t i = 0; i < text.size(); ++i)
-        bytes[i] = 0;
-    text.clear();
 }
 
 /// Closes the datagram socket on every way out of the port query.

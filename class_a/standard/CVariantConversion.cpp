@@ -31,10 +31,6 @@ uint64_t readBigEndian(const unsigned char* bytes, uint64_t count) {
     return value;
 }
 
-bool equalsNoCase(const std::string& text, const char* word) {
-    return text.size() == std::strlen(word) && qel_text::equalNoCase(text, word);
-}
-
 // The address in the subtype's family; a general subtype keeps it as it is.
 CIPAddress inFamilyOf(CIPAddress address, CVariantSubType subtype) {
     if (subtype.value() != CVariantSubType::GENERAL) {
@@ -335,7 +331,7 @@ void CVariantConversion::_stringToIPAddress(CVariant& v, CVariantType, CVariantS
 }
 
 void CVariantConversion::_stringToBoolean(CVariant& v, CVariantType, CVariantSubType, const char*) {
-    v._boolean = !(v._string.empty() || equalsNoCase(v._string, "false"));
+    v._boolean = !(v._string.empty() || qel_text::equalsNoCase(v._string, "false"));
     _finish(v, T::BOOLEAN, 0);
 }
 
@@ -570,9 +566,9 @@ bool CVariantConversion::_readQuoted(const std::string& text, CVariant& v) {
 
 bool CVariantConversion::_readBoolean(const std::string& text, CVariant& v) {
     bool value = false;
-    if (equalsNoCase(text, "true"))
+    if (qel_text::equalsNoCase(text, "true"))
         value = true;
-    else if (!equalsNoCase(text, "false"))
+    else if (!qel_text::equalsNoCase(text, "false"))
         return false;
     v._boolean = value;
     _finish(v, T::BOOLEAN, 0);

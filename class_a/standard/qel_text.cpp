@@ -149,6 +149,21 @@ bool equalNoCase(const char* a, const char* b) {
     return *a == *b;
 }
 
+bool equalsNoCase(const std::string& text, const char* word) {
+    const size_t length = std::strlen(word);
+    if (text.size() != length)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+        if (lowerAscii(text[i]) != lowerAscii(word[i]))
+            return false;
+    return true;
+}
+
+void wipe(std::string& text) {
+    ::explicit_bzero(text.data(), text.size());
+    text.clear();
+}
+
 bool wildcardMatch(const std::string& pattern, const std::string& text) {
     return starMatch(pattern, text,
                      [&](size_t& p, char c) { return matchElement(pattern, p, c); });

@@ -32,6 +32,11 @@ bool hasControlChars(const std::string& text);
 /// ASCII letters compared without regard to case, up to the first zero byte.
 bool equalNoCase(std::string a, std::string b);
 bool equalNoCase(const char* a, const char* b);
+/// The whole text (a zero byte in it included) equals the word, ASCII letters without regard to
+/// case.
+bool equalsNoCase(const std::string& text, const char* word);
+/// Zeroes the text's bytes where it holds them, then empties it; for passwords and keys.
+void wipe(std::string& text);
 /// Shell-style match: "*", "?", "[a-z]", "[^...]" and backslash escapes; case-sensitive.
 bool wildcardMatch(const std::string& pattern, const std::string& text);
 /// The star loop of a wildcard match, anchored at both ends. `element(p, c)` matches the one

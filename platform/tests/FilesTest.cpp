@@ -164,37 +164,6 @@ TEST_F(FilesTest, RenameOfAMissingFileFails) {
     }
 }
 
-TEST_F(FilesTest, OpenForWriteCreatesPrivateFilesWithMode0600) {
-    Umask mask(0);
-    int fd = -1;
-    ASSERT_EQ(openForWrite(path("secret"), FileAccess::Private, false, fd), 0);
-    ::close(fd);
-    EXPECT_EQ(modeOf("secret"), 0600u);
-    ASSERT_EQ(openForWrite(path("shared"), FileAccess::Shared, false, fd), 0);
-    ::close(fd);
-    EXPECT_EQ(modeOf("shared"), 0666u);
-
-    write("wide", "old");
-    ::chmod(path("wide").c_str(), 0644);
-    ASSERT_EQ(openForWrite(path("wide"), FileAccess::Private, true, fd), 0);
-    ::close(fd);
-    EXPECT_EQ(modeOf("wide"), 0600u);
-}
-
-TEST_F(FilesTest, OpenForWriteTruncatesOrAppends) {
-    write("log", "old");
-    int fd = -1;
-    ASSERT_EQ(openForWrite(path("log"), FileAccess::Shared, true, fd), 0);
-    ASSERT_EQ(::write(fd, "+new", 4), 4);
-    ::close(fd);
-    EXPECT_EQ(read("log"), "old+new");
-    ASSERT_EQ(openForWrite(path("log"), FileAccess::Shared, false, fd), 0);
-    ASSERT_EQ(::write(fd, "x", 1), 1);
-    ::close(fd);
-    EXPECT_EQ(read("log"), "x");
-    EXPECT_EQ(openForWrite(path("missing/log"), FileAccess::Shared, false, fd), ENOENT);
-}
-
 TEST_F(FilesTest, ReplaceFileWritesWholeContentAndLeavesNoTemporaryFile) {
     Umask mask(022);
     EXPECT_EQ(replaceFile(path("config"), "first", FileAccess::Shared), 0);

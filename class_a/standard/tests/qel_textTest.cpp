@@ -117,6 +117,37 @@ TEST(QelTextCompare, EqualNoCaseFoldsAsciiOnly) {
     EXPECT_FALSE(text::equalNoCase("a", nullptr));
 }
 
+// Keywords in texts from outside ("false", "ack", "clear"): the whole text counts, a zero byte
+// inside it too.
+TEST(QelTextCompare, EqualsNoCaseComparesTheWholeTextWithAWord) {
+    struct Case {
+        std::string text;
+        const char* word;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"FALSE", "false", true},  {"nAk", "NaK", true},   {"", "", true},
+        {"false ", "false", false}, {"fals", "false", false}, {std::string("false\0x", 7), "false", false},
+        {std::string("fa\0se", 5), "false", false}, {"\xC3\x89", "\xC3\xA9", false},
+        {"[", "{", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text::equalsNoCase(c.text, c.word), c.equal) << '"' << c.text << '"';
+}
+
+TEST(QelTextWipe, ZeroesTheBytesThenEmptiesTheText) {
+    std::string secret = "password with more bytes than the small-string buffer";
+    const char* bytes = secret.data();
+    const size_t size = secret.size();
+    text::wipe(secret);
+    EXPECT_TRUE(secret.empty());
+    // The buffer stays the string's own after clear(), so it can be inspected.
+    EXPECT_EQ(std::string(bytes, size), std::string(size, '\0'));
+    std::string empty;
+    text::wipe(empty);
+    EXPECT_TRUE(empty.empty());
+}
+
 namespace {
 
 struct MatchCase {
