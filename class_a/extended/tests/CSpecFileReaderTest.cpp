@@ -50,6 +50,20 @@ protected:
     }
     // The logged "(severity) text" lines of the reader.
     std::vector<std::string> logged() const { return _controller.recorder.lines("extended"); }
+    // A top.spec in the folder (below the temporary one) that includes the item fails on the
+    // path before it reads a record.
+    void expectRefusedInclude(const std::string& folder, const std::string& item,
+                              const std::string& refused) {
+        const std::string base = folder.empty() ? _dir.path() : _dir.file(folder);
+        write((folder.empty() ? "" : folder + "/") + "top.spec",
+              "spec_name=t\ninclude=" + item + "\n\nrec=top\n");
+        RecordingReader reader(&_controller);
+        CException e = expectFailure([&] { reader.execute(base, "top.spec"); },
+                                     "Cannot open spec file '" + refused + "'.",
+                                     "Included path leaves the spec file's folder.");
+        EXPECT_EQ(e.method(), "CSpecFileReader::_readFile");
+        EXPECT_TRUE(reader.records.empty());
+    }
     static std::vector<std::string> sorted(std::vector<std::string> v) {
         std::sort(v.begin(), v.end());
         return v;
@@ -225,16 +239,10 @@ TEST_F(CSpecFileReaderTest, IncludesThatLeaveTheFolderAreRefused) {
     write("sub/x.inc", "h\n\nrec=x\n");
     for (const char* item : kEscapes) {
         SCOPED_TRACE(item);
-        write("top.spec", std::string("spec_name=t\ninclude=") + item + "\n\nrec=top\n");
         std::string trimmed = item;
         trimmed.erase(0, trimmed.find_first_not_of(" \""));
         trimmed.erase(trimmed.find_last_not_of(" \"") + 1);
-        RecordingReader reader(&_controller);
-        CException e = expectFailure([&] { reader.execute(_dir.path(), "top.spec"); },
-                                     "Cannot open spec file '" + _dir.path() + "/" + trimmed + "'.",
-                                     "Included path leaves the spec file's folder.");
-        EXPECT_EQ(e.method(), "CSpecFileReader::_readFile");
-        EXPECT_TRUE(reader.records.empty());
+        expectRefusedInclude("", item, _dir.path() + "/" + trimmed);
     }
 }
 
@@ -261,13 +269,7 @@ TEST_F(CSpecFileReaderTest, LinksThatLeadOutOfTheFolderAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
-        write("specs/top.spec", std::string("spec_name=t\ninclude=") + c.item + "\n\nrec=top\n");
-        RecordingReader reader(&_controller);
-        CException e = expectFailure([&] { reader.execute(specs, "top.spec"); },
-                                     "Cannot open spec file '" + c.refused + "'.",
-                                     "Included path leaves the spec file's folder.");
-        EXPECT_EQ(e.method(), "CSpecFileReader::_readFile");
-        EXPECT_TRUE(reader.records.empty());
+        expectRefusedInclude("specs", c.item, c.refused);
     }
 }
 
