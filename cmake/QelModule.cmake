@@ -2,23 +2,74 @@
 add_library(qel_includes INTERFACE)
 target_include_directories(qel_includes INTERFACE ${CMAKE_SOURCE_DIR})
 
+# Layers are the framework modules and the parts built on them (host, plug-ins). Each names its
+# folder and the layers whose headers it includes; the "layering" test checks the includes
+# against that (scripts/check_layers.sh). A dependency must have been declared before: the tree
+# is added bottom layer first, so a misspelt or misplaced name fails at configuration.
+function(_qel_declare_layer name kind)
+  foreach(d IN LISTS ARGN)
+    get_property(known GLOBAL PROPERTY QEL_LAYERS)
+    if(NOT d IN_LIST known OR (kind STREQUAL "module" AND NOT TARGET qel_${d}))
+      message(FATAL_ERROR "${kind} '${name}' depends on '${d}', which is no module declared "
+                          "before it.")
+    endif()
+  endforeach()
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY QEL_LAYERS ${name})
+  set_property(GLOBAL PROPERTY QEL_LAYER_FOLDER_${name} ${folder})
+  set_property(GLOBAL PROPERTY QEL_LAYER_DEPENDS_${name} ${ARGN})
+endfunction()
+
 # qel_module(<name> SOURCES ... [DEPENDS ...])
-# Compiles the sources into an object library that feeds libqelframework.so.
-# QEL_MODULE names the module in every message built by its code.
+# Compiles the sources into an object library that feeds libqelframework.so; a module of
+# headers only is an interface library. QEL_MODULE names the module in every message built by
+# its code. DEPENDS names every module whose headers it includes, platform included.
 function(qel_module name)
   cmake_parse_arguments(M "" "" "SOURCES;DEPENDS" ${ARGN})
+  _qel_declare_layer(${name} module ${M_DEPENDS})
   if(NOT M_SOURCES)
+    add_library(qel_${name} INTERFACE)
+    target_link_libraries(qel_${name} INTERFACE qel_includes ace)
+    foreach(d IN LISTS M_DEPENDS)
+      target_link_libraries(qel_${name} INTERFACE qel_${d})
+    endforeach()
     return()
   endif()
   add_library(qel_${name} OBJECT ${M_SOURCES})
   target_link_libraries(qel_${name} PUBLIC qel_includes ace)
   target_compile_definitions(qel_${name} PRIVATE QEL_MODULE="${name}")
   foreach(d IN LISTS M_DEPENDS)
-    if(TARGET qel_${d})
-      target_link_libraries(qel_${name} PUBLIC qel_${d})
-    endif()
+    target_link_libraries(qel_${name} PUBLIC qel_${d})
   endforeach()
   set_property(GLOBAL APPEND PROPERTY QEL_FRAMEWORK_MODULES ${name})
+endfunction()
+
+# qel_layer(<name> DEPENDS ...)
+# Declares the current folder as a layer outside the framework library (a host part, a
+# plug-in) for the include check; its targets are made as usual.
+function(qel_layer name)
+  cmake_parse_arguments(L "" "" "DEPENDS" ${ARGN})
+  _qel_declare_layer(${name} layer ${L_DEPENDS})
+endfunction()
+
+# Writes the layers, one a line ("<name> <folder> <dependency>..."), and registers the check
+# with its own tests under the label "layering".
+function(qel_finish_layers)
+  get_property(layers GLOBAL PROPERTY QEL_LAYERS)
+  set(text "")
+  foreach(l IN LISTS layers)
+    get_property(folder GLOBAL PROPERTY QEL_LAYER_FOLDER_${l})
+    get_property(depends GLOBAL PROPERTY QEL_LAYER_DEPENDS_${l})
+    list(JOIN depends " " depends)
+    string(APPEND text "${l} ${folder} ${depends}\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layers.txt CONTENT "${text}" @ONLY)
+  add_test(NAME layering
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/check_layers.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/layers.txt)
+  add_test(NAME layering_check_finds_strays
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/tests/check_layers_test.sh ${CMAKE_SOURCE_DIR}
+            ${CMAKE_COMMAND})
+  set_tests_properties(layering layering_check_finds_strays PROPERTIES LABELS layering)
 endfunction()
 
 # One GoogleTest executable per module, labelled with the module's name.
