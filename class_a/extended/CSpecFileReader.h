@@ -32,8 +32,8 @@ private:
     void _include(const std::string& directory, const std::string& fileName,
                   const std::string& path, const CStringMap& header);
     /// folder is the including file's folder, resolved; every include must lie inside it.
-    void _includeEntry(const std::string& folder, const std::string& base,
-                       const std::string& name, const std::string& path);
+    void _includeEntry(const std::string& folder, const std::string& base, const std::string& name,
+                       const std::string& path);
     /// Refuses an existing path whose resolved form lies outside the resolved folder.
     void _confine(const std::string& folder, const std::string& itemPath);
     [[noreturn]] void _refuseEscape(const std::string& itemPath);

@@ -264,17 +264,18 @@ TEST_F(QelhostProgram, APluginThatThrowsAtUnloadDoesNotAbortTheHost) {
     EXPECT_EQ(Lines(lines.end() - static_cast<std::ptrdiff_t>(expected.size()), lines.end()),
               expected)
         << host.output();
-    EXPECT_EQ(linesStartingWith(host.output(), {"(error) fixture: "}),
-              Lines{"(error) fixture: Cannot destroy fixture 'throwdestroy'. (Thrown on purpose.)"});
+    EXPECT_EQ(
+        linesStartingWith(host.output(), {"(error) fixture: "}),
+        Lines{"(error) fixture: Cannot destroy fixture 'throwdestroy'. (Thrown on purpose.)"});
     // The log was closed in order: the file holds every line of standard error.
     EXPECT_EQ(splitLines(folder.read("storage/host.log")), splitLines(host.output()));
 }
 
 TEST_F(QelhostProgram, ReportsEveryUnknownConfigurationKeyAndStillRuns) {
-    const std::string misspelt = folder.write(
-        "misspelt.conf", "system.storage.path=" + folder.file("storage") +
-                             "\nsystem.indx=1\nrconsole.prot=4464\nSystem.Index=2\n"
-                             "system.db.mem_start_max=9\nsystem.log.levels=all\n");
+    const std::string misspelt =
+        folder.write("misspelt.conf", "system.storage.path=" + folder.file("storage") +
+                                          "\nsystem.indx=1\nrconsole.prot=4464\nSystem.Index=2\n"
+                                          "system.db.mem_start_max=9\nsystem.log.levels=all\n");
     HostProcess host({"--config", misspelt, "--plugins", folder.file("none"), "--once"});
     ASSERT_EQ(host.wait(), 0) << host.output();
     const Lines expected = {
@@ -288,9 +289,9 @@ TEST_F(QelhostProgram, ReportsEveryUnknownConfigurationKeyAndStillRuns) {
     EXPECT_EQ(linesStartingWith(host.output(), {"(info) host: Stopped."}).size(), 1u);
 
     // A start-up that fails later still names the keys, which may well be the cause.
-    const std::string failing = folder.write(
-        "failing.conf", "system.storage.path=" + folder.file("storage") +
-                            "\nsystem.indx=1\nsystem.log.levels=loud\n");
+    const std::string failing =
+        folder.write("failing.conf", "system.storage.path=" + folder.file("storage") +
+                                         "\nsystem.indx=1\nsystem.log.levels=loud\n");
     HostProcess failed({"--config", failing, "--once"});
     EXPECT_EQ(failed.wait(), 1);
     EXPECT_EQ(splitLines(failed.output()),

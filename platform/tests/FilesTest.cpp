@@ -109,8 +109,8 @@ TEST_F(FilesTest, ScanListsEveryNameDotsIncluded) {
     std::vector<std::string> names;
     EXPECT_EQ(scanDirectory(_dir, names), 0);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"*x", ".", "..", ".hidden", "[!a]", "a.txt",
-                                               "dir.log"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"*x", ".", "..", ".hidden", "[!a]", "a.txt", "dir.log"}));
 }
 
 TEST_F(FilesTest, ScanAppendsAndReportsUnreadableDirectories) {

@@ -279,7 +279,8 @@ TEST_F(CMasterControllerPlugins, AThrowingDestroyerOrNameDoesNotStopTheUnloading
                            unloading(unnamed);
     EXPECT_EQ(log(), expected);
     EXPECT_TRUE(controller.loadedPlugins().empty());
-    EXPECT_EQ(traces(controller, "destroyed"), (Lines{"beta", "alpha", "throwdestroy", "throwname"}));
+    EXPECT_EQ(traces(controller, "destroyed"),
+              (Lines{"beta", "alpha", "throwdestroy", "throwname"}));
     // The destroyer's own failure reaches the log; its library stays, as its state is unknown.
     Lines errors;
     for (const auto& line : controller.recorder.lines("fixture"))

@@ -195,13 +195,15 @@ TEST_F(CStatTest, FindFilesMatchesNamesByTheTextModulesWildcards) {
         Names names;
     };
     const Case cases[] = {
-        {"*", {"!bang", ".hidden", "000000000001-transactions.log", "12-transactions.log",
-               "Upper.TXT", "[x]", "a.txt", "ab.txt", "b.txt", "transactions.log", "x*y"}},
+        {"*",
+         {"!bang", ".hidden", "000000000001-transactions.log", "12-transactions.log", "Upper.TXT",
+          "[x]", "a.txt", "ab.txt", "b.txt", "transactions.log", "x*y"}},
         {"*-transactions.log", {"000000000001-transactions.log", "12-transactions.log"}},
         {"?.txt", {"a.txt", "b.txt"}},
         {"[ab]*", {"a.txt", "ab.txt", "b.txt"}},
-        {"[^a]*", {"!bang", ".hidden", "000000000001-transactions.log", "12-transactions.log",
-                   "Upper.TXT", "[x]", "b.txt", "transactions.log", "x*y"}},
+        {"[^a]*",
+         {"!bang", ".hidden", "000000000001-transactions.log", "12-transactions.log", "Upper.TXT",
+          "[x]", "b.txt", "transactions.log", "x*y"}},
         {"[!a]*", {"!bang", "a.txt", "ab.txt"}},
         {"[a-b].txt", {"a.txt", "b.txt"}},
         {"x\\*y", {"x*y"}},

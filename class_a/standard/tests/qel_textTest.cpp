@@ -126,9 +126,14 @@ TEST(QelTextCompare, EqualsNoCaseComparesTheWholeTextWithAWord) {
         bool equal;
     };
     const Case cases[] = {
-        {"FALSE", "false", true},  {"nAk", "NaK", true},   {"", "", true},
-        {"false ", "false", false}, {"fals", "false", false}, {std::string("false\0x", 7), "false", false},
-        {std::string("fa\0se", 5), "false", false}, {"\xC3\x89", "\xC3\xA9", false},
+        {"FALSE", "false", true},
+        {"nAk", "NaK", true},
+        {"", "", true},
+        {"false ", "false", false},
+        {"fals", "false", false},
+        {std::string("false\0x", 7), "false", false},
+        {std::string("fa\0se", 5), "false", false},
+        {"\xC3\x89", "\xC3\xA9", false},
         {"[", "{", false},
     };
     for (const auto& c : cases)
