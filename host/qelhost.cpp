@@ -6,7 +6,7 @@
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/standard/CException.h"
 #include "host/CHostController.h"
-#include "host/CRConsoleServer.h"
+#include "host/console/CRConsoleServer.h"
 
 #include <ace/Init_ACE.h>
 

@@ -1,5 +1,5 @@
-// host/CRConsoleServer.cpp
-#include "host/CRConsoleServer.h"
+// host/console/CRConsoleServer.cpp
+#include "host/console/CRConsoleServer.h"
 
 #include "class_a/extended/CConfigNames.h"
 #include "class_a/extended/CMasterController.h"

@@ -1,4 +1,4 @@
-// host/CRConsoleServer.h
+// host/console/CRConsoleServer.h
 #pragma once
 #include "class_a/standard/CEndpoint.h"
 #include "class_a/standard/CStringMap.h"

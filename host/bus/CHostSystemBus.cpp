@@ -1,14 +1,14 @@
-// host/CHostSystemBus.cpp
-#include "host/CHostSystemBus.h"
+// host/bus/CHostSystemBus.cpp
+#include "host/bus/CHostSystemBus.h"
 
 #include "class_a/ace_ext/CICommandQueueTask.h"
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
-#include "host/CSystemBusDelivery.h"
-#include "host/CSystemBusHandle.h"
-#include "host/CSystemBusSubscription.h"
+#include "host/bus/CSystemBusDelivery.h"
+#include "host/bus/CSystemBusHandle.h"
+#include "host/bus/CSystemBusSubscription.h"
 #include "platform/ThreadNumber.h"
 
 #include <vector>

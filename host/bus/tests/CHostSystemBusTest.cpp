@@ -1,5 +1,5 @@
-// host/tests/CHostSystemBusTest.cpp
-#include "host/CHostSystemBus.h"
+// host/bus/tests/CHostSystemBusTest.cpp
+#include "host/bus/CHostSystemBus.h"
 
 #include "class_a/ace_ext/CCommandQueueTask.h"
 #include "class_a/ace_ext/CSTReactor.h"

@@ -1,4 +1,4 @@
-// host/CHostSystemBus.h
+// host/bus/CHostSystemBus.h
 #pragma once
 #include "class_a/extended/CISystemBus.h"
 #include "class_a/extended/CISystemBusFactory.h"

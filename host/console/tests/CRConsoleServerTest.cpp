@@ -1,6 +1,6 @@
-// host/tests/CRConsoleServerTest.cpp
+// host/console/tests/CRConsoleServerTest.cpp
 // The framework's console client against the host's console server, over loopback.
-#include "host/CRConsoleServer.h"
+#include "host/console/CRConsoleServer.h"
 
 #include "class_a/rconsole_base/CExNoResponse.h"
 #include "class_a/rconsole_base/CRConsoleClient.h"
