@@ -1,13 +1,12 @@
 // host/console/CRConsoleServer.h
 #pragma once
 #include "class_a/standard/CEndpoint.h"
-#include "class_a/standard/CStringMap.h"
+#include "host/console/CConsoleReply.h"
+#include "host/console/CIConsoleCommandHandler.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -22,32 +21,21 @@ namespace qel::host {
 /// The host's remote console: answers the "config_port" datagram with its console port
 /// (followed by ",clear" when it does not encrypt), sends each connection the login block with
 /// a fresh challenge, accepts the answer enciphered with the administrator password, greets,
-/// and answers every command (ended by an empty line) with key=value records. What a command
-/// gets comes from scripted replies first, then from the handler (acknowledge by default).
+/// and answers every command (ended by an empty line) with the key=value records of its
+/// command handler. It never opens without a password, serves a bounded number of sessions at
+/// once (one thread each), gives a login one deadline and closes a session that stays idle.
 class CRConsoleServer {
 public:
-    /// What one command gets back: records, or a dropped connection.
-    struct Reply {
-        std::vector<CStringMap> records;
-        bool drop = false;
-
-        /// code=ack
-        static Reply acknowledge();
-        /// code=nak and the message.
-        static Reply refuse(const std::string& message);
-        /// code=ack with a message: the record was not taken because it is out of date.
-        static Reply stale(const std::string& message);
-        /// Closes the connection without a reply.
-        static Reply dropConnection();
-    };
-    /// The user name of the login (empty in the clear mode) and the command text without its
-    /// empty line.
-    using Handler = std::function<Reply(const std::string& user, const std::string& command)>;
+    using Reply = CConsoleReply;
+    using HandlerPtr = std::shared_ptr<CIConsoleCommandHandler>;
 
     static constexpr size_t kLoginBlockSize = 1024;
     static constexpr size_t kChallengeOffset = 256;
     /// Command text that has not yet reached its empty line may not grow beyond this.
     static constexpr size_t kMaxPendingCommand = 1024 * 1024;
+    static constexpr uint32_t kDefaultMaxSessions = 16;
+    static constexpr uint32_t kDefaultLoginTimeout = 30;
+    static constexpr uint32_t kDefaultIdleTimeout = 600;
 
     CRConsoleServer();
     CRConsoleServer(const CRConsoleServer&) = delete;
@@ -55,29 +43,46 @@ public:
     /// Stops, then forgets the password.
     ~CRConsoleServer();
 
-    /// Takes the administrator password, the encryption mode ("rconsole.encryption": "clear",
-    /// "none", "off", "false" or "no" in any letter case turn it off) and the listening port
-    /// ("rconsole.port", 0 by default) from the controller's configuration.
+    /// Takes from the controller's configuration the administrator password (refused when
+    /// "rconsole.password" is not set), the encryption mode ("rconsole.encryption": "clear",
+    /// "none", "off", "false" or "no" in any letter case turn it off), the port
+    /// ("rconsole.port", 0 by default), the endpoints ("rconsole.listen_on", a comma list; an
+    /// endpoint without a port takes "rconsole.port"; 127.0.0.1 when the key is not set) and
+    /// the limits ("rconsole.max_sessions", "rconsole.login_time_out",
+    /// "rconsole.idle_time_out"). A value out of its range throws; nothing changes then.
     void configure(CMasterController& controller);
-    /// The password the challenge is enciphered with; an empty one stands for " ". Never
-    /// logged.
+    /// When "rconsole.port" is set to a port other than 0: configure, start on the configured
+    /// endpoints and let the controller answer "config_port"; true when it did. Throws when
+    /// the console cannot open.
+    bool open(CMasterController& controller);
+    /// stop, and the controller no longer answers "config_port".
+    void close(CMasterController& controller);
+
+    /// The password the challenge is enciphered with. Never logged.
     void setPassword(const std::string& password);
     void setEncrypted(bool encrypted) { _encrypted = encrypted; }
     /// Whether the login block allows passwords of up to 75 characters (else 7).
     void setLongPasswords(bool allow) { _longPasswords = allow; }
     /// The greeting's text; the empty line that ends it is added.
     void setGreeting(const std::string& greeting) { _greeting = greeting; }
-    /// Seconds the server waits for a login block's answer; 0 waits without limit.
-    void setLoginTimeout(int seconds) { _loginTimeout = seconds; }
-    void setHandler(Handler handler);
-    /// Replies for the next commands, in order, before the handler is asked again.
-    void script(Reply reply);
+    /// Seconds from a connection's accept to the end of its login; at least 1.
+    void setLoginTimeout(uint32_t seconds);
+    /// Seconds a session may wait for the next bytes of its client, or for the client to take
+    /// the reply; at least 1.
+    void setIdleTimeout(uint32_t seconds);
+    /// Sessions open at once, logged in or not; a connection beyond them is closed at once.
+    void setMaxSessions(uint32_t sessions);
+    /// The handler of every later command; null restores the one that refuses them all.
+    void setHandler(HandlerPtr handler);
 
     /// Listens for console connections on the endpoint (port 0: the system's choice) and
-    /// returns the endpoint it listens on. Fails when it is started already.
+    /// returns the endpoint it listens on. Fails when it is started already or has no
+    /// password.
     CEndpoint start(const CEndpoint& listenOn);
-    /// The wildcard address with the configured port.
-    CEndpoint start();
+    /// The same on each endpoint; the console port is the first one's.
+    std::vector<CEndpoint> start(const std::vector<CEndpoint>& listenOn);
+    /// On the configured endpoints.
+    std::vector<CEndpoint> start();
     /// Answers port queries on the datagram endpoint; returns it with its port.
     CEndpoint openQueryPort(const CEndpoint& queryOn);
     /// Closes every connection and socket and waits for the threads.
@@ -90,11 +95,17 @@ public:
 
     uint16_t port() const { return _port; }
     bool isEncrypted() const { return _encrypted; }
+    /// Where start() listens, from configure.
+    const std::vector<CEndpoint>& listenEndpoints() const { return _listenOn; }
+    uint32_t maxSessions() const { return _maxSessions; }
+    uint32_t loginTimeout() const { return _loginTimeout; }
+    uint32_t idleTimeout() const { return _idleTimeout; }
     // What the connections did.
-    std::vector<std::string> commands() const;
-    std::vector<std::string> users() const;
+    size_t openSessions() const;
     int acceptedLogins() const { return _acceptedLogins; }
     int refusedLogins() const { return _refusedLogins; }
+    /// Connections closed at once because every session was taken.
+    int refusedSessions() const { return _refusedSessions; }
 
 private:
     struct Session;
@@ -102,7 +113,7 @@ private:
     /// Starts the thread that waits for connections and queries, or makes it look again.
     void _wakeThread();
     void _run();
-    void _acceptOne();
+    void _acceptOne(int listenHandle);
     void _answerQuery();
     void _serve(Session& session);
     bool _login(Session& session, std::string& user);
@@ -110,22 +121,22 @@ private:
     static std::string _replyText(const Reply& reply);
     void _reap(bool all);
 
-    std::string _password = " ";
+    std::string _password;
     bool _encrypted = true;
     bool _longPasswords = true;
     std::string _greeting = "Remote console ready.";
-    int _loginTimeout = 60;
-    uint16_t _configuredPort = 0;
+    std::atomic<uint32_t> _loginTimeout{kDefaultLoginTimeout};
+    std::atomic<uint32_t> _idleTimeout{kDefaultIdleTimeout};
+    std::atomic<uint32_t> _maxSessions{kDefaultMaxSessions};
+    std::vector<CEndpoint> _listenOn;
 
     mutable std::mutex _mutex;
-    Handler _handler;
-    std::deque<Reply> _script;
-    std::vector<std::string> _commands;
-    std::vector<std::string> _users;
+    HandlerPtr _handler;
     std::atomic<int> _acceptedLogins{0};
     std::atomic<int> _refusedLogins{0};
+    std::atomic<int> _refusedSessions{0};
 
-    int _listenHandle = -1;
+    std::vector<int> _listenHandles;
     int _queryHandle = -1;
     int _wake[2] = {-1, -1};
     uint16_t _port = 0;
