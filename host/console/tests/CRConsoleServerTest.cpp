@@ -336,8 +336,9 @@ TEST_F(CRConsoleServerLoopback, StartsOnlyOnce) {
 
 TEST_F(CRConsoleServerLoopback, ConnectionsBeyondTheSessionLimitAreClosedAtOnce) {
     // Idle connections hold only as many threads as there are sessions; the rest learn at
-    // once, and the sessions come free at the login deadline.
-    server.setLoginTimeout(1);
+    // once, and the sessions come free at the login deadline (long enough for every
+    // connection to be accepted before the first session ends).
+    server.setLoginTimeout(2);
     startServer();
     const uint32_t limit = server.maxSessions();
     ASSERT_EQ(limit, CRConsoleServer::kDefaultMaxSessions);
