@@ -4,7 +4,7 @@
 #include "class_a/extended/CMasterController.h"
 #include "host/CHostConfig.h"
 #include "host/CHostLogger.h"
-#include "host/CHostSystemBus.h"
+#include "host/bus/CHostSystemBus.h"
 
 #include <string>
 

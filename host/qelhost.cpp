@@ -1,12 +1,13 @@
 // host/qelhost.cpp
 // The stand-in DHCP server host: starts the controller with a configuration file, loads and
 // runs the plug-ins, serves until SIGINT or SIGTERM (or stops at once), then stops and unloads
-// the plug-ins. A non-zero "rconsole.port" also opens the remote console while it serves.
+// the plug-ins. A non-zero "rconsole.port" also opens the remote console while it serves; it
+// refuses every command until a command handler is installed.
 #include "class_a/extended/CConfigNames.h"
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/standard/CException.h"
 #include "host/CHostController.h"
-#include "host/CRConsoleServer.h"
+#include "host/console/CRConsoleServer.h"
 
 #include <ace/Init_ACE.h>
 
@@ -59,6 +60,20 @@ void reportCaught(qel::host::CHostController& controller) {
     }
 }
 
+// A console that cannot open is reported; the host serves without it.
+bool openConsole(qel::host::CHostController& controller, qel::host::CRConsoleServer& console) {
+    try {
+        if (!console.open(controller))
+            return false;
+    } catch (...) {
+        reportCaught(controller);
+        return false;
+    }
+    info(controller, qel::CMessage("Remote console listening on port %1.")
+                         << static_cast<uint32_t>(console.port()));
+    return true;
+}
+
 int serve(qel::host::CHostController& controller, const Options& options, sigset_t& stopSignals) {
     if (controller.setOpenFileLimit(2048) < 0)
         controller.logger()->log(qel::CException::Warning,
@@ -68,14 +83,7 @@ int serve(qel::host::CHostController& controller, const Options& options, sigset
     try {
         controller.start();
         controller.beforeConfigRead();
-        if (controller.config()->getUInt16Or(qel::CConfigNames::keyRconsolePort(), 0) != 0) {
-            console.configure(controller);
-            console.start();
-            console.registerQuery(controller);
-            consoleOpen = true;
-            info(controller, qel::CMessage("Remote console listening on port %1.")
-                                 << static_cast<uint32_t>(console.port()));
-        }
+        consoleOpen = openConsole(controller, console);
     } catch (...) {
         reportCaught(controller);
         controller.logger()->log(qel::CException::Error, qel::CMessage("Start-up failed."), 0);
@@ -96,10 +104,8 @@ int serve(qel::host::CHostController& controller, const Options& options, sigset
         info(controller, qel::CMessage("Received %1; stopping.")
                              << (received == SIGINT ? "SIGINT" : "SIGTERM"));
     }
-    if (consoleOpen) {
-        console.stop();
-        controller.unregisterQueryResponse("config_port");
-    }
+    if (consoleOpen)
+        console.close(controller);
     controller.stopPlugins();
     controller.unloadPlugins();
     info(controller, qel::CMessage("Stopped."));

@@ -62,6 +62,14 @@ CConfigNames::CConfigNames() : _names(false) {
     _set(keyRconsoleMaxSelectCount(),
          "long - maximum number of records a user can request for a single SELECT/SELECT_NEXT. "
          "That is, upper limit of 'count' argument. Default 10000");
+    _set(keyRconsoleMaxSessions(),
+         "int - The maximum number of remote console sessions open at once; a connection beyond "
+         "it is closed at once. The default is 16.");
+    _set(keyRconsoleLoginTimeOut(), "int - Interval, in seconds, within which a remote console "
+                                    "client must complete its login. The default is 30 seconds.");
+    _set(keyRconsoleIdleTimeOut(),
+         "int - Interval, in seconds, after which a remote console session that neither sends "
+         "nor takes data is closed. The default is 600 seconds.");
     _set(keyUdpPublisherSubscribersFile(),
          "string - A list of subscribers to receive event notifications over udp.");
     _set(keyUdpPublisherMaxHistory(),

@@ -2,6 +2,7 @@
 #include "class_a/rconsole_base/CRConsoleClient.h"
 
 #include "class_a/rconsole_base/CExNoResponse.h"
+#include "class_a/standard/CErrorType.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CSockDgram.h"
@@ -12,6 +13,7 @@
 #include <ace/SOCK_Connector.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <iostream>
@@ -257,13 +259,23 @@ int CRConsoleClient::sendCommand(std::string command) {
     _message.clear();
     _recordCount = 0;
     _terminateCommand(command);
-    _send(command.data(), command.size());
+    // A command the peer did not take within the time-out leaves the connection unusable: it
+    // goes the way of a failed read, without waiting for a reply that cannot come.
+    int32_t sendError = 0;
+    auto sendAll = [this, &command, &sendError] {
+        platform::setLastSocketError(0);
+        if (_send(command.data(), command.size()) >= static_cast<ssize_t>(command.size()))
+            return true;
+        sendError = platform::lastSocketError();
+        return false;
+    };
+    bool sent = sendAll();
     _receiveBuffer.clear();
     int result = Success;
     bool last = false;
     char chunk[kChunkSize];
     while (!last) {
-        const ssize_t count = _recv(chunk, sizeof chunk, _commandTimeout());
+        const ssize_t count = sent ? _recv(chunk, sizeof chunk, _commandTimeout()) : -1;
         if (count <= 0 && allowReconnect()) {
             close();
             if (!connect(_serverName))
@@ -271,9 +283,12 @@ int CRConsoleClient::sendCommand(std::string command) {
                           CMessage("Failed to reconnect to remote server."),
                           CMessage("Reconnect cancelled by user request."));
             _terminateCommand(command);
-            _send(command.data(), command.size());
+            sent = sendAll();
             continue;
         }
+        if (!sent)
+            QEL_THROW_SYSTEM(CException, "CRConsoleClient::sendCommand",
+                             CMessage("Failed to write to a socket."), sendError);
         if (count == 0)
             return Closed;
         if (count < 0) {
@@ -345,13 +360,22 @@ ssize_t CRConsoleClient::_sendEncrypted(const void* data, size_t length) {
 }
 
 ssize_t CRConsoleClient::_sendRaw(const void* data, size_t length) {
+    // With a command time-out every wait for room in the socket is bounded by it.
+    const ACE_Time_Value* limit = _commandTimeout();
     const char* bytes = static_cast<const char*>(data);
     size_t sent = 0;
     while (sent < length) {
         const size_t part = std::min<size_t>(length - sent, 0x40000000);
-        const int32_t count = _socket.send_blocked(bytes + sent, static_cast<int32_t>(part), 0);
-        if (count < 0)
+        const int32_t count =
+            limit != nullptr ? _socket.send_blocked(bytes + sent, static_cast<int32_t>(part),
+                                                    MSG_DONTWAIT, *limit)
+                             : _socket.send_blocked(bytes + sent, static_cast<int32_t>(part), 0);
+        if (count < 0) {
+            // The peer took nothing for the whole time-out.
+            if (limit != nullptr && CErrorType::wouldBlock(platform::lastSocketError()))
+                platform::setLastSocketError(ETIME);
             return -1;
+        }
         if (count == 0)
             return static_cast<ssize_t>(sent);
         sent += static_cast<size_t>(count);

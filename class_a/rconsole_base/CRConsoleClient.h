@@ -47,7 +47,8 @@ public:
     virtual int close();
     /// TCP connect, login and greeting; with retry login on, a refused login starts again.
     virtual bool directConnect(const CEndpoint& endpoint);
-    /// One command and its reply records; a Result.
+    /// One command and its reply records; a Result. Sends, like reads, wait at most the
+    /// command time-out for the peer; a send that fails reconnects when allowed, else throws.
     virtual int sendCommand(std::string command);
 
     virtual void onGreeting(const std::string& text);

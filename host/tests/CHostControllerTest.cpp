@@ -1,7 +1,7 @@
 // host/tests/CHostControllerTest.cpp
 #include "host/CHostController.h"
 
-#include "host/CRecordingLogger.h"
+#include "host/tests/CRecordingLogger.h"
 #include "host/tests/HostTestSupport.h"
 
 #include <gtest/gtest.h>

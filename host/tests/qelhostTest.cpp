@@ -1,18 +1,21 @@
 // host/tests/qelhostTest.cpp
 // The qelhost program end to end, as a child process with the fixture plug-ins.
+#include "class_a/rconsole_base/CRConsoleClient.h"
+#include "class_a/standard/CEndpoint.h"
+#include "host/console/tests/ConsoleTestSupport.h"
 #include "host/tests/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <spawn.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -20,8 +23,11 @@
 extern char** environ;
 
 using qel::host::test::fixturePlugin;
+using qel::host::test::freePort;
 using qel::host::test::linesStartingWith;
+using qel::host::test::PeerClient;
 using qel::host::test::splitLines;
+using qel::host::test::storedPassword;
 using qel::host::test::TempFolder;
 
 namespace fs = std::filesystem;
@@ -118,21 +124,6 @@ private:
     std::string _output;
     size_t _scanned = 0;
 };
-
-/// A loopback TCP port that was free a moment ago.
-uint16_t freeLoopbackPort() {
-    const int handle = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    uint16_t port = 0;
-    if (::bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(handle);
-    return port;
-}
 
 /// Connects to the loopback port and reads up to `want` bytes (two seconds at most); -1 when
 /// the connection is refused.
@@ -331,23 +322,69 @@ TEST_F(QelhostProgram, RefusesABadCommandLine) {
 }
 
 TEST_F(QelhostProgram, OpensTheRemoteConsoleWhenAPortIsSet) {
-    const uint16_t port = freeLoopbackPort();
+    const uint16_t port = freePort();
     ASSERT_NE(port, 0);
-    const std::string withConsole =
-        folder.write("console.conf", "system.storage.path=" + folder.file("storage") +
-                                         "\nsystem.log.levels=all\nrconsole.port=" +
-                                         std::to_string(port) + "\n");
+    fs::create_directory(folder.file("storage"));
+    const std::string withConsole = folder.write(
+        "console.conf", "system.storage.path=" + folder.file("storage") +
+                            "\nsystem.log.levels=all\nrconsole.port=" + std::to_string(port) +
+                            "\nrconsole.password=" + storedPassword(folder.file("storage"), "pw") +
+                            "\n");
     HostProcess host({"--config", withConsole, "--plugins", folder.file("none")});
     const std::string listening =
         "(info) host: Remote console listening on port " + std::to_string(port) + ".";
     ASSERT_TRUE(host.readUntil(listening)) << host.output();
     // A connection gets the whole login block.
     EXPECT_EQ(connectAndRead(port, 1024), 1024) << host.output();
-    ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
-        << host.output();
+    // A peer logs in, and every command is refused: nothing here would apply it.
+    {
+        PeerClient peer("pw");
+        ASSERT_TRUE(peer.directConnect(qel::CEndpoint("127.0.0.1:" + std::to_string(port))));
+        EXPECT_EQ(peer.sendCommand("begin_transaction"), qel::CRConsoleClient::Refused);
+        EXPECT_EQ(peer.message(), "not supported");
+    }
+    ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
     host.signal(SIGTERM);
     ASSERT_EQ(host.wait(), 0) << host.output();
     EXPECT_EQ(connectAndRead(port, 1), -1) << "still listening after the host stopped";
+}
+
+TEST_F(QelhostProgram, ServesWithoutAConsoleItCannotOpen) {
+    const uint16_t port = freePort();
+    ASSERT_NE(port, 0);
+    fs::create_directory(folder.file("storage"));
+    const std::string p = std::to_string(port);
+    const std::string password = storedPassword(folder.file("storage"), "pw");
+    struct Case {
+        const char* name;
+        std::string settings;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"no password", "rconsole.port=" + p + "\n",
+         "(error) host: Cannot start the remote console. (No administrator password is set in "
+         "'rconsole.password'.)"},
+        {"port beyond 65535",
+         "rconsole.port=" + std::to_string(port + 65536) + "\nrconsole.password=" + password + "\n",
+         "(error) host: Cannot read setting 'rconsole.port'. (Value '" +
+             std::to_string(port + 65536) + "' is not a number from 0 to 65535.)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file =
+            folder.write("console.conf", "system.storage.path=" + folder.file("storage") +
+                                             "\nsystem.log.levels=all\n" + c.settings);
+        HostProcess host({"--config", file, "--plugins", folder.file("none")});
+        ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+            << host.output();
+        EXPECT_EQ(connectAndRead(port, 1), -1) << "a console listens";
+        host.signal(SIGTERM);
+        ASSERT_EQ(host.wait(), 0) << host.output();
+        EXPECT_EQ(
+            linesStartingWith(host.output(), {"(error) host: ", "(info) host: Remote console"}),
+            Lines{c.error})
+            << host.output();
+    }
 }
 
 } // namespace

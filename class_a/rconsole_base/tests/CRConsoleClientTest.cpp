@@ -10,9 +10,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using qel::CEndpoint;
@@ -626,6 +628,77 @@ TEST_F(CRConsoleClientSession, ReadTimeOutFailsWithTheSocketError) {
     expectThrownBy(e, "CRConsoleClient::sendCommand");
     EXPECT_NE(e.errorCode(), 0);
     EXPECT_EQ(e.reason().text(), CException::systemErrorText(e.errorCode()));
+}
+
+// Far more than the socket buffers of both ends hold.
+const size_t kHugeCommand = 32 * 1024 * 1024;
+
+TEST_F(CRConsoleClientSession, ASendThatThePeerStopsTakingEndsAtTheCommandTimeOut) {
+    std::atomic<bool> finished{false};
+    // After the login the peer reads nothing; it hangs up only when the test is over.
+    start(
+        [&](PeerSocket&, int) {
+            for (int i = 0; i < 2000 && !finished; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        },
+        1);
+    CException e;
+    try {
+        client().sendCommand(std::string(kHugeCommand, 'c'));
+        ADD_FAILURE() << "no failure";
+    } catch (CException& caught) {
+        e = caught;
+    }
+    finished = true;
+    EXPECT_EQ(e.message().text(), "Failed to write to a socket.");
+    expectThrownBy(e, "CRConsoleClient::sendCommand");
+    EXPECT_EQ(e.errorCode(), ETIME);
+    EXPECT_EQ(e.reason().text(), CException::systemErrorText(ETIME));
+    EXPECT_EQ(client().reconnectQuestions, 1);
+}
+
+/// Tells the peer when it was asked to reconnect.
+class ReconnectingClient : public TestClient {
+public:
+    ReconnectingClient() : TestClient(5, 1) { reconnect = true; }
+    bool allowReconnect() override {
+        asked = true;
+        return TestClient::allowReconnect();
+    }
+    std::atomic<bool> asked{false};
+};
+
+TEST_F(CRConsoleClientSession, ASendThatThePeerStopsTakingIsRetriedOnANewConnection) {
+    std::atomic<size_t> received{0};
+    ReconnectingClient client;
+    LoginScript script;
+    // The padded command with its empty line, enciphered.
+    const size_t wire = (kHugeCommand + 2 + 7) / 8 * 8;
+    StreamPeer console([&](PeerSocket& socket, int index) {
+        if (!serveLogin(socket, script))
+            return;
+        if (index == 0) {
+            // Reads nothing until the client has given up on this connection.
+            for (int i = 0; i < 2000 && !client.asked; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return;
+        }
+        size_t got = 0;
+        for (Bytes part; got < wire;) {
+            part = socket.recvExact(std::min<size_t>(wire - got, 1 << 20));
+            if (part.empty())
+                break;
+            got += part.size();
+        }
+        received = got;
+        socket.sendSession("code=ack\nmessage=taken\n\n");
+    });
+    QueryPeer query({{std::to_string(console.port()), ""}}, 2);
+    ASSERT_TRUE(client.connect(loopbackWith(query.port())));
+    EXPECT_EQ(client.sendCommand(std::string(kHugeCommand, 'c')), 1);
+    EXPECT_EQ(client.message(), "taken");
+    EXPECT_EQ(received, wire);
+    EXPECT_EQ(client.greetings.size(), 2u);
 }
 
 TEST_F(CRConsoleClientSession, EndlessRecordIsRefused) {

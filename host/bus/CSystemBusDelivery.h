@@ -1,4 +1,4 @@
-// host/CSystemBusDelivery.h
+// host/bus/CSystemBusDelivery.h
 #pragma once
 #include "class_a/extended/CAppEvent.h"
 #include "class_a/standard/CAsyncCommand.h"

@@ -1,4 +1,4 @@
-// host/CSystemBusSubscription.h
+// host/bus/CSystemBusSubscription.h
 #pragma once
 #include "class_a/extended/CAppEvent.h"
 #include "class_a/extended/CISystemBusSubscriber.h"

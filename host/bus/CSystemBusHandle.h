@@ -1,4 +1,4 @@
-// host/CSystemBusHandle.h
+// host/bus/CSystemBusHandle.h
 #pragma once
 #include "class_a/extended/CISystemBus.h"
 

@@ -1,5 +1,5 @@
-// host/tests/CHostSystemBusTest.cpp
-#include "host/CHostSystemBus.h"
+// host/bus/tests/CHostSystemBusTest.cpp
+#include "host/bus/CHostSystemBus.h"
 
 #include "class_a/ace_ext/CCommandQueueTask.h"
 #include "class_a/ace_ext/CSTReactor.h"
@@ -236,20 +236,71 @@ TEST_F(CHostSystemBusTest, UnsubscribeStopsEventsAlreadyQueued) {
     task->drain();
     EXPECT_TRUE(task->subscriber.events().empty());
     EXPECT_EQ(bus.subscriptions(), 0u);
-    // Once more, and from a thread that has none: nothing happens.
-    task->runHere([&] { bus.unsubscribe(); });
-    bus.unsubscribe();
+    EXPECT_TRUE(controller.log.entries().empty());
 }
 
-TEST_F(CHostSystemBusTest, SubscriptionEndsWithItsThread) {
+const char kNoSubscription[] =
+    "Cannot unsubscribe from the system bus. (The calling thread has no subscription.)";
+
+TEST_F(CHostSystemBusTest, UnsubscribeWithoutASubscriptionIsReportedAndChangesNothing) {
+    auto task = subscribedTask("bus-a", "*");
+    task->runHere([&] { bus.unsubscribe(); });
+    task->runHere([&] { bus.unsubscribe(); }); // once more on the same thread
+    auto other = subscribedTask("bus-b", "*");
+    bus.unsubscribe(); // from a thread that never subscribed
+    const auto entries = controller.log.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    for (const auto& entry : entries) {
+        EXPECT_EQ(entry.text, kNoSubscription);
+        EXPECT_EQ(entry.level, qel::CException::Warning);
+        EXPECT_EQ(entry.method, "CHostSystemBus::unsubscribe");
+    }
+    // The other task's subscription stays where it belongs.
+    EXPECT_EQ(bus.subscriptions(), 1u);
+    bus.publish(makeEvent("lease"), 1);
+    other->drain();
+    EXPECT_EQ(other->subscriber.classes(), std::vector<std::string>{"lease"});
+}
+
+TEST_F(CHostSystemBusTest, OnlyAThreadOfTheSubscribersTaskMaySubscribeForIt) {
     auto task = std::make_unique<BusTask>(&controller, "bus-a", "*");
     ASSERT_EQ(task->run(), 0);
-    std::thread subscriber([&] { bus.subscribe(&task->subscriber, ""); });
-    subscriber.join();
+    auto other = std::make_unique<BusTask>(&controller, "bus-b", "*");
+    ASSERT_EQ(other->run(), 0);
+    const std::string reason = "The calling thread is not a thread of task 'bus-a'.";
+    expectFailure([&] { bus.subscribe(&task->subscriber, ""); },
+                  "Cannot subscribe to the system bus.", reason);
+    other->runHere([&] {
+        expectFailure([&] { bus.subscribe(&task->subscriber, ""); },
+                      "Cannot subscribe to the system bus.", reason);
+    });
+    std::thread plain([&] {
+        expectFailure([&] { bus.subscribe(&task->subscriber, ""); },
+                      "Cannot subscribe to the system bus.", reason);
+    });
+    plain.join();
     EXPECT_EQ(bus.subscriptions(), 0u);
+    // The task goes while the threads that tried live on: nothing may reach it any more.
+    task.reset();
     bus.publish(makeEvent("lease"), 1);
-    task->drain();
+    other->drain();
+    EXPECT_TRUE(other->subscriber.events().empty());
+}
+
+TEST_F(CHostSystemBusTest, SubscriptionGoesWhenItsTaskStops) {
+    auto task = subscribedTask("bus-a", "*");
+    auto other = subscribedTask("bus-b", "*");
+    EXPECT_EQ(bus.subscriptions(), 2u);
+    task->stop();
+    EXPECT_EQ(bus.subscriptions(), 1u);
+    bus.publish(makeEvent("lease"), 1);
+    other->drain();
     EXPECT_TRUE(task->subscriber.events().empty());
+    EXPECT_EQ(other->subscriber.classes(), std::vector<std::string>{"lease"});
+    task.reset();
+    bus.publish(makeEvent("end"), 1);
+    other->drain();
+    EXPECT_EQ(other->subscriber.classes(), (std::vector<std::string>{"lease", "end"}));
 }
 
 TEST_F(CHostSystemBusTest, SecondSubscriptionOfAThreadReplacesTheFirst) {

@@ -1,5 +1,5 @@
-// host/CSystemBusSubscription.cpp
-#include "host/CSystemBusSubscription.h"
+// host/bus/CSystemBusSubscription.cpp
+#include "host/bus/CSystemBusSubscription.h"
 
 namespace qel::host {
 

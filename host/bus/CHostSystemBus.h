@@ -1,4 +1,4 @@
-// host/CHostSystemBus.h
+// host/bus/CHostSystemBus.h
 #pragma once
 #include "class_a/extended/CISystemBus.h"
 #include "class_a/extended/CISystemBusFactory.h"
@@ -14,12 +14,14 @@ namespace qel::host {
 
 class CSystemBusSubscription;
 
-/// The host's system bus, offered to the plug-ins as "CISystemBusFactory". Each thread has at
-/// most one subscription, made by subscribe on that thread; its subscriber's user pointer names
-/// the CICommandQueueTask whose thread receives the events. publish queues one delivery
-/// command per matching subscription and returns: the publisher never waits for a subscriber,
-/// and each subscriber gets its events in publishing order. A subscription goes with unsubscribe
-/// or when its thread ends.
+/// The host's system bus, offered to the plug-ins as "CISystemBusFactory". A subscription
+/// belongs to a subscriber and its task: the subscriber's user pointer names the
+/// CICommandQueueTask whose thread receives the events, and subscribe must run on a thread of
+/// that task, which holds at most one subscription. publish queues one delivery command per
+/// matching subscription and returns: the publisher never waits for a subscriber, and each
+/// subscriber gets its events in publishing order. A subscription goes with unsubscribe on its
+/// thread or when that thread ends, that is when its task stops; an unsubscribe from a thread
+/// without one is reported to the logger as a warning.
 class CHostSystemBus : public CISystemBusFactory, public CISystemBus {
 public:
     CHostSystemBus();
@@ -49,7 +51,8 @@ private:
     using Subscriptions = std::map<uint32_t, std::shared_ptr<CSystemBusSubscription>>;
 
     void _threadEnded(uint32_t thread);
-    void _reportUndelivered(CException& e, CMasterController* controller);
+    /// To the bus's controller, else to the fallback's.
+    void _report(CException& e, CMasterController* fallback);
 
     mutable std::mutex _lock;
     Subscriptions _subscriptions;

@@ -1,4 +1,4 @@
-// host/CRecordingLogger.h
+// host/tests/CRecordingLogger.h
 #pragma once
 #include "class_a/extended/CILogger.h"
 

@@ -1,5 +1,5 @@
-// host/CSystemBusHandle.cpp
-#include "host/CSystemBusHandle.h"
+// host/bus/CSystemBusHandle.cpp
+#include "host/bus/CSystemBusHandle.h"
 
 namespace qel::host {
 

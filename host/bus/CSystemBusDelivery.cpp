@@ -1,7 +1,7 @@
-// host/CSystemBusDelivery.cpp
-#include "host/CSystemBusDelivery.h"
+// host/bus/CSystemBusDelivery.cpp
+#include "host/bus/CSystemBusDelivery.h"
 
-#include "host/CSystemBusSubscription.h"
+#include "host/bus/CSystemBusSubscription.h"
 
 namespace qel::host {
 

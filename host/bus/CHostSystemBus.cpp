@@ -1,14 +1,14 @@
-// host/CHostSystemBus.cpp
-#include "host/CHostSystemBus.h"
+// host/bus/CHostSystemBus.cpp
+#include "host/bus/CHostSystemBus.h"
 
 #include "class_a/ace_ext/CICommandQueueTask.h"
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
-#include "host/CSystemBusDelivery.h"
-#include "host/CSystemBusHandle.h"
-#include "host/CSystemBusSubscription.h"
+#include "host/bus/CSystemBusDelivery.h"
+#include "host/bus/CSystemBusHandle.h"
+#include "host/bus/CSystemBusSubscription.h"
 #include "platform/ThreadNumber.h"
 
 #include <vector>
@@ -29,6 +29,18 @@ void CHostSystemBus::subscribe(CISystemBusSubscriber* subscriber, const std::str
         QEL_THROW(CException, "CHostSystemBus::subscribe",
                   CMessage("Cannot subscribe to the system bus."),
                   CMessage("The subscriber names no task to deliver to."));
+    // The subscription lives on the calling thread and ends with it; only a thread of the
+    // task it delivers to ends no later than the task.
+    bool taskThread = true;
+    try {
+        target->threadIndex();
+    } catch (CException&) {
+        taskThread = false;
+    }
+    if (!taskThread)
+        QEL_THROW(CException, "CHostSystemBus::subscribe",
+                  CMessage("Cannot subscribe to the system bus."),
+                  CMessage("The calling thread is not a thread of task '%1'.") << target->name());
     CISystemBusSubscriber::Topics wanted = subscriber->topics();
     wanted.merge(CISystemBusSubscriber::topicSet(topics));
     const uint32_t thread = platform::currentThreadNumber();
@@ -60,10 +72,21 @@ void CHostSystemBus::unsubscribe() {
     {
         std::lock_guard<std::mutex> guard(_lock);
         const auto it = _subscriptions.find(platform::currentThreadNumber());
-        if (it == _subscriptions.end())
-            return;
-        removed = it->second;
-        _subscriptions.erase(it);
+        if (it != _subscriptions.end()) {
+            removed = it->second;
+            _subscriptions.erase(it);
+        }
+    }
+    if (!removed) {
+        // Another thread's subscription is not this caller's to end; it goes with its task.
+        try {
+            QEL_THROW_SEV(CException, CException::Warning, "CHostSystemBus::unsubscribe",
+                          CMessage("Cannot unsubscribe from the system bus."),
+                          CMessage("The calling thread has no subscription."));
+        } catch (CException& e) {
+            _report(e, nullptr);
+        }
+        return;
     }
     // Outside the bus's lock: a delivery in progress may publish.
     removed->end();
@@ -87,7 +110,7 @@ void CHostSystemBus::publish(CGeneralPtr<CAppEvent> event, int) {
             target->sendCommand(delivery);
         } catch (CException& e) {
             // One subscriber's full queue costs that subscriber the event, nobody else.
-            _reportUndelivered(e, subscription->subscriber()->controller());
+            _report(e, subscription->subscriber()->controller());
         }
     }
 }
@@ -97,7 +120,7 @@ size_t CHostSystemBus::subscriptions() const {
     return _subscriptions.size();
 }
 
-void CHostSystemBus::_reportUndelivered(CException& e, CMasterController* fallback) {
+void CHostSystemBus::_report(CException& e, CMasterController* fallback) {
     CMasterController* controller =
         CPlugin::controller() != nullptr ? CPlugin::controller() : fallback;
     if (controller == nullptr)

@@ -1,5 +1,5 @@
-// host/CRecordingLogger.cpp
-#include "host/CRecordingLogger.h"
+// host/tests/CRecordingLogger.cpp
+#include "host/tests/CRecordingLogger.h"
 
 namespace qel::host {
 

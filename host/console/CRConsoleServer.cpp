@@ -1,5 +1,5 @@
-// host/CRConsoleServer.cpp
-#include "host/CRConsoleServer.h"
+// host/console/CRConsoleServer.cpp
+#include "host/console/CRConsoleServer.h"
 
 #include "class_a/extended/CConfigNames.h"
 #include "class_a/extended/CMasterController.h"
@@ -7,9 +7,13 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/qel_text.h"
+#include "host/CHostSettings.h"
+#include "host/console/CUnsupportedCommandHandler.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -22,38 +26,62 @@ namespace qel::host {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr size_t kBlock = 8;
 constexpr char kQuery[] = "config_port";
 constexpr size_t kChunk = 16384;
+constexpr uint32_t kMostSessions = 1024;
+constexpr uint32_t kLongestLogin = 3600;
+constexpr uint32_t kLongestIdle = 86400;
 
-bool sendAll(int fd, const void* data, size_t length) {
+Clock::time_point after(uint32_t seconds) {
+    return Clock::now() + std::chrono::seconds(seconds);
+}
+
+/// Waits until the socket is ready for the events; false once the deadline has passed or the
+/// socket failed.
+bool waitReady(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int wait = left <= 0 ? 0 : static_cast<int>(std::min<int64_t>(left + 1, INT_MAX));
+        pollfd p{fd, events, 0};
+        const int ready = ::poll(&p, 1, wait);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0;
+    }
+}
+
+/// Sends every byte before the deadline; a client that stops taking them loses the session.
+bool sendAll(int fd, const void* data, size_t length, Clock::time_point deadline) {
     const char* bytes = static_cast<const char*>(data);
     while (length > 0) {
-        const ssize_t sent = ::send(fd, bytes, length, MSG_NOSIGNAL);
+        const ssize_t sent = ::send(fd, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            bytes += sent;
+            length -= static_cast<size_t>(sent);
+            continue;
+        }
         if (sent < 0 && errno == EINTR)
             continue;
-        if (sent <= 0)
-            return false;
-        bytes += sent;
-        length -= static_cast<size_t>(sent);
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+            waitReady(fd, POLLOUT, deadline))
+            continue;
+        return false;
     }
     return true;
 }
 
-/// Reads exactly length bytes, each wait at most `seconds` (0: no limit).
-bool recvAll(int fd, unsigned char* data, size_t length, int seconds) {
+/// Reads exactly length bytes before the deadline.
+bool recvAll(int fd, unsigned char* data, size_t length, Clock::time_point deadline) {
     size_t got = 0;
     while (got < length) {
-        if (seconds > 0) {
-            pollfd p{fd, POLLIN, 0};
-            const int ready = ::poll(&p, 1, seconds * 1000);
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready <= 0)
-                return false;
-        }
-        const ssize_t count = ::recv(fd, data + got, length - got, 0);
-        if (count < 0 && errno == EINTR)
+        if (!waitReady(fd, POLLIN, deadline))
+            return false;
+        const ssize_t count = ::recv(fd, data + got, length - got, MSG_DONTWAIT);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         if (count <= 0)
             return false;
@@ -123,44 +151,42 @@ CEndpoint localEndpoint(int fd) {
     return CEndpoint(reinterpret_cast<const sockaddr*>(&address));
 }
 
+/// The endpoints of the comma list, each without a port of its own on the default port;
+/// the IPv4 loopback address when the list names none.
+std::vector<CEndpoint> endpointList(const std::string& list, uint16_t port) {
+    std::vector<std::string> items;
+    qel_text::split(list, items, ',');
+    std::vector<CEndpoint> endpoints;
+    for (std::string item : items) {
+        qel_text::trimLeftAny(item, " \t");
+        qel_text::trimRightAny(item, " \t");
+        if (item.empty())
+            continue;
+        CEndpoint endpoint(item);
+        if (endpoint.port() == 0)
+            endpoint.port(port);
+        endpoints.push_back(endpoint);
+    }
+    if (endpoints.empty()) {
+        CEndpoint loopback("127.0.0.1");
+        loopback.port(port);
+        endpoints.push_back(loopback);
+    }
+    return endpoints;
+}
+
 } // namespace
 
 struct CRConsoleServer::Session {
     int fd = -1;
+    Clock::time_point accepted;
     std::atomic<bool> done{false};
     CBlowfish cipher;
     std::thread thread;
 };
 
-CRConsoleServer::Reply CRConsoleServer::Reply::acknowledge() {
-    Reply reply;
-    reply.records.emplace_back();
-    reply.records.back().set("code", "ack");
-    return reply;
-}
-
-CRConsoleServer::Reply CRConsoleServer::Reply::refuse(const std::string& message) {
-    Reply reply;
-    reply.records.emplace_back();
-    reply.records.back().set("code", "nak");
-    reply.records.back().set("message", message);
-    return reply;
-}
-
-CRConsoleServer::Reply CRConsoleServer::Reply::stale(const std::string& message) {
-    Reply reply = acknowledge();
-    reply.records.back().set("message", message);
-    return reply;
-}
-
-CRConsoleServer::Reply CRConsoleServer::Reply::dropConnection() {
-    Reply reply;
-    reply.drop = true;
-    return reply;
-}
-
-CRConsoleServer::CRConsoleServer() {
-    _handler = [](const std::string&, const std::string&) { return Reply::acknowledge(); };
+CRConsoleServer::CRConsoleServer() : _handler(std::make_shared<CUnsupportedCommandHandler>()) {
+    _listenOn = endpointList("", 0);
 }
 
 CRConsoleServer::~CRConsoleServer() {
@@ -169,51 +195,111 @@ CRConsoleServer::~CRConsoleServer() {
 }
 
 void CRConsoleServer::configure(CMasterController& controller) {
-    setPassword(controller.adminPassword());
+    if (controller.config()->getOr(CConfigNames::keyRconsolePassword(), "").empty())
+        QEL_THROW(CException, "CRConsoleServer::configure",
+                  CMessage("Cannot start the remote console."),
+                  CMessage("No administrator password is set in '%1'.")
+                      << CConfigNames::keyRconsolePassword());
+    const uint16_t port = CHostSettings::port(controller, CConfigNames::keyRconsolePort(), 0);
+    const uint32_t sessions = CHostSettings::number(
+        controller, CConfigNames::keyRconsoleMaxSessions(), kDefaultMaxSessions, 1, kMostSessions);
+    const uint32_t login =
+        CHostSettings::number(controller, CConfigNames::keyRconsoleLoginTimeOut(),
+                              kDefaultLoginTimeout, 1, kLongestLogin);
+    const uint32_t idle = CHostSettings::number(controller, CConfigNames::keyRconsoleIdleTimeOut(),
+                                                kDefaultIdleTimeout, 1, kLongestIdle);
+    const std::vector<CEndpoint> endpoints =
+        endpointList(controller.config()->getOr(CConfigNames::keyRconsoleListenOn(), ""), port);
     const std::string mode = controller.config()->getOr(CConfigNames::keyRconsoleEncryption(), "");
-    _encrypted =
-        !(equalsNoCase(mode, "clear") || equalsNoCase(mode, "none") || equalsNoCase(mode, "off") ||
-          equalsNoCase(mode, "false") || equalsNoCase(mode, "no"));
-    _configuredPort = controller.config()->getUInt16Or(CConfigNames::keyRconsolePort(), 0);
+    std::string password = controller.adminPassword();
+
+    setPassword(password);
+    wipe(password);
+    _encrypted = !(qel_text::equalNoCase(mode, "clear") || qel_text::equalNoCase(mode, "none") ||
+                   qel_text::equalNoCase(mode, "off") || qel_text::equalNoCase(mode, "false") ||
+                   qel_text::equalNoCase(mode, "no"));
+    _maxSessions = sessions;
+    _loginTimeout = login;
+    _idleTimeout = idle;
+    _listenOn = endpoints;
+}
+
+bool CRConsoleServer::open(CMasterController& controller) {
+    if (CHostSettings::port(controller, CConfigNames::keyRconsolePort(), 0) == 0)
+        return false;
+    configure(controller);
+    start();
+    registerQuery(controller);
+    return true;
+}
+
+void CRConsoleServer::close(CMasterController& controller) {
+    stop();
+    controller.unregisterQueryResponse(kQuery);
 }
 
 void CRConsoleServer::setPassword(const std::string& password) {
     wipe(_password);
-    _password = password.empty() ? " " : password;
+    _password = password;
 }
 
-void CRConsoleServer::setHandler(Handler handler) {
+void CRConsoleServer::setLoginTimeout(uint32_t seconds) {
+    _loginTimeout = std::clamp<uint32_t>(seconds, 1, kLongestLogin);
+}
+
+void CRConsoleServer::setIdleTimeout(uint32_t seconds) {
+    _idleTimeout = std::clamp<uint32_t>(seconds, 1, kLongestIdle);
+}
+
+void CRConsoleServer::setMaxSessions(uint32_t sessions) {
+    _maxSessions = std::clamp<uint32_t>(sessions, 1, kMostSessions);
+}
+
+void CRConsoleServer::setHandler(HandlerPtr handler) {
     std::lock_guard<std::mutex> lock(_mutex);
-    _handler = std::move(handler);
+    _handler = handler ? std::move(handler) : std::make_shared<CUnsupportedCommandHandler>();
 }
 
-void CRConsoleServer::script(Reply reply) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _script.push_back(std::move(reply));
-}
-
-CEndpoint CRConsoleServer::start() {
-    CEndpoint any;
-    any.port(_configuredPort);
-    return start(any);
+std::vector<CEndpoint> CRConsoleServer::start() {
+    return start(_listenOn);
 }
 
 CEndpoint CRConsoleServer::start(const CEndpoint& listenOn) {
-    if (_listenHandle >= 0)
+    return start(std::vector<CEndpoint>{listenOn}).front();
+}
+
+std::vector<CEndpoint> CRConsoleServer::start(const std::vector<CEndpoint>& listenOn) {
+    if (!_listenHandles.empty())
         QEL_THROW(CException, "CRConsoleServer::start",
                   CMessage("Cannot start the remote console."),
                   CMessage("The console is running already."));
-    const int fd = openSocket(listenOn, SOCK_STREAM);
-    if (fd < 0) {
-        const int error = errno;
-        QEL_THROW_SYSTEM(CException, "CRConsoleServer::start",
-                         CMessage("Cannot listen on %1.") << listenOn.string(), error);
+    // A client's empty password is sent as one blank: neither may open the console.
+    if (_password.empty() || _password == " ")
+        QEL_THROW(CException, "CRConsoleServer::start",
+                  CMessage("Cannot start the remote console."),
+                  CMessage("No administrator password is set."));
+    if (listenOn.empty())
+        QEL_THROW(CException, "CRConsoleServer::start",
+                  CMessage("Cannot start the remote console."),
+                  CMessage("No endpoint to listen on."));
+    std::vector<int> handles;
+    std::vector<CEndpoint> local;
+    for (const CEndpoint& endpoint : listenOn) {
+        const int fd = openSocket(endpoint, SOCK_STREAM);
+        if (fd < 0) {
+            const int error = errno;
+            for (const int opened : handles)
+                ::close(opened);
+            QEL_THROW_SYSTEM(CException, "CRConsoleServer::start",
+                             CMessage("Cannot listen on %1.") << endpoint.string(), error);
+        }
+        handles.push_back(fd);
+        local.push_back(localEndpoint(fd));
     }
-    const CEndpoint local = localEndpoint(fd);
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _listenHandle = fd;
-        _port = local.port();
+        _listenHandles = handles;
+        _port = local.front().port();
     }
     _wakeThread();
     return local;
@@ -262,7 +348,10 @@ void CRConsoleServer::stop() {
     }
     _reap(true);
     std::lock_guard<std::mutex> lock(_mutex);
-    for (int* fd : {&_listenHandle, &_queryHandle, &_wake[0], &_wake[1]}) {
+    for (const int fd : _listenHandles)
+        ::close(fd);
+    _listenHandles.clear();
+    for (int* fd : {&_queryHandle, &_wake[0], &_wake[1]}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
@@ -278,28 +367,23 @@ void CRConsoleServer::registerQuery(CMasterController& controller) const {
     controller.registerQueryResponse(kQuery, queryAnswer());
 }
 
-std::vector<std::string> CRConsoleServer::commands() const {
+size_t CRConsoleServer::openSessions() const {
     std::lock_guard<std::mutex> lock(_mutex);
-    return _commands;
-}
-
-std::vector<std::string> CRConsoleServer::users() const {
-    std::lock_guard<std::mutex> lock(_mutex);
-    return _users;
+    return static_cast<size_t>(
+        std::count_if(_sessions.begin(), _sessions.end(), [](const auto& s) { return !s->done; }));
 }
 
 void CRConsoleServer::_run() {
+    std::vector<pollfd> waits;
     while (!_stopping) {
-        int listenHandle;
-        int queryHandle;
+        waits.assign(1, pollfd{_wake[0], POLLIN, 0});
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            listenHandle = _listenHandle;
-            queryHandle = _queryHandle;
+            waits.push_back({_queryHandle, POLLIN, 0});
+            for (const int fd : _listenHandles)
+                waits.push_back({fd, POLLIN, 0});
         }
-        pollfd waits[3] = {
-            {_wake[0], POLLIN, 0}, {listenHandle, POLLIN, 0}, {queryHandle, POLLIN, 0}};
-        if (::poll(waits, 3, -1) < 0) {
+        if (::poll(waits.data(), static_cast<nfds_t>(waits.size()), -1) < 0) {
             if (errno == EINTR)
                 continue;
             break;
@@ -310,22 +394,33 @@ void CRConsoleServer::_run() {
         }
         if (_stopping)
             break;
-        if (waits[1].revents != 0)
-            _acceptOne();
-        if (waits[2].revents != 0)
-            _answerQuery();
+        // Finished sessions first, so that their places are free for the new connections.
         _reap(false);
+        if (waits[1].revents != 0)
+            _answerQuery();
+        for (size_t i = 2; i < waits.size(); ++i)
+            if (waits[i].revents != 0)
+                _acceptOne(waits[i].fd);
     }
 }
 
-void CRConsoleServer::_acceptOne() {
-    const int fd = ::accept4(_listenHandle, nullptr, nullptr, SOCK_CLOEXEC);
+void CRConsoleServer::_acceptOne(int listenHandle) {
+    const int fd = ::accept4(listenHandle, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0)
         return;
+    std::lock_guard<std::mutex> lock(_mutex);
+    const auto open =
+        std::count_if(_sessions.begin(), _sessions.end(), [](const auto& s) { return !s->done; });
+    if (static_cast<uint32_t>(open) >= _maxSessions) {
+        // No thread for it: the client learns at once instead of waiting for a login block.
+        ::close(fd);
+        ++_refusedSessions;
+        return;
+    }
     auto session = std::make_unique<Session>();
     session->fd = fd;
+    session->accepted = Clock::now();
     Session& running = *session;
-    std::lock_guard<std::mutex> lock(_mutex);
     _sessions.push_back(std::move(session));
     running.thread = std::thread([this, &running] {
         try {
@@ -375,12 +470,14 @@ void CRConsoleServer::_reap(bool all) {
 }
 
 bool CRConsoleServer::_login(Session& session, std::string& user) {
+    // One deadline for the whole login, however the client spreads its bytes.
+    const Clock::time_point deadline = session.accepted + std::chrono::seconds(_loginTimeout);
     unsigned char block[kLoginBlockSize] = {};
     block[255] = _longPasswords ? 1 : 0;
     fillRandom(block + kChallengeOffset, kLoginBlockSize - kChallengeOffset);
     unsigned char answer[kLoginBlockSize] = {};
-    if (!sendAll(session.fd, block, sizeof block) ||
-        !recvAll(session.fd, answer, sizeof answer, _loginTimeout))
+    if (!sendAll(session.fd, block, sizeof block, deadline) ||
+        !recvAll(session.fd, answer, sizeof answer, deadline))
         return false;
 
     std::string key = _password.substr(0, _longPasswords ? 75 : 7);
@@ -406,19 +503,16 @@ void CRConsoleServer::_serve(Session& session) {
         }
     }
     ++_acceptedLogins;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _users.push_back(user);
-    }
 
     auto sendSession = [this, &session](std::string text) {
+        const Clock::time_point deadline = after(_idleTimeout);
         if (!_encrypted)
-            return sendAll(session.fd, text.data(), text.size());
+            return sendAll(session.fd, text.data(), text.size(), deadline);
         text.resize(std::max(kBlock, (text.size() + kBlock - 1) / kBlock * kBlock), '\0');
         unsigned char* bytes = reinterpret_cast<unsigned char*>(text.data());
         for (size_t at = 0; at < text.size(); at += kBlock)
             session.cipher.encrypt(bytes + at, kBlock, CBlowfish::CBC);
-        return sendAll(session.fd, text.data(), text.size());
+        return sendAll(session.fd, text.data(), text.size(), deadline);
     };
     if (!sendSession(oneLine(_greeting) + "\n\n"))
         return;
@@ -427,8 +521,11 @@ void CRConsoleServer::_serve(Session& session) {
     std::string pending; // deciphered text without its padding
     std::vector<char> chunk(kChunk);
     for (;;) {
-        const ssize_t count = ::recv(session.fd, chunk.data(), chunk.size(), 0);
-        if (count < 0 && errno == EINTR)
+        // A session that stays quiet for the idle time-out gives its place up.
+        if (!waitReady(session.fd, POLLIN, after(_idleTimeout)))
+            return;
+        const ssize_t count = ::recv(session.fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         if (count <= 0 || _stopping)
             return;
@@ -449,10 +546,6 @@ void CRConsoleServer::_serve(Session& session) {
         while ((end = pending.find("\n\n")) != std::string::npos) {
             const std::string command = pending.substr(0, end);
             pending.erase(0, end + 2);
-            {
-                std::lock_guard<std::mutex> lock(_mutex);
-                _commands.push_back(command);
-            }
             const Reply reply = _replyFor(user, command);
             if (reply.drop || !sendSession(_replyText(reply)))
                 return;
@@ -464,18 +557,13 @@ void CRConsoleServer::_serve(Session& session) {
 
 CRConsoleServer::Reply CRConsoleServer::_replyFor(const std::string& user,
                                                   const std::string& command) {
-    Handler handler;
+    HandlerPtr handler;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        if (!_script.empty()) {
-            Reply reply = std::move(_script.front());
-            _script.pop_front();
-            return reply;
-        }
         handler = _handler;
     }
     try {
-        return handler(user, command);
+        return handler->execute(user, command);
     } catch (CException& e) {
         return Reply::refuse(e.text());
     } catch (std::exception& e) {

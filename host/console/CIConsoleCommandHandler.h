@@ -1,0 +1,20 @@
+// host/console/CIConsoleCommandHandler.h
+#pragma once
+#include "host/console/CConsoleReply.h"
+
+#include <string>
+
+namespace qel::host {
+
+/// What the console server hands each command to. Called on the session's thread, by several
+/// sessions at once; a CException or std::exception it throws becomes a refusal with its text.
+class CIConsoleCommandHandler {
+public:
+    virtual ~CIConsoleCommandHandler();
+
+    /// The user name of the login (empty in the clear mode) and the command text without the
+    /// empty line that ended it.
+    virtual CConsoleReply execute(const std::string& user, const std::string& command) = 0;
+};
+
+} // namespace qel::host

@@ -1,0 +1,148 @@
+// host/console/CRConsoleServer.h
+#pragma once
+#include "class_a/standard/CEndpoint.h"
+#include "host/console/CConsoleReply.h"
+#include "host/console/CIConsoleCommandHandler.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CMasterController;
+
+namespace qel::host {
+
+/// The host's remote console: answers the "config_port" datagram with its console port
+/// (followed by ",clear" when it does not encrypt), sends each connection the login block with
+/// a fresh challenge, accepts the answer enciphered with the administrator password, greets,
+/// and answers every command (ended by an empty line) with the key=value records of its
+/// command handler. It never opens without a password, serves a bounded number of sessions at
+/// once (one thread each), gives a login one deadline and closes a session that stays idle.
+class CRConsoleServer {
+public:
+    using Reply = CConsoleReply;
+    using HandlerPtr = std::shared_ptr<CIConsoleCommandHandler>;
+
+    static constexpr size_t kLoginBlockSize = 1024;
+    static constexpr size_t kChallengeOffset = 256;
+    /// Command text that has not yet reached its empty line may not grow beyond this.
+    static constexpr size_t kMaxPendingCommand = 1024 * 1024;
+    static constexpr uint32_t kDefaultMaxSessions = 16;
+    static constexpr uint32_t kDefaultLoginTimeout = 30;
+    static constexpr uint32_t kDefaultIdleTimeout = 600;
+
+    CRConsoleServer();
+    CRConsoleServer(const CRConsoleServer&) = delete;
+    CRConsoleServer& operator=(const CRConsoleServer&) = delete;
+    /// Stops, then forgets the password.
+    ~CRConsoleServer();
+
+    /// Takes from the controller's configuration the administrator password (refused when
+    /// "rconsole.password" is not set), the encryption mode ("rconsole.encryption": "clear",
+    /// "none", "off", "false" or "no" in any letter case turn it off), the port
+    /// ("rconsole.port", 0 by default), the endpoints ("rconsole.listen_on", a comma list; an
+    /// endpoint without a port takes "rconsole.port"; 127.0.0.1 when the key is not set) and
+    /// the limits ("rconsole.max_sessions", "rconsole.login_time_out",
+    /// "rconsole.idle_time_out"). A value out of its range throws; nothing changes then.
+    void configure(CMasterController& controller);
+    /// When "rconsole.port" is set to a port other than 0: configure, start on the configured
+    /// endpoints and let the controller answer "config_port"; true when it did. Throws when
+    /// the console cannot open.
+    bool open(CMasterController& controller);
+    /// stop, and the controller no longer answers "config_port".
+    void close(CMasterController& controller);
+
+    /// The password the challenge is enciphered with. Never logged.
+    void setPassword(const std::string& password);
+    void setEncrypted(bool encrypted) { _encrypted = encrypted; }
+    /// Whether the login block allows passwords of up to 75 characters (else 7).
+    void setLongPasswords(bool allow) { _longPasswords = allow; }
+    /// The greeting's text; the empty line that ends it is added.
+    void setGreeting(const std::string& greeting) { _greeting = greeting; }
+    /// Seconds from a connection's accept to the end of its login; at least 1.
+    void setLoginTimeout(uint32_t seconds);
+    /// Seconds a session may wait for the next bytes of its client, or for the client to take
+    /// the reply; at least 1.
+    void setIdleTimeout(uint32_t seconds);
+    /// Sessions open at once, logged in or not; a connection beyond them is closed at once.
+    void setMaxSessions(uint32_t sessions);
+    /// The handler of every later command; null restores the one that refuses them all.
+    void setHandler(HandlerPtr handler);
+
+    /// Listens for console connections on the endpoint (port 0: the system's choice) and
+    /// returns the endpoint it listens on. Fails when it is started already or has no
+    /// password.
+    CEndpoint start(const CEndpoint& listenOn);
+    /// The same on each endpoint; the console port is the first one's.
+    std::vector<CEndpoint> start(const std::vector<CEndpoint>& listenOn);
+    /// On the configured endpoints.
+    std::vector<CEndpoint> start();
+    /// Answers port queries on the datagram endpoint; returns it with its port.
+    CEndpoint openQueryPort(const CEndpoint& queryOn);
+    /// Closes every connection and socket and waits for the threads.
+    void stop();
+
+    /// The announced console port, with ",clear" when the sessions are not encrypted.
+    std::string queryAnswer() const;
+    /// Lets the controller answer "config_port" with queryAnswer.
+    void registerQuery(CMasterController& controller) const;
+
+    uint16_t port() const { return _port; }
+    bool isEncrypted() const { return _encrypted; }
+    /// Where start() listens, from configure.
+    const std::vector<CEndpoint>& listenEndpoints() const { return _listenOn; }
+    uint32_t maxSessions() const { return _maxSessions; }
+    uint32_t loginTimeout() const { return _loginTimeout; }
+    uint32_t idleTimeout() const { return _idleTimeout; }
+    // What the connections did.
+    size_t openSessions() const;
+    int acceptedLogins() const { return _acceptedLogins; }
+    int refusedLogins() const { return _refusedLogins; }
+    /// Connections closed at once because every session was taken.
+    int refusedSessions() const { return _refusedSessions; }
+
+private:
+    struct Session;
+
+    /// Starts the thread that waits for connections and queries, or makes it look again.
+    void _wakeThread();
+    void _run();
+    void _acceptOne(int listenHandle);
+    void _answerQuery();
+    void _serve(Session& session);
+    bool _login(Session& session, std::string& user);
+    Reply _replyFor(const std::string& user, const std::string& command);
+    static std::string _replyText(const Reply& reply);
+    void _reap(bool all);
+
+    std::string _password;
+    bool _encrypted = true;
+    bool _longPasswords = true;
+    std::string _greeting = "Remote console ready.";
+    std::atomic<uint32_t> _loginTimeout{kDefaultLoginTimeout};
+    std::atomic<uint32_t> _idleTimeout{kDefaultIdleTimeout};
+    std::atomic<uint32_t> _maxSessions{kDefaultMaxSessions};
+    std::vector<CEndpoint> _listenOn;
+
+    mutable std::mutex _mutex;
+    HandlerPtr _handler;
+    std::atomic<int> _acceptedLogins{0};
+    std::atomic<int> _refusedLogins{0};
+    std::atomic<int> _refusedSessions{0};
+
+    std::vector<int> _listenHandles;
+    int _queryHandle = -1;
+    int _wake[2] = {-1, -1};
+    uint16_t _port = 0;
+    std::atomic<bool> _stopping{false};
+    std::thread _thread;
+    std::list<std::unique_ptr<Session>> _sessions;
+};
+
+} // namespace qel::host

@@ -1,0 +1,599 @@
+// host/console/tests/CRConsoleServerTest.cpp
+// The framework's console client against the host's console server, over loopback.
+#include "host/console/CRConsoleServer.h"
+
+#include "class_a/rconsole_base/CExNoResponse.h"
+#include "class_a/rconsole_base/CRConsoleClient.h"
+#include "class_a/standard/CEndpoint.h"
+#include "class_a/standard/CStringMap.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+#include "host/CHostController.h"
+#include "host/console/CUnsupportedCommandHandler.h"
+#include "host/console/tests/ConsoleTestSupport.h"
+#include "host/tests/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <random>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using qel::CEndpoint;
+using qel::CException;
+using qel::CExNoResponse;
+using qel::CRConsoleClient;
+using qel::CStringMap;
+using qel::host::CHostController;
+using qel::host::CRConsoleServer;
+using qel::host::test::eventually;
+using qel::host::test::freePort;
+using qel::host::test::PeerClient;
+using qel::host::test::rawConnection;
+using qel::host::test::readToEnd;
+using qel::host::test::ScriptedCommandHandler;
+using qel::host::test::storedPassword;
+using qel::host::test::TempFolder;
+using qel::test::expectFailure;
+
+namespace {
+
+using Reply = CRConsoleServer::Reply;
+
+/// A running server with its query port on loopback.
+class CRConsoleServerLoopback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.setPassword("s3cret pass");
+        server.setHandler(handler);
+    }
+
+    void startServer() {
+        console = server.start(CEndpoint("127.0.0.1:0"));
+        query = server.openQueryPort(CEndpoint("127.0.0.1:0"));
+    }
+    std::string queryText() const { return query.string(); }
+
+    std::shared_ptr<ScriptedCommandHandler> handler = std::make_shared<ScriptedCommandHandler>();
+    CRConsoleServer server;
+    CEndpoint console;
+    CEndpoint query;
+};
+
+TEST_F(CRConsoleServerLoopback, ClientLogsInAndGetsEachScriptedAnswer) {
+    startServer();
+    handler->script(Reply::acknowledge());
+    handler->script(Reply::stale("Record is older than the stored one."));
+    handler->script(Reply::refuse("Unknown table."));
+    PeerClient client("s3cret pass");
+    ASSERT_TRUE(client.connect(queryText()));
+    EXPECT_TRUE(client.isEncrypted());
+    EXPECT_EQ(client.greeting, "Remote console ready.\n\n");
+
+    struct Step {
+        std::string command;
+        int result;
+        std::string message;
+    };
+    const Step steps[] = {
+        {"begin_transaction", 0, ""},
+        {"sync_lease\nquery=address='192.0.2.1'\n_event_server=1", 1,
+         "Record is older than the stored one."},
+        {"select\ntable=nothing", 2, "Unknown table."},
+        {"end_transaction\n\n\n", 0, ""}, // the handler's default acknowledgement
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.command);
+        EXPECT_EQ(client.sendCommand(s.command), s.result);
+        EXPECT_EQ(client.message(), s.message);
+        EXPECT_EQ(client.recordCount(), 1u);
+    }
+    EXPECT_EQ(handler->commands(),
+              (std::vector<std::string>{"begin_transaction",
+                                        "sync_lease\nquery=address='192.0.2.1'\n_event_server=1",
+                                        "select\ntable=nothing", "end_transaction"}));
+    EXPECT_EQ(handler->users(), std::vector<std::string>(4, "peer"));
+    EXPECT_EQ(server.acceptedLogins(), 1);
+}
+
+TEST_F(CRConsoleServerLoopback, HandlerRepliesWithSeveralRecords) {
+    handler->setFallback([](const std::string& user, const std::string& command) {
+        Reply reply;
+        for (int i = 1; i <= 3; ++i) {
+            CStringMap record;
+            record.set("row", std::to_string(i));
+            record.set("user", user);
+            record.set("echo", command); // two lines: they must not break the record
+            reply.records.push_back(record);
+        }
+        reply.records.front().set("code", "ack");
+        return reply;
+    });
+    startServer();
+    PeerClient client("s3cret pass", "admin");
+    ASSERT_TRUE(client.connect(queryText()));
+    EXPECT_EQ(client.sendCommand("list\nall"), 0);
+    ASSERT_EQ(client.recordCount(), 3u);
+    ASSERT_EQ(client.records.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(client.records[i].get("row"), std::to_string(i + 1));
+        EXPECT_EQ(client.records[i].get("user"), "admin");
+        EXPECT_EQ(client.records[i].get("echo"), "list all");
+    }
+}
+
+TEST_F(CRConsoleServerLoopback, WrongPasswordIsRefused) {
+    startServer();
+    PeerClient client("s3cret paX");
+    const std::string endpoint = console.string();
+    expectFailure([&] { client.connect(queryText()); },
+                  "Failed to login to remote server '" + endpoint + "'.",
+                  "The password is incorrect.");
+    EXPECT_EQ(server.refusedLogins(), 1);
+    EXPECT_EQ(server.acceptedLogins(), 0);
+    EXPECT_TRUE(handler->commands().empty());
+}
+
+TEST_F(CRConsoleServerLoopback, ShortPasswordBlocksCompareSevenCharacters) {
+    server.setLongPasswords(false);
+    server.setPassword("longpassword");
+    startServer();
+    struct Case {
+        const char* password;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"longpas", true}, Case{"longpassXYZ", true}, Case{"longpaX", false},
+                          Case{"", false}}) {
+        SCOPED_TRACE(c.password);
+        PeerClient client(c.password);
+        if (c.accepted) {
+            EXPECT_TRUE(client.connect(queryText()));
+            EXPECT_EQ(client.sendCommand("ping"), 0);
+        } else {
+            expectFailure([&] { client.connect(queryText()); },
+                          "Failed to login to remote server '" + console.string() + "'.",
+                          "The password is incorrect.");
+        }
+    }
+}
+
+TEST(CRConsoleServerPassword, WithoutAPasswordTheConsoleDoesNotStart) {
+    // An empty password on the client's side is sent as one blank: neither opens a console.
+    for (const char* password : {"", " "}) {
+        SCOPED_TRACE(std::string("'") + password + "'");
+        CRConsoleServer server;
+        server.setPassword(password);
+        expectFailure([&] { server.start(CEndpoint("127.0.0.1:0")); },
+                      "Cannot start the remote console.", "No administrator password is set.");
+        EXPECT_EQ(server.port(), 0);
+    }
+    CRConsoleServer unset;
+    expectFailure([&] { unset.start(CEndpoint("127.0.0.1:0")); },
+                  "Cannot start the remote console.", "No administrator password is set.");
+}
+
+TEST_F(CRConsoleServerLoopback, WithoutAHandlerEveryCommandIsRefused) {
+    server.setHandler(nullptr);
+    startServer();
+    PeerClient client("s3cret pass");
+    ASSERT_TRUE(client.connect(queryText()));
+    for (const char* command : {"begin_transaction", "sync_lease\nquery=1", "end_transaction"}) {
+        EXPECT_EQ(client.sendCommand(command), CRConsoleClient::Refused) << command;
+        EXPECT_EQ(client.message(), "not supported");
+    }
+    EXPECT_TRUE(handler->commands().empty());
+}
+
+TEST_F(CRConsoleServerLoopback, RetryLoginEndsWhenTheClientWithholdsThePassword) {
+    startServer();
+    PeerClient client("wrong");
+    client.setRetry(true);
+    client.passwordsAllowed = 3;
+    EXPECT_FALSE(client.connect(queryText()));
+    EXPECT_EQ(client.loginFailures(), 3);
+    // The fourth connection was closed before any login block was answered.
+    for (int i = 0; i < 500 && server.refusedLogins() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(server.refusedLogins(), 4);
+}
+
+TEST_F(CRConsoleServerLoopback, ClearModeIsAnnouncedAndSkipsTheLogin) {
+    server.setEncrypted(false);
+    startServer();
+    EXPECT_EQ(server.queryAnswer(), std::to_string(console.port()) + ",clear");
+    handler->script(Reply::stale("old"));
+    PeerClient client("not asked");
+    ASSERT_TRUE(client.connect(queryText()));
+    EXPECT_FALSE(client.isEncrypted());
+    EXPECT_EQ(client.passwordCalls, 0);
+    EXPECT_EQ(client.sendCommand("x"), 1);
+    EXPECT_EQ(client.message(), "old");
+    EXPECT_EQ(handler->users(), std::vector<std::string>{""});
+}
+
+TEST_F(CRConsoleServerLoopback, DroppedConnectionGivesThreeWithoutReconnect) {
+    startServer();
+    handler->script(Reply::dropConnection());
+    PeerClient client("s3cret pass");
+    ASSERT_TRUE(client.connect(queryText()));
+    EXPECT_EQ(client.sendCommand("replicate"), 3);
+    EXPECT_EQ(handler->commands(), std::vector<std::string>{"replicate"});
+}
+
+TEST_F(CRConsoleServerLoopback, DroppedConnectionIsReconnectedWhenAllowed) {
+    startServer();
+    handler->script(Reply::dropConnection());
+    handler->script(Reply::stale("second"));
+    PeerClient client("s3cret pass");
+    client.reconnect = true;
+    ASSERT_TRUE(client.connect(queryText()));
+    EXPECT_EQ(client.sendCommand("replicate"), 1);
+    EXPECT_EQ(client.message(), "second");
+    EXPECT_EQ(handler->commands(), (std::vector<std::string>{"replicate", "replicate"}));
+    EXPECT_EQ(server.acceptedLogins(), 2);
+}
+
+TEST_F(CRConsoleServerLoopback, StoppedServerClosesTheSession) {
+    startServer();
+    PeerClient client("s3cret pass");
+    ASSERT_TRUE(client.connect(queryText()));
+    server.stop();
+    EXPECT_EQ(client.sendCommand("ping"), 3);
+}
+
+TEST_F(CRConsoleServerLoopback, HandlerFailureBecomesARefusal) {
+    handler->setFallback([](const std::string&, const std::string&) -> Reply {
+        throw std::runtime_error("table is locked");
+    });
+    startServer();
+    PeerClient client("s3cret pass");
+    ASSERT_TRUE(client.connect(queryText()));
+    EXPECT_EQ(client.sendCommand("update"), 2);
+    EXPECT_EQ(client.message(), "table is locked");
+}
+
+TEST_F(CRConsoleServerLoopback, AnswerFromAnotherAddressIsNotTaken) {
+    // A wildcard query socket answers from the address the route prefers (127.0.0.1), not
+    // from the one the client asked (127.0.0.2): the client waits for the right one instead.
+    console = server.start(CEndpoint("127.0.0.1:0"));
+    query = server.openQueryPort(CEndpoint("0.0.0.0:0"));
+    PeerClient client("s3cret pass", "peer", 1);
+    expectFailure<CExNoResponse>(
+        [&] { client.connect("127.0.0.2:" + std::to_string(query.port())); }, "Cannot connect.",
+        "The QEL DHCP service is not running on the remote server.");
+    // Asked at the address it answers from, it is found.
+    EXPECT_TRUE(client.connect("127.0.0.1:" + std::to_string(query.port())));
+}
+
+TEST_F(CRConsoleServerLoopback, MalformedClientsDoNotStopTheServer) {
+    startServer();
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(console.port());
+        ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        std::vector<unsigned char> junk(random() % 3000);
+        for (auto& byte : junk)
+            byte = static_cast<unsigned char>(random());
+        (void)::send(fd, junk.data(), junk.size(), MSG_NOSIGNAL);
+        ::close(fd);
+    }
+    PeerClient client("s3cret pass");
+    ASSERT_TRUE(client.connect(queryText()));
+    EXPECT_EQ(client.sendCommand("ping"), 0);
+    EXPECT_EQ(server.acceptedLogins(), 1);
+}
+
+TEST_F(CRConsoleServerLoopback, ClearCommandsMayArriveByteByByte) {
+    server.setEncrypted(false);
+    handler->script(Reply::refuse("first"));
+    startServer();
+    const int fd = rawConnection(console.port());
+    const std::string commands = "one\nline\n\ntwo\n\n";
+    for (const char c : commands) {
+        ASSERT_EQ(::send(fd, &c, 1, MSG_NOSIGNAL), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::shutdown(fd, SHUT_WR);
+    EXPECT_EQ(readToEnd(fd), "Remote console ready.\n\ncode=nak\nmessage=first\n\ncode=ack\n\n");
+    ::close(fd);
+    EXPECT_EQ(handler->commands(), (std::vector<std::string>{"one\nline", "two"}));
+}
+
+TEST_F(CRConsoleServerLoopback, EndlessCommandDropsTheConnection) {
+    server.setEncrypted(false);
+    startServer();
+    const int fd = rawConnection(console.port());
+    const std::string block(64 * 1024, 'x');
+    size_t sent = 0;
+    while (sent <= CRConsoleServer::kMaxPendingCommand + block.size()) {
+        const ssize_t count = ::send(fd, block.data(), block.size(), MSG_NOSIGNAL);
+        if (count <= 0)
+            break;
+        sent += static_cast<size_t>(count);
+    }
+    // The greeting, then the server hangs up without a reply.
+    EXPECT_EQ(readToEnd(fd), "Remote console ready.\n\n");
+    ::close(fd);
+    EXPECT_TRUE(handler->commands().empty());
+}
+
+TEST_F(CRConsoleServerLoopback, StartsOnlyOnce) {
+    startServer();
+    expectFailure([&] { server.start(CEndpoint("127.0.0.1:0")); },
+                  "Cannot start the remote console.", "The console is running already.");
+}
+
+TEST_F(CRConsoleServerLoopback, ConnectionsBeyondTheSessionLimitAreClosedAtOnce) {
+    // Idle connections hold only as many threads as there are sessions; the rest learn at
+    // once, and the sessions come free at the login deadline (long enough for every
+    // connection to be accepted before the first session ends).
+    server.setLoginTimeout(2);
+    startServer();
+    const uint32_t limit = server.maxSessions();
+    ASSERT_EQ(limit, CRConsoleServer::kDefaultMaxSessions);
+    const size_t flood = limit + 24;
+    std::vector<int> connections;
+    for (size_t i = 0; i < flood; ++i) {
+        connections.push_back(rawConnection(console.port()));
+        ASSERT_GE(connections.back(), 0);
+    }
+    size_t loginBlocks = 0;
+    size_t closedAtOnce = 0;
+    for (const int fd : connections) {
+        bool closed = false;
+        const std::string got = readToEnd(fd, &closed);
+        EXPECT_TRUE(closed) << "a connection stayed open past the login deadline";
+        if (got.size() == CRConsoleServer::kLoginBlockSize)
+            ++loginBlocks;
+        else if (got.empty())
+            ++closedAtOnce;
+        ::close(fd);
+    }
+    EXPECT_EQ(loginBlocks, limit);
+    EXPECT_EQ(closedAtOnce, flood - limit);
+    EXPECT_EQ(server.refusedSessions(), static_cast<int>(flood - limit));
+    EXPECT_TRUE(eventually([&] { return server.openSessions() == 0; }));
+    PeerClient client("s3cret pass");
+    ASSERT_TRUE(client.connect(queryText()));
+    EXPECT_EQ(client.sendCommand("ping"), 0);
+    EXPECT_EQ(server.openSessions(), 1u);
+}
+
+TEST_F(CRConsoleServerLoopback, ATricklingLoginEndsAtTheDeadline) {
+    server.setLoginTimeout(1);
+    startServer();
+    const int fd = rawConnection(console.port());
+    char block[CRConsoleServer::kLoginBlockSize];
+    ASSERT_EQ(::recv(fd, block, sizeof block, MSG_WAITALL), static_cast<ssize_t>(sizeof block));
+    // One byte of the answer every 50 ms would take the client almost a minute.
+    bool closed = false;
+    int sent = 0;
+    for (; sent < 100 && !closed; ++sent) {
+        if (::send(fd, "x", 1, MSG_NOSIGNAL) != 1)
+            break;
+        pollfd p{fd, POLLIN, 0};
+        closed = ::poll(&p, 1, 50) > 0 && ::recv(fd, block, 1, 0) == 0;
+    }
+    EXPECT_TRUE(closed || sent < 100) << "the login was still open after " << sent << " bytes";
+    ::close(fd);
+    EXPECT_EQ(server.refusedLogins(), 1);
+}
+
+TEST_F(CRConsoleServerLoopback, AnIdleSessionIsClosed) {
+    server.setEncrypted(false);
+    server.setIdleTimeout(1);
+    startServer();
+    const int fd = rawConnection(console.port());
+    ASSERT_EQ(::send(fd, "one\n\n", 5, MSG_NOSIGNAL), 5);
+    bool closed = false;
+    EXPECT_EQ(readToEnd(fd, &closed), "Remote console ready.\n\ncode=ack\n\n");
+    EXPECT_TRUE(closed) << "the idle session was not closed";
+    ::close(fd);
+    EXPECT_TRUE(eventually([&] { return server.openSessions() == 0; }));
+}
+
+TEST_F(CRConsoleServerLoopback, AClientThatStopsReadingItsRepliesIsDropped) {
+    server.setEncrypted(false);
+    server.setIdleTimeout(1);
+    handler->setFallback([](const std::string&, const std::string&) {
+        Reply reply = Reply::acknowledge();
+        reply.records.back().set("rows", std::string(256 * 1024, 'r'));
+        return reply;
+    });
+    startServer();
+    const int fd = rawConnection(console.port(), "127.0.0.1", 4096);
+    const std::string commands = [] {
+        std::string text;
+        for (int i = 0; i < 200; ++i)
+            text += "select\n\n";
+        return text;
+    }();
+    ASSERT_EQ(::send(fd, commands.data(), commands.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(commands.size()));
+    EXPECT_TRUE(eventually([&] { return server.openSessions() == 0; }))
+        << "the session still waits for a client that reads nothing";
+    ::close(fd);
+}
+
+struct SettingsCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> settings;
+    std::string message;
+    std::string reason;
+};
+
+class CRConsoleServerController : public ::testing::Test {
+protected:
+    void SetUp() override {
+        controller.settings().set("system.storage.path", folder.path());
+        controller.settings().set("rconsole.password",
+                                  storedPassword(folder.path(), "from the key file"));
+    }
+
+    TempFolder folder;
+    CHostController controller{""};
+};
+
+TEST_F(CRConsoleServerController, TakesPasswordModeAndPortFromTheConfiguration) {
+    controller.settings().set("rconsole.encryption", "Clear");
+    CRConsoleServer server;
+    server.configure(controller);
+    EXPECT_FALSE(server.isEncrypted());
+    const uint16_t port = freePort();
+    controller.settings().set("rconsole.encryption", "blowfish");
+    controller.settings().set("rconsole.port", std::to_string(port));
+    server.configure(controller);
+    EXPECT_TRUE(server.isEncrypted());
+    EXPECT_EQ(server.maxSessions(), 16u);
+    EXPECT_EQ(server.loginTimeout(), 30u);
+    EXPECT_EQ(server.idleTimeout(), 600u);
+
+    const std::vector<CEndpoint> console = server.start();
+    ASSERT_EQ(console.size(), 1u);
+    EXPECT_EQ(console[0].string(), "127.0.0.1:" + std::to_string(port));
+    server.registerQuery(controller);
+    std::string answer;
+    ASSERT_TRUE(controller.lookupQueryResponse("config_port", 11, answer));
+    EXPECT_EQ(answer, std::to_string(port));
+
+    const CEndpoint query = server.openQueryPort(CEndpoint("127.0.0.1:0"));
+    PeerClient client("from the key file");
+    ASSERT_TRUE(client.connect(query.string()));
+    EXPECT_EQ(client.sendCommand("ping"), CRConsoleClient::Refused);
+    EXPECT_EQ(client.message(), qel::host::CUnsupportedCommandHandler::kMessage);
+}
+
+TEST_F(CRConsoleServerController, TakesTheLimitsFromTheConfiguration) {
+    controller.settings().set("rconsole.max_sessions", "3");
+    controller.settings().set("rconsole.login_time_out", "7");
+    controller.settings().set("rconsole.idle_time_out", "86400");
+    CRConsoleServer server;
+    server.configure(controller);
+    EXPECT_EQ(server.maxSessions(), 3u);
+    EXPECT_EQ(server.loginTimeout(), 7u);
+    EXPECT_EQ(server.idleTimeout(), 86400u);
+}
+
+TEST_F(CRConsoleServerController, ListensOnTheConfiguredEndpointsOnly) {
+    const uint16_t port = freePort();
+    const uint16_t other = freePort();
+    const std::string p = std::to_string(port);
+    const std::string o = std::to_string(other);
+    struct Case {
+        bool set;
+        std::string listenOn;
+        std::vector<std::string> endpoints;
+    };
+    const Case cases[] = {
+        {false, "", {"127.0.0.1:" + p}},
+        {true, "", {"127.0.0.1:" + p}},
+        {true, " 127.0.0.2 ", {"127.0.0.2:" + p}},
+        {true, "127.0.0.2, 127.0.0.3:" + o + ",", {"127.0.0.2:" + p, "127.0.0.3:" + o}},
+    };
+    controller.settings().set("rconsole.port", p);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set ? "'" + c.listenOn + "'" : "(not set)");
+        if (c.set)
+            controller.settings().set("rconsole.listen_on", c.listenOn);
+        else
+            controller.settings().erase("rconsole.listen_on");
+        CRConsoleServer server;
+        server.configure(controller);
+        std::vector<std::string> listening;
+        for (const CEndpoint& e : server.start())
+            listening.push_back(e.string());
+        EXPECT_EQ(listening, c.endpoints);
+        // Another loopback address on the same port finds nobody.
+        const char* elsewhere =
+            listening[0].rfind("127.0.0.1:", 0) == 0 ? "127.0.0.4" : "127.0.0.1";
+        const int fd = rawConnection(port, elsewhere);
+        EXPECT_LT(fd, 0) << "answered on " << elsewhere;
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+TEST_F(CRConsoleServerController, RefusesSettingsItCannotUse) {
+    const std::vector<SettingsCase> cases = {
+        {"no password",
+         {{"rconsole.password", ""}},
+         "Cannot start the remote console.",
+         "No administrator password is set in 'rconsole.password'."},
+        {"port beyond 65535",
+         {{"rconsole.port", "70000"}},
+         "Cannot read setting 'rconsole.port'.",
+         "Value '70000' is not a number from 0 to 65535."},
+        {"port that wraps to 0",
+         {{"rconsole.port", "65536"}},
+         "Cannot read setting 'rconsole.port'.",
+         "Value '65536' is not a number from 0 to 65535."},
+        {"negative port",
+         {{"rconsole.port", "-1"}},
+         "Cannot read setting 'rconsole.port'.",
+         "Value '-1' is not a number from 0 to 65535."},
+        {"endpoint port beyond 65535",
+         {{"rconsole.listen_on", "127.0.0.1:70000"}},
+         "Cannot create endpoint.",
+         "Port '70000' is not a number from 0 to 65535."},
+        {"no sessions",
+         {{"rconsole.max_sessions", "0"}},
+         "Cannot read setting 'rconsole.max_sessions'.",
+         "Value '0' is not a number from 1 to 1024."},
+        {"login without a deadline",
+         {{"rconsole.login_time_out", "0"}},
+         "Cannot read setting 'rconsole.login_time_out'.",
+         "Value '0' is not a number from 1 to 3600."},
+        {"idle time-out that is no number",
+         {{"rconsole.idle_time_out", "10m"}},
+         "Cannot read setting 'rconsole.idle_time_out'.",
+         "Value '10m' is not a number from 1 to 86400."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string password = controller.settings().get("rconsole.password");
+        controller.settings().set("rconsole.port", std::to_string(freePort()));
+        for (const auto& [key, value] : c.settings)
+            controller.settings().set(key, value);
+        CRConsoleServer server;
+        server.setMaxSessions(5);
+        expectFailure([&] { server.configure(controller); }, c.message, c.reason);
+        EXPECT_EQ(server.maxSessions(), 5u) << "a refused configuration changed the server";
+        expectFailure([&] { server.open(controller); }, c.message, c.reason);
+        EXPECT_EQ(server.port(), 0);
+        for (const auto& [key, value] : c.settings)
+            controller.settings().erase(key);
+        controller.settings().set("rconsole.password", password);
+        controller.settings().erase("rconsole.port");
+    }
+}
+
+TEST_F(CRConsoleServerController, OpensOnlyWithAPortAndClosesAgain) {
+    CRConsoleServer server;
+    EXPECT_FALSE(server.open(controller));
+    controller.settings().set("rconsole.port", "0");
+    EXPECT_FALSE(server.open(controller));
+    const uint16_t port = freePort();
+    controller.settings().set("rconsole.port", std::to_string(port));
+    ASSERT_TRUE(server.open(controller));
+    EXPECT_EQ(server.port(), port);
+    std::string answer;
+    EXPECT_TRUE(controller.lookupQueryResponse("config_port", 11, answer));
+    PeerClient client("from the key file");
+    ASSERT_TRUE(client.directConnect(CEndpoint("127.0.0.1:" + std::to_string(port))));
+    server.close(controller);
+    EXPECT_FALSE(controller.lookupQueryResponse("config_port", 11, answer));
+    EXPECT_LT(rawConnection(port), 0);
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+// host/tests/CHostSettingsTest.cpp
+#include "host/CHostSettings.h"
+
+#include "class_a/standard/tests/ExpectFailure.h"
+#include "host/CHostController.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using qel::host::CHostController;
+using qel::host::CHostSettings;
+using qel::test::expectFailure;
+
+namespace {
+
+struct PortCase {
+    const char* text; // null: the key is not set
+    int port;         // -1: refused
+};
+const PortCase kPorts[] = {
+    {nullptr, 4464},  {"", 4464},    {"0", 0},      {"1", 1},
+    {"65535", 65535}, {"65536", -1}, {"70000", -1}, {"4294967297", -1},
+    {"-1", -1},       {"80x", -1},   {"0x50", -1},  {"99999999999999999999", -1},
+};
+
+TEST(CHostSettingsPort, RefusesWhatIsNoPortInsteadOfWrappingIt) {
+    for (const auto& c : kPorts) {
+        SCOPED_TRACE(c.text != nullptr ? c.text : "(not set)");
+        CHostController controller("");
+        if (c.text != nullptr)
+            controller.settings().set("rconsole.port", c.text);
+        if (c.port >= 0) {
+            EXPECT_EQ(CHostSettings::port(controller, "rconsole.port", 4464), c.port);
+        } else {
+            const qel::CException e = expectFailure(
+                [&] { CHostSettings::port(controller, "rconsole.port", 4464); },
+                "Cannot read setting 'rconsole.port'.",
+                std::string("Value '") + c.text + "' is not a number from 0 to 65535.");
+            EXPECT_EQ(e.module(), "host");
+        }
+    }
+}
+
+TEST(CHostSettingsNumber, KeepsToItsBounds) {
+    CHostController controller("");
+    controller.settings().set("n", "3");
+    EXPECT_EQ(CHostSettings::number(controller, "n", 9, 3, 5), 3u);
+    controller.settings().set("n", "5");
+    EXPECT_EQ(CHostSettings::number(controller, "n", 9, 3, 5), 5u);
+    for (const char* text : {"2", "6"})
+        expectFailure(
+            [&] {
+                controller.settings().set("n", text);
+                CHostSettings::number(controller, "n", 9, 3, 5);
+            },
+            "Cannot read setting 'n'.",
+            std::string("Value '") + text + "' is not a number from 3 to 5.");
+    // The default is the caller's and is not checked.
+    EXPECT_EQ(CHostSettings::number(controller, "absent", 9, 3, 5), 9u);
+}
+
+} // namespace
