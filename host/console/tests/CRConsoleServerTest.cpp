@@ -288,6 +288,11 @@ TEST_F(CRConsoleServerLoopback, MalformedClientsDoNotStopTheServer) {
         (void)::send(fd, junk.data(), junk.size(), MSG_NOSIGNAL);
         ::close(fd);
     }
+    // The junk sessions close on their own; until they have, the session cap may refuse more.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (server.openSessions() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(server.openSessions(), 0u);
     PeerClient client("s3cret pass");
     ASSERT_TRUE(client.connect(queryText()));
     EXPECT_EQ(client.sendCommand("ping"), 0);
