@@ -30,6 +30,15 @@ template <class Context> void BM_Ours(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// SHA-1 through its portable transform, for comparison with the default (the processor's SHA
+// extensions where it has them).
+void BM_OursPortableSHA1(benchmark::State& state) {
+    const auto before = qel::CSHA1Context::currentTransform();
+    qel::CSHA1Context::useTransform(qel::CSHA1Context::Transform::Portable);
+    BM_Ours<qel::CSHA1Context>(state);
+    qel::CSHA1Context::useTransform(before);
+}
+
 void openssl(benchmark::State& state, const EVP_MD* md) {
     const auto bytes = input(state.range(0));
     EVP_MD_CTX* context = EVP_MD_CTX_new();
@@ -55,6 +64,7 @@ void BM_OpenSslSHA1(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_Ours, qel::CMD5Context)->Arg(64)->Arg(65536);
 BENCHMARK(BM_OpenSslMD5)->Arg(64)->Arg(65536);
 BENCHMARK_TEMPLATE(BM_Ours, qel::CSHA1Context)->Arg(64)->Arg(65536);
+BENCHMARK(BM_OursPortableSHA1)->Arg(64)->Arg(65536);
 BENCHMARK(BM_OpenSslSHA1)->Arg(64)->Arg(65536);
 
 } // namespace

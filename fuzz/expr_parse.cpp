@@ -3,7 +3,7 @@
 // executed, both as it stands and as the value of an expression object. Refusals are
 // CExceptions; anything else (a crash, a sanitizer report, another exception) is a finding.
 // Functions that pause, print or reach the file system are replaced by one that gives the
-// unknown value, so that a run stays fast and touches nothing.
+// unknown value, so that a run stays fast and touches nothing; the cipher has a fixed key.
 #include "class_a/exp_eval/CExpEval.h"
 #include "class_a/exp_eval/CExpression.h"
 #include "class_a/exp_eval/CMultiVariant.h"
@@ -24,6 +24,9 @@ qel::CExpEval& evaluator() {
         static qel::CExpEval e(nullptr);
         for (const char* name : {"USLEEP", "PRINT", "VALUE", "FILE.EXISTS"})
             e.registerFunction(name, inert);
+        // The cipher functions refuse to run unkeyed; any key serves here.
+        const unsigned char key[] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+        e.cipher().init(key, sizeof key);
         return &e;
     }();
     return *instance;

@@ -31,7 +31,11 @@ seed quotes "'a+b' \"c,d\" '1.2.3.4:67' '[::1]:547'"
 seed cipher "[\$DECRYPT(\$ENCRYPT('01-02-03')), \$SHA1('61'), \$BASE64.ENCODE('Man')]"
 seed eval "[\$EVAL('[1+2]'), \$TIME.FORMAT.UTC(0, '%Y'), -5, 3*-2]"
 seed literal ' plain text '
+# Near the nesting limit (1000 levels), so that mutations cross it; -max_len leaves room for
+# the two-character steps of a chain of operators.
+seed deep-not "[$(printf '!%.0s' $(seq 999))true]"
+seed deep-sum "[$(printf '1+%.0s' $(seq 999))1]"
 
 echo "== expr_parse: ${seconds}s"
 cd "$out/findings"
-"$out/expr_parse" -max_total_time="$seconds" -max_len=1024 -print_final_stats=1 "$out/corpus"
+"$out/expr_parse" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$out/corpus"

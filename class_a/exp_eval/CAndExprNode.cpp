@@ -3,17 +3,17 @@
 
 namespace qel {
 
+// No value object lives in this frame, which a deep tree stacks.
 bool CAndExprNode::interpret() {
-    CVariant result(false);
     CNodeBase* left = getLeft();
     bool flag = left->interpret();
+    bool result = false;
     if (flag && left->value().isKnown() && left->value().boolean()) {
         CNodeBase* right = getRight();
         flag = right->interpret();
-        if (right->value().isKnown())
-            result = CVariant(right->value().boolean());
+        result = right->value().isKnown() && right->value().boolean();
     }
-    setValue(result);
+    _setBoolean(result);
     return flag;
 }
 

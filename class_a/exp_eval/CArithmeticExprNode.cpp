@@ -8,6 +8,11 @@ namespace qel {
 bool CArithmeticExprNode::interpret() {
     if (!_interpretOperands())
         return false;
+    _combine();
+    return true;
+}
+
+void CArithmeticExprNode::_combine() {
     CNodeBase* left = _left.get();
     CNodeBase* right = _right.get();
     const CVariant& a = left->value();
@@ -29,12 +34,10 @@ bool CArithmeticExprNode::interpret() {
             const int64_t divisor = type == CVariantType::TIME ? b.time().value() : b.integer();
             if (isUnsigned ? b.uinteger() == 0 : divisor == 0)
                 _fail(QEL_SITE, "CArithmeticExprNode::interpret",
-                      CMessage("Cannot process arithemetic sub-expression."),
-                      CMessage("Division by zero."));
+                      "Cannot process arithemetic sub-expression.", "Division by zero.");
             if (!isUnsigned && dividend == INT64_MIN && divisor == -1)
                 _fail(QEL_SITE, "CArithmeticExprNode::interpret",
-                      CMessage("Cannot process arithemetic sub-expression."),
-                      CMessage("Integer overflow."));
+                      "Cannot process arithemetic sub-expression.", "Integer overflow.");
         }
         setValue(a / b);
         break;
@@ -47,9 +50,8 @@ bool CArithmeticExprNode::interpret() {
         break;
     default:
         _fail(QEL_SITE, "CArithmeticExprNode::interpret",
-              CMessage("Cannot process arithemetic sub-expression."), CMessage("Invalid opcode."));
+              "Cannot process arithemetic sub-expression.", "Invalid opcode.");
     }
-    return true;
 }
 
 } // namespace qel

@@ -6,6 +6,11 @@ namespace qel {
 bool CBitwiseExprNode::interpret() {
     if (!_interpretOperands())
         return false;
+    _combine();
+    return true;
+}
+
+void CBitwiseExprNode::_combine() {
     CNodeBase* left = _left.get();
     CNodeBase* right = _right.get();
     const CVariant& a = left->value();
@@ -20,10 +25,9 @@ bool CBitwiseExprNode::interpret() {
         setValue(a | right->value());
         break;
     default:
-        _fail(QEL_SITE, "CBitwiseExprNode::interpret",
-              CMessage("Cannot process bitwise sub-expression."), CMessage("Invalid opcode."));
+        _fail(QEL_SITE, "CBitwiseExprNode::interpret", "Cannot process bitwise sub-expression.",
+              "Invalid opcode.");
     }
-    return true;
 }
 
 } // namespace qel

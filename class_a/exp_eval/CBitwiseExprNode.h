@@ -10,6 +10,11 @@ public:
     CBitwiseExprNode(CNodeBase* left, CNodeBase* right, CExpEval* evaluator)
         : CExpressionNode(left, right, evaluator) {}
     bool interpret() override;
+
+private:
+    /// The value from the operands' values; apart from interpret so that its frame, which a
+    /// deep tree stacks, stays small.
+    [[gnu::noinline]] void _combine();
 };
 
 } // namespace qel

@@ -12,8 +12,7 @@ bool CConditionalExprNode::interpret() {
     const bool chosen = condition->value().boolean();
     auto* branches = dynamic_cast<CConditionalArgsNode*>(getRight());
     if (branches == nullptr)
-        _fail(QEL_SITE, "CNonterminalNode::getRight", CMessage("Right operand not defined."),
-              CMessage("Parse fail."));
+        _fail(QEL_SITE, "CNonterminalNode::getRight", "Right operand not defined.", "Parse fail.");
     if (chosen) {
         CNodeBase* branch = branches->getLeft();
         const bool flag = branch->interpret();

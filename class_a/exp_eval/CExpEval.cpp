@@ -5,10 +5,15 @@
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/qel_text.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace qel {
 
@@ -42,20 +47,105 @@ void trimOperand(std::string& operand) {
     qel_text::trimRight(operand, '\t');
 }
 
-// An operand right after "$" is a function name, kept as written; any other operand deduces
-// its type from its text.
-void emitOperand(std::string& operand, bool afterFunction, std::list<CToken>& postfix) {
-    trimOperand(operand);
-    if (!operand.empty()) {
-        if (afterFunction) {
-            CVariant name(CVariantType(CVariantType::STRING), operand);
-            name.setSubtype(CVariantSubType::FUNCTION_NAME);
-            postfix.push_front(CToken(name));
-        } else {
-            postfix.push_front(CToken(CVariant(CVariantType(CVariantType::UNKNOWN), operand)));
+// The depth of the trees that the postfix tokens make, followed token by token as the node
+// factory stacks them (CNodeBaseFactory): a node lies one level above its deepest child, a call
+// two above its deepest argument (the call, then its argument list, whose items lie side by
+// side). Interpretation recurses once per level.
+class NestingGauge {
+public:
+    /// False when the token's node lies deeper than the limit.
+    bool operand(const CToken& token) {
+        return _push(1, token.value().subtype().value() == CVariantSubType::FUNCTION_NAME);
+    }
+    bool op(int code) {
+        switch (code) {
+        case COperator::Unknown:
+            return true;
+        case COperator::Function:
+        case COperator::ExtraFunction: {
+            uint32_t list = 1; // the item that ends the list
+            while (!_stack.empty() && !_stack.back().name)
+                list = std::max(list, _pop() + 1);
+            const uint32_t name = _pop();
+            return _push(1 + std::max(name, list), false);
+        }
+        case COperator::Not:
+        case COperator::Negate:
+        case COperator::Invert:
+            return _push(1 + _pop(), false);
+        case COperator::Conditional: {
+            const uint32_t whenFalse = _pop();
+            const uint32_t branches = 1 + std::max(whenFalse, _pop());
+            return _push(1 + std::max(branches, _pop()), false);
+        }
+        default: {
+            const uint32_t right = _pop();
+            return _push(1 + std::max(right, _pop()), false);
+        }
         }
     }
-    operand.clear();
+
+private:
+    struct Node {
+        uint32_t depth;
+        bool name; // a function name, where a call's arguments end
+    };
+
+    uint32_t _pop() {
+        if (_stack.empty())
+            return 0;
+        const uint32_t depth = _stack.back().depth;
+        _stack.pop_back();
+        return depth;
+    }
+    bool _push(uint32_t depth, bool name) {
+        _stack.push_back({depth, name});
+        return depth <= CExpEval::kMaxNesting;
+    }
+
+    std::vector<Node> _stack;
+};
+
+// The postfix list with the depth of its trees: a token that makes a tree deeper than the
+// limit throws, so that no such tree is ever built.
+class PostfixWriter {
+public:
+    PostfixWriter(std::list<CToken>& postfix, std::function<void()> tooDeep)
+        : _postfix(postfix), _tooDeep(std::move(tooDeep)) {}
+
+    // An operand right after "$" is a function name, kept as written; any other operand
+    // deduces its type from its text.
+    void operand(std::string& operand, bool afterFunction) {
+        trimOperand(operand);
+        if (!operand.empty()) {
+            if (afterFunction) {
+                CVariant name(CVariantType(CVariantType::STRING), operand);
+                name.setSubtype(CVariantSubType::FUNCTION_NAME);
+                _postfix.push_front(CToken(name));
+            } else {
+                _postfix.push_front(CToken(CVariant(CVariantType(CVariantType::UNKNOWN), operand)));
+            }
+            if (!_gauge.operand(_postfix.front()))
+                _tooDeep();
+        }
+        operand.clear();
+    }
+    void op(int code) {
+        _postfix.push_front(CToken(COperator(code)));
+        if (!_gauge.op(code))
+            _tooDeep();
+    }
+
+private:
+    std::list<CToken>& _postfix;
+    std::function<void()> _tooDeep;
+    NestingGauge _gauge;
+};
+
+// Apart from callback, whose frame nested evaluations stack.
+[[noreturn, gnu::noinline, gnu::cold]] void failUnknownFunction(const std::string& name) {
+    QEL_THROW_STATIC(CException, "CExpEval::callback", CMessage("Runtime error."),
+                     CMessage("Unknown function '%1'.") << name);
 }
 
 bool reachesPostfix(int code) {
@@ -129,6 +219,11 @@ void CExpEval::_fail(const CThrowSite& site, const char* method, const CMessage&
                                CException::Error, this);
 }
 
+void CExpEval::_fail(const CThrowSite& site, const char* method, const char* message,
+                     const char* reason) const {
+    _fail(site, method, CMessage(message), CMessage(reason));
+}
+
 CSyntaxTreeProxyPtr CExpEval::compile(std::string text) {
     std::list<CToken> postfix;
     parse(text, postfix);
@@ -141,23 +236,22 @@ CSyntaxTreeProxyPtr CExpEval::compile(std::string text) {
 
 void CExpEval::execute(CMultiVariant& results, const CSyntaxTreeProxyPtr& tree) {
     if (!tree.isValid())
-        _fail(QEL_SITE, "CExpEval::execute", CMessage("Cannot execute expression."),
-              CMessage("Invalid syntax tree."));
+        _fail(QEL_SITE, "CExpEval::execute", "Cannot execute expression.", "Invalid syntax tree.");
     const CSyntaxTreeProxy* proxy = tree.get();
     for (int index = 0; index < proxy->count(); ++index)
         proxy->find(index).get()->interpret();
     proxy->results(results);
     if (results.empty())
-        _fail(QEL_SITE, "CExpEval::execute", CMessage("No result calculated."),
-              CMessage("Expression evaluates to nothing."));
+        _fail(QEL_SITE, "CExpEval::execute", "No result calculated.",
+              "Expression evaluates to nothing.");
 }
 
 void CExpEval::execute(CVariant& result, const CSyntaxTreeProxyPtr& tree) {
     CMultiVariant results;
     execute(results, tree);
     if (results.empty())
-        _fail(QEL_SITE, "CExpEval::execute", CMessage("No result calculated."),
-              CMessage("Expression evaluates to nothing."));
+        _fail(QEL_SITE, "CExpEval::execute", "No result calculated.",
+              "Expression evaluates to nothing.");
     result = results.back();
 }
 
@@ -188,6 +282,10 @@ void CExpEval::parse(std::string text, std::list<CToken>& postfix) {
     if (text.empty())
         return;
 
+    PostfixWriter writer(postfix, [&] {
+        _fail(QEL_SITE, "CExpEval::parse", CMessage("Cannot parse expression '%1'.") << original,
+              CMessage("Expression nests deeper than %1 levels.") << kMaxNesting);
+    });
     std::string operand;
     bool inQuotes = false;
     int previous = COperator::Assign; // the start of the text counts as following "="
@@ -215,7 +313,7 @@ void CExpEval::parse(std::string text, std::list<CToken>& postfix) {
             ++position;
             continue;
         }
-        emitOperand(operand, afterFunction, postfix);
+        writer.operand(operand, afterFunction);
         if (code == COperator::Subtract && previous != COperator::Unknown &&
             previous != COperator::Close)
             code = COperator::Negate;
@@ -230,7 +328,7 @@ void CExpEval::parse(std::string text, std::list<CToken>& postfix) {
                 if (top == COperator::Open)
                     break;
                 if (reachesPostfix(top))
-                    postfix.push_front(CToken(COperator(top)));
+                    writer.op(top);
             }
         } else {
             // Only strictly tighter operators leave the stack first: every code is a level of
@@ -240,12 +338,12 @@ void CExpEval::parse(std::string text, std::list<CToken>& postfix) {
                 const int top = stack.back();
                 stack.pop_back();
                 if (reachesPostfix(top))
-                    postfix.push_front(CToken(COperator(top)));
+                    writer.op(top);
             }
             stack.push_back(code);
         }
     }
-    emitOperand(operand, afterFunction, postfix);
+    writer.operand(operand, afterFunction);
 
     while (!stack.empty()) {
         const int top = stack.back();
@@ -255,7 +353,7 @@ void CExpEval::parse(std::string text, std::list<CToken>& postfix) {
                   CMessage("Cannot parse expression '%1'.") << original,
                   CMessage("Mismatched parentheses."));
         if (reachesPostfix(top))
-            postfix.push_front(CToken(COperator(top)));
+            writer.op(top);
     }
     _isUsable(original, postfix);
 }
@@ -302,8 +400,7 @@ std::vector<std::string> CExpEval::functionNames() const {
 void CExpEval::callback(CMultiVariant& results, std::string name, CMultiVariant& arguments) {
     const auto it = _functions.find(name);
     if (it == _functions.end())
-        QEL_THROW_STATIC(CException, "CExpEval::callback", CMessage("Runtime error."),
-                         CMessage("Unknown function '%1'.") << name);
+        failUnknownFunction(name);
     it->second(*this, results, arguments);
 }
 

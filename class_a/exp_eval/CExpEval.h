@@ -9,6 +9,7 @@
 #include "class_a/standard/CNRMutex.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <string>
@@ -26,6 +27,12 @@ public:
     /// back is the first argument as written.
     using BuiltinFunction = void (*)(CExpEval& evaluator, CMultiVariant& results,
                                      CMultiVariant& arguments);
+
+    /// The deepest tree a text may give, in levels of nodes (a call counts two: the call and
+    /// its argument list); interpretation recurses once per level.
+    static constexpr uint32_t kMaxNesting = 1000;
+    /// How deeply EVAL and VALUE may run expressions inside expressions on one thread.
+    static constexpr uint32_t kMaxNestedEvaluations = 16;
 
     explicit CExpEval(CMasterController* controller);
     CExpEval(const CExpEval&) = delete;
@@ -131,8 +138,14 @@ private:
     /// controller); absolute paths and ".." are refused with the function's message.
     std::string _dataPath(const std::string& path, const char* name, const char* method) const;
 
-    [[noreturn]] void _fail(const CThrowSite& site, const char* method, const CMessage& message,
-                            const CMessage& reason) const;
+    [[noreturn, gnu::noinline, gnu::cold]] void _fail(const CThrowSite& site, const char* method,
+                                                      const CMessage& message,
+                                                      const CMessage& reason) const;
+    /// The same from the texts, built in this call's own frame: execute's frame, which nested
+    /// evaluations stack, then holds no message objects.
+    [[noreturn, gnu::noinline, gnu::cold]] void _fail(const CThrowSite& site, const char* method,
+                                                      const char* message,
+                                                      const char* reason) const;
 
     std::map<std::string, BuiltinFunction> _functions;
     CMasterController* _controller;

@@ -32,11 +32,18 @@ void digestEach(CMultiVariant& results, CMultiVariant& arguments, const char* na
     }
 }
 
+// An unkeyed cipher would hand the data back with the halves of each block swapped.
+void requireKey(const CBlowfish& cipher, const CFunctionArguments& args) {
+    if (!cipher.isKeyed())
+        args.fail(QEL_SITE, CMessage("Cipher has no key."));
+}
+
 } // namespace
 
 void CExpEval::_encrypt(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments) {
     CFunctionArguments args(arguments, "ENCRYPT", "CExpEval::_encrypt");
     args.require();
+    requireKey(evaluator._cipher, args);
     CHexStore frame(uint64_t{16}, "-");
     while (!args.empty())
         frame += args.pop().hexstore();
@@ -57,6 +64,7 @@ void CExpEval::_encrypt(CExpEval& evaluator, CMultiVariant& results, CMultiVaria
 void CExpEval::_decrypt(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments) {
     CFunctionArguments args(arguments, "DECRYPT", "CExpEval::_decrypt");
     args.require();
+    requireKey(evaluator._cipher, args);
     while (!args.empty()) {
         CHexStore frame = args.pop().hexstore();
         if (frame.size() < 8 || frame.size() % 8 != 0)
@@ -81,6 +89,7 @@ void CExpEval::_decrypt(CExpEval& evaluator, CMultiVariant& results, CMultiVaria
 void CExpEval::_sencrypt(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments) {
     CFunctionArguments args(arguments, "SENCRYPT", "CExpEval::_sencrypt");
     args.require();
+    requireKey(evaluator._cipher, args);
     while (!args.empty()) {
         const std::string text = args.pop().string();
         CHexStore cipherText(uint64_t{16}, "-");
@@ -95,6 +104,7 @@ void CExpEval::_sencrypt(CExpEval& evaluator, CMultiVariant& results, CMultiVari
 void CExpEval::_sdecrypt(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments) {
     CFunctionArguments args(arguments, "SDECRYPT", "CExpEval::_sdecrypt");
     args.require();
+    requireKey(evaluator._cipher, args);
     while (!args.empty()) {
         CVariant value = args.pop();
         std::string text;

@@ -75,6 +75,36 @@ bool readFile(const std::string& path, std::string& content) {
     }
 }
 
+// EVAL and VALUE calls running on this thread, each inside the one before.
+thread_local uint32_t tNestedEvaluations = 0;
+
+// The failures below are built apart from the callers' frames, which nested evaluations stack.
+[[noreturn, gnu::noinline, gnu::cold]] void failTooDeep(const CFunctionArguments& args) {
+    args.fail(QEL_SITE, CMessage("Evaluations nest deeper than %1 levels.")
+                            << CExpEval::kMaxNestedEvaluations);
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void failNoResult(const CFunctionArguments& args,
+                                                         const std::string& key) {
+    args.fail(QEL_SITE,
+              CMessage("Executing with argument '%1' returned an expression that gave no result.")
+                  << key);
+}
+
+// Counts an EVAL or VALUE call while it runs; one more than the limit allows fails, so that a
+// record whose expression reads itself ends with a failure instead of a stack overflow.
+class NestedEvaluation {
+public:
+    explicit NestedEvaluation(const CFunctionArguments& args) {
+        if (tNestedEvaluations >= CExpEval::kMaxNestedEvaluations)
+            failTooDeep(args);
+        ++tNestedEvaluations;
+    }
+    NestedEvaluation(const NestedEvaluation&) = delete;
+    NestedEvaluation& operator=(const NestedEvaluation&) = delete;
+    ~NestedEvaluation() { --tNestedEvaluations; }
+};
+
 } // namespace
 
 std::string CExpEval::_dataPath(const std::string& path, const char* name,
@@ -127,6 +157,7 @@ void CExpEval::_default(CExpEval&, CMultiVariant& results, CMultiVariant& argume
 void CExpEval::_eval(CExpEval& evaluator, CMultiVariant& results, CMultiVariant& arguments) {
     CFunctionArguments args(arguments, "EVAL", "CExpEval::_eval");
     args.require();
+    const NestedEvaluation nested(args);
     while (!args.empty()) {
         CExpression expression(&evaluator, args.pop().string());
         results.append(*expression);
@@ -172,6 +203,7 @@ void CExpEval::_value(CExpEval& evaluator, CMultiVariant& results, CMultiVariant
     const std::string path = args.pop().string();
     const std::string key = args.pop().string();
     args.end();
+    const NestedEvaluation nested(args);
     std::string value;
     if (!_readValue(evaluator._dataPath(path, "VALUE", "CExpEval::_value"), key, value))
         return;
@@ -179,10 +211,7 @@ void CExpEval::_value(CExpEval& evaluator, CMultiVariant& results, CMultiVariant
         CExpression expression(&evaluator, value);
         const CMultiVariant& values = *expression;
         if (values.empty())
-            args.fail(QEL_SITE,
-                      CMessage("Executing with argument '%1' returned an expression that gave "
-                               "no result.")
-                          << key);
+            failNoResult(args, key);
         results = values;
         return;
     }

@@ -55,15 +55,10 @@ CExpression& CExpression::operator=(const std::string& text) {
     }
     try {
         if (_evaluator == nullptr)
-            QEL_THROW(CException, "CExpression::operator=",
-                      CMessage("Cannot parse expression '%1'.") << handed,
-                      CMessage("Expression does not evaluate."));
+            _fail(nullptr, "CExpression::operator=", "Cannot parse expression '%1'.", handed);
         _tree = _evaluator->compile(handed);
     } catch (CException& caught) {
-        _report(caught);
-        QEL_THROW_SEV(CException, caught.severity(), "CExpression::operator=",
-                      CMessage("Cannot parse expression '%1'.") << handed,
-                      CMessage("Expression does not evaluate."));
+        _fail(&caught, "CExpression::operator=", "Cannot parse expression '%1'.", handed);
     }
     return *this;
 }
@@ -72,17 +67,20 @@ CMultiVariant& CExpression::operator*() {
     _result.clear();
     try {
         if (_evaluator == nullptr)
-            QEL_THROW(CException, "CExpression::operator*",
-                      CMessage("Cannot execute expression '%1'.") << _text,
-                      CMessage("Expression does not evaluate."));
+            _fail(nullptr, "CExpression::operator*", "Cannot execute expression '%1'.", _text);
         _evaluator->execute(_result, _tree);
     } catch (CException& caught) {
-        _report(caught);
-        QEL_THROW_SEV(CException, caught.severity(), "CExpression::operator*",
-                      CMessage("Cannot execute expression '%1'.") << _text,
-                      CMessage("Expression does not evaluate."));
+        _fail(&caught, "CExpression::operator*", "Cannot execute expression '%1'.", _text);
     }
     return _result;
+}
+
+void CExpression::_fail(CException* caught, const char* method, const char* message,
+                        const std::string& text) const {
+    if (caught != nullptr)
+        _report(*caught);
+    QEL_THROW_SEV(CException, caught != nullptr ? caught->severity() : CException::Error, method,
+                  CMessage(message) << text, CMessage("Expression does not evaluate."));
 }
 
 bool CExpression::isEmpty() const {

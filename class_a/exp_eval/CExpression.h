@@ -46,6 +46,12 @@ public:
 
 private:
     void _report(CException& caught) const;
+    /// Reports the failure caught (none without an evaluator) and throws the message with the
+    /// text and "Expression does not evaluate."; built apart from the callers, whose frames
+    /// nested evaluations stack.
+    [[noreturn, gnu::noinline, gnu::cold]] void _fail(CException* caught, const char* method,
+                                                      const char* message,
+                                                      const std::string& text) const;
 
     CExpEval* _evaluator;
     CMultiVariant _result;

@@ -8,29 +8,29 @@
 namespace qel {
 
 bool CFuncExprNode::interpret() {
-    CNodeBase* name = getLeft();
-    if (!name->interpret())
+    if (!getLeft()->interpret())
         return false;
-    CNodeBase* first = getRight();
-    const bool flag = first->interpret();
-    if (!flag)
+    if (!getRight()->interpret())
         return false;
+    _call();
+    return true;
+}
+
+void CFuncExprNode::_call() {
     CMultiVariant arguments;
-    for (auto* item = dynamic_cast<CListItemExprNode*>(first); item != nullptr && !item->isEnd();
-         item = dynamic_cast<CListItemExprNode*>(item->right()))
+    for (auto* item = dynamic_cast<CListItemExprNode*>(_right.get());
+         item != nullptr && !item->isEnd(); item = dynamic_cast<CListItemExprNode*>(item->right()))
         arguments.push_back(item->value());
-    const std::string function = name->value().string();
+    const std::string function = _left->value().string();
     CMultiVariant results;
     if (_evaluator == nullptr)
-        _fail(QEL_SITE, "CExpEval::callback", CMessage("Runtime error."),
-              CMessage("Unknown function '%1'.") << function);
+        _fail(QEL_SITE, "CExpEval::callback", "Runtime error.", "Unknown function '%1'.", nullptr,
+              &function);
     _evaluator->callback(results, function, arguments);
     if (results.empty())
-        _fail(QEL_SITE, "CFuncExprNode::interpret",
-              CMessage("Failed to execute function '%1'.") << function,
-              CMessage("Function did not return a result."));
+        _fail(QEL_SITE, "CFuncExprNode::interpret", "Failed to execute function '%1'.",
+              "Function did not return a result.", &function);
     setValue(results.back());
-    return flag;
 }
 
 } // namespace qel

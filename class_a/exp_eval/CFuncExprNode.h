@@ -12,6 +12,11 @@ public:
         _value = CVariant(false);
     }
     bool interpret() override;
+
+private:
+    /// Calls the function with the interpreted arguments; apart from interpret so that the
+    /// frames a deep tree stacks stay small.
+    [[gnu::noinline]] void _call();
 };
 
 } // namespace qel

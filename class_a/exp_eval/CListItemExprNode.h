@@ -11,12 +11,18 @@ namespace qel {
 class CListItemExprNode : public CExpressionNode {
 public:
     CListItemExprNode(CNodeBase* operand, CExpEval* evaluator) : CExpressionNode(operand, evaluator) {}
+    /// Interprets the arguments of this item and of the items after it, from the last item
+    /// back to this one (the order of the text), without recursing along the list; false when
+    /// this item's argument gives no value.
     bool interpret() override;
 
     bool isEnd() const { return _end != 0; }
     void setEnd(uint8_t flag) { _end = flag; }
 
 private:
+    /// Interprets the argument and takes its value.
+    bool _interpretArgument();
+
     uint8_t _end = 0;
 };
 

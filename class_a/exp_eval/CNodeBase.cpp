@@ -20,4 +20,21 @@ void CNodeBase::_fail(const CThrowSite& site, const char* method, const CMessage
                                this);
 }
 
+[[gnu::noinline, gnu::cold]] void CNodeBase::_fail(const CThrowSite& site, const char* method,
+                                                   const char* message, const char* reason,
+                                                   const std::string* messageArgument,
+                                                   const std::string* reasonArgument) const {
+    CMessage main(message);
+    if (messageArgument != nullptr)
+        main << *messageArgument;
+    CMessage why(reason);
+    if (reasonArgument != nullptr)
+        why << *reasonArgument;
+    _fail(site, method, main, why);
+}
+
+[[gnu::noinline]] void CNodeBase::_setBoolean(bool value) {
+    setValue(CVariant(value));
+}
+
 } // namespace qel

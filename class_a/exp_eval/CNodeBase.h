@@ -32,6 +32,14 @@ protected:
     /// Throws with this node's run-time class as thrower and the node as object.
     [[noreturn]] void _fail(const CThrowSite& site, const char* method, const CMessage& message,
                             const CMessage& reason) const;
+    /// The same from the texts, built in this call's own frame: the frames of interpret, which
+    /// a deep tree stacks, then hold no message objects. An argument given fills the %1 of its
+    /// text.
+    [[noreturn]] void _fail(const CThrowSite& site, const char* method, const char* message,
+                            const char* reason, const std::string* messageArgument = nullptr,
+                            const std::string* reasonArgument = nullptr) const;
+    /// setValue of a boolean, out of the caller's frame.
+    void _setBoolean(bool value);
 
     CVariant _value;
     CExpEval* _evaluator = nullptr;

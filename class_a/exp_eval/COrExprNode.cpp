@@ -3,21 +3,21 @@
 
 namespace qel {
 
+// No value object lives in this frame, which a deep tree stacks.
 bool COrExprNode::interpret() {
-    CVariant result(false);
     CNodeBase* left = getLeft();
     bool flag = left->interpret();
+    bool result = false;
     if (flag && left->value().isKnown()) {
         if (left->value().boolean()) {
-            result = CVariant(true);
+            result = true;
         } else {
             CNodeBase* right = getRight();
             flag = right->interpret();
-            if (right->value().isKnown())
-                result = CVariant(right->value().boolean());
+            result = right->value().isKnown() && right->value().boolean();
         }
     }
-    setValue(result);
+    _setBoolean(result);
     return flag;
 }
 

@@ -6,6 +6,11 @@ namespace qel {
 bool CRelationalExprNode::interpret() {
     if (!_interpretOperands())
         return false;
+    _combine();
+    return true;
+}
+
+void CRelationalExprNode::_combine() {
     CNodeBase* left = _left.get();
     CNodeBase* right = _right.get();
     const CVariant& a = left->value();
@@ -32,10 +37,9 @@ bool CRelationalExprNode::interpret() {
         break;
     default:
         _fail(QEL_SITE, "CRelationalExprNode::interpret",
-              CMessage("Cannot process relational sub-expression."), CMessage("Invalid opcode."));
+              "Cannot process relational sub-expression.", "Invalid opcode.");
     }
     setValue(CVariant(result));
-    return true;
 }
 
 } // namespace qel

@@ -4,10 +4,14 @@
 namespace qel {
 
 bool CUnaryExprNode::interpret() {
-    CNodeBase* operand = getLeft();
-    if (!operand->interpret())
+    if (!getLeft()->interpret())
         return false;
-    CVariant copy = operand->value();
+    _combine();
+    return true;
+}
+
+void CUnaryExprNode::_combine() {
+    CVariant copy = _left->value();
     switch (_operator.code()) {
     case COperator::Not:
         setValue(!copy);
@@ -19,10 +23,9 @@ bool CUnaryExprNode::interpret() {
         setValue(~copy);
         break;
     default:
-        _fail(QEL_SITE, "CUnaryExprNode::interpret", CMessage("Cannot process unary sub-expression."),
-              CMessage("Invalid opcode."));
+        _fail(QEL_SITE, "CUnaryExprNode::interpret", "Cannot process unary sub-expression.",
+              "Invalid opcode.");
     }
-    return true;
 }
 
 } // namespace qel

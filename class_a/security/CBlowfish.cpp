@@ -313,10 +313,13 @@ void CBlowfish::_decryptBlock(uint32_t& left, uint32_t& right) const {
     rounds<true>(_p, _s, left, right);
 }
 
-void CBlowfish::_checkLength(uint64_t length, const char* message) {
+void CBlowfish::_check(uint64_t length, const char* message, const char* method) const {
     if (length == 0 || length % 8 != 0)
         QEL_THROW(CException, "CBlowfish::init", CMessage(message),
                   CMessage("Invalid buffer length."));
+    // The all-zero schedule of an unkeyed cipher only swaps the halves of each block.
+    if (!_keyed)
+        QEL_THROW(CException, method, CMessage(message), CMessage("Cipher has no key."));
 }
 
 void CBlowfish::_resetVector() {
@@ -354,6 +357,7 @@ void CBlowfish::init(const unsigned char* key, uint64_t length) {
             box[i + 1] = r;
         }
     }
+    _keyed = true;
 }
 
 void CBlowfish::init(const CHexStore& key) {
@@ -415,24 +419,24 @@ void CBlowfish::_decryptBuffer(const unsigned char* source, unsigned char* desti
 }
 
 void CBlowfish::encrypt(unsigned char* buffer, uint64_t length, int mode) {
-    _checkLength(length, "Cannot decipher blowfish buffer.");
+    _check(length, "Cannot decipher blowfish buffer.", "CBlowfish::encrypt");
     _encryptBuffer(buffer, buffer, length, mode);
 }
 
 void CBlowfish::decrypt(unsigned char* buffer, uint64_t length, int mode) {
-    _checkLength(length, "Cannot decipher blowfish buffer.");
+    _check(length, "Cannot decipher blowfish buffer.", "CBlowfish::decrypt");
     _decryptBuffer(buffer, buffer, length, mode);
 }
 
 void CBlowfish::encryptTo(const unsigned char* source, unsigned char* destination, uint64_t length,
                           int mode) {
-    _checkLength(length, "Cannot decipher blowfish buffer.");
+    _check(length, "Cannot decipher blowfish buffer.", "CBlowfish::encryptTo");
     _encryptBuffer(source, destination, length, mode);
 }
 
 void CBlowfish::decryptTo(const unsigned char* source, unsigned char* destination, uint64_t length,
                           int mode) {
-    _checkLength(length, "Cannot decipher buffer.");
+    _check(length, "Cannot decipher buffer.", "CBlowfish::decryptTo");
     _decryptBuffer(source, destination, length, mode);
 }
 

@@ -30,8 +30,10 @@ public:
     /// Runs the key schedule over 1 to 56 bytes (more are ignored).
     void init(const unsigned char* key, uint64_t length);
     void init(const CHexStore& key);
+    /// Whether a key schedule has run; the buffer operations refuse to work before.
+    bool isKeyed() const { return _keyed; }
 
-    /// In place; the length must be a non-zero multiple of 8.
+    /// In place; the length must be a non-zero multiple of 8 and the cipher keyed.
     void encrypt(unsigned char* buffer, uint64_t length, int mode);
     void decrypt(unsigned char* buffer, uint64_t length, int mode);
     /// From the source into the destination, which may be the source itself.
@@ -62,13 +64,14 @@ private:
     void _decryptBuffer(const unsigned char* source, unsigned char* destination, uint64_t length,
                         int mode);
     void _resetVector();
-    /// Throws the message unless the length is a non-zero multiple of 8.
-    void _checkLength(uint64_t length, const char* message);
+    /// Throws the message unless the length is a non-zero multiple of 8 and the cipher keyed.
+    void _check(uint64_t length, const char* message, const char* method) const;
 
     unsigned char _initialVector[8] = {};
     unsigned char _vector[8] = {};
     uint32_t _p[18] = {};
     uint32_t _s[4][256] = {};
+    bool _keyed = false;
 };
 
 } // namespace qel

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace qel {
 
@@ -21,7 +22,9 @@ public:
         std::memset(_buffer, 0, sizeof _buffer);
     }
 
-    /// Counts the bytes and calls transform(const unsigned char* block) for each block completed.
+    /// Counts the bytes and hands every block completed to the transform: one call of
+    /// transform(const unsigned char* block) per block, or, where the transform takes a count,
+    /// transform(const unsigned char* blocks, uint32_t count) for blocks that lie side by side.
     template <class Transform>
     void add(const unsigned char* bytes, uint32_t length, Transform&& transform) {
         if (length == 0)
@@ -37,9 +40,17 @@ public:
         const uint32_t partLength = kBlockLength - index;
         if (length >= partLength) {
             std::memcpy(_buffer + index, bytes, partLength);
-            transform(static_cast<const unsigned char*>(_buffer));
-            for (i = partLength; length - i >= kBlockLength; i += kBlockLength)
-                transform(bytes + i);
+            const uint32_t whole = (length - partLength) / kBlockLength;
+            if constexpr (std::is_invocable_v<Transform&, const unsigned char*, uint32_t>) {
+                transform(static_cast<const unsigned char*>(_buffer), uint32_t{1});
+                if (whole > 0)
+                    transform(bytes + partLength, whole);
+            } else {
+                transform(static_cast<const unsigned char*>(_buffer));
+                for (uint32_t block = 0; block < whole; ++block)
+                    transform(bytes + partLength + block * kBlockLength);
+            }
+            i = partLength + whole * kBlockLength;
             index = 0;
         }
         std::memcpy(_buffer + index, bytes + i, length - i);

@@ -1,7 +1,15 @@
 // class_a/security/CSHA1Context.cpp
 #include "class_a/security/CSHA1Context.h"
 
+#include <atomic>
 #include <cstring>
+#include <utility>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define QEL_SHA1_EXTENSIONS 1
+#endif
 
 namespace qel {
 
@@ -24,52 +32,12 @@ inline void store32be(unsigned char* p, uint32_t v) {
 
 const unsigned char kZeroBlock[CDigestBlockBuffer::kBlockLength] = {};
 
-} // namespace
-
-void CSHA1Context::reset() {
-    _state[0] = 0x67452301;
-    _state[1] = 0xEFCDAB89;
-    _state[2] = 0x98BADCFE;
-    _state[3] = 0x10325476;
-    _state[4] = 0xC3D2E1F0;
-    _blocks.clear();
-}
-
-void CSHA1Context::update(const unsigned char* bytes, uint32_t length) {
-    _blocks.add(bytes, length, [this](const unsigned char* block) { _transform(block); });
-}
-
-void CSHA1Context::update(const CHexStore& bytes) {
-    _blocks.add(bytes, [this](const unsigned char* block) { _transform(block); });
-}
-
-void CSHA1Context::final() {
-    unsigned char length[8];
-    store32be(length, _blocks.bitsHigh());
-    store32be(length + 4, _blocks.bitsLow());
-    _blocks.pad(length, [this](const unsigned char* block) { _transform(block); });
-    for (int i = 0; i < 5; ++i)
-        store32be(_digest + 4 * i, _state[i]);
-
-    // Nothing of the message stays behind: buffer, state, count and workspace are wiped.
-    _blocks.clear();
-    std::memset(_state, 0, sizeof _state);
-    _transform(kZeroBlock);
-    reset();
-}
-
-CHexStore CSHA1Context::digest() {
-    final();
-    return CHexStore(_digest, sizeof _digest, "-");
-}
-
 // The 80 steps, five at a time with the words rotated through the variables; the message
 // schedule is expanded in place in the 16-word workspace.
-void CSHA1Context::_transform(const unsigned char* block) {
-    uint32_t* const w = _workspace;
+void portableBlock(uint32_t* state, uint32_t* w, const unsigned char* block) {
     for (int i = 0; i < 16; ++i)
         w[i] = load32be(block + 4 * i);
-    uint32_t a = _state[0], b = _state[1], c = _state[2], d = _state[3], e = _state[4];
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
 
     auto blk = [w](int i) {
         w[i & 15] = rotl(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
@@ -126,11 +94,172 @@ void CSHA1Context::_transform(const unsigned char* block) {
     r4(c, d, e, a, b, 78);  r4(b, c, d, e, a, 79);
     // clang-format on
 
-    _state[0] += a;
-    _state[1] += b;
-    _state[2] += c;
-    _state[3] += d;
-    _state[4] += e;
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+}
+
+void portableTransform(uint32_t* state, uint32_t* workspace, const unsigned char* blocks,
+                       uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i)
+        portableBlock(state, workspace, blocks + i * CDigestBlockBuffer::kBlockLength);
+}
+
+#ifdef QEL_SHA1_EXTENSIONS
+
+#define QEL_SHA1_TARGET __attribute__((target("sha,sse4.1")))
+
+// One group of four steps (the group's number G, 0 to 19, chooses the step function). The
+// message schedule runs in four registers: group G takes the words of m[G % 4] and completes
+// the words of later groups in the other three; e alternates between its two registers.
+template <int G>
+QEL_SHA1_TARGET __attribute__((always_inline)) inline void shaGroup(__m128i& abcd, __m128i (&e)[2],
+                                                                    __m128i (&m)[4]) {
+    __m128i& words = m[G % 4];
+    if constexpr (G == 0)
+        e[0] = _mm_add_epi32(e[0], words);
+    else
+        e[G % 2] = _mm_sha1nexte_epu32(e[G % 2], words);
+    e[(G + 1) % 2] = abcd;
+    if constexpr (G >= 3 && G <= 18)
+        m[(G + 1) % 4] = _mm_sha1msg2_epu32(m[(G + 1) % 4], words);
+    abcd = _mm_sha1rnds4_epu32(abcd, e[G % 2], G / 5);
+    if constexpr (G >= 1 && G <= 16)
+        m[(G + 3) % 4] = _mm_sha1msg1_epu32(m[(G + 3) % 4], words);
+    if constexpr (G >= 2 && G <= 17)
+        m[(G + 2) % 4] = _mm_xor_si128(m[(G + 2) % 4], words);
+}
+
+template <int... G>
+QEL_SHA1_TARGET __attribute__((always_inline)) inline void
+shaGroups(__m128i& abcd, __m128i (&e)[2], __m128i (&m)[4], std::integer_sequence<int, G...>) {
+    (shaGroup<G>(abcd, e, m), ...);
+}
+
+// The blocks through the SHA extensions, with the state in registers from the first block to
+// the last; the message stays in registers too, so the workspace is not used.
+QEL_SHA1_TARGET void extensionsTransform(uint32_t* state, uint32_t*, const unsigned char* blocks,
+                                         uint32_t count) {
+    const __m128i bigEndian = _mm_set_epi64x(0x0001020304050607LL, 0x08090A0B0C0D0E0FLL);
+    __m128i abcd =
+        _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
+    __m128i e0 = _mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0);
+    for (uint32_t block = 0; block < count; ++block) {
+        const unsigned char* bytes = blocks + block * CDigestBlockBuffer::kBlockLength;
+        __m128i m[4];
+        for (int i = 0; i < 4; ++i)
+            m[i] = _mm_shuffle_epi8(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i)), bigEndian);
+        const __m128i abcdBefore = abcd;
+        const __m128i eBefore = e0;
+        __m128i e[2] = {e0, _mm_setzero_si128()};
+        shaGroups(abcd, e, m, std::make_integer_sequence<int, 20>());
+        // e[0] holds a from before the last group, whose rotation is the final e.
+        e0 = _mm_sha1nexte_epu32(e[0], eBefore);
+        abcd = _mm_add_epi32(abcd, abcdBefore);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi32(abcd, 0x1B));
+    state[4] = static_cast<uint32_t>(_mm_extract_epi32(e0, 3));
+}
+
+// CPUID: SSSE3 and SSE4.1 in leaf 1 (ECX bits 9 and 19), SHA in leaf 7 (EBX bit 29).
+bool processorHasExtensions() {
+    unsigned int a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & (1u << 9)) == 0 || (c & (1u << 19)) == 0)
+        return false;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0)
+        return false;
+    return (b & (1u << 29)) != 0;
+}
+
+#endif // QEL_SHA1_EXTENSIONS
+
+using TransformFunction = void (*)(uint32_t* state, uint32_t* workspace,
+                                   const unsigned char* blocks, uint32_t count);
+
+// Null when the processor lacks the transform.
+TransformFunction functionOf(CSHA1Context::Transform transform) {
+#ifdef QEL_SHA1_EXTENSIONS
+    static const bool extensions = processorHasExtensions();
+    if (transform == CSHA1Context::Transform::ShaExtensions)
+        return extensions ? extensionsTransform : nullptr;
+#endif
+    return transform == CSHA1Context::Transform::Portable ? portableTransform : nullptr;
+}
+
+// The transform in use, the fastest available until one is chosen.
+std::atomic<TransformFunction>& selected() {
+    static std::atomic<TransformFunction> function(
+        functionOf(CSHA1Context::Transform::ShaExtensions) != nullptr
+            ? functionOf(CSHA1Context::Transform::ShaExtensions)
+            : portableTransform);
+    return function;
+}
+
+} // namespace
+
+void CSHA1Context::reset() {
+    _state[0] = 0x67452301;
+    _state[1] = 0xEFCDAB89;
+    _state[2] = 0x98BADCFE;
+    _state[3] = 0x10325476;
+    _state[4] = 0xC3D2E1F0;
+    _blocks.clear();
+}
+
+void CSHA1Context::update(const unsigned char* bytes, uint32_t length) {
+    _blocks.add(bytes, length,
+                [this](const unsigned char* blocks, uint32_t count) { _transform(blocks, count); });
+}
+
+void CSHA1Context::update(const CHexStore& bytes) {
+    _blocks.add(bytes,
+                [this](const unsigned char* blocks, uint32_t count) { _transform(blocks, count); });
+}
+
+void CSHA1Context::final() {
+    unsigned char length[8];
+    store32be(length, _blocks.bitsHigh());
+    store32be(length + 4, _blocks.bitsLow());
+    _blocks.pad(length,
+                [this](const unsigned char* blocks, uint32_t count) { _transform(blocks, count); });
+    for (int i = 0; i < 5; ++i)
+        store32be(_digest + 4 * i, _state[i]);
+
+    // Nothing of the message stays behind: buffer, state, count and workspace are wiped.
+    _blocks.clear();
+    std::memset(_state, 0, sizeof _state);
+    _transform(kZeroBlock, 1);
+    reset();
+}
+
+CHexStore CSHA1Context::digest() {
+    final();
+    return CHexStore(_digest, sizeof _digest, "-");
+}
+
+bool CSHA1Context::hasTransform(Transform transform) {
+    return functionOf(transform) != nullptr;
+}
+
+CSHA1Context::Transform CSHA1Context::currentTransform() {
+    return selected().load(std::memory_order_relaxed) == portableTransform
+               ? Transform::Portable
+               : Transform::ShaExtensions;
+}
+
+bool CSHA1Context::useTransform(Transform transform) {
+    const TransformFunction function = functionOf(transform);
+    if (function == nullptr)
+        return false;
+    selected().store(function, std::memory_order_relaxed);
+    return true;
+}
+
+void CSHA1Context::_transform(const unsigned char* blocks, uint32_t count) {
+    selected().load(std::memory_order_relaxed)(_state, _workspace, blocks, count);
 }
 
 } // namespace qel

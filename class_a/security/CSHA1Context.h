@@ -8,9 +8,13 @@
 namespace qel {
 
 /// SHA-1 (FIPS 180-1) over bytes given in any number of pieces. final() wipes the state and
-/// the message workspace and leaves the context ready for the next message.
+/// the message workspace and leaves the context ready for the next message. Blocks go through
+/// the processor's SHA extensions where it has them, else through portable code.
 class CSHA1Context {
 public:
+    /// The block transforms: portable code, and the SHA extensions of x86 processors.
+    enum class Transform { Portable, ShaExtensions };
+
     CSHA1Context() { reset(); }
 
     /// Initial state, no bytes.
@@ -25,8 +29,17 @@ public:
     static constexpr uint32_t digestLength() { return 20; }
     static constexpr uint32_t blockLength() { return CDigestBlockBuffer::kBlockLength; }
 
+    /// Whether this processor runs the transform.
+    static bool hasTransform(Transform transform);
+    /// The transform all contexts use; the fastest the processor has unless one was chosen.
+    static Transform currentTransform();
+    /// Makes all contexts use the transform from now on, so that tests and benchmarks can
+    /// compare them; false, and nothing changes, when the processor lacks it.
+    static bool useTransform(Transform transform);
+
 private:
-    void _transform(const unsigned char* block);
+    /// The blocks, one after the other, through the transform in use.
+    void _transform(const unsigned char* blocks, uint32_t count);
 
     uint32_t _state[5];
     CDigestBlockBuffer _blocks;

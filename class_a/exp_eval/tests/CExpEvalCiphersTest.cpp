@@ -222,3 +222,31 @@ TEST(CExpEvalCipherKey, InitCipherNeedsAKey) {
     expectFailure([&] { evaluator.initCipher(); }, "Cannot decipher blowfish buffer.",
                   "Invalid key length.");
 }
+
+// Without a key the cipher would hand the data back with its halves swapped.
+TEST(CExpEvalCipherKey, CipherFunctionsFailUntilTheCipherIsKeyed) {
+    CExpEval evaluator(nullptr);
+    const qel::test::ValueCase cases[] = {
+        {"$ENCRYPT('01-02-03')",
+         "error: Failed to execute function $ENCRYPT(). (Cipher has no key.)"},
+        {"$DECRYPT('01-02-03-04-05-06-07-08')",
+         "error: Failed to execute function $DECRYPT(). (Cipher has no key.)"},
+        {"$SENCRYPT('abc')", "error: Failed to execute function $SENCRYPT(). (Cipher has no key.)"},
+        {"$SDECRYPT('01-02-03-04-05-06-07-08')",
+         "error: Failed to execute function $SDECRYPT(). (Cipher has no key.)"},
+        {"$SDECRYPT(\"\")", "error: Failed to execute function $SDECRYPT(). (Cipher has no key.)"},
+    };
+    const auto expectRefusals = [&] {
+        for (const auto& c : cases)
+            EXPECT_EQ(evaluate(evaluator, c.text), c.value) << c.text;
+    };
+    expectRefusals();
+    // A failed keying leaves the cipher without a key.
+    expectFailure([&] { evaluator.initCipher(); }, "Cannot decipher blowfish buffer.",
+                  "Invalid key length.");
+    expectRefusals();
+    evaluator.cipher().init(CHexStore(kKey, "-"));
+    EXPECT_EQ(evaluate(evaluator, "$ENCRYPT('01-02-03')"),
+              "byte sequence:" + opensslCbc(bytesOf("03-01-02-03-00-00-00-00"), BF_ENCRYPT));
+    EXPECT_EQ(evaluate(evaluator, "$SDECRYPT($SENCRYPT('abc'))"), "string:abc");
+}

@@ -1,6 +1,7 @@
 // class_a/exp_eval/tests/CExpEvalControlTest.cpp
 #include "class_a/exp_eval/CExpEval.h"
 #include "class_a/exp_eval/tests/EvalSupport.h"
+#include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/tests/TestController.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_a/standard/tests/TemporaryFolder.h"
@@ -69,6 +70,15 @@ protected:
     }
 
     std::string value(const std::string& expression) { return evaluate(_evaluator, expression); }
+
+    // The innermost failure the expressions reported on their way out; the reports are dropped.
+    void expectInnermostReport(const std::string& message, const std::string& reason) {
+        CExceptionFacade* facade = _controller.exceptionFacade();
+        ASSERT_GT(facade->count(), 0u);
+        EXPECT_EQ(facade->inner().message().text(), message);
+        EXPECT_EQ(facade->inner().reason().text(), reason);
+        facade->clear();
+    }
 
     qel::test::TemporaryFolder _folder{"qel-exp-eval"};
     qel::test::TestController _controller;
@@ -222,4 +232,83 @@ TEST(CExpEvalControlWithoutController, LogAndDataPathsNeedNoController) {
     CExpEval evaluator(nullptr);
     EXPECT_EQ(evaluate(evaluator, "$LOG('x')"), "string:x");
     EXPECT_EQ(evaluate(evaluator, "$FILE.EXISTS('nofile.txt')"), "boolean:false");
+}
+
+namespace {
+
+const char* const kTooManyEvaluations = "Evaluations nest deeper than 16 levels.";
+
+// A chain of `links` value records, each the value of the next; the last is 7.
+std::string chainOfRecords(int links) {
+    std::string text;
+    for (int i = 1; i < links; ++i)
+        text +=
+            "r" + std::to_string(i) + " = [$VALUE('c.txt', 'r" + std::to_string(i + 1) + "')]\n";
+    return text + "r" + std::to_string(links) + " = 7\n";
+}
+
+} // namespace
+
+TEST_F(CExpEvalControlTest, ValueRecordsNestUpToTheLimit) {
+    ASSERT_EQ(CExpEval::kMaxNestedEvaluations, 16u);
+    _folder.write("c.txt", chainOfRecords(16));
+    EXPECT_EQ(value("$VALUE('c.txt', 'r1')"), "uinteger:7");
+    _folder.write("c.txt", chainOfRecords(17));
+    EXPECT_EQ(value("$VALUE('c.txt', 'r1')"),
+              "error: Cannot execute expression ' [$VALUE('c.txt', 'r2')]'. (Expression does "
+              "not evaluate.)");
+    expectInnermostReport("Failed to execute function $VALUE().", kTooManyEvaluations);
+    // The count is back to zero after a failure.
+    _folder.write("c.txt", chainOfRecords(16));
+    EXPECT_EQ(value("$VALUE('c.txt', 'r1')"), "uinteger:7");
+}
+
+// The deepest stack the limits allow: every nested evaluation runs a tree at the nesting limit.
+TEST_F(CExpEvalControlTest, DeepTreesInEveryNestedEvaluationFitASmallStack) {
+    using qel::test::repeated;
+    const uint32_t levels = CExpEval::kMaxNestedEvaluations;
+    // 997 additions above a call (call, argument list, argument) make 1000 levels.
+    const size_t sums = CExpEval::kMaxNesting - 3;
+    std::string records;
+    for (uint32_t i = 1; i < levels; ++i)
+        records += "r" + std::to_string(i) + " = [" + repeated("1+", sums) + "$VALUE('c.txt', 'r" +
+                   std::to_string(i + 1) + "')]\n";
+    records += "r" + std::to_string(levels) + " = [" + repeated("1+", sums + 2) + "7]\n";
+    _folder.write("c.txt", records);
+    const uint64_t expected = (levels - 1) * sums + sums + 2 + 7;
+    qel::test::onStackOf(size_t{4} << 20, [&] {
+        EXPECT_EQ(value("$VALUE('c.txt', 'r1')"), "uinteger:" + std::to_string(expected));
+    });
+}
+
+TEST_F(CExpEvalControlTest, RecordsThatReferToThemselvesFailCleanly) {
+    _folder.write("f.txt", "k = [$VALUE('f.txt', 'k')]\na = [$VALUE('f.txt', 'b') + 1]\n"
+                           "b = [$VALUE('f.txt', 'a')]\n"
+                           "s = '[$EVAL($VALUE(\"f.txt\", \"s\"))]'\n");
+    const ValueCase cases[] = {
+        {"$VALUE('f.txt', 'k')", "error: Cannot execute expression ' [$VALUE('f.txt', 'k')]'. "
+                                 "(Expression does not evaluate.)"},
+        {"$VALUE('f.txt', 'a')", "error: Cannot execute expression ' [$VALUE('f.txt', 'b') + "
+                                 "1]'. (Expression does not evaluate.)"},
+        // EVAL of the text that VALUE reads: the VALUE inside the deepest EVAL is refused.
+        {"$EVAL($VALUE('f.txt', 's'))", "error: Cannot execute expression "
+                                        "'[$EVAL($VALUE(\"f.txt\", \"s\"))]'. (Expression does "
+                                        "not evaluate.)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(value(c.text), c.value);
+        expectInnermostReport("Failed to execute function $VALUE().", kTooManyEvaluations);
+    }
+}
+
+TEST_F(CExpEvalControlTest, EvalOfItsOwnTextFailsCleanly) {
+    _evaluator.registerFunction("SELF",
+                                [](CExpEval&, qel::CMultiVariant& results, qel::CMultiVariant&) {
+                                    results.push_back(text("[$EVAL($SELF())]"));
+                                });
+    EXPECT_EQ(value("$EVAL($SELF())"),
+              "error: Cannot execute expression '[$EVAL($SELF())]'. (Expression does not "
+              "evaluate.)");
+    expectInnermostReport("Failed to execute function $EVAL().", kTooManyEvaluations);
 }

@@ -1,5 +1,6 @@
 // class_a/exp_eval/tests/CExpEvalTest.cpp
 #include "class_a/exp_eval/CExpEval.h"
+#include "class_a/exp_eval/CExpression.h"
 #include "class_a/exp_eval/tests/EvalSupport.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
@@ -475,4 +476,101 @@ TEST(CExpEvalExtraOperator, BuildsLikeACallAndConsumesNoText) {
     EXPECT_EQ(qel::test::postfixText(postfix), "@x $$");
     evaluator.parse("$@F", postfix);
     EXPECT_EQ(qel::test::postfixText(postfix), "@F $");
+}
+
+namespace {
+
+// A text that nests `steps` times: the prefix written steps times, the leaf, then the suffix
+// written steps times; each step adds `levels` levels to the tree, the leaf one.
+struct NestingShape {
+    const char* name;
+    const char* prefix;
+    const char* leaf;
+    const char* suffix;
+    size_t levels;
+    const char* valueAtTheLimit;
+};
+const NestingShape kShapes[] = {
+    {"chained +", "1+", "1", "", 1, "uinteger:1000"},
+    {"chained ||", "false||", "true", "", 1, "boolean:true"},
+    {"run of !", "!", "true", "", 1, "boolean:false"},
+    {"run of unary -", "-", "1", "", 1, "integer:-1"},
+    {"run of ~", "~", "0", "", 1, "uinteger:18446744073709551615"},
+    {"left-deep in parentheses", "(", "1", "+1)", 1, "uinteger:1000"},
+    {"right-deep in parentheses", "1+(", "1", ")", 1, "uinteger:1000"},
+    {"nested calls", "$LEN(", "'a'", ")", 2, "integer:1"},
+    {"chained conditionals", "false?1:", "2", "", 2, "uinteger:2"},
+};
+
+std::string nested(const NestingShape& shape, size_t steps) {
+    using qel::test::repeated;
+    return "[" + repeated(shape.prefix, steps) + shape.leaf + repeated(shape.suffix, steps) + "]";
+}
+
+const char* const kTooDeep = "Expression nests deeper than 1000 levels.";
+
+// Room for a tree at the limit with the frames of a sanitized build.
+constexpr size_t kSmallStack = size_t{1} << 20;
+
+} // namespace
+
+TEST_F(CExpEvalTest, NestsUpToTheLimitInEveryShape) {
+    ASSERT_EQ(CExpEval::kMaxNesting, 1000u);
+    for (const auto& shape : kShapes) {
+        const std::string text = nested(shape, (CExpEval::kMaxNesting - 1) / shape.levels);
+        EXPECT_EQ(evaluate(_evaluator, text), shape.valueAtTheLimit) << shape.name;
+    }
+}
+
+// The parse refuses the text before any node exists: interpreting or dropping a deeper tree
+// would recurse past the stack.
+TEST_F(CExpEvalTest, ParsingRefusesDeeperNesting) {
+    for (const auto& shape : kShapes) {
+        const std::string text = nested(shape, (CExpEval::kMaxNesting - 1) / shape.levels + 1);
+        SCOPED_TRACE(shape.name);
+        std::list<CToken> postfix;
+        const auto e = expectFailure([&] { _evaluator.parse(text, postfix); },
+                                     "Cannot parse expression '" + text + "'.", kTooDeep);
+        EXPECT_EQ(e.method(), "CExpEval::parse");
+        EXPECT_EQ(e.module(), "exp_eval");
+        expectFailure([&] { _evaluator.compile(text); }, "Cannot parse expression '" + text + "'.",
+                      kTooDeep);
+    }
+}
+
+TEST_F(CExpEvalTest, HostileNestingFailsCleanly) {
+    using qel::test::repeated;
+    const std::string texts[] = {
+        "[" + repeated("1+", 1100) + "1]",
+        "[" + repeated("!", 3000) + "true]",
+        "[" + repeated("$LEN(", 600) + "'a'" + repeated(")", 600) + "]",
+        "[" + repeated("$F(", 600) + repeated(")", 600) + "]",
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text.substr(0, 16));
+        expectFailure([&] { qel::test::evaluateAll(_evaluator, text); },
+                      "Cannot parse expression '" + text + "'.", kTooDeep);
+        qel::CExpression expression(&_evaluator);
+        expectFailure([&] { expression = text; }, "Cannot parse expression '" + text + "'.",
+                      "Expression does not evaluate.");
+    }
+}
+
+// Arguments and top-level expressions side by side are no nesting, nor are parentheses
+// around one operand.
+TEST_F(CExpEvalTest, LongListsAreNoNesting) {
+    using qel::test::repeated;
+    EXPECT_EQ(evaluate(_evaluator, repeated("(", 3000) + "1" + repeated(")", 3000)), "uinteger:1");
+    EXPECT_EQ(evaluate(_evaluator, "$COND(" + repeated("false, ", 3000) + "7)"), "uinteger:7");
+    EXPECT_EQ(qel::test::evaluateAll(_evaluator, repeated("1, ", 3000) + "2").size(), 3001u);
+}
+
+// The interpretation of a tree at the limit fits a small thread stack.
+TEST_F(CExpEvalTest, TreesAtTheLimitRunOnASmallStack) {
+    for (const auto& shape : kShapes) {
+        const std::string text = nested(shape, (CExpEval::kMaxNesting - 1) / shape.levels);
+        qel::test::onStackOf(kSmallStack, [&] {
+            EXPECT_EQ(evaluate(_evaluator, text), shape.valueAtTheLimit) << shape.name;
+        });
+    }
 }

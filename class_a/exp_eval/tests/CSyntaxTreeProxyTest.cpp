@@ -1,9 +1,14 @@
 // class_a/exp_eval/tests/CSyntaxTreeProxyTest.cpp
-#include "class_a/exp_eval/CExpEval.h"
 #include "class_a/exp_eval/CSyntaxTreeProxy.h"
+#include "class_a/exp_eval/CExpEval.h"
+#include "class_a/exp_eval/tests/EvalSupport.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <list>
+#include <string>
 
 using qel::CExpEval;
 using qel::CMultiVariant;
@@ -64,4 +69,107 @@ TEST_F(CSyntaxTreeProxyTest, CopiesShareTheNodes) {
     EXPECT_EQ(assigned.find(0).get(), copy.find(0).get());
     assigned = assigned;
     EXPECT_EQ(assigned.count(), 1);
+}
+
+namespace {
+
+using qel::COperator;
+using qel::CVariant;
+
+// Postfix tokens kept as the parser keeps them, last token first.
+class Postfix {
+public:
+    Postfix& operand() {
+        _tokens.push_front(CToken(CVariant(CVariantType(CVariantType::UNKNOWN), "1")));
+        return *this;
+    }
+    Postfix& name() {
+        CVariant name(CVariantType(CVariantType::STRING), "COND");
+        name.setSubtype(qel::CVariantSubType::FUNCTION_NAME);
+        _tokens.push_front(CToken(name));
+        return *this;
+    }
+    Postfix& op(int code) {
+        _tokens.push_front(CToken(COperator(code)));
+        return *this;
+    }
+    std::list<CToken>& tokens() { return _tokens; }
+
+private:
+    std::list<CToken> _tokens;
+};
+
+struct DeepTree {
+    const char* name;
+    std::function<void(Postfix&, int)> build; // the tokens of a tree about n levels deep
+};
+
+const DeepTree kDeepTrees[] = {
+    {"run of !",
+     [](Postfix& p, int n) {
+         p.operand();
+         for (int i = 0; i < n; ++i)
+             p.op(COperator::Not);
+     }},
+    {"right-deep sum",
+     [](Postfix& p, int n) {
+         for (int i = 0; i <= n; ++i)
+             p.operand();
+         for (int i = 0; i < n; ++i)
+             p.op(COperator::Add);
+     }},
+    {"left-deep sum",
+     [](Postfix& p, int n) {
+         p.operand();
+         for (int i = 0; i < n; ++i)
+             p.operand().op(COperator::Add);
+     }},
+    {"zigzag of sums and negations",
+     [](Postfix& p, int n) {
+         p.operand();
+         for (int i = 0; i < n; i += 2)
+             p.operand()
+                 .op(i % 4 == 0 ? COperator::Subtract : COperator::Multiply)
+                 .op(COperator::Negate);
+     }},
+    {"chained conditionals",
+     [](Postfix& p, int n) {
+         for (int i = 0; i < n; i += 2)
+             p.operand().operand();
+         p.operand();
+         for (int i = 0; i < n; i += 2)
+             p.op(COperator::Conditional);
+     }},
+    {"nested calls",
+     [](Postfix& p, int n) {
+         for (int i = 0; i < n; i += 2)
+             p.name();
+         p.operand();
+         for (int i = 0; i < n; i += 2)
+             p.op(COperator::Function);
+     }},
+    {"long argument list",
+     [](Postfix& p, int n) {
+         p.name();
+         for (int i = 0; i < n; ++i)
+             p.operand();
+         p.op(COperator::Function);
+     }},
+};
+
+} // namespace
+
+// Trees deeper than the parser builds, as a factory fed directly makes them: dropping one
+// takes little stack whatever its shape.
+TEST_F(CSyntaxTreeProxyTest, DroppingADeepTreeDoesNotRecurse) {
+    constexpr int kLevels = 5000;
+    for (const auto& shape : kDeepTrees) {
+        SCOPED_TRACE(shape.name);
+        Postfix postfix;
+        shape.build(postfix, kLevels);
+        auto tree = std::make_unique<CSyntaxTreeProxy>(_evaluator.nodeFactory(postfix.tokens()),
+                                                       postfix.tokens());
+        ASSERT_EQ(tree->count(), 1);
+        qel::test::onStackOf(size_t{64} << 10, [&] { tree.reset(); });
+    }
 }

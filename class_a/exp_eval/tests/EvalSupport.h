@@ -5,8 +5,13 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CVariant.h"
 
+#include <cstddef>
+#include <exception>
+#include <functional>
 #include <initializer_list>
 #include <list>
+#include <pthread.h>
+#include <stdexcept>
 #include <string>
 
 namespace qel::test {
@@ -70,6 +75,46 @@ inline CMultiVariant call(CExpEval::BuiltinFunction function, CExpEval& evaluato
     CMultiVariant results;
     function(evaluator, results, stack);
     return results;
+}
+
+/// Runs fn on a thread of its own whose stack has the size given; what fn throws is thrown
+/// again on the caller's thread.
+inline void onStackOf(size_t bytes, const std::function<void()>& fn) {
+    struct Job {
+        const std::function<void()>* fn;
+        std::exception_ptr failure;
+    } job{&fn, nullptr};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, bytes);
+    pthread_t thread;
+    const int created = pthread_create(
+        &thread, &attributes,
+        [](void* argument) -> void* {
+            auto* j = static_cast<Job*>(argument);
+            try {
+                (*j->fn)();
+            } catch (...) {
+                j->failure = std::current_exception();
+            }
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attributes);
+    if (created != 0)
+        throw std::runtime_error("pthread_create failed");
+    pthread_join(thread, nullptr);
+    if (job.failure)
+        std::rethrow_exception(job.failure);
+}
+
+/// The piece written the given number of times.
+inline std::string repeated(const std::string& piece, size_t times) {
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
 }
 
 struct ValueCase {

@@ -358,6 +358,64 @@ TEST(CBlowfishBuffers, LengthMustBeAWholeNumberOfBlocks) {
     }
 }
 
+// A cipher that was never keyed has an all-zero schedule, which would pass data on with its
+// halves swapped: every operation that needs the key refuses.
+TEST(CBlowfishBuffers, NeverKeyedRefusesToEncryptOrDecrypt) {
+    struct Case {
+        const char* method;
+        const char* message;
+        std::function<void(CBlowfish&, unsigned char*)> run;
+    };
+    const Case cases[] = {
+        {"CBlowfish::encrypt", "Cannot decipher blowfish buffer.",
+         [](CBlowfish& c, unsigned char* b) { c.encrypt(b, 16, CBlowfish::CBC); }},
+        {"CBlowfish::decrypt", "Cannot decipher blowfish buffer.",
+         [](CBlowfish& c, unsigned char* b) { c.decrypt(b, 16, CBlowfish::CFB); }},
+        {"CBlowfish::encryptTo", "Cannot decipher blowfish buffer.",
+         [](CBlowfish& c, unsigned char* b) { c.encryptTo(b, b + 8, 8, 3); }},
+        {"CBlowfish::decryptTo", "Cannot decipher buffer.",
+         [](CBlowfish& c, unsigned char* b) { c.decryptTo(b, b, 16, CBlowfish::CBC); }},
+        {"CBlowfish::encrypt", "Cannot decipher blowfish buffer.",
+         [](CBlowfish& c, unsigned char*) {
+             CHexStore out;
+             c.encrypt_string("secret", out);
+         }},
+        {"CBlowfish::decrypt", "Cannot decipher blowfish buffer.",
+         [](CBlowfish& c, unsigned char*) {
+             std::string out;
+             c.decrypt_string(CHexStore("01-02-03-04-05-06-07-08", "-"), out);
+         }},
+    };
+    CBlowfish fresh;
+    CBlowfish failedKey;
+    expectFailure([&] { failedKey.init(nullptr, 0); }, "Cannot decipher blowfish buffer.",
+                  "Invalid key length.");
+    for (CBlowfish* cipher : {&fresh, &failedKey}) {
+        CBlowfish copy(*cipher);
+        for (CBlowfish* c : {cipher, &copy}) {
+            for (const auto& op : cases) {
+                SCOPED_TRACE(op.method);
+                Bytes data(16, 0x5A);
+                const CException e = expectFailure([&] { op.run(*c, data.data()); }, op.message,
+                                                   "Cipher has no key.");
+                EXPECT_EQ(e.method(), op.method);
+                EXPECT_EQ(e.module(), "security");
+                EXPECT_EQ(e.severity(), CException::Error);
+                EXPECT_EQ(data, Bytes(16, 0x5A));
+            }
+        }
+    }
+    // Keyed, a copy of it and an assignment from it work.
+    CBlowfish cipher = keyed(fromHex("0123456789ABCDEF"));
+    CBlowfish assigned;
+    assigned = cipher;
+    for (CBlowfish* c : {&cipher, &assigned}) {
+        Bytes block = fromHex("1111111111111111");
+        c->encrypt(block.data(), 8, CBlowfish::CBC);
+        EXPECT_EQ(toHex(block), "61F9C3802281B096");
+    }
+}
+
 struct StringCase {
     std::string text;
     uint64_t size;
