@@ -1,6 +1,6 @@
 // class_a/oodb/tests/CDBAbstractFactoryFacadeTest.cpp
-#include "class_a/oodb/CDBAbstractFactoryContext.h"
 #include "class_a/oodb/CDBAbstractFactoryFacade.h"
+#include "class_a/oodb/CDBAbstractFactoryContext.h"
 #include "class_a/oodb/CDBAbstractFactoryThreadFacade.h"
 #include "class_a/oodb/CDBController.h"
 #include "class_a/oodb/CDBException.h"
@@ -114,8 +114,8 @@ TEST_F(AbstractFactoryFacade, AThreadWithoutRegistrationGetsTheMultiPointerFailu
                   "Failed to find in a multi-pointer object.", "No Thread Local Storage.");
     expectFailure([&] { facade.registerFactory(0, nullptr); },
                   "Failed to find in a multi-pointer object.", "No Thread Local Storage.");
-    expectFailure([&] { delete facade.threadClone(); },
-                  "Failed to find in a multi-pointer object.", "No Thread Local Storage.");
+    expectFailure([&] { delete facade.threadClone(); }, "Failed to find in a multi-pointer object.",
+                  "No Thread Local Storage.");
     expectFailure([&] { facade.deRegisterFactory(); },
                   "Failed to remove in a multi-pointer object.", "No Thread Local Storage.");
 }
@@ -187,8 +187,8 @@ TEST_F(AbstractFactoryFacade, GetDatabaseChecksTheEngineKindOfItsForm) {
         controller.openDatabase(0, nullptr, 0, false);
         qel::CDBDatabaseProxyI* proxy = controller.threadDatabaseProxy();
         EXPECT_EQ(facade.getDatabase<qel::CDBDatabaseProxyI>(), proxy);
-        const std::string wrong = "Wrong database implementation '" + std::to_string(kind) +
-                                  "' found.";
+        const std::string wrong =
+            "Wrong database implementation '" + std::to_string(kind) + "' found.";
         if (kind == 0) {
             EXPECT_EQ(facade.getDatabase<qel::CDBFbDatabase>(), nullptr);
             expectFailure<CDBException<13>>([&] { facade.getDatabase<qel::Code4>(); }, wrong,
@@ -206,8 +206,7 @@ TEST_F(AbstractFactoryFacade, OnlyAThreadFacadeKeepsADatabaseProxy) {
     MemoryInstall install(facade, engine);
     qel::test::MemoryDatabase first(&engine), second(&engine);
     auto e = expectFailure<CDBException<13>>(
-        [&] { facade.dbProxy(&first); },
-        "Cannot assign thread-reference to a database connection.",
+        [&] { facade.dbProxy(&first); }, "Cannot assign thread-reference to a database connection.",
         "Object is not thread specific.");
     EXPECT_EQ(e.method(), "CDBAbstractFactoryFacade::dbProxy");
 

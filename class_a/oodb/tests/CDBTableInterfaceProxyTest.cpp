@@ -1,10 +1,10 @@
 // class_a/oodb/tests/CDBTableInterfaceProxyTest.cpp
+#include "class_a/oodb/CDBTableInterfaceProxy.h"
 #include "class_a/oodb/CDBDataPtr.h"
 #include "class_a/oodb/CDBException.h"
-#include "class_a/oodb/CDBTableInterfaceProxy.h"
+#include "class_a/oodb/CDBTagSpec.h"
 #include "class_a/oodb/CDBTransNotify.h"
 #include "class_a/oodb/CDBTransParam.h"
-#include "class_a/oodb/CDBTagSpec.h"
 #include "class_a/oodb/CDBTransaction.h"
 #include "class_a/oodb/tests/EngineFixture.h"
 #include "class_a/standard/tests/ExpectFailure.h"
@@ -33,18 +33,18 @@ const char* const kRestartImplied = "Requested access mode is READ_WRITE_ACCESS,
 
 struct TransactionCase {
     const char* name;
-    bool existing;      // a transaction (id 100, mode 0) is begun first
-    bool notified;      // another table announced transaction 7 in mode 1
-    bool fits;          // the existing transaction serves the request
-    bool upgrade;       // what the engine's upgrade answers
+    bool existing; // a transaction (id 100, mode 0) is begun first
+    bool notified; // another table announced transaction 7 in mode 1
+    bool fits;     // the existing transaction serves the request
+    bool upgrade;  // what the engine's upgrade answers
     int32_t type;
     int32_t mode;
     bool isExplicit;
     bool replace;
-    int32_t result;     // kThrows: the request fails
-    int32_t id;         // the transaction afterwards; kNone: none
+    int32_t result; // kThrows: the request fails
+    int32_t id;     // the transaction afterwards; kNone: none
     int32_t txMode;
-    const char* log;    // the one message logged, or none
+    const char* log; // the one message logged, or none
     int32_t logLevel;
     const char* failure; // reason of the failure
 };

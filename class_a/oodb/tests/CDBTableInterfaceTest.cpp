@@ -1,7 +1,7 @@
 // class_a/oodb/tests/CDBTableInterfaceTest.cpp
+#include "class_a/oodb/CDBTableInterface.h"
 #include "class_a/oodb/CDBException.h"
 #include "class_a/oodb/CDBPrecompiledStatement.h"
-#include "class_a/oodb/CDBTableInterface.h"
 #include "class_a/oodb/CDBTagNames.h"
 #include "class_a/oodb/CDBTagSpec.h"
 #include "class_a/oodb/tests/EngineFixture.h"
@@ -42,8 +42,8 @@ CDBTagSpec specOf(const CDBTagNames::StandardTag& tag, int32_t tableNumber = kTa
 }
 
 CDBTagSpec spec(const std::string& statement, const std::string& argNames = "NO_KEY_DEFINED",
-                const std::string& argTypes = "", int32_t textMode = 3,
-                int32_t statementKind = 2, int32_t cursor = -1, int32_t table = -1) {
+                const std::string& argTypes = "", int32_t textMode = 3, int32_t statementKind = 2,
+                int32_t cursor = -1, int32_t table = -1) {
     CDBTagSpec s;
     s.setStatement(statement);
     s.setArgNames(argNames);
@@ -173,8 +173,9 @@ TEST_F(TableInterface, FieldListsKeyListsAndArgumentsOfOneStatement) {
     qel::CStringMap ba;
     ba.set("B", CDBFieldType::dbTypeLong());
     ba.set("A", CDBFieldType::dbTypeString());
-    t.create("lists", spec("X <<TABLE>> <<FIELDS>><<FIELD_NAMES>><<FIELD_VALUES>><<TABLE>> "
-                           "<<FIELDS>>"),
+    t.create("lists",
+             spec("X <<TABLE>> <<FIELDS>><<FIELD_NAMES>><<FIELD_VALUES>><<TABLE>> "
+                  "<<FIELDS>>"),
              ba);
     EXPECT_EQ(last().text, "X item A=?,B=? A,B ?,? item <<FIELDS>>");
     EXPECT_EQ(last().keyList, "A,B");

@@ -47,7 +47,8 @@ public:
 /// test thread's part of it.
 class EngineFixture : public ::testing::Test {
 protected:
-    EngineFixture() : controller(&owner), thread(std::make_unique<EngineThread>(controller, engine)) {}
+    EngineFixture()
+        : controller(&owner), thread(std::make_unique<EngineThread>(controller, engine)) {}
     ~EngineFixture() override {
         for (CDBAccessorI* accessor : _registered)
             if (accessor->hasTableProxy())
@@ -64,7 +65,8 @@ protected:
         return fields;
     }
     /// The calling thread registered on the table (created with the three columns).
-    CDBAccessorI* registeredTable(const std::string& name, const CStringMap& fields = threeColumns(),
+    CDBAccessorI* registeredTable(const std::string& name,
+                                  const CStringMap& fields = threeColumns(),
                                   CDBBaseSession* session = nullptr) {
         CDBAccessorI* accessor = controller.accessor(name);
         accessor->registerThread(fields, session != nullptr ? session : this->session());

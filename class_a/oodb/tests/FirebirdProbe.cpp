@@ -14,10 +14,10 @@ namespace qel::test {
 
 namespace {
 
-constexpr unsigned char kDpbConfig = 87;     // isc_dpb_config
-constexpr unsigned char kDpbDialect = 63;    // isc_dpb_sql_dialect
-constexpr unsigned char kDpbPageSize = 4;    // isc_dpb_page_size
-constexpr unsigned kSqlVarying = 448;        // SQL_VARYING
+constexpr unsigned char kDpbConfig = 87;  // isc_dpb_config
+constexpr unsigned char kDpbDialect = 63; // isc_dpb_sql_dialect
+constexpr unsigned char kDpbPageSize = 4; // isc_dpb_page_size
+constexpr unsigned kSqlVarying = 448;     // SQL_VARYING
 constexpr unsigned kDialect = 3;
 
 using MasterFunction = Firebird::IMaster* (*)();
@@ -95,8 +95,8 @@ std::string FirebirdProbe::execute(const std::string& sql) {
     Firebird::ITransaction* transaction = nullptr;
     try {
         transaction = _impl->attachment->startTransaction(&status, 0, nullptr);
-        _impl->attachment->execute(&status, transaction, 0, sql.c_str(), kDialect, nullptr,
-                                   nullptr, nullptr, nullptr);
+        _impl->attachment->execute(&status, transaction, 0, sql.c_str(), kDialect, nullptr, nullptr,
+                                   nullptr, nullptr);
         transaction->commit(&status);
         return std::string();
     } catch (const Firebird::FbException& e) {
@@ -124,20 +124,20 @@ std::string FirebirdProbe::prepareOnCursor(const std::string& select, const std:
     try {
         transaction = _impl->attachment->startTransaction(&status, 0, nullptr);
         if (!select.empty()) {
-            selectStatement = _impl->attachment->prepare(&status, transaction, 0, select.c_str(),
-                                                         kDialect, 0);
+            selectStatement =
+                _impl->attachment->prepare(&status, transaction, 0, select.c_str(), kDialect, 0);
             selectStatement->setCursorName(&status, cursor.c_str());
             // Parameters (key bounds) stay null: no row is needed to prepare on the cursor.
             Firebird::IMessageMetadata* in = selectStatement->getInputMetadata(&status);
             std::vector<unsigned char> buffer(in->getMessageLength(&status));
             for (unsigned i = 0; i < in->getCount(&status); ++i)
                 *reinterpret_cast<short*>(&buffer[in->getNullOffset(&status, i)]) = -1;
-            results = selectStatement->openCursor(&status, transaction, in, buffer.data(),
-                                                  nullptr, 0);
+            results =
+                selectStatement->openCursor(&status, transaction, in, buffer.data(), nullptr, 0);
             in->release();
         }
-        statement = _impl->attachment->prepare(&status, transaction, 0, positioned.c_str(),
-                                               kDialect, 0);
+        statement =
+            _impl->attachment->prepare(&status, transaction, 0, positioned.c_str(), kDialect, 0);
     } catch (const Firebird::FbException& e) {
         text = _impl->text(e.getStatus());
         if (text.empty())
@@ -163,8 +163,7 @@ int FirebirdProbe::countRows(const std::string& sql, const std::vector<std::stri
     int rows = -1;
     try {
         transaction = _impl->attachment->startTransaction(&status, 0, nullptr);
-        statement =
-            _impl->attachment->prepare(&status, transaction, 0, sql.c_str(), kDialect, 0);
+        statement = _impl->attachment->prepare(&status, transaction, 0, sql.c_str(), kDialect, 0);
         Firebird::IMessageMetadata* declared = statement->getInputMetadata(&status);
         Firebird::IMetadataBuilder* builder = declared->getBuilder(&status);
         declared->release();

@@ -154,9 +154,7 @@ public:
 
 class EvaluatorFactory : public CDBExprEvaluatorFactory {
 public:
-    CDBExpressionEvaluator* create() override {
-        return new Evaluator(firstValue(), secondValue());
-    }
+    CDBExpressionEvaluator* create() override { return new Evaluator(firstValue(), secondValue()); }
 };
 
 class StatementFactory : public CDBPrecompiledStmntFactory {

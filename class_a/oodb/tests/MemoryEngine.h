@@ -171,9 +171,9 @@ public:
                     const CDBTypeStringMap& types, int32_t suffixMode,
                     const std::string& suffix) override {
         _name = name;
-        MemoryEngine::Prepared p{name,   text,    keyList,   types,
-                                 suffixMode, suffix, _cursor, _selector,
-                                 transactionHandle()};
+        MemoryEngine::Prepared p{name,    text,       keyList,
+                                 types,   suffixMode, suffix,
+                                 _cursor, _selector,  transactionHandle()};
         _engine->prepared.push_back(p);
         if (_engine->failingStatements.count(name) != 0)
             return false;
