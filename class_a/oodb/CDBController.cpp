@@ -39,12 +39,14 @@ public:
     }
 
     CDBDatabaseProxyI* proxy() const { return _proxy; }
+    /// Once filed in the table, the hold gives the proxy up when its thread ends.
+    void arm() { _armed = true; }
     void disarm() { _armed = false; }
 
 private:
     CDBController* _controller;
     CDBDatabaseProxyI* _proxy;
-    bool _armed = true;
+    bool _armed = false;
 };
 
 CDBController::CDBController(CMasterController* owner)
@@ -131,7 +133,7 @@ int32_t CDBController::openDatabase(intptr_t first, void* second, uint32_t third
         auto hold = std::make_unique<ThreadProxy>(this, proxy.get());
         CGuard<CNRMutex> guard(_accessorsLock);
         _databaseProxies.insert(hold.get());
-        hold.release();
+        hold.release()->arm();
         _holds[proxy.get()] = 1;
         if (shared)
             _sharedProxy = proxy.get();
@@ -159,7 +161,7 @@ void CDBController::registerSharedProxyForThread() {
                   CMessage("No shared database connection is open."));
     auto hold = std::make_unique<ThreadProxy>(this, _sharedProxy);
     _databaseProxies.insert(hold.get());
-    hold.release();
+    hold.release()->arm();
     ++_holds[_sharedProxy];
 }
 

@@ -130,7 +130,7 @@ public:
     PrototypeFactory(MemoryEngine* e, int** deaths) : _e(e), _deaths(deaths) {}
     CDBEnginePrototype* create() override {
         _e->record("prototype.create " + name());
-        return product(_e, new MemoryPrototype(name(), session(), *_deaths));
+        return product(_e, new MemoryPrototype(name(), session(), *_deaths, _e));
     }
 
 private:
@@ -180,6 +180,15 @@ private:
 };
 
 } // namespace
+
+MemoryPrototype::~MemoryPrototype() {
+    if (_deaths != nullptr)
+        ++*_deaths;
+    if (_engine != nullptr) {
+        const bool named = session() != nullptr && session()->prototypes().count(name()) != 0;
+        _engine->record("prototype.delete " + name() + (named ? " named" : ""));
+    }
+}
 
 MemoryInstall::MemoryInstall(CDBAbstractFactoryFacade& facade, MemoryEngine& engine, int32_t kind)
     : descriptor(kind), _facade(facade) {

@@ -4,6 +4,7 @@
 #include "class_a/oodb/CDBAbstractFactoryFacade.h"
 #include "class_a/oodb/CDBAccessorFactory.h"
 #include "class_a/oodb/CDBAccessorI.h"
+#include "class_a/oodb/CDBBaseSession.h"
 #include "class_a/oodb/CDBDatabaseDescriptor.h"
 #include "class_a/oodb/CDBDatabaseProxyFactory.h"
 #include "class_a/oodb/CDBDatabaseProxyI.h"
@@ -387,17 +388,22 @@ public:
     int32_t transactionId;
 };
 
+/// Records its deletion in the engine (with whether its session still named it) and counts it.
 class MemoryPrototype : public CDBEnginePrototype {
 public:
-    MemoryPrototype(const std::string& name, CDBBaseSession* session, int* deaths = nullptr)
-        : CDBEnginePrototype(name, session, nullptr), _deaths(deaths) {}
-    ~MemoryPrototype() override {
-        if (_deaths != nullptr)
-            ++*_deaths;
+    MemoryPrototype(const std::string& name, CDBBaseSession* session, int* deaths = nullptr,
+                    MemoryEngine* engine = nullptr)
+        : CDBEnginePrototype(name, session, nullptr), _deaths(deaths), _engine(engine) {}
+    ~MemoryPrototype() override;
+
+    void blobColumnHook(const std::string& column, const std::string&) override {
+        hooked.push_back(column);
     }
+    std::vector<std::string> hooked;
 
 private:
     int* _deaths;
+    MemoryEngine* _engine;
 };
 
 /// Registers the memory engine's factories for the calling thread.
