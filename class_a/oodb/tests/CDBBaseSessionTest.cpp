@@ -1,6 +1,6 @@
 // class_a/oodb/tests/CDBBaseSessionTest.cpp
-#include "class_a/oodb/CDBAbstractFactoryThreadFacade.h"
 #include "class_a/oodb/CDBBaseSession.h"
+#include "class_a/oodb/CDBAbstractFactoryThreadFacade.h"
 #include "class_a/oodb/CDBException.h"
 #include "class_a/oodb/tests/EngineFixture.h"
 #include "class_a/standard/tests/ExpectFailure.h"
@@ -34,9 +34,8 @@ TEST_F(BaseSession, LookupsMatchTheNameExactly) {
     CDBBaseSession& s = *session();
     MemoryPrototype prototype("Hosts", &s);
     s.registerPrototype("Hosts", &prototype);
-    auto e = expectFailure<CDBException<14>>([&] { s["hosts"]; },
-                                             "Failed to find object prototype 'hosts'.",
-                                             "No such prototype.");
+    auto e = expectFailure<CDBException<14>>(
+        [&] { s["hosts"]; }, "Failed to find object prototype 'hosts'.", "No such prototype.");
     EXPECT_EQ(e.method(), "CDBBaseSession::operator[]");
     EXPECT_EQ(&s["Hosts"], &prototype);
     s.unregisterPrototype("Hosts");

@@ -1,8 +1,8 @@
 // class_a/oodb/tests/CDBPrototypeMgrTest.cpp
+#include "class_a/oodb/CDBPrototypeMgr.h"
 #include "class_a/oodb/CDBClonePtr.h"
 #include "class_a/oodb/CDBException.h"
 #include "class_a/oodb/CDBNumericContext.h"
-#include "class_a/oodb/CDBPrototypeMgr.h"
 #include "class_a/oodb/tests/EngineFixture.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_a/standard/tests/TemporaryFolder.h"
