@@ -172,3 +172,14 @@ TEST(CDBForeignKeyClassMap, ASharedMapLeavesItsKeys) {
     }
     EXPECT_EQ(key.column(), "A_ID");
 }
+
+TEST(CDBForeignKeyValue, AHolderMovesToARecordKeptOnlyByItsOldRecord) {
+    CDBClonePtr head(new CDBResultClone("LEASE", nullptr, nullptr));
+    CDBResultClone* pool = new CDBResultClone("POOL", nullptr, nullptr);
+    head->foreignKeys()->insert("POOL_ID", CDBForeignKeyValue(nullptr, CDBClonePtr(pool)));
+    EXPECT_EQ(pool->refCount(), 1);
+    head.reset(pool); // the lease goes, the pool stays with its new holder
+    EXPECT_EQ(head.get(), pool);
+    EXPECT_EQ(pool->refCount(), 1);
+    EXPECT_EQ(pool->tableName(), "POOL");
+}

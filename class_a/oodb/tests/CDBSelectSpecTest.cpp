@@ -167,3 +167,19 @@ TEST(CDBBlobSegment, ReserveForAndAppendSegment) {
     EXPECT_EQ(assigned.number(), 2);
     EXPECT_EQ(assigned.length(), 3001u);
 }
+
+TEST(CDBBlobSegmentBuffer, GrowsByDoublingFromItsCapacity) {
+    CDBBlobSegment::Buffer small(100);
+    EXPECT_EQ(small.capacity(), 1024u);
+    const std::string bytes(1500, 'y');
+    small.append("ab", 2);
+    small.append(bytes.data(), bytes.size());
+    EXPECT_EQ(small.capacity(), 2048u);
+    EXPECT_EQ(std::string(small.data(), 2), "ab");
+    CDBBlobSegment::Buffer large(5000);
+    EXPECT_EQ(large.capacity(), 5000u);
+    large.reserve(6000);
+    EXPECT_EQ(large.capacity(), 10000u);
+    large.reserve(1);
+    EXPECT_EQ(large.capacity(), 10000u) << "never shrinks";
+}
