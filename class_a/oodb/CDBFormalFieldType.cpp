@@ -74,6 +74,8 @@ CDBFormalFieldType::CDBFormalFieldType(const char* name) {
     _set(name != nullptr ? std::string(name) : std::string());
 }
 
+CDBFormalFieldType::CDBFormalFieldType(const CDBFieldType& type) : _code(type.code()) {}
+
 std::string CDBFormalFieldType::string() const {
     const std::string* name = nameOfCode(_code);
     if (name == nullptr)
@@ -93,11 +95,6 @@ void CDBFormalFieldType::_set(const std::string& name) {
     QEL_THROW(CDBException<14>, "CDBFormalFieldType::_set",
               CMessage("Cannot deserialize field type '%1'.") << name,
               CMessage("No such field type."));
-}
-
-std::string CDBFormalFieldType::nameOf(int32_t code) {
-    const std::string* name = nameOfCode(code);
-    return name != nullptr ? *name : std::string();
 }
 
 } // namespace qel

@@ -5,6 +5,8 @@
 
 namespace qel {
 
+class CDBFieldType;
+
 /// A column or argument type as people write it in spec files and stored queries ("long",
 /// "ip", "hex_store"), held as the field-type code of CDBFieldType.
 class CDBFormalFieldType {
@@ -12,6 +14,8 @@ public:
     /// The code of the formal name; an unknown name throws CDBException<14>.
     explicit CDBFormalFieldType(const std::string& name);
     explicit CDBFormalFieldType(const char* name);
+    /// The code of the field type, unchecked.
+    explicit CDBFormalFieldType(const CDBFieldType& type);
     CDBFormalFieldType(const CDBFormalFieldType&) = default;
     CDBFormalFieldType& operator=(const CDBFormalFieldType&) = default;
 
@@ -22,9 +26,6 @@ public:
     /// Sets the code from an exact formal name; an unknown name throws CDBException<14> and
     /// keeps the code.
     void _set(const std::string& name);
-
-    /// The formal name of a code, as string gives it.
-    static std::string nameOf(int32_t code);
 
 private:
     int32_t _code = 0;

@@ -142,21 +142,9 @@ class AccessorKeys : public qel::test::EngineFixture {
 protected:
     /// The table's current statement shows the key field with the value.
     CDBAccessorI* tableWithKeyField(const std::string& value) {
-        CDBAccessorI* accessor = registeredTable("T");
-        qel::CDBTableInterface* table = accessor->tableProxy()->table();
-        qel::CDBTagSpec select;
-        select.setStatement("SELECT MAX(ALL PK) FROM <<TABLE>>");
-        table->create("MAX", select);
-        auto* statement = static_cast<qel::test::MemoryStatement*>(table->findStmnt("MAX"));
         field = std::make_unique<qel::test::MemoryField>(&engine, "PK", CDBFieldType::dbTypeLong(),
                                                          value);
-        statement->fieldSet.set("PK", field.get());
-        qel::CDBTransParam param;
-        param.setType(1);
-        param.setExplicit(true);
-        param.setStatement(1, "MAX");
-        accessor->tableProxy()->createTransaction(param);
-        return accessor;
+        return tableShowing("T", {field.get()});
     }
     std::unique_ptr<qel::test::MemoryField> field;
 };

@@ -188,22 +188,8 @@ TEST(CDBFieldInterface, ValueStoresMakeTheirDataObjectOnce) {
 
 class RecordAccess : public TransactionVisitor {
 protected:
-    /// The table's current statement shows these fields.
-    qel::CDBDataPtr dataWith(std::vector<MemoryField*> fields) {
-        qel::CDBAccessorI* accessor = registeredTable("T");
-        qel::CDBTableInterface* table = accessor->tableProxy()->table();
-        qel::CDBTagSpec select;
-        select.setStatement("SELECT * FROM <<TABLE>>");
-        table->create("ALL", select);
-        auto* statement = static_cast<qel::test::MemoryStatement*>(table->findStmnt("ALL"));
-        for (MemoryField* f : fields)
-            statement->fieldSet.set(f->name(), f);
-        qel::CDBTransParam param;
-        param.setType(1);
-        param.setExplicit(true);
-        param.setStatement(1, "ALL");
-        accessor->tableProxy()->createTransaction(param);
-        return qel::CDBDataPtr(accessor, true, nullptr);
+    qel::CDBDataPtr dataWith(const std::vector<MemoryField*>& fields) {
+        return qel::CDBDataPtr(tableShowing("T", fields), true, nullptr);
     }
 };
 

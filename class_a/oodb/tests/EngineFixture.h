@@ -6,6 +6,8 @@
 #include "class_a/oodb/CDBController.h"
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb/CDBTableInterfaceProxy.h"
+#include "class_a/oodb/CDBTagSpec.h"
+#include "class_a/oodb/CDBTransParam.h"
 #include "class_a/oodb/tests/MemoryEngine.h"
 
 #include <memory>
@@ -71,6 +73,24 @@ protected:
         CDBAccessorI* accessor = controller.accessor(name);
         accessor->registerThread(fields, session != nullptr ? session : this->session());
         _registered.push_back(accessor);
+        return accessor;
+    }
+    /// The calling thread registered on the table, in a transaction whose current statement
+    /// shows the fields.
+    CDBAccessorI* tableShowing(const std::string& name, const std::vector<MemoryField*>& fields) {
+        CDBAccessorI* accessor = registeredTable(name);
+        CDBTableInterface* table = accessor->tableProxy()->table();
+        CDBTagSpec select;
+        select.setStatement("SELECT * FROM <<TABLE>>");
+        table->create("ALL", select);
+        auto* statement = static_cast<MemoryStatement*>(table->findStmnt("ALL"));
+        for (MemoryField* field : fields)
+            statement->fieldSet.set(field->name(), field);
+        CDBTransParam param;
+        param.setType(1);
+        param.setExplicit(true);
+        param.setStatement(1, "ALL");
+        accessor->tableProxy()->createTransaction(param);
         return accessor;
     }
     CDBBaseSession* session() { return thread->session.get(); }

@@ -10,6 +10,11 @@
 
 #include <cstring>
 
+// The embedded engine keeps ICU's caches until the process ends; they are not the tests' leaks.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libicuuc.so\nleak:libicui18n.so\nleak:libEngine12.so\n";
+}
+
 namespace qel::test {
 
 namespace {
@@ -45,8 +50,11 @@ struct FirebirdProbe::Impl {
             if (check.getState() & Firebird::IStatus::STATE_ERRORS)
                 attachment->release();
         }
-        if (provider != nullptr)
+        if (provider != nullptr) {
+            Firebird::CheckStatusWrapper check(status);
+            provider->shutdown(&check, 0, fb_shutrsn_app_stopped);
             provider->release();
+        }
         if (status != nullptr)
             status->dispose();
         // The library stays loaded: the engine's threads may still run.
