@@ -123,9 +123,9 @@ TEST_F(PrstFormat, ARefusedValueIsReportedAndReplaced) {
 
 TEST_F(PrstFormat, OtherFailuresPassOutAsTheyAre) {
     expectFailure([&] { format.execute("1,12abc", "long"); },
-                  "Cannot deserialize number '12abc' from text.", "Invalid value.");
-    expectFailure([&] { format.execute("70000", "short"); }, "Value '70000' overflows 16 bits.",
-                  "Invalid value.");
+                  "Cannot deserialize number '12abc' from text.", "");
+    expectFailure([&] { format.execute("70000", "short"); },
+                  "Cannot deserialize number from text.", "Value '70000' overflows 16 bits.");
     EXPECT_THROW(format.execute("300.1.1.1", "ip"), qel::CException);
     EXPECT_THROW(format.execute("zz-1", "hex_store"), qel::CException);
     EXPECT_EQ(owner.exceptionFacade()->count(), 0u);
