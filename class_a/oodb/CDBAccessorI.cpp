@@ -19,6 +19,8 @@
 
 #include <ace/Reactor.h>
 
+#include <limits>
+
 namespace qel {
 
 namespace {
@@ -190,12 +192,18 @@ int32_t CDBAccessorI::nextKey(const std::string& fieldName) {
             return -1;
         CDBTableInterfaceProxy* proxy = tableProxy();
         CDBFieldInterface* field = proxy->field(fieldName);
-        _keyCounter = field != nullptr ? static_cast<int32_t>(field->intValue()) : 0;
+        const int64_t largest = field != nullptr ? field->intValue() : 0;
         const int32_t stored = readKeyCounter(proxy->name(), flag);
-        if (_keyCounter < stored) {
+        // Keys are 32-bit: a table whose largest key leaves no next one gets none.
+        if (largest < std::numeric_limits<int32_t>::min() ||
+            (largest >= std::numeric_limits<int32_t>::max() && largest >= stored))
+            QEL_THROW(CDBException<14>, "CDBAccessorI::nextKey",
+                      CMessage("Unable to allocate a key for table '%1'.") << _name,
+                      CMessage("The key range is exhausted."));
+        if (largest < stored) {
             _keyCounter = stored;
         } else {
-            ++_keyCounter;
+            _keyCounter = static_cast<int32_t>(largest + 1);
             writeKeyCounter(proxy->name(), static_cast<uint32_t>(_keyCounter), flag);
         }
         if (flag) {

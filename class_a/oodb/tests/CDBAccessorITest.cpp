@@ -1,11 +1,13 @@
 // class_a/oodb/tests/CDBAccessorITest.cpp
 #include "class_a/oodb/CDBAccessorI.h"
+#include "class_a/oodb/CDBDataPtr.h"
 #include "class_a/oodb/CDBException.h"
 #include "class_a/oodb/CDBPrototypeMgr.h"
 #include "class_a/oodb/CDBTagSpec.h"
 #include "class_a/oodb/CDBTransParam.h"
 #include "class_a/oodb/tests/EngineFixture.h"
 #include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -181,6 +184,73 @@ TEST_F(AccessorKeys, AnUpdateThatOpenedATransactionEndsIt) {
     EXPECT_TRUE(engine.called("table.beforeCommit"));
     EXPECT_TRUE(engine.called("transaction.end"));
     EXPECT_FALSE(accessor->tableProxy()->hasTransaction());
+}
+
+TEST_F(AccessorKeys, AKeyRangeWithoutANextKeyIsRefused) {
+    for (const char* largest : {"2147483647", "2147483648", "-2147483649"}) {
+        SCOPED_TRACE(largest);
+        CDBAccessorI* accessor = tableWithKeyField(largest);
+        engine.storedKeyCounter = 10;
+        expectFailure<CDBException<14>>([&] { accessor->nextKey("PK"); },
+                                        "Unable to allocate a key for table 'T'.",
+                                        "The key range is exhausted.");
+        EXPECT_FALSE(engine.called("accessor.writeKeyCounter -2147483648"));
+        accessor->unregisterThread();
+    }
+}
+
+TEST_F(AccessorKeys, SetKeyStoresWithoutTheKeyLock) {
+    CDBAccessorI* accessor = tableWithKeyField("1");
+    accessor->setKey(77);
+    EXPECT_EQ(engine.storedKeyCounter, 77);
+    engine.hasKeyCounter = false;
+    accessor->setKey(78);
+    EXPECT_EQ(engine.storedKeyCounter, 77);
+}
+
+TEST_F(AccessorI, OpensAnExistingTableOrCreatesAMissingOneOnce) {
+    qel::test::TemporaryFolder folder("qel-oodb");
+    std::ofstream(folder.path("there.dbf")) << "x";
+    controller.registerThreadPrototypeMgr(new qel::CDBPrototypeMgr(session()));
+    CDBAccessorI* there = controller.accessor(folder.path("there"));
+    there->openOrCreate(folder.path("there"), threeColumns(), 0);
+    EXPECT_TRUE(engine.called("accessor.openTable"));
+    EXPECT_FALSE(engine.called("accessor.createTable"));
+    EXPECT_TRUE(there->isOpen());
+    CDBAccessorI* missing = controller.accessor(folder.path("missing"));
+    missing->openOrCreate(folder.path("missing"), threeColumns(), 0);
+    EXPECT_TRUE(engine.called("accessor.createTable"));
+    engine.calls.clear();
+    missing->openOrCreate(folder.path("missing"), threeColumns(), 0);
+    missing->reopen();
+    EXPECT_TRUE(engine.calls.empty());
+    controller.deleteThreadPrototypeMgr();
+
+    CDBAccessorI* described = controller.accessor("D");
+    described->reopen();
+    EXPECT_TRUE(engine.called("accessor.openTable"));
+    EXPECT_TRUE(described->isOpen());
+}
+
+TEST_F(AccessorI, CountsSwapsAndComparesTables) {
+    CDBAccessorI* a = registeredTable("A");
+    CDBAccessorI* b = registeredTable("B");
+    EXPECT_EQ(a->countDown(), 2147483646);
+    EXPECT_EQ(a->countDown(), 2147483645);
+    qel::CDBDataPtr first(a, true, nullptr), second(b, true, nullptr);
+    EXPECT_TRUE(first.sameTables(second)); // the same fields
+    a->setMark(true);
+    EXPECT_FALSE(a->isFree());
+    a->swap(*b);
+    EXPECT_EQ(a->name(), "B");
+    EXPECT_TRUE(b->isFree() == false);
+    a->swap(*b);
+    EXPECT_EQ(a->name(), "A");
+    a->clearMark();
+    EXPECT_TRUE(a->isFree());
+    EXPECT_TRUE(a->isPrecompiled("NONE") == false);
+    a->tableProxy()->table()->create("ONE", qel::CDBTagSpec());
+    EXPECT_TRUE(a->isPrecompiled("ONE"));
 }
 
 class AccessorLock : public qel::test::EngineFixture {};

@@ -1,9 +1,9 @@
 // class_a/oodb_persistence/tests/CPrstFormatTest.cpp
+#include "class_a/oodb_persistence/CPrstFormat.h"
 #include "class_a/ace_ext/tests/TaskTestSupport.h"
 #include "class_a/oodb/CDBException.h"
 #include "class_a/oodb/tests/FirebirdProbe.h"
 #include "class_a/oodb_persistence/CPrstException.h"
-#include "class_a/oodb_persistence/CPrstFormat.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_a/standard/tests/TemporaryFolder.h"
 
@@ -73,10 +73,10 @@ TEST_F(PrstFormat, FormatsEveryTypeAndDoublesQuotes) {
 }
 
 TEST_F(PrstFormat, TypesWithoutAFormatAreRefusedWithTheAvailableOnes) {
-    auto e = expectFailure<CPrstException<15>>(
-        [&] { format.execute("x", "text_blob"); },
-        "Unable to format value 'x' of type 'text_blob'.",
-        std::string("Illegal type. Available types are: '") + kAvailable + "'.");
+    auto e = expectFailure<CPrstException<15>>([&] { format.execute("x", "text_blob"); },
+                                               "Unable to format value 'x' of type 'text_blob'.",
+                                               std::string("Illegal type. Available types are: '") +
+                                                   kAvailable + "'.");
     EXPECT_EQ(e.method(), "CPrstFormat::execute");
     EXPECT_EQ(e.module(), "oodb_persistence");
     EXPECT_EQ(e.severity(), qel::CException::Error);
@@ -109,11 +109,10 @@ TEST_F(PrstFormat, ARefusedValueIsReportedAndReplaced) {
         SCOPED_TRACE(r.value);
         CExceptionFacade* facade = owner.exceptionFacade();
         facade->clear();
-        expectFailure<CPrstException<15>>(
-            [&] { format.execute(r.value, r.type); },
-            std::string("Unable to translate value '") + r.value + "' to required type '" +
-                r.type + "'.",
-            "Illegal value.");
+        expectFailure<CPrstException<15>>([&] { format.execute(r.value, r.type); },
+                                          std::string("Unable to translate value '") + r.value +
+                                              "' to required type '" + r.type + "'.",
+                                          "Illegal value.");
         ASSERT_EQ(facade->count(), 1u);
         EXPECT_EQ(facade->inner().message().text(), r.reported);
         EXPECT_EQ(facade->inner().reason().text(), "Invalid value.");
@@ -124,8 +123,8 @@ TEST_F(PrstFormat, ARefusedValueIsReportedAndReplaced) {
 TEST_F(PrstFormat, OtherFailuresPassOutAsTheyAre) {
     expectFailure([&] { format.execute("1,12abc", "long"); },
                   "Cannot deserialize number '12abc' from text.", "");
-    expectFailure([&] { format.execute("70000", "short"); },
-                  "Cannot deserialize number from text.", "Value '70000' overflows 16 bits.");
+    expectFailure([&] { format.execute("70000", "short"); }, "Cannot deserialize number from text.",
+                  "Value '70000' overflows 16 bits.");
     EXPECT_THROW(format.execute("300.1.1.1", "ip"), qel::CException);
     EXPECT_THROW(format.execute("zz-1", "hex_store"), qel::CException);
     EXPECT_EQ(owner.exceptionFacade()->count(), 0u);
@@ -135,8 +134,8 @@ TEST_F(PrstFormat, AQuotedLiteralEqualsTheSameValueBoundInFirebird) {
     qel::test::TemporaryFolder folder("qel-prst");
     qel::test::FirebirdProbe firebird(folder.path() + "/formats.fdb");
     ASSERT_TRUE(firebird.available()) << firebird.error();
-    for (const char* value : {"'", "''", "--", "a'; DROP TABLE T; --", "x' OR '1'='1",
-                              "/* c */", "\\'", ""}) {
+    for (const char* value :
+         {"'", "''", "--", "a'; DROP TABLE T; --", "x' OR '1'='1", "/* c */", "\\'", ""}) {
         SCOPED_TRACE(value);
         const std::string literal = "'" + format.execute(value, "string") + "'";
         EXPECT_EQ(firebird.countRows("SELECT 1 FROM RDB$DATABASE WHERE " + literal +
