@@ -9,6 +9,7 @@
 #include "class_a/oodb/CDBEnginePrototype.h"
 #include "class_a/oodb/CDBException.h"
 #include "class_a/oodb/CDBFieldInterface.h"
+#include "class_a/oodb/CDBFieldSet.h"
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb/CDBLargeBlobMap.h"
 #include "class_a/oodb/CDBResultClone.h"
@@ -98,15 +99,17 @@ bool CDBRecordAccess::read(CDBResultClone& record, CDBDataPtr& dataPointer) {
     CDBTableInterfaceProxy* proxy = dataPointer.tableProxy();
     if (proxy == nullptr)
         return false;
-    for (auto it = proxy->fieldsBegin(), end = proxy->fieldsEnd(); it != end; ++it) {
-        CDBFieldInterface* field = it->second;
-        if (field == nullptr || !field->isReadable())
-            continue;
-        const std::string& column = field->name().empty() ? it->first : field->name();
-        if (field->type() != CDBFieldType::BinaryBlob)
-            put(record, column, field->columnText());
-        else if (CDBLargeBlobMap* blobs = record.largeBlobs())
-            field->setBlob((*blobs)[column]);
+    // One field set for the whole row: its positions are not mixed with another's.
+    if (CDBFieldSet* fields = proxy->fields()) {
+        for (const auto& [key, field] : *fields) {
+            if (field == nullptr || !field->isReadable())
+                continue;
+            const std::string& column = field->name().empty() ? key : field->name();
+            if (field->type() != CDBFieldType::BinaryBlob)
+                put(record, column, field->columnText());
+            else if (CDBLargeBlobMap* blobs = record.largeBlobs())
+                field->setBlob((*blobs)[column]);
+        }
     }
     record.setModified(false);
     record.setLoaded(true);

@@ -263,6 +263,37 @@ TEST_F(RecordAccess, AnEngineFieldFailureIsReportedAndThrownOn) {
     owner.exceptionFacade()->clear();
 }
 
+TEST_F(RecordAccess, BlobColumnsTravelThroughTheRecordsBlobMap) {
+    struct BlobField : MemoryField {
+        using MemoryField::MemoryField;
+        void setBlob(qel::CDBLargeBlobPtr blob) override { filled = blob.get(); }
+        qel::CDBLargeBlob* filled = nullptr;
+    } data(&engine, "DATA", CDBFieldType::dbTypeBinaryBlob(), "bytes");
+    struct Writing : qel::test::MemoryBlob {
+        void writeToField(CDBFieldInterface& field) override { into = &field; }
+        CDBFieldInterface* into = nullptr;
+    };
+    qel::CDBDataPtr ptr = dataWith({&data});
+    CDBResultClone plain(&prototype, true, nullptr);
+    EXPECT_TRUE(CDBRecordAccess::read(plain, ptr)); // no blob map: the column is skipped
+    EXPECT_FALSE(plain.exists("DATA"));
+
+    auto blobs = std::make_unique<qel::test::MemoryBlobMap>();
+    auto* blob = new Writing();
+    blobs->set("DATA", blob);
+    CDBResultClone record(&prototype, true, std::move(blobs));
+    EXPECT_TRUE(CDBRecordAccess::read(record, ptr));
+    EXPECT_EQ(data.filled, blob);
+    EXPECT_FALSE(record.exists("DATA")); // the bytes never go into the string map
+    EXPECT_TRUE(CDBRecordAccess::write(record, ptr));
+    EXPECT_EQ(blob->into, &data);
+
+    CDBResultClone without(&prototype, true, std::make_unique<qel::test::MemoryBlobMap>());
+    expectFailure<CDBException<1>>([&] { CDBRecordAccess::read(without, ptr); },
+                                   "Unable to find blob at column 'DATA'.",
+                                   "Field is not defined as a binary blob.");
+}
+
 TEST_F(RecordAccess, PutFieldTrimsAsItsNumberSays) {
     CDBResultClone record(&prototype, true, nullptr);
     MemoryField first(&engine, "A", CDBFieldType::dbTypeString(), "text\n  ");
