@@ -25,7 +25,7 @@ public:
             return;
         bool last = false;
         {
-            CGuard<CNRMutex> guard(_controller->_accessorsLock);
+            std::lock_guard<std::mutex> guard(_controller->_holdsLock);
             last = _controller->_releaseHold(_proxy);
         }
         if (last) {
@@ -53,11 +53,17 @@ CDBController::CDBController(CMasterController* owner)
     : _abstractFactory(std::make_unique<CDBAbstractFactoryFacade>(this)), _owner(owner) {}
 
 CDBController::~CDBController() {
+    // Destroyed outside the lock: their per-thread tables wait for threads that end, and an
+    // ending thread may be giving up its proxy hold.
+    std::map<std::string, std::unique_ptr<CDBAccessorI>> accessors;
+    std::unique_ptr<CDBAbstractFactoryFacade> factory;
     {
         CGuard<CNRMutex> guard(_accessorsLock);
-        _accessors.clear();
-        _abstractFactory.reset();
+        accessors.swap(_accessors);
+        factory = std::move(_abstractFactory);
     }
+    accessors.clear();
+    factory.reset();
     // The proxies themselves stay with the threads that did not give them up.
     while (ThreadProxy* hold = _databaseProxies.pop()) {
         hold->disarm();
@@ -131,7 +137,7 @@ int32_t CDBController::openDatabase(intptr_t first, void* second, uint32_t third
                   CMessage("The database implementation made no proxy."));
     {
         auto hold = std::make_unique<ThreadProxy>(this, proxy.get());
-        CGuard<CNRMutex> guard(_accessorsLock);
+        std::lock_guard<std::mutex> guard(_holdsLock);
         _databaseProxies.insert(hold.get());
         hold.release()->arm();
         _holds[proxy.get()] = 1;
@@ -144,7 +150,7 @@ int32_t CDBController::openDatabase(intptr_t first, void* second, uint32_t third
     } catch (...) {
         bool last = false;
         {
-            CGuard<CNRMutex> guard(_accessorsLock);
+            std::lock_guard<std::mutex> guard(_holdsLock);
             last = _dropThreadEntry() != nullptr;
         }
         if (last)
@@ -154,7 +160,7 @@ int32_t CDBController::openDatabase(intptr_t first, void* second, uint32_t third
 }
 
 void CDBController::registerSharedProxyForThread() {
-    CGuard<CNRMutex> guard(_accessorsLock);
+    std::lock_guard<std::mutex> guard(_holdsLock);
     if (_sharedProxy == nullptr)
         QEL_THROW(CDBException<13>, "CDBController::registerSharedProxyForThread",
                   CMessage("Unable to share a database connection."),
@@ -168,7 +174,7 @@ void CDBController::registerSharedProxyForThread() {
 CDBDatabaseProxyI* CDBController::closeThreadDatabaseProxy() {
     CDBDatabaseProxyI* last = nullptr;
     {
-        CGuard<CNRMutex> guard(_accessorsLock);
+        std::lock_guard<std::mutex> guard(_holdsLock);
         last = _dropThreadEntry();
     }
     if (last != nullptr)
@@ -181,7 +187,7 @@ CDBDatabaseProxyI* CDBController::removeThreadDatabaseProxy() {
 }
 
 bool CDBController::hasSharedProxy() const {
-    CGuard<CNRMutex> guard(_accessorsLock);
+    std::lock_guard<std::mutex> guard(_holdsLock);
     return _sharedProxy != nullptr;
 }
 

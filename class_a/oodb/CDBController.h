@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class CMasterController;
@@ -24,8 +25,10 @@ class CDBPrototypeMgr;
 /// database access lock, and logs through its owner's logger.
 ///
 /// A database proxy opened as shared may be taken by further threads; each thread's entry
-/// holds it, and the proxy is closed only when the last entry is given up. Lock order: the
-/// accessor lock before the lock of a per-thread table.
+/// holds it, and the proxy is closed only when the last entry is given up. The accessor lock
+/// guards the accessors; the hold lock guards the holds and is taken before the lock of the
+/// per-thread proxy table. A thread that ends takes only the hold lock, so that no lock taken
+/// while tables are made or destroyed waits for an ending thread.
 class CDBController {
 public:
     /// The owner (not owned, may be null) gives the logger and the exception facades.
@@ -83,10 +86,10 @@ public:
 private:
     friend class ThreadProxy;
 
-    // With the accessor lock held: the calling thread's entry goes; the proxy when nobody
-    // holds it any more.
+    // With the hold lock held: the calling thread's entry goes; the proxy when nobody holds it
+    // any more.
     CDBDatabaseProxyI* _dropThreadEntry();
-    // With the accessor lock held: one hold less; true when it was the last.
+    // With the hold lock held: one hold less; true when it was the last.
     bool _releaseHold(CDBDatabaseProxyI* proxy);
 
     std::unique_ptr<CDBAbstractFactoryFacade> _abstractFactory;
@@ -96,7 +99,8 @@ private:
     CDBAccessLock _accessLock;
     CMultiPtr<CDBPrototypeMgr*, CNRMutex> _prototypeManagers;
     CMultiPtr<ThreadProxy*, CNRMutex> _databaseProxies;
-    // Threads holding each proxy, under the accessor lock.
+    mutable std::mutex _holdsLock;
+    // Threads holding each proxy, and the shared proxy, under the hold lock.
     std::map<CDBDatabaseProxyI*, int32_t> _holds;
     CDBDatabaseProxyI* _sharedProxy = nullptr;
     std::string _name;
