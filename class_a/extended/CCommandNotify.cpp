@@ -99,7 +99,7 @@ void CCommandNotify::_drop(CommandPtr* raw) {
     std::unique_ptr<CommandPtr> copy(raw);
     try {
         if (copy->get() != nullptr && !copy->unique())
-            copy->get()->complete();
+            copy->get()->completeDropped();
         copy.reset();
     } catch (...) {
         _reportCaught("CCommandNotify::drain", nullptr);

@@ -34,7 +34,7 @@ public:
 private:
     void _log(const CMessage& message);
     /// Frees the queue's copy of a command that will not run: a command nobody else holds goes
-    /// with it (its result then fails), one still held elsewhere is completed.
+    /// with it (its result then fails), one still held elsewhere completes as dropped.
     void _drop(CommandPtr* copy);
     void _reportCaught(const char* method, const void* object);
 

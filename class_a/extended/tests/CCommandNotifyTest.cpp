@@ -241,6 +241,29 @@ TEST_F(CCommandNotifyTest, CloseFailsQueuedCommandsAndRefusesMore) {
     EXPECT_TRUE(logged().empty());
 }
 
+TEST_F(CCommandNotifyTest, DroppedCommandThatItsSenderStillHoldsFailsItsResultWithTheDrop) {
+    // Both ways out unexecuted: discarded as undeliverable, then left queued at close.
+    const uint32_t other = qel::platform::currentThreadNumber() + 1000;
+    for (bool atClose : {false, true}) {
+        CExtAsyncResult<int64_t> result(new int64_t(0), &controller);
+        CommandPtr held(
+            new ResultCommand(result, [](int32_t) { return int64_t{1}; }, "cmd-test-held"));
+        if (!atClose)
+            held->setTarget(other, 1);
+        send(held);
+        if (atClose)
+            channel.close();
+        else
+            channel.handle_input();
+        ASSERT_EQ(result.wait(), 0) << atClose;
+        EXPECT_FALSE(result.succeeded()) << atClose;
+        expectFailure([&] { result.throwIfFailed(nullptr); },
+                      "Command 'cmd-test-held' was dropped without being executed.",
+                      "Command not executed.");
+        EXPECT_TRUE(held.unique()) << atClose;
+    }
+}
+
 struct Counted {
     static inline std::atomic<int> alive{0};
     Counted() { ++alive; }
