@@ -25,31 +25,72 @@ CCommandNotify::~CCommandNotify() {
 }
 
 int CCommandNotify::handle_input(ACE_HANDLE) {
-    Item item = 0;
-    if (!_peek(item))
-        return 0;
+    // A command may run a nested loop that comes back here: only an outer call reuses _spare.
+    std::vector<Item> batch;
+    batch.swap(_spare);
+    size_t next = 0;
+    try {
+        _takeAll(batch);
+        while (next < batch.size() && !_task()->stopping())
+            if (!_deliver(batch[next], next))
+                break;
+    } catch (...) {
+        _returnRest(batch, next);
+        throw;
+    }
+    _returnRest(batch, next);
+    batch.clear();
+    if (batch.capacity() > _spare.capacity())
+        batch.swap(_spare);
+    return 0;
+}
+
+bool CCommandNotify::_deliver(Item item, size_t& next) {
     if (item == 0) {
-        _readData();
-        return 0;
+        _consumed(next);
+        return true;
     }
     auto* copy = reinterpret_cast<CommandPtr*>(item);
     CAsyncCommand* command = copy->get();
     ACE_Event_Handler* handler = static_cast<CICommandQueueTaskHandler*>(this);
     // An empty pointer cannot be asked anything; the executor logs it.
     if (command == nullptr || command->acceptHere()) {
-        _readData();
-        if (command == nullptr || command->isImmediate() || !_task()->claimCommand(handler, item))
+        // A claim that throws leaves the item queued.
+        const bool run = command == nullptr || command->isImmediate() ||
+                         !_task()->claimCommand(handler, item);
+        _consumed(next);
+        if (run)
             execute(item);
-        return 0;
+        return true;
     }
     if (_task()->claimCommand(handler, item))
-        return 0;
-    _log(CMessage("Task '%1' is discarding targeted command '%2' because synchronous execution "
-                  "would cause a deadlock. Please contact technical support.")
-         << _task()->name() << command->name());
-    _readData();
+        return false;
+    _consumed(next);
+    try {
+        _log(CMessage("Task '%1' is discarding targeted command '%2' because synchronous "
+                      "execution would cause a deadlock. Please contact technical support.")
+             << _task()->name() << command->name());
+    } catch (...) {
+        _drop(copy);
+        throw;
+    }
     _drop(copy);
-    return 0;
+    return true;
+}
+
+void CCommandNotify::_consumed(size_t& next) {
+    ++next;
+    _releaseTaken();
+}
+
+void CCommandNotify::_returnRest(std::vector<Item>& batch, size_t from) {
+    if (from >= batch.size())
+        return;
+    if (_putBack(batch.data() + from, batch.size() - from))
+        return;
+    for (size_t i = from; i < batch.size(); ++i)
+        if (batch[i] != 0)
+            _drop(reinterpret_cast<CommandPtr*>(batch[i]));
 }
 
 void CCommandNotify::execute(Item item) {
@@ -86,12 +127,13 @@ void CCommandNotify::execute(Item item) {
 }
 
 bool CCommandNotify::drain() {
-    Item item = 0;
-    while (_peek(item)) {
-        _readData();
-        if (item != 0)
-            _drop(reinterpret_cast<CommandPtr*>(item));
-    }
+    std::vector<Item> batch;
+    while (_takeAll(batch) > 0)
+        for (const Item item : batch) {
+            _releaseTaken();
+            if (item != 0)
+                _drop(reinterpret_cast<CommandPtr*>(item));
+        }
     return false;
 }
 

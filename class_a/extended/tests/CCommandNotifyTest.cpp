@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,8 @@ public:
     std::string name() const override { return "fake-task"; }
     bool claimCommand(ACE_Event_Handler* handler, Item item) override {
         ++claimAsked;
+        if (claimThrows)
+            throw std::runtime_error("claim failed");
         if (!claim)
             return false;
         claimedBy = handler;
@@ -39,8 +42,11 @@ public:
         return true;
     }
     int threadIndex() override { return 5; }
+    bool stopping() const override { return stop; }
 
     bool claim = false;
+    bool claimThrows = false;
+    bool stop = false;
     int claimAsked = 0;
     ACE_Event_Handler* claimedBy = nullptr;
     std::vector<std::unique_ptr<CommandPtr>> claimed; // the task owns what it claims
@@ -86,12 +92,10 @@ TEST_F(CCommandNotifyTest, CommandRunsWithTheTaskThreadIndexAndItsCopyIsFreed) {
     send(counting());
     EXPECT_FALSE(command.unique());
     EXPECT_EQ(channel.handle_input(), 0);
-    EXPECT_EQ(executed, std::vector<int32_t>{5});
-    EXPECT_EQ(completed, 1);
-    EXPECT_TRUE(command.unique());    // the channel's copy is gone
-    EXPECT_EQ(channel.pending(), 1u); // one item per call
-    channel.handle_input();
+    EXPECT_EQ(executed, (std::vector<int32_t>{5, 5})); // every waiting item in one call
     EXPECT_EQ(completed, 2);
+    EXPECT_TRUE(command.unique()); // the channel's copy is gone
+    EXPECT_EQ(channel.pending(), 0u);
     EXPECT_EQ(task.claimAsked, 2);
     EXPECT_TRUE(logged().empty());
 }
@@ -211,6 +215,82 @@ TEST_F(CCommandNotifyTest, BouncedCommandThatTheTaskClaimsStaysQueued) {
     EXPECT_EQ(command->remainingPasses(), 4);
     EXPECT_TRUE(logged().empty());
     task.claimed[0].release(); // still the channel's: it is in the queue
+}
+
+TEST_F(CCommandNotifyTest, BatchEndsEarlyAndKeepsTheRestQueuedInOrder) {
+    // The second of four commands ends the batch: by stopping the task, by bouncing (claimed,
+    // so it stays at the front), or by a claim that throws out of the call. The rest stay
+    // queued and run in order on the next call, before what was sent meanwhile.
+    enum Ending { Stops, Bounces, Throws };
+    const uint32_t here = qel::platform::currentThreadNumber();
+    for (Ending how : {Stops, Bounces, Throws}) {
+        SCOPED_TRACE(how);
+        std::vector<std::string> ran;
+        // Only the second one is ever offered to the task.
+        auto named = [&](const std::string& name, std::function<void()> also = {},
+                         bool immediate = true) {
+            return CommandPtr(new FunctionCommand(
+                [&ran, name, also](int32_t) {
+                    ran.push_back(name);
+                    if (also)
+                        also();
+                },
+                {}, name, immediate));
+        };
+        send(named("cmd-test-1"));
+        CommandPtr second = named("cmd-test-2", [&] { task.stop = how == Stops; }, false);
+        if (how != Stops)
+            second->setTarget(here + 1000, 5);
+        task.claim = how == Bounces;
+        task.claimThrows = how == Throws;
+        send(second);
+        send(named("cmd-test-3", [&] { send(named("cmd-test-5")); }));
+        send(named("cmd-test-4"));
+        if (how == Throws)
+            EXPECT_THROW(channel.handle_input(), std::runtime_error);
+        else
+            channel.handle_input();
+        const std::vector<std::string> before =
+            how == Stops ? std::vector<std::string>{"cmd-test-1", "cmd-test-2"}
+                         : std::vector<std::string>{"cmd-test-1"};
+        EXPECT_EQ(ran, before);
+        EXPECT_EQ(channel.pending(), how == Stops ? 2u : 3u);
+        if (how == Bounces) {
+            task.claimed[0].release(); // still the channel's: it is in the queue
+            task.claimed.clear();
+        }
+        task.stop = task.claim = task.claimThrows = false;
+        second->setTarget(here, 0);
+        channel.handle_input();
+        EXPECT_EQ(ran, (std::vector<std::string>{"cmd-test-1", "cmd-test-2", "cmd-test-3",
+                                                 "cmd-test-4"}));
+        channel.handle_input(); // sent during the batch: queued for the next call
+        EXPECT_EQ(ran.back(), "cmd-test-5");
+        EXPECT_EQ(channel.pending(), 0u);
+    }
+    EXPECT_TRUE(logged().empty());
+}
+
+TEST_F(CCommandNotifyTest, CommandsTakenInABatchCountAgainstTheCapacityUntilTheyRun) {
+    channel.setCapacity(3);
+    std::vector<std::string> refusals;
+    // While the first of three runs, two wait in the batch: one more fits, the next does not.
+    send(CommandPtr(new FunctionCommand([&](int32_t) {
+        send(counting("cmd-test-fits"));
+        try {
+            send(counting("cmd-test-refused"));
+        } catch (qel::CExNotifyFull& e) {
+            refusals.push_back(e.reason().text());
+        }
+    })));
+    send(counting());
+    send(counting());
+    channel.handle_input();
+    EXPECT_EQ(refusals, std::vector<std::string>{"Notification pipe overflow."});
+    EXPECT_EQ(executed.size(), 2u);
+    EXPECT_EQ(channel.pending(), 1u);
+    channel.handle_input();
+    EXPECT_EQ(executed.size(), 3u);
 }
 
 TEST_F(CCommandNotifyTest, CloseFailsQueuedCommandsAndRefusesMore) {
