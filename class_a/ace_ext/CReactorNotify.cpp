@@ -127,6 +127,10 @@ CReactorNotify::Item CReactorNotify::_readData() {
             if (_head == _queue.size()) {
                 _queue.clear();
                 _head = 0;
+            } else if (_head >= kCompactAfter && _head * 2 >= _queue.size()) {
+                // A queue that never empties drops its consumed front now and then.
+                _queue.erase(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(_head));
+                _head = 0;
             }
         }
     }

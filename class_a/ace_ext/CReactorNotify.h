@@ -86,6 +86,7 @@ private:
     // empties, so that neither end costs more than a step.
     std::vector<Item> _queue;
     size_t _head = 0;
+    static constexpr size_t kCompactAfter = 1024;
     std::atomic<size_t> _taken{0};
     std::atomic<int> _signalling{0}; // senders writing to the descriptor now
     size_t _capacity;

@@ -7,6 +7,7 @@
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CException.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -25,23 +26,21 @@ CCommandNotify::~CCommandNotify() {
 }
 
 int CCommandNotify::handle_input(ACE_HANDLE) {
-    // A command may run a nested loop that comes back here: only an outer call reuses _spare.
-    std::vector<Item> batch;
-    batch.swap(_spare);
-    size_t next = 0;
+    // The batch lives in the channel: a command that runs a nested loop goes on with the rest
+    // of it, in order, instead of overtaking it with what came later.
+    if (_next >= _batch.size()) {
+        _next = 0;
+        _takeAll(_batch);
+    }
     try {
-        _takeAll(batch);
-        while (next < batch.size() && !_task()->stopping())
-            if (!_deliver(batch[next], next))
+        while (_next < _batch.size() && !_task()->stopping())
+            if (!_deliver(_batch[_next], _next))
                 break;
     } catch (...) {
-        _returnRest(batch, next);
+        _returnRest();
         throw;
     }
-    _returnRest(batch, next);
-    batch.clear();
-    if (batch.capacity() > _spare.capacity())
-        batch.swap(_spare);
+    _returnRest();
     return 0;
 }
 
@@ -83,14 +82,17 @@ void CCommandNotify::_consumed(size_t& next) {
     _releaseTaken();
 }
 
-void CCommandNotify::_returnRest(std::vector<Item>& batch, size_t from) {
-    if (from >= batch.size())
+void CCommandNotify::_returnRest() {
+    std::vector<Item> rest;
+    if (_next < _batch.size())
+        rest.assign(_batch.begin() + static_cast<std::ptrdiff_t>(_next), _batch.end());
+    _batch.clear();
+    _next = 0;
+    if (rest.empty() || _putBack(rest.data(), rest.size()))
         return;
-    if (_putBack(batch.data() + from, batch.size() - from))
-        return;
-    for (size_t i = from; i < batch.size(); ++i)
-        if (batch[i] != 0)
-            _drop(reinterpret_cast<CommandPtr*>(batch[i]));
+    for (const Item item : rest)
+        if (item != 0)
+            _drop(reinterpret_cast<CommandPtr*>(item));
 }
 
 void CCommandNotify::execute(Item item) {

@@ -41,8 +41,9 @@ private:
     /// that the task claims).
     bool _deliver(Item item, size_t& next);
     void _consumed(size_t& next);
-    /// Returns the unworked rest of a batch to the queue, or drops it once the queue is closed.
-    void _returnRest(std::vector<Item>& batch, size_t from);
+    /// Ends the batch: its unworked rest goes back to the queue, or is dropped once the queue
+    /// is closed.
+    void _returnRest();
     void _log(const CMessage& message);
     /// Frees the queue's copy of a command that will not run: a command nobody else holds goes
     /// with it (its result then fails), one still held elsewhere completes as dropped.
@@ -50,7 +51,9 @@ private:
     void _reportCaught(const char* method, const void* object);
 
     CMasterController* _controller;
-    std::vector<Item> _spare; // a batch's storage, kept between wake-ups
+    // The batch being worked off (its storage kept between wake-ups) and its next item.
+    std::vector<Item> _batch;
+    size_t _next = 0;
 };
 
 } // namespace qel

@@ -145,6 +145,26 @@ TEST(CReactorNotify, TakenBatchKeepsItsPlaceInTheCountUntilEachItemIsReleased) {
     EXPECT_EQ(channel.pending(), 0u);
 }
 
+TEST(CReactorNotify, ChannelThatNeverEmptiesKeepsItsOrder) {
+    CSTReactor reactor;
+    CollectingNotify channel(100000);
+    channel.open(&reactor);
+    CReactorNotify::Item sent = 0;
+    CReactorNotify::Item expected = 0;
+    while (sent < 3000)
+        channel.notify(++sent);
+    for (int round = 0; round < 20000; ++round) {
+        ASSERT_EQ(channel.readData(), ++expected);
+        channel.notify(++sent);
+        if (round % 7 == 0) // now and then the consumer keeps up better
+            ASSERT_EQ(channel.readData(), ++expected);
+    }
+    EXPECT_EQ(channel.pending(), size_t(sent - expected));
+    while (channel.pending() > 0)
+        ASSERT_EQ(channel.readData(), ++expected);
+    EXPECT_EQ(expected, sent);
+}
+
 TEST(CReactorNotify, ReadingAnEmptyChannelFails) {
     CSTReactor reactor;
     CollectingNotify channel;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,6 +68,17 @@ protected:
         return CommandPtr(new FunctionCommand([this](int32_t index) { executed.push_back(index); },
                                               [this] { ++completed; }, name));
     }
+    /// Records its name in `ran` when it runs, then does `also`.
+    CommandPtr recording(const std::string& name, std::function<void()> also = {},
+                         bool immediate = false) {
+        return CommandPtr(new FunctionCommand(
+            [this, name, also](int32_t) {
+                ran.push_back(name);
+                if (also)
+                    also();
+            },
+            {}, name, immediate));
+    }
     std::vector<std::string> logged() { return controller.log.texts(); }
 
     TaskController controller;
@@ -74,6 +86,7 @@ protected:
     ACE_Select_Reactor reactor;
     qel::CCommandNotify channel;
     std::vector<int32_t> executed;
+    std::vector<std::string> ran;
     int completed = 0;
 };
 
@@ -225,20 +238,13 @@ TEST_F(CCommandNotifyTest, BatchEndsEarlyAndKeepsTheRestQueuedInOrder) {
     const uint32_t here = qel::platform::currentThreadNumber();
     for (Ending how : {Stops, Bounces, Throws}) {
         SCOPED_TRACE(how);
-        std::vector<std::string> ran;
+        ran.clear();
         // Only the second one is ever offered to the task.
-        auto named = [&](const std::string& name, std::function<void()> also = {},
-                         bool immediate = true) {
-            return CommandPtr(new FunctionCommand(
-                [&ran, name, also](int32_t) {
-                    ran.push_back(name);
-                    if (also)
-                        also();
-                },
-                {}, name, immediate));
+        auto named = [&](const std::string& name, std::function<void()> also = {}) {
+            return recording(name, std::move(also), true);
         };
         send(named("cmd-test-1"));
-        CommandPtr second = named("cmd-test-2", [&] { task.stop = how == Stops; }, false);
+        CommandPtr second = recording("cmd-test-2", [&] { task.stop = how == Stops; });
         if (how != Stops)
             second->setTarget(here + 1000, 5);
         task.claim = how == Bounces;
@@ -269,6 +275,20 @@ TEST_F(CCommandNotifyTest, BatchEndsEarlyAndKeepsTheRestQueuedInOrder) {
         EXPECT_EQ(channel.pending(), 0u);
     }
     EXPECT_TRUE(logged().empty());
+}
+
+TEST_F(CCommandNotifyTest, CommandThatRunsANestedLoopDoesNotLetLaterCommandsOvertake) {
+    // The first command sends a third one and then dispatches, as a loop inside it would.
+    send(recording("cmd-test-1", [&] {
+        send(recording("cmd-test-3"));
+        channel.handle_input();
+    }));
+    send(recording("cmd-test-2"));
+    channel.handle_input();
+    EXPECT_EQ(ran, (std::vector<std::string>{"cmd-test-1", "cmd-test-2"}));
+    EXPECT_EQ(channel.pending(), 1u); // the third waits for the next wake-up
+    channel.handle_input();
+    EXPECT_EQ(ran.back(), "cmd-test-3");
 }
 
 TEST_F(CCommandNotifyTest, CommandsTakenInABatchCountAgainstTheCapacityUntilTheyRun) {
