@@ -62,17 +62,20 @@ public:
                       CMessage("Failed to send command '%1' to task '%2'.")
                           << _nameOf(command) << this->taskName(),
                       CMessage("Task is not running."));
-        // The copy holds one reference while the item waits; whoever takes the item frees it.
-        auto copy = std::make_unique<CommandPtr>(command);
+        // The item holds one reference while it waits; whoever takes the item frees it.
+        const CReactorNotify::Item item = _channel->itemFor(command);
         try {
-            _channel->notify(reinterpret_cast<CReactorNotify::Item>(copy.get()));
+            _channel->notify(item);
         } catch (const CExNotifyFull&) {
+            _channel->discardItem(item);
             QEL_THROW(CExQueueFull, "CCommandQueueTask::sendCommand",
                       CMessage("Failed to send command '%1' to task '%2'.")
                           << _nameOf(command) << this->taskName(),
                       CMessage("Command queue overflow."));
+        } catch (...) {
+            _channel->discardItem(item);
+            throw;
         }
-        copy.release();
     }
     std::string name() const override { return this->taskName(); }
     bool stopping() const override { return CReactorTask<R>::stopping(); }

@@ -6,6 +6,7 @@
 #include "class_a/extended/CILogger.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CException.h"
+#include "platform/ThreadNumber.h"
 
 #include <cstddef>
 #include <memory>
@@ -23,6 +24,60 @@ CCommandNotify::~CCommandNotify() {
     } catch (...) {
         // A destructor has nobody to report to.
     }
+    for (CommandPtr* holder : _holders)
+        delete holder;
+    for (CommandPtr* holder : _returned)
+        delete holder;
+}
+
+CReactorNotify::Item CCommandNotify::itemFor(const CommandPtr& command) {
+    CommandPtr* holder = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(_holderMutex);
+        if (!_holders.empty()) {
+            holder = _holders.back();
+            _holders.pop_back();
+        }
+    }
+    if (holder == nullptr)
+        return reinterpret_cast<Item>(new CommandPtr(command));
+    *holder = command;
+    return reinterpret_cast<Item>(holder);
+}
+
+void CCommandNotify::discardItem(Item item) {
+    if (item != 0)
+        _free(reinterpret_cast<CommandPtr*>(item));
+}
+
+void CCommandNotify::_free(CommandPtr* holder) {
+    // Emptying the copy releases the command, which may delete it.
+    *holder = static_cast<CAsyncCommand*>(nullptr);
+    if (_batchThread.load(std::memory_order_relaxed) == platform::currentThreadNumber() &&
+        _returned.size() < kHolderLimit) {
+        _returned.push_back(holder);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(_holderMutex);
+        if (_holders.size() < kHolderLimit) {
+            _holders.push_back(holder);
+            return;
+        }
+    }
+    delete holder;
+}
+
+void CCommandNotify::_flushReturned() {
+    size_t kept = 0;
+    {
+        std::lock_guard<std::mutex> guard(_holderMutex);
+        while (kept < _returned.size() && _holders.size() < kHolderLimit)
+            _holders.push_back(_returned[kept++]);
+    }
+    for (size_t i = kept; i < _returned.size(); ++i)
+        delete _returned[i];
+    _returned.clear();
 }
 
 int CCommandNotify::handle_input(ACE_HANDLE) {
@@ -32,15 +87,22 @@ int CCommandNotify::handle_input(ACE_HANDLE) {
         _next = 0;
         _takeAll(_batch);
     }
+    const uint32_t outer = _batchThread.exchange(platform::currentThreadNumber());
     try {
         while (_next < _batch.size() && !_task()->stopping())
             if (!_deliver(_batch[_next], _next))
                 break;
     } catch (...) {
+        _batchThread.store(outer);
         _returnRest();
+        if (outer == 0)
+            _flushReturned();
         throw;
     }
+    _batchThread.store(outer);
     _returnRest();
+    if (outer == 0)
+        _flushReturned();
     return 0;
 }
 
@@ -100,7 +162,7 @@ void CCommandNotify::execute(Item item) {
         _log(CMessage("Task '%1' received an invalid command pointer.") << _task()->name());
         return;
     }
-    std::unique_ptr<CommandPtr> copy(reinterpret_cast<CommandPtr*>(item));
+    Holder copy(reinterpret_cast<CommandPtr*>(item), HolderFree{this});
     CAsyncCommand* command = copy->get();
     if (command == nullptr) {
         _log(CMessage("Task '%1' is expiring an unexecuted command in transit. Please contact "
@@ -140,7 +202,7 @@ bool CCommandNotify::drain() {
 }
 
 void CCommandNotify::_drop(CommandPtr* raw) {
-    std::unique_ptr<CommandPtr> copy(raw);
+    Holder copy(raw, HolderFree{this});
     try {
         if (copy->get() != nullptr && !copy->unique())
             copy->get()->completeDropped();

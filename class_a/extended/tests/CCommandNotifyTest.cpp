@@ -113,6 +113,27 @@ TEST_F(CCommandNotifyTest, CommandRunsWithTheTaskThreadIndexAndItsCopyIsFreed) {
     EXPECT_TRUE(logged().empty());
 }
 
+TEST_F(CCommandNotifyTest, CopiesOfFinishedCommandsAreReusedAndHoldNoCommandMeanwhile) {
+    CommandPtr first = counting("cmd-test-first");
+    const Item item = channel.itemFor(first);
+    EXPECT_FALSE(first.unique());
+    channel.notify(item);
+    channel.handle_input();
+    EXPECT_TRUE(first.unique()); // released as soon as it ran
+    CommandPtr second = counting("cmd-test-second");
+    const Item reused = channel.itemFor(second);
+    EXPECT_EQ(reused, item);
+    EXPECT_EQ(reinterpret_cast<CommandPtr*>(reused)->get(), second.get());
+    channel.discardItem(reused); // a send that failed
+    EXPECT_TRUE(second.unique());
+    EXPECT_EQ(channel.itemFor(first), item);
+    channel.notify(item);
+    channel.close(); // dropped at close: the copy goes back too
+    EXPECT_TRUE(first.unique());
+    EXPECT_EQ(completed, 2); // run once, completed once as dropped
+    EXPECT_EQ(executed.size(), 1u);
+}
+
 TEST_F(CCommandNotifyTest, InvalidAndEmptyItemsAreLogged) {
     send(CommandPtr());
     channel.handle_input();
