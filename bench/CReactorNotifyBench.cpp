@@ -1,13 +1,16 @@
 // bench/CReactorNotifyBench.cpp
-// Items through a reactor's notification channel: queued and dispatched on one thread, and
-// the round trip of a wake-up from another thread to a waiting loop and back.
+// Items through a reactor's notification channel: queued and dispatched on one thread, one
+// item or every waiting item per wake-up, and the round trip of a wake-up from another thread
+// to a waiting loop and back.
 #include "class_a/ace_ext/CReactorNotify.h"
 #include "class_a/ace_ext/CSTReactor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstddef>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -27,10 +30,26 @@ public:
     std::atomic<uint64_t> consumed{0};
 };
 
+/// Consumes every waiting item per wake-up, as the command channel does.
+class BatchNotify : public qel::CReactorNotify {
+public:
+    using CReactorNotify::CReactorNotify;
+    int handle_input(ACE_HANDLE) override {
+        _takeAll(_batch);
+        for (size_t i = 0; i < _batch.size(); ++i)
+            _releaseTaken();
+        return 0;
+    }
+
+private:
+    std::vector<Item> _batch;
+};
+
+template <class Channel>
 void BM_QueueAndDispatchOnOneThread(benchmark::State& state) {
     const auto batch = static_cast<int>(state.range(0));
     qel::CSTReactor reactor;
-    CountingNotify channel;
+    Channel channel;
     channel.open(&reactor);
     for (auto _ : state) {
         for (int i = 0; i < batch; ++i)
@@ -41,7 +60,16 @@ void BM_QueueAndDispatchOnOneThread(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * batch);
     channel.close();
 }
-BENCHMARK(BM_QueueAndDispatchOnOneThread)->Arg(1)->Arg(64)->Arg(4096);
+BENCHMARK_TEMPLATE(BM_QueueAndDispatchOnOneThread, CountingNotify)
+    ->Name("BM_QueueAndDispatchOnOneThread")
+    ->Arg(1)
+    ->Arg(64)
+    ->Arg(4096);
+BENCHMARK_TEMPLATE(BM_QueueAndDispatchOnOneThread, BatchNotify)
+    ->Name("BM_QueueAndDispatchBatchOnOneThread")
+    ->Arg(1)
+    ->Arg(64)
+    ->Arg(4096);
 
 void BM_WakeUpRoundTripFromAnotherThread(benchmark::State& state) {
     qel::CSTReactor reactor;

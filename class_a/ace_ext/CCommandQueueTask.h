@@ -57,26 +57,28 @@ public:
 
     /// Refused at once with CExQueueFull when the queue is full or closed, or before run.
     void sendCommand(CommandPtr command) override {
-        const CAsyncCommand* raw = command.get();
-        const std::string commandName = raw != nullptr ? raw->name() : std::string();
         if (!_channel)
             QEL_THROW(CExQueueFull, "CCommandQueueTask::sendCommand",
                       CMessage("Failed to send command '%1' to task '%2'.")
-                          << commandName << this->taskName(),
+                          << _nameOf(command) << this->taskName(),
                       CMessage("Task is not running."));
-        // The copy holds one reference while the item waits; whoever takes the item frees it.
-        auto copy = std::make_unique<CommandPtr>(command);
+        // The item holds one reference while it waits; whoever takes the item frees it.
+        const CReactorNotify::Item item = _channel->itemFor(command);
         try {
-            _channel->notify(reinterpret_cast<CReactorNotify::Item>(copy.get()));
+            _channel->notify(item);
         } catch (const CExNotifyFull&) {
+            _channel->discardItem(item);
             QEL_THROW(CExQueueFull, "CCommandQueueTask::sendCommand",
                       CMessage("Failed to send command '%1' to task '%2'.")
-                          << commandName << this->taskName(),
+                          << _nameOf(command) << this->taskName(),
                       CMessage("Command queue overflow."));
+        } catch (...) {
+            _channel->discardItem(item);
+            throw;
         }
-        copy.release();
     }
     std::string name() const override { return this->taskName(); }
+    bool stopping() const override { return CReactorTask<R>::stopping(); }
     using CReactorTask<R>::threadIndex;
     int threadIndex() override { return this->threadIndex(platform::currentThreadNumber()); }
 
@@ -102,6 +104,11 @@ protected:
     }
 
 private:
+    static std::string _nameOf(const CommandPtr& command) {
+        const CAsyncCommand* raw = command.get();
+        return raw != nullptr ? raw->name() : std::string();
+    }
+
     void _closeChannel() {
         if (!_channel)
             return;

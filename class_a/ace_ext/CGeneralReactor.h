@@ -119,10 +119,12 @@ public:
     }
 
     /// One iteration: one wait, then the dispatch of what it found. The number the dispatch
-    /// returns, 0 when the wait timed out with nothing due, -1 when it failed.
+    /// returns, 0 when the wait timed out with nothing due, -1 when it failed. The dispatch set
+    /// is kept for the next iteration; a call that finds it in use (nested, or on another
+    /// thread) makes one of its own.
     int handle_events(ACE_Time_Value* maxWait = nullptr) override {
-        std::unique_ptr<DispatchSet> dispatchSet(
-            static_cast<DispatchSet*>(_registration()->manager()->createHandleSet()));
+        SpareSet spare(*this);
+        DispatchSet* dispatchSet = spare.get();
         int active;
         {
             WaitScope scope(*this);
@@ -431,6 +433,38 @@ public:
     int queueing() const { return _queueing; }
 
 private:
+    /// The dispatch set for one handle_events call: the reactor's kept one when it is free,
+    /// else a new one.
+    class SpareSet {
+    public:
+        explicit SpareSet(CGeneralReactor& reactor) : _reactor(reactor) {
+            if (!_reactor._spareInUse.exchange(true, std::memory_order_acquire)) {
+                if (!_reactor._spareSet)
+                    _reactor._spareSet.reset(_reactor._newDispatchSet());
+                _set = _reactor._spareSet.get();
+            } else {
+                _own.reset(_reactor._newDispatchSet());
+                _set = _own.get();
+            }
+        }
+        ~SpareSet() {
+            if (!_own)
+                _reactor._spareInUse.store(false, std::memory_order_release);
+        }
+        SpareSet(const SpareSet&) = delete;
+        SpareSet& operator=(const SpareSet&) = delete;
+        DispatchSet* get() const { return _set; }
+
+    private:
+        CGeneralReactor& _reactor;
+        std::unique_ptr<DispatchSet> _own;
+        DispatchSet* _set = nullptr;
+    };
+
+    DispatchSet* _newDispatchSet() {
+        return static_cast<DispatchSet*>(_registration()->manager()->createHandleSet());
+    }
+
     /// Counts the thread into the waiters for the length of one wait.
     class WaitScope {
     public:
@@ -475,6 +509,8 @@ private:
     int _queueing;
     int _renewSuppression = 0;
     std::unique_ptr<I> _impl;
+    std::unique_ptr<DispatchSet> _spareSet;
+    std::atomic<bool> _spareInUse{false};
     std::atomic<int> _waiters{0};
     std::atomic<bool> _wakePending{false};
 };

@@ -9,4 +9,8 @@ bool CICommandQueueTask::claimCommand(ACE_Event_Handler*, CReactorNotify::Item) 
     return false;
 }
 
+bool CICommandQueueTask::stopping() const {
+    return false;
+}
+
 } // namespace qel

@@ -25,6 +25,9 @@ public:
     virtual bool claimCommand(ACE_Event_Handler* handler, CReactorNotify::Item item);
     /// The calling thread's index in the task.
     virtual int threadIndex() = 0;
+    /// True once the task was told to stop: its channel runs no more commands of a batch it
+    /// has taken. The base never stops.
+    virtual bool stopping() const;
 };
 
 } // namespace qel

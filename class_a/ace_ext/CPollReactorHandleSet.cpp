@@ -12,11 +12,21 @@ CPollReactorHandleSet::~CPollReactorHandleSet() = default;
 
 std::vector<pollfd> CPollReactorHandleSet::waitObjectList() const {
     std::vector<pollfd> list;
+    _fillWaitList(list);
+    return list;
+}
+
+std::vector<pollfd>& CPollReactorHandleSet::buildWaitList() {
+    _fillWaitList(_waitList);
+    return _waitList;
+}
+
+void CPollReactorHandleSet::_fillWaitList(std::vector<pollfd>& list) const {
+    list.clear();
     list.reserve(_eventHandles->handles().size());
     for (const auto& [slot, handle] : _eventHandles->handles())
         if (handle->pollEvents() != 0)
             list.push_back(pollfd{handle->key(), handle->pollEvents(), 0});
-    return list;
 }
 
 void CPollReactorHandleSet::rebuildAssociations() {

@@ -15,6 +15,8 @@ public:
 
     /// In slot order, one entry per event handle with poll events.
     std::vector<pollfd> waitObjectList() const override;
+    /// The same list in the set's own storage, which is kept from one wait to the next.
+    std::vector<pollfd>& buildWaitList();
     /// Every event handle's mask becomes what this set's parts hold for its key: READ and
     /// ACCEPT for the read part, WRITE and CONNECT for the write part, EXCEPT for the
     /// exception part.
@@ -34,7 +36,10 @@ public:
     CPollReactorEventHandleSet* eventHandles() const { return _eventHandles; }
 
 private:
+    void _fillWaitList(std::vector<pollfd>& list) const;
+
     CPollReactorEventHandleSet* _eventHandles;
+    std::vector<pollfd> _waitList;
 };
 
 } // namespace qel

@@ -47,7 +47,7 @@ public:
             dispatchSet.copyFrom(*waitSet.get());
         }
         dispatchSet.rebuildAssociations();
-        std::vector<pollfd> list = dispatchSet.waitObjectList();
+        std::vector<pollfd>& list = dispatchSet.buildWaitList();
         if (list.empty() && timeout == nullptr) {
             dispatchSet.clear();
             errno = EINVAL;

@@ -7,6 +7,7 @@
 
 #include <ace/Event_Handler.h>
 #include <ace/Sig_Handler.h>
+#include <ace/Time_Value.h>
 
 #include <memory>
 #include <vector>
@@ -16,7 +17,9 @@ namespace qel {
 /// Runs what a wait found: the due timers, then the ready handles by write, exception and read
 /// part, each through its handler's upcall. The order is a chain of command objects built
 /// once. A dispatch call repeats passes while active items remain and something changes; it
-/// stops early once a handler changes the registrations.
+/// stops early once a handler changes the registrations. Timers expire in the first pass
+/// only, against the time the call started: an interval timer whose handler outlasts its
+/// interval fires once per call, so it delays its next firing instead of holding the loop.
 template <class R>
 class CReactorDispatchPolicy {
 public:
@@ -76,12 +79,18 @@ public:
         return *counter > 0 && _registration->handleSetChanged() ? -1 : 0;
     }
 
-    /// Expires the due timers, adding their number to `dispatched`; -1 when a timer changed the
-    /// registrations.
+    /// Expires the timers due at the start of the dispatch call, once per call, adding their
+    /// number to `dispatched`; -1 when a timer changed the registrations.
     virtual int _dispatchTimers(DispatchSetType&, int*, int* dispatched) {
+        if (_timersExpired)
+            return 0;
+        _timersExpired = true;
         auto queue = _registration->timerQueuePointer();
-        if (queue.isValid())
-            *dispatched += queue->expire();
+        if (queue.isValid()) {
+            const int expired = queue->expire(_callStart);
+            if (expired > 0)
+                *dispatched += expired;
+        }
         return _registration->handleSetChanged() ? -1 : 0;
     }
 
@@ -90,6 +99,12 @@ public:
     virtual int dispatch(int active, DispatchSetType& dispatchSet) {
         int dispatched = 0;
         int signalled = 0;
+        _timersExpired = false;
+        {
+            auto queue = _registration->timerQueuePointer();
+            if (queue.isValid())
+                _callStart = queue->gettimeofday();
+        }
         for (auto& command : _ioSets)
             command->takeSnapshot(dispatchSet.getWaitObjects(command->type()));
         for (;;) {
@@ -147,6 +162,8 @@ private:
     R* _registration;
     int _lastActive = -1;
     int _lastTotal = 0;
+    bool _timersExpired = false;
+    ACE_Time_Value _callStart;
 };
 
 } // namespace qel

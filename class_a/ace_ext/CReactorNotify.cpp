@@ -3,12 +3,14 @@
 
 #include "class_a/ace_ext/CExNotifyFull.h"
 #include "class_a/standard/CException.h"
-#include "class_a/standard/CGuard.h"
 
 #include <ace/Reactor_Impl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <sys/eventfd.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qel {
@@ -28,16 +30,25 @@ void CReactorNotify::_createWakeup() {
     if (fd < 0)
         QEL_THROW_SYSTEM(CException, "CReactorNotify::_createWakeup",
                          CMessage("Failed to create a reader notification socket."), errno);
-    CGuard<CNRMutex> guard(_mutex);
+    std::lock_guard<std::mutex> guard(_mutex);
     _wakeup = fd;
 }
 
 void CReactorNotify::_closeWakeup() {
-    CGuard<CNRMutex> guard(_mutex);
-    _queue.clear();
-    if (_wakeup >= 0)
-        ::close(_wakeup);
-    _wakeup = -1;
+    int fd;
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        _queue.clear();
+        _head = 0;
+        fd = _wakeup;
+        _wakeup = -1;
+    }
+    // A sender may still be writing to the descriptor: it is not closed (and its number not
+    // reused) under that write.
+    while (_signalling.load(std::memory_order_acquire) != 0)
+        std::this_thread::yield();
+    if (fd >= 0)
+        ::close(fd);
 }
 
 void CReactorNotify::open(ACE_Reactor_Impl* reactor) {
@@ -50,7 +61,7 @@ void CReactorNotify::open(ACE_Reactor_Impl* reactor) {
         QEL_THROW_SYSTEM(CException, "CReactorNotify::open",
                          CMessage("Failed to register a notification pipe."), code);
     }
-    CGuard<CNRMutex> guard(_mutex);
+    std::lock_guard<std::mutex> guard(_mutex);
     _reactor = reactor;
     _closed = false;
 }
@@ -60,25 +71,30 @@ int CReactorNotify::notify(Item item) {
     // never holds up the reactor thread or other senders.
     enum class Refusal { None, NoReactor, Full, WriteFailed } refusal = Refusal::None;
     int code = 0;
+    int signal = -1;
     {
-        CGuard<CNRMutex> guard(_mutex);
+        std::lock_guard<std::mutex> guard(_mutex);
         if (_reactor == nullptr || _closed) {
             refusal = Refusal::NoReactor;
-        } else if (_queue.size() >= _capacity) {
+        } else if (_queuedLocked() + _taken.load(std::memory_order_relaxed) >= _capacity) {
             refusal = Refusal::Full;
         } else {
             _queue.push_back(item);
-            if (_queue.size() == 1) {
-                // The descriptor turns readable with the first item and stays so until the
-                // last one is consumed.
-                const uint64_t one = 1;
-                if (::write(_wakeup, &one, sizeof one) != static_cast<ssize_t>(sizeof one)) {
-                    code = errno;
-                    _queue.pop_back();
-                    refusal = code == EAGAIN ? Refusal::Full : Refusal::WriteFailed;
-                }
+            // The descriptor turns readable with the first item and stays so until the last
+            // one is consumed. It is written after the lock, so that the reactor thread it
+            // wakes does not wait for the lock at once.
+            if (_queuedLocked() == 1) {
+                signal = _wakeup;
+                _signalling.fetch_add(1, std::memory_order_relaxed);
             }
         }
+    }
+    if (signal >= 0) {
+        code = _signal(signal);
+        _signalling.fetch_sub(1, std::memory_order_release);
+        // Withdrawn unless the reactor has already taken it.
+        if (code != 0 && _withdraw(item))
+            refusal = code == EAGAIN ? Refusal::Full : Refusal::WriteFailed;
     }
     switch (refusal) {
     case Refusal::None:
@@ -103,18 +119,18 @@ CReactorNotify::Item CReactorNotify::_readData() {
     int code = 0;
     Item item = 0;
     {
-        CGuard<CNRMutex> guard(_mutex);
-        if (_queue.empty()) {
+        std::lock_guard<std::mutex> guard(_mutex);
+        if (_queuedLocked() == 0) {
             empty = true;
-        } else {
-            if (_queue.size() == 1) {
-                uint64_t count = 0;
-                if (::read(_wakeup, &count, sizeof count) < 0 && errno != EAGAIN)
-                    code = errno;
-            }
-            if (code == 0) {
-                item = _queue.front();
-                _queue.pop_front();
+        } else if (_queuedLocked() > 1 || (code = _unsignalLocked()) == 0) {
+            item = _queue[_head++];
+            if (_head == _queue.size()) {
+                _queue.clear();
+                _head = 0;
+            } else if (_head >= kCompactAfter && _head * 2 >= _queue.size()) {
+                // A queue that never empties drops its consumed front now and then.
+                _queue.erase(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(_head));
+                _head = 0;
             }
         }
     }
@@ -129,11 +145,84 @@ CReactorNotify::Item CReactorNotify::_readData() {
 }
 
 bool CReactorNotify::_peek(Item& item) {
-    CGuard<CNRMutex> guard(_mutex);
-    if (_queue.empty())
+    std::lock_guard<std::mutex> guard(_mutex);
+    if (_queuedLocked() == 0) {
+        // A sender's late write can leave the descriptor readable after its item was taken.
+        _unsignalLocked();
         return false;
-    item = _queue.front();
+    }
+    item = _queue[_head];
     return true;
+}
+
+bool CReactorNotify::_withdraw(Item item) {
+    std::lock_guard<std::mutex> guard(_mutex);
+    const auto begin = _queue.begin() + static_cast<std::ptrdiff_t>(_head);
+    const auto found = std::find(begin, _queue.end(), item);
+    if (found == _queue.end())
+        return false;
+    _queue.erase(found);
+    return true;
+}
+
+size_t CReactorNotify::_takeAll(std::vector<Item>& batch) {
+    batch.clear();
+    int code = 0;
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        const size_t queued = _queuedLocked();
+        if ((code = _unsignalLocked()) == 0 && queued > 0) {
+            if (_head == 0) {
+                batch.swap(_queue); // the queue goes on in the batch's old storage
+            } else {
+                batch.assign(_queue.begin() + static_cast<std::ptrdiff_t>(_head), _queue.end());
+                _queue.clear();
+            }
+            _head = 0;
+            _taken.fetch_add(queued, std::memory_order_relaxed);
+        }
+    }
+    if (code != 0)
+        QEL_THROW_SYSTEM(CException, "CReactorNotify::_takeAll",
+                         CMessage("Failed to receive reactor notification."), code);
+    return batch.size();
+}
+
+void CReactorNotify::_releaseTaken() {
+    _taken.fetch_sub(1, std::memory_order_relaxed);
+}
+
+bool CReactorNotify::_putBack(const Item* items, size_t count) {
+    if (count == 0)
+        return true;
+    std::lock_guard<std::mutex> guard(_mutex);
+    _taken.fetch_sub(count, std::memory_order_relaxed);
+    if (_closed || _wakeup < 0)
+        return false;
+    const bool wasEmpty = _queuedLocked() == 0;
+    if (_head >= count) {
+        _head -= count;
+        std::copy(items, items + count, _queue.begin() + static_cast<std::ptrdiff_t>(_head));
+    } else {
+        _queue.insert(_queue.begin() + static_cast<std::ptrdiff_t>(_head), items, items + count);
+    }
+    // Should the descriptor not turn readable, the items still wait: the next item or close
+    // finds them.
+    if (wasEmpty)
+        _signal(_wakeup);
+    return true;
+}
+
+int CReactorNotify::_signal(int fd) {
+    const uint64_t one = 1;
+    return ::write(fd, &one, sizeof one) == static_cast<ssize_t>(sizeof one) ? 0 : errno;
+}
+
+int CReactorNotify::_unsignalLocked() {
+    if (_wakeup < 0)
+        return 0;
+    uint64_t count = 0;
+    return ::read(_wakeup, &count, sizeof count) < 0 && errno != EAGAIN ? errno : 0;
 }
 
 int CReactorNotify::handle_input(ACE_HANDLE) {
@@ -149,7 +238,7 @@ int CReactorNotify::handle_input(ACE_HANDLE) {
 }
 
 ACE_HANDLE CReactorNotify::get_handle() const {
-    CGuard<CNRMutex> guard(_mutex);
+    std::lock_guard<std::mutex> guard(_mutex);
     return _wakeup;
 }
 
@@ -169,7 +258,7 @@ void CReactorNotify::close() {
     ACE_Reactor_Impl* reactor = nullptr;
     int handle = -1;
     {
-        CGuard<CNRMutex> guard(_mutex);
+        std::lock_guard<std::mutex> guard(_mutex);
         _closed = true;
         reactor = _reactor;
         _reactor = nullptr;
@@ -189,18 +278,18 @@ void CReactorNotify::close() {
 }
 
 size_t CReactorNotify::capacity() const {
-    CGuard<CNRMutex> guard(_mutex);
+    std::lock_guard<std::mutex> guard(_mutex);
     return _capacity;
 }
 
 void CReactorNotify::setCapacity(size_t capacity) {
-    CGuard<CNRMutex> guard(_mutex);
+    std::lock_guard<std::mutex> guard(_mutex);
     _capacity = capacity;
 }
 
 size_t CReactorNotify::pending() const {
-    CGuard<CNRMutex> guard(_mutex);
-    return _queue.size();
+    std::lock_guard<std::mutex> guard(_mutex);
+    return _queuedLocked() + _taken.load(std::memory_order_relaxed);
 }
 
 } // namespace qel

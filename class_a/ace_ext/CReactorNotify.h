@@ -1,12 +1,12 @@
 // class_a/ace_ext/CReactorNotify.h
 #pragma once
-#include "class_a/standard/CNRMutex.h"
-
 #include <ace/Event_Handler.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <mutex>
+#include <vector>
 
 class ACE_Reactor_Impl;
 
@@ -15,7 +15,9 @@ namespace qel {
 /// Lets any thread wake a reactor's event loop and hand it a word: a bounded queue inside the
 /// process plus a wake-up descriptor (an eventfd) that the reactor watches for input. The
 /// descriptor is readable exactly while items are queued. Item 0 is a plain wake-up; a plain
-/// channel accepts nothing else (subclasses give other items a meaning).
+/// channel accepts nothing else (subclasses give other items a meaning). A subclass may take
+/// every waiting item under one lock (_takeAll); what it took counts against the capacity
+/// until it releases each item, so that the bound holds while a batch is worked off.
 class CReactorNotify : public ACE_Event_Handler {
 public:
     using Item = uintptr_t;
@@ -45,7 +47,7 @@ public:
     size_t capacity() const;
     /// Takes effect for the next item; items already queued stay.
     void setCapacity(size_t capacity);
-    /// The number of items waiting.
+    /// The number of items waiting, taken batches' unreleased items included.
     size_t pending() const;
 
 protected:
@@ -53,16 +55,40 @@ protected:
     Item _readData();
     /// Reads the next item without consuming it; false when none waits.
     bool _peek(Item& item);
+    /// Moves every queued item, in order, into `batch` (emptied first; its storage is kept for
+    /// the queue's reuse); the descriptor stops being readable. Each item still counts as
+    /// pending until _releaseTaken or _putBack. Returns the number taken.
+    size_t _takeAll(std::vector<Item>& batch);
+    /// One taken item left the channel (it runs or is dropped now).
+    void _releaseTaken();
+    /// Returns `count` taken, unreleased items to the front of the queue, in order. False when
+    /// the channel was closed meanwhile: the items are then released and the caller's to free.
+    bool _putBack(const Item* items, size_t count);
 
 private:
     void _createWakeup();
     void _closeWakeup();
+    /// The items queued; the caller holds the mutex.
+    size_t _queuedLocked() const { return _queue.size() - _head; }
+    /// Makes the descriptor readable. 0, or the error number.
+    static int _signal(int fd);
+    /// Takes a queued item out again; false when it is no longer queued.
+    bool _withdraw(Item item);
+    /// Consumes the descriptor's readiness; the caller holds the mutex. 0, or the error number.
+    int _unsignalLocked();
 
-    mutable CNRMutex _mutex;
+    // Never taken twice by one thread; a plain mutex.
+    mutable std::mutex _mutex;
     ACE_Reactor_Impl* _reactor = nullptr;
     int _wakeup = -1;
     bool _closed = false;
-    std::deque<Item> _queue;
+    // Items from _head on are queued; consumed ones before it are dropped when the queue
+    // empties, so that neither end costs more than a step.
+    std::vector<Item> _queue;
+    size_t _head = 0;
+    static constexpr size_t kCompactAfter = 1024;
+    std::atomic<size_t> _taken{0};
+    std::atomic<int> _signalling{0}; // senders writing to the descriptor now
     size_t _capacity;
 };
 

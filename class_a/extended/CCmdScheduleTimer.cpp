@@ -50,4 +50,8 @@ void CCmdScheduleTimer::complete() {
     _result.signal();
 }
 
+void CCmdScheduleTimer::completeDropped() {
+    _result.signalDropped();
+}
+
 } // namespace qel

@@ -33,6 +33,8 @@ public:
     void execute(int32_t threadIndex) override;
     /// Signals the result.
     void complete() override;
+    /// Fails the result with the drop.
+    void completeDropped() override;
 
 private:
     int32_t _delaySeconds;

@@ -24,6 +24,10 @@ public:
     virtual void execute(int32_t threadIndex) = 0;
     /// Called after execute, also when execute threw; wakes whoever waits for the outcome.
     virtual void complete() = 0;
+    /// Called instead of execute and complete when a queue lets go of the command unexecuted
+    /// while others still hold it: wakes whoever waits, with the drop as the failure where the
+    /// command has a result (CExtAsyncResult::signalDropped). The default calls complete.
+    virtual void completeDropped() { complete(); }
 
     const std::string& name() const { return _name; }
     const std::string& description() const { return _description; }

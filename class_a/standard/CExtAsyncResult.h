@@ -44,7 +44,7 @@ public:
 
     ~CExtAsyncResult() override {
         if (_completes)
-            _completeDropped();
+            signalDropped();
         // The last holder drops what nobody took, without logging it.
         if (_exceptions.unique())
             _exceptions.get()->clear();
@@ -81,8 +81,9 @@ public:
     /// The controller the result was made for.
     CMasterController* controller() const { return _controller; }
 
-private:
-    void _completeDropped() {
+    /// For the command's copy of a command that will not run: signals the result as a failure
+    /// naming the command, unless the command already recorded its outcome or was signalled.
+    void signalDropped() {
         if (this->_signalled())
             return;
         try {
@@ -107,6 +108,7 @@ private:
         this->signal();
     }
 
+private:
     CMasterController* _controller;
     qel::CGeneralPtr<Exceptions> _exceptions;
     qel::CGeneralPtr<bool> _succeeded;

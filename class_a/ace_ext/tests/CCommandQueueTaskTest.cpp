@@ -1,6 +1,7 @@
 // class_a/ace_ext/tests/CCommandQueueTaskTest.cpp
 #include "class_a/ace_ext/CCommandQueueTask.h"
 #include "class_a/ace_ext/CExQueueFull.h"
+#include "class_a/ace_ext/tests/ReactorTestSupport.h"
 #include "class_a/ace_ext/tests/TaskTestSupport.h"
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/standard/CMREvent.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <latch>
 #include <optional>
 #include <stdexcept>
@@ -257,6 +259,57 @@ TYPED_TEST(CCommandQueueTaskTest, ResultTravelsBackToTheSender) {
     EXPECT_EQ(task.stop(), 0);
     // The sender's failure never went to the logger: it is the sender's to report.
     EXPECT_TRUE(this->controller.log.entries().empty());
+}
+
+TYPED_TEST(CCommandQueueTaskTest, SlowIntervalTimerNeitherStarvesCommandsNorBlocksStop) {
+    // Each firing takes three intervals; a loop that only fires the timer reaches its cap
+    // before anything else runs.
+    qel::test::SlowTimer timer(std::chrono::milliseconds(3), 200);
+    typename TestFixture::Task task(&this->controller, "test-queue", 1);
+    task.setStopRounds(1, ACE_Time_Value(5, 0)); // a stuck loop makes stop log and return
+    ASSERT_EQ(task.run(), 0);
+    ASSERT_NE(task.reactor()->schedule_timer(&timer, nullptr, ACE_Time_Value::zero,
+                                             ACE_Time_Value(0, 1000)),
+              -1);
+    ASSERT_TRUE(timer.waitFor(2));
+    constexpr int kCommands = 5;
+    std::vector<int> firedWhenRun; // written on the task thread only
+    std::latch ran(kCommands);
+    for (int i = 0; i < kCommands; ++i)
+        task.sendCommand(CommandPtr(new FunctionCommand(
+            [&](int32_t) { firedWhenRun.push_back(timer.fired()); }, [&] { ran.count_down(); })));
+    ran.wait();
+    ASSERT_EQ(firedWhenRun.size(), size_t{kCommands});
+    for (int fired : firedWhenRun)
+        EXPECT_LT(fired, timer.cap());
+    EXPECT_EQ(task.stop(), 0);
+    EXPECT_EQ(task.thr_count(), 0u);
+    EXPECT_LT(timer.fired(), timer.cap()); // stopped while the timer still ran
+    EXPECT_TRUE(this->controller.log.entries().empty());
+}
+
+TYPED_TEST(CCommandQueueTaskTest, CommandDroppedAtStopThatItsSenderHoldsFailsWithTheDrop) {
+    typename TestFixture::Task task(&this->controller, "test-queue", 1);
+    ASSERT_EQ(task.run(), 0);
+    this->occupy(task, [&] { task.stop(); }); // the loop ends before the held command runs
+    CExtAsyncResult<int64_t> result(new int64_t(0), &this->controller);
+    CommandPtr held(
+        new ResultCommand(result, [](int32_t) { return int64_t{1}; }, "cmd-test-held"));
+    task.sendCommand(held);
+    auto waiter = std::async(std::launch::async, [copy = result]() mutable {
+        copy.wait();
+        try {
+            copy.throwIfFailed(nullptr);
+        } catch (qel::CException& e) {
+            return e.text();
+        }
+        return std::string("succeeded");
+    });
+    this->release.signal();
+    EXPECT_EQ(task.stop(), 0);
+    EXPECT_EQ(waiter.get(),
+              "Command 'cmd-test-held' was dropped without being executed. (Command not executed.)");
+    EXPECT_TRUE(held.unique());
 }
 
 TYPED_TEST(CCommandQueueTaskTest, TaskThreadIsRegisteredUnderTheTaskNameWhileItRuns) {

@@ -18,6 +18,7 @@
 
 using qel::test::kGuard;
 using qel::test::RecordingHandler;
+using qel::test::SlowTimer;
 using qel::test::Upcall;
 
 namespace {
@@ -125,6 +126,22 @@ TYPED_TEST(ReactorTimers, ATimeoutAnsweringMinusOneCancelsTheHandlersTimers) {
     EXPECT_EQ(h.count("timeout"), 1u);
     EXPECT_EQ(h.count("close"), 1u); // handle_close(-1, TIMER_MASK) from the cancellation
     EXPECT_EQ(reactor.cancel_timer(&h), 0);
+}
+
+TYPED_TEST(ReactorTimers, OneDispatchFiresASlowIntervalTimerOnce) {
+    // Each firing takes three intervals, so the timer is due again as soon as it returns.
+    SlowTimer timer(std::chrono::milliseconds(3), 50);
+    RecordingHandler other;
+    TypeParam reactor;
+    reactor.schedule_timer(&timer, nullptr, ACE_Time_Value::zero, ACE_Time_Value(0, 1000));
+    reactor.schedule_timer(&other, nullptr, ACE_Time_Value(0, 2000));
+    for (int call = 1; call <= 3; ++call) {
+        reactor.handle_events();
+        ASSERT_EQ(timer.fired(), call);
+    }
+    // Due while the slow one ran: fired by a later call, not forgotten.
+    EXPECT_EQ(other.count("timeout"), 1u);
+    EXPECT_EQ(reactor.cancel_timer(&timer), 1);
 }
 
 TYPED_TEST(ReactorTimers, ATimerFromAnotherThreadWakesAWaitWithoutDeadline) {

@@ -33,6 +33,9 @@ public:
     }
     Item readData() { return _readData(); }
     bool peek(Item& item) { return _peek(item); }
+    size_t takeAll(std::vector<Item>& batch) { return _takeAll(batch); }
+    void releaseTaken() { _releaseTaken(); }
+    bool putBack(const std::vector<Item>& items) { return _putBack(items.data(), items.size()); }
 
     std::vector<Item> items;
 };
@@ -98,6 +101,68 @@ TEST(CReactorNotify, DescriptorIsReadableExactlyWhileItemsWait) {
     EXPECT_FALSE(readable(fd));
     channel.notify(13);
     EXPECT_TRUE(readable(fd));
+}
+
+TEST(CReactorNotify, TakenBatchKeepsItsPlaceInTheCountUntilEachItemIsReleased) {
+    using Items = std::vector<CReactorNotify::Item>;
+    CSTReactor reactor;
+    CollectingNotify channel(4);
+    channel.open(&reactor);
+    const int fd = channel.get_handle();
+    Items batch{99}; // emptied first
+    EXPECT_EQ(channel.takeAll(batch), 0u);
+    EXPECT_TRUE(batch.empty());
+    for (CReactorNotify::Item i = 1; i <= 4; ++i)
+        channel.notify(i);
+    EXPECT_EQ(channel.readData(), 1u); // a consumed head is not taken again
+    EXPECT_EQ(channel.takeAll(batch), 3u);
+    EXPECT_EQ(batch, (Items{2, 3, 4}));
+    EXPECT_FALSE(readable(fd));
+    EXPECT_EQ(channel.pending(), 3u);
+    channel.notify(5);
+    // Three taken and one queued fill the channel of four.
+    expectFailure<CExNotifyFull>([&] { channel.notify(6); },
+                                 "Failed to accept reactor notification.",
+                                 "Notification pipe overflow.");
+    channel.releaseTaken(); // item 2 is worked off
+    EXPECT_EQ(channel.pending(), 3u);
+    channel.notify(6);
+    // What was not worked off goes back ahead of what came meanwhile.
+    EXPECT_TRUE(channel.putBack(Items{3, 4}));
+    EXPECT_EQ(channel.pending(), 4u);
+    EXPECT_TRUE(readable(fd));
+    EXPECT_TRUE(consumeAll(reactor, channel));
+    EXPECT_EQ(channel.items, (Items{3, 4, 5, 6}));
+    // Once the queue is empty, a putBack makes the descriptor readable again.
+    channel.notify(7);
+    EXPECT_EQ(channel.takeAll(batch), 1u);
+    EXPECT_FALSE(readable(fd));
+    EXPECT_TRUE(channel.putBack(batch));
+    EXPECT_TRUE(readable(fd));
+    EXPECT_EQ(channel.takeAll(batch), 1u);
+    channel.close();
+    EXPECT_FALSE(channel.putBack(batch)); // closed meanwhile: the items stay the caller's
+    EXPECT_EQ(channel.pending(), 0u);
+}
+
+TEST(CReactorNotify, ChannelThatNeverEmptiesKeepsItsOrder) {
+    CSTReactor reactor;
+    CollectingNotify channel(100000);
+    channel.open(&reactor);
+    CReactorNotify::Item sent = 0;
+    CReactorNotify::Item expected = 0;
+    while (sent < 3000)
+        channel.notify(++sent);
+    for (int round = 0; round < 20000; ++round) {
+        ASSERT_EQ(channel.readData(), ++expected);
+        channel.notify(++sent);
+        if (round % 7 == 0) // now and then the consumer keeps up better
+            ASSERT_EQ(channel.readData(), ++expected);
+    }
+    EXPECT_EQ(channel.pending(), size_t(sent - expected));
+    while (channel.pending() > 0)
+        ASSERT_EQ(channel.readData(), ++expected);
+    EXPECT_EQ(expected, sent);
 }
 
 TEST(CReactorNotify, ReadingAnEmptyChannelFails) {

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -112,6 +113,43 @@ private:
     std::vector<Upcall> _ownLog;
     std::vector<Upcall>* _log;
     std::string _name;
+};
+
+/// An interval timer's handler that takes `slowness` for each firing, longer than the
+/// interval it is given. At the firing that reaches `cap` it answers -1, which cancels the
+/// timer: a loop that keeps firing it cannot run for ever, and a test sees it reach the cap.
+class SlowTimer : public ACE_Event_Handler {
+public:
+    SlowTimer(std::chrono::microseconds slowness, int cap) : _slowness(slowness), _cap(cap) {}
+
+    int handle_timeout(const ACE_Time_Value&, const void*) override {
+        std::this_thread::sleep_for(_slowness);
+        int n;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            n = ++_fired;
+        }
+        _changed.notify_all();
+        return n >= _cap ? -1 : 0;
+    }
+
+    int fired() const {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _fired;
+    }
+    /// Waits until the timer fired at least n times; false after the guard time.
+    bool waitFor(int n) {
+        std::unique_lock<std::mutex> lock(_mutex);
+        return _changed.wait_for(lock, kGuard, [&] { return _fired >= n; });
+    }
+    int cap() const { return _cap; }
+
+private:
+    mutable std::mutex _mutex;
+    std::condition_variable _changed;
+    std::chrono::microseconds _slowness;
+    int _cap;
+    int _fired = 0;
 };
 
 /// A pipe whose ends close with it; both ends non-blocking.

@@ -151,6 +151,7 @@ public:
         }
     }
     void complete() override { _result.signal(); }
+    void completeDropped() override { _result.signalDropped(); }
 
 private:
     CExtAsyncResult<int64_t> _result;

@@ -211,4 +211,18 @@ TEST(CCmdScheduleTimerScripted, DroppedCommandWakesTheSenderWithAFailure) {
     EXPECT_EQ(reactor.calls, 0);
 }
 
+TEST(CCmdScheduleTimerScripted, CommandDroppedWhileStillHeldWakesTheSenderWithTheDrop) {
+    TaskController controller;
+    Timeouts handler;
+    ScriptedReactor reactor(1, 0);
+    CExtAsyncResult<int32_t> result(new int32_t(-99), &controller);
+    qel::CCmdScheduleTimer command("cmd-x-timer", 1, 0, nullptr, &reactor, &handler, result);
+    command.completeDropped(); // what a queue does with a command someone else still holds
+    ASSERT_EQ(result.wait(), 0);
+    expectFailure([&] { result.throwIfFailed(nullptr); },
+                  "Command 'cmd-x-timer' was dropped without being executed.",
+                  "Command not executed.");
+    EXPECT_EQ(reactor.calls, 0);
+}
+
 } // namespace

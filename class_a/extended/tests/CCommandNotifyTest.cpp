@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,6 +34,8 @@ public:
     std::string name() const override { return "fake-task"; }
     bool claimCommand(ACE_Event_Handler* handler, Item item) override {
         ++claimAsked;
+        if (claimThrows)
+            throw std::runtime_error("claim failed");
         if (!claim)
             return false;
         claimedBy = handler;
@@ -39,8 +43,11 @@ public:
         return true;
     }
     int threadIndex() override { return 5; }
+    bool stopping() const override { return stop; }
 
     bool claim = false;
+    bool claimThrows = false;
+    bool stop = false;
     int claimAsked = 0;
     ACE_Event_Handler* claimedBy = nullptr;
     std::vector<std::unique_ptr<CommandPtr>> claimed; // the task owns what it claims
@@ -61,6 +68,17 @@ protected:
         return CommandPtr(new FunctionCommand([this](int32_t index) { executed.push_back(index); },
                                               [this] { ++completed; }, name));
     }
+    /// Records its name in `ran` when it runs, then does `also`.
+    CommandPtr recording(const std::string& name, std::function<void()> also = {},
+                         bool immediate = false) {
+        return CommandPtr(new FunctionCommand(
+            [this, name, also](int32_t) {
+                ran.push_back(name);
+                if (also)
+                    also();
+            },
+            {}, name, immediate));
+    }
     std::vector<std::string> logged() { return controller.log.texts(); }
 
     TaskController controller;
@@ -68,6 +86,7 @@ protected:
     ACE_Select_Reactor reactor;
     qel::CCommandNotify channel;
     std::vector<int32_t> executed;
+    std::vector<std::string> ran;
     int completed = 0;
 };
 
@@ -86,14 +105,33 @@ TEST_F(CCommandNotifyTest, CommandRunsWithTheTaskThreadIndexAndItsCopyIsFreed) {
     send(counting());
     EXPECT_FALSE(command.unique());
     EXPECT_EQ(channel.handle_input(), 0);
-    EXPECT_EQ(executed, std::vector<int32_t>{5});
-    EXPECT_EQ(completed, 1);
-    EXPECT_TRUE(command.unique());    // the channel's copy is gone
-    EXPECT_EQ(channel.pending(), 1u); // one item per call
-    channel.handle_input();
+    EXPECT_EQ(executed, (std::vector<int32_t>{5, 5})); // every waiting item in one call
     EXPECT_EQ(completed, 2);
+    EXPECT_TRUE(command.unique()); // the channel's copy is gone
+    EXPECT_EQ(channel.pending(), 0u);
     EXPECT_EQ(task.claimAsked, 2);
     EXPECT_TRUE(logged().empty());
+}
+
+TEST_F(CCommandNotifyTest, CopiesOfFinishedCommandsAreReusedAndHoldNoCommandMeanwhile) {
+    CommandPtr first = counting("cmd-test-first");
+    const Item item = channel.itemFor(first);
+    EXPECT_FALSE(first.unique());
+    channel.notify(item);
+    channel.handle_input();
+    EXPECT_TRUE(first.unique()); // released as soon as it ran
+    CommandPtr second = counting("cmd-test-second");
+    const Item reused = channel.itemFor(second);
+    EXPECT_EQ(reused, item);
+    EXPECT_EQ(reinterpret_cast<CommandPtr*>(reused)->get(), second.get());
+    channel.discardItem(reused); // a send that failed
+    EXPECT_TRUE(second.unique());
+    EXPECT_EQ(channel.itemFor(first), item);
+    channel.notify(item);
+    channel.close(); // dropped at close: the copy goes back too
+    EXPECT_TRUE(first.unique());
+    EXPECT_EQ(completed, 2); // run once, completed once as dropped
+    EXPECT_EQ(executed.size(), 1u);
 }
 
 TEST_F(CCommandNotifyTest, InvalidAndEmptyItemsAreLogged) {
@@ -213,6 +251,89 @@ TEST_F(CCommandNotifyTest, BouncedCommandThatTheTaskClaimsStaysQueued) {
     task.claimed[0].release(); // still the channel's: it is in the queue
 }
 
+TEST_F(CCommandNotifyTest, BatchEndsEarlyAndKeepsTheRestQueuedInOrder) {
+    // The second of four commands ends the batch: by stopping the task, by bouncing (claimed,
+    // so it stays at the front), or by a claim that throws out of the call. The rest stay
+    // queued and run in order on the next call, before what was sent meanwhile.
+    enum Ending { Stops, Bounces, Throws };
+    const uint32_t here = qel::platform::currentThreadNumber();
+    for (Ending how : {Stops, Bounces, Throws}) {
+        SCOPED_TRACE(how);
+        ran.clear();
+        // Only the second one is ever offered to the task.
+        auto named = [&](const std::string& name, std::function<void()> also = {}) {
+            return recording(name, std::move(also), true);
+        };
+        send(named("cmd-test-1"));
+        CommandPtr second = recording("cmd-test-2", [&] { task.stop = how == Stops; });
+        if (how != Stops)
+            second->setTarget(here + 1000, 5);
+        task.claim = how == Bounces;
+        task.claimThrows = how == Throws;
+        send(second);
+        send(named("cmd-test-3", [&] { send(named("cmd-test-5")); }));
+        send(named("cmd-test-4"));
+        if (how == Throws)
+            EXPECT_THROW(channel.handle_input(), std::runtime_error);
+        else
+            channel.handle_input();
+        const std::vector<std::string> before =
+            how == Stops ? std::vector<std::string>{"cmd-test-1", "cmd-test-2"}
+                         : std::vector<std::string>{"cmd-test-1"};
+        EXPECT_EQ(ran, before);
+        EXPECT_EQ(channel.pending(), how == Stops ? 2u : 3u);
+        if (how == Bounces) {
+            task.claimed[0].release(); // still the channel's: it is in the queue
+            task.claimed.clear();
+        }
+        task.stop = task.claim = task.claimThrows = false;
+        second->setTarget(here, 0);
+        channel.handle_input();
+        EXPECT_EQ(ran, (std::vector<std::string>{"cmd-test-1", "cmd-test-2", "cmd-test-3",
+                                                 "cmd-test-4"}));
+        channel.handle_input(); // sent during the batch: queued for the next call
+        EXPECT_EQ(ran.back(), "cmd-test-5");
+        EXPECT_EQ(channel.pending(), 0u);
+    }
+    EXPECT_TRUE(logged().empty());
+}
+
+TEST_F(CCommandNotifyTest, CommandThatRunsANestedLoopDoesNotLetLaterCommandsOvertake) {
+    // The first command sends a third one and then dispatches, as a loop inside it would.
+    send(recording("cmd-test-1", [&] {
+        send(recording("cmd-test-3"));
+        channel.handle_input();
+    }));
+    send(recording("cmd-test-2"));
+    channel.handle_input();
+    EXPECT_EQ(ran, (std::vector<std::string>{"cmd-test-1", "cmd-test-2"}));
+    EXPECT_EQ(channel.pending(), 1u); // the third waits for the next wake-up
+    channel.handle_input();
+    EXPECT_EQ(ran.back(), "cmd-test-3");
+}
+
+TEST_F(CCommandNotifyTest, CommandsTakenInABatchCountAgainstTheCapacityUntilTheyRun) {
+    channel.setCapacity(3);
+    std::vector<std::string> refusals;
+    // While the first of three runs, two wait in the batch: one more fits, the next does not.
+    send(CommandPtr(new FunctionCommand([&](int32_t) {
+        send(counting("cmd-test-fits"));
+        try {
+            send(counting("cmd-test-refused"));
+        } catch (qel::CExNotifyFull& e) {
+            refusals.push_back(e.reason().text());
+        }
+    })));
+    send(counting());
+    send(counting());
+    channel.handle_input();
+    EXPECT_EQ(refusals, std::vector<std::string>{"Notification pipe overflow."});
+    EXPECT_EQ(executed.size(), 2u);
+    EXPECT_EQ(channel.pending(), 1u);
+    channel.handle_input();
+    EXPECT_EQ(executed.size(), 3u);
+}
+
 TEST_F(CCommandNotifyTest, CloseFailsQueuedCommandsAndRefusesMore) {
     std::vector<CExtAsyncResult<int64_t>> results;
     for (int i = 0; i < 3; ++i) {
@@ -239,6 +360,29 @@ TEST_F(CCommandNotifyTest, CloseFailsQueuedCommandsAndRefusesMore) {
                                       "Failed to accept reactor notification.",
                                       "The reactor does not exist.");
     EXPECT_TRUE(logged().empty());
+}
+
+TEST_F(CCommandNotifyTest, DroppedCommandThatItsSenderStillHoldsFailsItsResultWithTheDrop) {
+    // Both ways out unexecuted: discarded as undeliverable, then left queued at close.
+    const uint32_t other = qel::platform::currentThreadNumber() + 1000;
+    for (bool atClose : {false, true}) {
+        CExtAsyncResult<int64_t> result(new int64_t(0), &controller);
+        CommandPtr held(
+            new ResultCommand(result, [](int32_t) { return int64_t{1}; }, "cmd-test-held"));
+        if (!atClose)
+            held->setTarget(other, 1);
+        send(held);
+        if (atClose)
+            channel.close();
+        else
+            channel.handle_input();
+        ASSERT_EQ(result.wait(), 0) << atClose;
+        EXPECT_FALSE(result.succeeded()) << atClose;
+        expectFailure([&] { result.throwIfFailed(nullptr); },
+                      "Command 'cmd-test-held' was dropped without being executed.",
+                      "Command not executed.");
+        EXPECT_TRUE(held.unique()) << atClose;
+    }
 }
 
 struct Counted {
