@@ -6,6 +6,7 @@
 #include "class_a/extended/CMasterController.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbDatabase.h"
+#include "host/db/CFbFacade.h"
 
 namespace qel::host {
 
@@ -45,7 +46,11 @@ int CFbPlugin::typeCode() {
 }
 
 std::string CFbPlugin::interfaces() {
-    return "CIDatabaseInit,CPlugin";
+    return std::string(interfaceName()) + ",CIDatabaseInit,CPlugin";
+}
+
+std::unique_ptr<CIDBFacade> CFbPlugin::facade() {
+    return std::make_unique<CFbFacade>(controller());
 }
 
 } // namespace qel::host

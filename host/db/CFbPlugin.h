@@ -1,15 +1,16 @@
 // host/db/CFbPlugin.h
 #pragma once
-#include "class_a/extended/CPlugin.h"
+#include "class_a/oodb_persistence/CIDBFacadeFactory.h"
 
 #include <string>
 
 namespace qel::host {
 
-/// The database plug-in, "CIDatabaseInit": once initialised, the database
+/// The database plug-in: "CIDBFacadeFactory" hands out a Firebird facade per persistence
+/// set-up, and "CIDatabaseInit" means that, once initialised, the database
 /// "<system.db.path>/<system.db.name>.fdb" exists with its schema (made on the first start),
 /// so that the plug-ins that require a database find one.
-class CFbPlugin : public CPlugin {
+class CFbPlugin : public CIDBFacadeFactory {
 public:
     CFbPlugin() = default;
     ~CFbPlugin() override;
@@ -23,6 +24,7 @@ public:
     std::string name() override;
     int typeCode() override;
     std::string interfaces() override;
+    std::unique_ptr<CIDBFacade> facade() override;
 
     /// The database file that initialize opened; empty before.
     const std::string& databaseFile() const { return _file; }
