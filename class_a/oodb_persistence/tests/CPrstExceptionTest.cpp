@@ -1,6 +1,8 @@
 // class_a/oodb_persistence/tests/CPrstExceptionTest.cpp
 #include "class_a/oodb_persistence/CPrstException.h"
 
+#include "class_a/oodb/CDBBaseException.h"
+
 #include "class_a/standard/tests/ExceptionSink.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
@@ -63,6 +65,20 @@ TEST(CPrstException, EveryKindIsCaughtByTheBaseAndByItselfOnly) {
     checkKind<15, 16>();
     checkKind<16, 18>();
     checkKind<18, 1>();
+}
+
+TEST(CPrstException, IsNoDatabaseException) {
+    bool caught = false;
+    try {
+        try {
+            throw CPrstException<14>();
+        } catch (CDBBaseException&) {
+            ADD_FAILURE() << "caught as a database exception";
+        }
+    } catch (CPrstBaseException&) {
+        caught = true;
+    }
+    EXPECT_TRUE(caught);
 }
 
 TEST(CPrstException, CloneOfTheBaseIsAPlainException) {
