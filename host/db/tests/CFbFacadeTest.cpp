@@ -247,10 +247,12 @@ TEST_F(CFbFacadeTest, StoresEveryColumnTypeAndReadsNullMarkersForColumnsWithoutV
         EXPECT_EQ(record->get(c.column), c.stored) << c.column;
         EXPECT_TRUE(record->isLoaded());
         // Every other column came back without a value: its type tag.
-        for (const char* other : {"I", "B", "S", "D", "F", "V", "X", "FLAG"})
-            if (std::string(other) != c.column)
-                EXPECT_EQ(record->get(other), _facade->tableColumns("fb_types").get(other))
-                    << c.column << " " << other;
+        for (const char* other : {"I", "B", "S", "D", "F", "V", "X", "FLAG"}) {
+            if (std::string(other) == c.column)
+                continue;
+            EXPECT_EQ(record->get(other), _facade->tableColumns("fb_types").get(other))
+                << c.column << " " << other;
+        }
     }
     reader.reset();
     const std::string listed =
@@ -524,6 +526,8 @@ TEST_F(CFbFacadeTest, ResolvesReferencesToNewRecordsBeforeWritingTheOwner) {
     EXPECT_EQ(top->get("MIDDLE_REF"), "-1");
     ASSERT_TRUE(_facade->commitClone(top, 6)) << reported();
     EXPECT_EQ(top->get("MIDDLE_REF"), std::to_string(top->primaryKey()));
+    // A record that holds itself is never released; the test lets go of the loop.
+    top->foreignKeys()->find("MIDDLE_REF").setRecord(CDBClonePtr());
     // A transient record is no key to take.
     CDBClonePtr owner = _facade->newRecord(false, "fb_top", 0);
     owner->foreignKeys()->find("OTHER_REF").setRecord(_facade->newRecord(true, "fb_types", 0));
