@@ -357,6 +357,12 @@ bool CFbFacade::fastSelect(const CDBSelectSpec& spec, CDBRecordBatch& batch, int
         cursor.layout = &statement.rowLayout();
         statement.bind(nullptr, &spec.arguments(), *cursor.transaction);
         cursor.rows = statement.open(*cursor.transaction);
+        // The engine prepares positioned statements only while their cursor is open.
+        if (statement.declaresCursor())
+            for (auto& [tag, other] : t.opened)
+                if (other->isPositioned() && !other->isPrepared() &&
+                    other->cursorName() == statement.cursorName())
+                    other->prepare(*_attachment, *cursor.transaction);
         // A key is unique: after its row there is none to look for.
         _fetch(cursor, batch, statement.isByKey() ? 1 : count);
         if (!statement.isByKey() && cursor.rows->isOpen())

@@ -36,6 +36,8 @@ public:
     const std::string& text() const { return _text; }
     const std::string& cursorName() const { return _cursorName; }
     bool isPositioned() const { return _positioned; }
+    /// The statement declares the cursor that positioned statements name (text mode 0).
+    bool declaresCursor() const { return _spec.textMode() == 0; }
     /// The statement selects by primary key, so that it finds one row at most.
     bool isByKey() const { return _byKey; }
     bool isPrepared() const { return _statement != nullptr; }

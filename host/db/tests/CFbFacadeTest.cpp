@@ -196,6 +196,15 @@ TEST_F(CFbFacadeTest, OpensEveryStandardStatementAndDefersThePositionedOnes) {
             EXPECT_TRUE(_facade->openStatement(table, entry)) << row.tag;
         }
     }
+    // Once the cursor of the short positioned statements is open, they are prepared.
+    CDBSelectSpec single;
+    single.setStatement(CDBTagNames::selectSingleForCursor());
+    single.setArgument("PK", "1");
+    CDBRecordBatch none;
+    EXPECT_TRUE(_facade->fastSelect(single, none, 6, 0, 1, "fb_types", 3)) << reported();
+    EXPECT_TRUE(_facade->isPrepared("fb_types", CDBTagNames::updateShortUsingCursor()));
+    EXPECT_TRUE(_facade->isPrepared("fb_types", CDBTagNames::deleteShortUsingCursor()));
+    EXPECT_FALSE(_facade->isPrepared("fb_types", CDBTagNames::updateLongUsingCursor()));
     // The engine itself refuses to prepare a positioned statement before its cursor is open.
     CDBTagSpecs cursorless = test::standardEntry(CDBTagNames::selectForCursor(), 4, 99);
     cursorless.spec().setStatement("DELETE FROM <<TABLE>> WHERE CURRENT OF C1");
