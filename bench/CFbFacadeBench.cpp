@@ -95,6 +95,12 @@ std::unique_ptr<CFbFacade> openFacade() {
     return facade;
 }
 
+template <class T> std::string numberAt(const unsigned char* at) {
+    T value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return std::to_string(value);
+}
+
 // The client library without the facade: one attachment, prepared statements, typed buffers.
 class Raw {
 public:
@@ -169,24 +175,15 @@ public:
                     text.assign(reinterpret_cast<const char*>(at) + sizeof length, length);
                     break;
                 }
-                case SQL_LONG: {
-                    int32_t value = 0;
-                    std::memcpy(&value, at, sizeof value);
-                    text = std::to_string(value);
+                case SQL_LONG:
+                    text = numberAt<int32_t>(at);
                     break;
-                }
-                case SQL_INT64: {
-                    int64_t value = 0;
-                    std::memcpy(&value, at, sizeof value);
-                    text = std::to_string(value);
+                case SQL_INT64:
+                    text = numberAt<int64_t>(at);
                     break;
-                }
-                case SQL_SHORT: {
-                    int16_t value = 0;
-                    std::memcpy(&value, at, sizeof value);
-                    text = std::to_string(value);
+                case SQL_SHORT:
+                    text = numberAt<int16_t>(at);
                     break;
-                }
                 }
             }
             row.emplace(_selectOut->getAlias(&_status, i), std::move(text));
