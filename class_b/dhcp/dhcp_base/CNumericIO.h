@@ -79,7 +79,7 @@ public:
     bool set(const std::string& text, Values& values, COption& option, COptionInputContext&,
              bool) override {
         for (const std::string& field : COptionText::split(text, false)) {
-            const std::string piece = COptionText::unescape(field);
+            const std::string piece = COptionText::trim(COptionText::unescape(field));
             bool negative = false;
             uint64_t magnitude = 0;
             if (!COptionText::toInteger(piece, negative, magnitude))

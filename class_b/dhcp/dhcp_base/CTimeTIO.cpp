@@ -53,7 +53,7 @@ std::string CTimeTIO::valueText(const Values& values, const COption&, bool json)
 bool CTimeTIO::set(const std::string& text, Values& values, COption& option,
                    COptionInputContext&, bool) {
     for (const std::string& field : COptionText::split(text, false)) {
-        const std::string piece = COptionText::unescape(field);
+        const std::string piece = COptionText::trim(COptionText::unescape(field));
         if (piece == "infinite") {
             values.emplace_back(qel::CTimeT::infinite());
             continue;
