@@ -5,7 +5,7 @@ template class CStorageOption<unsigned char, CNumericIO<unsigned char, 1>, 0>;
 template class CStorageOption<unsigned short, CNumericIO<unsigned short, 2>, 1>;
 template class CStorageOption<unsigned int, CNumericIO<unsigned int, 3>, 2>;
 template class CStorageOption<unsigned int, CNumericIO<unsigned int, 4>, 3>;
-template class CStorageOption<unsigned long long, CNumericIO<unsigned long long, 8>, 4>;
+template class CStorageOption<uint64_t, CNumericIO<uint64_t, 8>, 4>;
 template class CStorageOption<std::string, CStringIO, 6>;
 template class CStorageOption<qel::CIPAddress, CIPAddressIO, 7>;
 template class CStorageOption<bool, CBooleanIO, 8>;

@@ -23,7 +23,7 @@ using COption8bit = CStorageOption<unsigned char, CNumericIO<unsigned char, 1>, 
 using COption16bit = CStorageOption<unsigned short, CNumericIO<unsigned short, 2>, 1>;
 using COption24bit = CStorageOption<unsigned int, CNumericIO<unsigned int, 3>, 2>;
 using COption32bit = CStorageOption<unsigned int, CNumericIO<unsigned int, 4>, 3>;
-using COption64bit = CStorageOption<unsigned long long, CNumericIO<unsigned long long, 8>, 4>;
+using COption64bit = CStorageOption<uint64_t, CNumericIO<uint64_t, 8>, 4>;
 using COptionString = CStorageOption<std::string, CStringIO, 6>;
 using COptionIPAddress = CStorageOption<qel::CIPAddress, CIPAddressIO, 7>;
 using COptionBoolean = CStorageOption<bool, CBooleanIO, 8>;
@@ -42,7 +42,7 @@ extern template class CStorageOption<unsigned char, CNumericIO<unsigned char, 1>
 extern template class CStorageOption<unsigned short, CNumericIO<unsigned short, 2>, 1>;
 extern template class CStorageOption<unsigned int, CNumericIO<unsigned int, 3>, 2>;
 extern template class CStorageOption<unsigned int, CNumericIO<unsigned int, 4>, 3>;
-extern template class CStorageOption<unsigned long long, CNumericIO<unsigned long long, 8>, 4>;
+extern template class CStorageOption<uint64_t, CNumericIO<uint64_t, 8>, 4>;
 extern template class CStorageOption<std::string, CStringIO, 6>;
 extern template class CStorageOption<qel::CIPAddress, CIPAddressIO, 7>;
 extern template class CStorageOption<bool, CBooleanIO, 8>;
