@@ -121,9 +121,15 @@ std::string CExpressionIO::valueText(const Values& values, const COption&, bool 
 }
 
 bool CExpressionIO::set(const std::string& text, Values& values, COption& option,
-                        COptionInputContext&, bool json) {
+                        COptionInputContext& context, bool json) {
     const std::string source = json ? COptionText::unescape(text) : text;
-    CExpEvalPtr evaluator = context()->familyProvider()->expressionEvaluator();
+    // Records, replicated text and JSON carry values, never code to run.
+    if (!context.configuration() && COptionText::isBracketed(source))
+        _throwText("CExpressionIO::set",
+                   qel::CMessage("Cannot set expression '%1' for option %2.")
+                       << source << option.fullTagPath().string(),
+                   qel::CMessage("Expressions are accepted from configuration input only."));
+    CExpEvalPtr evaluator = this->context()->familyProvider()->expressionEvaluator();
     values.emplace_back(evaluator.get(), source);
     option.attributes().type().type() = COptionType::EXPRESSION;
     return true;

@@ -24,7 +24,8 @@ public:
     /// 1 with at least one expression, else 0.
     uint32_t valueSize(const Values& values, const COption& option) const override;
     std::string valueText(const Values& values, const COption& option, bool json) const override;
-    /// Adds one expression of the whole text; the option becomes of type expression.
+    /// Adds one expression of the whole text; the option becomes of type expression. A
+    /// bracketed text (an expression to run) is accepted from configuration input only.
     bool set(const std::string& text, Values& values, COption& option,
              COptionInputContext& context, bool json) override;
 

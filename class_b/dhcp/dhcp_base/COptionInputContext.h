@@ -27,6 +27,9 @@ public:
         if (!_vendorIDs.empty())
             _vendorIDs.pop_back();
     }
+    /// Whether the text comes from configuration: only then may an expression be set.
+    bool configuration() const { return _configuration; }
+    void setConfiguration(bool configuration) { _configuration = configuration; }
     /// Records a child that a container skipped because it failed: the first failure of the
     /// read is kept for the caller to report, later ones are only counted.
     void skipped(const qel::CException& failure);
@@ -40,4 +43,5 @@ private:
     std::vector<CVendorID> _vendorIDs;
     std::unique_ptr<qel::CException> _firstSkipped;
     uint32_t _skipped = 0;
+    bool _configuration = false;
 };

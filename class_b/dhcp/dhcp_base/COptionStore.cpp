@@ -32,11 +32,14 @@ std::string COptionStore::string() const {
     return text;
 }
 
-void COptionStore::string(const std::string& text) {
+void COptionStore::string(const std::string& text) { string(text, false); }
+
+void COptionStore::string(const std::string& text, bool configuration) {
     CIDHCPFamilyProvider* provider = context()->familyProvider();
     COptionLookupPtr lookup = provider->optionLookup();
     COptionFactoryPtr factory = provider->optionFactory();
     COptionInputContext input(nullptr, this);
+    input.setConfiguration(configuration);
     std::set<std::string> removed;
     size_t start = 0;
     while (start <= text.size()) {

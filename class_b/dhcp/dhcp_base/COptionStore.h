@@ -18,6 +18,8 @@ public:
     using COptionTopEncoded::string;
     /// Reads lines into the store: "name = value" adds, "-name" removes.
     void string(const std::string& text) override;
+    /// The same for configuration input, where expression values are allowed.
+    void string(const std::string& text, bool configuration);
     std::string string() const override;
     /// As string, but a failure is reported to the thread's exception facade, not thrown.
     void fromString(const std::string& text) override;

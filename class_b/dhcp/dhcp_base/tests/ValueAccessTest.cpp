@@ -63,7 +63,10 @@ TEST_F(ValueAccess, ReadsStoredKindsDirectlyAndOthersThroughAVariant) {
 }
 
 TEST_F(ValueAccess, ExpressionsRunOnEveryRead) {
-    COptionPtr expression = option("expression", "[1+2, 7]");
+    COptionPtr expression = option("expression");
+    COptionInputContext configuration(nullptr, expression.get());
+    configuration.setConfiguration(true);
+    expression->string(std::string("[1+2, 7]"), configuration);
     EXPECT_EQ(CValueTypeConverter::asVariant(expression, 0).string(), "7");
     EXPECT_EQ(CValueTypeConverter::asUInt(expression, 0), 7u);
 }
