@@ -8,6 +8,7 @@ packages=(
   libssl-dev
   clang libclang-rt-14-dev
   libsnmp-dev
+  python3-scapy
 )
 missing=()
 for p in "${packages[@]}"; do
