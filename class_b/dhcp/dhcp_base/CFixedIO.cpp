@@ -6,6 +6,8 @@
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_base/CVendorIDResolver.h"
 
+#include <set>
+
 namespace {
 
 class StackScope {
@@ -77,20 +79,31 @@ uint8_t* CFixedIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values, 
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CFixedIO::valueOutput", out);
     const CFixedOffsetStorage& offsets = option.attributes().fixedOffsets();
+    const bool arrayed = option.attributes().elementAttributes().arrayed();
+    uint8_t* const end = out + capacity;
+    uint8_t* record = out;
     uint8_t* furthest = out;
+    std::set<uint32_t> inRecord;
     for (COptionPtr& child : values) {
-        const auto it = offsets.find(child->attributes().tag());
+        const uint32_t tag = child->attributes().tag();
+        const auto it = offsets.find(tag);
         if (it == offsets.end())
             _throwPktIO("CFixedIO::valueOutput",
                         qel::CMessage("Cannot output option %1.") << child->fullTagPath().string(),
                         qel::CMessage("No fixed offset for this option is defined."), out, 0);
+        // In an arrayed option a field met again begins the next record, as the reader sees it.
+        if (arrayed && !inRecord.insert(tag).second) {
+            record = furthest;
+            inRecord = {tag};
+        }
         const int64_t offset = it->second.offset();
         const int64_t size = it->second.length();
+        const int64_t room = end - record;
         // A field must lie within the capacity given.
-        if (offset < 0 || size < 0 || offset + size > capacity)
+        if (offset < 0 || size < 0 || offset + size > room)
             _outputTooSmall(option, "CFixedIO::valueOutput", out);
-        const uint32_t room = static_cast<uint32_t>(size == 0 ? capacity - offset : size);
-        uint8_t* stop = child->valueOutput(out + offset, room, context);
+        const uint32_t fieldRoom = static_cast<uint32_t>(size == 0 ? room - offset : size);
+        uint8_t* stop = child->valueOutput(record + offset, fieldRoom, context);
         if (stop > furthest)
             furthest = stop;
     }

@@ -204,6 +204,7 @@ TEST_F(Store, ArrayedFixedOffsetRecordsRepeat) {
     COptionPtr pairs = context.create(90);
     readValue(pairs, bytes("00 01 00 00 00 02 00 03 00 00 00 04"));
     EXPECT_EQ(pairs->string(), "{ port = 1 }, { count = 2 }, { port = 3 }, { count = 4 }");
+    EXPECT_EQ(hex(writeValue(pairs)), "00 01 00 00 00 02 00 03 00 00 00 04");
     context.define("90/3", "8bit", "stray");
     pairs->append(context.create(3, pairs.get()), CTagPath());
     pairs->storage<COptionPtr>().back()->string(std::string("1"));
