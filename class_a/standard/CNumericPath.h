@@ -55,6 +55,8 @@ public:
     }
 
     uint64_t size() const { return _depth; }
+    uint64_t depth() const { return _depth; }
+    bool empty() const { return _depth == 0; }
     /// Sets the depth without touching the elements (for decoders that fill them first).
     void size(uint64_t depth) {
         if (depth > maxDepth)
@@ -78,6 +80,20 @@ public:
                       qel::CMessage("Cannot append to numeric path."), _depthReason(_depth + 1));
         _elements[_depth] = value;
         return _elements[_depth++];
+    }
+    /// The path must not be empty.
+    T& back() { return _elements[_depth - 1]; }
+    const T& back() const { return _elements[_depth - 1]; }
+    /// Lowers the depth only; an empty path stays empty.
+    void pop_back() {
+        if (_depth > 0)
+            --_depth;
+    }
+    /// A copy without the last element (the copy of an empty path is empty).
+    CNumericPath parent() const {
+        CNumericPath result(*this);
+        result.pop_back();
+        return result;
     }
     void clear() {
         for (uint64_t i = 0; i < maxDepth; ++i)
@@ -170,6 +186,7 @@ public:
             push_back(static_cast<T>(_readElement(field)));
         }
     }
+    void setString(const std::string& text) { string(text); }
     /// Elements up to 0xFFFF in decimal, larger ones as "0x" and lowercase hexadecimal.
     std::string string() const override {
         if (_depth > maxDepth)

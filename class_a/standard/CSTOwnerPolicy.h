@@ -30,6 +30,8 @@ public:
         _count = nullptr;
     }
     bool owns() const { return true; }
+    /// The number of holders of the pointee; 0 for an empty pointer.
+    int32_t count() const { return _count != nullptr ? *_count : 0; }
 
 protected:
     T* _pointee = nullptr;

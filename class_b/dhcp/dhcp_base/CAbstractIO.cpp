@@ -1,0 +1,237 @@
+// class_b/dhcp/dhcp_base/CAbstractIO.cpp
+#include "class_b/dhcp/dhcp_base/CAbstractIO.h"
+
+#include "class_b/dhcp/dhcp_base/CDHCPContext.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
+#include "class_b/dhcp/dhcp_base/COption.h"
+#include "class_b/dhcp/dhcp_base/COptionOutputContext.h"
+#include "class_b/dhcp/dhcp_base/CPktIOException.h"
+
+#include <cstring>
+#include <typeinfo>
+
+namespace {
+
+const CElementAttributes* subContainer(const COption* parent) {
+    if (parent == nullptr || parent->attributes().type().type() != COptionType::SUBENCODED)
+        return nullptr;
+    return &parent->attributes().elementAttributes();
+}
+
+std::string pathText(const COption& option) { return option.fullTagPath().string(); }
+
+} // namespace
+
+CAbstractIO::~CAbstractIO() = default;
+
+uint32_t CAbstractIO::tagWidth(const COption* parent) const {
+    if (const CElementAttributes* sub = subContainer(parent); sub && sub->subtagWidth() != 0)
+        return sub->subtagWidth();
+    return _context->protocolFamilyObject()->tagWidth();
+}
+
+uint32_t CAbstractIO::lengthWidth(const COption* parent) const {
+    if (const CElementAttributes* sub = subContainer(parent); sub && sub->sublenWidth() != 0)
+        return sub->sublenWidth();
+    return _context->protocolFamilyObject()->lengthWidth();
+}
+
+uint32_t CAbstractIO::typeWidth(const COption* parent) const {
+    if (const CElementAttributes* sub = subContainer(parent); sub && sub->subtypeWidth() != 0)
+        return sub->subtypeWidth();
+    return _context->protocolFamilyObject()->typeWidth();
+}
+
+uint8_t* CAbstractIO::put32bitToPtr(uint8_t* position, uint32_t value, uint32_t width) {
+    if (width > 4)
+        QEL_THROW_STATIC(qel::CException, "CAbstractIO::put32bitToPtr",
+                         qel::CMessage("Cannot write wire-format option data."),
+                         qel::CMessage("Data width %1 is not supported.") << width);
+    for (uint32_t i = 0; i < width; ++i)
+        position[i] = static_cast<uint8_t>(value >> (8 * (width - 1 - i)));
+    return position + width;
+}
+
+bool CAbstractIO::makeRoom(uint8_t* start, uint32_t length, uint32_t shift, uint32_t room) {
+    if (shift == 0)
+        return true;
+    if (shift > room)
+        return false;
+    std::memmove(start + shift, start, length);
+    return true;
+}
+
+uint32_t CAbstractIO::get32bitFromPtr(const uint8_t* position, uint32_t width) {
+    switch (width) {
+    case 1:
+        return position[0];
+    case 2:
+        return static_cast<uint32_t>(position[0]) << 8 | position[1];
+    case 4:
+        return static_cast<uint32_t>(position[0]) << 24 | static_cast<uint32_t>(position[1]) << 16 |
+               static_cast<uint32_t>(position[2]) << 8 | position[3];
+    default:
+        QEL_THROW_STATIC(qel::CException, "CAbstractIO::get32bitFromPtr",
+                         qel::CMessage("Cannot read wire-format option data."),
+                         qel::CMessage("Data width %1 is not supported.") << width);
+    }
+}
+
+uint64_t CAbstractIO::maxLength(uint32_t width) {
+    if (width == 0 || width >= 4)
+        return 0xFFFFFFFFu;
+    return (uint64_t{1} << (8 * width)) - 2;
+}
+
+uint8_t* CAbstractIO::startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valueSize,
+                                     uint8_t* position, uint32_t capacity, const COption* option) {
+    if (option == nullptr || valueSize == 0)
+        return position;
+    const COption* parent = option->parent();
+    const bool typed = option->attributes().outputTypeEncodingValue() != -1;
+    const uint64_t header = uint64_t{tagWidth(parent)} + lengthWidth(parent) +
+                            (typed ? typeWidth(parent) : 0);
+    if (header + valueSize > capacity)
+        _throwPktIO("CAbstractIO::startTLTHeader",
+                        qel::CMessage("Cannot write header for option %1.") << pathText(*option),
+                        qel::CMessage("The output buffer is too small by %1 bytes.")
+                            << static_cast<uint64_t>(header + valueSize - capacity),
+                        position, 0);
+    uint8_t* p = put32bitToPtr(position, tag, tagWidth(parent));
+    p = put32bitToPtr(p, 0, lengthWidth(parent));
+    if (typed)
+        p = put32bitToPtr(p, static_cast<uint32_t>(option->attributes().outputTypeEncodingValue()),
+                          typeWidth(parent));
+    room = capacity - static_cast<uint32_t>(header);
+    return p;
+}
+
+uint8_t* CAbstractIO::finishTLTHeader(uint8_t* start, uint32_t total, uint32_t free,
+                                      const COption* option, COptionOutputContext&) {
+    const COption* parent = option->parent();
+    const uint32_t T = tagWidth(parent);
+    const uint32_t W = lengthWidth(parent);
+    const uint32_t Y = option->attributes().outputTypeEncodingValue() != -1 ? typeWidth(parent) : 0;
+    const uint32_t H = T + W + Y;
+    const uint64_t M = maxLength(W);
+    const uint32_t tag = option->attributes().tag();
+    for (;;) {
+        const uint64_t L = uint64_t{total} - T - W;
+        if (L <= M) {
+            put32bitToPtr(start + T, static_cast<uint32_t>(L), W);
+            return start + T + W + L;
+        }
+        put32bitToPtr(start + T, static_cast<uint32_t>(M), W);
+        const uint32_t rest = static_cast<uint32_t>(L - M);
+        uint8_t* const next = start + T + W + M;
+        if (!makeRoom(next, rest, H, free))
+            _throwPktIO("CAbstractIO::finishTLTHeader",
+                            qel::CMessage("Cannot split option %1.") << pathText(*option),
+                            qel::CMessage("The output buffer is too small."), start, 0);
+        // The rest now lies behind room for one header; from `next` on there are the header,
+        // the rest and what stays free.
+        uint32_t room = 0;
+        if (startTLTHeader(tag, room, rest, next, rest + free, option) == next)
+            _throwPktIO("CAbstractIO::finishTLTHeader",
+                            qel::CMessage("Cannot split option %1.") << pathText(*option),
+                            qel::CMessage("Failed to write a secondary option header."), start, 0);
+        start = next;
+        total = H + rest;
+        free -= H;
+    }
+}
+
+const uint8_t* CAbstractIO::readTag(uint32_t& tag, uint32_t& left, const uint8_t* position,
+                                    uint32_t available, const COption* parent) {
+    const uint32_t width = tagWidth(parent);
+    if (available < width || width == 0)
+        _throwPktIO("CAbstractIO::readTag", qel::CMessage("Cannot read option tag."),
+                        qel::CMessage("Malformed buffer (no terminator found)."), position, 0);
+    tag = get32bitFromPtr(position, width);
+    left = available - width;
+    return position + width;
+}
+
+const uint8_t* CAbstractIO::readLen(uint32_t& length, uint32_t& left, const uint8_t* position,
+                                    uint32_t available, const COption* parent) {
+    const uint32_t width = lengthWidth(parent);
+    if (available < width || width == 0)
+        _throwPktIO("CAbstractIO::readLen", qel::CMessage("Cannot read option length."),
+                        qel::CMessage("Malformed buffer (no terminator found)."), position, 0);
+    const uint32_t value = get32bitFromPtr(position, width);
+    const uint32_t after = available - width;
+    if (value > after) {
+        qel::CMessage message = parent != nullptr
+            ? qel::CMessage("Failed to read the 'length' field for option %1.") << pathText(*parent)
+            : qel::CMessage("Failed to read the 'length' field for this option.");
+        _throwPktIO("CAbstractIO::readLen", message,
+                        qel::CMessage("The 'length' field value is too large."), position, after);
+    }
+    length = value;
+    left = after;
+    return position + width;
+}
+
+const uint8_t* CAbstractIO::readType(uint32_t& type, uint32_t& left, const uint8_t* position,
+                                     uint32_t available, const COption* option) {
+    if (option == nullptr || option->attributes().inputTypeEncodingValue() == -1)
+        return position;
+    const uint32_t width = typeWidth(option->parent());
+    if (available < width)
+        _throwPktIO("CAbstractIO::readType", qel::CMessage("Cannot read option type."),
+                        qel::CMessage("Malformed buffer (no terminator found)."), position, 0);
+    type = width == 0 ? 0 : get32bitFromPtr(position, width);
+    left = available - width;
+    return position + width;
+}
+
+const uint8_t* CAbstractIO::_readPrefixed(const uint8_t* position, const uint8_t* end,
+                                          uint32_t width, const uint8_t*& element,
+                                          uint32_t& size, const COption& option,
+                                          const char* method) const {
+    const uint64_t left = static_cast<uint64_t>(end - position);
+    if (left < width || (size = get32bitFromPtr(position, width)) > left - width)
+        _throwPktIO(method, qel::CMessage("Cannot decode option %1.") << pathText(option),
+                    qel::CMessage("Payload length out of bounds."), position,
+                    static_cast<uint32_t>(left));
+    element = position + width;
+    return element + size;
+}
+
+void CAbstractIO::_checkPrefix(uint64_t size, uint32_t width, const COption& option,
+                               const char* method, uint8_t* position) const {
+    if (width == 0 || width >= 4 || size < (uint64_t{1} << (8 * width)))
+        return;
+    _throwPktIO(method,
+                qel::CMessage("Cannot output binary data for option %1.") << pathText(option),
+                qel::CMessage("An element of %1 bytes does not fit a length prefix of %2 bytes.")
+                    << size << width,
+                position, 0);
+}
+
+void CAbstractIO::_tooShort(const COption& option, const char* method, const uint8_t* position,
+                            uint32_t length) const {
+    _throwPktIO(method, qel::CMessage("Cannot decode option %1.") << pathText(option),
+                qel::CMessage("Buffer is too short to represent this option."), position, length);
+}
+
+void CAbstractIO::_outputTooSmall(const COption& option, const char* method,
+                                  uint8_t* position) const {
+    _throwPktIO(method,
+                qel::CMessage("Cannot output binary data for option %1.") << pathText(option),
+                qel::CMessage("Output buffer is too small."), position, 0);
+}
+
+std::string CAbstractIO::_className() const { return qel::demangle(typeid(*this).name()); }
+
+void CAbstractIO::_throwPktIO(const char* method, const qel::CMessage& message,
+                              const qel::CMessage& reason, const uint8_t* position,
+                              uint32_t length) const {
+    throwPktIO(QEL_SITE, _className(), method, message, reason, this, position, length);
+}
+
+void CAbstractIO::_throwText(const char* method, const qel::CMessage& message,
+                             const qel::CMessage& reason) const {
+    qel::throwException(QEL_SITE, _className(), method, message, reason, qel::CException::Error,
+                        this);
+}

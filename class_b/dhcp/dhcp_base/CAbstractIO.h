@@ -1,0 +1,82 @@
+// class_b/dhcp/dhcp_base/CAbstractIO.h
+#pragma once
+#include "class_a/standard/CMessage.h"
+
+#include <cstdint>
+#include <string>
+
+class CDHCPContext;
+class COption;
+class COptionOutputContext;
+
+/// Base of every option value converter: holds the DHCP context and reads and writes the
+/// option header (tag, length and an optional type field) in the widths of the protocol family
+/// or of the enclosing sub-option container, splitting values too long for one length field.
+/// Every reader is bounded by the bytes it is given.
+class CAbstractIO {
+public:
+    explicit CAbstractIO(CDHCPContext* context) : _context(context) {}
+    CAbstractIO(const CAbstractIO&) = default;
+    CAbstractIO& operator=(const CAbstractIO&) = default;
+    virtual ~CAbstractIO();
+
+    void setContext(CDHCPContext* context) { _context = context; }
+    CDHCPContext* context() const { return _context; }
+
+    /// Widths of the header fields of an option whose parent is given: the parent's sub-option
+    /// widths when it is a sub-option container and they are not 0, else the family's.
+    uint32_t tagWidth(const COption* parent) const;
+    uint32_t lengthWidth(const COption* parent) const;
+    uint32_t typeWidth(const COption* parent) const;
+
+    /// Writes the low `width` bytes of the value, most significant first; widths above 4 throw.
+    static uint8_t* put32bitToPtr(uint8_t* position, uint32_t value, uint32_t width);
+    /// Moves `length` bytes at start `shift` bytes towards the end when `room` allows it.
+    static bool makeRoom(uint8_t* start, uint32_t length, uint32_t shift, uint32_t room);
+    /// Reads 1, 2 or 4 bytes big-endian; any other width throws.
+    static uint32_t get32bitFromPtr(const uint8_t* position, uint32_t width);
+    /// The largest length one instance declares in a length field of `width` bytes.
+    static uint64_t maxLength(uint32_t width);
+
+    /// Writes tag, a zero length and the type field; nothing for no option or a value size of 0.
+    uint8_t* startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valueSize, uint8_t* position,
+                            uint32_t capacity, const COption* option);
+    /// Fills in the length, splitting a longer value into further instances of the same tag.
+    uint8_t* finishTLTHeader(uint8_t* start, uint32_t total, uint32_t free, const COption* option,
+                             COptionOutputContext& context);
+    const uint8_t* readTag(uint32_t& tag, uint32_t& left, const uint8_t* position,
+                           uint32_t available, const COption* parent);
+    /// The length read always fits in the bytes left after the field.
+    const uint8_t* readLen(uint32_t& length, uint32_t& left, const uint8_t* position,
+                           uint32_t available, const COption* parent);
+    /// Reads nothing when the option has no input type value.
+    const uint8_t* readType(uint32_t& type, uint32_t& left, const uint8_t* position,
+                            uint32_t available, const COption* option);
+
+protected:
+    /// Reads a length prefix of `width` bytes and the element after it, both within [position,
+    /// end); `element` is set to the element's bytes. Overruns throw "Payload length out of
+    /// bounds." for the option.
+    const uint8_t* _readPrefixed(const uint8_t* position, const uint8_t* end, uint32_t width,
+                                 const uint8_t*& element, uint32_t& size, const COption& option,
+                                 const char* method) const;
+    /// Throws unless an element of `size` bytes fits a length prefix of `width` bytes.
+    void _checkPrefix(uint64_t size, uint32_t width, const COption& option, const char* method,
+                      uint8_t* position) const;
+    [[noreturn]] void _tooShort(const COption& option, const char* method,
+                                const uint8_t* position, uint32_t length) const;
+    [[noreturn]] void _outputTooSmall(const COption& option, const char* method,
+                                      uint8_t* position) const;
+
+    /// The converter's run-time class name, as its exceptions carry it.
+    std::string _className() const;
+    [[noreturn]] void _throwPktIO(const char* method, const qel::CMessage& message,
+                                  const qel::CMessage& reason, const uint8_t* position,
+                                  uint32_t length) const;
+    /// A text failure: a plain CException.
+    [[noreturn]] void _throwText(const char* method, const qel::CMessage& message,
+                                 const qel::CMessage& reason) const;
+
+private:
+    CDHCPContext* _context;
+};

@@ -1,0 +1,257 @@
+// class_b/dhcp/dhcp_base/CEncodedIO.cpp
+#include "class_b/dhcp/dhcp_base/CEncodedIO.h"
+
+#include "class_a/standard/qel_text_escape.h"
+#include "class_b/dhcp/dhcp_base/CDHCPContext.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
+#include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_base/COptionLookup.h"
+#include "class_b/dhcp/dhcp_base/COptionText.h"
+
+#include <map>
+#include <vector>
+
+namespace {
+
+// Pops what a container pushed on the vendor-id stack, on every way out.
+class VendorScope {
+public:
+    VendorScope(CEncodedIO& io, COptionInputContext& context) : _io(io), _context(context) {}
+    ~VendorScope() { _io.popVendorID(_context); }
+    VendorScope(const VendorScope&) = delete;
+    VendorScope& operator=(const VendorScope&) = delete;
+
+private:
+    CEncodedIO& _io;
+    COptionInputContext& _context;
+};
+
+struct Record {
+    uint32_t tag;
+    const uint8_t* value;
+    uint32_t length;
+};
+
+} // namespace
+
+CEncodedIO::~CEncodedIO() = default;
+
+void CEncodedIO::popVendorID(COptionInputContext& context) { context.popVendorID(); }
+
+const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
+                                      COption& option, COptionInputContext& context) {
+    const uint8_t* p = data;
+    uint32_t left = length;
+    const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+    if (w != 0) {
+        if (length < w)
+            _throwPktIO("CEncodedIO::valueInput",
+                        qel::CMessage("Cannot decode option %1.") << option.fullTagPath().string(),
+                        qel::CMessage("Width of the length field is larger than the payload."),
+                        data, length);
+        const uint32_t counted = get32bitFromPtr(data, w);
+        if (counted > length - w)
+            _throwPktIO("CEncodedIO::valueInput",
+                        qel::CMessage("Cannot decode option %1.") << option.fullTagPath().string(),
+                        qel::CMessage("Payload length out of bounds."), data + w, length);
+        p = data + w;
+        left = counted;
+    }
+    CIDHCPFamilyProvider* provider = this->context()->familyProvider();
+    CIDHCPProtocolFamily* family = provider->familyObject();
+    const bool v4 = family->family() == 4;
+    const uint32_t endTag = family->endTag();
+    COption* parent = subParent(option);
+
+    const CVendorID vendorID = pushVendorID(option, context);
+    VendorScope scope(*this, context);
+
+    // The records of the payload, up to its end or the end option.
+    std::vector<Record> records;
+    while (left > 0) {
+        uint32_t tag = 0;
+        p = readTag(tag, left, p, left, parent);
+        if (v4 && tag == 0)
+            continue;
+        if (tag == endTag)
+            break;
+        uint32_t size = 0;
+        p = readLen(size, left, p, left, parent);
+        records.push_back({tag, p, size});
+        p += size;
+        left -= size;
+    }
+
+    // DHCPv4 joins the instances of one tag into one value (RFC 3396), in the order in which
+    // the tags first appear.
+    std::vector<std::vector<Record>> groups;
+    if (v4) {
+        std::map<uint32_t, size_t> groupOf;
+        for (const Record& r : records) {
+            const auto [it, added] = groupOf.emplace(r.tag, groups.size());
+            if (added)
+                groups.emplace_back();
+            groups[it->second].push_back(r);
+        }
+    } else {
+        for (const Record& r : records)
+            groups.push_back({r});
+    }
+
+    COptionFactoryPtr factory = provider->optionFactory();
+    for (const std::vector<Record>& group : groups) {
+        try {
+            COptionPtr child = factory->createByTag(static_cast<int32_t>(group.front().tag),
+                                                    vendorID, parent, false);
+            if (!child.isValid())
+                continue;
+            // Each instance may carry the definition's type field; the value is what follows it.
+            const bool typed = child->attributes().inputTypeEncodingValue() != -1;
+            std::vector<uint8_t> joined;
+            const uint8_t* value = nullptr;
+            uint32_t valueLength = 0;
+            for (const Record& r : group) {
+                uint32_t type = 0, typeLeft = 0;
+                const uint8_t* start =
+                    typed ? readType(type, typeLeft, r.value, r.length, child.get()) : r.value;
+                const uint32_t size = r.length - static_cast<uint32_t>(start - r.value);
+                if (group.size() == 1) {
+                    value = start;
+                    valueLength = size;
+                } else {
+                    joined.insert(joined.end(), start, start + size);
+                }
+            }
+            if (group.size() > 1) {
+                value = joined.data();
+                valueLength = static_cast<uint32_t>(joined.size());
+            }
+            static const uint8_t kEmpty = 0;
+            child->valueInput(value != nullptr ? value : &kEmpty, valueLength, context);
+            values.push_back(child);
+        } catch (qel::CException& e) {
+            context.skipped(e);
+        }
+    }
+    return p;
+}
+
+uint8_t* CEncodedIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values,
+                                 COption& option, COptionOutputContext& context) {
+    if (capacity < valueSize(values, option))
+        _outputTooSmall(option, "CEncodedIO::valueOutput", out);
+    const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+    if (capacity < w)
+        _outputTooSmall(option, "CEncodedIO::valueOutput", out);
+    uint8_t* const start = out;
+    uint8_t* p = out + w;
+    uint32_t room = capacity - w;
+    for (COptionPtr& child : values) {
+        uint8_t* next = child->fullOutput(p, room, context);
+        room -= static_cast<uint32_t>(next - p);
+        p = next;
+    }
+    if (w != 0) {
+        const uint64_t total = static_cast<uint64_t>(p - start - w);
+        _checkPrefix(total, w, option, "CEncodedIO::valueOutput", start);
+        put32bitToPtr(start, static_cast<uint32_t>(total), w);
+    }
+    return p;
+}
+
+uint32_t CEncodedIO::valueSize(const Values& values, const COption&) const {
+    uint64_t size = 0;
+    for (const COptionPtr& child : values)
+        size += child->valueLength();
+    if (size == 0 && !values.empty())
+        size = 1; // children of no value (control options) still write their headers
+    return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+}
+
+std::string CEncodedIO::childrenText(const Values& values, bool json) {
+    std::string text;
+    for (const COptionPtr& child : values) {
+        if (!text.empty())
+            text += ", ";
+        const COption& c = *child.get();
+        const CTagPath path = c.fullTagPath();
+        COptionLookupPtr lookup = c.context()->familyProvider()->optionLookup();
+        const COptionAttributesPtr definition =
+            lookup->locate(path, c.attributes().vendorID(), true);
+        if (!json) {
+            text += "{ " + definition->name() + " = " + c.string() + " }";
+            continue;
+        }
+        text += "{\"tagpath\": \"" + path.string() + "\", \"name\": \"" +
+                qel_text::escapeControlChars(c.attributes().name()) + "\", \"type\": \"" +
+                definition->type().string() + "\", \"arrayed\": \"" +
+                (c.attributes().elementAttributes().arrayed() ? "true" : "false") +
+                "\", \"vendorid\": \"" + c.attributes().vendorID().string() + "\", \"value\": [" +
+                c.json() + "]}";
+    }
+    return text;
+}
+
+std::string CEncodedIO::valueText(const Values& values, const COption&, bool json) const {
+    return childrenText(values, json);
+}
+
+void CEncodedIO::readChildren(const std::string& text, Values& values, COption& container,
+                              COption* parent, const CTagPath& prefix,
+                              const CVendorID& vendorID, COptionInputContext& context,
+                              bool json) {
+    CIDHCPFamilyProvider* provider = container.context()->familyProvider();
+    COptionLookupPtr lookup = provider->optionLookup();
+    COptionFactoryPtr factory = provider->optionFactory();
+    if (json) {
+        std::string rest = text;
+        std::map<std::string, std::string> members;
+        while (COptionText::nextObject(rest, members)) {
+            const auto member = [&members](const char* key) {
+                const auto it = members.find(key);
+                return it == members.end() ? std::string() : COptionText::unescape(it->second);
+            };
+            const CTagPath path(member("tagpath"));
+            const CVendorID given(member("vendorid"));
+            (void)given; // validated by parsing; the container's own vendor id applies
+            const auto raw = members.find("value");
+            const std::string value = raw == members.end() ? std::string() : raw->second;
+            const COptionAttributesPtr definition = lookup->locate(path, vendorID, true);
+            COptionPtr child = factory->createLike(static_cast<int32_t>(definition->tag()),
+                                                   vendorID, definition->type().type(), parent);
+            child->json(value, context);
+            values.push_back(child);
+        }
+        return;
+    }
+    for (const std::string& field : COptionText::split(text, true)) {
+        std::string element = field;
+        if (!element.empty() && element.front() == '{')
+            element.erase(0, 1);
+        if (!element.empty() && element.back() == '}')
+            element.pop_back();
+        element = COptionText::trim(element);
+        const size_t equals = element.find('=');
+        const std::string name =
+            COptionText::trim(equals == std::string::npos ? element : element.substr(0, equals));
+        const std::string value =
+            equals == std::string::npos ? std::string() : COptionText::trim(element.substr(equals + 1));
+        if (name.empty())
+            continue;
+        const COptionAttributesPtr definition = lookup->locate(name, prefix, vendorID);
+        COptionPtr child = factory->createLike(static_cast<int32_t>(definition->tag()), vendorID,
+                                               definition->type().type(), parent);
+        child->string(value, context);
+        values.push_back(child);
+    }
+}
+
+bool CEncodedIO::set(const std::string& text, Values& values, COption& option,
+                     COptionInputContext& context, bool json) {
+    const CVendorID vendorID = pushVendorID(option, context);
+    VendorScope scope(*this, context);
+    readChildren(text, values, option, subParent(option), subTagPath(option), vendorID, context,
+                 json);
+    return true;
+}

@@ -1,0 +1,215 @@
+// class_b/dhcp/dhcp_base/CFindHelper.cpp
+#include "class_b/dhcp/dhcp_base/CFindHelper.h"
+
+#include "class_b/dhcp/dhcp_base/COptionType.h"
+
+namespace {
+
+constexpr uint32_t kStoreTag = 0xFFFFFFFEu;
+
+bool isStore(const COption& option) { return option.attributes().tag() == kStoreTag; }
+
+bool admits(int32_t filter, const COption& option) {
+    return filter == COptionType::UNKNOWN || filter == option.attributes().type().type();
+}
+
+} // namespace
+
+bool CFindHelper<COptionPtr>::find(const COption& container, const CTagPath& path,
+                                   COptionPtr& result, int32_t type, uint32_t depth) {
+    const COption* current = &container;
+    for (uint64_t d = depth; d < path.depth(); ++d) {
+        const auto& list = current->storage<COptionPtr>();
+        const bool last = d + 1 == path.depth();
+        const COption* next = nullptr;
+        for (const COptionPtr& child : list) {
+            if (child.get()->attributes().tag() != path[d])
+                continue;
+            if (!last) {
+                next = child.get();
+                break;
+            }
+            if (admits(type, *child.get())) {
+                result = child;
+                return true;
+            }
+        }
+        if (next == nullptr)
+            return false;
+        current = next;
+    }
+    return false;
+}
+
+bool CFindHelper<COptionPtr>::defined(const COption& container, const CTagPath& path,
+                                      int32_t type, uint32_t depth) {
+    COptionPtr found;
+    return find(container, path, found, type, depth);
+}
+
+COptionPtr CFindHelper<COptionPtr>::find(const COption& container, const CTagPath& path,
+                                         int32_t type, uint32_t depth) {
+    const COption* current = &container;
+    uint64_t d = depth;
+    int32_t refused = COptionType::UNKNOWN;
+    while (d < path.depth()) {
+        const bool last = d + 1 == path.depth();
+        const COption* next = nullptr;
+        for (const COptionPtr& child : current->storage<COptionPtr>()) {
+            if (child.get()->attributes().tag() != path[d])
+                continue;
+            if (!last) {
+                next = child.get();
+                break;
+            }
+            if (admits(type, *child.get()))
+                return child;
+            refused = child.get()->attributes().type().type();
+        }
+        if (next == nullptr)
+            break;
+        current = next;
+        ++d;
+    }
+    const std::string where =
+        isStore(*current) ? current->name() : current->fullTagPath().string();
+    if (refused != COptionType::UNKNOWN) {
+        qel::CMessage message =
+            isStore(*current)
+                ? qel::CMessage("Cannot find option %1 in container '%2' as type '%3'.")
+                : qel::CMessage("Cannot find option %1 in option %2 as type '%3'.");
+        qel::throwException(QEL_SITE, qel::typeName<CFindHelper>(), "CFindHelper::find",
+                            message << path.string() << where << COptionType::typeName(type),
+                            qel::CMessage("The option exists, but has type '%1'.")
+                                << COptionType::typeName(refused),
+                            qel::CException::Error, this);
+    }
+    qel::CMessage message = isStore(*current) ? qel::CMessage("Cannot find option %1 in container %2.")
+                                              : qel::CMessage("Cannot find option %1 in option %2.");
+    qel::throwException(QEL_SITE, qel::typeName<CFindHelper>(), "CFindHelper::find",
+                        message << path.string() << where, qel::CMessage("No such option."),
+                        qel::CException::Error, this);
+}
+
+void CFindHelper<COptionPtr>::erase(COption& container, const CTagPath& path, uint32_t depth) {
+    COption* current = &container;
+    for (uint64_t d = depth; d < path.depth(); ++d) {
+        auto& list = current->storage<COptionPtr>();
+        if (d + 1 == path.depth()) {
+            for (auto it = list.begin(); it != list.end();) {
+                if (it->get()->attributes().tag() != path[d]) {
+                    ++it;
+                    continue;
+                }
+                if (it->get()->parent() == current)
+                    it->get()->setParent(nullptr);
+                it = list.erase(it);
+            }
+            return;
+        }
+        COption* next = nullptr;
+        for (const COptionPtr& child : list)
+            if (child.get()->attributes().tag() == path[d]) {
+                next = child.get();
+                break;
+            }
+        if (next == nullptr)
+            return;
+        current = next;
+    }
+}
+
+int32_t CFindHelper<COptionPtr>::findInstance(const COption& container, const CTagPath& path,
+                                              COptionPtr& result, int32_t previous,
+                                              int32_t type) {
+    if (path.empty())
+        return -1;
+    const COption* parent = &container;
+    if (path.depth() > 1) {
+        if (!find(container, path.parent(), result, type, 0))
+            return -1;
+        parent = result.get();
+    }
+    const auto& list = parent->storage<COptionPtr>();
+    const uint32_t tag = path.back();
+    for (int64_t i = static_cast<int64_t>(previous) + 1; i < static_cast<int64_t>(list.size()); ++i) {
+        const COption& child = *list[static_cast<size_t>(i)].get();
+        if (child.attributes().tag() == tag && admits(type, child)) {
+            result = list[static_cast<size_t>(i)];
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+uint32_t CFindHelper<COptionPtr>::instanceCount(const COption& container, const CTagPath& path,
+                                                int32_t type) {
+    uint32_t count = 0;
+    int32_t index = -1;
+    COptionPtr found;
+    while ((index = findInstance(container, path, found, index, type)) != -1)
+        ++count;
+    return count;
+}
+
+COption* CFindHelper<COptionPtr>::_target(COption& container, const CTagPath& path) {
+    if (path.empty())
+        return &container;
+    COption* first = nullptr;
+    for (const COptionPtr& child : container.storage<COptionPtr>())
+        if (child.get()->attributes().tag() == path[0]) {
+            first = child.get();
+            break;
+        }
+    if (first == nullptr || path.depth() == 1)
+        return first;
+    COptionPtr found;
+    if (!find(*first, path, found, COptionType::UNKNOWN, 1))
+        return nullptr;
+    return found.get();
+}
+
+COptionPtr CFindHelper<COptionPtr>::append(COption& container, COptionPtr option,
+                                           const CTagPath& path) {
+    COption* target = _target(container, path);
+    if (target == nullptr)
+        qel::throwException(QEL_SITE, qel::typeName<CFindHelper>(), "CFindHelper::append",
+                            qel::CMessage("Cannot append option %1 to option %2.")
+                                << option.get()->attributes().tag() << path.string(),
+                            qel::CMessage("Suboption %1 does not exist in this container.")
+                                << path.string(),
+                            qel::CException::Error, this);
+    auto& list = target->storage<COptionPtr>();
+    list.push_back(option);
+    COption* added = option.get();
+    if (isStore(*target))
+        added->setParent(nullptr);
+    else if (added->parent() != nullptr)
+        added->setParent(target);
+    return list.back();
+}
+
+COptionPtr CFindHelper<COptionPtr>::overwrite(COption& container, COptionPtr option,
+                                              const CTagPath& path) {
+    COption* target = _target(container, path);
+    if (target == nullptr)
+        qel::throwException(QEL_SITE, qel::typeName<CFindHelper>(), "CFindHelper::overwrite",
+                            qel::CMessage("Cannot overwrite option %1 in option %2.")
+                                << option.get()->attributes().tag() << path.string(),
+                            qel::CMessage("Suboption %1 does not exist in this container.")
+                                << path.string(),
+                            qel::CException::Error, this);
+    COptionPtr existing;
+    if (!target->find(CTagPath(option.get()->attributes().tag()), existing,
+                      COptionType::UNKNOWN, 0))
+        return target->append(option, CTagPath());
+    COption& e = *existing.get();
+    const bool hadParent = option.get()->parent() != nullptr;
+    e = *option.get();
+    if (isStore(*target))
+        e.setParent(nullptr);
+    else
+        e.setParent(hadParent ? target : nullptr);
+    e.adoptChildren();
+    return existing;
+}

@@ -1,0 +1,59 @@
+// class_b/dhcp/dhcp_base/CFindHelper.h
+#pragma once
+#include "class_a/standard/CException.h"
+#include "class_b/dhcp/dhcp_base/COption.h"
+#include "class_b/dhcp/dhcp_base/CTagPath.h"
+#include "class_b/dhcp/dhcp_base/DHCPPointers.h"
+
+#include <cstdint>
+
+/// The option-tree operations behind COption's tree interface. Only the helper of option
+/// pointers does work; on a leaf option (any other value type) every operation fails.
+template <class T> class CFindHelper {
+public:
+    bool defined(const COption&, const CTagPath&, int32_t, uint32_t) { _invalid("defined"); }
+    uint32_t instanceCount(const COption&, const CTagPath&, int32_t) {
+        _invalid("instanceCount");
+    }
+    void erase(COption&, const CTagPath&, uint32_t) { _invalid("erase"); }
+    COptionPtr append(COption&, COptionPtr, const CTagPath&) { _invalid("append"); }
+    COptionPtr overwrite(COption&, COptionPtr, const CTagPath&) { _invalid("overwrite"); }
+    int32_t findInstance(const COption&, const CTagPath&, COptionPtr&, int32_t, int32_t) {
+        _invalid("findInstance");
+    }
+    COptionPtr find(const COption&, const CTagPath&, int32_t, uint32_t) { _invalid("find"); }
+    bool find(const COption&, const CTagPath&, COptionPtr&, int32_t, uint32_t) {
+        _invalid("find");
+    }
+
+private:
+    [[noreturn]] void _invalid(const char* operation) {
+        const std::string method = std::string("CFindHelper::") + operation;
+        qel::throwException(QEL_SITE, qel::typeName<CFindHelper>(), method.c_str(),
+                            qel::CMessage("Invalid call."),
+                            qel::CMessage("Method is not valid for this option type."),
+                            qel::CException::Error, this);
+    }
+};
+
+/// The container helper: sub-options are searched in list order and only the first
+/// sub-option carrying the tag sought at a depth is descended into.
+template <> class CFindHelper<COptionPtr> {
+public:
+    bool defined(const COption& container, const CTagPath& path, int32_t type, uint32_t depth);
+    uint32_t instanceCount(const COption& container, const CTagPath& path, int32_t type);
+    /// Removes every sub-option with the last tag under the path; their parent links to the
+    /// container are cleared.
+    void erase(COption& container, const CTagPath& path, uint32_t depth);
+    COptionPtr append(COption& container, COptionPtr option, const CTagPath& path);
+    COptionPtr overwrite(COption& container, COptionPtr option, const CTagPath& path);
+    int32_t findInstance(const COption& container, const CTagPath& path, COptionPtr& result,
+                         int32_t previous, int32_t type);
+    COptionPtr find(const COption& container, const CTagPath& path, int32_t type, uint32_t depth);
+    bool find(const COption& container, const CTagPath& path, COptionPtr& result, int32_t type,
+              uint32_t depth);
+
+private:
+    /// The container that receives an option added at the path; null when there is none.
+    COption* _target(COption& container, const CTagPath& path);
+};

@@ -1,0 +1,131 @@
+// class_b/dhcp/dhcp_base/CFixedIO.cpp
+#include "class_b/dhcp/dhcp_base/CFixedIO.h"
+
+#include "class_b/dhcp/dhcp_base/CDHCPContext.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
+#include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_base/CVendorIDResolver.h"
+
+#include <set>
+
+namespace {
+
+class StackScope {
+public:
+    explicit StackScope(COptionInputContext& context) : _context(context) {}
+    ~StackScope() { _context.popVendorID(); }
+    StackScope(const StackScope&) = delete;
+    StackScope& operator=(const StackScope&) = delete;
+
+private:
+    COptionInputContext& _context;
+};
+
+// Exposes the shared container text forms.
+struct ContainerText : CEncodedIO {
+    using CEncodedIO::childrenText;
+    using CEncodedIO::readChildren;
+};
+
+} // namespace
+
+CFixedIO::~CFixedIO() = default;
+
+CVendorID CFixedIO::_pushVendorID(const COption& option, COptionInputContext& context) const {
+    CVendorIDResolver resolver(&option, context.option());
+    const CVendorID id = resolver.find(context.vendorID());
+    context.pushVendorID(id);
+    return id;
+}
+
+const uint8_t* CFixedIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
+                                    COption& option, COptionInputContext& context) {
+    COptionFactoryPtr factory = this->context()->familyProvider()->optionFactory();
+    const CFixedOffsetStorage& offsets = option.attributes().fixedOffsets();
+    const bool arrayed = option.attributes().elementAttributes().arrayed();
+    const uint8_t* const end = data + length;
+    const CVendorID vendorID = _pushVendorID(option, context);
+    StackScope scope(context);
+
+    const uint8_t* record = data;
+    const uint8_t* furthest = data;
+    do {
+        const uint8_t* before = furthest;
+        for (const auto& [tag, entry] : offsets) {
+            const int64_t offset = entry.offset();
+            const int64_t size = entry.length();
+            const int64_t available = end - record;
+            if (offset < 0 || size < 0 || offset > available || offset + size > available)
+                _tooShort(option, "CFixedIO::valueInput", data, length);
+            const uint8_t* field = record + offset;
+            const uint32_t fieldLength =
+                static_cast<uint32_t>(size == 0 ? end - field : size);
+            COptionPtr child =
+                factory->createByTag(static_cast<int32_t>(tag), vendorID, &option, true);
+            const uint8_t* stop = child->valueInput(field, fieldLength, context);
+            if (stop > furthest)
+                furthest = stop;
+            values.push_back(child);
+        }
+        if (furthest == before || offsets.empty())
+            break;
+        record = furthest;
+    } while (arrayed && furthest < end);
+    return furthest;
+}
+
+uint8_t* CFixedIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
+                               COptionOutputContext& context) {
+    if (capacity < valueSize(values, option))
+        _outputTooSmall(option, "CFixedIO::valueOutput", out);
+    const CFixedOffsetStorage& offsets = option.attributes().fixedOffsets();
+    const bool arrayed = option.attributes().elementAttributes().arrayed();
+    uint8_t* const end = out + capacity;
+    uint8_t* record = out;
+    uint8_t* furthest = out;
+    std::set<uint32_t> inRecord;
+    for (COptionPtr& child : values) {
+        const uint32_t tag = child->attributes().tag();
+        const auto it = offsets.find(tag);
+        if (it == offsets.end())
+            _throwPktIO("CFixedIO::valueOutput",
+                        qel::CMessage("Cannot output option %1.") << child->fullTagPath().string(),
+                        qel::CMessage("No fixed offset for this option is defined."), out, 0);
+        // In an arrayed option a field met again begins the next record, as the reader sees it.
+        if (arrayed && !inRecord.insert(tag).second) {
+            record = furthest;
+            inRecord = {tag};
+        }
+        const int64_t offset = it->second.offset();
+        const int64_t size = it->second.length();
+        const int64_t room = end - record;
+        // A field must lie within the capacity given.
+        if (offset < 0 || size < 0 || offset + size > room)
+            _outputTooSmall(option, "CFixedIO::valueOutput", out);
+        const uint32_t fieldRoom = static_cast<uint32_t>(size == 0 ? room - offset : size);
+        uint8_t* stop = child->valueOutput(record + offset, fieldRoom, context);
+        if (stop > furthest)
+            furthest = stop;
+    }
+    return furthest;
+}
+
+uint32_t CFixedIO::valueSize(const Values& values, const COption&) const {
+    uint64_t size = 0;
+    for (const COptionPtr& child : values)
+        size += child->valueLength();
+    return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+}
+
+std::string CFixedIO::valueText(const Values& values, const COption&, bool json) const {
+    return ContainerText::childrenText(values, json);
+}
+
+bool CFixedIO::set(const std::string& text, Values& values, COption& option,
+                   COptionInputContext& context, bool json) {
+    const CVendorID vendorID = _pushVendorID(option, context);
+    StackScope scope(context);
+    ContainerText::readChildren(text, values, option, &option, option.fullTagPath(), vendorID,
+                                context, json);
+    return true;
+}

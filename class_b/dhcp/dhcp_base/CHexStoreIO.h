@@ -1,0 +1,86 @@
+// class_b/dhcp/dhcp_base/CHexStoreIO.h
+#pragma once
+#include "class_a/standard/CHexStore.h"
+#include "class_b/dhcp/dhcp_base/COptionText.h"
+#include "class_b/dhcp/dhcp_base/CValueIO.h"
+
+#include <cstdint>
+#include <string>
+
+/// The converter of byte strings: the whole value as one byte string, or with the element
+/// attribute "len_prefix_width" a sequence of byte strings each preceded by its length.
+template <class H> class CHexStoreIO : public CValueIO<H> {
+public:
+    using Values = typename CValueIO<H>::Values;
+
+    explicit CHexStoreIO(CDHCPContext* context) : CValueIO<H>(context) {}
+
+    const uint8_t* valueInput(const uint8_t* data, uint32_t length, Values& values,
+                              COption& option, COptionInputContext&) override {
+        const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+        if (w == 0) {
+            values.push_back(H(data, length, "-", 16));
+            return data + length;
+        }
+        const uint8_t* const end = data + length;
+        const uint8_t* p = data;
+        while (p < end) {
+            const uint8_t* element = nullptr;
+            uint32_t size = 0;
+            p = this->_readPrefixed(p, end, w, element, size, option, "CHexStoreIO::valueInput");
+            values.push_back(H(element, size, "-", 16));
+        }
+        return end;
+    }
+
+    uint8_t* valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
+                         COptionOutputContext&) override {
+        const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+        if (capacity < valueSize(values, option))
+            this->_outputTooSmall(option, "CHexStoreIO::valueOutput", out);
+        for (const H& value : values)
+            this->_checkPrefix(value.size(), w, option, "CHexStoreIO::valueOutput", out);
+        for (const H& value : values) {
+            out = CAbstractIO::put32bitToPtr(out, static_cast<uint32_t>(value.size()), w);
+            for (uint64_t i = 0; i < value.size(); ++i)
+                *out++ = value.rawData()[i];
+        }
+        return out;
+    }
+
+    uint32_t valueSize(const Values& values, const COption& option) const override {
+        const uint64_t w = option.attributes().elementAttributes().lenPrefixWidth();
+        uint64_t size = 0;
+        for (const H& value : values)
+            size += value.size() + w;
+        return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+    }
+
+    std::string valueText(const Values& values, const COption&, bool json) const override {
+        std::string text;
+        for (const H& value : values) {
+            if (!text.empty())
+                text += ", ";
+            text += json ? '"' + value.string() + '"' : value.string();
+        }
+        return text;
+    }
+
+    bool set(const std::string& text, Values& values, COption& option, COptionInputContext&,
+             bool) override {
+        const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+        for (const std::string& field : COptionText::split(text, false)) {
+            H scratch(uint64_t{16}, "-");
+            scratch.string(COptionText::unescape(field));
+            if (w != 0 && w < 4 && scratch.size() >= (uint64_t{1} << (8 * w)))
+                this->_throwText("CHexStoreIO::set",
+                                 qel::CMessage("Cannot set value '%1' for option %2.")
+                                     << field << option.fullTagPath().string(),
+                                 qel::CMessage("A byte string of %1 bytes does not fit a length "
+                                               "prefix of %2 bytes.")
+                                     << scratch.size() << w);
+            values.push_back(scratch);
+        }
+        return true;
+    }
+};

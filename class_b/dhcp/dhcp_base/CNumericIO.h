@@ -1,0 +1,103 @@
+// class_b/dhcp/dhcp_base/CNumericIO.h
+#pragma once
+#include "class_b/dhcp/dhcp_base/COptionText.h"
+#include "class_b/dhcp/dhcp_base/CValueIO.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <type_traits>
+
+/// The converter of the unsigned integer types: elements of `width` bytes, big-endian, back to
+/// back. Text elements are range-checked for the width: a signed reading (down to
+/// -2^(8*width-1), stored as two's complement) or an unsigned one (up to 2^(8*width)-1).
+template <class T, uint32_t width> class CNumericIO : public CValueIO<T> {
+    static_assert(std::is_unsigned_v<T> && width <= sizeof(T), "unsigned elements of the width");
+
+public:
+    using Values = typename CValueIO<T>::Values;
+    static constexpr uint32_t bits = 8 * width;
+
+    explicit CNumericIO(CDHCPContext* context) : CValueIO<T>(context) {}
+
+    const uint8_t* valueInput(const uint8_t* data, uint32_t length, Values& values,
+                              COption& option, COptionInputContext&) override {
+        if (length < width || length % width != 0)
+            this->_tooShort(option, "CNumericIO::valueInput", data, length);
+        for (uint32_t i = 0; i < length; i += width) {
+            uint64_t v = 0;
+            for (uint32_t b = 0; b < width; ++b)
+                v = v << 8 | data[i + b];
+            values.push_back(static_cast<T>(v));
+        }
+        return data + length;
+    }
+
+    uint8_t* valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
+                         COptionOutputContext&) override {
+        if (capacity < valueSize(values, option))
+            this->_outputTooSmall(option, "CNumericIO::valueOutput", out);
+        for (const T& value : values) {
+            const uint64_t v = value;
+            for (uint32_t b = 0; b < width; ++b)
+                *out++ = static_cast<uint8_t>(v >> (8 * (width - 1 - b)));
+        }
+        return out;
+    }
+
+    uint32_t valueSize(const Values& values, const COption&) const override {
+        return static_cast<uint32_t>(values.size() * width);
+    }
+
+    std::string valueText(const Values& values, const COption& option, bool) const override {
+        const bool isSigned = option.attributes().elementAttributes().isSigned();
+        std::string text;
+        char digits[32];
+        for (const T& value : values) {
+            if (!text.empty())
+                text += ", ";
+            if constexpr (width == 8) {
+                if (isSigned)
+                    std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
+                else
+                    std::snprintf(digits, sizeof digits, "%llu",
+                                  static_cast<unsigned long long>(value));
+            } else if constexpr (width >= 3) {
+                if (isSigned)
+                    std::snprintf(digits, sizeof digits, "%d",
+                                  static_cast<int32_t>(static_cast<uint32_t>(value)));
+                else
+                    std::snprintf(digits, sizeof digits, "%u", static_cast<uint32_t>(value));
+            } else {
+                std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(value));
+            }
+            text += digits;
+        }
+        return text;
+    }
+
+    bool set(const std::string& text, Values& values, COption& option, COptionInputContext&,
+             bool) override {
+        for (const std::string& field : COptionText::split(text, false)) {
+            const std::string piece = COptionText::trim(COptionText::unescape(field));
+            bool negative = false;
+            uint64_t magnitude = 0;
+            if (!COptionText::toInteger(piece, negative, magnitude))
+                this->_throwText("CNumericIO::set",
+                                 qel::CMessage("Cannot set value '%1' for option %2.")
+                                     << piece << option.fullTagPath().string(),
+                                 qel::CMessage("Value '%1' is not a number.") << piece);
+            const uint64_t maxUnsigned = bits == 64 ? UINT64_MAX : (uint64_t{1} << bits) - 1;
+            const uint64_t maxNegative = uint64_t{1} << (bits - 1);
+            if ((negative && magnitude > maxNegative) || (!negative && magnitude > maxUnsigned))
+                this->_throwText("CNumericIO::set",
+                                 qel::CMessage("Cannot set value '%1' for option %2.")
+                                     << piece << option.fullTagPath().string(),
+                                 qel::CMessage("Value '%1' does not fit in %2 bits.")
+                                     << piece << bits);
+            const uint64_t v = negative ? (0 - magnitude) & maxUnsigned : magnitude;
+            values.push_back(static_cast<T>(v));
+        }
+        return true;
+    }
+};

@@ -1,0 +1,70 @@
+// class_b/dhcp/dhcp_base/COption.cpp
+#include "class_b/dhcp/dhcp_base/COption.h"
+
+#include "class_b/dhcp/dhcp_base/CDHCPContext.h"
+#include "class_b/dhcp/dhcp_base/COptionOutputContext.h"
+
+#include <algorithm>
+
+COption::COption(CDHCPContext* context, uint32_t tag, COption* parent)
+    : _attributes(CTagPath(tag)), _parent(parent), _context(context) {}
+
+COption::COption(const COption& other)
+    : qel::CObject(other), _attributes(other._attributes), _parent(other._parent),
+      _context(other._context) {}
+
+COption::~COption() = default;
+
+const uint8_t* COption::fullInput(const uint8_t*, uint32_t, COptionInputContext&) {
+    return nullptr;
+}
+uint8_t* COption::fullOutput(uint8_t*, uint32_t, COptionOutputContext&) { return nullptr; }
+const uint8_t* COption::valueInput(const uint8_t*, uint32_t, COptionInputContext&) {
+    return nullptr;
+}
+uint8_t* COption::valueOutput(uint8_t*, uint32_t, COptionOutputContext&) { return nullptr; }
+uint32_t COption::valueLength() const { return 0; }
+uint32_t COption::valueCount() const { return 0; }
+void COption::adoptChildren() {}
+std::string COption::name() const { return std::string(); }
+
+COption& COption::operator=(const COption& source) {
+    if (&source == this)
+        return *this;
+    _attributes = source._attributes;
+    _parent = source._parent;
+    setContext(source._context);
+    assignValues(source);
+    return *this;
+}
+
+bool COption::isEncapsulating() const {
+    const int32_t type = _attributes.type().type();
+    return type == COptionType::SUBENCODED || type == COptionType::FIXED_OFFSET;
+}
+
+CTagPath COption::fullTagPath() const {
+    CTagPath reversed;
+    for (const COption* o = this; o != nullptr; o = o->_parent)
+        reversed.push_back(o->_attributes.tag());
+    CTagPath path;
+    for (uint64_t i = reversed.depth(); i > 0; --i)
+        path.push_back(reversed[i - 1]);
+    return path;
+}
+
+bool COption::_passesFilter(const COptionOutputContext& context) const {
+    const uint32_t tag = _attributes.tag();
+    if (!context.includeServerControl() && _context != nullptr &&
+        _context->isServerControlOption(tag))
+        return false;
+    return !context.isExcluded(static_cast<int32_t>(tag));
+}
+
+void COption::_storageMismatch() const {
+    qel::throwException(QEL_SITE, qel::demangle(typeid(*this).name()), "COption::storage",
+                        qel::CMessage("Cannot access storage for option %1.")
+                            << fullTagPath().string(),
+                        qel::CMessage("Option is not of the implied type."),
+                        qel::CException::Error, this);
+}

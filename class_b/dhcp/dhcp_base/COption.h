@@ -1,0 +1,126 @@
+// class_b/dhcp/dhcp_base/COption.h
+#pragma once
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CObject.h"
+#include "class_b/dhcp/dhcp_base/COptionAttributes.h"
+#include "class_b/dhcp/dhcp_base/CTagPath.h"
+#include "class_b/dhcp/dhcp_base/DHCPPointers.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CDHCPContext;
+class COptionInputContext;
+class COptionOutputContext;
+
+/// One DHCP option: its own copy of its definition, the container it belongs to and the DHCP
+/// context of its family. A concrete option is at the same time the list of its values (see
+/// storage); containers hold their sub-options as option pointers. An option and its tree
+/// are used by one thread at a time.
+class COption : public qel::CObject {
+public:
+    /// The attributes get the one-element tag path {tag}, every other attribute its default.
+    COption(CDHCPContext* context, uint32_t tag, COption* parent = nullptr);
+    /// Attributes, parent and context; no values.
+    COption(const COption& other);
+    ~COption() override;
+
+    using qel::CObject::string;
+
+    virtual void setContext(CDHCPContext* context) { _context = context; }
+    CDHCPContext* context() const { return _context; }
+    /// The list becomes a copy of the other's list (option members are shared); an option of
+    /// another value type fails and leaves the list.
+    virtual void assignValues(const COption& other) = 0;
+    virtual void clearValues() = 0;
+    /// A blank pool entry: no values, tag path {4294967295}, type 19, no parent.
+    virtual void reset() = 0;
+    /// A copy from the context's factory; members of containers are cloned, never shared.
+    virtual COptionPtr clone(CDHCPContext* context, COption* parent) const = 0;
+
+    // Wire forms. Positions are byte pointers; results are the positions after the bytes read
+    // or written. Output writes nothing for an option the output context filters out.
+    virtual const uint8_t* fullInput(const uint8_t* data, uint32_t available,
+                                     COptionInputContext& context);
+    virtual uint8_t* fullOutput(uint8_t* out, uint32_t space, COptionOutputContext& context);
+    virtual const uint8_t* valueInput(const uint8_t* data, uint32_t length,
+                                      COptionInputContext& context);
+    virtual uint8_t* valueOutput(uint8_t* out, uint32_t space, COptionOutputContext& context);
+    /// Bytes of the values on the wire, header excluded.
+    virtual uint32_t valueLength() const;
+    virtual uint32_t valueCount() const;
+    /// Containers make every member point to them (types 11, 16) or to nothing (type 12).
+    virtual void adoptChildren();
+
+    // Option-tree operations (see CFindHelper); leaf options refuse them.
+    virtual bool defined(const CTagPath& path, int32_t type = COptionType::UNKNOWN,
+                         uint32_t depth = 0) const = 0;
+    virtual uint32_t instanceCount(const CTagPath& path,
+                                   int32_t type = COptionType::UNKNOWN) const = 0;
+    virtual void erase(const CTagPath& path, uint32_t depth = 0) = 0;
+    virtual COptionPtr append(COptionPtr option, const CTagPath& path = CTagPath()) = 0;
+    virtual COptionPtr overwrite(COptionPtr option, const CTagPath& path = CTagPath()) = 0;
+    virtual int32_t findInstance(const CTagPath& path, COptionPtr& result, int32_t previous = -1,
+                                 int32_t type = COptionType::UNKNOWN) const = 0;
+    virtual COptionPtr find(const CTagPath& path, int32_t type = COptionType::UNKNOWN,
+                            uint32_t depth = 0) const = 0;
+    virtual bool find(const CTagPath& path, COptionPtr& result, int32_t type,
+                      uint32_t depth) const = 0;
+
+    /// Appends the values of a text; no escapes processed but the text converters' own.
+    virtual void string(const std::string& text, COptionInputContext& context) = 0;
+    /// Appends the values of a JSON value list.
+    virtual void json(const std::string& text, COptionInputContext& context) = 0;
+    virtual void json(const std::string& text) = 0;
+    virtual std::string json() const = 0;
+    /// Empty except for an option store.
+    virtual std::string name() const;
+
+    /// Attributes, parent and context, then the other's values (assignValues).
+    COption& operator=(const COption& source);
+    COption* parent() const { return _parent; }
+    void setParent(COption* parent) { _parent = parent; }
+    COptionAttributes& attributes() { return _attributes; }
+    const COptionAttributes& attributes() const { return _attributes; }
+    /// Types 11 and 16 hold sub-options that point back to them.
+    bool isEncapsulating() const;
+    /// The tags from the top-level option down to this one.
+    CTagPath fullTagPath() const;
+
+    /// The value list of value type T; an option of another value type throws.
+    template <class T> std::vector<T>& storage() {
+        auto* list = dynamic_cast<std::vector<T>*>(this);
+        if (list == nullptr)
+            _storageMismatch();
+        return *list;
+    }
+    template <class T> const std::vector<T>& storage() const {
+        const auto* list = dynamic_cast<const std::vector<T>*>(this);
+        if (list == nullptr)
+            _storageMismatch();
+        return *list;
+    }
+
+protected:
+    /// The output filter: server control options (when the context leaves them out) and
+    /// excluded tags are not written.
+    bool _passesFilter(const COptionOutputContext& context) const;
+
+private:
+    [[noreturn]] void _storageMismatch() const;
+
+    COptionAttributes _attributes;
+    COption* _parent;
+    CDHCPContext* _context;
+};
+
+/// Orders options by their tag as unsigned numbers.
+struct COptionTagLess {
+    bool operator()(const COption& a, const COption& b) const {
+        return a.attributes().tag() < b.attributes().tag();
+    }
+    bool operator()(const COptionPtr& a, const COptionPtr& b) const {
+        return a.get()->attributes().tag() < b.get()->attributes().tag();
+    }
+};

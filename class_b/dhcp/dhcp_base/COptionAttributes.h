@@ -1,0 +1,84 @@
+// class_b/dhcp/dhcp_base/COptionAttributes.h
+#pragma once
+#include "class_a/standard/CStringMap.h"
+#include "class_b/dhcp/dhcp_base/CElementAttributes.h"
+#include "class_b/dhcp/dhcp_base/CFixedOffsetStorage.h"
+#include "class_b/dhcp/dhcp_base/COptionType.h"
+#include "class_b/dhcp/dhcp_base/CTagPath.h"
+#include "class_b/dhcp/dhcp_base/CUserDefinable.h"
+#include "class_b/dhcp/dhcp_base/CVendorID.h"
+
+#include <cstdint>
+#include <string>
+
+/// One option definition: everything known about an option apart from its value. Read from and
+/// written as a definition record (key=value lines).
+class COptionAttributes {
+public:
+    COptionAttributes();
+    explicit COptionAttributes(const CTagPath& tagPath);
+    COptionAttributes(const COptionAttributes& other);
+    COptionAttributes& operator=(const COptionAttributes& other);
+    virtual ~COptionAttributes();
+
+    virtual void setTagPath(const CTagPath& path) { _tagPath = path; }
+    virtual const CTagPath& tagPath() const { return _tagPath; }
+    virtual CTagPath& tagPath() { return _tagPath; }
+    virtual void setType(const COptionType& type) { _type.type() = type.type(); }
+    virtual COptionType& type() { return _type; }
+    virtual const COptionType& type() const { return _type; }
+    virtual void setName(const std::string& name) { _name = name; }
+    virtual const std::string& name() const { return _name; }
+    virtual void setOptionClass(const std::string& value) { _class = value; }
+    virtual const std::string& optionClass() const { return _class; }
+    virtual void setDescription(const std::string& value) { _description = value; }
+    virtual const std::string& description() const { return _description; }
+    virtual void setDefaultValue(const std::string& value) { _defaultValue = value; }
+    virtual const std::string& defaultValue() const { return _defaultValue; }
+    virtual void setMaxInstances(uint32_t count) { _maxInstances = count; }
+    virtual uint32_t maxInstances() const { return _maxInstances; }
+    virtual void setUserDefinable(const CUserDefinable& state) { _userDefinable = state; }
+    virtual CUserDefinable& userDefinable() { return _userDefinable; }
+    virtual const CUserDefinable& userDefinable() const { return _userDefinable; }
+    virtual void setInputTypeEncodingValue(int32_t value) { _inputType = value; }
+    virtual int32_t inputTypeEncodingValue() const { return _inputType; }
+    virtual void setOutputTypeEncodingValue(int32_t value) { _outputType = value; }
+    virtual int32_t outputTypeEncodingValue() const { return _outputType; }
+    virtual void setVendorID(const CVendorID& id) { _vendorID = id; }
+    virtual CVendorID vendorID() const { return _vendorID; }
+    virtual void setVendorOro(bool value) { _vendorOro = value; }
+    virtual bool vendorOro() const { return _vendorOro; }
+    virtual void setContextVendorID(const std::string& value) { _contextVendorID = value; }
+    virtual const std::string& contextVendorID() const { return _contextVendorID; }
+    virtual CElementAttributes& elementAttributes() { return _elements; }
+    virtual const CElementAttributes& elementAttributes() const { return _elements; }
+    virtual void setFixedOffsets(const CFixedOffsetStorage& offsets) { _fixedOffsets = offsets; }
+    virtual CFixedOffsetStorage& fixedOffsets() { return _fixedOffsets; }
+    virtual const CFixedOffsetStorage& fixedOffsets() const { return _fixedOffsets; }
+    /// Sets the definition from a record text ("\n" between pairs, keys case-sensitive).
+    virtual void string(const std::string& text);
+    /// The record text: fourteen definition keys, then the element attributes' ten lines.
+    virtual std::string string() const;
+
+    /// Sets every field from a definition record; "tagpath", "type" and "name" are required.
+    void _set(const qel::CStringMap& record);
+    /// The option's tag: the last element of the tag path (0xFFFFFFFF for an empty path).
+    uint32_t tag() const;
+
+private:
+    CTagPath _tagPath{0xFFFFFFFFu};
+    CUserDefinable _userDefinable{CUserDefinable::DISALLOWED};
+    std::string _name;
+    std::string _class;
+    std::string _description;
+    std::string _defaultValue;
+    COptionType _type{COptionType::UNKNOWN};
+    uint32_t _maxInstances = 1;
+    int32_t _inputType = -1;
+    int32_t _outputType = -1;
+    CVendorID _vendorID{0};
+    bool _vendorOro = false;
+    std::string _contextVendorID;
+    CElementAttributes _elements;
+    CFixedOffsetStorage _fixedOffsets;
+};

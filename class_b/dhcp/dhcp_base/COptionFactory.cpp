@@ -1,0 +1,220 @@
+// class_b/dhcp/dhcp_base/COptionFactory.cpp
+#include "class_b/dhcp/dhcp_base/COptionFactory.h"
+
+#include "class_a/standard/CGeneralPtrPoolSizeException.h"
+#include "class_a/standard/CVariantSubType.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
+#include "class_b/dhcp/dhcp_base/COptionLookup.h"
+#include "class_b/dhcp/dhcp_base/COptionStore.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+
+#include <new>
+
+COptionFactory::COptionFactory(CDHCPContext* context) : _context(context) {}
+
+COptionFactory::~COptionFactory() = default;
+
+COptionPtr COptionFactory::createStore(const std::string& name, const std::string& label) {
+    COptionPtr store(new COptionStore(_context, name, label));
+    store->attributes() = COptionLookup::storeDefinition();
+    return store;
+}
+
+COption* COptionFactory::_createOneOption(int32_t type, int32_t tag) {
+    const uint32_t t = static_cast<uint32_t>(tag);
+    switch (type) {
+    case 0: return new COption8bit(_context, t);
+    case 1: return new COption16bit(_context, t);
+    case 2: return new COption24bit(_context, t);
+    case 3: return new COption32bit(_context, t);
+    case 4: return new COption64bit(_context, t);
+    case 6: return new COptionString(_context, t);
+    case 7: return new COptionIPAddress(_context, t);
+    case 8: return new COptionBoolean(_context, t);
+    case 9: return new COptionTime(_context, t);
+    case 10: return new COptionByteSequence(_context, t);
+    case 11: return new COptionSubEncoded(_context, t);
+    case 12: return new COptionTopEncoded(_context, t);
+    case 13: return new COptionDNSName(_context, t);
+    case 14: return new COptionExpression(_context, t);
+    case 15: return new COptionControl(_context, t);
+    case 16: return new COptionFixedOffset(_context, t);
+    case 17: return new COptionVarbind(_context, t);
+    case 18: return new COptionEndpoint(_context, t);
+    default:
+        QEL_THROW(qel::CException, "COptionFactory::_createOneOption",
+                  qel::CMessage("Cannot create an option having type 'unknown'."),
+                  qel::CMessage("Invalid type specification."));
+    }
+}
+
+void COptionFactory::_define(COption& option, int32_t tag, const CVendorID& vendorID,
+                             COption* parent, int32_t type) {
+    option.setParent(parent);
+    CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
+    path.push_back(static_cast<uint32_t>(tag));
+    COptionLookupPtr lookup = _context->familyProvider()->optionLookup();
+    const COptionAttributesPtr definition = lookup->locate(path, vendorID, true);
+    if (definition->type().type() != type)
+        QEL_THROW(qel::CException, "COptionFactory::createLike",
+                  qel::CMessage("Cannot create option %1 as type '%2'.")
+                      << path.string() << COptionType::typeName(type),
+                  qel::CMessage("Its definition has type '%1'.") << definition->type().string());
+    option.attributes() = *definition.get();
+}
+
+COption* COptionFactory::create(int32_t type, int32_t tag, CVendorID vendorID, COption* parent) {
+    COption* option = nullptr;
+    try {
+        option = _createOneOption(type, tag);
+    } catch (const std::bad_alloc&) {
+        CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
+        path.push_back(static_cast<uint32_t>(tag));
+        QEL_THROW_SEV(qel::CException, qel::CException::Warning, "COptionFactory::create",
+                      qel::CMessage("Cannot create option %1.") << path.string(),
+                      qel::CMessage("Not enough memory."));
+    }
+    try {
+        _define(*option, tag, vendorID, parent, type);
+    } catch (...) {
+        delete option;
+        throw;
+    }
+    return option;
+}
+
+int32_t COptionFactory::typeCodeFor(int32_t tag, CVendorID vendorID, COption* parent,
+                                    bool mustExist) {
+    CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
+    path.push_back(static_cast<uint32_t>(tag));
+    COptionLookupPtr lookup = _context->familyProvider()->optionLookup();
+    return lookup->locate(path, vendorID, mustExist)->type().type();
+}
+
+COptionPtr COptionFactory::createByTag(int32_t tag, CVendorID vendorID, COption* parent,
+                                       bool mustExist) {
+    const int32_t type = typeCodeFor(tag, vendorID, parent, mustExist);
+    if (type == COptionType::UNKNOWN)
+        return COptionPtr();
+    return _createPooled(_context->optionPointerPool(), type, tag, vendorID, parent);
+}
+
+COptionPtr COptionFactory::createLike(int32_t tag, CVendorID vendorID, int32_t type,
+                                      COption* parent) {
+    return _createPooled(_context->optionPointerPool(), type, tag, vendorID, parent);
+}
+
+bool COptionFactory::_populatePool(uint64_t count, COptionPtrPool::Pool* pool, int32_t type) {
+    if (pool->size() > _maxPoolSize)
+        return false;
+    // Entries are blanked when handed out, so they need no definition of their own.
+    for (uint64_t i = 0; i < count; ++i)
+        pool->push(COptionPtr(_createOneOption(type, 0)));
+    return true;
+}
+
+COptionPtr COptionFactory::_createPooled(COptionPtrPool* pools, int32_t type, int32_t tag,
+                                         CVendorID vendorID, COption* parent) {
+    COptionPtrPool::Pool* pool = pools != nullptr ? pools->pool(type) : nullptr;
+    if (pool == nullptr || type == COptionType::SUBENCODED || type == COptionType::TOPENCODED ||
+        type == COptionType::FIXED_OFFSET || type == COptionType::UINT128)
+        return COptionPtr(create(type, tag, vendorID, parent));
+    if (pool->size() == 0) {
+        pools->setFillCount(type, _poolFillCount);
+        _populatePool(_poolFillCount, pool, type);
+    }
+    COptionPtr entry;
+    for (;;) {
+        try {
+            entry = pool->top();
+            break;
+        } catch (qel::CGeneralPtrPoolSizeException&) {
+            uint64_t fill = pools->fillCount(type);
+            if (fill < 7 * _poolFillCount)
+                pools->setFillCount(type, fill *= 2);
+            // A pool at its limit no longer grows; the option is built on its own.
+            if (!_populatePool(fill, pool, type))
+                return COptionPtr(create(type, tag, vendorID, parent));
+        }
+    }
+    entry->clearValues();
+    entry->setContext(_context);
+    _define(*entry.get(), tag, vendorID, parent, type);
+    return entry;
+}
+
+COptionPtr COptionFactory::create(int32_t tag, CVendorID vendorID, const qel::CVariant& value,
+                                  COption* parent) {
+    COptionPtrPool* pools = _context->optionPointerPool();
+    switch (value.type().value()) {
+    case CVariantType::UNKNOWN:
+        QEL_THROW(qel::CException, "COptionFactory::create",
+                  qel::CMessage("Cannot create an option of type 'unknown'."),
+                  qel::CMessage("Invalid type specification."));
+    case CVariantType::IPADDRESS: {
+        COptionPtr option = _createPooled(pools, 7, tag, vendorID, parent);
+        const int32_t family = _context->family().value();
+        CValueTypeInserter::push_back(
+            value.ipaddress(qel::CVariantSubType::type(family == 6 ? 6 : 4), false), option);
+        return option;
+    }
+    case CVariantType::BOOLEAN: {
+        COptionPtr option = _createPooled(pools, 8, tag, vendorID, parent);
+        CValueTypeInserter::push_back(value.boolean(), option);
+        return option;
+    }
+    case CVariantType::TIME: {
+        COptionPtr option = _createPooled(pools, 9, tag, vendorID, parent);
+        CValueTypeInserter::push_back(value.time(), option);
+        return option;
+    }
+    case CVariantType::STRING: {
+        const int32_t type = typeCodeFor(tag, vendorID, parent, true);
+        COptionPtr option = _createPooled(pools, type, tag, vendorID, parent);
+        option->string(value.string());
+        return option;
+    }
+    case CVariantType::HEXSTORE: {
+        COptionPtr option = _createPooled(pools, 10, tag, vendorID, parent);
+        CValueTypeInserter::push_back(value.hexstore(), option);
+        return option;
+    }
+    case CVariantType::INTEGER:
+    case CVariantType::UINTEGER: {
+        const int32_t type = typeCodeFor(tag, vendorID, parent, true);
+        if (type < 0 || type > 4)
+            QEL_THROW(qel::CException, "COptionFactory::create",
+                      qel::CMessage("Cannot create integer option."),
+                      qel::CMessage("Unknown integer type."));
+        COptionPtr option = _createPooled(pools, type, tag, vendorID, parent);
+        const uint64_t bits = value.type().value() == CVariantType::INTEGER
+                                  ? static_cast<uint64_t>(value.integer())
+                                  : value.uinteger();
+        switch (type) {
+        case 0: CValueTypeInserter::push_back(static_cast<uint8_t>(bits), option); break;
+        case 1: CValueTypeInserter::push_back(static_cast<uint16_t>(bits), option); break;
+        case 2:
+        case 3: CValueTypeInserter::push_back(static_cast<uint32_t>(bits), option); break;
+        default: CValueTypeInserter::push_back(bits, option); break;
+        }
+        return option;
+    }
+    case CVariantType::ENDPOINT: {
+        COptionPtr option = _createPooled(pools, 18, tag, vendorID, parent);
+        CValueTypeInserter::push_back(value.endpoint(), option);
+        return option;
+    }
+    default:
+        QEL_THROW(qel::CException, "COptionFactory::create", qel::CMessage("Cannot create option."),
+                  qel::CMessage("Unknown type."));
+    }
+}
+
+COptionPtr COptionFactory::duplicate(COptionPtr source) {
+    COptionPtr copy = createLike(static_cast<int32_t>(source->attributes().tag()),
+                                 source->attributes().vendorID(),
+                                 source->attributes().type().type(), source->parent());
+    COption& target = *copy.get();
+    target = *source.get();
+    return copy;
+}

@@ -1,0 +1,86 @@
+// class_b/dhcp/dhcp_base/COptionLookup.cpp
+#include "class_b/dhcp/dhcp_base/COptionLookup.h"
+
+#include "class_a/standard/CException.h"
+#include "class_a/standard/qel_text.h"
+
+COptionLookup::COptionLookup(CMasterController* controller)
+    : _controller(controller), _unknown(new COptionAttributes(unknownDefinition())) {
+    const COptionAttributes store = storeDefinition();
+    _definitions[COptionLookupHelper(store.tagPath(), store.vendorID())] =
+        COptionAttributesPtr(new COptionAttributes(store));
+}
+
+COptionLookup::~COptionLookup() = default;
+
+COptionAttributes COptionLookup::unknownDefinition() {
+    COptionAttributes definition(CTagPath(0xFFFFFFFFu));
+    definition.setName("Unknown");
+    definition.setType(COptionType(COptionType::UNKNOWN));
+    return definition;
+}
+
+COptionAttributes COptionLookup::storeDefinition() {
+    COptionAttributes definition(CTagPath(0xFFFFFFFEu));
+    definition.setName("Option Store");
+    definition.setType(COptionType(COptionType::TOPENCODED));
+    definition.elementAttributes().setArrayed(true);
+    return definition;
+}
+
+COptionAttributesPtr COptionLookup::locate(const CTagPath& path, CVendorID vendorID,
+                                           bool mustExist) const {
+    const auto it = _definitions.find(COptionLookupHelper(path, vendorID));
+    if (it != _definitions.end())
+        return it->second;
+    if (mustExist)
+        QEL_THROW_SEV(qel::CException, qel::CException::Warning, "COptionLookup::locate",
+                      qel::CMessage("Cannot find attributes for tag %1, vendor id %2.")
+                          << path.string() << vendorID.string(),
+                      qel::CMessage("No option with this tag/id exists."));
+    return _unknown;
+}
+
+COptionAttributesPtr COptionLookup::tagPath(const std::string& name, CVendorID vendorID) const {
+    for (const auto& [key, definition] : _definitions)
+        if (key.tagPath().depth() == 1 && key.vendorIDRef() == vendorID &&
+            qel_text::equalNoCase(definition->name(), name))
+            return definition;
+    QEL_THROW_SEV(qel::CException, qel::CException::Warning, "COptionLookup::tagPath",
+                  qel::CMessage("Cannot find tag for option named '%1', vendor id %2.")
+                      << name << vendorID.string(),
+                  qel::CMessage("No option with this name/id exists."));
+}
+
+COptionAttributesPtr COptionLookup::locate(const std::string& name, const CTagPath& parent,
+                                           CVendorID vendorID) const {
+    for (const auto& [key, definition] : _definitions) {
+        const CTagPath& path = key.tagPath();
+        if (path.depth() != parent.depth() + 1 || !(key.vendorIDRef() == vendorID))
+            continue;
+        if (path.parent() == parent && qel_text::equalNoCase(definition->name(), name))
+            return definition;
+    }
+    QEL_THROW_SEV(qel::CException, qel::CException::Warning, "COptionLookup::locate",
+                  qel::CMessage("Cannot find option named '%1', vendor id %2 in tagpath %3.")
+                      << name << vendorID.string() << parent.string(),
+                  qel::CMessage("No option with this name/id exists at that path."));
+}
+
+bool COptionLookup::isDefined(const CTagPath& path, CVendorID vendorID) const {
+    return _definitions.count(COptionLookupHelper(path, vendorID)) != 0;
+}
+
+void COptionLookup::add(const Definitions& definitions) {
+    for (const auto& [key, definition] : definitions)
+        _definitions[key] = definition;
+}
+
+void COptionLookup::clear() { _definitions.clear(); }
+
+std::string COptionLookup::string() const {
+    std::string text;
+    for (const auto& entry : _definitions)
+        text += entry.second->string() + "\n";
+    return text;
+}

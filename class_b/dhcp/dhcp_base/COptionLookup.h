@@ -1,0 +1,50 @@
+// class_b/dhcp/dhcp_base/COptionLookup.h
+#pragma once
+#include "class_b/dhcp/dhcp_base/COptionAttributes.h"
+#include "class_b/dhcp/dhcp_base/COptionLookupHelper.h"
+#include "class_b/dhcp/dhcp_base/DHCPPointers.h"
+
+#include <map>
+#include <string>
+
+class CMasterController;
+
+/// The option catalogue of a DHCP context: every known definition, filed under its full tag
+/// path and vendor id. The host fills it before it hands it out; from then on it is only read,
+/// by any thread, and every lookup shares the filed definition.
+class COptionLookup {
+public:
+    using Definitions = std::map<COptionLookupHelper, COptionAttributesPtr>;
+
+    /// Holds the built-in "Option Store" definition; the "Unknown" one is kept aside.
+    explicit COptionLookup(CMasterController* controller);
+    COptionLookup(const COptionLookup&) = delete;
+    COptionLookup& operator=(const COptionLookup&) = delete;
+    virtual ~COptionLookup();
+
+    /// The definition filed under exactly (path, vendor id); with mustExist off a missing one
+    /// gives the "Unknown" definition.
+    COptionAttributesPtr locate(const CTagPath& path, CVendorID vendorID, bool mustExist) const;
+    /// The top-level definition of that name (letter case ignored) in the vendor context.
+    COptionAttributesPtr tagPath(const std::string& name, CVendorID vendorID) const;
+    /// The definition of that name under the parent path in the vendor context.
+    COptionAttributesPtr locate(const std::string& name, const CTagPath& parent,
+                                CVendorID vendorID) const;
+    bool isDefined(const CTagPath& path, CVendorID vendorID) const;
+    /// Files every definition, replacing those of equal keys.
+    void add(const Definitions& definitions);
+    /// Removes every entry, the "Option Store" definition included.
+    void clear();
+    /// The record texts of all definitions in key order, each followed by a line feed.
+    std::string string() const;
+    size_t size() const { return _definitions.size(); }
+
+    /// The "Option Store" definition every new option store gets.
+    static COptionAttributes storeDefinition();
+    static COptionAttributes unknownDefinition();
+
+private:
+    CMasterController* _controller;
+    Definitions _definitions;
+    COptionAttributesPtr _unknown;
+};

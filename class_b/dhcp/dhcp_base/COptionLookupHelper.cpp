@@ -1,0 +1,4 @@
+// class_b/dhcp/dhcp_base/COptionLookupHelper.cpp
+#include "class_b/dhcp/dhcp_base/COptionLookupHelper.h"
+
+COptionLookupHelper::~COptionLookupHelper() = default;

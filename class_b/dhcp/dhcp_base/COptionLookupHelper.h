@@ -1,0 +1,36 @@
+// class_b/dhcp/dhcp_base/COptionLookupHelper.h
+#pragma once
+#include "class_b/dhcp/dhcp_base/CTagPath.h"
+#include "class_b/dhcp/dhcp_base/CVendorID.h"
+
+/// The key of a definition in the option catalogue: its full tag path and its vendor id,
+/// ordered by tag path, then by vendor id.
+class COptionLookupHelper {
+public:
+    COptionLookupHelper() : _vendorID(0) {}
+    COptionLookupHelper(CTagPath tagPath, CVendorID vendorID)
+        : _tagPath(std::move(tagPath)), _vendorID(std::move(vendorID)) {}
+    COptionLookupHelper(const COptionLookupHelper&) = default;
+    COptionLookupHelper& operator=(const COptionLookupHelper&) = default;
+    virtual ~COptionLookupHelper();
+
+    const CTagPath& tagPath() const { return _tagPath; }
+    CVendorID vendorID() const { return _vendorID; }
+    const CVendorID& vendorIDRef() const { return _vendorID; }
+
+    bool operator<(const COptionLookupHelper& other) const {
+        if (_tagPath < other._tagPath)
+            return true;
+        if (other._tagPath < _tagPath)
+            return false;
+        return _vendorID < other._vendorID;
+    }
+    bool operator==(const COptionLookupHelper& other) const {
+        return _tagPath == other._tagPath && _vendorID == other._vendorID;
+    }
+    bool operator!=(const COptionLookupHelper& other) const { return !(*this == other); }
+
+private:
+    CTagPath _tagPath;
+    CVendorID _vendorID;
+};

@@ -1,0 +1,28 @@
+// class_b/dhcp/dhcp_base/COptionOutputContext.h
+#pragma once
+#include <cstdint>
+#include <set>
+
+class COption;
+
+/// The context of one serialisation: the root option, whether server control options are
+/// written, the tags left out, and the empty-value mark of expression options.
+class COptionOutputContext {
+public:
+    explicit COptionOutputContext(COption* option = nullptr) : _option(option) {}
+    virtual ~COptionOutputContext();
+
+    COption* option() const { return _option; }
+    bool includeServerControl() const { return _includeServerControl; }
+    void setIncludeServerControl(bool include) { _includeServerControl = include; }
+    void exclude(int32_t tag) { _excluded.insert(tag); }
+    bool isExcluded(int32_t tag) const { return _excluded.count(tag) != 0; }
+    bool emptyValue() const { return _emptyValue; }
+    void setEmptyValue(bool empty) { _emptyValue = empty; }
+
+private:
+    COption* _option;
+    bool _includeServerControl = true;
+    std::set<int32_t> _excluded;
+    bool _emptyValue = false;
+};

@@ -1,0 +1,43 @@
+// class_b/dhcp/dhcp_base/COptionPtrPool.cpp
+#include "class_b/dhcp/dhcp_base/COptionPtrPool.h"
+
+#include "class_b/dhcp/dhcp_base/COption.h"
+
+namespace {
+const char* const kNames[] = {
+    "8 bit options",      "16 bit options",        "24 bit options",     "32 bit options",
+    "64 bit options",     "128 bit options",       "string options",     "ipaddress options",
+    "boolean options",    "time options",          "hexstore options",   "subencoded options",
+    "topencoded options", "dnsname options",       "expression options", "protocol control options",
+    "fixedoffset options", "varbind options",      "endpoint options"};
+}
+
+COptionPtrPool::COptionPtrPool() {
+    for (int32_t type = 0; type < kTypes; ++type) {
+        _fillCounts[type] = 20;
+        if (type < 19)
+            _pools[type] = std::make_unique<Pool>(kNames[type]);
+    }
+}
+
+COptionPtrPool::~COptionPtrPool() {
+    for (auto& pool : _pools)
+        pool.reset();
+}
+
+COptionPtrPool::Pool* COptionPtrPool::pool(int32_t type) const {
+    return type >= 0 && type < kTypes ? _pools[type].get() : nullptr;
+}
+
+uint64_t COptionPtrPool::fillCount(int32_t type) const {
+    return type >= 0 && type < kTypes ? _fillCounts[type] : 0;
+}
+
+void COptionPtrPool::setFillCount(int32_t type, uint64_t count) {
+    if (type >= 0 && type < kTypes)
+        _fillCounts[type] = count;
+}
+
+const char* COptionPtrPool::poolName(int32_t type) {
+    return type >= 0 && type < 19 ? kNames[type] : "";
+}

@@ -1,0 +1,199 @@
+// class_b/dhcp/dhcp_base/CStorageOption.inl
+#pragma once
+#include "class_b/dhcp/dhcp_base/COptionFactory.h"
+
+template <class T, class IO, int32_t code>
+CStorageOption<T, IO, code>::CStorageOption(CDHCPContext* context, uint32_t tag)
+    : COption(context, tag, nullptr), _io(context) {
+    Values::reserve(5);
+    attributes().type().type() = code;
+}
+
+template <class T, class IO, int32_t code>
+CStorageOption<T, IO, code>::CStorageOption(const CStorageOption& other)
+    : COption(other), Values(), _io(other._io) {
+    Values::reserve(5);
+}
+
+template <class T, class IO, int32_t code> CStorageOption<T, IO, code>::~CStorageOption() {
+    _detachMembers();
+}
+
+template <class T, class IO, int32_t code> void CStorageOption<T, IO, code>::_detachMembers() {
+    if constexpr (isContainer)
+        for (COptionPtr& member : static_cast<Values&>(*this))
+            if (member.isValid() && member->parent() == this)
+                member->setParent(nullptr);
+}
+
+template <class T, class IO, int32_t code>
+void CStorageOption<T, IO, code>::string(const std::string& text) {
+    COptionInputContext context(nullptr, this);
+    string(text, context);
+}
+
+template <class T, class IO, int32_t code>
+std::string CStorageOption<T, IO, code>::string() const {
+    return _io.valueText(*this, *this, false);
+}
+
+template <class T, class IO, int32_t code>
+void CStorageOption<T, IO, code>::setContext(CDHCPContext* context) {
+    COption::setContext(context);
+    _io.setContext(context);
+}
+
+template <class T, class IO, int32_t code>
+void CStorageOption<T, IO, code>::assignValues(const COption& other) {
+    const Values& source = other.template storage<T>();
+    if (&source == static_cast<const Values*>(this))
+        return;
+    _detachMembers();
+    Values::operator=(source);
+}
+
+template <class T, class IO, int32_t code> void CStorageOption<T, IO, code>::clearValues() {
+    _detachMembers();
+    Values::clear();
+}
+
+template <class T, class IO, int32_t code> void CStorageOption<T, IO, code>::reset() {
+    clearValues();
+    attributes().setTagPath(CTagPath(0xFFFFFFFFu));
+    attributes().setType(COptionType(COptionType::UNKNOWN));
+    setParent(nullptr);
+}
+
+template <class T, class IO, int32_t code>
+COptionPtr CStorageOption<T, IO, code>::clone(CDHCPContext* context, COption* parent) const {
+    COptionFactoryPtr factory = context->familyProvider()->optionFactory();
+    COptionPtr copy = factory->createLike(static_cast<int32_t>(attributes().tag()),
+                                          attributes().vendorID(), attributes().type().type(),
+                                          this->parent());
+    COption& target = *copy.get();
+    target = *this;
+    copy->clearValues();
+    copy->setParent(parent);
+    copy->setContext(context);
+    if constexpr (isContainer) {
+        COption* memberParent = copy->isEncapsulating() ? copy.get() : nullptr;
+        auto& list = copy->template storage<COptionPtr>();
+        for (const COptionPtr& member : static_cast<const Values&>(*this))
+            list.push_back(member->clone(context, memberParent));
+    } else {
+        copy->template storage<T>() = static_cast<const Values&>(*this);
+    }
+    return copy;
+}
+
+template <class T, class IO, int32_t code>
+const uint8_t* CStorageOption<T, IO, code>::fullInput(const uint8_t* data, uint32_t available,
+                                                      COptionInputContext& context) {
+    int32_t tag = -1;
+    return _io.fullInput(data, available, tag, *this, *this, context);
+}
+
+template <class T, class IO, int32_t code>
+uint8_t* CStorageOption<T, IO, code>::fullOutput(uint8_t* out, uint32_t space,
+                                                 COptionOutputContext& context) {
+    if (!_passesFilter(context))
+        return out;
+    return _io.fullOutput(out, space, static_cast<int32_t>(attributes().tag()), *this, *this,
+                          context);
+}
+
+template <class T, class IO, int32_t code>
+const uint8_t* CStorageOption<T, IO, code>::valueInput(const uint8_t* data, uint32_t length,
+                                                       COptionInputContext& context) {
+    return _io.valueInput(data, length, *this, *this, context);
+}
+
+template <class T, class IO, int32_t code>
+uint8_t* CStorageOption<T, IO, code>::valueOutput(uint8_t* out, uint32_t space,
+                                                  COptionOutputContext& context) {
+    if (!_passesFilter(context))
+        return out;
+    return _io.valueOutput(out, space, *this, *this, context);
+}
+
+template <class T, class IO, int32_t code>
+uint32_t CStorageOption<T, IO, code>::valueLength() const {
+    return _io.valueSize(*this, *this);
+}
+
+template <class T, class IO, int32_t code>
+uint32_t CStorageOption<T, IO, code>::valueCount() const {
+    return static_cast<uint32_t>(Values::size());
+}
+
+template <class T, class IO, int32_t code> void CStorageOption<T, IO, code>::adoptChildren() {
+    if constexpr (isContainer) {
+        COption* parent = isEncapsulating() ? this : nullptr;
+        for (COptionPtr& member : static_cast<Values&>(*this))
+            member->setParent(parent);
+    }
+}
+
+template <class T, class IO, int32_t code>
+bool CStorageOption<T, IO, code>::defined(const CTagPath& path, int32_t type,
+                                          uint32_t depth) const {
+    return CFindHelper<T>().defined(*this, path, type, depth);
+}
+
+template <class T, class IO, int32_t code>
+uint32_t CStorageOption<T, IO, code>::instanceCount(const CTagPath& path, int32_t type) const {
+    return CFindHelper<T>().instanceCount(*this, path, type);
+}
+
+template <class T, class IO, int32_t code>
+void CStorageOption<T, IO, code>::erase(const CTagPath& path, uint32_t depth) {
+    CFindHelper<T>().erase(*this, path, depth);
+}
+
+template <class T, class IO, int32_t code>
+COptionPtr CStorageOption<T, IO, code>::append(COptionPtr option, const CTagPath& path) {
+    return CFindHelper<T>().append(*this, option, path);
+}
+
+template <class T, class IO, int32_t code>
+COptionPtr CStorageOption<T, IO, code>::overwrite(COptionPtr option, const CTagPath& path) {
+    return CFindHelper<T>().overwrite(*this, option, path);
+}
+
+template <class T, class IO, int32_t code>
+int32_t CStorageOption<T, IO, code>::findInstance(const CTagPath& path, COptionPtr& result,
+                                                  int32_t previous, int32_t type) const {
+    return CFindHelper<T>().findInstance(*this, path, result, previous, type);
+}
+
+template <class T, class IO, int32_t code>
+COptionPtr CStorageOption<T, IO, code>::find(const CTagPath& path, int32_t type,
+                                             uint32_t depth) const {
+    return CFindHelper<T>().find(*this, path, type, depth);
+}
+
+template <class T, class IO, int32_t code>
+bool CStorageOption<T, IO, code>::find(const CTagPath& path, COptionPtr& result, int32_t type,
+                                       uint32_t depth) const {
+    return CFindHelper<T>().find(*this, path, result, type, depth);
+}
+
+template <class T, class IO, int32_t code>
+void CStorageOption<T, IO, code>::string(const std::string& text, COptionInputContext& context) {
+    _io.set(text, *this, *this, context, false);
+}
+
+template <class T, class IO, int32_t code>
+void CStorageOption<T, IO, code>::json(const std::string& text, COptionInputContext& context) {
+    _io.set(text, *this, *this, context, true);
+}
+
+template <class T, class IO, int32_t code>
+void CStorageOption<T, IO, code>::json(const std::string& text) {
+    COptionInputContext context(nullptr, this);
+    json(text, context);
+}
+
+template <class T, class IO, int32_t code> std::string CStorageOption<T, IO, code>::json() const {
+    return _io.valueText(*this, *this, true);
+}

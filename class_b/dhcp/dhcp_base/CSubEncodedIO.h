@@ -1,0 +1,15 @@
+// class_b/dhcp/dhcp_base/CSubEncodedIO.h
+#pragma once
+#include "class_b/dhcp/dhcp_base/CEncodedIO.h"
+
+/// The converter of sub-option containers: children have the container as parent, its tag path
+/// as prefix and the vendor id resolved from its context vendor id.
+class CSubEncodedIO : public CEncodedIO {
+public:
+    explicit CSubEncodedIO(CDHCPContext* context) : CEncodedIO(context) {}
+    ~CSubEncodedIO() override;
+
+    CTagPath subTagPath(const COption& container) const override;
+    COption* subParent(COption& container) const override;
+    CVendorID pushVendorID(const COption& container, COptionInputContext& context) override;
+};

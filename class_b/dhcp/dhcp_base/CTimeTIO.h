@@ -1,0 +1,26 @@
+// class_b/dhcp/dhcp_base/CTimeTIO.h
+#pragma once
+#include "class_a/standard/CTimeT.h"
+#include "class_b/dhcp/dhcp_base/CValueIO.h"
+
+/// The converter of times and durations: 4 bytes big-endian of unsigned seconds, where
+/// FF FF FF FF is the infinite value -1 in memory and "infinite" in text. It never reads a type
+/// field.
+class CTimeTIO : public CValueIO<qel::CTimeT> {
+public:
+    explicit CTimeTIO(CDHCPContext* context) : CValueIO(context) {}
+    ~CTimeTIO() override;
+
+    const uint8_t* valueInput(const uint8_t* data, uint32_t length, Values& values,
+                              COption& option, COptionInputContext& context) override;
+    uint8_t* valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
+                         COptionOutputContext& context) override;
+    uint32_t valueSize(const Values& values, const COption& option) const override;
+    std::string valueText(const Values& values, const COption& option, bool json) const override;
+    /// "infinite", or a whole number from -1 to 4294967295 (4294967295 is infinite too).
+    bool set(const std::string& text, Values& values, COption& option,
+             COptionInputContext& context, bool json) override;
+
+protected:
+    bool _readsTypeField() const override { return false; }
+};

@@ -1,0 +1,13 @@
+// class_b/dhcp/dhcp_base/CTopEncodedIO.cpp
+#include "class_b/dhcp/dhcp_base/CTopEncodedIO.h"
+
+CTopEncodedIO::~CTopEncodedIO() = default;
+
+CTagPath CTopEncodedIO::subTagPath(const COption&) const { return CTagPath(); }
+
+COption* CTopEncodedIO::subParent(COption&) const { return nullptr; }
+
+CVendorID CTopEncodedIO::pushVendorID(const COption&, COptionInputContext& context) {
+    context.pushVendorID(CVendorID::standard);
+    return CVendorID::standard;
+}

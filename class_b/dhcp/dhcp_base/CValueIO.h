@@ -1,0 +1,96 @@
+// class_b/dhcp/dhcp_base/CValueIO.h
+#pragma once
+#include "class_b/dhcp/dhcp_base/CAbstractIO.h"
+#include "class_b/dhcp/dhcp_base/COption.h"
+#include "class_b/dhcp/dhcp_base/COptionInputContext.h"
+#include "class_b/dhcp/dhcp_base/COptionOutputContext.h"
+#include "class_b/dhcp/dhcp_base/CPktIOException.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// The converter interface for options whose values are of type T, with the common shape of
+/// reading and writing a whole option: header, then the value.
+template <class T> class CValueIO : public CAbstractIO {
+public:
+    using Values = std::vector<T>;
+
+    explicit CValueIO(CDHCPContext* context) : CAbstractIO(context) {}
+    ~CValueIO() override = default;
+
+    /// Tag, length, the type field where the definition has one, then the value.
+    virtual const uint8_t* fullInput(const uint8_t* data, uint32_t available, int32_t& tag,
+                                     Values& values, COption& option,
+                                     COptionInputContext& context);
+    /// Appends the values of a value whose extent is known.
+    virtual const uint8_t* valueInput(const uint8_t* data, uint32_t length, Values& values,
+                                      COption& option, COptionInputContext& context) = 0;
+    /// Header and value; an empty value writes nothing.
+    virtual uint8_t* fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
+                                COption& option, COptionOutputContext& context);
+    virtual uint8_t* valueOutput(uint8_t* out, uint32_t capacity, Values& values,
+                                 COption& option, COptionOutputContext& context) = 0;
+    virtual uint32_t valueSize(const Values& values, const COption& option) const = 0;
+    /// The text form (json false) or the JSON form (json true) of the values.
+    virtual std::string valueText(const Values& values, const COption& option,
+                                  bool json) const = 0;
+    /// Appends the values of a text.
+    virtual bool set(const std::string& text, Values& values, COption& option,
+                     COptionInputContext& context, bool json) = 0;
+
+protected:
+    /// Whether fullInput reads the definition's type field.
+    virtual bool _readsTypeField() const { return true; }
+    /// Whether fullOutput withdraws the option after its value was written from `value` to
+    /// `end` (nothing of it stays on the wire).
+    virtual bool _withdrawn(const uint8_t*, const uint8_t*, const COptionOutputContext&) const {
+        return false;
+    }
+};
+
+template <class T>
+const uint8_t* CValueIO<T>::fullInput(const uint8_t* data, uint32_t available, int32_t& tag,
+                                      Values& values, COption& option,
+                                      COptionInputContext& context) {
+    uint32_t readTagValue = 0, left = 0, length = 0;
+    const uint8_t* p = readTag(readTagValue, left, data, available, option.parent());
+    tag = static_cast<int32_t>(readTagValue);
+    p = readLen(length, left, p, left, option.parent());
+    uint32_t valueLength = length;
+    if (_readsTypeField() && option.attributes().inputTypeEncodingValue() != -1) {
+        uint32_t type = 0, typeLeft = 0;
+        const uint8_t* after = readType(type, typeLeft, p, length, &option);
+        valueLength = length - static_cast<uint32_t>(after - p);
+        p = after;
+    }
+    try {
+        return valueInput(p, valueLength, values, option, context);
+    } catch (CPktIOException& e) {
+        e.setPosition(data);
+        e.setLength(length);
+        throw;
+    }
+}
+
+template <class T>
+uint8_t* CValueIO<T>::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
+                                 COption& option, COptionOutputContext& context) {
+    const uint32_t size = valueSize(values, option);
+    uint32_t room = 0;
+    uint8_t* p = startTLTHeader(static_cast<uint32_t>(tag), room, size, out, capacity, &option);
+    if (p == out)
+        return out;
+    uint8_t* end;
+    try {
+        end = valueOutput(p, room, values, option, context);
+    } catch (CPktIOException& e) {
+        e.setPosition(out);
+        e.setLength(0);
+        throw;
+    }
+    if (_withdrawn(p, end, context))
+        return out;
+    const uint32_t written = static_cast<uint32_t>(end - out);
+    return finishTLTHeader(out, written, capacity - written, &option, context);
+}

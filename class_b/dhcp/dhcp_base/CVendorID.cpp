@@ -1,0 +1,7 @@
+// class_b/dhcp/dhcp_base/CVendorID.cpp
+#include "class_b/dhcp/dhcp_base/CVendorID.h"
+
+const CVendorID CVendorID::standard(0);
+const CVendorID CVendorID::unassigned(2147483647);
+
+CVendorID::~CVendorID() = default;

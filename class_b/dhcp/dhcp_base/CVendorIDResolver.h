@@ -1,0 +1,30 @@
+// class_b/dhcp/dhcp_base/CVendorIDResolver.h
+#pragma once
+#include "class_b/dhcp/dhcp_base/CVendorID.h"
+#include "class_b/dhcp/dhcp_base/DHCPPointers.h"
+
+#include <string>
+
+class COption;
+
+/// Works out the vendor id of a container's contents from the container's context vendor id:
+/// empty (unchanged), "<" tag paths of resolver options ">", "[" an expression "]", or a number.
+class CVendorIDResolver {
+public:
+    /// The root option is the root of the input in progress (searched for DHCPv4 resolver
+    /// options outside the container's chain).
+    CVendorIDResolver(const COption* container, const COption* root)
+        : _container(container), _root(root) {}
+    virtual ~CVendorIDResolver();
+
+    CVendorID find(const CVendorID& current);
+
+    bool _isTagpath(const std::string& text, CVendorID& result, const CVendorID& current);
+    bool _isExpression(const std::string& text, CVendorID& result);
+    bool _isNumber(const std::string& text, CVendorID& result);
+    CVendorID _resolveVendorIDOption(COptionPtr option);
+
+private:
+    const COption* _container;
+    const COption* _root;
+};

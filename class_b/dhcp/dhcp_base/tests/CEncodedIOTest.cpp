@@ -1,0 +1,185 @@
+// class_b/dhcp/dhcp_base/tests/CEncodedIOTest.cpp
+// Option areas read into option trees and written back: pads, end options, unknown and bad
+// children, joined long options, length prefixes, vendor contexts, text and JSON forms.
+#include "class_b/dhcp/dhcp_base/CPktIOException.h"
+#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+
+#include "class_a/standard/tests/ExpectFailure.h"
+
+#include <gtest/gtest.h>
+
+using namespace dhcp::test;
+using qel::test::expectFailure;
+
+namespace {
+
+class Area : public ::testing::Test {
+protected:
+    explicit Area(int family = 4) : context(family) {
+        context.define("1", "ipaddress", "subnet-mask");
+        context.define("3", "ipaddress", "routers");
+        context.define("12", "string", "host-name");
+        context.define("51", "time", "lease-time");
+        context.define("255", "control", "end");
+        context.define("82", "subencoded", "relay-agent-information");
+        context.define("82/1", "byte_sequence", "circuit-id");
+        context.define("82/2", "byte_sequence", "remote-id");
+        context.define("43", "subencoded", "vendor-encapsulated", "context_vendor_id=<60>");
+        context.define("60", "string", "vendor-class");
+        context.define("tagpath=43/1\ntype=string\nname=acme-text\nvendor_id=4491\n");
+        context.define("tagpath=43/1\ntype=8bit\nname=standard-byte\n");
+        context.vendor("acme", 4491);
+        store = context.store();
+    }
+    std::string read(const std::string& area) {
+        skipped = readArea(store, bytes(area));
+        return store->string();
+    }
+    std::string write() {
+        std::vector<uint8_t> buffer(2048);
+        COptionOutputContext output(store.get());
+        uint8_t* end = store->valueOutput(buffer.data(), 2048, output);
+        return hex(buffer.data(), static_cast<size_t>(end - buffer.data()));
+    }
+
+    TestContext context;
+    COptionPtr store;
+    uint32_t skipped = 0;
+};
+
+TEST_F(Area, ReadsOptionsUpToTheEndOptionAndSkipsPads) {
+    EXPECT_EQ(read("00 00 01 04 FF FF FF 00 00 FF 03 04 0A 00 00 01"),
+              "subnet-mask = 255.255.255.0\n");
+    store->clearValues();
+    EXPECT_EQ(read("00 00 00"), "");
+    EXPECT_EQ(read("03 04 0A 00 00 01 03 04 0A 00 00 02"), "routers = 10.0.0.1, 10.0.0.2\n");
+}
+
+TEST_F(Area, UnknownTagsAreSkippedAndBadChildrenRecordedOnce) {
+    EXPECT_EQ(read("63 02 AA BB 01 03 01 02 03 33 02 00 00 0C 01 41"),
+              "host-name = \"A\"\n");
+    EXPECT_EQ(skipped, 2u);
+    COptionInputContext input(nullptr, store.get());
+    const std::vector<uint8_t> area = bytes("01 03 01 02 03");
+    store->valueInput(area.data(), static_cast<uint32_t>(area.size()), input);
+    ASSERT_NE(input.firstSkipped(), nullptr);
+    qel::CMessage message = input.firstSkipped()->message();
+    EXPECT_EQ(message.text(), "Cannot decode option 1.");
+}
+
+TEST_F(Area, AHeaderThatCannotBeReadFailsTheWholeArea) {
+    expectFailure<CPktIOException>([&] { read("0C 01 41 03 09 0A"); },
+                                   "Failed to read the 'length' field for this option.",
+                                   "The 'length' field value is too large.");
+    EXPECT_EQ(store->string(), "");
+    EXPECT_EQ(hex(writeOption(store)), "");
+}
+
+TEST_F(Area, InstancesOfOneTagAreJoinedBeforeDecoding) {
+    // RFC 3396: the two instances of option 12 make one value.
+    EXPECT_EQ(read("0C 02 61 62 03 04 0A 00 00 01 0C 01 63"),
+              "host-name = \"abc\"\nrouters = 10.0.0.1\n");
+    COptionPtr name = context.create(12);
+    name->string("\"" + std::string(300, 'n') + "\"");
+    COptionPtr fresh = context.store();
+    fresh->append(name, CTagPath());
+    COptionOutputContext output(fresh.get());
+    std::vector<uint8_t> buffer(400);
+    uint8_t* end = fresh->valueOutput(buffer.data(), 400, output);
+    EXPECT_EQ(end - buffer.data(), 304);
+    COptionPtr back = context.store();
+    readArea(back, std::vector<uint8_t>(buffer.data(), end));
+    ASSERT_EQ(back->valueCount(), 1u);
+    EXPECT_EQ(back->string(), fresh->string());
+}
+
+TEST_F(Area, SubOptionsRoundTripAndKeepTheirOrder) {
+    const std::string area = "52 0C 01 04 00 01 02 03 02 04 0A 0B 0C 0D";
+    EXPECT_EQ(read(area), "relay-agent-information = { circuit-id = 00-01-02-03 }, "
+                          "{ remote-id = 0A-0B-0C-0D }\n");
+    EXPECT_EQ(write(), area);
+    EXPECT_EQ(store->find(CTagPath("82/2"))->parent(), store->find(CTagPath(82u)).get());
+}
+
+TEST_F(Area, VendorSubOptionsAreReadUnderTheResolvedVendorId) {
+    EXPECT_EQ(read("3C 04 61 63 6D 65 2B 03 01 01 5A"),
+              "vendor-class = \"acme\"\nvendor-encapsulated = { acme-text = \"Z\" }\n");
+    COptionPtr sub = store->find(CTagPath("43/1"));
+    EXPECT_EQ(sub->attributes().vendorID().string(), "4491");
+    COptionPtr plain = context.store();
+    // Without the vendor class the container cannot resolve its vendor: it is skipped.
+    EXPECT_EQ(readArea(plain, bytes("2B 03 01 01 5A")), 1u);
+}
+
+TEST_F(Area, TextAndJSONFormsOfNestedContainersReadBack) {
+    read("52 0C 01 04 00 01 02 03 02 04 0A 0B 0C 0D 0C 05 22 2C 7B 7D 5C");
+    const std::string text = store->find(CTagPath(82u))->string();
+    COptionPtr relay = context.create(82);
+    relay->string(text);
+    EXPECT_EQ(relay->string(), text);
+    const std::string json = store->find(CTagPath(82u))->json();
+    EXPECT_EQ(json, "{\"tagpath\": \"82/1\", \"name\": \"circuit-id\", \"type\": "
+                    "\"byte_sequence\", \"arrayed\": \"false\", \"vendorid\": \"0\", \"value\": "
+                    "[\"00-01-02-03\"]}, {\"tagpath\": \"82/2\", \"name\": \"remote-id\", "
+                    "\"type\": \"byte_sequence\", \"arrayed\": \"false\", \"vendorid\": \"0\", "
+                    "\"value\": [\"0A-0B-0C-0D\"]}");
+    COptionPtr fromJSON = context.create(82);
+    fromJSON->json(json);
+    EXPECT_EQ(fromJSON->string(), text);
+    // A string holding a quote, a comma, braces and a backslash survives the store's forms.
+    COptionPtr copy = context.store();
+    copy->json(store->json());
+    EXPECT_EQ(copy->string(), store->string());
+    EXPECT_EQ(store->find(CTagPath(12u))->string(), "\"\\\",{}\\\\\"");
+}
+
+TEST_F(Area, ABracketedValueStaysAValueOfTheDefinitionsType) {
+    COptionPtr container = context.create(82);
+    expectFailure([&] { container->string(std::string("{ circuit-id = [1+1] }")); },
+                  "Cannot convert character to nybble.", "Invalid hexadecimal character '['.");
+    COptionPtr name = context.store();
+    name->string(std::string("host-name = [1+1]"));
+    EXPECT_EQ(name->find(CTagPath(12u))->attributes().type().type(), COptionType::STRING);
+}
+
+TEST_F(Area, ChildrenThatWriteNothingWithdrawTheContainer) {
+    COptionPtr relay = context.create(82);
+    relay->append(context.create(1, relay.get()), CTagPath());
+    EXPECT_EQ(hex(writeOption(relay)), "");
+    context.define("82/3", "control", "flag", "len_prefix_width=1");
+    COptionPtr flagged = context.create(82);
+    flagged->append(context.create(3, flagged.get()), CTagPath());
+    EXPECT_EQ(hex(writeOption(flagged)), "52 02 03 00");
+}
+
+TEST_F(Area, LengthPrefixedContainersCountTheirChildren) {
+    context.define("90", "subencoded", "prefixed", "len_prefix_width=2");
+    context.define("90/1", "8bit", "a");
+    EXPECT_EQ(read("5A 07 00 03 01 01 07 EE EE"), "prefixed = { a = 7 }\n");
+    EXPECT_EQ(write(), "5A 05 00 03 01 01 07");
+    store->clearValues();
+    COptionInputContext input(nullptr, store.get());
+    const std::vector<uint8_t> area = bytes("5A 03 00 05 01");
+    store->valueInput(area.data(), static_cast<uint32_t>(area.size()), input);
+    ASSERT_EQ(input.skippedCount(), 1u);
+    qel::CMessage reason = const_cast<qel::CException*>(input.firstSkipped())->reason();
+    EXPECT_EQ(reason.text(), "Payload length out of bounds.");
+}
+
+class AreaV6 : public Area {
+protected:
+    AreaV6() : Area(6) {
+        context.define("14", "control", "rapid-commit", "len_prefix_width=2");
+        context.define("23", "ipaddress", "dns-servers");
+    }
+};
+
+TEST_F(AreaV6, TagZeroIsNoPadAndTagsRepeatAsSeparateOptions) {
+    EXPECT_EQ(read("00 00 00 00 00 0E 00 00 00 17 00 10 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 "
+                   "00 01 00 17 00 10 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 02"),
+              "rapid-commit = \ndns-servers = 2001:db8::1\ndns-servers = 2001:db8::2\n");
+    EXPECT_EQ(write(), "00 0E 00 00 00 17 00 10 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 01 "
+                       "00 17 00 10 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 02");
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+// class_b/dhcp/dhcp_base/tests/CFindHelperTest.cpp
+// The option-tree operations: find, count, add, replace and remove by tag path.
+#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+
+#include "class_a/standard/tests/ExpectFailure.h"
+
+#include <gtest/gtest.h>
+
+using namespace dhcp::test;
+using qel::test::expectFailure;
+
+namespace {
+
+class TreeTest : public ::testing::Test {
+protected:
+    TreeTest() : context(4) {
+        context.define("43", "subencoded", "vendor-encapsulated");
+        context.define("43/1", "8bit", "first");
+        context.define("43/2", "string", "second");
+        context.define("6", "string", "leaf");
+        context.define("12", "string", "host-name");
+        context.define("99", "ipaddress", "other-kind");
+        store = context.store("packet-options");
+    }
+    COptionPtr container(std::initializer_list<uint32_t> children) {
+        COptionPtr option = context.create(43);
+        for (uint32_t tag : children)
+            option->append(context.create(tag, option.get()), CTagPath());
+        return option;
+    }
+
+    TestContext context;
+    COptionPtr store;
+};
+
+TEST_F(TreeTest, FindWalksTheFirstContainerOfEachTag) {
+    store->append(container({1, 2}), CTagPath());
+    store->append(container({1}), CTagPath());
+    COptionPtr found = store->find(CTagPath("43/2"));
+    EXPECT_EQ(found->fullTagPath().string(), "43/2");
+    EXPECT_EQ(found->parent()->fullTagPath().string(), "43");
+    expectFailure([&] { store->find(CTagPath("43/3")); }, "Cannot find option 43/3 in option 43.",
+                  "No such option.");
+    expectFailure([&] { store->find(CTagPath("44")); },
+                  "Cannot find option 44 in container packet-options.", "No such option.");
+    expectFailure([&] { store->find(CTagPath()); },
+                  "Cannot find option  in container packet-options.", "No such option.");
+
+    COptionPtr second = store->storage<COptionPtr>()[1];
+    second->append(context.create(2, second.get()), CTagPath());
+    store->storage<COptionPtr>()[0]->erase(CTagPath(2u), 0);
+    // Only the first 43 is searched below, even though the second holds a sub-option 2.
+    EXPECT_FALSE(store->defined(CTagPath("43/2")));
+}
+
+TEST_F(TreeTest, FindByTypeNamesTheTypeFound) {
+    COptionPtr other = context.create(99);
+    other->attributes().setTagPath(CTagPath(12u));
+    store->append(other, CTagPath());
+    expectFailure([&] { store->find(CTagPath(12u), COptionType::STRING); },
+                  "Cannot find option 12 in container 'packet-options' as type 'string'.",
+                  "The option exists, but has type 'ipaddress'.");
+    store->append(context.create(12), CTagPath());
+    EXPECT_EQ(store->find(CTagPath(12u), COptionType::STRING)->attributes().type().type(),
+              COptionType::STRING);
+}
+
+TEST_F(TreeTest, SearchesThroughALeafFailWithTheStorageError) {
+    store->append(context.create(6), CTagPath());
+    COptionPtr result;
+    for (const auto& call : std::vector<std::function<void()>>{
+             [&] { store->find(CTagPath("6/1")); },
+             [&] { store->find(CTagPath("6/1"), result, COptionType::UNKNOWN, 0); },
+             [&] { store->defined(CTagPath("6/1")); }})
+        expectFailure(call, "Cannot access storage for option 6.",
+                      "Option is not of the implied type.");
+}
+
+TEST_F(TreeTest, LeafOptionsRefuseEveryTreeOperation) {
+    COptionPtr leaf = context.create(6);
+    COptionPtr result;
+    const struct {
+        const char* method;
+        std::function<void()> call;
+    } calls[] = {
+        {"CFindHelper::defined", [&] { leaf->defined(CTagPath(1u)); }},
+        {"CFindHelper::instanceCount", [&] { leaf->instanceCount(CTagPath(1u)); }},
+        {"CFindHelper::erase", [&] { leaf->erase(CTagPath(1u)); }},
+        {"CFindHelper::append", [&] { leaf->append(context.create(12)); }},
+        {"CFindHelper::overwrite", [&] { leaf->overwrite(context.create(12)); }},
+        {"CFindHelper::findInstance", [&] { leaf->findInstance(CTagPath(1u), result); }},
+        {"CFindHelper::find", [&] { leaf->find(CTagPath(1u)); }},
+    };
+    for (const auto& c : calls) {
+        auto e = expectFailure(c.call, "Invalid call.", "Method is not valid for this option type.");
+        EXPECT_EQ(e.method(), c.method);
+    }
+    EXPECT_EQ(leaf->valueCount(), 0u);
+}
+
+TEST_F(TreeTest, EraseRemovesEveryInstanceAtTheLastDepthAndClearsTheirLinks) {
+    store->append(container({1, 1, 2}), CTagPath());
+    store->append(context.create(12), CTagPath());
+    store->append(container({1}), CTagPath());
+    COptionPtr firstChild = store->find(CTagPath("43/1"));
+    store->erase(CTagPath("43/1"));
+    EXPECT_EQ(firstChild->parent(), nullptr);
+    EXPECT_EQ(store->storage<COptionPtr>()[0]->valueCount(), 1u);
+    EXPECT_EQ(store->storage<COptionPtr>()[2]->valueCount(), 1u);
+    store->erase(CTagPath());
+    EXPECT_EQ(store->valueCount(), 3u);
+    store->erase(CTagPath(43u));
+    ASSERT_EQ(store->valueCount(), 1u);
+    EXPECT_EQ(store->storage<COptionPtr>()[0]->attributes().tag(), 12u);
+}
+
+TEST_F(TreeTest, AppendAddsToTheNamedContainerAndSharesTheOption) {
+    COptionPtr vendor = container({});
+    store->append(vendor, CTagPath());
+    COptionPtr loose = context.create(1, vendor.get());
+    loose->setParent(nullptr);
+    COptionPtr added = store->append(loose, CTagPath(43u));
+    EXPECT_EQ(added.get(), loose.get());
+    EXPECT_EQ(loose->parent(), nullptr);
+    COptionPtr linked = context.create(1, vendor.get());
+    store->append(linked, CTagPath(43u));
+    EXPECT_EQ(linked->parent(), vendor.get());
+    COptionPtr intoStore = context.create(1, vendor.get());
+    store->append(intoStore, CTagPath());
+    EXPECT_EQ(intoStore->parent(), nullptr);
+    expectFailure([&] { store->append(context.create(12), CTagPath(44u)); },
+                  "Cannot append option 12 to option 44.",
+                  "Suboption 44 does not exist in this container.");
+    EXPECT_EQ(store->valueCount(), 2u);
+}
+
+TEST_F(TreeTest, OverwriteChangesTheFirstInstanceInPlace) {
+    COptionPtr first = context.create(12);
+    first->string(std::string("a"));
+    COptionPtr second = context.create(12);
+    second->string(std::string("b"));
+    store->append(first, CTagPath());
+    store->append(second, CTagPath());
+    COptionPtr replacement = context.create(12);
+    replacement->string(std::string("c"));
+    EXPECT_EQ(store->overwrite(replacement, CTagPath()).get(), first.get());
+    EXPECT_EQ(first->string(), "\"c\"");
+    EXPECT_EQ(second->string(), "\"b\"");
+    COptionPtr fresh = context.create(6);
+    EXPECT_EQ(store->overwrite(fresh, CTagPath()).get(), fresh.get());
+    expectFailure([&] { store->overwrite(context.create(12), CTagPath(44u)); },
+                  "Cannot overwrite option 12 in option 44.",
+                  "Suboption 44 does not exist in this container.");
+}
+
+TEST_F(TreeTest, FindInstanceStepsThroughEveryInstanceAndCountsThem) {
+    for (int i = 0; i < 3; ++i)
+        store->append(container({1, 1}), CTagPath());
+    store->append(context.create(12), CTagPath());
+    COptionPtr result;
+    std::vector<int32_t> indexes;
+    for (int32_t i = store->findInstance(CTagPath(43u), result); i != -1;
+         i = store->findInstance(CTagPath(43u), result, i))
+        indexes.push_back(i);
+    EXPECT_EQ(indexes, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(store->findInstance(CTagPath(43u), result, 2), -1);
+    EXPECT_EQ(store->instanceCount(CTagPath(43u)), 3u);
+    EXPECT_EQ(store->instanceCount(CTagPath("43/1")), 2u);
+    EXPECT_EQ(store->instanceCount(CTagPath("44/1")), 0u);
+}
+
+TEST_F(TreeTest, ContainerDestructionAndClearingLeaveNoDanglingParentLinks) {
+    COptionPtr child;
+    {
+        COptionPtr vendor = container({1});
+        child = vendor->storage<COptionPtr>()[0];
+        EXPECT_EQ(child->parent(), vendor.get());
+    }
+    EXPECT_EQ(child->parent(), nullptr);
+    COptionPtr vendor = container({2});
+    COptionPtr kept = vendor->storage<COptionPtr>()[0];
+    vendor->clearValues();
+    EXPECT_EQ(kept->parent(), nullptr);
+}
+
+TEST_F(TreeTest, AssignValuesSharesMembersWhileCloneCopiesThem) {
+    COptionPtr source = container({1, 2});
+    COptionPtr shared = context.create(43);
+    shared->assignValues(*source.get());
+    EXPECT_EQ(shared->storage<COptionPtr>()[0].get(), source->storage<COptionPtr>()[0].get());
+    COptionPtr copy = source->clone(&context, nullptr);
+    ASSERT_EQ(copy->valueCount(), 2u);
+    EXPECT_NE(copy->storage<COptionPtr>()[0].get(), source->storage<COptionPtr>()[0].get());
+    EXPECT_EQ(copy->storage<COptionPtr>()[0]->parent(), copy.get());
+    EXPECT_EQ(source->storage<COptionPtr>()[0]->parent(), source.get());
+    COptionPtr duplicate = context.provider.factory->duplicate(source);
+    EXPECT_EQ(duplicate->storage<COptionPtr>()[1].get(), source->storage<COptionPtr>()[1].get());
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// class_b/dhcp/dhcp_base/tests/COptionFactoryTest.cpp
+// Creation by type, tag and value, the per-type pools that grow and fall back, and clones.
+#include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
+#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+
+#include "class_a/standard/tests/ExpectFailure.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace dhcp::test;
+using qel::test::expectFailure;
+
+namespace {
+
+class Factory : public ::testing::Test {
+protected:
+    Factory() : context(4) {
+        context.define("3", "ipaddress", "routers");
+        context.define("2", "24bit", "offset");
+        context.define("12", "string", "host-name");
+        context.define("43", "subencoded", "vendor");
+        context.define("43/1", "8bit", "one");
+        context.define("51", "time", "lease-time");
+        context.define("82", "byte_sequence", "blob");
+        context.define("54", "ip_endpoint", "endpoint");
+        context.define("19", "boolean", "forward");
+    }
+    COptionFactory& factory() { return *context.provider.factory.get(); }
+    COptionPtrPool::Pool* pool(int32_t type) {
+        return context.provider.optionPointerPool()->pool(type);
+    }
+
+    TestContext context;
+};
+
+TEST_F(Factory, PoolsFillOnFirstUseAndGrowInDoublingBatches) {
+    std::vector<COptionPtr> held;
+    held.push_back(context.create(3));
+    EXPECT_EQ(pool(7)->size(), 20u);
+    for (int i = 1; i < 20; ++i)
+        held.push_back(context.create(3));
+    EXPECT_EQ(pool(7)->size(), 20u);
+    held.push_back(context.create(3));
+    EXPECT_EQ(pool(7)->size(), 60u);
+    EXPECT_EQ(pool(7)->name(), "ipaddress options");
+    while (held.size() < 300)
+        held.push_back(context.create(3));
+    EXPECT_EQ(pool(7)->size(), 300u);
+    // At its limit the pool stays as it is and further options are built on their own.
+    held.push_back(context.create(3));
+    EXPECT_EQ(pool(7)->size(), 300u);
+    EXPECT_EQ(held.back()->attributes().name(), "routers");
+}
+
+TEST_F(Factory, ARecycledOptionComesBackBlankWithItsNewDefinition) {
+    COptionPtr first = context.create(3);
+    first->string(std::string("10.0.0.1"));
+    COption* address = first.get();
+    first = COptionPtr();
+    COptionPtr container = context.create(43);
+    std::vector<COptionPtr> more;
+    COptionPtr again;
+    for (int i = 0; i < 20 && again.get() != address; ++i) {
+        again = context.create(3);
+        more.push_back(again);
+    }
+    ASSERT_EQ(again.get(), address);
+    EXPECT_EQ(again->valueCount(), 0u);
+    EXPECT_EQ(again->attributes().name(), "routers");
+    EXPECT_EQ(again->parent(), nullptr);
+}
+
+TEST_F(Factory, ContainersAreNeverPooled) {
+    COptionPtr a = context.create(43), b = context.create(43);
+    EXPECT_NE(a.get(), b.get());
+    EXPECT_EQ(pool(11)->size(), 0u);
+    EXPECT_EQ(pool(12)->size(), 0u);
+    EXPECT_EQ(context.store()->name(), "test-options");
+    EXPECT_EQ(pool(12)->size(), 0u);
+}
+
+TEST_F(Factory, RefusesTypesWithoutStorageAndTypesThatDisagreeWithTheDefinition) {
+    for (int32_t type : {5, 19, 20, -1})
+        expectFailure([&] { factory().createLike(3, CVendorID(0), type, nullptr); },
+                      "Cannot create an option having type 'unknown'.",
+                      "Invalid type specification.");
+    expectFailure([&] { factory().createLike(3, CVendorID(0), COptionType::STRING, nullptr); },
+                  "Cannot create option 3 as type 'string'.",
+                  "Its definition has type 'ipaddress'.");
+    expectFailure([&] { factory().createByTag(77, CVendorID(0), nullptr, true); },
+                  "Cannot find attributes for tag 77, vendor id 0.",
+                  "No option with this tag/id exists.");
+    EXPECT_FALSE(factory().createByTag(77, CVendorID(0), nullptr, false).isValid());
+}
+
+TEST_F(Factory, CreatesOptionsFromVariantValues) {
+    COptionPtr routers = factory().create(3, CVendorID(0), qel::CVariant(qel::CIPAddress("10.0.0.9")),
+                                          nullptr);
+    EXPECT_EQ(routers->string(), "10.0.0.9");
+    COptionPtr offset = factory().create(2, CVendorID(0), qel::CVariant(int64_t{0x1'0000'0005}),
+                                         nullptr);
+    EXPECT_EQ(offset->string(), "5");
+    COptionPtr name = factory().create(
+        12, CVendorID(0), qel::CVariant(CVariantType(CVariantType::STRING), std::string("host")),
+        nullptr);
+    EXPECT_EQ(name->string(), "\"host\"");
+    EXPECT_EQ(factory().create(51, CVendorID(0), qel::CVariant(qel::CTimeT(60)), nullptr)->string(),
+              "60");
+    EXPECT_EQ(factory().create(82, CVendorID(0), qel::CVariant(qel::CHexStore("01-02")), nullptr)
+                  ->string(),
+              "01-02");
+    EXPECT_EQ(factory().create(19, CVendorID(0), qel::CVariant(true), nullptr)->string(), "true");
+    expectFailure([&] { factory().create(3, CVendorID(0), qel::CVariant(), nullptr); },
+                  "Cannot create an option of type 'unknown'.", "Invalid type specification.");
+    expectFailure([&] { factory().create(3, CVendorID(0), qel::CVariant(int64_t{1}), nullptr); },
+                  "Cannot create integer option.", "Unknown integer type.");
+}
+
+TEST_F(Factory, WithoutPoolsEveryOptionIsBuiltNew) {
+    context.provider.pooled = false;
+    COptionPtr a = context.create(3);
+    COptionPtr b = context.create(3);
+    EXPECT_NE(a.get(), b.get());
+    EXPECT_EQ(a->attributes().name(), "routers");
+}
+
+TEST_F(Factory, PoolsOfTwoThreadsAreTheirOwn) {
+    // Each thread reads and releases options of one type many times over; the pools of the two
+    // threads never share an entry.
+    std::vector<COption*> seen[2];
+    const auto work = [&](int index) {
+        for (int round = 0; round < 2000; ++round) {
+            std::vector<COptionPtr> held;
+            for (int i = 0; i < 25; ++i) {
+                COptionPtr option = context.create(3);
+                option->string(std::string("10.0.0.") + std::to_string(i));
+                EXPECT_EQ(option->valueCount(), 1u);
+                held.push_back(option);
+            }
+            if (round == 0)
+                for (const auto& option : held)
+                    seen[index].push_back(option.get());
+        }
+    };
+    std::thread first(work, 0), second(work, 1);
+    first.join();
+    second.join();
+    for (COption* a : seen[0])
+        for (COption* b : seen[1])
+            EXPECT_NE(a, b);
+}
+
+} // namespace

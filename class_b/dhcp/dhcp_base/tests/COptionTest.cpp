@@ -1,0 +1,140 @@
+// class_b/dhcp/dhcp_base/tests/COptionTest.cpp
+// The option interface over the storage options: values, copies, resets, storage access and the
+// output filter.
+#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+
+#include "class_a/standard/tests/ExpectFailure.h"
+
+#include <gtest/gtest.h>
+
+using namespace dhcp::test;
+using qel::test::expectFailure;
+
+namespace {
+
+const char* const kTypes[] = {"8bit",  "16bit",      "24bit",  "32bit",         "64bit",
+                              "string", "ipaddress", "boolean", "time",         "byte_sequence",
+                              "subencoded", "topencoded", "dnsname", "expression", "control",
+                              "fixed_offset", "snmp_oid", "ip_endpoint"};
+
+TEST(COptionNew, EveryTypeStartsEmptyWithItsTypeAndNoParent) {
+    TestContext context(4);
+    for (const char* type : kTypes) {
+        context.define("200", type, "probe");
+        COptionPtr option = context.create(200);
+        EXPECT_EQ(option->attributes().type().string(), type);
+        EXPECT_EQ(option->valueCount(), 0u) << type;
+        // A varbind option's size is an estimate that is never 0.
+        EXPECT_EQ(option->valueLength(), std::string(type) == "snmp_oid" ? 4u : 0u) << type;
+        EXPECT_EQ(option->parent(), nullptr);
+        EXPECT_EQ(option->name(), "");
+        EXPECT_EQ(option->isEncapsulating(),
+                  std::string(type) == "subencoded" || std::string(type) == "fixed_offset");
+    }
+}
+
+TEST(COptionValues, TextAppendsAndResetBlanks) {
+    TestContext context(4);
+    context.define("3", "ipaddress", "routers");
+    COptionPtr option = context.create(3);
+    option->string(std::string("10.0.0.1,10.0.0.2"));
+    option->string(std::string("10.0.0.3"));
+    EXPECT_EQ(option->string(), "10.0.0.1, 10.0.0.2, 10.0.0.3");
+    EXPECT_EQ(option->json(), "\"10.0.0.1\", \"10.0.0.2\", \"10.0.0.3\"");
+    option->reset();
+    EXPECT_EQ(option->valueCount(), 0u);
+    EXPECT_EQ(option->attributes().tagPath().string(), "0xffffffff");
+    EXPECT_EQ(option->attributes().type().type(), COptionType::UNKNOWN);
+
+    context.define("2", "24bit", "offset");
+    COptionPtr wide = context.create(2);
+    wide->string(std::string("1,2,3,4"));
+    EXPECT_EQ(wide->valueLength(), 12u);
+}
+
+TEST(COptionStorage, GoesByValueTypeSoCodesOfOneTypeShareValues) {
+    TestContext context(4);
+    context.define("1", "24bit", "a");
+    context.define("2", "32bit", "b");
+    context.define("3", "string", "c");
+    context.define("4", "dnsname", "d");
+    context.define("5", "ipaddress", "e");
+    context.define("6", "boolean", "f");
+    COptionPtr small = context.create(1), big = context.create(2);
+    small->string(std::string("7"));
+    big->assignValues(*small.get());
+    EXPECT_EQ(big->string(), "7");
+    COptionPtr text = context.create(3), name = context.create(4);
+    name->string(std::string("example.com"));
+    text->assignValues(*name.get());
+    EXPECT_EQ(text->string(), "\"example.com\"");
+    COptionPtr address = context.create(5);
+    address->string(std::string("10.0.0.1"));
+    expectFailure([&] { text->assignValues(*address.get()); },
+                  "Cannot access storage for option 5.", "Option is not of the implied type.");
+    EXPECT_EQ(text->valueCount(), 1u);
+
+    COptionPtr flags = context.create(6), copy = context.create(6);
+    for (int i = 0; i < 33; ++i)
+        flags->storage<bool>().push_back(i % 2 == 0);
+    copy->assignValues(*flags.get());
+    EXPECT_EQ(copy->valueCount(), 33u);
+    copy->clearValues();
+    EXPECT_EQ(copy->valueCount(), 0u);
+}
+
+TEST(COptionClone, CopiesValuesIntoAListOfItsOwn) {
+    TestContext context(4);
+    context.define("12", "string", "host-name");
+    COptionPtr option = context.create(12);
+    option->string(std::string("a"));
+    COptionPtr copy = option->clone(&context, nullptr);
+    copy->string(std::string("b"));
+    EXPECT_EQ(option->string(), "\"a\"");
+    EXPECT_EQ(copy->string(), "\"a\", \"b\"");
+}
+
+TEST(COptionFullTagPath, RunsFromTheTopContainerDown) {
+    TestContext context(4);
+    context.define("82", "subencoded", "relay-agent");
+    context.define("82/1", "byte_sequence", "circuit-id");
+    COptionPtr store = context.store();
+    COptionPtr relay = context.create(82);
+    store->append(relay, CTagPath());
+    COptionPtr circuit = context.create(1, relay.get());
+    relay->append(circuit, CTagPath());
+    EXPECT_EQ(circuit->fullTagPath().string(), "82/1");
+    EXPECT_EQ(relay->fullTagPath().string(), "82");
+}
+
+TEST(COptionOutputFilter, LeavesOutServerControlAndExcludedOptions) {
+    TestContext v4(4), v6(6);
+    v4.define("1500", "8bit", "control-value");
+    v4.define("3", "ipaddress", "routers");
+    v6.define("100001", "8bit", "control-value");
+    struct Case {
+        TestContext* context;
+        uint32_t tag;
+        const char* value;
+        bool includeControl;
+        int32_t excluded;
+        bool written;
+    } const cases[] = {
+        {&v4, 1500, "1", true, -1, true},      {&v4, 1500, "1", false, -1, false},
+        {&v4, 3, "10.0.0.1", false, -1, true}, {&v4, 3, "10.0.0.1", true, 3, false},
+        {&v6, 100001, "1", false, -1, false},  {&v6, 100001, "1", true, -1, true},
+    };
+    for (const auto& c : cases) {
+        COptionPtr option = c.context->create(c.tag);
+        option->string(std::string(c.value));
+        uint8_t buffer[32];
+        COptionOutputContext output(nullptr);
+        output.setIncludeServerControl(c.includeControl);
+        if (c.excluded != -1)
+            output.exclude(c.excluded);
+        EXPECT_EQ(option->fullOutput(buffer, sizeof buffer, output) != buffer, c.written) << c.tag;
+        EXPECT_EQ(option->valueOutput(buffer, sizeof buffer, output) != buffer, c.written) << c.tag;
+    }
+}
+
+} // namespace

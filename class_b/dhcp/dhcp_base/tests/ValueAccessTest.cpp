@@ -1,0 +1,154 @@
+// class_b/dhcp/dhcp_base/tests/ValueAccessTest.cpp
+// Reading option values by index (CValueTypeConverter) and putting typed values in
+// (CValueTypeInserter).
+#include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+
+#include "class_a/exp_eval/CExpression.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+
+#include <gtest/gtest.h>
+
+using namespace dhcp::test;
+using qel::test::expectFailure;
+
+namespace {
+
+class ValueAccess : public ::testing::Test {
+protected:
+    ValueAccess() : context(4) {
+        const char* const types[] = {"8bit",   "16bit",   "24bit",      "32bit",
+                                     "64bit",  "string",  "ipaddress",  "boolean",
+                                     "time",   "byte_sequence", "subencoded", "dnsname",
+                                     "expression", "control", "fixed_offset", "snmp_oid",
+                                     "ip_endpoint"};
+        uint32_t tag = 201;
+        for (const char* type : types) {
+            context.define(std::to_string(tag), type, type);
+            tags[type] = tag++;
+        }
+    }
+    COptionPtr option(const std::string& type, const std::string& text = "") {
+        COptionPtr o = context.create(tags.at(type));
+        if (!text.empty())
+            o->string(text);
+        return o;
+    }
+
+    TestContext context;
+    std::map<std::string, uint32_t> tags;
+};
+
+TEST_F(ValueAccess, ReadsStoredKindsDirectlyAndOthersThroughAVariant) {
+    EXPECT_EQ(CValueTypeConverter::asUInt(option("24bit", "70000"), 0), 70000u);
+    EXPECT_EQ(CValueTypeConverter::asUChar(option("24bit", "70000"), 0), 70000u & 0xFF);
+    EXPECT_EQ(CValueTypeConverter::asUChar(option("16bit", "300"), 0), 44u);
+    EXPECT_EQ(CValueTypeConverter::asULongLong(option("64bit", "0xFFFFFFFFFFFFFFFF"), 0),
+              UINT64_MAX);
+    EXPECT_EQ(CValueTypeConverter::asVariant(option("64bit", "0xFFFFFFFFFFFFFFFF"), 0).integer(), -1);
+    EXPECT_EQ(CValueTypeConverter::asLongLong(option("32bit", "4294967295"), 0), 4294967295ll);
+    EXPECT_EQ(CValueTypeConverter::asString(option("dnsname", "example.com"), 0), "example.com");
+    EXPECT_EQ(CValueTypeConverter::asString(option("string", "a"), 0), "a");
+    EXPECT_EQ(CValueTypeConverter::asIPAddress(option("string", "10.1.2.3"), 0).string(),
+              "10.1.2.3");
+    EXPECT_EQ(CValueTypeConverter::asIPAddress(option("ipaddress", "2001:db8::7"), 0).string(),
+              "2001:db8::7");
+    EXPECT_EQ(CValueTypeConverter::asHexStore(option("byte_sequence", "01-02"), 0).string(), "01-02");
+    EXPECT_TRUE(CValueTypeConverter::asBool(option("boolean", "false, true"), 1));
+    EXPECT_EQ(CValueTypeConverter::asTimeT(option("time", "infinite"), 0).value(), -1);
+    EXPECT_EQ(CValueTypeConverter::asVariant(option("snmp_oid", "1.3.6.1;integer=5"), 0).type().value(),
+              CVariantType::STRING);
+    EXPECT_EQ(CValueTypeConverter::asEndpoint(option("ip_endpoint", "10.0.0.1:67"), 0).port(), 67);
+}
+
+TEST_F(ValueAccess, ExpressionsRunOnEveryRead) {
+    COptionPtr expression = option("expression");
+    COptionInputContext configuration(nullptr, expression.get());
+    configuration.setConfiguration(true);
+    expression->string(std::string("[1+2, 7]"), configuration);
+    EXPECT_EQ(CValueTypeConverter::asVariant(expression, 0).string(), "7");
+    EXPECT_EQ(CValueTypeConverter::asUInt(expression, 0), 7u);
+}
+
+TEST_F(ValueAccess, RefusesIndexesOutsideTheListFirst) {
+    for (const char* type : {"8bit", "string", "subencoded", "control"}) {
+        auto e = expectFailure([&] { CValueTypeConverter::asUChar(option(type), 0); },
+                               "Cannot access element 0 in option " +
+                                   std::to_string(tags.at(type)) + ".",
+                               "Index out of range.");
+        EXPECT_EQ(e.severity(), qel::CException::Warning);
+    }
+    expectFailure([&] { CValueTypeConverter::asUChar(option("8bit", "1,2"), 2); },
+                  "Cannot access element 2 in option 201.", "Index out of range.");
+}
+
+TEST_F(ValueAccess, RefusesKindsWithoutAVariant) {
+    COptionPtr container = option("subencoded");
+    container->storage<COptionPtr>().push_back(option("8bit", "1"));
+    COptionPtr fixed = option("fixed_offset");
+    fixed->storage<COptionPtr>().push_back(option("8bit", "1"));
+    COptionPtr control = option("control");
+    control->storage<uint8_t>().push_back(0);
+    COptionPtr store = context.store();
+    store->storage<COptionPtr>().push_back(option("8bit", "1"));
+    const struct {
+        COptionPtr option;
+        const char* message;
+    } cases[] = {
+        {container, "Cannot convert a subencoded option to a variant."},
+        {fixed, "Cannot convert a fixed_offset option to a variant."},
+        {control, "Cannot convert protocol control data type to a variant."},
+        {store, "Cannot convert a topencoded option to a variant."},
+    };
+    for (const auto& c : cases)
+        expectFailure([&] { CValueTypeConverter::asVariant(c.option, 0); }, c.message,
+                      "Invalid conversion.");
+}
+
+TEST_F(ValueAccess, InsertsOnlyIntoOptionsOfTheKind) {
+    COptionPtr wide = option("24bit");
+    CValueTypeInserter::push_back(uint32_t{0x01020304}, wide);
+    EXPECT_EQ(wide->string(), "16909060");
+    expectFailure([&] { CValueTypeInserter::push_back(uint32_t{7}, option("16bit")); },
+                  "Cannot insert value '7' into option 202, type '16bit'.", "Type mismatch.");
+    expectFailure([&] { CValueTypeInserter::push_back((uint64_t{1} << 32) + 5, option("32bit")); },
+                  "Cannot insert value '5' into option 204, type '32bit'.", "Type mismatch.");
+    CValueTypeInserter::push_back(std::string("example.com"), option("dnsname"));
+    expectFailure([&] { CValueTypeInserter::push_back("10.0.0.1", option("ipaddress")); },
+                  "Cannot insert value '10.0.0.1' into option 207, type 'ipaddress'.",
+                  "Type mismatch.");
+    expectFailure([&] { CValueTypeInserter::push_back(qel::CTimeT(-1), option("32bit")); },
+                  "Cannot insert value 'infinite' into option 204, type '32bit'.", "Type mismatch.");
+    expectFailure([&] { CValueTypeInserter::push_back(qel::CTimeT(3725), option("32bit")); },
+                  "Cannot insert value '1:2:5' into option 204, type '32bit'.", "Type mismatch.");
+    expectFailure([&] { CValueTypeInserter::push_back(option("8bit"), option("string")); },
+                  "Cannot insert option '201' into option 206, type 'string'.", "Type mismatch.");
+    expectFailure([&] { CValueTypeInserter::replace(uint8_t{1}, option("8bit"), 0); },
+                  "Cannot access element 0 in option 201.", "Index out of range.");
+    expectFailure([&] { CValueTypeInserter::replace(std::string("x"), option("8bit"), 0); },
+                  "Cannot insert value 'x' into option 201, type '8bit'.", "Type mismatch.");
+}
+
+TEST_F(ValueAccess, ReplacesValuesAndChildrenInPlace) {
+    COptionPtr flags = option("boolean");
+    CValueTypeInserter::push_back(false, flags);
+    CValueTypeInserter::replace(true, flags, 0);
+    EXPECT_EQ(flags->string(), "true");
+    COptionPtr container = option("subencoded");
+    COptionPtr a = option("8bit", "1"), b = option("8bit", "2"), c = option("8bit", "3");
+    CValueTypeInserter::push_back(a, container);
+    CValueTypeInserter::push_back(b, container);
+    CValueTypeInserter::push_back(a, container);
+    EXPECT_EQ(container->valueCount(), 3u);
+    CValueTypeInserter::replace(c, container, 1);
+    EXPECT_EQ(container->storage<COptionPtr>()[1].get(), c.get());
+    expectFailure([&] { CValueTypeInserter::replace(c, container, 3); },
+                  "Cannot access element 3 in option 211.", "Index out of range.");
+    COptionPtr expression = option("expression");
+    CValueTypeInserter::push_back(qel::CExpression(context.provider.evaluator.get(), "[2*3]"),
+                                  expression);
+    EXPECT_EQ(CValueTypeConverter::asUInt(expression, 0), 6u);
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+// fuzz/option_decode.cpp
+// Decodes arbitrary bytes as the option area of a DHCPv4 and of a DHCPv6 packet, with the
+// host's shipped option and vendor definitions, then writes the options read back to the
+// wire, to their line form and to JSON, and reads those forms again. Refusals are CExceptions;
+// anything else (a crash, a sanitizer report, another exception) is a finding. The definition
+// files are found in QEL_DHCP_SPEC_DIR (fuzz/run_options.sh sets it).
+#include "class_a/standard/CException.h"
+#include "class_b/dhcp/dhcp_base/COption.h"
+#include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_base/COptionInputContext.h"
+#include "class_b/dhcp/dhcp_base/COptionOutputContext.h"
+#include "host/dhcp/CHostDHCPContext.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<qel::host::CHostDHCPContext> load(int family) {
+    const char* folder = std::getenv("QEL_DHCP_SPEC_DIR");
+    const std::string base = folder != nullptr ? folder : "host/dhcp";
+    const std::string digit = std::to_string(family);
+    return std::make_unique<qel::host::CHostDHCPContext>(
+        nullptr, family, base + "/options" + digit + ".specfile",
+        base + "/vendors" + digit + ".specfile");
+}
+
+qel::host::CHostDHCPContext& context(int family) {
+    static std::unique_ptr<qel::host::CHostDHCPContext> four = load(4), six = load(6);
+    return family == 4 ? *four : *six;
+}
+
+COptionPtr newStore(CDHCPContext& c) {
+    return c.familyProvider()->optionFactory()->createStore("fuzz-options", "option ");
+}
+
+void exercise(int family, const uint8_t* data, size_t size) {
+    CDHCPContext& c = context(family);
+    COptionPtr store = newStore(c);
+    // An exact copy on the heap, so that reading past the area is caught.
+    std::vector<uint8_t> area(data, data + size);
+    try {
+        COptionInputContext input(area.data(), store.get());
+        store->valueInput(area.data(), static_cast<uint32_t>(area.size()), input);
+    } catch (qel::CException&) {
+    }
+    std::string text, json;
+    try {
+        std::vector<uint8_t> out(2 * size + 64);
+        COptionOutputContext output(store.get());
+        store->valueOutput(out.data(), static_cast<uint32_t>(out.size()), output);
+    } catch (qel::CException&) {
+    }
+    try {
+        text = store->string();
+        json = store->json();
+    } catch (qel::CException&) {
+    }
+    try {
+        newStore(c)->string(text);
+    } catch (qel::CException&) {
+    }
+    try {
+        newStore(c)->json(json);
+    } catch (qel::CException&) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    exercise(4, data, size);
+    exercise(6, data, size);
+    return 0;
+}
