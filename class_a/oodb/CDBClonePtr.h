@@ -1,0 +1,46 @@
+// class_a/oodb/CDBClonePtr.h
+#pragma once
+#include <cstdint>
+
+namespace qel {
+
+class CDBResultClone;
+
+/// Intrusive counting handle of a heap record: holding a record means holding one reference,
+/// and the record deletes itself when its last holder lets go. One thread at a time.
+class CDBClonePtr {
+public:
+    CDBClonePtr() = default;
+    /// Adds a reference when the record is not null.
+    CDBClonePtr(CDBResultClone* record) { _attach(record); }
+    CDBClonePtr(const CDBClonePtr& other) { _attach(other._record); }
+    ~CDBClonePtr() { _release(); }
+    /// Nothing happens when both hold the same record.
+    CDBClonePtr& operator=(const CDBClonePtr& other);
+    CDBClonePtr& operator=(CDBResultClone* record) {
+        reset(record);
+        return *this;
+    }
+
+    /// The same rule as assignment, for a raw record.
+    void reset(CDBResultClone* record = nullptr);
+    /// One more reference on the held record, without a second holder.
+    void addRef();
+
+    CDBResultClone* get() const { return _record; }
+    CDBResultClone* operator->() const { return _record; }
+    CDBResultClone& operator*() const { return *_record; }
+    bool isValid() const { return _record != nullptr; }
+
+    bool operator==(const CDBClonePtr& other) const { return _record == other._record; }
+    bool operator!=(const CDBClonePtr& other) const { return _record != other._record; }
+
+    void _attach(CDBResultClone* record);
+    /// Releases the held record, if any, and becomes empty.
+    void _release();
+
+private:
+    CDBResultClone* _record = nullptr;
+};
+
+} // namespace qel

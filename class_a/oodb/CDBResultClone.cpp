@@ -1,0 +1,110 @@
+// class_a/oodb/CDBResultClone.cpp
+#include "class_a/oodb/CDBResultClone.h"
+
+#include "class_a/oodb/CDBForeignKeyMap.h"
+#include "class_a/oodb/CDBLargeBlobMap.h"
+#include "class_a/oodb/CDBResultPrototype.h"
+
+#include <charconv>
+
+namespace qel {
+
+CDBResultClone::CDBResultClone(CDBResultPrototype* prototype, bool refreshable,
+                               std::unique_ptr<CDBLargeBlobMap> largeBlobs)
+    : CDBStringMap(prototype != nullptr ? prototype->tableName() : std::string()),
+      _prototype(prototype), _session(prototype != nullptr ? prototype->session() : nullptr),
+      _largeBlobs(std::move(largeBlobs)), _foreignKeys(std::make_unique<CDBForeignKeyMap>()),
+      _refreshable(refreshable) {
+    if (prototype != nullptr)
+        CStringMap::operator=(*prototype);
+}
+
+CDBResultClone::CDBResultClone(const std::string& tableName, CDBBaseSession* session,
+                               std::unique_ptr<CDBLargeBlobMap> largeBlobs)
+    : CDBStringMap(tableName), _session(session), _largeBlobs(std::move(largeBlobs)),
+      _foreignKeys(std::make_unique<CDBForeignKeyMap>()) {}
+
+CDBResultClone::CDBResultClone(CDBResultPrototype* prototype) : _prototype(prototype) {}
+
+CDBResultClone::CDBResultClone(const CDBResultClone& other)
+    : CDBStringMap(other), _deleted(other._deleted), _prototype(other._prototype),
+      _session(other._session),
+      _largeBlobs(other._largeBlobs ? other._largeBlobs->clone() : nullptr),
+      _foreignKeys(other._foreignKeys ? std::make_unique<CDBForeignKeyMap>(*other._foreignKeys)
+                                      : nullptr),
+      _refreshable(other._refreshable) {}
+
+CDBResultClone::~CDBResultClone() {
+    _prototype = nullptr;
+}
+
+uint32_t CDBResultClone::primaryKey() const {
+    return getULong(keyColumn());
+}
+
+void CDBResultClone::setPrimaryKey(uint32_t key) {
+    setULong(keyColumn(), key);
+}
+
+void CDBResultClone::clearPrimaryKey() {
+    setPrimaryKey(0);
+}
+
+bool CDBResultClone::isNew() const {
+    return primaryKey() == 0;
+}
+
+const std::string& CDBResultClone::keyColumn() {
+    static const std::string pk = "PK";
+    return pk;
+}
+
+void CDBResultClone::markDeleted() {
+    _deleted = true;
+    setModified(true);
+}
+
+void CDBResultClone::unmarkDeleted() {
+    _deleted = false;
+    setModified(true);
+}
+
+void CDBResultClone::setForeignKeys(std::unique_ptr<CDBForeignKeyMap> keys) {
+    _foreignKeys = std::move(keys);
+}
+
+bool CDBResultClone::_cacheKey(int32_t& key) const noexcept {
+    const auto it = find(keyColumn());
+    if (it == end() || it->second.empty())
+        return false;
+    const std::string& text = it->second;
+    int64_t value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || stop != text.data() + text.size() || value == 0)
+        return false;
+    key = static_cast<int32_t>(static_cast<uint32_t>(value));
+    return true;
+}
+
+int32_t CDBResultClone::release() {
+    if (--_refCount > 0)
+        return _refCount;
+    int32_t key = 0;
+    if (_prototype != nullptr && _prototype != this && _cacheKey(key) &&
+        _prototype->cachedRecordRaw(key) == this) {
+        // The cache's own holder brings the count back to 1 instead of deleting twice.
+        _refCount = 2;
+        _prototype->uncache(key);
+    }
+    delete this;
+    return 0;
+}
+
+bool CDBResultClone::refreshFrom(const CDBResultClone& other) {
+    assign(other);
+    setModified(true);
+    setLoaded(other.isLoaded());
+    return true;
+}
+
+} // namespace qel

@@ -1,0 +1,300 @@
+// class_a/oodb/tests/CDBResultCloneTest.cpp
+#include "class_a/oodb/CDBClonePtr.h"
+#include "class_a/oodb/CDBForeignKeyMap.h"
+#include "class_a/oodb/CDBRecordBatch.h"
+#include "class_a/oodb/CDBResultClone.h"
+#include "class_a/oodb/CDBResultPrototype.h"
+#include "class_a/oodb/tests/TestRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace qel;
+using qel::test::CountedRecord;
+using qel::test::MemoryBlob;
+using qel::test::MemoryBlobMap;
+
+namespace {
+
+/// A prototype of a table "HOST" with two columns.
+struct HostTable : ::testing::Test {
+    HostTable() : proto("HOST", nullptr, nullptr) {
+        proto["PK"] = "0";
+        proto["NAME"] = "[__DB_TYPE_STRING__]";
+    }
+    CountedRecord* record() { return new CountedRecord(&proto, &deaths); }
+
+    CDBResultPrototype proto;
+    int deaths = 0;
+};
+
+} // namespace
+
+TEST_F(HostTable, ARecordStartsAsACopyOfItsPrototype) {
+    CDBClonePtr r(record());
+    EXPECT_EQ(r->tableName(), "HOST");
+    EXPECT_EQ(r->get("NAME"), "[__DB_TYPE_STRING__]");
+    EXPECT_EQ(r->prototype(), &proto);
+    EXPECT_TRUE(r->refreshable());
+    EXPECT_NE(r->foreignKeys(), nullptr);
+    EXPECT_EQ(r->largeBlobs(), nullptr);
+    EXPECT_FALSE(r->isModified() || r->isLoaded() || r->isDeleted());
+    EXPECT_TRUE(r->isNew());
+    EXPECT_FALSE(r->exists("name")) << "record keys are case-sensitive";
+    EXPECT_EQ(r->refCount(), 1);
+}
+
+TEST_F(HostTable, TheLastHolderDeletesTheRecordOnce) {
+    CountedRecord* raw = record();
+    {
+        CDBClonePtr a(raw);
+        CDBClonePtr b(a);
+        CDBClonePtr c;
+        c = b;
+        EXPECT_EQ(raw->refCount(), 3);
+        c = c;
+        b = a; // same record: no change
+        c.reset(raw);
+        EXPECT_EQ(raw->refCount(), 3);
+        b.reset();
+        EXPECT_FALSE(b.isValid());
+        EXPECT_EQ(raw->refCount(), 2);
+        EXPECT_TRUE(a == c);
+        EXPECT_FALSE(a != c);
+    }
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST_F(HostTable, ReassigningReleasesTheOldRecord) {
+    CDBClonePtr a(record());
+    CDBClonePtr b(record());
+    a = b;
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(b->refCount(), 2);
+    a = nullptr;
+    b = a;
+    EXPECT_EQ(deaths, 2);
+}
+
+TEST_F(HostTable, ACachedRecordLeavesTheCacheWithItsLastHolder) {
+    CountedRecord* raw = record();
+    CDBClonePtr holder(raw);
+    auto [cached, inserted] = proto.cacheRecord(12, raw);
+    EXPECT_TRUE(inserted);
+    EXPECT_EQ(cached.get(), raw);
+    EXPECT_EQ(raw->primaryKey(), 12u);
+    EXPECT_EQ(raw->refCount(), 2) << "the cache does not count";
+    EXPECT_EQ(proto.cachedRecordRaw(12), raw);
+    cached.reset();
+    holder.reset();
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(proto.cachedRecordRaw(12), nullptr);
+    bool found = true;
+    EXPECT_FALSE(proto.findCached(12, found).isValid());
+    EXPECT_FALSE(found);
+    EXPECT_EQ(proto.cacheSize(), 0u);
+}
+
+TEST_F(HostTable, CachingAKeyTwiceKeepsTheFirstRecord) {
+    CDBClonePtr first(record());
+    CDBClonePtr second(record());
+    proto.cacheRecord(3, first.get());
+    const auto [cached, inserted] = proto.cacheRecord(3, second.get());
+    EXPECT_FALSE(inserted);
+    EXPECT_EQ(cached, first);
+    EXPECT_EQ(second->refCount(), 1);
+    EXPECT_TRUE(second->isNew());
+}
+
+TEST_F(HostTable, OnlyTheVeryRecordUnderItsKeyIsUncached) {
+    CDBClonePtr cachedOne(record());
+    proto.cacheRecord(7, cachedOne.get());
+    {
+        // Another record with the same key is not the cached one.
+        CDBClonePtr stranger(record());
+        stranger->setPrimaryKey(7);
+    }
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(proto.cachedRecordRaw(7), cachedOne.get());
+    {
+        CDBClonePtr junk(record());
+        junk->get("PK");
+        (*junk)["PK"] = "seven";
+    }
+    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(proto.cacheSize(), 1u);
+}
+
+TEST(CDBResultPrototypeCache, DestroyingThePrototypeLeavesHeldRecordsAsTheyWere) {
+    int deaths = 0;
+    CDBClonePtr kept;
+    {
+        auto proto = std::make_unique<CDBResultPrototype>("T", nullptr, nullptr);
+        kept = new CountedRecord(proto.get(), &deaths);
+        proto->cacheRecord(1, kept.get());
+        CDBClonePtr counted(new CountedRecord(proto.get(), &deaths));
+        EXPECT_FALSE(proto->cacheIfAbsent(2, counted));
+        EXPECT_TRUE(proto->cacheIfAbsent(2, counted));
+        counted.reset();
+        EXPECT_EQ(deaths, 0) << "the counted entry keeps its record";
+        CDBClonePtr unheld(new CountedRecord(proto.get(), &deaths));
+        proto->cacheRecord(3, unheld.get());
+        unheld.reset();
+        EXPECT_EQ(deaths, 1);
+        EXPECT_EQ(kept->refCount(), 1);
+    }
+    EXPECT_EQ(deaths, 2) << "the counted entry goes with the prototype";
+    EXPECT_EQ(kept->refCount(), 1);
+    EXPECT_EQ(kept->prototype(), nullptr);
+    kept.reset();
+    EXPECT_EQ(deaths, 3);
+}
+
+TEST(CDBResultPrototypeCache, UncachingAnUncountedEntryKeepsTheRecordAlive) {
+    int deaths = 0;
+    CDBResultPrototype proto("T", nullptr, nullptr);
+    CDBClonePtr holder(new CountedRecord(&proto, &deaths));
+    proto.cacheRecord(4, holder.get());
+    EXPECT_EQ(proto.uncache(4), holder.get());
+    EXPECT_EQ(holder->refCount(), 1);
+    EXPECT_EQ(proto.uncache(4), nullptr);
+    proto.cacheRecord(5, holder.get());
+    proto.putCached(5, holder); // the entry now counts
+    EXPECT_EQ(holder->refCount(), 2);
+    proto.putCached(5, CDBClonePtr());
+    EXPECT_EQ(holder->refCount(), 1);
+    holder.reset();
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST(CDBResultClonePrimaryKey, SetsClearsAndReads) {
+    CDBResultClone r("T", nullptr, nullptr);
+    EXPECT_EQ(CDBResultClone::keyColumn(), "PK");
+    EXPECT_TRUE(r.isNew());
+    r.setPrimaryKey(4294967295u);
+    EXPECT_EQ(r.get("PK"), "4294967295");
+    EXPECT_EQ(r.primaryKey(), 4294967295u);
+    EXPECT_FALSE(r.isNew());
+    r.clearPrimaryKey();
+    EXPECT_EQ(r.get("PK"), "0");
+    EXPECT_TRUE(r.isNew());
+}
+
+TEST(CDBResultCloneFlags, DeletionMarksMoveModified) {
+    CDBResultClone r("T", nullptr, nullptr);
+    r.markDeleted();
+    EXPECT_TRUE(r.isDeleted() && r.isModified());
+    r.setModified(false);
+    r.clearDeleted();
+    EXPECT_FALSE(r.isDeleted() || r.isModified());
+    r.markDeleted();
+    r.unmarkDeleted();
+    EXPECT_TRUE(!r.isDeleted() && r.isModified());
+}
+
+TEST(CDBResultCloneCopy, ClonesBlobsAndCopiesForeignKeys) {
+    auto blobs = std::make_unique<MemoryBlobMap>();
+    int blobDeaths = 0;
+    blobs->set("DATA", new MemoryBlob(nullptr, &blobDeaths));
+    CDBResultClone source("T", nullptr, std::move(blobs));
+    source["A"] = "1";
+    source.setModified(true);
+    source.setLoaded(true);
+    source.markDeleted();
+    source.foreignKeys()->insert("OWNER", CDBForeignKeyValue(nullptr));
+    source.addRef();
+    const CDBResultClone copy(source);
+    EXPECT_EQ(copy.refCount(), 0);
+    EXPECT_EQ(copy.get("A"), "1");
+    EXPECT_TRUE(copy.isModified() && copy.isLoaded() && copy.isDeleted());
+    ASSERT_NE(copy.largeBlobs(), nullptr);
+    EXPECT_NE(copy.largeBlobs(), source.largeBlobs());
+    EXPECT_TRUE(copy.largeBlobs()->find("DATA").isValid());
+    ASSERT_NE(copy.foreignKeys(), nullptr);
+    EXPECT_EQ(copy.foreignKeys()->size(), 1u);
+    const CDBResultPrototype bare;
+    const CDBResultClone noMaps(bare);
+    EXPECT_EQ(noMaps.foreignKeys(), nullptr);
+    EXPECT_EQ(noMaps.prototype(), &bare);
+}
+
+TEST(CDBStringMap, SwapAndAssignKeepTheLoadedFlag) {
+    CDBStringMap a("A"), b("B");
+    a["X"] = "1";
+    b["Y"] = "2";
+    a.setModified(true);
+    a.setLoaded(true);
+    b.swap(a);
+    EXPECT_EQ(b.tableName(), "A");
+    EXPECT_TRUE(b.isModified());
+    EXPECT_FALSE(b.isLoaded());
+    EXPECT_EQ(b.get("X"), "1");
+    EXPECT_FALSE(b.exists("Y"));
+    EXPECT_EQ(a.tableName(), "B");
+    EXPECT_FALSE(a.isModified());
+    EXPECT_TRUE(a.isLoaded());
+    CDBStringMap c("C");
+    c.setLoaded(true);
+    c.assign(b);
+    EXPECT_EQ(c.tableName(), "A");
+    EXPECT_TRUE(c.isModified() && c.isLoaded());
+    EXPECT_EQ(c.get("X"), "1");
+    EXPECT_EQ(b.tableName(), "A") << "assign leaves its source";
+}
+
+TEST(CDBResultCloneRefresh, TakesPairsAndLoadedFlag) {
+    CDBResultClone target("T", nullptr, nullptr), source("T", nullptr, nullptr);
+    target.setLoaded(true);
+    target["OLD"] = "x";
+    source["NEW"] = "y";
+    EXPECT_TRUE(target.refreshFrom(source));
+    EXPECT_TRUE(target.isModified());
+    EXPECT_FALSE(target.isLoaded());
+    EXPECT_FALSE(target.exists("OLD"));
+    EXPECT_EQ(target.get("NEW"), "y");
+}
+
+TEST_F(HostTable, BatchAppendsAndCarriesItsStatus) {
+    CDBRecordBatch a, b;
+    EXPECT_FALSE(a.status());
+    a.push_back(record());
+    b.push_back(record());
+    b.push_back(record());
+    b.setStatus(true);
+    a.append(a);
+    EXPECT_EQ(a.size(), 1u);
+    EXPECT_FALSE(a.status());
+    CDBClonePtr first = a[0];
+    a.append(b);
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[0], first);
+    EXPECT_EQ(a[1], b[0]);
+    EXPECT_TRUE(a.status());
+    a.push_back(a[2]); // an element of the same batch
+    EXPECT_EQ(a[3], b[1]);
+    EXPECT_EQ(b[1]->refCount(), 3);
+    const CDBRecordBatch copy(a);
+    EXPECT_TRUE(copy.status());
+    EXPECT_EQ(copy.size(), 4u);
+    a.erase(a.begin(), a.begin() + 2);
+    EXPECT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0], copy[2]);
+    first.reset();
+    EXPECT_EQ(deaths, 0);
+    a.clear();
+    b.clear();
+    EXPECT_EQ(deaths, 0);
+}
+
+TEST_F(HostTable, BatchesReleaseTheirRecords) {
+    {
+        CDBRecordBatch batch;
+        for (int i = 0; i < 1500; ++i)
+            batch.push_back(record());
+        CDBRecordBatch other;
+        other = batch;
+        EXPECT_EQ(other.size(), 1500u);
+    }
+    EXPECT_EQ(deaths, 1500);
+}
