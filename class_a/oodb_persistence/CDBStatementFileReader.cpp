@@ -31,7 +31,8 @@ const CDBStatementSpec& CDBStatementFileReader::find(const std::string& name) co
     const auto it = _statements.find(name);
     if (it == _statements.end())
         QEL_THROW(CException, "CDBStatementFileReader::find",
-                  CMessage("Cannot locate sql spec file '%1'.") << name, CMessage("No such file."));
+                  CMessage("Cannot locate sql spec file '%1'.") << name,
+                  CMessage("No such file."));
     return it->second;
 }
 

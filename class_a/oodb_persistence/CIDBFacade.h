@@ -68,8 +68,9 @@ public:
     virtual bool refreshClone(const CDBClonePtr& record, int32_t mode) = 0;
     virtual bool rollbackClone(const CDBClonePtr& record, int32_t mode) = 0;
     virtual bool select(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t mode,
-                        int32_t offset, const std::string& sortOrder, const std::string& sortColumn,
-                        int32_t count, const std::string& table) = 0;
+                        int32_t offset, const std::string& sortOrder,
+                        const std::string& sortColumn, int32_t count,
+                        const std::string& table) = 0;
     /// One record with the column "COUNT".
     virtual bool selectCount(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t mode,
                              const std::string& table) = 0;

@@ -53,10 +53,11 @@ const CPrstSimpleID& CPrstID::operator[](const std::string& prototype) const {
 
 void CPrstID::_noSuchPrototype(const std::string& prototype, int32_t line) const {
     // Both forms of operator[] throw this; the line says which one.
-    throwException<CPrstException<14>>(
-        CThrowSite{__FILE__, line, QEL_MODULE}, typeName<decltype(this)>(), "CPrstID::operator[]",
-        CMessage("Cannot find simple id for prototype '%1'.") << prototype, CMessage("No such id."),
-        CException::Error, this);
+    throwException<CPrstException<14>>(CThrowSite{__FILE__, line, QEL_MODULE},
+                                       typeName<decltype(this)>(), "CPrstID::operator[]",
+                                       CMessage("Cannot find simple id for prototype '%1'.")
+                                           << prototype,
+                                       CMessage("No such id."), CException::Error, this);
 }
 
 bool CPrstID::hasPrototype(const std::string& prototype) const {

@@ -4,10 +4,10 @@
 namespace qel {
 
 // Function-local statics: made once, by the first caller, even when threads race.
-#define QEL_PRST_NAME(accessor, text)                                                              \
-    const std::string& CPrstNames::accessor() {                                                    \
-        static const std::string value(text);                                                      \
-        return value;                                                                              \
+#define QEL_PRST_NAME(accessor, text)                                                            \
+    const std::string& CPrstNames::accessor() {                                                 \
+        static const std::string value(text);                                                   \
+        return value;                                                                           \
     }
 
 QEL_PRST_NAME(link2Many, "CPrstLink2Many")

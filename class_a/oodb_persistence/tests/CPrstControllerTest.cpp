@@ -123,8 +123,7 @@ TEST_F(CPrstControllerTest, HandsTheFacadeOnlyTheDatabaseSettingsAndLogsNothing)
     EXPECT_EQ(facade->calls, (std::vector<std::string>{"setConfiguration"}));
     EXPECT_EQ(facade->configuration.string(), "system.db.name=leases\n"
                                               "system.db.password=db-secret\n"
-                                              "system.db.path=" +
-                                                  _dir.path() + "\n");
+                                              "system.db.path=" + _dir.path() + "\n");
     for (const std::string& line : logged()) {
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
         EXPECT_EQ(line.find("AB-CD-EF-01"), std::string::npos) << line;

@@ -30,8 +30,9 @@ template <int N, int Other>
 void checkKind() {
     SCOPED_TRACE("kind " + std::to_string(N));
     const Thrower thrower;
-    CException e = test::expectFailure<CPrstBaseException>(
-        [&] { thrower.fail<N>(); }, "Kind " + std::to_string(N) + ".", "Because.");
+    CException e = test::expectFailure<CPrstBaseException>([&] { thrower.fail<N>(); },
+                                                           "Kind " + std::to_string(N) + ".",
+                                                           "Because.");
     EXPECT_EQ(e.module(), "oodb_persistence");
     EXPECT_EQ(e.method(), "Thrower::fail");
     EXPECT_EQ(e.severity(), CException::Error);

@@ -223,8 +223,8 @@ TEST_F(CPrstIDTest, CopiesShareTheRecordsAndTheLastHolderDeletesEachOnce) {
         EXPECT_EQ(topRecord->refCount(), 2);
         original = CPrstID();
         EXPECT_EQ(deaths, 0);
-        EXPECT_EQ(levelNames(assigned),
-                  (std::vector<std::string>{"POOL_DHCP:POOL_DHCP:2", "POOL_DHCP4:POOL_DHCP4:3"}));
+        EXPECT_EQ(levelNames(assigned), (std::vector<std::string>{"POOL_DHCP:POOL_DHCP:2",
+                                                                  "POOL_DHCP4:POOL_DHCP4:3"}));
     }
     EXPECT_EQ(deaths, 3);
 }

@@ -32,9 +32,10 @@ protected:
                                    uint32_t line, const std::string& message,
                                    const std::string& reason) {
         _controller.exceptionFacade()->clear();
-        expectFailure(
-            read, "Error processing spec file " + file + " at line " + std::to_string(line) + ".",
-            "Invalid record format.");
+        expectFailure(read,
+                      "Error processing spec file " + file + " at line " + std::to_string(line) +
+                          ".",
+                      "Invalid record format.");
         auto& stack = _controller.exceptionFacade()->stack();
         if (stack.empty()) {
             ADD_FAILURE() << "nothing reported for \"" << message << "\"";

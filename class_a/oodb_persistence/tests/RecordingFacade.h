@@ -91,12 +91,13 @@ public:
     bool select(const CDBSelectSpec& spec, CDBRecordBatch&, int32_t mode, int32_t,
                 const std::string& order, const std::string& column, int32_t count,
                 const std::string& table) override {
-        return _call("select " + spec.statement() + " " + std::to_string(mode) + " " + order + " " +
-                     column + " " + std::to_string(count) + " " + table);
+        return _call("select " + spec.statement() + " " + std::to_string(mode) + " " + order +
+                     " " + column + " " + std::to_string(count) + " " + table);
     }
     bool selectCount(const CDBSelectSpec& spec, CDBRecordBatch&, int32_t mode,
                      const std::string& table) override {
-        return _call("selectCount " + spec.statement() + " " + std::to_string(mode) + " " + table);
+        return _call("selectCount " + spec.statement() + " " + std::to_string(mode) + " " +
+                     table);
     }
     bool selectTraverse(const CDBSelectSpec& spec, CDBRecordBatch&, const std::string& table,
                         int32_t mode, int32_t levels, const std::string& order,
@@ -115,8 +116,8 @@ public:
     bool selectNext(const CDBSelectSpec& spec, CDBRecordBatch&, int32_t fetch, int32_t,
                     const std::string& order, const std::string& tag, int32_t count,
                     const std::string& table) override {
-        return _call("selectNext " + spec.statement() + " " + std::to_string(fetch) + " " + order +
-                     " " + tag + " " + std::to_string(count) + " " + table);
+        return _call("selectNext " + spec.statement() + " " + std::to_string(fetch) + " " +
+                     order + " " + tag + " " + std::to_string(count) + " " + table);
     }
     void setUpDone(bool done) override { _call("setUpDone " + std::to_string(done)); }
     void setSequence(int64_t value, const std::string& prototype) override {
