@@ -292,6 +292,7 @@ public:
     bool isDirty() const override { return _dirty; }
     void refresh(int32_t a, int32_t m) override {
         _note("refresh", a, m);
+        cascadeAtRefresh = _cascade;
         if (!_dirty)
             _read();
     }
@@ -327,6 +328,7 @@ public:
     void addConstraint(std::string&) override {}
 
     V value;
+    bool cascadeAtRefresh = false;
 
 private:
     CPrstDBProxy* _proxy() const { return (*_owner->dbSession())[tableName()]; }
