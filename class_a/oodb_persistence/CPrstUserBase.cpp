@@ -232,6 +232,20 @@ void CPrstUserBase::_walkRecords(RecordOp op, int32_t mode) {
             continue;
         _run((*_dbSession)[prototype], op, level.record(), mode);
     }
+    if (op == RecordOp::Commit)
+        _takeStoredKeys();
+}
+
+void CPrstUserBase::_takeStoredKeys() {
+    // A record stored for the first time has its key now; the identity names it.
+    const auto take = [](CPrstSimpleID& simpleID) {
+        const CDBClonePtr record = simpleID.record();
+        if (record.isValid() && !record->isNew() && !record->isDeleted())
+            simpleID.setPK(static_cast<int32_t>(record->primaryKey()));
+    };
+    take(_id->simpleID());
+    for (auto& [prototype, level] : *_id)
+        take(level);
 }
 
 void CPrstUserBase::commit(int32_t argument, int32_t mode) {
@@ -301,6 +315,8 @@ void CPrstUserBase::_callClone(const std::string& prototype, RecordOp op, int32_
                   CMessage("Unable to find prototype '%1'.") << prototype);
     const CDBClonePtr record = (*_id)[prototype].record();
     _run((*_dbSession)[prototype], op, record, mode);
+    if (op == RecordOp::Commit)
+        _takeStoredKeys();
 }
 
 void CPrstUserBase::commitClone(const std::string& prototype) {

@@ -157,6 +157,27 @@ TEST_F(CPrstUserBaseTest, CommitStoresEveryAttributeAndWritesEveryRecordWithTheH
     EXPECT_EQ(facade->calls.size(), 2u);
 }
 
+TEST_F(CPrstUserBaseTest, ACommitThatStoredNewRecordsGivesTheIdentityTheirKeys) {
+    auto thing = made();
+    CDBClonePtr top = thing->id().recordOf(topTable());
+    CDBClonePtr base = thing->id().recordOf(baseTable());
+    thing->commit(2, 6);
+    EXPECT_EQ(thing->id().simpleID().pk(), 0) << "the scripted facade stores nothing";
+    // What the database does to a record it stores for the first time.
+    top->setPrimaryKey(41);
+    base->setPrimaryKey(142);
+    thing->commit(2, 6);
+    EXPECT_EQ(thing->id().simpleID().pk(), 41);
+    EXPECT_EQ(thing->id()[baseTable()].pk(), 142);
+    base->setPrimaryKey(143);
+    thing->commitClone(baseTable());
+    EXPECT_EQ(thing->id()[baseTable()].pk(), 143);
+    thing->remove();
+    top->setPrimaryKey(44);
+    thing->commit(2, 6);
+    EXPECT_EQ(thing->id().simpleID().pk(), 41) << "a deleted record keeps the key it had";
+}
+
 TEST_F(CPrstUserBaseTest, AnInternalCommitRunsNoHooks) {
     auto thing = made();
     auto known = std::make_unique<TestThing>(meta->controller(), thing->id());
