@@ -1,7 +1,11 @@
 // class_a/oodb_persistence/tests/CIQueryTest.cpp
 #include "class_a/oodb_persistence/CIQuery.h"
 
+#include "class_a/oodb/CDBRecordBatch.h"
+#include "class_a/oodb_persistence/CPrstID.h"
+#include "class_a/oodb_persistence/CPrstIDFactory.h"
 #include "class_a/oodb_persistence/CPrstSelectArgs.h"
+#include "class_a/oodb_persistence/tests/PersistenceTestClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +72,22 @@ TEST(CPrstSelectArgs, StartWithoutRangeAndMoveTheirBounds) {
     EXPECT_EQ(copy.upperBound(), 99);
     EXPECT_EQ(CPrstSelectArgs("x").where(), "x");
     EXPECT_EQ(CPrstSelectArgs().where(), "");
+}
+
+TEST(CPrstIDFactory, PutsEveryFetchedRecordOnTheLevelOfItsPrototype) {
+    using namespace qel::test;
+    CDBRecordBatch batch;
+    batch.push_back(testRecord(topTable(), 7));
+    batch.push_back(testRecord(baseTable(), 3));
+    const auto id =
+        CPrstIDFactory().create("TestThing", true, CPrstSimpleID(topTable(), -1), batch);
+    EXPECT_EQ(id->name(), "TestThing");
+    EXPECT_TRUE(id->isMultiLevel());
+    EXPECT_EQ(id->simpleID().pk(), 7);
+    EXPECT_EQ((*id)[baseTable()].pk(), 3);
+    EXPECT_TRUE(id->hasAllRecords());
+    EXPECT_FALSE(
+        CPrstIDFactory().create("S", false, CPrstSimpleID(), CDBRecordBatch())->isMultiLevel());
 }
 
 } // namespace

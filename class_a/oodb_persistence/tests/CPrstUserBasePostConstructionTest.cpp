@@ -180,7 +180,7 @@ TEST_F(PostConstructionTest, AReferencedLevelNeitherHeldNorResolvedIsFetchedByIt
 }
 
 TEST_F(PostConstructionTest, AReferencedLevelThatCannotBeFoundFailsTheForeignKeys) {
-    for (const char* key : {"3", "-1", "x"}) {
+    for (const char* key : {"3", "-1", "x", "03", "0", "[__DB_TYPE_LONG__]"}) {
         SCOPED_TRACE(key);
         CDBClonePtr top = storedTop(7, key);
         TopOnly object(meta->controller(), topOnlyId(top));

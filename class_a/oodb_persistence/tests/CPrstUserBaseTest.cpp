@@ -82,6 +82,22 @@ TEST_F(CPrstUserBaseTest, AttributesRegisterUnderTheirTableAndColumnAndMakeTheir
     EXPECT_EQ(e.object(), &thing);
 }
 
+TEST_F(CPrstUserBaseTest, AnObjectNeedsASetUpToBeMadeIn) {
+    CPrstContext empty(nullptr);
+    for (CPrstContext* where : {&empty, static_cast<CPrstContext*>(nullptr)}) {
+        const auto e = expectFailure<CPrstException<3>>(
+            [&] { Bare bare(where); }, "Unable to initialize persistent object of type 'Bare'.",
+            "The persistence set-up has no session to create it in.");
+        EXPECT_EQ(e.method(), "CPrstUserBase::CPrstUserBase");
+    }
+    CPrstController* controller = meta->controller();
+    controller->setDBSession(nullptr);
+    expectFailure<CPrstException<3>>([&] { TestThing thing(controller, CPrstID()); },
+                                     "Unable to initialize persistent object of type ''.",
+                                     "The persistence set-up has no session to create it in.");
+    controller->setDBSession(root.get());
+}
+
 TEST_F(CPrstUserBaseTest, ASecondRegistrationOfAKeyIsAlwaysRefused) {
     TestThing thing(context.get());
     const auto e = expectFailure<CPrstException<14>>(
@@ -106,6 +122,27 @@ TEST_F(CPrstUserBaseTest, AColumnNameFoundInTwoTablesNamesNoAttribute) {
     EXPECT_EQ(thing.attrByColumn("NOPE"), nullptr);
     TestAttr<std::string> twin(&thing, baseTable(), "TOP_NAME", "[__DB_TYPE_STRING__]", "");
     EXPECT_EQ(thing.attrByColumn("TOP_NAME"), nullptr);
+}
+
+TEST_F(CPrstUserBaseTest, AttributesAddTheirConstraintsInKeyOrderUnlessInternal) {
+    TestThing thing(context.get());
+    thing.topName.constraint = "qel_name_links";
+    thing.baseName.constraint = "qel_base_links";
+    std::string where;
+    thing._addConstraints(where);
+    EXPECT_EQ(where, "qel_base_links,qel_name_links");
+    thing.setInternal(true);
+    std::string internal = "kept";
+    thing._addConstraints(internal);
+    EXPECT_EQ(internal, "kept");
+}
+
+TEST_F(CPrstUserBaseTest, TheCascadeFlagReachesEveryAttribute) {
+    TestThing thing(context.get());
+    EXPECT_TRUE(thing.expires.cascade()) << "set by the class's constructor";
+    thing.setCascade(false);
+    for (const auto& [key, attribute] : thing.attributes())
+        EXPECT_FALSE(attribute->cascade()) << key;
 }
 
 TEST_F(CPrstUserBaseTest, NewObjectsNeedACommitUntilTheFirstOneAndThenOnlyWhenChanged) {

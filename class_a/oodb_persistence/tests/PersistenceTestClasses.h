@@ -323,10 +323,15 @@ public:
     void remove() override { _note("remove"); }
     bool removeMode() const override { return false; }
     void setRemoveMode(bool) override {}
-    void addConstraint(std::string&) override {}
+    void addConstraint(std::string& where) override {
+        if (!constraint.empty())
+            where += (where.empty() ? "" : ",") + constraint;
+    }
 
     V value;
     bool cascadeAtRefresh = false;
+    /// What addConstraint appends; nothing when empty.
+    std::string constraint;
 
 private:
     CPrstDBProxy* _proxy() const { return (*_owner->dbSession())[tableName()]; }
