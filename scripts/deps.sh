@@ -8,6 +8,7 @@ packages=(
   libssl-dev
   clang libclang-rt-14-dev
   libsnmp-dev
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
 )
 missing=()
 for p in "${packages[@]}"; do

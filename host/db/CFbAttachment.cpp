@@ -1,0 +1,183 @@
+// host/db/CFbAttachment.cpp
+#include "host/db/CFbAttachment.h"
+
+#include "host/db/CFbClient.h"
+#include "host/db/CFbStatement.h"
+#include "host/db/CFbTransaction.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+
+namespace qel::host {
+
+namespace {
+
+constexpr int kLockTimeoutSeconds = 10;
+constexpr unsigned kSegment = 32768;
+
+using Builder = Firebird::IXpbBuilder;
+
+// The bytes of a parameter block; the builder goes with the call.
+std::vector<unsigned char> blockBytes(Builder* builder, CFbStatus& status) {
+    const unsigned char* bytes = builder->getBuffer(status.get());
+    const unsigned length = builder->getBufferLength(status.get());
+    std::vector<unsigned char> out(bytes, bytes + length);
+    builder->dispose();
+    return out;
+}
+
+std::vector<unsigned char> transactionParameters(CFbAttachment::Access access, CFbStatus& status) {
+    Builder* tpb = CFbClient::instance().util()->getXpbBuilder(status.get(), Builder::TPB,
+                                                               nullptr, 0);
+    if (access == CFbAttachment::Access::Write) {
+        tpb->insertTag(status.get(), isc_tpb_write);
+        tpb->insertTag(status.get(), isc_tpb_read_committed);
+        tpb->insertTag(status.get(), isc_tpb_rec_version);
+        tpb->insertTag(status.get(), isc_tpb_wait);
+        tpb->insertInt(status.get(), isc_tpb_lock_timeout, kLockTimeoutSeconds);
+    } else {
+        tpb->insertTag(status.get(), isc_tpb_read);
+        tpb->insertTag(status.get(), isc_tpb_read_committed);
+        tpb->insertTag(status.get(), isc_tpb_rec_version);
+    }
+    return blockBytes(tpb, status);
+}
+
+} // namespace
+
+std::vector<unsigned char> CFbAttachment::_parameters(bool create) {
+    CFbStatus status;
+    Builder* dpb = CFbClient::instance().util()->getXpbBuilder(status.get(), Builder::DPB,
+                                                               nullptr, 0);
+    dpb->insertString(status.get(), isc_dpb_user_name, "SYSDBA");
+    dpb->insertString(status.get(), isc_dpb_config, CFbClient::attachmentConfig());
+    dpb->insertString(status.get(), isc_dpb_lc_ctype, "NONE");
+    if (create) {
+        dpb->insertInt(status.get(), isc_dpb_sql_dialect, 3);
+        dpb->insertInt(status.get(), isc_dpb_set_db_sql_dialect, 3);
+    }
+    status.check(QEL_SITE, "CFbAttachment", "CFbAttachment::_parameters",
+                 CMessage("Cannot build the attachment parameters."));
+    return blockBytes(dpb, status);
+}
+
+std::unique_ptr<CFbAttachment> CFbAttachment::attach(const std::string& path) {
+    const std::vector<unsigned char> dpb = _parameters(false);
+    CFbStatus status;
+    Firebird::IAttachment* attachment = CFbClient::instance().provider()->attachDatabase(
+        status.get(), path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
+    status.check(QEL_SITE, "CFbAttachment", "CFbAttachment::attach",
+                 CMessage("Cannot open database '%1'.") << path);
+    return std::unique_ptr<CFbAttachment>(new CFbAttachment(attachment, path));
+}
+
+std::unique_ptr<CFbAttachment> CFbAttachment::create(const std::string& path) {
+    const std::vector<unsigned char> dpb = _parameters(true);
+    CFbStatus status;
+    Firebird::IAttachment* attachment = CFbClient::instance().provider()->createDatabase(
+        status.get(), path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
+    status.check(QEL_SITE, "CFbAttachment", "CFbAttachment::create",
+                 CMessage("Cannot create database '%1'.") << path);
+    return std::unique_ptr<CFbAttachment>(new CFbAttachment(attachment, path));
+}
+
+CFbAttachment::CFbAttachment(Firebird::IAttachment* attachment, const std::string& path)
+    : _attachment(attachment), _path(path) {
+    _writeParameters = transactionParameters(Access::Write, _status);
+    _readParameters = transactionParameters(Access::Read, _status);
+    _status.clear();
+}
+
+CFbAttachment::~CFbAttachment() {
+    detach();
+}
+
+void CFbAttachment::detach() {
+    if (_attachment == nullptr)
+        return;
+    _attachment->detach(_status.get());
+    if (_status.failed())
+        _attachment->release();
+    _attachment = nullptr;
+    _status.clear();
+}
+
+std::unique_ptr<CFbTransaction> CFbAttachment::begin(Access access) {
+    const std::vector<unsigned char>& tpb =
+        access == Access::Write ? _writeParameters : _readParameters;
+    Firebird::ITransaction* transaction = _attachment->startTransaction(
+        _status.get(), static_cast<unsigned>(tpb.size()), tpb.data());
+    QEL_FB_CHECK(_status, "CFbAttachment::begin",
+                 CMessage("Cannot start a transaction in database '%1'.") << _path);
+    return std::make_unique<CFbTransaction>(transaction, _status);
+}
+
+std::unique_ptr<CFbStatement> CFbAttachment::prepare(CFbTransaction& transaction,
+                                                     const std::string& sql,
+                                                     const std::string& name) {
+    Firebird::IStatement* statement =
+        _attachment->prepare(_status.get(), transaction.get(), 0, sql.c_str(), SQL_DIALECT_V6,
+                             Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    QEL_FB_CHECK(_status, "CFbAttachment::prepare",
+                 CMessage("Cannot prepare statement '%1'.") << name);
+    return std::make_unique<CFbStatement>(statement, *this, name);
+}
+
+void CFbAttachment::execute(CFbTransaction& transaction, const std::string& sql) {
+    _attachment->execute(_status.get(), transaction.get(), 0, sql.c_str(), SQL_DIALECT_V6,
+                         nullptr, nullptr, nullptr, nullptr);
+    QEL_FB_CHECK(_status, "CFbAttachment::execute",
+                 CMessage("Cannot run a schema statement in database '%1'.") << _path);
+}
+
+std::string CFbAttachment::readBlob(CFbTransaction& transaction, const ISC_QUAD& id) {
+    ISC_QUAD blobId = id;
+    Firebird::IBlob* blob = _attachment->openBlob(_status.get(), transaction.get(), &blobId, 0,
+                                                  nullptr);
+    QEL_FB_CHECK(_status, "CFbAttachment::readBlob", CMessage("Cannot read a blob."));
+    std::string bytes;
+    char buffer[kSegment];
+    for (;;) {
+        unsigned got = 0;
+        const int result = blob->getSegment(_status.get(), sizeof buffer, buffer, &got);
+        if (result == Firebird::IStatus::RESULT_OK || result == Firebird::IStatus::RESULT_SEGMENT) {
+            bytes.append(buffer, got);
+            continue;
+        }
+        break;
+    }
+    if (_status.failed()) {
+        const std::string reason = _status.text();
+        blob->release();
+        throwFirebird(QEL_SITE, typeName<decltype(this)>(), "CFbAttachment::readBlob",
+                      CMessage("Cannot read a blob."), reason, this);
+    }
+    blob->close(_status.get());
+    if (_status.failed())
+        blob->release();
+    _status.clear();
+    return bytes;
+}
+
+ISC_QUAD CFbAttachment::writeBlob(CFbTransaction& transaction, const std::string& bytes) {
+    ISC_QUAD id{};
+    Firebird::IBlob* blob = _attachment->createBlob(_status.get(), transaction.get(), &id, 0,
+                                                    nullptr);
+    QEL_FB_CHECK(_status, "CFbAttachment::writeBlob", CMessage("Cannot write a blob."));
+    for (size_t at = 0; at < bytes.size() && !_status.failed(); at += kSegment) {
+        const size_t length = std::min<size_t>(kSegment, bytes.size() - at);
+        blob->putSegment(_status.get(), static_cast<unsigned>(length), bytes.data() + at);
+    }
+    if (!_status.failed())
+        blob->close(_status.get());
+    if (_status.failed()) {
+        const std::string reason = _status.text();
+        blob->release();
+        throwFirebird(QEL_SITE, typeName<decltype(this)>(), "CFbAttachment::writeBlob",
+                      CMessage("Cannot write a blob."), reason, this);
+    }
+    return id;
+}
+
+} // namespace qel::host

@@ -1,0 +1,58 @@
+// host/db/CFbAttachment.h
+#pragma once
+#include "host/db/CFbStatus.h"
+
+#include <firebird/Interface.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qel::host {
+
+class CFbStatement;
+class CFbTransaction;
+
+/// One attachment of the embedded engine to one database file, used by one thread. Every
+/// attachment names the embedded provider alone, so no server is ever asked.
+class CFbAttachment {
+public:
+    enum class Access { Write, Read };
+
+    static std::unique_ptr<CFbAttachment> attach(const std::string& path);
+    /// Creates the database file; fails when it exists.
+    static std::unique_ptr<CFbAttachment> create(const std::string& path);
+    ~CFbAttachment();
+    CFbAttachment(const CFbAttachment&) = delete;
+    CFbAttachment& operator=(const CFbAttachment&) = delete;
+
+    /// Detaches now; rollback of what is still running is the engine's.
+    void detach();
+    Firebird::IAttachment* get() const { return _attachment; }
+    CFbStatus& status() { return _status; }
+    const std::string& path() const { return _path; }
+
+    /// Read-committed transactions: writers wait a bounded time for locked rows, readers
+    /// take no locks.
+    std::unique_ptr<CFbTransaction> begin(Access access);
+    /// Prepares a statement; the name only labels failures.
+    std::unique_ptr<CFbStatement> prepare(CFbTransaction& transaction, const std::string& sql,
+                                          const std::string& name);
+    /// Runs one statement without parameters or results (schema statements).
+    void execute(CFbTransaction& transaction, const std::string& sql);
+
+    std::string readBlob(CFbTransaction& transaction, const ISC_QUAD& id);
+    ISC_QUAD writeBlob(CFbTransaction& transaction, const std::string& bytes);
+
+private:
+    CFbAttachment(Firebird::IAttachment* attachment, const std::string& path);
+    static std::vector<unsigned char> _parameters(bool create);
+
+    Firebird::IAttachment* _attachment;
+    std::string _path;
+    CFbStatus _status;
+    std::vector<unsigned char> _writeParameters;
+    std::vector<unsigned char> _readParameters;
+};
+
+} // namespace qel::host

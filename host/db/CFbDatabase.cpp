@@ -1,0 +1,93 @@
+// host/db/CFbDatabase.cpp
+#include "host/db/CFbDatabase.h"
+
+#include "class_a/standard/CException.h"
+#include "host/db/CFbAttachment.h"
+#include "host/db/CFbSchema.h"
+#include "host/db/CFbScript.h"
+#include "platform/Files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace qel::host {
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The private folder beside the database and what was made in it go in every outcome.
+class CreationFolder {
+public:
+    explicit CreationFolder(std::string path) : _path(std::move(path)) {}
+    ~CreationFolder() {
+        for (const std::string& file : _files)
+            platform::removeFile(file);
+        platform::removeDirectory(_path);
+    }
+    std::string file(const std::string& name) {
+        _files.push_back(_path + "/" + name);
+        return _files.back();
+    }
+
+private:
+    std::string _path;
+    std::vector<std::string> _files;
+};
+
+} // namespace
+
+std::string CFbDatabase::fileName(const std::string& folder, const std::string& name) {
+    return folder + "/" + name + ".fdb";
+}
+
+void CFbDatabase::checkName(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos || name.front() == '.' ||
+        name.find('\0') != std::string::npos)
+        QEL_THROW_STATIC(CException, "CFbDatabase::checkName",
+                         CMessage("Cannot use '%1' as a database name.") << name,
+                         CMessage("A database name is a file name without folders."));
+}
+
+std::unique_ptr<CFbAttachment> CFbDatabase::open(const std::string& folder,
+                                                 const std::string& name, bool& created) {
+    checkName(name);
+    const std::string file = fileName(folder, name);
+    created = false;
+    if (!exists(file)) {
+        _create(folder, name, file);
+        created = true;
+    }
+    return CFbAttachment::attach(file);
+}
+
+void CFbDatabase::_create(const std::string& folder, const std::string& name,
+                          const std::string& file) {
+    std::string pattern = folder + "/." + name + ".XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        QEL_THROW_SYSTEM_STATIC(CException, "CFbDatabase::open",
+                                CMessage("Cannot create database '%1'.") << file, errno);
+    CreationFolder aside(pattern);
+    const std::string draft = aside.file(name + ".fdb");
+    {
+        std::unique_ptr<CFbAttachment> attachment = CFbAttachment::create(draft);
+        if (::chmod(draft.c_str(), 0600) != 0)
+            QEL_THROW_SYSTEM_STATIC(CException, "CFbDatabase::open",
+                                    CMessage("Cannot create database '%1'.") << file, errno);
+        for (const CFbSchema::Script& script : CFbSchema::scripts())
+            CFbScript::run(*attachment, script.second, script.first);
+    }
+    const int error = platform::renameNoReplace(draft, file);
+    // Another thread or process made it meanwhile: theirs stands, ours goes with the folder.
+    if (error != 0 && error != EEXIST)
+        QEL_THROW_SYSTEM_STATIC(CException, "CFbDatabase::open",
+                                CMessage("Cannot create database '%1'.") << file, error);
+}
+
+} // namespace qel::host

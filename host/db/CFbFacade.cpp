@@ -1,0 +1,838 @@
+// host/db/CFbFacade.cpp
+#include "host/db/CFbFacade.h"
+
+#include "class_a/extended/CExceptionFacade.h"
+#include "class_a/extended/CMasterController.h"
+#include "class_a/oodb/CDBForeignKeyClass.h"
+#include "class_a/oodb/CDBRecordBatch.h"
+#include "class_a/oodb/CDBResultClone.h"
+#include "class_a/oodb/CDBRowRange.h"
+#include "class_a/oodb/CDBSelectSpec.h"
+#include "class_a/oodb/CDBStatementText.h"
+#include "class_a/oodb/CDBTagNames.h"
+#include "class_a/oodb/CDBTagSpecs.h"
+#include "class_a/oodb/CDBTypeStringMap.h"
+#include "class_a/standard/qel_text.h"
+#include "host/db/CFbAttachment.h"
+#include "host/db/CFbDatabase.h"
+#include "host/db/CFbResultSet.h"
+#include "host/db/CFbStatement.h"
+#include "host/db/CFbTable.h"
+#include "host/db/CFbTablePrototype.h"
+#include "host/db/CFbTableRegistry.h"
+#include "host/db/CFbTableStatement.h"
+#include "host/db/CFbTransaction.h"
+
+#include <limits>
+
+namespace qel::host {
+
+struct CFbFacade::Table {
+    const CFbTable* info = nullptr;
+    /// The tag specs the persistence layer opened, by tag.
+    std::map<std::string, std::unique_ptr<CFbTableStatement>> opened;
+    /// The standard statements the facade runs itself (writes, reads by key, generators).
+    std::map<std::string, std::unique_ptr<CFbTableStatement>> standard;
+    int32_t dynamicCounter = 0;
+    int32_t currentTable = -1;
+};
+
+struct CFbFacade::Cursor {
+    /// Plain selects own their statement; fast selects run one of the table's.
+    std::unique_ptr<CFbStatement> owned;
+    CFbStatement* statement = nullptr;
+    std::unique_ptr<CFbResultSet> rows;
+    CFbTransaction* transaction = nullptr;
+    const CFbTable* table = nullptr;
+    bool tableRecords = true;
+};
+
+struct CFbFacade::Saved {
+    CDBClonePtr record;
+    CStringMap pairs;
+    bool modified = false;
+    bool loaded = false;
+    bool deleted = false;
+};
+
+namespace {
+
+const std::string& ascendingOrDescending(const std::string& order) {
+    static const std::string asc = "ASC";
+    static const std::string desc = "DESC";
+    if (order.empty() || qel_text::equalNoCase(order, CDBTagNames::ascending()))
+        return asc;
+    if (qel_text::equalNoCase(order, CDBTagNames::descending()))
+        return desc;
+    QEL_THROW_STATIC(CException, "CFbFacade::select",
+                     CMessage("Cannot sort by '%1'.") << order,
+                     CMessage("The sort order is \"asc\" or \"desc\"."));
+}
+
+// Whether every result column is a column of the table, so that rows become its records.
+bool rowsOfTable(const CFbMessage& output, const CFbTable& table) {
+    for (unsigned i = 0; i < output.count(); ++i)
+        if (!table.hasColumn(output.column(i).name))
+            return false;
+    return output.count() > 0;
+}
+
+// The rows wanted in one batch: none or fewer means all.
+bool enough(int32_t count, uint64_t fetched) {
+    return count > 0 && fetched >= static_cast<uint64_t>(count);
+}
+
+int64_t integerOf(const std::string& text, const char* method, const std::string& what) {
+    int64_t value = 0;
+    if (!CFbMessage::parseInteger(text, std::numeric_limits<int64_t>::min(),
+                                  std::numeric_limits<int64_t>::max(), value))
+        QEL_THROW_STATIC(CException, method, CMessage("Cannot read %1.") << what,
+                         CMessage("The value is no decimal number."));
+    return value;
+}
+
+} // namespace
+
+CFbFacade::CFbFacade(CMasterController* controller) : _controller(controller) {}
+
+CFbFacade::~CFbFacade() {
+    try {
+        closeDatabase();
+    } catch (CException& e) {
+        _report(e);
+    }
+}
+
+template <class Body> bool CFbFacade::_guard(Body&& body) {
+    try {
+        return body();
+    } catch (CException& e) {
+        _report(e);
+    } catch (std::exception& e) {
+        CException wrapped;
+        wrapped.setClassName(typeName<decltype(this)>());
+        wrapped.setMessage(CMessage("The database facade failed."));
+        wrapped.setReason(CMessage("%1") << e.what());
+        wrapped.setModule(QEL_MODULE);
+        wrapped.setSeverity(CException::Error);
+        _report(wrapped);
+    }
+    return false;
+}
+
+void CFbFacade::_report(CException& e) {
+    if (_controller != nullptr)
+        e.report(_controller->exceptionFacade());
+}
+
+void CFbFacade::_requireOpen(const char* method) {
+    if (_attachment == nullptr)
+        QEL_THROW(CException, method, CMessage("Cannot use the database."),
+                  CMessage("The database is not open."));
+}
+
+bool CFbFacade::initDatabase(const std::string& name, const std::string& path, int32_t,
+                             bool) {
+    return _guard([&] {
+        closeDatabase();
+        bool created = false;
+        _attachment = CFbDatabase::open(path, name, created);
+        _file = CFbDatabase::fileName(path, name);
+        _read = _attachment->begin(CFbAttachment::Access::Read);
+        return true;
+    });
+}
+
+void CFbFacade::closeDatabase() {
+    _fastSelect.reset();
+    _lastSelect.reset();
+    if (_work != nullptr)
+        _endWork(false);
+    _workDepth = 0;
+    _workFailed = false;
+    _tables.clear();
+    _read.reset();
+    _attachment.reset();
+}
+
+void CFbFacade::setConfiguration(const CStringMap&) {}
+
+void CFbFacade::setSchemaMap(const CStringMap& schema) {
+    _aliases = schema;
+}
+
+CFbTransaction& CFbFacade::_readContext() {
+    if (_work != nullptr)
+        return *_work;
+    if (_read == nullptr)
+        _read = _attachment->begin(CFbAttachment::Access::Read);
+    return *_read;
+}
+
+CFbFacade::Table& CFbFacade::_table(const std::string& name) {
+    _requireOpen("CFbFacade::_table");
+    const std::string key = CDBStatementText::upperCase(name);
+    auto it = _tables.find(key);
+    if (it != _tables.end())
+        return *it->second;
+    auto table = std::make_unique<Table>();
+    table->info = &CFbTableRegistry::instance().table(*_attachment, _readContext(), name);
+    return *_tables.emplace(key, std::move(table)).first->second;
+}
+
+CFbTableStatement& CFbFacade::_standard(Table& table, const std::string& tag) {
+    auto it = table.standard.find(tag);
+    if (it != table.standard.end())
+        return *it->second;
+    for (const CDBTagNames::StandardTag& row : CDBTagNames::standardTags()) {
+        if (row.tag != tag)
+            continue;
+        CDBTagSpec spec;
+        spec.setTag(row.tag);
+        spec.setArgNames(row.argNames);
+        spec.setArgTypes(row.argTypes);
+        spec.setStatement(row.statement);
+        spec.setAccessKind(row.accessKind);
+        spec.setTextMode(row.textMode);
+        spec.setStatementKind(row.statementKind);
+        spec.setCursorNumber(row.cursorNumber);
+        auto statement = std::make_unique<CFbTableStatement>(*table.info, spec, 0);
+        statement->prepare(*_attachment, _readContext());
+        return *table.standard.emplace(tag, std::move(statement)).first->second;
+    }
+    QEL_THROW(CException, "CFbFacade::_standard", CMessage("Cannot find statement '%1'.") << tag,
+              CMessage("No such standard statement."));
+}
+
+std::string CFbFacade::tableName(const std::string&, const std::string& prototype) {
+    if (!CFbTable::isName(prototype))
+        QEL_THROW(CException, "CFbFacade::tableName",
+                  CMessage("Cannot use '%1' as a table name.") << prototype,
+                  CMessage("A table name is a letter followed by letters, digits, '_' and '$'."));
+    return prototype;
+}
+
+void CFbFacade::attachTable(const std::string& table, const std::string&) {
+    _table(table);
+}
+
+void CFbFacade::columnTypes(const std::string& table, CDBTypeStringMap& types) {
+    types = _table(table).info->types();
+}
+
+CDBTypeStringMap CFbFacade::tableColumns(const std::string& table) {
+    return _table(table).info->types();
+}
+
+bool CFbFacade::openStatement(const std::string& table, CDBTagSpecs& specs) {
+    return _guard([&] {
+        Table& t = _table(table);
+        CDBTagSpec spec = specs.spec();
+        if (spec.tag().empty())
+            spec.setTag(specs.name());
+        if (t.opened.count(spec.tag()) != 0)
+            return true;
+        const int32_t cursor = CDBStatementText::cursorNumber(
+            spec.cursorNumber(), spec.tableSeqNr(), t.dynamicCounter, t.currentTable);
+        auto statement = std::make_unique<CFbTableStatement>(*t.info, spec, cursor);
+        if (!statement->isPositioned())
+            statement->prepare(*_attachment, _readContext());
+        t.opened.emplace(spec.tag(), std::move(statement));
+        return true;
+    });
+}
+
+bool CFbFacade::isStatementOpen(const std::string& table, const CDBTagSpecs& specs) {
+    return _guard([&] {
+        const Table& t = _table(table);
+        return t.opened.count(specs.spec().tag().empty() ? specs.name() : specs.spec().tag()) != 0;
+    });
+}
+
+bool CFbFacade::isPrepared(const std::string& table, const std::string& tag) {
+    const Table& t = _table(table);
+    const auto it = t.opened.find(tag);
+    return it != t.opened.end() && it->second->isPrepared();
+}
+
+CDBClonePtr CFbFacade::_newRecord(const CFbTable& table, bool transient) {
+    CFbTablePrototype& prototype = table.prototype(transient);
+    CDBClonePtr record(new CDBResultClone(&prototype, !transient, nullptr));
+    record->foreignKeys()->build(prototype.foreignKeyClasses(), *record);
+    record->clearPrimaryKey();
+    record->setModified(false);
+    record->setLoaded(false);
+    return record;
+}
+
+CDBClonePtr CFbFacade::newRecord(bool transient, const std::string& table, int32_t) {
+    return _newRecord(*_table(table).info, transient);
+}
+
+void CFbFacade::_createLevels(const CDBClonePtr& record, CDBRecordBatch& batch, int32_t levels,
+                              bool transient) {
+    if (levels <= 0)
+        return;
+    const auto* prototype = dynamic_cast<const CFbTablePrototype*>(record->prototype());
+    for (const CFbTable::ForeignKey& key : prototype->table().foreignKeys()) {
+        if (!key.classLevel)
+            continue;
+        CDBClonePtr level = _newRecord(*_table(key.targetTable).info, transient);
+        CDBForeignKeyValue& value = record->foreignKeys()->find(key.column);
+        value.setRecord(level);
+        value.setStale(false);
+        batch.push_back(level);
+        _createLevels(level, batch, levels - 1, transient);
+    }
+}
+
+bool CFbFacade::createTraverse(const std::string& table, const std::string&,
+                               CDBRecordBatch& batch, int32_t count, int32_t levels,
+                               bool transient) {
+    return _guard([&] {
+        const CFbTable& info = *_table(table).info;
+        for (int32_t i = 0; i < std::max<int32_t>(count, 1); ++i) {
+            CDBClonePtr record = _newRecord(info, transient);
+            batch.push_back(record);
+            _createLevels(record, batch, levels, transient);
+        }
+        return true;
+    });
+}
+
+CDBClonePtr CFbFacade::_recordFromRow(const CFbTable& table, CFbStatement& statement,
+                                      CFbTransaction& transaction, bool tableRecord) {
+    CFbTablePrototype& prototype = table.prototype(false);
+    CDBClonePtr record(new CDBResultClone(&prototype, true, nullptr));
+    if (tableRecord)
+        record->foreignKeys()->build(prototype.foreignKeyClasses(), *record);
+    else
+        record->clear();
+    CFbMessage& output = statement.output();
+    for (unsigned i = 0; i < output.count(); ++i) {
+        const CFbMessage::Column& column = output.column(i);
+        if (!output.isNull(i))
+            (*record)[column.name] = output.text(i, *_attachment, transaction);
+        else
+            (*record)[column.name] =
+                tableRecord ? table.types().get(column.name) : CFbTable::tagOf(column);
+    }
+    record->setModified(false);
+    record->setLoaded(true);
+    return record;
+}
+
+void CFbFacade::_fetch(Cursor& cursor, CDBRecordBatch& batch, int32_t count) {
+    uint64_t fetched = 0;
+    while (!enough(count, fetched)) {
+        if (!cursor.rows->fetch()) {
+            cursor.rows->close();
+            return;
+        }
+        batch.push_back(_recordFromRow(*cursor.table, *cursor.statement, *cursor.transaction,
+                                       cursor.tableRecords));
+        ++fetched;
+    }
+}
+
+bool CFbFacade::fastSelect(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t,
+                           int32_t, int32_t count, const std::string& table, int32_t) {
+    return _guard([&] {
+        _fastSelect.reset();
+        Table& t = _table(table);
+        const auto it = t.opened.find(spec.statement());
+        if (it == t.opened.end() || it->second->isPositioned())
+            QEL_THROW(CException, "CFbFacade::fastSelect",
+                      CMessage("Cannot run statement '%1' of table '%2'.") << spec.statement()
+                                                                           << table,
+                      CMessage(it == t.opened.end() ? "The statement is not open."
+                                                    : "A positioned statement runs on its cursor."));
+        CFbTableStatement& statement = *it->second;
+        CFbStatement& prepared = statement.prepare(*_attachment, _readContext());
+        if (!prepared.isSelect()) {
+            // A statement that changes rows: in the table work, or in a transaction of its own.
+            if (_work != nullptr) {
+                statement.bind(nullptr, &spec.arguments(), *_work);
+                prepared.execute(*_work);
+                return true;
+            }
+            auto write = _attachment->begin(CFbAttachment::Access::Write);
+            statement.bind(nullptr, &spec.arguments(), *write);
+            prepared.execute(*write);
+            write->commit();
+            return true;
+        }
+        auto cursor = std::make_unique<Cursor>();
+        cursor->transaction = &_readContext();
+        cursor->statement = &prepared;
+        cursor->table = t.info;
+        cursor->tableRecords = rowsOfTable(prepared.output(), *t.info);
+        statement.bind(nullptr, &spec.arguments(), *cursor->transaction);
+        cursor->rows = statement.open(*cursor->transaction);
+        _fetch(*cursor, batch, count);
+        if (cursor->rows->isOpen())
+            _fastSelect = std::move(cursor);
+        return true;
+    });
+}
+
+bool CFbFacade::fastSelectNext(const CDBSelectSpec&, CDBRecordBatch& batch, int32_t, int32_t,
+                               int32_t count, const std::string&) {
+    return _guard([&] {
+        if (_fastSelect == nullptr)
+            return true;
+        _fetch(*_fastSelect, batch, count);
+        if (!_fastSelect->rows->isOpen())
+            _fastSelect.reset();
+        return true;
+    });
+}
+
+std::string CFbFacade::_fromClause(const Table& table, const std::string& constraint) {
+    std::string from = table.info->name() + " T";
+    std::vector<std::string> extra;
+    qel_text::split(constraint, extra, ',');
+    for (std::string name : extra) {
+        qel_text::trimLeftAny(name, " \t\r\n");
+        qel_text::trimRightAny(name, " \t\r\n");
+        if (name.empty())
+            continue;
+        if (!CFbTable::isName(name))
+            QEL_THROW(CException, "CFbFacade::_fromClause",
+                      CMessage("Cannot join table '%1'.") << name,
+                      CMessage("A table name is a letter followed by letters, digits, '_' and "
+                               "'$'."));
+        from += ", " + name;
+        const std::string alias = _aliases.get(name);
+        if (CFbTable::isName(alias))
+            from += " " + alias;
+    }
+    return from;
+}
+
+std::string CFbFacade::_whereClause(const std::string& selection) {
+    return selection.empty() ? std::string() : " WHERE " + selection;
+}
+
+bool CFbFacade::select(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t, int32_t,
+                       const std::string& sortOrder, const std::string& sortColumn, int32_t count,
+                       const std::string& table) {
+    return _guard([&] {
+        _lastSelect.reset();
+        Table& t = _table(table);
+        const std::string& column = sortColumn.empty() ? CDBTagNames::pk() : sortColumn;
+        if (!CFbTable::isName(column))
+            QEL_THROW(CException, "CFbFacade::select", CMessage("Cannot sort by '%1'.") << column,
+                      CMessage("No such column."));
+        const std::string sql = "SELECT T.* FROM " + _fromClause(t, spec.constraint()) +
+                                _whereClause(spec.selection()) + " ORDER BY T." + column + " " +
+                                ascendingOrDescending(sortOrder);
+        auto cursor = std::make_unique<Cursor>();
+        cursor->transaction = &_readContext();
+        cursor->owned = _attachment->prepare(*cursor->transaction, sql, "select from " + table);
+        cursor->statement = cursor->owned.get();
+        cursor->table = t.info;
+        cursor->tableRecords = true;
+        cursor->rows = cursor->statement->open(*cursor->transaction);
+        _fetch(*cursor, batch, count);
+        if (cursor->rows->isOpen())
+            _lastSelect = std::move(cursor);
+        return true;
+    });
+}
+
+bool CFbFacade::selectNext(const CDBSelectSpec&, CDBRecordBatch& batch, int32_t, int32_t,
+                           const std::string&, const std::string&, int32_t count,
+                           const std::string&) {
+    return _guard([&] {
+        if (_lastSelect == nullptr)
+            return true;
+        _fetch(*_lastSelect, batch, count);
+        if (!_lastSelect->rows->isOpen())
+            _lastSelect.reset();
+        return true;
+    });
+}
+
+bool CFbFacade::selectCount(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t,
+                            const std::string& table) {
+    return _guard([&] {
+        Table& t = _table(table);
+        CFbTransaction& transaction = _readContext();
+        auto count = _attachment->prepare(transaction,
+                                          "SELECT COUNT(*) FROM " +
+                                              _fromClause(t, spec.constraint()) +
+                                              _whereClause(spec.selection()),
+                                          "count of " + table);
+        auto rows = count->open(transaction);
+        if (rows->fetch())
+            batch.push_back(_recordFromRow(*t.info, *count, transaction, false));
+        return true;
+    });
+}
+
+bool CFbFacade::selectCountTraverse(const CDBSelectSpec& spec, CDBRecordBatch& batch,
+                                    const std::string& table, int32_t mode, int32_t) {
+    return selectCount(spec, batch, mode, table);
+}
+
+void CFbFacade::_loadLevels(const CDBClonePtr& record, CDBRecordBatch& batch, int32_t levels) {
+    if (levels <= 0)
+        return;
+    const auto* prototype = dynamic_cast<const CFbTablePrototype*>(record->prototype());
+    for (const CFbTable::ForeignKey& key : prototype->table().foreignKeys()) {
+        if (!key.classLevel)
+            continue;
+        const int64_t target = integerOf(record->get(key.column), "CFbFacade::_loadLevels",
+                                         "the class level of a record");
+        if (target < 0)
+            continue;
+        Table& level = _table(key.targetTable);
+        CFbTableStatement& statement = _standard(level, CDBTagNames::fastSelectPk());
+        CFbTransaction& transaction = _readContext();
+        CStringMap arguments;
+        arguments.setInt64(CDBTagNames::pk(), target);
+        statement.bind(nullptr, &arguments, transaction);
+        auto rows = statement.open(transaction);
+        if (!rows->fetch())
+            continue;
+        CDBClonePtr found = _recordFromRow(*level.info, statement.statement(), transaction, true);
+        rows->close();
+        CDBForeignKeyValue& value = record->foreignKeys()->find(key.column);
+        value.setRecord(found);
+        value.setStale(false);
+        batch.push_back(found);
+        _loadLevels(found, batch, levels - 1);
+    }
+}
+
+bool CFbFacade::selectTraverse(const CDBSelectSpec& spec, CDBRecordBatch& batch,
+                               const std::string& table, int32_t, int32_t levels,
+                               const std::string& sortOrder, const std::string& sortColumn,
+                               const CDBRowRange& range, int32_t count) {
+    return _guard([&] {
+        Table& t = _table(table);
+        const std::string& column = sortColumn.empty() ? CDBTagNames::pk() : sortColumn;
+        if (!CFbTable::isName(column))
+            QEL_THROW(CException, "CFbFacade::selectTraverse",
+                      CMessage("Cannot sort by '%1'.") << column, CMessage("No such column."));
+        std::string sql = "SELECT T.* FROM " + _fromClause(t, spec.constraint()) +
+                          _whereClause(spec.selection()) + " ORDER BY T." + column + " " +
+                          ascendingOrDescending(sortOrder);
+        if (range.isValid())
+            sql += " ROWS ? TO ?";
+        Cursor cursor;
+        cursor.transaction = &_readContext();
+        cursor.owned = _attachment->prepare(*cursor.transaction, sql, "select from " + table);
+        cursor.statement = cursor.owned.get();
+        cursor.table = t.info;
+        if (range.isValid()) {
+            // Row numbers count from 1; the range's bounds from 0.
+            cursor.statement->bind(0, std::to_string(int64_t{range.lowerBound()} + 1),
+                                   *cursor.transaction);
+            cursor.statement->bind(1, std::to_string(int64_t{range.upperBound()} + 1),
+                                   *cursor.transaction);
+        }
+        cursor.rows = cursor.statement->open(*cursor.transaction);
+        CDBRecordBatch objects;
+        _fetch(cursor, objects, count);
+        cursor.rows->close();
+        for (const CDBClonePtr& record : objects) {
+            batch.push_back(record);
+            _loadLevels(record, batch, levels);
+        }
+        return true;
+    });
+}
+
+void CFbFacade::_save(Journal& journal, const CDBClonePtr& record) {
+    for (const Saved& saved : journal)
+        if (saved.record == record)
+            return;
+    Saved saved;
+    saved.record = record;
+    saved.pairs = *record;
+    saved.modified = record->isModified();
+    saved.loaded = record->isLoaded();
+    saved.deleted = record->isDeleted();
+    journal.push_back(std::move(saved));
+}
+
+void CFbFacade::_restore(Journal& journal) {
+    for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
+        CDBResultClone& record = *it->record;
+        static_cast<CStringMap&>(record) = it->pairs;
+        if (it->deleted)
+            record.markDeleted();
+        else
+            record.clearDeleted();
+        record.setModified(it->modified);
+        record.setLoaded(it->loaded);
+    }
+    journal.clear();
+}
+
+bool CFbFacade::_resolveForeignKeys(const CDBClonePtr& record, CFbTransaction& transaction,
+                                    Journal& journal, std::set<const void*>& visiting) {
+    CDBForeignKeyMap* keys = record->foreignKeys();
+    if (keys == nullptr)
+        return false;
+    bool changed = false;
+    for (auto& [column, value] : *keys) {
+        const CDBClonePtr target = value.record();
+        if (!target.isValid())
+            continue;
+        const auto* prototype = dynamic_cast<const CFbTablePrototype*>(target->prototype());
+        if (prototype != nullptr && prototype->isTransient())
+            continue;
+        if (target->isNew())
+            _write(target, transaction, journal, visiting);
+        if (target->isNew())
+            continue;
+        const std::string key = std::to_string(target->primaryKey());
+        if (record->get(column) != key) {
+            _save(journal, record);
+            (*record)[column] = key;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void CFbFacade::_write(const CDBClonePtr& record, CFbTransaction& transaction, Journal& journal,
+                       std::set<const void*>& visiting) {
+    if (!visiting.insert(record.get()).second)
+        return;
+    const auto* prototype = dynamic_cast<const CFbTablePrototype*>(record->prototype());
+    if (prototype != nullptr && prototype->isTransient())
+        return;
+    Table& t = _table(prototype != nullptr ? prototype->table().name() : record->tableName());
+    if (record->isDeleted()) {
+        if (record->isNew())
+            return;
+        _save(journal, record);
+        CFbTableStatement& remove = _standard(t, CDBTagNames::deleteWithoutCursor());
+        remove.bind(record.get(), nullptr, transaction);
+        remove.statement().execute(transaction);
+        record->setModified(false);
+        return;
+    }
+    const bool keysChanged = _resolveForeignKeys(record, transaction, journal, visiting);
+    if (record->isNew()) {
+        _save(journal, record);
+        CFbTableStatement& next = _standard(t, CDBTagNames::nextPkFromGenerator());
+        next.statement().execute(transaction);
+        const int64_t key = integerOf(next.statement().output().text(0, *_attachment, transaction),
+                                      "CFbFacade::_write", "the next key");
+        if (key <= 0 || key > std::numeric_limits<int32_t>::max())
+            QEL_THROW(CException, "CFbFacade::_write",
+                      CMessage("Cannot store a record in table '%1'.") << t.info->name(),
+                      CMessage("The table's generator has no 32-bit key left."));
+        record->setPrimaryKey(static_cast<uint32_t>(key));
+        CFbTableStatement& insert = _standard(t, CDBTagNames::insertAllFields());
+        insert.bind(record.get(), nullptr, transaction);
+        insert.statement().execute(transaction);
+    } else if (record->isModified() || keysChanged) {
+        _save(journal, record);
+        CFbTableStatement& update = _standard(t, CDBTagNames::updateWithoutCursor());
+        update.bind(record.get(), nullptr, transaction);
+        update.statement().execute(transaction);
+        if (update.statement().affected() == 0)
+            QEL_THROW(CException, "CFbFacade::_write",
+                      CMessage("Cannot update record %1 of table '%2'.")
+                          << record->primaryKey() << t.info->name(),
+                      CMessage("The row is not in the table."));
+    } else {
+        return;
+    }
+    record->setModified(false);
+    record->setLoaded(true);
+}
+
+bool CFbFacade::commitClone(const CDBClonePtr& record, int32_t) {
+    return _guard([&] {
+        _requireOpen("CFbFacade::commitClone");
+        if (!record.isValid())
+            QEL_THROW(CException, "CFbFacade::commitClone", CMessage("Cannot commit a record."),
+                      CMessage("No record was given."));
+        std::set<const void*> visiting;
+        if (_workDepth > 0) {
+            if (_workFailed || _work == nullptr)
+                QEL_THROW(CException, "CFbFacade::commitClone",
+                          CMessage("Cannot commit record %1 of table '%2'.")
+                              << record->primaryKey() << record->tableName(),
+                          CMessage("The table work it belongs to has failed."));
+            try {
+                _write(record, *_work, *_workJournal, visiting);
+            } catch (...) {
+                _workFailed = true;
+                _endWork(false);
+                throw;
+            }
+            return true;
+        }
+        auto write = _attachment->begin(CFbAttachment::Access::Write);
+        Journal journal;
+        try {
+            _write(record, *write, journal, visiting);
+            write->commit();
+        } catch (...) {
+            write->rollback();
+            _restore(journal);
+            throw;
+        }
+        return true;
+    });
+}
+
+bool CFbFacade::_reread(const CDBClonePtr& record) {
+    const auto* prototype = dynamic_cast<const CFbTablePrototype*>(record->prototype());
+    Table& t = _table(prototype != nullptr ? prototype->table().name() : record->tableName());
+    CFbTableStatement& statement = _standard(t, CDBTagNames::selectWithPrimaryKey());
+    CFbTransaction& transaction = _readContext();
+    statement.bind(record.get(), nullptr, transaction);
+    auto rows = statement.open(transaction);
+    if (!rows->fetch())
+        QEL_THROW(CException, "CFbFacade::_reread",
+                  CMessage("Cannot read record %1 of table '%2'.") << record->primaryKey()
+                                                                   << t.info->name(),
+                  CMessage("The row is not in the table."));
+    CFbMessage& output = statement.statement().output();
+    for (unsigned i = 0; i < output.count(); ++i) {
+        const std::string& name = output.column(i).name;
+        (*record)[name] = output.isNull(i) ? t.info->types().get(name)
+                                           : output.text(i, *_attachment, transaction);
+    }
+    rows->close();
+    if (record->foreignKeys() != nullptr)
+        record->foreignKeys()->setAllStale(true);
+    record->setModified(false);
+    record->setLoaded(true);
+    return true;
+}
+
+bool CFbFacade::refreshClone(const CDBClonePtr& record, int32_t) {
+    return _guard([&] {
+        _requireOpen("CFbFacade::refreshClone");
+        if (!record.isValid())
+            QEL_THROW(CException, "CFbFacade::refreshClone", CMessage("Cannot refresh a record."),
+                      CMessage("No record was given."));
+        const auto* prototype = dynamic_cast<const CFbTablePrototype*>(record->prototype());
+        if (record->isNew() || (prototype != nullptr && prototype->isTransient()))
+            return true;
+        return _reread(record);
+    });
+}
+
+bool CFbFacade::rollbackClone(const CDBClonePtr& record, int32_t) {
+    return _guard([&] {
+        _requireOpen("CFbFacade::rollbackClone");
+        if (!record.isValid())
+            QEL_THROW(CException, "CFbFacade::rollbackClone",
+                      CMessage("Cannot roll back a record."), CMessage("No record was given."));
+        const auto* prototype = dynamic_cast<const CFbTablePrototype*>(record->prototype());
+        record->clearDeleted();
+        if (record->isNew() || (prototype != nullptr && prototype->isTransient())) {
+            record->setModified(false);
+            return true;
+        }
+        return _reread(record);
+    });
+}
+
+void CFbFacade::beforeTableWork(const std::string&, int32_t, bool) {
+    _requireOpen("CFbFacade::beforeTableWork");
+    if (_workDepth++ > 0)
+        return;
+    _workFailed = false;
+    _workJournal = std::make_unique<Journal>();
+    _work = _attachment->begin(CFbAttachment::Access::Write);
+}
+
+void CFbFacade::signalTable(const std::string&, int32_t code) {
+    if (code != 2 || _workDepth == 0)
+        return;
+    if (--_workDepth > 0)
+        return;
+    const bool failed = _workFailed;
+    _workFailed = false;
+    if (_work != nullptr)
+        _endWork(!failed);
+}
+
+void CFbFacade::afterTableFailure(const std::string&) {
+    if (_workDepth == 0)
+        return;
+    if (_work != nullptr)
+        _endWork(false);
+    _workFailed = --_workDepth > 0;
+}
+
+void CFbFacade::_closeCursorsOf(CFbTransaction* transaction) {
+    if (_fastSelect != nullptr && _fastSelect->transaction == transaction)
+        _fastSelect.reset();
+    if (_lastSelect != nullptr && _lastSelect->transaction == transaction)
+        _lastSelect.reset();
+}
+
+void CFbFacade::_endWork(bool commit) {
+    _closeCursorsOf(_work.get());
+    std::unique_ptr<CFbTransaction> work = std::move(_work);
+    std::unique_ptr<Journal> journal = std::move(_workJournal);
+    if (commit) {
+        try {
+            work->commit();
+            return;
+        } catch (...) {
+            work->rollback();
+            _restore(*journal);
+            throw;
+        }
+    }
+    work->rollback();
+    _restore(*journal);
+}
+
+void CFbFacade::setSequence(int64_t value, const std::string& prototype) {
+    if (value < 0 || value > std::numeric_limits<int32_t>::max())
+        QEL_THROW(CException, "CFbFacade::setSequence",
+                  CMessage("Cannot set the sequence of '%1'.") << prototype,
+                  CMessage("The value does not fit 32 bits."));
+    Table& t = _table(prototype);
+    CFbTableStatement& statement = _standard(t, CDBTagNames::setPkGeneratorValue());
+    CStringMap arguments;
+    arguments.setInt64(CDBTagNames::setGenValue(), value);
+    if (_work != nullptr) {
+        statement.bind(nullptr, &arguments, *_work);
+        statement.statement().execute(*_work);
+        return;
+    }
+    auto write = _attachment->begin(CFbAttachment::Access::Write);
+    statement.bind(nullptr, &arguments, *write);
+    statement.statement().execute(*write);
+    write->commit();
+}
+
+int64_t CFbFacade::nextSequence(const std::string& prototype) {
+    Table& t = _table(prototype);
+    CFbTableStatement& statement = _standard(t, CDBTagNames::nextPkFromGenerator());
+    std::unique_ptr<CFbTransaction> write;
+    CFbTransaction* transaction = _work.get();
+    if (transaction == nullptr) {
+        write = _attachment->begin(CFbAttachment::Access::Write);
+        transaction = write.get();
+    }
+    statement.statement().execute(*transaction);
+    const int64_t value =
+        integerOf(statement.statement().output().text(0, *_attachment, *transaction),
+                  "CFbFacade::nextSequence", "the next value");
+    if (write != nullptr)
+        write->commit();
+    if (value < 0 || value > std::numeric_limits<int32_t>::max())
+        QEL_THROW(CException, "CFbFacade::nextSequence",
+                  CMessage("Cannot take the next value of the sequence of '%1'.") << prototype,
+                  CMessage("The value does not fit 32 bits."));
+    return value;
+}
+
+} // namespace qel::host

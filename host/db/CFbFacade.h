@@ -1,0 +1,142 @@
+// host/db/CFbFacade.h
+#pragma once
+#include "class_a/oodb_persistence/CIDBFacade.h"
+#include "class_a/standard/CStringMap.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CMasterController;
+
+namespace qel::host {
+
+class CFbAttachment;
+class CFbResultSet;
+class CFbStatement;
+class CFbTable;
+class CFbTableStatement;
+class CFbTransaction;
+
+/// The database facade on Firebird embedded, for one persistence set-up on one thread: one
+/// attachment, opened by initDatabase on the calling thread. Reads run in a long read-only
+/// read-committed transaction, or in the table-work transaction while one is open; writes of a
+/// table-work bracket (beforeTableWork ... signalTable) share one transaction, other writes
+/// take one each. Every value reaches the engine as a bound parameter; table and column names
+/// come from the database's own layout. A refusal returns false after the failure was reported
+/// to the calling thread's exception facade; operations without a result throw.
+class CFbFacade : public CIDBFacade {
+public:
+    explicit CFbFacade(CMasterController* controller);
+    ~CFbFacade() override;
+
+    void closeDatabase() override;
+    bool initDatabase(const std::string& name, const std::string& path, int32_t schemaVersion,
+                      bool sharedConnections) override;
+    void setMode(int32_t mode) override { _mode = mode; }
+    bool commitClone(const CDBClonePtr& record, int32_t mode) override;
+    void signalTable(const std::string& table, int32_t code) override;
+    void afterTableFailure(const std::string& table) override;
+    void beforeTableWork(const std::string& table, int32_t value, bool flag) override;
+    void columnTypes(const std::string& table, CDBTypeStringMap& types) override;
+    CDBClonePtr newRecord(bool transient, const std::string& table, int32_t flags) override;
+    bool createTraverse(const std::string& table, const std::string& traverseTag,
+                        CDBRecordBatch& batch, int32_t count, int32_t levels,
+                        bool transient) override;
+    std::string tableName(const std::string& databasePath, const std::string& prototype) override;
+    bool fastSelect(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t mode, int32_t offset,
+                    int32_t count, const std::string& table, int32_t kind) override;
+    bool fastSelectNext(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t fetch,
+                        int32_t offset, int32_t count, const std::string& table) override;
+    void attachTable(const std::string& table, const std::string& databasePath) override;
+    /// Nothing of the configuration is kept or shown.
+    void setConfiguration(const CStringMap& configuration) override;
+    bool openStatement(const std::string& table, CDBTagSpecs& specs) override;
+    bool isStatementOpen(const std::string& table, const CDBTagSpecs& specs) override;
+    bool refreshClone(const CDBClonePtr& record, int32_t mode) override;
+    bool rollbackClone(const CDBClonePtr& record, int32_t mode) override;
+    bool select(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t mode, int32_t offset,
+                const std::string& sortOrder, const std::string& sortColumn, int32_t count,
+                const std::string& table) override;
+    bool selectCount(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t mode,
+                     const std::string& table) override;
+    bool selectTraverse(const CDBSelectSpec& spec, CDBRecordBatch& batch, const std::string& table,
+                        int32_t mode, int32_t levels, const std::string& sortOrder,
+                        const std::string& sortColumn, const CDBRowRange& range,
+                        int32_t count) override;
+    bool selectCountTraverse(const CDBSelectSpec& spec, CDBRecordBatch& batch,
+                             const std::string& table, int32_t mode, int32_t levels) override;
+    bool selectNext(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t fetch,
+                    int32_t offset, const std::string& sortOrder, const std::string& sortTag,
+                    int32_t count, const std::string& table) override;
+    void setUpDone(bool done) override { _setUpDone = done; }
+    void setSequence(int64_t value, const std::string& prototype) override;
+    int64_t nextSequence(const std::string& prototype) override;
+    CDBTypeStringMap tableColumns(const std::string& table) override;
+    void setSchemaMap(const CStringMap& schema) override;
+
+    // What the tests look at.
+    bool isOpen() const { return _attachment != nullptr; }
+    const std::string& databaseFile() const { return _file; }
+    int32_t mode() const { return _mode; }
+    /// False for a tag that was never opened and for a positioned statement still waiting.
+    bool isPrepared(const std::string& table, const std::string& tag);
+    /// Whether a table-work transaction is open.
+    bool inTableWork() const { return _work != nullptr; }
+
+private:
+    struct Table;
+    struct Cursor;
+    struct Saved;
+    using Journal = std::vector<Saved>;
+
+    // Runs the body; a failure is reported and becomes false.
+    template <class Body> bool _guard(Body&& body);
+    void _report(CException& e);
+    void _requireOpen(const char* method);
+
+    Table& _table(const std::string& name);
+    CFbTableStatement& _standard(Table& table, const std::string& tag);
+    CFbTransaction& _readContext();
+
+    CDBClonePtr _newRecord(const CFbTable& table, bool transient);
+    CDBClonePtr _recordFromRow(const CFbTable& table, CFbStatement& statement,
+                               CFbTransaction& transaction, bool tableRecord);
+    void _fetch(Cursor& cursor, CDBRecordBatch& batch, int32_t count);
+    void _createLevels(const CDBClonePtr& record, CDBRecordBatch& batch, int32_t levels,
+                       bool transient);
+    void _loadLevels(const CDBClonePtr& record, CDBRecordBatch& batch, int32_t levels);
+    std::string _fromClause(const Table& table, const std::string& constraint);
+    std::string _whereClause(const std::string& selection);
+    bool _reread(const CDBClonePtr& record);
+
+    void _write(const CDBClonePtr& record, CFbTransaction& transaction, Journal& journal,
+                std::set<const void*>& visiting);
+    bool _resolveForeignKeys(const CDBClonePtr& record, CFbTransaction& transaction,
+                             Journal& journal, std::set<const void*>& visiting);
+    static void _save(Journal& journal, const CDBClonePtr& record);
+    static void _restore(Journal& journal);
+    void _endWork(bool commit);
+    void _closeCursorsOf(CFbTransaction* transaction);
+
+    CMasterController* _controller;
+    std::string _file;
+    int32_t _mode = 1;
+    bool _setUpDone = false;
+    CStringMap _aliases;
+    // Declared first so that it goes last: everything below uses it.
+    std::unique_ptr<CFbAttachment> _attachment;
+    std::unique_ptr<CFbTransaction> _read;
+    std::unique_ptr<CFbTransaction> _work;
+    std::unique_ptr<Journal> _workJournal;
+    int32_t _workDepth = 0;
+    bool _workFailed = false;
+    std::map<std::string, std::unique_ptr<Table>> _tables;
+    std::unique_ptr<Cursor> _lastSelect;
+    std::unique_ptr<Cursor> _fastSelect;
+};
+
+} // namespace qel::host

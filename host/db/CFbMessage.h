@@ -1,0 +1,66 @@
+// host/db/CFbMessage.h
+#pragma once
+#include <firebird/Interface.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel::host {
+
+class CFbAttachment;
+class CFbStatus;
+class CFbTransaction;
+
+/// One input or output message of a statement: its layout and its buffer. Values travel as
+/// texts: integers in strict decimal, floating values in their shortest exact form, booleans
+/// as 1 and 0, blobs as their bytes; columns of other types (dates, scaled numbers) are handed
+/// to the engine as text and converted there.
+class CFbMessage {
+public:
+    struct Column {
+        std::string name;
+        /// The column's type as the statement declares it, before any change to text.
+        unsigned declaredType = 0;
+        int declaredScale = 0;
+        int subType = 0;
+        /// The type in the buffer.
+        unsigned type = 0;
+        unsigned length = 0;
+        unsigned offset = 0;
+        unsigned nullOffset = 0;
+    };
+
+    CFbMessage() = default;
+    ~CFbMessage();
+    CFbMessage(const CFbMessage&) = delete;
+    CFbMessage& operator=(const CFbMessage&) = delete;
+
+    /// Lays the message out over the metadata (a reference is taken).
+    void layout(Firebird::IMessageMetadata* metadata, CFbStatus& status);
+    Firebird::IMessageMetadata* metadata() const { return _metadata; }
+    unsigned char* buffer() { return _buffer.data(); }
+    unsigned count() const { return static_cast<unsigned>(_columns.size()); }
+    const Column& column(unsigned index) const { return _columns[index]; }
+    /// The index of the column of that name (exact), or -1.
+    int find(const std::string& name) const;
+
+    bool isNull(unsigned index) const;
+    void setNull(unsigned index);
+    /// Stores the value; false when the text is no value of the column's type or does not fit.
+    bool setText(unsigned index, std::string_view text, CFbAttachment& attachment,
+                 CFbTransaction& transaction);
+    /// The value of a column that is not null.
+    std::string text(unsigned index, CFbAttachment& attachment, CFbTransaction& transaction);
+
+    /// Strict decimal integers: an optional minus sign and digits only, in range.
+    static bool parseInteger(std::string_view text, int64_t low, int64_t high, int64_t& out);
+
+private:
+    Firebird::IMessageMetadata* _metadata = nullptr;
+    std::vector<Column> _columns;
+    std::vector<unsigned char> _buffer;
+};
+
+} // namespace qel::host

@@ -1,0 +1,56 @@
+// host/db/CFbPlugin.cpp
+#include "host/db/CFbPlugin.h"
+
+#include "class_a/extended/CConfigNames.h"
+#include "class_a/extended/CILogger.h"
+#include "class_a/extended/CMasterController.h"
+#include "host/db/CFbAttachment.h"
+#include "host/db/CFbDatabase.h"
+#include "host/db/CFbFacade.h"
+
+namespace qel::host {
+
+CFbPlugin::~CFbPlugin() = default;
+
+bool CFbPlugin::canLoad(const std::list<CPlugin*>&) {
+    return true;
+}
+
+int CFbPlugin::initialize() {
+    CMasterController* master = controller();
+    const std::string folder = master->databasePath();
+    std::string name;
+    master->beforeConfigRead();
+    name = master->config()->get(CConfigNames::keySystemDbName());
+    if (name.empty())
+        QEL_THROW(CException, "CFbPlugin::initialize",
+                  CMessage("Cannot open the database in '%1'.") << folder,
+                  CMessage("The configuration names no database (\"%1\").")
+                      << CConfigNames::keySystemDbName());
+    bool created = false;
+    CFbDatabase::open(folder, name, created)->detach();
+    _file = CFbDatabase::fileName(folder, name);
+    master->logger()->log(CException::Info,
+                          CMessage(created ? "Created database '%1'." : "Opened database '%1'.")
+                              << _file,
+                          0);
+    return 0;
+}
+
+std::string CFbPlugin::name() {
+    return "database";
+}
+
+int CFbPlugin::typeCode() {
+    return 0;
+}
+
+std::string CFbPlugin::interfaces() {
+    return std::string(interfaceName()) + ",CIDatabaseInit,CPlugin";
+}
+
+std::unique_ptr<CIDBFacade> CFbPlugin::facade() {
+    return std::make_unique<CFbFacade>(controller());
+}
+
+} // namespace qel::host

@@ -1,0 +1,90 @@
+// host/db/CFbStatement.cpp
+#include "host/db/CFbStatement.h"
+
+#include "host/db/CFbAttachment.h"
+#include "host/db/CFbResultSet.h"
+#include "host/db/CFbStatus.h"
+#include "host/db/CFbTransaction.h"
+
+#include <ibase.h>
+
+namespace qel::host {
+
+CFbStatement::CFbStatement(Firebird::IStatement* statement, CFbAttachment& attachment,
+                           const std::string& name)
+    : _statement(statement), _attachment(attachment), _name(name) {
+    CFbStatus& status = _attachment.status();
+    _type = _statement->getType(status.get());
+    Firebird::IMessageMetadata* in = status.failed() ? nullptr
+                                                     : _statement->getInputMetadata(status.get());
+    Firebird::IMessageMetadata* out = status.failed() ? nullptr
+                                                      : _statement->getOutputMetadata(status.get());
+    try {
+        QEL_FB_CHECK(status, "CFbStatement::CFbStatement",
+                     CMessage("Cannot prepare statement '%1'.") << _name);
+        _input.layout(in, status);
+        _output.layout(out, status);
+    } catch (...) {
+        if (in != nullptr)
+            in->release();
+        if (out != nullptr)
+            out->release();
+        _statement->release();
+        throw;
+    }
+    in->release();
+    out->release();
+}
+
+CFbStatement::~CFbStatement() {
+    CFbStatus& status = _attachment.status();
+    _statement->free(status.get());
+    if (status.failed())
+        _statement->release();
+    status.clear();
+}
+
+bool CFbStatement::isSelect() const {
+    return _type == isc_info_sql_stmt_select || _type == isc_info_sql_stmt_select_for_upd;
+}
+
+void CFbStatement::bind(unsigned index, std::string_view text, CFbTransaction& transaction) {
+    if (!_input.setText(index, text, _attachment, transaction))
+        QEL_THROW(CException, "CFbStatement::bind",
+                  CMessage("Cannot bind argument %1 of statement '%2'.") << index + 1 << _name,
+                  CMessage("The value does not fit the argument's type."));
+}
+
+void CFbStatement::execute(CFbTransaction& transaction) {
+    CFbStatus& status = _attachment.status();
+    _statement->execute(status.get(), transaction.get(), _input.metadata(), _input.buffer(),
+                        _output.metadata(), _output.buffer());
+    QEL_FB_CHECK(status, "CFbStatement::execute",
+                 CMessage("Cannot execute statement '%1'.") << _name);
+}
+
+std::unique_ptr<CFbResultSet> CFbStatement::open(CFbTransaction& transaction) {
+    CFbStatus& status = _attachment.status();
+    Firebird::IResultSet* cursor = _statement->openCursor(
+        status.get(), transaction.get(), _input.metadata(), _input.buffer(), _output.metadata(), 0);
+    QEL_FB_CHECK(status, "CFbStatement::open",
+                 CMessage("Cannot execute statement '%1'.") << _name);
+    return std::make_unique<CFbResultSet>(cursor, _output, status);
+}
+
+void CFbStatement::setCursorName(const std::string& name) {
+    CFbStatus& status = _attachment.status();
+    _statement->setCursorName(status.get(), name.c_str());
+    QEL_FB_CHECK(status, "CFbStatement::setCursorName",
+                 CMessage("Cannot name the cursor of statement '%1'.") << _name);
+}
+
+uint64_t CFbStatement::affected() {
+    CFbStatus& status = _attachment.status();
+    const uint64_t rows = _statement->getAffectedRecords(status.get());
+    QEL_FB_CHECK(status, "CFbStatement::affected",
+                 CMessage("Cannot count the rows of statement '%1'.") << _name);
+    return rows;
+}
+
+} // namespace qel::host

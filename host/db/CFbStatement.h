@@ -1,0 +1,53 @@
+// host/db/CFbStatement.h
+#pragma once
+#include "host/db/CFbMessage.h"
+
+#include <firebird/Interface.h>
+
+#include <memory>
+#include <string>
+
+namespace qel::host {
+
+class CFbAttachment;
+class CFbResultSet;
+class CFbTransaction;
+
+/// A prepared statement of one attachment with its input and output messages; every value
+/// reaches it through the input message, never through the text.
+class CFbStatement {
+public:
+    CFbStatement(Firebird::IStatement* statement, CFbAttachment& attachment,
+                 const std::string& name);
+    ~CFbStatement();
+    CFbStatement(const CFbStatement&) = delete;
+    CFbStatement& operator=(const CFbStatement&) = delete;
+
+    const std::string& name() const { return _name; }
+    CFbMessage& input() { return _input; }
+    CFbMessage& output() { return _output; }
+    /// isc_info_sql_stmt_select and its siblings.
+    unsigned type() const { return _type; }
+    bool isSelect() const;
+
+    /// Binds the argument; fails naming the argument (never its value) when it does not fit.
+    void bind(unsigned index, std::string_view text, CFbTransaction& transaction);
+    void bindNull(unsigned index) { _input.setNull(index); }
+
+    /// Runs a statement without a cursor; a singleton row lands in the output message.
+    void execute(CFbTransaction& transaction);
+    std::unique_ptr<CFbResultSet> open(CFbTransaction& transaction);
+    void setCursorName(const std::string& name);
+    /// Rows changed by the last execution.
+    uint64_t affected();
+
+private:
+    Firebird::IStatement* _statement;
+    CFbAttachment& _attachment;
+    std::string _name;
+    unsigned _type = 0;
+    CFbMessage _input;
+    CFbMessage _output;
+};
+
+} // namespace qel::host

@@ -1,0 +1,99 @@
+// host/db/CFbStatus.cpp
+#include "host/db/CFbStatus.h"
+
+#include "host/db/CFbClient.h"
+
+#include <ibase.h>
+#include <iberror.h>
+
+#include <vector>
+
+namespace qel::host {
+
+namespace {
+
+// Errors whose arguments can quote a bound value: they are left out of the reason.
+bool quotesValue(intptr_t code) {
+    switch (code) {
+    case isc_convert_error:
+    case isc_idx_key_value:
+    case isc_blob_convert_error:
+    case isc_array_convert_error:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Number of vector items that the argument of this kind takes, the kind included.
+size_t argumentWidth(intptr_t kind) {
+    return kind == isc_arg_cstring ? 3 : 2;
+}
+
+// The vector without the clusters of value-quoting errors, and without warnings.
+std::vector<intptr_t> withoutValues(const intptr_t* vector) {
+    std::vector<intptr_t> out;
+    bool skipping = false;
+    for (const intptr_t* item = vector; *item != isc_arg_end;) {
+        const intptr_t kind = item[0];
+        if (kind == isc_arg_gds)
+            skipping = quotesValue(item[1]);
+        if (!skipping)
+            out.insert(out.end(), item, item + argumentWidth(kind));
+        item += argumentWidth(kind);
+    }
+    out.push_back(isc_arg_end);
+    return out;
+}
+
+} // namespace
+
+CFbStatus::CFbStatus()
+    : _status(CFbClient::instance().master()->getStatus()), _wrapper(_status) {}
+
+CFbStatus::~CFbStatus() {
+    _status->dispose();
+}
+
+bool CFbStatus::failed() const {
+    return (_wrapper.getState() & Firebird::IStatus::STATE_ERRORS) != 0;
+}
+
+intptr_t CFbStatus::errorCode() const {
+    if (!failed())
+        return 0;
+    const intptr_t* errors = const_cast<Firebird::CheckStatusWrapper&>(_wrapper).getErrors();
+    return errors[0] == isc_arg_gds ? errors[1] : 0;
+}
+
+std::string CFbStatus::text() const {
+    if (!failed())
+        return std::string();
+    auto& wrapper = const_cast<Firebird::CheckStatusWrapper&>(_wrapper);
+    const std::vector<intptr_t> errors = withoutValues(wrapper.getErrors());
+    std::string text;
+    char line[1024];
+    const ISC_STATUS* cursor = errors.data();
+    while (fb_interpret(line, sizeof line, &cursor) > 0) {
+        if (!text.empty())
+            text += ' ';
+        text += line;
+    }
+    if (text.empty())
+        text = "The database engine failed.";
+    return text;
+}
+
+void CFbStatus::check(const CThrowSite& site, const std::string& className, const char* method,
+                      const CMessage& message, const void* object) {
+    if (failed())
+        throwFirebird(site, className, method, message, text(), object);
+}
+
+void throwFirebird(const CThrowSite& site, const std::string& className, const char* method,
+                   const CMessage& message, const std::string& reason, const void* object) {
+    throwException<CException>(site, className, method, message, CMessage("%1") << reason,
+                               CException::Error, object);
+}
+
+} // namespace qel::host

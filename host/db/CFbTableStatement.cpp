@@ -1,0 +1,112 @@
+// host/db/CFbTableStatement.cpp
+#include "host/db/CFbTableStatement.h"
+
+#include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb/CDBResultClone.h"
+#include "class_a/oodb/CDBStatementText.h"
+#include "class_a/oodb/CDBTagNames.h"
+#include "class_a/standard/qel_text.h"
+#include "host/db/CFbAttachment.h"
+#include "host/db/CFbResultSet.h"
+#include "host/db/CFbStatement.h"
+#include "host/db/CFbTable.h"
+
+namespace qel::host {
+
+namespace {
+
+std::vector<std::string> names(const std::string& list) {
+    std::vector<std::string> out;
+    if (!list.empty())
+        qel_text::split(list, out, ',');
+    return out;
+}
+
+std::string cursorNameOf(int32_t id) {
+    return id < 0 ? "CN" + std::to_string(-static_cast<int64_t>(id)) : "C" + std::to_string(id);
+}
+
+} // namespace
+
+CFbTableStatement::CFbTableStatement(const CFbTable& table, const CDBTagSpec& spec,
+                                     int32_t cursorId)
+    : _table(table), _spec(spec), _cursorName(cursorNameOf(cursorId)) {
+    std::string keyList;
+    _text = CDBStatementText::expand(_spec, table.name(), _cursorName, table.types(), keyList);
+    const size_t mark = keyList.find(CDBStatementText::kArgumentMark);
+    _columns = names(keyList.substr(0, mark));
+    if (mark != std::string::npos)
+        _arguments = names(keyList.substr(mark + 1));
+    _positioned = _spec.textMode() == 1 &&
+                  CDBStatementText::upperCase(_text).find("WHERE CURRENT OF") != std::string::npos;
+}
+
+CFbTableStatement::~CFbTableStatement() = default;
+
+bool CFbTableStatement::isNullMarker(const std::string& text) {
+    return text.compare(0, CDBFieldType::dbTypePrefix().size(), CDBFieldType::dbTypePrefix()) ==
+               0 &&
+           (CDBFieldType(text).code() != CDBFieldType::Unknown ||
+            text == CDBFieldType::dbTypeUnknown());
+}
+
+CFbStatement& CFbTableStatement::prepare(CFbAttachment& attachment, CFbTransaction& transaction) {
+    if (_statement != nullptr)
+        return *_statement;
+    auto statement = attachment.prepare(transaction, _text, tag());
+    const size_t wanted = _columns.size() + _arguments.size();
+    if (statement->input().count() != wanted)
+        QEL_THROW(CException, "CFbTableStatement::prepare",
+                  CMessage("Cannot prepare statement '%1' of table '%2'.") << tag()
+                                                                           << _table.name(),
+                  CMessage("The statement takes %1 values; its spec names %2.")
+                      << statement->input().count() << static_cast<uint32_t>(wanted));
+    _statement = std::move(statement);
+    return *_statement;
+}
+
+std::unique_ptr<CFbResultSet> CFbTableStatement::open(CFbTransaction& transaction) {
+    if (_spec.textMode() == 0 && !_cursorNamed) {
+        _statement->setCursorName(_cursorName);
+        _cursorNamed = true;
+    }
+    return _statement->open(transaction);
+}
+
+void CFbTableStatement::_bindValue(unsigned index, const std::string& name,
+                                   const std::string& value, CFbTransaction& transaction) {
+    if (isNullMarker(value)) {
+        _statement->bindNull(index);
+        return;
+    }
+    try {
+        _statement->bind(index, value, transaction);
+    } catch (CException& e) {
+        QEL_THROW(CException, "CFbTableStatement::bind",
+                  CMessage("Cannot write column '%1' of table '%2'.") << name << _table.name(),
+                  e.reason());
+    }
+}
+
+void CFbTableStatement::bind(const CDBResultClone* record, const CStringMap* arguments,
+                             CFbTransaction& transaction) {
+    unsigned index = 0;
+    for (const std::string& column : _columns) {
+        const bool present = record != nullptr && record->exists(column);
+        _bindValue(index++, column, present ? record->get(column) : CDBFieldType::dbTypeUnknown(),
+                   transaction);
+    }
+    for (const std::string& argument : _arguments) {
+        if (arguments != nullptr && arguments->exists(argument))
+            _bindValue(index++, argument, arguments->get(argument), transaction);
+        else if (record != nullptr && record->exists(argument))
+            _bindValue(index++, argument, record->get(argument), transaction);
+        else
+            QEL_THROW(CException, "CFbTableStatement::bind",
+                      CMessage("Cannot run statement '%1' of table '%2'.") << tag()
+                                                                           << _table.name(),
+                      CMessage("No value for argument '%1'.") << argument);
+    }
+}
+
+} // namespace qel::host

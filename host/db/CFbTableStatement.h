@@ -1,0 +1,72 @@
+// host/db/CFbTableStatement.h
+#pragma once
+#include "class_a/oodb/CDBTagSpec.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qel {
+class CDBResultClone;
+class CStringMap;
+} // namespace qel
+
+namespace qel::host {
+
+class CFbAttachment;
+class CFbResultSet;
+class CFbStatement;
+class CFbTable;
+class CFbTransaction;
+
+/// One tag spec of one table as the facade runs it: the template expanded for the table's
+/// columns, the columns and arguments its "?" stand for, in order, and its prepared statement.
+/// A positioned statement ("WHERE CURRENT OF") is kept unprepared until its cursor is open,
+/// since the engine refuses to prepare it before.
+class CFbTableStatement {
+public:
+    /// The cursor id names the cursor that text mode 0 declares and text mode 1 refers to.
+    CFbTableStatement(const CFbTable& table, const CDBTagSpec& spec, int32_t cursorId);
+    ~CFbTableStatement();
+    CFbTableStatement(const CFbTableStatement&) = delete;
+    CFbTableStatement& operator=(const CFbTableStatement&) = delete;
+
+    const std::string& tag() const { return _spec.tag(); }
+    const std::string& text() const { return _text; }
+    const std::string& cursorName() const { return _cursorName; }
+    bool isPositioned() const { return _positioned; }
+    bool isPrepared() const { return _statement != nullptr; }
+    const std::vector<std::string>& boundColumns() const { return _columns; }
+    const std::vector<std::string>& arguments() const { return _arguments; }
+
+    /// Prepares the statement unless it is; checks that its "?" match its columns and
+    /// arguments.
+    CFbStatement& prepare(CFbAttachment& attachment, CFbTransaction& transaction);
+    /// Binds the record's values to the bound columns, then each argument from the map or,
+    /// when the map lacks it, from the record. A null marker binds NULL.
+    void bind(const CDBResultClone* record, const CStringMap* arguments,
+              CFbTransaction& transaction);
+    CFbStatement& statement() { return *_statement; }
+    /// Opens the prepared select; one that declares a cursor for positioned statements (text
+    /// mode 0) gives its cursor its name first, so that names only meet while open.
+    std::unique_ptr<CFbResultSet> open(CFbTransaction& transaction);
+
+    /// A type tag in place of a value.
+    static bool isNullMarker(const std::string& text);
+
+private:
+    void _bindValue(unsigned index, const std::string& name, const std::string& value,
+                    CFbTransaction& transaction);
+
+    const CFbTable& _table;
+    CDBTagSpec _spec;
+    std::string _cursorName;
+    std::string _text;
+    std::vector<std::string> _columns;
+    std::vector<std::string> _arguments;
+    bool _positioned = false;
+    bool _cursorNamed = false;
+    std::unique_ptr<CFbStatement> _statement;
+};
+
+} // namespace qel::host

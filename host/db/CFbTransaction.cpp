@@ -1,0 +1,30 @@
+// host/db/CFbTransaction.cpp
+#include "host/db/CFbTransaction.h"
+
+#include "host/db/CFbStatus.h"
+
+namespace qel::host {
+
+CFbTransaction::~CFbTransaction() {
+    rollback();
+}
+
+void CFbTransaction::commit() {
+    if (_transaction == nullptr)
+        return;
+    _transaction->commit(_status.get());
+    QEL_FB_CHECK(_status, "CFbTransaction::commit", CMessage("Cannot commit a transaction."));
+    _transaction = nullptr;
+}
+
+void CFbTransaction::rollback() {
+    if (_transaction == nullptr)
+        return;
+    _transaction->rollback(_status.get());
+    if (_status.failed())
+        _transaction->release();
+    _transaction = nullptr;
+    _status.clear();
+}
+
+} // namespace qel::host

@@ -1,0 +1,229 @@
+-- The security model: secured-object records with their domain memberships, domains and
+-- domain groups, roles and their capabilities, accounts and their access-control entries.
+-- Types: keys, references and 32-bit numbers INTEGER; unsigned 32-bit numbers, rights and
+-- times (seconds since 1970) BIGINT; flags SMALLINT 0/1; texts VARCHAR; long texts BLOB.
+-- Every reference column (a key of another table's record) has a class column <name>_CL and a
+-- row in QEL_FOREIGN_KEYS.
+
+CREATE TABLE qel_secured_object (
+  PK INTEGER NOT NULL PRIMARY KEY,
+  DOM_MEMBERSHIPS_REF INTEGER,
+  DOM_MEMBERSHIPS_REF_CL VARCHAR(255)
+);
+CREATE SEQUENCE qel_secured_object;
+
+CREATE TABLE qel_domain_mships (
+  PK INTEGER NOT NULL PRIMARY KEY,
+  DOM_LIST INTEGER
+);
+CREATE SEQUENCE qel_domain_mships;
+
+CREATE TABLE qel_domain_id (
+  PK INTEGER NOT NULL PRIMARY KEY,
+  DOMAIN_ID INTEGER,
+  SRC_PK INTEGER,
+  SRC_TABLE VARCHAR(255),
+  DOMAIN_TYPE INTEGER
+);
+CREATE SEQUENCE qel_domain_id;
+CREATE INDEX qel_domain_id_domain ON qel_domain_id (DOMAIN_ID);
+
+CREATE TABLE qel_domain_mships_links (
+  PK INTEGER NOT NULL PRIMARY KEY,
+  SRC_ATTR_REF INTEGER,
+  SRC_ATTR_REF_CL VARCHAR(255),
+  SRC_ATTR_NAME VARCHAR(255),
+  DEST_ATTR_REF INTEGER,
+  DEST_ATTR_REF_CL VARCHAR(255),
+  DEST_ATTR_NAME VARCHAR(255),
+  DEST_SEQ_KEY BIGINT,
+  DEST_EXT_SEQ_KEY BIGINT,
+  DEST_NAME_KEY VARCHAR(255)
+);
+CREATE SEQUENCE qel_domain_mships_links;
+CREATE INDEX qel_domain_mships_links_src ON qel_domain_mships_links (SRC_ATTR_REF, SRC_ATTR_NAME);
+CREATE INDEX qel_domain_mships_links_dest ON qel_domain_mships_links (DEST_ATTR_REF);
+
+CREATE TABLE qel_domains (
+  PK INTEGER NOT NULL PRIMARY KEY,
+  OID INTEGER,
+  MOD_TIME BIGINT,
+  SECURED_REF INTEGER,
+  SECURED_REF_CL VARCHAR(255),
+  PRIORITY BIGINT,
+  NAME VARCHAR(255),
+  DESCRIPTION VARCHAR(1024),
+  MDATA BLOB SUB_TYPE TEXT,
+  DOMAIN_TYPE INTEGER,
+  NAME_ID_REF INTEGER,
+  NAME_ID_REF_CL VARCHAR(255),
+  GROUPDOM INTEGER
+);
+CREATE SEQUENCE qel_domains;
+CREATE INDEX qel_domains_oid ON qel_domains (OID);
+CREATE INDEX qel_domains_name ON qel_domains (NAME);
+
+CREATE TABLE qel_domain_name_id (
+  PK INTEGER NOT NULL PRIMARY KEY,
+  DOMAIN_ID INTEGER,
+  NAME VARCHAR(255)
+);
+CREATE SEQUENCE qel_domain_name_id;
+CREATE INDEX qel_domain_name_id_name ON qel_domain_name_id (NAME);
+
+CREATE TABLE qel_domain_groups (
+  PK INTEGER NOT NULL PRIMARY KEY,
+  OID INTEGER,
+  MOD_TIME BIGINT,
+  SECURED_REF INTEGER,
+  SECURED_REF_CL VARCHAR(255),
+  NAME VARCHAR(255),
+  DESCRIPTION VARCHAR(1024),
+  DOM_MEMBERS INTEGER
+);
+CREATE SEQUENCE qel_domain_groups;
+CREATE INDEX qel_domain_groups_oid ON qel_domain_groups (OID);
+
+CREATE TABLE qel_bi_domgrp_links (
+  PK INTEGER NOT NULL PRIMARY KEY,
+  SRC_ATTR_REF INTEGER,
+  SRC_ATTR_REF_CL VARCHAR(255),
+  SRC_ATTR_NAME VARCHAR(255),
+  DEST_ATTR_REF INTEGER,
+  DEST_ATTR_REF_CL VARCHAR(255),
+  DEST_ATTR_NAME VARCHAR(255),
+  DEST_SEQ_KEY BIGINT,
+  DEST_EXT_SEQ_KEY BIGINT,
+  DEST_NAME_KEY VARCHAR(255)
+);
+CREATE SEQUENCE qel_bi_domgrp_links;
+CREATE INDEX qel_bi_domgrp_links_src ON qel_bi_domgrp_links (SRC_ATTR_REF, SRC_ATTR_NAME);
+CREATE INDEX qel_bi_domgrp_links_dest ON qel_bi_domgrp_links (DEST_ATTR_REF, DEST_ATTR_NAME);
+
+CREATE TABLE qel_roles (
+  PK INTEGER NOT NULL PRIMARY KEY,
+  OID INTEGER,
+  MOD_TIME BIGINT,
+  SECURED_REF INTEGER,
+  SECURED_REF_CL VARCHAR(255),
+  CAPABILITIES INTEGER,
+  DOMAIN_REF INTEGER,
+  DOMAIN_REF_CL VARCHAR(255)
+);
+CREATE SEQUENCE qel_roles;
+CREATE INDEX qel_roles_oid ON qel_roles (OID);
+
+CREATE TABLE qel_role_links (
+  PK INTEGER NOT NULL PRIMARY KEY,
+  SRC_ATTR_REF INTEGER,
+  SRC_ATTR_REF_CL VARCHAR(255),
+  SRC_ATTR_NAME VARCHAR(255),
+  DEST_ATTR_REF INTEGER,
+  DEST_ATTR_REF_CL VARCHAR(255),
+  DEST_ATTR_NAME VARCHAR(255),
+  DEST_SEQ_KEY BIGINT,
+  DEST_EXT_SEQ_KEY BIGINT,
+  DEST_NAME_KEY VARCHAR(255)
+);
+CREATE SEQUENCE qel_role_links;
+CREATE INDEX qel_role_links_src ON qel_role_links (SRC_ATTR_REF, SRC_ATTR_NAME);
+
+CREATE TABLE qel_capability (
+  PK INTEGER NOT NULL PRIMARY KEY,
+  OID INTEGER,
+  MOD_TIME BIGINT,
+  SECURED_REF INTEGER,
+  SECURED_REF_CL VARCHAR(255),
+  TARGET_CLASS VARCHAR(255),
+  DESCRIPTION VARCHAR(1024),
+  RIGHTS BIGINT,
+  ROLE_ID INTEGER
+);
+CREATE SEQUENCE qel_capability;
+CREATE INDEX qel_capability_oid ON qel_capability (OID);
+
+CREATE TABLE qel_accounts (
+  PK INTEGER NOT NULL PRIMARY KEY,
+  OID INTEGER,
+  MOD_TIME BIGINT,
+  SECURED_REF INTEGER,
+  SECURED_REF_CL VARCHAR(255),
+  NAME VARCHAR(255),
+  DESCRIPTION VARCHAR(1024),
+  ENABLED SMALLINT,
+  ACLASS VARCHAR(255),
+  RECONFIG_TIME BIGINT,
+  REPROV_TIME BIGINT,
+  SUBSCRIBER_ID VARCHAR(255),
+  SUBSCRIPTION_ID VARCHAR(255)
+);
+CREATE SEQUENCE qel_accounts;
+CREATE INDEX qel_accounts_oid ON qel_accounts (OID);
+CREATE INDEX qel_accounts_name ON qel_accounts (NAME);
+
+CREATE TABLE qel_user_accounts (
+  PK INTEGER NOT NULL PRIMARY KEY,
+  OID INTEGER,
+  MOD_TIME BIGINT,
+  SECURED_REF INTEGER,
+  SECURED_REF_CL VARCHAR(255),
+  NAME VARCHAR(255),
+  ENABLED SMALLINT,
+  DESCRIPTION VARCHAR(1024),
+  PASS VARCHAR(512),
+  LOCALE VARCHAR(255),
+  MIN_CREATE_RIGHTS VARCHAR(4000)
+);
+CREATE SEQUENCE qel_user_accounts;
+CREATE INDEX qel_user_accounts_oid ON qel_user_accounts (OID);
+CREATE INDEX qel_user_accounts_name ON qel_user_accounts (NAME);
+
+CREATE TABLE qel_access_control (
+  PK INTEGER NOT NULL PRIMARY KEY,
+  OID INTEGER,
+  MOD_TIME BIGINT,
+  ACCESS_ID INTEGER,
+  DOMAIN_ID INTEGER,
+  DOMAIN_REF INTEGER,
+  DOMAIN_REF_CL VARCHAR(255),
+  ACCOUNT_REF INTEGER,
+  ACCOUNT_REF_CL VARCHAR(255)
+);
+CREATE SEQUENCE qel_access_control;
+CREATE INDEX qel_access_control_oid ON qel_access_control (OID);
+CREATE INDEX qel_access_control_access ON qel_access_control (ACCESS_ID);
+
+CREATE TABLE qel_user_access_control (
+  PK INTEGER NOT NULL PRIMARY KEY,
+  OID INTEGER,
+  MOD_TIME BIGINT,
+  ACCESS_ID INTEGER,
+  DOMAIN_ID INTEGER,
+  DOMAIN_REF INTEGER,
+  DOMAIN_REF_CL VARCHAR(255),
+  ACCOUNT_REF INTEGER,
+  ACCOUNT_REF_CL VARCHAR(255)
+);
+CREATE SEQUENCE qel_user_access_control;
+CREATE INDEX qel_user_access_control_oid ON qel_user_access_control (OID);
+CREATE INDEX qel_user_access_control_access ON qel_user_access_control (ACCESS_ID);
+
+INSERT INTO QEL_FOREIGN_KEYS (SRC_TABLE, SRC_FIELD, DEST_TABLE) VALUES ('qel_secured_object', 'DOM_MEMBERSHIPS_REF', 'qel_domain_mships');
+INSERT INTO QEL_FOREIGN_KEYS (SRC_TABLE, SRC_FIELD, DEST_TABLE) VALUES ('qel_domain_mships_links', 'SRC_ATTR_REF', 'qel_domain_mships');
+INSERT INTO QEL_FOREIGN_KEYS (SRC_TABLE, SRC_FIELD, DEST_TABLE) VALUES ('qel_domain_mships_links', 'DEST_ATTR_REF', 'qel_domain_id');
+INSERT INTO QEL_FOREIGN_KEYS (SRC_TABLE, SRC_FIELD, DEST_TABLE) VALUES ('qel_domains', 'SECURED_REF', 'qel_secured_object');
+INSERT INTO QEL_FOREIGN_KEYS (SRC_TABLE, SRC_FIELD, DEST_TABLE) VALUES ('qel_domains', 'NAME_ID_REF', 'qel_domain_name_id');
+INSERT INTO QEL_FOREIGN_KEYS (SRC_TABLE, SRC_FIELD, DEST_TABLE) VALUES ('qel_domain_groups', 'SECURED_REF', 'qel_secured_object');
+INSERT INTO QEL_FOREIGN_KEYS (SRC_TABLE, SRC_FIELD, DEST_TABLE) VALUES ('qel_bi_domgrp_links', 'SRC_ATTR_REF', 'qel_domain_groups');
+INSERT INTO QEL_FOREIGN_KEYS (SRC_TABLE, SRC_FIELD, DEST_TABLE) VALUES ('qel_bi_domgrp_links', 'DEST_ATTR_REF', 'qel_domains');
+INSERT INTO QEL_FOREIGN_KEYS (SRC_TABLE, SRC_FIELD, DEST_TABLE) VALUES ('qel_roles', 'SECURED_REF', 'qel_secured_object');
+INSERT INTO QEL_FOREIGN_KEYS (SRC_TABLE, SRC_FIELD, DEST_TABLE) VALUES ('qel_roles', 'DOMAIN_REF', 'qel_domains');
+INSERT INTO QEL_FOREIGN_KEYS (SRC_TABLE, SRC_FIELD, DEST_TABLE) VALUES ('qel_role_links', 'SRC_ATTR_REF', 'qel_roles');
+INSERT INTO QEL_FOREIGN_KEYS (SRC_TABLE, SRC_FIELD, DEST_TABLE) VALUES ('qel_role_links', 'DEST_ATTR_REF', 'qel_capability');
+INSERT INTO QEL_FOREIGN_KEYS (SRC_TABLE, SRC_FIELD, DEST_TABLE) VALUES ('qel_capability', 'SECURED_REF', 'qel_secured_object');
+INSERT INTO QEL_FOREIGN_KEYS (SRC_TABLE, SRC_FIELD, DEST_TABLE) VALUES ('qel_accounts', 'SECURED_REF', 'qel_secured_object');
+INSERT INTO QEL_FOREIGN_KEYS (SRC_TABLE, SRC_FIELD, DEST_TABLE) VALUES ('qel_user_accounts', 'SECURED_REF', 'qel_secured_object');
+INSERT INTO QEL_FOREIGN_KEYS (SRC_TABLE, SRC_FIELD, DEST_TABLE) VALUES ('qel_access_control', 'DOMAIN_REF', 'qel_domains');
+INSERT INTO QEL_FOREIGN_KEYS (SRC_TABLE, SRC_FIELD, DEST_TABLE) VALUES ('qel_access_control', 'ACCOUNT_REF', 'qel_accounts');
+INSERT INTO QEL_FOREIGN_KEYS (SRC_TABLE, SRC_FIELD, DEST_TABLE) VALUES ('qel_user_access_control', 'DOMAIN_REF', 'qel_roles');
+INSERT INTO QEL_FOREIGN_KEYS (SRC_TABLE, SRC_FIELD, DEST_TABLE) VALUES ('qel_user_access_control', 'ACCOUNT_REF', 'qel_user_accounts');

@@ -1,0 +1,541 @@
+// host/db/tests/CFbFacadeTest.cpp
+#include "host/db/CFbFacade.h"
+
+#include "class_a/extended/CExceptionFacade.h"
+#include "class_a/extended/tests/TestController.h"
+#include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb/CDBForeignKeyMap.h"
+#include "class_a/oodb/CDBRecordBatch.h"
+#include "class_a/oodb/CDBResultClone.h"
+#include "class_a/oodb/CDBRowRange.h"
+#include "class_a/oodb/CDBSelectSpec.h"
+#include "class_a/oodb/CDBTagNames.h"
+#include "class_a/oodb/CDBTypeStringMap.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+#include "host/db/tests/FbTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qel::host {
+namespace {
+
+using test::isqlList;
+using test::TempFolder;
+
+class CFbFacadeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _file = test::copyTestDatabase(_folder.path(), "facade");
+        _facade = open();
+    }
+
+    std::unique_ptr<CFbFacade> open() {
+        auto facade = std::make_unique<CFbFacade>(&_controller);
+        EXPECT_TRUE(facade->initDatabase("facade", _folder.path(), 30, false)) << reported();
+        return facade;
+    }
+
+    // What the facade reported to this thread's exception facade since the last call.
+    std::string reported() {
+        CExceptionFacade* facade = _controller.exceptionFacade();
+        const std::string texts = facade->count() == 0 ? std::string() : facade->texts("");
+        facade->clear();
+        return texts;
+    }
+
+    // Closes the facade so that isql, another process, sees the file alone.
+    std::string list(const std::string& query) {
+        _facade->closeDatabase();
+        return isqlList(_file, query);
+    }
+
+    CDBClonePtr newTypes() { return _facade->newRecord(false, "fb_types", 0); }
+
+    CDBClonePtr byKey(CFbFacade& facade, const std::string& table, uint32_t key) {
+        CDBTagSpecs entry = test::standardEntry(CDBTagNames::selectWithPrimaryKey(), 0, 1);
+        EXPECT_TRUE(facade.openStatement(table, entry));
+        CDBSelectSpec spec;
+        spec.setStatement(CDBTagNames::selectWithPrimaryKey());
+        spec.setArgument(CDBTagNames::pk(), std::to_string(key));
+        CDBRecordBatch batch;
+        EXPECT_TRUE(facade.fastSelect(spec, batch, 6, 0, 2, table, 3)) << reported();
+        return batch.size() == 1 ? batch[0] : CDBClonePtr();
+    }
+
+    qel::test::TestController _controller;
+    TempFolder _folder;
+    std::string _file;
+    std::unique_ptr<CFbFacade> _facade;
+};
+
+TEST_F(CFbFacadeTest, NamesTablesByTheirPrototypeAndRefusesOtherTexts) {
+    EXPECT_EQ(_facade->tableName(_folder.path(), "qel_domains"), "qel_domains");
+    for (const char* name : {"", "1abc", "qel domains", "t; DROP TABLE qel_domains", "a'b",
+                             "\"quoted\"", "T--x"})
+        qel::test::expectFailure([&] { _facade->tableName(_folder.path(), name); },
+                                 std::string("Cannot use '") + name + "' as a table name.",
+                                 "A table name is a letter followed by letters, digits, '_' and "
+                                 "'$'.");
+    const CException e = qel::test::expectFailure(
+        [&] { _facade->attachTable("no_such_table", _folder.path()); },
+        "Cannot prepare statement 'no_such_table'.",
+        "Dynamic SQL Error SQL error code = -204 Table unknown NO_SUCH_TABLE At line 1, column 15");
+    EXPECT_EQ(e.module(), "host_db");
+}
+
+TEST_F(CFbFacadeTest, ReportsEachColumnWithTheTagOfItsDatabaseType) {
+    const CDBTypeStringMap columns = _facade->tableColumns("qel_domains");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"PK", CDBFieldType::dbTypeLong()},         {"OID", CDBFieldType::dbTypeLong()},
+        {"MOD_TIME", CDBFieldType::dbTypeInt64()},  {"PRIORITY", CDBFieldType::dbTypeInt64()},
+        {"NAME", CDBFieldType::dbTypeString()},     {"MDATA", CDBFieldType::dbTypeTextBlob()},
+        {"DOMAIN_TYPE", CDBFieldType::dbTypeLong()}, {"SECURED_REF", CDBFieldType::dbTypeLong()},
+    };
+    for (const auto& [column, tag] : expected)
+        EXPECT_EQ(columns.get(column), tag) << column;
+    EXPECT_EQ(columns.size(), 13u);
+    CDBTypeStringMap handed;
+    _facade->columnTypes("qel_domains", handed);
+    EXPECT_EQ(handed.size(), 13u);
+    EXPECT_EQ(_facade->tableColumns("fb_types").get("S"), CDBFieldType::dbTypeShort());
+    EXPECT_EQ(_facade->tableColumns("fb_types").get("D"), CDBFieldType::dbTypeDouble());
+    EXPECT_EQ(_facade->tableColumns("fb_types").get("F"), CDBFieldType::dbTypeFloat());
+}
+
+TEST_F(CFbFacadeTest, OpensEveryStandardStatementAndDefersThePositionedOnes) {
+    const std::set<std::string> positioned = {
+        CDBTagNames::updateShortUsingCursor(), CDBTagNames::deleteShortUsingCursor(),
+        CDBTagNames::updateLongUsingCursor(), CDBTagNames::deleteLongUsingCursor()};
+    int32_t seqNr = 0;
+    for (const char* table : {"qel_domains", "fb_types"}) {
+        for (const auto& row : CDBTagNames::standardTags()) {
+            CDBTagSpecs entry = test::standardEntry(row.tag, 4, ++seqNr);
+            EXPECT_FALSE(_facade->isStatementOpen(table, entry)) << row.tag;
+            EXPECT_TRUE(_facade->openStatement(table, entry)) << row.tag << ": " << reported();
+            EXPECT_TRUE(_facade->isStatementOpen(table, entry)) << row.tag;
+            EXPECT_EQ(_facade->isPrepared(table, row.tag), positioned.count(row.tag) == 0)
+                << table << " " << row.tag;
+            // Opening again keeps the statement.
+            EXPECT_TRUE(_facade->openStatement(table, entry)) << row.tag;
+        }
+    }
+    // The engine itself refuses to prepare a positioned statement before its cursor is open.
+    CDBTagSpecs cursorless = test::standardEntry(CDBTagNames::selectForCursor(), 4, 99);
+    cursorless.spec().setStatement("DELETE FROM <<TABLE>> WHERE CURRENT OF C1");
+    cursorless.spec().setTag("PROBE");
+    cursorless.spec().setTextMode(3);
+    EXPECT_FALSE(_facade->openStatement("fb_types", cursorless));
+    EXPECT_NE(reported().find("Cannot prepare statement 'PROBE'."), std::string::npos);
+}
+
+struct ColumnCase {
+    const char* column;
+    std::string value;
+    std::string stored;
+};
+
+const ColumnCase kColumns[] = {
+    {"I", "-2147483648", "-2147483648"},
+    {"I", "2147483647", "2147483647"},
+    {"B", "-9223372036854775808", "-9223372036854775808"},
+    {"B", "9223372036854775807", "9223372036854775807"},
+    {"B", "4294967295", "4294967295"},
+    {"S", "-32768", "-32768"},
+    {"D", "0.500000", "0.5"},
+    {"F", "-1.250000", "-1.25"},
+    {"V", "it's -- a; \"test\" ' OR '1'='1", "it's -- a; \"test\" ' OR '1'='1"},
+    {"X", std::string(70000, 'x') + "'); DELETE FROM fb_types; --",
+     std::string(70000, 'x') + "'); DELETE FROM fb_types; --"},
+    {"FLAG", "1", "1"},
+};
+
+TEST_F(CFbFacadeTest, StoresEveryColumnTypeAndReadsNullMarkersForColumnsWithoutValue) {
+    std::vector<uint32_t> keys;
+    for (const auto& c : kColumns) {
+        CDBClonePtr record = newTypes();
+        EXPECT_TRUE(record->isNew());
+        EXPECT_EQ(record->get(c.column), _facade->tableColumns("fb_types").get(c.column));
+        (*record)[c.column] = c.value;
+        record->setModified(true);
+        ASSERT_TRUE(_facade->commitClone(record, 6)) << c.column << ": " << reported();
+        EXPECT_FALSE(record->isNew());
+        EXPECT_FALSE(record->isModified());
+        keys.push_back(record->primaryKey());
+    }
+    auto reader = open();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const ColumnCase& c = kColumns[i];
+        CDBClonePtr record = byKey(*reader, "fb_types", keys[i]);
+        ASSERT_TRUE(record.isValid()) << c.column;
+        EXPECT_EQ(record->get(c.column), c.stored) << c.column;
+        EXPECT_TRUE(record->isLoaded());
+        // Every other column came back without a value: its type tag.
+        for (const char* other : {"I", "B", "S", "D", "F", "V", "X", "FLAG"})
+            if (std::string(other) != c.column)
+                EXPECT_EQ(record->get(other), _facade->tableColumns("fb_types").get(other))
+                    << c.column << " " << other;
+    }
+    reader.reset();
+    const std::string listed =
+        list("SELECT I, V FROM fb_types WHERE PK = " + std::to_string(keys[8]));
+    EXPECT_NE(listed.find("I                               <null>"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("V                               it's -- a; \"test\" ' OR '1'='1"),
+              std::string::npos)
+        << listed;
+}
+
+TEST_F(CFbFacadeTest, RefusesAValueThatDoesNotFitItsColumnAndWritesNothing) {
+    const std::vector<std::pair<std::string, std::string>> misfits = {
+        {"I", "2147483648"}, {"S", "40000"}, {"B", "9223372036854775808"},
+        {"V", std::string(65, 'v')}, {"I", "12abc"}, {"FLAG", "017"}};
+    for (const auto& [column, value] : misfits) {
+        CDBClonePtr record = newTypes();
+        (*record)[column] = value;
+        record->setModified(true);
+        EXPECT_FALSE(_facade->commitClone(record, 6)) << column;
+        const std::string texts = reported();
+        EXPECT_NE(texts.find("Cannot write column '" + column + "' of table 'fb_types'."),
+                  std::string::npos)
+            << texts;
+        EXPECT_EQ(texts.find(value), std::string::npos) << "the value shows in " << texts;
+        EXPECT_TRUE(record->isNew()) << column;
+        EXPECT_TRUE(record->isModified()) << column;
+    }
+    const std::string listed = list("SELECT COUNT(*) AS N FROM fb_types");
+    EXPECT_NE(listed.find("N                               0"), std::string::npos) << listed;
+}
+
+TEST_F(CFbFacadeTest, CommitsRefreshesAndRollsBackRecords) {
+    CDBClonePtr record = newTypes();
+    (*record)["V"] = "first";
+    ASSERT_TRUE(_facade->commitClone(record, 6)) << reported();
+    const uint32_t key = record->primaryKey();
+    EXPECT_GT(key, 0u);
+
+    // Changed and rolled back: the stored row comes back.
+    (*record)["V"] = "changed";
+    record->setModified(true);
+    record->markDeleted();
+    EXPECT_TRUE(_facade->rollbackClone(record, 6)) << reported();
+    EXPECT_EQ(record->get("V"), "first");
+    EXPECT_FALSE(record->isModified());
+    EXPECT_FALSE(record->isDeleted());
+
+    // Another set-up changes the row; a refresh sees it.
+    {
+        auto other = open();
+        CDBClonePtr copy = byKey(*other, "fb_types", key);
+        ASSERT_TRUE(copy.isValid());
+        (*copy)["V"] = "by the other";
+        copy->setModified(true);
+        ASSERT_TRUE(other->commitClone(copy, 6)) << reported();
+    }
+    EXPECT_TRUE(_facade->refreshClone(record, 6)) << reported();
+    EXPECT_EQ(record->get("V"), "by the other");
+
+    // An unchanged record is not written; a deleted one goes.
+    EXPECT_TRUE(_facade->commitClone(record, 6));
+    record->markDeleted();
+    ASSERT_TRUE(_facade->commitClone(record, 6)) << reported();
+    EXPECT_FALSE(_facade->refreshClone(record, 6));
+    EXPECT_NE(reported().find("Cannot read record " + std::to_string(key) +
+                              " of table 'fb_types'. (The row is not in the table.)"),
+              std::string::npos);
+    const std::string listed = list("SELECT COUNT(*) AS N FROM fb_types");
+    EXPECT_NE(listed.find("N                               0"), std::string::npos) << listed;
+}
+
+TEST_F(CFbFacadeTest, NeverWritesTransientRecords) {
+    CDBClonePtr record = _facade->newRecord(true, "fb_types", 0);
+    (*record)["V"] = "transient";
+    record->setModified(true);
+    EXPECT_FALSE(record->refreshable());
+    EXPECT_TRUE(_facade->commitClone(record, 6));
+    EXPECT_TRUE(record->isNew());
+    const std::string listed = list("SELECT COUNT(*) AS N FROM fb_types");
+    EXPECT_NE(listed.find("N                               0"), std::string::npos) << listed;
+}
+
+TEST_F(CFbFacadeTest, SetsAndAdvancesSequencesWithinThirtyTwoBits) {
+    _facade->setSequence(41, "qel_domains");
+    EXPECT_EQ(_facade->nextSequence("qel_domains"), 42);
+    EXPECT_EQ(_facade->nextSequence("qel_domains"), 43);
+    _facade->setSequence(2147483646, "fb_types");
+    EXPECT_EQ(_facade->nextSequence("fb_types"), 2147483647);
+    qel::test::expectFailure([&] { _facade->nextSequence("fb_types"); },
+                             "Cannot take the next value of the sequence of 'fb_types'.",
+                             "The value does not fit 32 bits.");
+    for (int64_t value : {int64_t{-1}, int64_t{2147483648}})
+        qel::test::expectFailure([&] { _facade->setSequence(value, "qel_domains"); },
+                                 "Cannot set the sequence of 'qel_domains'.",
+                                 "The value does not fit 32 bits.");
+    // The next record of a table whose generator ran out is refused.
+    CDBClonePtr record = newTypes();
+    EXPECT_FALSE(_facade->commitClone(record, 6));
+    EXPECT_NE(reported().find("The table's generator has no 32-bit key left."),
+              std::string::npos);
+}
+
+TEST_F(CFbFacadeTest, FastSelectsPageThroughAllRecordsAndBindHostileArguments) {
+    const std::vector<std::string> values = {"a", "b", "x' OR '1'='1", "c; DELETE FROM fb_types",
+                                             "d", "e", "f"};
+    for (const std::string& value : values) {
+        CDBClonePtr record = newTypes();
+        (*record)["V"] = value;
+        ASSERT_TRUE(_facade->commitClone(record, 6)) << reported();
+    }
+    CDBTagSpecs above = test::standardEntry(CDBTagNames::fastSelectPkGt(), 0, 1);
+    ASSERT_TRUE(_facade->openStatement("fb_types", above));
+    CDBSelectSpec spec;
+    spec.setStatement(CDBTagNames::fastSelectPkGt());
+    spec.setArgument("pk", "-1");
+    CDBRecordBatch batch;
+    ASSERT_TRUE(_facade->fastSelect(spec, batch, 2, 0, 3, "fb_types", 2)) << reported();
+    std::vector<size_t> sizes = {batch.size()};
+    for (int i = 0; i < 3; ++i) {
+        CDBRecordBatch next;
+        ASSERT_TRUE(_facade->fastSelectNext(spec, next, 4, 0, 3, "fb_types"));
+        sizes.push_back(next.size());
+        batch.append(next);
+    }
+    EXPECT_EQ(sizes, (std::vector<size_t>{3, 3, 1, 0}));
+    ASSERT_EQ(batch.size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(batch[i]->get("V"), values[i]);
+
+    // A named statement with a text argument finds exactly the row that holds the text.
+    CDBTagSpecs named("test.by_v", 2);
+    CDBTagSpec byV;
+    byV.setStatement("SELECT * FROM <<TABLE>> WHERE V = ?");
+    byV.setArgNames("V");
+    byV.setArgTypes(CDBFieldType::dbTypeString());
+    byV.setAccessKind(4);
+    named.insert("test.by_v", byV);
+    ASSERT_TRUE(_facade->openStatement("fb_types", named)) << reported();
+    CDBSelectSpec query;
+    query.setStatement("test.by_v");
+    query.setArgument("V", "x' OR '1'='1");
+    CDBRecordBatch found;
+    ASSERT_TRUE(_facade->fastSelect(query, found, 6, 0, 10, "fb_types", 2)) << reported();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->get("V"), "x' OR '1'='1");
+    // An argument the spec does not carry is refused by name.
+    CDBSelectSpec missing;
+    missing.setStatement("test.by_v");
+    EXPECT_FALSE(_facade->fastSelect(missing, found, 6, 0, 10, "fb_types", 2));
+    EXPECT_NE(reported().find("Cannot run statement 'test.by_v' of table 'fb_types'. (No value "
+                              "for argument 'V'.)"),
+              std::string::npos);
+    // A statement that was never opened is refused.
+    CDBSelectSpec unopened;
+    unopened.setStatement(CDBTagNames::fastSelectPkLt());
+    EXPECT_FALSE(_facade->fastSelect(unopened, found, 6, 0, 10, "fb_types", 2));
+    EXPECT_NE(reported().find("(The statement is not open.)"), std::string::npos);
+}
+
+TEST_F(CFbFacadeTest, SelectsCountsAndPagesWithWhereTexts) {
+    for (int i = 0; i < 7; ++i) {
+        CDBClonePtr record = newTypes();
+        (*record)["I"] = std::to_string(i);
+        ASSERT_TRUE(_facade->commitClone(record, 6)) << reported();
+    }
+    CDBSelectSpec spec;
+    spec.setStatement("fb_types");
+    spec.setSelection("T.I >= 2");
+    CDBRecordBatch batch;
+    ASSERT_TRUE(_facade->select(spec, batch, 6, 0, "desc", "I", 2, "fb_types")) << reported();
+    std::vector<std::string> seen;
+    for (const auto& r : batch)
+        seen.push_back(r->get("I"));
+    for (int i = 0; i < 3; ++i) {
+        CDBRecordBatch next;
+        ASSERT_TRUE(_facade->selectNext(spec, next, 3, 0, "asc", "selected_tag_sort", 2,
+                                        "fb_types"));
+        for (const auto& r : next)
+            seen.push_back(r->get("I"));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"6", "5", "4", "3", "2"}));
+
+    CDBRecordBatch counted;
+    ASSERT_TRUE(_facade->selectCount(spec, counted, 6, "fb_types")) << reported();
+    ASSERT_EQ(counted.size(), 1u);
+    EXPECT_EQ(counted[0]->get(CDBTagNames::count()), "5");
+    EXPECT_EQ(counted[0]->size(), 1u);
+
+    CDBRecordBatch refused;
+    EXPECT_FALSE(_facade->select(spec, refused, 6, 0, "sideways", "I", 2, "fb_types"));
+    EXPECT_NE(reported().find("Cannot sort by 'sideways'."), std::string::npos);
+    EXPECT_FALSE(_facade->select(spec, refused, 6, 0, "asc", "I; DROP TABLE fb_types", 2,
+                                 "fb_types"));
+    EXPECT_NE(reported().find("Cannot sort by 'I; DROP TABLE fb_types'."), std::string::npos);
+    spec.setConstraint("fb_base, qel_domains x");
+    EXPECT_FALSE(_facade->select(spec, refused, 6, 0, "asc", "I", 2, "fb_types"));
+    EXPECT_NE(reported().find("Cannot join table 'qel_domains x'."), std::string::npos);
+}
+
+// An object of three class levels: its records are made, written and read together, the
+// top record first.
+TEST_F(CFbFacadeTest, TraversesClassLevelsWithTheTopRecordFirst) {
+    std::vector<uint32_t> tops;
+    for (const char* name : {"one", "two"}) {
+        CDBRecordBatch made;
+        ASSERT_TRUE(_facade->createTraverse("fb_top", CDBTagNames::fastSelectPk(), made, 1, 3,
+                                            false))
+            << reported();
+        ASSERT_EQ(made.size(), 3u);
+        EXPECT_EQ(made[0]->tableName(), "fb_top");
+        EXPECT_EQ(made[1]->tableName(), "fb_middle");
+        EXPECT_EQ(made[2]->tableName(), "fb_base");
+        EXPECT_EQ(made[0]->get("MIDDLE_REF"), "-1");
+        EXPECT_EQ(made[0]->get("OTHER_REF"), "-1");
+        EXPECT_TRUE(made[0]->foreignKeys()->find("MIDDLE_REF").record() == made[1]);
+        (*made[0])["TOP_NAME"] = std::string("top ") + name;
+        (*made[1])["MIDDLE_NAME"] = std::string("middle ") + name;
+        (*made[2])["BASE_NAME"] = std::string("base ") + name;
+        // Writing the top record writes its new levels first and takes their keys.
+        ASSERT_TRUE(_facade->commitClone(made[0], 6)) << reported();
+        EXPECT_FALSE(made[1]->isNew());
+        EXPECT_FALSE(made[2]->isNew());
+        EXPECT_EQ(made[0]->get("MIDDLE_REF"), std::to_string(made[1]->primaryKey()));
+        EXPECT_EQ(made[1]->get("BASE_REF"), std::to_string(made[2]->primaryKey()));
+        EXPECT_EQ(made[0]->get("OTHER_REF"), "-1");
+        tops.push_back(made[0]->primaryKey());
+    }
+    auto reader = open();
+    CDBSelectSpec spec;
+    spec.setStatement("fb_top");
+    spec.setSelection("T.PK >= 0");
+    spec.setTraverseTag(CDBTagNames::fastSelectPk());
+    CDBRecordBatch batch;
+    ASSERT_TRUE(reader->selectTraverse(spec, batch, "fb_top", 6, 3, "asc", "PK", CDBRowRange(), 50))
+        << reported();
+    std::vector<std::string> names;
+    for (const auto& r : batch)
+        names.push_back(r->tableName() + ":" +
+                        r->get(r->tableName() == "fb_top"      ? "TOP_NAME"
+                               : r->tableName() == "fb_middle" ? "MIDDLE_NAME"
+                                                               : "BASE_NAME"));
+    EXPECT_EQ(names, (std::vector<std::string>{"fb_top:top one", "fb_middle:middle one",
+                                               "fb_base:base one", "fb_top:top two",
+                                               "fb_middle:middle two", "fb_base:base two"}));
+    EXPECT_TRUE(batch[0]->foreignKeys()->find("MIDDLE_REF").record() == batch[1]);
+    EXPECT_FALSE(batch[0]->foreignKeys()->find("MIDDLE_REF").isStale());
+    // The level count limits the depth, the row range the objects.
+    CDBRecordBatch shallow;
+    ASSERT_TRUE(reader->selectTraverse(spec, shallow, "fb_top", 6, 1, "asc", "PK",
+                                       CDBRowRange(1, 1), 50));
+    ASSERT_EQ(shallow.size(), 2u);
+    EXPECT_EQ(shallow[0]->get("TOP_NAME"), "top two");
+    EXPECT_EQ(shallow[1]->tableName(), "fb_middle");
+    CDBRecordBatch counted;
+    ASSERT_TRUE(reader->selectCountTraverse(spec, counted, "fb_top", 6, 3));
+    EXPECT_EQ(counted[0]->get("COUNT"), "2");
+}
+
+TEST_F(CFbFacadeTest, AFailedCommitOfAnObjectLeavesNoRowOfAnyLevel) {
+    CDBRecordBatch made;
+    ASSERT_TRUE(_facade->createTraverse("fb_top", CDBTagNames::fastSelectPk(), made, 1, 3, false));
+    (*made[2])["BASE_NAME"] = "base";
+    (*made[0])["TOP_NAME"] = std::string(65, 't');
+    EXPECT_FALSE(_facade->commitClone(made[0], 6));
+    EXPECT_NE(reported().find("Cannot write column 'TOP_NAME' of table 'fb_top'."),
+              std::string::npos);
+    for (const auto& r : made)
+        EXPECT_TRUE(r->isNew()) << r->tableName();
+    EXPECT_EQ(made[0]->get("MIDDLE_REF"), "-1");
+    const std::string listed =
+        list("SELECT (SELECT COUNT(*) FROM fb_top) + (SELECT COUNT(*) FROM fb_middle) + "
+             "(SELECT COUNT(*) FROM fb_base) AS N FROM RDB$DATABASE");
+    EXPECT_NE(listed.find("N                               0"), std::string::npos) << listed;
+}
+
+TEST_F(CFbFacadeTest, TableWorkWritesInOneTransaction) {
+    // Ended by a failure: nothing of it stays.
+    _facade->beforeTableWork("fb_types", 0, false);
+    CDBClonePtr first = newTypes();
+    (*first)["V"] = "first";
+    ASSERT_TRUE(_facade->commitClone(first, 6)) << reported();
+    EXPECT_TRUE(_facade->inTableWork());
+    // Reads within the work see its writes.
+    EXPECT_TRUE(byKey(*_facade, "fb_types", first->primaryKey()).isValid());
+    _facade->afterTableFailure("fb_types");
+    EXPECT_FALSE(_facade->inTableWork());
+    EXPECT_TRUE(first->isNew());
+
+    // A failing commit rolls back what the work wrote before it, and refuses what follows.
+    _facade->beforeTableWork("fb_types", 0, false);
+    CDBClonePtr second = newTypes();
+    ASSERT_TRUE(_facade->commitClone(second, 6));
+    CDBClonePtr bad = newTypes();
+    (*bad)["S"] = "99999";
+    EXPECT_FALSE(_facade->commitClone(bad, 6));
+    EXPECT_TRUE(second->isNew());
+    CDBClonePtr after = newTypes();
+    EXPECT_FALSE(_facade->commitClone(after, 6));
+    EXPECT_NE(reported().find("The table work it belongs to has failed."), std::string::npos);
+    _facade->signalTable("fb_types", 2);
+
+    // Nested work commits when the outer work ends.
+    _facade->beforeTableWork("fb_types", 0, false);
+    _facade->beforeTableWork("fb_top", 0, false);
+    CDBClonePtr kept = newTypes();
+    (*kept)["V"] = "kept";
+    ASSERT_TRUE(_facade->commitClone(kept, 6)) << reported();
+    _facade->signalTable("fb_top", 2);
+    EXPECT_TRUE(_facade->inTableWork());
+    _facade->signalTable("fb_types", 5);
+    _facade->signalTable("fb_types", 2);
+    EXPECT_FALSE(_facade->inTableWork());
+    const std::string listed = list("SELECT V FROM fb_types");
+    EXPECT_NE(listed.find("V                               kept"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("first"), std::string::npos) << listed;
+}
+
+TEST_F(CFbFacadeTest, ThreadsWorkAtOnceEachOnItsOwnAttachment) {
+    constexpr int kThreads = 4;
+    constexpr int kRecords = 25;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            CFbFacade facade(&_controller);
+            if (!facade.initDatabase("facade", _folder.path(), 30, false)) {
+                ++failures;
+                return;
+            }
+            for (int i = 0; i < kRecords; ++i) {
+                CDBClonePtr record = facade.newRecord(false, "fb_types", 0);
+                (*record)["I"] = std::to_string(t * 1000 + i);
+                if (!facade.commitClone(record, 6))
+                    ++failures;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    const std::string listed = list("SELECT COUNT(DISTINCT I) AS N, COUNT(DISTINCT PK) AS K "
+                                    "FROM fb_types");
+    EXPECT_NE(listed.find("N                               100"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("K                               100"), std::string::npos) << listed;
+}
+
+TEST_F(CFbFacadeTest, RefusesWorkBeforeTheDatabaseIsOpen) {
+    CFbFacade closed(&_controller);
+    EXPECT_FALSE(closed.isOpen());
+    EXPECT_FALSE(closed.commitClone(CDBClonePtr(), 6));
+    EXPECT_NE(reported().find("Cannot use the database. (The database is not open.)"),
+              std::string::npos);
+    qel::test::expectFailure([&] { closed.newRecord(false, "fb_types", 0); },
+                             "Cannot use the database.", "The database is not open.");
+    EXPECT_FALSE(closed.initDatabase("../escape", _folder.path(), 30, false));
+    EXPECT_NE(reported().find("Cannot use '../escape' as a database name."), std::string::npos);
+}
+
+} // namespace
+} // namespace qel::host

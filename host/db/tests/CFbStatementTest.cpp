@@ -1,0 +1,191 @@
+// host/db/tests/CFbStatementTest.cpp
+#include "host/db/CFbStatement.h"
+
+#include "class_a/standard/tests/ExpectFailure.h"
+#include "host/db/CFbAttachment.h"
+#include "host/db/CFbDatabase.h"
+#include "host/db/CFbResultSet.h"
+#include "host/db/CFbScript.h"
+#include "host/db/CFbTransaction.h"
+#include "host/db/tests/FbTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace qel::host {
+namespace {
+
+using test::isqlList;
+using test::TempFolder;
+
+const char* kTable = R"sql(
+CREATE TABLE t (PK INTEGER NOT NULL CONSTRAINT T_PK PRIMARY KEY, S SMALLINT, I INTEGER, B BIGINT,
+  D DOUBLE PRECISION, F FLOAT, V VARCHAR(40), C CHAR(5), X BLOB SUB_TYPE TEXT,
+  Y BLOB SUB_TYPE 0, BO BOOLEAN, TS TIMESTAMP, N NUMERIC(9,2));
+)sql";
+
+class CFbStatementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bool created = false;
+        _db = CFbDatabase::open(_folder.path(), "types", created);
+        CFbScript::run(*_db, kTable, "test table");
+    }
+
+    // Inserts the value into the column of a new row and reads it back in another
+    // transaction; the row's key is returned through `key`.
+    std::string roundTrip(const std::string& column, const std::string& value) {
+        ++_key;
+        {
+            auto write = _db->begin(CFbAttachment::Access::Write);
+            auto insert = _db->prepare(*write, "INSERT INTO t (PK, " + column + ") VALUES (?, ?)",
+                                       "insert");
+            insert->bind(0, std::to_string(_key), *write);
+            insert->bind(1, value, *write);
+            insert->execute(*write);
+            write->commit();
+        }
+        auto read = _db->begin(CFbAttachment::Access::Read);
+        auto select = _db->prepare(*read, "SELECT " + column + " FROM t WHERE PK = ?", "select");
+        select->bind(0, std::to_string(_key), *read);
+        auto rows = select->open(*read);
+        EXPECT_TRUE(rows->fetch());
+        EXPECT_FALSE(select->output().isNull(0));
+        std::string text = select->output().text(0, *_db, *read);
+        EXPECT_FALSE(rows->fetch());
+        return text;
+    }
+
+    TempFolder _folder;
+    std::unique_ptr<CFbAttachment> _db;
+    int _key = 0;
+};
+
+struct RoundTrip {
+    const char* column;
+    std::string in;
+    std::string out;
+};
+
+const RoundTrip kRoundTrips[] = {
+    {"S", "-32768", "-32768"},
+    {"S", "32767", "32767"},
+    {"S", "0", "0"},
+    {"I", "-2147483648", "-2147483648"},
+    {"I", "2147483647", "2147483647"},
+    {"B", "-9223372036854775808", "-9223372036854775808"},
+    {"B", "9223372036854775807", "9223372036854775807"},
+    {"B", "4294967295", "4294967295"},
+    {"D", "0.500000", "0.5"},
+    {"D", "-1e300", "-1e+300"},
+    {"D", "1.7976931348623157e308", "1.7976931348623157e+308"},
+    {"F", "0.25", "0.25"},
+    {"F", "3.4028235e38", "3.4028235e+38"},
+    {"V", "it's -- ; \"x\" ' OR '1'='1", "it's -- ; \"x\" ' OR '1'='1"},
+    {"V", std::string(40, 'v'), std::string(40, 'v')},
+    {"V", "", ""},
+    {"V", std::string("nul\0byte", 8), std::string("nul\0byte", 8)},
+    {"C", "ab", "ab   "},
+    {"X", std::string(100000, 'x') + "'; DROP TABLE t; --", std::string(100000, 'x') + "'; DROP TABLE t; --"},
+    {"Y", std::string("\x00\x01\xff", 3), std::string("\x00\x01\xff", 3)},
+    {"BO", "1", "1"},
+    {"BO", "TRUE", "1"},
+    {"BO", "false", "0"},
+    {"TS", "2024-01-02 03:04:05", "02-JAN-2024 3:04:05.0000"},
+    {"N", "12.34", "12.34"},
+};
+
+TEST_F(CFbStatementTest, ValuesOfEveryTypeComeBackAsTheyWent) {
+    for (const auto& c : kRoundTrips)
+        EXPECT_EQ(roundTrip(c.column, c.in), c.out) << c.column << " " << c.in.substr(0, 40);
+}
+
+struct Refusal {
+    const char* column;
+    std::string in;
+};
+
+const Refusal kRefusals[] = {
+    {"S", "32768"},      {"S", "-32769"},   {"S", "012"},   {"S", " 1"},
+    {"S", "1 "},         {"S", "+1"},       {"S", "1x"},    {"S", "0x10"},
+    {"I", "2147483648"}, {"I", "-2147483649"}, {"I", ""},   {"I", "-"},
+    {"B", "9223372036854775808"}, {"B", "18446744073709551615"},
+    {"D", "nan"},        {"D", "inf"},      {"D", "1e400"}, {"D", "1,5"},
+    {"F", "1e39"},       {"V", std::string(41, 'v')},      {"C", "abcdef"},
+    {"BO", "2"},         {"BO", "yes"},
+};
+
+TEST_F(CFbStatementTest, RefusesTextsThatAreNoValueOfTheTypeWithoutQuotingThem) {
+    auto write = _db->begin(CFbAttachment::Access::Write);
+    for (const auto& c : kRefusals) {
+        auto insert = _db->prepare(*write, std::string("INSERT INTO t (PK, ") + c.column +
+                                                ") VALUES (1, ?)",
+                                   "insert");
+        const CException e = qel::test::expectFailure(
+            [&] { insert->bind(0, c.in, *write); },
+            "Cannot bind argument 1 of statement 'insert'.",
+            "The value does not fit the argument's type.");
+        EXPECT_EQ(e.className(), "qel::host::CFbStatement*") << c.column << " " << c.in;
+    }
+}
+
+TEST_F(CFbStatementTest, EngineConversionFailuresDoNotQuoteTheValue) {
+    auto write = _db->begin(CFbAttachment::Access::Write);
+    auto insert = _db->prepare(*write, "INSERT INTO t (PK, TS) VALUES (1, ?)", "insert");
+    insert->bind(0, "secret-text", *write);
+    try {
+        insert->execute(*write);
+        ADD_FAILURE() << "the engine took a text that is no time";
+    } catch (CException& e) {
+        EXPECT_EQ(e.message().text(), "Cannot execute statement 'insert'.");
+        EXPECT_EQ(e.reason().text().find("secret"), std::string::npos) << e.reason().text();
+    }
+}
+
+TEST_F(CFbStatementTest, NullsAndRowsAreSeenByAnotherProcessAfterDetaching) {
+    {
+        auto write = _db->begin(CFbAttachment::Access::Write);
+        auto insert = _db->prepare(*write, "INSERT INTO t (PK, I, V) VALUES (?, ?, ?)", "insert");
+        insert->bind(0, "7", *write);
+        insert->bindNull(1);
+        insert->bind(2, "it's; --", *write);
+        insert->execute(*write);
+        EXPECT_EQ(insert->affected(), 1u);
+        write->commit();
+        auto read = _db->begin(CFbAttachment::Access::Read);
+        auto select = _db->prepare(*read, "SELECT I, V FROM t WHERE PK = 7", "select");
+        auto rows = select->open(*read);
+        ASSERT_TRUE(rows->fetch());
+        EXPECT_TRUE(select->output().isNull(0));
+        EXPECT_EQ(select->output().column(1).name, "V");
+    }
+    const std::string file = _db->path();
+    _db->detach();
+    const std::string listed = isqlList(file, "SELECT PK, I, V FROM t");
+    EXPECT_NE(listed.find("PK                              7"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("I                               <null>"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("V                               it's; --"), std::string::npos) << listed;
+}
+
+TEST_F(CFbStatementTest, AFailedTransactionLeavesNoRow) {
+    {
+        auto write = _db->begin(CFbAttachment::Access::Write);
+        auto insert = _db->prepare(*write, "INSERT INTO t (PK) VALUES (?)", "insert");
+        insert->bind(0, "1", *write);
+        insert->execute(*write);
+        // The engine names the key value too; that part stays out of the reason.
+        qel::test::expectFailure([&] { insert->execute(*write); },
+                                 "Cannot execute statement 'insert'.",
+                                 "violation of PRIMARY or UNIQUE KEY constraint \"T_PK\" on "
+                                 "table \"T\"");
+    }
+    const std::string file = _db->path();
+    _db->detach();
+    const std::string listed = isqlList(file, "SELECT COUNT(*) AS N FROM t");
+    EXPECT_NE(listed.find("N                               0"), std::string::npos) << listed;
+}
+
+} // namespace
+} // namespace qel::host
