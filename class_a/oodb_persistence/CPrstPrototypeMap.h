@@ -1,6 +1,6 @@
 // class_a/oodb_persistence/CPrstPrototypeMap.h
 #pragma once
-#include "class_a/oodb_persistence/CIPrstPrototypeMap.h"
+#include "class_a/oodb_persistence/CIPrstAbstractFactory.h"
 #include "class_a/oodb_persistence/CIPrstUserClassPrototype.h"
 
 #include <map>
@@ -11,7 +11,7 @@ namespace qel {
 
 /// The prototypes of level T, one per concrete class of T, by exact (byte-wise) class name.
 /// Owns the prototypes; the first one inserted under a name stays.
-template <class T> class CPrstPrototypeMap : public CIPrstPrototypeMap {
+template <class T> class CPrstPrototypeMap : public CIPrstAbstractFactory::CIPrototypeMap {
 public:
     using Prototype = CIPrstUserClassPrototype<T>;
     using Map = std::map<std::string, std::unique_ptr<Prototype>>;
@@ -19,6 +19,8 @@ public:
     using const_iterator = typename Map::const_iterator;
 
     CPrstPrototypeMap() = default;
+    CPrstPrototypeMap(const CPrstPrototypeMap&) = delete;
+    CPrstPrototypeMap& operator=(const CPrstPrototypeMap&) = delete;
     ~CPrstPrototypeMap() override = default;
 
     iterator begin() { return _map.begin(); }
@@ -27,7 +29,7 @@ public:
     const_iterator end() const { return _map.end(); }
     iterator find(const std::string& name) { return _map.find(name); }
     const_iterator find(const std::string& name) const { return _map.find(name); }
-    size_t size() const override { return _map.size(); }
+    size_t size() const { return _map.size(); }
 
     /// Stores the prototype unless the name holds one already; returns whether it was stored.
     /// A refused prototype is deleted, so the caller never keeps one the map does not own.

@@ -3,13 +3,17 @@
 
 namespace qel {
 
-/// The bracket around walks of persistent pointers' peer sets. Pointers and their peers belong
-/// to one thread, so both ends do nothing; a policy for shared pointers would lock here.
+/// The single-threaded registration policy of the persistent pointers: a pointer guards its
+/// set of peers with it, and on one thread there is nothing to guard.
 class CPrstSTRegistrationPolicy {
 public:
-    virtual ~CPrstSTRegistrationPolicy() = default;
-    void guard() const {}
-    void release() const {}
+    CPrstSTRegistrationPolicy() = default;
+    CPrstSTRegistrationPolicy(const CPrstSTRegistrationPolicy&) = default;
+    CPrstSTRegistrationPolicy& operator=(const CPrstSTRegistrationPolicy&) = default;
+    virtual ~CPrstSTRegistrationPolicy();
+
+    void guard() {}
+    void unguard() {}
 };
 
 } // namespace qel

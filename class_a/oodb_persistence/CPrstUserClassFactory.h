@@ -96,7 +96,7 @@ public:
     /// The prototype registered for the class name; throws when there is none (no entry, or
     /// an empty one).
     Prototype& _prototype(const std::string& className) const {
-        Prototype* found = _maps().template prototype<T>(className);
+        Prototype* found = CPrstPrototypeMaps::prototype<T>(_maps(), className);
         if (found == nullptr)
             QEL_THROW(CPrstException<14>, "CPrstUserClassFactory<USER_CLASS>::_prototype",
                       CMessage("Unable to find a factory for type '%1'.") << className,
@@ -108,14 +108,14 @@ public:
     /// stays and a repeated one makes nothing.
     template <class D, template <class, class> class P = CPrstUserClassPrototype>
     void registerPrototype(const std::string& className) const {
-        auto& map = _maps().template prototypeMap<T>();
+        auto& map = CPrstPrototypeMaps::prototypeMap<T>(_maps());
         if (map.prototype(className) != nullptr)
             return;
         map.insert(className, std::make_unique<P<T, D>>(_session, className));
     }
 
 private:
-    CPrstPrototypeMaps& _maps() const { return _session->abstractFactory()->prototypeMaps(); }
+    CPrstPrototypeMaps::Maps& _maps() const { return _session->abstractFactory()->prototypeMaps(); }
 
     template <class F> auto _forward(const std::string& className, F&& call) const {
         try {

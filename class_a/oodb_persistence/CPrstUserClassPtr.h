@@ -247,16 +247,12 @@ private:
             MLP<REF_CLASS>::_setStrategy(strategy);
     }
 
+    // The registry's object prototypes load by object id, not by identity, so the class's
+    // factory, which finds the concrete class's prototype by the id's class name, makes both.
     REF_CLASS* _loadObject(const CPrstID& id, REF_CLASS* target) {
-        if (target == nullptr && _abstractFactory != nullptr &&
-            _abstractFactory->hasObjectPrototype(id.name()))
-            return dynamic_cast<REF_CLASS*>(_abstractFactory->loadObject(id.name(), id, 0));
         return _factory.create(id.name(), id, target);
     }
     REF_CLASS* _createObject(const CPrstID& id, REF_CLASS* target) {
-        if (target == nullptr && _abstractFactory != nullptr &&
-            _abstractFactory->hasObjectPrototype(id.name()))
-            return dynamic_cast<REF_CLASS*>(_abstractFactory->createObject(id.name(), 0));
         return _factory.createNew(id.name(), id.simpleID().prototype(),
                                   id.isMultiLevel() ? 1 : 0, target);
     }
@@ -267,14 +263,14 @@ private:
         const PeerSet peers = _peers;
         for (Peers* peer : peers)
             peer->updateFromPeer(this);
-        RGP::release();
+        RGP::unguard();
     }
     void _deRegisterPeers() {
         RGP::guard();
         for (Peers* peer : _peers)
             peer->deRegisterPeer(this);
         _peers.clear();
-        RGP::release();
+        RGP::unguard();
     }
     void _dropPeersIfChanged(REF_CLASS* object) {
         if (object != get())
@@ -283,7 +279,7 @@ private:
     template <class P> void _joinGroup(const P& source) {
         RGP::guard();
         _copyPeers(const_cast<P&>(source));
-        RGP::release();
+        RGP::unguard();
     }
     /// Makes this pointer a peer of the source and of each of its peers, and them of it. The
     /// source may be a pointer of another owner policy.

@@ -31,20 +31,20 @@ TEST(CPrstUserClassFactoryLookup, UnknownClassThrowsAndLeavesAnEmptyMap) {
     TestSession session;
     Factory factory(&session);
     auto& maps = session.abstractFactory()->prototypeMaps();
-    EXPECT_FALSE(maps.hasMap<PrstTestRecord>());
+    EXPECT_FALSE(qel::CPrstPrototypeMaps::hasMap<PrstTestRecord>(maps));
     auto e = expectFailure<qel::CPrstException<14>>(
         [&] { factory.create("CPrstNothing", CPrstID(), nullptr); },
         "Unable to find a factory for type 'CPrstNothing'.", "No such factory.");
     EXPECT_EQ(e.method(), "CPrstUserClassFactory<USER_CLASS>::_prototype");
-    EXPECT_TRUE(maps.hasMap<PrstTestRecord>());
-    EXPECT_EQ(maps.prototypeMap<PrstTestRecord>().size(), 0u);
+    EXPECT_TRUE(qel::CPrstPrototypeMaps::hasMap<PrstTestRecord>(maps));
+    EXPECT_EQ(qel::CPrstPrototypeMaps::prototypeMap<PrstTestRecord>(maps).size(), 0u);
     // The lookup failure is no database failure: nothing is reported.
     EXPECT_TRUE(session.facade().stack().empty());
 }
 
 TEST(CPrstUserClassFactoryLookup, NamesAreExactAndPerClass) {
     TestSession session;
-    auto& map = session.abstractFactory()->prototypeMaps().prototypeMap<PrstTestRecord>();
+    auto& map = qel::CPrstPrototypeMaps::prototypeMap<PrstTestRecord>(session.abstractFactory()->prototypeMaps());
     auto* first = new CountingPrototype<>();
     auto* second = new CountingPrototype<>();
     map.insert("CPrstA", std::unique_ptr<CountingPrototype<>>(first));
@@ -75,7 +75,7 @@ TEST(CPrstUserClassFactoryRegistration, FirstRegistrationWins) {
     EXPECT_EQ(&factory._prototype("CPrstDerived"), first);
     // insert itself refuses a second prototype and deletes it.
     int destroyed = 0;
-    auto& map = session.abstractFactory()->prototypeMaps().prototypeMap<PrstTestRecord>();
+    auto& map = qel::CPrstPrototypeMaps::prototypeMap<PrstTestRecord>(session.abstractFactory()->prototypeMaps());
     EXPECT_FALSE(map.insert("CPrstDerived", std::make_unique<CountingPrototype<>>(&destroyed)));
     EXPECT_EQ(destroyed, 1);
 }
@@ -84,7 +84,7 @@ TEST(CPrstUserClassFactoryRegistration, MapsDeleteEachPrototypeOnce) {
     int destroyed = 0;
     {
         TestSession session;
-        auto& map = session.abstractFactory()->prototypeMaps().prototypeMap<PrstTestRecord>();
+        auto& map = qel::CPrstPrototypeMaps::prototypeMap<PrstTestRecord>(session.abstractFactory()->prototypeMaps());
         map.insert("A", std::make_unique<CountingPrototype<>>(&destroyed));
         map.insert("B", std::make_unique<CountingPrototype<>>(&destroyed));
         map.insert("C", nullptr);
@@ -95,7 +95,7 @@ TEST(CPrstUserClassFactoryRegistration, MapsDeleteEachPrototypeOnce) {
 TEST(CPrstUserClassFactoryForwarding, PassesArgumentsAndResultsThrough) {
     TestSession session;
     auto* proto = new CountingPrototype<>();
-    session.abstractFactory()->prototypeMaps().prototypeMap<PrstTestRecord>().insert(
+    qel::CPrstPrototypeMaps::prototypeMap<PrstTestRecord>(session.abstractFactory()->prototypeMaps()).insert(
         "PrstTestRecord", std::unique_ptr<CountingPrototype<>>(proto));
     Factory factory(&session);
     std::unique_ptr<PrstTestRecord> made(
@@ -106,7 +106,7 @@ TEST(CPrstUserClassFactoryForwarding, PassesArgumentsAndResultsThrough) {
 
 TEST(CPrstUserClassFactoryForwarding, DatabaseFailureIsReportedOnceThroughNestedFactories) {
     TestSession session;
-    session.abstractFactory()->prototypeMaps().prototypeMap<PrstTestRecord>().insert(
+    qel::CPrstPrototypeMaps::prototypeMap<PrstTestRecord>(session.abstractFactory()->prototypeMaps()).insert(
         "PrstTestRecord", std::make_unique<CountingPrototype<>>());
     Factory factory(&session);
     const void* thrown = nullptr;

@@ -121,7 +121,7 @@ private:
 /// prototypes by class name.
 class TestRegistry {
 public:
-    CPrstPrototypeMaps& prototypeMaps() { return _maps; }
+    CPrstPrototypeMaps::Maps& prototypeMaps() { return _maps; }
     bool hasObjectPrototype(const std::string& name) const { return _objects.count(name) != 0; }
     PrstTestRecord* loadObject(const std::string& name, const CPrstID& id, int32_t) {
         ++loads;
@@ -138,7 +138,7 @@ public:
     int loads = 0;
 
 private:
-    CPrstPrototypeMaps _maps;
+    CPrstPrototypeMaps::Maps _maps;
     std::map<std::string, std::function<PrstTestRecord*(const CPrstID&)>> _objects;
 };
 

@@ -1,0 +1,48 @@
+// class_a/oodb_persistence/CIPrstObjectAbstractFactory.cpp
+#include "class_a/oodb_persistence/CIPrstObjectAbstractFactory.h"
+
+#include "class_a/oodb_persistence/CPrstAbstractFactory.h"
+#include "class_a/oodb_persistence/CPrstException.h"
+
+namespace qel {
+
+CIPrstObjectAbstractFactory::~CIPrstObjectAbstractFactory() = default;
+
+CIPrstObjectPrototypePtr
+CIPrstObjectAbstractFactory::operator[](const std::string& className) const {
+    const auto it = _prototypes.find(className);
+    if (it == _prototypes.end())
+        QEL_THROW(CPrstException<11>, "CIPrstObjectAbstractFactory::operator[]",
+                  CMessage("Unable to find prototype for class '%1'.") << className,
+                  CMessage("No such prototype."));
+    return it->second;
+}
+
+void CIPrstObjectAbstractFactory::_insert(const std::string& className,
+                                          const CIPrstObjectPrototypePtr& prototype) {
+    _prototypes.emplace(className, prototype);
+}
+
+CIPrstObjectPrototypePtr CIPrstObjectAbstractFactory::_remove(const std::string& className) {
+    const auto it = _prototypes.find(className);
+    if (it == _prototypes.end())
+        QEL_THROW(CPrstException<14>, "CIPrstObjectAbstractFactory::_remove",
+                  CMessage("Unable to find object prototype for class '%1'.") << className,
+                  CMessage("No such prototype."));
+    CIPrstObjectPrototypePtr prototype = it->second;
+    _prototypes.erase(it);
+    return prototype;
+}
+
+CPrstDBSession* CIPrstObjectAbstractFactory::session() const {
+    return _roof != nullptr ? _roof->session() : nullptr;
+}
+
+void CIPrstObjectAbstractFactory::_releaseAll() {
+    for (CIPrstObjectPrototypePtr& prototype : _kept)
+        prototype->release();
+    _kept.clear();
+    _prototypes.clear();
+}
+
+} // namespace qel

@@ -1,0 +1,115 @@
+// class_a/oodb_persistence/CPrstAttrFunctor.h
+#pragma once
+#include "class_a/oodb_persistence/CPrstFromConverter.h"
+#include "class_a/oodb_persistence/CPrstToConverter.h"
+#include "class_a/standard/CObject.h"
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <string>
+#include <type_traits>
+
+namespace qel {
+
+class CDBLargeBlob;
+class CHexStore;
+
+/// The value type whose converter serves V: V itself for the types with a converter of their
+/// own, CObject for any other value object.
+template <class V>
+struct CPrstConvertedType {
+    static constexpr bool own =
+        std::is_same_v<V, std::string> || std::is_same_v<V, int16_t> ||
+        std::is_same_v<V, uint16_t> || std::is_same_v<V, int32_t> || std::is_same_v<V, uint32_t> ||
+        std::is_same_v<V, int64_t> || std::is_same_v<V, uint64_t> || std::is_same_v<V, double> ||
+        std::is_same_v<V, float> || std::is_same_v<V, bool> || std::is_same_v<V, CTimeT> ||
+        std::is_same_v<V, CIPAddress> || std::is_same_v<V, CHexStore> ||
+        std::is_same_v<V, CDomainID> || std::is_same_v<V, CDomainGroupID> ||
+        std::is_same_v<V, CAccessID> || std::is_same_v<V, CAccessRights> ||
+        std::is_same_v<V, CPrstBootProto> || std::is_same_v<V, CObject> ||
+        std::is_same_v<V, CExpression>;
+    static_assert(own || std::is_base_of_v<CObject, V>, "no converter for this value type");
+    using type = std::conditional_t<own, V, CObject>;
+};
+
+/// Binds the columns of one table to converters in one direction, by column name (exact); an
+/// attribute reads or writes its column through it. The map is owned, the converters are not
+/// (they belong to the proxy). A value converts by its own C++ type: the converter bound to a
+/// column serves when it converts that type, the type's own converter otherwise, so a column's
+/// type tag only says which texts are its null marker and how wide a number it holds. A
+/// number that does not fit the column throws instead of being cut.
+class CPrstAttrFunctor {
+public:
+    struct Binding {
+        const CIPrstConverter* converter = nullptr;
+        std::string typeTag;
+    };
+    using Bindings = std::map<std::string, Binding>;
+
+    CPrstAttrFunctor() = default;
+    CPrstAttrFunctor(const CPrstAttrFunctor&) = delete;
+    CPrstAttrFunctor& operator=(const CPrstAttrFunctor&) = delete;
+    virtual ~CPrstAttrFunctor();
+
+    /// Inserts or replaces the column's entry; a null converter is an empty slot.
+    void setConverter(const std::string& column, const CIPrstConverter* converter,
+                      const std::string& typeTag = std::string());
+    bool hasColumn(const std::string& column) const { return _bindings.count(column) != 0; }
+    /// The bound converter; null for an empty slot or a column without entry.
+    const CIPrstConverter* converter(const std::string& column) const;
+    const Bindings& bindings() const { return _bindings; }
+
+    /// The value as the column's text; a column without entry throws.
+    template <class V>
+    void convertTo(const std::string& column, const V& value, std::string& text) const {
+        using C = typename CPrstConvertedType<V>::type;
+        const Binding& binding = _find(column, "CPrstAttrFunctor::convertTo");
+        if constexpr (std::is_integral_v<V> && !std::is_same_v<V, bool>) {
+            if constexpr (std::is_signed_v<V>)
+                _checkFits(binding, column, static_cast<int64_t>(value));
+            else
+                _checkFitsUnsigned(binding, column, static_cast<uint64_t>(value));
+        } else if constexpr (std::is_same_v<V, CTimeT>) {
+            _checkFits(binding, column, _seconds(value));
+        }
+        const auto* typed =
+            dynamic_cast<const CPrstToConverter<C, std::string>*>(binding.converter);
+        if (typed == nullptr)
+            typed = &_own<CPrstToConverter<C, std::string>>();
+        typed->convert(static_cast<const C&>(value), text);
+    }
+    /// The column's text as a value; a column without entry throws.
+    template <class V>
+    void convertFrom(const std::string& column, const std::string& text, V& value) const {
+        using C = typename CPrstConvertedType<V>::type;
+        const Binding& binding = _find(column, "CPrstAttrFunctor::convertFrom");
+        const auto* typed =
+            dynamic_cast<const CPrstFromConverter<std::string, C>*>(binding.converter);
+        if (typed == nullptr)
+            typed = &_own<CPrstFromConverter<std::string, C>>();
+        typed->convert(text, static_cast<C&>(value));
+    }
+    /// The hex store's bytes into the column's large blob.
+    void convertTo(const std::string& column, const CHexStore& value, CDBLargeBlob& blob) const;
+    /// The column's large blob into the hex store.
+    void convertFrom(const std::string& column, CDBLargeBlob& blob, CHexStore& value) const;
+
+private:
+    template <class K>
+    static const K& _own() {
+        static const K converter{};
+        return converter;
+    }
+    static int64_t _seconds(const CTimeT& time);
+    const Binding& _find(const std::string& column, const char* method) const;
+    void _checkFits(const Binding& binding, const std::string& column, int64_t value) const;
+    void _checkFitsUnsigned(const Binding& binding, const std::string& column,
+                            uint64_t value) const;
+    [[noreturn]] void _refuse(const Binding& binding, const std::string& column,
+                              const std::string& value) const;
+
+    Bindings _bindings;
+};
+
+} // namespace qel

@@ -1,0 +1,164 @@
+// class_a/oodb_persistence/CPrstDBProxy.h
+#pragma once
+#include "class_a/oodb/CDBClonePtr.h"
+#include "class_a/oodb/CDBSelectSpec.h"
+#include "class_a/oodb/CDBTagSpecs.h"
+#include "class_a/oodb/CDBTypeStringMap.h"
+#include "class_a/oodb_persistence/CPrstAttrFunctor.h"
+#include "class_a/oodb_persistence/CPrstTableSeqNr.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qel {
+
+class CDBRecordBatch;
+class CPrstDBSession;
+class CPrstSelectArgs;
+class CStringMap;
+
+/// The gateway of one table between persistent objects and the host's database facade: every
+/// select, count, create, commit, refresh and rollback of the table's records is one facade
+/// call with a standard or named statement, and every refusal of the facade becomes an
+/// exception. The proxy registry of the set-up owns it; sessions cache it; it reaches the
+/// facade through the session it was made on. Statements whose opening was deferred open on
+/// the first operation that needs them; a statement that failed to open is refused for the
+/// proxy's life without another attempt. At most one fast select is open. One thread.
+class CPrstDBProxy {
+public:
+    using TagMap = std::map<std::string, CDBTagSpecs>;
+
+    /// Asks the facade for the table name of the prototype.
+    CPrstDBProxy(const std::string& name, const CDBTypeStringMap& columnTypes,
+                 CPrstDBSession* session);
+    CPrstDBProxy(const CPrstDBProxy&) = delete;
+    CPrstDBProxy& operator=(const CPrstDBProxy&) = delete;
+    virtual ~CPrstDBProxy();
+
+    /// Builds and opens the table's statements; takes the counter's value as the table's
+    /// sequence number. False: the table failed its write test and has no statements.
+    virtual bool setUp(const CPrstTableSeqNrPtr& counter, int32_t unused, bool writeCheck,
+                       CStringMap& names) = 0;
+    /// Gives every column its two converters.
+    virtual void bindConverters(const CDBTypeStringMap& columns) = 0;
+    virtual bool isGenericTag(const std::string& tag) const = 0;
+    /// Expands a generic statement for the number of arguments.
+    virtual void buildGenericTagSpec(const std::string& tag, int32_t argumentCount,
+                                     CDBTagSpecs& spec) = 0;
+    /// The name of the generic statement's instance for the arguments, and their count.
+    virtual std::string genericStatementName(const std::string& tag, const CStringMap& arguments,
+                                             int32_t& argumentCount) = 0;
+    virtual int32_t tableSequenceNumber() const = 0;
+
+    // One record; a refusal throws (commit and rollback clear its modified flag first).
+    bool refresh(const CDBClonePtr& record, int32_t mode);
+    bool commit(const CDBClonePtr& record, int32_t mode);
+    bool rollback(const CDBClonePtr& record, int32_t mode);
+    /// A new record of the table.
+    CDBClonePtr newRecord(bool transient);
+    /// A new record of the table with those of the class levels below it, into the batch.
+    bool createTraverse(int32_t levels, bool transient, CDBRecordBatch& batch);
+    /// The stored record of the key into `record`; none or several throw.
+    CDBClonePtr& create(CDBClonePtr& record, int32_t key, int32_t mode);
+    /// With levels, records with their class levels; with a where text, a plain select;
+    /// otherwise every record in key order, continued by selectNext.
+    bool select(int32_t levels, const std::string& where, const CPrstSelectArgs& args, int32_t mode,
+                CDBRecordBatch& batch, int32_t count);
+    bool selectByKey(int32_t key, int32_t levels, const std::string& where,
+                     const CPrstSelectArgs& args, int32_t mode, CDBRecordBatch& batch,
+                     int32_t count);
+    /// The next records of the open fast select, else of the last select.
+    bool selectNext(CDBRecordBatch& batch, int32_t count);
+    int32_t selectCount(int32_t levels, const std::string& where, const std::string& constraint,
+                        int32_t mode);
+    /// Runs a standard, named or generic statement; it becomes the open fast select.
+    bool fastSelect(const std::string& tag, const CStringMap& arguments, int32_t count,
+                    CDBRecordBatch& batch, int32_t mode, int32_t kind);
+    /// The next records of the open fast select; the facade's refusal is returned.
+    bool _fastSelectNext(int32_t count, CDBRecordBatch& batch);
+    /// A derived value (a count, a sum) into the batch; no fast select stays open.
+    bool fastDerived(const std::string& tag, const CStringMap& arguments, CDBRecordBatch& batch,
+                     int32_t mode);
+
+    // Table-work notifications to the facade.
+    void afterReload();
+    void afterTableWork();
+    void beforeTableWork(int32_t value, bool flag);
+    void afterTableFailure();
+    /// Whether the controller's table-group catalogue puts the table into the named group.
+    bool inTableGroup(const std::string& group) const;
+
+    CPrstDBSession* session() const { return _session; }
+    const std::string& name() const { return _name; }
+    const std::string& tableName() const { return _table; }
+    CPrstAttrFunctor& fromFunctor() { return _from; }
+    const CPrstAttrFunctor& fromFunctor() const { return _from; }
+    CPrstAttrFunctor& toFunctor() { return _to; }
+    const CPrstAttrFunctor& toFunctor() const { return _to; }
+    const CDBTypeStringMap& columnTypes() const { return _columnTypes; }
+    void setColumnTypes(const CDBTypeStringMap& types) { _columnTypes = types; }
+    const std::string& createTag() const { return _createTag; }
+    const std::string& traverseTag() const { return _traverseTag; }
+    TagMap& genericTags() { return _genericTags; }
+    const TagMap& openTags() const { return _openTags; }
+    const std::vector<CDBTagSpecs>& queuedTags() const { return _queuedTags; }
+    const CDBSelectSpec& lastSelect() const { return _lastSelect; }
+    const CDBSelectSpec& openFastSelect() const { return _openFastSelect; }
+    bool isFastSelectOpen() const { return _fastSelectOpen; }
+    const std::map<std::string, std::string>& failedStatements() const { return _failed; }
+
+    /// "T.PK >= 0" or "T.PK = <key>", after the where text and " AND " when there is one.
+    static std::string _whereClause(int32_t key, const std::string& where);
+
+protected:
+    void setCreateTag(const std::string& tag) { _createTag = tag; }
+    void setTraverseTag(const std::string& tag) { _traverseTag = tag; }
+    /// Files the spec under its name unless one is filed there; the entry counts as registered.
+    void _registerTag(const CDBTagSpecs& spec);
+    void _queueTag(const CDBTagSpecs& spec) { _queuedTags.push_back(spec); }
+    /// True when the facade has the statement open or opens it now.
+    bool _openStatement(CDBTagSpecs& spec);
+    void _openQueuedStatements();
+
+private:
+    bool _select(int32_t key, const std::string& where, int32_t mode, CDBRecordBatch& batch,
+                 int32_t count);
+    bool _selectTraverse(int32_t key, int32_t levels, const std::string& where,
+                         const CPrstSelectArgs& args, int32_t mode, int32_t count,
+                         CDBRecordBatch& batch);
+    int32_t _selectCount(int32_t key, const std::string& where, int32_t mode);
+    int32_t _selectCountTraverse(int32_t key, int32_t levels, const std::string& where,
+                                 const std::string& constraint, int32_t mode);
+    bool _selectNext(CDBRecordBatch& batch, int32_t count);
+    int32_t _getCountResult(CDBRecordBatch batch) const;
+    CDBTagSpecs _findFbTag(const std::string& name) const;
+    std::string _resolveStatement(const std::string& tag, const CStringMap& arguments);
+    bool _openGeneric(const std::string& tag, const std::string& name, int32_t argumentCount);
+    bool _openNamed(const std::string& name);
+    /// Keeps what the thread's exception facade holds as the reason the statement is refused.
+    void _recordFailure(const std::string& name);
+    CDBSelectSpec _traverseSpec(int32_t key, const std::string& where,
+                                const std::string& constraint, int32_t kind) const;
+    std::string _keyText(const CDBClonePtr& record) const;
+
+    CDBTypeStringMap _columnTypes;
+    CPrstDBSession* _session;
+    std::string _name;
+    std::string _table;
+    std::string _createTag;
+    CPrstAttrFunctor _from;
+    CPrstAttrFunctor _to;
+    std::string _traverseTag;
+    CDBSelectSpec _lastSelect;
+    CDBSelectSpec _openFastSelect;
+    TagMap _genericTags;
+    TagMap _openTags;
+    bool _queuedOpened = false;
+    std::vector<CDBTagSpecs> _queuedTags;
+    bool _fastSelectOpen = false;
+    std::map<std::string, std::string> _failed;
+};
+
+} // namespace qel
