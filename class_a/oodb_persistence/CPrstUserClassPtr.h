@@ -207,7 +207,13 @@ public:
     CPrstID& id() { return _id; }
     const CPrstID& id() const { return _id; }
     void setIdName(const std::string& name) { _id.setName(name); }
-    void setMultiLevel(bool multiLevel) { _id.setMultiLevel(multiLevel); }
+    /// Rebuilds the id with the flag, keeping its name, top level and further levels.
+    void setMultiLevel(bool multiLevel) {
+        CPrstID id(_id.name(), multiLevel ? 1 : 0, _id.simpleID());
+        for (const auto& [prototype, level] : _id.levels())
+            id.addLevel(prototype, level);
+        _id = id;
+    }
     void setKey(int32_t key) { _id.simpleID().setPK(key); }
     bool loadFlag() const { return _persistent; }
     void setPersistent(bool persistent) { _persistent = persistent; }

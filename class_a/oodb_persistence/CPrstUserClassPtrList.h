@@ -54,7 +54,7 @@ public:
     CPrstUserClassPtrList& operator=(const CPrstUserClassPtrList& other) = default;
     /// The strategy first, then the elements from the back to the front.
     virtual ~CPrstUserClassPtrList() {
-        _strategy = nullptr;
+        _strategy = CSecurityStrategyPtr<U>();
         while (!this->empty())
             this->pop_back();
     }
