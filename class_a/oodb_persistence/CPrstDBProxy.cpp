@@ -274,8 +274,11 @@ int32_t CPrstDBProxy::_getCountResult(CDBRecordBatch batch) const {
     const std::string& column = CDBTagNames::count();
     if (batch.size() == 1 && batch[0].isValid() && batch[0]->exists(column)) {
         const std::string text = batch[0]->get(column);
-        if (CNumberConversion::isNumber(text))
-            return CNumberConversion::toLong(text);
+        if (CNumberConversion::isNumber(text)) {
+            const int64_t count = CNumberConversion::toInt64(text);
+            if (count >= INT32_MIN && count <= INT32_MAX)
+                return static_cast<int32_t>(count);
+        }
     }
     QEL_THROW(CPrstException<14>, "CPrstDBProxy::_getCountResult",
               CMessage("Cannot retrieve number of rows in table '%1'.") << _table,

@@ -1,0 +1,318 @@
+// class_a/oodb_persistence/tests/CPrstDBProxyTest.cpp
+#include "class_a/oodb_persistence/CPrstDBProxy.h"
+
+#include "class_a/oodb/CDBException.h"
+#include "class_a/oodb/CDBRecordBatch.h"
+#include "class_a/oodb/CDBTagNames.h"
+#include "class_a/oodb_persistence/CPrstDefDBProxy.h"
+#include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/CPrstSelectArgs.h"
+#include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+
+#include <gtest/gtest.h>
+
+using namespace qel;
+using namespace qel::test;
+
+namespace {
+
+class CPrstDBProxyTest : public PersistenceTest {
+protected:
+    void SetUp() override {
+        addScriptedPlugin();
+        meta = std::make_unique<TestMetaFactory>(&_master);
+        root = meta->createSession();
+        root->open(30, false);
+        proxy =
+            std::make_unique<CPrstDefDBProxy>(topTable(), declaredTypes(topTable()), 0, root.get());
+        CStringMap names;
+        proxy->setUp(CPrstTableSeqNrPtr(new CPrstTableSeqNr(0)), 0, false, names);
+        facade->calls.clear();
+    }
+    void TearDown() override {
+        proxy.reset();
+        PersistenceTest::TearDown();
+    }
+    static CDBRecordBatch batchOf(std::initializer_list<CDBClonePtr> records) {
+        CDBRecordBatch batch;
+        for (const CDBClonePtr& record : records)
+            batch.push_back(record);
+        return batch;
+    }
+    static CDBClonePtr countRecord(const std::string& count) {
+        CDBClonePtr record = testRecord(topTable(), 0);
+        (*record)["COUNT"] = count;
+        return record;
+    }
+
+    std::unique_ptr<CPrstDefDBProxy> proxy;
+    CDBRecordBatch batch;
+};
+
+TEST_F(CPrstDBProxyTest, WhereClausesSelectAllKeysOrOneAfterTheWhereText) {
+    struct Case {
+        int32_t key;
+        const char* where;
+        const char* clause;
+    };
+    const Case cases[] = {{-1, "", "T.PK >= 0"},
+                          {7, "", "T.PK = 7"},
+                          {-1, "A = 1", "A = 1 AND T.PK >= 0"},
+                          {7, "A = 1", "A = 1 AND T.PK = 7"},
+                          {0, "", "T.PK = 0"},
+                          {-2147483647 - 1, "", "T.PK = -2147483648"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CPrstDBProxy::_whereClause(c.key, c.where), c.clause) << c.key << c.where;
+}
+
+TEST_F(CPrstDBProxyTest, SelectingEveryRecordRunsTheFastStatementThatSelectNextContinues) {
+    EXPECT_TRUE(proxy->select(0, "", CPrstSelectArgs(), 6, batch, 25));
+    EXPECT_EQ(facade->calls, (std::vector<std::string>{
+                                 "isStatementOpen prst_top FAST_SELECT_PK_GT",
+                                 "openStatement prst_top FAST_SELECT_PK_GT",
+                                 "fastSelect FAST_SELECT_PK_GT 2 25 prst_top 2 args=PK=-1"}));
+    EXPECT_TRUE(proxy->isFastSelectOpen());
+    EXPECT_EQ(proxy->openFastSelect().statement(), "FAST_SELECT_PK_GT");
+    facade->calls.clear();
+    EXPECT_TRUE(proxy->selectNext(batch, 25));
+    EXPECT_EQ(facade->calls,
+              (std::vector<std::string>{"fastSelectNext FAST_SELECT_PK_GT 4 25 prst_top"}));
+
+    // A plain select: selectNext follows the last select.
+    facade->calls.clear();
+    EXPECT_TRUE(proxy->select(0, "T.TOP_COUNT > 3", CPrstSelectArgs(), 6, batch, 10));
+    EXPECT_FALSE(proxy->isFastSelectOpen());
+    EXPECT_TRUE(proxy->selectNext(batch, 10));
+    EXPECT_EQ(facade->calls,
+              (std::vector<std::string>{
+                  "select prst_top 6 asc PK 10 prst_top where=T.TOP_COUNT > 3 AND T.PK >= 0",
+                  "selectNext prst_top 3 asc selected_tag_sort 10 prst_top where=T.TOP_COUNT > 3 "
+                  "AND T.PK >= 0"}));
+}
+
+TEST_F(CPrstDBProxyTest, ATraversingSelectSortsByKeyUnlessToldAndPassesItsRange) {
+    CPrstSelectArgs args("", "", "qel_links");
+    args.setLowerBound(10);
+    args.setUpperBound(19);
+    EXPECT_TRUE(proxy->selectByKey(5, 3, "T.A = 1", args, 6, batch, 50));
+    CPrstSelectArgs sorted("desc", "TOP_NAME", "");
+    EXPECT_TRUE(proxy->select(3, "", sorted, 6, batch, 50));
+    EXPECT_EQ(facade->calls,
+              (std::vector<std::string>{
+                  "selectTraverse prst_top prst_top 6 3 asc PK 10..19 50 where=T.A = 1 AND T.PK "
+                  "= 5 constraint=qel_links tag=FAST_SELECT_PK",
+                  "selectTraverse prst_top prst_top 6 3 desc TOP_NAME -1..-1 50 where=T.PK >= 0 "
+                  "constraint= tag=FAST_SELECT_PK"}));
+    EXPECT_EQ(proxy->lastSelect().statement(), "") << "traversing selects are no last select";
+    facade->refused.insert("selectTraverse");
+    const auto e = expectFailure<CDBException<14>>(
+        [&] { proxy->select(3, "", args, 6, batch, 50); },
+        "Cannot execute select traverse from table 'prst_top'.", "The operation failed.");
+    EXPECT_EQ(e.method(), "CPrstDBProxy::_selectTraverse");
+    EXPECT_EQ(e.file(), "class_a/oodb_persistence/CPrstDBProxy.cpp");
+    EXPECT_EQ(e.object(), proxy.get());
+}
+
+TEST_F(CPrstDBProxyTest, SelectByKeyRunsTheKeyStatementOnceAndLeavesNoFastSelectOpen) {
+    EXPECT_TRUE(proxy->selectByKey(42, 0, "", CPrstSelectArgs(), 6, batch, 50));
+    EXPECT_EQ(facade->calls.back(), "fastSelect SELECT_WITH_PRIMARY_KEY 6 1 prst_top 3 args=PK=42");
+    EXPECT_FALSE(proxy->isFastSelectOpen());
+    EXPECT_EQ(facade->callsOf("openStatement").size(), 0u) << "opened by the set-up";
+}
+
+TEST_F(CPrstDBProxyTest, ARefusedPlainSelectForgetsTheLastSelect) {
+    proxy->select(0, "A = 1", CPrstSelectArgs(), 6, batch, 10);
+    EXPECT_EQ(proxy->lastSelect().selection(), "A = 1 AND T.PK >= 0");
+    facade->refused.insert("select");
+    expectFailure<CDBException<14>>(
+        [&] { proxy->select(0, "B = 2", CPrstSelectArgs(), 6, batch, 10); },
+        "Cannot execute select in table 'prst_top'.", "The operation failed.");
+    EXPECT_EQ(proxy->lastSelect().selection(), "");
+    facade->refused.insert("selectNext");
+    expectFailure<CDBException<14>>([&] { proxy->selectNext(batch, 10); },
+                                    "Cannot select next in table 'prst_top'.",
+                                    "The operation failed.");
+}
+
+TEST_F(CPrstDBProxyTest, CreateWantsExactlyOneRecordOfTheKey) {
+    CDBClonePtr found = testRecord(topTable(), 9);
+    facade->batches.push_back(batchOf({found}));
+    CDBClonePtr record;
+    EXPECT_EQ(proxy->create(record, 9, 6), found);
+    EXPECT_EQ(record, found);
+    EXPECT_EQ(facade->calls.back(), "fastSelect SELECT_WITH_PRIMARY_KEY 6 2 prst_top 3 args=PK=9");
+
+    facade->batches.push_back(batchOf({testRecord(topTable(), 9), testRecord(topTable(), 9)}));
+    auto e = expectFailure<CDBException<14>>(
+        [&] { proxy->create(record, 9, 6); }, "Cannot create persistent object instance.",
+        "Database inconsistency with 2 matches for <prst_top,9>.");
+    EXPECT_EQ(e.method(), "CPrstDBProxy::create");
+    expectFailure<CDBException<14>>([&] { proxy->create(record, 10, 6); },
+                                    "Cannot create persistent object instance.",
+                                    "Database inconsistency with 0 matches for <prst_top,10>.");
+    facade->refused.insert("fastSelect");
+    expectFailure<CDBException<14>>(
+        [&] { proxy->create(record, 11, 6); },
+        "Cannot create a clone from an existing database record.",
+        "Unable to find record with primary key 11 in table 'prst_top'.");
+    EXPECT_EQ(record, found) << "failures leave the record alone";
+}
+
+TEST_F(CPrstDBProxyTest, AStatementThatFailedToOpenIsRefusedForGoodWithoutAskingAgain) {
+    facade->refusedStatements.insert("FAST_SELECT_PK_LT");
+    CStringMap arguments("PK=5");
+    const auto first = expectFailure<CDBException<1>>(
+        [&] { proxy->fastSelect("FAST_SELECT_PK_LT", arguments, 10, batch, 6, 2); },
+        "Unable to open precompiled statement 'FAST_SELECT_PK_LT'.", "Statement does not compile.");
+    EXPECT_EQ(first.method(), "CPrstDBProxy::fastSelect");
+    EXPECT_EQ(proxy->failedStatements().count("FAST_SELECT_PK_LT"), 1u);
+    facade->calls.clear();
+    // What the thread's exception facade held then is kept as the reason.
+    const std::string reason =
+        "Error when compiled: " + proxy->failedStatements().at("FAST_SELECT_PK_LT");
+    expectFailure<CPrstException<1>>(
+        [&] { proxy->fastSelect("FAST_SELECT_PK_LT", arguments, 10, batch, 6, 2); },
+        "Precompiled statement FAST_SELECT_PK_LT, deemed unusable.", reason);
+    EXPECT_TRUE(facade->calls.empty());
+    expectFailure<CPrstException<14>>(
+        [&] { proxy->fastSelect("NO_SUCH_TAG", arguments, 10, batch, 6, 2); },
+        "Unable to find tag for precompiled statement 'NO_SUCH_TAG'.", "No such tag.");
+}
+
+TEST_F(CPrstDBProxyTest, FailedStatementsKeepTheTextsOfTheReportedFailures) {
+    CException earlier;
+    earlier.setMessage(CMessage("Token unknown."));
+    earlier.report(_master.exceptionFacade());
+    facade->refusedStatements.insert("FAST_SELECT_PK_LT");
+    CDBRecordBatch batch;
+    EXPECT_THROW(proxy->fastSelect("FAST_SELECT_PK_LT", CStringMap(), 1, batch, 6, 2),
+                 CDBException<1>);
+    EXPECT_EQ(proxy->failedStatements().at("FAST_SELECT_PK_LT"), "Token unknown.");
+}
+
+TEST_F(CPrstDBProxyTest, AFastSelectStaysOpenUntilAFailureOrADerivedValue) {
+    CStringMap range("PK_LOW=1\nPK_HIGH=9");
+    EXPECT_TRUE(proxy->fastSelect("FAST_SELECT_FWD_PK_RANGE", range, 5, batch, 6, 2));
+    EXPECT_EQ(facade->calls.back(),
+              "fastSelect FAST_SELECT_FWD_PK_RANGE 6 5 prst_top 2 args=PK_HIGH=9;PK_LOW=1");
+    EXPECT_EQ(proxy->openFastSelect().statement(), "FAST_SELECT_FWD_PK_RANGE");
+    EXPECT_FALSE(proxy->isFastSelectOpen()) << "only select's own fast path is followed";
+    EXPECT_TRUE(proxy->_fastSelectNext(5, batch));
+    EXPECT_EQ(facade->calls.back(), "fastSelectNext FAST_SELECT_FWD_PK_RANGE 4 5 prst_top");
+
+    EXPECT_TRUE(proxy->fastDerived("SELECT_LARGEST_PRIMARY_KEY", CStringMap(), batch, 6));
+    EXPECT_EQ(facade->calls.back(), "fastSelect SELECT_LARGEST_PRIMARY_KEY 6 10 prst_top 2 args=");
+    EXPECT_EQ(proxy->openFastSelect().statement(), "");
+
+    proxy->fastSelect("FAST_SELECT_PK", CStringMap("PK=3"), 1, batch, 6, 2);
+    facade->refused.insert("fastSelect");
+    expectFailure<CDBException<14>>(
+        [&] { proxy->fastSelect("FAST_SELECT_PK", CStringMap("PK=3"), 1, batch, 6, 2); },
+        "Cannot fast select in table 'prst_top'.", "The operation failed.");
+    EXPECT_EQ(proxy->openFastSelect().statement(), "");
+    const auto e = expectFailure<CDBException<14>>(
+        [&] { proxy->fastDerived("SELECT_LARGEST_PRIMARY_KEY", CStringMap(), batch, 6); },
+        "Cannot derive column value in table 'prst_top'.", "The operation failed.");
+    EXPECT_EQ(e.method(), "CPrstDBProxy::fastDerived");
+    facade->refused.insert("fastSelectNext");
+    EXPECT_FALSE(proxy->_fastSelectNext(5, batch)) << "returned, not thrown";
+}
+
+TEST_F(CPrstDBProxyTest, CountsComeFromTheOneRecordWithACountColumn) {
+    facade->batches.push_back(batchOf({countRecord("12")}));
+    EXPECT_EQ(proxy->selectCount(0, "A = 1", "", 6), 12);
+    EXPECT_EQ(facade->calls.back(),
+              "selectCount prst_top 6 prst_top where=A = 1 AND T.PK >= 0 kind=2");
+    EXPECT_EQ(proxy->lastSelect().kind(), 2);
+    facade->batches.push_back(batchOf({countRecord("3")}));
+    EXPECT_EQ(proxy->selectCount(3, "", "qel_links", 6), 3);
+    EXPECT_EQ(facade->calls.back(), "selectCountTraverse prst_top prst_top 6 3 where=T.PK >= 0 "
+                                    "constraint=qel_links kind=2");
+
+    const std::vector<CDBRecordBatch> wrong = {
+        CDBRecordBatch(), batchOf({countRecord("1"), countRecord("1")}),
+        batchOf({testRecord(topTable(), 1)}), batchOf({countRecord("many")}),
+        batchOf({countRecord("4294967296")})};
+    for (const CDBRecordBatch& answer : wrong) {
+        facade->batches.push_back(answer);
+        const auto e = expectFailure<CPrstException<14>>(
+            [&] { proxy->selectCount(0, "", "", 6); },
+            "Cannot retrieve number of rows in table 'prst_top'.", "The operation failed.");
+        EXPECT_EQ(e.method(), "CPrstDBProxy::_getCountResult");
+    }
+    facade->refused.insert("selectCount");
+    expectFailure<CDBException<14>>([&] { proxy->selectCount(0, "", "", 6); },
+                                    "Cannot select in table 'prst_top'.", "The operation failed.");
+    EXPECT_EQ(proxy->lastSelect().selection(), "");
+    facade->refused.insert("selectCountTraverse");
+    expectFailure<CDBException<14>>([&] { proxy->selectCount(2, "", "", 6); },
+                                    "Cannot select traverse count in table 'prst_top'.",
+                                    "The operation failed.");
+}
+
+TEST_F(CPrstDBProxyTest, RecordRefusalsThrowAndLeaveCommitsAndRollbacksUnmodified) {
+    CDBClonePtr record = testRecord(topTable(), 8);
+    EXPECT_TRUE(proxy->commit(record, 6));
+    EXPECT_TRUE(proxy->refresh(record, 5));
+    EXPECT_TRUE(proxy->rollback(record, 6));
+    EXPECT_EQ(facade->calls,
+              (std::vector<std::string>{"commitClone 6 prst_top:8", "refreshClone 5 prst_top:8",
+                                        "rollbackClone 6 prst_top:8"}));
+    facade->refused = {"commitClone", "refreshClone", "rollbackClone"};
+    record->setModified(true);
+    expectFailure<CDBException<14>>([&] { proxy->commit(record, 6); }, "Cannot commit clone.",
+                                    "Unable to commit record with primary key 8 in table "
+                                    "'prst_top'.");
+    EXPECT_FALSE(record->isModified());
+    record->setModified(true);
+    expectFailure<CDBException<14>>([&] { proxy->rollback(record, 6); }, "Cannot roll back clone.",
+                                    "Unable to roll back record with primary key 8 in table "
+                                    "'prst_top'.");
+    EXPECT_FALSE(record->isModified());
+    record->setModified(true);
+    expectFailure<CDBException<14>>([&] { proxy->refresh(record, 6); }, "Cannot refresh clone.",
+                                    "Unable to refresh record with primary key 8 in table "
+                                    "'prst_top'.");
+    EXPECT_TRUE(record->isModified());
+    expectFailure<CDBException<14>>([&] { proxy->commit(CDBClonePtr(), 6); },
+                                    "Cannot commit clone.",
+                                    "Unable to commit record with primary key -1 in table "
+                                    "'prst_top'.");
+}
+
+TEST_F(CPrstDBProxyTest, NewRecordsKeepTheirTransientFlag) {
+    EXPECT_TRUE(proxy->createTraverse(3, true, batch));
+    EXPECT_TRUE(proxy->createTraverse(3, false, batch));
+    proxy->newRecord(true);
+    EXPECT_EQ(facade->calls,
+              (std::vector<std::string>{"createTraverse prst_top FAST_SELECT_PK 1 3 transient=1",
+                                        "createTraverse prst_top FAST_SELECT_PK 1 3 transient=0",
+                                        "newRecord 1 prst_top"}));
+    facade->refused.insert("createTraverse");
+    const auto e = expectFailure<CDBException<14>>(
+        [&] { proxy->createTraverse(3, false, batch); }, "Cannot create new database records.",
+        "Unable to create a new nested record in table 'prst_top'.");
+    EXPECT_EQ(e.method(), "CPrstDBProxy::createTraverse");
+}
+
+TEST_F(CPrstDBProxyTest, TableWorkNotificationsReachTheFacade) {
+    proxy->beforeTableWork(0, false);
+    proxy->afterTableWork();
+    proxy->afterReload();
+    proxy->afterTableFailure();
+    EXPECT_EQ(facade->calls,
+              (std::vector<std::string>{"beforeTableWork prst_top 0 0", "signalTable prst_top 2",
+                                        "signalTable prst_top 5", "afterTableFailure prst_top"}));
+}
+
+TEST_F(CPrstDBProxyTest, TableGroupsComeFromTheControllersCatalogue) {
+    EXPECT_TRUE(proxy->inTableGroup("tops"));
+    EXPECT_TRUE(proxy->inTableGroup("all"));
+    EXPECT_FALSE(proxy->inTableGroup("TOPS"));
+    EXPECT_FALSE(proxy->inTableGroup("unknown"));
+    CPrstDefDBProxy base(baseTable(), declaredTypes(baseTable()), 0, root.get());
+    EXPECT_FALSE(base.inTableGroup("tops"));
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+// class_a/oodb_persistence/tests/CPrstDBSessionTest.cpp
+#include "class_a/oodb_persistence/CPrstDBSession.h"
+
+#include "class_a/oodb/CDBException.h"
+#include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+
+#include <gtest/gtest.h>
+
+using namespace qel;
+using namespace qel::test;
+
+namespace {
+
+class CPrstDBSessionTest : public PersistenceTest {
+protected:
+    void SetUp() override { meta = std::make_unique<TestMetaFactory>(&_master); }
+    CPrstController& controller() { return *meta->controller(); }
+};
+
+TEST_F(CPrstDBSessionTest, FirstOpenConnectsTheControllerThroughTheFirstDatabasePlugin) {
+    TestFacadePlugin& plugin = addScriptedPlugin();
+    TestFacadePlugin second([] { return std::make_unique<ScriptedFacade>(); });
+    addPlugin(second);
+    set("system.db.password", "never-shown");
+    auto session = meta->createSession();
+    EXPECT_FALSE(session->hasFacade());
+    EXPECT_EQ(session->kind(), 6);
+    EXPECT_EQ(session->prepareMode(), 512);
+    EXPECT_EQ(session->databasePath(), _dir.path());
+    session->open(30, false);
+    EXPECT_TRUE(session->isOpen());
+    EXPECT_EQ(session->schemaVersion(), 30);
+    EXPECT_FALSE(session->sharedConnections());
+    EXPECT_EQ(plugin.made, 1);
+    EXPECT_EQ(second.made, 0);
+    ASSERT_NE(facade, nullptr);
+    EXPECT_EQ(facade->calls, (std::vector<std::string>{"initDatabase prst " + _dir.path() + " 30 0",
+                                                       "setConfiguration"}));
+    EXPECT_EQ(facade->configuration.get("system.db.name"), "prst");
+    EXPECT_TRUE(controller().hasFacade());
+    EXPECT_EQ(session->facade(), controller().facade());
+
+    // Connected: another open only takes the controller's facade.
+    session->open(31, true);
+    auto later = meta->createSession();
+    later->open(32, true);
+    EXPECT_EQ(plugin.made, 1);
+    EXPECT_EQ(facade->calls.size(), 2u);
+    EXPECT_EQ(later->facade(), controller().facade());
+}
+
+TEST_F(CPrstDBSessionTest, WithoutADatabasePluginOpeningFailsClearlyAndLogsWhy) {
+    auto session = meta->createSession();
+    const auto e = expectFailure<CDBException<12>>(
+        [&] { session->open(30, true); }, "Unable to initialize database 'prst'.",
+        "Unable to find a database plugin to support primary storage.");
+    EXPECT_EQ(e.method(), "CPrstDBSession::_findDatabaseFacade");
+    EXPECT_EQ(e.module(), "oodb_persistence");
+    EXPECT_EQ(e.object(), session.get());
+    EXPECT_EQ(_master.recorder.lines("oodb_persistence"),
+              (std::vector<std::string>{
+                  "(error) Unable to find a database plugin to support primary storage."}));
+    EXPECT_FALSE(controller().hasFacade());
+    EXPECT_TRUE(session->isOpen());
+    expectFailure<CDBException<12>>([&] { session->facade(); }, "Unable to reach database 'prst'.",
+                                    "The persistence set-up is not connected to a database.");
+    expectFailure<CDBException<12>>([&] { session->setSchemaMap(CStringMap()); },
+                                    "Unable to reach database 'prst'.",
+                                    "The persistence set-up is not connected to a database.");
+    expectFailure<CDBException<14>>([&] { session->close(); },
+                                    "Unable to close the database connection to 'prst'.",
+                                    "The database is already closed.");
+}
+
+TEST_F(CPrstDBSessionTest, ARefusedInitialisationThrowsAndKeepsWhatWasStored) {
+    _plugin = std::make_unique<TestFacadePlugin>([this] {
+        auto made = std::make_unique<ScriptedFacade>();
+        made->refused.insert("initDatabase");
+        facade = made.get();
+        return made;
+    });
+    addPlugin(*_plugin);
+    auto session = meta->createSession();
+    const auto e = expectFailure<CDBException<12>>([&] { session->open(30, true); },
+                                                   "Unable to initialize database 'prst'.",
+                                                   "The operation failed.");
+    EXPECT_EQ(e.method(), "CPrstDBSession::_connectToOodb");
+    EXPECT_TRUE(controller().hasFacade());
+    EXPECT_EQ(facade->callsOf("setConfiguration").size(), 0u);
+}
+
+TEST_F(CPrstDBSessionTest, SessionsMadeBeforeOrAfterTheConnectionShareTheControllersFacade) {
+    addScriptedPlugin();
+    auto first = meta->createSession();
+    auto second = meta->createSession();
+    first->open(30, false);
+    // Made before the connection: takes the facade at its own open and on first use.
+    second->open(30, false);
+    EXPECT_TRUE(second->hasFacade());
+    auto third = meta->createSession();
+    EXPECT_TRUE(third->hasFacade()) << "made after the connection";
+    EXPECT_FALSE(third->isOpen());
+    expectFailure<CDBException<12>>([&] { third->close(); }, "Failed to close a database session.",
+                                    "Internal error.");
+    auto untouched = meta->createSession();
+    EXPECT_EQ(untouched->facade(), first->facade());
+    EXPECT_EQ(facade->callsOf("initDatabase").size(), 1u);
+}
+
+TEST_F(CPrstDBSessionTest, CloseTellsTheFacadeEachTimeAndKeepsTheConnection) {
+    addScriptedPlugin();
+    auto session = meta->createSession();
+    session->open(30, false);
+    facade->calls.clear();
+    session->close();
+    session->close();
+    EXPECT_EQ(facade->calls, (std::vector<std::string>{"setMode 0", "closeDatabase", "setMode 0",
+                                                       "closeDatabase"}));
+    EXPECT_TRUE(session->isOpen());
+    EXPECT_TRUE(controller().hasFacade());
+    session->setSchemaMap(CStringMap("a=b"));
+    EXPECT_EQ(facade->calls.back(), "setSchemaMap");
+}
+
+TEST_F(CPrstDBSessionTest, CachesProxiesByExactNameWithoutOwningThem) {
+    auto session = meta->createSession();
+    auto* a = reinterpret_cast<CPrstDBProxy*>(0x10);
+    auto* b = reinterpret_cast<CPrstDBProxy*>(0x20);
+    EXPECT_TRUE(session->insertProxy("prst_top", a));
+    EXPECT_FALSE(session->insertProxy("prst_top", b));
+    EXPECT_TRUE(session->insertProxy("prst_base", b));
+    EXPECT_EQ((*session)["prst_top"], a);
+    EXPECT_EQ(session->proxyCount(), 2u);
+    EXPECT_EQ(session->proxyNamesText(), "prst_base, prst_top");
+    EXPECT_EQ(session->proxiesBegin()->first, "prst_base");
+    EXPECT_EQ(session->removeProxy("unknown"), nullptr);
+    const auto e = expectFailure<CPrstException<14>>(
+        [&] { (*session)["PRST_TOP"]; }, "Cannot find a database proxy for prototype 'PRST_TOP'.",
+        "No such proxy.");
+    EXPECT_EQ(e.method(), "CPrstDBSession::operator[]");
+    EXPECT_EQ(session->removeProxy("prst_top"), a);
+    EXPECT_FALSE(session->hasProxy("prst_top"));
+    EXPECT_EQ(session->findProxy("prst_base")->second, b);
+    EXPECT_EQ(session->findProxy("prst_top"), session->proxiesEnd());
+}
+
+TEST_F(CPrstDBSessionTest, ClassListIsExactAndItsTextListsTheNamesInOrder) {
+    auto session = meta->createSession();
+    EXPECT_EQ(session->classNamesText(), "");
+    session->setClassNames({"CPrstDomain", "CPrstRole", "CPrstAddressPool"});
+    EXPECT_EQ(session->classNamesText(), "CPrstDomain, CPrstRole, CPrstAddressPool");
+    EXPECT_TRUE(session->hasClass("CPrstRole"));
+    for (const char* near : {"cprstrole", "CPrstRole ", "CPrstRol", ""})
+        EXPECT_FALSE(session->hasClass(near)) << '"' << near << '"';
+    session->setClassNames({"One"});
+    EXPECT_EQ(session->classNamesText(), "One");
+}
+
+TEST_F(CPrstDBSessionTest, AbbreviationsAreCopiedWithTheirCaseSetting) {
+    auto session = meta->createSession();
+    EXPECT_FALSE(session->classAbbreviations().exists("x"));
+    CStringMap blind(true);
+    blind["dom"] = "CPrstDomain";
+    session->setClassAbbreviations(blind);
+    EXPECT_EQ(session->classAbbreviations().get("DOM"), "CPrstDomain");
+    CStringMap exact("rol=CPrstRole");
+    session->setClassAbbreviations(exact);
+    EXPECT_FALSE(session->classAbbreviations().exists("dom")) << "the old content is replaced";
+    EXPECT_FALSE(session->classAbbreviations().exists("ROL"));
+    EXPECT_EQ(session->classAbbreviations().get("rol"), "CPrstRole");
+}
+
+} // namespace
