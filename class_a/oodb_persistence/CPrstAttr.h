@@ -10,12 +10,26 @@
 #include "class_a/oodb_persistence/CPrstUserBase.h"
 #include "class_a/oodb_persistence/CPrstValueStorage.h"
 #include "class_a/oodb/CDBResultClone.h"
+#include "class_a/security/CAccessRights.h"
+#include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 
 #include <string>
 
 namespace qel {
+
+/// The value an attribute of type V starts with when it is given none: V's default, the
+/// IPv4 any-address for addresses, no rights for access rights.
+template <class V> struct CPrstAttrDefault {
+    static V make() { return V(); }
+};
+template <> struct CPrstAttrDefault<CIPAddress> {
+    static CIPAddress make() { return CIPAddress("0.0.0.0"); }
+};
+template <> struct CPrstAttrDefault<CAccessRights> {
+    static CAccessRights make() { return CAccessRights(CAccessRights::None); }
+};
 
 /// One column of a persistent class, holding a value of type V. It registers with its owner
 /// under "table\column", keeps a dirty flag and moves its value between itself and the owner's
@@ -35,7 +49,8 @@ public:
     /// Without one: starts clean at V's default.
     CPrstAttr(const std::string& column, const std::string& typeTag, const std::string& table,
               CPrstUserBase* owner)
-        : CIPrstAttr(typeTag, table), _column(column), _key(CPrstNames::undefined()), _value(),
+        : CIPrstAttr(typeTag, table), _column(column), _key(CPrstNames::undefined()),
+          _value(CPrstAttrDefault<V>::make()),
           _owner(owner) {
         _attach(owner);
     }
@@ -138,12 +153,18 @@ public:
         return text;
     }
     /// The column's text into the value; nothing for a transient owner or an unloaded record.
+    /// A column the record lacks reads as V's default (the strict number converters refuse
+    /// an empty text).
     virtual void _read(const std::string& column) {
         if (!_owner->isPersistent())
             return;
         const CDBClonePtr rec = record();
         if (!rec.isValid() || !rec->isLoaded())
             return;
+        if (!rec->exists(column) && _proxy->fromFunctor().hasColumn(column)) {
+            value() = CPrstAttrDefault<V>::make();
+            return;
+        }
         _proxy->fromFunctor().convertFrom(column, rec->get(column), value());
     }
     virtual void store(int32_t, int32_t) {
