@@ -46,7 +46,7 @@ std::vector<unsigned char> transactionParameters(CFbAttachment::Access access, C
 
 } // namespace
 
-std::vector<unsigned char> CFbAttachment::_parameters(bool create) {
+std::vector<unsigned char> CFbAttachment::_parameters(bool create, int forcedWrites) {
     CFbStatus status;
     Builder* dpb = CFbClient::instance().util()->getXpbBuilder(status.get(), Builder::DPB,
                                                                nullptr, 0);
@@ -57,13 +57,15 @@ std::vector<unsigned char> CFbAttachment::_parameters(bool create) {
         dpb->insertInt(status.get(), isc_dpb_sql_dialect, 3);
         dpb->insertInt(status.get(), isc_dpb_set_db_sql_dialect, 3);
     }
+    if (forcedWrites >= 0)
+        dpb->insertInt(status.get(), isc_dpb_force_write, forcedWrites);
     status.check(QEL_SITE, "CFbAttachment", "CFbAttachment::_parameters",
                  CMessage("Cannot build the attachment parameters."));
     return blockBytes(dpb, status);
 }
 
-std::unique_ptr<CFbAttachment> CFbAttachment::attach(const std::string& path) {
-    const std::vector<unsigned char> dpb = _parameters(false);
+std::unique_ptr<CFbAttachment> CFbAttachment::attach(const std::string& path, int forcedWrites) {
+    const std::vector<unsigned char> dpb = _parameters(false, forcedWrites);
     CFbStatus status;
     Firebird::IAttachment* attachment = CFbClient::instance().provider()->attachDatabase(
         status.get(), path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
@@ -73,7 +75,7 @@ std::unique_ptr<CFbAttachment> CFbAttachment::attach(const std::string& path) {
 }
 
 std::unique_ptr<CFbAttachment> CFbAttachment::create(const std::string& path) {
-    const std::vector<unsigned char> dpb = _parameters(true);
+    const std::vector<unsigned char> dpb = _parameters(true, 0);
     CFbStatus status;
     Firebird::IAttachment* attachment = CFbClient::instance().provider()->createDatabase(
         status.get(), path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());

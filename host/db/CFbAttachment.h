@@ -19,8 +19,10 @@ class CFbAttachment {
 public:
     enum class Access { Write, Read };
 
-    static std::unique_ptr<CFbAttachment> attach(const std::string& path);
-    /// Creates the database file; fails when it exists.
+    /// Attaches to an existing database; a forced-writes setting of 0 or 1 is stored in it.
+    static std::unique_ptr<CFbAttachment> attach(const std::string& path, int forcedWrites = -1);
+    /// Creates the database file, with writes that do not wait for the disk until the setting
+    /// is changed; fails when the file exists.
     static std::unique_ptr<CFbAttachment> create(const std::string& path);
     ~CFbAttachment();
     CFbAttachment(const CFbAttachment&) = delete;
@@ -46,7 +48,7 @@ public:
 
 private:
     CFbAttachment(Firebird::IAttachment* attachment, const std::string& path);
-    static std::vector<unsigned char> _parameters(bool create);
+    static std::vector<unsigned char> _parameters(bool create, int forcedWrites);
 
     Firebird::IAttachment* _attachment;
     std::string _path;

@@ -83,6 +83,9 @@ void CFbDatabase::_create(const std::string& folder, const std::string& name,
         for (const CFbSchema::Script& script : CFbSchema::scripts())
             CFbScript::run(*attachment, script.second, script.first);
     }
+    // The schema went in without waiting for the disk; the database that is moved into place
+    // waits for it on every commit.
+    CFbAttachment::attach(draft, 1)->detach();
     const int error = platform::renameNoReplace(draft, file);
     // Another thread or process made it meanwhile: theirs stands, ours goes with the folder.
     if (error != 0 && error != EEXIST)

@@ -16,6 +16,7 @@
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbDatabase.h"
 #include "host/db/CFbResultSet.h"
+#include "host/db/CFbRowLayout.h"
 #include "host/db/CFbStatement.h"
 #include "host/db/CFbTable.h"
 #include "host/db/CFbTablePrototype.h"
@@ -44,7 +45,8 @@ struct CFbFacade::Cursor {
     std::unique_ptr<CFbResultSet> rows;
     CFbTransaction* transaction = nullptr;
     const CFbTable* table = nullptr;
-    bool tableRecords = true;
+    std::unique_ptr<CFbRowLayout> ownedLayout;
+    const CFbRowLayout* layout = nullptr;
 };
 
 struct CFbFacade::Saved {
@@ -67,14 +69,6 @@ const std::string& ascendingOrDescending(const std::string& order) {
     QEL_THROW_STATIC(CException, "CFbFacade::select",
                      CMessage("Cannot sort by '%1'.") << order,
                      CMessage("The sort order is \"asc\" or \"desc\"."));
-}
-
-// Whether every result column is a column of the table, so that rows become its records.
-bool rowsOfTable(const CFbMessage& output, const CFbTable& table) {
-    for (unsigned i = 0; i < output.count(); ++i)
-        if (!table.hasColumn(output.column(i).name))
-            return false;
-    return output.count() > 0;
 }
 
 // The rows wanted in one batch: none or fewer means all.
@@ -258,8 +252,10 @@ bool CFbFacade::isPrepared(const std::string& table, const std::string& tag) {
 CDBClonePtr CFbFacade::_newRecord(const CFbTable& table, bool transient) {
     CFbTablePrototype& prototype = table.prototype(transient);
     CDBClonePtr record(new CDBResultClone(&prototype, !transient, nullptr));
+    CStringMap::iterator position = record->begin();
+    for (const auto& [column, value] : table.newRow())
+        CFbRowLayout::setInOrder(*record, position, column, value);
     record->foreignKeys()->build(prototype.foreignKeyClasses(), *record);
-    record->clearPrimaryKey();
     record->setModified(false);
     record->setLoaded(false);
     return record;
@@ -300,23 +296,15 @@ bool CFbFacade::createTraverse(const std::string& table, const std::string&,
     });
 }
 
-CDBClonePtr CFbFacade::_recordFromRow(const CFbTable& table, CFbStatement& statement,
-                                      CFbTransaction& transaction, bool tableRecord) {
+CDBClonePtr CFbFacade::_recordFromRow(const CFbTable& table, const CFbRowLayout& layout,
+                                      CFbStatement& statement, CFbTransaction& transaction) {
     CFbTablePrototype& prototype = table.prototype(false);
     CDBClonePtr record(new CDBResultClone(&prototype, true, nullptr));
-    if (tableRecord)
-        record->foreignKeys()->build(prototype.foreignKeyClasses(), *record);
-    else
-        record->clear();
-    CFbMessage& output = statement.output();
-    for (unsigned i = 0; i < output.count(); ++i) {
-        const CFbMessage::Column& column = output.column(i);
-        if (!output.isNull(i))
-            (*record)[column.name] = output.text(i, *_attachment, transaction);
-        else
-            (*record)[column.name] =
-                tableRecord ? table.types().get(column.name) : CFbTable::tagOf(column);
-    }
+    // The row holds the foreign-key columns; their values start stale, as a built map's do.
+    if (layout.tableRecords())
+        for (const auto& [column, keyClass] : prototype.foreignKeyClasses())
+            record->foreignKeys()->insert(column, CDBForeignKeyValue(keyClass));
+    layout.fill(*record, statement.output(), *_attachment, transaction);
     record->setModified(false);
     record->setLoaded(true);
     return record;
@@ -329,8 +317,8 @@ void CFbFacade::_fetch(Cursor& cursor, CDBRecordBatch& batch, int32_t count) {
             cursor.rows->close();
             return;
         }
-        batch.push_back(_recordFromRow(*cursor.table, *cursor.statement, *cursor.transaction,
-                                       cursor.tableRecords));
+        batch.push_back(
+            _recordFromRow(*cursor.table, *cursor.layout, *cursor.statement, *cursor.transaction));
         ++fetched;
     }
 }
@@ -362,16 +350,23 @@ bool CFbFacade::fastSelect(const CDBSelectSpec& spec, CDBRecordBatch& batch, int
             write->commit();
             return true;
         }
-        auto cursor = std::make_unique<Cursor>();
-        cursor->transaction = &_readContext();
-        cursor->statement = &prepared;
-        cursor->table = t.info;
-        cursor->tableRecords = rowsOfTable(prepared.output(), *t.info);
-        statement.bind(nullptr, &spec.arguments(), *cursor->transaction);
-        cursor->rows = statement.open(*cursor->transaction);
-        _fetch(*cursor, batch, count);
-        if (cursor->rows->isOpen())
-            _fastSelect = std::move(cursor);
+        Cursor cursor;
+        cursor.transaction = &_readContext();
+        cursor.statement = &prepared;
+        cursor.table = t.info;
+        cursor.layout = &statement.rowLayout();
+        statement.bind(nullptr, &spec.arguments(), *cursor.transaction);
+        cursor.rows = statement.open(*cursor.transaction);
+        // The engine prepares positioned statements only while their cursor is open.
+        if (statement.declaresCursor())
+            for (auto& [tag, other] : t.opened)
+                if (other->isPositioned() && !other->isPrepared() &&
+                    other->cursorName() == statement.cursorName())
+                    other->prepare(*_attachment, *cursor.transaction);
+        // A key is unique: after its row there is none to look for.
+        _fetch(cursor, batch, statement.isByKey() ? 1 : count);
+        if (!statement.isByKey() && cursor.rows->isOpen())
+            _fastSelect = std::make_unique<Cursor>(std::move(cursor));
         return true;
     });
 }
@@ -432,7 +427,8 @@ bool CFbFacade::select(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t
         cursor->owned = _attachment->prepare(*cursor->transaction, sql, "select from " + table);
         cursor->statement = cursor->owned.get();
         cursor->table = t.info;
-        cursor->tableRecords = true;
+        cursor->ownedLayout = std::make_unique<CFbRowLayout>(cursor->statement->output(), *t.info);
+        cursor->layout = cursor->ownedLayout.get();
         cursor->rows = cursor->statement->open(*cursor->transaction);
         _fetch(*cursor, batch, count);
         if (cursor->rows->isOpen())
@@ -464,9 +460,10 @@ bool CFbFacade::selectCount(const CDBSelectSpec& spec, CDBRecordBatch& batch, in
                                               _fromClause(t, spec.constraint()) +
                                               _whereClause(spec.selection()),
                                           "count of " + table);
+        const CFbRowLayout layout(count->output(), *t.info);
         auto rows = count->open(transaction);
         if (rows->fetch())
-            batch.push_back(_recordFromRow(*t.info, *count, transaction, false));
+            batch.push_back(_recordFromRow(*t.info, layout, *count, transaction));
         return true;
     });
 }
@@ -496,7 +493,8 @@ void CFbFacade::_loadLevels(const CDBClonePtr& record, CDBRecordBatch& batch, in
         auto rows = statement.open(transaction);
         if (!rows->fetch())
             continue;
-        CDBClonePtr found = _recordFromRow(*level.info, statement.statement(), transaction, true);
+        CDBClonePtr found =
+            _recordFromRow(*level.info, statement.rowLayout(), statement.statement(), transaction);
         rows->close();
         CDBForeignKeyValue& value = record->foreignKeys()->find(key.column);
         value.setRecord(found);
@@ -526,6 +524,8 @@ bool CFbFacade::selectTraverse(const CDBSelectSpec& spec, CDBRecordBatch& batch,
         cursor.owned = _attachment->prepare(*cursor.transaction, sql, "select from " + table);
         cursor.statement = cursor.owned.get();
         cursor.table = t.info;
+        cursor.ownedLayout = std::make_unique<CFbRowLayout>(cursor.statement->output(), *t.info);
+        cursor.layout = cursor.ownedLayout.get();
         if (range.isValid()) {
             // Row numbers count from 1; the range's bounds from 0.
             cursor.statement->bind(0, std::to_string(int64_t{range.lowerBound()} + 1),
@@ -697,12 +697,8 @@ bool CFbFacade::_reread(const CDBClonePtr& record) {
                   CMessage("Cannot read record %1 of table '%2'.") << record->primaryKey()
                                                                    << t.info->name(),
                   CMessage("The row is not in the table."));
-    CFbMessage& output = statement.statement().output();
-    for (unsigned i = 0; i < output.count(); ++i) {
-        const std::string& name = output.column(i).name;
-        (*record)[name] = output.isNull(i) ? t.info->types().get(name)
-                                           : output.text(i, *_attachment, transaction);
-    }
+    statement.rowLayout().fill(*record, statement.statement().output(), *_attachment,
+                               transaction);
     rows->close();
     if (record->foreignKeys() != nullptr)
         record->foreignKeys()->setAllStale(true);

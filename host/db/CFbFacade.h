@@ -16,6 +16,7 @@ namespace qel::host {
 
 class CFbAttachment;
 class CFbResultSet;
+class CFbRowLayout;
 class CFbStatement;
 class CFbTable;
 class CFbTableStatement;
@@ -103,8 +104,8 @@ private:
     CFbTransaction& _readContext();
 
     CDBClonePtr _newRecord(const CFbTable& table, bool transient);
-    CDBClonePtr _recordFromRow(const CFbTable& table, CFbStatement& statement,
-                               CFbTransaction& transaction, bool tableRecord);
+    CDBClonePtr _recordFromRow(const CFbTable& table, const CFbRowLayout& layout,
+                               CFbStatement& statement, CFbTransaction& transaction);
     void _fetch(Cursor& cursor, CDBRecordBatch& batch, int32_t count);
     void _createLevels(const CDBClonePtr& record, CDBRecordBatch& batch, int32_t levels,
                        bool transient);

@@ -5,6 +5,7 @@
 #include "class_a/extended/CILogger.h"
 #include "class_a/extended/CMasterController.h"
 #include "host/db/CFbAttachment.h"
+#include "host/db/CFbCatalogues.h"
 #include "host/db/CFbDatabase.h"
 #include "host/db/CFbFacade.h"
 
@@ -34,6 +35,9 @@ int CFbPlugin::initialize() {
                           CMessage(created ? "Created database '%1'." : "Opened database '%1'.")
                               << _file,
                           0);
+    for (const std::string& catalogue : CFbCatalogues::install(folder))
+        master->logger()->log(CException::Info,
+                              CMessage("Installed catalogue '%1/%2'.") << folder << catalogue, 0);
     return 0;
 }
 

@@ -9,14 +9,16 @@ namespace qel::host {
 /// The database plug-in: "CIDBFacadeFactory" hands out a Firebird facade per persistence
 /// set-up, and "CIDatabaseInit" means that, once initialised, the database
 /// "<system.db.path>/<system.db.name>.fdb" exists with its schema (made on the first start),
-/// so that the plug-ins that require a database find one.
+/// so that the plug-ins that require a database find one, and the statement catalogues are in
+/// the database folder (the shipped ones are put there when missing).
 class CFbPlugin : public CIDBFacadeFactory {
 public:
     CFbPlugin() = default;
     ~CFbPlugin() override;
 
     bool canLoad(const std::list<CPlugin*>& loaded) override;
-    /// Opens the database, creating it when missing, and detaches again.
+    /// Opens the database, creating it when missing, and detaches again; installs missing
+    /// catalogues.
     int initialize() override;
     void stop() override {}
     void hostHookA() override {}

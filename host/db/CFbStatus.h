@@ -42,6 +42,11 @@ private:
 
 } // namespace qel::host
 
-// Checks the status after a call made from a member function.
+// Checks the status after a call made from a member function; the exception's texts are only
+// built when the call failed.
 #define QEL_FB_CHECK(status, method, message)                                                    \
-    (status).check(QEL_SITE, ::qel::typeName<decltype(this)>(), method, message, this)
+    do {                                                                                          \
+        if ((status).failed())                                                                    \
+            ::qel::host::throwFirebird(QEL_SITE, ::qel::typeName<decltype(this)>(), method,      \
+                                       message, (status).text(), this);                           \
+    } while (false)

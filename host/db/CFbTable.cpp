@@ -11,6 +11,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 
@@ -112,6 +113,9 @@ CFbTable::CFbTable(CFbAttachment& attachment, CFbTransaction& transaction,
                        row.text(3, attachment, transaction) != "0"};
         _foreignKeys.push_back(key);
     }
+    for (const Column& column : _columns)
+        _newRow.emplace_back(column.name, column.name == CDBTagNames::pk() ? "0" : column.tag);
+    std::sort(_newRow.begin(), _newRow.end());
     _prototype = std::make_unique<CFbTablePrototype>(*this, false);
     _transientPrototype = std::make_unique<CFbTablePrototype>(*this, true);
 }

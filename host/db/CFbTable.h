@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qel::host {
@@ -43,6 +44,8 @@ public:
     bool hasColumn(const std::string& name) const { return _types.exists(name); }
     const std::vector<ForeignKey>& foreignKeys() const { return _foreignKeys; }
     CFbTablePrototype& prototype(bool transient) const;
+    /// A new record's columns in name order: every column at its null marker, "PK" at 0.
+    const std::vector<std::pair<std::string, std::string>>& newRow() const { return _newRow; }
 
     /// The type tag of a result column: the result types of the SQL functions by name, else
     /// the tag of the column's SQL type. A column without a value holds its tag.
@@ -56,6 +59,7 @@ private:
     std::vector<Column> _columns;
     CDBTypeStringMap _types;
     std::vector<ForeignKey> _foreignKeys;
+    std::vector<std::pair<std::string, std::string>> _newRow;
     std::unique_ptr<CFbTablePrototype> _prototype;
     std::unique_ptr<CFbTablePrototype> _transientPrototype;
 };

@@ -2,16 +2,12 @@
 #include "host/db/CFbTablePrototype.h"
 
 #include "class_a/oodb/CDBForeignKeyClass.h"
-#include "class_a/oodb/CDBTagNames.h"
 #include "host/db/CFbTable.h"
 
 namespace qel::host {
 
 CFbTablePrototype::CFbTablePrototype(const CFbTable& table, bool transient)
     : CDBResultPrototype(table.name(), nullptr, nullptr), _table(table), _transient(transient) {
-    for (const CFbTable::Column& column : table.columns())
-        (*this)[column.name] = column.tag;
-    (*this)[CDBTagNames::pk()] = "0";
     setColumnTypes(table.types());
     for (const CFbTable::ForeignKey& key : table.foreignKeys())
         foreignKeyClasses().insert(

@@ -8,6 +8,7 @@
 #include "class_a/standard/qel_text.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbResultSet.h"
+#include "host/db/CFbRowLayout.h"
 #include "host/db/CFbStatement.h"
 #include "host/db/CFbTable.h"
 
@@ -20,6 +21,14 @@ std::vector<std::string> names(const std::string& list) {
     if (!list.empty())
         qel_text::split(list, out, ',');
     return out;
+}
+
+// The first value of the key, or null.
+const std::string* firstValue(const CStringMap* map, const std::string& key) {
+    if (map == nullptr)
+        return nullptr;
+    const auto it = map->lower_bound(key);
+    return it != map->end() && !map->key_comp()(key, it->first) ? &it->second : nullptr;
 }
 
 std::string cursorNameOf(int32_t id) {
@@ -37,6 +46,8 @@ CFbTableStatement::CFbTableStatement(const CFbTable& table, const CDBTagSpec& sp
     _columns = names(keyList.substr(0, mark));
     if (mark != std::string::npos)
         _arguments = names(keyList.substr(mark + 1));
+    _byKey = _spec.statement() == CDBTagNames::sqlSelectByKey() ||
+             _spec.statement() == CDBTagNames::sqlSelectKey();
     _positioned = _spec.textMode() == 1 &&
                   CDBStatementText::upperCase(_text).find("WHERE CURRENT OF") != std::string::npos;
 }
@@ -63,6 +74,12 @@ CFbStatement& CFbTableStatement::prepare(CFbAttachment& attachment, CFbTransacti
                       << statement->input().count() << static_cast<uint32_t>(wanted));
     _statement = std::move(statement);
     return *_statement;
+}
+
+const CFbRowLayout& CFbTableStatement::rowLayout() {
+    if (_rowLayout == nullptr)
+        _rowLayout = std::make_unique<CFbRowLayout>(_statement->output(), _table);
+    return *_rowLayout;
 }
 
 std::unique_ptr<CFbResultSet> CFbTableStatement::open(CFbTransaction& transaction) {
@@ -92,15 +109,16 @@ void CFbTableStatement::bind(const CDBResultClone* record, const CStringMap* arg
                              CFbTransaction& transaction) {
     unsigned index = 0;
     for (const std::string& column : _columns) {
-        const bool present = record != nullptr && record->exists(column);
-        _bindValue(index++, column, present ? record->get(column) : CDBFieldType::dbTypeUnknown(),
+        const std::string* value = firstValue(record, column);
+        _bindValue(index++, column, value != nullptr ? *value : CDBFieldType::dbTypeUnknown(),
                    transaction);
     }
     for (const std::string& argument : _arguments) {
-        if (arguments != nullptr && arguments->exists(argument))
-            _bindValue(index++, argument, arguments->get(argument), transaction);
-        else if (record != nullptr && record->exists(argument))
-            _bindValue(index++, argument, record->get(argument), transaction);
+        const std::string* value = firstValue(arguments, argument);
+        if (value == nullptr)
+            value = firstValue(record, argument);
+        if (value != nullptr)
+            _bindValue(index++, argument, *value, transaction);
         else
             QEL_THROW(CException, "CFbTableStatement::bind",
                       CMessage("Cannot run statement '%1' of table '%2'.") << tag()

@@ -15,6 +15,7 @@ namespace qel::host {
 
 class CFbAttachment;
 class CFbResultSet;
+class CFbRowLayout;
 class CFbStatement;
 class CFbTable;
 class CFbTransaction;
@@ -35,6 +36,10 @@ public:
     const std::string& text() const { return _text; }
     const std::string& cursorName() const { return _cursorName; }
     bool isPositioned() const { return _positioned; }
+    /// The statement declares the cursor that positioned statements name (text mode 0).
+    bool declaresCursor() const { return _spec.textMode() == 0; }
+    /// The statement selects by primary key, so that it finds one row at most.
+    bool isByKey() const { return _byKey; }
     bool isPrepared() const { return _statement != nullptr; }
     const std::vector<std::string>& boundColumns() const { return _columns; }
     const std::vector<std::string>& arguments() const { return _arguments; }
@@ -50,6 +55,8 @@ public:
     /// Opens the prepared select; one that declares a cursor for positioned statements (text
     /// mode 0) gives its cursor its name first, so that names only meet while open.
     std::unique_ptr<CFbResultSet> open(CFbTransaction& transaction);
+    /// How the prepared statement's rows become records.
+    const CFbRowLayout& rowLayout();
 
     /// A type tag in place of a value.
     static bool isNullMarker(const std::string& text);
@@ -65,8 +72,10 @@ private:
     std::vector<std::string> _columns;
     std::vector<std::string> _arguments;
     bool _positioned = false;
+    bool _byKey = false;
     bool _cursorNamed = false;
     std::unique_ptr<CFbStatement> _statement;
+    std::unique_ptr<CFbRowLayout> _rowLayout;
 };
 
 } // namespace qel::host

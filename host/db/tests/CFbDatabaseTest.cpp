@@ -48,6 +48,9 @@ TEST(CFbDatabaseOpen, CreatesAPrivateFileWithTheSchemaThenOpensIt) {
                        "('QEL_DOMAINS', 'QEL_SECURED_OBJECT', 'QEL_BI_DOMGRP_LINKS', "
                        "'QEL_FOREIGN_KEYS')");
     EXPECT_NE(tables.find("N                               4"), std::string::npos) << tables;
+    // Made without waiting for the disk, it waits for it once in place.
+    const std::string writes = isqlList(file, "SELECT MON$FORCED_WRITES AS W FROM MON$DATABASE");
+    EXPECT_NE(writes.find("W                               1"), std::string::npos) << writes;
 
     CFbDatabase::open(folder.path(), "demo", created)->detach();
     EXPECT_FALSE(created);

@@ -108,6 +108,77 @@ TEST_F(CFbFacadeTest, ReportsEachColumnWithTheTagOfItsDatabaseType) {
     EXPECT_EQ(_facade->tableColumns("fb_types").get("F"), CDBFieldType::dbTypeFloat());
 }
 
+struct SchemaCase {
+    const char* table;
+    std::vector<std::string> columns;
+};
+
+// The generic tables with the columns their classes declare.
+const SchemaCase kGenericTables[] = {
+    {"qel_secured_object", {"DOM_MEMBERSHIPS_REF"}},
+    {"qel_domain_mships", {"DOM_LIST"}},
+    {"qel_domain_id", {"DOMAIN_ID", "SRC_PK", "SRC_TABLE", "DOMAIN_TYPE"}},
+    {"qel_domain_mships_links", {"SRC_ATTR_REF", "SRC_ATTR_NAME", "DEST_ATTR_REF",
+                                 "DEST_ATTR_NAME", "DEST_SEQ_KEY", "DEST_NAME_KEY"}},
+    {"qel_accounts", {"NAME", "DESCRIPTION", "ENABLED", "ACLASS", "RECONFIG_TIME", "REPROV_TIME",
+                      "SUBSCRIBER_ID", "SUBSCRIPTION_ID", "OID", "MOD_TIME", "SECURED_REF"}},
+    {"qel_user_accounts", {"NAME", "ENABLED", "DESCRIPTION", "PASS", "LOCALE",
+                           "MIN_CREATE_RIGHTS", "OID", "MOD_TIME", "SECURED_REF"}},
+    {"qel_domains", {"PRIORITY", "NAME", "DESCRIPTION", "MDATA", "DOMAIN_TYPE", "OID", "MOD_TIME",
+                     "SECURED_REF", "NAME_ID_REF", "GROUPDOM"}},
+    {"qel_domain_name_id", {"DOMAIN_ID", "NAME"}},
+    {"qel_bi_domgrp_links", {"SRC_ATTR_REF", "DEST_ATTR_REF", "DEST_SEQ_KEY"}},
+    {"qel_domain_groups", {"NAME", "DESCRIPTION", "OID", "MOD_TIME", "SECURED_REF", "DOM_MEMBERS"}},
+    {"qel_access_control", {"DOMAIN_ID", "ACCESS_ID", "OID", "MOD_TIME", "DOMAIN_REF",
+                            "ACCOUNT_REF"}},
+    {"qel_user_access_control", {"DOMAIN_ID", "ACCESS_ID", "OID", "MOD_TIME", "DOMAIN_REF",
+                                 "ACCOUNT_REF"}},
+    {"qel_keyvalues", {"KCLASS", "SUBCLASS", "KKEY", "KVALUE", "ENABLED", "OID", "MOD_TIME",
+                       "SECURED_REF"}},
+    {"qel_sql_query", {"NAME", "DESCRIPTION", "AUTOJOIN", "WHERE_CLAUSE", "TAG", "QUERY_ARGS",
+                       "TARGET_CLASSES", "QUERY_GROUPS", "OID", "MOD_TIME", "SECURED_REF"}},
+    {"qel_sql_arg", {"NAME", "ARG_TYPE"}},
+    {"qel_sql_arg_links", {"SRC_ATTR_REF", "DEST_ATTR_REF", "DEST_NAME_KEY"}},
+    {"qel_sql_target", {"NAME"}},
+    {"qel_sql_target_links", {"SRC_ATTR_REF", "DEST_ATTR_REF"}},
+    {"qel_query_grp_links", {"SRC_ATTR_REF", "DEST_ATTR_REF", "DEST_SEQ_KEY"}},
+    {"qel_query_groups", {"NAME", "DESCRIPTION", "OID", "MOD_TIME", "SECURED_REF",
+                          "QUERY_MEMBERS"}},
+    {"qel_snmp_query", {"NAME", "DESCRIPTION", "PREFIX_NAME", "OBJECT_NAME", "MULTIPLIER",
+                        "MAX_SAMPLES", "SAMPLE_INTERVAL", "ALARM_LOW", "ALARM_HIGH", "WARN_LOW",
+                        "WARN_HIGH", "UNIT", "GROUP_MEMBERS", "OID", "MOD_TIME", "SECURED_REF"}},
+    {"qel_snmp_groups", {"NAME", "DESCRIPTION", "OID", "MOD_TIME", "SECURED_REF",
+                         "QUERY_MEMBERS"}},
+    {"qel_snmp_grp_links", {"SRC_ATTR_REF", "DEST_ATTR_REF", "DEST_SEQ_KEY"}},
+    {"qel_capability", {"TARGET_CLASS", "DESCRIPTION", "RIGHTS", "ROLE_ID", "OID", "MOD_TIME",
+                        "SECURED_REF"}},
+    {"qel_roles", {"OID", "MOD_TIME", "SECURED_REF", "CAPABILITIES", "DOMAIN_REF"}},
+    {"qel_role_links", {"SRC_ATTR_REF", "DEST_ATTR_REF", "DEST_NAME_KEY"}},
+    {"qel_address", {"ADDR", "SRC_PK", "SRC_TABLE"}},
+};
+
+// Every reference column has its class column and a foreign key that new records carry, at -1.
+TEST_F(CFbFacadeTest, TheSchemaHoldsTheGenericTablesWithTheirReferences) {
+    for (const auto& c : kGenericTables) {
+        SCOPED_TRACE(c.table);
+        const CDBTypeStringMap columns = _facade->tableColumns(c.table);
+        EXPECT_EQ(columns.get("PK"), CDBFieldType::dbTypeLong());
+        for (const std::string& column : c.columns)
+            EXPECT_TRUE(columns.exists(column)) << column;
+        CDBClonePtr record = _facade->newRecord(false, c.table, 0);
+        for (const auto& [column, tag] : columns) {
+            if (column.size() < 4 || column.compare(column.size() - 4, 4, "_REF") != 0)
+                continue;
+            EXPECT_TRUE(columns.exists(column + "_CL")) << column;
+            EXPECT_EQ(record->get(column), "-1") << column;
+            EXPECT_NO_THROW(record->foreignKeys()->find(column)) << column;
+        }
+        // A first record of every table can be written and read back.
+        ASSERT_TRUE(_facade->commitClone(record, 6)) << reported();
+        EXPECT_TRUE(byKey(*_facade, c.table, record->primaryKey()).isValid());
+    }
+}
+
 TEST_F(CFbFacadeTest, OpensEveryStandardStatementAndDefersThePositionedOnes) {
     const std::set<std::string> positioned = {
         CDBTagNames::updateShortUsingCursor(), CDBTagNames::deleteShortUsingCursor(),
@@ -125,6 +196,15 @@ TEST_F(CFbFacadeTest, OpensEveryStandardStatementAndDefersThePositionedOnes) {
             EXPECT_TRUE(_facade->openStatement(table, entry)) << row.tag;
         }
     }
+    // Once the cursor of the short positioned statements is open, they are prepared.
+    CDBSelectSpec single;
+    single.setStatement(CDBTagNames::selectSingleForCursor());
+    single.setArgument("PK", "1");
+    CDBRecordBatch none;
+    EXPECT_TRUE(_facade->fastSelect(single, none, 6, 0, 1, "fb_types", 3)) << reported();
+    EXPECT_TRUE(_facade->isPrepared("fb_types", CDBTagNames::updateShortUsingCursor()));
+    EXPECT_TRUE(_facade->isPrepared("fb_types", CDBTagNames::deleteShortUsingCursor()));
+    EXPECT_FALSE(_facade->isPrepared("fb_types", CDBTagNames::updateLongUsingCursor()));
     // The engine itself refuses to prepare a positioned statement before its cursor is open.
     CDBTagSpecs cursorless = test::standardEntry(CDBTagNames::selectForCursor(), 4, 99);
     cursorless.spec().setStatement("DELETE FROM <<TABLE>> WHERE CURRENT OF C1");
@@ -176,10 +256,12 @@ TEST_F(CFbFacadeTest, StoresEveryColumnTypeAndReadsNullMarkersForColumnsWithoutV
         EXPECT_EQ(record->get(c.column), c.stored) << c.column;
         EXPECT_TRUE(record->isLoaded());
         // Every other column came back without a value: its type tag.
-        for (const char* other : {"I", "B", "S", "D", "F", "V", "X", "FLAG"})
-            if (std::string(other) != c.column)
-                EXPECT_EQ(record->get(other), _facade->tableColumns("fb_types").get(other))
-                    << c.column << " " << other;
+        for (const char* other : {"I", "B", "S", "D", "F", "V", "X", "FLAG"}) {
+            if (std::string(other) == c.column)
+                continue;
+            EXPECT_EQ(record->get(other), _facade->tableColumns("fb_types").get(other))
+                << c.column << " " << other;
+        }
     }
     reader.reset();
     const std::string listed =
@@ -436,6 +518,33 @@ TEST_F(CFbFacadeTest, TraversesClassLevelsWithTheTopRecordFirst) {
     CDBRecordBatch counted;
     ASSERT_TRUE(reader->selectCountTraverse(spec, counted, "fb_top", 6, 3));
     EXPECT_EQ(counted[0]->get("COUNT"), "2");
+}
+
+// A reference to a record of its own object, new like its owner: written first, its key taken.
+// A record that reaches itself is written once.
+TEST_F(CFbFacadeTest, ResolvesReferencesToNewRecordsBeforeWritingTheOwner) {
+    CDBClonePtr top = _facade->newRecord(false, "fb_top", 0);
+    CDBClonePtr other = newTypes();
+    (*other)["V"] = "referenced";
+    top->foreignKeys()->find("OTHER_REF").setRecord(other);
+    top->foreignKeys()->find("MIDDLE_REF").setRecord(top);
+    ASSERT_TRUE(_facade->commitClone(top, 6)) << reported();
+    EXPECT_FALSE(other->isNew());
+    EXPECT_EQ(top->get("OTHER_REF"), std::to_string(other->primaryKey()));
+    // The self reference had no key when the record was written; the next commit takes it.
+    EXPECT_EQ(top->get("MIDDLE_REF"), "-1");
+    ASSERT_TRUE(_facade->commitClone(top, 6)) << reported();
+    EXPECT_EQ(top->get("MIDDLE_REF"), std::to_string(top->primaryKey()));
+    // A record that holds itself is never released; the test lets go of the loop.
+    top->foreignKeys()->find("MIDDLE_REF").setRecord(CDBClonePtr());
+    // A transient record is no key to take.
+    CDBClonePtr owner = _facade->newRecord(false, "fb_top", 0);
+    owner->foreignKeys()->find("OTHER_REF").setRecord(_facade->newRecord(true, "fb_types", 0));
+    ASSERT_TRUE(_facade->commitClone(owner, 6)) << reported();
+    EXPECT_EQ(owner->get("OTHER_REF"), "-1");
+    const std::string listed = list("SELECT V FROM fb_types");
+    EXPECT_NE(listed.find("V                               referenced"), std::string::npos)
+        << listed;
 }
 
 TEST_F(CFbFacadeTest, AFailedCommitOfAnObjectLeavesNoRowOfAnyLevel) {

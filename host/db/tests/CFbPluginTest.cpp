@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -37,15 +38,36 @@ TEST_F(CFbPluginTest, CreatesTheDatabaseOnTheFirstStartAndOpensItOnTheNext) {
         plugin.setController(&_controller);
         EXPECT_EQ(plugin.initialize(), 0);
         EXPECT_EQ(plugin.databaseFile(), file);
-        EXPECT_EQ(_controller.recorder.lines("host_db").back(),
-                  std::string("(info) ") + verb + " database '" + file + "'.");
+        const auto lines = _controller.recorder.lines("host_db");
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            std::string("(info) ") + verb + " database '" + file + "'."),
+                  lines.end())
+            << verb;
     }
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // The shipped catalogues were put beside it once, for the persistence layer to read.
+    const auto lines = _controller.recorder.lines("host_db");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "(info) Installed catalogue '" + _folder.path() + "/sql_statements.spec'."),
+              1);
+    EXPECT_NE(_folder.read("sql_table_groups.spec").find("spec_name=sql_table_groups"),
+              std::string::npos);
     // Nothing of the configuration shows in the log but the file's name.
     for (const auto& line : _controller.recorder.lines("host_db"))
         EXPECT_EQ(line.find("system.db"), std::string::npos) << line;
+}
+
+TEST_F(CFbPluginTest, LeavesCataloguesThatAreThereAsTheyAre) {
+    _folder.write("sql_statements.spec", "spec_name=sql_statements\nversion=7\n");
+    std::filesystem::create_symlink(_folder.file("elsewhere"), _folder.file("sql_table_groups.spec"));
+    CFbPlugin plugin;
+    plugin.setController(&_controller);
+    EXPECT_EQ(plugin.initialize(), 0);
+    EXPECT_EQ(_folder.read("sql_statements.spec"), "spec_name=sql_statements\nversion=7\n");
+    // A link in the catalogue's place is not written through.
+    EXPECT_FALSE(_folder.exists("elsewhere"));
 }
 
 TEST_F(CFbPluginTest, NamesItsInterfacesAndHandsOutFacades) {

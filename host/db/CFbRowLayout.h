@@ -1,0 +1,43 @@
+// host/db/CFbRowLayout.h
+#pragma once
+#include "class_a/standard/CStringMap.h"
+
+#include <string>
+#include <vector>
+
+namespace qel::host {
+
+class CFbAttachment;
+class CFbMessage;
+class CFbTable;
+class CFbTransaction;
+
+/// How the rows of one statement become record columns: the result columns in the records'
+/// name order, each with the null marker that stands for a missing value. Rows whose columns
+/// all belong to the table become its records; others (counts, functions) carry their own
+/// columns only.
+class CFbRowLayout {
+public:
+    CFbRowLayout(const CFbMessage& output, const CFbTable& table);
+
+    bool tableRecords() const { return _tableRecords; }
+    /// Sets the record's columns from the current row of the output message.
+    void fill(CStringMap& record, CFbMessage& output, CFbAttachment& attachment,
+              CFbTransaction& transaction) const;
+
+    /// Sets the name's value in a record whose names are set in ascending order, starting
+    /// with the position at the record's beginning: filling a whole record walks its map once.
+    static void setInOrder(CStringMap& record, CStringMap::iterator& position,
+                           const std::string& name, std::string value);
+
+private:
+    struct Entry {
+        unsigned index;
+        std::string name;
+        const std::string* marker;
+    };
+    std::vector<Entry> _entries;
+    bool _tableRecords = true;
+};
+
+} // namespace qel::host
