@@ -74,12 +74,17 @@ public:
         CDBRecordBatch batch;
         proxy->selectByKey(id.simpleID().pk(), 1, std::string(), CPrstSelectArgs(), 6, batch,
                            CPrstController::defaultBatchSize);
-        if (batch.size() != 1)
+        // The traversing select brings the records of further levels along; only records of
+        // the main level match the key.
+        uint32_t matches = 0;
+        for (const CDBClonePtr& record : batch)
+            if (_prototypeOf(record) == id.simpleID().prototype())
+                ++matches;
+        if (matches != 1)
             QEL_THROW(CPrstException<14>, "CPrstDBProxy::create",
                       CMessage("Cannot create persistent object instance."),
                       CMessage("Database inconsistency with %1 matches for <%2,%3>.")
-                          << static_cast<uint32_t>(batch.size()) << id.simpleID().prototype()
-                          << id.simpleID().pk());
+                          << matches << id.simpleID().prototype() << id.simpleID().pk());
         return _createFromRecords(id.simpleID(), 1, 0, batch, object);
     }
     USER_CLASS* createFromRecord(CDBClonePtr record, CDBRecordBatch& levels,
@@ -120,6 +125,7 @@ public:
                          const std::string& constraint, int32_t depth, USER_CLASS* requester,
                          int32_t mode) override {
         _selectionID = id;
+        _selectionMultiLevel = depth > 1 ? 1 : 0;
         CPrstDBProxy* proxy = (*_session)[id.prototype()];
         std::string constraints = constraint;
         if (requester != nullptr)
@@ -136,12 +142,16 @@ public:
         CDBRecordBatch batch;
         const CPrstSelectArgs extended = _constrained(args, requester);
         const int32_t levels = depth > 0 ? depth - 1 : 0;
+        // Records fetched over class levels make multi-level identities, also in the pages
+        // that follow.
+        _selectionMultiLevel = levels > 0 ? 1 : 0;
         if (id.pk() == -1) {
             proxy->select(levels, where, extended, mode, batch, pageSize);
-            _extractObjects(id, 0, 0, batch, requester, *list);
+            _extractObjects(id, _selectionMultiLevel, 0, batch, requester, *list);
         } else {
             proxy->selectByKey(id.pk(), levels, where, extended, mode, batch, pageSize);
-            _appendOne(*list, id, 0, batch, _instanceFor(requester, id, 0));
+            _appendOne(*list, id, _selectionMultiLevel, batch,
+                       _instanceFor(requester, id, _selectionMultiLevel));
         }
         return list;
     }
@@ -150,7 +160,7 @@ public:
         CPrstDBProxy* proxy = (*_session)[_selectionID.prototype()];
         CDBRecordBatch batch;
         proxy->selectNext(batch, count);
-        _extractObjects(_selectionID, 0, 0, batch, requester, *list);
+        _extractObjects(_selectionID, _selectionMultiLevel, 0, batch, requester, *list);
         return list;
     }
     ObjectListPtr fastSelect(const std::string& tag, const std::string& prototype,
@@ -247,10 +257,13 @@ public:
     USER_CLASS* _createFromRecords(const CPrstSimpleID& main, uint8_t multiLevel,
                                    int32_t keepMarks, const CDBRecordBatch& records,
                                    USER_CLASS* object) {
-        const std::unique_ptr<CPrstID> id =
-            _idFactory.create(_className, multiLevel != 0, main, records);
+        std::unique_ptr<CPrstID> id = _idFactory.create(_className, multiLevel != 0, main, records);
         std::unique_ptr<USER_CLASS> made;
         USER_CLASS* result = _createIf(*id, object, made);
+        // An object whose class spans several levels gets a multi-level identity also from a
+        // select of its main table alone; its post-construction loads the other levels.
+        if (multiLevel == 0 && result->id().isMultiLevel())
+            id = _idFactory.create(_className, true, main, records);
         if (made != nullptr)
             result->setPersistent(true);
         result->setID(_session, keepMarks, *id);
@@ -319,6 +332,7 @@ private:
     std::string _fastSelectTag;
     std::string _fastSelectTable;
     CPrstSimpleID _selectionID;
+    uint8_t _selectionMultiLevel = 0;
 };
 
 } // namespace qel
