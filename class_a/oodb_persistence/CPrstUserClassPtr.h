@@ -5,6 +5,7 @@
 #include "class_a/oodb_persistence/CPrstID.h"
 #include "class_a/oodb_persistence/CPrstSTRegistrationPolicy.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/oodb_persistence/CSecurityStrategy.h"
 #include "class_a/security/CAccessRights.h"
 #include "class_a/security/CSecuredLockProxy.h"
 #include "class_a/security/CSecuredNoMethodLockPolicy.h"

@@ -215,3 +215,66 @@ TEST_F(CPrstUserClassPrototypeTest, ClassWithoutCreationFormNeedsAnObject) {
 }
 
 } // namespace
+
+#include "class_a/oodb_persistence/CPrstObjectPrototype.h"
+#include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
+
+namespace {
+
+/// A class with a static class name, as the finder asks for it.
+class NamedThing : public ProtoThing {
+public:
+    using ProtoThing::ProtoThing;
+    static std::string prstClassName() { return "NamedThing"; }
+};
+
+/// What the finder asks of a registry.
+class FinderRegistry {
+public:
+    CPrstUserBase* prototypeObject(const std::string& name) {
+        ++lookups;
+        if (name != "NamedThing")
+            QEL_THROW(CPrstException<14>, "CPrstAbstractFactory::prototypeObject",
+                      CMessage("Unable to find prototype for class '%1'.") << name,
+                      CMessage("No such prototype."));
+        return object;
+    }
+    CPrstUserBase* object = nullptr;
+    int lookups = 0;
+};
+
+TEST(CPrstPrototypeFinder, LooksTheDefaultObjectUpOnEveryCall) {
+    FinderRegistry registry;
+    CPrstPrototypeFinder<NamedThing, FinderRegistry> finder(&registry);
+    EXPECT_EQ(registry.lookups, 0);
+    EXPECT_EQ(finder.prototype(), nullptr);
+    EXPECT_EQ(finder.prototype(), nullptr);
+    EXPECT_EQ(registry.lookups, 2);
+}
+
+TEST_F(CPrstUserClassPrototypeTest, ObjectPrototypeMakesAndLoadsThroughTheDefaultObject) {
+    CPrstUserClassFactory<ProtoThing> factory(root.get());
+    factory.registerPrototype<ProtoThing>("ProtoThing");
+    CPrstUserClassPtr<ProtoThing> pointer(
+        root.get(), CPrstID("ProtoThing", 1, CPrstSimpleID(topTable(), -1)), true);
+    ASSERT_TRUE(pointer.isLoaded());
+    CPrstObjectPrototype<ProtoThing> objects(pointer, nullptr);
+    EXPECT_EQ(objects.object(), pointer.get());
+    EXPECT_EQ(objects.object(), objects.object());
+    std::unique_ptr<CPrstUserBase> made;
+    try {
+        made = objects.create(nullptr);
+    } catch (CException& e) {
+        FAIL() << e.text();
+    }
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made.get(), objects.object());
+    EXPECT_NE(dynamic_cast<ProtoThing*>(made.get()), nullptr);
+    EXPECT_EQ(made->id().name(), "ProtoThing");
+    // A new id (-1) makes a new object; the context given is set on the default object.
+    std::unique_ptr<CPrstUserBase> fresh = objects.load(-1, context.get());
+    EXPECT_NE(fresh, nullptr);
+    EXPECT_EQ(objects.object()->context(), context.get());
+}
+
+} // namespace
