@@ -155,3 +155,110 @@ TEST_F(CFbClassPrototypeTest, CreatesLoadsCountsPagesAndRemovesThroughTheFactory
 
 } // namespace
 } // namespace qel::host
+
+#include "class_a/oodb_persistence/CPrstRefAttr.h"
+
+namespace qel::host {
+namespace {
+
+/// A record of fb_types.
+class FbTypes : public CPrstUserBase {
+public:
+    FbTypes(CPrstController* controller, int)
+        : CPrstUserBase(controller, "FbTypes", false, std::string("fb_types"), true) {}
+    void string(const std::string&) override {}
+    std::string string() const override { return describe(); }
+    void load() override {}
+    std::string tableName() const override { return "FbTypes"; }
+
+    CPrstAttr<std::string> v{"V", T::dbTypeVarying(), "fb_types", this};
+};
+
+/// fb_top over fb_middle, referring to an fb_types record through OTHER_REF (owned).
+class FbHolder : public CPrstUserBase {
+public:
+    FbHolder(CPrstController* controller, int)
+        : CPrstUserBase(controller, "FbHolder", true, std::string("fb_top"), true) {}
+    void string(const std::string&) override {}
+    std::string string() const override { return describe(); }
+    void load() override {}
+    std::string tableName() const override { return "FbHolder"; }
+
+    CPrstAttr<std::string> topName{"TOP_NAME", T::dbTypeString(), "fb_top", this};
+    CPrstAttr<std::string> middleName{"MIDDLE_NAME", T::dbTypeString(), "fb_middle", this};
+    CPrstRefAttr<FbHolder, FbTypes> other{"OTHER_REF", "fb_top",
+                                          CPrstID("FbTypes", 0, CPrstSimpleID()), this, true};
+};
+
+class CFbRefAttrTest : public qel::test::PersistenceTest {
+protected:
+    void SetUp() override {
+        _file = test::copyTestDatabase(_dir.path(), "prst");
+        _plugin = std::make_unique<qel::test::TestFacadePlugin>(
+            [this] { return std::make_unique<CFbFacade>(&_master); });
+        addPlugin(*_plugin);
+        meta = std::make_unique<qel::test::TestMetaFactory>(&_master);
+        root = meta->createSession();
+        root->open(30, false);
+        std::vector<CPrstProxyArgs> arguments;
+        for (const char* table : {"fb_top", "fb_middle", "fb_types"}) {
+            CDBTypeStringMap types;
+            types["PK"] = T::dbTypeLong();
+            arguments.emplace_back(_master.databasePathCopy(), table, types, root.get());
+        }
+        meta->createAbstractFactory(arguments, {"FbHolder", "FbTypes"}, 0, root.get());
+        holders = std::make_unique<CPrstUserClassFactory<FbHolder>>(root.get());
+        holders->registerPrototype<FbHolder>("FbHolder");
+        types = std::make_unique<CPrstUserClassFactory<FbTypes>>(root.get());
+        types->registerPrototype<FbTypes>("FbTypes");
+    }
+    void TearDown() override {
+        holders.reset();
+        types.reset();
+        qel::test::PersistenceTest::TearDown();
+    }
+
+    std::string _file;
+    std::unique_ptr<CPrstUserClassFactory<FbHolder>> holders;
+    std::unique_ptr<CPrstUserClassFactory<FbTypes>> types;
+};
+
+TEST_F(CFbRefAttrTest, OwnedReferenceIsCommittedWithItsOwnerAndKeepsTheRealKey) {
+    int32_t holderKey = -1;
+    int32_t typesKey = -1;
+    try {
+        std::unique_ptr<FbHolder> holder(holders->create(
+            "FbHolder", CPrstID("FbHolder", 1, CPrstSimpleID("fb_top", -1)), nullptr));
+        FbTypes* referenced =
+            types->create("FbTypes", CPrstID("FbTypes", 0, CPrstSimpleID("fb_types", -1)), nullptr);
+        referenced->v = "referenced";
+        holder->topName = "holder";
+        holder->middleName = "middle";
+        holder->other = referenced;
+        holder->commit(0, 0);
+        typesKey = static_cast<int32_t>(referenced->id().simpleID().record()->primaryKey());
+        holderKey = static_cast<int32_t>(holder->id().simpleID().record()->primaryKey());
+        EXPECT_GT(typesKey, 0);
+        EXPECT_EQ(holder->other.value(), typesKey);
+        EXPECT_EQ(holder->id().recordOf("fb_top")->get("OTHER_REF_CL"), "FbTypes[simple]");
+    } catch (CException& e) {
+        FAIL() << e.text();
+    }
+    try {
+        std::unique_ptr<FbHolder> loaded(holders->create(
+            "FbHolder", CPrstID("FbHolder", 1, CPrstSimpleID("fb_top", holderKey)), nullptr));
+        EXPECT_EQ(loaded->other.value(), typesKey);
+        EXPECT_EQ(loaded->other.pointer().id().name(), "FbTypes");
+        EXPECT_EQ(loaded->other.pointer().get(), nullptr);
+        EXPECT_EQ(loaded->other->v.value(), "referenced");
+    } catch (CException& e) {
+        FAIL() << e.text();
+    }
+    root->close();
+    const std::string row = test::isqlList(
+        _file, "SELECT OTHER_REF, OTHER_REF_CL FROM fb_top WHERE PK = " + std::to_string(holderKey));
+    EXPECT_NE(row.find(std::to_string(typesKey)), std::string::npos) << row;
+}
+
+} // namespace
+} // namespace qel::host
