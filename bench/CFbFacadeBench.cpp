@@ -2,7 +2,8 @@
 // The host's database facade against a raw prepared statement of the client library on the
 // same database: loading a record by key, and committing a changed record (all columns
 // written, one transaction per commit in both). The raw side keeps the fetched row in the
-// engine's buffer; the facade makes a record of column texts. The machine is shared, so compare
+// engine's buffer; the facade makes a record of column texts, which the raw side also does in
+// BM_LoadByKeyRawIntoMap (one map of texts). The machine is shared, so compare
 // the two sides within one run with --benchmark_repetitions=20
 // --benchmark_enable_random_interleaving=true.
 #include "class_a/oodb/CDBRecordBatch.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +95,12 @@ std::unique_ptr<CFbFacade> openFacade() {
     return facade;
 }
 
+template <class T> std::string numberAt(const unsigned char* at) {
+    T value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return std::to_string(value);
+}
+
 // The client library without the facade: one attachment, prepared statements, typed buffers.
 class Raw {
 public:
@@ -146,6 +154,40 @@ public:
         rows->fetchNext(&_status, _selectOutBuffer.data());
         rows->close(&_status);
         benchmark::DoNotOptimize(_selectOutBuffer.data());
+    }
+
+    // Loads the row and copies every column into a map of texts, as a record holds them.
+    void loadIntoMap(int32_t key, std::map<std::string, std::string>& row) {
+        load(key);
+        row.clear();
+        for (unsigned i = 0; i < _selectOut->getCount(&_status); ++i) {
+            const unsigned char* at = _selectOutBuffer.data() + _selectOut->getOffset(&_status, i);
+            int16_t null = 0;
+            std::memcpy(&null, _selectOutBuffer.data() + _selectOut->getNullOffset(&_status, i), 2);
+            std::string text;
+            if (null != 0) {
+                text = "[__DB_TYPE_UNKNOWN__]";
+            } else {
+                switch (_selectOut->getType(&_status, i)) {
+                case SQL_VARYING: {
+                    uint16_t length = 0;
+                    std::memcpy(&length, at, sizeof length);
+                    text.assign(reinterpret_cast<const char*>(at) + sizeof length, length);
+                    break;
+                }
+                case SQL_LONG:
+                    text = numberAt<int32_t>(at);
+                    break;
+                case SQL_INT64:
+                    text = numberAt<int64_t>(at);
+                    break;
+                case SQL_SHORT:
+                    text = numberAt<int16_t>(at);
+                    break;
+                }
+            }
+            row.emplace(_selectOut->getAlias(&_status, i), std::move(text));
+        }
     }
 
     // Writes every column of the row of the key in a transaction of its own.
@@ -219,6 +261,20 @@ void BM_LoadByKeyRaw(benchmark::State& state) {
         raw.load(static_cast<int32_t>(keys[i++ % keys.size()]));
 }
 BENCHMARK(BM_LoadByKeyRaw);
+
+// The raw statement with the row turned into column texts: what the facade adds beyond that is
+// its own bookkeeping.
+void BM_LoadByKeyRawIntoMap(benchmark::State& state) {
+    Raw raw;
+    const auto& keys = database().keys;
+    std::map<std::string, std::string> row;
+    size_t i = 0;
+    for (auto _ : state) {
+        raw.loadIntoMap(static_cast<int32_t>(keys[i++ % keys.size()]), row);
+        benchmark::DoNotOptimize(row.size());
+    }
+}
+BENCHMARK(BM_LoadByKeyRawIntoMap);
 
 void BM_CommitChangedFacade(benchmark::State& state) {
     auto facade = openFacade();

@@ -1,11 +1,6 @@
 // class_a/oodb_persistence/CIPrstObjectPrototype.h
 #pragma once
-#include "class_a/standard/CConstructorDeepCopyPolicy.h"
-#include "class_a/standard/CGeneralPtr.h"
-#include "class_a/standard/CLockProxy.h"
-#include "class_a/standard/CNoMethodLockPolicy.h"
-#include "class_a/standard/CNoObjectLockPolicy.h"
-#include "class_a/standard/CSTOwnerPolicy.h"
+#include "class_a/oodb_persistence/CPtrFlavours.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,8 +38,6 @@ private:
 };
 
 /// How the registries hold prototypes: counted on one thread, the last holder deletes.
-using CIPrstObjectPrototypePtr =
-    CGeneralPtr<CIPrstObjectPrototype, CSTOwnerPolicy, CNoMethodLockPolicy, CNoObjectLockPolicy,
-                CConstructorDeepCopyPolicy, CLockProxy>;
+using CIPrstObjectPrototypePtr = COwnedPtr<CIPrstObjectPrototype>;
 
 } // namespace qel

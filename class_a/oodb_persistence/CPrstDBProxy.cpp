@@ -13,6 +13,7 @@
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/CPrstFromConverter.h"
 #include "class_a/oodb_persistence/CPrstSelectArgs.h"
 #include "class_a/standard/CNumberConversion.h"
 
@@ -273,11 +274,12 @@ int32_t CPrstDBProxy::_selectCountTraverse(int32_t key, int32_t levels, const st
 int32_t CPrstDBProxy::_getCountResult(CDBRecordBatch batch) const {
     const std::string& column = CDBTagNames::count();
     if (batch.size() == 1 && batch[0].isValid() && batch[0]->exists(column)) {
-        const std::string text = batch[0]->get(column);
-        if (CNumberConversion::isNumber(text)) {
-            const int64_t count = CNumberConversion::toInt64(text);
-            if (count >= INT32_MIN && count <= INT32_MAX)
-                return static_cast<int32_t>(count);
+        int32_t count = 0;
+        try {
+            CPrstFromConverter<std::string, int32_t>().convert(batch[0]->get(column), count);
+            return count;
+        } catch (CException&) {
+            // Not a count: refused below.
         }
     }
     QEL_THROW(CPrstException<14>, "CPrstDBProxy::_getCountResult",

@@ -1,11 +1,6 @@
 // class_a/oodb_persistence/CPrstTableSeqNr.h
 #pragma once
-#include "class_a/standard/CConstructorDeepCopyPolicy.h"
-#include "class_a/standard/CGeneralPtr.h"
-#include "class_a/standard/CLockProxy.h"
-#include "class_a/standard/CMTOwnerPolicy.h"
-#include "class_a/standard/CMethodLockPolicy.h"
-#include "class_a/standard/CNoObjectLockPolicy.h"
+#include "class_a/oodb_persistence/CPtrFlavours.h"
 
 #include <cstdint>
 
@@ -28,7 +23,6 @@ private:
 
 /// The counter as the set-up shares it: counted across threads, every call through the
 /// pointer holds the mutex that all copies share.
-using CPrstTableSeqNrPtr = CGeneralPtr<CPrstTableSeqNr, CMTOwnerPolicy, CMethodLockPolicy,
-                                       CNoObjectLockPolicy, CConstructorDeepCopyPolicy, CLockProxy>;
+using CPrstTableSeqNrPtr = CLockedSharedPtr<CPrstTableSeqNr>;
 
 } // namespace qel

@@ -15,6 +15,7 @@
 #include "class_a/oodb_persistence/CPrstDBProxy.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/CPrstFromConverter.h"
 #include "class_a/oodb_persistence/CPrstID.h"
 #include "class_a/oodb_persistence/CPrstMetaAbstractFactory.h"
 #include "class_a/oodb_persistence/CPrstNames.h"
@@ -37,15 +38,14 @@ CPrstDBSession* sessionOf(CPrstController* controller) {
     return controller != nullptr ? controller->dbSession() : nullptr;
 }
 
-// A key column's text as a key; false for anything but a plain decimal 32-bit number.
+// A key column's text as a key (a plain decimal 32-bit number); false for anything else.
 bool keyOf(const std::string& text, int32_t& key) {
-    if (text.empty() || text.size() > 11 || !CNumberConversion::isNumber(text))
+    try {
+        CPrstFromConverter<std::string, int32_t>().convert(text, key);
+        return true;
+    } catch (CException&) {
         return false;
-    const int64_t value = CNumberConversion::toInt64(text);
-    if (value < INT32_MIN || value > INT32_MAX)
-        return false;
-    key = static_cast<int32_t>(value);
-    return true;
+    }
 }
 
 } // namespace
@@ -232,6 +232,20 @@ void CPrstUserBase::_walkRecords(RecordOp op, int32_t mode) {
             continue;
         _run((*_dbSession)[prototype], op, level.record(), mode);
     }
+    if (op == RecordOp::Commit)
+        _takeStoredKeys();
+}
+
+void CPrstUserBase::_takeStoredKeys() {
+    // A record stored for the first time has its key now; the identity names it.
+    const auto take = [](CPrstSimpleID& simpleID) {
+        const CDBClonePtr record = simpleID.record();
+        if (record.isValid() && !record->isNew() && !record->isDeleted())
+            simpleID.setPK(static_cast<int32_t>(record->primaryKey()));
+    };
+    take(_id->simpleID());
+    for (auto& [prototype, level] : *_id)
+        take(level);
 }
 
 void CPrstUserBase::commit(int32_t argument, int32_t mode) {
@@ -301,6 +315,8 @@ void CPrstUserBase::_callClone(const std::string& prototype, RecordOp op, int32_
                   CMessage("Unable to find prototype '%1'.") << prototype);
     const CDBClonePtr record = (*_id)[prototype].record();
     _run((*_dbSession)[prototype], op, record, mode);
+    if (op == RecordOp::Commit)
+        _takeStoredKeys();
 }
 
 void CPrstUserBase::commitClone(const std::string& prototype) {
@@ -508,7 +524,7 @@ void CPrstUserBase::_updateMetaEntry() {
                 continue;
             CDBClonePtr found;
             int32_t key = -1;
-            if (keyOf(meta->get(column), key) && key >= 0) {
+            if (keyOf(meta->get(column), key) && key > 0) {
                 try {
                     (*_dbSession)[prototype]->create(found, key, 6);
                 } catch (CDBException<14>& e) {

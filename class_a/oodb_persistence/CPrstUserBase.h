@@ -151,6 +151,7 @@ private:
                   std::unique_ptr<CPrstID> id, bool persistent, bool commitOnlyWhenModified);
     static bool _run(CPrstDBProxy* proxy, RecordOp op, const CDBClonePtr& record, int32_t mode);
     void _walkRecords(RecordOp op, int32_t mode);
+    void _takeStoredKeys();
     void _callClone(const std::string& prototype, RecordOp op, int32_t mode);
     void _postConstructionSteps();
     CPrstDBProxy* _mainProxy() const;

@@ -144,6 +144,8 @@ void CFbFacade::closeDatabase() {
         _endWork(false);
     _workDepth = 0;
     _workFailed = false;
+    _lastTable = nullptr;
+    _lastTableName.clear();
     _tables.clear();
     _read.reset();
     _attachment.reset();
@@ -165,6 +167,16 @@ CFbTransaction& CFbFacade::_readContext() {
 
 CFbFacade::Table& CFbFacade::_table(const std::string& name) {
     _requireOpen("CFbFacade::_table");
+    // Most calls name the table of the call before.
+    if (_lastTable != nullptr && name == _lastTableName)
+        return *_lastTable;
+    Table& table = _findTable(name);
+    _lastTableName = name;
+    _lastTable = &table;
+    return table;
+}
+
+CFbFacade::Table& CFbFacade::_findTable(const std::string& name) {
     const std::string key = CDBStatementText::upperCase(name);
     auto it = _tables.find(key);
     if (it != _tables.end())

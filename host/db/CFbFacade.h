@@ -100,6 +100,7 @@ private:
     void _requireOpen(const char* method);
 
     Table& _table(const std::string& name);
+    Table& _findTable(const std::string& name);
     CFbTableStatement& _standard(Table& table, const std::string& tag);
     CFbTransaction& _readContext();
 
@@ -136,6 +137,8 @@ private:
     int32_t _workDepth = 0;
     bool _workFailed = false;
     std::map<std::string, std::unique_ptr<Table>> _tables;
+    std::string _lastTableName;
+    Table* _lastTable = nullptr;
     std::unique_ptr<Cursor> _lastSelect;
     std::unique_ptr<Cursor> _fastSelect;
 };

@@ -230,10 +230,13 @@ TEST_F(CPrstDBProxyTest, CountsComeFromTheOneRecordWithACountColumn) {
     EXPECT_EQ(facade->calls.back(), "selectCountTraverse prst_top prst_top 6 3 where=T.PK >= 0 "
                                     "constraint=qel_links kind=2");
 
-    const std::vector<CDBRecordBatch> wrong = {
-        CDBRecordBatch(), batchOf({countRecord("1"), countRecord("1")}),
-        batchOf({testRecord(topTable(), 1)}), batchOf({countRecord("many")}),
-        batchOf({countRecord("4294967296")})};
+    const std::vector<CDBRecordBatch> wrong = {CDBRecordBatch(),
+                                               batchOf({countRecord("1"), countRecord("1")}),
+                                               batchOf({testRecord(topTable(), 1)}),
+                                               batchOf({countRecord("many")}),
+                                               batchOf({countRecord("4294967296")}),
+                                               batchOf({countRecord(" 3")}),
+                                               batchOf({countRecord("03")})};
     for (const CDBRecordBatch& answer : wrong) {
         facade->batches.push_back(answer);
         const auto e = expectFailure<CPrstException<14>>(

@@ -74,6 +74,33 @@ TEST_F(CPrstDBSessionTest, WithoutADatabasePluginOpeningFailsClearlyAndLogsWhy) 
                                     "The database is already closed.");
 }
 
+TEST_F(CPrstDBSessionTest, APluginThatThrowsOrHandsOutNothingLeavesTheControllerUnconnected) {
+    TestFacadePlugin throwing([]() -> std::unique_ptr<CIDBFacade> {
+        QEL_THROW_STATIC(CException, "test", CMessage("No engine."), CMessage("Broken."));
+    });
+    addPlugin(throwing);
+    auto session = meta->createSession();
+    expectFailure([&] { session->open(30, true); }, "No engine.", "Broken.");
+    EXPECT_FALSE(controller().hasFacade());
+
+    session.reset();
+    meta.reset();
+    // A plug-in that hands out no facade counts as none.
+    test::TestController other;
+    other.settings().set("system.db.path", _dir.path());
+    other.settings().set("system.db.name", "prst");
+    TestFacadePlugin empty([] { return std::unique_ptr<CIDBFacade>(); });
+    CMasterController::PluginList pass{&empty};
+    other.initializePlugins(pass);
+    TestMetaFactory second(&other);
+    auto unconnected = second.createSession();
+    expectFailure<CDBException<12>>([&] { unconnected->open(30, true); },
+                                    "Unable to initialize database 'prst'.",
+                                    "Unable to find a database plugin to support primary storage.");
+    EXPECT_EQ(empty.made, 1);
+    EXPECT_FALSE(second.controller()->hasFacade());
+}
+
 TEST_F(CPrstDBSessionTest, ARefusedInitialisationThrowsAndKeepsWhatWasStored) {
     _plugin = std::make_unique<TestFacadePlugin>([this] {
         auto made = std::make_unique<ScriptedFacade>();

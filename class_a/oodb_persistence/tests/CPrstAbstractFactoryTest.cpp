@@ -1,0 +1,183 @@
+// class_a/oodb_persistence/tests/CPrstAbstractFactoryTest.cpp
+#include "class_a/oodb_persistence/CPrstAbstractFactory.h"
+
+#include "class_a/oodb_persistence/CIPrstObjectAbstractFactory.h"
+#include "class_a/oodb_persistence/CPrstDefDBProxy.h"
+#include "class_a/oodb_persistence/CPrstDefDBProxyAbstractFactory.h"
+#include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/CPrstMetaAbstractFactory.h"
+#include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+
+#include <gtest/gtest.h>
+
+using namespace qel;
+using namespace qel::test;
+
+namespace {
+
+class CPrstAbstractFactoryTest : public PersistenceTest {
+protected:
+    void SetUp() override { addScriptedPlugin(); }
+    CPrstAbstractFactory& roof() {
+        return *dynamic_cast<CPrstAbstractFactory*>(meta->abstractFactory());
+    }
+};
+
+TEST_F(CPrstAbstractFactoryTest, BuildingMakesOneProxyPerTableNumberedInListOrder) {
+    set("system.db.soft_vs_hard_commit_ratio", "1000");
+    meta = std::make_unique<TestMetaFactory>(&_master);
+    root = meta->createSession();
+    root->open(30, false);
+    std::vector<CPrstProxyArgs> arguments = tableArguments(root.get());
+    // A name twice: only the first makes a proxy and takes a number.
+    arguments.insert(arguments.begin() + 1, arguments.front());
+    CIPrstAbstractFactory* registry =
+        meta->createAbstractFactory(arguments, {"TestThing"}, 0, root.get());
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(root->abstractFactory(), registry);
+    EXPECT_EQ(meta->controller()->dbSession(), root.get());
+    EXPECT_EQ(meta->tableSeqNr()->value(), 3);
+    EXPECT_EQ(roof().proxy(topTable())->tableSequenceNumber(), 0);
+    EXPECT_EQ(roof().proxy(baseTable())->tableSequenceNumber(), 1);
+    EXPECT_EQ(roof().proxy(simpleTable())->tableSequenceNumber(), 2);
+    EXPECT_EQ(root->proxyCount(), 3u);
+    EXPECT_EQ((*root)[baseTable()], roof().proxy(baseTable()));
+    EXPECT_EQ(roof().proxyRegistry()->commitRatio(), 1000);
+    EXPECT_EQ(roof().proxyRegistry()->commitCounter(), 0);
+    EXPECT_EQ(facade->callsOf("setUpDone").size(), 3u);
+
+    // A second build: the same registry, no new proxy, no number consumed.
+    EXPECT_EQ(meta->createAbstractFactory(arguments, {}, 0, root.get()), registry);
+    roof().proxyRegistry()->build(meta->tableSeqNr());
+    EXPECT_EQ(meta->tableSeqNr()->value(), 3);
+    EXPECT_EQ(facade->callsOf("setUpDone").size(), 3u);
+}
+
+TEST_F(CPrstAbstractFactoryTest, TheCommitRatioDefaultsAndDeferredOpeningReachesEveryProxy) {
+    setUpPersistence(1);
+    EXPECT_EQ(roof().proxyRegistry()->commitRatio(), 200000);
+    EXPECT_EQ(roof().proxyRegistry()->deferredOpening(), 1);
+    for (const auto& [name, proxy] : roof().proxyRegistry()->proxies())
+        EXPECT_EQ(dynamic_cast<CPrstDefDBProxy&>(*proxy).deferredOpening(), 1) << name;
+    EXPECT_TRUE(facade->callsOf("openStatement").empty());
+}
+
+TEST_F(CPrstAbstractFactoryTest, ProxiesAreFoundRemovedAndRefusedByExactName) {
+    setUpPersistence();
+    CPrstDefDBProxyAbstractFactory& proxies = *roof().proxyRegistry();
+    EXPECT_TRUE(proxies.contains(topTable()));
+    EXPECT_FALSE(proxies.contains("PRST_TOP"));
+    EXPECT_FALSE(proxies.remove("unknown"));
+    EXPECT_TRUE(proxies.remove(baseTable()));
+    EXPECT_FALSE(root->hasProxy(baseTable())) << "no session is left with the deleted proxy";
+    const auto e = expectFailure<CPrstException<11>>(
+        [&] { proxies[baseTable()]; }, "Unable to find a database proxy for prototype 'prst_base'.",
+        "No such proxy.");
+    EXPECT_EQ(e.method(), "CIPrstDBProxyAbstractFactory::operator[]");
+    EXPECT_EQ(e.file(), "class_a/oodb_persistence/CIPrstDBProxyAbstractFactory.cpp");
+    expectFailure<CPrstException<11>>([&] { roof().proxy("PRST_TOP"); },
+                                      "Unable to find a database proxy for prototype 'PRST_TOP'.",
+                                      "No such proxy.");
+    std::unique_ptr<CPrstDBProxy> twice =
+        std::make_unique<CPrstDefDBProxy>(topTable(), declaredTypes(topTable()), 0, root.get());
+    CPrstDBProxy* kept = twice.get();
+    expectFailure<CPrstException<11>>([&] { proxies._insert(topTable(), std::move(twice)); },
+                                      "Unable to insert database proxy for prototype 'prst_top'.",
+                                      "The proxy already exists.");
+    EXPECT_EQ(twice.get(), kept) << "a refused proxy stays the caller's";
+}
+
+TEST_F(CPrstAbstractFactoryTest, ClassesReachTheirPrototypesAndClearingReleasesEachOnce) {
+    setUpPersistence();
+    auto& objects = dynamic_cast<TestObjectRegistry&>(*roof().objectRegistry());
+    EXPECT_EQ(objects.abstractFactory(), &roof());
+    EXPECT_EQ(objects.session(), root.get());
+    EXPECT_TRUE(roof().hasPrototype("TestThing"));
+    EXPECT_FALSE(roof().hasPrototype("testthing"));
+    EXPECT_FALSE(roof().hasPrototype("TestThing "));
+
+    // One prototype under a second name is kept once; a second one under a name present is
+    // dropped.
+    const CIPrstObjectPrototypePtr thing = objects["TestThing"];
+    objects._insert("TestThingAlias", thing);
+    const CIPrstObjectPrototypePtr other(
+        new TestPrototype<TestSimple>(&objects, &objects.released));
+    objects._insert("TestThing", other);
+    EXPECT_EQ(objects["TestThing"], thing);
+    EXPECT_EQ(objects["TestThingAlias"], thing);
+    EXPECT_EQ(objects.kept().size(), 2u);
+
+    const auto e = expectFailure<CPrstException<11>>([&] { roof().prototypeObject("Nobody"); },
+                                                     "Unable to find prototype for class 'Nobody'.",
+                                                     "No such prototype.");
+    EXPECT_EQ(e.method(), "CIPrstObjectAbstractFactory::operator[]");
+    expectFailure<CPrstException<14>>([&] { objects._remove("Nobody"); },
+                                      "Unable to find object prototype for class 'Nobody'.",
+                                      "No such prototype.");
+    EXPECT_EQ(objects._remove("TestThingAlias"), thing);
+    EXPECT_FALSE(objects.contains("TestThingAlias"));
+
+    meta->releaseAbstractFactory();
+    EXPECT_EQ(meta->abstractFactory(), nullptr);
+    meta->releaseAbstractFactory();
+}
+
+TEST_F(CPrstAbstractFactoryTest, ClearingReleasesEveryKeptPrototypeInMakingOrder) {
+    setUpPersistence();
+    auto& objects = dynamic_cast<TestObjectRegistry&>(*roof().objectRegistry());
+    roof().clear();
+    EXPECT_EQ(objects.released, 2);
+    EXPECT_TRUE(objects.kept().empty());
+    EXPECT_TRUE(objects.prototypes().empty());
+}
+
+TEST_F(CPrstAbstractFactoryTest, ObjectsAreMadeAndLoadedThroughTheirClassPrototype) {
+    setUpPersistence();
+    std::unique_ptr<CPrstUserBase> made = roof().create("TestThing", context.get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->userClassName(), "TestThing");
+    EXPECT_TRUE(made->id().hasAllRecords());
+    EXPECT_EQ(made->context(), context.get());
+    EXPECT_EQ(roof().prototypeObject("TestThing"), nullptr);
+    const CPrstAbstractFactory& constant = roof();
+    EXPECT_EQ(constant.prototypeObject("TestSimple"), nullptr);
+    expectFailure<CPrstException<11>>([&] { roof().load("Nobody", 3, context.get()); },
+                                      "Unable to find prototype for class 'Nobody'.",
+                                      "No such prototype.");
+}
+
+TEST_F(CPrstAbstractFactoryTest, DerivedSessionsShareTheRegistryAndTheNotificationMode) {
+    meta = std::make_unique<TestMetaFactory>(&_master);
+    EXPECT_EQ(meta->controller()->metaFactory(), meta.get());
+    root = meta->createSession();
+    root->setNotifyMode(0);
+    auto derived = meta->deriveSession(root.get());
+    EXPECT_EQ(derived->abstractFactory(), nullptr);
+    EXPECT_EQ(derived->notifyMode(), 0);
+    EXPECT_FALSE(derived->isOpen());
+    root->open(30, false);
+    meta->createAbstractFactory(tableArguments(root.get()), {}, 0, root.get());
+    root->setClassNames({"TestThing"});
+    auto second = meta->deriveSession(root.get());
+    EXPECT_EQ(second->abstractFactory(), root->abstractFactory());
+    EXPECT_EQ(second->proxyCount(), 0u);
+    EXPECT_EQ(second->classNamesText(), "");
+    EXPECT_TRUE(second->hasFacade());
+    EXPECT_EQ(second->controller(), meta->controller());
+    EXPECT_EQ(second->kind(), 6);
+    EXPECT_EQ(second->prepareMode(), 512);
+}
+
+TEST_F(CPrstAbstractFactoryTest, AMetaFactoryGoingFirstReleasesItsRegistryAndDeletesTheFacade) {
+    setUpPersistence();
+    EXPECT_EQ(deaths, 0);
+    context.reset();
+    meta.reset();
+    EXPECT_EQ(deaths, 0) << "the root session still shares the facade";
+    EXPECT_EQ(root->proxyCount(), 0u) << "the registry left the root session";
+    root.reset();
+    EXPECT_EQ(deaths, 1);
+}
+
+} // namespace

@@ -1,0 +1,336 @@
+// class_a/oodb_persistence/tests/CPrstFirebirdTest.cpp
+// The persistence core on the host's Firebird plug-in, loaded as the host loads it; what it
+// stored is read back with isql, another process.
+#include "class_a/oodb/CDBRecordBatch.h"
+#include "class_a/oodb/CDBResultClone.h"
+#include "class_a/oodb_persistence/CPrstDefDBProxy.h"
+#include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/CPrstSelectArgs.h"
+#include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+using namespace qel;
+using namespace qel::test;
+
+namespace {
+
+#ifdef QEL_DB_PLUGIN
+const char* const kPlugin = QEL_DB_PLUGIN;
+const char* const kIsql = QEL_ISQL;
+#else
+const char* const kPlugin = nullptr;
+const char* const kIsql = nullptr;
+#endif
+
+const char* const kTables = R"sql(
+CREATE TABLE prst_top (PK INTEGER NOT NULL PRIMARY KEY, TOP_NAME VARCHAR(64), TOP_COUNT INTEGER,
+  BASE_REF INTEGER, BASE_REF_CL VARCHAR(64));
+CREATE SEQUENCE prst_top;
+CREATE TABLE prst_base (PK INTEGER NOT NULL PRIMARY KEY, BASE_NAME VARCHAR(64), EXPIRES BIGINT);
+CREATE SEQUENCE prst_base;
+ALTER SEQUENCE prst_base RESTART WITH 100;
+CREATE TABLE prst_simple (PK INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(64));
+CREATE SEQUENCE prst_simple;
+INSERT INTO QEL_FOREIGN_KEYS VALUES ('prst_top', 'BASE_REF', 'prst_base', 'PK', 1);
+COMMIT;
+)sql";
+
+/// One persistence set-up on the database: meta factory, open root session, registry and a
+/// context, released in the right order.
+struct Persistence {
+    explicit Persistence(CMasterController* master)
+        : meta(std::make_unique<TestMetaFactory>(master)) {
+        root = meta->createSession();
+        root->open(30, false);
+        std::vector<CPrstProxyArgs> arguments;
+        for (const char* table : {topTable(), baseTable(), simpleTable()})
+            arguments.emplace_back(master->databasePath(), table, declaredTypes(table), root.get());
+        meta->createAbstractFactory(arguments, {"TestThing", "TestSimple"}, 0, root.get());
+        context.setController(meta->controller());
+        context.setSession(root.get());
+    }
+    ~Persistence() {
+        meta->releaseAbstractFactory();
+        root->close();
+    }
+    CPrstAbstractFactory& roof() const {
+        return dynamic_cast<CPrstAbstractFactory&>(*meta->abstractFactory());
+    }
+    CPrstDBProxy& proxy(const std::string& table) const { return *roof().proxy(table); }
+    std::unique_ptr<TestThing> create() const {
+        std::unique_ptr<CPrstUserBase> made = roof().create("TestThing", &context);
+        return std::unique_ptr<TestThing>(dynamic_cast<TestThing*>(made.release()));
+    }
+    std::unique_ptr<TestThing> load(int32_t key) const {
+        std::unique_ptr<CPrstUserBase> made = roof().load("TestThing", key, &context);
+        return std::unique_ptr<TestThing>(dynamic_cast<TestThing*>(made.release()));
+    }
+
+    std::unique_ptr<TestMetaFactory> meta;
+    std::unique_ptr<CPrstDBSession> root;
+    mutable CPrstContext context{nullptr};
+};
+
+class CPrstFirebirdTest : public PersistenceTest {
+protected:
+    void SetUp() override {
+        if (kPlugin == nullptr)
+            GTEST_SKIP() << "the Firebird plug-in is not built";
+        CPlugin* plugin = _master.loadPlugin(kPlugin);
+        ASSERT_NE(plugin, nullptr);
+        CMasterController::PluginList pass{plugin};
+        _master.initializePlugins(pass);
+        ASSERT_EQ(_master.findPlugins("CIDBFacadeFactory").size(), 1u);
+        _database = _dir.path("prst.fdb");
+        const std::string out = isql(kTables);
+        ASSERT_EQ(out, "") << out;
+    }
+    void TearDown() override {
+        _setUp.reset();
+        _master.unloadPlugins();
+    }
+
+    /// Runs the script with isql on the database file; what it printed, errors included.
+    std::string isql(const std::string& script) {
+        const std::string input = _dir.write("script.sql", script + "\n");
+        const std::string command = std::string(kIsql) + " -q -user SYSDBA -pagelength 0 '" +
+                                    _database + "' -i '" + input + "' 2>&1";
+        std::string out;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            std::array<char, 4096> buffer;
+            size_t got = 0;
+            while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+                out.append(buffer.data(), got);
+            ::pclose(pipe);
+        }
+        return out;
+    }
+    /// The query's columns as "NAME=value", row after row, read with every set-up of this
+    /// test closed so that the other process has the database to itself.
+    std::vector<std::string> rows(const std::string& query) {
+        _setUp.reset();
+        const std::string out = isql("SET LIST ON;\n" + query + ";");
+        std::vector<std::string> columns;
+        size_t start = 0;
+        while (start < out.size()) {
+            size_t end = out.find('\n', start);
+            if (end == std::string::npos)
+                end = out.size();
+            const std::string line = out.substr(start, end - start);
+            start = end + 1;
+            const size_t gap = line.find(' ');
+            if (line.empty())
+                continue;
+            const size_t value = line.find_first_not_of(' ', gap);
+            columns.push_back(line.substr(0, gap) + "=" +
+                              (value == std::string::npos ? "" : line.substr(value)));
+        }
+        return columns;
+    }
+    Persistence& setUp() {
+        if (_setUp == nullptr)
+            _setUp = std::make_unique<Persistence>(&_master);
+        return *_setUp;
+    }
+
+    /// A committed object of the test class with these values; its two keys.
+    std::pair<int32_t, int32_t> stored(const std::string& name, int32_t count) {
+        auto thing = setUp().create();
+        thing->topName.set(name);
+        thing->topCount.set(count);
+        thing->baseName.set(name + " base");
+        thing->expires.set(CTimeT(4102444800 + count));
+        thing->commit(2, 6);
+        return {thing->id().simpleID().pk(), thing->id()[baseTable()].pk()};
+    }
+
+    std::string _database;
+    std::unique_ptr<Persistence> _setUp;
+};
+
+TEST_F(CPrstFirebirdTest, ConnectsAndSetsUpEveryTableInListOrder) {
+    Persistence& s = setUp();
+    EXPECT_TRUE(s.root->hasFacade());
+    EXPECT_TRUE(s.meta->controller()->hasFacade());
+    EXPECT_EQ(s.proxy(topTable()).tableSequenceNumber(), 0);
+    EXPECT_EQ(s.proxy(baseTable()).tableSequenceNumber(), 1);
+    EXPECT_EQ(s.proxy(simpleTable()).tableSequenceNumber(), 2);
+    EXPECT_EQ(s.proxy(topTable()).tableName(), "prst_top");
+    // The facade reports the columns; a declared time keeps its converter on a BIGINT column.
+    const auto& from = s.proxy(baseTable()).fromFunctor();
+    EXPECT_EQ(from.bindings().at("EXPIRES").typeTag, CDBFieldType::dbTypeInt64());
+    EXPECT_EQ(from.converter("EXPIRES"), dynamic_cast<CPrstDefDBProxy&>(s.proxy(baseTable()))
+                                             .fromConverters()
+                                             .at(CDBFieldType::dbTypeTimeStamp())
+                                             .get());
+    EXPECT_TRUE(reported().empty());
+}
+
+TEST_F(CPrstFirebirdTest, ANewTwoLevelObjectIsStoredWithRealKeysInItsForeignKeyColumn) {
+    int32_t top = 0;
+    int32_t base = 0;
+    {
+        auto thing = setUp().create();
+        ASSERT_TRUE(thing->id().hasAllRecords());
+        EXPECT_TRUE(thing->id().recordOf(topTable())->isNew());
+        EXPECT_TRUE(thing->id().recordOf(baseTable())->isNew());
+        EXPECT_EQ(thing->id().simpleID().pk(), 0) << "the new record's key";
+        thing->topName.set("front door");
+        thing->topCount.set(3);
+        thing->baseName.set("hinge");
+        thing->expires.set(CTimeT(4102444800));
+        EXPECT_TRUE(thing->needsCommit());
+        thing->commit(2, 6);
+        EXPECT_FALSE(thing->needsCommit());
+        top = thing->id().simpleID().pk();
+        base = thing->id()[baseTable()].pk();
+        EXPECT_GT(top, 0);
+        EXPECT_GT(base, 0);
+        EXPECT_EQ(thing->id().recordOf(topTable())->get("BASE_REF"), std::to_string(base));
+    }
+    EXPECT_GT(base, 100) << "the base level's own generator";
+    using Rows = std::vector<std::string>;
+    EXPECT_EQ(rows("SELECT T.PK, T.TOP_NAME, T.TOP_COUNT, T.BASE_REF, T.BASE_REF_CL, "
+                   "B.PK AS B_PK, B.BASE_NAME, B.EXPIRES FROM prst_top T "
+                   "JOIN prst_base B ON B.PK = T.BASE_REF"),
+              (Rows{"PK=" + std::to_string(top), "TOP_NAME=front door", "TOP_COUNT=3",
+                    "BASE_REF=" + std::to_string(base), "BASE_REF_CL=TestThing",
+                    "B_PK=" + std::to_string(base), "BASE_NAME=hinge", "EXPIRES=4102444800"}));
+}
+
+TEST_F(CPrstFirebirdTest, AnObjectLoadedByKeySelectsEveryLevel) {
+    const auto [top, base] = stored("window", 7);
+    _setUp.reset();
+    auto thing = setUp().load(top);
+    EXPECT_EQ(thing->id().simpleID().pk(), top);
+    EXPECT_EQ(thing->id()[baseTable()].pk(), base);
+    EXPECT_EQ(thing->topName.value, "window");
+    EXPECT_EQ(thing->topCount.value, 7);
+    EXPECT_EQ(thing->baseName.value, "window base");
+    EXPECT_EQ(thing->expires.value.value(), 4102444807);
+    EXPECT_EQ(thing->id().recordOf(topTable())->foreignKeys()->find("BASE_REF").record(),
+              thing->id().recordOf(baseTable()));
+
+    expectFailure<CPrstException<15>>(
+        [&] { setUp().load(top + 1000); },
+        "Failed to create enough clones to instantiate an object of type 'TestThing'.",
+        "This object requires prototype clones for 'prst_base, prst_top'.");
+}
+
+TEST_F(CPrstFirebirdTest, SelectsPageThroughCountAndRunNamedStatements) {
+    std::vector<int32_t> keys;
+    for (int32_t i = 1; i <= 5; ++i)
+        keys.push_back(stored("item " + std::to_string(i), i).first);
+    CPrstDBProxy& top = setUp().proxy(topTable());
+    CDBRecordBatch batch;
+    EXPECT_TRUE(top.select(0, "", CPrstSelectArgs(), 6, batch, 2));
+    EXPECT_EQ(batch.size(), 2u);
+    EXPECT_TRUE(top.selectNext(batch, 2));
+    EXPECT_TRUE(top.selectNext(batch, 2));
+    EXPECT_TRUE(top.selectNext(batch, 2));
+    ASSERT_EQ(batch.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(batch[i]->primaryKey(), static_cast<uint32_t>(keys[i])) << "in key order";
+
+    batch.clear();
+    EXPECT_TRUE(top.select(0, "T.TOP_COUNT >= 3", CPrstSelectArgs(), 6, batch, 2));
+    EXPECT_TRUE(top.selectNext(batch, 5));
+    EXPECT_EQ(batch.size(), 3u);
+    EXPECT_EQ(batch[0]->get("TOP_NAME"), "item 3");
+
+    EXPECT_EQ(top.selectCount(0, "T.TOP_COUNT >= 3", "", 6), 3);
+    EXPECT_EQ(top.selectCount(0, "", "", 6), 5);
+
+    batch.clear();
+    CPrstSelectArgs page;
+    page.setLowerBound(1);
+    page.setUpperBound(2);
+    EXPECT_TRUE(top.select(3, "", page, 6, batch, 50));
+    ASSERT_EQ(batch.size(), 4u) << "two objects with their base levels";
+    EXPECT_EQ(batch[0]->get("TOP_NAME"), "item 2");
+    EXPECT_EQ(batch[1]->get("BASE_NAME"), "item 2 base");
+
+    batch.clear();
+    CStringMap below(true);
+    below["PK"] = std::to_string(keys[3]);
+    EXPECT_TRUE(top.fastSelect("FAST_SELECT_PK_LT", below, 10, batch, 6, 2));
+    EXPECT_EQ(batch.size(), 3u);
+    batch.clear();
+    EXPECT_TRUE(top.selectByKey(keys[4], 0, "", CPrstSelectArgs(), 6, batch, 1));
+    ASSERT_EQ(batch.size(), 1u);
+    EXPECT_EQ(batch[0]->get("TOP_NAME"), "item 5");
+    CDBClonePtr record;
+    EXPECT_EQ(top.create(record, keys[0], 6)->get("TOP_NAME"), "item 1");
+    expectFailure([&] { top.create(record, 999999, 6); },
+                  "Cannot create persistent object instance.",
+                  "Database inconsistency with 0 matches for <prst_top,999999>.");
+    EXPECT_TRUE(reported().empty()) << reported().front();
+}
+
+TEST_F(CPrstFirebirdTest, RefreshReadsOtherSetUpsCommitsAndKeepsDirtyValues) {
+    const int32_t key = stored("door", 1).first;
+    auto mine = setUp().load(key);
+    {
+        // Another set-up (another thread's) changes and commits the object.
+        Persistence other(&_master);
+        auto theirs = other.load(key);
+        theirs->topName.set("gate");
+        theirs->baseName.set("post");
+        theirs->topCount.set(9);
+        theirs->commit(2, 6);
+    }
+    mine->topCount.set(5);
+    mine->refresh(2, 6);
+    EXPECT_EQ(mine->topName.value, "gate");
+    EXPECT_EQ(mine->baseName.value, "post");
+    EXPECT_EQ(mine->topCount.value, 5) << "a dirty value stays";
+    mine->commit(2, 6);
+    mine.reset();
+    EXPECT_EQ(rows("SELECT TOP_NAME, TOP_COUNT FROM prst_top WHERE PK = " + std::to_string(key)),
+              (std::vector<std::string>{"TOP_NAME=gate", "TOP_COUNT=5"}));
+}
+
+TEST_F(CPrstFirebirdTest, RollbackDropsChangesAndRemoveDeletesEveryLevelOnCommit) {
+    const auto [top, base] = stored("shed", 2);
+    auto thing = setUp().load(top);
+    thing->topName.set("barn");
+    thing->expires.set(CTimeT(1));
+    thing->rollback(2, 6);
+    EXPECT_EQ(thing->topName.value, "shed");
+    EXPECT_EQ(thing->expires.value.value(), 4102444802);
+    EXPECT_FALSE(thing->isModified());
+
+    thing->remove();
+    EXPECT_TRUE(thing->isDeleted());
+    EXPECT_EQ(setUp().proxy(topTable()).selectCount(0, "", "", 6), 1) << "nothing written yet";
+    thing->commit(2, 6);
+    EXPECT_EQ(setUp().proxy(topTable()).selectCount(0, "", "", 6), 0);
+    thing.reset();
+    EXPECT_EQ(rows("SELECT (SELECT COUNT(*) FROM prst_top) AS TOPS, (SELECT COUNT(*) FROM "
+                   "prst_base WHERE PK = " +
+                   std::to_string(base) + ") AS BASES FROM RDB$DATABASE"),
+              (std::vector<std::string>{"TOPS=0", "BASES=0"}));
+}
+
+TEST_F(CPrstFirebirdTest, ASimpleObjectIsStoredAndItsSequenceRuns) {
+    auto simple = std::make_unique<TestSimple>(&setUp().context);
+    simple->_postConstruction(1);
+    simple->name.set("alone");
+    simple->commit(2, 6);
+    const int32_t key = simple->id().simpleID().pk();
+    EXPECT_GT(key, 0);
+    EXPECT_EQ(simple->_nextSequenceNumber(), key + 1);
+    simple->_setSequenceNumber(100);
+    EXPECT_EQ(simple->_nextSequenceNumber(), 101);
+    simple.reset();
+    EXPECT_EQ(rows("SELECT NAME FROM prst_simple"), (std::vector<std::string>{"NAME=alone"}));
+}
+
+} // namespace
