@@ -17,6 +17,8 @@
 #include "host/db/CFbFacade.h"
 #include "host/db/CFbScript.h"
 
+#include "class_a/oodb_persistence/tests/PrstTestClass.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -27,18 +29,15 @@ namespace {
 
 using namespace qel;
 using T = CDBFieldType;
+using qel::test::PrstTestClass;
 
 constexpr int kObjects = 10000;
 constexpr int kPage = 1000;
 
-class BenchThing : public CPrstUserBase {
+class BenchThing : public PrstTestClass {
 public:
     BenchThing(CPrstController* controller, int)
-        : CPrstUserBase(controller, "BenchThing", true, std::string("fb_middle"), true) {}
-    void string(const std::string&) override {}
-    std::string string() const override { return describe(); }
-    void load() override {}
-    std::string tableName() const override { return "BenchThing"; }
+        : PrstTestClass(controller, "BenchThing", true, std::string("fb_middle"), true) {}
 
     CPrstAttr<std::string> middleName{"MIDDLE_NAME", T::dbTypeString(), "fb_middle", this};
     CPrstAttr<std::string> baseName{"BASE_NAME", T::dbTypeString(), "fb_base", this};

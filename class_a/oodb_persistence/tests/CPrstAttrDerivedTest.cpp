@@ -5,6 +5,8 @@
 #include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
+#include "class_a/oodb_persistence/tests/PrstTestClass.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,15 +27,11 @@ CDBStatementSpec countSpec() {
     return spec;
 }
 
-class CountedThing : public CPrstUserBase {
+class CountedThing : public PrstTestClass {
 public:
     CountedThing(CPrstContext* context, bool persistent)
-        : CPrstUserBase(context, "CountedThing", false, CPrstSimpleID(simpleTable(), -1),
+        : PrstTestClass(context, "CountedThing", false, CPrstSimpleID(simpleTable(), -1),
                         persistent) {}
-    void string(const std::string&) override {}
-    std::string string() const override { return describe(); }
-    void load() override {}
-    std::string tableName() const override { return "CountedThing"; }
 
     CPrstAttr<std::string> name{"NAME", T::dbTypeString(), simpleTable(), this};
     CPrstAttrDerived<uint32_t> count{"THINGS_COUNT", T::dbTypeULong(), simpleTable(),

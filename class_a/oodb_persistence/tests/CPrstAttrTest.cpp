@@ -10,6 +10,8 @@
 #include "class_a/standard/CNumberConversionException.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
+#include "class_a/oodb_persistence/tests/PrstTestClass.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,16 +28,12 @@ using T = CDBFieldType;
 
 /// A two-level class whose columns are typed attributes, with one column of every value type
 /// on the top level.
-class AttrThing : public CPrstUserBase {
+class AttrThing : public PrstTestClass {
 public:
     explicit AttrThing(CPrstContext* context, bool persistent = true)
-        : CPrstUserBase(context, "AttrThing", true, CPrstSimpleID(topTable(), -1), persistent) {
+        : PrstTestClass(context, "AttrThing", true, CPrstSimpleID(topTable(), -1), persistent) {
         setCascade(true);
     }
-    void string(const std::string&) override {}
-    std::string string() const override { return describe(); }
-    void load() override {}
-    std::string tableName() const override { return "AttrThing"; }
 
     CPrstAttr<std::string> topName{"TOP_NAME", T::dbTypeString(), topTable(), "first", this};
     CPrstAttr<int32_t> topCount{"TOP_COUNT", T::dbTypeLong(), topTable(), this};

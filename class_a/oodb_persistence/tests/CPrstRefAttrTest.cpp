@@ -6,6 +6,8 @@
 #include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
+#include "class_a/oodb_persistence/tests/PrstTestClass.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,28 +21,20 @@ namespace {
 using T = CDBFieldType;
 
 /// The referenced class: one level in prst_base.
-class BaseThing : public CPrstUserBase {
+class BaseThing : public PrstTestClass {
 public:
     BaseThing(CPrstController* controller, int)
-        : CPrstUserBase(controller, "BaseThing", false, std::string(baseTable()), true) {}
-    void string(const std::string&) override {}
-    std::string string() const override { return describe(); }
-    void load() override {}
-    std::string tableName() const override { return "BaseThing"; }
+        : PrstTestClass(controller, "BaseThing", false, std::string(baseTable()), true) {}
 
     CPrstAttr<std::string> baseName{"BASE_NAME", T::dbTypeString(), baseTable(), this};
 };
 
 /// A record of prst_top that refers to a BaseThing through BASE_REF.
-class Holder : public CPrstUserBase {
+class Holder : public PrstTestClass {
 public:
     Holder(CPrstContext* context, const CPrstID& target, bool owned)
-        : CPrstUserBase(context, "Holder", false, CPrstSimpleID(topTable(), -1), true),
+        : PrstTestClass(context, "Holder", false, CPrstSimpleID(topTable(), -1), true),
           ref("BASE_REF", topTable(), target, this, owned) {}
-    void string(const std::string&) override {}
-    std::string string() const override { return describe(); }
-    void load() override {}
-    std::string tableName() const override { return "Holder"; }
 
     CPrstRefAttr<Holder, BaseThing> ref;
 };

@@ -7,6 +7,8 @@
 #include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
+#include "class_a/oodb_persistence/tests/PrstTestClass.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,16 +22,12 @@ namespace {
 using T = CDBFieldType;
 
 /// A two-level class (prst_top over prst_base) that the prototype can make on its own.
-class ProtoThing : public CPrstUserBase {
+class ProtoThing : public PrstTestClass {
 public:
     ProtoThing(CPrstController* controller, int)
-        : CPrstUserBase(controller, "ProtoThing", true, std::string(topTable()), true) {
+        : PrstTestClass(controller, "ProtoThing", true, std::string(topTable()), true) {
         setCascade(true);
     }
-    void string(const std::string&) override {}
-    std::string string() const override { return describe(); }
-    void load() override {}
-    std::string tableName() const override { return "ProtoThing"; }
 
     CPrstAttr<std::string> topName{"TOP_NAME", T::dbTypeString(), topTable(), this};
     CPrstAttr<int32_t> topCount{"TOP_COUNT", T::dbTypeLong(), topTable(), this};

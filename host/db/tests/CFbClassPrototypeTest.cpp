@@ -14,6 +14,8 @@
 #include "host/db/CFbFacade.h"
 #include "host/db/tests/FbTestSupport.h"
 
+#include "class_a/oodb_persistence/tests/PrstTestClass.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,18 +26,15 @@ namespace qel::host {
 namespace {
 
 using T = CDBFieldType;
+using qel::test::PrstTestClass;
 
 /// fb_middle over fb_base.
-class FbThing : public CPrstUserBase {
+class FbThing : public PrstTestClass {
 public:
     FbThing(CPrstController* controller, int)
-        : CPrstUserBase(controller, "FbThing", true, std::string("fb_middle"), true) {
+        : PrstTestClass(controller, "FbThing", true, std::string("fb_middle"), true) {
         setCascade(true);
     }
-    void string(const std::string&) override {}
-    std::string string() const override { return describe(); }
-    void load() override {}
-    std::string tableName() const override { return "FbThing"; }
 
     CPrstAttr<std::string> middleName{"MIDDLE_NAME", T::dbTypeString(), "fb_middle", this};
     CPrstAttr<std::string> baseName{"BASE_NAME", T::dbTypeString(), "fb_base", this};
@@ -162,27 +161,19 @@ namespace qel::host {
 namespace {
 
 /// A record of fb_types.
-class FbTypes : public CPrstUserBase {
+class FbTypes : public PrstTestClass {
 public:
     FbTypes(CPrstController* controller, int)
-        : CPrstUserBase(controller, "FbTypes", false, std::string("fb_types"), true) {}
-    void string(const std::string&) override {}
-    std::string string() const override { return describe(); }
-    void load() override {}
-    std::string tableName() const override { return "FbTypes"; }
+        : PrstTestClass(controller, "FbTypes", false, std::string("fb_types"), true) {}
 
     CPrstAttr<std::string> v{"V", T::dbTypeVarying(), "fb_types", this};
 };
 
 /// fb_top over fb_middle, referring to an fb_types record through OTHER_REF (owned).
-class FbHolder : public CPrstUserBase {
+class FbHolder : public PrstTestClass {
 public:
     FbHolder(CPrstController* controller, int)
-        : CPrstUserBase(controller, "FbHolder", true, std::string("fb_top"), true) {}
-    void string(const std::string&) override {}
-    std::string string() const override { return describe(); }
-    void load() override {}
-    std::string tableName() const override { return "FbHolder"; }
+        : PrstTestClass(controller, "FbHolder", true, std::string("fb_top"), true) {}
 
     CPrstAttr<std::string> topName{"TOP_NAME", T::dbTypeString(), "fb_top", this};
     CPrstAttr<std::string> middleName{"MIDDLE_NAME", T::dbTypeString(), "fb_middle", this};
