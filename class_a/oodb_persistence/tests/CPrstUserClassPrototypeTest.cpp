@@ -122,6 +122,23 @@ TEST_F(CPrstUserClassPrototypeTest, EmptySelectionIsAnEmptyList) {
     EXPECT_TRUE(next.list->empty());
 }
 
+TEST_F(CPrstUserClassPrototypeTest, ContinuationsNeedTheirFirstSelection) {
+    expectFailure([&] { prototype->selectNext(nullptr, 5); },
+                  "Cannot find a database proxy for prototype 'undefined'.", "No such proxy.");
+    // A failed fast select keeps the prototype as it was: nothing to continue.
+    facade->refused.insert("fastSelect");
+    EXPECT_ANY_THROW(prototype->fastSelect("FAST_SELECT_PK_GT", topTable(),
+                                           CPrstSimpleID(topTable(), -1), CStringMap(false),
+                                           nullptr, 5, 6, 2));
+    EXPECT_EQ(prototype->fastSelectTable(), "");
+    EXPECT_EQ(prototype->fastSelectTag(), "");
+    facade->refused.clear();
+    const size_t calls = facade->calls.size();
+    Owned next{prototype->fastSelectNext(CPrstSimpleID(topTable(), -1), nullptr, 5)};
+    EXPECT_TRUE(next.list->empty());
+    EXPECT_EQ(facade->calls.size(), calls);
+}
+
 TEST_F(CPrstUserClassPrototypeTest, RunStartingWithAnotherLevelIsRefused) {
     CDBRecordBatch remaining;
     CDBRecordBatch run;
