@@ -143,7 +143,9 @@ bool CPrstDefDBProxy::writeDB(const std::string& table) {
     if (file.empty() || file[0] != '/')
         file = session()->databasePath() + "/" + file;
     try {
-        const int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // A link in the test file's place is not followed: nothing is made elsewhere.
+        const int descriptor =
+            ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (descriptor < 0)
             QEL_THROW_SYSTEM(CPrstException<3>, "CDBProxy::writeDB",
                              CMessage("Unable to create or open database '%1'.") << table, errno);

@@ -180,6 +180,15 @@ TEST_F(CPrstDefDBProxyTest, TheWriteTestMakesAndRemovesAFileBesideTheDatabase) {
     EXPECT_TRUE(reported().empty());
 }
 
+TEST_F(CPrstDefDBProxyTest, TheWriteTestFollowsNoLinkInItsFilesPlace) {
+    auto proxy = made(root.get());
+    std::filesystem::create_symlink(_dir.path("elsewhere"), _dir.path("prst_topzz"));
+    EXPECT_FALSE(proxy->writeDB("prst_top"));
+    EXPECT_FALSE(std::filesystem::exists(_dir.path("elsewhere")));
+    EXPECT_TRUE(std::filesystem::is_symlink(_dir.path("prst_topzz")));
+    EXPECT_EQ(reported().size(), 1u);
+}
+
 TEST_F(CPrstDefDBProxyTest, AFailedWriteTestIsReportedAndLeavesATableWithoutStatements) {
     CPrstDBSession session(_dir.path("missing-folder"), meta->controller(), 6, 512);
     auto proxy = made(&session);
