@@ -1,0 +1,231 @@
+// class_a/oodb_persistence/CPrstAttr.h
+#pragma once
+#include "class_a/oodb_persistence/CIPrstAttr.h"
+#include "class_a/oodb_persistence/CPrstConverterTable.h"
+#include "class_a/oodb_persistence/CPrstDBProxy.h"
+#include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/CPrstID.h"
+#include "class_a/oodb_persistence/CPrstNames.h"
+#include "class_a/oodb_persistence/CPrstUserBase.h"
+#include "class_a/oodb_persistence/CPrstValueStorage.h"
+#include "class_a/oodb/CDBResultClone.h"
+#include "class_a/security/CAccessRights.h"
+#include "class_a/standard/CIPAddress.h"
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CMessage.h"
+
+#include <string>
+
+namespace qel {
+
+/// The value an attribute of type V starts with when it is given none: V's default, the
+/// IPv4 any-address for addresses, no rights for access rights.
+template <class V> struct CPrstAttrDefault {
+    static V make() { return V(); }
+};
+template <> struct CPrstAttrDefault<CIPAddress> {
+    static CIPAddress make() { return CIPAddress("0.0.0.0"); }
+};
+template <> struct CPrstAttrDefault<CAccessRights> {
+    static CAccessRights make() { return CAccessRights(CAccessRights::None); }
+};
+
+/// One column of a persistent class, holding a value of type V. It registers with its owner
+/// under "table\column", keeps a dirty flag and moves its value between itself and the owner's
+/// record of its table through the table proxy's functors, which convert by V itself. Writes
+/// are unconditional (the dirty flag only tells the owner to mark the record modified);
+/// refresh reads only a clean attribute, rollback and reload always read and leave it clean.
+/// A column whose type cannot hold V is refused when the attribute registers. One thread.
+template <class V> class CPrstAttr : public CIPrstAttr {
+public:
+    /// With an initial value: starts dirty, so the first commit writes it.
+    CPrstAttr(const std::string& column, const std::string& typeTag, const std::string& table,
+              const V& value, CPrstUserBase* owner)
+        : CIPrstAttr(typeTag, table), _column(column), _key(CPrstNames::undefined()), _dirty(true),
+          _value(value), _owner(owner) {
+        _attach(owner);
+    }
+    /// Without one: starts clean at V's default.
+    CPrstAttr(const std::string& column, const std::string& typeTag, const std::string& table,
+              CPrstUserBase* owner)
+        : CIPrstAttr(typeTag, table), _column(column), _key(CPrstNames::undefined()),
+          _value(CPrstAttrDefault<V>::make()),
+          _owner(owner) {
+        _attach(owner);
+    }
+    /// A copy for a new owner; without one the copy stays detached (unregistered, no proxy).
+    CPrstAttr(const CPrstAttr& other, CPrstUserBase* owner)
+        : CIPrstAttr(other), _column(other._column), _key(other._key), _dirty(other._dirty),
+          _value(other._value), _cascade(other._cascade), _savedCascade(other._savedCascade),
+          _owner(owner) {
+        if (owner != nullptr) {
+            registerWithOwner();
+            try {
+                _proxy = (*other._owner->dbSession())[tableName()];
+            } catch (...) {
+                unregister();
+                throw;
+            }
+        }
+    }
+    CPrstAttr(const CPrstAttr&) = delete;
+    ~CPrstAttr() override {
+        if (_owner != nullptr && _key != CPrstNames::undefined())
+            _owner->unregisterAttr(_key);
+    }
+
+    /// Takes only the other's value and becomes dirty.
+    CPrstAttr& operator=(const CPrstAttr& other) {
+        if (&other != this)
+            value(other.value());
+        return *this;
+    }
+    CPrstAttr& operator=(const V& value) {
+        this->value(value);
+        return *this;
+    }
+    operator const V&() const { return value(); }
+
+    // The owner's walks.
+    void commit(int32_t argument, int32_t mode) override { store(argument, mode); }
+    void afterWrite(int32_t, int32_t) override {}
+    void afterCommit(int32_t, int32_t) override {}
+    void beforeWrite(int32_t) override {}
+    void unregister() override {
+        if (_owner != nullptr)
+            _owner->unregisterAttr(_key);
+    }
+    void setDirty(bool dirty) override { _dirty = dirty; }
+    bool isDirty() const override { return _dirty; }
+    void refresh(int32_t argument, int32_t mode) override { refreshIfClean(argument, mode); }
+    void registerWithOwner() override {
+        if (_owner == nullptr)
+            return;
+        const std::string key = CPrstUserBase::_attrKey(tableName(), _column);
+        _owner->registerAttr(key, this, tableName(), _owner->userClassName());
+        _key = key;
+    }
+    bool isRegistered() const override { return _owner != nullptr && _owner->hasAttr(_key); }
+    void rollback(int32_t argument, int32_t mode) override { reload(argument, mode); }
+    void load(int32_t, int32_t) override {}
+    std::string key() const override { return _key; }
+    std::string columnName() const override { return _column; }
+    std::string text() const override { return _toText(_column); }
+    CDBClonePtr record() const override { return _owner->id()[tableName()].record(); }
+    std::string describe() const override { return std::string(); }
+    std::string sourceRecordText() const override { return std::string(); }
+    void setCascade(bool cascade) override { _cascade = cascade; }
+    bool cascade() const override { return _cascade; }
+    void setFlag2(bool flag) override { _savedCascade = flag; }
+    bool flag2() const override { return _savedCascade; }
+    void remove() override {}
+    bool removeMode() const override { return false; }
+    void setRemoveMode(bool) override {}
+    void addConstraint(std::string&) override {}
+
+    // The value.
+    virtual V& get() { return value(); }
+    virtual V& value(const V& value) {
+        _value = value;
+        _dirty = true;
+        return _value;
+    }
+    virtual const V& value() const { return _value; }
+    virtual V& value() { return _value; }
+    /// Marks the attribute dirty and hands out the value for a change in place.
+    V& modify() {
+        _dirty = true;
+        return value();
+    }
+
+    /// The value into the record's column; nothing for a transient owner.
+    virtual void _write(const std::string& column) {
+        if (!_owner->isPersistent())
+            return;
+        std::string text;
+        _proxy->toFunctor().convertTo(column, value(), text);
+        record()->set(column, text);
+    }
+    virtual std::string _toText(const std::string& column) const {
+        std::string text;
+        _proxy->toFunctor().convertTo(column, value(), text);
+        return text;
+    }
+    /// The column's text into the value; nothing for a transient owner or an unloaded record.
+    /// A column the record lacks reads as V's default (the strict number converters refuse
+    /// an empty text).
+    virtual void _read(const std::string& column) {
+        if (!_owner->isPersistent())
+            return;
+        const CDBClonePtr rec = record();
+        if (!rec.isValid() || !rec->isLoaded())
+            return;
+        if (!rec->exists(column) && _proxy->fromFunctor().hasColumn(column)) {
+            value() = CPrstAttrDefault<V>::make();
+            return;
+        }
+        _proxy->fromFunctor().convertFrom(column, rec->get(column), value());
+    }
+    virtual void store(int32_t, int32_t) {
+        _write(_column);
+        _dirty = false;
+    }
+    virtual void refreshIfClean(int32_t, int32_t) {
+        if (!_dirty)
+            _read(_column);
+    }
+    virtual void reload(int32_t, int32_t) {
+        _read(_column);
+        _dirty = false;
+    }
+
+    CPrstUserBase* owner() const { return _owner; }
+    CPrstDBProxy* dbProxy() const { return _proxy; }
+
+private:
+    void _attach(CPrstUserBase* owner) {
+        if (owner == nullptr)
+            QEL_THROW(CPrstException<3>, "CPrstAttr::CPrstAttr",
+                      CMessage("Cannot register attribute '%1' in object of type '%2'.")
+                          << _column << "none",
+                      CMessage("The attribute has no owner."));
+        registerWithOwner();
+        try {
+            _proxy = (*owner->dbSession())[tableName()];
+            _checkColumnType();
+        } catch (...) {
+            unregister();
+            _key = CPrstNames::undefined();
+            throw;
+        }
+    }
+    /// A column bound to a converter table type whose storage cannot hold V is refused.
+    void _checkColumnType() const {
+        const auto& bindings = _proxy->fromFunctor().bindings();
+        const auto it = bindings.find(_column);
+        if (it == bindings.end() || it->second.typeTag.empty())
+            return;
+        const CPrstConverterTable::Row* row = CPrstConverterTable::find(it->second.typeTag);
+        if (row == nullptr)
+            return;
+        const CPrstValueStorage column = prstStorageOfName(row->valueType);
+        if (column != CPrstValueStorage::Unknown && column != prstStorageOf<V>())
+            QEL_THROW(CPrstException<10>, "CPrstAttr::registerWithOwner",
+                      CMessage("Cannot register attribute '%1' in object of type '%2'.")
+                          << _key << _owner->userClassName(),
+                      CMessage("Column type %1 cannot hold the attribute's values.")
+                          << it->second.typeTag);
+    }
+
+    std::string _column;
+    std::string _key;
+    bool _dirty = false;
+    V _value;
+    bool _cascade = false;
+    bool _savedCascade = false;
+    CPrstUserBase* _owner;
+    CPrstDBProxy* _proxy = nullptr;
+};
+
+} // namespace qel

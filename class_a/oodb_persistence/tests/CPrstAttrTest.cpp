@@ -1,0 +1,275 @@
+// class_a/oodb_persistence/tests/CPrstAttrTest.cpp
+#include "class_a/oodb_persistence/CPrstAttr.h"
+
+#include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
+#include "class_a/security/CAccessRights.h"
+#include "class_a/security/CDomainID.h"
+#include "class_a/standard/CHexStore.h"
+#include "class_a/standard/CIPAddress.h"
+#include "class_a/standard/CNumberConversionException.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+
+#include "class_a/oodb_persistence/tests/PrstTestClass.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+
+using namespace qel;
+using namespace qel::test;
+
+namespace {
+
+using T = CDBFieldType;
+
+/// A two-level class whose columns are typed attributes, with one column of every value type
+/// on the top level.
+class AttrThing : public PrstTestClass {
+public:
+    explicit AttrThing(CPrstContext* context, bool persistent = true)
+        : PrstTestClass(context, "AttrThing", true, CPrstSimpleID(topTable(), -1), persistent) {
+        setCascade(true);
+    }
+
+    CPrstAttr<std::string> topName{"TOP_NAME", T::dbTypeString(), topTable(), "first", this};
+    CPrstAttr<int32_t> topCount{"TOP_COUNT", T::dbTypeLong(), topTable(), this};
+    CPrstAttr<std::string> baseName{"BASE_NAME", T::dbTypeString(), baseTable(), this};
+    CPrstAttr<CTimeT> expires{"EXPIRES", T::dbTypeTimeStamp(), baseTable(), this};
+    CPrstAttr<int16_t> vShort{"V_SHORT", T::dbTypeShort(), topTable(), this};
+    CPrstAttr<uint16_t> vUShort{"V_USHORT", T::dbTypeUShort(), topTable(), this};
+    CPrstAttr<uint32_t> vULong{"V_ULONG", T::dbTypeULong(), topTable(), this};
+    CPrstAttr<int64_t> vInt64{"V_INT64", T::dbTypeInt64(), topTable(), this};
+    CPrstAttr<bool> vBool{"V_BOOL", T::dbTypeBool(), topTable(), this};
+    CPrstAttr<double> vDouble{"V_DOUBLE", T::dbTypeDouble(), topTable(), this};
+    CPrstAttr<CIPAddress> vAddress{"V_ADDR", T::dbTypeIPAddress(), topTable(), this};
+    CPrstAttr<CHexStore> vHex{"V_HEX", T::dbTypeHexStore(), topTable(), this};
+    CPrstAttr<CDomainID> vDomain{"V_DOMAIN", T::dbTypeDomainId(), topTable(), this};
+    CPrstAttr<CAccessRights> vRights{"V_RIGHTS", T::dbTypeAccessRights(), topTable(), this};
+};
+
+class CPrstAttrTest : public PersistenceTest {
+protected:
+    void SetUp() override {
+        _columns["V_SHORT"] = T::dbTypeShort();
+        _columns["V_USHORT"] = T::dbTypeUShort();
+        _columns["V_ULONG"] = T::dbTypeULong();
+        _columns["V_INT64"] = T::dbTypeInt64();
+        _columns["V_BOOL"] = T::dbTypeBool();
+        _columns["V_DOUBLE"] = T::dbTypeDouble();
+        _columns["V_ADDR"] = T::dbTypeIPAddress();
+        _columns["V_HEX"] = T::dbTypeHexStore();
+        _columns["V_DOMAIN"] = T::dbTypeDomainId();
+        _columns["V_RIGHTS"] = T::dbTypeAccessRights();
+        _columns["V_TEXT"] = T::dbTypeString();
+        _columns["V_LTIME"] = T::dbTypeLong();
+        addScriptedPlugin();
+        setUpPersistence();
+    }
+    std::unique_ptr<AttrThing> made(bool persistent = true) {
+        auto thing = std::make_unique<AttrThing>(context.get(), persistent);
+        thing->_postConstruction(1);
+        return thing;
+    }
+    CDBClonePtr top(AttrThing& thing) { return thing.id().recordOf(topTable()); }
+};
+
+TEST_F(CPrstAttrTest, KeysAndDirtyFlagsFollowConstruction) {
+    auto thing = made();
+    EXPECT_EQ(thing->topCount.key(), std::string(topTable()) + "\\TOP_COUNT");
+    EXPECT_TRUE(thing->topCount.isRegistered());
+    EXPECT_TRUE(thing->hasAttr(std::string(baseTable()) + "\\EXPIRES"));
+    EXPECT_EQ(thing->topCount.dbProxy(), (*thing->dbSession())[topTable()]);
+    // A detached copy keeps key and value and is registered nowhere.
+    CPrstAttr<std::string> detached(thing->topName, nullptr);
+    EXPECT_EQ(detached.key(), thing->topName.key());
+    EXPECT_EQ(detached.value(), "first");
+    EXPECT_EQ(detached.owner(), nullptr);
+}
+
+TEST_F(CPrstAttrTest, CommitWritesEveryColumnAndClearsDirtyFlags) {
+    auto thing = made();
+    thing->topName.setDirty(true);
+    thing->topCount = 42;
+    thing->expires = CTimeT(int64_t(5000000000));
+    EXPECT_TRUE(thing->topCount.isDirty());
+    thing->commit(0, 0);
+    EXPECT_FALSE(thing->topCount.isDirty());
+    EXPECT_EQ(top(*thing)->get("TOP_NAME"), "first");
+    EXPECT_EQ(top(*thing)->get("TOP_COUNT"), "42");
+    // Times are whole 64-bit seconds.
+    EXPECT_EQ(thing->id().recordOf(baseTable())->get("EXPIRES"), "5000000000");
+}
+
+TEST_F(CPrstAttrTest, RefreshKeepsADirtyValueAndRollbackRereads) {
+    auto thing = made();
+    thing->topCount = 7;
+    thing->commit(0, 0);
+    thing->topCount = 9;
+    thing->refresh(0, 0);
+    EXPECT_EQ(thing->topCount.value(), 9);
+    EXPECT_TRUE(thing->topCount.isDirty());
+    top(*thing)->set("TOP_COUNT", "7");
+    thing->topCount.rollback(0, 0);
+    EXPECT_EQ(thing->topCount.value(), 7);
+    EXPECT_FALSE(thing->topCount.isDirty());
+    // An unloaded record leaves the value but rollback still clears the flag.
+    thing->topCount = 11;
+    top(*thing)->setLoaded(false);
+    thing->topCount.reload(0, 0);
+    EXPECT_EQ(thing->topCount.value(), 11);
+    EXPECT_FALSE(thing->topCount.isDirty());
+}
+
+TEST_F(CPrstAttrTest, TransientOwnerWritesAndReadsNothing) {
+    auto thing = made(false);
+    thing->topCount = 5;
+    thing->topCount.store(0, 0);
+    EXPECT_FALSE(thing->topCount.isDirty());
+    thing->topCount.rollback(0, 0);
+    EXPECT_EQ(thing->topCount.value(), 5);
+    // The text form does not depend on the persistent flag.
+    EXPECT_EQ(thing->topCount.text(), "5");
+}
+
+TEST_F(CPrstAttrTest, AssignmentFromAnotherAttributeTakesOnlyTheValue) {
+    auto thing = made();
+    thing->baseName = "other";
+    thing->baseName.setDirty(false);
+    thing->topName = thing->baseName;
+    EXPECT_EQ(thing->topName.value(), "other");
+    EXPECT_TRUE(thing->topName.isDirty());
+    EXPECT_EQ(thing->topName.columnName(), "TOP_NAME");
+    EXPECT_FALSE(thing->baseName.isDirty());
+}
+
+TEST_F(CPrstAttrTest, DestroyedAttributeLeavesTheOwner) {
+    auto thing = made();
+    const std::string key = std::string(topTable()) + "\\EXTRA";
+    {
+        CPrstAttr<std::string> extra("EXTRA", T::dbTypeString(), topTable(), thing.get());
+        EXPECT_TRUE(thing->hasAttr(key));
+        expectFailure([&] { CPrstAttr<std::string> twice("EXTRA", T::dbTypeString(), topTable(), thing.get()); },
+                      "Cannot register attribute '" + key + "' in object of type 'AttrThing'.",
+                      "Attribute is already registered.");
+        EXPECT_TRUE(thing->hasAttr(key));
+    }
+    EXPECT_FALSE(thing->hasAttr(key));
+}
+
+TEST_F(CPrstAttrTest, ColumnOfAnotherStorageIsRefusedAtRegistration) {
+    auto thing = made();
+    expectFailure<CPrstException<10>>(
+        [&] { CPrstAttr<int32_t> wrong("V_TEXT", T::dbTypeLong(), topTable(), thing.get()); },
+        "Cannot register attribute '" + std::string(topTable()) +
+            "\\V_TEXT' in object of type 'AttrThing'.",
+        "Column type [__DB_TYPE_STRING__] cannot hold the attribute's values.");
+    EXPECT_FALSE(thing->hasAttr(std::string(topTable()) + "\\V_TEXT"));
+    // Texts of every kind fit a text column, integers of every width an integer column.
+    CPrstAttr<CIPAddress> address("V_TEXT", T::dbTypeIPAddress(), topTable(), thing.get());
+    CPrstAttr<CTimeT> time("V_LTIME", T::dbTypeLong(), topTable(), thing.get());
+    EXPECT_TRUE(thing->topName.isRegistered());
+    // An unknown column has no converter.
+    CPrstAttr<std::string> unknown("NO_SUCH", T::dbTypeString(), topTable(), thing.get());
+    expectFailure([&] { unknown.store(0, 0); }, "Cannot find converter for attribute 'NO_SUCH'.",
+                  "No such attribute.");
+    EXPECT_EQ(top(*thing)->exists("NO_SUCH"), false);
+}
+
+/// One row of the conversion table: the column, a text to read and what the attribute then
+/// writes back ("!" for a text the converter refuses).
+struct ConversionCase {
+    const char* column;
+    const char* text;
+    const char* written;
+};
+
+TEST_F(CPrstAttrTest, ConversionTableWithBoundsNullsAndJunk) {
+    const ConversionCase cases[] = {
+        {"TOP_COUNT", "2147483647", "2147483647"},
+        {"TOP_COUNT", "-2147483648", "-2147483648"},
+        {"TOP_COUNT", "2147483648", "!"},
+        {"TOP_COUNT", "010", "!"},
+        {"TOP_COUNT", "0x1A", "!"},
+        {"TOP_COUNT", " 5", "!"},
+        {"TOP_COUNT", "", "!"},
+        {"TOP_COUNT", "[__DB_TYPE_LONG__]", "0"},
+        {"V_SHORT", "-32768", "-32768"},
+        {"V_SHORT", "32768", "!"},
+        {"V_USHORT", "65535", "65535"},
+        {"V_USHORT", "-1", "!"},
+        {"V_ULONG", "4294967295", "4294967295"},
+        {"V_ULONG", "4294967296", "!"},
+        {"V_INT64", "-9223372036854775808", "-9223372036854775808"},
+        {"V_INT64", "9223372036854775808", "!"},
+        {"V_BOOL", "1", "1"},
+        {"V_BOOL", "0", "0"},
+        {"V_BOOL", "[__DB_TYPE_SHORT__]", "0"},
+        {"V_DOUBLE", "1.5", "1.500000"},
+        {"V_DOUBLE", "abc", "!"},
+        {"V_ADDR", "10.0.0.1", "010.000.000.001"},
+        {"V_ADDR", "[__DB_TYPE_STRING__]", "000.000.000.000"},
+        {"V_HEX", "01-AB", "01-AB"},
+        {"V_DOMAIN", "17", "17"},
+        {"V_RIGHTS", "15", "15"},
+        {"EXPIRES", "-1", "-1"},
+        {"TOP_NAME", "any text", "any text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " <- '" + c.text + "'");
+        auto thing = made();
+        CIPrstAttr* attribute = thing->attrByColumn(c.column);
+        ASSERT_NE(attribute, nullptr);
+        const std::string before = attribute->text();
+        CDBClonePtr record = attribute->record();
+        record->setLoaded(true);
+        record->set(c.column, c.text);
+        bool refused = false;
+        try {
+            attribute->rollback(0, 0);
+        } catch (CException&) {
+            refused = true;
+        }
+        if (std::string(c.written) == "!") {
+            EXPECT_TRUE(refused);
+            EXPECT_EQ(attribute->text(), before);
+            continue;
+        }
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(attribute->text(), c.written);
+        attribute->commit(0, 0);
+        EXPECT_EQ(record->get(c.column), c.written);
+    }
+}
+
+TEST_F(CPrstAttrTest, ValueThatDoesNotFitItsColumnIsRefusedOnWrite) {
+    auto thing = made();
+    thing->vInt64 = std::numeric_limits<int64_t>::max();
+    thing->vInt64.store(0, 0);
+    EXPECT_EQ(top(*thing)->get("V_INT64"), "9223372036854775807");
+    // A 64-bit time into a 32-bit column cannot be written; the record keeps its text.
+    CPrstAttr<CTimeT> narrow("V_LTIME", T::dbTypeLong(), topTable(), CTimeT(int64_t(1) << 40),
+                             thing.get());
+    top(*thing)->set("V_LTIME", "12");
+    expectFailure<CPrstException<15>>([&] { narrow.store(0, 0); },
+                                      "Cannot convert attribute 'V_LTIME'.",
+                                      "Value 1099511627776 does not fit a column of type "
+                                      "[__DB_TYPE_LONG__].");
+    EXPECT_TRUE(narrow.isDirty());
+    EXPECT_EQ(top(*thing)->get("V_LTIME"), "12");
+}
+
+TEST_F(CPrstAttrTest, AbsentColumnReadsAsTheDefault) {
+    auto thing = made();
+    thing->topCount = 3;
+    CDBClonePtr record = top(*thing);
+    record->setLoaded(true);
+    record->erase("TOP_COUNT");
+    thing->topCount.rollback(0, 0);
+    EXPECT_EQ(thing->topCount.value(), 0);
+}
+
+} // namespace
