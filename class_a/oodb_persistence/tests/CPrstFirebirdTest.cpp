@@ -7,6 +7,7 @@
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstSelectArgs.h"
 #include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
+#include "class_a/standard/tests/CommandOutput.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
 #include <gtest/gtest.h>
@@ -102,15 +103,7 @@ protected:
         const std::string input = _dir.write("script.sql", script + "\n");
         const std::string command = std::string(kIsql) + " -q -user SYSDBA -pagelength 0 '" +
                                     _database + "' -i '" + input + "' 2>&1";
-        std::string out;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            std::array<char, 4096> buffer;
-            size_t got = 0;
-            while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-                out.append(buffer.data(), got);
-            ::pclose(pipe);
-        }
-        return out;
+        return qel::test::runCommand(command).text;
     }
     /// The query's columns as "NAME=value", row after row, read with every set-up of this
     /// test closed so that the other process has the database to itself.

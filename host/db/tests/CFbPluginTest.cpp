@@ -1,5 +1,6 @@
 // host/db/tests/CFbPluginTest.cpp
 #include "host/db/CFbPlugin.h"
+#include "class_a/standard/tests/CommandOutput.h"
 
 #include "class_a/extended/tests/TestController.h"
 #include "class_a/oodb/CDBResultClone.h"
@@ -49,9 +50,10 @@ TEST_F(CFbPluginTest, CreatesTheDatabaseOnTheFirstStartAndOpensItOnTheNext) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     // The shipped catalogues were put beside it once, for the persistence layer to read.
     const auto lines = _controller.recorder.lines("host_db");
-    EXPECT_EQ(std::count(lines.begin(), lines.end(),
-                         "(info) Installed catalogue '" + _folder.path() + "/sql_statements.spec'."),
-              1);
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(),
+                   "(info) Installed catalogue '" + _folder.path() + "/sql_statements.spec'."),
+        1);
     EXPECT_NE(_folder.read("sql_table_groups.spec").find("spec_name=sql_table_groups"),
               std::string::npos);
     // Nothing of the configuration shows in the log but the file's name.
@@ -61,7 +63,8 @@ TEST_F(CFbPluginTest, CreatesTheDatabaseOnTheFirstStartAndOpensItOnTheNext) {
 
 TEST_F(CFbPluginTest, LeavesCataloguesThatAreThereAsTheyAre) {
     _folder.write("sql_statements.spec", "spec_name=sql_statements\nversion=7\n");
-    std::filesystem::create_symlink(_folder.file("elsewhere"), _folder.file("sql_table_groups.spec"));
+    std::filesystem::create_symlink(_folder.file("elsewhere"),
+                                    _folder.file("sql_table_groups.spec"));
     CFbPlugin plugin;
     plugin.setController(&_controller);
     EXPECT_EQ(plugin.initialize(), 0);
@@ -125,17 +128,12 @@ TEST_F(CFbPluginTest, TheHostCreatesTheDatabaseOnItsFirstRunAndOpensItOnTheNext)
     const std::string file = _folder.file("db") + "/example.fdb";
     for (const char* verb : {"Created", "Opened"}) {
         // The engine is loaded at run time there, which the sanitizer's leak check cannot read.
-        const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 ") +
-                                    QEL_HOST_PROGRAM + " --config " + _folder.file("qelhost.conf") +
-                                    " --plugins " + plugins + " --once 2>&1";
-        std::string out;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            size_t got = 0;
-            while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-                out.append(buffer, got);
-            EXPECT_EQ(::pclose(pipe), 0) << out;
-        }
+        const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 ") + QEL_HOST_PROGRAM +
+                                    " --config " + _folder.file("qelhost.conf") + " --plugins " +
+                                    plugins + " --once 2>&1";
+        const qel::test::CommandOutput run = qel::test::runCommand(command);
+        const std::string& out = run.text;
+        EXPECT_EQ(run.status, 0) << out;
         EXPECT_NE(out.find(std::string(verb) + " database '" + file + "'."), std::string::npos)
             << out;
     }

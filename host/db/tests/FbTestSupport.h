@@ -2,6 +2,7 @@
 #pragma once
 #include "class_a/oodb/CDBTagNames.h"
 #include "class_a/oodb/CDBTagSpecs.h"
+#include "class_a/standard/tests/CommandOutput.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbClient.h"
 #include "host/db/CFbDatabase.h"
@@ -27,17 +28,10 @@ inline std::string isql(const std::string& database, const std::string& script) 
     const std::string input = folder.write("script.sql", script + "\n");
     const std::string command = std::string(QEL_ISQL) + " -q -user SYSDBA -pagelength 0 '" +
                                 database + "' -i '" + input + "' 2>&1";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer;
-        size_t got = 0;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            out.append(buffer.data(), got);
-        ::pclose(pipe);
-    } else {
+    const qel::test::CommandOutput out = qel::test::runCommand(command);
+    if (out.status == -1)
         ADD_FAILURE() << "cannot run " << command;
-    }
-    return out;
+    return out.text;
 }
 
 /// Tables of the tests beside the schema: every kind of column, and an object of three class
