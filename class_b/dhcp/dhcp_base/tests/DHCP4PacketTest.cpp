@@ -325,4 +325,52 @@ TEST(CDHCP4PacketWrite, ChecksOption81) {
     }
 }
 
+TEST(CDHCP4PacketWrite, OrdersRequestedOptionsAndLeavesOutWhatASideMayNotSend) {
+    V4Context context;
+    auto fill = [](Reply& r) {
+        r.add(12, std::string("name"));
+        r.add(6, qel::CIPAddress("192.0.2.53"));
+        r.add(61, qel::CHexStore("01-02"));
+        r.add(50, qel::CIPAddress("192.0.2.9"));
+        r.add(3, qel::CIPAddress("192.0.2.254"));
+        r.add(1, qel::CIPAddress("255.255.255.0"));
+        r.add(58, qel::CTimeT(100));
+        r.add(1000, std::string("file"));
+        r.add(1011, false);
+        COptionPtr prl = r.ctx.provider.factory->createByTag(55, CVendorID(0), nullptr, true);
+        for (uint8_t code : {3, 6, 1}) CValueTypeInserter::push_back(code, prl);
+        r.packet.options()->append(prl, CTagPath());
+    };
+    Reply server(context, 2);
+    fill(server);
+    uint64_t length = 0;
+    EXPECT_EQ(server.wireOptions(length, true), "53 1 3 6 12");
+    Reply client(context, 3);
+    fill(client);
+    EXPECT_EQ(client.wireOptions(length, false), "53 1 12 6 61 50 3 55");
+}
+
+TEST(CDHCP4PacketParse, KeepsTheHeaderOfAPacketWithABrokenOptionArea) {
+    V4Context context;
+    CDHCP4Packet packet(&context, "probe");
+    const qel::CIPAddress none(qel::CIPAddress::UNKNOWN);
+    std::vector<uint8_t> data = wire(kVectors[0].hex);
+    data.resize(240);
+    // 53 is whole; 12 claims 200 bytes of which 3 arrived.
+    for (int b : {53, 1, 1, 12, 200, 0x61, 0x62, 0x63}) data.push_back(static_cast<uint8_t>(b));
+    EXPECT_NO_THROW(packet.serverSetFromRaw(data.data(), data.size(), none));
+    const std::vector<uint32_t> seen = tags(packet);
+    ASSERT_GE(seen.size(), 15u);
+    EXPECT_EQ(packet.options()->instanceCount(CTagPath(12)), 0u);
+    // A flood of pad bytes and a huge datagram read to their end and no further.
+    std::vector<uint8_t> big = wire(kVectors[0].hex);
+    big.resize(240);
+    big.resize(65535, 0);
+    EXPECT_NO_THROW(packet.serverSetFromRaw(big.data(), big.size(), none));
+    EXPECT_EQ(tags(packet).size(), 15u);
+    uint64_t length = 0;
+    packet.serializeAsClient(length);
+    EXPECT_EQ(length, 300u);
+}
+
 } // namespace
