@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace dhcp::test;
 using qel::test::expectFailure;
 
@@ -370,6 +372,54 @@ TEST(CDHCP4PacketParse, KeepsTheHeaderOfAPacketWithABrokenOptionArea) {
     EXPECT_EQ(tags(packet).size(), 15u);
     uint64_t length = 0;
     packet.serializeAsClient(length);
+    EXPECT_EQ(length, 300u);
+}
+
+/// scapy's dissection of a DHCPv4 datagram, or "" when python3 with scapy is not installed.
+std::string dissect(const unsigned char* data, uint64_t length) {
+    std::string hexText;
+    char pair[3];
+    for (uint64_t i = 0; i < length; ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", data[i]);
+        hexText += pair;
+    }
+    const std::string command =
+        "/usr/bin/python3 -c \"import sys\nfrom scapy.layers.dhcp import BOOTP\n"
+        "p = BOOTP(bytes.fromhex(sys.argv[1]))\n"
+        "print(p.op, p.xid, p.yiaddr, p.siaddr, p.chaddr[:6].hex(), p.payload.options)\" " +
+        hexText + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return "";
+    std::string out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    pclose(pipe);
+    return out;
+}
+
+TEST(CDHCP4PacketWrite, ScapyDissectsAServerOffer) {
+    V4Context context;
+    context.define("1010", "ipaddress", "control-next-server");
+    Reply offer(context, 2);
+    offer.add(-29, static_cast<uint32_t>(0x12345678));
+    offer.add(-19, qel::CIPAddress("192.0.2.10"));
+    offer.add(-30, qel::CHexStore("00-11-22-33-44-55"));
+    offer.add(1010, qel::CIPAddress("192.0.2.2"));
+    offer.add(54, qel::CIPAddress("192.0.2.1"));
+    offer.add(51, qel::CTimeT(3600));
+    offer.add(1, qel::CIPAddress("255.255.255.0"));
+    offer.add(12, std::string("host-a"));
+    offer.add(1011, false);
+    uint64_t length = 0;
+    const unsigned char* out = offer.packet.serializeAsServer(length);
+    const std::string text = dissect(out, length);
+    if (text.empty()) GTEST_SKIP() << "python3 with scapy is not installed";
+    // Zero bytes up to the 300-byte floor follow the end option; scapy shows them as pads.
+    EXPECT_EQ(text.substr(0, text.find("'end'") + 5),
+              "2 305419896 192.0.2.10 192.0.2.2 001122334455 [('message-type', 2), "
+              "('subnet_mask', '255.255.255.0'), ('lease_time', 3600), "
+              "('rebinding_time', 3150), ('renewal_time', 1800), "
+              "('server_id', '192.0.2.1'), ('hostname', b'host-a'), 'end'");
     EXPECT_EQ(length, 300u);
 }
 
