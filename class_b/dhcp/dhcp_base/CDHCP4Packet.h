@@ -61,7 +61,9 @@ public:
     /// Server control option 1006.
     bool controlValue16(uint16_t& value) const;
 
-    static bool _isServerControlTag(int64_t tag) { return tag >= 1000 && tag <= 3000; }
+    /// The DHCP context's DHCPv4 range, so that what it classifies as control is never
+    /// written and nothing else is held back.
+    static bool _isServerControlTag(int64_t tag) { return tag >= 1000 && tag <= 2999; }
     /// htype followed by chaddr; empty when chaddr is.
     qel::CHexStore _clientIdFromHardware() const;
 

@@ -347,6 +347,9 @@ TEST(CDHCP4PacketWrite, OrdersRequestedOptionsAndLeavesOutWhatASideMayNotSend) {
     fill(server);
     uint64_t length = 0;
     EXPECT_EQ(server.wireOptions(length, true), "53 1 3 6 12");
+    // The packet passes over exactly the tags its context classifies as server control.
+    for (uint32_t tag : {999u, 1000u, 2999u, 3000u})
+        EXPECT_EQ(CDHCP4Packet::_isServerControlTag(tag), context.isServerControlOption(tag)) << tag;
     Reply client(context, 3);
     fill(client);
     EXPECT_EQ(client.wireOptions(length, false), "53 1 12 6 61 50 3 55");
