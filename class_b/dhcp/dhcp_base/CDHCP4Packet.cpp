@@ -1,0 +1,587 @@
+// class_b/dhcp/dhcp_base/CDHCP4Packet.cpp
+#include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
+
+#include "class_a/extended/CExceptionFacade.h"
+#include "class_a/extended/CMasterController.h"
+#include "class_a/extended/CILogger.h"
+#include "class_a/standard/CTimeT.h"
+#include "class_b/dhcp/dhcp_base/CDHCPContext.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
+#include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_base/COptionInputContext.h"
+#include "class_b/dhcp/dhcp_base/COptionLookup.h"
+#include "class_b/dhcp/dhcp_base/COptionOutputContext.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kU8 = 0, kU16 = 1, kU32 = 3, kString = 6, kAddress = 7, kTime = 9, kHex = 10,
+                  kSubEncoded = 11, kControl = 15, kAny = 19;
+
+struct HeaderField {
+    int32_t tag;
+    uint32_t offset;
+    uint32_t width;
+    int32_t type;
+};
+
+// In the order the parser creates them.
+const HeaderField kHeader[] = {
+    {-18, 12, 4, kAddress}, {-19, 16, 4, kAddress}, {-20, 20, 4, kAddress},
+    {-21, 24, 4, kAddress}, {-31, 236, 4, kAddress}, {-22, 44, 64, kString},
+    {-32, 108, 128, kString}, {-25, 0, 1, kU8},      {-26, 1, 1, kU8},
+    {-27, 2, 1, kU8},       {-28, 3, 1, kU8},        {-23, 10, 2, kU16},
+    {-30, 28, 16, kHex},    {-24, 8, 2, kU16},       {-29, 4, 4, kU32},
+};
+
+const HeaderField* headerField(uint32_t tag) {
+    for (const auto& f : kHeader)
+        if (static_cast<uint32_t>(f.tag) == tag) return &f;
+    return nullptr;
+}
+
+const unsigned char kCookie[] = {99, 130, 83, 99};
+constexpr uint64_t kMinBuffer = 548, kMaxBuffer = 32768, kReported = 300;
+
+CTagPath path(uint32_t a, uint32_t b) {
+    const uint32_t elements[] = {a, b};
+    return CTagPath(elements, 2);
+}
+
+/// The option's value in wire form.
+qel::CHexStore valueBytes(COption& option) {
+    const uint32_t size = option.valueLength();
+    std::vector<uint8_t> buffer(size + 1);
+    COptionOutputContext output(&option);
+    uint8_t* end = option.valueOutput(buffer.data(), size, output);
+    return qel::CHexStore(buffer.data(), static_cast<uint64_t>(end - buffer.data()), "-");
+}
+
+bool isSetAddress(const qel::CIPAddress& address) {
+    return address.isSet() && address != qel::CIPAddress(0u, address.family());
+}
+
+} // namespace
+
+CDHCP4Packet::CDHCP4Packet(CDHCPContext* context, const std::string& name)
+    : CDHCPPacket(name, context, 548), _clientIdCache(16, "-") {
+    _stores.push_back(
+        context->familyProvider()->optionFactory()->createStore(name + "-options", "option "));
+}
+
+CDHCP4Packet::~CDHCP4Packet() = default;
+
+std::string CDHCP4Packet::string() const { return options()->string(); }
+
+void CDHCP4Packet::clear() {
+    options()->clearValues();
+    _forcedBroadcast = false;
+    _clientIdCache.set(nullptr, 0);
+}
+
+void CDHCP4Packet::_report(qel::CException& e) const {
+    CMasterController* controller = context() != nullptr ? context()->controller() : nullptr;
+    CExceptionFacade* facade = controller != nullptr ? controller->exceptionFacade() : nullptr;
+    if (facade == nullptr) return;
+    e.report(facade);
+    facade->flush();
+}
+
+COptionPtr CDHCP4Packet::_find(int32_t tag, int32_t type) const {
+    COptionPtr found;
+    options()->findInstance(CTagPath(static_cast<uint32_t>(tag)), found, -1, type);
+    return found;
+}
+
+// Parsing
+
+void CDHCP4Packet::unknownSetFromRaw(const unsigned char* bytes, uint64_t length,
+                                     qel::CIPAddress destination) {
+    if (length == 0)
+        QEL_THROW(qel::CException, "CDHCP4Packet::unknownSetFromRaw",
+                  qel::CMessage("Cannot parse dhcpv4 packet."),
+                  qel::CMessage("Packet contains no data."));
+    if (bytes[0] == 1)
+        serverSetFromRaw(bytes, length, destination);
+    else if (bytes[0] == 2)
+        clientSetFromRaw(bytes, length, destination);
+    else
+        QEL_THROW(qel::CException, "CDHCP4Packet::unknownSetFromRaw",
+                  qel::CMessage("Cannot parse dhcpv4 packet."),
+                  qel::CMessage("Unknown opcode '%1'.") << static_cast<unsigned>(bytes[0]));
+}
+
+void CDHCP4Packet::serverSetFromRaw(const unsigned char* bytes, uint64_t length,
+                                    qel::CIPAddress) {
+    _setFromRaw(bytes, length);
+}
+
+void CDHCP4Packet::clientSetFromRaw(const unsigned char* bytes, uint64_t length,
+                                    qel::CIPAddress) {
+    _setFromRaw(bytes, length);
+}
+
+void CDHCP4Packet::_setFromRaw(const unsigned char* bytes, uint64_t length) {
+    if (length == 0)
+        QEL_THROW(qel::CException, "CDHCP4Packet::_setFromRaw",
+                  qel::CMessage("Cannot parse dhcp4 packet."),
+                  qel::CMessage("Packet contains no data."));
+    // Without the whole fixed part and a valid cookie there is no option area to read.
+    if (length < kFixedSize)
+        QEL_THROW(qel::CException, "CDHCP4Packet::_setFromRaw",
+                  qel::CMessage("Cannot parse dhcp4 packet."),
+                  qel::CMessage("Packet of %1 bytes is shorter than the %2-byte fixed part.")
+                      << std::to_string(length) << static_cast<unsigned>(kFixedSize));
+    if (std::memcmp(bytes + 236, kCookie, sizeof kCookie) != 0)
+        QEL_THROW(qel::CException, "CDHCP4Packet::_setFromRaw",
+                  qel::CMessage("Cannot parse dhcp4 packet."),
+                  qel::CMessage("Wrong magic cookie '%1'.")
+                      << qel::CHexStore(bytes + 236, 4, "-").string());
+    clear();
+    std::memcpy(clearPkt(length), bytes, length);
+    _parse(length);
+}
+
+void CDHCP4Packet::_parse(uint64_t length) {
+    COptionPtr store = options();
+    unsigned char* raw = pkt();
+    try {
+        COptionInputContext input(raw, store.get());
+        CIDHCPFamilyProvider* provider = context()->familyProvider();
+        COptionFactoryPtr factory = provider->optionFactory();
+        COptionLookupPtr lookup = provider->optionLookup();
+        for (const auto& field : kHeader) {
+            COptionPtr option = factory->createLike(field.tag, CVendorID(0), field.type, nullptr);
+            if (option.get() == nullptr) continue;
+            const uint32_t width = field.tag == -30 ? std::min<uint32_t>(raw[2], 16) : field.width;
+            option->valueInput(raw + field.offset, width, input);
+            COptionAttributesPtr definition =
+                lookup->locate(CTagPath(static_cast<uint32_t>(field.tag)), CVendorID(0), true);
+            option->attributes() = *definition.get();
+            store->append(option, CTagPath());
+        }
+        store->valueInput(raw + kFixedSize, static_cast<uint32_t>(length - kFixedSize), input);
+    } catch (qel::CException& e) {
+        _report(e);
+    } catch (...) {
+        CMasterController* controller = context()->controller();
+        if (controller != nullptr && controller->loggerRef() != nullptr)
+            controller->loggerRef()->log(4, qel::CMessage("Failed to parse a corrupt DHCP packet."),
+                                         0);
+        if (controller != nullptr && controller->exceptionFacade() != nullptr)
+            controller->exceptionFacade()->flush();
+    }
+}
+
+// Accessors
+
+uint64_t CDHCP4Packet::relayCount() const {
+    qel::CIPAddress address(qel::CIPAddress::UNKNOWN);
+    return relayAddress(address) ? 1 : 0;
+}
+
+CDHCP4MsgType CDHCP4Packet::messageType() const {
+    COptionPtr type = _find(53, kU8);
+    if (type.get() != nullptr) return CDHCP4MsgType(CValueTypeConverter::asUChar(type, 0));
+    COptionPtr op = _find(-25, kU8);
+    if (op.get() == nullptr) return CDHCP4MsgType();
+    const uint8_t value = CValueTypeConverter::asUChar(op, 0);
+    return CDHCP4MsgType(static_cast<int32_t>(value == 1 ? 253 : value == 2 ? 254 : 255));
+}
+
+bool CDHCP4Packet::relayAddress(qel::CIPAddress& address) const {
+    COptionPtr giaddr = _find(-21, kAddress);
+    if (giaddr.get() == nullptr) return false;
+    qel::CIPAddress value = CValueTypeConverter::asIPAddress(giaddr, 0);
+    if (!isSetAddress(value)) return false;
+    address = value;
+    return true;
+}
+
+qel::CIPAddress CDHCP4Packet::clientAddress() const {
+    try {
+        COptionPtr option = _find(-18);
+        if (option.get() != nullptr) return CValueTypeConverter::asIPAddress(option, 0);
+    } catch (qel::CException& e) {
+        _report(e);
+    }
+    return qel::CIPAddress(0u, qel::CIPAddress::IPV4);
+}
+
+qel::CIPAddress CDHCP4Packet::yourAddress() const {
+    try {
+        COptionPtr option = _find(-19);
+        if (option.get() != nullptr) return CValueTypeConverter::asIPAddress(option, 0);
+    } catch (qel::CException& e) {
+        _report(e);
+    }
+    return qel::CIPAddress(0u, qel::CIPAddress::IPV4);
+}
+
+qel::CHexStore CDHCP4Packet::hardwareAddress() const {
+    try {
+        COptionPtr option = _find(-30);
+        if (option.get() != nullptr) return CValueTypeConverter::asHexStore(option, 0);
+    } catch (qel::CException& e) {
+        _report(e);
+    }
+    const unsigned char zero = 0;
+    return qel::CHexStore(&zero, 1, "-");
+}
+
+qel::CHexStore CDHCP4Packet::_clientIdFromHardware() const {
+    COptionPtr chaddr = options()->find(CTagPath(static_cast<uint32_t>(-30)));
+    const qel::CHexStore hardware = CValueTypeConverter::asHexStore(chaddr, 0);
+    _clientIdCache.set(hardware.rawData(), hardware.size());
+    if (_clientIdCache.isEmpty()) return _clientIdCache;
+    COptionPtr htype = options()->find(CTagPath(static_cast<uint32_t>(-26)));
+    _clientIdCache.insert(_clientIdCache.begin(), CValueTypeConverter::asUChar(htype, 0));
+    return _clientIdCache;
+}
+
+qel::CHexStore CDHCP4Packet::clientIdentifier() const {
+    COptionPtr option = _find(61);
+    if (option.get() != nullptr) return valueBytes(*option.get());
+    return _clientIdFromHardware();
+}
+
+qel::CHexStore CDHCP4Packet::remoteId() const {
+    COptionPtr found;
+    if (options()->find(path(82, 2), found, kAny, 0)) return valueBytes(*found.get());
+    return qel::CHexStore(0, "-");
+}
+
+qel::CHexStore CDHCP4Packet::circuitId() const {
+    COptionPtr found;
+    if (options()->find(path(82, 1), found, kAny, 0)) return valueBytes(*found.get());
+    return qel::CHexStore(0, "-");
+}
+
+std::string CDHCP4Packet::subscriberId() const {
+    COptionPtr found;
+    if (options()->find(path(82, 6), found, kAny, 0))
+        return CValueTypeConverter::asString(found, 0);
+    return std::string();
+}
+
+std::string CDHCP4Packet::_subOptionText(uint32_t sub) const {
+    try {
+        if (_find(82, kSubEncoded).get() == nullptr) return std::string();
+        COptionPtr found;
+        if (options()->find(path(82, sub), found, kAny, 0))
+            return CValueTypeConverter::asString(found, 0);
+    } catch (qel::CException& e) {
+        _report(e);
+    }
+    return std::string();
+}
+
+std::string CDHCP4Packet::remoteIdText() const { return _subOptionText(2); }
+
+std::string CDHCP4Packet::circuitIdText() const { return _subOptionText(1); }
+
+std::string CDHCP4Packet::leaseTimeText() const {
+    try {
+        COptionPtr option = _find(51);
+        if (option.get() != nullptr)
+            return qel::CTimeT(static_cast<int64_t>(CValueTypeConverter::asUInt(option, 0)))
+                .durationString();
+    } catch (qel::CException& e) {
+        _report(e);
+    }
+    return "Infinite";
+}
+
+void CDHCP4Packet::parameterRequestList(std::vector<int>& codes) const {
+    codes.clear();
+    COptionPtr option = _find(55);
+    if (option.get() == nullptr) return;
+    const qel::CHexStore value = valueBytes(*option.get());
+    for (uint64_t i = 0; i < value.size(); ++i) codes.push_back(value.rawData()[i]);
+}
+
+bool CDHCP4Packet::isBroadcast() const {
+    if (_forcedBroadcast) return true;
+    try {
+        COptionPtr force = _find(1014);
+        if (force.get() != nullptr && CValueTypeConverter::asBool(force, 0)) return true;
+        COptionPtr never = _find(1013);
+        if (never.get() != nullptr && CValueTypeConverter::asBool(never, 0)) return false;
+        COptionPtr flags = _find(-23);
+        return flags.get() != nullptr && (CValueTypeConverter::asUShort(flags, 0) & 0x8000) != 0;
+    } catch (qel::CException& e) {
+        _report(e);
+    }
+    return false;
+}
+
+bool CDHCP4Packet::controlValue16(uint16_t& value) const {
+    try {
+        COptionPtr option = _find(1006);
+        if (option.get() == nullptr) return false;
+        value = CValueTypeConverter::asUShort(option, 0);
+        return true;
+    } catch (qel::CException& e) {
+        _report(e);
+    }
+    return false;
+}
+
+// Serialising
+
+unsigned char* CDHCP4Packet::serializeAsServer(uint64_t& length) {
+    return _serialize(length, true);
+}
+
+unsigned char* CDHCP4Packet::serializeAsClient(uint64_t& length) {
+    return _serialize(length, false);
+}
+
+void CDHCP4Packet::_maxMessageSize(uint64_t& size) {
+    try {
+        COptionPtr option = _find(57);
+        if (option.get() == nullptr) return;
+        const uint16_t value = CValueTypeConverter::asUShort(option, 0);
+        // A client may not ask for less than the 576-byte datagram every host accepts.
+        if (value > 268) size = std::max<uint64_t>(value - 28u, kMinBuffer);
+    } catch (qel::CException& e) {
+        _report(e);
+    }
+}
+
+void CDHCP4Packet::_controlSize(uint64_t& size) {
+    try {
+        COptionPtr option = _find(1011);
+        if (option.get() != nullptr && CValueTypeConverter::asBool(option, 0)) size = kReported;
+    } catch (qel::CException& e) {
+        _report(e);
+    }
+}
+
+bool CDHCP4Packet::_writeHeaderField(COption& option, unsigned char* buffer) {
+    const HeaderField* field = headerField(option.attributes().tag());
+    if (field == nullptr) return false;
+    try {
+        COptionOutputContext output(options().get());
+        option.valueOutput(buffer + field->offset, field->width, output);
+    } catch (qel::CException& e) {
+        _report(e);
+    }
+    return true;
+}
+
+unsigned char* CDHCP4Packet::_writeOption(COption& option, unsigned char* at, uint64_t& budget) {
+    COptionOutputContext output(options().get());
+    unsigned char* end = option.fullOutput(at, static_cast<uint32_t>(budget), output);
+    budget -= static_cast<uint64_t>(end - at);
+    return end;
+}
+
+void CDHCP4Packet::_applyControl(uint32_t control, int32_t header, bool address) {
+    COptionPtr source = _find(static_cast<int32_t>(control));
+    if (source.get() == nullptr) return;
+    COptionPtr target = context()->familyProvider()->optionFactory()->createByTag(
+        header, CVendorID(0), nullptr, true);
+    try {
+        if (address)
+            CValueTypeInserter::push_back(CValueTypeConverter::asIPAddress(source, 0), target);
+        else
+            CValueTypeInserter::push_back(CValueTypeConverter::asString(source, 0), target);
+    } catch (qel::CException& e) {
+        _report(e);
+        return;
+    }
+    options()->overwrite(target, CTagPath());
+}
+
+std::vector<COptionPtr> CDHCP4Packet::_leaseTimeOptions() {
+    std::vector<COptionPtr> result;
+    const uint8_t type = messageType().value();
+    if (type == 13 || type == 11 || type == 12) {
+        for (int32_t tag : {51, 59, 58}) {
+            COptionPtr option = _find(tag);
+            if (option.get() != nullptr) result.push_back(option);
+        }
+        return result;
+    }
+    COptionPtr lease = _find(51);
+    if (lease.get() == nullptr) return result;
+    const int64_t total = CValueTypeConverter::asTimeT(lease, 0).value();
+    result.push_back(lease);
+    COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
+    for (const auto& timer : {std::pair<int32_t, double>(59, 0.875), {58, 0.5}}) {
+        const int64_t cap = static_cast<int64_t>(static_cast<double>(total) * timer.second);
+        COptionPtr present = _find(timer.first);
+        if (present.get() != nullptr) {
+            const int64_t value = CValueTypeConverter::asTimeT(present, 0).value();
+            // An infinite timer under a finite lease is above any cap.
+            if (total == -1 || (value != -1 && value <= cap)) {
+                result.push_back(present);
+                continue;
+            }
+            options()->erase(CTagPath(static_cast<uint32_t>(timer.first)));
+        }
+        COptionPtr made = factory->createLike(timer.first, CVendorID(0), kTime, nullptr);
+        CValueTypeInserter::push_back(qel::CTimeT(total == -1 ? -1 : cap), made);
+        result.push_back(made);
+    }
+    return result;
+}
+
+unsigned char* CDHCP4Packet::_writeRequestedOptions(unsigned char* at, uint64_t& budget,
+                                                    std::vector<uint32_t>& requested) {
+    std::vector<int> codes;
+    parameterRequestList(codes);
+    try {
+        for (int code : codes) {
+            switch (code) {
+            case 0: case 1: case 50: case 51: case 53: case 55: case 57: case 58: case 59:
+            case 82: case 255:
+                continue;
+            default:
+                break;
+            }
+            requested.push_back(static_cast<uint32_t>(code));
+            COptionPtr option = _find(code);
+            if (option.get() != nullptr) at = _writeOption(*option.get(), at, budget);
+        }
+    } catch (...) {
+    }
+    return at;
+}
+
+std::vector<COptionPtr> CDHCP4Packet::_bootServerOptions() {
+    std::vector<COptionPtr> result;
+    COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
+    for (const auto& pair : {std::pair<int32_t, int32_t>(1009, 66), {1008, 67}}) {
+        COptionPtr source = _find(pair.first);
+        if (source.get() == nullptr) continue;
+        COptionPtr made = factory->createByTag(pair.second, CVendorID(0), nullptr, true);
+        try {
+            CValueTypeInserter::push_back(CValueTypeConverter::asString(source, 0), made);
+        } catch (qel::CException& e) {
+            _report(e);
+            continue;
+        }
+        result.push_back(made);
+    }
+    return result;
+}
+
+void CDHCP4Packet::_checkOption81Transmit(bool server) const {
+    if (_find(81).get() == nullptr) return;
+    auto fail = [this](const qel::CMessage& reason) {
+        QEL_THROW(qel::CException, "CDHCP4Packet::_checkOption81Transmit",
+                  qel::CMessage("Cannot serialize dhcpv4 packet."), reason);
+    };
+    auto field = [this](uint32_t sub, COptionPtr& found) {
+        return options()->find(path(81, sub), found, kAny, 0);
+    };
+    COptionPtr rcode1, rcode2, flags;
+    if (!field(2, rcode1)) fail(qel::CMessage("Option 81 is defined, but 'rcode1' field is not defined."));
+    if (!field(3, rcode2)) fail(qel::CMessage("Option 81 is defined, but 'rcode2' field is not defined."));
+    const unsigned wanted = server ? 255 : 0;
+    const char* const names[] = {"rcode1", "rcode2"};
+    COptionPtr* codes[] = {&rcode1, &rcode2};
+    for (int i = 0; i < 2; ++i) {
+        const unsigned value = CValueTypeConverter::asUInt(*codes[i], 0) & 0xFF;
+        if (value != wanted)
+            fail(qel::CMessage(server ? "Option 81 has invalid '%1' value of '%2', should be 255."
+                                      : "Option 81 has invalid '%1' value of '%2', should be 0.")
+                 << names[i] << value);
+    }
+    if (!field(1, flags)) fail(qel::CMessage("Option 81 is defined, but 'flags' field is not defined."));
+    const unsigned bits = CValueTypeConverter::asUInt(flags, 0);
+    if ((bits & 0xF0) != 0)
+        fail(qel::CMessage("Option 81 has invalid 'flags' field value of '%1' (MBZ bits are not zero).") << bits);
+    if ((bits & 0x09) == 0x09)
+        fail(qel::CMessage("Option 81 with invalid 'flags' field value of '%1' (N and S bits are both 1).") << bits);
+    if (!server && (bits & 0x02) != 0)
+        fail(qel::CMessage("Option 81 with invalid 'flags' field value of '%1' (O bit is 1).") << bits);
+}
+
+unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
+    COptionPtr store = options();
+    COptionOutputContext output(store.get());
+
+    uint64_t size = std::max(length, kMinBuffer);
+    if (server) _maxMessageSize(size);
+    _controlSize(size);
+    size = std::min(size, kMaxBuffer);
+
+    unsigned char* buffer = clearPkt(size);
+    unsigned char* at = buffer + kFixedSize;
+    uint64_t budget = size - kFixedSize - 1;
+
+    COptionPtr type53 = _find(53, kU8);
+    uint8_t type = 254;
+    bool reduced = false;
+    if (type53.get() != nullptr) {
+        const qel::CHexStore value = valueBytes(*type53.get());
+        type = CDHCP4MsgType(value.isEmpty() ? static_cast<uint8_t>(0) : value.rawData()[0]).value();
+        at = _writeOption(*type53.get(), at, budget);
+        reduced = server && type == 6;
+    }
+    if (!reduced) {
+        COptionPtr mask = _find(1);
+        if (mask.get() != nullptr) at = _writeOption(*mask.get(), at, budget);
+    }
+    _checkOption81Transmit(server);
+    if (!reduced) {
+        if (type == 2 || type == 5 || type == 254) _applyControl(1010, -20, true);
+        if (type == 5 || type == 254) _applyControl(1005, -22, false);
+        _applyControl(1000, -32, false);
+    }
+    if (server && type53.get() != nullptr && !reduced)
+        for (COptionPtr& option : _leaseTimeOptions()) at = _writeOption(*option.get(), at, budget);
+    std::vector<uint32_t> requested;
+    if (server) {
+        if (!reduced && _find(55).get() != nullptr)
+            at = _writeRequestedOptions(at, budget, requested);
+        for (COptionPtr& option : _bootServerOptions()) at = _writeOption(*option.get(), at, budget);
+    }
+
+    for (const COptionPtr& member : store->storage<COptionPtr>()) {
+        COption& option = *member.get();
+        const uint32_t tag = option.attributes().tag();
+        if (_isServerControlTag(tag)) continue;
+        if (server && std::find(requested.begin(), requested.end(), tag) != requested.end())
+            continue;
+        if (_writeHeaderField(option, buffer)) continue;
+        // A nak still names its server (RFC 2131) and carries the message and client id.
+        if (reduced) {
+            if (tag != 54 && tag != 56 && tag != 61) continue;
+        } else {
+            switch (tag) {
+            case 0: case 1: case 51: case 53: case 58: case 59: case 82: case 255:
+                continue;
+            case 50: case 55: case 57: case 60: case 61:
+                if (server) continue;
+                break;
+            default:
+                break;
+            }
+        }
+        try {
+            COptionOutputContext own(store.get());
+            unsigned char* end = option.fullOutput(at, static_cast<uint32_t>(budget), own);
+            budget -= static_cast<uint64_t>(end - at);
+            at = end;
+        } catch (qel::CException& e) {
+            _report(e);
+        }
+    }
+
+    COptionPtr relay = _find(82);
+    if (relay.get() != nullptr) at = _writeOption(*relay.get(), at, budget);
+    COptionPtr end =
+        context()->familyProvider()->optionFactory()->createLike(255, CVendorID(0), kControl, nullptr);
+    at = _writeOption(*end.get(), at, budget);
+
+    length = std::max<uint64_t>(static_cast<uint64_t>(at - buffer), kReported);
+    return buffer;
+}

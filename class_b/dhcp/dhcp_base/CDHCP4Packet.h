@@ -1,0 +1,92 @@
+// class_b/dhcp/dhcp_base/CDHCP4Packet.h
+#pragma once
+#include "class_b/dhcp/dhcp_base/CDHCP4MsgType.h"
+#include "class_b/dhcp/dhcp_base/CDHCPPacket.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// A DHCPv4 or BOOTP packet: one option store holding the fifteen header fields (tags -32 to
+/// -18) and the options of the option area.
+class CDHCP4Packet : public CDHCPPacket {
+public:
+    /// The fixed header and the magic cookie.
+    static constexpr uint64_t kFixedSize = 240;
+
+    CDHCP4Packet(CDHCPContext* context, const std::string& name);
+    ~CDHCP4Packet() override;
+
+    using CDHCPPacket::string;
+    /// The option store's text.
+    std::string string() const override;
+
+    qel::CHexStore clientIdentifier() const override;
+    qel::CHexStore remoteId() const override;
+    qel::CHexStore circuitId() const override;
+    std::string subscriberId() const override;
+    void clear() override;
+    unsigned char* serializeAsServer(uint64_t& length) override;
+    unsigned char* serializeAsClient(uint64_t& length) override;
+    void serverSetFromRaw(const unsigned char* bytes, uint64_t length,
+                          qel::CIPAddress destination) override;
+    void clientSetFromRaw(const unsigned char* bytes, uint64_t length,
+                          qel::CIPAddress destination) override;
+    /// Op 1 is read as received by a server, op 2 as received by a client.
+    void unknownSetFromRaw(const unsigned char* bytes, uint64_t length,
+                           qel::CIPAddress destination) override;
+    uint64_t relayCount() const override;
+    COptionPtr options() override { return _stores.front(); }
+    COptionPtr options() const override { return _stores.front(); }
+    COptionPtr innerRelayOptions() override { return _stores.front(); }
+    COptionPtr innerRelayOptions() const override { return _stores.front(); }
+    COptionPtr outerRelayOptions() override { return _stores.front(); }
+    COptionPtr outerRelayOptions() const override { return _stores.front(); }
+    COptionStoreList& optionStores() override { return _stores; }
+    const COptionStoreList& optionStores() const override { return _stores; }
+
+    /// Option 53, else 253/254 from the op field, else 255.
+    CDHCP4MsgType messageType() const;
+    /// giaddr when it is set and not 0.0.0.0.
+    bool relayAddress(qel::CIPAddress& address) const;
+    qel::CIPAddress clientAddress() const;
+    qel::CIPAddress yourAddress() const;
+    qel::CHexStore hardwareAddress() const;
+    std::string remoteIdText() const;
+    std::string circuitIdText() const;
+    std::string leaseTimeText() const;
+    void parameterRequestList(std::vector<int>& codes) const;
+    bool isBroadcast() const;
+    void setBroadcast(bool broadcast) { _forcedBroadcast = broadcast; }
+    /// Server control option 1006.
+    bool controlValue16(uint16_t& value) const;
+
+    /// The DHCP context's DHCPv4 range, so that what it classifies as control is never
+    /// written and nothing else is held back.
+    static bool _isServerControlTag(int64_t tag) { return tag >= 1000 && tag <= 2999; }
+    /// htype followed by chaddr; empty when chaddr is.
+    qel::CHexStore _clientIdFromHardware() const;
+
+private:
+    void _setFromRaw(const unsigned char* bytes, uint64_t length);
+    void _parse(uint64_t length);
+    unsigned char* _serialize(uint64_t& length, bool server);
+    void _checkOption81Transmit(bool server) const;
+    /// False for a tag outside the header; a failed write is reported.
+    bool _writeHeaderField(COption& option, unsigned char* buffer);
+    unsigned char* _writeOption(COption& option, unsigned char* at, uint64_t& budget);
+    std::vector<COptionPtr> _leaseTimeOptions();
+    unsigned char* _writeRequestedOptions(unsigned char* at, uint64_t& budget,
+                                          std::vector<uint32_t>& requested);
+    std::vector<COptionPtr> _bootServerOptions();
+    void _maxMessageSize(uint64_t& size);
+    void _controlSize(uint64_t& size);
+    void _applyControl(uint32_t control, int32_t header, bool address);
+    COptionPtr _find(int32_t tag, int32_t type = 19) const;
+    std::string _subOptionText(uint32_t sub) const;
+    void _report(qel::CException& e) const;
+
+    COptionStoreList _stores;
+    bool _forcedBroadcast = false;
+    mutable qel::CHexStore _clientIdCache;
+};

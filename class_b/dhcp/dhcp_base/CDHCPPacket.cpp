@@ -1,0 +1,42 @@
+// class_b/dhcp/dhcp_base/CDHCPPacket.cpp
+#include "class_b/dhcp/dhcp_base/CDHCPPacket.h"
+
+#include "class_a/standard/CException.h"
+
+#include <cstring>
+#include <new>
+
+CDHCPPacket::CDHCPPacket(const std::string& name, CDHCPContext* context, uint64_t initialSize)
+    : _context(context), _rawLength(initialSize), _raw(new unsigned char[initialSize]),
+      _name(name) {}
+
+CDHCPPacket::~CDHCPPacket() = default;
+
+void CDHCPPacket::createPkt(uint64_t size) {
+    const uint64_t wanted = size == 0 ? 1 : size;
+    if (_rawLength >= wanted) return;
+    unsigned char* grown = new (std::nothrow) unsigned char[wanted];
+    if (!grown)
+        QEL_THROW_SEV(qel::CException, qel::CException::Warning, "CDHCPPacket::createPkt",
+                      qel::CMessage("Cannot get a raw packet of %1 bytes.") << std::to_string(wanted),
+                      qel::CMessage("Not enough memory."));
+    _raw.reset(grown);
+    _rawLength = wanted;
+}
+
+unsigned char* CDHCPPacket::clearPkt(uint64_t size) {
+    createPkt(size);
+    std::memset(_raw.get(), 0, _rawLength);
+    return _raw.get();
+}
+
+void CDHCPPacket::string(const std::string& text) {
+    qel::CHexStore bytes(text, "-");
+    if (_rawLength < bytes.size()) createPkt(bytes.size());
+    if (!bytes.isEmpty()) std::memcpy(_raw.get(), bytes.data(), bytes.size());
+    _rawLength = bytes.size();
+}
+
+std::string CDHCPPacket::string() const {
+    return qel::CHexStore(_raw.get(), _rawLength, "-").string();
+}

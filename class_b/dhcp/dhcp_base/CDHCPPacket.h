@@ -1,0 +1,79 @@
+// class_b/dhcp/dhcp_base/CDHCPPacket.h
+#pragma once
+#include "class_a/standard/CHexStore.h"
+#include "class_a/standard/CIPAddress.h"
+#include "class_a/standard/CObject.h"
+#include "class_b/dhcp/dhcp_base/COption.h"
+#include "class_b/dhcp/dhcp_base/DHCPPointers.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDHCPContext;
+class CDHCPPacket;
+
+using CDHCPPacketPtr = qel::CGeneralPtr<CDHCPPacket, qel::CSTOwnerPolicy>;
+using COptionStoreList = std::vector<COptionPtr>;
+
+/// Common base of the DHCPv4 and DHCPv6 packets: owns the wire bytes (the raw buffer); the
+/// derived classes own the option stores, in which header fields are options with negative
+/// tags.
+class CDHCPPacket : public qel::CObject {
+public:
+    /// Allocates `initialSize` raw bytes, not initialised.
+    CDHCPPacket(const std::string& name, CDHCPContext* context, uint64_t initialSize);
+    CDHCPPacket(const CDHCPPacket&) = delete;
+    CDHCPPacket& operator=(const CDHCPPacket&) = delete;
+    ~CDHCPPacket() override;
+
+    /// Reads "-"-separated hex bytes into the start of the raw buffer; the raw length becomes
+    /// their number.
+    void string(const std::string& text) override;
+    /// The raw bytes as "-"-separated hex.
+    std::string string() const override;
+
+    virtual qel::CHexStore clientIdentifier() const = 0;
+    virtual qel::CHexStore remoteId() const = 0;
+    virtual qel::CHexStore circuitId() const = 0;
+    virtual std::string subscriberId() const = 0;
+    /// Empties the option stores and the per-packet state; the raw buffer stays.
+    virtual void clear() = 0;
+    virtual unsigned char* serializeAsServer(uint64_t& length) = 0;
+    virtual unsigned char* serializeAsClient(uint64_t& length) = 0;
+    virtual void serverSetFromRaw(const unsigned char* bytes, uint64_t length,
+                                  qel::CIPAddress destination) = 0;
+    virtual void clientSetFromRaw(const unsigned char* bytes, uint64_t length,
+                                  qel::CIPAddress destination) = 0;
+    /// Takes the direction from the packet's own bytes.
+    virtual void unknownSetFromRaw(const unsigned char* bytes, uint64_t length,
+                                   qel::CIPAddress destination) = 0;
+    /// 0 when not relayed.
+    virtual uint64_t relayCount() const = 0;
+    virtual COptionPtr options() = 0;
+    virtual COptionPtr options() const = 0;
+    virtual COptionPtr innerRelayOptions() = 0;
+    virtual COptionPtr innerRelayOptions() const = 0;
+    virtual COptionPtr outerRelayOptions() = 0;
+    virtual COptionPtr outerRelayOptions() const = 0;
+    virtual COptionStoreList& optionStores() = 0;
+    virtual const COptionStoreList& optionStores() const = 0;
+
+    /// Makes the raw buffer hold at least `size` bytes (at least 1). A growth drops the old
+    /// contents; a failed growth changes nothing.
+    void createPkt(uint64_t size);
+    /// createPkt, then zeroes the whole raw buffer.
+    unsigned char* clearPkt(uint64_t size);
+    unsigned char* pkt() { return _raw.get(); }
+    const unsigned char* pkt() const { return _raw.get(); }
+    uint64_t rawLength() const { return _rawLength; }
+    CDHCPContext* context() const { return _context; }
+    const std::string& name() const { return _name; }
+
+private:
+    CDHCPContext* _context;
+    uint64_t _rawLength;
+    std::unique_ptr<unsigned char[]> _raw;
+    std::string _name;
+};

@@ -1,0 +1,429 @@
+#include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+
+#include "class_a/standard/tests/ExpectFailure.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace dhcp::test;
+using qel::test::expectFailure;
+
+namespace {
+
+// Built with scapy (BOOTP()/DHCP(options=[...])); chaddr 00:11:22:33:44:55, xid 0x12345678.
+const struct Vector {
+    const char* name;
+    const char* hex;
+} kVectors[] = {
+    {"discover", "0101060012345678000300000000000000000000000000000000000000112233445500000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000638253633501013d0701001122334455370401030633390205dc0c06686f73742d61ff"},
+    {"request", "0101060112345678000300000000000000000000000000000a00000100112233445500000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000638253633501033204c000020a3604c0000201520e0104657468300206001122334455ff"},
+    {"inform", "010106001234567800030000c00002140000000000000000000000000011223344550000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000063825363350108ff"},
+    {"decline", "0101060012345678000300000000000000000000000000000000000000112233445500000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000638253633501043204c000020a3604c0000201ff"},
+    {"release", "010106001234567800030000c000020a00000000000000000000000000112233445500000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000638253633501073604c0000201ff"},
+    {"leasequery", "010106001234567800038000c000020a00000000000000000a000001001122334455000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000006382536335010a3d0701001122334455ff"},
+};
+
+/// A DHCPv4 context whose catalogue knows the header fields and the options the vectors use.
+class V4Context : public TestContext {
+public:
+    V4Context() : TestContext(4) {
+        const char* const header[][3] = {
+            {"-18", "ipaddress", "ciaddr"}, {"-19", "ipaddress", "yiaddr"},
+            {"-20", "ipaddress", "siaddr"}, {"-21", "ipaddress", "giaddr"},
+            {"-31", "ipaddress", "magic-cookie"}, {"-22", "string", "sname"},
+            {"-32", "string", "file"},      {"-25", "8bit", "op"},
+            {"-26", "8bit", "htype"},       {"-27", "8bit", "hlen"},
+            {"-28", "8bit", "hops"},        {"-23", "16bit", "flags"},
+            {"-30", "byte_sequence", "chaddr"}, {"-24", "16bit", "secs"},
+            {"-29", "32bit", "xid"},
+        };
+        for (const auto& h : header) define(h[0], h[1], h[2]);
+        const char* const catalogue[][4] = {
+            {"1", "ipaddress", "subnet-mask", ""},
+            {"3", "ipaddress", "routers", "arrayed=true"},
+            {"6", "ipaddress", "domain-name-servers", "arrayed=true"},
+            {"12", "string", "host-name", ""},
+            {"50", "ipaddress", "requested-address", ""},
+            {"51", "time", "lease-time", ""},
+            {"53", "8bit", "message-type", ""},
+            {"54", "ipaddress", "server-identifier", ""},
+            {"55", "8bit", "parameter-request-list", "arrayed=true"},
+            {"56", "string", "message", ""},
+            {"57", "16bit", "max-message-size", ""},
+            {"58", "time", "renewal-time", ""},
+            {"59", "time", "rebinding-time", ""},
+            {"61", "byte_sequence", "client-identifier", ""},
+            {"66", "string", "tftp-server", ""},
+            {"67", "string", "bootfile-name", ""},
+            {"82", "subencoded", "relay-agent-information", ""},
+            {"82/1", "byte_sequence", "circuit-id", ""},
+            {"82/2", "byte_sequence", "remote-id", ""},
+            {"255", "control", "end", ""},
+            {"1000", "string", "control-file", ""},
+            {"1011", "boolean", "control-small", ""},
+        };
+        for (const auto& d : catalogue) define(d[0], d[1], d[2], d[3]);
+    }
+};
+
+std::vector<uint8_t> wire(const char* hex) { return bytes(hex); }
+
+std::vector<uint32_t> tags(const CDHCP4Packet& packet) {
+    std::vector<uint32_t> out;
+    for (const COptionPtr& member : packet.options()->storage<COptionPtr>())
+        out.push_back(member.get()->attributes().tag());
+    return out;
+}
+
+TEST(CDHCP4PacketParse, ReadsScapyPacketsAndWritesThemBackByteForByte) {
+    V4Context context;
+    const int32_t order[] = {-18, -19, -20, -21, -31, -22, -32, -25, -26, -27, -28, -23, -30, -24, -29};
+    for (const auto& v : kVectors) {
+        SCOPED_TRACE(v.name);
+        const std::vector<uint8_t> in = wire(v.hex);
+        CDHCP4Packet packet(&context, "probe");
+        packet.unknownSetFromRaw(in.data(), in.size(), qel::CIPAddress(qel::CIPAddress::UNKNOWN));
+        const std::vector<uint32_t> seen = tags(packet);
+        ASSERT_GT(seen.size(), 15u);
+        for (size_t i = 0; i < 15; ++i) EXPECT_EQ(seen[i], static_cast<uint32_t>(order[i])) << i;
+        EXPECT_EQ(hex(packet.clientIdentifier().rawData(), packet.clientIdentifier().size()),
+                  "01 00 11 22 33 44 55");
+        EXPECT_EQ(hex(packet.hardwareAddress().rawData(), packet.hardwareAddress().size()),
+                  "00 11 22 33 44 55");
+
+        // A client sends the options in store order after 53: the bytes are scapy's, zero
+        // padded to 300.
+        uint64_t length = 0;
+        const unsigned char* out = packet.serializeAsClient(length);
+        EXPECT_EQ(length, std::max<uint64_t>(in.size(), 300));
+        EXPECT_EQ(hex(out, in.size()), hex(in));
+        for (uint64_t i = in.size(); i < length; ++i) ASSERT_EQ(out[i], 0) << i;
+
+        CDHCP4Packet again(&context, "again");
+        again.unknownSetFromRaw(out, length, qel::CIPAddress(qel::CIPAddress::UNKNOWN));
+        EXPECT_EQ(again.string(), packet.string());
+    }
+}
+
+TEST(CDHCP4PacketParse, AnswersTypedAccessors) {
+    V4Context context;
+    struct Case {
+        const char* vector;
+        const char* type;
+        uint64_t relays;
+        bool broadcast;
+    } const cases[] = {
+        {"discover", "discover", 0, false},   {"request", "request", 1, false},
+        {"inform", "inform", 0, false},       {"decline", "decline", 0, false},
+        {"release", "release", 0, false},     {"leasequery", "lease-query", 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vector);
+        const Vector* v = nullptr;
+        for (const auto& each : kVectors)
+            if (std::string(each.name) == c.vector) v = &each;
+        ASSERT_NE(v, nullptr);
+        const std::vector<uint8_t> in = wire(v->hex);
+        CDHCP4Packet packet(&context, "probe");
+        packet.unknownSetFromRaw(in.data(), in.size(), qel::CIPAddress(qel::CIPAddress::UNKNOWN));
+        EXPECT_EQ(packet.messageType().text(), c.type);
+        EXPECT_EQ(packet.relayCount(), c.relays);
+        EXPECT_EQ(packet.isBroadcast(), c.broadcast);
+        packet.setBroadcast(true);
+        EXPECT_TRUE(packet.isBroadcast());
+    }
+    const Vector& discover = kVectors[0];
+    const std::vector<uint8_t> in = wire(discover.hex);
+    CDHCP4Packet packet(&context, "probe");
+    packet.unknownSetFromRaw(in.data(), in.size(), qel::CIPAddress(qel::CIPAddress::UNKNOWN));
+    std::vector<int> codes{99};
+    packet.parameterRequestList(codes);
+    EXPECT_EQ(codes, (std::vector<int>{1, 3, 6, 51}));
+    EXPECT_EQ(packet.leaseTimeText(), "Infinite");
+
+    const Vector& request = kVectors[1];
+    const std::vector<uint8_t> relayed = wire(request.hex);
+    packet.unknownSetFromRaw(relayed.data(), relayed.size(), qel::CIPAddress(qel::CIPAddress::UNKNOWN));
+    EXPECT_EQ(packet.circuitId().string(), "65-74-68-30");
+    EXPECT_EQ(packet.remoteId().string(), "00-11-22-33-44-55");
+    EXPECT_EQ(packet.subscriberId(), "");
+
+    // BOOTP: no option 53, the type comes from op.
+    std::vector<uint8_t> bootp(300, 0);
+    bootp[0] = 2;
+    bootp[236] = 99, bootp[237] = 130, bootp[238] = 83, bootp[239] = 99;
+    packet.unknownSetFromRaw(bootp.data(), bootp.size(), qel::CIPAddress(qel::CIPAddress::UNKNOWN));
+    EXPECT_EQ(packet.messageType().value(), 254);
+    EXPECT_EQ(packet.relayCount(), 0u);
+    EXPECT_TRUE(packet.clientIdentifier().isEmpty()); // hlen 0: no hardware address
+    bootp[0] = 1;
+    packet.unknownSetFromRaw(bootp.data(), 240, qel::CIPAddress(qel::CIPAddress::UNKNOWN));
+    EXPECT_EQ(packet.messageType().value(), 253);
+    EXPECT_EQ(tags(packet).size(), 15u);
+}
+
+TEST(CDHCP4PacketParse, RefusesWhatIsNoDHCPv4Packet) {
+    V4Context context;
+    CDHCP4Packet packet(&context, "probe");
+    const qel::CIPAddress none(qel::CIPAddress::UNKNOWN);
+    std::vector<uint8_t> data = wire(kVectors[0].hex);
+    expectFailure([&] { packet.unknownSetFromRaw(data.data(), 0, none); },
+                  "Cannot parse dhcpv4 packet.", "Packet contains no data.");
+    expectFailure([&] { packet.serverSetFromRaw(data.data(), 0, none); },
+                  "Cannot parse dhcp4 packet.", "Packet contains no data.");
+    data[0] = 3;
+    expectFailure([&] { packet.unknownSetFromRaw(data.data(), data.size(), none); },
+                  "Cannot parse dhcpv4 packet.", "Unknown opcode '3'.");
+    data[0] = 1;
+    expectFailure([&] { packet.serverSetFromRaw(data.data(), 239, none); },
+                  "Cannot parse dhcp4 packet.",
+                  "Packet of 239 bytes is shorter than the 240-byte fixed part.");
+    data[239] = 0x64;
+    expectFailure([&] { packet.clientSetFromRaw(data.data(), data.size(), none); },
+                  "Cannot parse dhcp4 packet.", "Wrong magic cookie '63-82-53-64'.");
+    EXPECT_TRUE(tags(packet).empty());
+}
+
+/// A server reply built in the store: 53 and whatever the case adds.
+struct Reply {
+    explicit Reply(V4Context& context, uint8_t type) : packet(&context, "reply"), ctx(context) {
+        add(53, static_cast<uint8_t>(type));
+        add(-31, qel::CIPAddress("99.130.83.99"));
+        add(-25, static_cast<uint8_t>(2));
+    }
+    template <class T> void add(int32_t tag, T value) {
+        COptionPtr option = ctx.provider.factory->createByTag(tag, CVendorID(0), nullptr, true);
+        CValueTypeInserter::push_back(value, option);
+        packet.options()->append(option, CTagPath());
+    }
+    /// The options after the header as "tag:length" items, in wire order.
+    std::string wireOptions(uint64_t& length, bool server = true) {
+        const unsigned char* out = server ? packet.serializeAsServer(length)
+                                          : packet.serializeAsClient(length);
+        std::string items;
+        for (uint64_t i = 240; i < length && out[i] != 255;) {
+            items += (items.empty() ? "" : " ") + std::to_string(out[i]);
+            i += 2u + out[i + 1];
+        }
+        return items;
+    }
+    CDHCP4Packet packet;
+    V4Context& ctx;
+};
+
+TEST(CDHCP4PacketWrite, CapsTheTimersOfALeaseAndKeepsNakMinimal) {
+    V4Context context;
+    Reply ack(context, 5);
+    ack.add(51, qel::CTimeT(3600));
+    ack.add(1, qel::CIPAddress("255.255.255.0"));
+    ack.add(54, qel::CIPAddress("192.0.2.1"));
+    ack.add(1000, std::string("boot.img"));
+    uint64_t length = 0;
+    EXPECT_EQ(ack.wireOptions(length), "53 1 51 59 58 54");
+    const unsigned char* out = ack.packet.pkt();
+    EXPECT_EQ(hex(out + 257, 4), "00 00 0C 4E"); // 59 = 3150
+    EXPECT_EQ(hex(out + 263, 4), "00 00 07 08"); // 58 = 1800
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out + 108)), "boot.img");
+    EXPECT_EQ(ack.packet.options()->instanceCount(CTagPath(59)), 0u);
+
+    Reply capped(context, 5);
+    capped.add(51, qel::CTimeT(3600));
+    capped.add(59, qel::CTimeT(3500));
+    capped.add(58, qel::CTimeT(1000));
+    capped.wireOptions(length);
+    EXPECT_EQ(hex(capped.packet.pkt() + 251, 4), "00 00 0C 4E");
+    EXPECT_EQ(hex(capped.packet.pkt() + 257, 4), "00 00 03 E8");
+    EXPECT_EQ(capped.packet.options()->instanceCount(CTagPath(59)), 0u);
+    EXPECT_EQ(capped.packet.options()->instanceCount(CTagPath(58)), 1u);
+
+    // A nak names its server and keeps its message and the client id; nothing else.
+    Reply nak(context, 6);
+    nak.add(51, qel::CTimeT(3600));
+    nak.add(1, qel::CIPAddress("255.255.255.0"));
+    nak.add(54, qel::CIPAddress("192.0.2.1"));
+    nak.add(12, std::string("name"));
+    nak.add(56, std::string("no"));
+    nak.add(61, qel::CHexStore("01-02"));
+    EXPECT_EQ(nak.wireOptions(length), "53 54 56 61");
+    EXPECT_EQ(length, 300u);
+}
+
+TEST(CDHCP4PacketWrite, SizesTheBuffer) {
+    V4Context context;
+    // Options 12 and 56 of 200 bytes each: at 548 bytes only the first fits, at 300 neither.
+    struct Case {
+        int max;          // option 57, 0 for none
+        bool small;       // control option 1011
+        uint64_t request; // the caller's wish
+        uint64_t raw;     // the raw buffer afterwards (it never shrinks below 548)
+        const char* written;
+    } const cases[] = {
+        {0, false, 0, 548, "53 12"},        {576, false, 0, 548, "53 12"},
+        {1500, false, 0, 1472, "53 12 56"}, {268, false, 0, 548, "53 12"},
+        {300, false, 0, 548, "53 12"},      {0, false, 40000, 32768, "53 12 56"},
+        {1500, true, 0, 548, "53"},         {0, false, 1000, 1000, "53 12 56"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.max) + " " + std::to_string(c.request));
+        Reply reply(context, 5);
+        if (c.max != 0) reply.add(57, static_cast<uint16_t>(c.max));
+        if (c.small) reply.add(1011, true);
+        reply.add(12, std::string(200, 'x'));
+        reply.add(56, std::string(200, 'y'));
+        uint64_t length = c.request;
+        EXPECT_EQ(reply.wireOptions(length), c.written);
+        EXPECT_EQ(reply.packet.rawLength(), c.raw);
+        EXPECT_EQ(reply.packet.pkt()[length > 300 ? length - 1 : 0], length > 300 ? 255 : 2);
+    }
+}
+
+TEST(CDHCP4PacketWrite, ChecksOption81) {
+    V4Context context;
+    context.define("81", "subencoded", "client-fqdn");
+    context.define("81/1", "8bit", "flags");
+    context.define("81/2", "8bit", "rcode1");
+    context.define("81/3", "8bit", "rcode2");
+    struct Case {
+        bool server;
+        int flags, rcode1, rcode2; // -1 leaves the field out
+        const char* reason;        // null: passes
+    } const cases[] = {
+        {true, 0x01, 255, 255, nullptr},
+        {true, 0x02, 255, 255, nullptr},
+        {false, 0x02, 0, 0, "Option 81 with invalid 'flags' field value of '2' (O bit is 1)."},
+        {true, 0x09, 255, 255, "Option 81 with invalid 'flags' field value of '9' (N and S bits are both 1)."},
+        {true, 0x10, 255, 255, "Option 81 has invalid 'flags' field value of '16' (MBZ bits are not zero)."},
+        {true, 0x00, 0, 255, "Option 81 has invalid 'rcode1' value of '0', should be 255."},
+        {false, 0x00, 0, 255, "Option 81 has invalid 'rcode2' value of '255', should be 0."},
+        {true, 0x00, -1, 255, "Option 81 is defined, but 'rcode1' field is not defined."},
+        {true, 0x00, 255, -1, "Option 81 is defined, but 'rcode2' field is not defined."},
+        {true, -1, 255, 255, "Option 81 is defined, but 'flags' field is not defined."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason ? c.reason : "passes");
+        Reply reply(context, 5);
+        COptionPtr fqdn = context.provider.factory->createByTag(81, CVendorID(0), nullptr, true);
+        const int values[] = {c.flags, c.rcode1, c.rcode2};
+        for (uint32_t sub = 1; sub <= 3; ++sub) {
+            if (values[sub - 1] < 0) continue;
+            COptionPtr field =
+                context.provider.factory->createByTag(static_cast<int32_t>(sub), CVendorID(0), fqdn.get(), true);
+            CValueTypeInserter::push_back(static_cast<uint8_t>(values[sub - 1]), field);
+            fqdn->append(field, CTagPath());
+        }
+        reply.packet.options()->append(fqdn, CTagPath());
+        uint64_t length = 0;
+        if (c.reason == nullptr)
+            EXPECT_NO_THROW(reply.packet.serializeAsServer(length));
+        else
+            expectFailure([&] {
+                if (c.server) reply.packet.serializeAsServer(length);
+                else reply.packet.serializeAsClient(length);
+            }, "Cannot serialize dhcpv4 packet.", c.reason);
+    }
+}
+
+TEST(CDHCP4PacketWrite, OrdersRequestedOptionsAndLeavesOutWhatASideMayNotSend) {
+    V4Context context;
+    auto fill = [](Reply& r) {
+        r.add(12, std::string("name"));
+        r.add(6, qel::CIPAddress("192.0.2.53"));
+        r.add(61, qel::CHexStore("01-02"));
+        r.add(50, qel::CIPAddress("192.0.2.9"));
+        r.add(3, qel::CIPAddress("192.0.2.254"));
+        r.add(1, qel::CIPAddress("255.255.255.0"));
+        r.add(58, qel::CTimeT(100));
+        r.add(1000, std::string("file"));
+        r.add(1011, false);
+        COptionPtr prl = r.ctx.provider.factory->createByTag(55, CVendorID(0), nullptr, true);
+        for (uint8_t code : {3, 6, 1}) CValueTypeInserter::push_back(code, prl);
+        r.packet.options()->append(prl, CTagPath());
+    };
+    Reply server(context, 2);
+    fill(server);
+    uint64_t length = 0;
+    EXPECT_EQ(server.wireOptions(length, true), "53 1 3 6 12");
+    // The packet passes over exactly the tags its context classifies as server control.
+    for (uint32_t tag : {999u, 1000u, 2999u, 3000u})
+        EXPECT_EQ(CDHCP4Packet::_isServerControlTag(tag), context.isServerControlOption(tag)) << tag;
+    Reply client(context, 3);
+    fill(client);
+    EXPECT_EQ(client.wireOptions(length, false), "53 1 12 6 61 50 3 55");
+}
+
+TEST(CDHCP4PacketParse, KeepsTheHeaderOfAPacketWithABrokenOptionArea) {
+    V4Context context;
+    CDHCP4Packet packet(&context, "probe");
+    const qel::CIPAddress none(qel::CIPAddress::UNKNOWN);
+    std::vector<uint8_t> data = wire(kVectors[0].hex);
+    data.resize(240);
+    // 53 is whole; 12 claims 200 bytes of which 3 arrived.
+    for (int b : {53, 1, 1, 12, 200, 0x61, 0x62, 0x63}) data.push_back(static_cast<uint8_t>(b));
+    EXPECT_NO_THROW(packet.serverSetFromRaw(data.data(), data.size(), none));
+    const std::vector<uint32_t> seen = tags(packet);
+    ASSERT_GE(seen.size(), 15u);
+    EXPECT_EQ(packet.options()->instanceCount(CTagPath(12)), 0u);
+    // A flood of pad bytes and a huge datagram read to their end and no further.
+    std::vector<uint8_t> big = wire(kVectors[0].hex);
+    big.resize(240);
+    big.resize(65535, 0);
+    EXPECT_NO_THROW(packet.serverSetFromRaw(big.data(), big.size(), none));
+    EXPECT_EQ(tags(packet).size(), 15u);
+    uint64_t length = 0;
+    packet.serializeAsClient(length);
+    EXPECT_EQ(length, 300u);
+}
+
+/// scapy's dissection of a DHCPv4 datagram, or "" when python3 with scapy is not installed.
+std::string dissect(const unsigned char* data, uint64_t length) {
+    std::string hexText;
+    char pair[3];
+    for (uint64_t i = 0; i < length; ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", data[i]);
+        hexText += pair;
+    }
+    const std::string command =
+        "/usr/bin/python3 -c \"import sys\nfrom scapy.layers.dhcp import BOOTP\n"
+        "p = BOOTP(bytes.fromhex(sys.argv[1]))\n"
+        "print(p.op, p.xid, p.yiaddr, p.siaddr, p.chaddr[:6].hex(), p.payload.options)\" " +
+        hexText + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return "";
+    std::string out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    pclose(pipe);
+    return out;
+}
+
+TEST(CDHCP4PacketWrite, ScapyDissectsAServerOffer) {
+    V4Context context;
+    context.define("1010", "ipaddress", "control-next-server");
+    Reply offer(context, 2);
+    offer.add(-29, static_cast<uint32_t>(0x12345678));
+    offer.add(-19, qel::CIPAddress("192.0.2.10"));
+    offer.add(-30, qel::CHexStore("00-11-22-33-44-55"));
+    offer.add(1010, qel::CIPAddress("192.0.2.2"));
+    offer.add(54, qel::CIPAddress("192.0.2.1"));
+    offer.add(51, qel::CTimeT(3600));
+    offer.add(1, qel::CIPAddress("255.255.255.0"));
+    offer.add(12, std::string("host-a"));
+    offer.add(1011, false);
+    uint64_t length = 0;
+    const unsigned char* out = offer.packet.serializeAsServer(length);
+    const std::string text = dissect(out, length);
+    if (text.empty()) GTEST_SKIP() << "python3 with scapy is not installed";
+    // Zero bytes up to the 300-byte floor follow the end option; scapy shows them as pads.
+    EXPECT_EQ(text.substr(0, text.find("'end'") + 5),
+              "2 305419896 192.0.2.10 192.0.2.2 001122334455 [('message-type', 2), "
+              "('subnet_mask', '255.255.255.0'), ('lease_time', 3600), "
+              "('rebinding_time', 3150), ('renewal_time', 1800), "
+              "('server_id', '192.0.2.1'), ('hostname', b'host-a'), 'end'");
+    EXPECT_EQ(length, 300u);
+}
+
+} // namespace
