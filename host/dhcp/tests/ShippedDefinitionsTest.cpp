@@ -6,6 +6,7 @@
 
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/COptionStore.h"
 #include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
 
@@ -49,80 +50,93 @@ struct Vector {
 
 const Vector kVectors[] = {
     {"request options", 4,
-     "35 01 03 01 04 FF FF FF 00 03 08 0A 00 00 01 0A 00 00 02 33 04 00 00 0E 10 0C 05 68 6F 73 74 31 37 04 01 03 06 0F 3D 07 01 00 11 22 33 44 55 3A 04 FF FF FF FF FF",
-     "dhcp-message-type = 3\nsubnet-mask = 255.255.255.0\nrouters = 10.0.0.1, 10.0.0.2\ndhcp-lease-time = 3600\nhost-name = \"host1\"\ndhcp-parameter-request-list = 1, 3, 6, 15\ndhcp-client-identifier = 01-00-11-22-33-44-55\ndhcp-renewal-time = infinite\n",
-     "35 01 03 01 04 FF FF FF 00 03 08 0A 00 00 01 0A 00 00 02 33 04 00 00 0E 10 0C 05 68 6F 73 74 31 37 04 01 03 06 0F 3D 07 01 00 11 22 33 44 55 3A 04 FF FF FF FF"},
+     "35 01 03 01 04 FF FF FF 00 03 08 0A 00 00 01 0A 00 00 02 33 04 00 00 0E 10 0C 05 68 6F 73 74 "
+     "31 37 04 01 03 06 0F 3D 07 01 00 11 22 33 44 55 3A 04 FF FF FF FF FF",
+     "dhcp-message-type = 3\nsubnet-mask = 255.255.255.0\nrouters = 10.0.0.1, "
+     "10.0.0.2\ndhcp-lease-time = 3600\nhost-name = \"host1\"\ndhcp-parameter-request-list = 1, 3, "
+     "6, 15\ndhcp-client-identifier = 01-00-11-22-33-44-55\ndhcp-renewal-time = infinite\n",
+     "35 01 03 01 04 FF FF FF 00 03 08 0A 00 00 01 0A 00 00 02 33 04 00 00 0E 10 0C 05 68 6F 73 74 "
+     "31 37 04 01 03 06 0F 3D 07 01 00 11 22 33 44 55 3A 04 FF FF FF FF"},
     {"relay agent information", 4,
      "52 14 01 04 65 74 68 30 02 06 00 11 22 33 44 55 05 04 C0 00 02 01 FF",
-     "relay-agent-information = { circuit-id = 65-74-68-30 }, { remote-id = 00-11-22-33-44-55 }, { link-selection = 192.0.2.1 }\n",
+     "relay-agent-information = { circuit-id = 65-74-68-30 }, { remote-id = 00-11-22-33-44-55 }, { "
+     "link-selection = 192.0.2.1 }\n",
      "52 14 01 04 65 74 68 30 02 06 00 11 22 33 44 55 05 04 C0 00 02 01"},
     {"client fqdn, label encoded", 4,
      "51 15 05 00 00 04 68 6F 73 74 07 65 78 61 6D 70 6C 65 03 63 6F 6D 00 FF",
-     "fqdn = { flags = 5 }, { rcode1 = 0 }, { rcode2 = 0 }, { domain-name = \"host.example.com\" }\n",
+     "fqdn = { flags = 5 }, { rcode1 = 0 }, { rcode2 = 0 }, { domain-name = \"host.example.com\" "
+     "}\n",
      "51 15 05 00 00 04 68 6F 73 74 07 65 78 61 6D 70 6C 65 03 63 6F 6D 00"},
     {"client fqdn, plain text", 4,
      "51 13 01 00 00 68 6F 73 74 2E 65 78 61 6D 70 6C 65 2E 63 6F 6D FF",
-     "fqdn = { flags = 1 }, { rcode1 = 0 }, { rcode2 = 0 }, { domain-name = \"host.example.com\" }\n",
+     "fqdn = { flags = 1 }, { rcode1 = 0 }, { rcode2 = 0 }, { domain-name = \"host.example.com\" "
+     "}\n",
      "51 13 01 00 00 68 6F 73 74 2E 65 78 61 6D 70 6C 65 2E 63 6F 6D"},
     {"vendor class and vendor options", 4,
      "3C 08 4D 53 46 54 20 35 2E 30 2B 0C 01 04 00 00 00 02 03 04 00 00 00 01 FF",
-     "vendor-class-identifier = \"MSFT 5.0\"\nvendor-encapsulated-options = { disable-netbios = 2 }, { default-router-metric-base = 1 }\n",
+     "vendor-class-identifier = \"MSFT 5.0\"\nvendor-encapsulated-options = { disable-netbios = 2 "
+     "}, { default-router-metric-base = 1 }\n",
      "3C 08 4D 53 46 54 20 35 2E 30 2B 0C 01 04 00 00 00 02 03 04 00 00 00 01"},
-    {"user classes", 4,
-     "4D 09 04 62 6C 75 65 03 72 65 64 FF",
-     "user-class = 62-6C-75-65, 72-65-64\n",
-     "4D 09 04 62 6C 75 65 03 72 65 64"},
+    {"user classes", 4, "4D 09 04 62 6C 75 65 03 72 65 64 FF",
+     "user-class = 62-6C-75-65, 72-65-64\n", "4D 09 04 62 6C 75 65 03 72 65 64"},
     {"domain search", 4,
-     "77 1E 03 65 6E 67 07 65 78 61 6D 70 6C 65 03 63 6F 6D 00 07 65 78 61 6D 70 6C 65 03 6F 72 67 00 FF",
+     "77 1E 03 65 6E 67 07 65 78 61 6D 70 6C 65 03 63 6F 6D 00 07 65 78 61 6D 70 6C 65 03 6F 72 67 "
+     "00 FF",
      "domain-search = \"eng.example.com\", \"example.org\"\n",
-     "77 1E 03 65 6E 67 07 65 78 61 6D 70 6C 65 03 63 6F 6D 00 07 65 78 61 6D 70 6C 65 03 6F 72 67 00"},
-    {"vendor-identifying options", 4,
-     "7D 0E 00 00 11 8B 09 02 04 0A 00 00 09 01 01 02 FF",
+     "77 1E 03 65 6E 67 07 65 78 61 6D 70 6C 65 03 63 6F 6D 00 07 65 78 61 6D 70 6C 65 03 6F 72 67 "
+     "00"},
+    {"vendor-identifying options", 4, "7D 0E 00 00 11 8B 09 02 04 0A 00 00 09 01 01 02 FF",
      "vivso-suboptions = { cablelabs = { tftp-servers = 10.0.0.9 }, { oro = 2 } }\n",
      "7D 0E 00 00 11 8B 09 02 04 0A 00 00 09 01 01 02"},
-    {"pads and end", 4,
-     "00 00 01 04 FF FF 00 00 FF 00",
-     "subnet-mask = 255.255.0.0\n",
+    {"pads and end", 4, "00 00 01 04 FF FF 00 00 FF 00", "subnet-mask = 255.255.0.0\n",
      "01 04 FF FF 00 00"},
     {"solicit options", 6,
-     "00 01 00 0E 00 01 00 01 01 02 03 04 00 11 22 33 44 55 00 08 00 02 00 64 00 06 00 04 00 17 00 18 00 0E 00 00",
-     "clientid = 00-01-00-01-01-02-03-04-00-11-22-33-44-55\nelapsed-time = 100\noro = 23, 24\nrapid-commit = \n",
+     "00 01 00 0E 00 01 00 01 01 02 03 04 00 11 22 33 44 55 00 08 00 02 00 64 00 06 00 04 00 17 00 "
+     "18 00 0E 00 00",
+     "clientid = 00-01-00-01-01-02-03-04-00-11-22-33-44-55\nelapsed-time = 100\noro = 23, "
+     "24\nrapid-commit = \n",
      nullptr},
     {"ia_na with address and status", 6,
-     "00 03 00 30 0A 0B 0C 0D 00 00 0E 10 00 00 15 18 00 05 00 20 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 10 00 00 1C 20 FF FF FF FF 00 0D 00 04 00 00 6F 6B",
-     "ia-na = { iaid = 168496141 }, { t1 = 3600 }, { t2 = 5400 }, { options = { iaaddr = { address = 2001:db8::10 }, { preferred-lifetime = 7200 }, { valid-lifetime = infinite }, { options = { status-code = { status = 0 }, { message = \"ok\" } } } } }\n",
+     "00 03 00 30 0A 0B 0C 0D 00 00 0E 10 00 00 15 18 00 05 00 20 20 01 0D B8 00 00 00 00 00 00 00 "
+     "00 00 00 00 10 00 00 1C 20 FF FF FF FF 00 0D 00 04 00 00 6F 6B",
+     "ia-na = { iaid = 168496141 }, { t1 = 3600 }, { t2 = 5400 }, { options = { iaaddr = { address "
+     "= 2001:db8::10 }, { preferred-lifetime = 7200 }, { valid-lifetime = infinite }, { options = "
+     "{ status-code = { status = 0 }, { message = \"ok\" } } } } }\n",
      nullptr},
     {"ia_ta with address", 6,
-     "00 04 00 20 00 00 00 07 00 05 00 18 FE 80 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00 1E 00 00 00 3C",
-     "ia-ta = { iaid = 7 }, { options = { iaaddr = { address = fe80::1 }, { preferred-lifetime = 30 }, { valid-lifetime = 60 }, { options =  } } }\n",
+     "00 04 00 20 00 00 00 07 00 05 00 18 FE 80 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00 "
+     "1E 00 00 00 3C",
+     "ia-ta = { iaid = 7 }, { options = { iaaddr = { address = fe80::1 }, { preferred-lifetime = "
+     "30 }, { valid-lifetime = 60 }, { options =  } } }\n",
      nullptr},
     {"ia_pd with prefix", 6,
-     "00 19 00 29 00 00 00 01 00 00 00 64 00 00 00 C8 00 1A 00 19 00 00 01 2C 00 00 01 90 38 20 01 0D B8 AB 00 00 00 00 00 00 00 00 00 00 00",
-     "ia-pd = { iaid = 1 }, { t1 = 100 }, { t2 = 200 }, { options = { iaprefix = { preferred-lifetime = 300 }, { valid-lifetime = 400 }, { prefix-length = 56 }, { prefix = 2001:db8:ab00:: }, { options =  } } }\n",
+     "00 19 00 29 00 00 00 01 00 00 00 64 00 00 00 C8 00 1A 00 19 00 00 01 2C 00 00 01 90 38 20 01 "
+     "0D B8 AB 00 00 00 00 00 00 00 00 00 00 00",
+     "ia-pd = { iaid = 1 }, { t1 = 100 }, { t2 = 200 }, { options = { iaprefix = { "
+     "preferred-lifetime = 300 }, { valid-lifetime = 400 }, { prefix-length = 56 }, { prefix = "
+     "2001:db8:ab00:: }, { options =  } } }\n",
      nullptr},
     {"status code", 6,
      "00 0D 00 18 00 02 4E 6F 20 61 64 64 72 65 73 73 65 73 20 61 76 61 69 6C 61 62 6C 65",
-     "status-code = { status = 2 }, { message = \"No addresses available\" }\n",
-     nullptr},
+     "status-code = { status = 2 }, { message = \"No addresses available\" }\n", nullptr},
     {"dns servers and domains", 6,
-     "00 17 00 20 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 53 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 54 00 18 00 0D 07 65 78 61 6D 70 6C 65 03 63 6F 6D 00",
-     "dns-servers = 2001:db8::53, 2001:db8::54\ndomain-search = \"example.com\"\n",
+     "00 17 00 20 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 53 20 01 0D B8 00 00 00 00 00 00 00 "
+     "00 00 00 00 54 00 18 00 0D 07 65 78 61 6D 70 6C 65 03 63 6F 6D 00",
+     "dns-servers = 2001:db8::53, 2001:db8::54\ndomain-search = \"example.com\"\n", nullptr},
+    {"client fqdn", 6, "00 27 00 13 01 04 68 6F 73 74 07 65 78 61 6D 70 6C 65 03 63 6F 6D 00",
+     "client-fqdn = { flags = 1 }, { domain-name = \"host.example.com\" }\n", nullptr},
+    {"vendor class", 6, "00 10 00 0F 00 00 11 8B 00 09 64 6F 63 73 69 73 33 2E 30",
+     "vendor-class = { enterprise-number = 4491 }, { vendor-class-data = "
+     "64-6F-63-73-69-73-33-2E-30 }\n",
      nullptr},
-    {"client fqdn", 6,
-     "00 27 00 13 01 04 68 6F 73 74 07 65 78 61 6D 70 6C 65 03 63 6F 6D 00",
-     "client-fqdn = { flags = 1 }, { domain-name = \"host.example.com\" }\n",
-     nullptr},
-    {"vendor class", 6,
-     "00 10 00 0F 00 00 11 8B 00 09 64 6F 63 73 69 73 33 2E 30",
-     "vendor-class = { enterprise-number = 4491 }, { vendor-class-data = 64-6F-63-73-69-73-33-2E-30 }\n",
-     nullptr},
-    {"vendor options", 6,
-     "00 11 00 13 00 00 11 8B 00 01 00 04 00 20 00 21 00 02 00 03 45 43 4D",
-     "vendor-opts = { enterprise-number = 4491 }, { options = { oro = 32, 33 }, { device-type = \"ECM\" } }\n",
+    {"vendor options", 6, "00 11 00 13 00 00 11 8B 00 01 00 04 00 20 00 21 00 02 00 03 45 43 4D",
+     "vendor-opts = { enterprise-number = 4491 }, { options = { oro = 32, 33 }, { device-type = "
+     "\"ECM\" } }\n",
      nullptr},
     {"relay options", 6,
      "00 12 00 04 65 74 68 30 00 25 00 06 00 00 11 8B 01 02 00 09 00 04 01 12 34 56",
-     "interface-id = 65-74-68-30\nremote-id = { enterprise-number = 4491 }, { remote-id = 01-02 }\nrelay-msg = 01-12-34-56\n",
+     "interface-id = 65-74-68-30\nremote-id = { enterprise-number = 4491 }, { remote-id = 01-02 "
+     "}\nrelay-msg = 01-12-34-56\n",
      nullptr},
 };
 
@@ -181,7 +195,8 @@ TEST(ShippedDefinitions, FillTheCataloguesOfBothFamilies) {
     EXPECT_EQ(lookup6->locate(CTagPath("25/4/26/4"), CVendorID(0), true)->name(), "prefix");
     EXPECT_EQ(lookup6->locate(CTagPath("17/2/2"), CVendorID(4491), true)->name(), "device-type");
     EXPECT_EQ(v4->familyProvider()->vendorLookup()->locate("MSFT 5.0")->vendorId().string(), "311");
-    EXPECT_EQ(v4->familyProvider()->vendorLookup()->locate("docsis3.0")->vendorId().string(), "4491");
+    EXPECT_EQ(v4->familyProvider()->vendorLookup()->locate("docsis3.0")->vendorId().string(),
+              "4491");
     // Every shipped definition writes a record that reads back to itself.
     for (const auto* lookup : {lookup4.get(), lookup6.get()}) {
         std::string text = lookup->string();
@@ -246,9 +261,10 @@ TEST(ShippedDefinitions, MissingOrBadFilesAreRefused) {
                   "Missing header key 'spec_name'.");
     expectFailure(
         [&] {
-            CHostDHCPContext c(nullptr, 4,
-                               folder.write("bad.specfile", "spec_name=x\n\ntagpath=3\ntype=nothing\nname=r\n"),
-                               "");
+            CHostDHCPContext c(
+                nullptr, 4,
+                folder.write("bad.specfile", "spec_name=x\n\ntagpath=3\ntype=nothing\nname=r\n"),
+                "");
         },
         "Error processing spec file " + folder.path("bad.specfile") + " at line 6.",
         "Invalid record format.");
@@ -262,3 +278,34 @@ TEST(ShippedDefinitions, MissingOrBadFilesAreRefused) {
 }
 
 } // namespace
+
+// A whole datagram parses against the shipped catalogue: the fixed header fields are options
+// with negative tags, so the file must define them. Built with scapy: a DISCOVER with client id
+// 01:00:11:22:33:44:55 and a request for options 1, 3 and 6.
+TEST(ShippedDefinitions, ADiscoverParsesWithTheHeaderFields) {
+    const std::unique_ptr<CHostDHCPContext> context = shipped(4);
+    const std::string hexText =
+        "0101060012345678000000000000000000000000000000000000000000112233445500000000000000000000"
+        "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "00000000000000000000000000000000638253633501013d07010011223344553703010306ff";
+    std::vector<uint8_t> in;
+    for (size_t i = 0; i + 1 < hexText.size(); i += 2)
+        in.push_back(static_cast<uint8_t>(std::stoi(hexText.substr(i, 2), nullptr, 16)));
+    CDHCP4Packet packet(context.get(), "discover");
+    try {
+        packet.unknownSetFromRaw(in.data(), in.size(), qel::CIPAddress(qel::CIPAddress::UNKNOWN));
+    } catch (qel::CException& e) {
+        FAIL() << e.text() << " at " << e.location();
+    }
+    const std::string text = packet.string();
+    for (const char* field : {"op = 1", "xid = 305419896", "chaddr = 00-11-22-33-44-55",
+                              "magic-cookie = 99.130.83.99", "message-type = 1"})
+        EXPECT_NE(text.find(field), std::string::npos) << field << "\n" << text;
+    uint64_t length = 0;
+    const unsigned char* out = packet.serializeAsClient(length);
+    ASSERT_GE(length, in.size());
+    EXPECT_EQ(std::vector<uint8_t>(out, out + in.size()), in);
+}
