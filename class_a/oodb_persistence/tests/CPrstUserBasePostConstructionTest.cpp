@@ -143,6 +143,17 @@ TEST_F(PostConstructionTest, ATopOnlyIdentityKeepsTheLevelsOfTheAttributesAndLoa
         EXPECT_EQ(call.find("selectTraverse"), std::string::npos) << call;
 }
 
+TEST_F(PostConstructionTest, ALevelKeyThatNamesNoRecordFailsTheObject) {
+    TestThing thing(context.get());
+    CDBClonePtr top = storedTop(7, "3");
+    facade->batches.push_back(CDBRecordBatch());
+    expectFailure<CDBException<14>>(
+        [&] { thing.setID(nullptr, 0, topOnlyId(top, "TestThing")); },
+        "Cannot create persistent object instance.",
+        "Database inconsistency with 0 matches for <prst_base,3>.");
+    EXPECT_FALSE(thing.id().recordOf(baseTable()).isValid());
+}
+
 TEST_F(PostConstructionTest, ATopLevelRecordReferringToAnotherKeyIsRewrittenToTheLevelsRecord) {
     CDBClonePtr top = storedTop(7, "4");
     CDBClonePtr stale = storedBase(4);
