@@ -225,8 +225,12 @@ bool CPrstDBProxy::_selectTraverse(int32_t key, int32_t levels, const std::strin
         sorted.setSortColumn(CDBTagNames::pk());
     const CDBRowRange range(args.lowerBound(), args.upperBound());
     if (_session->facade()->selectTraverse(spec, batch, _table, mode, levels, sorted.sortOrder(),
-                                           sorted.sortColumn(), range, count))
+                                           sorted.sortColumn(), range, count)) {
+        // selectNext continues the traversal.
+        _lastSelect = spec;
         return true;
+    }
+    _lastSelect = CDBSelectSpec();
     QEL_THROW(CDBException<14>, "CPrstDBProxy::_selectTraverse",
               CMessage("Cannot execute select traverse from table '%1'.") << _table,
               CMessage("The operation failed."));

@@ -98,7 +98,8 @@ void CPrstID::assignRecords(const CDBRecordBatch& batch) {
         if (!record.isValid() || record->prototype() == nullptr)
             continue;
         const std::string& prototype = record->prototype()->name();
-        const CPrstSimpleID level(prototype, static_cast<int32_t>(record->primaryKey()), record);
+        CPrstSimpleID level(prototype, -1);
+        level.setRecord(record);
         if (prototype == _simpleID.prototype())
             _simpleID = level;
         else

@@ -31,7 +31,9 @@ void CPrstSimpleID::swap(CPrstSimpleID& other) noexcept {
 
 void CPrstSimpleID::setRecord(const CDBClonePtr& record) {
     // The key is read first, so that a record whose key is no number leaves the id unchanged.
-    const int32_t pk = record.isValid() ? static_cast<int32_t>(record->primaryKey()) : -1;
+    // A record never stored (key 0) is no record in the database yet: -1.
+    const int32_t pk =
+        record.isValid() && !record->isNew() ? static_cast<int32_t>(record->primaryKey()) : -1;
     _record = record;
     _pk = pk;
 }

@@ -22,6 +22,8 @@
 #include "class_a/oodb_persistence/CPrstSelectArgs.h"
 #include "class_a/standard/CNumberConversion.h"
 
+#include <vector>
+
 namespace qel {
 
 namespace {
@@ -354,6 +356,10 @@ void CPrstUserBase::rollbackClone(const std::string& prototype) {
 
 bool CPrstUserBase::setID(CPrstDBSession*, int32_t flag, const CPrstID& id) {
     *_id = id;
+    if (_id->isMultiLevel())
+        for (const auto& [prototype, classLevel] : _levelClassNames)
+            if (!_id->hasPrototype(prototype))
+                _id->addLevel(prototype, CPrstSimpleID(prototype, -1));
     if (flag == 0)
         for (const auto& entry : _attributes)
             entry.second->setDirty(false);
@@ -463,9 +469,13 @@ void CPrstUserBase::_postConstructionSteps() {
     const CPrstSelectArgs arguments;
     const std::string main = _id->simpleID().prototype();
     _ensureProxy(main);
+    const int32_t key = _id->simpleID().pk();
+    // A stored object read from its main table alone: its other levels by their keys, which
+    // leaves any open select of the main table to be continued.
+    if (!_id->hasAllRecords() && key != -1 && _id->simpleID().record().isValid())
+        _loadMissingLevels();
     if (!_id->hasAllRecords()) {
         CPrstDBProxy* proxy = (*_dbSession)[main];
-        const int32_t key = _id->simpleID().pk();
         if (key == -1)
             proxy->createTraverse(3, !_persistent, batch);
         else
@@ -496,6 +506,37 @@ void CPrstUserBase::_postConstructionSteps() {
     if (!_internal)
         for (const auto& entry : _attributes)
             entry.second->load(3, 2);
+}
+
+void CPrstUserBase::_loadMissingLevels() {
+    for (bool progress = true; progress && !_id->hasAllRecords();) {
+        progress = false;
+        std::vector<CDBClonePtr> held{_id->simpleID().record()};
+        for (const auto& [prototype, level] : _id->levels())
+            if (level.record().isValid())
+                held.push_back(level.record());
+        for (const CDBClonePtr& record : held) {
+            if (record->foreignKeys() == nullptr)
+                continue;
+            for (auto& [column, value] : *record->foreignKeys()) {
+                if (value.keyClass() == nullptr)
+                    continue;
+                const std::string& prototype = value.keyClass()->prototype();
+                if (!_id->hasPrototype(prototype) || _id->recordOf(prototype).isValid())
+                    continue;
+                CDBClonePtr found = value.record();
+                int32_t key = -1;
+                if (!found.isValid()) {
+                    if (!keyOf(record->get(column), key) || key <= 0)
+                        continue;
+                    _ensureProxy(prototype);
+                    (*_dbSession)[prototype]->create(found, key, 6);
+                }
+                (*_id)[prototype].setRecord(found);
+                progress = true;
+            }
+        }
+    }
 }
 
 void CPrstUserBase::_updateMetaEntry() {

@@ -119,7 +119,8 @@ public:
     void _addConstraints(std::string& where);
 
     /// Takes a copy of the id and runs the post-construction; flag 0 first clears every
-    /// attribute's dirty flag. The session is not used.
+    /// attribute's dirty flag. A multi-level id keeps every class level that the attributes
+    /// registered, without a record when the given id has none. The session is not used.
     bool setID(CPrstDBSession* session, int32_t flag, const CPrstID& id);
     /// Clears the attributes' dirty flags and the records' deleted and modified flags.
     void _resetClones();
@@ -154,6 +155,9 @@ private:
     void _takeStoredKeys();
     void _callClone(const std::string& prototype, RecordOp op, int32_t mode);
     void _postConstructionSteps();
+    /// Fills the levels without a record from the foreign keys of the records held, each by
+    /// its key through the level's proxy.
+    void _loadMissingLevels();
     CPrstDBProxy* _mainProxy() const;
 
     CPrstController* _controller;

@@ -47,6 +47,8 @@ struct CFbFacade::Cursor {
     const CFbTable* table = nullptr;
     std::unique_ptr<CFbRowLayout> ownedLayout;
     const CFbRowLayout* layout = nullptr;
+    /// Class levels loaded below each fetched record (a traversing select).
+    int32_t levels = 0;
 };
 
 struct CFbFacade::Saved {
@@ -338,9 +340,11 @@ void CFbFacade::_fetch(Cursor& cursor, CDBRecordBatch& batch, int32_t count) {
 bool CFbFacade::fastSelect(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t,
                            int32_t, int32_t count, const std::string& table, int32_t) {
     return _guard([&] {
-        _fastSelect.reset();
         Table& t = _table(table);
         const auto it = t.opened.find(spec.statement());
+        // A look-up by key has nothing to continue, so the open fast select stays.
+        if (it == t.opened.end() || !it->second->isByKey())
+            _fastSelect.reset();
         if (it == t.opened.end() || it->second->isPositioned())
             QEL_THROW(CException, "CFbFacade::fastSelect",
                       CMessage("Cannot run statement '%1' of table '%2'.") << spec.statement()
@@ -455,7 +459,7 @@ bool CFbFacade::selectNext(const CDBSelectSpec&, CDBRecordBatch& batch, int32_t,
     return _guard([&] {
         if (_lastSelect == nullptr)
             return true;
-        _fetch(*_lastSelect, batch, count);
+        _fetchTraversing(*_lastSelect, batch, count);
         if (!_lastSelect->rows->isOpen())
             _lastSelect.reset();
         return true;
@@ -521,6 +525,7 @@ bool CFbFacade::selectTraverse(const CDBSelectSpec& spec, CDBRecordBatch& batch,
                                const std::string& sortOrder, const std::string& sortColumn,
                                const CDBRowRange& range, int32_t count) {
     return _guard([&] {
+        _lastSelect.reset();
         Table& t = _table(table);
         const std::string& column = sortColumn.empty() ? CDBTagNames::pk() : sortColumn;
         if (!CFbTable::isName(column))
@@ -531,30 +536,41 @@ bool CFbFacade::selectTraverse(const CDBSelectSpec& spec, CDBRecordBatch& batch,
                           ascendingOrDescending(sortOrder);
         if (range.isValid())
             sql += " ROWS ? TO ?";
-        Cursor cursor;
-        cursor.transaction = &_readContext();
-        cursor.owned = _attachment->prepare(*cursor.transaction, sql, "select from " + table);
-        cursor.statement = cursor.owned.get();
-        cursor.table = t.info;
-        cursor.ownedLayout = std::make_unique<CFbRowLayout>(cursor.statement->output(), *t.info);
-        cursor.layout = cursor.ownedLayout.get();
+        auto cursor = std::make_unique<Cursor>();
+        cursor->transaction = &_readContext();
+        cursor->owned = _attachment->prepare(*cursor->transaction, sql, "select from " + table);
+        cursor->statement = cursor->owned.get();
+        cursor->table = t.info;
+        cursor->ownedLayout = std::make_unique<CFbRowLayout>(cursor->statement->output(), *t.info);
+        cursor->layout = cursor->ownedLayout.get();
+        cursor->levels = levels;
         if (range.isValid()) {
             // Row numbers count from 1; the range's bounds from 0.
-            cursor.statement->bind(0, std::to_string(int64_t{range.lowerBound()} + 1),
-                                   *cursor.transaction);
-            cursor.statement->bind(1, std::to_string(int64_t{range.upperBound()} + 1),
-                                   *cursor.transaction);
+            cursor->statement->bind(0, std::to_string(int64_t{range.lowerBound()} + 1),
+                                    *cursor->transaction);
+            cursor->statement->bind(1, std::to_string(int64_t{range.upperBound()} + 1),
+                                    *cursor->transaction);
         }
-        cursor.rows = cursor.statement->open(*cursor.transaction);
-        CDBRecordBatch objects;
-        _fetch(cursor, objects, count);
-        cursor.rows->close();
-        for (const CDBClonePtr& record : objects) {
-            batch.push_back(record);
-            _loadLevels(record, batch, levels);
-        }
+        cursor->rows = cursor->statement->open(*cursor->transaction);
+        _fetchTraversing(*cursor, batch, count);
+        // selectNext continues the traversal.
+        if (cursor->rows->isOpen())
+            _lastSelect = std::move(cursor);
         return true;
     });
+}
+
+void CFbFacade::_fetchTraversing(Cursor& cursor, CDBRecordBatch& batch, int32_t count) {
+    if (cursor.levels <= 0) {
+        _fetch(cursor, batch, count);
+        return;
+    }
+    CDBRecordBatch objects;
+    _fetch(cursor, objects, count);
+    for (const CDBClonePtr& record : objects) {
+        batch.push_back(record);
+        _loadLevels(record, batch, cursor.levels);
+    }
 }
 
 void CFbFacade::_save(Journal& journal, const CDBClonePtr& record) {

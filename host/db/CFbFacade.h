@@ -108,6 +108,8 @@ private:
     CDBClonePtr _recordFromRow(const CFbTable& table, const CFbRowLayout& layout,
                                CFbStatement& statement, CFbTransaction& transaction);
     void _fetch(Cursor& cursor, CDBRecordBatch& batch, int32_t count);
+    /// Fetches as _fetch, each record followed by the records of its class levels.
+    void _fetchTraversing(Cursor& cursor, CDBRecordBatch& batch, int32_t count);
     void _createLevels(const CDBClonePtr& record, CDBRecordBatch& batch, int32_t levels,
                        bool transient);
     void _loadLevels(const CDBClonePtr& record, CDBRecordBatch& batch, int32_t levels);

@@ -104,7 +104,9 @@ TEST_F(CPrstDBProxyTest, ATraversingSelectSortsByKeyUnlessToldAndPassesItsRange)
                   "= 5 constraint=qel_links tag=FAST_SELECT_PK",
                   "selectTraverse prst_top prst_top 6 3 desc TOP_NAME -1..-1 50 where=T.PK >= 0 "
                   "constraint= tag=FAST_SELECT_PK"}));
-    EXPECT_EQ(proxy->lastSelect().statement(), "") << "traversing selects are no last select";
+    // selectNext continues the traversal.
+    EXPECT_EQ(proxy->lastSelect().statement(), "prst_top");
+    EXPECT_EQ(proxy->lastSelect().selection(), "T.PK >= 0");
     facade->refused.insert("selectTraverse");
     const auto e = expectFailure<CDBException<14>>(
         [&] { proxy->select(3, "", args, 6, batch, 50); },

@@ -174,7 +174,7 @@ TEST_F(CPrstFirebirdTest, ANewTwoLevelObjectIsStoredWithRealKeysInItsForeignKeyC
         ASSERT_TRUE(thing->id().hasAllRecords());
         EXPECT_TRUE(thing->id().recordOf(topTable())->isNew());
         EXPECT_TRUE(thing->id().recordOf(baseTable())->isNew());
-        EXPECT_EQ(thing->id().simpleID().pk(), 0) << "the new record's key";
+        EXPECT_EQ(thing->id().simpleID().pk(), -1) << "a new record is none in the database yet";
         thing->topName.set("front door");
         thing->topCount.set(3);
         thing->baseName.set("hinge");

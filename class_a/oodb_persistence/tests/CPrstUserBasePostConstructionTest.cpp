@@ -128,17 +128,30 @@ TEST_F(PostConstructionTest, ASimpleClassMustKeepItsAttributesInItsOneTable) {
     EXPECT_TRUE(right.id().hasAllRecords());
 }
 
-TEST_F(PostConstructionTest, AnAttributeOfATableTheObjectDoesNotHoldFailsTheDefinitionCheck) {
+TEST_F(PostConstructionTest, ATopOnlyIdentityKeepsTheLevelsOfTheAttributesAndLoadsThemByKey) {
+    // As a select of the top table alone hands it over: the base record comes by its key.
     TestThing thing(context.get());
     CDBClonePtr top = storedTop(7, "3");
     facade->batches.push_back(batchOf({storedBase(3)}));
-    const auto e = expectFailure<CPrstException<14>>(
+    facade->calls.clear();
+    thing.setID(nullptr, 0, topOnlyId(top, "TestThing"));
+    ASSERT_TRUE(thing.id().hasPrototype(baseTable()));
+    EXPECT_EQ(thing.id()[baseTable()].pk(), 3);
+    EXPECT_TRUE(thing.id().hasAllRecords());
+    EXPECT_EQ(top->foreignKeys()->find("BASE_REF").record(), thing.id().recordOf(baseTable()));
+    for (const std::string& call : facade->calls)
+        EXPECT_EQ(call.find("selectTraverse"), std::string::npos) << call;
+}
+
+TEST_F(PostConstructionTest, ALevelKeyThatNamesNoRecordFailsTheObject) {
+    TestThing thing(context.get());
+    CDBClonePtr top = storedTop(7, "3");
+    facade->batches.push_back(CDBRecordBatch());
+    expectFailure<CDBException<14>>(
         [&] { thing.setID(nullptr, 0, topOnlyId(top, "TestThing")); },
-        "Unable to find required prototype "
-        "'prst_base'.",
-        "The definition of persistent class 'TestThing' does not match its persistent "
-        "attributes.");
-    EXPECT_EQ(e.method(), "CPrstUserBase::_checkPersistence");
+        "Cannot create persistent object instance.",
+        "Database inconsistency with 0 matches for <prst_base,3>.");
+    EXPECT_FALSE(thing.id().recordOf(baseTable()).isValid());
 }
 
 TEST_F(PostConstructionTest, ATopLevelRecordReferringToAnotherKeyIsRewrittenToTheLevelsRecord) {

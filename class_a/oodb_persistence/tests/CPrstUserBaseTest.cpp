@@ -199,7 +199,7 @@ TEST_F(CPrstUserBaseTest, ACommitThatStoredNewRecordsGivesTheIdentityTheirKeys) 
     CDBClonePtr top = thing->id().recordOf(topTable());
     CDBClonePtr base = thing->id().recordOf(baseTable());
     thing->commit(2, 6);
-    EXPECT_EQ(thing->id().simpleID().pk(), 0) << "the scripted facade stores nothing";
+    EXPECT_EQ(thing->id().simpleID().pk(), -1) << "the scripted facade stores nothing";
     // What the database does to a record it stores for the first time.
     top->setPrimaryKey(41);
     base->setPrimaryKey(142);
@@ -346,8 +346,8 @@ TEST_F(CPrstUserBaseTest, DescriptionsNameTheLevelsAndTheAttributes) {
     auto thing = made();
     thing->topName.set("door");
     EXPECT_EQ(thing->describe(),
-              "Class = 'TestThing' is a complex class, where top level record is: <'prst_top:0>\n"
-              " Remaining prototypes are: <'<'prst_base', '0'>");
+              "Class = 'TestThing' is a complex class, where top level record is: <'prst_top:-1>\n"
+              " Remaining prototypes are: <'<'prst_base', '-1'>");
     TestSimple simple(context.get());
     EXPECT_EQ(simple.describe(),
               "Class = 'TestSimple' is a simple class, where top level record is: "

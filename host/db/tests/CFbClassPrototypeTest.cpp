@@ -1,9 +1,10 @@
 // host/db/tests/CFbClassPrototypeTest.cpp
-// The persistence templates end to end on Firebird: a record class of two levels registered
-// on a session is created, loaded, counted, selected page by page and removed through its
-// factory.
+// The persistence templates end to end on Firebird: record classes of two and three levels
+// registered on a session are created, loaded, counted, selected page by page and removed
+// through their factories.
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstAttr.h"
+#include "class_a/oodb_persistence/CPrstMetaAbstractFactory.h"
 #include "class_a/oodb_persistence/CPrstProxyArgs.h"
 #include "class_a/oodb_persistence/CPrstSelectArgs.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
@@ -43,18 +44,25 @@ public:
 CDBTypeStringMap fbTypes(const std::string& table) {
     CDBTypeStringMap types;
     types["PK"] = T::dbTypeLong();
-    if (table == "fb_middle") {
+    if (table == "fb_top") {
+        types["TOP_NAME"] = T::dbTypeString();
+        types["MIDDLE_REF"] = T::dbTypeLong();
+    } else if (table == "fb_middle") {
         types["MIDDLE_NAME"] = T::dbTypeString();
         types["BASE_REF"] = T::dbTypeLong();
-    } else {
+    } else if (table == "fb_base") {
         types["BASE_NAME"] = T::dbTypeString();
     }
     return types;
 }
 
-class CFbClassPrototypeTest : public qel::test::PersistenceTest {
+/// A session on a fresh copy of the test database whose registry serves the tables and
+/// classes given.
+class FbSessionTest : public qel::test::PersistenceTest {
 protected:
-    void SetUp() override {
+    /// Untyped tables declare their key alone.
+    void openSession(const std::vector<std::string>& tables,
+                     const CPrstMetaAbstractFactory::ClassNames& classes, bool typed = true) {
         _file = test::copyTestDatabase(_dir.path(), "prst");
         _plugin = std::make_unique<qel::test::TestFacadePlugin>(
             [this] { return std::make_unique<CFbFacade>(&_master); });
@@ -63,9 +71,26 @@ protected:
         root = meta->createSession();
         root->open(30, false);
         std::vector<CPrstProxyArgs> arguments;
-        for (const char* table : {"fb_middle", "fb_base"})
-            arguments.emplace_back(_master.databasePathCopy(), table, fbTypes(table), root.get());
-        meta->createAbstractFactory(arguments, {"FbThing"}, 0, root.get());
+        for (const std::string& table : tables)
+            arguments.emplace_back(_master.databasePathCopy(), table,
+                                   typed ? fbTypes(table) : fbTypes(std::string()), root.get());
+        meta->createAbstractFactory(arguments, classes, 0, root.get());
+    }
+    template <class F> void noThrow(F&& f) {
+        try {
+            f();
+        } catch (CException& e) {
+            FAIL() << e.text() << " " << reported().size();
+        }
+    }
+
+    std::string _file;
+};
+
+class CFbClassPrototypeTest : public FbSessionTest {
+protected:
+    void SetUp() override {
+        openSession({"fb_middle", "fb_base"}, {"FbThing"});
         factory = std::make_unique<CPrstUserClassFactory<FbThing>>(root.get());
         factory->registerPrototype<FbThing>("FbThing");
     }
@@ -81,15 +106,7 @@ protected:
         thing->commit(0, 0);
         return thing;
     }
-    template <class F> void noThrow(F&& f) {
-        try {
-            f();
-        } catch (CException& e) {
-            FAIL() << e.text() << " " << reported().size();
-        }
-    }
 
-    std::string _file;
     std::unique_ptr<CPrstUserClassFactory<FbThing>> factory;
 };
 
@@ -114,24 +131,21 @@ TEST_F(CFbClassPrototypeTest, CreatesLoadsCountsPagesAndRemovesThroughTheFactory
                   7u);
     });
     // Pages of three objects over both levels, each object built from its own run of level
-    // records; the next page starts after the last key of the page before.
+    // records; selectNext continues the traversing select.
+    std::vector<size_t> sizes;
     std::vector<std::string> names;
     noThrow([&] {
-        int32_t last = -1;
-        for (int pages = 0; pages < 10; ++pages) {
-            auto page = factory->select("FbThing", CPrstSimpleID("fb_middle", -1),
-                                        "T.PK > " + std::to_string(last), CPrstSelectArgs(), 2,
-                                        nullptr, 6, 3);
-            if (page->empty())
-                break;
-            EXPECT_LE(page->size(), 3u);
+        auto page = factory->select("FbThing", CPrstSimpleID("fb_middle", -1), "",
+                                    CPrstSelectArgs(), 2, nullptr, 6, 3);
+        for (int pages = 0; pages < 10 && !page->empty(); ++pages) {
+            sizes.push_back(page->size());
             CPrstUserClassPtrList<FbThing, FbThing> list(root.get(), std::move(page));
-            for (auto& p : list) {
+            for (auto& p : list)
                 names.push_back(p->middleName.value() + "/" + p->baseName.value());
-                last = static_cast<int32_t>(p->id().simpleID().record()->primaryKey());
-            }
+            page = factory->selectNext("FbThing", nullptr, 3);
         }
     });
+    EXPECT_EQ(sizes, (std::vector<size_t>{3, 3, 1}));
     ASSERT_EQ(names.size(), 7u);
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(names[i], "middle" + std::to_string(i) + "/base" + std::to_string(i));
@@ -150,6 +164,130 @@ TEST_F(CFbClassPrototypeTest, CreatesLoadsCountsPagesAndRemovesThroughTheFactory
         _file, "SELECT (SELECT COUNT(*) FROM fb_middle) AS MIDDLES, (SELECT COUNT(*) FROM fb_base) "
                "AS BASES FROM RDB$DATABASE");
     EXPECT_NE(counts.find("MIDDLES                         6"), std::string::npos) << counts;
+}
+
+TEST_F(CFbClassPrototypeTest, PlainSelectOfTheMainTableLoadsTheOtherLevel) {
+    noThrow([&] {
+        for (int i = 0; i < 4; ++i)
+            made(i);
+    });
+    // Depth 0 and 1 read fb_middle alone; each object finds its fb_base record by its key.
+    for (const int32_t depth : {0, 1}) {
+        SCOPED_TRACE(depth);
+        std::vector<std::string> names;
+        noThrow([&] {
+            auto page = factory->select("FbThing", CPrstSimpleID("fb_middle", -1), "",
+                                        CPrstSelectArgs(), depth, nullptr, 6, 50);
+            CPrstUserClassPtrList<FbThing, FbThing> list(root.get(), std::move(page));
+            for (auto& p : list) {
+                names.push_back(p->middleName.value() + "/" + p->baseName.value());
+                EXPECT_EQ(p->id()["fb_base"].pk(),
+                          static_cast<int32_t>(p->id().recordOf("fb_base")->primaryKey()));
+            }
+        });
+        ASSERT_EQ(names.size(), 4u);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(names[i], "middle" + std::to_string(i) + "/base" + std::to_string(i));
+    }
+}
+
+TEST_F(CFbClassPrototypeTest, NewObjectKeysAreMinusOneUntilStored) {
+    noThrow([&] {
+        std::unique_ptr<FbThing> thing(factory->create("FbThing", newID(), nullptr));
+        EXPECT_EQ(thing->id().simpleID().pk(), -1);
+        EXPECT_EQ(thing->id()["fb_base"].pk(), -1);
+        EXPECT_TRUE(thing->id().simpleID().record()->isNew());
+        thing->middleName = "m";
+        thing->baseName = "b";
+        thing->commit(0, 0);
+        EXPECT_EQ(thing->id().simpleID().pk(),
+                  static_cast<int32_t>(thing->id().simpleID().record()->primaryKey()));
+        EXPECT_GT(thing->id().simpleID().pk(), 0);
+        EXPECT_GT(thing->id()["fb_base"].pk(), 0);
+    });
+}
+
+/// fb_top over fb_middle over fb_base.
+class FbDeep : public PrstTestClass {
+public:
+    FbDeep(CPrstController* controller, int)
+        : PrstTestClass(controller, "FbDeep", true, std::string("fb_top"), true) {
+        setCascade(true);
+    }
+
+    CPrstAttr<std::string> topName{"TOP_NAME", T::dbTypeString(), "fb_top", this};
+    CPrstAttr<std::string> middleName{"MIDDLE_NAME", T::dbTypeString(), "fb_middle", this};
+    CPrstAttr<std::string> baseName{"BASE_NAME", T::dbTypeString(), "fb_base", this};
+};
+
+class CFbThreeLevelTest : public FbSessionTest {
+protected:
+    void SetUp() override {
+        openSession({"fb_top", "fb_middle", "fb_base"}, {"FbDeep"});
+        factory = std::make_unique<CPrstUserClassFactory<FbDeep>>(root.get());
+        factory->registerPrototype<FbDeep>("FbDeep");
+    }
+    void TearDown() override {
+        factory.reset();
+        qel::test::PersistenceTest::TearDown();
+    }
+    /// Of the object a pointer of any kind holds.
+    template <class P> static std::string namesOf(P& deep) {
+        return deep->topName.value() + "/" + deep->middleName.value() + "/" +
+               deep->baseName.value();
+    }
+    static std::string expected(int i) {
+        const std::string n = std::to_string(i);
+        return "top" + n + "/middle" + n + "/base" + n;
+    }
+
+    std::unique_ptr<CPrstUserClassFactory<FbDeep>> factory;
+};
+
+TEST_F(CFbThreeLevelTest, LoadsSelectsAndPagesEveryLevel) {
+    std::vector<int32_t> keys;
+    noThrow([&] {
+        for (int i = 0; i < 5; ++i) {
+            std::unique_ptr<FbDeep> deep(factory->create(
+                "FbDeep", CPrstID("FbDeep", 1, CPrstSimpleID("fb_top", -1)), nullptr));
+            EXPECT_EQ(deep->id()["fb_base"].pk(), -1);
+            deep->topName = "top" + std::to_string(i);
+            deep->middleName = "middle" + std::to_string(i);
+            deep->baseName = "base" + std::to_string(i);
+            deep->commit(0, 0);
+            keys.push_back(deep->id().simpleID().pk());
+        }
+    });
+    ASSERT_EQ(keys.size(), 5u);
+    noThrow([&] {
+        std::unique_ptr<FbDeep> loaded(factory->create(
+            "FbDeep", CPrstID("FbDeep", 1, CPrstSimpleID("fb_top", keys[2])), nullptr));
+        EXPECT_EQ(namesOf(loaded), expected(2));
+        EXPECT_GT(loaded->id()["fb_base"].pk(), 0);
+    });
+    // Every depth, each paged by two through selectNext.
+    for (const int32_t depth : {0, 1, 2, 3}) {
+        SCOPED_TRACE(depth);
+        std::vector<std::string> names;
+        noThrow([&] {
+            auto page = factory->select("FbDeep", CPrstSimpleID("fb_top", -1), "",
+                                        CPrstSelectArgs(), depth, nullptr, 6, 2);
+            for (int pages = 0; pages < 10 && !page->empty(); ++pages) {
+                EXPECT_LE(page->size(), 2u);
+                CPrstUserClassPtrList<FbDeep, FbDeep> list(root.get(), std::move(page));
+                for (auto& p : list)
+                    names.push_back(namesOf(p));
+                page = factory->selectNext("FbDeep", nullptr, 2);
+            }
+        });
+        ASSERT_EQ(names.size(), 5u);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(names[i], expected(i));
+    }
+    root->close();
+    const std::string bases =
+        test::isqlList(_file, "SELECT COUNT(*) AS BASES FROM fb_base WHERE BASE_NAME LIKE 'base%'");
+    EXPECT_NE(bases.find("BASES                           5"), std::string::npos) << bases;
 }
 
 } // namespace
@@ -181,23 +319,10 @@ public:
                                           CPrstID("FbTypes", 0, CPrstSimpleID()), this, true};
 };
 
-class CFbRefAttrTest : public qel::test::PersistenceTest {
+class CFbRefAttrTest : public FbSessionTest {
 protected:
     void SetUp() override {
-        _file = test::copyTestDatabase(_dir.path(), "prst");
-        _plugin = std::make_unique<qel::test::TestFacadePlugin>(
-            [this] { return std::make_unique<CFbFacade>(&_master); });
-        addPlugin(*_plugin);
-        meta = std::make_unique<qel::test::TestMetaFactory>(&_master);
-        root = meta->createSession();
-        root->open(30, false);
-        std::vector<CPrstProxyArgs> arguments;
-        for (const char* table : {"fb_top", "fb_middle", "fb_types"}) {
-            CDBTypeStringMap types;
-            types["PK"] = T::dbTypeLong();
-            arguments.emplace_back(_master.databasePathCopy(), table, types, root.get());
-        }
-        meta->createAbstractFactory(arguments, {"FbHolder", "FbTypes"}, 0, root.get());
+        openSession({"fb_top", "fb_middle", "fb_types"}, {"FbHolder", "FbTypes"}, false);
         holders = std::make_unique<CPrstUserClassFactory<FbHolder>>(root.get());
         holders->registerPrototype<FbHolder>("FbHolder");
         types = std::make_unique<CPrstUserClassFactory<FbTypes>>(root.get());
@@ -209,7 +334,6 @@ protected:
         qel::test::PersistenceTest::TearDown();
     }
 
-    std::string _file;
     std::unique_ptr<CPrstUserClassFactory<FbHolder>> holders;
     std::unique_ptr<CPrstUserClassFactory<FbTypes>> types;
 };
