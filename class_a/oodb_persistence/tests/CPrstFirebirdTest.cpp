@@ -5,6 +5,7 @@
 #include "class_a/oodb/CDBResultClone.h"
 #include "class_a/oodb_persistence/CPrstDefDBProxy.h"
 #include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/CPrstOID.h"
 #include "class_a/oodb_persistence/CPrstSelectArgs.h"
 #include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
 #include "class_a/standard/tests/CommandOutput.h"
@@ -324,6 +325,30 @@ TEST_F(CPrstFirebirdTest, ASimpleObjectIsStoredAndItsSequenceRuns) {
     EXPECT_EQ(simple->_nextSequenceNumber(), 101);
     simple.reset();
     EXPECT_EQ(rows("SELECT NAME FROM prst_simple"), (std::vector<std::string>{"NAME=alone"}));
+}
+
+TEST_F(CPrstFirebirdTest, IdsFromOutsideMoveTheSequenceOnlyForwardAndOnlyWhenValid) {
+    auto simple = std::make_unique<TestSimple>(&setUp().context);
+    simple->_postConstruction(1);
+    simple->_setSequenceNumber(10);
+    EXPECT_EQ(CPrstOID::advanceSequence(*simple, CPrstOID::make(5000)), 81600);
+    EXPECT_EQ(CPrstOID::advanceSequence(*simple, CPrstOID::make(20)), 1920) << "stays at 5001";
+    for (const int64_t refused : {int64_t{4294967296} + 1616, int64_t{1600}, int64_t{81617}})
+        EXPECT_THROW(CPrstOID::advanceSequence(*simple, refused), CPrstException<11>);
+    EXPECT_EQ(simple->_nextSequenceNumber(), 5002) << "refused ids moved nothing";
+    EXPECT_EQ(CPrstOID::advanceSequence(*simple, CPrstOID::lastValid), CPrstOID::lastValid);
+    simple.reset();
+    EXPECT_EQ(rows("SELECT GEN_ID(prst_simple, 0) AS SEQ FROM RDB$DATABASE"),
+              (std::vector<std::string>{"SEQ=134217627"}));
+
+    simple = std::make_unique<TestSimple>(&setUp().context);
+    simple->_postConstruction(1);
+    const int64_t next = simple->_nextSequenceNumber();
+    EXPECT_GT(next, 134217627);
+    expectFailure<CPrstException<11>>(
+        [&] { CPrstOID::make(next); },
+        "Cannot make an object id from key " + std::to_string(next) + ".",
+        "The object id is outside the 32-bit range.");
 }
 
 } // namespace

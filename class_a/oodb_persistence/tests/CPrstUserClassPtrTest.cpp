@@ -3,6 +3,7 @@
 
 #include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
 #include "class_a/oodb_persistence/CSecurityStrategy.h"
+#include "class_a/oodb_persistence/tests/PrstPtrTest.h"
 #include "class_a/oodb_persistence/tests/PrstTestRecord.h"
 #include "class_a/standard/CSTRefCountNotOwnerPolicy.h"
 #include "class_a/standard/tests/ExpectFailure.h"
@@ -35,31 +36,14 @@ using NotOwner = qel::CPrstUserClassPtr<PrstTestRecord, qel::CSTRefCountNotOwner
                                         qel::CPrstSTRegistrationPolicy, TestSession>;
 using List = qel::CPrstUserClassPtrList<PrstTestRecord, PrstTestRecord, Ptr>;
 
-CPrstID idOf(int32_t pk) { return CPrstID("PrstTestRecord", 0, CPrstSimpleID("test_record", pk)); }
+CPrstID idOf(int32_t pk) { return qel::test::prstTestId(pk); }
 
-/// A session whose registry has the test class's prototype; checks that nothing leaks.
-class PtrTest : public ::testing::Test {
+class PtrTest : public qel::test::PrstPtrTest {
 protected:
-    PtrTest() {
-        _live = PrstTestRecord::live();
-        auto proto = std::make_unique<CountingPrototype<>>();
-        prototype = proto.get();
-        qel::CPrstPrototypeMaps::prototypeMap<PrstTestRecord>(
-            session.abstractFactory()->prototypeMaps())
-            .insert("PrstTestRecord", std::move(proto));
-    }
-    ~PtrTest() override { EXPECT_EQ(PrstTestRecord::live(), _live); }
-
     CSecurityStrategy<PrstTestRecord>* userStrategy(int32_t bits) {
         return new CSecurityStrategy<PrstTestRecord>(tokenOf({{5, "test_record", bits}}), true,
                                                      "test_record");
     }
-
-    TestSession session;
-    CountingPrototype<>* prototype;
-
-private:
-    int32_t _live;
 };
 
 TEST_F(PtrTest, DefaultPointerIsEmptyAndRefusesAccess) {
