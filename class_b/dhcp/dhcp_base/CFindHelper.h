@@ -7,38 +7,50 @@
 
 #include <cstdint>
 
+/// Fails a tree operation called on a leaf option.
+[[noreturn]] inline void findHelperInvalid(const std::string& className, const char* operation,
+                                           const void* object) {
+    const std::string method = std::string("CFindHelper::") + operation;
+    qel::throwException(QEL_SITE, className, method.c_str(), qel::CMessage("Invalid call."),
+                        qel::CMessage("Method is not valid for this option type."),
+                        qel::CException::Error, object);
+}
+
 /// The option-tree operations behind COption's tree interface. Only the helper of option
 /// pointers does work; on a leaf option (any other value type) every operation fails.
-template <class T> class CFindHelper {
+template <class T>
+class CFindHelper {
 public:
-    bool defined(const COption&, const CTagPath&, int32_t, uint32_t) { _invalid("defined"); }
+    bool defined(const COption&, const CTagPath&, int32_t, uint32_t) {
+        findHelperInvalid(qel::typeName<CFindHelper>(), "defined", this);
+    }
     uint32_t instanceCount(const COption&, const CTagPath&, int32_t) {
-        _invalid("instanceCount");
+        findHelperInvalid(qel::typeName<CFindHelper>(), "instanceCount", this);
     }
-    void erase(COption&, const CTagPath&, uint32_t) { _invalid("erase"); }
-    COptionPtr append(COption&, COptionPtr, const CTagPath&) { _invalid("append"); }
-    COptionPtr overwrite(COption&, COptionPtr, const CTagPath&) { _invalid("overwrite"); }
+    void erase(COption&, const CTagPath&, uint32_t) {
+        findHelperInvalid(qel::typeName<CFindHelper>(), "erase", this);
+    }
+    COptionPtr append(COption&, COptionPtr, const CTagPath&) {
+        findHelperInvalid(qel::typeName<CFindHelper>(), "append", this);
+    }
+    COptionPtr overwrite(COption&, COptionPtr, const CTagPath&) {
+        findHelperInvalid(qel::typeName<CFindHelper>(), "overwrite", this);
+    }
     int32_t findInstance(const COption&, const CTagPath&, COptionPtr&, int32_t, int32_t) {
-        _invalid("findInstance");
+        findHelperInvalid(qel::typeName<CFindHelper>(), "findInstance", this);
     }
-    COptionPtr find(const COption&, const CTagPath&, int32_t, uint32_t) { _invalid("find"); }
+    COptionPtr find(const COption&, const CTagPath&, int32_t, uint32_t) {
+        findHelperInvalid(qel::typeName<CFindHelper>(), "find", this);
+    }
     bool find(const COption&, const CTagPath&, COptionPtr&, int32_t, uint32_t) {
-        _invalid("find");
-    }
-
-private:
-    [[noreturn]] void _invalid(const char* operation) {
-        const std::string method = std::string("CFindHelper::") + operation;
-        qel::throwException(QEL_SITE, qel::typeName<CFindHelper>(), method.c_str(),
-                            qel::CMessage("Invalid call."),
-                            qel::CMessage("Method is not valid for this option type."),
-                            qel::CException::Error, this);
+        findHelperInvalid(qel::typeName<CFindHelper>(), "find", this);
     }
 };
 
 /// The container helper: sub-options are searched in list order and only the first
 /// sub-option carrying the tag sought at a depth is descended into.
-template <> class CFindHelper<COptionPtr> {
+template <>
+class CFindHelper<COptionPtr> {
 public:
     bool defined(const COption& container, const CTagPath& path, int32_t type, uint32_t depth);
     uint32_t instanceCount(const COption& container, const CTagPath& path, int32_t type);
