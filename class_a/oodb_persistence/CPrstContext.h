@@ -16,10 +16,11 @@ public:
     CPrstContext& operator=(const CPrstContext&) = default;
     virtual ~CPrstContext();
 
-    CPrstController* controller() const { return _controller; }
-    void setController(CPrstController* controller) { _controller = controller; }
-    CPrstDBSession* session() const { return _session; }
-    void setSession(CPrstDBSession* session) { _session = session; }
+    /// Virtual so that a context shared by several threads can keep one pair per thread.
+    virtual CPrstController* controller() const { return _controller; }
+    virtual void setController(CPrstController* controller) { _controller = controller; }
+    virtual CPrstDBSession* session() const { return _session; }
+    virtual void setSession(CPrstDBSession* session) { _session = session; }
     CProtocolContext* owner() const { return _owner; }
     /// True: object ids and durations are written and read as plain numbers.
     bool flag() const { return _flag; }

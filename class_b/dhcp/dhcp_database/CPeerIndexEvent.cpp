@@ -13,11 +13,16 @@ CPeerIndexEvent::~CPeerIndexEvent() = default;
 void CPeerIndexEvent::toMap(qel::CStringMap& map) const {
     qel::CAppEvent::toMap(map);
     map.setLong("new_index", _newIndex);
-    map.set("address", _address.string());
+    // An address that is not set has no text form of its own.
+    map.set("address", _address.isSet() ? _address.string() : std::string());
     map.setLong("source_object", _sourceObject);
 }
 
 const std::string& CPeerIndexEvent::eventClassName() {
     static const std::string name("peer_index");
     return name;
+}
+
+CPeerIndexEvent* CPeerIndexEvent::fromEvent(qel::CGeneralPtr<qel::CAppEvent> event) {
+    return dynamic_cast<CPeerIndexEvent*>(event.get());
 }

@@ -1,0 +1,29 @@
+// class_b/dhcp/dhcp_base/CFBindingStateType.h
+#pragma once
+#include <cstdint>
+#include <string>
+
+/// A binding's failover state; the names are stored data, so names and numbers are fixed.
+class CFBindingStateType {
+public:
+    explicit CFBindingStateType(int32_t value) : _value(value) {}
+    CFBindingStateType(const CFBindingStateType&) = default;
+    CFBindingStateType& operator=(const CFBindingStateType&) = default;
+    virtual ~CFBindingStateType();
+
+    int32_t value() const { return _value; }
+    void setValue(int32_t value) { _value = value; }
+
+    /// The name of the given value (not of this object's); "UNDEFINED" outside the table.
+    std::string toString(int32_t value) const;
+    /// The first value whose name equals the text in any letter case; none fails.
+    int32_t fromString(const std::string& text) const;
+
+    bool operator==(const CFBindingStateType& other) const { return _value == other._value; }
+    bool operator!=(const CFBindingStateType& other) const { return _value != other._value; }
+    bool operator<(const CFBindingStateType& other) const { return _value < other._value; }
+    bool operator>(const CFBindingStateType& other) const { return _value > other._value; }
+
+private:
+    int32_t _value;
+};

@@ -1,0 +1,8 @@
+// class_b/dhcp/dhcp_base/CFSessionID.cpp
+#include "class_b/dhcp/dhcp_base/CFSessionID.h"
+
+CFSessionID::~CFSessionID() = default;
+
+std::string CFSessionID::toString() const {
+    return _prefix + "_" + std::to_string(_number);
+}
