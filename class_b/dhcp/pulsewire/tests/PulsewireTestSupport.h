@@ -1,6 +1,7 @@
 // class_b/dhcp/pulsewire/tests/PulsewireTestSupport.h
 #pragma once
 #include "class_a/ace_ext/tests/TaskTestSupport.h"
+#include "class_a/extended/tests/FakeSystemBus.h"
 #include "class_a/extended/CAppEvent.h"
 #include "class_a/extended/CIReplicationNotifier.h"
 #include "class_a/extended/CISystemBus.h"
@@ -40,68 +41,9 @@ namespace pulsewire::test {
 using qel::CAppEvent;
 using qel::CGeneralPtr;
 
-/// A system bus that keeps what is published and, like the host's, delivers each event of a
-/// subscribed class as a command on the subscribing task's thread.
-class FakeBus : public CISystemBusFactory, public qel::CISystemBus {
+/// The test bus, with the mode events read back.
+class FakeBus : public qel::test::FakeSystemBus {
 public:
-    void subscribe(qel::CISystemBusSubscriber* subscriber, const std::string&) override {
-        std::lock_guard<std::mutex> guard(_lock);
-        _subscriptions[qel::platform::currentThreadNumber()] = {subscriber, {}};
-        ++subscribeCalls;
-    }
-    void addEventClass(const std::string& eventClass) override {
-        std::lock_guard<std::mutex> guard(_lock);
-        auto found = _subscriptions.find(qel::platform::currentThreadNumber());
-        if (found != _subscriptions.end())
-            found->second.classes.push_back(eventClass);
-    }
-    void unsubscribe() override {
-        std::lock_guard<std::mutex> guard(_lock);
-        _subscriptions.erase(qel::platform::currentThreadNumber());
-        ++unsubscribeCalls;
-    }
-    void publish(CGeneralPtr<CAppEvent> event, int flag) override {
-        std::vector<qel::CISystemBusSubscriber*> receivers;
-        {
-            std::lock_guard<std::mutex> guard(_lock);
-            _published.push_back(event);
-            flags.push_back(flag);
-            if (loopBack)
-                for (const auto& entry : _subscriptions)
-                    for (const auto& c : entry.second.classes)
-                        if (c == event->eventClass())
-                            receivers.push_back(entry.second.subscriber);
-            _changed.notify_all();
-        }
-        for (auto* receiver : receivers)
-            deliverTo(receiver, event);
-    }
-    /// As the host's bus delivers: on the subscriber's task thread.
-    static void deliverTo(qel::CISystemBusSubscriber* subscriber, CGeneralPtr<CAppEvent> event) {
-        auto* queue = static_cast<qel::CICommandQueueTask*>(subscriber->user());
-        queue->sendCommand(qel::CICommandQueueTask::CommandPtr(new qel::test::FunctionCommand(
-            [subscriber, event](int32_t) { subscriber->onEvent(event); })));
-    }
-    /// To every subscription, whatever its classes.
-    void deliver(CGeneralPtr<CAppEvent> event) {
-        std::vector<qel::CISystemBusSubscriber*> receivers;
-        {
-            std::lock_guard<std::mutex> guard(_lock);
-            for (const auto& entry : _subscriptions)
-                receivers.push_back(entry.second.subscriber);
-        }
-        for (auto* receiver : receivers)
-            deliverTo(receiver, event);
-    }
-
-    std::vector<CGeneralPtr<CAppEvent>> published(const std::string& eventClass = "") const {
-        std::lock_guard<std::mutex> guard(_lock);
-        std::vector<CGeneralPtr<CAppEvent>> out;
-        for (const auto& e : _published)
-            if (eventClass.empty() || e->eventClass() == eventClass)
-                out.push_back(e);
-        return out;
-    }
     /// The "new_mode" texts of the "system_mode" events, in order.
     std::vector<std::string> modes() const {
         std::vector<std::string> out;
@@ -112,69 +54,6 @@ public:
         }
         return out;
     }
-    /// Waits until the predicate over the published events holds.
-    bool waitUntil(const std::function<bool()>& done,
-                   std::chrono::milliseconds limit = std::chrono::milliseconds(20000)) {
-        // The predicate takes the lock itself, so it runs with the lock released; short waits
-        // catch an event published between the check and the wait.
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return done();
-            std::unique_lock<std::mutex> lock(_lock);
-            _changed.wait_for(lock, std::chrono::milliseconds(20));
-        }
-        return true;
-    }
-    std::vector<std::string> subscribedClasses() const {
-        std::lock_guard<std::mutex> guard(_lock);
-        std::vector<std::string> out;
-        for (const auto& entry : _subscriptions)
-            out.insert(out.end(), entry.second.classes.begin(), entry.second.classes.end());
-        return out;
-    }
-    size_t subscriptions() const {
-        std::lock_guard<std::mutex> guard(_lock);
-        return _subscriptions.size();
-    }
-
-    // The plug-in face.
-    BusPtr bus() override { return BusPtr(new Handle(*this)); }
-    bool canLoad(const std::list<CPlugin*>&) override { return true; }
-    int initialize() override { return 0; }
-    void stop() override {}
-    void hostHookA() override {}
-    void hostHookB() override {}
-    int typeCode() override { return 0; }
-
-    bool loopBack = true;
-    std::atomic<int> subscribeCalls{0};
-    std::atomic<int> unsubscribeCalls{0};
-    std::vector<int> flags;
-
-private:
-    struct Subscription {
-        qel::CISystemBusSubscriber* subscriber;
-        std::vector<std::string> classes;
-    };
-    class Handle : public qel::CISystemBus {
-    public:
-        explicit Handle(FakeBus& bus) : _bus(bus) {}
-        void subscribe(qel::CISystemBusSubscriber* s, const std::string& t) override {
-            _bus.subscribe(s, t);
-        }
-        void addEventClass(const std::string& c) override { _bus.addEventClass(c); }
-        void unsubscribe() override { _bus.unsubscribe(); }
-        void publish(CGeneralPtr<CAppEvent> e, int f) override { _bus.publish(e, f); }
-
-    private:
-        FakeBus& _bus;
-    };
-
-    mutable std::mutex _lock;
-    std::condition_variable _changed;
-    std::map<uint32_t, Subscription> _subscriptions;
-    std::vector<CGeneralPtr<CAppEvent>> _published;
 };
 
 /// What the host's contexts do when cloned, opened and closed, counted.

@@ -107,7 +107,7 @@ TEST_F(Tallyhook, TheFirstRequestStartsTheTaskOnceAndLaterOnesReuseIt) {
     EXPECT_EQ(log->opens.load(), 1);
     EXPECT_EQ(log->clones.load(), 2); // the task's and its thread's
     EXPECT_EQ(bus.subscriptions(), 1u);
-    EXPECT_EQ(bus.classes(), std::vector<std::string>{"config"});
+    EXPECT_EQ(bus.subscribedClasses(), std::vector<std::string>{"config"});
     // the sample runs in the event loop, after the thread's start messages
     EXPECT_EQ(sampleOf(handlers.front()).size(), 11u + 1 + 3 + 2 + 1);
     EXPECT_EQ(logged(qel::CException::Debug),
@@ -115,7 +115,7 @@ TEST_F(Tallyhook, TheFirstRequestStartsTheTaskOnceAndLaterOnesReuseIt) {
     EXPECT_TRUE(logged(qel::CException::Warning).empty()); // every counter is named
 
     factory.stop();
-    EXPECT_EQ(bus.unsubscribes.load(), 1);
+    EXPECT_EQ(bus.unsubscribeCalls.load(), 1);
     EXPECT_EQ(logged(qel::CException::Debug),
               (std::vector<std::string>{"The statistics module is running.",
                                         "The statistics module has shutdown."}));
@@ -312,8 +312,8 @@ TEST_F(Tallyhook, AConfigEventChangesNothing) {
 
 TEST_F(Tallyhook, TheSubscriberTakesOnlyConfigEvents) {
     CITallyhookPtr h = handler(spec(4, "A", 1));
-    EXPECT_EQ(bus.classes(), std::vector<std::string>{"config"});
-    EXPECT_EQ(bus.subscribes.load(), 1);
+    EXPECT_EQ(bus.subscribedClasses(), std::vector<std::string>{"config"});
+    EXPECT_EQ(bus.subscribeCalls.load(), 1);
 }
 
 } // namespace

@@ -116,7 +116,7 @@ TEST_F(TallyhookPlugin, HandsOutHandlersAcrossTheLibraryBoundary) {
         EXPECT_EQ(block->string(), "[4].[eth0].[3].packets.v4_discover=2\n");
     }
     controller.stopPlugins();
-    EXPECT_EQ(bus.unsubscribes.load(), 1);
+    EXPECT_EQ(bus.unsubscribeCalls.load(), 1);
 }
 
 } // namespace

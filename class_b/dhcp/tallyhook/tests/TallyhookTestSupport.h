@@ -1,6 +1,7 @@
 // class_b/dhcp/tallyhook/tests/TallyhookTestSupport.h
 #pragma once
 #include "class_a/ace_ext/CICommandQueueTask.h"
+#include "class_a/extended/tests/FakeSystemBus.h"
 #include "class_a/extended/CISystemBus.h"
 #include "class_a/extended/CISystemBusFactory.h"
 #include "class_a/extended/CISystemBusSubscriber.h"
@@ -19,93 +20,7 @@
 
 namespace tallyhook::test {
 
-/// A system bus that keeps one subscription per thread and delivers a published event as a
-/// command to the subscriber's task, as the host's bus does.
-class FakeBus : public CISystemBusFactory, public qel::CISystemBus {
-public:
-    struct Subscription {
-        qel::CISystemBusSubscriber* subscriber;
-        std::vector<std::string> classes;
-    };
-
-    void subscribe(qel::CISystemBusSubscriber* subscriber, const std::string&) override {
-        std::lock_guard<std::mutex> guard(_lock);
-        _subscriptions[qel::platform::currentThreadNumber()] = {subscriber, {}};
-        ++subscribes;
-    }
-    void addEventClass(const std::string& eventClass) override {
-        std::lock_guard<std::mutex> guard(_lock);
-        _subscriptions.at(qel::platform::currentThreadNumber()).classes.push_back(eventClass);
-    }
-    void unsubscribe() override {
-        std::lock_guard<std::mutex> guard(_lock);
-        _subscriptions.erase(qel::platform::currentThreadNumber());
-        ++unsubscribes;
-    }
-    void publish(qel::CGeneralPtr<qel::CAppEvent> event, int) override {
-        std::lock_guard<std::mutex> guard(_lock);
-        for (auto& [thread, s] : _subscriptions)
-            for (const auto& c : s.classes)
-                if (c == event->eventClass() || c == "*") {
-                    auto* task = static_cast<qel::CICommandQueueTask*>(s.subscriber->user());
-                    task->sendCommand(
-                        qel::CICommandQueueTask::CommandPtr(new Delivery(s.subscriber, event)));
-                }
-    }
-    /// The event classes of every subscription, in subscription order.
-    std::vector<std::string> classes() const {
-        std::lock_guard<std::mutex> guard(_lock);
-        std::vector<std::string> out;
-        for (const auto& [thread, s] : _subscriptions)
-            out.insert(out.end(), s.classes.begin(), s.classes.end());
-        return out;
-    }
-    size_t subscriptions() const {
-        std::lock_guard<std::mutex> guard(_lock);
-        return _subscriptions.size();
-    }
-
-    BusPtr bus() override { return BusPtr(new Handle(*this)); }
-    bool canLoad(const std::list<CPlugin*>&) override { return true; }
-    int initialize() override { return 0; }
-    void stop() override {}
-    void hostHookA() override {}
-    void hostHookB() override {}
-    int typeCode() override { return 0; }
-
-    std::atomic<int> subscribes{0};
-    std::atomic<int> unsubscribes{0};
-
-private:
-    class Handle : public qel::CISystemBus {
-    public:
-        explicit Handle(FakeBus& bus) : _bus(bus) {}
-        void subscribe(qel::CISystemBusSubscriber* s, const std::string& t) override {
-            _bus.subscribe(s, t);
-        }
-        void addEventClass(const std::string& c) override { _bus.addEventClass(c); }
-        void unsubscribe() override { _bus.unsubscribe(); }
-        void publish(qel::CGeneralPtr<qel::CAppEvent> e, int f) override { _bus.publish(e, f); }
-
-    private:
-        FakeBus& _bus;
-    };
-
-    class Delivery : public CAsyncCommand {
-    public:
-        Delivery(qel::CISystemBusSubscriber* subscriber, qel::CGeneralPtr<qel::CAppEvent> event)
-            : CAsyncCommand("cmd-test-delivery", ""), _subscriber(subscriber), _event(event) {}
-        void execute(int32_t) override { _subscriber->onEvent(_event); }
-        void complete() override {}
-
-    private:
-        qel::CISystemBusSubscriber* _subscriber;
-        qel::CGeneralPtr<qel::CAppEvent> _event;
-    };
-
-    mutable std::mutex _lock;
-    std::map<uint32_t, Subscription> _subscriptions;
-};
+using FakeBus = qel::test::FakeSystemBus;
 
 /// What every clone of one test context shares: counts of its calls and its failures.
 struct ContextLog {
