@@ -29,7 +29,7 @@ std::string buildFolder() {
     return fs::path(qel::platform::executablePath()).parent_path().string();
 }
 std::string pluginPath() {
-    return buildFolder() + "/plugins/libtallyhook.so";
+    return QEL_PLUGIN_FILE;
 }
 std::string fixturePath(const std::string& name) {
     return buildFolder() + "/test-plugins/" + name + ".so";
