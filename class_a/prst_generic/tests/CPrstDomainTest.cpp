@@ -102,3 +102,189 @@ TEST_F(DomainTest, TextFormsSetAreWrittenBackAfterAReload) {
 }
 
 } // namespace
+
+namespace {
+
+struct BadText {
+    const char* text;
+    const char* message;
+    const char* reason;
+};
+const BadText kBadTexts[] = {
+    {"description=x\n", "Failed to set a domain record from text.", "Missing key 'name'."},
+    {"name=\n", "Failed to set a domain record from text.", "Missing key 'name'."},
+    {"name=A,B\n", "Cannot set the name of a domain record.",
+     "A name holds no ',', '=' or control character."},
+    {"name=T\ntype=admin\n", "Illegal domain type 'admin'.", "Domain type not defined."},
+    {"name=T\npriority=high\n", "Cannot deserialize number 'high' from text.", ""},
+    {"name=T\ngroups=Nowhere\n", "Cannot find domain group with id 'Nowhere'.",
+     "No such domain group."},
+    {"name=T\ngroups=-1\n", "Cannot find domain group with id '-1'.", "No such domain group."},
+    {"name=T\ngroups=77\n", "Cannot find domain group with id '77'.", "No such domain group."},
+    {"name=T\ngroups=Operators, All\n", "Cannot find domain group with id ' All'.",
+     "No such domain group."},
+    {"name=T\ndomains=Nowhere\n", "Cannot serialize secured object from text.",
+     "Domain 'Nowhere' does not exist."},
+    {"name=T\ndomains=+1\n", "Cannot serialize secured object from text.",
+     "Domain '+1' does not exist."},
+    {"name=T\ndomains+=Observers,99999\n", "Cannot serialize secured object from text.",
+     "Domain '99999' does not exist."},
+};
+
+TEST_F(DomainTest, RefusesBadTextsWithTheFailingPartsWords) {
+    storeBuiltIns();
+    setUpPersistence();
+    for (const BadText& c : kBadTexts) {
+        SCOPED_TRACE(c.text);
+        Domain d = newDomain();
+        try {
+            d->string(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (CException& e) {
+            EXPECT_EQ(e.message().text(), c.message);
+            if (*c.reason != '\0')
+                EXPECT_EQ(e.reason().text(), c.reason);
+            // The parts the text delegates to keep their own module.
+            const std::string module = e.module();
+            EXPECT_TRUE(module == "prst_generic" || module == "security" || module == "standard")
+                << module;
+        }
+    }
+    Domain d = newDomain();
+    d->string("name=T\n");
+    d->setDescription("two\nlines");
+    expectFailure([&] { d->string(); }, "Cannot write a domain record as text.",
+                  "The value of 'description' holds a line break.");
+}
+
+TEST_F(DomainTest, NamesAreUniqueForDomainsAndGroups) {
+    storeBuiltIns();
+    setUpPersistence();
+    const int32_t first = storedDomain("name=Branch\n")->oid();
+    Domain twin = newDomain();
+    twin->string("name=Branch\n");
+    const CException e =
+        expectFailure([&] { twin->commit(2, 6); }, "Cannot commit record -1 of class CPrstDomain.",
+                      "A domain named 'Branch' exists already.");
+    EXPECT_EQ(e.method(), "CPrstDomain::commit");
+    Group group = newGroup();
+    group->string("name=Operators\n");
+    expectFailure([&] { group->commit(2, 6); },
+                  "Cannot commit record -1 of class CPrstDomainGroup.",
+                  "A domain group named 'Operators' exists already.");
+    twin.reset();
+    group.reset();
+    // The database refuses a duplicate written behind the classes' back as well.
+    closeSetUps();
+    const std::string out = isql("UPDATE qel_domains SET NAME = 'Branch' WHERE OID = 1;\n");
+    EXPECT_NE(out.find("QEL_DOMAINS_NAME"), std::string::npos) << out;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_domains WHERE NAME = 'Branch'"), 1);
+    setUpPersistence();
+    EXPECT_EQ(domainNamed("Branch")->oid(), first);
+}
+
+TEST_F(DomainTest, GroupLinksAgreeFromBothSidesAfterAReload) {
+    storeBuiltIns();
+    setUpPersistence();
+    int32_t a = -1;
+    int32_t b = -1;
+    {
+        a = storedDomain("name=A\ngroups=All,Operators\n")->oid();
+        b = storedDomain("name=B\ngroups=Operators\n")->oid();
+        Group g = newGroup();
+        g->string("name=G\ndescription=g\n");
+        g->commit(2, 6);
+        g->_members("A,B", true);
+        EXPECT_EQ(g->_membersText(), "A,B");
+        g->commit(2, 6);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_bi_domgrp_links"), 5);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_bi_domgrp_links L JOIN qel_domain_groups G ON "
+                    "G.PK = L.BI_SRC_REF JOIN qel_domains D ON D.PK = L.BI_DEST_REF WHERE "
+                    "L.DEST_EXT_SEQ_KEY = G.OID AND L.DEST_SEQ_KEY = D.OID"),
+              5);
+    setUpPersistence();
+    {
+        Group operators = groupNamed("Operators");
+        EXPECT_EQ(operators->size(), 2u);
+        EXPECT_TRUE(operators->hasDomain(CDomainID(a)));
+        EXPECT_TRUE(operators->hasDomain(CDomainID(b)));
+        EXPECT_EQ(operators->_membersText(), "A,B");
+        Group g = groupNamed("G");
+        EXPECT_EQ(g->_membersText(), "A,B");
+        Domain da = domainNamed("A");
+        EXPECT_EQ(da->_groupsText(), "All,Operators,G");
+        EXPECT_TRUE(da->isInGroup(CDomainGroupID::operators()));
+        // A domain leaves its groups from its own side and from a group's side.
+        da->string("name=A\ngroups=G\n");
+        EXPECT_EQ(da->_groupsText(), "All,G") << "All comes back: A is in neither 1 nor 2";
+        da->commit(2, 6);
+        g->removeDomain(CDomainID(b), true);
+        g->commit(2, 6);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_bi_domgrp_links"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_domains"), 5) << "no domain record goes";
+    setUpPersistence();
+    EXPECT_EQ(groupNamed("G")->_membersText(), "A");
+    EXPECT_EQ(groupNamed("Operators")->_membersText(), "B");
+    EXPECT_EQ(domainNamed("B")->_groupsText(), "Operators");
+    _context.setFlag(true);
+    EXPECT_EQ(domainNamed("A")->_groupsText(), "0," + std::to_string(groupNamed("G")->oid()));
+    _context.setFlag(false);
+}
+
+TEST_F(DomainTest, MovesBetweenGroupsAndRefusesWhatIsNotThere) {
+    storeBuiltIns();
+    setUpPersistence();
+    const int32_t b = storedDomain("name=B\ngroups=Operators\n")->oid();
+    setUpPersistence();
+    {
+        Domain d = domainNamed("B");
+        expectFailure([&] { d->move(CDomainGroupID(0), CDomainGroupID(2), true); },
+                      "Cannot find domain B in domain group All.", "No such domain.");
+        expectFailure([&] { d->move(CDomainGroupID(55), CDomainGroupID(2), true); },
+                      "Cannot find domain group 55.", "No such domain group.");
+        Group operators = groupNamed("Operators");
+        CPrstDomainGroup::GroupPtr device(session(), groupNamed("Device Specific").release());
+        expectFailure([&] { operators->moveTo(CDomainID(12345), device, true); },
+                      "Cannot find domain 12345 in group 'Operators'.", "No such domain.");
+    }
+    (void)b;
+}
+
+struct GroupText {
+    const char* text;
+    const char* made;
+};
+const GroupText kGroupTexts[] = {
+    {"name=G\n", "description=\ndomains=Administrators,Observers\nname=G\n"},
+    {"name=G\ndescription=d\ndomains=\n", "description=d\ndomains=Administrators\nname=G\n"},
+    {"name=G\ndomains=All devices\ndomains+=Observers\ndomains-=All devices\n",
+     "description=\ndomains=Administrators,Observers\nname=G\n"},
+};
+
+TEST_F(DomainTest, GroupTextFormsRoundTripWithoutMembers) {
+    storeBuiltIns();
+    for (const GroupText& c : kGroupTexts) {
+        SCOPED_TRACE(c.text);
+        setUpPersistence();
+        {
+            Group g = newGroup();
+            g->string(c.text);
+            g->commit(2, 6);
+            EXPECT_EQ(withoutIdAndTime(g->string()), c.made);
+        }
+        setUpPersistence();
+        Group again = groupNamed("G");
+        EXPECT_EQ(withoutIdAndTime(again->string()), c.made);
+        EXPECT_EQ(again->querySpec()->kind(), 130);
+        again->remove();
+        again->commit(2, 6);
+    }
+    setUpPersistence();
+    Group g = newGroup();
+    expectFailure([&] { g->string("description=x\n"); }, "Failed to set a domain record from text.",
+                  "Missing key 'name'.");
+}
+
+} // namespace
