@@ -106,6 +106,21 @@ public:
                        CPrstSimpleID(CPrstSecuredObjectImpl::securedTableName(), -1));
     }
 
+    /// The domain keys of a record text: "domains" replaces the memberships (Administrators
+    /// stays), without it the built-in read-only role (Observers) is added; then "domains+"
+    /// adds and "domains-" removes the listed domains.
+    void _setDomains(const CStringMap& map) {
+        CPrstSecuredObjectImpl& record = _record();
+        if (map.exists("domains"))
+            record.string(map.get("domains"));
+        else
+            record.securedMemberships().addMembership(CDomainID::observers(), CDomainID::UserRole);
+        if (map.exists("domains+"))
+            record.addDomains(map.get("domains+"));
+        if (map.exists("domains-"))
+            record.removeDomains(map.get("domains-"));
+    }
+
 protected:
     /// Refuses the commit when a record of the list (all deleted here) other than this one
     /// is found: `what` names the clash ("A domain named 'x'").
@@ -142,7 +157,13 @@ private:
             CPrstSecuredObjectImpl::prstClassName(), CPrstSecuredObjectImpl::securedTableName(), 0,
             nullptr);
     }
-    CPrstSecuredObjectImpl& _record() const { return *(*_secured.operator->()); }
+    /// Records loaded through the reference take this object's context (its flag and forms).
+    CPrstSecuredObjectImpl& _record() const {
+        CPrstSecuredObjectImpl& record = *(*_secured.operator->());
+        if (record.context() == nullptr)
+            record.setContext(this->context());
+        return record;
+    }
 
     Secured _secured;
 };

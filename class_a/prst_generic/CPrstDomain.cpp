@@ -372,15 +372,7 @@ void CPrstDomain::string(const std::string& text) {
     setMdata(map.getOr("mdata", std::string()));
     if (map.exists("type"))
         _typeFromText(map.get("type"));
-    if (map.exists("domains"))
-        securedObject().string(map.get("domains"));
-    else
-        securedObject().securedMemberships().addMembership(CDomainID::observers(),
-                                                           CDomainID::UserRole);
-    if (map.exists("domains+"))
-        securedObject().addDomains(map.get("domains+"));
-    if (map.exists("domains-"))
-        securedObject().removeDomains(map.get("domains-"));
+    _setDomains(map);
     if (map.exists("groups"))
         _groupMemberships(map.get("groups"));
     _addDefaultGroup();

@@ -245,15 +245,7 @@ void CPrstDomainGroup::string(const std::string& text) {
                   CMessage("Missing key 'name'."));
     setName(map.get("name"));
     setDescription(map.getOr("description", std::string()));
-    if (map.exists("domains"))
-        securedObject().string(map.get("domains"));
-    else
-        securedObject().securedMemberships().addMembership(CDomainID::observers(),
-                                                           CDomainID::UserRole);
-    if (map.exists("domains+"))
-        securedObject().addDomains(map.get("domains+"));
-    if (map.exists("domains-"))
-        securedObject().removeDomains(map.get("domains-"));
+    _setDomains(map);
     if (map.exists("mod_time")) {
         CTimeT time(0);
         if (!time.parseDateUTC(map.get("mod_time")))

@@ -133,6 +133,8 @@ CPrstDomainMemberships& CPrstSecuredObjectImpl::membershipsRecord() const {
     if (pointer.get() == nullptr && !pointer._hasRecord() && _membershipsRef.value() >= 0)
         pointer.setKey(_membershipsRef.value());
     _cache = &**self->_membershipsRef.operator->();
+    if (_cache->context() == nullptr)
+        _cache->setContext(context());
     return *_cache;
 }
 

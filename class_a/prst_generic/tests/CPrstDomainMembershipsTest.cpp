@@ -38,7 +38,8 @@ protected:
         closeSetUps();
         _context.setController(new CPrstController(&_master));
         _initializer = std::make_unique<CPrstGenericInitializer>();
-        _initializer->init(&_context, 2, 0, 30, false, {"CPrstSecuredObjectImpl", "CPrstKeyValue"});
+        _initializer->init(&_context, 2, 0, 30, false,
+                           {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue"});
         _probe = std::make_unique<CPrstKeyValue>(&_context, true);
     }
     CPrstDBSession* session() { return _initializer->session(); }
@@ -138,6 +139,39 @@ TEST_F(CPrstDomainMembershipsTest, ClearsWithAndWithoutForceAndRefusesUnlinkedId
     }
     EXPECT_EQ(count("qel_domain_id"), 0);
     EXPECT_EQ(count("qel_domain_mships_links"), 0);
+}
+
+TEST_F(CPrstDomainMembershipsTest, WriteDomainNamesWhereOneNameRecordExists) {
+    setUpPersistence();
+    {
+        Record r = stored("k");
+        for (int32_t id : {3, 7, 9})
+            of(*r).addMembership(id, id == 3 ? CDomainID::UserRole : CDomainID::Device);
+        r->setValue("named");
+        r->commit(2, 6);
+    }
+    closeSetUps();
+    ASSERT_EQ(isql("INSERT INTO qel_domain_name_id (PK, DOMAIN_ID, NAME) VALUES (1, 3, "
+                   "'Branch');\nINSERT INTO qel_domain_name_id (PK, DOMAIN_ID, NAME) VALUES (2, 1, "
+                   "'Observers');\nCOMMIT;"),
+              "");
+    setUpPersistence();
+    Record r = load("k");
+    EXPECT_EQ(of(*r).string(), "0=user_role\n7=device\n9=device\nBranch=user_role\n"
+                               "Observers=user_role\n");
+    _context.setFlag(true);
+    EXPECT_EQ(of(*r).string(), "0=user_role\n1=user_role\n3=user_role\n7=device\n9=device\n");
+    _context.setFlag(false);
+    r.reset();
+    closeSetUps();
+    ASSERT_EQ(isql("INSERT INTO qel_domain_name_id (PK, DOMAIN_ID, NAME) VALUES (3, 9, 'a');\n"
+                   "INSERT INTO qel_domain_name_id (PK, DOMAIN_ID, NAME) VALUES (4, 9, 'b');\n"
+                   "COMMIT;"),
+              "");
+    setUpPersistence();
+    r = load("k");
+    expectFailure<CPrstException<14>>([&] { of(*r).string(); }, "Cannot serialize domain to text.",
+                                      "Database inconsistency with 2 matches for domain id 9.");
 }
 
 struct TextCase {

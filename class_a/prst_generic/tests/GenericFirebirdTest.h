@@ -43,19 +43,37 @@ class GenericFirebirdTest : public FirebirdTest {
 protected:
     explicit GenericFirebirdTest(const char* tables = "") : FirebirdTest(tables) {}
     void closeSetUps() override {}
-    /// The host's link statements join whatever catalogue the test wrote: every secured record
-    /// reads its domain list through them.
+    /// The host's statements of the link tables and of the domain records join whatever
+    /// catalogue the test wrote (those of names it lacks): every secured record reads its
+    /// domain list through them.
     void SetUp() override {
-        if (_dir.read("sql_table_groups.spec").find("group=links\n") != std::string::npos) {
-            FirebirdTest::SetUp();
-            return;
+        std::string statements = _dir.read("sql_statements.spec");
+        std::string groups = _dir.read("sql_table_groups.spec");
+        for (const char* group :
+             {"links", "domains", "domaingroups", "domainnameids", "domainmships"}) {
+            const std::string line = std::string("group=") + group;
+            if (groups.find("\n" + line + "\n") == std::string::npos)
+                groups += "\n" + hostRecords("sql_table_groups.spec", line);
+            for (const std::string& record : splitRecords(hostRecords("sql_statements.spec", line)))
+                if (statements.find(record.substr(0, record.find('\n') + 1)) == std::string::npos)
+                    statements += "\n" + record + "\n";
         }
-        _dir.write("sql_statements.spec", _dir.read("sql_statements.spec") + "\n" +
-                                              hostRecords("sql_statements.spec", "group=links"));
-        _dir.write("sql_table_groups.spec",
-                   _dir.read("sql_table_groups.spec") + "\n" +
-                       hostRecords("sql_table_groups.spec", "group=links"));
+        _dir.write("sql_statements.spec", statements);
+        _dir.write("sql_table_groups.spec", groups);
         FirebirdTest::SetUp();
+    }
+    static std::vector<std::string> splitRecords(const std::string& text) {
+        std::vector<std::string> records;
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find("\n\n", start);
+            if (end == std::string::npos)
+                end = text.size();
+            if (end > start)
+                records.push_back(text.substr(start, end - start) + "\n");
+            start = end + 2;
+        }
+        return records;
     }
 
     /// The query's rows, each as its values joined by "|" (blanks at the ends trimmed).
