@@ -47,6 +47,8 @@ public:
     void setOID(int64_t oid) override;
 
     std::string name() const { return _name.value(); }
+    /// The name by which other records' texts refer to the domain.
+    std::string recordName() const { return name(); }
     void setName(const std::string& name);
     std::string description() const { return _description.value(); }
     void setDescription(const std::string& text) { _description.value(text); }

@@ -1,10 +1,15 @@
 // class_a/prst_generic/tests/CPrstDomainTest.cpp
 #include "class_a/prst_generic/CPrstDomain.h"
 
+#include "class_a/oodb_persistence/COIDTranslator.h"
+#include "class_a/oodb_persistence/CPrstPrototypeMaps.h"
+
 #include "class_a/prst_generic/tests/DomainTestSupport.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
 #include <gtest/gtest.h>
+
+#include <type_traits>
 
 using namespace qel;
 using namespace qel::test;
@@ -285,6 +290,65 @@ TEST_F(DomainTest, GroupTextFormsRoundTripWithoutMembers) {
     Group g = newGroup();
     expectFailure([&] { g->string("description=x\n"); }, "Failed to set a domain record from text.",
                   "Missing key 'name'.");
+}
+
+} // namespace
+
+namespace {
+
+using DomainTranslator = COIDTranslator<CPrstDomain, CPrstDomain>;
+
+TEST_F(DomainTest, DomainNamesTranslateToIdsAndBack) {
+    storeBuiltIns();
+    setUpPersistence();
+    const int32_t oid = storedDomain("name=Branch\n")->oid();
+    DomainTranslator translator(&_context);
+    EXPECT_EQ(translator.toOID("Branch"), oid);
+    EXPECT_EQ(translator.toOID("Observers"), 1);
+    EXPECT_EQ(translator.toName(oid), "Branch");
+    EXPECT_EQ(translator.toName(2), "All devices");
+    // Callers check existence: a number no domain has stands for itself.
+    EXPECT_EQ(translator.toOID("4711"), 4711);
+    EXPECT_EQ(translator.toName(4711), "4711");
+    expectFailure([&] { translator.toOID("branch"); }, "Cannot convert name 'branch' to an oid.",
+                  "No such record of type 'domain'.");
+    expectFailure([&] { translator.toOID("Bra' OR ''='"); },
+                  "Cannot convert name 'Bra' OR ''='' to an oid.",
+                  "No such record of type 'domain'.");
+    _context.setFlag(true);
+    EXPECT_EQ(translator.toName(oid), std::to_string(oid));
+    EXPECT_EQ(translator.toOID(std::to_string(oid)), oid);
+    _context.setFlag(false);
+}
+
+TEST_F(DomainTest, TheRegistryHoldsThePrototypesOfTheDomainRecordsAndTheirLinks) {
+    setUpPersistence();
+    CPrstAbstractFactory* roof = session()->abstractFactory();
+    for (const char* name : {"CPrstDomain", "CPrstDomainGroup"}) {
+        ASSERT_TRUE(roof->hasPrototype(name)) << name;
+        std::unique_ptr<CPrstUserBase> made = roof->create(name, &_context);
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_EQ(made->userClassName(), name);
+    }
+    EXPECT_NE(dynamic_cast<CPrstDomain*>(roof->create("CPrstDomain", &_context).get()), nullptr);
+    // Secured records made afterwards bring the class prototypes of their memberships.
+    Domain d = newDomain();
+    auto& maps = roof->prototypeMaps();
+    const auto has = [&](auto* type, const std::string& name) {
+        using T = std::remove_pointer_t<decltype(type)>;
+        auto& map = CPrstPrototypeMaps::prototypeMap<T>(maps);
+        return map.find(name) != map.end();
+    };
+    EXPECT_TRUE(has(static_cast<CPrstDomainMemberships*>(nullptr), "CPrstDomainMemberships"));
+    EXPECT_TRUE(has(static_cast<CPrstDomainID*>(nullptr), "CPrstDomainID"));
+    EXPECT_TRUE(has(static_cast<CPrstDomainMemberships::Link*>(nullptr), "CPrstLink2OrderedMany"));
+    EXPECT_TRUE(has(static_cast<CPrstDomainNameID*>(nullptr), "CPrstDomainNameID"));
+    EXPECT_TRUE(has(static_cast<CPrstDomain::Groups::Row*>(nullptr), "CPrstBiLink2OrderedMany"));
+    EXPECT_TRUE(
+        has(static_cast<CPrstDomainGroup::Members::Row*>(nullptr), "CPrstBiLink2OrderedMany"));
+    EXPECT_TRUE(has(static_cast<CPrstDomain*>(nullptr), "CPrstDomain"));
+    EXPECT_TRUE(has(static_cast<CPrstDomainGroup*>(nullptr), "CPrstDomainGroup"));
+    EXPECT_FALSE(has(static_cast<CPrstDomain*>(nullptr), "CPrstDomainGroup"));
 }
 
 } // namespace
