@@ -63,7 +63,7 @@ void CPrstAccount::_set(const CStringMap& map) {
         QEL_THROW(CException, "CPrstAccount::_set",
                   CMessage("Failed to set an account record from text."),
                   CMessage("Missing key 'name'."));
-    for (const char* key : {"acl", "acl+", "acl-", "domains", "domains+", "domains-"})
+    for (const char* key : {"acl", "acl+", "acl-"})
         if (map.exists(key))
             QEL_THROW(CException, "CPrstAccount::_set",
                       CMessage("Failed to set an account record from text."),
@@ -84,6 +84,7 @@ CStringMap CPrstAccount::_text() const {
     map.setLong("oid", oid());
     map.setBool("enabled", enabled());
     map.set("description", description());
+    map.set("domains", securedObject().string());
     map.set("mod_time", modTime().dateUTC());
     return map;
 }

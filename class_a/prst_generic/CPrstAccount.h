@@ -10,8 +10,8 @@ namespace qel {
 
 /// What every account shares: a name, an enabled flag, a description and the common part of
 /// its key=value text form. Names refuse ",", "=" and control characters; no value of a text
-/// form may hold a line break. Domain lists and access-control lists come with the domain
-/// records they name: until then their keys are refused when set and left out of the text.
+/// form may hold a line break. Access-control lists come with the access-control records:
+/// until then their keys are refused when set and left out of the text.
 class CPrstAccount : public CPersistentSecuredObject<CPrstAccount> {
 public:
     CPrstAccount(CPrstContext* context, const std::string& className, const std::string& table,
@@ -33,9 +33,10 @@ public:
     CAccessID accessID() const;
 
     /// The common keys from a text map: "oid", "name" (required), "enabled", "description",
-    /// "mod_time"; the domain and access-list keys are refused (see the class comment).
+    /// "domains", "domains+", "domains-", "mod_time"; the access-list keys are refused (see the
+    /// class comment).
     void _set(const CStringMap& map);
-    /// "name", "oid", "enabled", "description", "mod_time".
+    /// "name", "oid", "enabled", "description", "domains", "mod_time".
     CStringMap _text() const;
     /// Refuses a text form value with a line break (the key names the value).
     static void _checkValue(const std::string& key, const std::string& value);

@@ -88,9 +88,7 @@ void CPrstDeviceAccount::_set(const CStringMap& map) {
             time.parseDateUTC(map.getOr(key, "0"));
             set->value(time);
         }
-    // The built-in read-only role, unless the text gives the domains.
-    if (!map.exists("domains"))
-        securedObject().securedMemberships().addMembershipIfAbsent(CDomainID(1), 1);
+    _setDomains(map);
     CPrstAccount::_set(map);
 }
 

@@ -7,6 +7,8 @@
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
+#include "class_a/prst_generic/CPrstDomain.h"
+#include "class_a/prst_generic/CPrstDomainGroup.h"
 #include "class_a/prst_generic/CPrstDomainID.h"
 #include "class_a/prst_generic/CPrstDomainNameID.h"
 #include "class_a/prst_generic/CPrstIPAddress.h"
@@ -36,6 +38,9 @@ void CPrstGenericObjectAbstractFactoryBase::_fillGenericMap(GenericMap& map) {
     map[CPrstDomainNameID::prstClassName()] =
         &CPrstGenericObjectAbstractFactoryBase::_registerDomainNameID;
     map[CPrstIPAddress::prstClassName()] = &CPrstGenericObjectAbstractFactoryBase::_registerIPAddress;
+    map[CPrstDomain::prstClassName()] = &CPrstGenericObjectAbstractFactoryBase::_registerDomain;
+    map[CPrstDomainGroup::prstClassName()] =
+        &CPrstGenericObjectAbstractFactoryBase::_registerDomainGroup;
 }
 
 // One class's registration: its class prototypes under its name, then its object prototype
@@ -89,6 +94,15 @@ void CPrstGenericObjectAbstractFactoryBase::_registerDomainNameID() {
 void CPrstGenericObjectAbstractFactoryBase::_registerIPAddress() {
     _registerClass<CPrstIPAddress>(new CPrstIPAddress(_context, false),
                                    CPrstIPAddress::addressTable());
+}
+
+void CPrstGenericObjectAbstractFactoryBase::_registerDomain() {
+    _registerClass<CPrstDomain>(new CPrstDomain(_context, false), CPrstDomain::domainsTable());
+}
+
+void CPrstGenericObjectAbstractFactoryBase::_registerDomainGroup() {
+    _registerClass<CPrstDomainGroup>(new CPrstDomainGroup(_context, false),
+                                     CPrstDomainGroup::groupsTable());
 }
 
 void CPrstGenericObjectAbstractFactoryBase::_addFuncMap(std::unique_ptr<CIFactoryFuncMap> map) {

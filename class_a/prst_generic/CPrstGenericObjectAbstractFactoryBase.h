@@ -100,6 +100,8 @@ private:
     void _registerDomainID();
     void _registerDomainNameID();
     void _registerIPAddress();
+    void _registerDomain();
+    void _registerDomainGroup();
     template <class LEVEL, class C>
     CPrstUserClassPtr<LEVEL> _registerClass(C* object, const std::string& table);
 

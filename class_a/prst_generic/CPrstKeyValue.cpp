@@ -91,13 +91,7 @@ CPrstKeyValue& CPrstKeyValue::set(const CStringMap& map) {
 void CPrstKeyValue::_set(const CStringMap& map) {
     if (map.exists("oid"))
         setOID(map.getLong("oid"));
-    for (const char* key : {"domains", "domains+", "domains-"})
-        if (map.exists(key))
-            QEL_THROW(CException, "CPrstKeyValue::_set",
-                      CMessage("Failed to set a key_value record from text."),
-                      CMessage("Key '%1' needs the domain records, which are not kept yet.") << key);
-    // The built-in read-only role, beside the domains the record has.
-    securedObject().securedMemberships().addMembershipIfAbsent(CDomainID(1), 1);
+    _setDomains(map);
     if (!map.exists("class"))
         _fail("Missing 'class' key.");
     setClass(map.get("class"));
@@ -127,6 +121,7 @@ std::string CPrstKeyValue::string() const {
     map.setBool("enabled", isEnabled());
     map.set("mod_time", modTime().dateUTC());
     map.setLong("oid", oid());
+    map.set("domains", securedObject().string());
     for (const auto& [key, value] : map)
         if (value.find_first_of("\r\n") != std::string::npos)
             QEL_THROW(CException, "CPrstKeyValue::string",

@@ -10,9 +10,8 @@ namespace qel {
 
 /// A setting in "qel_keyvalues", addressed by class, subclass and key (unique together), with
 /// a text value and an enabled flag, under domain security. Its text form is key=value lines
-/// with the keys "class", "subclass", "key", "value", "enabled", "mod_time" and "oid"; peers
-/// find it by class, subclass and key. Domain lists need the domain records: until then the
-/// domain keys are refused when set and left out of the text.
+/// with the keys "class", "subclass", "key", "value", "enabled", "domains", "mod_time" and
+/// "oid"; peers find it by class, subclass and key.
 class CPrstKeyValue : public CPersistentSecuredObject<CPrstKeyValue> {
 public:
     explicit CPrstKeyValue(CPrstContext* context, bool persistent = true);

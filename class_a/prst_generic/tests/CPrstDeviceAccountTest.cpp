@@ -6,7 +6,7 @@
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
 #include "class_a/prst_generic/CPrstGenericInitializer.h"
-#include "class_a/prst_generic/tests/GenericFirebirdTest.h"
+#include "class_a/prst_generic/tests/DomainTestSupport.h"
 #include "class_a/security/CSecurityException.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
@@ -38,7 +38,8 @@ protected:
         _context.setController(new CPrstController(&_master));
         _initializer = std::make_unique<CPrstGenericInitializer>();
         _initializer->init(&_context, 2, 0, 30, false,
-                           {"CPrstSecuredObjectImpl", "CPrstDeviceAccount"});
+                           {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDeviceAccount"});
+        storeBuiltInDomains(_context, _initializer->session());
     }
     void closeSetUps() override {
         if (_initializer == nullptr)
@@ -123,11 +124,16 @@ TEST_F(CPrstDeviceAccountTest, RefusesTextsWithoutTheRequiredKeysOrWithUnsafeVal
     expectFailure([&] { account->string("name=a,b\nclass=device"); },
                   "Cannot set the name of an account record.",
                   "A name holds no ',', '=' or control character.");
-    for (const char* key : {"acl", "acl+", "acl-", "domains", "domains+", "domains-"})
+    for (const char* key : {"acl", "acl+", "acl-"})
         expectFailure(
             [&] { account->string(std::string("name=n\nclass=device\n") + key + "=lab"); },
             "Failed to set an account record from text.",
             std::string("Key '") + key + "' needs the domain records, which are not kept yet.");
+    // Domain lists name stored domains.
+    for (const char* key : {"domains", "domains+", "domains-"})
+        expectFailure(
+            [&] { account->string(std::string("name=n\nclass=device\n") + key + "=lab"); },
+            "Cannot serialize secured object from text.", "Domain 'lab' does not exist.");
     account->setName("n");
     account->setDescription("two\nlines");
     expectFailure([&] { (void)account->string(); }, "Cannot write an account record as text.",

@@ -4,7 +4,7 @@
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/prst_generic/CPrstGenericInitializer.h"
-#include "class_a/prst_generic/tests/GenericFirebirdTest.h"
+#include "class_a/prst_generic/tests/DomainTestSupport.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
 #include <gtest/gtest.h>
@@ -56,8 +56,11 @@ protected:
         _context.setController(new CPrstController(&_master));
         _initializer = std::make_unique<CPrstGenericInitializer>();
         _initializer->init(&_context, 2, 0, 30, false,
-                           {"CPrstSecuredObjectImpl", "CPrstKeyValue"});
+                           {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue"});
         _probe = std::make_unique<CPrstKeyValue>(&_context, true);
+        if (!_builtIns)
+            storeBuiltInDomains(_context, session());
+        _builtIns = true;
     }
     CPrstDBSession* session() { return _initializer->session(); }
     Record fresh() {
@@ -84,6 +87,7 @@ protected:
     CPrstContext _context{nullptr};
     std::unique_ptr<CPrstGenericInitializer> _initializer;
     std::unique_ptr<CPrstKeyValue> _probe;
+    bool _builtIns = false;
 };
 
 // Text forms set on a new record and what the record then writes (the oid and time lines
@@ -95,32 +99,21 @@ struct TextCase {
 };
 const TextCase kTexts[] = {
     {"the three required keys", "class=c\nkey=k\nvalue=v\n",
-     "class=c\nenabled=true\nkey=k\nsubclass=\nvalue=v\n"},
-    {"every key", "class=dhcp\nsubclass=v4\nkey=lease\nvalue=3600\nenabled=false\n",
-     "class=dhcp\nenabled=false\nkey=lease\nsubclass=v4\nvalue=3600\n"},
-    {"an empty class", "class=\nkey=k\nvalue=\n", "class=\nenabled=true\nkey=k\nsubclass=\nvalue=\n"},
+     "class=c\ndomains=Administrators,Observers\nenabled=true\nkey=k\nsubclass=\nvalue=v\n"},
+    {"every key",
+     "class=dhcp\nsubclass=v4\nkey=lease\nvalue=3600\nenabled=false\ndomains=All devices\n",
+     "class=dhcp\ndomains=Administrators,All devices\nenabled=false\nkey=lease\nsubclass=v4\n"
+     "value=3600\n"},
+    {"an empty class", "class=\nkey=k\nvalue=\n",
+     "class=\ndomains=Administrators,Observers\nenabled=true\nkey=k\nsubclass=\nvalue=\n"},
     {"enabled in capitals", "class=c\nkey=k\nvalue=v\nenabled=TRUE\n",
-     "class=c\nenabled=true\nkey=k\nsubclass=\nvalue=v\n"},
+     "class=c\ndomains=Administrators,Observers\nenabled=true\nkey=k\nsubclass=\nvalue=v\n"},
     {"enabled any other word", "class=c\nkey=k\nvalue=v\nenabled=yes\n",
-     "class=c\nenabled=false\nkey=k\nsubclass=\nvalue=v\n"},
+     "class=c\ndomains=Administrators,Observers\nenabled=false\nkey=k\nsubclass=\nvalue=v\n"},
     {"quotes and SQL in values", "class=c'\nkey=k' OR 1=1 --\nvalue=; DROP TABLE qel_keyvalues\n",
-     "class=c'\nenabled=true\nkey=k' OR 1=1 --\nsubclass=\nvalue=; DROP TABLE qel_keyvalues\n"},
+     "class=c'\ndomains=Administrators,Observers\nenabled=true\nkey=k' OR 1=1 --\nsubclass=\n"
+     "value=; DROP TABLE qel_keyvalues\n"},
 };
-
-std::string withoutOidAndTime(const std::string& text) {
-    std::string kept;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size() - 1;
-        const std::string line = text.substr(start, end + 1 - start);
-        if (line.rfind("oid=", 0) != 0 && line.rfind("mod_time=", 0) != 0)
-            kept += line;
-        start = end + 1;
-    }
-    return kept;
-}
 
 TEST_F(CPrstKeyValueTest, WritesBackTheTextItWasSetFrom) {
     setUpPersistence();
@@ -128,12 +121,14 @@ TEST_F(CPrstKeyValueTest, WritesBackTheTextItWasSetFrom) {
         SCOPED_TRACE(c.name);
         Record r = fresh();
         r->string(c.text);
-        EXPECT_EQ(withoutOidAndTime(r->string()), c.made);
-        EXPECT_EQ(r->securedObject().securedMemberships().domainIds().count(1), 1u);
+        EXPECT_EQ(withoutIdAndTime(r->string()), c.made);
+        // Without a domain list the record joins the read-only role.
+        const bool listed = std::string(c.text).find("domains=") != std::string::npos;
+        EXPECT_EQ(r->securedObject().securedMemberships().domainIds().count(1), listed ? 0u : 1u);
         // The text of the made record sets an equal record.
         Record again = fresh();
-        again->string(withoutOidAndTime(r->string()));
-        EXPECT_EQ(withoutOidAndTime(again->string()), c.made);
+        again->string(withoutIdAndTime(r->string()));
+        EXPECT_EQ(withoutIdAndTime(again->string()), c.made);
     }
 }
 
@@ -167,10 +162,8 @@ TEST_F(CPrstKeyValueTest, RefusesATextWithoutARequiredKeyAndKeepsTheKeysBeforeIt
     EXPECT_EQ(r->getSubclass(), "s");
     EXPECT_EQ(r->getKey(), "k");
     for (const char* key : {"domains", "domains+", "domains-"})
-        expectFailure([&] { r->string(std::string(key) + "=Observers\nclass=c\nkey=k\nvalue=v\n"); },
-                      "Failed to set a key_value record from text.",
-                      "Key '" + std::string(key) +
-                          "' needs the domain records, which are not kept yet.");
+        expectFailure([&] { r->string(std::string(key) + "=Lab\nclass=c\nkey=k\nvalue=v\n"); },
+                      "Cannot serialize secured object from text.", "Domain 'Lab' does not exist.");
     r->setValue("two\nlines");
     expectFailure([&] { r->string(); }, "Cannot write a key_value record as text.",
                   "The value of 'value' holds a line break.");

@@ -5,16 +5,76 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace qel::test {
+
+/// The host's catalogue file of that name.
+inline std::string hostCatalogue(const std::string& name) {
+    std::ifstream in(std::string(QEL_HOST_DB_DIR) + "/" + name);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// The records of a host catalogue file (blank-line separated) that hold the line.
+inline std::string hostRecords(const std::string& name, const std::string& line) {
+    const std::string text = hostCatalogue(name);
+    std::string found;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\n\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string record = text.substr(start, end - start) + "\n";
+        if (record.find("\n" + line + "\n") != std::string::npos ||
+            record.rfind(line + "\n", 0) == 0)
+            found += record + "\n";
+        start = end + 2;
+    }
+    return found;
+}
 
 /// On a new database of the plug-in: the record tables and the test's own.
 class GenericFirebirdTest : public FirebirdTest {
 protected:
     explicit GenericFirebirdTest(const char* tables = "") : FirebirdTest(tables) {}
     void closeSetUps() override {}
+    /// The host's statements of the link tables and of the domain records join whatever
+    /// catalogue the test wrote (those of names it lacks): every secured record reads its
+    /// domain list through them.
+    void SetUp() override {
+        std::string statements = _dir.read("sql_statements.spec");
+        std::string groups = _dir.read("sql_table_groups.spec");
+        for (const char* group :
+             {"links", "domains", "domaingroups", "domainnameids", "domainmships"}) {
+            const std::string line = std::string("group=") + group;
+            if (groups.find("\n" + line + "\n") == std::string::npos)
+                groups += "\n" + hostRecords("sql_table_groups.spec", line);
+            for (const std::string& record : splitRecords(hostRecords("sql_statements.spec", line)))
+                if (statements.find(record.substr(0, record.find('\n') + 1)) == std::string::npos)
+                    statements += "\n" + record + "\n";
+        }
+        _dir.write("sql_statements.spec", statements);
+        _dir.write("sql_table_groups.spec", groups);
+        FirebirdTest::SetUp();
+    }
+    static std::vector<std::string> splitRecords(const std::string& text) {
+        std::vector<std::string> records;
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find("\n\n", start);
+            if (end == std::string::npos)
+                end = text.size();
+            if (end > start)
+                records.push_back(text.substr(start, end - start) + "\n");
+            start = end + 2;
+        }
+        return records;
+    }
 
     /// The query's rows, each as its values joined by "|" (blanks at the ends trimmed).
     std::vector<std::string> tableRows(const std::string& query) {
@@ -46,7 +106,6 @@ protected:
             rows.push_back(row.substr(1));
         return rows;
     }
-
 };
 
 } // namespace qel::test
