@@ -6,6 +6,7 @@
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
+#include "class_a/prst_generic/CPrstCapability.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstDomainID.h"
 #include "class_a/prst_generic/CPrstDomainNameID.h"
@@ -36,6 +37,8 @@ void CPrstGenericObjectAbstractFactoryBase::_fillGenericMap(GenericMap& map) {
     map[CPrstDomainNameID::prstClassName()] =
         &CPrstGenericObjectAbstractFactoryBase::_registerDomainNameID;
     map[CPrstIPAddress::prstClassName()] = &CPrstGenericObjectAbstractFactoryBase::_registerIPAddress;
+    map[CPrstCapability::prstClassName()] =
+        &CPrstGenericObjectAbstractFactoryBase::_registerCapability;
 }
 
 // One class's registration: its class prototypes under its name, then its object prototype
@@ -89,6 +92,11 @@ void CPrstGenericObjectAbstractFactoryBase::_registerDomainNameID() {
 void CPrstGenericObjectAbstractFactoryBase::_registerIPAddress() {
     _registerClass<CPrstIPAddress>(new CPrstIPAddress(_context, false),
                                    CPrstIPAddress::addressTable());
+}
+
+void CPrstGenericObjectAbstractFactoryBase::_registerCapability() {
+    _registerClass<CPrstCapability>(new CPrstCapability(_context, false),
+                                    CPrstCapability::capabilityTable());
 }
 
 void CPrstGenericObjectAbstractFactoryBase::_addFuncMap(std::unique_ptr<CIFactoryFuncMap> map) {

@@ -100,6 +100,7 @@ private:
     void _registerDomainID();
     void _registerDomainNameID();
     void _registerIPAddress();
+    void _registerCapability();
     template <class LEVEL, class C>
     CPrstUserClassPtr<LEVEL> _registerClass(C* object, const std::string& table);
 
