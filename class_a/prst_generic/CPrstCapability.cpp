@@ -68,14 +68,28 @@ const std::string& CPrstCapability::roleClassTag() {
     return name;
 }
 
-bool CPrstCapability::_validTargetClass(const std::string& target) const {
+bool CPrstCapability::availableTarget(const CPrstDBSession* session, const std::string& target) {
     if (target == "*")
         return true;
-    const CPrstDBSession* session = parentSession() != nullptr ? parentSession() : dbSession();
-    if (session == nullptr)
+    if (session == nullptr || target.empty())
         return false;
     const auto& names = session->classNames();
-    return !target.empty() && std::find(names.begin(), names.end(), target) != names.end();
+    return std::find(names.begin(), names.end(), target) != names.end();
+}
+
+std::string CPrstCapability::availableTargets(const CPrstDBSession* session) {
+    std::deque<std::string> names;
+    if (session != nullptr)
+        names = session->classNames();
+    std::sort(names.begin(), names.end());
+    std::string list;
+    for (const std::string& n : names)
+        list += (list.empty() ? "" : ", ") + n;
+    return list;
+}
+
+bool CPrstCapability::_validTargetClass(const std::string& target) const {
+    return availableTarget(parentSession() != nullptr ? parentSession() : dbSession(), target);
 }
 
 void CPrstCapability::string(const std::string& text) {
@@ -89,20 +103,12 @@ void CPrstCapability::string(const std::string& text) {
                   CMessage("Failed to set a rights record from text."),
                   CMessage("Missing 'target_class' key."));
     const std::string target = map.get("target_class");
-    if (!target.empty() && !_validTargetClass(target)) {
-        const CPrstDBSession* session =
-            parentSession() != nullptr ? parentSession() : dbSession();
-        std::deque<std::string> names;
-        if (session != nullptr)
-            names = session->classNames();
-        std::sort(names.begin(), names.end());
-        std::string list;
-        for (const std::string& n : names)
-            list += (list.empty() ? "" : ", ") + n;
+    if (!target.empty() && !_validTargetClass(target))
         QEL_THROW(CPrstException<15>, "CPrstCapability::string",
                   CMessage("Failed to set a rights record from text."),
-                  CMessage("Target classes must be a set of '%1', '*' or ''.") << list);
-    }
+                  CMessage("Target classes must be a set of '%1', '*' or ''.")
+                      << availableTargets(parentSession() != nullptr ? parentSession()
+                                                                     : dbSession()));
     setTargetClass(target);
     if (!map.exists("rights"))
         QEL_THROW(CException, "CPrstCapability::string",

@@ -41,6 +41,10 @@ public:
 
     /// True for "*" and for a type name the session lists (exact comparison).
     bool _validTargetClass(const std::string& target) const;
+    /// True for "*" and for a type name of the session (exact comparison).
+    static bool availableTarget(const CPrstDBSession* session, const std::string& target);
+    /// The session's type names in byte order, joined by ", ".
+    static std::string availableTargets(const CPrstDBSession* session);
 
     /// Sets the record from its text form; "target_class", "rights" and "role_id" are
     /// required. The keys before a failing one stay applied; nothing is committed.

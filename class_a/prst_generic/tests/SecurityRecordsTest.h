@@ -5,7 +5,10 @@
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
-#include "class_a/prst_generic/CPrstGenericInitializer.h"
+#include "class_a/prst_generic/CPrstDomainNameID.h"
+#include "class_a/prst_generic/CPrstGenericClassNames.h"
+#include "class_a/prst_generic/CPrstSchemas.h"
+#include "class_a/prst_generic/tests/GenericSessionSetUp.h"
 #include "class_a/prst_generic/tests/GenericFirebirdTest.h"
 
 #include <deque>
@@ -57,7 +60,13 @@ protected:
                statement("accesscontrol.accessid", "ACCESS_ID", L,
                          "SELECT * FROM <<TABLE>> WHERE ACCESS_ID = ? ORDER BY PK", 7) +
                statement("accesscontrol.domainid", "DOMAIN_ID", L,
-                         "SELECT * FROM <<TABLE>> WHERE DOMAIN_ID = ? ORDER BY PK", 8);
+                         "SELECT * FROM <<TABLE>> WHERE DOMAIN_ID = ? ORDER BY PK", 8) +
+               statement("domainnameid.id", "DOMAIN_ID", "[__DB_TYPE_UINT32__]",
+                         "SELECT * FROM <<TABLE>> WHERE DOMAIN_ID = CAST(BIN_AND(CAST(? AS "
+                         "BIGINT) + 2147483648, 4294967295) - 2147483648 AS INTEGER) ORDER BY PK",
+                         9) +
+               statement("domainnameid.name", "NAME", S,
+                         "SELECT * FROM <<TABLE>> WHERE NAME = ? ORDER BY PK", 10);
     }
 
     void SetUp() override {
@@ -66,10 +75,7 @@ protected:
     }
     void closeSetUps() override {
         _kept.clear();
-        if (_initializer == nullptr)
-            return;
-        _initializer->close();
-        _initializer.reset();
+        _setUp.reset();
     }
     /// Registers the classes (after the secured-object record); a second call after isql ran
     /// opens the database again with the same classes.
@@ -78,11 +84,30 @@ protected:
             classes = _classes;
         _classes = classes;
         classes.push_front("CPrstSecuredObjectImpl");
-        _context.setController(new CPrstController(&_master));
-        _initializer = std::make_unique<CPrstGenericInitializer>();
-        _initializer->init(&_context, 2, 0, 30, false, classes);
+        // The tables of every class named, and those of the domains, which the helpers read.
+        std::vector<CPrstProxyArgs> arguments;
+        std::deque<std::string> described = classes;
+        described.push_back("CPrstDomain");
+        for (const std::string& name : described)
+            CPrstSchemas::appendProxyArgs(name, "", _master.databasePath(), _master.storagePath(),
+                                          nullptr, arguments);
+        _setUp = std::make_unique<GenericSessionSetUp>(&_master, &_context, arguments, classes);
+        CPrstDBSession::ClassNames typeNames;
+        for (const CPrstGenericClassNames::Names& n : CPrstGenericClassNames::all())
+            if (!n.typeName.empty())
+                typeNames.push_back(n.typeName);
+        session()->setClassNames(typeNames);
     }
-    CPrstDBSession* session() const { return _initializer->session(); }
+    CPrstDBSession* session() const { return _setUp->root.get(); }
+
+    /// A committed name-id record: what the helpers find a domain by.
+    void nameDomain(int32_t domain, const std::string& name) {
+        std::unique_ptr<CPrstDomainNameID> r(
+            CPrstUserClassFactory<CPrstDomainNameID>(session()).createNew(
+                CPrstDomainNameID::prstClassName(), CPrstDomainNameID::domainNameIDTable(), 0,
+                new CPrstDomainNameID(&_context, domain, name, true)));
+        r->commit(2, 6);
+    }
 
     /// What isql counts; closes the session (open it again with setUpPersistence()).
     int32_t count(const std::string& table, const std::string& where = "") {
@@ -106,7 +131,7 @@ protected:
         return std::unique_ptr<C>(dynamic_cast<C*>(made));
     }
     CPrstContext _context{nullptr};
-    std::unique_ptr<CPrstGenericInitializer> _initializer;
+    std::unique_ptr<GenericSessionSetUp> _setUp;
     std::deque<std::shared_ptr<void>> _kept;
     std::deque<std::string> _classes;
 };
