@@ -13,6 +13,7 @@
 #include "class_a/prst_generic/CPrstIPAddress.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/CPrstSecuredObjectImpl.h"
+#include "class_a/prst_generic/CPrstUserAccount.h"
 
 namespace qel {
 
@@ -39,6 +40,8 @@ void CPrstGenericObjectAbstractFactoryBase::_fillGenericMap(GenericMap& map) {
     map[CPrstIPAddress::prstClassName()] = &CPrstGenericObjectAbstractFactoryBase::_registerIPAddress;
     map[CPrstCapability::prstClassName()] =
         &CPrstGenericObjectAbstractFactoryBase::_registerCapability;
+    map[CPrstUserAccount::prstClassName()] =
+        &CPrstGenericObjectAbstractFactoryBase::_registerUserAccount;
 }
 
 // One class's registration: its class prototypes under its name, then its object prototype
@@ -97,6 +100,12 @@ void CPrstGenericObjectAbstractFactoryBase::_registerIPAddress() {
 void CPrstGenericObjectAbstractFactoryBase::_registerCapability() {
     _registerClass<CPrstCapability>(new CPrstCapability(_context, false),
                                     CPrstCapability::capabilityTable());
+}
+
+// Reached at the account level, whose object base it shares.
+void CPrstGenericObjectAbstractFactoryBase::_registerUserAccount() {
+    _registerClass<CPrstAccount>(new CPrstUserAccount(_context, false),
+                                CPrstUserAccount::userAccountsTable());
 }
 
 void CPrstGenericObjectAbstractFactoryBase::_addFuncMap(std::unique_ptr<CIFactoryFuncMap> map) {

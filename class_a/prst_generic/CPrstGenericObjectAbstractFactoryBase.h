@@ -101,6 +101,7 @@ private:
     void _registerDomainNameID();
     void _registerIPAddress();
     void _registerCapability();
+    void _registerUserAccount();
     template <class LEVEL, class C>
     CPrstUserClassPtr<LEVEL> _registerClass(C* object, const std::string& table);
 

@@ -159,7 +159,7 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                               col("PASS", T::dbTypeString(), "VARCHAR(512)"),
                               col("LOCALE", T::dbTypeString()),
                               col("MIN_CREATE_RIGHTS", T::dbTypeString(), "VARCHAR(4000)")}),
-                        {kOid, kName}));
+                        {kOid, {"name", "NAME", true}}));
     for (const auto& [table, domain, account] :
          {std::tuple<const char*, const char*, const char*>{"qel_access_control", "qel_domains",
                                                             "qel_accounts"},
