@@ -91,9 +91,11 @@ CDomainID CRoleHelper::_translateFromString(const std::string& text) const {
             CNumberConversion::toLong(text.empty() ? std::string("-") : text, 10);
         return CDomainID(static_cast<int32_t>(number.value()), CDomainID::Device);
     }
+    // The database ignores trailing blanks in comparisons; names match exactly here.
     CPrstBatch<CPrstDomainNameID> found(_domainFinder.prototype()->selectByName(text, 6, 50));
-    if (!found.empty())
-        return CDomainID(found.front()->domainID().id(), CDomainID::Device);
+    for (const auto& record : found)
+        if (record->name() == text)
+            return CDomainID(record->domainID().id(), CDomainID::Device);
     if (valid && !number.isSigned() && number.value() <= 0xFFFFFFFFull)
         return CDomainID(static_cast<int32_t>(static_cast<uint32_t>(number.value())),
                          CDomainID::Device);

@@ -82,7 +82,7 @@ TEST_F(CRoleHelperTest, TranslatesDomainNamesBeforeNumbers) {
     CRoleHelper helper(&_context);
     for (const auto& [text, id] : cases)
         EXPECT_EQ(helper._translateFromString(text).id(), id) << text;
-    for (const char* bad : {"administrators", "-3", "+3", "", "x' OR 1=1 --", "4294967296",
+    for (const char* bad : {"administrators", "Administrators ", "-3", "+3", "", "x' OR 1=1 --", "4294967296",
                             "0x10", "1 2"}) {
         const CException e =
             expectFailure([&] { helper._translateFromString(bad); },
