@@ -63,6 +63,9 @@ public:
                 CMessage("Cannot commit record %1 of class %2.")
                     << this->oid() << this->userClassName(),
                 CMessage("Access denied."), CException::Error, this);
+        if (!this->isDeleted())
+            _record()._passToMemberships(this->id().simpleID().pk(),
+                                         this->id().simpleID().prototype());
         Base::commit(argument, mode);
     }
 

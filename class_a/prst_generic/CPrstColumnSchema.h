@@ -11,9 +11,9 @@ namespace qel {
 class CPrstColumnSchema {
 public:
     CPrstColumnSchema(std::string name, std::string sqlType, std::string tag,
-                      std::string refersTo = std::string(), int set = 0)
+                      std::string refersTo = std::string(), int set = 0, bool links = false)
         : _name(std::move(name)), _sqlType(std::move(sqlType)), _tag(std::move(tag)),
-          _refersTo(std::move(refersTo)), _set(set) {}
+          _refersTo(std::move(refersTo)), _set(set), _links(links) {}
 
     const std::string& name() const { return _name; }
     const std::string& sqlType() const { return _sqlType; }
@@ -23,6 +23,9 @@ public:
     /// The proxy argument set of the table that names the column (a table described twice by
     /// one class has a second set).
     int set() const { return _set; }
+    /// The column of a link collection: its record also carries the row selection text
+    /// "<name>_SC", declared as a string in the type map and kept out of the table.
+    bool links() const { return _links; }
 
 private:
     std::string _name;
@@ -30,6 +33,7 @@ private:
     std::string _tag;
     std::string _refersTo;
     int _set;
+    bool _links;
 };
 
 } // namespace qel

@@ -46,6 +46,8 @@ Column col(const std::string& name, const std::string& tag, const std::string& s
 }
 // A column no type map names.
 Column plain(const std::string& name, const std::string& sql) { return Column(name, sql, ""); }
+// The column of a link collection.
+Column links(const std::string& name) { return Column(name, "INTEGER", "", "", 0, true); }
 // A reference to a record of another table (base name).
 Column ref(const std::string& name, const std::string& table) {
     return Column(name, "INTEGER", "", table);
@@ -98,7 +100,7 @@ CPrstTableSchema dhcp(const std::string& base, Columns columns, Indexes indexes,
 void genericTables(std::vector<CPrstTableSchema>& t) {
     t.push_back(generic("qel_secured_object",
                         {ref("DOM_MEMBERSHIPS_REF", "qel_domain_mships")}));
-    t.push_back(generic("qel_domain_mships", {plain("DOM_LIST", "INTEGER")}));
+    t.push_back(generic("qel_domain_mships", {links("DOM_LIST")}));
     t.push_back(generic("qel_domain_id",
                         {col("DOMAIN_ID", T::dbTypeLong()), col("SRC_PK", T::dbTypeLong()),
                          col("SRC_TABLE", T::dbTypeString()),
@@ -114,7 +116,7 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                               col("MDATA", T::dbTypeString(), kBlob),
                               col("DOMAIN_TYPE", T::dbTypeInt32()),
                               ref("NAME_ID_REF", "qel_domain_name_id"),
-                              plain("GROUPDOM", "INTEGER")}),
+                              links("GROUPDOM")}),
                         {kOid, kName}));
     t.push_back(generic("qel_domain_name_id",
                         {col("DOMAIN_ID", T::dbTypeLong()), col("NAME", T::dbTypeString())},
@@ -123,7 +125,7 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                         join(firstClass(true),
                              {col("NAME", T::dbTypeString()),
                               col("DESCRIPTION", T::dbTypeString(), kLongText),
-                              plain("DOM_MEMBERS", "INTEGER")}),
+                              links("DOM_MEMBERS")}),
                         {kOid}));
     t.push_back(generic("qel_bi_domgrp_links",
                         linkColumns("qel_domain_groups", "qel_domains", CPrstNames::destSeqKey()),

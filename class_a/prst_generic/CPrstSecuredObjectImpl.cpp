@@ -1,21 +1,46 @@
 // class_a/prst_generic/CPrstSecuredObjectImpl.cpp
 #include "class_a/prst_generic/CPrstSecuredObjectImpl.h"
 
+#include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/standard/CStringMap.h"
 
 namespace qel {
 
+#define QEL_MEMBERSHIPS_REF                                                                        \
+    _membershipsRef(membershipsColumnName(), securedTableName(), _membershipsID(), this, true)
+
 CPrstSecuredObjectImpl::CPrstSecuredObjectImpl(CPrstContext* context, bool persistent)
     : CIPersistentObject(context, prstClassName(), false, securedTableName(), securedTableName(),
-                         persistent) {}
+                         persistent),
+      QEL_MEMBERSHIPS_REF, _mode(persistent ? 1 : 0) {
+    _registerMemberships();
+    if (_mode == 0) {
+        // The registration's default record: memberships that are never stored.
+        _membershipsRef = CPrstUserClassPtr<CPrstDomainMemberships>(
+            dbSession(), new CPrstDomainMemberships(context, 0, false));
+        setCascade(false);
+    } else {
+        setCascade(true);
+    }
+}
 
 CPrstSecuredObjectImpl::CPrstSecuredObjectImpl(CPrstContext* context, const CPrstID& id,
                                                bool persistent)
-    : CIPersistentObject(context, id, securedTableName(), persistent) {}
+    : CIPersistentObject(context, id, securedTableName(), persistent), QEL_MEMBERSHIPS_REF {
+    _registerMemberships();
+    setCascade(true);
+}
 
 CPrstSecuredObjectImpl::CPrstSecuredObjectImpl(CPrstController* controller, int)
-    : CIPersistentObject(controller, prstClassName(), false, securedTableName(),
-                         securedTableName(), true) {}
+    : CIPersistentObject(controller, prstClassName(), false, securedTableName(), securedTableName(),
+                         true),
+      QEL_MEMBERSHIPS_REF {
+    _registerMemberships();
+    setCascade(true);
+}
+
+#undef QEL_MEMBERSHIPS_REF
 
 CPrstSecuredObjectImpl::~CPrstSecuredObjectImpl() = default;
 
@@ -39,8 +64,75 @@ CDomainMembershipsProxy CPrstSecuredObjectImpl::membershipsProxy() {
     return proxy;
 }
 
+const std::string& CPrstSecuredObjectImpl::membershipsColumnName() {
+    static const std::string name("DOM_MEMBERSHIPS_REF");
+    return name;
+}
+
+CPrstID CPrstSecuredObjectImpl::_membershipsID() {
+    return CPrstID(CPrstDomainMemberships::prstClassName(), 0,
+                   CPrstSimpleID(CPrstDomainMemberships::membershipsTable(), -1));
+}
+
 void CPrstSecuredObjectImpl::setMemberships(const CDomainMemberships& memberships) {
-    _memberships.assign(memberships);
+    const auto* stored = dynamic_cast<const CPrstDomainMemberships*>(&memberships);
+    if (stored == nullptr)
+        QEL_THROW(CPrstException<18>, "CPrstSecuredObjectImpl::domainMemberships",
+                  CMessage("Cannot set secured object domain memberships."),
+                  CMessage("Wrong subclass."));
+    _membershipsRef = const_cast<CPrstDomainMemberships*>(stored);
+    _cache = nullptr;
+}
+
+// The memberships class gets its class prototype on the session when it has none yet.
+void CPrstSecuredObjectImpl::_registerMemberships() {
+    CPrstUserClassFactory<CPrstDomainMemberships>(parentSession())
+        .registerPrototype<CPrstDomainMemberships>(CPrstDomainMemberships::prstClassName());
+}
+
+// A new memberships record through the class factory, a member of Administrators.
+void CPrstSecuredObjectImpl::_makeMemberships() {
+    CPrstDomainMemberships* made =
+        CPrstUserClassFactory<CPrstDomainMemberships>(dbSession())
+            .createNew(CPrstDomainMemberships::prstClassName(),
+                       CPrstDomainMemberships::membershipsTable(), 0, nullptr);
+    _membershipsRef = CPrstUserClassPtr<CPrstDomainMemberships>(dbSession(), made);
+    _membershipsRef.markForCommit();
+    made->addMembershipIfAbsent(CDomainID::administrators(), CDomainID::UserRole);
+}
+
+void CPrstSecuredObjectImpl::_postConstruction(int32_t flag) {
+    // The memberships load on first use, not with the record.
+    const bool cascade = _membershipsRef.cascade();
+    _membershipsRef.setCascade(false);
+    try {
+        CIPersistentObject::_postConstruction(flag);
+    } catch (...) {
+        _membershipsRef.setCascade(cascade);
+        throw;
+    }
+    _membershipsRef.setCascade(cascade);
+    if (_mode == 1 && isPersistent() && !_membershipsRef.holdsObject() &&
+        _membershipsRef.value() < 0)
+        _makeMemberships();
+}
+
+CPrstDomainMemberships& CPrstSecuredObjectImpl::membershipsRecord() const {
+    if (_cache != nullptr)
+        return *_cache;
+    auto* self = const_cast<CPrstSecuredObjectImpl*>(this);
+    if (!_membershipsRef.holdsObject() && _membershipsRef.value() < 0 && _mode == 1)
+        self->_makeMemberships();
+    // A loaded reference whose pointer names no key yet loads by the column's key.
+    auto& pointer = self->_membershipsRef.pointer();
+    if (pointer.get() == nullptr && !pointer._hasRecord() && _membershipsRef.value() >= 0)
+        pointer.setKey(_membershipsRef.value());
+    _cache = &**self->_membershipsRef.operator->();
+    return *_cache;
+}
+
+void CPrstSecuredObjectImpl::_passToMemberships(int32_t key, const std::string& table) {
+    membershipsRecord().setOwner(key, table);
 }
 
 void CPrstSecuredObjectImpl::string(const std::string&) {}
@@ -49,8 +141,7 @@ std::string CPrstSecuredObjectImpl::string() const {
     return describe();
 }
 
-CPrstSecuredObjectImpl* CPrstSecuredObjectImpl::_newInstance(const CPrstID& id,
-                                                             bool persistent) {
+CPrstSecuredObjectImpl* CPrstSecuredObjectImpl::_newInstance(const CPrstID& id, bool persistent) {
     auto* made = new CPrstSecuredObjectImpl(context(), id, persistent);
     made->setInstanceMode(instanceMode());
     return made;
@@ -63,8 +154,7 @@ CPrstSecuredObjectImpl* CPrstSecuredObjectImpl::_newInstance(bool persistent) {
 }
 
 int32_t CPrstSecuredObjectImpl::domainSelectArgs(const std::set<int32_t>& domains,
-                                                 const std::string& table,
-                                                 CStringMap& arguments) {
+                                                 const std::string& table, CStringMap& arguments) {
     int32_t n = 0;
     for (const int32_t id : domains) {
         ++n;

@@ -5,7 +5,9 @@
 #include "class_a/oodb_persistence/CIPersistentObject.h"
 #include "class_a/oodb_persistence/CPrstAbstractFactory.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/oodb_persistence/CPrstRefAttr.h"
 #include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
+#include "class_a/prst_generic/CPrstDomainMemberships.h"
 #include "class_a/prst_generic/CPrstSecuredObjectSide.h"
 #include "class_a/security/CDomainMemberships.h"
 
@@ -23,8 +25,10 @@ namespace qel {
 /// or lowered the rights itself. Who may connect and change records is checked where peers
 /// and the console connect; this record is no protection against them.
 ///
-/// The memberships live with the record in memory; the memberships record of their own (the
-/// DOM_MEMBERSHIPS_REF column) comes with the domain records.
+/// The memberships are a record of their own (DOM_MEMBERSHIPS_REF), committed, reloaded and
+/// removed with this record. A stored record without one (new, or made by a class prototype)
+/// gets a new memberships record, holding Administrators, on first use; the default record of
+/// the class registration keeps an unstored one.
 class CPrstSecuredObjectImpl : public CPrstSecuredObjectSide,
                                public CIPersistentObject<CPrstSecuredObjectImpl> {
 public:
@@ -42,9 +46,15 @@ public:
     // The secured-object side.
     CDomainMembershipsProxy membershipsProxy() const override;
     CDomainMembershipsProxy membershipsProxy() override;
+    /// Refers to the given memberships record (CPrstException<18> for any other kind of
+    /// memberships); the cached memberships follow.
     void setMemberships(const CDomainMemberships& memberships) override;
-    const CDomainMemberships& securedMemberships() const override { return _memberships; }
-    CDomainMemberships& securedMemberships() override { return _memberships; }
+    const CDomainMemberships& securedMemberships() const override { return membershipsRecord(); }
+    CDomainMemberships& securedMemberships() override { return membershipsRecord(); }
+    /// The memberships record, loaded or made on first use.
+    CPrstDomainMemberships& membershipsRecord() const;
+    /// Hands the owning row's key and table to the memberships before a commit.
+    void _passToMemberships(int32_t key, const std::string& table);
     // Both sides answer with the record's rights.
     CAccessRights rights() const override { return CASecuredObjectImpl::rights(); }
     void setRights(const CAccessRights& rights) override { CASecuredObjectImpl::setRights(rights); }
@@ -67,6 +77,8 @@ public:
     std::string levelClassName() const override { return prstClassName(); }
     CPrstSecuredObjectImpl* _newInstance(const CPrstID& id, bool persistent) override;
     CPrstSecuredObjectImpl* _newInstance(bool persistent) override;
+    /// A record without stored memberships gets new ones once its own records exist.
+    void _postConstruction(int32_t flag) override;
 
     /// The domain-id arguments of a domain-filtered selection: "DOMAIN_ID_n" and
     /// "SRC_TABLE_n" ("<id>_<table>") for the n-th id from 1, then "DOM_ID_COUNT"; returns
@@ -74,8 +86,20 @@ public:
     static int32_t domainSelectArgs(const std::set<int32_t>& domains, const std::string& table,
                                     CStringMap& arguments);
 
+    using MembershipsRef = CPrstRefAttr<CPrstSecuredObjectImpl, CPrstDomainMemberships>;
+    const MembershipsRef& membershipsRef() const { return _membershipsRef; }
+    static const std::string& membershipsColumnName();
+
 private:
-    CDomainMemberships _memberships;
+    static CPrstID _membershipsID();
+    void _makeMemberships();
+    void _registerMemberships();
+
+    MembershipsRef _membershipsRef;
+    mutable CPrstDomainMemberships* _cache = nullptr;
+    /// 1: a stored record without memberships makes them through the factory; 0: the default
+    /// record's are made here, unstored.
+    int32_t _mode = 1;
 };
 
 } // namespace qel

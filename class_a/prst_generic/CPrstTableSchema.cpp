@@ -1,6 +1,7 @@
 // class_a/prst_generic/CPrstTableSchema.cpp
 #include "class_a/prst_generic/CPrstTableSchema.h"
 
+#include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstNames.h"
 
 #include <algorithm>
@@ -26,9 +27,14 @@ int CPrstTableSchema::sets() const {
 
 CDBTypeStringMap CPrstTableSchema::typeMap(int set) const {
     CDBTypeStringMap map;
-    for (const CPrstColumnSchema& column : _columns)
-        if (!column.tag().empty() && column.set() == set)
+    for (const CPrstColumnSchema& column : _columns) {
+        if (column.set() != set)
+            continue;
+        if (!column.tag().empty())
             map.set(column.name(), column.tag());
+        if (column.links())
+            map.set(column.name() + CPrstNames::scSuffix(), CDBFieldType::dbTypeString());
+    }
     return map;
 }
 

@@ -100,7 +100,7 @@ const MapCase kMaps[] = {
     {"CPrstSecuredObjectImpl", "", 0,
      {{"DOMAIN_ID", T::dbTypeLong()}, {"DOMAIN_TYPE", T::dbTypeInt32()},
       {"SRC_PK", T::dbTypeLong()}, {"SRC_TABLE", T::dbTypeString()}}},
-    {"CPrstSecuredObjectImpl", "", 1, {}},
+    {"CPrstSecuredObjectImpl", "", 1, {{"DOM_LIST_SC", T::dbTypeString()}}},
     {"CPrstSecuredObjectImpl", "", 3, {{"DEST_SEQ_KEY", T::dbTypeULong()}}},
     {"CPrstDeviceAccessControl", "", 0,
      {{"ACCESS_ID", T::dbTypeAccessId()}, {"DOMAIN_ID", T::dbTypeDomainId()},
