@@ -9,6 +9,7 @@
 #include "class_a/prst_generic/CPrstCapability.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstDomainID.h"
+#include "class_a/prst_generic/CPrstDomainMemberships.h"
 #include "class_a/prst_generic/CPrstDomainNameID.h"
 #include "class_a/prst_generic/CPrstIPAddress.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
@@ -66,6 +67,9 @@ CPrstUserClassPtr<LEVEL> CPrstGenericObjectAbstractFactoryBase::_registerClass(C
 }
 
 void CPrstGenericObjectAbstractFactoryBase::_registerSecuredObject() {
+    // The memberships records first: cleaning a domain id selects through their prototype.
+    _registerClass<CPrstDomainMemberships>(new CPrstDomainMemberships(_context, false),
+                                           CPrstDomainMemberships::membershipsTable());
     _defaultSecuredObject =
         _registerClass<CPrstSecuredObjectImpl>(new CPrstSecuredObjectImpl(_context, false),
                                                CPrstSecuredObjectImpl::securedTableName());

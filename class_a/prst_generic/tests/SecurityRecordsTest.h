@@ -66,11 +66,15 @@ protected:
                          "BIGINT) + 2147483648, 4294967295) - 2147483648 AS INTEGER) ORDER BY PK",
                          9) +
                statement("domainnameid.name", "NAME", S,
-                         "SELECT * FROM <<TABLE>> WHERE NAME = ? ORDER BY PK", 10);
+                         "SELECT * FROM <<TABLE>> WHERE NAME = ? ORDER BY PK", 10) +
+               hostRecords("sql_statements.spec", "name=domain_memberships.domainid");
     }
 
     void SetUp() override {
         _dir.write("sql_statements.spec", statements());
+        _dir.write("sql_table_groups.spec",
+                   _dir.read("sql_table_groups.spec") + "\n" +
+                       hostRecords("sql_table_groups.spec", "group=domainmships"));
         GenericFirebirdTest::SetUp();
     }
     void closeSetUps() override {
