@@ -1,12 +1,14 @@
 // class_a/prst_generic/CPersistentSecuredObject.h
 #pragma once
 #include "class_a/oodb_persistence/CFirstClassObject.h"
-#include "class_a/oodb_persistence/CPrstRefAttr.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/oodb_persistence/CPrstRefAttr.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/prst_generic/CPrstProbe.h"
 #include "class_a/prst_generic/CPrstSecuredObjectImpl.h"
 #include "class_a/security/CSecurityException.h"
 #include "class_a/standard/CException.h"
+#include "class_a/standard/CStringMap.h"
 
 #include <cstdint>
 #include <string>
@@ -21,7 +23,8 @@ namespace qel {
 /// Access control is inert as built here: a new secured-object record has every right and no
 /// strategy lowers them, so the check refuses only what code restricted itself. Peers and the
 /// console are checked where they connect; this check is not the protection against them.
-template <class T> class CPersistentSecuredObject : public CFirstClassObject<T> {
+template <class T>
+class CPersistentSecuredObject : public CFirstClassObject<T> {
     using Base = CFirstClassObject<T>;
 
 public:
@@ -36,9 +39,9 @@ public:
     }
     /// A new object with a new secured-object record, made by the session's factories; the
     /// object's own records come from its class's factory (createNew with this object).
-    CPersistentSecuredObject(CPrstContext* context, const std::string& className,
-                             bool multiLevel, const std::string& table,
-                             const std::string& prototype, bool persistent)
+    CPersistentSecuredObject(CPrstContext* context, const std::string& className, bool multiLevel,
+                             const std::string& table, const std::string& prototype,
+                             bool persistent)
         : Base(context, className, multiLevel, table, prototype, persistent),
           _secured(securedColumnName(), table, _newRecord(this->dbSession()), this, true) {
         _secured.markForCommit();
@@ -58,11 +61,11 @@ public:
     /// record lacks the write right; nothing is written then.
     void commit(int32_t argument, int32_t mode) override {
         if (!rights().allows(CAccessRights::Write) && (this->isModified() || this->isDeleted()))
-            throwException<CSecurityException>(
-                QEL_SITE, typeName<decltype(this)>(), "CPersistentSecuredObject::commit",
-                CMessage("Cannot commit record %1 of class %2.")
-                    << this->oid() << this->userClassName(),
-                CMessage("Access denied."), CException::Error, this);
+            throwException<CSecurityException>(QEL_SITE, typeName<decltype(this)>(),
+                                               "CPersistentSecuredObject::commit",
+                                               CMessage("Cannot commit record %1 of class %2.")
+                                                   << this->oid() << this->userClassName(),
+                                               CMessage("Access denied."), CException::Error, this);
         if (!this->isDeleted())
             _record()._passToMemberships(this->id().simpleID().pk(),
                                          this->id().simpleID().prototype());
@@ -87,9 +90,7 @@ public:
         return _record().effectiveRights(table);
     }
     void setToken(const CUserAccessToken& token) override { _record().setToken(token); }
-    void setDeviceAccessor(const std::string& name) override {
-        _record().setDeviceAccessor(name);
-    }
+    void setDeviceAccessor(const std::string& name) override { _record().setDeviceAccessor(name); }
     void setUserAccessor(const std::string& name) override { _record().setUserAccessor(name); }
 
     /// The secured-object record, loaded when not held yet.
@@ -104,6 +105,36 @@ public:
         return CPrstID(CPrstSecuredObjectImpl::prstClassName(), 0,
                        CPrstSimpleID(CPrstSecuredObjectImpl::securedTableName(), -1));
     }
+
+protected:
+    /// Refuses the commit when a record of the list (all deleted here) other than this one
+    /// is found: `what` names the clash ("A domain named 'x'").
+    void _refuseTaken(typename Base::ObjectListPtr found, const char* method,
+                      const std::string& what) {
+        bool taken = false;
+        if (found != nullptr)
+            for (T* other : *found) {
+                taken = taken || other->oid() != this->oid();
+                delete other;
+            }
+        if (taken)
+            QEL_THROW(CException, method,
+                      CMessage("Cannot commit record %1 of class %2.")
+                          << this->oid() << this->userClassName(),
+                      CMessage("%1 exists already.") << what);
+    }
+    /// The map's text; a value with a line break is refused.
+    static std::string _checkedText(const CStringMap& map, const char* method,
+                                    const std::string& kind) {
+        for (const auto& [key, value] : map)
+            if (value.find_first_of("\r\n") != std::string::npos)
+                QEL_THROW_STATIC(CException, method,
+                                 CMessage("Cannot write a %1 record as text.") << kind,
+                                 CMessage("The value of '%1' holds a line break.") << key);
+        return map.string();
+    }
+    /// A probe of the class that selects without loading anything of its own.
+    T _probe() const { return CPrstProbe<T>::make(*this, this->id().simpleID().prototype()); }
 
 private:
     static CPrstSecuredObjectImpl* _newRecord(CPrstDBSession* session) {

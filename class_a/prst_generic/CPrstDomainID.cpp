@@ -1,6 +1,8 @@
 // class_a/prst_generic/CPrstDomainID.cpp
 #include "class_a/prst_generic/CPrstDomainID.h"
 
+#include "class_a/prst_generic/CPrstProbe.h"
+
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/oodb/CDBFieldType.h"
@@ -17,9 +19,9 @@ const std::string& table() {
 } // namespace
 
 #define QEL_DOMAIN_ID_ATTRIBUTES(domain, key, text)                                                \
-    _domainId("DOMAIN_ID", CDBFieldType::dbTypeLong(), table(), int32_t(domain), this),           \
-        _srcPk("SRC_PK", CDBFieldType::dbTypeLong(), table(), int32_t(key), this),                \
-        _srcTable("SRC_TABLE", CDBFieldType::dbTypeString(), table(), std::string(text), this),   \
+    _domainId("DOMAIN_ID", CDBFieldType::dbTypeLong(), table(), int32_t(domain), this),            \
+        _srcPk("SRC_PK", CDBFieldType::dbTypeLong(), table(), int32_t(key), this),                 \
+        _srcTable("SRC_TABLE", CDBFieldType::dbTypeString(), table(), std::string(text), this),    \
         _domainType("DOMAIN_TYPE", CDBFieldType::dbTypeInt32(), table(), int32_t(0), this)
 
 // A stored record's columns load from its row.
@@ -105,8 +107,8 @@ void CPrstDomainID::string(const std::string& text) {
     target.readRecord(text);
 }
 
-CPrstDomainID::ObjectListPtr CPrstDomainID::selectByDomainID(const CDomainID& domain,
-                                                             int32_t mode, int32_t count) {
+CPrstDomainID::ObjectListPtr CPrstDomainID::selectByDomainID(const CDomainID& domain, int32_t mode,
+                                                             int32_t count) {
     CStringMap arguments(false);
     arguments["DOMAIN_ID"] = std::to_string(static_cast<uint32_t>(domain.id()));
     return fastSelect(idStatement(), arguments, 0, mode, count);
@@ -125,14 +127,21 @@ void CPrstDomainID::fillDomainSet(std::set<CDomainID>& domains, const std::vecto
         domains.insert(CDomainID(id, type));
 }
 
+// Objects made by class prototypes have no context; theirs are made in the same session.
 CPrstDomainID* CPrstDomainID::_newInstance(const CPrstID& id, bool persistent) {
-    auto* made = new CPrstDomainID(context(), id, persistent);
-    made->setInstanceMode(instanceMode());
-    return made;
+    return CPrstProbe<CPrstDomainID>::byIdentity(*this, id, persistent);
 }
 
 CPrstDomainID* CPrstDomainID::_newInstance(bool persistent) {
-    return new CPrstDomainID(context(), domainId(), -1, std::string(), persistent);
+    if (context() != nullptr)
+        return new CPrstDomainID(context(), domainId(), -1, std::string(), persistent);
+    CPrstDomainID* made = CPrstProbe<CPrstDomainID>::byIdentity(
+        *this, CPrstProbe<CPrstDomainID>::fresh(table()), persistent);
+    made->setDomainId(domainId());
+    made->setSrcPk(-1);
+    made->setSourceTable(std::string());
+    made->setDomainType(0);
+    return made;
 }
 
 } // namespace qel

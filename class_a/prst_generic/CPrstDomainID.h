@@ -21,8 +21,8 @@ public:
     /// The record of an existing row, whose columns load from it.
     CPrstDomainID(CPrstContext* context, const CPrstID& id, bool persistent);
     /// A new record for the domain, the owner's key and the owner's table.
-    CPrstDomainID(CPrstContext* context, int32_t domainId, int32_t srcPk,
-                  const std::string& table, bool persistent);
+    CPrstDomainID(CPrstContext* context, int32_t domainId, int32_t srcPk, const std::string& table,
+                  bool persistent);
     CPrstDomainID(CPrstContext* context, int32_t domainId, const std::string& table,
                   bool persistent);
     /// The form the class prototype makes stored records with.

@@ -7,6 +7,7 @@
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
 #include "class_a/prst_generic/CPrstDomainNameID.h"
+#include "class_a/prst_generic/CPrstProbe.h"
 #include "class_a/standard/CNumberConversion.h"
 #include "class_a/standard/CStringMap.h"
 
@@ -287,11 +288,8 @@ std::string CPrstDomainMemberships::string() const {
         std::string key = CNumberConversion::longToString(id);
         if (!numbers) {
             // Found records load only through a stored requester.
-            CPrstDomainNameID probe(
-                controller(),
-                CPrstID(CPrstDomainNameID::prstClassName(), 0,
-                        CPrstSimpleID(CPrstDomainNameID::domainNameIDTable(), -1)),
-                0);
+            CPrstDomainNameID probe =
+                CPrstProbe<CPrstDomainNameID>::make(*this, CPrstDomainNameID::domainNameIDTable());
             auto names =
                 probe.selectByDomainID(CDomainID(id), 6, CPrstController::defaultBatchSize);
             const size_t found = names == nullptr ? 0 : names->size();

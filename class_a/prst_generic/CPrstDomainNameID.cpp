@@ -1,6 +1,8 @@
 // class_a/prst_generic/CPrstDomainNameID.cpp
 #include "class_a/prst_generic/CPrstDomainNameID.h"
 
+#include "class_a/prst_generic/CPrstProbe.h"
+
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/oodb/CDBFieldType.h"
@@ -92,28 +94,33 @@ std::string CPrstDomainNameID::string() const {
     return name() + ":" + std::to_string(_domainId.value());
 }
 
-CPrstDomainNameID::ObjectListPtr
-CPrstDomainNameID::selectByDomainID(const CDomainID& domain, int32_t mode, int32_t count) {
+CPrstDomainNameID::ObjectListPtr CPrstDomainNameID::selectByDomainID(const CDomainID& domain,
+                                                                     int32_t mode, int32_t count) {
     CStringMap arguments(false);
     arguments["DOMAIN_ID"] = std::to_string(static_cast<uint32_t>(domain.id()));
     return fastSelect(idStatement(), arguments, 0, mode, count);
 }
 
-CPrstDomainNameID::ObjectListPtr
-CPrstDomainNameID::selectByName(const std::string& name, int32_t mode, int32_t count) {
+CPrstDomainNameID::ObjectListPtr CPrstDomainNameID::selectByName(const std::string& name,
+                                                                 int32_t mode, int32_t count) {
     CStringMap arguments(false);
     arguments["NAME"] = name;
     return fastSelect(nameStatement(), arguments, 0, mode, count);
 }
 
+// Objects made by class prototypes have no context; theirs are made in the same session.
 CPrstDomainNameID* CPrstDomainNameID::_newInstance(const CPrstID& id, bool persistent) {
-    auto* made = new CPrstDomainNameID(context(), id, persistent);
-    made->setInstanceMode(instanceMode());
-    return made;
+    return CPrstProbe<CPrstDomainNameID>::byIdentity(*this, id, persistent);
 }
 
 CPrstDomainNameID* CPrstDomainNameID::_newInstance(bool persistent) {
-    return new CPrstDomainNameID(context(), _domainId.value(), name(), persistent);
+    if (context() != nullptr)
+        return new CPrstDomainNameID(context(), _domainId.value(), name(), persistent);
+    CPrstDomainNameID* made = CPrstProbe<CPrstDomainNameID>::byIdentity(
+        *this, CPrstProbe<CPrstDomainNameID>::fresh(table()), persistent);
+    made->_domainId.value(_domainId.value());
+    made->setName(name());
+    return made;
 }
 
 } // namespace qel

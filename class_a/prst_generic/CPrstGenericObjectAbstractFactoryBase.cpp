@@ -8,6 +8,8 @@
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/prst_generic/CPrstCapability.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
+#include "class_a/prst_generic/CPrstDomain.h"
+#include "class_a/prst_generic/CPrstDomainGroup.h"
 #include "class_a/prst_generic/CPrstDomainID.h"
 #include "class_a/prst_generic/CPrstDomainMemberships.h"
 #include "class_a/prst_generic/CPrstDomainNameID.h"
@@ -43,6 +45,9 @@ void CPrstGenericObjectAbstractFactoryBase::_fillGenericMap(GenericMap& map) {
         &CPrstGenericObjectAbstractFactoryBase::_registerCapability;
     map[CPrstUserAccount::prstClassName()] =
         &CPrstGenericObjectAbstractFactoryBase::_registerUserAccount;
+    map[CPrstDomain::prstClassName()] = &CPrstGenericObjectAbstractFactoryBase::_registerDomain;
+    map[CPrstDomainGroup::prstClassName()] =
+        &CPrstGenericObjectAbstractFactoryBase::_registerDomainGroup;
 }
 
 // One class's registration: its class prototypes under its name, then its object prototype
@@ -110,6 +115,15 @@ void CPrstGenericObjectAbstractFactoryBase::_registerCapability() {
 void CPrstGenericObjectAbstractFactoryBase::_registerUserAccount() {
     _registerClass<CPrstAccount>(new CPrstUserAccount(_context, false),
                                 CPrstUserAccount::userAccountsTable());
+}
+
+void CPrstGenericObjectAbstractFactoryBase::_registerDomain() {
+    _registerClass<CPrstDomain>(new CPrstDomain(_context, false), CPrstDomain::domainsTable());
+}
+
+void CPrstGenericObjectAbstractFactoryBase::_registerDomainGroup() {
+    _registerClass<CPrstDomainGroup>(new CPrstDomainGroup(_context, false),
+                                     CPrstDomainGroup::groupsTable());
 }
 
 void CPrstGenericObjectAbstractFactoryBase::_addFuncMap(std::unique_ptr<CIFactoryFuncMap> map) {

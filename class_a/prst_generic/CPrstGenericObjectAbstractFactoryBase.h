@@ -102,6 +102,8 @@ private:
     void _registerIPAddress();
     void _registerCapability();
     void _registerUserAccount();
+    void _registerDomain();
+    void _registerDomainGroup();
     template <class LEVEL, class C>
     CPrstUserClassPtr<LEVEL> _registerClass(C* object, const std::string& table);
 

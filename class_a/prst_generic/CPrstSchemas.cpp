@@ -86,6 +86,7 @@ const CPrstTableSchema::Index kLinkDestRef{"dest", "DEST_ATTR_REF"};
 const CPrstTableSchema::Index kLinkDest{"dest", "DEST_ATTR_REF, DEST_ATTR_NAME"};
 const CPrstTableSchema::Index kOid{"oid", "OID"};
 const CPrstTableSchema::Index kName{"name", "NAME"};
+const CPrstTableSchema::Index kUniqueName{"name", "NAME", true};
 
 CPrstTableSchema generic(const std::string& name, Columns columns, Indexes indexes = {},
                          Folder folder = Folder::database) {
@@ -117,7 +118,7 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                               col("DOMAIN_TYPE", T::dbTypeInt32()),
                               ref("NAME_ID_REF", "qel_domain_name_id"),
                               links("GROUPDOM")}),
-                        {kOid, kName}));
+                        {kOid, kUniqueName}));
     t.push_back(generic("qel_domain_name_id",
                         {col("DOMAIN_ID", T::dbTypeLong()), col("NAME", T::dbTypeString())},
                         {kName}));
@@ -126,10 +127,14 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                              {col("NAME", T::dbTypeString()),
                               col("DESCRIPTION", T::dbTypeString(), kLongText),
                               links("DOM_MEMBERS")}),
-                        {kOid}));
+                        {kOid, kUniqueName}));
     t.push_back(generic("qel_bi_domgrp_links",
-                        linkColumns("qel_domain_groups", "qel_domains", CPrstNames::destSeqKey()),
-                        {kLinkSrc, kLinkDest}));
+                        join(linkColumns("qel_domain_groups", "qel_domains",
+                                         CPrstNames::destSeqKey()),
+                             {ref("BI_SRC_REF", "qel_domain_groups"),
+                              ref("BI_DEST_REF", "qel_domains")}),
+                        {kLinkSrc, kLinkDest, {"bisrc", "BI_SRC_REF, SRC_ATTR_NAME"},
+                         {"bidest", "BI_DEST_REF, DEST_ATTR_NAME"}}));
     t.push_back(generic("qel_roles",
                         join(firstClass(true), {plain("CAPABILITIES", "INTEGER"),
                                                 ref("DOMAIN_REF", "qel_domains")}),

@@ -3,7 +3,12 @@
 
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/prst_generic/CPrstDomain.h"
+#include "class_a/standard/CNumberConversion.h"
 #include "class_a/standard/CStringMap.h"
+#include "class_a/standard/qel_text.h"
+
+#include <memory>
 
 namespace qel {
 
@@ -135,10 +140,91 @@ void CPrstSecuredObjectImpl::_passToMemberships(int32_t key, const std::string& 
     membershipsRecord().setOwner(key, table);
 }
 
-void CPrstSecuredObjectImpl::string(const std::string&) {}
+void CPrstSecuredObjectImpl::string(const std::string& text) {
+    membershipsRecord().clearMemberships(false);
+    addDomains(text);
+}
 
 std::string CPrstSecuredObjectImpl::string() const {
-    return describe();
+    const CStringMap lines(membershipsRecord().string(), "\n");
+    std::string text;
+    for (const auto& [name, type] : lines)
+        text += (text.empty() ? "" : ",") + name;
+    return text;
+}
+
+namespace {
+// The first object of a selection; the others are deleted.
+std::unique_ptr<CPrstDomain> firstDomain(CPrstDomain::ObjectListPtr list) {
+    std::unique_ptr<CPrstDomain> first;
+    if (list == nullptr)
+        return first;
+    if (!list->empty()) {
+        first.reset(list->front());
+        list->pop_front();
+    }
+    for (CPrstDomain* other : *list)
+        delete other;
+    return first;
+}
+
+CPrstDomain domainProbe(const CPrstUserBase& from) {
+    return CPrstProbe<CPrstDomain>::make(from, CPrstDomain::domainsTable());
+}
+} // namespace
+
+int32_t CPrstSecuredObjectImpl::evalDomainType(const CDomainID& domain) const {
+    if (domain.id() == CDomainID::administrators().id() ||
+        domain.id() == CDomainID::observers().id())
+        return CDomainID::UserRole;
+    CPrstDomain probe = domainProbe(*this);
+    std::unique_ptr<CPrstDomain> found = firstDomain(probe.selectByOID(domain.id(), 6));
+    return found != nullptr && found->domainType() == CDomainID::UserRole ? CDomainID::UserRole
+                                                                          : CDomainID::Device;
+}
+
+int32_t CPrstSecuredObjectImpl::string(const std::string& item, CDomainID& domain) const {
+    domain = CDomainID::administrators();
+    CPrstDomain probe = domainProbe(*this);
+    std::unique_ptr<CPrstDomain> found =
+        firstDomain(probe.selectByName(item, 6, CPrstController::defaultBatchSize));
+    if (found == nullptr && !item.empty() && item[0] != '+' && item[0] != '-') {
+        const CNumberConversion number(item, 10);
+        if (number.isValid() && !number.isNegative() && number.value() <= 2147483647u)
+            found = firstDomain(probe.selectByOID(static_cast<int32_t>(number.value()), 6));
+    }
+    if (found == nullptr)
+        QEL_THROW(CException, "CPrstSecuredObjectImpl::string",
+                  CMessage("Cannot serialize secured object from text."),
+                  CMessage("Domain '%1' does not exist.") << item);
+    domain = CDomainID(found->oid());
+    return evalDomainType(domain);
+}
+
+void CPrstSecuredObjectImpl::_applyDomains(const std::string& text, bool add) {
+    std::string rest = text;
+    std::string item;
+    while (qel_text::token(rest, ',', item)) {
+        qel_text::trimLeft(item, ' ');
+        CDomainID domain;
+        const int32_t type = string(item, domain);
+        item.clear();
+        if (domain == CDomainID::administrators())
+            continue;
+        if (add)
+            membershipsRecord().addMembership(domain.id(), type);
+        else
+            membershipsRecord().removeMembership(domain.id(), false);
+    }
+    setRights(computeRights());
+}
+
+void CPrstSecuredObjectImpl::addDomains(const std::string& text) {
+    _applyDomains(text, true);
+}
+
+void CPrstSecuredObjectImpl::removeDomains(const std::string& text) {
+    _applyDomains(text, false);
 }
 
 CPrstSecuredObjectImpl* CPrstSecuredObjectImpl::_newInstance(const CPrstID& id, bool persistent) {

@@ -71,9 +71,21 @@ public:
         CASecuredObjectImpl::setUserAccessor(name);
     }
 
+    /// The role domains: the built-in ones, and domains whose record is of the user-role type.
+    int32_t evalDomainType(const CDomainID& domain) const override;
+
     // The persistent side.
+    /// Replaces the memberships by the domains of the comma list (Administrators stays).
     void string(const std::string& text) override;
+    /// The member domains' names (ids where no name record exists) joined by ",".
     std::string string() const override;
+    /// One domain by name, else by its unsigned decimal id; the result is the domain's type.
+    /// An item that names no domain throws "Domain '%1' does not exist.".
+    int32_t string(const std::string& item, CDomainID& domain) const;
+    /// Adds or removes the domains of a comma list of names or ids (Administrators neither),
+    /// then recomputes the rights. The items before a failing one stay applied.
+    void addDomains(const std::string& text);
+    void removeDomains(const std::string& text);
     std::string levelClassName() const override { return prstClassName(); }
     CPrstSecuredObjectImpl* _newInstance(const CPrstID& id, bool persistent) override;
     CPrstSecuredObjectImpl* _newInstance(bool persistent) override;
@@ -94,6 +106,7 @@ private:
     static CPrstID _membershipsID();
     void _makeMemberships();
     void _registerMemberships();
+    void _applyDomains(const std::string& text, bool add);
 
     MembershipsRef _membershipsRef;
     mutable CPrstDomainMemberships* _cache = nullptr;

@@ -1,0 +1,124 @@
+// class_a/prst_generic/tests/DomainTestSupport.h
+#pragma once
+// Domains and domain groups on the host's Firebird plug-in with the host's catalogue, the
+// built-in groups and domains stored first.
+#include "class_a/oodb_persistence/CPrstContext.h"
+#include "class_a/oodb_persistence/CPrstController.h"
+#include "class_a/prst_generic/CPrstDomain.h"
+#include "class_a/prst_generic/CPrstDomainGroup.h"
+#include "class_a/prst_generic/CPrstGenericInitializer.h"
+#include "class_a/prst_generic/tests/GenericFirebirdTest.h"
+
+#include <memory>
+#include <string>
+
+namespace qel::test {
+
+class DomainFirebirdTest : public GenericFirebirdTest {
+protected:
+    using Domain = std::unique_ptr<CPrstDomain>;
+    using Group = std::unique_ptr<CPrstDomainGroup>;
+
+    void SetUp() override {
+        _dir.write("sql_statements.spec", hostCatalogue("sql_statements.spec"));
+        _dir.write("sql_table_groups.spec", hostCatalogue("sql_table_groups.spec"));
+        GenericFirebirdTest::SetUp();
+        set("system.storage.path", _dir.path());
+    }
+    void closeSetUps() override { _initializer.reset(); }
+    /// A new set-up (the objects of the last one let go of first).
+    void setUpPersistence() {
+        closeSetUps();
+        _context.setController(new CPrstController(&_master));
+        _initializer = std::make_unique<CPrstGenericInitializer>();
+        _initializer->init(&_context, 2, 0, 30, false,
+                           {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup"});
+    }
+    CPrstDBSession* session() { return _initializer->session(); }
+
+    Domain newDomain() {
+        return Domain(CPrstUserClassFactory<CPrstDomain>(session()).createNew(
+            CPrstDomain::prstClassName(), CPrstDomain::domainsTable(), 0,
+            new CPrstDomain(&_context)));
+    }
+    Group newGroup() {
+        return Group(CPrstUserClassFactory<CPrstDomainGroup>(session()).createNew(
+            CPrstDomainGroup::prstClassName(), CPrstDomainGroup::groupsTable(), 0,
+            new CPrstDomainGroup(&_context)));
+    }
+    /// The three built-in groups, then the three built-in domains, stored.
+    void storeBuiltIns() {
+        setUpPersistence();
+        for (void (CPrstDomainGroup::*init)() :
+             {&CPrstDomainGroup::initAll, &CPrstDomainGroup::initOperators,
+              &CPrstDomainGroup::initDeviceSpecific}) {
+            Group g = newGroup();
+            ((*g).*init)();
+            g->commit(2, 6);
+        }
+        for (void (CPrstDomain::*init)() :
+             {&CPrstDomain::initAdministrators, &CPrstDomain::initObservers,
+              &CPrstDomain::initAllDevices}) {
+            Domain d = newDomain();
+            ((*d).*init)();
+            d->commit(2, 6);
+        }
+    }
+    Domain storedDomain(const std::string& text) {
+        Domain d = newDomain();
+        d->string(text);
+        d->commit(2, 6);
+        return d;
+    }
+    template <class T, class LIST>
+    static std::unique_ptr<T> first(LIST list) {
+        std::unique_ptr<T> found;
+        if (list != nullptr && !list->empty()) {
+            found.reset(list->front());
+            list->pop_front();
+        }
+        if (list != nullptr)
+            for (T* other : *list)
+                delete other;
+        return found;
+    }
+    Domain domainNamed(const std::string& name) {
+        CPrstDomain probe(&_context,
+                          CPrstID(CPrstDomain::prstClassName(), 0,
+                                  CPrstSimpleID(CPrstDomain::domainsTable(), -1)),
+                          true);
+        return first<CPrstDomain>(probe.selectByName(name, 6, 50));
+    }
+    Group groupNamed(const std::string& name) {
+        CPrstDomainGroup probe(&_context,
+                               CPrstID(CPrstDomainGroup::prstClassName(), 0,
+                                       CPrstSimpleID(CPrstDomainGroup::groupsTable(), -1)),
+                               true);
+        return first<CPrstDomainGroup>(probe.selectByName(name, 6, 50));
+    }
+    long long count(const std::string& query) {
+        const auto rows = tableRows(query);
+        return rows.size() == 1 ? std::stoll(rows[0]) : -1;
+    }
+
+    CPrstContext _context{nullptr};
+    std::unique_ptr<CPrstGenericInitializer> _initializer;
+};
+
+/// The text without its "oid" and "mod_time" lines.
+inline std::string withoutIdAndTime(const std::string& text) {
+    std::string kept;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size() - 1;
+        const std::string line = text.substr(start, end + 1 - start);
+        if (line.rfind("oid=", 0) != 0 && line.rfind("mod_time=", 0) != 0)
+            kept += line;
+        start = end + 1;
+    }
+    return kept;
+}
+
+} // namespace qel::test
