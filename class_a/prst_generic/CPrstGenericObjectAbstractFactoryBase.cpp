@@ -16,6 +16,8 @@
 #include "class_a/prst_generic/CPrstIPAddress.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/CPrstSecuredObjectImpl.h"
+#include "class_a/prst_generic/CPrstRole.h"
+#include "class_a/prst_generic/CPrstUserAccessControl.h"
 #include "class_a/prst_generic/CPrstUserAccount.h"
 
 namespace qel {
@@ -45,6 +47,9 @@ void CPrstGenericObjectAbstractFactoryBase::_fillGenericMap(GenericMap& map) {
         &CPrstGenericObjectAbstractFactoryBase::_registerCapability;
     map[CPrstUserAccount::prstClassName()] =
         &CPrstGenericObjectAbstractFactoryBase::_registerUserAccount;
+    map[CPrstRole::prstClassName()] = &CPrstGenericObjectAbstractFactoryBase::_registerRole;
+    map[CPrstUserAccessControl::prstClassName()] =
+        &CPrstGenericObjectAbstractFactoryBase::_registerUserAccessControl;
     map[CPrstDomain::prstClassName()] = &CPrstGenericObjectAbstractFactoryBase::_registerDomain;
     map[CPrstDomainGroup::prstClassName()] =
         &CPrstGenericObjectAbstractFactoryBase::_registerDomainGroup;
@@ -115,6 +120,17 @@ void CPrstGenericObjectAbstractFactoryBase::_registerCapability() {
 void CPrstGenericObjectAbstractFactoryBase::_registerUserAccount() {
     _registerClass<CPrstAccount>(new CPrstUserAccount(_context, false),
                                 CPrstUserAccount::userAccountsTable());
+}
+
+void CPrstGenericObjectAbstractFactoryBase::_registerRole() {
+    _registerClass<CPrstRole>(new CPrstRole(_context, false), CPrstRole::rolesTable());
+}
+
+// Reached at the entry template's level, whose object base it shares.
+void CPrstGenericObjectAbstractFactoryBase::_registerUserAccessControl() {
+    _registerClass<CPrstUserAccessControl::Base>(
+        new CPrstUserAccessControl(_context, CDomainID(-1), false),
+        CPrstUserAccessControl::userAccessControlTable());
 }
 
 void CPrstGenericObjectAbstractFactoryBase::_registerDomain() {

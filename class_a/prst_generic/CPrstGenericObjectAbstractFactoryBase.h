@@ -102,6 +102,8 @@ private:
     void _registerIPAddress();
     void _registerCapability();
     void _registerUserAccount();
+    void _registerRole();
+    void _registerUserAccessControl();
     void _registerDomain();
     void _registerDomainGroup();
     template <class LEVEL, class C>
