@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ make ccache pkg-config
   libace-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libssl-dev
+  libssl-dev libcrypt-dev
   clang libclang-rt-14-dev
   libsnmp-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils

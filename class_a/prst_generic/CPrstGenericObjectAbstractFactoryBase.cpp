@@ -6,14 +6,19 @@
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
+#include "class_a/prst_generic/CPrstCapability.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/prst_generic/CPrstDomainGroup.h"
 #include "class_a/prst_generic/CPrstDomainID.h"
+#include "class_a/prst_generic/CPrstDomainMemberships.h"
 #include "class_a/prst_generic/CPrstDomainNameID.h"
 #include "class_a/prst_generic/CPrstIPAddress.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/CPrstSecuredObjectImpl.h"
+#include "class_a/prst_generic/CPrstRole.h"
+#include "class_a/prst_generic/CPrstUserAccessControl.h"
+#include "class_a/prst_generic/CPrstUserAccount.h"
 
 namespace qel {
 
@@ -38,6 +43,13 @@ void CPrstGenericObjectAbstractFactoryBase::_fillGenericMap(GenericMap& map) {
     map[CPrstDomainNameID::prstClassName()] =
         &CPrstGenericObjectAbstractFactoryBase::_registerDomainNameID;
     map[CPrstIPAddress::prstClassName()] = &CPrstGenericObjectAbstractFactoryBase::_registerIPAddress;
+    map[CPrstCapability::prstClassName()] =
+        &CPrstGenericObjectAbstractFactoryBase::_registerCapability;
+    map[CPrstUserAccount::prstClassName()] =
+        &CPrstGenericObjectAbstractFactoryBase::_registerUserAccount;
+    map[CPrstRole::prstClassName()] = &CPrstGenericObjectAbstractFactoryBase::_registerRole;
+    map[CPrstUserAccessControl::prstClassName()] =
+        &CPrstGenericObjectAbstractFactoryBase::_registerUserAccessControl;
     map[CPrstDomain::prstClassName()] = &CPrstGenericObjectAbstractFactoryBase::_registerDomain;
     map[CPrstDomainGroup::prstClassName()] =
         &CPrstGenericObjectAbstractFactoryBase::_registerDomainGroup;
@@ -65,6 +77,9 @@ CPrstUserClassPtr<LEVEL> CPrstGenericObjectAbstractFactoryBase::_registerClass(C
 }
 
 void CPrstGenericObjectAbstractFactoryBase::_registerSecuredObject() {
+    // The memberships records first: cleaning a domain id selects through their prototype.
+    _registerClass<CPrstDomainMemberships>(new CPrstDomainMemberships(_context, false),
+                                           CPrstDomainMemberships::membershipsTable());
     _defaultSecuredObject =
         _registerClass<CPrstSecuredObjectImpl>(new CPrstSecuredObjectImpl(_context, false),
                                                CPrstSecuredObjectImpl::securedTableName());
@@ -94,6 +109,28 @@ void CPrstGenericObjectAbstractFactoryBase::_registerDomainNameID() {
 void CPrstGenericObjectAbstractFactoryBase::_registerIPAddress() {
     _registerClass<CPrstIPAddress>(new CPrstIPAddress(_context, false),
                                    CPrstIPAddress::addressTable());
+}
+
+void CPrstGenericObjectAbstractFactoryBase::_registerCapability() {
+    _registerClass<CPrstCapability>(new CPrstCapability(_context, false),
+                                    CPrstCapability::capabilityTable());
+}
+
+// Reached at the account level, whose object base it shares.
+void CPrstGenericObjectAbstractFactoryBase::_registerUserAccount() {
+    _registerClass<CPrstAccount>(new CPrstUserAccount(_context, false),
+                                CPrstUserAccount::userAccountsTable());
+}
+
+void CPrstGenericObjectAbstractFactoryBase::_registerRole() {
+    _registerClass<CPrstRole>(new CPrstRole(_context, false), CPrstRole::rolesTable());
+}
+
+// Reached at the entry template's level, whose object base it shares.
+void CPrstGenericObjectAbstractFactoryBase::_registerUserAccessControl() {
+    _registerClass<CPrstUserAccessControl::Base>(
+        new CPrstUserAccessControl(_context, CDomainID(-1), false),
+        CPrstUserAccessControl::userAccessControlTable());
 }
 
 void CPrstGenericObjectAbstractFactoryBase::_registerDomain() {

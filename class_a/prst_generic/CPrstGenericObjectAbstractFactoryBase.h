@@ -100,6 +100,10 @@ private:
     void _registerDomainID();
     void _registerDomainNameID();
     void _registerIPAddress();
+    void _registerCapability();
+    void _registerUserAccount();
+    void _registerRole();
+    void _registerUserAccessControl();
     void _registerDomain();
     void _registerDomainGroup();
     template <class LEVEL, class C>

@@ -136,7 +136,7 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                         {kLinkSrc, kLinkDest, {"bisrc", "BI_SRC_REF, SRC_ATTR_NAME"},
                          {"bidest", "BI_DEST_REF, DEST_ATTR_NAME"}}));
     t.push_back(generic("qel_roles",
-                        join(firstClass(true), {plain("CAPABILITIES", "INTEGER"),
+                        join(firstClass(true), {links("CAPABILITIES"),
                                                 ref("DOMAIN_REF", "qel_domains")}),
                         {kOid}));
     t.push_back(generic("qel_role_links",
@@ -166,7 +166,7 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                               col("PASS", T::dbTypeString(), "VARCHAR(512)"),
                               col("LOCALE", T::dbTypeString()),
                               col("MIN_CREATE_RIGHTS", T::dbTypeString(), "VARCHAR(4000)")}),
-                        {kOid, kName}));
+                        {kOid, {"name", "NAME", true}}));
     for (const auto& [table, domain, account] :
          {std::tuple<const char*, const char*, const char*>{"qel_access_control", "qel_domains",
                                                             "qel_accounts"},

@@ -197,10 +197,13 @@ TEST_F(CPrstGenericInitializerTest, RegistersClassAndObjectPrototypesOfEachListe
     std::vector<std::string> names;
     for (const auto& [name, prototype] : registry.prototypes())
         names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"CPrstDeviceAccount", "CPrstSecuredObjectImpl"}));
-    ASSERT_EQ(registry.kept().size(), 2u);
-    EXPECT_EQ(registry.kept()[0].get(), registry.prototypes().at("CPrstSecuredObjectImpl").get())
+    // The secured-object registration brings the memberships records' first.
+    EXPECT_EQ(names, (std::vector<std::string>{"CPrstDeviceAccount", "CPrstDomainMemberships",
+                                               "CPrstSecuredObjectImpl"}));
+    ASSERT_EQ(registry.kept().size(), 3u);
+    EXPECT_EQ(registry.kept()[0].get(), registry.prototypes().at("CPrstDomainMemberships").get())
         << "kept in registration order";
+    EXPECT_EQ(registry.kept()[1].get(), registry.prototypes().at("CPrstSecuredObjectImpl").get());
     for (const auto& [name, prototype] : registry.prototypes()) {
         const CPrstUserBase* object = prototype->object();
         ASSERT_NE(object, nullptr) << name;
@@ -219,7 +222,7 @@ TEST_F(CPrstGenericInitializerTest, RegistersClassAndObjectPrototypesOfEachListe
     const CPrstUserBase* first = registry.prototypes().at("CPrstDeviceAccount")->object();
     registry._callFunc("CPrstDeviceAccount");
     EXPECT_EQ(registry.prototypes().at("CPrstDeviceAccount")->object(), first);
-    EXPECT_EQ(registry.kept().size(), 3u);
+    EXPECT_EQ(registry.kept().size(), 4u);
     EXPECT_EQ(CPrstPrototypeMaps::prototypeMap<CPrstAccount>(maps).size(), 1u);
     _initializer->close();
 }

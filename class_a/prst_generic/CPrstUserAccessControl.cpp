@@ -1,0 +1,96 @@
+// class_a/prst_generic/CPrstUserAccessControl.cpp
+#include "class_a/prst_generic/CPrstUserAccessControl.h"
+
+#include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
+#include "class_a/prst_generic/CPrstBatch.h"
+
+namespace qel {
+
+namespace {
+using Sides = CPrstAccessSides<CPrstUserAccount, CPrstRole>;
+
+CPrstDBSession* sessionOf(const CPrstUserBase& entry) {
+    return entry.parentSession() != nullptr ? entry.parentSession() : entry.dbSession();
+}
+template <class T> T* prototypeOf(const CPrstUserBase& entry) {
+    return CPrstPrototypeFinder<T>(sessionOf(entry)->abstractFactory()).prototype();
+}
+} // namespace
+
+const std::string& Sides::entryTable() {
+    return CPrstUserAccessControl::userAccessControlTable();
+}
+
+std::optional<int32_t> Sides::accessIDByName(const CPrstUserBase& entry, const std::string& name) {
+    CPrstBatch<CPrstAccount> found(prototypeOf<CPrstUserAccount>(entry)->selectByName(name, 1));
+    // The database ignores trailing blanks in comparisons; names match exactly here.
+    if (found.empty() || found.front()->name() != name)
+        return std::nullopt;
+    return found.front()->accessID().id();
+}
+
+Sides::AccountPtr Sides::accountByID(const CPrstUserBase& entry, int32_t id) {
+    CPrstBatch<CPrstAccount> found(
+        prototypeOf<CPrstUserAccount>(entry)->selectByAccessID(CAccessID(id)));
+    if (found.empty())
+        return AccountPtr(sessionOf(entry));
+    return AccountPtr(sessionOf(entry), found.release(0));
+}
+
+std::optional<int32_t> Sides::oidByName(const CPrstUserBase& entry, const std::string& name) {
+    CPrstBatch<CPrstRole> found(prototypeOf<CPrstRole>(entry)->selectByDomainName(name, 50));
+    for (const auto& role : found)
+        if (role->name() == name)
+            return role->oid();
+    return std::nullopt;
+}
+
+Sides::DomainPtr Sides::domainByID(const CPrstUserBase& entry, int32_t oid, int32_t& matches) {
+    CPrstBatch<CPrstRole> found(prototypeOf<CPrstRole>(entry)->selectByID(oid, 50));
+    matches = static_cast<int32_t>(found.size());
+    if (found.empty())
+        return DomainPtr(sessionOf(entry));
+    return DomainPtr(sessionOf(entry), found.release(0));
+}
+
+CPrstUserAccessControl::CPrstUserAccessControl(CPrstContext* context, const CDomainID& domain,
+                                               bool persistent)
+    : Base(context, prstClassName(), userAccessControlTable(), domain, persistent) {}
+
+CPrstUserAccessControl::CPrstUserAccessControl(CPrstContext* context, const CPrstID& id,
+                                               const CDomainID& domain, bool persistent)
+    : Base(context, id, userAccessControlTable(), domain, persistent) {}
+
+CPrstUserAccessControl::CPrstUserAccessControl(CPrstController* controller, const CPrstID& id,
+                                               int)
+    : Base(controller, id, userAccessControlTable()) {}
+
+CPrstUserAccessControl::~CPrstUserAccessControl() = default;
+
+const std::string& CPrstUserAccessControl::prstClassName() {
+    static const std::string name("CPrstUserAccessControl");
+    return name;
+}
+
+const std::string& CPrstUserAccessControl::objectTypeName() {
+    static const std::string name("user_access_control");
+    return name;
+}
+
+const std::string& CPrstUserAccessControl::userAccessControlTable() {
+    static const std::string name("qel_user_access_control");
+    return name;
+}
+
+CPrstUserAccessControl::Base* CPrstUserAccessControl::_newInstance(const CPrstID& id,
+                                                                   bool persistent) {
+    auto* made = new CPrstUserAccessControl(context(), id, domainID(), persistent);
+    made->setInstanceMode(instanceMode());
+    return made;
+}
+
+CPrstUserAccessControl::Base* CPrstUserAccessControl::_newInstance(bool persistent) {
+    return new CPrstUserAccessControl(context(), domainID(), persistent);
+}
+
+} // namespace qel

@@ -1,0 +1,229 @@
+// class_a/prst_generic/CPrstUserAccount.cpp
+#include "class_a/prst_generic/CPrstUserAccount.h"
+
+#include "class_a/extended/CMasterController.h"
+#include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/CPrstController.h"
+#include "class_a/prst_generic/CPasswordHash.h"
+#include "class_a/prst_generic/CPrstBatch.h"
+#include "class_a/security/CAccessToken.h"
+#include "class_a/standard/CNumberConversion.h"
+#include "class_a/standard/qel_text.h"
+
+#include <map>
+
+namespace qel {
+
+namespace {
+const std::string& table() {
+    return CPrstUserAccount::userAccountsTable();
+}
+} // namespace
+
+#define QEL_USER_ACCOUNT_ATTRIBUTES                                                                \
+    _pass("PASS", CDBFieldType::dbTypeString(), table(), std::string(), this),                     \
+        _locale("LOCALE", CDBFieldType::dbTypeString(), table(), std::string(), this),             \
+        _minCreateRights("MIN_CREATE_RIGHTS", CDBFieldType::dbTypeString(), table(),               \
+                         std::string(), this)
+
+CPrstUserAccount::CPrstUserAccount(CPrstContext* context, bool persistent)
+    : CPrstAccount(context, prstClassName(), table(), persistent), QEL_USER_ACCOUNT_ATTRIBUTES {}
+
+CPrstUserAccount::CPrstUserAccount(CPrstContext* context, const CPrstID& id, bool persistent)
+    : CPrstAccount(context, id, table(), persistent), QEL_USER_ACCOUNT_ATTRIBUTES {}
+
+CPrstUserAccount::CPrstUserAccount(CPrstController* controller, const CPrstID& id, int)
+    : CPrstAccount(controller, id, table(), true), QEL_USER_ACCOUNT_ATTRIBUTES {}
+
+#undef QEL_USER_ACCOUNT_ATTRIBUTES
+
+CPrstUserAccount::~CPrstUserAccount() = default;
+
+const std::string& CPrstUserAccount::prstClassName() {
+    static const std::string name("CPrstUserAccount");
+    return name;
+}
+
+const std::string& CPrstUserAccount::objectTypeName() {
+    static const std::string name("user_account");
+    return name;
+}
+
+const std::string& CPrstUserAccount::userAccountsTable() {
+    static const std::string name("qel_user_accounts");
+    return name;
+}
+
+const std::string& CPrstUserAccount::nameTag() {
+    static const std::string name("user_account.name");
+    return name;
+}
+
+void CPrstUserAccount::setPassword(const std::string& password) {
+    if (password == CAccessToken::passwordMask())
+        return;
+    _pass.value(CPasswordHash::hash(password));
+}
+
+bool CPrstUserAccount::checkPassword(const std::string& given) const {
+    return CPasswordHash::verify(given, password());
+}
+
+CPrstUserAccount::DomainList CPrstUserAccount::roleDomainIDs() const {
+    return DomainList();
+}
+
+CPrstUserAccount::DomainList CPrstUserAccount::minCreateRights() const {
+    DomainList domains;
+    std::string rest = _minCreateRights.value();
+    std::string item;
+    while (qel_text::token(rest, ',', item)) {
+        const CNumberConversion number(item, 10);
+        domains.emplace_back(number.isValid() && !item.empty() ? CNumberConversion::toLong(item, 10)
+                                                               : 0,
+                             CDomainID::Device);
+    }
+    return domains;
+}
+
+void CPrstUserAccount::setMinCreateRights(const DomainList& domains) {
+    std::string text;
+    for (const CDomainID& id : domains)
+        text += (text.empty() ? "" : ",") + std::to_string(id.id());
+    _minCreateRights.value(text);
+}
+
+void CPrstUserAccount::makeAdministrator() {
+    setName("Admin");
+    setDescription("Administrator");
+    // Object id 0 lies below the first id the persistence core accepts; the account keeps the
+    // id it has.
+}
+
+void CPrstUserAccount::string(const std::string& text) {
+    _set(CStringMap(text));
+}
+
+CPrstUserAccount& CPrstUserAccount::setFromText(const CStringMap& map) {
+    _set(map);
+    return *this;
+}
+
+void CPrstUserAccount::_set(const CStringMap& map) {
+    if (map.exists("pass"))
+        setPassword(map.get("pass"));
+    if (map.exists("locale")) {
+        const std::string& wanted = map.get("locale");
+        if (!wanted.empty()) {
+            const CMasterController* master =
+                controller() != nullptr ? controller()->masterController() : nullptr;
+            std::string known;
+            bool found = false;
+            if (master != nullptr)
+                for (const std::string& l :
+                     const_cast<CMasterController*>(master)->messageStore()->locales()) {
+                    known += (known.empty() ? "" : ",") + l;
+                    found = found || l == wanted;
+                }
+            if (!found)
+                QEL_THROW(CException, "CPrstUserAccount::_set",
+                          CMessage("Failed to set user account locale '%1'.") << wanted,
+                          CMessage("The available locales are: %1.") << known);
+        }
+        setLocale(wanted);
+    }
+    CPrstAccount::_set(map);
+    const CRoleHelper helper(context());
+    if (map.exists("min_create_rights") && !map.get("min_create_rights").empty()) {
+        DomainList requested;
+        helper.parseDomains(map.get("min_create_rights"), requested);
+        _subsetOf(requested, roleDomainIDs(), helper);
+        setMinCreateRights(requested);
+    }
+    if (minCreateRights().empty())
+        setMinCreateRights(roleDomainIDs());
+}
+
+void CPrstUserAccount::_subsetOf(const DomainList& requested, const DomainList& existing,
+                                 const CRoleHelper& helper) const {
+    for (const CDomainID& id : requested) {
+        bool held = false;
+        for (const CDomainID& have : existing)
+            held = held || have.id() == id.id();
+        if (!held)
+            QEL_THROW(CException, "CPrstUserAccount::_subsetOf",
+                      CMessage("Domain '%1' cannot be part of attribute 'min_create_rights'.")
+                          << helper.domainName(id),
+                      CMessage("Domain must be a subset of the existing roles: '%1'.")
+                          << std::string());
+    }
+}
+
+std::string CPrstUserAccount::string() const {
+    CStringMap map = _text();
+    map.set("pass", CAccessToken::passwordMask());
+    map.set("locale", locale());
+    map.set("min_create_rights", CRoleHelper(context()).domainNames(minCreateRights()));
+    for (const auto& [key, value] : map)
+        _checkValue(key, value);
+    return map.string();
+}
+
+std::string CPrstUserAccount::sqlColumn(const std::string& attribute) const {
+    static const std::map<std::string, std::string> columns = {
+        {"oid", "T.OID"},           {"mod_time", "T.MOD_TIME"},
+        {"name", "T.NAME"},         {"enabled", "T.ENABLED"},
+        {"description", "T.DESCRIPTION"}, {"locale", "T.LOCALE"},
+        {"min_create_rights", "T.MIN_CREATE_RIGHTS"}};
+    const auto found = columns.find(attribute);
+    if (found == columns.end())
+        QEL_THROW(CException, "CPrstUserAccount::sqlColumn",
+                  CMessage("Cannot translate attribute '%1' of a user account record.")
+                      << attribute,
+                  CMessage("No such attribute."));
+    return found->second;
+}
+
+CGeneralPtr<CQuerySpec> CPrstUserAccount::querySpec() const {
+    CGeneralPtr<CQuerySpec> spec(new CQuerySpec(130));
+    spec.get()->add("NAME", name());
+    return spec;
+}
+
+CPrstAccount* CPrstUserAccount::_newInstance(const CPrstID& id, bool persistent) {
+    auto* made = new CPrstUserAccount(context(), id, persistent);
+    made->setInstanceMode(instanceMode());
+    return made;
+}
+
+CPrstAccount* CPrstUserAccount::_newInstance(bool persistent) {
+    return new CPrstUserAccount(context(), persistent);
+}
+
+void CPrstUserAccount::commit(int32_t argument, int32_t mode) {
+    if (isModified() && !isDeleted()) {
+        // Found records load only through a stored requester.
+        CPrstUserAccount probe(context(), true);
+        CPrstBatch<CPrstAccount> same(probe.selectByName(name(), 2));
+        for (const auto& other : same)
+            if (other->oid() != oid())
+                QEL_THROW(CException, "CPrstUserAccount::commit",
+                          CMessage("Cannot commit record %1 of class %2.")
+                              << oid() << prstClassName(),
+                          CMessage("A user account named '%1' exists already.") << name());
+    }
+    CPrstAccount::commit(argument, mode);
+}
+
+CPrstUserAccount::ObjectListPtr CPrstUserAccount::selectByName(const std::string& name,
+                                                               int32_t count) {
+    CStringMap arguments(false);
+    arguments["NAME"] = name;
+    return fastSelect(nameTag(), arguments, 0, 6, count);
+}
+
+CPrstUserAccount::ObjectListPtr CPrstUserAccount::selectByAccessID(const CAccessID& id) {
+    return selectByOID(id.id(), 6);
+}
+
+} // namespace qel

@@ -1,0 +1,130 @@
+// class_a/prst_generic/tests/CPrstRoleTest.cpp
+#include "class_a/prst_generic/CPrstRole.h"
+
+#include "class_a/prst_generic/tests/RoleTestSupport.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+
+#include <gtest/gtest.h>
+
+using namespace qel;
+using namespace qel::test;
+
+namespace {
+
+class CPrstRoleTest : public RoleFirebirdTest {};
+
+TEST_F(CPrstRoleTest, StoresARoleWithItsDomainAndCapabilities) {
+    int32_t oid = -1;
+    int32_t domainOid = -1;
+    {
+        Role r = storedRole("name=operators-east\ndescription=east side\n"
+                            "capabilities=sql_query:read,write/user_role:execute\n");
+        oid = r->oid();
+        domainOid = r->domainID().id();
+        EXPECT_NE(oid, domainOid);
+        EXPECT_EQ(r->capabilities(), "domain:read/sql_query:read,write/user_role:execute");
+    }
+    open();
+    Role r = roleNamed("operators-east");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->oid(), oid);
+    EXPECT_EQ(r->domainID().id(), domainOid);
+    EXPECT_EQ(r->domain().domainType(), CDomainID::UserRole);
+    EXPECT_TRUE(r->domain().isInGroup(CDomainGroupID(1)));
+    EXPECT_EQ(r->capabilities(), "domain:read/sql_query:read,write/user_role:execute");
+    const std::string text = r->string();
+    EXPECT_EQ(withoutIdAndTime(text),
+              "capabilities=domain:read/sql_query:read,write/user_role:execute\n"
+              "description=east side\ndomain_oid=" + std::to_string(domainOid) +
+                  "\ndomains=Administrators,Observers\nname=operators-east\n");
+    EXPECT_NE(text.find("\noid=" + std::to_string(oid) + "\n"), std::string::npos);
+    for (const char* gone : {"type=", "mdata=", "priority=", "groups="})
+        EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+    r.reset();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_capability WHERE ROLE_ID = " + std::to_string(oid)),
+              3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_role_links"), 3);
+}
+
+TEST_F(CPrstRoleTest, KeepsOneCapabilityPerTargetAcrossNewTexts) {
+    int32_t oid = storedRole("name=r\ncapabilities=sql_query:read/keyvalue:write\n")->oid();
+    const auto capabilityKeys = [&] {
+        return tableRows("SELECT PK || ':' || TARGET_CLASS || ':' || RIGHTS FROM qel_capability "
+                         "WHERE ROLE_ID = " + std::to_string(oid) + " ORDER BY TARGET_CLASS");
+    };
+    const auto before = capabilityKeys();
+    ASSERT_EQ(before.size(), 3u);
+    open();
+    {
+        Role r = roleNamed("r");
+        r->setCapabilities("sql_query:read/keyvalue:write");
+        r->commit(2, 6);
+    }
+    EXPECT_EQ(capabilityKeys(), before) << "the same text changes nothing";
+    open();
+    {
+        Role r = roleNamed("r");
+        r->string("name=r\ncapabilities=sql_query:all/domain_group:read\n");
+        r->commit(2, 6);
+        EXPECT_EQ(r->capabilities(),
+                  "domain:read/domain_group:read/sql_query:read,write,execute,create");
+    }
+    const auto after = capabilityKeys();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0], before[0]) << "domain kept its record";
+    EXPECT_EQ(after[2].substr(0, after[2].find(':')), before[2].substr(0, before[2].find(':')))
+        << "sql_query kept its record with new rights";
+    EXPECT_NE(after[2], before[2]);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_capability WHERE TARGET_CLASS = 'keyvalue'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_role_links"), 3);
+}
+
+struct BadCase {
+    const char* text;
+    const char* message;
+    const char* reason;
+};
+const BadCase kBadTexts[] = {
+    {"description=d\n", "Failed to set a role record from text.", "Missing key 'name'."},
+    {"name=\n", "Failed to set a role record from text.", "Missing key 'name'."},
+    {"name=r\ncapabilities=Domain:read\n", "Table 'Domain' does not exist.",
+     "Available tables are: access_control, account, capability, domain, domain_group, "
+     "keyvalue, snmp_query, snmp_query_group, sql_query, sql_query_group, user_access_control, "
+     "user_account, user_role"},
+    {"name=r\ndomains=Nowhere\n", "Cannot serialize secured object from text.",
+     "Domain 'Nowhere' does not exist."},
+    {"name=a,b\n", "", ""},
+};
+
+TEST_F(CPrstRoleTest, RefusesBadTextsWithTheirReason) {
+    for (const BadCase& c : kBadTexts) {
+        SCOPED_TRACE(c.text);
+        Role r = newRole();
+        if (c.message[0] == '\0') {
+            EXPECT_THROW(r->string(c.text), CException);
+            continue;
+        }
+        expectFailure([&] { r->string(c.text); }, c.message, c.reason);
+    }
+    // What came before the missing name stays applied.
+    Role r = newRole();
+    expectFailure([&] { r->string("mod_time=Thu Jan 01 00:01:40 1970\n"); },
+                  "Failed to set a role record from text.", "Missing key 'name'.");
+    EXPECT_EQ(r->modTime().value(), 100);
+    EXPECT_EQ(r->sqlColumn("name"), "D.NAME");
+    EXPECT_EQ(r->sqlColumn("description"), "D.DESCRIPTION");
+    expectFailure([&] { r->sqlColumn("name; DROP TABLE qel_roles"); },
+                  "Cannot translate attribute 'name; DROP TABLE qel_roles' of a role record.",
+                  "No such attribute.");
+}
+
+TEST_F(CPrstRoleTest, RoleNamesAreUnique) {
+    storedRole("name=unique-role\n");
+    Role again = newRole();
+    again->string("name=unique-role\n");
+    EXPECT_THROW(again->commit(2, 6), CException);
+    again.reset();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_domains WHERE NAME = 'unique-role'"), 1);
+}
+
+} // namespace
