@@ -100,6 +100,10 @@ private:
     void _registerDomainID();
     void _registerDomainNameID();
     void _registerIPAddress();
+    void _registerSQLQuery();
+    void _registerSQLQueryGroup();
+    void _registerSNMPQuery();
+    void _registerSNMPQueryGroup();
     template <class LEVEL, class C>
     CPrstUserClassPtr<LEVEL> _registerClass(C* object, const std::string& table);
 
