@@ -177,18 +177,26 @@ void CPrstSNMPQuery::move(int32_t source, int32_t destination, uint8_t mode) {
         QEL_THROW(CException, "CPrstSNMPQuery::move",
                   CMessage("Cannot find SNMP query group %1.") << source,
                   CMessage("No such SNMP query group."));
-    if (!from->_hasMember(oid()))
+    if (!_groups.contains(
+            CPrstBiLinkKey(static_cast<uint32_t>(source), static_cast<uint32_t>(oid()))))
         QEL_THROW(CException, "CPrstSNMPQuery::move",
                   CMessage("Cannot find SNMP query %1 in SNMP query group %2.")
                       << prefixName() + ":" + objectName() << from->name(),
                   CMessage("No such query."));
+    // The query's own end is what its commit writes; the groups' ends follow it.
+    {
+        const CPrstBiLinkRemoveMode<Groups> flag(_groups, true);
+        _groups.remove(CPrstBiLinkKey(static_cast<uint32_t>(source), static_cast<uint32_t>(oid())),
+                       true);
+    }
     auto to = _byOID<CPrstSNMPQueryGroup>(session, destination);
     if (to.get() == nullptr)
         QEL_THROW(CException, "CPrstSNMPQuery::move",
                   CMessage("Cannot find snmp query group %1.") << destination,
                   CMessage("No such SNMP query group."));
-    auto query = from->_removeMember(oid(), true);
-    to->_addMember(query, mode != 0);
+    const CPrstBiLinkRemoveMode<Groups> flag(_groups, mode != 0);
+    _groups.insert(CPrstBiLinkKey(static_cast<uint32_t>(to->oid()), static_cast<uint32_t>(oid())),
+                   to);
 }
 
 CPrstSNMPQuery* CPrstSNMPQuery::_newInstance(const CPrstID& id, bool persistent) {

@@ -157,9 +157,18 @@ void CPrstSQLQuery::string(const std::string& text) {
     }
     setWhereClauseText(templates.empty() ? std::string() : templates.string());
 
-    if (map.exists("args"))
-        _argsFromText(map.get("args"));
-    _validateWhereClause();
+    // The new arguments must fit the new templates before either replaces the old list.
+    const auto previous = _pendingArgs;
+    try {
+        if (map.exists("args"))
+            _argsFromText(map.get("args"));
+        _validateWhereClause();
+    } catch (...) {
+        _pendingArgs = previous;
+        throw;
+    }
+    if (_stored())
+        _applyPending();
     const std::string targets = map.getOr("target_classes", std::string());
     _targetsFromText(targets.empty() ? "*" : targets);
 
@@ -242,14 +251,11 @@ void CPrstSQLQuery::_argsFromText(const std::string& text) {
                         [&](const auto& pair) { return pair.first == argName; }))
             QEL_THROW(CPrstException<15>, "CPrstSQLQuery::string", CMessage(kSetFailure),
                       CMessage("Illegal argument name '%1'.") << argName);
-        CDBFormalFieldType parsed(type);
-        (void)parsed;
+        (void)CDBFormalFieldType(type);
         CPrstFormat(controller()->masterController()).validateType(type);
         pairs.emplace_back(argName, type);
     }
     _pendingArgs = pairs;
-    if (_stored())
-        _applyPending();
 }
 
 bool CPrstSQLQuery::_targetAllowed(const std::string& name) const {
@@ -325,12 +331,14 @@ void CPrstSQLQuery::_groupsFromText(const std::string& text) {
 void CPrstSQLQuery::_applyPending() {
     CPrstDBSession* session = parentSession();
     if (_pendingArgs) {
+        for (auto it = _args.begin(); it != _args.end(); ++it)
+            _droppedArgs.push_back(it.element());
         _args.remove();
         for (const auto& [argName, type] : *_pendingArgs) {
             CPrstUserClassPtr<CPrstSQLArg> arg(
                 session, CPrstUserClassFactory<CPrstSQLArg>(session).createNew(
                              CPrstSQLArg::prstClassName(), CPrstSQLArg::argTable(), 0,
-                             new CPrstSQLArg(context())));
+                             nullptr));
             arg->setName(argName);
             arg->setTypeName(type);
             _args.insert(argName, arg);
@@ -338,12 +346,14 @@ void CPrstSQLQuery::_applyPending() {
         _pendingArgs.reset();
     }
     if (_pendingTargets) {
+        for (auto it = _targets.begin(); it != _targets.end(); ++it)
+            _droppedTargets.push_back(it.element());
         _targets.remove();
         for (const std::string& name : *_pendingTargets) {
             CPrstUserClassPtr<CPrstSQLTarget> target(
                 session, CPrstUserClassFactory<CPrstSQLTarget>(session).createNew(
                              CPrstSQLTarget::prstClassName(), CPrstSQLTarget::targetTable(), 0,
-                             new CPrstSQLTarget(context())));
+                             nullptr));
             target->setName(name);
             _targets.push_back(target);
         }
@@ -364,9 +374,32 @@ void CPrstSQLQuery::_applyPending() {
 void CPrstSQLQuery::commit(int32_t argument, int32_t mode) {
     if ((_pendingArgs || _pendingTargets || _pendingGroups) && !_stored() && !isDeleted())
         CPrstSecuredQuery::commit(argument, mode);
-    if (!isDeleted())
+    if (!isDeleted()) {
         _applyPending();
+    } else {
+        for (auto it = _args.begin(); it != _args.end(); ++it)
+            _droppedArgs.push_back(it.element());
+        for (auto it = _targets.begin(); it != _targets.end(); ++it)
+            _droppedTargets.push_back(it.element());
+    }
     CPrstSecuredQuery::commit(argument, mode);
+    _dropArgsAndTargets();
+}
+
+void CPrstSQLQuery::_dropArgsAndTargets() {
+    const auto drop = [](auto& records) {
+        while (!records.empty()) {
+            auto& record = records.back();
+            if (record._tryLoad() && record.get() != nullptr) {
+                if (!record->isDeleted())
+                    record->remove();
+                record->commit(2, 6);
+            }
+            records.pop_back();
+        }
+    };
+    drop(_droppedArgs);
+    drop(_droppedTargets);
 }
 
 std::vector<std::string> CPrstSQLQuery::_targetNames() const {
@@ -387,7 +420,7 @@ std::string CPrstSQLQuery::_groupsText() const {
     std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
         return static_cast<uint32_t>(a->oid()) < static_cast<uint32_t>(b->oid());
     });
-    const bool ids = context() != nullptr && context()->flag();
+    const bool ids = _idsFlag(_groups);
     std::string text;
     for (const auto& group : groups)
         text += (text.empty() ? "" : ",") + (ids ? std::to_string(group->oid()) : group->name());
@@ -401,18 +434,26 @@ void CPrstSQLQuery::move(int32_t source, int32_t destination, uint8_t mode) {
         QEL_THROW(CException, "CPrstSQLQuery::move",
                   CMessage("Cannot find sql query group %1.") << source,
                   CMessage("No such group."));
-    if (!from->_hasMember(oid()))
+    if (!_groups.contains(
+            CPrstBiLinkKey(static_cast<uint32_t>(source), static_cast<uint32_t>(oid()))))
         QEL_THROW(CException, "CPrstSQLQuery::move",
                   CMessage("Cannot find sql query %1 in sql query group %2.")
                       << name() << from->name(),
                   CMessage("No such query."));
+    // The query's own end is what its commit writes; the groups' ends follow it.
+    {
+        const CPrstBiLinkRemoveMode<Groups> flag(_groups, true);
+        _groups.remove(CPrstBiLinkKey(static_cast<uint32_t>(source), static_cast<uint32_t>(oid())),
+                       true);
+    }
     auto to = _byOID<CPrstSQLQueryGroup>(session, destination);
     if (to.get() == nullptr)
         QEL_THROW(CException, "CPrstSQLQuery::move",
                   CMessage("Cannot find SQL query group %1.") << destination,
                   CMessage("No such group."));
-    auto query = from->_removeMember(oid(), true);
-    to->_addMember(query, mode != 0);
+    const CPrstBiLinkRemoveMode<Groups> flag(_groups, mode != 0);
+    _groups.insert(CPrstBiLinkKey(static_cast<uint32_t>(to->oid()), static_cast<uint32_t>(oid())),
+                   to);
 }
 
 std::string CPrstSQLQuery::sqlColumn(const std::string& key) const {

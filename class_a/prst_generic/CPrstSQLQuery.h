@@ -117,6 +117,7 @@ private:
     std::string _groupsText() const;
     bool _stored() const { return id().simpleID().pk() >= 0; }
     void _applyPending();
+    void _dropArgsAndTargets();
 
     CPrstAttr<std::string> _name;
     CPrstAttr<std::string> _description;
@@ -130,6 +131,9 @@ private:
     std::optional<std::vector<std::pair<std::string, std::string>>> _pendingArgs;
     std::optional<std::vector<std::string>> _pendingTargets;
     std::optional<std::vector<CPrstUserClassPtr<CPrstSQLQueryGroup>>> _pendingGroups;
+    // Owned records whose links went: removed from the database with the next commit.
+    std::vector<CPrstUserClassPtr<CPrstSQLArg>> _droppedArgs;
+    std::vector<CPrstUserClassPtr<CPrstSQLTarget>> _droppedTargets;
 };
 
 } // namespace qel

@@ -9,6 +9,7 @@
 #include "class_a/oodb_persistence/CPrstOID.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
+#include "class_a/prst_generic/CGenericDBProxy.h"
 #include "class_a/prst_generic/CPersistentSecuredObject.h"
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/qel_text.h"
@@ -110,7 +111,7 @@ protected:
     /// The names of the linked records in collection order joined by ","; their object ids
     /// with the context's flag.
     template <class ATTR> std::string _linkedText(ATTR& attribute) const {
-        const bool ids = this->context() != nullptr && this->context()->flag();
+        const bool ids = _idsFlag(attribute);
         std::string text;
         for (auto it = attribute.begin(); it != attribute.end(); ++it) {
             auto element = it.element();
@@ -118,6 +119,15 @@ protected:
                     (ids ? std::to_string(element->oid()) : element->name());
         }
         return text;
+    }
+    /// The persistence context's flag (object ids instead of names); a record a prototype
+    /// made has no context of its own and reaches it through its table's proxy.
+    template <class ATTR> bool _idsFlag(const ATTR& attribute) const {
+        CPrstContext* context = this->context();
+        if (context == nullptr)
+            if (auto* proxy = dynamic_cast<CGenericDBProxy*>(attribute.dbProxy()))
+                context = proxy->context();
+        return context != nullptr && context->flag();
     }
     /// Every element of the link taken out by its key, its row deleted at the next commit,
     /// with the remove mode set for each single removal.
