@@ -123,7 +123,8 @@ std::string CPrstSNMPQuery::string() const {
     map.set("prefix_name", prefixName());
     map.set("object_name", objectName());
     map.set("unit", unit());
-    map.set("groups", _linkedText(self._groups));
+    map.set("groups", _pendingGroups ? _groupsText(self._groups, *_pendingGroups)
+                                     : _linkedText(self._groups));
     char multiplierText[64];
     std::snprintf(multiplierText, sizeof multiplierText, "%g", static_cast<double>(multiplier()));
     map.set("multiplier", multiplierText);
@@ -161,13 +162,21 @@ void CPrstSNMPQuery::_groupsFromText(const std::string& text) {
                       CMessage("Cannot find snmp query group with id '%1'.") << field,
                       CMessage("No such group."));
         });
-    _unlinkAll(_groups);
-    for (const auto& group : groups) {
-        const CPrstBiLinkRemoveMode<Groups> mode(_groups, true);
-        _groups.insert(CPrstBiLinkKey(static_cast<uint32_t>(group->oid()),
-                                      static_cast<uint32_t>(oid())),
-                       group);
+    _pendingGroups = groups;
+    if (id().simpleID().pk() >= 0) {
+        _linkGroups(_groups, *_pendingGroups);
+        _pendingGroups.reset();
     }
+}
+
+void CPrstSNMPQuery::commit(int32_t argument, int32_t mode) {
+    if (_pendingGroups && !isDeleted()) {
+        if (id().simpleID().pk() < 0)
+            CPrstSecuredQuery::commit(argument, mode);
+        _linkGroups(_groups, *_pendingGroups);
+        _pendingGroups.reset();
+    }
+    CPrstSecuredQuery::commit(argument, mode);
 }
 
 void CPrstSNMPQuery::move(int32_t source, int32_t destination, uint8_t mode) {

@@ -6,6 +6,8 @@
 #include "class_a/prst_generic/CPrstSecuredQuery.h"
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 #include <string>
 
 namespace qel {
@@ -67,6 +69,9 @@ public:
     void _postConstruction(int32_t flag) override;
     /// Kind 130 by "NAME".
     CGeneralPtr<CQuerySpec> querySpec() const override;
+    /// Groups set from text on a query not stored yet are linked once its first commit gave
+    /// it a key; the commit then writes the links too.
+    void commit(int32_t argument, int32_t mode) override;
     std::string levelClassName() const override { return prstClassName(); }
     CPrstSNMPQuery* _newInstance(const CPrstID& id, bool persistent) override;
     CPrstSNMPQuery* _newInstance(bool persistent) override;
@@ -93,6 +98,7 @@ private:
     CPrstAttr<int32_t> _warnHigh;
     CPrstAttr<std::string> _unit;
     Groups _groups;
+    std::optional<std::vector<CPrstUserClassPtr<CPrstSNMPQueryGroup>>> _pendingGroups;
 };
 
 } // namespace qel

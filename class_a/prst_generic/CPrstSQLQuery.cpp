@@ -360,13 +360,7 @@ void CPrstSQLQuery::_applyPending() {
         _pendingTargets.reset();
     }
     if (_pendingGroups) {
-        _unlinkAll(_groups);
-        for (const auto& group : *_pendingGroups) {
-            const CPrstBiLinkRemoveMode<Groups> mode(_groups, true);
-            _groups.insert(CPrstBiLinkKey(static_cast<uint32_t>(group->oid()),
-                                          static_cast<uint32_t>(oid())),
-                           group);
-        }
+        _linkGroups(_groups, *_pendingGroups);
         _pendingGroups.reset();
     }
 }
@@ -413,18 +407,9 @@ std::vector<std::string> CPrstSQLQuery::_targetNames() const {
 }
 
 std::string CPrstSQLQuery::_groupsText() const {
-    if (!_pendingGroups)
-        return _linkedText(const_cast<CPrstSQLQuery&>(*this)._groups);
-    // In the collection's order: by object id.
-    std::vector<CPrstUserClassPtr<CPrstSQLQueryGroup>> groups = *_pendingGroups;
-    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
-        return static_cast<uint32_t>(a->oid()) < static_cast<uint32_t>(b->oid());
-    });
-    const bool ids = _idsFlag(_groups);
-    std::string text;
-    for (const auto& group : groups)
-        text += (text.empty() ? "" : ",") + (ids ? std::to_string(group->oid()) : group->name());
-    return text;
+    auto& links = const_cast<CPrstSQLQuery&>(*this)._groups;
+    return _pendingGroups ? CPrstSecuredQuery::_groupsText(links, *_pendingGroups)
+                          : _linkedText(links);
 }
 
 void CPrstSQLQuery::move(int32_t source, int32_t destination, uint8_t mode) {

@@ -14,6 +14,7 @@
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/qel_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -118,6 +119,31 @@ protected:
             text += (text.empty() ? "" : ",") +
                     (ids ? std::to_string(element->oid()) : element->name());
         }
+        return text;
+    }
+    /// Replaces the link's elements by the groups, each under (its object id, this record's).
+    template <class ATTR, class G>
+    void _linkGroups(ATTR& attribute, const std::vector<CPrstUserClassPtr<G>>& groups) {
+        _unlinkAll(attribute);
+        for (const auto& group : groups) {
+            const CPrstBiLinkRemoveMode<ATTR> mode(attribute, true);
+            attribute.insert(CPrstBiLinkKey(static_cast<uint32_t>(group->oid()),
+                                            static_cast<uint32_t>(this->oid())),
+                             group);
+        }
+    }
+    /// The groups as the link will list them: in object id order, by name or object id.
+    template <class ATTR, class G>
+    std::string _groupsText(const ATTR& attribute,
+                            std::vector<CPrstUserClassPtr<G>> groups) const {
+        std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
+            return static_cast<uint32_t>(a->oid()) < static_cast<uint32_t>(b->oid());
+        });
+        const bool ids = _idsFlag(attribute);
+        std::string text;
+        for (const auto& group : groups)
+            text += (text.empty() ? "" : ",") +
+                    (ids ? std::to_string(group->oid()) : group->name());
         return text;
     }
     /// The persistence context's flag (object ids instead of names); a record a prototype
