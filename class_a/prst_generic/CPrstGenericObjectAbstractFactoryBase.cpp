@@ -15,6 +15,10 @@
 #include "class_a/prst_generic/CPrstDomainNameID.h"
 #include "class_a/prst_generic/CPrstIPAddress.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
+#include "class_a/prst_generic/CPrstSNMPQuery.h"
+#include "class_a/prst_generic/CPrstSNMPQueryGroup.h"
+#include "class_a/prst_generic/CPrstSQLQuery.h"
+#include "class_a/prst_generic/CPrstSQLQueryGroup.h"
 #include "class_a/prst_generic/CPrstSecuredObjectImpl.h"
 #include "class_a/prst_generic/CPrstRole.h"
 #include "class_a/prst_generic/CPrstUserAccessControl.h"
@@ -53,6 +57,12 @@ void CPrstGenericObjectAbstractFactoryBase::_fillGenericMap(GenericMap& map) {
     map[CPrstDomain::prstClassName()] = &CPrstGenericObjectAbstractFactoryBase::_registerDomain;
     map[CPrstDomainGroup::prstClassName()] =
         &CPrstGenericObjectAbstractFactoryBase::_registerDomainGroup;
+    map[CPrstSQLQuery::prstClassName()] = &CPrstGenericObjectAbstractFactoryBase::_registerSQLQuery;
+    map[CPrstSQLQueryGroup::prstClassName()] =
+        &CPrstGenericObjectAbstractFactoryBase::_registerSQLQueryGroup;
+    map[CPrstSNMPQuery::prstClassName()] = &CPrstGenericObjectAbstractFactoryBase::_registerSNMPQuery;
+    map[CPrstSNMPQueryGroup::prstClassName()] =
+        &CPrstGenericObjectAbstractFactoryBase::_registerSNMPQueryGroup;
 }
 
 // One class's registration: its class prototypes under its name, then its object prototype
@@ -140,6 +150,28 @@ void CPrstGenericObjectAbstractFactoryBase::_registerDomain() {
 void CPrstGenericObjectAbstractFactoryBase::_registerDomainGroup() {
     _registerClass<CPrstDomainGroup>(new CPrstDomainGroup(_context, false),
                                      CPrstDomainGroup::groupsTable());
+// The stored queries register their link rows (and argument and target records) first.
+void CPrstGenericObjectAbstractFactoryBase::_registerSQLQuery() {
+    CPrstSQLQuery::registerLinkPrototypes(session());
+    _registerClass<CPrstSQLQuery>(new CPrstSQLQuery(_context, false), CPrstSQLQuery::queryTable());
+}
+
+void CPrstGenericObjectAbstractFactoryBase::_registerSQLQueryGroup() {
+    CPrstSQLQuery::registerLinkPrototypes(session());
+    _registerClass<CPrstSQLQueryGroup>(new CPrstSQLQueryGroup(_context, false),
+                                       CPrstSQLQueryGroup::queryTable());
+}
+
+void CPrstGenericObjectAbstractFactoryBase::_registerSNMPQuery() {
+    CPrstSNMPQuery::registerLinkPrototypes(session());
+    _registerClass<CPrstSNMPQuery>(new CPrstSNMPQuery(_context, false),
+                                   CPrstSNMPQuery::queryTable());
+}
+
+void CPrstGenericObjectAbstractFactoryBase::_registerSNMPQueryGroup() {
+    CPrstSNMPQuery::registerLinkPrototypes(session());
+    _registerClass<CPrstSNMPQueryGroup>(new CPrstSNMPQueryGroup(_context, false),
+                                        CPrstSNMPQueryGroup::queryTable());
 }
 
 void CPrstGenericObjectAbstractFactoryBase::_addFuncMap(std::unique_ptr<CIFactoryFuncMap> map) {

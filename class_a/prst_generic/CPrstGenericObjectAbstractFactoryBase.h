@@ -106,6 +106,10 @@ private:
     void _registerUserAccessControl();
     void _registerDomain();
     void _registerDomainGroup();
+    void _registerSQLQuery();
+    void _registerSQLQueryGroup();
+    void _registerSNMPQuery();
+    void _registerSNMPQueryGroup();
     template <class LEVEL, class C>
     CPrstUserClassPtr<LEVEL> _registerClass(C* object, const std::string& table);
 

@@ -81,11 +81,25 @@ Columns linkColumns(const std::string& from, const std::string& to, const std::s
             link(CPrstNames::destExtSeqKey(), T::dbTypeULong(), "BIGINT"),
             link(CPrstNames::destNameKey(), T::dbTypeString(), kText)};
 }
+// The selection text a link attribute keeps beside its column.
+Column linkSelect(const std::string& column) {
+    return col(column + CPrstNames::scSuffix(), T::dbTypeString(), kLongText);
+}
+
+// The rows of a bidirectional link table: the plain link's columns and a reference to the
+// record at each end.
+Columns biLinkColumns(const std::string& from, const std::string& to) {
+    Columns c = linkColumns(from, to, CPrstNames::destSeqKey());
+    c.push_back(ref(CPrstNames::biSrcRef(), from));
+    c.push_back(ref(CPrstNames::biDestRef(), to));
+    return c;
+}
 const CPrstTableSchema::Index kLinkSrc{"src", "SRC_ATTR_REF, SRC_ATTR_NAME"};
 const CPrstTableSchema::Index kLinkDestRef{"dest", "DEST_ATTR_REF"};
 const CPrstTableSchema::Index kLinkDest{"dest", "DEST_ATTR_REF, DEST_ATTR_NAME"};
 const CPrstTableSchema::Index kOid{"oid", "OID"};
 const CPrstTableSchema::Index kName{"name", "NAME"};
+// Stored queries and query groups are named in comma lists: a name belongs to one record.
 const CPrstTableSchema::Index kUniqueName{"name", "NAME", true};
 
 CPrstTableSchema generic(const std::string& name, Columns columns, Indexes indexes = {},
@@ -191,8 +205,9 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                               plain("AUTOJOIN", kLongText),
                               col("WHERE_CLAUSE", T::dbTypeString(), kBlob), plain("TAG", kText),
                               plain("QUERY_ARGS", "INTEGER"), plain("TARGET_CLASSES", "INTEGER"),
-                              plain("QUERY_GROUPS", "INTEGER")}),
-                        {kOid, kName}));
+                              plain("QUERY_GROUPS", "INTEGER"), linkSelect("QUERY_ARGS"),
+                              linkSelect("TARGET_CLASSES"), linkSelect("QUERY_GROUPS")}),
+                        {kOid, kUniqueName}));
     t.push_back(generic("qel_sql_arg",
                         {col("NAME", T::dbTypeString()), col("ARG_TYPE", T::dbTypeString())}));
     t.push_back(generic("qel_sql_arg_links",
@@ -205,10 +220,10 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                         join(firstClass(true),
                              {col("NAME", T::dbTypeString()),
                               col("DESCRIPTION", T::dbTypeString(), kLongText),
-                              plain("QUERY_MEMBERS", "INTEGER")}),
-                        {kOid}));
+                              plain("QUERY_MEMBERS", "INTEGER"), linkSelect("QUERY_MEMBERS")}),
+                        {kOid, kUniqueName}));
     t.push_back(generic("qel_query_grp_links",
-                        linkColumns("qel_query_groups", "qel_sql_query", CPrstNames::destSeqKey()),
+                        biLinkColumns("qel_query_groups", "qel_sql_query"),
                         {kLinkSrc, kLinkDest}));
     // The SNMP query class describes its table twice; the second set names its own columns.
     Columns snmp = join(firstClass(true), {col("NAME", T::dbTypeString()),
@@ -221,15 +236,16 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
         snmp.push_back(col(name, T::dbTypeLong(), "", 1));
     snmp.push_back(col("UNIT", T::dbTypeString(), "", 1));
     snmp.push_back(plain("GROUP_MEMBERS", "INTEGER"));
-    t.push_back(generic("qel_snmp_query", snmp, {kOid}));
+    snmp.push_back(linkSelect("GROUP_MEMBERS"));
+    t.push_back(generic("qel_snmp_query", snmp, {kOid, kUniqueName}));
     t.push_back(generic("qel_snmp_groups",
                         join(firstClass(true),
                              {col("NAME", T::dbTypeString()),
                               col("DESCRIPTION", T::dbTypeString(), kLongText),
-                              plain("QUERY_MEMBERS", "INTEGER")}),
-                        {kOid}));
+                              plain("QUERY_MEMBERS", "INTEGER"), linkSelect("QUERY_MEMBERS")}),
+                        {kOid, kUniqueName}));
     t.push_back(generic("qel_snmp_grp_links",
-                        linkColumns("qel_snmp_groups", "qel_snmp_query", CPrstNames::destSeqKey()),
+                        biLinkColumns("qel_snmp_groups", "qel_snmp_query"),
                         {kLinkSrc, kLinkDest}));
     t.push_back(generic("qel_address",
                         {col("ADDR", T::dbTypeIPAddress()), plain("SRC_PK", "INTEGER"),

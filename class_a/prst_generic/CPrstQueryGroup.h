@@ -1,0 +1,155 @@
+// class_a/prst_generic/CPrstQueryGroup.h
+#pragma once
+#include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/CPrstAttr.h"
+#include "class_a/oodb_persistence/CPrstBiLink2OrderedMany.h"
+#include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.h"
+#include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/CPrstNames.h"
+#include "class_a/prst_generic/CPrstSecuredQuery.h"
+#include "class_a/standard/CStringMap.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qel {
+
+/// A named group of stored queries of class Q, the twins' common part: NAME, DESCRIPTION and
+/// the member end (role 0, "QUERY_MEMBERS") of the ordered bidirectional link whose rows live
+/// in T::linkTable() and whose other end is Q's T::peerColumn(). Members come in ascending
+/// order of their object ids. T gives prstClassName(), queryTable(), linkTable(),
+/// peerColumn(), the failure texts and whether a text without "domains" adds Observers.
+#define QEL_QUERY_GROUP_MEMBERS                                                                    \
+    "QUERY_MEMBERS", T::queryTable(),                                                              \
+        CPrstID(CPrstNames::biLink2OrderedMany(), 0, CPrstSimpleID(T::linkTable(), -1)),           \
+        T::peerColumn(), static_cast<T*>(this), T::linkTable(), 1, ""
+
+template <class T, class Q> class CPrstQueryGroup : public CPrstSecuredQuery<T> {
+    using Base = CPrstSecuredQuery<T>;
+
+public:
+    using Members = CPrstBiLinkByIndexAttr<T, Q, CPrstBiLink2OrderedMany, 0>;
+    using MemberPtr = CPrstUserClassPtr<Q>;
+
+    explicit CPrstQueryGroup(CPrstContext* context, bool persistent)
+        : Base(context, T::prstClassName(), false, T::queryTable(), T::queryTable(), persistent),
+          _name("NAME", CDBFieldType::dbTypeString(), T::queryTable(), std::string(), this),
+          _description("DESCRIPTION", CDBFieldType::dbTypeString(), T::queryTable(),
+                       std::string(), this),
+          _queryMembers(QEL_QUERY_GROUP_MEMBERS) {
+        _finish();
+    }
+    CPrstQueryGroup(CPrstContext* context, const CPrstID& id, bool persistent)
+        : Base(context, id, T::queryTable(), persistent), _name("NAME", CDBFieldType::dbTypeString(), T::queryTable(), this),
+          _description("DESCRIPTION", CDBFieldType::dbTypeString(), T::queryTable(), this), _queryMembers(QEL_QUERY_GROUP_MEMBERS) {
+        _finish();
+    }
+    CPrstQueryGroup(CPrstController* controller, const CPrstID& id, int)
+        : Base(controller, id, T::queryTable(), true), _name("NAME", CDBFieldType::dbTypeString(), T::queryTable(), this),
+          _description("DESCRIPTION", CDBFieldType::dbTypeString(), T::queryTable(), this), _queryMembers(QEL_QUERY_GROUP_MEMBERS) {
+        _finish();
+    }
+    ~CPrstQueryGroup() override = default;
+
+    std::string name() const { return _name.value(); }
+    void setName(const std::string& name) { _name.value(name); }
+    std::string description() const { return _description.value(); }
+    void setDescription(const std::string& text) { _description.value(text); }
+    Members& members() { return _queryMembers; }
+    size_t memberCount() { return _queryMembers.size(); }
+
+    /// "name" required; a text without "description" clears it. Member keys are ignored.
+    void string(const std::string& text) override {
+        const CStringMap map(text);
+        if (map.exists("oid"))
+            this->setOID(map.getLong("oid"));
+        if (map.getOr("name", std::string()).empty())
+            QEL_THROW(CException, T::stringMethod(), CMessage(T::setFailure()),
+                      CMessage("Missing key 'name'."));
+        Base::_checkName(map.get("name"), T::stringMethod(), T::setFailure());
+        setName(map.get("name"));
+        setDescription(map.getOr("description", std::string()));
+        for (const char* key : {"domains", "domains+", "domains-"})
+            if (map.exists(key))
+                QEL_THROW(CException, T::stringMethod(), CMessage(T::setFailure()),
+                          CMessage("Key '%1' needs the domain records, which are not kept yet.")
+                              << key);
+        if (T::observersWithoutDomains())
+            this->securedObject().securedMemberships().addMembershipIfAbsent(CDomainID(1), 1);
+        if (map.exists("mod_time")) {
+            CTimeT time(0);
+            if (!time.parseDateUTC(map.get("mod_time")))
+                time = CTimeT(0);
+            this->setModTime(time);
+        }
+    }
+    std::string string() const override {
+        CStringMap map;
+        map.set("name", name());
+        map.set("description", description());
+        map.set("mod_time", this->modTime().dateUTC());
+        map.setLong("oid", this->oid());
+        for (const auto& [key, value] : map)
+            if (value.find_first_of("\r\n") != std::string::npos)
+                QEL_THROW(CException, T::stringMethod(),
+                          CMessage("Cannot write a query group record as text."),
+                          CMessage("The value of '%1' holds a line break.") << key);
+        return map.string();
+    }
+
+    /// Replaces the members by the queries a comma list names (a name first, else an object
+    /// id); every field is resolved before anything changes.
+    void _members(const std::string& text, int32_t mode) {
+        const auto queries = Base::template _resolve<Q>(
+            this->parentSession(), text, [](const std::string& field) {
+                QEL_THROW_STATIC(CPrstException<14>, T::membersMethod(),
+                                 CMessage("Cannot find query '%1' by name or object id.") << field,
+                                 CMessage("No such query."));
+            });
+        {
+            const CPrstBiLinkRemoveMode<Members> outer(_queryMembers, mode != 0);
+            Base::_unlinkAll(_queryMembers);
+        }
+        for (const MemberPtr& query : queries)
+            _addMember(query, mode != 0);
+    }
+    std::string _membersText() { return this->_linkedText(_queryMembers); }
+    bool _hasMember(int32_t query) { return _queryMembers.contains(_key(query)); }
+    MemberPtr _removeMember(int32_t query, bool mode) {
+        const CPrstBiLinkRemoveMode<Members> flag(_queryMembers, mode);
+        return _queryMembers.remove(_key(query), true);
+    }
+    void _addMember(MemberPtr query, bool mode) {
+        const CPrstBiLinkRemoveMode<Members> flag(_queryMembers, mode);
+        _queryMembers.insert(_key(query->oid()), query);
+    }
+
+    CGeneralPtr<CQuerySpec> querySpec() const override {
+        if (!T::specByName())
+            return Base::querySpec();
+        CGeneralPtr<CQuerySpec> spec(new CQuerySpec(130));
+        spec.get()->add("NAME", name());
+        return spec;
+    }
+    std::string levelClassName() const override { return T::prstClassName(); }
+
+protected:
+    /// The link key of a member: this group's object id, then the query's.
+    CPrstBiLinkKey _key(int32_t query) const {
+        return CPrstBiLinkKey(static_cast<uint32_t>(this->oid()), static_cast<uint32_t>(query));
+    }
+
+private:
+    void _finish() {
+        this->setCascade(true);
+        _queryMembers.setOwnsElements(false);
+    }
+
+    CPrstAttr<std::string> _name;
+    CPrstAttr<std::string> _description;
+    Members _queryMembers;
+};
+
+#undef QEL_QUERY_GROUP_MEMBERS
+
+} // namespace qel

@@ -1,0 +1,221 @@
+// class_a/prst_generic/CPrstSNMPQuery.cpp
+#include "class_a/prst_generic/CPrstSNMPQuery.h"
+
+#include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/CPrstNames.h"
+#include "class_a/prst_generic/CPrstSNMPQueryGroup.h"
+#include "class_a/standard/CStringMap.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace qel {
+
+namespace {
+const std::string& table() {
+    return CPrstSNMPQuery::queryTable();
+}
+const char* const kGroupLinks = "qel_snmp_grp_links";
+} // namespace
+
+#define QEL_SNMP_TEXT(column) column, CDBFieldType::dbTypeString(), table(), std::string(), this
+#define QEL_SNMP_LONG(column) column, CDBFieldType::dbTypeLong(), table(), 0, this
+#define QEL_SNMP_QUERY_ATTRIBUTES                                                                  \
+    _name(QEL_SNMP_TEXT("NAME")), _description(QEL_SNMP_TEXT("DESCRIPTION")),                      \
+        _prefixName(QEL_SNMP_TEXT("PREFIX_NAME")), _objectName(QEL_SNMP_TEXT("OBJECT_NAME")),      \
+        _multiplier("MULTIPLIER", CDBFieldType::dbTypeFloat(), table(), 0.0f, this),               \
+        _maxSamples(QEL_SNMP_LONG("MAX_SAMPLES")),                                                 \
+        _sampleInterval(QEL_SNMP_LONG("SAMPLE_INTERVAL")), _alarmLow(QEL_SNMP_LONG("ALARM_LOW")),  \
+        _alarmHigh(QEL_SNMP_LONG("ALARM_HIGH")), _warnLow(QEL_SNMP_LONG("WARN_LOW")),              \
+        _warnHigh(QEL_SNMP_LONG("WARN_HIGH")), _unit(QEL_SNMP_TEXT("UNIT")),                      \
+        _groups("GROUP_MEMBERS", table(),                                                          \
+                CPrstID(CPrstNames::biLink2OrderedMany(), 0, CPrstSimpleID(kGroupLinks, -1)),      \
+                "QUERY_MEMBERS", this, kGroupLinks, 1, "")
+
+CPrstSNMPQuery::CPrstSNMPQuery(CPrstContext* context, bool persistent)
+    : CPrstSecuredQuery(context, prstClassName(), false, table(), table(), persistent),
+      QEL_SNMP_QUERY_ATTRIBUTES {
+    _finishConstruction();
+}
+
+CPrstSNMPQuery::CPrstSNMPQuery(CPrstContext* context, const CPrstID& id, bool persistent)
+    : CPrstSecuredQuery(context, id, table(), persistent), QEL_SNMP_QUERY_ATTRIBUTES {
+    _finishConstruction();
+}
+
+CPrstSNMPQuery::CPrstSNMPQuery(CPrstController* controller, const CPrstID& id, int)
+    : CPrstSecuredQuery(controller, id, table(), true), QEL_SNMP_QUERY_ATTRIBUTES {
+    _finishConstruction();
+}
+
+#undef QEL_SNMP_QUERY_ATTRIBUTES
+#undef QEL_SNMP_LONG
+#undef QEL_SNMP_TEXT
+
+CPrstSNMPQuery::~CPrstSNMPQuery() = default;
+
+void CPrstSNMPQuery::_finishConstruction() {
+    setCascade(true);
+    _groups.setOwnsElements(false);
+}
+
+const std::string& CPrstSNMPQuery::prstClassName() {
+    static const std::string name("CPrstSNMPQuery");
+    return name;
+}
+
+const std::string& CPrstSNMPQuery::queryTable() {
+    static const std::string name("qel_snmp_query");
+    return name;
+}
+
+void CPrstSNMPQuery::registerLinkPrototypes(CPrstDBSession* session) {
+    CPrstUserClassFactory<Groups::Row>(session).registerPrototype<Groups::Row>(
+        CPrstNames::biLink2OrderedMany());
+}
+
+void CPrstSNMPQuery::string(const std::string& text) {
+    const CStringMap map(text);
+    static const char* const kFailure = "Failed to set an SMP query record from text.";
+    if (map.exists("oid"))
+        setOID(map.getLong("oid"));
+    if (map.getOr("name", std::string()).empty())
+        QEL_THROW(CPrstException<14>, "CPrstSNMPQuery::string", CMessage(kFailure),
+                  CMessage("Missing key 'name'."));
+    _checkName(map.get("name"), "CPrstSNMPQuery::string", kFailure);
+    setName(map.get("name"));
+    setDescription(map.getOr("description", description()));
+    setPrefixName(map.getOr("prefix_name", prefixName()));
+    setObjectName(map.getOr("object_name", objectName()));
+    if (map.hasValue("multiplier"))
+        setMultiplier(static_cast<float>(std::atof(map.get("multiplier").c_str())));
+    const std::pair<const char*, CPrstAttr<int32_t>*> numbers[] = {
+        {"max_samples", &_maxSamples}, {"sample_interval", &_sampleInterval},
+        {"alarm_low", &_alarmLow},     {"alarm_high", &_alarmHigh},
+        {"warn_low", &_warnLow},       {"warn_high", &_warnHigh}};
+    for (const auto& [key, attribute] : numbers)
+        attribute->value(map.getLongOr(key, attribute->value()));
+    setUnit(map.getOr("unit", unit()));
+    for (const char* key : {"domains", "domains+", "domains-"})
+        if (map.exists(key))
+            QEL_THROW(CException, "CPrstSNMPQuery::string", CMessage(kFailure),
+                      CMessage("Key '%1' needs the domain records, which are not kept yet.")
+                          << key);
+    securedObject().securedMemberships().addMembershipIfAbsent(CDomainID(1), 1);
+    if (map.exists("groups"))
+        _groupsFromText(map.get("groups"));
+    if (map.exists("mod_time")) {
+        CTimeT time(0);
+        if (!time.parseDateUTC(map.get("mod_time")))
+            time = CTimeT(0);
+        setModTime(time);
+    }
+}
+
+std::string CPrstSNMPQuery::string() const {
+    auto& self = const_cast<CPrstSNMPQuery&>(*this);
+    CStringMap map;
+    map.setLong("oid", oid());
+    map.set("mod_time", modTime().dateUTC());
+    map.set("name", name());
+    map.set("description", description());
+    map.set("prefix_name", prefixName());
+    map.set("object_name", objectName());
+    map.set("unit", unit());
+    map.set("groups", _pendingGroups ? _groupsText(self._groups, *_pendingGroups)
+                                     : _linkedText(self._groups));
+    char multiplierText[64];
+    std::snprintf(multiplierText, sizeof multiplierText, "%g", static_cast<double>(multiplier()));
+    map.set("multiplier", multiplierText);
+    map.setLong("max_samples", maxSamples());
+    map.setLong("sample_interval", sampleInterval());
+    map.setLong("alarm_low", alarmLow());
+    map.setLong("alarm_high", alarmHigh());
+    map.setLong("warn_low", warnLow());
+    map.setLong("warn_high", warnHigh());
+    for (const auto& [key, value] : map)
+        if (value.find_first_of("\r\n") != std::string::npos)
+            QEL_THROW(CException, "CPrstSNMPQuery::string",
+                      CMessage("Cannot write an SNMP query record as text."),
+                      CMessage("The value of '%1' holds a line break.") << key);
+    return map.string();
+}
+
+void CPrstSNMPQuery::_postConstruction(int32_t flag) {
+    const bool fresh = _sequenceNumber() < 0;
+    CPrstSecuredQuery::_postConstruction(flag);
+    if (flag != 0 && fresh && !isPrototypeInstance())
+        securedObject().securedMemberships().addMembershipIfAbsent(CDomainID(2), 0);
+}
+
+CGeneralPtr<CQuerySpec> CPrstSNMPQuery::querySpec() const {
+    CGeneralPtr<CQuerySpec> spec(new CQuerySpec(130));
+    spec.get()->add("NAME", name());
+    return spec;
+}
+
+void CPrstSNMPQuery::_groupsFromText(const std::string& text) {
+    const auto groups = _resolve<CPrstSNMPQueryGroup>(
+        parentSession(), text, [this](const std::string& field) {
+            QEL_THROW(CPrstException<14>, "CPrstSNMPQueryGroup::_groups",
+                      CMessage("Cannot find snmp query group with id '%1'.") << field,
+                      CMessage("No such group."));
+        });
+    _pendingGroups = groups;
+    if (id().simpleID().pk() >= 0) {
+        _linkGroups(_groups, *_pendingGroups);
+        _pendingGroups.reset();
+    }
+}
+
+void CPrstSNMPQuery::commit(int32_t argument, int32_t mode) {
+    if (_pendingGroups && !isDeleted()) {
+        if (id().simpleID().pk() < 0)
+            CPrstSecuredQuery::commit(argument, mode);
+        _linkGroups(_groups, *_pendingGroups);
+        _pendingGroups.reset();
+    }
+    CPrstSecuredQuery::commit(argument, mode);
+}
+
+void CPrstSNMPQuery::move(int32_t source, int32_t destination, uint8_t mode) {
+    CPrstDBSession* session = parentSession();
+    auto from = _byOID<CPrstSNMPQueryGroup>(session, source);
+    if (from.get() == nullptr)
+        QEL_THROW(CException, "CPrstSNMPQuery::move",
+                  CMessage("Cannot find SNMP query group %1.") << source,
+                  CMessage("No such SNMP query group."));
+    if (!_groups.contains(
+            CPrstBiLinkKey(static_cast<uint32_t>(source), static_cast<uint32_t>(oid()))))
+        QEL_THROW(CException, "CPrstSNMPQuery::move",
+                  CMessage("Cannot find SNMP query %1 in SNMP query group %2.")
+                      << prefixName() + ":" + objectName() << from->name(),
+                  CMessage("No such query."));
+    // The query's own end is what its commit writes; the groups' ends follow it.
+    {
+        const CPrstBiLinkRemoveMode<Groups> flag(_groups, true);
+        _groups.remove(CPrstBiLinkKey(static_cast<uint32_t>(source), static_cast<uint32_t>(oid())),
+                       true);
+    }
+    auto to = _byOID<CPrstSNMPQueryGroup>(session, destination);
+    if (to.get() == nullptr)
+        QEL_THROW(CException, "CPrstSNMPQuery::move",
+                  CMessage("Cannot find snmp query group %1.") << destination,
+                  CMessage("No such SNMP query group."));
+    const CPrstBiLinkRemoveMode<Groups> flag(_groups, mode != 0);
+    _groups.insert(CPrstBiLinkKey(static_cast<uint32_t>(to->oid()), static_cast<uint32_t>(oid())),
+                   to);
+}
+
+CPrstSNMPQuery* CPrstSNMPQuery::_newInstance(const CPrstID& id, bool persistent) {
+    auto* made = new CPrstSNMPQuery(context(), id, persistent);
+    made->setInstanceMode(instanceMode());
+    return made;
+}
+
+CPrstSNMPQuery* CPrstSNMPQuery::_newInstance(bool persistent) {
+    return new CPrstSNMPQuery(context(), persistent);
+}
+
+} // namespace qel

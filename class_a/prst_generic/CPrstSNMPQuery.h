@@ -1,0 +1,104 @@
+// class_a/prst_generic/CPrstSNMPQuery.h
+#pragma once
+#include "class_a/oodb_persistence/CPrstAttr.h"
+#include "class_a/oodb_persistence/CPrstBiLink2OrderedMany.h"
+#include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.h"
+#include "class_a/prst_generic/CPrstSecuredQuery.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+#include <string>
+
+namespace qel {
+
+class CPrstSNMPQueryGroup;
+
+/// A stored SNMP measurement in "qel_snmp_query": the object to read (prefix and object
+/// name), a multiplier, the sampling interval and sample count, warning and alarm thresholds,
+/// the unit, and its SNMP query groups (a bidirectional ordered link). Data only: nothing
+/// here samples. Its text form is what peers receive for a changed query.
+class CPrstSNMPQuery : public CPrstSecuredQuery<CPrstSNMPQuery> {
+public:
+    using Groups = CPrstBiLinkByIndexAttr<CPrstSNMPQuery, CPrstSNMPQueryGroup,
+                                          CPrstBiLink2OrderedMany, 1>;
+
+    explicit CPrstSNMPQuery(CPrstContext* context, bool persistent = true);
+    CPrstSNMPQuery(CPrstContext* context, const CPrstID& id, bool persistent);
+    /// The form the class prototype makes stored records with.
+    CPrstSNMPQuery(CPrstController* controller, const CPrstID& id, int);
+    ~CPrstSNMPQuery() override;
+
+    static const std::string& prstClassName();
+    static const std::string& queryTable();
+    /// Registers the prototype of the group link rows.
+    static void registerLinkPrototypes(CPrstDBSession* session);
+
+    std::string name() const { return _name.value(); }
+    void setName(const std::string& v) { _name.value(v); }
+    std::string description() const { return _description.value(); }
+    void setDescription(const std::string& v) { _description.value(v); }
+    std::string prefixName() const { return _prefixName.value(); }
+    void setPrefixName(const std::string& v) { _prefixName.value(v); }
+    std::string objectName() const { return _objectName.value(); }
+    void setObjectName(const std::string& v) { _objectName.value(v); }
+    float multiplier() const { return _multiplier.value(); }
+    void setMultiplier(float v) { _multiplier.value(v); }
+    int32_t maxSamples() const { return _maxSamples.value(); }
+    void setMaxSamples(int32_t v) { _maxSamples.value(v); }
+    int32_t sampleInterval() const { return _sampleInterval.value(); }
+    void setSampleInterval(int32_t v) { _sampleInterval.value(v); }
+    int32_t alarmLow() const { return _alarmLow.value(); }
+    void setAlarmLow(int32_t v) { _alarmLow.value(v); }
+    int32_t alarmHigh() const { return _alarmHigh.value(); }
+    void setAlarmHigh(int32_t v) { _alarmHigh.value(v); }
+    int32_t warnLow() const { return _warnLow.value(); }
+    void setWarnLow(int32_t v) { _warnLow.value(v); }
+    int32_t warnHigh() const { return _warnHigh.value(); }
+    void setWarnHigh(int32_t v) { _warnHigh.value(v); }
+    std::string unit() const { return _unit.value(); }
+    void setUnit(const std::string& v) { _unit.value(v); }
+    Groups& groups() { return _groups; }
+    size_t groupCount() { return _groups.size(); }
+
+    /// Applies a key=value text ("name" required); an absent key or empty value keeps the
+    /// value. The keys before a failing one stay applied; nothing is committed.
+    void string(const std::string& text) override;
+    std::string string() const override;
+    /// A new query (not the class's default instance) also joins "All devices".
+    void _postConstruction(int32_t flag) override;
+    /// Kind 130 by "NAME".
+    CGeneralPtr<CQuerySpec> querySpec() const override;
+    /// Groups set from text on a query not stored yet are linked once its first commit gave
+    /// it a key; the commit then writes the links too.
+    void commit(int32_t argument, int32_t mode) override;
+    std::string levelClassName() const override { return prstClassName(); }
+    CPrstSNMPQuery* _newInstance(const CPrstID& id, bool persistent) override;
+    CPrstSNMPQuery* _newInstance(bool persistent) override;
+
+    /// Replaces the group memberships by the groups a comma list names (a name first, else
+    /// an object id); a field that names no group changes nothing.
+    void _groupsFromText(const std::string& text);
+    /// Moves the query from one SNMP query group to another; nothing is committed.
+    void move(int32_t source, int32_t destination, uint8_t mode);
+
+private:
+    void _finishConstruction();
+
+    CPrstAttr<std::string> _name;
+    CPrstAttr<std::string> _description;
+    CPrstAttr<std::string> _prefixName;
+    CPrstAttr<std::string> _objectName;
+    CPrstAttr<float> _multiplier;
+    CPrstAttr<int32_t> _maxSamples;
+    CPrstAttr<int32_t> _sampleInterval;
+    CPrstAttr<int32_t> _alarmLow;
+    CPrstAttr<int32_t> _alarmHigh;
+    CPrstAttr<int32_t> _warnLow;
+    CPrstAttr<int32_t> _warnHigh;
+    CPrstAttr<std::string> _unit;
+    Groups _groups;
+    std::optional<std::vector<CPrstUserClassPtr<CPrstSNMPQueryGroup>>> _pendingGroups;
+};
+
+} // namespace qel

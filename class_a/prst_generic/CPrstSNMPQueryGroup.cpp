@@ -1,0 +1,48 @@
+// class_a/prst_generic/CPrstSNMPQueryGroup.cpp
+#include "class_a/prst_generic/CPrstSNMPQueryGroup.h"
+
+#include "class_a/prst_generic/CPrstSNMPQuery.h"
+
+namespace qel {
+
+CPrstSNMPQueryGroup::CPrstSNMPQueryGroup(CPrstContext* context, bool persistent) : Base(context, persistent) {}
+
+CPrstSNMPQueryGroup::CPrstSNMPQueryGroup(CPrstContext* context, const CPrstID& id, bool persistent)
+    : Base(context, id, persistent) {}
+
+CPrstSNMPQueryGroup::CPrstSNMPQueryGroup(CPrstController* controller, const CPrstID& id, int)
+    : Base(controller, id, 0) {}
+
+CPrstSNMPQueryGroup::~CPrstSNMPQueryGroup() = default;
+
+const std::string& CPrstSNMPQueryGroup::prstClassName() {
+    static const std::string name("CPrstSNMPQueryGroup");
+    return name;
+}
+
+const std::string& CPrstSNMPQueryGroup::queryTable() {
+    static const std::string name("qel_snmp_groups");
+    return name;
+}
+
+const std::string& CPrstSNMPQueryGroup::linkTable() {
+    static const std::string name("qel_snmp_grp_links");
+    return name;
+}
+
+const std::string& CPrstSNMPQueryGroup::peerColumn() {
+    static const std::string name("GROUP_MEMBERS");
+    return name;
+}
+
+CPrstSNMPQueryGroup* CPrstSNMPQueryGroup::_newInstance(const CPrstID& id, bool persistent) {
+    auto* made = new CPrstSNMPQueryGroup(context(), id, persistent);
+    made->setInstanceMode(instanceMode());
+    return made;
+}
+
+CPrstSNMPQueryGroup* CPrstSNMPQueryGroup::_newInstance(bool persistent) {
+    return new CPrstSNMPQueryGroup(context(), persistent);
+}
+
+} // namespace qel

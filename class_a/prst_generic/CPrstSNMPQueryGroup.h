@@ -1,0 +1,36 @@
+// class_a/prst_generic/CPrstSNMPQueryGroup.h
+#pragma once
+#include "class_a/prst_generic/CPrstQueryGroup.h"
+
+#include <string>
+
+namespace qel {
+
+class CPrstSNMPQuery;
+
+/// An SNMP query group in "qel_snmp_groups": a name, a description and its member queries.
+class CPrstSNMPQueryGroup : public CPrstQueryGroup<CPrstSNMPQueryGroup, CPrstSNMPQuery> {
+    using Base = CPrstQueryGroup<CPrstSNMPQueryGroup, CPrstSNMPQuery>;
+
+public:
+    explicit CPrstSNMPQueryGroup(CPrstContext* context, bool persistent = true);
+    CPrstSNMPQueryGroup(CPrstContext* context, const CPrstID& id, bool persistent);
+    /// The form the class prototype makes stored records with.
+    CPrstSNMPQueryGroup(CPrstController* controller, const CPrstID& id, int);
+    ~CPrstSNMPQueryGroup() override;
+
+    static const std::string& prstClassName();
+    static const std::string& queryTable();
+    static const std::string& linkTable();
+    static const std::string& peerColumn();
+    static const char* stringMethod() { return "CPrstSNMPQueryGroup::string"; }
+    static const char* membersMethod() { return "CPrstSNMPQueryGroup::_members"; }
+    static const char* setFailure() { return "Failed to set a SNMP query group record from text."; }
+    static constexpr bool observersWithoutDomains() { return false; }
+    static constexpr bool specByName() { return true; }
+
+    CPrstSNMPQueryGroup* _newInstance(const CPrstID& id, bool persistent) override;
+    CPrstSNMPQueryGroup* _newInstance(bool persistent) override;
+};
+
+} // namespace qel

@@ -1,0 +1,610 @@
+// class_a/prst_generic/CPrstSQLQuery.cpp
+#include "class_a/prst_generic/CPrstSQLQuery.h"
+
+#include "class_a/exp_eval/CExpression.h"
+#include "class_a/extended/CMasterController.h"
+#include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb/CDBFormalFieldType.h"
+#include "class_a/oodb_persistence/CPrstController.h"
+#include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/CPrstFormat.h"
+#include "class_a/oodb_persistence/CPrstNames.h"
+#include "class_a/prst_generic/CPrstSQLQueryGroup.h"
+#include "class_a/standard/CNumberConversion.h"
+#include "class_a/standard/qel_text.h"
+#include "class_a/standard/qel_text_escape.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace qel {
+
+namespace {
+
+const std::string& table() {
+    return CPrstSQLQuery::queryTable();
+}
+const char* const kArgLinks = "qel_sql_arg_links";
+const char* const kTargetLinks = "qel_sql_target_links";
+const char* const kGroupLinks = "qel_query_grp_links";
+const char* const kDefaultTemplate = "where_template";
+const char* const kClassTemplate = "where_template_";
+const char* const kSetFailure = "Failed to set a query record from text.";
+
+CPrstID linkID(const std::string& rowClass, const char* linkTable) {
+    return CPrstID(rowClass, 0, CPrstSimpleID(linkTable, -1));
+}
+
+std::string trimmed(std::string text) {
+    qel_text::trimLeftAny(text, " \t");
+    qel_text::trimRightAny(text, " \t");
+    return text;
+}
+
+// A quote doubled for an SQL literal stands for one: bound values take the plain text.
+std::string undoubled(const std::string& text) {
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        plain += text[i];
+        if (text[i] == '\'' && i + 1 < text.size() && text[i + 1] == '\'')
+            ++i;
+    }
+    return plain;
+}
+
+} // namespace
+
+#define QEL_SQL_QUERY_LINKS                                                                        \
+    _args("QUERY_ARGS", table(), linkID(CPrstNames::linkByName(), kArgLinks), this, kArgLinks,    \
+          ""),                                                                                     \
+        _targets("TARGET_CLASSES", table(), linkID(CPrstNames::link2Many(), kTargetLinks), this,   \
+                 kTargetLinks, ""),                                                                \
+        _groups("QUERY_GROUPS", table(), linkID(CPrstNames::biLink2OrderedMany(), kGroupLinks),    \
+                "QUERY_MEMBERS", this, kGroupLinks, 1, "")
+
+#define QEL_SQL_QUERY_NEW                                                                          \
+    _name("NAME", CDBFieldType::dbTypeString(), table(), std::string(), this),                     \
+        _description("DESCRIPTION", CDBFieldType::dbTypeString(), table(), std::string(), this),   \
+        _autojoin("AUTOJOIN", CDBFieldType::dbTypeString(), table(), std::string(), this),         \
+        _whereClause("WHERE_CLAUSE", CDBFieldType::dbTypeString(), table(), std::string(), this),  \
+        _tag("TAG", CDBFieldType::dbTypeString(), table(), std::string(), this), QEL_SQL_QUERY_LINKS
+
+// A stored query's texts load from its row; the join text and the tag default to empty.
+#define QEL_SQL_QUERY_STORED                                                                       \
+    _name("NAME", CDBFieldType::dbTypeString(), table(), this),                                    \
+        _description("DESCRIPTION", CDBFieldType::dbTypeString(), table(), this),                  \
+        _autojoin("AUTOJOIN", CDBFieldType::dbTypeString(), table(), std::string(), this),         \
+        _whereClause("WHERE_CLAUSE", CDBFieldType::dbTypeString(), table(), this),                 \
+        _tag("TAG", CDBFieldType::dbTypeString(), table(), std::string(), this), QEL_SQL_QUERY_LINKS
+
+CPrstSQLQuery::CPrstSQLQuery(CPrstContext* context, bool persistent)
+    : CPrstSecuredQuery(context, prstClassName(), false, table(), table(), persistent),
+      QEL_SQL_QUERY_NEW {
+    _finishConstruction();
+}
+
+CPrstSQLQuery::CPrstSQLQuery(CPrstContext* context, const CPrstID& id, bool persistent)
+    : CPrstSecuredQuery(context, id, table(), persistent), QEL_SQL_QUERY_STORED {
+    _finishConstruction();
+}
+
+CPrstSQLQuery::CPrstSQLQuery(CPrstController* controller, const CPrstID& id, int)
+    : CPrstSecuredQuery(controller, id, table(), true), QEL_SQL_QUERY_STORED {
+    _finishConstruction();
+}
+
+#undef QEL_SQL_QUERY_STORED
+#undef QEL_SQL_QUERY_NEW
+#undef QEL_SQL_QUERY_LINKS
+
+CPrstSQLQuery::~CPrstSQLQuery() = default;
+
+void CPrstSQLQuery::_finishConstruction() {
+    setCascade(true);
+    _args.setOwnsElements(true);
+    _targets.setOwnsElements(true);
+    _groups.setOwnsElements(false);
+}
+
+const std::string& CPrstSQLQuery::prstClassName() {
+    static const std::string name("CPrstSQLQuery");
+    return name;
+}
+
+const std::string& CPrstSQLQuery::queryTable() {
+    static const std::string name("qel_sql_query");
+    return name;
+}
+
+void CPrstSQLQuery::registerLinkPrototypes(CPrstDBSession* session) {
+    CPrstUserClassFactory<CPrstSQLArg>(session).registerPrototype<CPrstSQLArg>(
+        CPrstSQLArg::prstClassName());
+    CPrstUserClassFactory<CPrstSQLTarget>(session).registerPrototype<CPrstSQLTarget>(
+        CPrstSQLTarget::prstClassName());
+    CPrstUserClassFactory<Args::Link>(session).registerPrototype<Args::Link>(
+        CPrstNames::linkByName());
+    CPrstUserClassFactory<Targets::Link>(session).registerPrototype<Targets::Link>(
+        CPrstNames::link2Many());
+    CPrstUserClassFactory<Groups::Row>(session).registerPrototype<Groups::Row>(
+        CPrstNames::biLink2OrderedMany());
+}
+
+void CPrstSQLQuery::string(const std::string& text) {
+    const CStringMap map(text);
+    if (map.exists("oid"))
+        setOID(map.getLong("oid"));
+    if (map.getOr("name", std::string()).empty())
+        QEL_THROW(CPrstException<15>, "CPrstSQLQuery::string", CMessage(kSetFailure),
+                  CMessage("Missing key 'name'."));
+    _checkName(map.get("name"), "CPrstSQLQuery::string", kSetFailure);
+    setName(map.get("name"));
+    if (map.exists("description"))
+        setDescription(map.get("description"));
+    if (map.exists("autojoin"))
+        setAutojoin(map.get("autojoin"));
+    if (map.getOr("tag", std::string()).empty())
+        QEL_THROW(CPrstException<15>, "CPrstSQLQuery::string", CMessage(kSetFailure),
+                  CMessage("Missing 'tag' key."));
+    setTag(map.get("tag"));
+
+    CStringMap templates;
+    for (const auto& [key, value] : map) {
+        const std::string name = trimmed(key);
+        if (name.rfind(kDefaultTemplate, 0) != 0)
+            continue;
+        if (name == kDefaultTemplate || _validateWhereTemplName(name))
+            templates.set(name, value);
+    }
+    setWhereClauseText(templates.empty() ? std::string() : templates.string());
+
+    // The new arguments must fit the new templates before either replaces the old list.
+    const auto previous = _pendingArgs;
+    try {
+        if (map.exists("args"))
+            _argsFromText(map.get("args"));
+        _validateWhereClause();
+    } catch (...) {
+        _pendingArgs = previous;
+        throw;
+    }
+    if (_stored())
+        _applyPending();
+    const std::string targets = map.getOr("target_classes", std::string());
+    _targetsFromText(targets.empty() ? "*" : targets);
+
+    for (const char* key : {"domains", "domains+", "domains-"})
+        if (map.exists(key))
+            QEL_THROW(CException, "CPrstSQLQuery::string", CMessage(kSetFailure),
+                      CMessage("Key '%1' needs the domain records, which are not kept yet.")
+                          << key);
+    // The built-in read-only role, beside the domains the record has.
+    securedObject().securedMemberships().addMembershipIfAbsent(CDomainID(1), 1);
+    if (map.exists("groups"))
+        _groupsFromText(map.get("groups"));
+    if (map.exists("mod_time")) {
+        CTimeT time(0);
+        if (!time.parseDateUTC(map.get("mod_time")))
+            time = CTimeT(0);
+        setModTime(time);
+    }
+}
+
+std::string CPrstSQLQuery::string() const {
+    auto& self = const_cast<CPrstSQLQuery&>(*this);
+    CStringMap map(whereClauseText());
+    map.setLong("oid", oid());
+    map.set("mod_time", modTime().dateUTC());
+    map.set("name", name());
+    map.set("description", description());
+    map.set("autojoin", autojoin());
+    map.set("tag", tag());
+    std::string targets;
+    for (const std::string& target : _targetNames())
+        targets += (targets.empty() ? "" : ",") + target;
+    map.set("target_classes", targets);
+    map.set("groups", _groupsText());
+    std::string args;
+    for (const auto& [argName, type] : _argList())
+        args += (args.empty() ? "" : ",") + argName + ":" + type;
+    map.set("args", args);
+    for (const auto& [key, value] : map)
+        if (value.find_first_of("\r\n") != std::string::npos)
+            QEL_THROW(CException, "CPrstSQLQuery::string",
+                      CMessage("Cannot write a query record as text."),
+                      CMessage("The value of '%1' holds a line break.") << key);
+    return map.string();
+}
+
+std::vector<std::pair<std::string, std::string>> CPrstSQLQuery::_argList() const {
+    if (_pendingArgs) {
+        auto pending = *_pendingArgs;
+        std::sort(pending.begin(), pending.end());
+        return pending;
+    }
+    auto& self = const_cast<CPrstSQLQuery&>(*this);
+    std::vector<std::pair<std::string, std::string>> list;
+    for (auto it = self._args.begin(); it != self._args.end(); ++it) {
+        auto arg = it.element();
+        list.emplace_back(arg->name(), arg->typeName());
+    }
+    return list;
+}
+
+void CPrstSQLQuery::_argsFromText(const std::string& text) {
+    // Every pair is read and checked before the old arguments go.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::string rest = text;
+    while (!rest.empty()) {
+        const size_t colon = rest.find(':');
+        const std::string argName = trimmed(rest.substr(0, colon));
+        std::string type;
+        if (colon == std::string::npos) {
+            rest.clear();
+        } else {
+            rest.erase(0, colon + 1);
+            const size_t comma = rest.find(',');
+            type = trimmed(rest.substr(0, comma));
+            rest.erase(0, comma == std::string::npos ? rest.size() : comma + 1);
+        }
+        if (argName.find_first_of("[]=\\\r\n") != std::string::npos ||
+            std::any_of(pairs.begin(), pairs.end(),
+                        [&](const auto& pair) { return pair.first == argName; }))
+            QEL_THROW(CPrstException<15>, "CPrstSQLQuery::string", CMessage(kSetFailure),
+                      CMessage("Illegal argument name '%1'.") << argName);
+        (void)CDBFormalFieldType(type);
+        CPrstFormat(controller()->masterController()).validateType(type);
+        pairs.emplace_back(argName, type);
+    }
+    _pendingArgs = pairs;
+}
+
+bool CPrstSQLQuery::_targetAllowed(const std::string& name) const {
+    if (name == "*" || _anyTarget)
+        return true;
+    const auto& names = parentSession()->classNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string CPrstSQLQuery::_classList() const {
+    const auto& names = parentSession()->classNames();
+    std::vector<std::string> sorted(names.begin(), names.end());
+    std::sort(sorted.begin(), sorted.end());
+    std::string list;
+    for (const std::string& name : sorted)
+        list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
+
+void CPrstSQLQuery::_targetsFromText(const std::string& text) {
+    std::vector<std::string> names;
+    std::string rest = text;
+    std::string field;
+    while (qel_text::token(rest, ',', field)) {
+        const std::string name = trimmed(field);
+        if (!_targetAllowed(name))
+            QEL_THROW(CPrstException<15>, "CPrstSQLQuery::string", CMessage(kSetFailure),
+                      CMessage("Illegal target class name '%1'. Available classes are: '%2'.")
+                          << name << _classList());
+        names.push_back(name);
+    }
+    _pendingTargets = names;
+    if (_stored())
+        _applyPending();
+}
+
+bool CPrstSQLQuery::_validateWhereTemplName(const std::string& key) const {
+    const std::string className =
+        key.rfind(kClassTemplate, 0) == 0 ? key.substr(std::string(kClassTemplate).size()) : "";
+    if (key.rfind(kClassTemplate, 0) != 0 || className.empty() || !_targetAllowed(className))
+        QEL_THROW(CPrstException<15>, "CPrstSQLQuery::_validateWhereTemplName",
+                  CMessage(kSetFailure),
+                  CMessage("Illegal override '%1' should be 'where_template_<class_name>'. "
+                           "Available class_names are: %2.")
+                      << key << _classList());
+    return true;
+}
+
+void CPrstSQLQuery::_validateWhereClause() const {
+    std::string copy = whereClauseText();
+    for (const auto& arg : _argList()) {
+        const std::string placeholder = "[" + arg.first + "]";
+        if (!qel_text::replaceFirstUnescaped(copy, placeholder, "dummy_expansion"))
+            QEL_THROW(CPrstException<14>, "CPrstSQLQuery::_validateWhereClause",
+                      CMessage("Failed to validate SQL where clause."),
+                      CMessage("Unable to resolve parameter '%1' in '%2'.")
+                          << placeholder << whereClauseText());
+    }
+}
+
+void CPrstSQLQuery::_groupsFromText(const std::string& text) {
+    const auto groups = _resolve<CPrstSQLQueryGroup>(
+        parentSession(), text, [this](const std::string& field) {
+            QEL_THROW(CPrstException<14>, "CPrstSQLQueryGroup::_groups",
+                      CMessage("Cannot find sql query group with id '%1'.") << field,
+                      CMessage("No such group."));
+        });
+    _pendingGroups = groups;
+    if (_stored())
+        _applyPending();
+}
+
+void CPrstSQLQuery::_applyPending() {
+    CPrstDBSession* session = parentSession();
+    if (_pendingArgs) {
+        for (auto it = _args.begin(); it != _args.end(); ++it)
+            _droppedArgs.push_back(it.element());
+        _args.remove();
+        for (const auto& [argName, type] : *_pendingArgs) {
+            CPrstUserClassPtr<CPrstSQLArg> arg(
+                session, CPrstUserClassFactory<CPrstSQLArg>(session).createNew(
+                             CPrstSQLArg::prstClassName(), CPrstSQLArg::argTable(), 0,
+                             nullptr));
+            arg->setName(argName);
+            arg->setTypeName(type);
+            _args.insert(argName, arg);
+        }
+        _pendingArgs.reset();
+    }
+    if (_pendingTargets) {
+        for (auto it = _targets.begin(); it != _targets.end(); ++it)
+            _droppedTargets.push_back(it.element());
+        _targets.remove();
+        for (const std::string& name : *_pendingTargets) {
+            CPrstUserClassPtr<CPrstSQLTarget> target(
+                session, CPrstUserClassFactory<CPrstSQLTarget>(session).createNew(
+                             CPrstSQLTarget::prstClassName(), CPrstSQLTarget::targetTable(), 0,
+                             nullptr));
+            target->setName(name);
+            _targets.push_back(target);
+        }
+        _pendingTargets.reset();
+    }
+    if (_pendingGroups) {
+        _linkGroups(_groups, *_pendingGroups);
+        _pendingGroups.reset();
+    }
+}
+
+void CPrstSQLQuery::commit(int32_t argument, int32_t mode) {
+    if ((_pendingArgs || _pendingTargets || _pendingGroups) && !_stored() && !isDeleted())
+        CPrstSecuredQuery::commit(argument, mode);
+    if (!isDeleted()) {
+        _applyPending();
+    } else {
+        for (auto it = _args.begin(); it != _args.end(); ++it)
+            _droppedArgs.push_back(it.element());
+        for (auto it = _targets.begin(); it != _targets.end(); ++it)
+            _droppedTargets.push_back(it.element());
+    }
+    CPrstSecuredQuery::commit(argument, mode);
+    _dropArgsAndTargets();
+}
+
+void CPrstSQLQuery::_dropArgsAndTargets() {
+    const auto drop = [](auto& records) {
+        while (!records.empty()) {
+            auto& record = records.back();
+            if (record._tryLoad() && record.get() != nullptr) {
+                if (!record->isDeleted())
+                    record->remove();
+                record->commit(2, 6);
+            }
+            records.pop_back();
+        }
+    };
+    drop(_droppedArgs);
+    drop(_droppedTargets);
+}
+
+std::vector<std::string> CPrstSQLQuery::_targetNames() const {
+    if (_pendingTargets)
+        return *_pendingTargets;
+    auto& self = const_cast<CPrstSQLQuery&>(*this);
+    std::vector<std::string> names;
+    for (auto it = self._targets.begin(); it != self._targets.end(); ++it)
+        names.push_back(it.element()->name());
+    return names;
+}
+
+std::string CPrstSQLQuery::_groupsText() const {
+    auto& links = const_cast<CPrstSQLQuery&>(*this)._groups;
+    return _pendingGroups ? CPrstSecuredQuery::_groupsText(links, *_pendingGroups)
+                          : _linkedText(links);
+}
+
+void CPrstSQLQuery::move(int32_t source, int32_t destination, uint8_t mode) {
+    CPrstDBSession* session = parentSession();
+    auto from = _byOID<CPrstSQLQueryGroup>(session, source);
+    if (from.get() == nullptr)
+        QEL_THROW(CException, "CPrstSQLQuery::move",
+                  CMessage("Cannot find sql query group %1.") << source,
+                  CMessage("No such group."));
+    if (!_groups.contains(
+            CPrstBiLinkKey(static_cast<uint32_t>(source), static_cast<uint32_t>(oid()))))
+        QEL_THROW(CException, "CPrstSQLQuery::move",
+                  CMessage("Cannot find sql query %1 in sql query group %2.")
+                      << name() << from->name(),
+                  CMessage("No such query."));
+    // The query's own end is what its commit writes; the groups' ends follow it.
+    {
+        const CPrstBiLinkRemoveMode<Groups> flag(_groups, true);
+        _groups.remove(CPrstBiLinkKey(static_cast<uint32_t>(source), static_cast<uint32_t>(oid())),
+                       true);
+    }
+    auto to = _byOID<CPrstSQLQueryGroup>(session, destination);
+    if (to.get() == nullptr)
+        QEL_THROW(CException, "CPrstSQLQuery::move",
+                  CMessage("Cannot find SQL query group %1.") << destination,
+                  CMessage("No such group."));
+    const CPrstBiLinkRemoveMode<Groups> flag(_groups, mode != 0);
+    _groups.insert(CPrstBiLinkKey(static_cast<uint32_t>(to->oid()), static_cast<uint32_t>(oid())),
+                   to);
+}
+
+std::string CPrstSQLQuery::sqlColumn(const std::string& key) const {
+    if (key == kDefaultTemplate)
+        return "T.WHERE_CLAUSE";
+    if (key == "target_classes")
+        return "SQT.NAME";
+    if (key == "args")
+        return "SQA.NAME";
+    return "T." + key;
+}
+
+CPrstSQLQuery* CPrstSQLQuery::_newInstance(const CPrstID& id, bool persistent) {
+    auto* made = new CPrstSQLQuery(context(), id, persistent);
+    made->setInstanceMode(instanceMode());
+    return made;
+}
+
+CPrstSQLQuery* CPrstSQLQuery::_newInstance(bool persistent) {
+    return new CPrstSQLQuery(context(), persistent);
+}
+
+void CPrstSQLQuery::validateTarget(const std::string& className) const {
+    std::string names;
+    for (const std::string& name : _targetNames()) {
+        if (name == "*" || name == className)
+            return;
+        names += (names.empty() ? "" : ",") + name;
+    }
+    QEL_THROW(CPrstException<15>, "CPrstSQLQuery::validateTarget",
+              CMessage("Invalid target class '%1' for query.") << className,
+              CMessage("Acceptable classes are '%1'.") << names);
+}
+
+std::string CPrstSQLQuery::_templateOf(const std::string& className) const {
+    const CStringMap templates(whereClauseText());
+    const std::string own = kClassTemplate + className;
+    if (templates.exists(own))
+        return templates.get(own);
+    return templates.getOr(kDefaultTemplate, std::string());
+}
+
+CStringMap CPrstSQLQuery::_validate(bool required, const CStringMap& arguments) const {
+    CStringMap values(true);
+    for (const auto& [argName, type] : _argList()) {
+        const std::string shortKey = "q." + argName;
+        const std::string longKey = "query." + argName;
+        const std::string* key = arguments.exists(shortKey)  ? &shortKey
+                                 : arguments.exists(longKey) ? &longKey
+                                                             : nullptr;
+        if (key == nullptr)
+            QEL_THROW(CPrstException<11>, "CPrstSQLQuery::_validate",
+                      CMessage("Failed to execute query."),
+                      CMessage("Missing parameter '%1' of type '%2', formatted as '%3' or '%4'.")
+                          << argName << type << shortKey << longKey);
+        const std::string& value = arguments.get(*key);
+        if (required && value.empty())
+            QEL_THROW(CPrstException<11>, "CPrstSQLQuery::_validate",
+                      CMessage("Failed to execute query."),
+                      CMessage("Parameter '%1' of type '%2', formatted as '%3' or '%4' cannot be "
+                               "empty.")
+                          << argName << type << shortKey << longKey);
+        // The type must be a field type even where the value needs no translation.
+        (void)CDBFormalFieldType(type);
+        values.set(argName, value);
+    }
+    return values;
+}
+
+std::string CPrstSQLQuery::_createWhereClause(const CStringMap& values,
+                                              const std::string& className,
+                                              Parameters& parameters) const {
+    std::string templ = _templateOf(className);
+    if (!CExpression::isLiteralText(templ)) {
+        CExpression expression(controller()->masterController()->expressionContext(), templ);
+        templ.clear();
+        for (const CVariant& value : *expression)
+            templ += value.string();
+    }
+    const std::vector<std::pair<std::string, std::string>> args = _argList();
+    for (const auto& arg : args)
+        if (!values.exists(arg.first))
+            QEL_THROW(CPrstException<14>, "CPrstSQLQuery::_createWhereClause",
+                      CMessage("Failed to create SQL where clause."),
+                      CMessage("Missing argument for parameter '%1' in '%2'.")
+                          << arg.first << whereClauseText());
+    // One pass: escapes become template text, the first unescaped placeholder of each argument
+    // becomes its bound marks; no value is ever part of the text.
+    const CPrstFormat format(controller()->masterController());
+    std::vector<bool> placed(args.size(), false);
+    std::string where;
+    for (size_t i = 0; i < templ.size();) {
+        if (templ[i] == '\\') {
+            size_t end = i + 2;
+            if (i + 1 < templ.size() && (templ[i + 1] == 'x' || templ[i + 1] == 'X'))
+                end = i + 4;
+            where += process_control_chars(templ.substr(i, std::min(end, templ.size()) - i));
+            i = std::min(end, templ.size());
+            continue;
+        }
+        bool matched = false;
+        for (size_t a = 0; a < args.size() && !matched; ++a) {
+            const std::string placeholder = "[" + args[a].first + "]";
+            if (placed[a] || templ.size() - i < placeholder.size() ||
+                !qel_text::equalNoCase(templ.substr(i, placeholder.size()), placeholder))
+                continue;
+            matched = placed[a] = true;
+            const std::string& type = args[a].second;
+            const int32_t code = CDBFormalFieldType(type).code();
+            const std::string& tag = CDBFieldType::tagOf(code);
+            const std::string formatted = format.execute(values.get(args[a].first), type);
+            std::vector<std::string> items;
+            if (formatted.empty() || code == CDBFieldType::String || code == CDBFieldType::Any ||
+                code == CDBFieldType::CObject || code == CDBFieldType::Expr ||
+                code == CDBFieldType::BootProto || code == CDBFieldType::HexStore ||
+                code == CDBFieldType::AccessRights) {
+                items.push_back(undoubled(formatted));
+            } else {
+                std::string rest = formatted;
+                std::string item;
+                while (qel_text::token(rest, ',', item))
+                    items.push_back(item);
+            }
+            for (size_t n = 0; n < items.size(); ++n) {
+                where += n == 0 ? "?" : ",?";
+                parameters.push_back({args[a].first, tag, items[n]});
+            }
+            i += placeholder.size();
+        }
+        if (!matched)
+            where += templ[i++];
+    }
+    for (size_t a = 0; a < args.size(); ++a)
+        if (!placed[a])
+            QEL_THROW(CPrstException<14>, "CPrstSQLQuery::_createWhereClause",
+                      CMessage("Failed to create SQL where clause."),
+                      CMessage("Unable to resolve parameter '%1' in '%2'.")
+                          << "[" + args[a].first + "]" << whereClauseText());
+    return where;
+}
+
+void CPrstSQLQuery::prepare(bool required, const CStringMap& arguments,
+                            const std::string& className, std::string& where,
+                            Parameters& parameters, std::string& join) const {
+    const CStringMap values = _validate(required, arguments);
+    Parameters made;
+    std::string text = _createWhereClause(values, className, made);
+    if (arguments.exists("q.mod_time_interval")) {
+        std::string rest = arguments.get("q.mod_time_interval");
+        std::string first;
+        std::string second;
+        if (!qel_text::token(rest, ',', first) || !qel_text::token(rest, ',', second))
+            QEL_THROW(CPrstException<11>, "CPrstSQLQuery::prepare",
+                      CMessage("Failed to execute query."),
+                      CMessage("The modification time interval '%1' needs two times.")
+                          << arguments.get("q.mod_time_interval"));
+        const CPrstFormat format(controller()->masterController());
+        const std::string bounds = "T.mod_time >= ? and T.mod_time <= ?";
+        text = text.empty() ? bounds : "(" + text + ") and " + bounds;
+        for (const std::string* time : {&first, &second})
+            made.push_back({"mod_time", CDBFieldType::dbTypeTimeStamp(),
+                            format.execute(*time, "time_stamp")});
+    }
+    where = text;
+    parameters = made;
+    join = autojoin();
+}
+
+} // namespace qel

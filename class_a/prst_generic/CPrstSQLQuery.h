@@ -1,0 +1,139 @@
+// class_a/prst_generic/CPrstSQLQuery.h
+#pragma once
+#include "class_a/oodb_persistence/CPrstAttr.h"
+#include "class_a/oodb_persistence/CPrstBiLink2OrderedMany.h"
+#include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.h"
+#include "class_a/oodb_persistence/CPrstLink2ManyAttr.h"
+#include "class_a/oodb_persistence/CPrstLinkByNameAttr.h"
+#include "class_a/prst_generic/CPrstSQLArg.h"
+#include "class_a/prst_generic/CPrstSQLTarget.h"
+#include "class_a/prst_generic/CPrstSecuredQuery.h"
+#include "class_a/standard/CStringMap.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qel {
+
+class CPrstSQLQueryGroup;
+
+/// A stored SQL query in "qel_sql_query": a named, parameterised WHERE clause with its where
+/// templates ("where_template" and "where_template_<class>"), typed arguments (owned, by
+/// name), target classes (owned) and SQL query groups (a bidirectional ordered link). Edited
+/// through its key=value text form; prepared into a WHERE text whose argument values are bound
+/// parameters, never SQL text.
+class CPrstSQLQuery : public CPrstSecuredQuery<CPrstSQLQuery> {
+public:
+    using Args = CPrstLinkByNameAttr<CPrstSQLQuery, CPrstSQLArg>;
+    using Targets = CPrstLink2ManyAttr<CPrstSQLQuery, CPrstSQLTarget>;
+    using Groups = CPrstBiLinkByIndexAttr<CPrstSQLQuery, CPrstSQLQueryGroup,
+                                          CPrstBiLink2OrderedMany, 1>;
+    /// One bound parameter of a prepared WHERE text: the argument's name, its database type
+    /// tag and its value as text.
+    struct Parameter {
+        std::string name;
+        std::string typeTag;
+        std::string value;
+    };
+    using Parameters = std::vector<Parameter>;
+
+    explicit CPrstSQLQuery(CPrstContext* context, bool persistent = true);
+    CPrstSQLQuery(CPrstContext* context, const CPrstID& id, bool persistent);
+    /// The form the class prototype makes stored records with.
+    CPrstSQLQuery(CPrstController* controller, const CPrstID& id, int);
+    ~CPrstSQLQuery() override;
+
+    static const std::string& prstClassName();
+    static const std::string& queryTable();
+    /// Registers the prototypes of the query's link rows and of its arguments and targets.
+    static void registerLinkPrototypes(CPrstDBSession* session);
+
+    std::string name() const { return _name.value(); }
+    void setName(const std::string& name) { _name.value(name); }
+    std::string description() const { return _description.value(); }
+    void setDescription(const std::string& text) { _description.value(text); }
+    std::string autojoin() const { return _autojoin.value(); }
+    void setAutojoin(const std::string& text) { _autojoin.value(text); }
+    /// The where templates as the text of a string map.
+    std::string whereClauseText() const { return _whereClause.value(); }
+    void setWhereClauseText(const std::string& text) { _whereClause.value(text); }
+    std::string tag() const { return _tag.value(); }
+    void setTag(const std::string& tag) { _tag.value(tag); }
+    bool anyTarget() const { return _anyTarget; }
+    void setAnyTarget(bool any) { _anyTarget = any; }
+
+    Args& args() { return _args; }
+    Targets& targets() { return _targets; }
+    Groups& groups() { return _groups; }
+
+    /// Applies a key=value text ("name" and "tag" required); lists are checked whole before
+    /// they replace the record's. The keys before a failing one stay applied; nothing is
+    /// committed.
+    void string(const std::string& text) override;
+    std::string string() const override;
+    std::string sqlColumn(const std::string& key) const override;
+    /// Lists set from text on a query not stored yet are linked once its first commit gave it
+    /// a key; the commit then writes the links too.
+    void commit(int32_t argument, int32_t mode) override;
+    std::string levelClassName() const override { return prstClassName(); }
+    CPrstSQLQuery* _newInstance(const CPrstID& id, bool persistent) override;
+    CPrstSQLQuery* _newInstance(bool persistent) override;
+
+    /// Replaces the group memberships by the groups a comma list names (a name first, else
+    /// an object id); a field that names no group changes nothing.
+    void _groupsFromText(const std::string& text);
+    /// Moves the query from one SQL query group to another; nothing is committed.
+    void move(int32_t source, int32_t destination, uint8_t mode);
+    /// Raises unless a target is "*" or the class.
+    void validateTarget(const std::string& className) const;
+    /// The WHERE text for the class with one "?" per argument placeholder, the parameters in
+    /// the order of their marks, and the join text. Argument values come from "q.<name>" or
+    /// "query.<name>"; with required set an empty value is an error.
+    void prepare(bool required, const CStringMap& arguments, const std::string& className,
+                 std::string& where, Parameters& parameters, std::string& join) const;
+    /// The argument values by name (keys without regard to case), names translated to ids
+    /// for the domain, domain-group, account and access-rights types.
+    CStringMap _validate(bool required, const CStringMap& arguments) const;
+    /// The template of the class with each argument placeholder replaced by "?" and the
+    /// parameters, in text order; escapes of the template are expanded first.
+    std::string _createWhereClause(const CStringMap& values, const std::string& className,
+                                   Parameters& parameters) const;
+    void _validateWhereClause() const;
+    bool _validateWhereTemplName(const std::string& key) const;
+    /// The template the class uses: its own, else the default, else the empty text.
+    std::string _templateOf(const std::string& className) const;
+
+private:
+    void _argsFromText(const std::string& text);
+    void _targetsFromText(const std::string& text);
+    bool _targetAllowed(const std::string& name) const;
+    std::string _classList() const;
+    void _finishConstruction();
+    std::vector<std::pair<std::string, std::string>> _argList() const;
+    std::vector<std::string> _targetNames() const;
+    std::string _groupsText() const;
+    bool _stored() const { return id().simpleID().pk() >= 0; }
+    void _applyPending();
+    void _dropArgsAndTargets();
+
+    CPrstAttr<std::string> _name;
+    CPrstAttr<std::string> _description;
+    CPrstAttr<std::string> _autojoin;
+    CPrstAttr<std::string> _whereClause;
+    CPrstAttr<std::string> _tag;
+    Args _args;
+    Targets _targets;
+    Groups _groups;
+    bool _anyTarget = false;
+    std::optional<std::vector<std::pair<std::string, std::string>>> _pendingArgs;
+    std::optional<std::vector<std::string>> _pendingTargets;
+    std::optional<std::vector<CPrstUserClassPtr<CPrstSQLQueryGroup>>> _pendingGroups;
+    // Owned records whose links went: removed from the database with the next commit.
+    std::vector<CPrstUserClassPtr<CPrstSQLArg>> _droppedArgs;
+    std::vector<CPrstUserClassPtr<CPrstSQLTarget>> _droppedTargets;
+};
+
+} // namespace qel

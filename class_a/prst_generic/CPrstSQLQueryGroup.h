@@ -1,0 +1,36 @@
+// class_a/prst_generic/CPrstSQLQueryGroup.h
+#pragma once
+#include "class_a/prst_generic/CPrstQueryGroup.h"
+
+#include <string>
+
+namespace qel {
+
+class CPrstSQLQuery;
+
+/// An SQL query group in "qel_query_groups": a name, a description and its member queries.
+class CPrstSQLQueryGroup : public CPrstQueryGroup<CPrstSQLQueryGroup, CPrstSQLQuery> {
+    using Base = CPrstQueryGroup<CPrstSQLQueryGroup, CPrstSQLQuery>;
+
+public:
+    explicit CPrstSQLQueryGroup(CPrstContext* context, bool persistent = true);
+    CPrstSQLQueryGroup(CPrstContext* context, const CPrstID& id, bool persistent);
+    /// The form the class prototype makes stored records with.
+    CPrstSQLQueryGroup(CPrstController* controller, const CPrstID& id, int);
+    ~CPrstSQLQueryGroup() override;
+
+    static const std::string& prstClassName();
+    static const std::string& queryTable();
+    static const std::string& linkTable();
+    static const std::string& peerColumn();
+    static const char* stringMethod() { return "CPrstSQLQueryGroup::string"; }
+    static const char* membersMethod() { return "CPrstSQLQueryGroup::_members"; }
+    static const char* setFailure() { return "Failed to set a query group record from text."; }
+    static constexpr bool observersWithoutDomains() { return true; }
+    static constexpr bool specByName() { return false; }
+
+    CPrstSQLQueryGroup* _newInstance(const CPrstID& id, bool persistent) override;
+    CPrstSQLQueryGroup* _newInstance(bool persistent) override;
+};
+
+} // namespace qel

@@ -1,0 +1,196 @@
+// class_a/prst_generic/CPrstSecuredQuery.h
+#pragma once
+#include "class_a/extended/CExceptionFacade.h"
+#include "class_a/extended/CMasterController.h"
+#include "class_a/oodb_persistence/CPrstAbstractFactory.h"
+#include "class_a/oodb_persistence/CPrstBiLinkKey.h"
+#include "class_a/oodb_persistence/CPrstBiLinkRemoveMode.h"
+#include "class_a/oodb_persistence/CPrstContext.h"
+#include "class_a/oodb_persistence/CPrstOID.h"
+#include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/oodb_persistence/CPrstUserClassPtr.h"
+#include "class_a/prst_generic/CGenericDBProxy.h"
+#include "class_a/prst_generic/CPersistentSecuredObject.h"
+#include "class_a/standard/CStringMap.h"
+#include "class_a/standard/qel_text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qel {
+
+/// The base of the stored queries and query groups: a secured record whose object ids come
+/// from its sequence number n as (n + 725) x 16, whose NAME is unique in its table, and which
+/// links to the other kind by comma lists of names or object ids. T has name() and the
+/// static prstClassName() and queryTable().
+template <class T> class CPrstSecuredQuery : public CPersistentSecuredObject<T> {
+    using Base = CPersistentSecuredObject<T>;
+
+public:
+    static constexpr int64_t oidOffset = 625;
+
+    using Base::Base;
+    ~CPrstSecuredQuery() override = default;
+
+    int32_t makeOID(int64_t sequence) const override {
+        return CPrstOID::make(sequence + oidOffset);
+    }
+
+    /// A changed record whose name another stored record of its table has is refused.
+    void commit(int32_t argument, int32_t mode) override {
+        if (this->isModified() && !this->isDeleted()) {
+            const T& self = static_cast<const T&>(*this);
+            for (auto& other : _byName<T>(this->parentSession(), self.name()))
+                if (other->id().simpleID().pk() != this->id().simpleID().pk())
+                    QEL_THROW(CException, "CPrstSecuredQuery::commit",
+                              CMessage("Cannot commit record %1 of class %2.")
+                                  << this->oid() << T::prstClassName(),
+                              CMessage("A record named '%1' exists already.") << self.name());
+        }
+        Base::commit(argument, mode);
+    }
+
+    static const std::string& nameTag() {
+        static const std::string tag("query.name");
+        return tag;
+    }
+
+    /// Names are items of comma lists in the text forms: a name holding ",", "=" or a line
+    /// break is refused.
+    static void _checkName(const std::string& name, const char* method, const char* message) {
+        if (name.find_first_of(",=\r\n") != std::string::npos)
+            QEL_THROW_STATIC(CException, method, CMessage(message),
+                             CMessage("The name '%1' holds ',', '=' or a line break.") << name);
+    }
+
+protected:
+    /// The stored records of class R with the name, in key order.
+    template <class R>
+    static std::vector<CPrstUserClassPtr<R>> _byName(CPrstDBSession* session,
+                                                     const std::string& name) {
+        CStringMap arguments(false);
+        arguments["NAME"] = name;
+        return _select<R>(session, nameTag(), arguments, 50);
+    }
+    /// The stored record of class R with the object id; empty when there is none.
+    template <class R>
+    static CPrstUserClassPtr<R> _byOID(CPrstDBSession* session, int32_t oid) {
+        CStringMap arguments(false);
+        arguments.setLong(CFirstClassObject<R>::oidColumnName(), oid);
+        auto found = _select<R>(session, CFirstClassObject<R>::oidTag(), arguments, 1);
+        return found.empty() ? CPrstUserClassPtr<R>(session) : found.front();
+    }
+    /// The records of class R that the comma fields of the text name, in field order: a field
+    /// is a NAME first, else an object id in unsigned decimal. A field that names nothing
+    /// calls fail with the field (which throws). Nothing is changed.
+    template <class R>
+    static std::vector<CPrstUserClassPtr<R>>
+    _resolve(CPrstDBSession* session, const std::string& text,
+             const std::function<void(const std::string&)>& fail) {
+        std::vector<CPrstUserClassPtr<R>> found;
+        std::string rest = text;
+        std::string field;
+        while (qel_text::token(rest, ',', field)) {
+            auto named = _byName<R>(session, field);
+            if (!named.empty()) {
+                found.push_back(named.front());
+                continue;
+            }
+            const int64_t oid = _unsignedDecimal(field);
+            CPrstUserClassPtr<R> byId(session);
+            if (oid >= 0 && oid <= INT32_MAX)
+                byId = _byOID<R>(session, static_cast<int32_t>(oid));
+            if (byId.get() == nullptr)
+                fail(field);
+            found.push_back(byId);
+        }
+        return found;
+    }
+    /// The names of the linked records in collection order joined by ","; their object ids
+    /// with the context's flag.
+    template <class ATTR> std::string _linkedText(ATTR& attribute) const {
+        const bool ids = _idsFlag(attribute);
+        std::string text;
+        for (auto it = attribute.begin(); it != attribute.end(); ++it) {
+            auto element = it.element();
+            text += (text.empty() ? "" : ",") +
+                    (ids ? std::to_string(element->oid()) : element->name());
+        }
+        return text;
+    }
+    /// Replaces the link's elements by the groups, each under (its object id, this record's).
+    template <class ATTR, class G>
+    void _linkGroups(ATTR& attribute, const std::vector<CPrstUserClassPtr<G>>& groups) {
+        _unlinkAll(attribute);
+        for (const auto& group : groups) {
+            const CPrstBiLinkRemoveMode<ATTR> mode(attribute, true);
+            attribute.insert(CPrstBiLinkKey(static_cast<uint32_t>(group->oid()),
+                                            static_cast<uint32_t>(this->oid())),
+                             group);
+        }
+    }
+    /// The groups as the link will list them: in object id order, by name or object id.
+    template <class ATTR, class G>
+    std::string _groupsText(const ATTR& attribute,
+                            std::vector<CPrstUserClassPtr<G>> groups) const {
+        std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
+            return static_cast<uint32_t>(a->oid()) < static_cast<uint32_t>(b->oid());
+        });
+        const bool ids = _idsFlag(attribute);
+        std::string text;
+        for (const auto& group : groups)
+            text += (text.empty() ? "" : ",") +
+                    (ids ? std::to_string(group->oid()) : group->name());
+        return text;
+    }
+    /// The persistence context's flag (object ids instead of names); a record a prototype
+    /// made has no context of its own and reaches it through its table's proxy.
+    template <class ATTR> bool _idsFlag(const ATTR& attribute) const {
+        CPrstContext* context = this->context();
+        if (context == nullptr)
+            if (auto* proxy = dynamic_cast<CGenericDBProxy*>(attribute.dbProxy()))
+                context = proxy->context();
+        return context != nullptr && context->flag();
+    }
+    /// Every element of the link taken out by its key, its row deleted at the next commit,
+    /// with the remove mode set for each single removal.
+    template <class ATTR> static void _unlinkAll(ATTR& attribute) {
+        std::vector<CPrstBiLinkKey> keys;
+        for (auto it = attribute.begin(); it != attribute.end(); ++it)
+            keys.push_back(it.key());
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+            const CPrstBiLinkRemoveMode<ATTR> mode(attribute, true);
+            attribute.remove(*key, true);
+        }
+    }
+
+private:
+    template <class R>
+    static std::vector<CPrstUserClassPtr<R>> _select(CPrstDBSession* session,
+                                                     const std::string& tag,
+                                                     const CStringMap& arguments, int32_t count) {
+        CPrstUserClassFactory<R> factory(session);
+        auto list = factory.fastSelect(R::prstClassName(), tag, R::queryTable(),
+                                       CPrstSimpleID(R::queryTable(), -1), arguments, nullptr,
+                                       count, 6, 2);
+        std::vector<CPrstUserClassPtr<R>> found;
+        if (list != nullptr)
+            for (R* record : *list)
+                found.emplace_back(session, record);
+        return found;
+    }
+    /// The value of a field of decimal digits (blanks around it allowed), else -1.
+    static int64_t _unsignedDecimal(std::string field) {
+        qel_text::trimLeft(field, ' ');
+        qel_text::trimRight(field, ' ');
+        if (field.empty() || field.size() > 10 ||
+            field.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        return std::stoll(field);
+    }
+};
+
+} // namespace qel

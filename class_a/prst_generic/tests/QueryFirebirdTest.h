@@ -1,0 +1,126 @@
+// class_a/prst_generic/tests/QueryFirebirdTest.h
+#pragma once
+// The stored queries and query groups on the host's Firebird plug-in.
+#include "class_a/oodb_persistence/CPrstContext.h"
+#include "class_a/oodb_persistence/CPrstController.h"
+#include "class_a/prst_generic/CPrstGenericInitializer.h"
+#include "class_a/prst_generic/CPrstSNMPQuery.h"
+#include "class_a/prst_generic/CPrstSNMPQueryGroup.h"
+#include "class_a/prst_generic/CPrstSQLQuery.h"
+#include "class_a/prst_generic/CPrstSQLQueryGroup.h"
+#include "class_a/prst_generic/tests/GenericFirebirdTest.h"
+
+#include <memory>
+#include <string>
+
+namespace qel::test {
+
+inline const char* queryStatements() {
+    return "spec_name=s\n\n"
+           "name=generic.oid\ngroup=all\narg_names=OID\narg_types=[__DB_TYPE_LONG__]\n"
+           "statement=SELECT * FROM <<TABLE>> WHERE OID = ?\ncursor_num=1002\n\n"
+           "name=query.name\ngroup=queries\narg_names=NAME\narg_types=[__DB_TYPE_STRING__]\n"
+           "statement=SELECT * FROM <<TABLE>> WHERE NAME = ? ORDER BY PK\ncursor_num=1201\n\n"
+           "name=query.arg_name\ngroup=queryargs\narg_names=NAME\n"
+           "arg_types=[__DB_TYPE_STRING__]\n"
+           "statement=SELECT * FROM <<TABLE>> WHERE NAME = ? ORDER BY PK\ncursor_num=1202\n\n"
+           "name=query.target_name\ngroup=querytargets\narg_names=NAME\n"
+           "arg_types=[__DB_TYPE_STRING__]\n"
+           "statement=SELECT * FROM <<TABLE>> WHERE NAME = ? ORDER BY PK\ncursor_num=1203\n\n"
+           "name=link2many.src.ref_name\ngroup=links\narg_names=SRC_ATTR_NAME,SRC_ATTR_REF\n"
+           "arg_types=[__DB_TYPE_STRING__],[__DB_TYPE_LONG__]\n"
+           "statement=SELECT * FROM <<TABLE>> WHERE SRC_ATTR_NAME = ? AND SRC_ATTR_REF = ? "
+           "ORDER BY PK\ncursor_num=1204\n\n"
+           "name=bilink.src.ref_name\ngroup=links\narg_names=SRC_ATTR_NAME,BI_SRC_REF\n"
+           "arg_types=[__DB_TYPE_STRING__],[__DB_TYPE_LONG__]\n"
+           "statement=SELECT * FROM <<TABLE>> WHERE SRC_ATTR_NAME = ? AND BI_SRC_REF = ? "
+           "ORDER BY PK\ncursor_num=1205\n\n"
+           "name=bilink.dest.ref_name\ngroup=links\narg_names=DEST_ATTR_NAME,BI_DEST_REF\n"
+           "arg_types=[__DB_TYPE_STRING__],[__DB_TYPE_LONG__]\n"
+           "statement=SELECT * FROM <<TABLE>> WHERE DEST_ATTR_NAME = ? AND BI_DEST_REF = ? "
+           "ORDER BY PK\ncursor_num=1206\n\n";
+}
+
+inline const char* queryTableGroups() {
+    return "spec_name=g\n\ngroup=all\ntables=*\n\n"
+           "group=queries\ntables=qel_sql_query,qel_query_groups,qel_snmp_query,qel_snmp_groups\n\n"
+           "group=queryargs\ntables=qel_sql_arg\n\n"
+           "group=querytargets\ntables=qel_sql_target\n\n"
+           "group=links\ntables=qel_*_links\n\n";
+}
+
+/// A generic set-up with the query classes registered; reconnect() starts a new one, as a
+/// new session of another thread would be.
+class QueryFirebirdTest : public GenericFirebirdTest {
+protected:
+    void SetUp() override {
+        _dir.write("sql_statements.spec", queryStatements());
+        _dir.write("sql_table_groups.spec", queryTableGroups());
+        GenericFirebirdTest::SetUp();
+        set("system.storage.path", _dir.path());
+    }
+    void closeSetUps() override { _initializer.reset(); }
+    void setUpPersistence() {
+        _context.setController(new CPrstController(&_master));
+        _initializer = std::make_unique<CPrstGenericInitializer>();
+        _initializer->init(&_context, 2, 0, 30, false,
+                           {"CPrstSecuredObjectImpl", "CPrstSQLQuery", "CPrstSQLQueryGroup",
+                            "CPrstSNMPQuery", "CPrstSNMPQueryGroup"});
+    }
+    void reconnect() {
+        closeSetUps();
+        setUpPersistence();
+    }
+    CPrstDBSession* session() { return _initializer->session(); }
+
+    /// A new record of class T, made through its registered prototype.
+    template <class T> CPrstUserClassPtr<T> fresh() {
+        return CPrstUserClassPtr<T>(
+            session(), CPrstUserClassFactory<T>(session()).createNew(
+                           T::prstClassName(), T::queryTable(), 0, new T(&_context)));
+    }
+    /// A new record set from the text and committed.
+    template <class T> CPrstUserClassPtr<T> stored(const std::string& text) {
+        CPrstUserClassPtr<T> made = fresh<T>();
+        made->string(text);
+        made->commit(2, 6);
+        return made;
+    }
+    /// The stored record of class T with the name.
+    template <class T> CPrstUserClassPtr<T> named(const std::string& name) {
+        CStringMap arguments(false);
+        arguments["NAME"] = name;
+        auto list = CPrstUserClassFactory<T>(session()).fastSelect(
+            T::prstClassName(), "query.name", T::queryTable(), CPrstSimpleID(T::queryTable(), -1),
+            arguments, nullptr, 50, 6, 2);
+        EXPECT_EQ(list->size(), 1u) << name;
+        CPrstUserClassPtr<T> found(session());
+        for (T* record : *list)
+            if (found.get() == nullptr)
+                found = CPrstUserClassPtr<T>(session(), record);
+            else
+                delete record;
+        return found;
+    }
+
+    CPrstContext _context{nullptr};
+    std::unique_ptr<CPrstGenericInitializer> _initializer;
+};
+
+/// The text without its "oid" and "mod_time" lines.
+inline std::string withoutOidAndTime(const std::string& text) {
+    std::string kept;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size() - 1;
+        const std::string line = text.substr(start, end + 1 - start);
+        if (line.rfind("oid=", 0) != 0 && line.rfind("mod_time=", 0) != 0)
+            kept += line;
+        start = end + 1;
+    }
+    return kept;
+}
+
+} // namespace qel::test
