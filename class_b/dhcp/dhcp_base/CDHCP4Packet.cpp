@@ -145,6 +145,7 @@ void CDHCP4Packet::_parse(uint64_t length) {
         COptionInputContext input(raw, store.get());
         CIDHCPFamilyProvider* provider = context()->familyProvider();
         COptionFactoryPtr factory = provider->optionFactory();
+        COptionFactory::CatalogueScope catalogue(*factory.get());
         for (const auto& field : kHeader) {
             COptionPtr option = factory->createLike(field.tag, CVendorID(0), field.type, nullptr);
             if (option.get() == nullptr) continue;
@@ -355,7 +356,7 @@ void CDHCP4Packet::_controlSize(uint64_t& size) {
 }
 
 bool CDHCP4Packet::_writeHeaderField(COption& option, unsigned char* buffer) {
-    const HeaderField* field = headerField(option.attributes().tag());
+    const HeaderField* field = headerField(option.definition().tag());
     if (field == nullptr) return false;
     try {
         COptionOutputContext output(options().get());
@@ -507,6 +508,8 @@ void CDHCP4Packet::_checkOption81Transmit(bool server) const {
 }
 
 unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
+    COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
+    COptionFactory::CatalogueScope catalogue(*factory.get());
     COptionPtr store = options();
     COptionOutputContext output(store.get());
 
@@ -549,7 +552,7 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
 
     for (const COptionPtr& member : store->storage<COptionPtr>()) {
         COption& option = *member.get();
-        const uint32_t tag = option.attributes().tag();
+        const uint32_t tag = option.definition().tag();
         if (_isServerControlTag(tag)) continue;
         if (server && std::find(requested.begin(), requested.end(), tag) != requested.end())
             continue;
@@ -580,8 +583,7 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
 
     COptionPtr relay = _find(82);
     if (relay.get() != nullptr) at = _writeOption(*relay.get(), at, budget);
-    COptionPtr end =
-        context()->familyProvider()->optionFactory()->createLike(255, CVendorID(0), kControl, nullptr);
+    COptionPtr end = factory->createLike(255, CVendorID(0), kControl, nullptr);
     at = _writeOption(*end.get(), at, budget);
 
     length = std::max<uint64_t>(static_cast<uint64_t>(at - buffer), kReported);

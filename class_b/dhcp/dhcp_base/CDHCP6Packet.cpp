@@ -148,6 +148,8 @@ void CDHCP6Packet::clientSetFromRaw(const unsigned char* bytes, uint64_t length,
 void CDHCP6Packet::_setFromRaw(const unsigned char* bytes, uint64_t length,
                                const qel::CIPAddress& destination, bool server, bool relays) {
     if (length != 0) std::memcpy(clearPkt(length), bytes, length);
+    COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
+    COptionFactory::CatalogueScope catalogue(*factory.get());
     _setRelayRaw(0, destination, bytes, length, server, relays || server);
 }
 

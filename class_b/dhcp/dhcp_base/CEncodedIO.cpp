@@ -43,7 +43,7 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
                                       COption& option, COptionInputContext& context) {
     const uint8_t* p = data;
     uint32_t left = length;
-    const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     if (w != 0) {
         if (length < w)
             _throwPktIO("CEncodedIO::valueInput",
@@ -107,7 +107,7 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             if (!child.isValid())
                 continue;
             // Each instance may carry the definition's type field; the value is what follows it.
-            const bool typed = child->attributes().inputTypeEncodingValue() != -1;
+            const bool typed = child->definition().inputTypeEncodingValue() != -1;
             std::vector<uint8_t> joined;
             const uint8_t* value = nullptr;
             uint32_t valueLength = 0;
@@ -141,7 +141,7 @@ uint8_t* CEncodedIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values
                                  COption& option, COptionOutputContext& context) {
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CEncodedIO::valueOutput", out);
-    const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     if (capacity < w)
         _outputTooSmall(option, "CEncodedIO::valueOutput", out);
     uint8_t* const start = out;
@@ -178,16 +178,16 @@ std::string CEncodedIO::childrenText(const Values& values, bool json) {
         const CTagPath path = c.fullTagPath();
         COptionLookupPtr lookup = c.context()->familyProvider()->optionLookup();
         const COptionAttributesPtr definition =
-            lookup->locate(path, c.attributes().vendorID(), true);
+            lookup->locate(path, c.definition().vendorID(), true);
         if (!json) {
             text += "{ " + definition->name() + " = " + c.string() + " }";
             continue;
         }
         text += "{\"tagpath\": \"" + path.string() + "\", \"name\": \"" +
-                qel_text::escapeControlChars(c.attributes().name()) + "\", \"type\": \"" +
+                qel_text::escapeControlChars(c.definition().name()) + "\", \"type\": \"" +
                 definition->type().string() + "\", \"arrayed\": \"" +
-                (c.attributes().elementAttributes().arrayed() ? "true" : "false") +
-                "\", \"vendorid\": \"" + c.attributes().vendorID().string() + "\", \"value\": [" +
+                (c.definition().elementAttributes().arrayed() ? "true" : "false") +
+                "\", \"vendorid\": \"" + c.definition().vendorID().string() + "\", \"value\": [" +
                 c.json() + "]}";
     }
     return text;

@@ -36,33 +36,71 @@ COptionPtrPool* COptionFactory::_threadPools() {
 
 COptionFactory::~COptionFactory() = default;
 
+namespace {
+/// The catalogue of the innermost scope of the calling thread and its factory's serial.
+struct ScopedCatalogue {
+    uint64_t serial = 0;
+    COptionLookup* lookup = nullptr;
+};
+thread_local ScopedCatalogue scopedCatalogue;
+} // namespace
+
+COptionFactory::CatalogueScope::CatalogueScope(COptionFactory& factory)
+    : _held(factory._context->familyProvider()->optionLookup()),
+      _previousSerial(scopedCatalogue.serial), _previous(scopedCatalogue.lookup) {
+    scopedCatalogue.serial = factory._serial;
+    scopedCatalogue.lookup = _held.get();
+}
+
+COptionFactory::CatalogueScope::~CatalogueScope() {
+    scopedCatalogue.serial = _previousSerial;
+    scopedCatalogue.lookup = _previous;
+}
+
+COptionLookup* COptionFactory::_catalogue(COptionLookupPtr& holder) {
+    if (scopedCatalogue.serial == _serial && scopedCatalogue.lookup != nullptr)
+        return scopedCatalogue.lookup;
+    holder = _context->familyProvider()->optionLookup();
+    return holder.get();
+}
+
 COptionPtr COptionFactory::createStore(const std::string& name, const std::string& label) {
+    static const SharedDefinition* const definition =
+        new SharedDefinition(std::make_shared<const COptionAttributes>(COptionLookup::storeDefinition()));
     COptionPtr store(new COptionStore(_context, name, label));
-    store->attributes() = COptionLookup::storeDefinition();
+    store->shareDefinition(*definition);
     return store;
 }
 
-COption* COptionFactory::_createOneOption(int32_t type, int32_t tag) {
-    const uint32_t t = static_cast<uint32_t>(tag);
+namespace {
+template <class O> COption* newOption(CDHCPContext* context, int32_t tag,
+                                      const std::shared_ptr<const COptionAttributes>* shared) {
+    if (shared != nullptr)
+        return new O(context, *shared);
+    return new O(context, static_cast<uint32_t>(tag));
+}
+} // namespace
+
+COption* COptionFactory::_createOneOption(int32_t type, int32_t tag, const SharedDefinition* shared) {
     switch (type) {
-    case 0: return new COption8bit(_context, t);
-    case 1: return new COption16bit(_context, t);
-    case 2: return new COption24bit(_context, t);
-    case 3: return new COption32bit(_context, t);
-    case 4: return new COption64bit(_context, t);
-    case 6: return new COptionString(_context, t);
-    case 7: return new COptionIPAddress(_context, t);
-    case 8: return new COptionBoolean(_context, t);
-    case 9: return new COptionTime(_context, t);
-    case 10: return new COptionByteSequence(_context, t);
-    case 11: return new COptionSubEncoded(_context, t);
-    case 12: return new COptionTopEncoded(_context, t);
-    case 13: return new COptionDNSName(_context, t);
-    case 14: return new COptionExpression(_context, t);
-    case 15: return new COptionControl(_context, t);
-    case 16: return new COptionFixedOffset(_context, t);
-    case 17: return new COptionVarbind(_context, t);
-    case 18: return new COptionEndpoint(_context, t);
+    case 0: return newOption<COption8bit>(_context, tag, shared);
+    case 1: return newOption<COption16bit>(_context, tag, shared);
+    case 2: return newOption<COption24bit>(_context, tag, shared);
+    case 3: return newOption<COption32bit>(_context, tag, shared);
+    case 4: return newOption<COption64bit>(_context, tag, shared);
+    case 6: return newOption<COptionString>(_context, tag, shared);
+    case 7: return newOption<COptionIPAddress>(_context, tag, shared);
+    case 8: return newOption<COptionBoolean>(_context, tag, shared);
+    case 9: return newOption<COptionTime>(_context, tag, shared);
+    case 10: return newOption<COptionByteSequence>(_context, tag, shared);
+    case 11: return newOption<COptionSubEncoded>(_context, tag, shared);
+    case 12: return newOption<COptionTopEncoded>(_context, tag, shared);
+    case 13: return newOption<COptionDNSName>(_context, tag, shared);
+    case 14: return newOption<COptionExpression>(_context, tag, shared);
+    case 15: return newOption<COptionControl>(_context, tag, shared);
+    case 16: return newOption<COptionFixedOffset>(_context, tag, shared);
+    case 17: return newOption<COptionVarbind>(_context, tag, shared);
+    case 18: return newOption<COptionEndpoint>(_context, tag, shared);
     default:
         QEL_THROW(qel::CException, "COptionFactory::_createOneOption",
                   qel::CMessage("Cannot create an option having type 'unknown'."),
@@ -71,31 +109,43 @@ COption* COptionFactory::_createOneOption(int32_t type, int32_t tag) {
 }
 
 void COptionFactory::_define(COption& option, int32_t tag, const CVendorID& vendorID,
-                             COption* parent, int32_t type, const COptionAttributes* known) {
+                             COption* parent, int32_t type, const SharedDefinition* known) {
     option.setParent(parent);
     if (known != nullptr) {
-        option.attributes() = *known;
+        option.shareDefinition(*known);
         return;
     }
     CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
     path.push_back(static_cast<uint32_t>(tag));
-    COptionLookupPtr lookup = _context->familyProvider()->optionLookup();
-    const COptionAttributes* definition = lookup->find(path, vendorID);
+    COptionLookupPtr holder;
+    COptionLookup* lookup = _catalogue(holder);
+    const SharedDefinition* definition = lookup->findShared(path, vendorID);
     if (definition == nullptr)
-        definition = lookup->locate(path, vendorID, true).get(); // throws the catalogue's error
-    if (definition->type().type() != type)
+        lookup->locate(path, vendorID, true); // throws the catalogue's error
+    if ((*definition)->type().type() != type)
         QEL_THROW(qel::CException, "COptionFactory::createLike",
                   qel::CMessage("Cannot create option %1 as type '%2'.")
                       << path.string() << COptionType::typeName(type),
-                  qel::CMessage("Its definition has type '%1'.") << definition->type().string());
-    option.attributes() = *definition;
+                  qel::CMessage("Its definition has type '%1'.") << (*definition)->type().string());
+    option.shareDefinition(*definition);
 }
 
 COption* COptionFactory::create(int32_t type, int32_t tag, CVendorID vendorID, COption* parent,
                                const COptionAttributes* known) {
+    if (known == nullptr)
+        return _createShared(type, tag, vendorID, parent, nullptr);
+    // A definition given by address is the caller's to change, so the option copies it.
+    COption* option = _createShared(type, tag, vendorID, parent, &COption::blankDefinition());
+    option->attributes() = *known;
+    return option;
+}
+
+COption* COptionFactory::_createShared(int32_t type, int32_t tag, const CVendorID& vendorID,
+                                       COption* parent, const SharedDefinition* known) {
     COption* option = nullptr;
     try {
-        option = _createOneOption(type, tag);
+        // Built with the blank definition: _define puts the catalogue's in its place.
+        option = _createOneOption(type, tag, known != nullptr ? known : &COption::blankDefinition());
     } catch (const std::bad_alloc&) {
         CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
         path.push_back(static_cast<uint32_t>(tag));
@@ -116,7 +166,10 @@ int32_t COptionFactory::typeCodeFor(int32_t tag, CVendorID vendorID, COption* pa
                                     bool mustExist) {
     CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
     path.push_back(static_cast<uint32_t>(tag));
-    COptionLookupPtr lookup = _context->familyProvider()->optionLookup();
+    COptionLookupPtr holder;
+    COptionLookup* lookup = _catalogue(holder);
+    if (const SharedDefinition* definition = lookup->findShared(path, vendorID))
+        return (*definition)->type().type();
     return lookup->locate(path, vendorID, mustExist)->type().type();
 }
 
@@ -124,14 +177,15 @@ COptionPtr COptionFactory::createByTag(int32_t tag, CVendorID vendorID, COption*
                                        bool mustExist) {
     CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
     path.push_back(static_cast<uint32_t>(tag));
-    COptionLookupPtr lookup = _context->familyProvider()->optionLookup();
-    const COptionAttributes* definition = lookup->find(path, vendorID);
+    COptionLookupPtr holder;
+    COptionLookup* lookup = _catalogue(holder);
+    const SharedDefinition* definition = lookup->findShared(path, vendorID);
     if (definition == nullptr) {
         if (mustExist)
             lookup->locate(path, vendorID, true); // throws the catalogue's error
         return COptionPtr();
     }
-    const int32_t type = definition->type().type();
+    const int32_t type = (*definition)->type().type();
     if (type == COptionType::UNKNOWN)
         return COptionPtr();
     // The definition found decides the type, so it is the option's own without a second look.
@@ -148,17 +202,17 @@ bool COptionFactory::_populatePool(uint64_t count, COptionPtrPool::Pool* pool, i
         return false;
     // Entries are blanked when handed out, so they need no definition of their own.
     for (uint64_t i = 0; i < count; ++i)
-        pool->push(COptionPtr(_createOneOption(type, 0)));
+        pool->push(COptionPtr(_createOneOption(type, 0, &COption::blankDefinition())));
     return true;
 }
 
 COptionPtr COptionFactory::_createPooled(COptionPtrPool* pools, int32_t type, int32_t tag,
-                                         CVendorID vendorID, COption* parent,
-                                         const COptionAttributes* known) {
+                                         const CVendorID& vendorID, COption* parent,
+                                         const SharedDefinition* known) {
     COptionPtrPool::Pool* pool = pools != nullptr ? pools->pool(type) : nullptr;
     if (pool == nullptr || type == COptionType::SUBENCODED || type == COptionType::TOPENCODED ||
         type == COptionType::FIXED_OFFSET || type == COptionType::UINT128)
-        return COptionPtr(create(type, tag, vendorID, parent, known));
+        return COptionPtr(_createShared(type, tag, vendorID, parent, known));
     if (pool->size() == 0) {
         pools->setFillCount(type, _poolFillCount);
         _populatePool(_poolFillCount, pool, type);
@@ -174,7 +228,7 @@ COptionPtr COptionFactory::_createPooled(COptionPtrPool* pools, int32_t type, in
                 pools->setFillCount(type, fill *= 2);
             // A pool at its limit no longer grows; the option is built on its own.
             if (!_populatePool(fill, pool, type))
-                return COptionPtr(create(type, tag, vendorID, parent, known));
+                return COptionPtr(_createShared(type, tag, vendorID, parent, known));
         }
     }
     entry->clearValues();
@@ -251,9 +305,9 @@ COptionPtr COptionFactory::create(int32_t tag, CVendorID vendorID, const qel::CV
 }
 
 COptionPtr COptionFactory::duplicate(COptionPtr source) {
-    COptionPtr copy = createLike(static_cast<int32_t>(source->attributes().tag()),
-                                 source->attributes().vendorID(),
-                                 source->attributes().type().type(), source->parent());
+    COptionPtr copy = createLike(static_cast<int32_t>(source->definition().tag()),
+                                 source->definition().vendorID(),
+                                 source->definition().type().type(), source->parent());
     COption& target = *copy.get();
     target = *source.get();
     return copy;

@@ -13,8 +13,12 @@ COptionLookup::COptionLookup(CMasterController* controller)
 
 void COptionLookup::_file(const COptionLookupHelper& key, const COptionAttributesPtr& definition) {
     _definitions[key] = definition;
+    // The shared handle holds the catalogue's pointer, so a replaced or cleared entry lives on
+    // while options use it.
+    SharedDefinition shared(definition.get(), [keep = definition](const COptionAttributes*) {});
     if (key.tagPath().depth() == 1 && key.vendorIDRef() == CVendorID::standard)
-        _topStandard[key.tagPath()[0]] = definition.get();
+        _topStandard[key.tagPath()[0]] = shared;
+    _shared[key] = std::move(shared);
 }
 
 COptionLookup::~COptionLookup() = default;
@@ -75,12 +79,18 @@ COptionAttributesPtr COptionLookup::locate(const std::string& name, const CTagPa
 
 const COptionAttributes* COptionLookup::find(const CTagPath& path,
                                              const CVendorID& vendorID) const {
+    const SharedDefinition* shared = findShared(path, vendorID);
+    return shared != nullptr ? shared->get() : nullptr;
+}
+
+const COptionLookup::SharedDefinition* COptionLookup::findShared(const CTagPath& path,
+                                                                const CVendorID& vendorID) const {
     if (path.depth() == 1 && vendorID == CVendorID::standard) {
         const auto top = _topStandard.find(path[0]);
-        return top != _topStandard.end() ? top->second : nullptr;
+        return top != _topStandard.end() ? &top->second : nullptr;
     }
-    const auto it = _definitions.find(COptionLookupKeyRef{path, vendorID});
-    return it != _definitions.end() ? it->second.get() : nullptr;
+    const auto it = _shared.find(COptionLookupKeyRef{path, vendorID});
+    return it != _shared.end() ? &it->second : nullptr;
 }
 
 bool COptionLookup::isDefined(const CTagPath& path, CVendorID vendorID) const {
@@ -94,6 +104,7 @@ void COptionLookup::add(const Definitions& definitions) {
 
 void COptionLookup::clear() {
     _definitions.clear();
+    _shared.clear();
     _topStandard.clear();
 }
 

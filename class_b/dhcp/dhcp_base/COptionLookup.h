@@ -5,8 +5,9 @@
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
 #include <map>
-#include <unordered_map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 class CMasterController;
 
@@ -35,6 +36,10 @@ public:
     /// The definition filed under exactly (path, vendor id), or null; valid while the
     /// catalogue keeps it. For readers that copy it at once (the option factory).
     const COptionAttributes* find(const CTagPath& path, const CVendorID& vendorID) const;
+    using SharedDefinition = std::shared_ptr<const COptionAttributes>;
+    /// The same entry as find, for options that share it; it keeps the entry alive as long as
+    /// they do. Null when there is none.
+    const SharedDefinition* findShared(const CTagPath& path, const CVendorID& vendorID) const;
     /// Files every definition, replacing those of equal keys.
     void add(const Definitions& definitions);
     /// Removes every entry, the "Option Store" definition included.
@@ -53,7 +58,9 @@ private:
     void _file(const COptionLookupHelper& key, const COptionAttributesPtr& definition);
 
     Definitions _definitions;
+    /// Every entry of _definitions as options share it.
+    std::map<COptionLookupHelper, SharedDefinition, COptionLookupLess> _shared;
     /// The top-level standard definitions by tag: packets look them up for almost every option.
-    std::unordered_map<uint32_t, const COptionAttributes*> _topStandard;
+    std::unordered_map<uint32_t, SharedDefinition> _topStandard;
     COptionAttributesPtr _unknown;
 };

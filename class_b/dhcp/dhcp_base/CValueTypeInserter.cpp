@@ -8,7 +8,7 @@
 
 namespace {
 
-int32_t typeOf(const COptionPtr& option) { return option->attributes().type().type(); }
+int32_t typeOf(const COptionPtr& option) { return option->definition().type().type(); }
 
 bool accepts(const COptionPtr& option, std::initializer_list<int32_t> codes) {
     const int32_t type = typeOf(option);
@@ -111,7 +111,7 @@ void CValueTypeInserter::push_back(bool value, COptionPtr option) {
     pushRow<bool>(value, option, {8}, value ? "true" : "false");
 }
 void CValueTypeInserter::push_back(COptionPtr child, COptionPtr option) {
-    pushRow<COptionPtr>(child, option, {11, 12, 16}, child->attributes().tagPath().string(),
+    pushRow<COptionPtr>(child, option, {11, 12, 16}, child->definition().tagPath().string(),
                         "Cannot insert option '%1' into option %2, type '%3'.");
 }
 void CValueTypeInserter::push_back(const qel::CExpression& value, COptionPtr option) {
@@ -170,7 +170,7 @@ void CValueTypeInserter::replace(bool value, COptionPtr option, uint32_t index) 
 }
 void CValueTypeInserter::replace(COptionPtr child, COptionPtr option, uint32_t index) {
     replaceRow<COptionPtr>(child, option, index, {11, 12, 16},
-                           child->attributes().tagPath().string(),
+                           child->definition().tagPath().string(),
                            "Cannot insert option '%1' into option %2, type '%3'.");
 }
 void CValueTypeInserter::replace(const qel::CExpression& value, COptionPtr option,
