@@ -13,7 +13,7 @@
 namespace {
 
 const CElementAttributes* subContainer(const COption* parent) {
-    if (parent == nullptr || parent->definition().type().type() != COptionType::SUBENCODED)
+    if (parent == nullptr || parent->definition().typeCode() != COptionType::SUBENCODED)
         return nullptr;
     return &parent->definition().elementAttributes();
 }

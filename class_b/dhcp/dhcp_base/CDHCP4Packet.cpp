@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -84,9 +85,14 @@ void CDHCP4Packet::clear() {
 }
 
 COptionPtr CDHCP4Packet::_find(int32_t tag, int32_t type) const {
-    COptionPtr found;
-    options()->findInstance(CTagPath(static_cast<uint32_t>(tag)), found, -1, type);
-    return found;
+    // The first top-level instance, as findInstance gives it, without building a tag path.
+    const uint32_t wanted = static_cast<uint32_t>(tag);
+    for (const COptionPtr& member : _stores.front().get()->storage<COptionPtr>()) {
+        const COptionAttributes& definition = member.get()->definition();
+        if (definition.tag() == wanted && (type == kAny || definition.typeCode() == type))
+            return member;
+    }
+    return COptionPtr();
 }
 
 // Parsing
@@ -146,8 +152,14 @@ void CDHCP4Packet::_parse(uint64_t length) {
         CIDHCPFamilyProvider* provider = context()->familyProvider();
         COptionFactoryPtr factory = provider->optionFactory();
         COptionFactory::CatalogueScope catalogue(*factory.get());
-        for (const auto& field : kHeader) {
-            COptionPtr option = factory->createLike(field.tag, CVendorID(0), field.type, nullptr);
+        const HeaderDefinitions& known = _headerDefinitions(*catalogue.lookup());
+        for (size_t i = 0; i < std::size(kHeader); ++i) {
+            const HeaderField& field = kHeader[i];
+            // A missing or mistyped definition fails as createLike reports it.
+            COptionPtr option =
+                known.fields[i] != nullptr
+                    ? factory->createShared(field.type, field.tag, known.fields[i], nullptr)
+                    : factory->createLike(field.tag, CVendorID(0), field.type, nullptr);
             if (option.get() == nullptr) continue;
             const uint32_t width = field.tag == -30 ? std::min<uint32_t>(raw[2], 16) : field.width;
             // The factory gave the option its definition from the catalogue.
@@ -168,6 +180,22 @@ void CDHCP4Packet::_parse(uint64_t length) {
         if (logger != nullptr && logger->verbose())
             logger->log(4, qel::CMessage("The offending packet is: %1.") << dumpText(raw, length), 0);
     }
+}
+
+const CDHCP4Packet::HeaderDefinitions& CDHCP4Packet::_headerDefinitions(
+    const COptionLookup& lookup) {
+    if (_header.generation == lookup.generation() && !_header.fields.empty())
+        return _header;
+    _header.fields.clear();
+    for (const HeaderField& field : kHeader) {
+        const auto* shared =
+            lookup.findShared(CTagPath(static_cast<uint32_t>(field.tag)), CVendorID::standard);
+        _header.fields.push_back(shared != nullptr && (*shared)->typeCode() == field.type
+                                     ? *shared
+                                     : nullptr);
+    }
+    _header.generation = lookup.generation();
+    return _header;
 }
 
 // Accessors

@@ -10,7 +10,7 @@ constexpr uint32_t kStoreTag = 0xFFFFFFFEu;
 bool isStore(const COption& option) { return option.definition().tag() == kStoreTag; }
 
 bool admits(int32_t filter, const COption& option) {
-    return filter == COptionType::UNKNOWN || filter == option.definition().type().type();
+    return filter == COptionType::UNKNOWN || filter == option.definition().typeCode();
 }
 
 } // namespace
@@ -64,7 +64,7 @@ COptionPtr CFindHelper<COptionPtr>::find(const COption& container, const CTagPat
             }
             if (admits(type, *child.get()))
                 return child;
-            refused = child.get()->definition().type().type();
+            refused = child.get()->definition().typeCode();
         }
         if (next == nullptr)
             break;

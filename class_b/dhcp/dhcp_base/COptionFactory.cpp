@@ -18,48 +18,51 @@ std::atomic<uint64_t> factorySerials{0};
 COptionFactory::COptionFactory(CDHCPContext* context)
     : _context(context), _serial(++factorySerials) {}
 
-COptionPtrPool* COptionFactory::_threadPools() {
-    // The provider's answer for this thread, asked once per thread and factory: asking takes
-    // the provider's lock. A factory's serial is never reused, so a cached answer of a gone
-    // factory is never taken for a new one.
-    struct Cache {
-        uint64_t serial = 0;
-        COptionPtrPool* pools = nullptr;
-    };
-    thread_local Cache cache;
-    if (cache.serial != _serial) {
-        cache.pools = _context->optionPointerPool();
-        cache.serial = _serial;
+/// What the calling thread keeps for the factories it uses: the pools of the last factory that
+/// asked (asking the provider takes its lock) and the catalogue of the innermost scope. A
+/// factory's serial is never reused, so an entry of a gone factory is never taken for a new one.
+struct COptionFactory::ThreadState {
+    uint64_t poolSerial = 0;
+    COptionPtrPool* pools = nullptr;
+    uint64_t scopeSerial = 0;
+    COptionLookup* lookup = nullptr;
+};
+
+COptionFactory::ThreadState& COptionFactory::_thread() {
+    thread_local ThreadState state;
+    return state;
+}
+
+COptionPtrPool* COptionFactory::_threadPools() { return _threadPools(_thread()); }
+
+COptionPtrPool* COptionFactory::_threadPools(ThreadState& thread) {
+    if (thread.poolSerial != _serial) {
+        thread.pools = _context->optionPointerPool();
+        thread.poolSerial = _serial;
     }
-    return cache.pools;
+    return thread.pools;
 }
 
 COptionFactory::~COptionFactory() = default;
 
-namespace {
-/// The catalogue of the innermost scope of the calling thread and its factory's serial.
-struct ScopedCatalogue {
-    uint64_t serial = 0;
-    COptionLookup* lookup = nullptr;
-};
-thread_local ScopedCatalogue scopedCatalogue;
-} // namespace
-
 COptionFactory::CatalogueScope::CatalogueScope(COptionFactory& factory)
-    : _held(factory._context->familyProvider()->optionLookup()),
-      _previousSerial(scopedCatalogue.serial), _previous(scopedCatalogue.lookup) {
-    scopedCatalogue.serial = factory._serial;
-    scopedCatalogue.lookup = _held.get();
+    : _held(factory._context->familyProvider()->optionLookup()) {
+    ThreadState& thread = _thread();
+    _previousSerial = thread.scopeSerial;
+    _previous = thread.lookup;
+    thread.scopeSerial = factory._serial;
+    thread.lookup = _held.get();
 }
 
 COptionFactory::CatalogueScope::~CatalogueScope() {
-    scopedCatalogue.serial = _previousSerial;
-    scopedCatalogue.lookup = _previous;
+    ThreadState& thread = _thread();
+    thread.scopeSerial = _previousSerial;
+    thread.lookup = _previous;
 }
 
-COptionLookup* COptionFactory::_catalogue(COptionLookupPtr& holder) {
-    if (scopedCatalogue.serial == _serial && scopedCatalogue.lookup != nullptr)
-        return scopedCatalogue.lookup;
+COptionLookup* COptionFactory::_catalogue(ThreadState& thread, COptionLookupPtr& holder) {
+    if (thread.scopeSerial == _serial && thread.lookup != nullptr)
+        return thread.lookup;
     holder = _context->familyProvider()->optionLookup();
     return holder.get();
 }
@@ -109,7 +112,8 @@ COption* COptionFactory::_createOneOption(int32_t type, int32_t tag, const Share
 }
 
 void COptionFactory::_define(COption& option, int32_t tag, const CVendorID& vendorID,
-                             COption* parent, int32_t type, const SharedDefinition* known) {
+                             COption* parent, int32_t type, const SharedDefinition* known,
+                             ThreadState* thread) {
     option.setParent(parent);
     if (known != nullptr) {
         option.shareDefinition(*known);
@@ -118,7 +122,7 @@ void COptionFactory::_define(COption& option, int32_t tag, const CVendorID& vend
     CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
     path.push_back(static_cast<uint32_t>(tag));
     COptionLookupPtr holder;
-    COptionLookup* lookup = _catalogue(holder);
+    COptionLookup* lookup = _catalogue(thread != nullptr ? *thread : _thread(), holder);
     const SharedDefinition* definition = lookup->findShared(path, vendorID);
     if (definition == nullptr)
         lookup->locate(path, vendorID, true); // throws the catalogue's error
@@ -167,7 +171,7 @@ int32_t COptionFactory::typeCodeFor(int32_t tag, CVendorID vendorID, COption* pa
     CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
     path.push_back(static_cast<uint32_t>(tag));
     COptionLookupPtr holder;
-    COptionLookup* lookup = _catalogue(holder);
+    COptionLookup* lookup = _catalogue(_thread(), holder);
     if (const SharedDefinition* definition = lookup->findShared(path, vendorID))
         return (*definition)->type().type();
     return lookup->locate(path, vendorID, mustExist)->type().type();
@@ -177,8 +181,9 @@ COptionPtr COptionFactory::createByTag(int32_t tag, CVendorID vendorID, COption*
                                        bool mustExist) {
     CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
     path.push_back(static_cast<uint32_t>(tag));
+    ThreadState& thread = _thread();
     COptionLookupPtr holder;
-    COptionLookup* lookup = _catalogue(holder);
+    COptionLookup* lookup = _catalogue(thread, holder);
     const SharedDefinition* definition = lookup->findShared(path, vendorID);
     if (definition == nullptr) {
         if (mustExist)
@@ -189,12 +194,19 @@ COptionPtr COptionFactory::createByTag(int32_t tag, CVendorID vendorID, COption*
     if (type == COptionType::UNKNOWN)
         return COptionPtr();
     // The definition found decides the type, so it is the option's own without a second look.
-    return _createPooled(_threadPools(), type, tag, vendorID, parent, definition);
+    return _createPooled(_threadPools(thread), type, tag, vendorID, parent, definition);
 }
 
 COptionPtr COptionFactory::createLike(int32_t tag, CVendorID vendorID, int32_t type,
                                       COption* parent) {
-    return _createPooled(_threadPools(), type, tag, vendorID, parent);
+    ThreadState& thread = _thread();
+    return _createPooled(_threadPools(thread), type, tag, vendorID, parent, nullptr, &thread);
+}
+
+COptionPtr COptionFactory::createShared(int32_t type, int32_t tag,
+                                        const std::shared_ptr<const COptionAttributes>& definition,
+                                        COption* parent) {
+    return _createPooled(_threadPools(), type, tag, CVendorID::standard, parent, &definition);
 }
 
 bool COptionFactory::_populatePool(uint64_t count, COptionPtrPool::Pool* pool, int32_t type) {
@@ -208,7 +220,7 @@ bool COptionFactory::_populatePool(uint64_t count, COptionPtrPool::Pool* pool, i
 
 COptionPtr COptionFactory::_createPooled(COptionPtrPool* pools, int32_t type, int32_t tag,
                                          const CVendorID& vendorID, COption* parent,
-                                         const SharedDefinition* known) {
+                                         const SharedDefinition* known, ThreadState* thread) {
     COptionPtrPool::Pool* pool = pools != nullptr ? pools->pool(type) : nullptr;
     if (pool == nullptr || type == COptionType::SUBENCODED || type == COptionType::TOPENCODED ||
         type == COptionType::FIXED_OFFSET || type == COptionType::UINT128)
@@ -233,7 +245,7 @@ COptionPtr COptionFactory::_createPooled(COptionPtrPool* pools, int32_t type, in
     }
     entry->clearValues();
     entry->setContext(_context);
-    _define(*entry.get(), tag, vendorID, parent, type, known);
+    _define(*entry.get(), tag, vendorID, parent, type, known, thread);
     return entry;
 }
 
@@ -307,7 +319,7 @@ COptionPtr COptionFactory::create(int32_t tag, CVendorID vendorID, const qel::CV
 COptionPtr COptionFactory::duplicate(COptionPtr source) {
     COptionPtr copy = createLike(static_cast<int32_t>(source->definition().tag()),
                                  source->definition().vendorID(),
-                                 source->definition().type().type(), source->parent());
+                                 source->definition().typeCode(), source->parent());
     COption& target = *copy.get();
     target = *source.get();
     return copy;

@@ -47,6 +47,11 @@ public:
     /// definition) decides.
     COptionPtr create(int32_t tag, CVendorID vendorID, const qel::CVariant& value,
                       COption* parent);
+    /// An option of the type sharing a catalogue definition of that type (for callers that keep
+    /// definitions at hand, see COptionLookup::findShared).
+    COptionPtr createShared(int32_t type, int32_t tag,
+                            const std::shared_ptr<const COptionAttributes>& definition,
+                            COption* parent);
     /// A copy that shares the source's members.
     COptionPtr duplicate(COptionPtr source);
 
@@ -57,6 +62,7 @@ public:
     public:
         explicit CatalogueScope(COptionFactory& factory);
         ~CatalogueScope();
+        COptionLookup* lookup() const { return _held.get(); }
         CatalogueScope(const CatalogueScope&) = delete;
         CatalogueScope& operator=(const CatalogueScope&) = delete;
 
@@ -68,15 +74,19 @@ public:
 
 private:
     using SharedDefinition = std::shared_ptr<const COptionAttributes>;
+    struct ThreadState;
 
+    static ThreadState& _thread();
+    COptionPtrPool* _threadPools(ThreadState& thread);
     /// The catalogue of the calling thread's scope, else the host's, held in `holder`.
-    COptionLookup* _catalogue(COptionLookupPtr& holder);
+    COptionLookup* _catalogue(ThreadState& thread, COptionLookupPtr& holder);
     /// The calling thread's pools from the context's provider.
     COptionPtrPool* _threadPools();
     /// `known` is the definition already found for the option, when there is one.
     COptionPtr _createPooled(COptionPtrPool* pools, int32_t type, int32_t tag,
                              const CVendorID& vendorID, COption* parent,
-                             const SharedDefinition* known = nullptr);
+                             const SharedDefinition* known = nullptr,
+                             ThreadState* thread = nullptr);
     /// An unpooled option sharing the definition found (or the one given).
     COption* _createShared(int32_t type, int32_t tag, const CVendorID& vendorID, COption* parent,
                            const SharedDefinition* known);
@@ -86,7 +96,8 @@ private:
     COption* _createOneOption(int32_t type, int32_t tag, const SharedDefinition* shared = nullptr);
     /// Gives the option its parent and the catalogue's definition of the type.
     void _define(COption& option, int32_t tag, const CVendorID& vendorID, COption* parent,
-                 int32_t type, const SharedDefinition* known = nullptr);
+                 int32_t type, const SharedDefinition* known = nullptr,
+                 ThreadState* thread = nullptr);
 
     CDHCPContext* _context;
     uint64_t _maxPoolSize = 200;

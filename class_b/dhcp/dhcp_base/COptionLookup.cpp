@@ -4,8 +4,15 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/qel_text.h"
 
+#include <atomic>
+
+namespace {
+std::atomic<uint64_t> generations{0};
+} // namespace
+
 COptionLookup::COptionLookup(CMasterController* controller)
-    : _controller(controller), _unknown(new COptionAttributes(unknownDefinition())) {
+    : _controller(controller), _unknown(new COptionAttributes(unknownDefinition())),
+      _generation(++generations) {
     const COptionAttributes store = storeDefinition();
     _file(COptionLookupHelper(store.tagPath(), store.vendorID()),
           COptionAttributesPtr(new COptionAttributes(store)));
@@ -100,12 +107,14 @@ bool COptionLookup::isDefined(const CTagPath& path, CVendorID vendorID) const {
 void COptionLookup::add(const Definitions& definitions) {
     for (const auto& [key, definition] : definitions)
         _file(key, definition);
+    _generation = ++generations;
 }
 
 void COptionLookup::clear() {
     _definitions.clear();
     _shared.clear();
     _topStandard.clear();
+    _generation = ++generations;
 }
 
 std::string COptionLookup::string() const {

@@ -47,6 +47,9 @@ public:
     /// The record texts of all definitions in key order, each followed by a line feed.
     std::string string() const;
     size_t size() const { return _definitions.size(); }
+    /// Changes with every add and clear, and differs between catalogues: what a reader derived
+    /// from one state of one catalogue holds while the number is the same.
+    uint64_t generation() const { return _generation; }
 
     /// The "Option Store" definition every new option store gets.
     static COptionAttributes storeDefinition();
@@ -63,4 +66,5 @@ private:
     /// The top-level standard definitions by tag: packets look them up for almost every option.
     std::unordered_map<uint32_t, SharedDefinition> _topStandard;
     COptionAttributesPtr _unknown;
+    uint64_t _generation;
 };

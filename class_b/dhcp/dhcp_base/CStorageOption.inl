@@ -74,7 +74,7 @@ template <class T, class IO, int32_t code>
 COptionPtr CStorageOption<T, IO, code>::clone(CDHCPContext* context, COption* parent) const {
     COptionFactoryPtr factory = context->familyProvider()->optionFactory();
     COptionPtr copy = factory->createLike(static_cast<int32_t>(definition().tag()),
-                                          definition().vendorID(), definition().type().type(),
+                                          definition().vendorID(), definition().typeCode(),
                                           this->parent());
     COption& target = *copy.get();
     target = *this;

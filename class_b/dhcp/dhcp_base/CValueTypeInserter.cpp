@@ -8,7 +8,7 @@
 
 namespace {
 
-int32_t typeOf(const COptionPtr& option) { return option->definition().type().type(); }
+int32_t typeOf(const COptionPtr& option) { return option->definition().typeCode(); }
 
 bool accepts(const COptionPtr& option, std::initializer_list<int32_t> codes) {
     const int32_t type = typeOf(option);

@@ -130,7 +130,7 @@ bool CVendorIDResolver::_isNumber(const std::string& text, CVendorID& result) {
 }
 
 CVendorID CVendorIDResolver::_resolveVendorIDOption(COptionPtr option) {
-    const int32_t type = option->definition().type().type();
+    const int32_t type = option->definition().typeCode();
     switch (type) {
     case COptionType::UINT16:
     case COptionType::UINT32:
