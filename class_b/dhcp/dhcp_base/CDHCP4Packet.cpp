@@ -405,7 +405,8 @@ unsigned char* CDHCP4Packet::_writeOption(COption& option, unsigned char* at, ui
 void CDHCP4Packet::_applyControl(uint32_t control, int32_t header, bool address) {
     COptionPtr source = _find(static_cast<int32_t>(control));
     if (source.get() == nullptr) return;
-    COptionPtr target = context()->familyProvider()->optionFactory()->createByTag(
+    COptionFactoryPtr held;
+    COptionPtr target = COptionFactory::forContext(context(), held)->createByTag(
         header, CVendorID(0), nullptr, true);
     try {
         if (address)
@@ -443,7 +444,8 @@ std::vector<COptionPtr> CDHCP4Packet::_leaseTimeOptions() {
     if (lease.get() == nullptr) return result;
     const int64_t total = CValueTypeConverter::asTimeT(lease, 0).value();
     result.push_back(lease);
-    COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
+    COptionFactoryPtr held;
+    COptionFactory* factory = COptionFactory::forContext(context(), held);
     for (const auto& timer : {std::pair<int32_t, double>(59, 0.875), {58, 0.5}}) {
         const int64_t cap = static_cast<int64_t>(static_cast<double>(total) * timer.second);
         COptionPtr present = _find(timer.first);
@@ -487,7 +489,8 @@ unsigned char* CDHCP4Packet::_writeRequestedOptions(unsigned char* at, uint64_t&
 
 std::vector<COptionPtr> CDHCP4Packet::_bootServerOptions() {
     std::vector<COptionPtr> result;
-    COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
+    COptionFactoryPtr held;
+    COptionFactory* factory = COptionFactory::forContext(context(), held);
     for (const auto& pair : {std::pair<int32_t, int32_t>(1009, 66), {1008, 67}}) {
         COptionPtr source = _find(pair.first);
         if (source.get() == nullptr) continue;

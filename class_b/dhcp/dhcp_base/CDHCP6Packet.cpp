@@ -181,8 +181,8 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
                   qel::CMessage("The message is nested in more than %1 relay layers.")
                       << static_cast<unsigned>(kMaxRelayDepth));
 
-    CIDHCPFamilyProvider* provider = context()->familyProvider();
-    COptionFactoryPtr factory = provider->optionFactory();
+    COptionFactoryPtr held;
+    COptionFactory* factory = COptionFactory::forContext(context(), held);
     const std::string layer = std::to_string(depth);
     COptionPtr store =
         factory->createStore(name() + "-relay-" + layer + "-options", "relay-" + layer + "-option ");
@@ -213,7 +213,8 @@ void CDHCP6Packet::_setStdRaw(const qel::CIPAddress& destination, const unsigned
         QEL_THROW(qel::CException, "CDHCP6Packet::_setStdRaw",
                   qel::CMessage("Error parsing dhcp packet."),
                   qel::CMessage("The buffer is too short to contain a dhcp6 message header."));
-    COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
+    COptionFactoryPtr held;
+    COptionFactory* factory = COptionFactory::forContext(context(), held);
     const uint32_t transaction = (static_cast<uint32_t>(bytes[1]) << 16) |
                                  (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
     const CDHCP6MsgType type(bytes[0]);

@@ -119,7 +119,8 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     }
     auto following = [&](uint32_t i) { return next.empty() ? kNone : next[i]; };
 
-    COptionFactoryPtr factory = provider->optionFactory();
+    COptionFactoryPtr held;
+    COptionFactory* factory = COptionFactory::forContext(this->context(), held);
     std::vector<uint8_t> joined;
     for (uint32_t first = 0; first < count; ++first) {
         if (!follows.empty() && follows[first])

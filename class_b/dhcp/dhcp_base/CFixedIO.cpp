@@ -40,7 +40,8 @@ CVendorID CFixedIO::_pushVendorID(const COption& option, COptionInputContext& co
 
 const uint8_t* CFixedIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
                                     COption& option, COptionInputContext& context) {
-    COptionFactoryPtr factory = this->context()->familyProvider()->optionFactory();
+    COptionFactoryPtr held;
+    COptionFactory* factory = COptionFactory::forContext(this->context(), held);
     const CFixedOffsetStorage& offsets = option.definition().fixedOffsets();
     const bool arrayed = option.definition().elementAttributes().arrayed();
     const uint8_t* const end = data + length;

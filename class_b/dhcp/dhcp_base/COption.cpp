@@ -15,10 +15,12 @@ COption::COption(CDHCPContext* context, std::shared_ptr<const COptionAttributes>
       _context(context) {}
 
 const std::shared_ptr<const COptionAttributes>& COption::blankDefinition() {
-    // Never destroyed: pool entries may outlive every other static.
-    static const auto* const blank = new std::shared_ptr<const COptionAttributes>(
-        std::make_shared<const COptionAttributes>(CTagPath(0xFFFFFFFFu)));
-    return *blank;
+    // Never destroyed: pool entries may outlive every other static. The handle owns nothing,
+    // so copying it counts nothing.
+    static const COptionAttributes* const blank = new COptionAttributes(CTagPath(0xFFFFFFFFu));
+    static const auto* const handle =
+        new std::shared_ptr<const COptionAttributes>(std::shared_ptr<void>(), blank);
+    return *handle;
 }
 
 // An owned definition may still change through the other option, so the copy gets its own.

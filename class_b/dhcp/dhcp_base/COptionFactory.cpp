@@ -26,6 +26,7 @@ struct COptionFactory::ThreadState {
     COptionPtrPool* pools = nullptr;
     uint64_t scopeSerial = 0;
     COptionLookup* lookup = nullptr;
+    COptionFactory* factory = nullptr;
 };
 
 COptionFactory::ThreadState& COptionFactory::_thread() {
@@ -50,14 +51,25 @@ COptionFactory::CatalogueScope::CatalogueScope(COptionFactory& factory)
     ThreadState& thread = _thread();
     _previousSerial = thread.scopeSerial;
     _previous = thread.lookup;
+    _previousFactory = thread.factory;
     thread.scopeSerial = factory._serial;
     thread.lookup = _held.get();
+    thread.factory = &factory;
 }
 
 COptionFactory::CatalogueScope::~CatalogueScope() {
     ThreadState& thread = _thread();
     thread.scopeSerial = _previousSerial;
     thread.lookup = _previous;
+    thread.factory = _previousFactory;
+}
+
+COptionFactory* COptionFactory::forContext(CDHCPContext* context, COptionFactoryPtr& holder) {
+    ThreadState& thread = _thread();
+    if (thread.factory != nullptr && thread.factory->_context == context)
+        return thread.factory;
+    holder = context->familyProvider()->optionFactory();
+    return holder.get();
 }
 
 COptionLookup* COptionFactory::_catalogue(ThreadState& thread, COptionLookupPtr& holder) {

@@ -55,6 +55,10 @@ public:
     /// A copy that shares the source's members.
     COptionPtr duplicate(COptionPtr source);
 
+    /// The factory of the calling thread's innermost scope when it is the context's, else the
+    /// context's own from its provider, held in `holder`.
+    static COptionFactory* forContext(CDHCPContext* context, COptionFactoryPtr& holder);
+
     /// While it lives, the factory takes the context's catalogue that the scope fetched once in
     /// place of fetching it from the host for every option the calling thread makes. Scopes
     /// nest; one lives on one thread.
@@ -70,6 +74,7 @@ public:
         COptionLookupPtr _held;
         uint64_t _previousSerial;
         COptionLookup* _previous;
+        COptionFactory* _previousFactory;
     };
 
 private:

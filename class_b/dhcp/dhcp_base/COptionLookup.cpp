@@ -25,7 +25,9 @@ void COptionLookup::_file(const COptionLookupHelper& key, const COptionAttribute
     SharedDefinition shared(definition.get(), [keep = definition](const COptionAttributes*) {});
     if (key.tagPath().depth() == 1 && key.vendorIDRef() == CVendorID::standard)
         _topStandard[key.tagPath()[0]] = shared;
-    _shared[key] = std::move(shared);
+    const auto [it, added] = _shared.insert_or_assign(key, std::move(shared));
+    if (added)
+        _hashed.emplace(_hash(key.tagPath(), key.vendorIDRef()), &*it);
 }
 
 COptionLookup::~COptionLookup() = default;
@@ -96,8 +98,27 @@ const COptionLookup::SharedDefinition* COptionLookup::findShared(const CTagPath&
         const auto top = _topStandard.find(path[0]);
         return top != _topStandard.end() ? &top->second : nullptr;
     }
-    const auto it = _shared.find(COptionLookupKeyRef{path, vendorID});
-    return it != _shared.end() ? &it->second : nullptr;
+    const auto [first, last] = _hashed.equal_range(_hash(path, vendorID));
+    for (auto it = first; it != last; ++it)
+        if (it->second->first.tagPath() == path && it->second->first.vendorIDRef() == vendorID)
+            return &it->second->second;
+    return nullptr;
+}
+
+uint64_t COptionLookup::_hash(const CTagPath& path, const CVendorID& vendorID) {
+    // FNV-1a over the elements of both, each path ended by its depth.
+    uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](uint64_t value) {
+        hash ^= value;
+        hash *= 1099511628211ull;
+    };
+    for (uint64_t i = 0; i < path.depth(); ++i)
+        mix(path[i]);
+    mix(path.depth());
+    for (uint64_t i = 0; i < vendorID.depth(); ++i)
+        mix(static_cast<uint32_t>(vendorID[i]));
+    mix(vendorID.depth());
+    return hash;
 }
 
 bool COptionLookup::isDefined(const CTagPath& path, CVendorID vendorID) const {
@@ -112,6 +133,7 @@ void COptionLookup::add(const Definitions& definitions) {
 
 void COptionLookup::clear() {
     _definitions.clear();
+    _hashed.clear();
     _shared.clear();
     _topStandard.clear();
     _generation = ++generations;

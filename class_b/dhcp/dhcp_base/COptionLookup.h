@@ -61,8 +61,12 @@ private:
     void _file(const COptionLookupHelper& key, const COptionAttributesPtr& definition);
 
     Definitions _definitions;
+    using SharedMap = std::map<COptionLookupHelper, SharedDefinition, COptionLookupLess>;
     /// Every entry of _definitions as options share it.
-    std::map<COptionLookupHelper, SharedDefinition, COptionLookupLess> _shared;
+    SharedMap _shared;
+    /// The entries of _shared by a hash of their keys: packets look up sub-options by path.
+    std::unordered_multimap<uint64_t, const SharedMap::value_type*> _hashed;
+    static uint64_t _hash(const CTagPath& path, const CVendorID& vendorID);
     /// The top-level standard definitions by tag: packets look them up for almost every option.
     std::unordered_map<uint32_t, SharedDefinition> _topStandard;
     COptionAttributesPtr _unknown;
