@@ -24,22 +24,28 @@ std::string pathText(const COption& option) { return option.fullTagPath().string
 
 CAbstractIO::~CAbstractIO() = default;
 
+CIDHCPProtocolFamily* CAbstractIO::_familyObject() const {
+    if (_family == nullptr)
+        _family = _context->protocolFamilyObject();
+    return _family;
+}
+
 uint32_t CAbstractIO::tagWidth(const COption* parent) const {
     if (const CElementAttributes* sub = subContainer(parent); sub && sub->subtagWidth() != 0)
         return sub->subtagWidth();
-    return _context->protocolFamilyObject()->tagWidth();
+    return _familyObject()->tagWidth();
 }
 
 uint32_t CAbstractIO::lengthWidth(const COption* parent) const {
     if (const CElementAttributes* sub = subContainer(parent); sub && sub->sublenWidth() != 0)
         return sub->sublenWidth();
-    return _context->protocolFamilyObject()->lengthWidth();
+    return _familyObject()->lengthWidth();
 }
 
 uint32_t CAbstractIO::typeWidth(const COption* parent) const {
     if (const CElementAttributes* sub = subContainer(parent); sub && sub->subtypeWidth() != 0)
         return sub->subtypeWidth();
-    return _context->protocolFamilyObject()->typeWidth();
+    return _familyObject()->typeWidth();
 }
 
 uint8_t* CAbstractIO::put32bitToPtr(uint8_t* position, uint32_t value, uint32_t width) {

@@ -1,8 +1,11 @@
 // class_b/dhcp/dhcp_base/COptionOutputContext.h
 #pragma once
+#include "class_a/standard/CProtocolFamily.h"
+
 #include <cstdint>
 #include <set>
 
+class CDHCPContext;
 class COption;
 
 /// The context of one serialisation: the root option, whether server control options are
@@ -17,6 +20,8 @@ public:
     void setIncludeServerControl(bool include) { _includeServerControl = include; }
     void exclude(int32_t tag) { _excluded.insert(tag); }
     bool isExcluded(int32_t tag) const { return _excluded.count(tag) != 0; }
+    /// The context's family, asked of the context once per serialisation and context.
+    CProtocolFamily familyOf(const CDHCPContext* context) const;
     bool emptyValue() const { return _emptyValue; }
     void setEmptyValue(bool empty) { _emptyValue = empty; }
 
@@ -25,4 +30,6 @@ private:
     bool _includeServerControl = true;
     std::set<int32_t> _excluded;
     bool _emptyValue = false;
+    mutable const CDHCPContext* _familyContext = nullptr;
+    mutable CProtocolFamily _family{0};
 };
