@@ -54,7 +54,8 @@ public:
                       CMessage("Logical inconsistency in cache '%1' with size %2.")
                           << _name << static_cast<uint64_t>(_entries.size()),
                       CMessage("Attempt to recycle an in-use pointer."));
-        slot->reset();
+        // Pools take no lock (see above), so the pointee is reached without the access proxy.
+        slot.get()->reset();
         return slot;
     }
     /// Adds the entry at the front.

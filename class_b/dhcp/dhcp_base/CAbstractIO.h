@@ -22,6 +22,8 @@ public:
     virtual ~CAbstractIO();
 
     void setContext(CDHCPContext* context) {
+        if (context == _context)
+            return;
         _context = context;
         _family = nullptr;
     }

@@ -241,11 +241,14 @@ COptionPtr COptionFactory::_createPooled(COptionPtrPool* pools, int32_t type, in
         pools->setFillCount(type, _poolFillCount);
         _populatePool(_poolFillCount, pool, type);
     }
-    COptionPtr entry;
     for (;;) {
         try {
-            entry = pool->top();
-            break;
+            COptionPtr entry = pool->top();
+            COption& option = *entry.get();
+            option.clearValues();
+            option.setContext(_context);
+            _define(option, tag, vendorID, parent, type, known, thread);
+            return entry;
         } catch (qel::CGeneralPtrPoolSizeException&) {
             uint64_t fill = pools->fillCount(type);
             if (fill < 7 * _poolFillCount)
@@ -255,10 +258,6 @@ COptionPtr COptionFactory::_createPooled(COptionPtrPool* pools, int32_t type, in
                 return COptionPtr(_createShared(type, tag, vendorID, parent, known));
         }
     }
-    entry->clearValues();
-    entry->setContext(_context);
-    _define(*entry.get(), tag, vendorID, parent, type, known, thread);
-    return entry;
 }
 
 COptionPtr COptionFactory::create(int32_t tag, CVendorID vendorID, const qel::CVariant& value,

@@ -23,8 +23,16 @@ void COptionLookup::_file(const COptionLookupHelper& key, const COptionAttribute
     // The shared handle holds the catalogue's pointer, so a replaced or cleared entry lives on
     // while options use it.
     SharedDefinition shared(definition.get(), [keep = definition](const COptionAttributes*) {});
-    if (key.tagPath().depth() == 1 && key.vendorIDRef() == CVendorID::standard)
-        _topStandard[key.tagPath()[0]] = shared;
+    if (key.tagPath().depth() == 1 && key.vendorIDRef() == CVendorID::standard) {
+        const uint32_t tag = key.tagPath()[0];
+        SharedDefinition& top = _topStandard[tag];
+        top = shared;
+        if (tag < kDirectTags) {
+            if (_topDirect.empty())
+                _topDirect.assign(kDirectTags, nullptr);
+            _topDirect[tag] = &top; // map values stay where they are when the map grows
+        }
+    }
     const auto [it, added] = _shared.insert_or_assign(key, std::move(shared));
     if (added)
         _hashed.emplace(_hash(key.tagPath(), key.vendorIDRef()), &*it);
@@ -95,6 +103,8 @@ const COptionAttributes* COptionLookup::find(const CTagPath& path,
 const COptionLookup::SharedDefinition* COptionLookup::findShared(const CTagPath& path,
                                                                 const CVendorID& vendorID) const {
     if (path.depth() == 1 && vendorID == CVendorID::standard) {
+        if (path[0] < kDirectTags)
+            return _topDirect.empty() ? nullptr : _topDirect[path[0]];
         const auto top = _topStandard.find(path[0]);
         return top != _topStandard.end() ? &top->second : nullptr;
     }
@@ -135,6 +145,7 @@ void COptionLookup::clear() {
     _definitions.clear();
     _hashed.clear();
     _shared.clear();
+    _topDirect.clear();
     _topStandard.clear();
     _generation = ++generations;
 }

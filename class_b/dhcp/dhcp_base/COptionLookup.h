@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CMasterController;
 
@@ -69,6 +70,9 @@ private:
     static uint64_t _hash(const CTagPath& path, const CVendorID& vendorID);
     /// The top-level standard definitions by tag: packets look them up for almost every option.
     std::unordered_map<uint32_t, SharedDefinition> _topStandard;
+    /// The entries of _topStandard of tags below kDirectTags by tag (null for none).
+    static constexpr uint32_t kDirectTags = 1024;
+    std::vector<const SharedDefinition*> _topDirect;
     COptionAttributesPtr _unknown;
     uint64_t _generation;
 };
