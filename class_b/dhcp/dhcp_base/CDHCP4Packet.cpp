@@ -40,6 +40,8 @@ const HeaderField kHeader[] = {
 };
 
 const HeaderField* headerField(uint32_t tag) {
+    const int32_t signedTag = static_cast<int32_t>(tag);
+    if (signedTag < -32 || signedTag > -18) return nullptr; // the range of kHeader's tags
     for (const auto& f : kHeader)
         if (static_cast<uint32_t>(f.tag) == tag) return &f;
     return nullptr;
@@ -387,7 +389,7 @@ bool CDHCP4Packet::_writeHeaderField(COption& option, unsigned char* buffer) {
     const HeaderField* field = headerField(option.definition().tag());
     if (field == nullptr) return false;
     try {
-        COptionOutputContext output(options().get());
+        COptionOutputContext output(_stores.front().get());
         option.valueOutput(buffer + field->offset, field->width, output);
     } catch (qel::CException& e) {
         _report(e);
@@ -396,7 +398,7 @@ bool CDHCP4Packet::_writeHeaderField(COption& option, unsigned char* buffer) {
 }
 
 unsigned char* CDHCP4Packet::_writeOption(COption& option, unsigned char* at, uint64_t& budget) {
-    COptionOutputContext output(options().get());
+    COptionOutputContext output(_stores.front().get());
     unsigned char* end = option.fullOutput(at, static_cast<uint32_t>(budget), output);
     budget -= static_cast<uint64_t>(end - at);
     return end;

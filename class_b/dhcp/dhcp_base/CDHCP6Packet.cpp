@@ -29,6 +29,22 @@ enum Type : uint8_t {
 
 CTagPath top(int64_t tag) { return CTagPath(static_cast<uint32_t>(tag)); }
 
+/// The first top-level option of the tag, as find(top(tag)) gives it, or null; no tag path is
+/// built.
+COption* member(const COption& store, int64_t tag) {
+    const uint32_t wanted = static_cast<uint32_t>(tag);
+    for (const COptionPtr& option : store.storage<COptionPtr>())
+        if (option.get()->definition().tag() == wanted)
+            return option.get();
+    return nullptr;
+}
+
+/// The same, failing as find does when there is none.
+COption& required(const COption& store, int64_t tag) {
+    COption* found = member(store, tag);
+    return found != nullptr ? *found : *store.find(top(tag)).get();
+}
+
 void put16(unsigned char* at, uint64_t value) {
     at[0] = static_cast<unsigned char>(value >> 8);
     at[1] = static_cast<unsigned char>(value);
@@ -248,8 +264,8 @@ unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space) {
                       qel::CMessage("Cannot serialize dhcpv6 packet."),
                       qel::CMessage("No room is left for the message header."));
         // The field keeps its width whatever the value writes; bytes not written stay zero.
-        _message->find(top(field.first))
-            ->valueOutput(at, static_cast<uint32_t>(field.second), output);
+        required(*_message.get(), field.first)
+            .valueOutput(at, static_cast<uint32_t>(field.second), output);
         output.exclude(field.first);
         at += field.second;
         space -= field.second;
@@ -277,7 +293,7 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
                           qel::CMessage("Cannot serialize dhcpv6 packet."),
                           qel::CMessage("No room is left for the header of relay layer %1.")
                               << static_cast<unsigned>(depth));
-            store.find(top(field.first))->valueOutput(at, static_cast<uint32_t>(field.second), output);
+            required(store, field.first).valueOutput(at, static_cast<uint32_t>(field.second), output);
             output.exclude(field.first);
             at += field.second;
             space -= field.second;
@@ -318,7 +334,7 @@ unsigned char* CDHCP6Packet::serializeAsClient(uint64_t& length) {
 
 // Message rules
 
-bool CDHCP6Packet::_has(uint32_t tag) const { return _message->defined(top(tag)); }
+bool CDHCP6Packet::_has(uint32_t tag) const { return member(*_message.get(), tag) != nullptr; }
 
 std::string CDHCP6Packet::_optionName(uint32_t tag) const {
     return context()->familyProvider()->optionLookup()->locate(top(tag), CVendorID(0), true)->name();

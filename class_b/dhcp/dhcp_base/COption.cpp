@@ -75,6 +75,18 @@ bool COption::isEncapsulating() const {
 }
 
 CTagPath COption::fullTagPath() const {
+    uint64_t depth = 0;
+    for (const COption* o = this; o != nullptr && depth <= CTagPath::maxDepth; o = o->_parent)
+        ++depth;
+    if (depth <= CTagPath::maxDepth) {
+        // Filled from the end in place: no reversed copy.
+        CTagPath path;
+        path.size(depth);
+        for (const COption* o = this; o != nullptr; o = o->_parent)
+            path[--depth] = o->_definition->tag();
+        return path;
+    }
+    // Too deep for a tag path: fails as appending one more element does.
     CTagPath reversed;
     for (const COption* o = this; o != nullptr; o = o->_parent)
         reversed.push_back(o->_definition->tag());

@@ -3,7 +3,18 @@
 
 #include "class_b/dhcp/dhcp_base/CDHCPContext.h"
 
+#include <iterator>
+
 COptionOutputContext::~COptionOutputContext() = default;
+
+void COptionOutputContext::exclude(int32_t tag) {
+    if (isExcluded(tag))
+        return;
+    if (_fewCount < std::size(_few))
+        _few[_fewCount++] = tag;
+    else
+        _excluded.insert(tag);
+}
 
 CProtocolFamily COptionOutputContext::familyOf(const CDHCPContext* context) const {
     if (context != _familyContext) {

@@ -18,8 +18,13 @@ public:
     COption* option() const { return _option; }
     bool includeServerControl() const { return _includeServerControl; }
     void setIncludeServerControl(bool include) { _includeServerControl = include; }
-    void exclude(int32_t tag) { _excluded.insert(tag); }
-    bool isExcluded(int32_t tag) const { return _excluded.count(tag) != 0; }
+    void exclude(int32_t tag);
+    bool isExcluded(int32_t tag) const {
+        for (uint32_t i = 0; i < _fewCount; ++i)
+            if (_few[i] == tag)
+                return true;
+        return !_excluded.empty() && _excluded.count(tag) != 0;
+    }
     /// The context's family, asked of the context once per serialisation and context.
     CProtocolFamily familyOf(const CDHCPContext* context) const;
     bool emptyValue() const { return _emptyValue; }
@@ -28,6 +33,10 @@ public:
 private:
     COption* _option;
     bool _includeServerControl = true;
+    /// The first tags left out in place (a serialisation leaves out a few header fields), any
+    /// further ones in the set.
+    int32_t _few[8] = {};
+    uint32_t _fewCount = 0;
     std::set<int32_t> _excluded;
     bool _emptyValue = false;
     mutable const CDHCPContext* _familyContext = nullptr;
