@@ -52,14 +52,6 @@ bool CDHCPContext::isServerControlOption(uint32_t tag) const {
               qel::CMessage("Unknown protocol family."));
 }
 
-bool CDHCPContext::isServerControlTag(const CProtocolFamily& f, uint32_t tag) {
-    if (f == 4)
-        return tag >= 1000 && tag <= 2999;
-    if (f == 6)
-        return tag >= 100000 && tag <= 102999;
-    return false;
-}
-
 bool CDHCPContext::isVendorSpecificOption(const CTagPath& path) const {
     const CProtocolFamily f = family();
     if (f == 4)

@@ -99,7 +99,7 @@ CTagPath COption::fullTagPath() const {
 bool COption::_passesFilter(const COptionOutputContext& context) const {
     const uint32_t tag = _definition->tag();
     if (!context.includeServerControl() && _context != nullptr) {
-        const CProtocolFamily family = context.familyOf(_context);
+        const CProtocolFamily& family = context.familyOf(_context);
         const bool control = family == 4 || family == 6
                                  ? CDHCPContext::isServerControlTag(family, tag)
                                  : _context->isServerControlOption(tag); // throws

@@ -16,10 +16,7 @@ void COptionOutputContext::exclude(int32_t tag) {
         _excluded.insert(tag);
 }
 
-CProtocolFamily COptionOutputContext::familyOf(const CDHCPContext* context) const {
-    if (context != _familyContext) {
-        _family = context->family();
-        _familyContext = context;
-    }
-    return _family;
+void COptionOutputContext::_askFamily(const CDHCPContext* context) const {
+    _family = context->family();
+    _familyContext = context;
 }

@@ -26,7 +26,11 @@ public:
         return !_excluded.empty() && _excluded.count(tag) != 0;
     }
     /// The context's family, asked of the context once per serialisation and context.
-    CProtocolFamily familyOf(const CDHCPContext* context) const;
+    const CProtocolFamily& familyOf(const CDHCPContext* context) const {
+        if (context != _familyContext)
+            _askFamily(context);
+        return _family;
+    }
     bool emptyValue() const { return _emptyValue; }
     void setEmptyValue(bool empty) { _emptyValue = empty; }
 
@@ -41,4 +45,5 @@ private:
     bool _emptyValue = false;
     mutable const CDHCPContext* _familyContext = nullptr;
     mutable CProtocolFamily _family{0};
+    void _askFamily(const CDHCPContext* context) const;
 };
