@@ -5,6 +5,8 @@
 #include "class_a/standard/CObject.h"
 #include "platform/ThreadNumber.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -21,6 +23,7 @@ public:
     CGeneralPtrPool(const CGeneralPtrPool&) = delete;
     CGeneralPtrPool& operator=(const CGeneralPtrPool&) = delete;
     ~CGeneralPtrPool() override {
+        _normalise();
         while (!_entries.empty())
             _entries.pop_front();
     }
@@ -35,31 +38,33 @@ public:
             QEL_THROW_SEV(CGeneralPtrPoolSizeException, CException::Debug, "CGeneralPtrPool::top",
                           CMessage("Cache miss in smart pointer pool."),
                           CMessage("Cache '%1' is empty.") << _name);
-        if (!_isFree(_entries.front())) {
+        if (!_isFree(_entries[_front])) {
             _compact();
-            if (!_isFree(_entries.front()))
+            if (!_isFree(_entries[_front]))
                 QEL_THROW_SEV(CGeneralPtrPoolSizeException, CException::Debug,
                               "CGeneralPtrPool::top", CMessage("Cache miss in smart pointer pool."),
                               CMessage("Cache '%1' with size %2 is too small.")
                                   << _name << static_cast<uint64_t>(_entries.size()));
         }
-        P entry = _entries.front();
-        _entries.pop_front();
-        if (entry.count() != 1) {
-            _entries.push_back(entry);
+        P& slot = _entries[_front];
+        // Moving the front entry to the back is moving the front mark past it.
+        _front = _front + 1 == _entries.size() ? 0 : _front + 1;
+        if (slot.count() != 1)
             QEL_THROW(CException, "CGeneralPtrPool::top",
                       CMessage("Logical inconsistency in cache '%1' with size %2.")
                           << _name << static_cast<uint64_t>(_entries.size()),
                       CMessage("Attempt to recycle an in-use pointer."));
-        }
-        entry->reset();
-        _entries.push_back(entry);
-        return entry;
+        // Pools take no lock (see above), so the pointee is reached without the access proxy.
+        slot.get()->reset();
+        return slot;
     }
     /// Adds the entry at the front.
     void push(P entry) {
         _lastUser = platform::currentThreadNumber();
-        _entries.push_front(entry);
+        if (_front == 0)
+            _entries.push_front(entry);
+        else
+            _entries.insert(_entries.begin() + static_cast<std::ptrdiff_t>(_front), entry);
     }
     uint64_t size() const { return _entries.size(); }
     const std::string& name() const { return _name; }
@@ -67,8 +72,17 @@ public:
 
 private:
     static bool _isFree(const P& entry) { return entry.isValid() && entry.count() == 1; }
+    /// Puts the front entry first in the store: the entries are _entries[_front..] followed by
+    /// _entries[..._front), so that top needs no pop and push.
+    void _normalise() {
+        if (_front != 0)
+            std::rotate(_entries.begin(), _entries.begin() + static_cast<std::ptrdiff_t>(_front),
+                        _entries.end());
+        _front = 0;
+    }
     /// Gathers the free entries at the front, in their order.
     void _compact() {
+        _normalise();
         size_t write = 0;
         for (size_t read = 0; read < _entries.size(); ++read)
             if (_isFree(_entries[read])) {
@@ -79,6 +93,7 @@ private:
     }
 
     std::deque<P> _entries;
+    size_t _front = 0;
     uint32_t _lastUser = 0;
     std::string _name;
 };

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <iterator>
+#include <map>
+#include <set>
+
 using qel::test::expectFailure;
 
 namespace {
@@ -60,6 +65,81 @@ TEST(CGeneralPtrPool, EntriesHeldElsewhereOutliveThePool) {
     EXPECT_EQ(kept.count(), 1);
     kept->value = 3;
     EXPECT_EQ(kept->value, 3);
+}
+
+/// The pool's order as a plain queue of entry numbers: free entries are taken from the front and
+/// go to the back, new ones come in at the front, and a held front gathers the free entries at
+/// the front first (each free one swapped forward in turn).
+class PoolModel {
+public:
+    void push(int id) { _order.push_front(id); }
+    void release(int id) { _held.erase(id); }
+    /// The entry taken, or -1 (empty) or -2 (too small).
+    int top() {
+        if (_order.empty())
+            return -1;
+        if (_held.count(_order.front()) != 0) {
+            size_t write = 0;
+            for (size_t read = 0; read < _order.size(); ++read)
+                if (_held.count(_order[read]) == 0) {
+                    std::swap(_order[read], _order[write]);
+                    ++write;
+                }
+            if (_held.count(_order.front()) != 0)
+                return -2;
+        }
+        const int id = _order.front();
+        _order.pop_front();
+        _order.push_back(id);
+        _held.insert(id);
+        return id;
+    }
+
+private:
+    std::deque<int> _order;
+    std::set<int> _held;
+};
+
+TEST(CGeneralPtrPool, HandsOutEntriesInTheOrderOfAPlainQueueOverLongMixedRuns) {
+    for (uint32_t seed : {1u, 7u, 42u, 977u, 65537u}) {
+        SCOPED_TRACE(seed);
+        Pool pool("mixed");
+        PoolModel model;
+        std::map<int, Ptr> holders;
+        std::map<Entry*, int> ids;
+        int next = 0;
+        uint32_t state = seed;
+        auto roll = [&state](uint32_t range) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 16) % range;
+        };
+        for (int step = 0; step < 3000; ++step) {
+            const uint32_t action = roll(10);
+            if (action < 2) {
+                Entry* entry = new Entry;
+                ids[entry] = next;
+                pool.push(Ptr(entry));
+                model.push(next++);
+            } else if (action < 6 && !holders.empty()) {
+                auto it = holders.begin();
+                std::advance(it, roll(static_cast<uint32_t>(holders.size())));
+                model.release(it->first);
+                holders.erase(it);
+            } else {
+                const int expected = model.top();
+                if (expected < 0) {
+                    EXPECT_THROW(pool.top(), qel::CGeneralPtrPoolSizeException) << step;
+                    continue;
+                }
+                Ptr taken = pool.top();
+                ASSERT_EQ(ids[taken.get()], expected) << step;
+                EXPECT_EQ(taken->value, 0);
+                taken->value = step;
+                holders[expected] = taken;
+            }
+            ASSERT_EQ(pool.size(), static_cast<uint64_t>(next));
+        }
+    }
 }
 
 } // namespace

@@ -13,9 +13,9 @@
 namespace {
 
 const CElementAttributes* subContainer(const COption* parent) {
-    if (parent == nullptr || parent->attributes().type().type() != COptionType::SUBENCODED)
+    if (parent == nullptr || parent->definition().typeCode() != COptionType::SUBENCODED)
         return nullptr;
-    return &parent->attributes().elementAttributes();
+    return &parent->definition().elementAttributes();
 }
 
 std::string pathText(const COption& option) { return option.fullTagPath().string(); }
@@ -24,22 +24,28 @@ std::string pathText(const COption& option) { return option.fullTagPath().string
 
 CAbstractIO::~CAbstractIO() = default;
 
+CIDHCPProtocolFamily* CAbstractIO::_familyObject() const {
+    if (_family == nullptr)
+        _family = _context->protocolFamilyObject();
+    return _family;
+}
+
 uint32_t CAbstractIO::tagWidth(const COption* parent) const {
     if (const CElementAttributes* sub = subContainer(parent); sub && sub->subtagWidth() != 0)
         return sub->subtagWidth();
-    return _context->protocolFamilyObject()->tagWidth();
+    return _familyObject()->tagWidth();
 }
 
 uint32_t CAbstractIO::lengthWidth(const COption* parent) const {
     if (const CElementAttributes* sub = subContainer(parent); sub && sub->sublenWidth() != 0)
         return sub->sublenWidth();
-    return _context->protocolFamilyObject()->lengthWidth();
+    return _familyObject()->lengthWidth();
 }
 
 uint32_t CAbstractIO::typeWidth(const COption* parent) const {
     if (const CElementAttributes* sub = subContainer(parent); sub && sub->subtypeWidth() != 0)
         return sub->subtypeWidth();
-    return _context->protocolFamilyObject()->typeWidth();
+    return _familyObject()->typeWidth();
 }
 
 uint8_t* CAbstractIO::put32bitToPtr(uint8_t* position, uint32_t value, uint32_t width) {
@@ -88,7 +94,7 @@ uint8_t* CAbstractIO::startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valu
     if (option == nullptr || valueSize == 0)
         return position;
     const COption* parent = option->parent();
-    const bool typed = option->attributes().outputTypeEncodingValue() != -1;
+    const bool typed = option->definition().outputTypeEncodingValue() != -1;
     const uint64_t header = uint64_t{tagWidth(parent)} + lengthWidth(parent) +
                             (typed ? typeWidth(parent) : 0);
     if (header + valueSize > capacity)
@@ -100,7 +106,7 @@ uint8_t* CAbstractIO::startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valu
     uint8_t* p = put32bitToPtr(position, tag, tagWidth(parent));
     p = put32bitToPtr(p, 0, lengthWidth(parent));
     if (typed)
-        p = put32bitToPtr(p, static_cast<uint32_t>(option->attributes().outputTypeEncodingValue()),
+        p = put32bitToPtr(p, static_cast<uint32_t>(option->definition().outputTypeEncodingValue()),
                           typeWidth(parent));
     room = capacity - static_cast<uint32_t>(header);
     return p;
@@ -111,10 +117,10 @@ uint8_t* CAbstractIO::finishTLTHeader(uint8_t* start, uint32_t total, uint32_t f
     const COption* parent = option->parent();
     const uint32_t T = tagWidth(parent);
     const uint32_t W = lengthWidth(parent);
-    const uint32_t Y = option->attributes().outputTypeEncodingValue() != -1 ? typeWidth(parent) : 0;
+    const uint32_t Y = option->definition().outputTypeEncodingValue() != -1 ? typeWidth(parent) : 0;
     const uint32_t H = T + W + Y;
     const uint64_t M = maxLength(W);
-    const uint32_t tag = option->attributes().tag();
+    const uint32_t tag = option->definition().tag();
     for (;;) {
         const uint64_t L = uint64_t{total} - T - W;
         if (L <= M) {
@@ -174,7 +180,7 @@ const uint8_t* CAbstractIO::readLen(uint32_t& length, uint32_t& left, const uint
 
 const uint8_t* CAbstractIO::readType(uint32_t& type, uint32_t& left, const uint8_t* position,
                                      uint32_t available, const COption* option) {
-    if (option == nullptr || option->attributes().inputTypeEncodingValue() == -1)
+    if (option == nullptr || option->definition().inputTypeEncodingValue() == -1)
         return position;
     const uint32_t width = typeWidth(option->parent());
     if (available < width)

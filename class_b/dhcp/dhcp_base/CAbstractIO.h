@@ -6,6 +6,7 @@
 #include <string>
 
 class CDHCPContext;
+class CIDHCPProtocolFamily;
 class COption;
 class COptionOutputContext;
 
@@ -15,12 +16,17 @@ class COptionOutputContext;
 /// Every reader is bounded by the bytes it is given.
 class CAbstractIO {
 public:
-    explicit CAbstractIO(CDHCPContext* context) : _context(context) {}
+    explicit CAbstractIO(CDHCPContext* context) : _context(context), _family(nullptr) {}
     CAbstractIO(const CAbstractIO&) = default;
     CAbstractIO& operator=(const CAbstractIO&) = default;
     virtual ~CAbstractIO();
 
-    void setContext(CDHCPContext* context) { _context = context; }
+    void setContext(CDHCPContext* context) {
+        if (context == _context)
+            return;
+        _context = context;
+        _family = nullptr;
+    }
     CDHCPContext* context() const { return _context; }
 
     /// Widths of the header fields of an option whose parent is given: the parent's sub-option
@@ -79,4 +85,7 @@ protected:
 
 private:
     CDHCPContext* _context;
+    /// The context's family object, asked of the context once (it stays while the context does).
+    mutable CIDHCPProtocolFamily* _family;
+    CIDHCPProtocolFamily* _familyObject() const;
 };

@@ -10,7 +10,7 @@ const uint8_t* CBooleanIO::valueInput(const uint8_t* data, uint32_t length, Valu
                                       COption& option, COptionInputContext&) {
     if (length == 0)
         _tooShort(option, "CBooleanIO::valueInput", data, 0);
-    const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     const uint8_t* const end = data + length;
     if (w == 0) {
         for (const uint8_t* p = data; p < end; ++p)
@@ -32,7 +32,7 @@ uint8_t* CBooleanIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values
                                  COption& option, COptionOutputContext&) {
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CBooleanIO::valueOutput", out);
-    const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     for (const bool value : values) {
         out = put32bitToPtr(out, 1, w);
         *out++ = value ? 1 : 0;
@@ -41,7 +41,7 @@ uint8_t* CBooleanIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values
 }
 
 uint32_t CBooleanIO::valueSize(const Values& values, const COption& option) const {
-    const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     return static_cast<uint32_t>(values.size() * (1 + w));
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -39,6 +40,8 @@ const HeaderField kHeader[] = {
 };
 
 const HeaderField* headerField(uint32_t tag) {
+    const int32_t signedTag = static_cast<int32_t>(tag);
+    if (signedTag < -32 || signedTag > -18) return nullptr; // the range of kHeader's tags
     for (const auto& f : kHeader)
         if (static_cast<uint32_t>(f.tag) == tag) return &f;
     return nullptr;
@@ -84,9 +87,14 @@ void CDHCP4Packet::clear() {
 }
 
 COptionPtr CDHCP4Packet::_find(int32_t tag, int32_t type) const {
-    COptionPtr found;
-    options()->findInstance(CTagPath(static_cast<uint32_t>(tag)), found, -1, type);
-    return found;
+    // The first top-level instance, as findInstance gives it, without building a tag path.
+    const uint32_t wanted = static_cast<uint32_t>(tag);
+    for (const COptionPtr& member : _stores.front().get()->storage<COptionPtr>()) {
+        const COptionAttributes& definition = member.get()->definition();
+        if (definition.tag() == wanted && (type == kAny || definition.typeCode() == type))
+            return member;
+    }
+    return COptionPtr();
 }
 
 // Parsing
@@ -145,8 +153,15 @@ void CDHCP4Packet::_parse(uint64_t length) {
         COptionInputContext input(raw, store.get());
         CIDHCPFamilyProvider* provider = context()->familyProvider();
         COptionFactoryPtr factory = provider->optionFactory();
-        for (const auto& field : kHeader) {
-            COptionPtr option = factory->createLike(field.tag, CVendorID(0), field.type, nullptr);
+        COptionFactory::CatalogueScope catalogue(*factory.get());
+        const HeaderDefinitions& known = _headerDefinitions(*catalogue.lookup());
+        for (size_t i = 0; i < std::size(kHeader); ++i) {
+            const HeaderField& field = kHeader[i];
+            // A missing or mistyped definition fails as createLike reports it.
+            COptionPtr option =
+                known.fields[i] != nullptr
+                    ? factory->createShared(field.type, field.tag, known.fields[i], nullptr)
+                    : factory->createLike(field.tag, CVendorID(0), field.type, nullptr);
             if (option.get() == nullptr) continue;
             const uint32_t width = field.tag == -30 ? std::min<uint32_t>(raw[2], 16) : field.width;
             // The factory gave the option its definition from the catalogue.
@@ -167,6 +182,22 @@ void CDHCP4Packet::_parse(uint64_t length) {
         if (logger != nullptr && logger->verbose())
             logger->log(4, qel::CMessage("The offending packet is: %1.") << dumpText(raw, length), 0);
     }
+}
+
+const CDHCP4Packet::HeaderDefinitions& CDHCP4Packet::_headerDefinitions(
+    const COptionLookup& lookup) {
+    if (_header.generation == lookup.generation() && !_header.fields.empty())
+        return _header;
+    _header.fields.clear();
+    for (const HeaderField& field : kHeader) {
+        const auto* shared =
+            lookup.findShared(CTagPath(static_cast<uint32_t>(field.tag)), CVendorID::standard);
+        _header.fields.push_back(shared != nullptr && (*shared)->typeCode() == field.type
+                                     ? *shared
+                                     : nullptr);
+    }
+    _header.generation = lookup.generation();
+    return _header;
 }
 
 // Accessors
@@ -355,10 +386,10 @@ void CDHCP4Packet::_controlSize(uint64_t& size) {
 }
 
 bool CDHCP4Packet::_writeHeaderField(COption& option, unsigned char* buffer) {
-    const HeaderField* field = headerField(option.attributes().tag());
+    const HeaderField* field = headerField(option.definition().tag());
     if (field == nullptr) return false;
     try {
-        COptionOutputContext output(options().get());
+        COptionOutputContext output(_stores.front().get());
         option.valueOutput(buffer + field->offset, field->width, output);
     } catch (qel::CException& e) {
         _report(e);
@@ -367,7 +398,7 @@ bool CDHCP4Packet::_writeHeaderField(COption& option, unsigned char* buffer) {
 }
 
 unsigned char* CDHCP4Packet::_writeOption(COption& option, unsigned char* at, uint64_t& budget) {
-    COptionOutputContext output(options().get());
+    COptionOutputContext output(_stores.front().get());
     unsigned char* end = option.fullOutput(at, static_cast<uint32_t>(budget), output);
     budget -= static_cast<uint64_t>(end - at);
     return end;
@@ -376,7 +407,8 @@ unsigned char* CDHCP4Packet::_writeOption(COption& option, unsigned char* at, ui
 void CDHCP4Packet::_applyControl(uint32_t control, int32_t header, bool address) {
     COptionPtr source = _find(static_cast<int32_t>(control));
     if (source.get() == nullptr) return;
-    COptionPtr target = context()->familyProvider()->optionFactory()->createByTag(
+    COptionFactoryPtr held;
+    COptionPtr target = COptionFactory::forContext(context(), held)->createByTag(
         header, CVendorID(0), nullptr, true);
     try {
         if (address)
@@ -414,7 +446,8 @@ std::vector<COptionPtr> CDHCP4Packet::_leaseTimeOptions() {
     if (lease.get() == nullptr) return result;
     const int64_t total = CValueTypeConverter::asTimeT(lease, 0).value();
     result.push_back(lease);
-    COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
+    COptionFactoryPtr held;
+    COptionFactory* factory = COptionFactory::forContext(context(), held);
     for (const auto& timer : {std::pair<int32_t, double>(59, 0.875), {58, 0.5}}) {
         const int64_t cap = static_cast<int64_t>(static_cast<double>(total) * timer.second);
         COptionPtr present = _find(timer.first);
@@ -458,7 +491,8 @@ unsigned char* CDHCP4Packet::_writeRequestedOptions(unsigned char* at, uint64_t&
 
 std::vector<COptionPtr> CDHCP4Packet::_bootServerOptions() {
     std::vector<COptionPtr> result;
-    COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
+    COptionFactoryPtr held;
+    COptionFactory* factory = COptionFactory::forContext(context(), held);
     for (const auto& pair : {std::pair<int32_t, int32_t>(1009, 66), {1008, 67}}) {
         COptionPtr source = _find(pair.first);
         if (source.get() == nullptr) continue;
@@ -507,6 +541,8 @@ void CDHCP4Packet::_checkOption81Transmit(bool server) const {
 }
 
 unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
+    COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
+    COptionFactory::CatalogueScope catalogue(*factory.get());
     COptionPtr store = options();
     COptionOutputContext output(store.get());
 
@@ -549,7 +585,7 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
 
     for (const COptionPtr& member : store->storage<COptionPtr>()) {
         COption& option = *member.get();
-        const uint32_t tag = option.attributes().tag();
+        const uint32_t tag = option.definition().tag();
         if (_isServerControlTag(tag)) continue;
         if (server && std::find(requested.begin(), requested.end(), tag) != requested.end())
             continue;
@@ -580,8 +616,7 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
 
     COptionPtr relay = _find(82);
     if (relay.get() != nullptr) at = _writeOption(*relay.get(), at, budget);
-    COptionPtr end =
-        context()->familyProvider()->optionFactory()->createLike(255, CVendorID(0), kControl, nullptr);
+    COptionPtr end = factory->createLike(255, CVendorID(0), kControl, nullptr);
     at = _writeOption(*end.get(), at, budget);
 
     length = std::max<uint64_t>(static_cast<uint64_t>(at - buffer), kReported);

@@ -4,8 +4,11 @@
 #include "class_b/dhcp/dhcp_base/CDHCPPacket.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class COptionLookup;
 
 /// A DHCPv4 or BOOTP packet: one option store holding the fifteen header fields (tags -32 to
 /// -18) and the options of the option area.
@@ -91,7 +94,16 @@ private:
     COptionPtr _find(int32_t tag, int32_t type = 19) const;
     std::string _subOptionText(uint32_t sub) const;
 
+    /// The catalogue's definitions of the header fields (null for one that is missing or of
+    /// another type), for the catalogue state of the generation.
+    struct HeaderDefinitions {
+        uint64_t generation = 0;
+        std::vector<std::shared_ptr<const COptionAttributes>> fields;
+    };
+    const HeaderDefinitions& _headerDefinitions(const COptionLookup& lookup);
+
     COptionStoreList _stores;
+    HeaderDefinitions _header;
     bool _forcedBroadcast = false;
     mutable qel::CHexStore _clientIdCache;
 };

@@ -29,6 +29,22 @@ enum Type : uint8_t {
 
 CTagPath top(int64_t tag) { return CTagPath(static_cast<uint32_t>(tag)); }
 
+/// The first top-level option of the tag, as find(top(tag)) gives it, or null; no tag path is
+/// built.
+COption* member(const COption& store, int64_t tag) {
+    const uint32_t wanted = static_cast<uint32_t>(tag);
+    for (const COptionPtr& option : store.storage<COptionPtr>())
+        if (option.get()->definition().tag() == wanted)
+            return option.get();
+    return nullptr;
+}
+
+/// The same, failing as find does when there is none.
+COption& required(const COption& store, int64_t tag) {
+    COption* found = member(store, tag);
+    return found != nullptr ? *found : *store.find(top(tag)).get();
+}
+
 void put16(unsigned char* at, uint64_t value) {
     at[0] = static_cast<unsigned char>(value >> 8);
     at[1] = static_cast<unsigned char>(value);
@@ -148,6 +164,8 @@ void CDHCP6Packet::clientSetFromRaw(const unsigned char* bytes, uint64_t length,
 void CDHCP6Packet::_setFromRaw(const unsigned char* bytes, uint64_t length,
                                const qel::CIPAddress& destination, bool server, bool relays) {
     if (length != 0) std::memcpy(clearPkt(length), bytes, length);
+    COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
+    COptionFactory::CatalogueScope catalogue(*factory.get());
     _setRelayRaw(0, destination, bytes, length, server, relays || server);
 }
 
@@ -179,8 +197,8 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
                   qel::CMessage("The message is nested in more than %1 relay layers.")
                       << static_cast<unsigned>(kMaxRelayDepth));
 
-    CIDHCPFamilyProvider* provider = context()->familyProvider();
-    COptionFactoryPtr factory = provider->optionFactory();
+    COptionFactoryPtr held;
+    COptionFactory* factory = COptionFactory::forContext(context(), held);
     const std::string layer = std::to_string(depth);
     COptionPtr store =
         factory->createStore(name() + "-relay-" + layer + "-options", "relay-" + layer + "-option ");
@@ -211,7 +229,8 @@ void CDHCP6Packet::_setStdRaw(const qel::CIPAddress& destination, const unsigned
         QEL_THROW(qel::CException, "CDHCP6Packet::_setStdRaw",
                   qel::CMessage("Error parsing dhcp packet."),
                   qel::CMessage("The buffer is too short to contain a dhcp6 message header."));
-    COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
+    COptionFactoryPtr held;
+    COptionFactory* factory = COptionFactory::forContext(context(), held);
     const uint32_t transaction = (static_cast<uint32_t>(bytes[1]) << 16) |
                                  (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
     const CDHCP6MsgType type(bytes[0]);
@@ -245,8 +264,8 @@ unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space) {
                       qel::CMessage("Cannot serialize dhcpv6 packet."),
                       qel::CMessage("No room is left for the message header."));
         // The field keeps its width whatever the value writes; bytes not written stay zero.
-        _message->find(top(field.first))
-            ->valueOutput(at, static_cast<uint32_t>(field.second), output);
+        required(*_message.get(), field.first)
+            .valueOutput(at, static_cast<uint32_t>(field.second), output);
         output.exclude(field.first);
         at += field.second;
         space -= field.second;
@@ -274,7 +293,7 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
                           qel::CMessage("Cannot serialize dhcpv6 packet."),
                           qel::CMessage("No room is left for the header of relay layer %1.")
                               << static_cast<unsigned>(depth));
-            store.find(top(field.first))->valueOutput(at, static_cast<uint32_t>(field.second), output);
+            required(store, field.first).valueOutput(at, static_cast<uint32_t>(field.second), output);
             output.exclude(field.first);
             at += field.second;
             space -= field.second;
@@ -315,7 +334,7 @@ unsigned char* CDHCP6Packet::serializeAsClient(uint64_t& length) {
 
 // Message rules
 
-bool CDHCP6Packet::_has(uint32_t tag) const { return _message->defined(top(tag)); }
+bool CDHCP6Packet::_has(uint32_t tag) const { return member(*_message.get(), tag) != nullptr; }
 
 std::string CDHCP6Packet::_optionName(uint32_t tag) const {
     return context()->familyProvider()->optionLookup()->locate(top(tag), CVendorID(0), true)->name();

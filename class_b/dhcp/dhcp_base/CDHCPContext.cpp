@@ -45,10 +45,8 @@ bool CDHCPContext::isSiteSpecificOption(uint32_t tag) const {
 
 bool CDHCPContext::isServerControlOption(uint32_t tag) const {
     const CProtocolFamily f = family();
-    if (f == 4)
-        return tag >= 1000 && tag <= 2999;
-    if (f == 6)
-        return tag >= 100000 && tag <= 102999;
+    if (f == 4 || f == 6)
+        return isServerControlTag(f, tag);
     QEL_THROW(qel::CException, "CDHCPContext::isServerControlOption",
               qel::CMessage("Cannot determine if option %1 is a server control option.") << tag,
               qel::CMessage("Unknown protocol family."));

@@ -32,6 +32,14 @@ public:
     bool isSiteSpecificOption(uint32_t tag) const;
     /// DHCPv4 1000 to 2999, DHCPv6 100000 to 102999.
     bool isServerControlOption(uint32_t tag) const;
+    /// The same for a family already asked; false for families other than 4 and 6.
+    static bool isServerControlTag(const CProtocolFamily& family, uint32_t tag) {
+        if (family == 4)
+            return tag >= 1000 && tag <= 2999;
+        if (family == 6)
+            return tag >= 100000 && tag <= 102999;
+        return false;
+    }
     /// DHCPv4 below 43 or 125/2, DHCPv6 below 17/2.
     bool isVendorSpecificOption(const CTagPath& path) const;
 

@@ -60,7 +60,7 @@ std::string CDNSNameIO::_encode(const std::string& name, const COption& option, 
 uint32_t CDNSNameIO::valueSize(const Values& values, const COption& option) const {
     if (_plainText(option))
         return values.empty() ? 0 : static_cast<uint32_t>(values.front().size());
-    const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     uint64_t size = 0;
     for (const std::string& name : values) {
         if (name.empty())
@@ -86,7 +86,7 @@ uint8_t* CDNSNameIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values
     }
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CDNSNameIO::valueOutput", out);
-    const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     for (const std::string& name : values) {
         const std::string encoded = _encode(name, option, out);
         if (encoded.empty())
@@ -138,7 +138,7 @@ const uint8_t* CDNSNameIO::valueInput(const uint8_t* data, uint32_t length, Valu
         values.emplace_back(reinterpret_cast<const char*>(data), static_cast<size_t>(stop - data));
         return end;
     }
-    const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     if (w == 0) {
         _decode(data, end, values, option, data, length);
         return end;

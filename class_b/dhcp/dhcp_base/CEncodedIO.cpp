@@ -10,6 +10,7 @@
 #include "class_b/dhcp/dhcp_base/COptionText.h"
 
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -43,7 +44,7 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
                                       COption& option, COptionInputContext& context) {
     const uint8_t* p = data;
     uint32_t left = length;
-    const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     if (w != 0) {
         if (length < w)
             _throwPktIO("CEncodedIO::valueInput",
@@ -69,6 +70,7 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
 
     // The records of the payload, up to its end or the end option.
     std::vector<Record> records;
+    records.reserve(32);
     while (left > 0) {
         uint32_t tag = 0;
         p = readTag(tag, left, p, left, parent);
@@ -84,46 +86,70 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     }
 
     // DHCPv4 joins the instances of one tag into one value (RFC 3396), in the order in which
-    // the tags first appear.
-    std::vector<std::vector<Record>> groups;
-    if (v4) {
-        std::map<uint32_t, size_t> groupOf;
-        for (const Record& r : records) {
-            const auto [it, added] = groupOf.emplace(r.tag, groups.size());
-            if (added)
-                groups.emplace_back();
-            groups[it->second].push_back(r);
+    // the tags first appear: next[i] links a record to the following one of its tag, and only
+    // the first of each tag starts a group.
+    constexpr uint32_t kNone = UINT32_MAX;
+    const uint32_t count = static_cast<uint32_t>(records.size());
+    std::vector<uint32_t> next;
+    std::vector<bool> follows;
+    if (v4 && count > 1) {
+        next.assign(count, kNone);
+        follows.assign(count, false);
+        std::unordered_map<uint32_t, uint32_t> last;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t previous = kNone;
+            if (count <= 64) {
+                for (uint32_t j = i; j-- > 0;)
+                    if (records[j].tag == records[i].tag) {
+                        previous = j;
+                        break;
+                    }
+            } else {
+                const auto [it, added] = last.emplace(records[i].tag, i);
+                if (!added) {
+                    previous = it->second;
+                    it->second = i;
+                }
+            }
+            if (previous != kNone) {
+                next[previous] = i;
+                follows[i] = true;
+            }
         }
-    } else {
-        for (const Record& r : records)
-            groups.push_back({r});
     }
+    auto following = [&](uint32_t i) { return next.empty() ? kNone : next[i]; };
 
-    COptionFactoryPtr factory = provider->optionFactory();
-    for (const std::vector<Record>& group : groups) {
+    COptionFactoryPtr held;
+    COptionFactory* factory = COptionFactory::forContext(this->context(), held);
+    std::vector<uint8_t> joined;
+    for (uint32_t first = 0; first < count; ++first) {
+        if (!follows.empty() && follows[first])
+            continue;
         try {
-            COptionPtr child = factory->createByTag(static_cast<int32_t>(group.front().tag),
+            COptionPtr child = factory->createByTag(static_cast<int32_t>(records[first].tag),
                                                     vendorID, parent, false);
             if (!child.isValid())
                 continue;
             // Each instance may carry the definition's type field; the value is what follows it.
-            const bool typed = child->attributes().inputTypeEncodingValue() != -1;
-            std::vector<uint8_t> joined;
+            const bool typed = child->definition().inputTypeEncodingValue() != -1;
+            const bool single = following(first) == kNone;
+            joined.clear();
             const uint8_t* value = nullptr;
             uint32_t valueLength = 0;
-            for (const Record& r : group) {
+            for (uint32_t i = first; i != kNone; i = following(i)) {
+                const Record& r = records[i];
                 uint32_t type = 0, typeLeft = 0;
                 const uint8_t* start =
                     typed ? readType(type, typeLeft, r.value, r.length, child.get()) : r.value;
                 const uint32_t size = r.length - static_cast<uint32_t>(start - r.value);
-                if (group.size() == 1) {
+                if (single) {
                     value = start;
                     valueLength = size;
                 } else {
                     joined.insert(joined.end(), start, start + size);
                 }
             }
-            if (group.size() > 1) {
+            if (!single) {
                 value = joined.data();
                 valueLength = static_cast<uint32_t>(joined.size());
             }
@@ -141,7 +167,7 @@ uint8_t* CEncodedIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values
                                  COption& option, COptionOutputContext& context) {
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CEncodedIO::valueOutput", out);
-    const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     if (capacity < w)
         _outputTooSmall(option, "CEncodedIO::valueOutput", out);
     uint8_t* const start = out;
@@ -178,16 +204,16 @@ std::string CEncodedIO::childrenText(const Values& values, bool json) {
         const CTagPath path = c.fullTagPath();
         COptionLookupPtr lookup = c.context()->familyProvider()->optionLookup();
         const COptionAttributesPtr definition =
-            lookup->locate(path, c.attributes().vendorID(), true);
+            lookup->locate(path, c.definition().vendorID(), true);
         if (!json) {
             text += "{ " + definition->name() + " = " + c.string() + " }";
             continue;
         }
         text += "{\"tagpath\": \"" + path.string() + "\", \"name\": \"" +
-                qel_text::escapeControlChars(c.attributes().name()) + "\", \"type\": \"" +
+                qel_text::escapeControlChars(c.definition().name()) + "\", \"type\": \"" +
                 definition->type().string() + "\", \"arrayed\": \"" +
-                (c.attributes().elementAttributes().arrayed() ? "true" : "false") +
-                "\", \"vendorid\": \"" + c.attributes().vendorID().string() + "\", \"value\": [" +
+                (c.definition().elementAttributes().arrayed() ? "true" : "false") +
+                "\", \"vendorid\": \"" + c.definition().vendorID().string() + "\", \"value\": [" +
                 c.json() + "]}";
     }
     return text;

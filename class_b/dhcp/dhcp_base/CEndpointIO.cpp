@@ -19,7 +19,7 @@ CEndpointIO::~CEndpointIO() = default;
 
 const uint8_t* CEndpointIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
                                        COption& option, COptionInputContext&) {
-    const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     const uint8_t* const end = data + length;
     if (w != 0) {
         if (length == 0)
@@ -47,7 +47,7 @@ uint8_t* CEndpointIO::valueOutput(uint8_t* out, uint32_t capacity, Values& value
                                   COption& option, COptionOutputContext&) {
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CEndpointIO::valueOutput", out);
-    const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     const size_t expected = context()->protocolFamilyObject()->defaultAddress().addr_len();
     for (const qel::CEndpoint& endpoint : values) {
         const size_t size = endpoint.ip_address().addr_len();
@@ -71,7 +71,7 @@ uint8_t* CEndpointIO::valueOutput(uint8_t* out, uint32_t capacity, Values& value
 }
 
 uint32_t CEndpointIO::valueSize(const Values& values, const COption& option) const {
-    const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     uint64_t size = 0;
     for (const qel::CEndpoint& endpoint : values)
         size += endpoint.ip_address().addr_len() + 2 + w;

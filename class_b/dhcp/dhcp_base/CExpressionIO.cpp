@@ -79,7 +79,7 @@ uint8_t* CExpressionIO::valueOutput(uint8_t* out, uint32_t capacity, Values& val
             qel::CVariant value(result);
             try {
                 type = provider->optionLookup()
-                           ->locate(option.attributes().tagPath(), option.attributes().vendorID(),
+                           ->locate(option.definition().tagPath(), option.definition().vendorID(),
                                     true)
                            ->type()
                            .type();
@@ -92,7 +92,7 @@ uint8_t* CExpressionIO::valueOutput(uint8_t* out, uint32_t capacity, Values& val
                                << result.string() << COptionType::typeName(type));
             }
             COptionPtr temporary = provider->optionFactory()->create(
-                static_cast<int32_t>(option.attributes().tag()), option.attributes().vendorID(),
+                static_cast<int32_t>(option.definition().tag()), option.definition().vendorID(),
                 value, option.parent());
             if (!temporary.isValid())
                 continue;

@@ -7,10 +7,10 @@ namespace {
 
 constexpr uint32_t kStoreTag = 0xFFFFFFFEu;
 
-bool isStore(const COption& option) { return option.attributes().tag() == kStoreTag; }
+bool isStore(const COption& option) { return option.definition().tag() == kStoreTag; }
 
 bool admits(int32_t filter, const COption& option) {
-    return filter == COptionType::UNKNOWN || filter == option.attributes().type().type();
+    return filter == COptionType::UNKNOWN || filter == option.definition().typeCode();
 }
 
 } // namespace
@@ -23,7 +23,7 @@ bool CFindHelper<COptionPtr>::find(const COption& container, const CTagPath& pat
         const bool last = d + 1 == path.depth();
         const COption* next = nullptr;
         for (const COptionPtr& child : list) {
-            if (child.get()->attributes().tag() != path[d])
+            if (child.get()->definition().tag() != path[d])
                 continue;
             if (!last) {
                 next = child.get();
@@ -56,7 +56,7 @@ COptionPtr CFindHelper<COptionPtr>::find(const COption& container, const CTagPat
         const bool last = d + 1 == path.depth();
         const COption* next = nullptr;
         for (const COptionPtr& child : current->storage<COptionPtr>()) {
-            if (child.get()->attributes().tag() != path[d])
+            if (child.get()->definition().tag() != path[d])
                 continue;
             if (!last) {
                 next = child.get();
@@ -64,7 +64,7 @@ COptionPtr CFindHelper<COptionPtr>::find(const COption& container, const CTagPat
             }
             if (admits(type, *child.get()))
                 return child;
-            refused = child.get()->attributes().type().type();
+            refused = child.get()->definition().typeCode();
         }
         if (next == nullptr)
             break;
@@ -97,7 +97,7 @@ void CFindHelper<COptionPtr>::erase(COption& container, const CTagPath& path, ui
         auto& list = current->storage<COptionPtr>();
         if (d + 1 == path.depth()) {
             for (auto it = list.begin(); it != list.end();) {
-                if (it->get()->attributes().tag() != path[d]) {
+                if (it->get()->definition().tag() != path[d]) {
                     ++it;
                     continue;
                 }
@@ -109,7 +109,7 @@ void CFindHelper<COptionPtr>::erase(COption& container, const CTagPath& path, ui
         }
         COption* next = nullptr;
         for (const COptionPtr& child : list)
-            if (child.get()->attributes().tag() == path[d]) {
+            if (child.get()->definition().tag() == path[d]) {
                 next = child.get();
                 break;
             }
@@ -134,7 +134,7 @@ int32_t CFindHelper<COptionPtr>::findInstance(const COption& container, const CT
     const uint32_t tag = path.back();
     for (int64_t i = static_cast<int64_t>(previous) + 1; i < static_cast<int64_t>(list.size()); ++i) {
         const COption& child = *list[static_cast<size_t>(i)].get();
-        if (child.attributes().tag() == tag && admits(type, child)) {
+        if (child.definition().tag() == tag && admits(type, child)) {
             result = list[static_cast<size_t>(i)];
             return static_cast<int32_t>(i);
         }
@@ -157,7 +157,7 @@ COption* CFindHelper<COptionPtr>::_target(COption& container, const CTagPath& pa
         return &container;
     COption* first = nullptr;
     for (const COptionPtr& child : container.storage<COptionPtr>())
-        if (child.get()->attributes().tag() == path[0]) {
+        if (child.get()->definition().tag() == path[0]) {
             first = child.get();
             break;
         }
@@ -175,7 +175,7 @@ COptionPtr CFindHelper<COptionPtr>::append(COption& container, COptionPtr option
     if (target == nullptr)
         qel::throwException(QEL_SITE, qel::typeName<CFindHelper>(), "CFindHelper::append",
                             qel::CMessage("Cannot append option %1 to option %2.")
-                                << option.get()->attributes().tag() << path.string(),
+                                << option.get()->definition().tag() << path.string(),
                             qel::CMessage("Suboption %1 does not exist in this container.")
                                 << path.string(),
                             qel::CException::Error, this);
@@ -195,12 +195,12 @@ COptionPtr CFindHelper<COptionPtr>::overwrite(COption& container, COptionPtr opt
     if (target == nullptr)
         qel::throwException(QEL_SITE, qel::typeName<CFindHelper>(), "CFindHelper::overwrite",
                             qel::CMessage("Cannot overwrite option %1 in option %2.")
-                                << option.get()->attributes().tag() << path.string(),
+                                << option.get()->definition().tag() << path.string(),
                             qel::CMessage("Suboption %1 does not exist in this container.")
                                 << path.string(),
                             qel::CException::Error, this);
     COptionPtr existing;
-    if (!target->find(CTagPath(option.get()->attributes().tag()), existing,
+    if (!target->find(CTagPath(option.get()->definition().tag()), existing,
                       COptionType::UNKNOWN, 0))
         return target->append(option, CTagPath());
     COption& e = *existing.get();

@@ -40,9 +40,10 @@ CVendorID CFixedIO::_pushVendorID(const COption& option, COptionInputContext& co
 
 const uint8_t* CFixedIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
                                     COption& option, COptionInputContext& context) {
-    COptionFactoryPtr factory = this->context()->familyProvider()->optionFactory();
-    const CFixedOffsetStorage& offsets = option.attributes().fixedOffsets();
-    const bool arrayed = option.attributes().elementAttributes().arrayed();
+    COptionFactoryPtr held;
+    COptionFactory* factory = COptionFactory::forContext(this->context(), held);
+    const CFixedOffsetStorage& offsets = option.definition().fixedOffsets();
+    const bool arrayed = option.definition().elementAttributes().arrayed();
     const uint8_t* const end = data + length;
     const CVendorID vendorID = _pushVendorID(option, context);
     StackScope scope(context);
@@ -78,14 +79,14 @@ uint8_t* CFixedIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values, 
                                COptionOutputContext& context) {
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CFixedIO::valueOutput", out);
-    const CFixedOffsetStorage& offsets = option.attributes().fixedOffsets();
-    const bool arrayed = option.attributes().elementAttributes().arrayed();
+    const CFixedOffsetStorage& offsets = option.definition().fixedOffsets();
+    const bool arrayed = option.definition().elementAttributes().arrayed();
     uint8_t* const end = out + capacity;
     uint8_t* record = out;
     uint8_t* furthest = out;
     std::set<uint32_t> inRecord;
     for (COptionPtr& child : values) {
-        const uint32_t tag = child->attributes().tag();
+        const uint32_t tag = child->definition().tag();
         const auto it = offsets.find(tag);
         if (it == offsets.end())
             _throwPktIO("CFixedIO::valueOutput",

@@ -17,7 +17,7 @@ public:
 
     const uint8_t* valueInput(const uint8_t* data, uint32_t length, Values& values,
                               COption& option, COptionInputContext&) override {
-        const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+        const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
         if (w == 0) {
             values.push_back(H(data, length, "-", 16));
             return data + length;
@@ -35,7 +35,7 @@ public:
 
     uint8_t* valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
                          COptionOutputContext&) override {
-        const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+        const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
         if (capacity < valueSize(values, option))
             this->_outputTooSmall(option, "CHexStoreIO::valueOutput", out);
         for (const H& value : values)
@@ -49,7 +49,7 @@ public:
     }
 
     uint32_t valueSize(const Values& values, const COption& option) const override {
-        const uint64_t w = option.attributes().elementAttributes().lenPrefixWidth();
+        const uint64_t w = option.definition().elementAttributes().lenPrefixWidth();
         uint64_t size = 0;
         for (const H& value : values)
             size += value.size() + w;
@@ -68,7 +68,7 @@ public:
 
     bool set(const std::string& text, Values& values, COption& option, COptionInputContext&,
              bool) override {
-        const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+        const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
         for (const std::string& field : COptionText::split(text, false)) {
             H scratch(uint64_t{16}, "-");
             scratch.string(COptionText::unescape(field));

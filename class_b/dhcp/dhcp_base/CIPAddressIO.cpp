@@ -18,7 +18,7 @@ uint32_t CIPAddressIO::_elementSize(const COption& option, const char* method,
 
 const uint8_t* CIPAddressIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
                                         COption& option, COptionInputContext&) {
-    const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     const uint8_t* const end = data + length;
     if (w != 0) {
         if (length == 0)
@@ -45,7 +45,7 @@ uint8_t* CIPAddressIO::valueOutput(uint8_t* out, uint32_t capacity, Values& valu
                                    COption& option, COptionOutputContext&) {
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CIPAddressIO::valueOutput", out);
-    const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     const size_t expected = context()->protocolFamilyObject()->defaultAddress().addr_len();
     for (const qel::CIPAddress& address : values)
         // Without prefixes the reader sizes every element by the family: an address of another
@@ -67,7 +67,7 @@ uint8_t* CIPAddressIO::valueOutput(uint8_t* out, uint32_t capacity, Values& valu
 }
 
 uint32_t CIPAddressIO::valueSize(const Values& values, const COption& option) const {
-    const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     uint64_t size = 0;
     for (const qel::CIPAddress& address : values)
         size += address.addr_len() + w;

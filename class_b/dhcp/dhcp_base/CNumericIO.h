@@ -50,7 +50,7 @@ public:
     }
 
     std::string valueText(const Values& values, const COption& option, bool) const override {
-        const bool isSigned = option.attributes().elementAttributes().isSigned();
+        const bool isSigned = option.definition().elementAttributes().isSigned();
         std::string text;
         char digits[32];
         for (const T& value : values) {

@@ -7,11 +7,38 @@
 #include <algorithm>
 
 COption::COption(CDHCPContext* context, uint32_t tag, COption* parent)
-    : _attributes(CTagPath(tag)), _parent(parent), _context(context) {}
+    : _definition(std::make_shared<COptionAttributes>(CTagPath(tag))), _ownsDefinition(true),
+      _parent(parent), _context(context) {}
 
+COption::COption(CDHCPContext* context, std::shared_ptr<const COptionAttributes> definition)
+    : _definition(std::move(definition)), _ownsDefinition(false), _parent(nullptr),
+      _context(context) {}
+
+const std::shared_ptr<const COptionAttributes>& COption::blankDefinition() {
+    // Never destroyed: pool entries may outlive every other static. The handle owns nothing,
+    // so copying it counts nothing.
+    static const COptionAttributes* const blank = new COptionAttributes(CTagPath(0xFFFFFFFFu));
+    static const auto* const handle =
+        new std::shared_ptr<const COptionAttributes>(std::shared_ptr<void>(), blank);
+    return *handle;
+}
+
+// An owned definition may still change through the other option, so the copy gets its own.
 COption::COption(const COption& other)
-    : qel::CObject(other), _attributes(other._attributes), _parent(other._parent),
-      _context(other._context) {}
+    : qel::CObject(other),
+      _definition(other._ownsDefinition ? std::make_shared<COptionAttributes>(*other._definition)
+                                        : other._definition),
+      _ownsDefinition(other._ownsDefinition), _parent(other._parent), _context(other._context) {}
+
+void COption::shareDefinition(std::shared_ptr<const COptionAttributes> definition) {
+    _definition = std::move(definition);
+    _ownsDefinition = false;
+}
+
+void COption::_copyDefinition() {
+    _definition = std::make_shared<COptionAttributes>(*_definition);
+    _ownsDefinition = true;
+}
 
 COption::~COption() = default;
 
@@ -32,7 +59,10 @@ std::string COption::name() const { return std::string(); }
 COption& COption::operator=(const COption& source) {
     if (&source == this)
         return *this;
-    _attributes = source._attributes;
+    if (source._ownsDefinition)
+        attributes() = *source._definition;
+    else
+        shareDefinition(source._definition);
     _parent = source._parent;
     setContext(source._context);
     assignValues(source);
@@ -40,14 +70,26 @@ COption& COption::operator=(const COption& source) {
 }
 
 bool COption::isEncapsulating() const {
-    const int32_t type = _attributes.type().type();
+    const int32_t type = _definition->type().type();
     return type == COptionType::SUBENCODED || type == COptionType::FIXED_OFFSET;
 }
 
 CTagPath COption::fullTagPath() const {
+    uint64_t depth = 0;
+    for (const COption* o = this; o != nullptr && depth <= CTagPath::maxDepth; o = o->_parent)
+        ++depth;
+    if (depth <= CTagPath::maxDepth) {
+        // Filled from the end in place: no reversed copy.
+        CTagPath path;
+        path.size(depth);
+        for (const COption* o = this; o != nullptr; o = o->_parent)
+            path[--depth] = o->_definition->tag();
+        return path;
+    }
+    // Too deep for a tag path: fails as appending one more element does.
     CTagPath reversed;
     for (const COption* o = this; o != nullptr; o = o->_parent)
-        reversed.push_back(o->_attributes.tag());
+        reversed.push_back(o->_definition->tag());
     CTagPath path;
     for (uint64_t i = reversed.depth(); i > 0; --i)
         path.push_back(reversed[i - 1]);
@@ -55,10 +97,15 @@ CTagPath COption::fullTagPath() const {
 }
 
 bool COption::_passesFilter(const COptionOutputContext& context) const {
-    const uint32_t tag = _attributes.tag();
-    if (!context.includeServerControl() && _context != nullptr &&
-        _context->isServerControlOption(tag))
-        return false;
+    const uint32_t tag = _definition->tag();
+    if (!context.includeServerControl() && _context != nullptr) {
+        const CProtocolFamily& family = context.familyOf(_context);
+        const bool control = family == 4 || family == 6
+                                 ? CDHCPContext::isServerControlTag(family, tag)
+                                 : _context->isServerControlOption(tag); // throws
+        if (control)
+            return false;
+    }
     return !context.isExcluded(static_cast<int32_t>(tag));
 }
 

@@ -7,6 +7,7 @@
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -15,14 +16,16 @@ class CDHCPContext;
 class COptionInputContext;
 class COptionOutputContext;
 
-/// One DHCP option: its own copy of its definition, the container it belongs to and the DHCP
-/// context of its family. A concrete option is at the same time the list of its values (see
+/// One DHCP option: its definition (shared with the catalogue until the option changes it),
+/// the container it belongs to and the DHCP context of its family. A concrete option is at the same time the list of its values (see
 /// storage); containers hold their sub-options as option pointers. An option and its tree
 /// are used by one thread at a time.
 class COption : public qel::CObject {
 public:
     /// The attributes get the one-element tag path {tag}, every other attribute its default.
     COption(CDHCPContext* context, uint32_t tag, COption* parent = nullptr);
+    /// Shares the definition (see shareDefinition); no parent.
+    COption(CDHCPContext* context, std::shared_ptr<const COptionAttributes> definition);
     /// Attributes, parent and context; no values.
     COption(const COption& other);
     ~COption() override;
@@ -82,8 +85,20 @@ public:
     COption& operator=(const COption& source);
     COption* parent() const { return _parent; }
     void setParent(COption* parent) { _parent = parent; }
-    COptionAttributes& attributes() { return _attributes; }
-    const COptionAttributes& attributes() const { return _attributes; }
+    /// The option's own definition: a shared one is copied first, so that a change stays with
+    /// this option. Readers use the const form, which copies nothing.
+    COptionAttributes& attributes() {
+        if (!_ownsDefinition)
+            _copyDefinition();
+        return const_cast<COptionAttributes&>(*_definition);
+    }
+    const COptionAttributes& attributes() const { return *_definition; }
+    /// The definition, read only (never copied).
+    const COptionAttributes& definition() const { return *_definition; }
+    /// Shares a definition that nobody changes any more (a catalogue entry).
+    void shareDefinition(std::shared_ptr<const COptionAttributes> definition);
+    /// The definition of a blank pool entry: tag path {4294967295}, type 19.
+    static const std::shared_ptr<const COptionAttributes>& blankDefinition();
     /// Types 11 and 16 hold sub-options that point back to them.
     bool isEncapsulating() const;
     /// The tags from the top-level option down to this one.
@@ -113,8 +128,12 @@ protected:
 
 private:
     [[noreturn]] void _storageMismatch() const;
+    void _copyDefinition();
 
-    COptionAttributes _attributes;
+    /// Never null. Owned: created for this option alone and held only here, so changing it is
+    /// safe.
+    std::shared_ptr<const COptionAttributes> _definition;
+    bool _ownsDefinition;
     COption* _parent;
     CDHCPContext* _context;
 };
@@ -122,9 +141,9 @@ private:
 /// Orders options by their tag as unsigned numbers.
 struct COptionTagLess {
     bool operator()(const COption& a, const COption& b) const {
-        return a.attributes().tag() < b.attributes().tag();
+        return a.definition().tag() < b.definition().tag();
     }
     bool operator()(const COptionPtr& a, const COptionPtr& b) const {
-        return a.get()->attributes().tag() < b.get()->attributes().tag();
+        return a.get()->definition().tag() < b.get()->definition().tag();
     }
 };

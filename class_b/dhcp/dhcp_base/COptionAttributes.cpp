@@ -32,11 +32,6 @@ COptionAttributes& COptionAttributes::operator=(const COptionAttributes& other) 
 
 COptionAttributes::~COptionAttributes() = default;
 
-uint32_t COptionAttributes::tag() const {
-    const CTagPath& path = tagPath();
-    return path.empty() ? 0xFFFFFFFFu : path.back();
-}
-
 void COptionAttributes::string(const std::string& text) {
     const qel::CStringMap record(text, "\n");
     _set(record);

@@ -63,7 +63,9 @@ public:
     /// Sets every field from a definition record; "tagpath", "type" and "name" are required.
     void _set(const qel::CStringMap& record);
     /// The option's tag: the last element of the tag path (0xFFFFFFFF for an empty path).
-    uint32_t tag() const;
+    uint32_t tag() const { return _tagPath.empty() ? 0xFFFFFFFFu : _tagPath.back(); }
+    /// The type code (type().type() without the virtual call).
+    int32_t typeCode() const { return _type.type(); }
 
 private:
     CTagPath _tagPath{0xFFFFFFFFu};

@@ -18,51 +18,104 @@ std::atomic<uint64_t> factorySerials{0};
 COptionFactory::COptionFactory(CDHCPContext* context)
     : _context(context), _serial(++factorySerials) {}
 
-COptionPtrPool* COptionFactory::_threadPools() {
-    // The provider's answer for this thread, asked once per thread and factory: asking takes
-    // the provider's lock. A factory's serial is never reused, so a cached answer of a gone
-    // factory is never taken for a new one.
-    struct Cache {
-        uint64_t serial = 0;
-        COptionPtrPool* pools = nullptr;
-    };
-    thread_local Cache cache;
-    if (cache.serial != _serial) {
-        cache.pools = _context->optionPointerPool();
-        cache.serial = _serial;
+/// What the calling thread keeps for the factories it uses: the pools of the last factory that
+/// asked (asking the provider takes its lock) and the catalogue of the innermost scope. A
+/// factory's serial is never reused, so an entry of a gone factory is never taken for a new one.
+struct COptionFactory::ThreadState {
+    uint64_t poolSerial = 0;
+    COptionPtrPool* pools = nullptr;
+    uint64_t scopeSerial = 0;
+    COptionLookup* lookup = nullptr;
+    COptionFactory* factory = nullptr;
+};
+
+COptionFactory::ThreadState& COptionFactory::_thread() {
+    thread_local ThreadState state;
+    return state;
+}
+
+COptionPtrPool* COptionFactory::_threadPools() { return _threadPools(_thread()); }
+
+COptionPtrPool* COptionFactory::_threadPools(ThreadState& thread) {
+    if (thread.poolSerial != _serial) {
+        thread.pools = _context->optionPointerPool();
+        thread.poolSerial = _serial;
     }
-    return cache.pools;
+    return thread.pools;
 }
 
 COptionFactory::~COptionFactory() = default;
 
+COptionFactory::CatalogueScope::CatalogueScope(COptionFactory& factory)
+    : _held(factory._context->familyProvider()->optionLookup()) {
+    ThreadState& thread = _thread();
+    _previousSerial = thread.scopeSerial;
+    _previous = thread.lookup;
+    _previousFactory = thread.factory;
+    thread.scopeSerial = factory._serial;
+    thread.lookup = _held.get();
+    thread.factory = &factory;
+}
+
+COptionFactory::CatalogueScope::~CatalogueScope() {
+    ThreadState& thread = _thread();
+    thread.scopeSerial = _previousSerial;
+    thread.lookup = _previous;
+    thread.factory = _previousFactory;
+}
+
+COptionFactory* COptionFactory::forContext(CDHCPContext* context, COptionFactoryPtr& holder) {
+    ThreadState& thread = _thread();
+    if (thread.factory != nullptr && thread.factory->_context == context)
+        return thread.factory;
+    holder = context->familyProvider()->optionFactory();
+    return holder.get();
+}
+
+COptionLookup* COptionFactory::_catalogue(ThreadState& thread, COptionLookupPtr& holder) {
+    if (thread.scopeSerial == _serial && thread.lookup != nullptr)
+        return thread.lookup;
+    holder = _context->familyProvider()->optionLookup();
+    return holder.get();
+}
+
 COptionPtr COptionFactory::createStore(const std::string& name, const std::string& label) {
+    static const SharedDefinition* const definition =
+        new SharedDefinition(std::make_shared<const COptionAttributes>(COptionLookup::storeDefinition()));
     COptionPtr store(new COptionStore(_context, name, label));
-    store->attributes() = COptionLookup::storeDefinition();
+    store->shareDefinition(*definition);
     return store;
 }
 
-COption* COptionFactory::_createOneOption(int32_t type, int32_t tag) {
-    const uint32_t t = static_cast<uint32_t>(tag);
+namespace {
+template <class O> COption* newOption(CDHCPContext* context, int32_t tag,
+                                      const std::shared_ptr<const COptionAttributes>* shared) {
+    if (shared != nullptr)
+        return new O(context, *shared);
+    return new O(context, static_cast<uint32_t>(tag));
+}
+} // namespace
+
+COption* COptionFactory::_createOneOption(int32_t type, int32_t tag, const SharedDefinition* shared) {
     switch (type) {
-    case 0: return new COption8bit(_context, t);
-    case 1: return new COption16bit(_context, t);
-    case 2: return new COption24bit(_context, t);
-    case 3: return new COption32bit(_context, t);
-    case 4: return new COption64bit(_context, t);
-    case 6: return new COptionString(_context, t);
-    case 7: return new COptionIPAddress(_context, t);
-    case 8: return new COptionBoolean(_context, t);
-    case 9: return new COptionTime(_context, t);
-    case 10: return new COptionByteSequence(_context, t);
-    case 11: return new COptionSubEncoded(_context, t);
-    case 12: return new COptionTopEncoded(_context, t);
-    case 13: return new COptionDNSName(_context, t);
-    case 14: return new COptionExpression(_context, t);
-    case 15: return new COptionControl(_context, t);
-    case 16: return new COptionFixedOffset(_context, t);
-    case 17: return new COptionVarbind(_context, t);
-    case 18: return new COptionEndpoint(_context, t);
+    case 0: return newOption<COption8bit>(_context, tag, shared);
+    case 1: return newOption<COption16bit>(_context, tag, shared);
+    case 2: return newOption<COption24bit>(_context, tag, shared);
+    case 3: return newOption<COption32bit>(_context, tag, shared);
+    case 4: return newOption<COption64bit>(_context, tag, shared);
+    case 6: return newOption<COptionString>(_context, tag, shared);
+    case 7: return newOption<COptionIPAddress>(_context, tag, shared);
+    case 8: return newOption<COptionBoolean>(_context, tag, shared);
+    case 9: return newOption<COptionTime>(_context, tag, shared);
+    case 10: return newOption<COptionByteSequence>(_context, tag, shared);
+    case 11: return newOption<COptionSubEncoded>(_context, tag, shared);
+    case 12: return newOption<COptionTopEncoded>(_context, tag, shared);
+    case 13: return newOption<COptionDNSName>(_context, tag, shared);
+    case 14: return newOption<COptionExpression>(_context, tag, shared);
+    case 15: return newOption<COptionControl>(_context, tag, shared);
+    case 16: return newOption<COptionFixedOffset>(_context, tag, shared);
+    case 17: return newOption<COptionVarbind>(_context, tag, shared);
+    case 18: return newOption<COptionEndpoint>(_context, tag, shared);
     default:
         QEL_THROW(qel::CException, "COptionFactory::_createOneOption",
                   qel::CMessage("Cannot create an option having type 'unknown'."),
@@ -71,31 +124,44 @@ COption* COptionFactory::_createOneOption(int32_t type, int32_t tag) {
 }
 
 void COptionFactory::_define(COption& option, int32_t tag, const CVendorID& vendorID,
-                             COption* parent, int32_t type, const COptionAttributes* known) {
+                             COption* parent, int32_t type, const SharedDefinition* known,
+                             ThreadState* thread) {
     option.setParent(parent);
     if (known != nullptr) {
-        option.attributes() = *known;
+        option.shareDefinition(*known);
         return;
     }
     CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
     path.push_back(static_cast<uint32_t>(tag));
-    COptionLookupPtr lookup = _context->familyProvider()->optionLookup();
-    const COptionAttributes* definition = lookup->find(path, vendorID);
+    COptionLookupPtr holder;
+    COptionLookup* lookup = _catalogue(thread != nullptr ? *thread : _thread(), holder);
+    const SharedDefinition* definition = lookup->findShared(path, vendorID);
     if (definition == nullptr)
-        definition = lookup->locate(path, vendorID, true).get(); // throws the catalogue's error
-    if (definition->type().type() != type)
+        lookup->locate(path, vendorID, true); // throws the catalogue's error
+    if ((*definition)->type().type() != type)
         QEL_THROW(qel::CException, "COptionFactory::createLike",
                   qel::CMessage("Cannot create option %1 as type '%2'.")
                       << path.string() << COptionType::typeName(type),
-                  qel::CMessage("Its definition has type '%1'.") << definition->type().string());
-    option.attributes() = *definition;
+                  qel::CMessage("Its definition has type '%1'.") << (*definition)->type().string());
+    option.shareDefinition(*definition);
 }
 
 COption* COptionFactory::create(int32_t type, int32_t tag, CVendorID vendorID, COption* parent,
                                const COptionAttributes* known) {
+    if (known == nullptr)
+        return _createShared(type, tag, vendorID, parent, nullptr);
+    // A definition given by address is the caller's to change, so the option copies it.
+    COption* option = _createShared(type, tag, vendorID, parent, &COption::blankDefinition());
+    option->attributes() = *known;
+    return option;
+}
+
+COption* COptionFactory::_createShared(int32_t type, int32_t tag, const CVendorID& vendorID,
+                                       COption* parent, const SharedDefinition* known) {
     COption* option = nullptr;
     try {
-        option = _createOneOption(type, tag);
+        // Built with the blank definition: _define puts the catalogue's in its place.
+        option = _createOneOption(type, tag, known != nullptr ? known : &COption::blankDefinition());
     } catch (const std::bad_alloc&) {
         CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
         path.push_back(static_cast<uint32_t>(tag));
@@ -116,7 +182,10 @@ int32_t COptionFactory::typeCodeFor(int32_t tag, CVendorID vendorID, COption* pa
                                     bool mustExist) {
     CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
     path.push_back(static_cast<uint32_t>(tag));
-    COptionLookupPtr lookup = _context->familyProvider()->optionLookup();
+    COptionLookupPtr holder;
+    COptionLookup* lookup = _catalogue(_thread(), holder);
+    if (const SharedDefinition* definition = lookup->findShared(path, vendorID))
+        return (*definition)->type().type();
     return lookup->locate(path, vendorID, mustExist)->type().type();
 }
 
@@ -124,23 +193,32 @@ COptionPtr COptionFactory::createByTag(int32_t tag, CVendorID vendorID, COption*
                                        bool mustExist) {
     CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
     path.push_back(static_cast<uint32_t>(tag));
-    COptionLookupPtr lookup = _context->familyProvider()->optionLookup();
-    const COptionAttributes* definition = lookup->find(path, vendorID);
+    ThreadState& thread = _thread();
+    COptionLookupPtr holder;
+    COptionLookup* lookup = _catalogue(thread, holder);
+    const SharedDefinition* definition = lookup->findShared(path, vendorID);
     if (definition == nullptr) {
         if (mustExist)
             lookup->locate(path, vendorID, true); // throws the catalogue's error
         return COptionPtr();
     }
-    const int32_t type = definition->type().type();
+    const int32_t type = (*definition)->type().type();
     if (type == COptionType::UNKNOWN)
         return COptionPtr();
     // The definition found decides the type, so it is the option's own without a second look.
-    return _createPooled(_threadPools(), type, tag, vendorID, parent, definition);
+    return _createPooled(_threadPools(thread), type, tag, vendorID, parent, definition);
 }
 
 COptionPtr COptionFactory::createLike(int32_t tag, CVendorID vendorID, int32_t type,
                                       COption* parent) {
-    return _createPooled(_threadPools(), type, tag, vendorID, parent);
+    ThreadState& thread = _thread();
+    return _createPooled(_threadPools(thread), type, tag, vendorID, parent, nullptr, &thread);
+}
+
+COptionPtr COptionFactory::createShared(int32_t type, int32_t tag,
+                                        const std::shared_ptr<const COptionAttributes>& definition,
+                                        COption* parent) {
+    return _createPooled(_threadPools(), type, tag, CVendorID::standard, parent, &definition);
 }
 
 bool COptionFactory::_populatePool(uint64_t count, COptionPtrPool::Pool* pool, int32_t type) {
@@ -148,39 +226,38 @@ bool COptionFactory::_populatePool(uint64_t count, COptionPtrPool::Pool* pool, i
         return false;
     // Entries are blanked when handed out, so they need no definition of their own.
     for (uint64_t i = 0; i < count; ++i)
-        pool->push(COptionPtr(_createOneOption(type, 0)));
+        pool->push(COptionPtr(_createOneOption(type, 0, &COption::blankDefinition())));
     return true;
 }
 
 COptionPtr COptionFactory::_createPooled(COptionPtrPool* pools, int32_t type, int32_t tag,
-                                         CVendorID vendorID, COption* parent,
-                                         const COptionAttributes* known) {
+                                         const CVendorID& vendorID, COption* parent,
+                                         const SharedDefinition* known, ThreadState* thread) {
     COptionPtrPool::Pool* pool = pools != nullptr ? pools->pool(type) : nullptr;
     if (pool == nullptr || type == COptionType::SUBENCODED || type == COptionType::TOPENCODED ||
         type == COptionType::FIXED_OFFSET || type == COptionType::UINT128)
-        return COptionPtr(create(type, tag, vendorID, parent, known));
+        return COptionPtr(_createShared(type, tag, vendorID, parent, known));
     if (pool->size() == 0) {
         pools->setFillCount(type, _poolFillCount);
         _populatePool(_poolFillCount, pool, type);
     }
-    COptionPtr entry;
     for (;;) {
         try {
-            entry = pool->top();
-            break;
+            COptionPtr entry = pool->top();
+            COption& option = *entry.get();
+            option.clearValues();
+            option.setContext(_context);
+            _define(option, tag, vendorID, parent, type, known, thread);
+            return entry;
         } catch (qel::CGeneralPtrPoolSizeException&) {
             uint64_t fill = pools->fillCount(type);
             if (fill < 7 * _poolFillCount)
                 pools->setFillCount(type, fill *= 2);
             // A pool at its limit no longer grows; the option is built on its own.
             if (!_populatePool(fill, pool, type))
-                return COptionPtr(create(type, tag, vendorID, parent, known));
+                return COptionPtr(_createShared(type, tag, vendorID, parent, known));
         }
     }
-    entry->clearValues();
-    entry->setContext(_context);
-    _define(*entry.get(), tag, vendorID, parent, type, known);
-    return entry;
 }
 
 COptionPtr COptionFactory::create(int32_t tag, CVendorID vendorID, const qel::CVariant& value,
@@ -251,9 +328,9 @@ COptionPtr COptionFactory::create(int32_t tag, CVendorID vendorID, const qel::CV
 }
 
 COptionPtr COptionFactory::duplicate(COptionPtr source) {
-    COptionPtr copy = createLike(static_cast<int32_t>(source->attributes().tag()),
-                                 source->attributes().vendorID(),
-                                 source->attributes().type().type(), source->parent());
+    COptionPtr copy = createLike(static_cast<int32_t>(source->definition().tag()),
+                                 source->definition().vendorID(),
+                                 source->definition().typeCode(), source->parent());
     COption& target = *copy.get();
     target = *source.get();
     return copy;

@@ -1,14 +1,17 @@
 // class_b/dhcp/dhcp_base/COptionFactory.h
 #pragma once
 #include "class_a/standard/CVariant.h"
+#include "class_b/dhcp/dhcp_base/COptionAttributes.h"
 #include "class_b/dhcp/dhcp_base/COptionPtrPool.h"
 #include "class_b/dhcp/dhcp_base/CVendorID.h"
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CDHCPContext;
+class COptionLookup;
 
 /// Makes every option of a DHCP context: an object of the storage class of the definition's
 /// type, carrying its definition from the catalogue. Options other than containers come from
@@ -44,21 +47,62 @@ public:
     /// definition) decides.
     COptionPtr create(int32_t tag, CVendorID vendorID, const qel::CVariant& value,
                       COption* parent);
+    /// An option of the type sharing a catalogue definition of that type (for callers that keep
+    /// definitions at hand, see COptionLookup::findShared).
+    COptionPtr createShared(int32_t type, int32_t tag,
+                            const std::shared_ptr<const COptionAttributes>& definition,
+                            COption* parent);
     /// A copy that shares the source's members.
     COptionPtr duplicate(COptionPtr source);
 
+    /// The factory of the calling thread's innermost scope when it is the context's, else the
+    /// context's own from its provider, held in `holder`.
+    static COptionFactory* forContext(CDHCPContext* context, COptionFactoryPtr& holder);
+
+    /// While it lives, the factory takes the context's catalogue that the scope fetched once in
+    /// place of fetching it from the host for every option the calling thread makes. Scopes
+    /// nest; one lives on one thread.
+    class CatalogueScope {
+    public:
+        explicit CatalogueScope(COptionFactory& factory);
+        ~CatalogueScope();
+        COptionLookup* lookup() const { return _held.get(); }
+        CatalogueScope(const CatalogueScope&) = delete;
+        CatalogueScope& operator=(const CatalogueScope&) = delete;
+
+    private:
+        COptionLookupPtr _held;
+        uint64_t _previousSerial;
+        COptionLookup* _previous;
+        COptionFactory* _previousFactory;
+    };
+
 private:
+    using SharedDefinition = std::shared_ptr<const COptionAttributes>;
+    struct ThreadState;
+
+    static ThreadState& _thread();
+    COptionPtrPool* _threadPools(ThreadState& thread);
+    /// The catalogue of the calling thread's scope, else the host's, held in `holder`.
+    COptionLookup* _catalogue(ThreadState& thread, COptionLookupPtr& holder);
     /// The calling thread's pools from the context's provider.
     COptionPtrPool* _threadPools();
     /// `known` is the definition already found for the option, when there is one.
-    COptionPtr _createPooled(COptionPtrPool* pools, int32_t type, int32_t tag, CVendorID vendorID,
-                             COption* parent, const COptionAttributes* known = nullptr);
+    COptionPtr _createPooled(COptionPtrPool* pools, int32_t type, int32_t tag,
+                             const CVendorID& vendorID, COption* parent,
+                             const SharedDefinition* known = nullptr,
+                             ThreadState* thread = nullptr);
+    /// An unpooled option sharing the definition found (or the one given).
+    COption* _createShared(int32_t type, int32_t tag, const CVendorID& vendorID, COption* parent,
+                           const SharedDefinition* known);
     /// False when the pool is at its limit and was not filled.
     bool _populatePool(uint64_t count, COptionPtrPool::Pool* pool, int32_t type);
-    COption* _createOneOption(int32_t type, int32_t tag);
-    /// Gives the option its tag path, parent and definition.
+    /// Built with the shared definition when one is given, else with its own for the tag.
+    COption* _createOneOption(int32_t type, int32_t tag, const SharedDefinition* shared = nullptr);
+    /// Gives the option its parent and the catalogue's definition of the type.
     void _define(COption& option, int32_t tag, const CVendorID& vendorID, COption* parent,
-                 int32_t type, const COptionAttributes* known = nullptr);
+                 int32_t type, const SharedDefinition* known = nullptr,
+                 ThreadState* thread = nullptr);
 
     CDHCPContext* _context;
     uint64_t _maxPoolSize = 200;

@@ -3,6 +3,7 @@
 
 COptionInputContext::COptionInputContext(const uint8_t* packet, COption* option)
     : _packet(packet), _option(option) {
+    _vendorIDs.reserve(4); // a few containers deep without moving the ids
     _vendorIDs.push_back(CVendorID::standard);
 }
 

@@ -4,8 +4,15 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/qel_text.h"
 
+#include <atomic>
+
+namespace {
+std::atomic<uint64_t> generations{0};
+} // namespace
+
 COptionLookup::COptionLookup(CMasterController* controller)
-    : _controller(controller), _unknown(new COptionAttributes(unknownDefinition())) {
+    : _controller(controller), _unknown(new COptionAttributes(unknownDefinition())),
+      _generation(++generations) {
     const COptionAttributes store = storeDefinition();
     _file(COptionLookupHelper(store.tagPath(), store.vendorID()),
           COptionAttributesPtr(new COptionAttributes(store)));
@@ -13,8 +20,22 @@ COptionLookup::COptionLookup(CMasterController* controller)
 
 void COptionLookup::_file(const COptionLookupHelper& key, const COptionAttributesPtr& definition) {
     _definitions[key] = definition;
-    if (key.tagPath().depth() == 1 && key.vendorIDRef() == CVendorID::standard)
-        _topStandard[key.tagPath()[0]] = definition.get();
+    // The shared handle holds the catalogue's pointer, so a replaced or cleared entry lives on
+    // while options use it.
+    SharedDefinition shared(definition.get(), [keep = definition](const COptionAttributes*) {});
+    if (key.tagPath().depth() == 1 && key.vendorIDRef() == CVendorID::standard) {
+        const uint32_t tag = key.tagPath()[0];
+        SharedDefinition& top = _topStandard[tag];
+        top = shared;
+        if (tag < kDirectTags) {
+            if (_topDirect.empty())
+                _topDirect.assign(kDirectTags, nullptr);
+            _topDirect[tag] = &top; // map values stay where they are when the map grows
+        }
+    }
+    const auto [it, added] = _shared.insert_or_assign(key, std::move(shared));
+    if (added)
+        _hashed.emplace(_hash(key.tagPath(), key.vendorIDRef()), &*it);
 }
 
 COptionLookup::~COptionLookup() = default;
@@ -75,12 +96,39 @@ COptionAttributesPtr COptionLookup::locate(const std::string& name, const CTagPa
 
 const COptionAttributes* COptionLookup::find(const CTagPath& path,
                                              const CVendorID& vendorID) const {
+    const SharedDefinition* shared = findShared(path, vendorID);
+    return shared != nullptr ? shared->get() : nullptr;
+}
+
+const COptionLookup::SharedDefinition* COptionLookup::findShared(const CTagPath& path,
+                                                                const CVendorID& vendorID) const {
     if (path.depth() == 1 && vendorID == CVendorID::standard) {
+        if (path[0] < kDirectTags)
+            return _topDirect.empty() ? nullptr : _topDirect[path[0]];
         const auto top = _topStandard.find(path[0]);
-        return top != _topStandard.end() ? top->second : nullptr;
+        return top != _topStandard.end() ? &top->second : nullptr;
     }
-    const auto it = _definitions.find(COptionLookupKeyRef{path, vendorID});
-    return it != _definitions.end() ? it->second.get() : nullptr;
+    const auto [first, last] = _hashed.equal_range(_hash(path, vendorID));
+    for (auto it = first; it != last; ++it)
+        if (it->second->first.tagPath() == path && it->second->first.vendorIDRef() == vendorID)
+            return &it->second->second;
+    return nullptr;
+}
+
+uint64_t COptionLookup::_hash(const CTagPath& path, const CVendorID& vendorID) {
+    // FNV-1a over the elements of both, each path ended by its depth.
+    uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](uint64_t value) {
+        hash ^= value;
+        hash *= 1099511628211ull;
+    };
+    for (uint64_t i = 0; i < path.depth(); ++i)
+        mix(path[i]);
+    mix(path.depth());
+    for (uint64_t i = 0; i < vendorID.depth(); ++i)
+        mix(static_cast<uint32_t>(vendorID[i]));
+    mix(vendorID.depth());
+    return hash;
 }
 
 bool COptionLookup::isDefined(const CTagPath& path, CVendorID vendorID) const {
@@ -90,11 +138,16 @@ bool COptionLookup::isDefined(const CTagPath& path, CVendorID vendorID) const {
 void COptionLookup::add(const Definitions& definitions) {
     for (const auto& [key, definition] : definitions)
         _file(key, definition);
+    _generation = ++generations;
 }
 
 void COptionLookup::clear() {
     _definitions.clear();
+    _hashed.clear();
+    _shared.clear();
+    _topDirect.clear();
     _topStandard.clear();
+    _generation = ++generations;
 }
 
 std::string COptionLookup::string() const {

@@ -5,8 +5,10 @@
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
 #include <map>
-#include <unordered_map>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 class CMasterController;
 
@@ -35,6 +37,10 @@ public:
     /// The definition filed under exactly (path, vendor id), or null; valid while the
     /// catalogue keeps it. For readers that copy it at once (the option factory).
     const COptionAttributes* find(const CTagPath& path, const CVendorID& vendorID) const;
+    using SharedDefinition = std::shared_ptr<const COptionAttributes>;
+    /// The same entry as find, for options that share it; it keeps the entry alive as long as
+    /// they do. Null when there is none.
+    const SharedDefinition* findShared(const CTagPath& path, const CVendorID& vendorID) const;
     /// Files every definition, replacing those of equal keys.
     void add(const Definitions& definitions);
     /// Removes every entry, the "Option Store" definition included.
@@ -42,6 +48,9 @@ public:
     /// The record texts of all definitions in key order, each followed by a line feed.
     std::string string() const;
     size_t size() const { return _definitions.size(); }
+    /// Changes with every add and clear, and differs between catalogues: what a reader derived
+    /// from one state of one catalogue holds while the number is the same.
+    uint64_t generation() const { return _generation; }
 
     /// The "Option Store" definition every new option store gets.
     static COptionAttributes storeDefinition();
@@ -53,7 +62,17 @@ private:
     void _file(const COptionLookupHelper& key, const COptionAttributesPtr& definition);
 
     Definitions _definitions;
+    using SharedMap = std::map<COptionLookupHelper, SharedDefinition, COptionLookupLess>;
+    /// Every entry of _definitions as options share it.
+    SharedMap _shared;
+    /// The entries of _shared by a hash of their keys: packets look up sub-options by path.
+    std::unordered_multimap<uint64_t, const SharedMap::value_type*> _hashed;
+    static uint64_t _hash(const CTagPath& path, const CVendorID& vendorID);
     /// The top-level standard definitions by tag: packets look them up for almost every option.
-    std::unordered_map<uint32_t, const COptionAttributes*> _topStandard;
+    std::unordered_map<uint32_t, SharedDefinition> _topStandard;
+    /// The entries of _topStandard of tags below kDirectTags by tag (null for none).
+    static constexpr uint32_t kDirectTags = 1024;
+    std::vector<const SharedDefinition*> _topDirect;
     COptionAttributesPtr _unknown;
+    uint64_t _generation;
 };

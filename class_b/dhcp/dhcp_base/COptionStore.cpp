@@ -19,10 +19,10 @@ COptionStore::COptionStore(const COptionStore& other) : COptionTopEncoded(other)
 COptionStore::~COptionStore() = default;
 
 std::string COptionStore::_memberName(const COption& member) const {
-    if (!member.attributes().name().empty())
-        return member.attributes().name();
+    if (!member.definition().name().empty())
+        return member.definition().name();
     COptionLookupPtr lookup = context()->familyProvider()->optionLookup();
-    return lookup->locate(CTagPath(member.attributes().tag()), CVendorID::standard, true)->name();
+    return lookup->locate(CTagPath(member.definition().tag()), CVendorID::standard, true)->name();
 }
 
 std::string COptionStore::string() const {
@@ -102,10 +102,10 @@ std::string COptionStore::json() const {
             text += ", ";
         first = false;
         const CTagPath path = m.fullTagPath();
-        const COptionAttributesPtr definition = lookup->locate(path, m.attributes().vendorID(), true);
+        const COptionAttributesPtr definition = lookup->locate(path, m.definition().vendorID(), true);
         text += "{\"tagpath\": \"" + path.string() + "\", \"name\": \"" + _memberName(m) +
                 "\", \"type\": \"" + definition->type().string() + "\", \"arrayed\": \"" +
-                (m.attributes().elementAttributes().arrayed() ? "true" : "false") +
+                (m.definition().elementAttributes().arrayed() ? "true" : "false") +
                 "\", \"vendorid\": \"" + CVendorID::standard.string() + "\", \"value\": [" +
                 m.json() + "]}";
     }

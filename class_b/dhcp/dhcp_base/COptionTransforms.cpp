@@ -15,7 +15,7 @@ using Options = std::vector<COptionPtr>;
 std::map<uint32_t, Options> byTag(const COptionPtr& store) {
     std::map<uint32_t, Options> groups;
     for (const COptionPtr& option : store->storage<COptionPtr>())
-        groups[option->attributes().tag()].push_back(option);
+        groups[option->definition().tag()].push_back(option);
     return groups;
 }
 
@@ -41,10 +41,10 @@ COptionTransforms::~COptionTransforms() = default;
 void COptionTransforms::destructive_merge(COptionPtr source, COptionPtr destination) {
     const Options options = source->storage<COptionPtr>();
     for (const COptionPtr& option : options)
-        if (option->attributes().maxInstances() != 1)
+        if (option->definition().maxInstances() != 1)
             destination->erase(option->fullTagPath(), 0);
     for (const COptionPtr& option : options) {
-        if (option->attributes().maxInstances() == 1)
+        if (option->definition().maxInstances() == 1)
             destination->overwrite(option, CTagPath());
         else
             destination->append(option, CTagPath());
@@ -54,10 +54,10 @@ void COptionTransforms::destructive_merge(COptionPtr source, COptionPtr destinat
 void COptionTransforms::nondestructive_merge(COptionPtr source, COptionPtr destination) {
     const Options options = source->storage<COptionPtr>();
     for (const COptionPtr& option : options)
-        if (option->attributes().maxInstances() == 1)
+        if (option->definition().maxInstances() == 1)
             destination->erase(option->fullTagPath(), 0);
     for (const COptionPtr& option : options) {
-        const uint32_t maximum = option->attributes().maxInstances();
+        const uint32_t maximum = option->definition().maxInstances();
         if (maximum == 1) {
             destination->overwrite(option, CTagPath());
             continue;

@@ -12,7 +12,7 @@ const uint8_t* CProtoControlIO::fullInput(const uint8_t* data, uint32_t availabl
     uint32_t readTagValue = 0, left = 0;
     const uint8_t* p = readTag(readTagValue, left, data, available, option.parent());
     tag = static_cast<int32_t>(readTagValue);
-    if (option.attributes().elementAttributes().lenPrefixWidth() == 0)
+    if (option.definition().elementAttributes().lenPrefixWidth() == 0)
         return p;
     uint32_t length = 0;
     p = readLen(length, left, p, left, option.parent());
@@ -28,7 +28,7 @@ const uint8_t* CProtoControlIO::valueInput(const uint8_t* data, uint32_t, Values
 uint8_t* CProtoControlIO::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values&,
                                      COption& option, COptionOutputContext&) {
     const uint32_t T = context()->protocolFamilyObject()->tagWidth();
-    const uint32_t w = option.attributes().elementAttributes().lenPrefixWidth();
+    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     if (uint64_t{capacity} < uint64_t{T} + w)
         _outputTooSmall(option, "CProtoControlIO::fullOutput", out);
     out = put32bitToPtr(out, static_cast<uint32_t>(tag), T);

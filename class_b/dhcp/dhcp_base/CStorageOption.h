@@ -23,6 +23,8 @@ public:
     static constexpr bool isContainer = std::is_same_v<T, COptionPtr>;
 
     CStorageOption(CDHCPContext* context, uint32_t tag);
+    /// Shares the definition as it is (its type is the caller's concern).
+    CStorageOption(CDHCPContext* context, std::shared_ptr<const COptionAttributes> definition);
     /// The COption part and the converter; no values.
     CStorageOption(const CStorageOption& other);
     CStorageOption& operator=(const CStorageOption&) = delete;

@@ -10,6 +10,13 @@ CStorageOption<T, IO, code>::CStorageOption(CDHCPContext* context, uint32_t tag)
 }
 
 template <class T, class IO, int32_t code>
+CStorageOption<T, IO, code>::CStorageOption(CDHCPContext* context,
+                                            std::shared_ptr<const COptionAttributes> definition)
+    : COption(context, std::move(definition)), _io(context) {
+    Values::reserve(5);
+}
+
+template <class T, class IO, int32_t code>
 CStorageOption<T, IO, code>::CStorageOption(const CStorageOption& other)
     : COption(other), Values(), _io(other._io) {
     Values::reserve(5);
@@ -59,16 +66,15 @@ template <class T, class IO, int32_t code> void CStorageOption<T, IO, code>::cle
 
 template <class T, class IO, int32_t code> void CStorageOption<T, IO, code>::reset() {
     clearValues();
-    attributes().setTagPath(CTagPath(0xFFFFFFFFu));
-    attributes().setType(COptionType(COptionType::UNKNOWN));
+    shareDefinition(blankDefinition());
     setParent(nullptr);
 }
 
 template <class T, class IO, int32_t code>
 COptionPtr CStorageOption<T, IO, code>::clone(CDHCPContext* context, COption* parent) const {
     COptionFactoryPtr factory = context->familyProvider()->optionFactory();
-    COptionPtr copy = factory->createLike(static_cast<int32_t>(attributes().tag()),
-                                          attributes().vendorID(), attributes().type().type(),
+    COptionPtr copy = factory->createLike(static_cast<int32_t>(definition().tag()),
+                                          definition().vendorID(), definition().typeCode(),
                                           this->parent());
     COption& target = *copy.get();
     target = *this;
@@ -98,7 +104,7 @@ uint8_t* CStorageOption<T, IO, code>::fullOutput(uint8_t* out, uint32_t space,
                                                  COptionOutputContext& context) {
     if (!_passesFilter(context))
         return out;
-    return _io.fullOutput(out, space, static_cast<int32_t>(attributes().tag()), *this, *this,
+    return _io.fullOutput(out, space, static_cast<int32_t>(definition().tag()), *this, *this,
                           context);
 }
 

@@ -10,7 +10,7 @@ CStringIO::~CStringIO() = default;
 
 const uint8_t* CStringIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
                                      COption& option, COptionInputContext&) {
-    const CElementAttributes& elements = option.attributes().elementAttributes();
+    const CElementAttributes& elements = option.definition().elementAttributes();
     const uint32_t w = elements.lenPrefixWidth();
     const uint8_t* const end = data + length;
     if (w == 0) {
@@ -33,7 +33,7 @@ const uint8_t* CStringIO::valueInput(const uint8_t* data, uint32_t length, Value
 
 uint8_t* CStringIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
                                 COptionOutputContext&) {
-    const CElementAttributes& elements = option.attributes().elementAttributes();
+    const CElementAttributes& elements = option.definition().elementAttributes();
     const uint32_t w = elements.lenPrefixWidth();
     const uint32_t zero = elements.nullTerminated() ? 1 : 0;
     if (capacity < valueSize(values, option))
@@ -51,7 +51,7 @@ uint8_t* CStringIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values,
 }
 
 uint32_t CStringIO::valueSize(const Values& values, const COption& option) const {
-    const CElementAttributes& elements = option.attributes().elementAttributes();
+    const CElementAttributes& elements = option.definition().elementAttributes();
     const uint64_t extra = elements.lenPrefixWidth() + (elements.nullTerminated() ? 1 : 0);
     uint64_t size = 0;
     for (const std::string& value : values)

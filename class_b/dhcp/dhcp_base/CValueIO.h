@@ -58,7 +58,7 @@ const uint8_t* CValueIO<T>::fullInput(const uint8_t* data, uint32_t available, i
     tag = static_cast<int32_t>(readTagValue);
     p = readLen(length, left, p, left, option.parent());
     uint32_t valueLength = length;
-    if (_readsTypeField() && option.attributes().inputTypeEncodingValue() != -1) {
+    if (_readsTypeField() && option.definition().inputTypeEncodingValue() != -1) {
         uint32_t type = 0, typeLeft = 0;
         const uint8_t* after = readType(type, typeLeft, p, length, &option);
         valueLength = length - static_cast<uint32_t>(after - p);

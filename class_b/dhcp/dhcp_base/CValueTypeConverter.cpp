@@ -13,7 +13,7 @@ CValueTypeConverter::CValueTypeConverter(COptionPtr option) : _option(option) {}
 
 CValueTypeConverter::~CValueTypeConverter() = default;
 
-int32_t CValueTypeConverter::_type() const { return _option->attributes().type().type(); }
+int32_t CValueTypeConverter::_type() const { return _option->definition().typeCode(); }
 
 void CValueTypeConverter::_throwSize(uint32_t index) {
     if (index < _option->valueCount())

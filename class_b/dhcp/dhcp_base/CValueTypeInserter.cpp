@@ -8,7 +8,9 @@
 
 namespace {
 
-int32_t typeOf(const COptionPtr& option) { return option->attributes().type().type(); }
+int32_t typeOf(const COptionPtr& option) {
+    return option->definition().typeCode();
+}
 
 bool accepts(const COptionPtr& option, std::initializer_list<int32_t> codes) {
     const int32_t type = typeOf(option);
@@ -28,28 +30,30 @@ bool accepts(const COptionPtr& option, std::initializer_list<int32_t> codes) {
 
 const char* const kValue = "Cannot insert value '%1' into option %2, type '%3'.";
 
-// One row of the inserter: the accepted codes, the value's text for the refusal message, the
-// storage kind S.
-template <class S, class V>
+// One row of the inserter: the accepted codes, what makes the value's text for the refusal
+// message (only made for one), the storage kind S.
+template <class S, class V, class Text>
 void pushRow(const V& value, const COptionPtr& option, std::initializer_list<int32_t> codes,
-             const std::string& text, const char* format = kValue) {
+             const Text& text, const char* format = kValue) {
     if (!accepts(option, codes))
-        mismatch("CValueTypeInserter::push_back", format, text, option);
+        mismatch("CValueTypeInserter::push_back", format, text(), option);
     option->storage<S>().push_back(value);
 }
 
-template <class S, class V>
+template <class S, class V, class Text>
 void replaceRow(const V& value, const COptionPtr& option, uint32_t index,
-                std::initializer_list<int32_t> codes, const std::string& text,
+                std::initializer_list<int32_t> codes, const Text& text,
                 const char* format = kValue) {
     if (!accepts(option, codes))
-        mismatch("CValueTypeInserter::replace", format, text, option);
+        mismatch("CValueTypeInserter::replace", format, text(), option);
     auto& list = option->storage<S>();
     CValueTypeInserter::_throwSize(option, index);
     list[index] = value;
 }
 
-std::string timeText(const qel::CTimeT& value) { return value.durationString(); }
+std::string timeText(const qel::CTimeT& value) {
+    return value.durationString();
+}
 
 } // namespace
 
@@ -66,16 +70,17 @@ void CValueTypeInserter::_throwSize(COptionPtr option, uint32_t index) {
 }
 
 void CValueTypeInserter::push_back(uint8_t value, COptionPtr option) {
-    pushRow<uint8_t>(value, option, {0}, std::to_string(value));
+    pushRow<uint8_t>(value, option, {0}, [&] { return std::to_string(value); });
 }
 void CValueTypeInserter::push_back(uint16_t value, COptionPtr option) {
-    pushRow<uint16_t>(value, option, {1}, std::to_string(value));
+    pushRow<uint16_t>(value, option, {1}, [&] { return std::to_string(value); });
 }
 void CValueTypeInserter::push_back(uint32_t value, COptionPtr option) {
-    pushRow<uint32_t>(value, option, {3, 2}, std::to_string(value));
+    pushRow<uint32_t>(value, option, {3, 2}, [&] { return std::to_string(value); });
 }
 void CValueTypeInserter::push_back(uint64_t value, COptionPtr option) {
-    pushRow<uint64_t>(value, option, {4}, std::to_string(static_cast<uint32_t>(value)));
+    pushRow<uint64_t>(value, option, {4},
+                      [&] { return std::to_string(static_cast<uint32_t>(value)); });
 }
 void CValueTypeInserter::push_back(int8_t value, COptionPtr option) {
     push_back(static_cast<uint8_t>(value), option);
@@ -90,46 +95,49 @@ void CValueTypeInserter::push_back(int64_t value, COptionPtr option) {
     push_back(static_cast<uint64_t>(value), option);
 }
 void CValueTypeInserter::push_back(const std::string& value, COptionPtr option) {
-    pushRow<std::string>(value, option, {6, 13}, value);
+    pushRow<std::string>(value, option, {6, 13}, [&] { return value; });
 }
 void CValueTypeInserter::push_back(qel::CIPAddress value, COptionPtr option) {
-    pushRow<qel::CIPAddress>(value, option, {7}, value.string());
+    pushRow<qel::CIPAddress>(value, option, {7}, [&] { return value.string(); });
 }
 void CValueTypeInserter::push_back(const qel::CEndpoint& value, COptionPtr option) {
-    pushRow<qel::CEndpoint>(value, option, {18}, value.string());
+    pushRow<qel::CEndpoint>(value, option, {18}, [&] { return value.string(); });
 }
 void CValueTypeInserter::push_back(qel::CTimeT value, COptionPtr option) {
-    pushRow<qel::CTimeT>(value, option, {9}, timeText(value));
+    pushRow<qel::CTimeT>(value, option, {9}, [&] { return timeText(value); });
 }
 void CValueTypeInserter::push_back(const qel::CHexStore& value, COptionPtr option) {
-    pushRow<qel::CHexStore>(value, option, {10}, value.string());
+    pushRow<qel::CHexStore>(value, option, {10}, [&] { return value.string(); });
 }
 void CValueTypeInserter::push_back(const CVarbind& value, COptionPtr option) {
-    pushRow<CVarbind>(value, option, {17}, value.string());
+    pushRow<CVarbind>(value, option, {17}, [&] { return value.string(); });
 }
 void CValueTypeInserter::push_back(bool value, COptionPtr option) {
-    pushRow<bool>(value, option, {8}, value ? "true" : "false");
+    pushRow<bool>(value, option, {8}, [&] { return std::string(value ? "true" : "false"); });
 }
 void CValueTypeInserter::push_back(COptionPtr child, COptionPtr option) {
-    pushRow<COptionPtr>(child, option, {11, 12, 16}, child->attributes().tagPath().string(),
-                        "Cannot insert option '%1' into option %2, type '%3'.");
+    pushRow<COptionPtr>(
+        child, option, {11, 12, 16}, [&] { return child->definition().tagPath().string(); },
+        "Cannot insert option '%1' into option %2, type '%3'.");
 }
 void CValueTypeInserter::push_back(const qel::CExpression& value, COptionPtr option) {
-    pushRow<qel::CExpression>(value, option, {14}, value.text(),
-                              "Cannot insert expression '%1' into option %2, type '%3'.");
+    pushRow<qel::CExpression>(
+        value, option, {14}, [&] { return value.text(); },
+        "Cannot insert expression '%1' into option %2, type '%3'.");
 }
 
 void CValueTypeInserter::replace(uint8_t value, COptionPtr option, uint32_t index) {
-    replaceRow<uint8_t>(value, option, index, {0}, std::to_string(value));
+    replaceRow<uint8_t>(value, option, index, {0}, [&] { return std::to_string(value); });
 }
 void CValueTypeInserter::replace(uint16_t value, COptionPtr option, uint32_t index) {
-    replaceRow<uint16_t>(value, option, index, {1}, std::to_string(value));
+    replaceRow<uint16_t>(value, option, index, {1}, [&] { return std::to_string(value); });
 }
 void CValueTypeInserter::replace(uint32_t value, COptionPtr option, uint32_t index) {
-    replaceRow<uint32_t>(value, option, index, {3, 2}, std::to_string(value));
+    replaceRow<uint32_t>(value, option, index, {3, 2}, [&] { return std::to_string(value); });
 }
 void CValueTypeInserter::replace(uint64_t value, COptionPtr option, uint32_t index) {
-    replaceRow<uint64_t>(value, option, index, {4}, std::to_string(static_cast<uint32_t>(value)));
+    replaceRow<uint64_t>(value, option, index, {4},
+                         [&] { return std::to_string(static_cast<uint32_t>(value)); });
 }
 void CValueTypeInserter::replace(int8_t value, COptionPtr option) {
     replace(static_cast<uint8_t>(value), option, 0);
@@ -144,22 +152,22 @@ void CValueTypeInserter::replace(int64_t value, COptionPtr option) {
     replace(static_cast<uint64_t>(value), option, 0);
 }
 void CValueTypeInserter::replace(const std::string& value, COptionPtr option, uint32_t index) {
-    replaceRow<std::string>(value, option, index, {6, 13}, value);
+    replaceRow<std::string>(value, option, index, {6, 13}, [&] { return value; });
 }
 void CValueTypeInserter::replace(qel::CIPAddress value, COptionPtr option, uint32_t index) {
-    replaceRow<qel::CIPAddress>(value, option, index, {7}, value.string());
+    replaceRow<qel::CIPAddress>(value, option, index, {7}, [&] { return value.string(); });
 }
 void CValueTypeInserter::replace(const qel::CEndpoint& value, COptionPtr option, uint32_t index) {
-    replaceRow<qel::CEndpoint>(value, option, index, {18}, value.string());
+    replaceRow<qel::CEndpoint>(value, option, index, {18}, [&] { return value.string(); });
 }
 void CValueTypeInserter::replace(qel::CTimeT value, COptionPtr option, uint32_t index) {
-    replaceRow<qel::CTimeT>(value, option, index, {9}, timeText(value));
+    replaceRow<qel::CTimeT>(value, option, index, {9}, [&] { return timeText(value); });
 }
 void CValueTypeInserter::replace(const qel::CHexStore& value, COptionPtr option, uint32_t index) {
-    replaceRow<qel::CHexStore>(value, option, index, {10}, value.string());
+    replaceRow<qel::CHexStore>(value, option, index, {10}, [&] { return value.string(); });
 }
 void CValueTypeInserter::replace(const CVarbind& value, COptionPtr option, uint32_t index) {
-    replaceRow<CVarbind>(value, option, index, {17}, value.string());
+    replaceRow<CVarbind>(value, option, index, {17}, [&] { return value.string(); });
 }
 void CValueTypeInserter::replace(bool value, COptionPtr option, uint32_t index) {
     if (!accepts(option, {8}))
@@ -169,12 +177,12 @@ void CValueTypeInserter::replace(bool value, COptionPtr option, uint32_t index) 
     bits[index] = value;
 }
 void CValueTypeInserter::replace(COptionPtr child, COptionPtr option, uint32_t index) {
-    replaceRow<COptionPtr>(child, option, index, {11, 12, 16},
-                           child->attributes().tagPath().string(),
-                           "Cannot insert option '%1' into option %2, type '%3'.");
+    replaceRow<COptionPtr>(
+        child, option, index, {11, 12, 16}, [&] { return child->definition().tagPath().string(); },
+        "Cannot insert option '%1' into option %2, type '%3'.");
 }
-void CValueTypeInserter::replace(const qel::CExpression& value, COptionPtr option,
-                                 uint32_t index) {
-    replaceRow<qel::CExpression>(value, option, index, {14}, value.text(),
-                                 "Cannot insert expression '%1' into option %2, type '%3'.");
+void CValueTypeInserter::replace(const qel::CExpression& value, COptionPtr option, uint32_t index) {
+    replaceRow<qel::CExpression>(
+        value, option, index, {14}, [&] { return value.text(); },
+        "Cannot insert expression '%1' into option %2, type '%3'.");
 }

@@ -40,7 +40,7 @@ uint8_t* CVarbindIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values
 }
 
 uint32_t CVarbindIO::valueSize(const Values& values, const COption& option) const {
-    return static_cast<uint32_t>(4 + option.attributes().elementAttributes().lenPrefixWidth() *
+    return static_cast<uint32_t>(4 + option.definition().elementAttributes().lenPrefixWidth() *
                                          values.size());
 }
 

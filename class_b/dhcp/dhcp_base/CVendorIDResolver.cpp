@@ -18,7 +18,7 @@ CVendorIDResolver::~CVendorIDResolver() = default;
 CVendorID CVendorIDResolver::find(const CVendorID& current) {
     if (_container == nullptr)
         return current;
-    const std::string text = _container->attributes().contextVendorID();
+    const std::string text = _container->definition().contextVendorID();
     if (text.empty())
         return current;
     CVendorID result;
@@ -130,7 +130,7 @@ bool CVendorIDResolver::_isNumber(const std::string& text, CVendorID& result) {
 }
 
 CVendorID CVendorIDResolver::_resolveVendorIDOption(COptionPtr option) {
-    const int32_t type = option->attributes().type().type();
+    const int32_t type = option->definition().typeCode();
     switch (type) {
     case COptionType::UINT16:
     case COptionType::UINT32:

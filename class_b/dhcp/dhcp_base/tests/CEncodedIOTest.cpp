@@ -93,6 +93,32 @@ TEST_F(Area, InstancesOfOneTagAreJoinedBeforeDecoding) {
     EXPECT_EQ(back->string(), fresh->string());
 }
 
+TEST_F(Area, SplitInstancesJoinInTheOrderTheirTagsFirstAppearAtEverySize) {
+    // Areas of few records and of many (a crafted flood of split instances) join alike.
+    for (int pairs : {1, 2, 31, 32, 33, 100, 2000}) {
+        SCOPED_TRACE(pairs);
+        std::string area = "03 04 0A 00 00 01 ";
+        std::string name;
+        for (int i = 0; i < pairs; ++i) {
+            area += "0C 01 61 03 04 0A 00 00 02 ";
+            name += 'a';
+        }
+        area += "01 04 FF FF FF 00";
+        store->clearValues();
+        read(area);
+        std::vector<uint32_t> order;
+        for (const COptionPtr& member : store->storage<COptionPtr>())
+            order.push_back(member.get()->definition().tag());
+        EXPECT_EQ(order, (std::vector<uint32_t>{3, 12, 1}));
+        COptionPtr routers = store->find(CTagPath(3u));
+        ASSERT_EQ(routers->valueCount(), static_cast<uint32_t>(pairs + 1));
+        EXPECT_EQ(routers->storage<qel::CIPAddress>().front().string(), "10.0.0.1");
+        EXPECT_EQ(routers->storage<qel::CIPAddress>().back().string(), "10.0.0.2");
+        EXPECT_EQ(store->find(CTagPath(12u))->string(), "\"" + name + "\"");
+        EXPECT_EQ(store->find(CTagPath(1u))->string(), "255.255.255.0");
+    }
+}
+
 TEST_F(Area, SubOptionsRoundTripAndKeepTheirOrder) {
     const std::string area = "52 0C 01 04 00 01 02 03 02 04 0A 0B 0C 0D";
     EXPECT_EQ(read(area), "relay-agent-information = { circuit-id = 00-01-02-03 }, "

@@ -214,4 +214,76 @@ TEST_F(ResolverV6, PathsOutsideTheContainerChainFailAtOnce) {
                   "Resolver option 200 does not exist in this container.");
 }
 
+TEST(COptionDefinitionSharing, OptionsShareTheEntryUntilOneChangesItsOwn) {
+    TestContext context(4);
+    context.define("43", "subencoded", "vendor");
+    context.define("43/1", "string", "sub", "max_instances=3");
+    context.define("12", "string", "host-name");
+    COptionLookup& lookup = *context.provider.lookup.get();
+    COptionPtr a = context.create(12), b = context.create(12);
+    COptionPtr parent = context.create(43);
+    COptionPtr sub = context.create(1, parent.get());
+    // Top-level and sub-option entries alike are the catalogue's own objects.
+    EXPECT_EQ(&a->definition(), lookup.find(CTagPath(12u), CVendorID(0)));
+    EXPECT_EQ(&b->definition(), &a->definition());
+    EXPECT_EQ(&sub->definition(), lookup.find(CTagPath("43/1"), CVendorID(0)));
+    EXPECT_EQ(sub->definition().maxInstances(), 3u);
+
+    a->attributes().setName("changed");
+    EXPECT_EQ(a->definition().name(), "changed");
+    EXPECT_EQ(b->definition().name(), "host-name");
+    EXPECT_EQ(lookup.locate(CTagPath(12u), CVendorID(0), true)->name(), "host-name");
+    // A copy of a changed option has its own copy: later changes of either stay apart.
+    COptionPtr copy = a->clone(&context, nullptr);
+    EXPECT_EQ(copy->definition().name(), "changed");
+    a->attributes().setName("again");
+    copy->attributes().setDescription("copy only");
+    EXPECT_EQ(copy->definition().name(), "changed");
+    EXPECT_EQ(a->definition().description(), "");
+    *b.get() = *a.get();
+    EXPECT_EQ(b->definition().name(), "again");
+    a->attributes().setName("third");
+    EXPECT_EQ(b->definition().name(), "again");
+    // Blanking an entry leaves the catalogue as it was.
+    a->reset();
+    EXPECT_EQ(a->definition().tagPath().string(), "0xffffffff");
+    EXPECT_EQ(lookup.locate(CTagPath(12u), CVendorID(0), true)->name(), "host-name");
+}
+
+TEST(COptionDefinitionSharing, ReplacedClearedAndGoneCataloguesLeaveOptionsTheirDefinition) {
+    COptionPtr kept;
+    {
+        TestContext context(4);
+        context.define("12", "string", "old");
+        COptionPtr before = context.create(12);
+        context.define("12", "string", "new", "description=second");
+        COptionPtr after = context.create(12);
+        EXPECT_EQ(before->definition().name(), "old");
+        EXPECT_EQ(after->definition().name(), "new");
+        context.provider.lookup->clear();
+        EXPECT_EQ(before->definition().name(), "old");
+        EXPECT_EQ(after->definition().description(), "second");
+        expectFailure([&] { context.create(12); },
+                      "Cannot find attributes for tag 12, vendor id 0.",
+                      "No option with this tag/id exists.");
+        kept = after;
+    }
+    EXPECT_EQ(kept->definition().name(), "new");
+    EXPECT_EQ(kept->definition().tagPath().string(), "12");
+}
+
+TEST(COptionDefinitionSharing, EveryChangeOfACatalogueGivesANewGeneration) {
+    TestContext one(4), two(4);
+    const COptionLookup& a = *one.provider.lookup.get();
+    const COptionLookup& b = *two.provider.lookup.get();
+    EXPECT_NE(a.generation(), b.generation());
+    const uint64_t first = a.generation();
+    one.define("12", "string", "host-name");
+    const uint64_t second = a.generation();
+    EXPECT_NE(second, first);
+    one.provider.lookup->clear();
+    EXPECT_NE(a.generation(), second);
+    EXPECT_NE(a.generation(), b.generation());
+}
+
 } // namespace

@@ -324,6 +324,34 @@ TEST(CDHCP4PacketParse, KeepsTheHeaderOfAPacketWithABrokenOptionArea) {
     EXPECT_EQ(length, 300u);
 }
 
+TEST(CDHCP4PacketParse, ReadsTheHeaderWithTheCatalogueAsItIsAtEachParse) {
+    V4Context context;
+    CDHCP4Packet packet(&context, "probe");
+    const qel::CIPAddress none(qel::CIPAddress::UNKNOWN);
+    const std::vector<uint8_t> in = wire(kScapyClient4[0].hex);
+    auto ciaddr = [&] { return packet.options()->find(CTagPath(static_cast<uint32_t>(-18))); };
+    packet.serverSetFromRaw(in.data(), in.size(), none);
+    EXPECT_EQ(ciaddr()->definition().name(), "ciaddr");
+    context.define("-18", "ipaddress", "client-address");
+    packet.serverSetFromRaw(in.data(), in.size(), none);
+    EXPECT_EQ(ciaddr()->definition().name(), "client-address");
+    // A header definition of another type stops the read where it used to.
+    context.define("-18", "8bit", "mistyped");
+    packet.serverSetFromRaw(in.data(), in.size(), none);
+    EXPECT_TRUE(tags(packet).empty());
+    context.define("-18", "ipaddress", "ciaddr");
+    packet.serverSetFromRaw(in.data(), in.size(), none);
+    EXPECT_GT(tags(packet).size(), 15u);
+    // A packet of another catalogue reads with its own.
+    V4Context other;
+    other.define("-18", "ipaddress", "elsewhere");
+    CDHCP4Packet second(&other, "second");
+    second.serverSetFromRaw(in.data(), in.size(), none);
+    EXPECT_EQ(second.options()->find(CTagPath(static_cast<uint32_t>(-18)))->definition().name(),
+              "elsewhere");
+    EXPECT_EQ(ciaddr()->definition().name(), "ciaddr");
+}
+
 /// scapy's dissection of a DHCPv4 datagram.
 std::string dissect(const unsigned char* data, uint64_t length) {
     return scapyDissect("from scapy.layers.dhcp import BOOTP\n"
