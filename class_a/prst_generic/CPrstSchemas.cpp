@@ -242,8 +242,8 @@ Columns bindingColumns(bool network) {
         c.push_back(col("PREFIX_LEN", T::dbTypeUInt32()));
     return join(c, {col("BINDINGS_COUNT", T::dbTypeULong()), col("TID_COUNT", T::dbTypeULong()),
                     col("CLIENT_ID", T::dbTypeHexStore()), col("IATYPE", T::dbTypeUInt32()),
-                    col("IAID", T::dbTypeUInt32()), col("LEASE_DURATION", T::dbTypeUInt32()),
-                    col("ACCOUNT_OID", T::dbTypeLong())});
+                    col("IAID", T::dbTypeUInt32()), plain("LEASE_DURATION", "BIGINT"),
+                    plain("ACCOUNT_OID", "INTEGER")});
 }
 Columns pendingColumns(bool network) {
     Columns c = join(firstClass(false),
