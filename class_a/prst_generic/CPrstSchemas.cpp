@@ -251,8 +251,9 @@ Columns pendingColumns(bool network) {
                       col("POOL_OID", T::dbTypeLong()), col("OFFER_TIME", T::dbTypeTimeStamp())});
     if (network)
         c.push_back(col("PREFIX_LEN", T::dbTypeUInt32()));
-    c.push_back(col("CLIENT_ID", T::dbTypeHexStore()));
-    return c;
+    // The DHCPv6 offers name their client by DUID, IAID and IA type.
+    return join(c, {col("CLIENT_ID", T::dbTypeHexStore()), col("IATYPE", T::dbTypeUInt32()),
+                    col("IAID", T::dbTypeUInt32())});
 }
 Columns poolColumns(bool network) {
     Columns c = join(firstClass(true),

@@ -8,6 +8,8 @@
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPending4.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPending6.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool6.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
@@ -15,6 +17,8 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCPIPExcAddrRange.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstNetworkPending4.h"
+#include "class_b/dhcp/dhcp_database/CPrstNetworkPending6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPool4.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPool6.h"
 
@@ -55,6 +59,13 @@ Entry binding(int family) {
             }};
 }
 
+template <class C>
+Entry pending(int family) {
+    return {family, [](qel::CIPrstObjectAbstractFactory& registry, CPrstDHCPContext* context) {
+                registerOne<CIPrstPending>(registry, new C(context, false), C::tableOf(context));
+            }};
+}
+
 // A pool registers also under its kind's name, which the pool-name translation looks up.
 template <class C, class KIND>
 Entry pool(int family) {
@@ -91,6 +102,10 @@ const std::vector<std::pair<std::string, Entry>>& entries() {
         {qel::CPrstNames::link2OrderedMany(),
          rows<CPrstPool::Relays::Link, CPrstPool::Relays::Link>(
              qel::CPrstNames::link2OrderedMany())},
+        {CPrstAddressPending4::prstClassName(), pending<CPrstAddressPending4>(4)},
+        {CPrstNetworkPending4::prstClassName(), pending<CPrstNetworkPending4>(4)},
+        {CPrstAddressPending6::prstClassName(), pending<CPrstAddressPending6>(6)},
+        {CPrstNetworkPending6::prstClassName(), pending<CPrstNetworkPending6>(6)},
         {CPrstAddressPool4::prstClassName(), pool<CPrstAddressPool4, CPrstAddressPool>(4)},
         {CPrstNetworkPool4::prstClassName(), pool<CPrstNetworkPool4, CPrstNetworkPool>(4)},
         {CPrstAddressPool6::prstClassName(), pool<CPrstAddressPool6, CPrstAddressPool>(6)},
