@@ -252,8 +252,8 @@ Columns pendingColumns(bool network) {
     if (network)
         c.push_back(col("PREFIX_LEN", T::dbTypeUInt32()));
     // The DHCPv6 offers name their client by DUID, IAID and IA type.
-    return join(c, {col("CLIENT_ID", T::dbTypeHexStore()), col("IATYPE", T::dbTypeUInt32()),
-                    col("IAID", T::dbTypeUInt32())});
+    return join(c, {col("CLIENT_ID", T::dbTypeHexStore()), plain("IATYPE", "BIGINT"),
+                    plain("IAID", "BIGINT")});
 }
 Columns poolColumns(bool network) {
     Columns c = join(firstClass(true),
@@ -292,8 +292,8 @@ Columns failoverBindingColumns(bool network) {
                       col("RELAY", T::dbTypeIPAddress()), col("OPTIONS", T::dbTypeCObject())});
     if (network)
         c.push_back(col("PREFIX_LEN", T::dbTypeUInt32()));
-    return join(c, {col("CLIENT_ID", T::dbTypeHexStore()), col("IATYPE", T::dbTypeUInt32()),
-                    col("IAID", T::dbTypeUInt32())});
+    return join(c, {col("CLIENT_ID", T::dbTypeHexStore()), plain("IATYPE", "BIGINT"),
+                    plain("IAID", "BIGINT")});
 }
 
 void dhcpTables(std::vector<CPrstTableSchema>& t) {
