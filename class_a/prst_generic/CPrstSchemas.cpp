@@ -292,8 +292,8 @@ Columns failoverBindingColumns(bool network) {
                       col("RELAY", T::dbTypeIPAddress()), col("OPTIONS", T::dbTypeCObject())});
     if (network)
         c.push_back(col("PREFIX_LEN", T::dbTypeUInt32()));
-    return join(c, {col("CLIENT_ID", T::dbTypeHexStore()), plain("IATYPE", "BIGINT"),
-                    plain("IAID", "BIGINT")});
+    return join(c, {col("CLIENT_ID", T::dbTypeHexStore()), col("IATYPE", T::dbTypeUInt32()),
+                    col("IAID", T::dbTypeUInt32())});
 }
 
 void dhcpTables(std::vector<CPrstTableSchema>& t) {
