@@ -306,7 +306,8 @@ void dhcpTables(std::vector<CPrstTableSchema>& t) {
                           {col("PKT_TYPE", T::dbTypeString()), col("PKT", T::dbTypeHexStore(), kBlob),
                            col("PRIMARY_ID", T::dbTypeHexStore()),
                            col("SECONDARY_ID", T::dbTypeHexStore()), col("RID", T::dbTypeHexStore()),
-                           col("CID", T::dbTypeHexStore()), col("SID", T::dbTypeString())}),
+                           col("CID", T::dbTypeHexStore()), col("SID", T::dbTypeString()),
+                           plain("ACCOUNT_OID", "INTEGER")}),
                      {kOid}));
     t.push_back(dhcp("dhcp_option_attr",
                      join(firstClass(true),

@@ -21,6 +21,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPending6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPool4.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPool6.h"
+#include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 
 #include <functional>
 #include <map>
@@ -106,6 +107,12 @@ const std::vector<std::pair<std::string, Entry>>& entries() {
         {CPrstNetworkPending4::prstClassName(), pending<CPrstNetworkPending4>(4)},
         {CPrstAddressPending6::prstClassName(), pending<CPrstAddressPending6>(6)},
         {CPrstNetworkPending6::prstClassName(), pending<CPrstNetworkPending6>(6)},
+        {CPrstPkt::prstClassName(),
+         {0,
+          [](qel::CIPrstObjectAbstractFactory& registry, CPrstDHCPContext* context) {
+              registerOne<CPrstPkt>(registry, new CPrstPkt(context, false),
+                                    CPrstPkt::tableOf(context));
+          }}},
         {CPrstAddressPool4::prstClassName(), pool<CPrstAddressPool4, CPrstAddressPool>(4)},
         {CPrstNetworkPool4::prstClassName(), pool<CPrstNetworkPool4, CPrstNetworkPool>(4)},
         {CPrstAddressPool6::prstClassName(), pool<CPrstAddressPool6, CPrstAddressPool>(6)},
