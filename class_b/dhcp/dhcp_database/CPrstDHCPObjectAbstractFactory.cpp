@@ -1,0 +1,29 @@
+// class_b/dhcp/dhcp_database/CPrstDHCPObjectAbstractFactory.cpp
+#include "class_b/dhcp/dhcp_database/CPrstDHCPObjectAbstractFactory.h"
+
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
+
+CPrstDHCPObjectAbstractFactory::CPrstDHCPObjectAbstractFactory(qel::CPrstAbstractFactory* roof,
+                                                               ClassNames classNames,
+                                                               CPrstDHCPContext* context)
+    : qel::CPrstGenericObjectAbstractFactoryBase(
+          roof, std::move(classNames), context == nullptr ? nullptr : &context->prstContext()),
+      _dhcpContext(context) {
+    auto map = std::make_unique<DHCPMap>();
+    (*map)[CPrstReplicatePeer::prstClassName()] =
+        &CPrstDHCPObjectAbstractFactory::registerReplicatePeer;
+    _addFuncMap(std::make_unique<CFactoryFuncMap<DHCPMap, CPrstDHCPObjectAbstractFactory>>(
+        map.release(), this));
+}
+
+CPrstDHCPObjectAbstractFactory::~CPrstDHCPObjectAbstractFactory() = default;
+
+std::string CPrstDHCPObjectAbstractFactory::familyTable(const std::string& base) const {
+    return base + _dhcpContext->protocolFamily().text();
+}
+
+void CPrstDHCPObjectAbstractFactory::registerReplicatePeer() {
+    _registerClass<CPrstReplicatePeer>(new CPrstReplicatePeer(_dhcpContext, false),
+                                       CPrstReplicatePeer::peersTable());
+}
