@@ -1,6 +1,9 @@
 // class_b/dhcp/dhcp_database/CDHCPRecordText.cpp
 #include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
 
+#include "class_b/dhcp/dhcp_base/CDHCPContext.h"
+#include "class_b/dhcp/dhcp_base/COption.h"
+
 #include <charconv>
 
 namespace {
@@ -50,4 +53,35 @@ bool CDHCPRecordText::parseBool(const std::string& text, bool& out) {
 void CDHCPRecordText::fail(const char* method, const std::string& message,
                            const std::string& reason) {
     QEL_THROW_STATIC(qel::CException, method, qel::CMessage(message), qel::CMessage(reason));
+}
+
+void CDHCPRecordText::readOptions(const COptionPtr& store, const qel::CStringMap& map,
+                                  const CDHCPContext* context) {
+    if (!store.isValid())
+        return;
+    store.get()->clearValues();
+    if (context != nullptr && context->jsonPolicy().isJSON()) {
+        const std::string json = map.getOr("options", "");
+        if (!json.empty())
+            store.get()->json(json);
+        return;
+    }
+    std::string lines;
+    for (const auto& [key, value] : map)
+        if (key.rfind("option ", 0) == 0 || key.rfind("-option ", 0) == 0)
+            lines += key + "=" + value + "\n";
+    if (!lines.empty())
+        store.get()->string(lines);
+}
+
+std::string CDHCPRecordText::joinWithOptions(qel::CStringMap map, const COptionPtr& store,
+                                             const CDHCPContext* context, const char* method,
+                                             const std::string& message) {
+    const bool json = context != nullptr && context->jsonPolicy().isJSON();
+    if (json)
+        map.set("options", store.isValid() ? store.get()->json() : std::string());
+    std::string text = join(map, method, message);
+    if (!json && store.isValid())
+        text += store.get()->string();
+    return text;
 }

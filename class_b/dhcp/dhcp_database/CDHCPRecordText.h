@@ -4,6 +4,7 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/CTimeT.h"
+#include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
 #include <string>
 
@@ -12,6 +13,8 @@
 /// of the written values. Domain lists need the domain records: until then the domain keys
 /// are refused and left out of the text, and a record set from text is a member of the
 /// user-role domain 1.
+class CDHCPContext;
+
 class CDHCPRecordText {
 public:
     /// Sets the object id from "oid" when present.
@@ -55,6 +58,17 @@ public:
         map.setLong("oid", record.oid());
         map.set("mod_time", record.modTime().dateUTC());
     }
+
+    /// Empties the store, then fills it: from the JSON text of "options" when the context's
+    /// JSON policy is "options" or "all", else from the pairs whose keys begin with exactly
+    /// "option " or "-option ", written back as lines in key order.
+    static void readOptions(const COptionPtr& store, const qel::CStringMap& map,
+                            const CDHCPContext* context);
+    /// The text of the map and the store: the store's JSON under "options" in the map, or the
+    /// store's own lines after the map's text. Refuses line breaks in the map's values.
+    static std::string joinWithOptions(qel::CStringMap map, const COptionPtr& store,
+                                       const CDHCPContext* context, const char* method,
+                                       const std::string& message);
 
     /// The map's text; a value with a line break is refused (the key names it).
     static std::string join(const qel::CStringMap& map, const char* method,

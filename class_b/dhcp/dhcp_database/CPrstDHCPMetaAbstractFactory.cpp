@@ -10,7 +10,7 @@
 
 CPrstDHCPMetaAbstractFactory::CPrstDHCPMetaAbstractFactory(CMasterController* master,
                                                            CPrstDHCPContext* context)
-    : qel::CGenericMetaAbstractFactory(std::make_unique<CPrstDHCPController>(master), nullptr),
+    : qel::CGenericMetaAbstractFactory(std::make_unique<CPrstDHCPController>(master, context), nullptr),
       _dhcpContext(context) {
     if (context != nullptr)
         context->setController(controller());

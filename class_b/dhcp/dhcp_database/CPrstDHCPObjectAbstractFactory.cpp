@@ -2,6 +2,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCPObjectAbstractFactory.h"
 
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
 #include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
 
 CPrstDHCPObjectAbstractFactory::CPrstDHCPObjectAbstractFactory(qel::CPrstAbstractFactory* roof,
@@ -11,6 +12,7 @@ CPrstDHCPObjectAbstractFactory::CPrstDHCPObjectAbstractFactory(qel::CPrstAbstrac
           roof, std::move(classNames), context == nullptr ? nullptr : &context->prstContext()),
       _dhcpContext(context) {
     auto map = std::make_unique<DHCPMap>();
+    (*map)[CPolicyRecord::prstClassName()] = &CPrstDHCPObjectAbstractFactory::registerPolicy;
     (*map)[CPrstReplicatePeer::prstClassName()] =
         &CPrstDHCPObjectAbstractFactory::registerReplicatePeer;
     _addFuncMap(std::make_unique<CFactoryFuncMap<DHCPMap, CPrstDHCPObjectAbstractFactory>>(
@@ -26,4 +28,9 @@ std::string CPrstDHCPObjectAbstractFactory::familyTable(const std::string& base)
 void CPrstDHCPObjectAbstractFactory::registerReplicatePeer() {
     _registerClass<CPrstReplicatePeer>(new CPrstReplicatePeer(_dhcpContext, false),
                                        CPrstReplicatePeer::peersTable());
+}
+
+void CPrstDHCPObjectAbstractFactory::registerPolicy() {
+    _registerClass<CPolicyRecord>(new CPolicyRecord(_dhcpContext, false),
+                                  CPolicyRecord::policiesTable(_dhcpContext));
 }

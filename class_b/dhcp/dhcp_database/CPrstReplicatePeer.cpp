@@ -8,6 +8,7 @@
 #include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPeerSecret.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPController.h"
 #include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
 
 #include <algorithm>
@@ -66,8 +67,8 @@ CPrstReplicatePeer::CPrstReplicatePeer(CPrstDHCPContext* context, const qel::CPr
 
 CPrstReplicatePeer::CPrstReplicatePeer(qel::CPrstController* controller, const qel::CPrstID& id,
                                        int)
-    : CPersistentSecuredObject(controller, id, table(), true), _dhcpContext(nullptr),
-      QEL_PEER_STORED {
+    : CPersistentSecuredObject(controller, id, table(), true),
+      _dhcpContext(CPrstDHCPController::dhcpContextOf(controller)), QEL_PEER_STORED {
     setCascade(true);
 }
 

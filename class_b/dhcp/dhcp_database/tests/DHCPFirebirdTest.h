@@ -17,9 +17,25 @@ namespace qel::test {
 class DHCPTestContext : public CPrstDHCPContext {
 public:
     DHCPTestContext(CMasterController* master, int family)
-        : CPrstDHCPContext(master, family == 6 ? "dhcpv6" : "dhcpv4"), provider(nullptr, family) {}
+        : CPrstDHCPContext(master, family == 6 ? "dhcpv6" : "dhcpv4"), provider(nullptr, family) {
+        provider.factory = COptionFactoryPtr(new COptionFactory(this));
+        if (family == 4) {
+            define("3", "ipaddress", "routers", "max_instances=0");
+            define("12", "string", "host-name");
+        } else {
+            define("23", "ipaddress", "dns-servers", "max_instances=0");
+        }
+    }
     CIDHCPFamilyProvider* familyProvider() const override {
         return const_cast<dhcp::test::TestProvider*>(&provider);
+    }
+    void define(const std::string& path, const std::string& type, const std::string& name,
+                const std::string& more = "") {
+        COptionAttributesPtr definition(new COptionAttributes());
+        definition->string("tagpath=" + path + "\ntype=" + type + "\nname=" + name + "\n" + more);
+        COptionLookup::Definitions map;
+        map[COptionLookupHelper(definition->tagPath(), definition->vendorID())] = definition;
+        provider.lookup->add(map);
     }
     dhcp::test::TestProvider provider;
 };
