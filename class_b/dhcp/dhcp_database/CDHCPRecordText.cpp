@@ -9,9 +9,11 @@
 namespace {
 
 template <class N> bool parseDecimal(const std::string& text, N& out) {
-    // Digits only after an optional "-": no blanks, "+", or empty text.
+    // Digits only after an optional "-": no blanks, "+", empty text or octal look-alikes.
     const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
     if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos)
+        return false;
+    if (text[digits] == '0' && text.size() > digits + 1)
         return false;
     N value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);

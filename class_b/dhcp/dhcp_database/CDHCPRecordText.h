@@ -73,7 +73,7 @@ public:
     /// The map's text; a value with a line break is refused (the key names it).
     static std::string join(const qel::CStringMap& map, const char* method,
                             const std::string& message);
-    /// Strict decimal 32-bit signed text.
+    /// Strict decimal 32-bit signed text: no blanks, "+" or leading zeros.
     static bool parseLong(const std::string& text, int32_t& out);
     /// Strict decimal 32-bit unsigned text.
     static bool parseULong(const std::string& text, uint32_t& out);

@@ -3,6 +3,8 @@
 
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
+#include "class_b/dhcp/dhcp_database/CPrstFailoverPeer.h"
+#include "class_b/dhcp/dhcp_database/CPrstRule.h"
 #include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
 
 CPrstDHCPObjectAbstractFactory::CPrstDHCPObjectAbstractFactory(qel::CPrstAbstractFactory* roof,
@@ -13,8 +15,11 @@ CPrstDHCPObjectAbstractFactory::CPrstDHCPObjectAbstractFactory(qel::CPrstAbstrac
       _dhcpContext(context) {
     auto map = std::make_unique<DHCPMap>();
     (*map)[CPolicyRecord::prstClassName()] = &CPrstDHCPObjectAbstractFactory::registerPolicy;
+    (*map)[CPrstRule::prstClassName()] = &CPrstDHCPObjectAbstractFactory::registerRule;
     (*map)[CPrstReplicatePeer::prstClassName()] =
         &CPrstDHCPObjectAbstractFactory::registerReplicatePeer;
+    (*map)[CPrstFailoverPeer::prstClassName()] =
+        &CPrstDHCPObjectAbstractFactory::registerFailoverPeer;
     _addFuncMap(std::make_unique<CFactoryFuncMap<DHCPMap, CPrstDHCPObjectAbstractFactory>>(
         map.release(), this));
 }
@@ -33,4 +38,14 @@ void CPrstDHCPObjectAbstractFactory::registerReplicatePeer() {
 void CPrstDHCPObjectAbstractFactory::registerPolicy() {
     _registerClass<CPolicyRecord>(new CPolicyRecord(_dhcpContext, false),
                                   CPolicyRecord::policiesTable(_dhcpContext));
+}
+
+void CPrstDHCPObjectAbstractFactory::registerRule() {
+    _registerClass<CPrstRule>(new CPrstRule(_dhcpContext, false),
+                              CPrstRule::rulesTable(_dhcpContext));
+}
+
+void CPrstDHCPObjectAbstractFactory::registerFailoverPeer() {
+    _registerClass<CPrstFailoverPeer>(new CPrstFailoverPeer(_dhcpContext, false),
+                                      CPrstFailoverPeer::peersTable(_dhcpContext));
 }

@@ -24,7 +24,9 @@ public:
     std::string familyTable(const std::string& base) const;
 
     void registerPolicy();
+    void registerRule();
     void registerReplicatePeer();
+    void registerFailoverPeer();
 
 private:
     CPrstDHCPContext* _dhcpContext;

@@ -35,9 +35,9 @@ protected:
         return p;
     }
     std::vector<Policy> named(const std::string& name) {
-        CPolicyRecord probe(_context.get(), true);
         std::vector<Policy> found;
-        for (CPolicyRecord* p : *probe.selectByName(name, 6, 50))
+        const auto list = probe<CPolicyRecord>().selectByName(name, 6, 50);
+        for (CPolicyRecord* p : *list)
             found.emplace_back(p);
         return found;
     }

@@ -58,12 +58,15 @@ protected:
         GenericFirebirdTest::SetUp();
         set("system.storage.path", _dir.path());
     }
-    void closeSetUps() override { _initializer.reset(); }
+    void closeSetUps() override {
+        _probes.clear();
+        _initializer.reset();
+    }
 
     /// A new initializer (the former one goes first) of the classes on a context of the
     /// family; the context lives as long as the test.
     void setUpPersistence(std::deque<std::string> classes, int family = 4) {
-        _initializer.reset();
+        closeSetUps();
         if (_context == nullptr || _family != family)
             _context = std::make_unique<DHCPTestContext>(&_master, family);
         _family = family;
@@ -76,10 +79,16 @@ protected:
         return std::unique_ptr<R>(CPrstUserClassFactory<R>(session()).createNew(
             R::prstClassName(), table, 0, new R(_context.get())));
     }
-    /// The record of class R with the object id, read through a new probe.
+    /// A stored record of class R that selections run through; what it finds may refer to
+    /// it, so it lives until the set-up closes.
+    template <class R> R& probe() {
+        auto* made = new R(_context.get(), true);
+        _probes.emplace_back(made);
+        return *made;
+    }
+    /// The record of class R with the object id.
     template <class R> std::unique_ptr<R> byOID(int32_t oid) {
-        R probe(_context.get(), true);
-        auto list = probe.selectByOID(oid, 6);
+        auto list = probe<R>().selectByOID(oid, 6);
         std::unique_ptr<R> found;
         for (R* r : *list)
             found.reset(r);
@@ -88,6 +97,7 @@ protected:
 
     std::unique_ptr<DHCPTestContext> _context;
     std::unique_ptr<CPrstDHCPInitializer> _initializer;
+    std::vector<std::unique_ptr<CPrstUserBase>> _probes;
     int _family = 0;
 
 private:
