@@ -5,6 +5,7 @@
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
 #include "class_b/dhcp/dhcp_database/CPrstFailoverPeer.h"
 #include "class_b/dhcp/dhcp_database/CPrstRule.h"
+#include "class_b/dhcp/dhcp_database/CPrstVendorAttributes.h"
 #include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
 
 CPrstDHCPObjectAbstractFactory::CPrstDHCPObjectAbstractFactory(qel::CPrstAbstractFactory* roof,
@@ -14,6 +15,8 @@ CPrstDHCPObjectAbstractFactory::CPrstDHCPObjectAbstractFactory(qel::CPrstAbstrac
           roof, std::move(classNames), context == nullptr ? nullptr : &context->prstContext()),
       _dhcpContext(context) {
     auto map = std::make_unique<DHCPMap>();
+    (*map)[CPrstVendorAttributes::prstClassName()] =
+        &CPrstDHCPObjectAbstractFactory::registerVendorAttributes;
     (*map)[CPolicyRecord::prstClassName()] = &CPrstDHCPObjectAbstractFactory::registerPolicy;
     (*map)[CPrstRule::prstClassName()] = &CPrstDHCPObjectAbstractFactory::registerRule;
     (*map)[CPrstReplicatePeer::prstClassName()] =
@@ -48,4 +51,9 @@ void CPrstDHCPObjectAbstractFactory::registerRule() {
 void CPrstDHCPObjectAbstractFactory::registerFailoverPeer() {
     _registerClass<CPrstFailoverPeer>(new CPrstFailoverPeer(_dhcpContext, false),
                                       CPrstFailoverPeer::peersTable(_dhcpContext));
+}
+
+void CPrstDHCPObjectAbstractFactory::registerVendorAttributes() {
+    _registerClass<CPrstVendorAttributes>(new CPrstVendorAttributes(_dhcpContext, false),
+                                          CPrstVendorAttributes::vendorsTable(_dhcpContext));
 }
