@@ -9,6 +9,7 @@
 
 #include <sys/random.h>
 
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -26,6 +27,9 @@ void keyed(CMasterController* controller, qel::CBlowfish& cipher) {
     const std::string folder = controller->storagePath();
     const std::string directory =
         controller->config()->getOr(CConfigNames::keyRconsolePrivateKeyPath(), folder);
+    // A key file being created is not whole yet: threads that make and read it take turns.
+    static std::mutex keyFileLock;
+    const std::lock_guard<std::mutex> guard(keyFileLock);
     cipher.create_key_file(directory, file);
     cipher.init_from_file(directory, file, qel::CBlowfish::kKeyFileSize);
 }

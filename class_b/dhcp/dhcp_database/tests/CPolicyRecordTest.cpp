@@ -12,15 +12,10 @@ using namespace qel::test;
 
 namespace {
 
-const char* const kStatements =
-    "name=policy.name\ngroup=all\narg_names=NAME\narg_types=[__DB_TYPE_STRING__]\n"
-    "statement=SELECT * FROM <<TABLE>> WHERE NAME = ? ORDER BY PK\ncursor_num=2001\n\n";
-
 using Policy = std::unique_ptr<CPolicyRecord>;
 
 class CPolicyRecordTest : public DHCPFirebirdTest {
 protected:
-    CPolicyRecordTest() : DHCPFirebirdTest(kStatements) {}
     void start(int family = 4) {
         setUpPersistence({"CPrstSecuredObjectImpl", "CPolicyRecord"}, family);
     }

@@ -11,16 +11,10 @@ using namespace qel::test;
 
 namespace {
 
-const char* const kStatements =
-    "name=fail_config.session_id\ngroup=all\narg_names=SESSION_ID\n"
-    "arg_types=[__DB_TYPE_INT32__]\n"
-    "statement=SELECT * FROM <<TABLE>> WHERE SESSION_ID = ? ORDER BY PK\ncursor_num=2201\n\n";
-
 using Peer = std::unique_ptr<CPrstFailoverPeer>;
 
 class CPrstFailoverPeerTest : public DHCPFirebirdTest {
 protected:
-    CPrstFailoverPeerTest() : DHCPFirebirdTest(kStatements) {}
     void start(int family = 4) {
         setUpPersistence({"CPrstSecuredObjectImpl", "CPrstFailoverPeer"}, family);
     }

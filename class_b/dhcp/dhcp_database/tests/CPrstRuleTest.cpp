@@ -12,15 +12,10 @@ using namespace qel::test;
 
 namespace {
 
-const char* const kStatements =
-    "name=rule.priority\ngroup=all\narg_names=\narg_types=\n"
-    "statement=SELECT * FROM <<TABLE>> ORDER BY PRI, PK\ncursor_num=2101\n\n";
-
 using Rule = std::unique_ptr<CPrstRule>;
 
 class CPrstRuleTest : public DHCPFirebirdTest {
 protected:
-    CPrstRuleTest() : DHCPFirebirdTest(kStatements) {}
     void start(int family = 4) { setUpPersistence({"CPrstSecuredObjectImpl", "CPrstRule"}, family); }
     Rule fresh() { return DHCPFirebirdTest::fresh<CPrstRule>(CPrstRule::rulesTable(_context.get())); }
 };

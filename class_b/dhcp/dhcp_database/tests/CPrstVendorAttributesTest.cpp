@@ -12,18 +12,10 @@ using namespace qel::test;
 
 namespace {
 
-const char* const kStatements =
-    "name=vclass.vclass\ngroup=all\narg_names=VCLASS\narg_types=[__DB_TYPE_STRING__]\n"
-    "statement=SELECT * FROM <<TABLE>> WHERE VCLASS = ? ORDER BY PK\ncursor_num=2301\n\n"
-    "name=vclass.vid\ngroup=all\narg_names=VID\narg_types=[__DB_TYPE_STRING__]\n"
-    "statement=SELECT * FROM <<TABLE>> WHERE CAST(VID AS VARCHAR(255)) = ? ORDER BY PK\n"
-    "cursor_num=2302\n\n";
-
 using Vendor = std::unique_ptr<CPrstVendorAttributes>;
 
 class CPrstVendorAttributesTest : public DHCPFirebirdTest {
 protected:
-    CPrstVendorAttributesTest() : DHCPFirebirdTest(kStatements) {}
     void start(int family = 4) {
         setUpPersistence({"CPrstSecuredObjectImpl", "CPrstVendorAttributes"}, family);
     }

@@ -45,16 +45,32 @@ inline const char* const kDHCPStatementHead =
     "name=generic.oid\ngroup=all\narg_names=OID\narg_types=[__DB_TYPE_LONG__]\n"
     "statement=SELECT * FROM <<TABLE>> WHERE OID = ?\ncursor_num=1002\n\n"
     "name=generic.all\ngroup=all\narg_names=\narg_types=\n"
-    "statement=SELECT * FROM <<TABLE>> ORDER BY PK\ncursor_num=1003\n\n";
+    "statement=SELECT * FROM <<TABLE>> ORDER BY PK\ncursor_num=1003\n\n"
+    "name=policy.name\ngroup=policies\narg_names=NAME\narg_types=[__DB_TYPE_STRING__]\n"
+    "statement=SELECT * FROM <<TABLE>> WHERE NAME = ? ORDER BY PK\ncursor_num=2001\n\n"
+    "name=rule.priority\ngroup=rules\narg_names=\narg_types=\n"
+    "statement=SELECT * FROM <<TABLE>> ORDER BY PRI, PK\ncursor_num=2101\n\n"
+    "name=fail_config.session_id\ngroup=fail_peers\narg_names=SESSION_ID\n"
+    "arg_types=[__DB_TYPE_INT32__]\n"
+    "statement=SELECT * FROM <<TABLE>> WHERE SESSION_ID = ? ORDER BY PK\ncursor_num=2201\n\n"
+    "name=vclass.vclass\ngroup=vendors\narg_names=VCLASS\narg_types=[__DB_TYPE_STRING__]\n"
+    "statement=SELECT * FROM <<TABLE>> WHERE VCLASS = ? ORDER BY PK\ncursor_num=2301\n\n"
+    "name=vclass.vid\ngroup=vendors\narg_names=VID\narg_types=[__DB_TYPE_STRING__]\n"
+    "statement=SELECT * FROM <<TABLE>> WHERE CAST(VID AS VARCHAR(255)) = ? ORDER BY PK\n"
+    "cursor_num=2302\n\n";
 
 class DHCPFirebirdTest : public GenericFirebirdTest {
 protected:
-    /// `statements` follow the generic ones in the test's catalogue.
+    /// `statements` follow the DHCP ones in the test's catalogue.
     explicit DHCPFirebirdTest(std::string statements = "") : _statements(std::move(statements)) {}
 
     void SetUp() override {
         _dir.write("sql_statements.spec", kDHCPStatementHead + _statements);
-        _dir.write("sql_table_groups.spec", "spec_name=g\n\ngroup=all\ntables=*\n\n");
+        _dir.write("sql_table_groups.spec",
+                   "spec_name=g\n\ngroup=all\ntables=*\n\n"
+                   "group=policies\ntables=dhcp_policies?\n\ngroup=rules\ntables=qel_rule?\n\n"
+                   "group=fail_peers\ntables=qel_fail_peer?\n\n"
+                   "group=vendors\ntables=dhcp_vendor_attr?\n\n");
         GenericFirebirdTest::SetUp();
         set("system.storage.path", _dir.path());
     }
