@@ -315,7 +315,8 @@ void dhcpTables(std::vector<CPrstTableSchema>& t) {
                            col("CONTEXT_VENDORID", T::dbTypeString()),
                            col("VENDOR_ID", T::dbTypeCObject()), col("VENDOR_ORO", T::dbTypeBool()),
                            plain("DESCRIPTION", kLongText), plain("MAX_INSTANCES", "INTEGER"),
-                           ref("ELEMENT_ATTR_REF", "dhcp_element_attr")}),
+                           ref("ELEMENT_ATTR_REF", "dhcp_element_attr"),
+                           col("DEFAULT_VALUE", T::dbTypeString(), kLongText)}),
                      {kOid, kName}));
     t.push_back(dhcp("dhcp_element_attr",
                      {col("ARRAYED", T::dbTypeBool()), col("SIGNED", T::dbTypeBool()),

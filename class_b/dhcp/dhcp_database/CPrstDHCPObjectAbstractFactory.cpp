@@ -3,7 +3,9 @@
 
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
+#include "class_b/dhcp/dhcp_database/CPrstElementAttributes.h"
 #include "class_b/dhcp/dhcp_database/CPrstFailoverPeer.h"
+#include "class_b/dhcp/dhcp_database/CPrstOptionAttributes.h"
 #include "class_b/dhcp/dhcp_database/CPrstRule.h"
 #include "class_b/dhcp/dhcp_database/CPrstVendorAttributes.h"
 #include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
@@ -15,6 +17,8 @@ CPrstDHCPObjectAbstractFactory::CPrstDHCPObjectAbstractFactory(qel::CPrstAbstrac
           roof, std::move(classNames), context == nullptr ? nullptr : &context->prstContext()),
       _dhcpContext(context) {
     auto map = std::make_unique<DHCPMap>();
+    (*map)[CPrstOptionAttributes::prstClassName()] =
+        &CPrstDHCPObjectAbstractFactory::registerOptionAttributes;
     (*map)[CPrstVendorAttributes::prstClassName()] =
         &CPrstDHCPObjectAbstractFactory::registerVendorAttributes;
     (*map)[CPolicyRecord::prstClassName()] = &CPrstDHCPObjectAbstractFactory::registerPolicy;
@@ -56,4 +60,12 @@ void CPrstDHCPObjectAbstractFactory::registerFailoverPeer() {
 void CPrstDHCPObjectAbstractFactory::registerVendorAttributes() {
     _registerClass<CPrstVendorAttributes>(new CPrstVendorAttributes(_dhcpContext, false),
                                           CPrstVendorAttributes::vendorsTable(_dhcpContext));
+}
+
+// The element records come first: the option records' default makes one.
+void CPrstDHCPObjectAbstractFactory::registerOptionAttributes() {
+    _registerClass<CPrstElementAttributes>(new CPrstElementAttributes(_dhcpContext, false),
+                                           CPrstElementAttributes::elementsTable(_dhcpContext));
+    _registerClass<CPrstOptionAttributes>(new CPrstOptionAttributes(_dhcpContext, false),
+                                          CPrstOptionAttributes::optionsTable(_dhcpContext));
 }

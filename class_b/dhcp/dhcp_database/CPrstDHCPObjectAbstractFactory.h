@@ -23,6 +23,7 @@ public:
     /// The table of the base name for the context's protocol family ("4" or "6" appended).
     std::string familyTable(const std::string& base) const;
 
+    void registerOptionAttributes();
     void registerVendorAttributes();
     void registerPolicy();
     void registerRule();

@@ -26,6 +26,7 @@ struct ClassCase {
 const ClassCase kClasses[] = {
     {"CPolicyRecord", "enforce=false\n"},
     {"CPrstVendorAttributes", "vendor_id=9\nvendor_class=v\n"},
+    {"CPrstOptionAttributes", "tagpath=3\ntype=string\n"},
     {"CPrstRule", "condition=c\n"},
     {"CPrstReplicatePeer", "classes=*\ntarget=t\nconsole_user=u\nconsole_pass=p\n"},
     {"CPrstFailoverPeer", "session_id=1\nrole=primary\ntarget=192.0.2.1\n"},

@@ -57,7 +57,14 @@ inline const char* const kDHCPStatementHead =
     "statement=SELECT * FROM <<TABLE>> WHERE VCLASS = ? ORDER BY PK\ncursor_num=2301\n\n"
     "name=vclass.vid\ngroup=vendors\narg_names=VID\narg_types=[__DB_TYPE_STRING__]\n"
     "statement=SELECT * FROM <<TABLE>> WHERE CAST(VID AS VARCHAR(255)) = ? ORDER BY PK\n"
-    "cursor_num=2302\n\n";
+    "cursor_num=2302\n\n"
+    "name=option.tagpath\ngroup=options\narg_names=TAGPATH\narg_types=[__DB_TYPE_STRING__]\n"
+    "statement=SELECT * FROM <<TABLE>> WHERE CAST(TAGPATH AS VARCHAR(255)) = ? ORDER BY PK\n"
+    "cursor_num=2401\n\n"
+    "name=option.tagpath_vid\ngroup=options\narg_names=TAGPATH,VENDOR_ID\n"
+    "arg_types=[__DB_TYPE_STRING__],[__DB_TYPE_STRING__]\n"
+    "statement=SELECT * FROM <<TABLE>> WHERE CAST(TAGPATH AS VARCHAR(255)) = ? AND "
+    "CAST(VENDOR_ID AS VARCHAR(255)) = ? ORDER BY PK\ncursor_num=2402\n\n";
 
 class DHCPFirebirdTest : public GenericFirebirdTest {
 protected:
@@ -70,7 +77,8 @@ protected:
                    "spec_name=g\n\ngroup=all\ntables=*\n\n"
                    "group=policies\ntables=dhcp_policies?\n\ngroup=rules\ntables=qel_rule?\n\n"
                    "group=fail_peers\ntables=qel_fail_peer?\n\n"
-                   "group=vendors\ntables=dhcp_vendor_attr?\n\n");
+                   "group=vendors\ntables=dhcp_vendor_attr?\n\n"
+                   "group=options\ntables=dhcp_option_attr?\n\n");
         GenericFirebirdTest::SetUp();
         set("system.storage.path", _dir.path());
     }
