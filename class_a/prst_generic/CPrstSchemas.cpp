@@ -342,10 +342,12 @@ void dhcpTables(std::vector<CPrstTableSchema>& t) {
     for (const char* range : {"dhcp_address_range", "dhcp_exc_addr_range"})
         t.push_back(generic(range, {col("START_IP", T::dbTypeIPAddress()),
                                     col("STOP_IP", T::dbTypeIPAddress())}));
-    t.push_back(dhcp("dhcp_apool_marks",
-                     join(firstClass(true),
-                          {col("MARK", T::dbTypeIPAddress()), col("POOL_OID", T::dbTypeLong())}),
-                     {kOid}));
+    // Address and network pool marks keep a table each, so that their ids never collide.
+    for (const char* marks : {"dhcp_apool_marks", "dhcp_npool_marks"})
+        t.push_back(dhcp(marks,
+                         join(firstClass(true), {col("MARK", T::dbTypeIPAddress()),
+                                                 col("POOL_OID", T::dbTypeLong())}),
+                         {kOid, {"pool", "POOL_OID"}}));
     t.push_back(dhcp("dhcp_policies",
                      join(firstClass(true),
                           {col("NAME", T::dbTypeString()), col("ENFORCE", T::dbTypeBool()),
@@ -421,7 +423,7 @@ const UseList& useList() {
          {{"dhcp_npools", 0}, {"dhcp_npools|_exc_links", 0}, {"dhcp_address_range", 0},
           {"dhcp_npools|_relay_links", 0}, {"qel_address", 0}, {"dhcp_exc_addr_range", 0}}},
         {"CPrstAPoolMark", {{"dhcp_apool_marks", 0}}},
-        {"CPrstNPoolMark", {{"dhcp_apool_marks", 0}}},
+        {"CPrstNPoolMark", {{"dhcp_npool_marks", 0}}},
         {"CPolicyRecord", {{"dhcp_policies", 0}}},
         {"CPrstFAddressBinding", {{"dhcp_afbindings", 0}}},
         {"CPrstFNetworkBinding", {{"dhcp_nfbindings", 0}}},

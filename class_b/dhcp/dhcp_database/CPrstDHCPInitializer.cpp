@@ -49,7 +49,7 @@ const TableCode kTableCodes[] = {
     {"dhcp_policies", true, "P"},        {"dhcp_option_attr", true, "O"},
     {"dhcp_element_attr", true, "EA"},   {"dhcp_address_range", false, "IR"},
     {"dhcp_exc_addr_range", false, "ER"}, {"dhcp_vendor_attr", true, "VC"},
-    {"dhcp_apool_marks", true, "APM"},   {"dhcp_apool_marks", true, "NPM"},
+    {"dhcp_apool_marks", true, "APM"},   {"dhcp_npool_marks", true, "NPM"},
     {"dhcp_pkts", true, "PP"},           {"dhcp_afbindings", true, "FAB"},
     {"dhcp_nfbindings", true, "FNB"},    {"qel_rule", true, "R"},
     {"qel_rep_peers", false, "RP"},      {"qel_fail_peer", true, "FP"},

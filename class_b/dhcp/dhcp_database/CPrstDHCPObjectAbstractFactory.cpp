@@ -3,6 +3,8 @@
 
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
+#include "class_b/dhcp/dhcp_database/CPrstAPoolMark.h"
+#include "class_b/dhcp/dhcp_database/CPrstNPoolMark.h"
 #include "class_b/dhcp/dhcp_database/CPrstElementAttributes.h"
 #include "class_b/dhcp/dhcp_database/CPrstFailoverPeer.h"
 #include "class_b/dhcp/dhcp_database/CPrstOptionAttributes.h"
@@ -22,6 +24,8 @@ CPrstDHCPObjectAbstractFactory::CPrstDHCPObjectAbstractFactory(qel::CPrstAbstrac
     (*map)[CPrstVendorAttributes::prstClassName()] =
         &CPrstDHCPObjectAbstractFactory::registerVendorAttributes;
     (*map)[CPolicyRecord::prstClassName()] = &CPrstDHCPObjectAbstractFactory::registerPolicy;
+    (*map)[CPrstAPoolMark::prstClassName()] = &CPrstDHCPObjectAbstractFactory::registerAPoolMark;
+    (*map)[CPrstNPoolMark::prstClassName()] = &CPrstDHCPObjectAbstractFactory::registerNPoolMark;
     (*map)[CPrstRule::prstClassName()] = &CPrstDHCPObjectAbstractFactory::registerRule;
     (*map)[CPrstReplicatePeer::prstClassName()] =
         &CPrstDHCPObjectAbstractFactory::registerReplicatePeer;
@@ -68,4 +72,14 @@ void CPrstDHCPObjectAbstractFactory::registerOptionAttributes() {
                                            CPrstElementAttributes::elementsTable(_dhcpContext));
     _registerClass<CPrstOptionAttributes>(new CPrstOptionAttributes(_dhcpContext, false),
                                           CPrstOptionAttributes::optionsTable(_dhcpContext));
+}
+
+void CPrstDHCPObjectAbstractFactory::registerAPoolMark() {
+    _registerClass<CPrstAPoolMark>(new CPrstAPoolMark(_dhcpContext, false),
+                                   CPrstAPoolMark::marksTable(_dhcpContext));
+}
+
+void CPrstDHCPObjectAbstractFactory::registerNPoolMark() {
+    _registerClass<CPrstNPoolMark>(new CPrstNPoolMark(_dhcpContext, false),
+                                   CPrstNPoolMark::marksTable(_dhcpContext));
 }

@@ -26,6 +26,8 @@ public:
     void registerOptionAttributes();
     void registerVendorAttributes();
     void registerPolicy();
+    void registerAPoolMark();
+    void registerNPoolMark();
     void registerRule();
     void registerReplicatePeer();
     void registerFailoverPeer();

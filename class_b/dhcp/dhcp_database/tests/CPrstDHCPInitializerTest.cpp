@@ -119,7 +119,8 @@ TEST_F(CPrstDHCPInitializerTest, RegistersOnlyTheListedClassesButEveryTypeName) 
     EXPECT_EQ(session()->classAbbreviations().getOr("SC", ""), "secured_object");
     CStringMap codes;
     CPrstDHCPInitializer::buildTableCodes(codes, _context.get());
-    EXPECT_EQ(codes.getOr("dhcp_apool_marks6", ""), "NPM");
+    EXPECT_EQ(codes.getOr("dhcp_apool_marks6", ""), "APM");
+    EXPECT_EQ(codes.getOr("dhcp_npool_marks6", ""), "NPM");
     EXPECT_EQ(codes.getOr("qel_rule6", ""), "R");
     EXPECT_EQ(codes.getOr("qel_rep_peers", ""), "RP");
     EXPECT_EQ(codes.getOr("dhcp_address_range", ""), "IR");

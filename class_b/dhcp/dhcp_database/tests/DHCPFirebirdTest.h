@@ -64,7 +64,13 @@ inline const char* const kDHCPStatementHead =
     "name=option.tagpath_vid\ngroup=options\narg_names=TAGPATH,VENDOR_ID\n"
     "arg_types=[__DB_TYPE_STRING__],[__DB_TYPE_STRING__]\n"
     "statement=SELECT * FROM <<TABLE>> WHERE CAST(TAGPATH AS VARCHAR(255)) = ? AND "
-    "CAST(VENDOR_ID AS VARCHAR(255)) = ? ORDER BY PK\ncursor_num=2402\n\n";
+    "CAST(VENDOR_ID AS VARCHAR(255)) = ? ORDER BY PK\ncursor_num=2402\n\n"
+    "name=apool_mark.pool_oid\ngroup=apool_marks\narg_names=POOL_OID\n"
+    "arg_types=[__DB_TYPE_LONG__]\n"
+    "statement=SELECT * FROM <<TABLE>> WHERE POOL_OID = ? ORDER BY PK\ncursor_num=2501\n\n"
+    "name=npool_mark.pool_oid\ngroup=npool_marks\narg_names=POOL_OID\n"
+    "arg_types=[__DB_TYPE_LONG__]\n"
+    "statement=SELECT * FROM <<TABLE>> WHERE POOL_OID = ? ORDER BY PK\ncursor_num=2502\n\n";
 
 class DHCPFirebirdTest : public GenericFirebirdTest {
 protected:
@@ -78,7 +84,9 @@ protected:
                    "group=policies\ntables=dhcp_policies?\n\ngroup=rules\ntables=qel_rule?\n\n"
                    "group=fail_peers\ntables=qel_fail_peer?\n\n"
                    "group=vendors\ntables=dhcp_vendor_attr?\n\n"
-                   "group=options\ntables=dhcp_option_attr?\n\n");
+                   "group=options\ntables=dhcp_option_attr?\n\n"
+                   "group=apool_marks\ntables=dhcp_apool_marks?\n\n"
+                   "group=npool_marks\ntables=dhcp_npool_marks?\n\n");
         GenericFirebirdTest::SetUp();
         set("system.storage.path", _dir.path());
     }
