@@ -1,26 +1,50 @@
 // class_b/dhcp/dhcp_database/CIPrstPending.h
 #pragma once
+#include "class_a/extended/CExceptionFacade.h"
+#include "class_a/extended/CMasterController.h"
+#include "class_a/oodb_persistence/CFirstClassObject.h"
+#include "class_a/oodb_persistence/CPrstAbstractFactory.h"
+#include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/standard/CIPAddress.h"
+#include "class_a/standard/CTimeT.h"
+#include "class_b/dhcp/dhcp_database/CIdentifierExchange.h"
 
-namespace qel {
-class CStringMap;
-}
+#include <cstdint>
+#include <string>
 
-class CBinding4Identifier;
-class CBinding6Identifier;
+class CBindingIdentifier;
+class CPrstDHCPContext;
 
-/// The pending offer record as its client identifier reaches it: each operation has a DHCPv4 and a
-/// DHCPv6 form, and the identifier's family picks one.
-class CIPrstPending {
+/// An offer made and not yet taken up, as the rest of the system uses it.
+class CIPrstPending : public qel::CFirstClassObject<CIPrstPending>, public CIdentifierExchange {
+    using Base = qel::CFirstClassObject<CIPrstPending>;
+
 public:
-    virtual ~CIPrstPending() = default;
+    CIPrstPending(CPrstDHCPContext* context, const std::string& className, const std::string& table,
+                  bool persistent);
+    CIPrstPending(CPrstDHCPContext* context, const qel::CPrstID& id, const std::string& table,
+                  bool persistent);
+    CIPrstPending(const CIPrstPending&) = delete;
+    CIPrstPending& operator=(const CIPrstPending&) = delete;
+    ~CIPrstPending() override;
 
-    /// Writes the identifier's parts as named statement arguments.
-    virtual void setArgs(const CBinding4Identifier& id, qel::CStringMap& args) = 0;
-    virtual void setArgs(const CBinding6Identifier& id, qel::CStringMap& args) = 0;
-    /// Sets the identifying columns; a record of the other family does nothing.
-    virtual void assignIdentifier(const CBinding4Identifier& id) = 0;
-    virtual void assignIdentifier(const CBinding6Identifier& id) = 0;
-    /// Sets the identifier from the identifying columns; the other family does nothing.
-    virtual void fillIdentifier(CBinding4Identifier& id) = 0;
-    virtual void fillIdentifier(CBinding6Identifier& id) = 0;
+    CPrstDHCPContext* dhcpContext() const { return _dhcpContext; }
+
+    virtual const CBindingIdentifier& setIdentifier(const CBindingIdentifier& id) = 0;
+    virtual const CBindingIdentifier& identifier() = 0;
+    virtual void setIpAddress(const qel::CIPAddress& address) = 0;
+    virtual qel::CIPAddress ipAddress() const = 0;
+    virtual void setRelay(const qel::CIPAddress& address) = 0;
+    virtual qel::CIPAddress relay() const = 0;
+    virtual void setOfferTime(const qel::CTimeT& time) = 0;
+    virtual qel::CTimeT& changeOfferTime() = 0;
+    virtual qel::CTimeT offerTime() const = 0;
+    virtual void setPoolOid(int32_t oid) = 0;
+    virtual int32_t poolOid() const = 0;
+    virtual CBindingIdentifier* newIdentifier() const = 0;
+    virtual ObjectListPtr fastSelectAll(int32_t batch) = 0;
+
+private:
+    CPrstDHCPContext* _dhcpContext;
 };
