@@ -344,7 +344,8 @@ void dhcpTables(std::vector<CPrstTableSchema>& t) {
                            col("CONTEXT_VENDORID", T::dbTypeString()),
                            col("VENDOR_ID", T::dbTypeCObject()), col("VENDOR_ORO", T::dbTypeBool()),
                            plain("DESCRIPTION", kLongText), plain("MAX_INSTANCES", "INTEGER"),
-                           ref("ELEMENT_ATTR_REF", "dhcp_element_attr")}),
+                           ref("ELEMENT_ATTR_REF", "dhcp_element_attr"),
+                           col("DEFAULT_VALUE", T::dbTypeString(), kLongText)}),
                      {kOid, kName}));
     t.push_back(dhcp("dhcp_element_attr",
                      {col("ARRAYED", T::dbTypeBool()), col("SIGNED", T::dbTypeBool()),
@@ -371,16 +372,18 @@ void dhcpTables(std::vector<CPrstTableSchema>& t) {
     for (const char* range : {"dhcp_address_range", "dhcp_exc_addr_range"})
         t.push_back(generic(range, {col("START_IP", T::dbTypeIPAddress()),
                                     col("STOP_IP", T::dbTypeIPAddress())}));
-    t.push_back(dhcp("dhcp_apool_marks",
-                     join(firstClass(true),
-                          {col("MARK", T::dbTypeIPAddress()), col("POOL_OID", T::dbTypeLong())}),
-                     {kOid}));
+    // Address and network pool marks keep a table each, so that their ids never collide.
+    for (const char* marks : {"dhcp_apool_marks", "dhcp_npool_marks"})
+        t.push_back(dhcp(marks,
+                         join(firstClass(true), {col("MARK", T::dbTypeIPAddress()),
+                                                 col("POOL_OID", T::dbTypeLong())}),
+                         {kOid, {"pool", "POOL_OID"}}));
     t.push_back(dhcp("dhcp_policies",
                      join(firstClass(true),
                           {col("NAME", T::dbTypeString()), col("ENFORCE", T::dbTypeBool()),
                            col("DESCRIPTION", T::dbTypeString(), kLongText),
                            col("OPTIONS", T::dbTypeCObject())}),
-                     {kOid, kName}));
+                     {kOid, {"name", "NAME", true}}));
     t.push_back(dhcp("dhcp_afbindings", failoverBindingColumns(false), {kOid}, Folder::storage));
     t.push_back(dhcp("dhcp_nfbindings", failoverBindingColumns(true), {kOid}, Folder::storage));
     t.push_back(dhcp("qel_rule",
@@ -450,7 +453,7 @@ const UseList& useList() {
          {{"dhcp_npools", 0}, {"dhcp_npools|_exc_links", 0}, {"dhcp_address_range", 0},
           {"dhcp_npools|_relay_links", 0}, {"qel_address", 0}, {"dhcp_exc_addr_range", 0}}},
         {"CPrstAPoolMark", {{"dhcp_apool_marks", 0}}},
-        {"CPrstNPoolMark", {{"dhcp_apool_marks", 0}}},
+        {"CPrstNPoolMark", {{"dhcp_npool_marks", 0}}},
         {"CPolicyRecord", {{"dhcp_policies", 0}}},
         {"CPrstFAddressBinding", {{"dhcp_afbindings", 0}}},
         {"CPrstFNetworkBinding", {{"dhcp_nfbindings", 0}}},

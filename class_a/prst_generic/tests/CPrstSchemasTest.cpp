@@ -58,7 +58,7 @@ const DescribeCase kDescribed[] = {
       "dhcp_npools4_relay_links@db", "qel_address@db", "dhcp_exc_addr_range@db"}},
     {"CPrstOptionAttributes", "4", {"dhcp_option_attr4@db", "dhcp_element_attr4@db"}},
     {"CPrstAPoolMark", "4", {"dhcp_apool_marks4@db"}},
-    {"CPrstNPoolMark", "4", {"dhcp_apool_marks4@db"}},
+    {"CPrstNPoolMark", "4", {"dhcp_npool_marks4@db"}},
     {"CPrstFAddressBinding", "4", {"dhcp_afbindings4@store"}},
     {"CPrstRule", "6", {"qel_rule6@store"}},
     {"CPrstReplicatePeer", "6", {"qel_rep_peers@store"}},
@@ -188,7 +188,7 @@ TEST(CPrstSchemasTables, NamesFitFirebirdForBothFamilies) {
                     << t.name(family) << "_" << index.suffix;
             names.insert(t.name(family));
         }
-    EXPECT_EQ(names.size(), 27u + 3u + 2u * 20u) << "generic, shared DHCP, per family";
+    EXPECT_EQ(names.size(), 27u + 3u + 2u * 21u) << "generic, shared DHCP, per family";
 }
 
 // --- the DDL on a new database, read back from Firebird's own catalogue

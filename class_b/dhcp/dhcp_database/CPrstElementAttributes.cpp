@@ -1,0 +1,105 @@
+// class_b/dhcp/dhcp_database/CPrstElementAttributes.cpp
+#include "class_b/dhcp/dhcp_database/CPrstElementAttributes.h"
+
+#include "class_a/oodb/CDBFieldType.h"
+#include "class_a/standard/CStringMap.h"
+#include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPController.h"
+
+using qel::CDBFieldType;
+
+namespace {
+
+qel::CPrstContext* prst(CPrstDHCPContext* context) {
+    return context == nullptr ? nullptr : &context->prstContext();
+}
+
+} // namespace
+
+// New records start with the plain element defaults (no bounds).
+#define QEL_ELEMENT_ATTRIBUTES(context)                                                            \
+    _dhcpContext(context),                                                                         \
+        _signed("SIGNED", CDBFieldType::dbTypeBool(), elementsTable(context), false, this),        \
+        _arrayed("ARRAYED", CDBFieldType::dbTypeBool(), elementsTable(context), false, this),      \
+        _nullTerminated("NULL_TERMINATED", CDBFieldType::dbTypeBool(), elementsTable(context),     \
+                        false, this),                                                              \
+        _lenPrefixWidth("LEN_PREFIX_WIDTH", CDBFieldType::dbTypeUInt32(), elementsTable(context),  \
+                        uint32_t(0), this),                                                        \
+        _subtagWidth("SUBTAG_WIDTH", CDBFieldType::dbTypeUInt32(), elementsTable(context),         \
+                     uint32_t(0), this),                                                           \
+        _sublenWidth("SUBLEN_WIDTH", CDBFieldType::dbTypeUInt32(), elementsTable(context),         \
+                     uint32_t(0), this),                                                           \
+        _subtypeWidth("SUBTYPE_WIDTH", CDBFieldType::dbTypeUInt32(), elementsTable(context),       \
+                      uint32_t(0), this),                                                          \
+        _unit("UNITS", CDBFieldType::dbTypeString(), elementsTable(context), std::string(), this), \
+        _minValue("MIN_VALUE", CDBFieldType::dbTypeInt32(), elementsTable(context),                \
+                  int32_t(noMinimum), this),                                                       \
+        _maxValue("MAX_VALUE", CDBFieldType::dbTypeInt32(), elementsTable(context),                \
+                  int32_t(noMaximum), this)
+
+CPrstElementAttributes::CPrstElementAttributes(CPrstDHCPContext* context, bool persistent)
+    : CIPersistentObject(prst(context), prstClassName(), false, elementsTable(context),
+                         elementsTable(context), persistent),
+      QEL_ELEMENT_ATTRIBUTES(context) {}
+
+CPrstElementAttributes::CPrstElementAttributes(CPrstDHCPContext* context, const qel::CPrstID& id,
+                                               bool persistent)
+    : CIPersistentObject(prst(context), id, elementsTable(context), persistent),
+      QEL_ELEMENT_ATTRIBUTES(context) {}
+
+CPrstElementAttributes::CPrstElementAttributes(qel::CPrstController* controller,
+                                               const qel::CPrstID& id, int)
+    : CIPersistentObject(controller, id,
+                         elementsTable(CPrstDHCPController::dhcpContextOf(controller)), true),
+      QEL_ELEMENT_ATTRIBUTES(CPrstDHCPController::dhcpContextOf(controller)) {}
+
+#undef QEL_ELEMENT_ATTRIBUTES
+
+CPrstElementAttributes::~CPrstElementAttributes() = default;
+
+const std::string& CPrstElementAttributes::prstClassName() {
+    static const std::string name("CPrstElementAttributes");
+    return name;
+}
+
+const std::string& CPrstElementAttributes::elementsTableBase() {
+    static const std::string name("dhcp_element_attr");
+    return name;
+}
+
+std::string CPrstElementAttributes::elementsTable(const CPrstDHCPContext* context) {
+    return elementsTableBase() + (context == nullptr ? "" : context->protocolFamily().text());
+}
+
+void CPrstElementAttributes::string(const std::string& text) {
+    const qel::CStringMap map(text);
+    for (const char* key : {"len_prefix_width", "subtag_width", "sublen_width", "subtype_width"}) {
+        uint32_t value = 0;
+        const std::string given = map.getOr(key, "");
+        if (!given.empty() && !CDHCPRecordText::parseULong(given, value))
+            CDHCPRecordText::fail("CPrstElementAttributes::string",
+                                  "Failed to set an element attributes record from text.",
+                                  std::string("Invalid value of key '") + key + "'.");
+    }
+    for (const char* key : {"min_value", "max_value"}) {
+        int32_t value = 0;
+        const std::string given = map.getOr(key, "");
+        if (!given.empty() && !CDHCPRecordText::parseLong(given, value))
+            CDHCPRecordText::fail("CPrstElementAttributes::string",
+                                  "Failed to set an element attributes record from text.",
+                                  std::string("Invalid value of key '") + key + "'.");
+    }
+    CElementAttributes::string(text);
+}
+
+CPrstElementAttributes* CPrstElementAttributes::_newInstance(const qel::CPrstID& id,
+                                                             bool persistent) {
+    auto* made = new CPrstElementAttributes(_dhcpContext, id, persistent);
+    made->setInstanceMode(instanceMode());
+    return made;
+}
+
+CPrstElementAttributes* CPrstElementAttributes::_newInstance(bool persistent) {
+    return new CPrstElementAttributes(_dhcpContext, persistent);
+}

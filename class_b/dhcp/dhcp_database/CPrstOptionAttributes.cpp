@@ -1,0 +1,270 @@
+// class_b/dhcp/dhcp_database/CPrstOptionAttributes.cpp
+#include "class_b/dhcp/dhcp_database/CPrstOptionAttributes.h"
+
+#include "class_a/extended/CQuerySpec.h"
+#include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPController.h"
+
+#include <map>
+
+using qel::CDBFieldType;
+using qel::CMessage;
+using qel::CStringMap;
+
+namespace {
+
+const char* const kSet = "CPrstOptionAttributes::string";
+const std::string kFailed = "Failed to set an option attributes record from text.";
+
+qel::CPrstContext* prst(CPrstDHCPContext* context) {
+    return context == nullptr ? nullptr : &context->prstContext();
+}
+
+} // namespace
+
+// New records start with the plain definition defaults.
+#define QEL_OPTION_ATTRIBUTES(context, element)                                                    \
+    _dhcpContext(context),                                                                         \
+        _tagPath("TAGPATH", CDBFieldType::dbTypeCObject(), optionsTable(context),                  \
+                 CTagPath(0xFFFFFFFFu), this),                                                     \
+        _type("DATA_TYPE", CDBFieldType::dbTypeCObject(), optionsTable(context),                   \
+              COptionType(COptionType::UNKNOWN), this),                                            \
+        _name("NAME", CDBFieldType::dbTypeString(), optionsTable(context), std::string(), this),   \
+        _class("OCLASS", CDBFieldType::dbTypeString(), optionsTable(context), std::string(), this), \
+        _inputEncoding("INPUT_ENCODING", CDBFieldType::dbTypeInt32(), optionsTable(context),       \
+                       int32_t(-1), this),                                                         \
+        _outputEncoding("OUTPUT_ENCODING", CDBFieldType::dbTypeInt32(), optionsTable(context),     \
+                        int32_t(-1), this),                                                        \
+        _userDefinable("USER_DEFINABLE", CDBFieldType::dbTypeCObject(), optionsTable(context),     \
+                       CUserDefinable(CUserDefinable::DISALLOWED), this),                          \
+        _description("DESCRIPTION", CDBFieldType::dbTypeString(), optionsTable(context),           \
+                     std::string(), this),                                                         \
+        _maxInstances("MAX_INSTANCES", CDBFieldType::dbTypeUInt32(), optionsTable(context),        \
+                      uint32_t(1), this),                                                          \
+        _vendorID("VENDOR_ID", CDBFieldType::dbTypeCObject(), optionsTable(context), CVendorID(0), \
+                  this),                                                                           \
+        _vendorOro("VENDOR_ORO", CDBFieldType::dbTypeBool(), optionsTable(context), false, this),  \
+        _contextVendorID("CONTEXT_VENDORID", CDBFieldType::dbTypeString(), optionsTable(context),  \
+                         std::string(), this),                                                     \
+        _element("ELEMENT_ATTR_REF", optionsTable(context), element, this, true),                  \
+        _fixedOffsets("FIXED_OFFSETS", CDBFieldType::dbTypeCObject(), optionsTable(context),       \
+                      CFixedOffsetStorage(), this),                                                \
+        _defaultValue("DEFAULT_VALUE", CDBFieldType::dbTypeString(), optionsTable(context),        \
+                      std::string(), this)
+
+CPrstOptionAttributes::CPrstOptionAttributes(CPrstDHCPContext* context, bool persistent)
+    : CPersistentSecuredObject(prst(context), prstClassName(), false, optionsTable(context),
+                               optionsTable(context), persistent),
+      QEL_OPTION_ATTRIBUTES(context, _newElement(dbSession(), context)) {
+    _element.setCascade(true);
+    _element.markForCommit();
+}
+
+CPrstOptionAttributes::CPrstOptionAttributes(CPrstDHCPContext* context, const qel::CPrstID& id,
+                                             bool persistent)
+    : CPersistentSecuredObject(prst(context), id, optionsTable(context), persistent),
+      QEL_OPTION_ATTRIBUTES(context, _elementID(context)) {
+    _element.setCascade(true);
+}
+
+CPrstOptionAttributes::CPrstOptionAttributes(qel::CPrstController* controller,
+                                             const qel::CPrstID& id, int)
+    : CPersistentSecuredObject(controller, id,
+                               optionsTable(CPrstDHCPController::dhcpContextOf(controller)), true),
+      QEL_OPTION_ATTRIBUTES(CPrstDHCPController::dhcpContextOf(controller),
+                            _elementID(CPrstDHCPController::dhcpContextOf(controller))) {
+    _element.setCascade(true);
+}
+
+#undef QEL_OPTION_ATTRIBUTES
+
+CPrstOptionAttributes::~CPrstOptionAttributes() = default;
+
+const std::string& CPrstOptionAttributes::prstClassName() {
+    static const std::string name("CPrstOptionAttributes");
+    return name;
+}
+
+const std::string& CPrstOptionAttributes::objectTypeName() {
+    static const std::string name("option");
+    return name;
+}
+
+const std::string& CPrstOptionAttributes::optionsTableBase() {
+    static const std::string name("dhcp_option_attr");
+    return name;
+}
+
+std::string CPrstOptionAttributes::optionsTable(const CPrstDHCPContext* context) {
+    return optionsTableBase() + (context == nullptr ? "" : context->protocolFamily().text());
+}
+
+CPrstElementAttributes* CPrstOptionAttributes::_newElement(qel::CPrstDBSession* session,
+                                                           const CPrstDHCPContext* context) {
+    return qel::CPrstUserClassFactory<CPrstElementAttributes>(session).createNew(
+        CPrstElementAttributes::prstClassName(), CPrstElementAttributes::elementsTable(context), 0,
+        nullptr);
+}
+
+qel::CPrstID CPrstOptionAttributes::_elementID(const CPrstDHCPContext* context) {
+    return qel::CPrstID(CPrstElementAttributes::prstClassName(), 0,
+                        qel::CPrstSimpleID(CPrstElementAttributes::elementsTable(context), -1));
+}
+
+void CPrstOptionAttributes::_postConstruction(int32_t flag) {
+    if (_sequenceNumber() < 0 && _element.pointer().get() == nullptr) {
+        _element = _newElement(dbSession(), _dhcpContext);
+        _element.markForCommit();
+    }
+    CPersistentSecuredObject::_postConstruction(flag);
+}
+
+// A reference handed out may be written through: the column is marked changed at once.
+CTagPath& CPrstOptionAttributes::tagPath() {
+    _tagPath.setDirty(true);
+    return _tagPath.value();
+}
+
+COptionType& CPrstOptionAttributes::type() {
+    _type.setDirty(true);
+    return _type.value();
+}
+
+CUserDefinable& CPrstOptionAttributes::userDefinable() {
+    _userDefinable.setDirty(true);
+    return _userDefinable.value();
+}
+
+CFixedOffsetStorage& CPrstOptionAttributes::fixedOffsets() {
+    _fixedOffsets.setDirty(true);
+    return _fixedOffsets.value();
+}
+
+CPrstElementAttributes& CPrstOptionAttributes::_elements() const {
+    return *(*_element.operator->());
+}
+
+CElementAttributes& CPrstOptionAttributes::elementAttributes() {
+    return _elements();
+}
+
+const CElementAttributes& CPrstOptionAttributes::elementAttributes() const {
+    return _elements();
+}
+
+void CPrstOptionAttributes::setElementReference(const ElementPtr& pointer) {
+    _element = pointer;
+}
+
+void CPrstOptionAttributes::string(const std::string& text) {
+    CStringMap map(text);
+    CDHCPRecordText::readOID(*this, map, kSet, kFailed);
+    CDHCPRecordText::readDomains(*this, map, kSet, kFailed);
+    CDHCPRecordText::readModTime(*this, map, kSet, kFailed);
+    for (const char* key : {"oid", "mod_time"})
+        map.erase(key);
+    COptionAttributes::string(map.join("\n", true, ""));
+}
+
+std::string CPrstOptionAttributes::string() const {
+    CStringMap map(COptionAttributes::string());
+    CDHCPRecordText::writeCommon(*this, map);
+    return CDHCPRecordText::join(map, "CPrstOptionAttributes::string",
+                                 "Cannot write an option attributes record as text.");
+}
+
+std::string CPrstOptionAttributes::sqlColumn(const std::string& attribute) const {
+    static const std::map<std::string, std::string> columns = {
+        {"class", "T.OCLASS"},
+        {"type", "T.DATA_TYPE"},
+        {"input_type_encoding_value", "T.INPUT_ENCODING"},
+        {"output_type_encoding_value", "T.OUTPUT_ENCODING"},
+        {"context_vendor_id", "T.CONTEXT_VENDORID"},
+        {"tagpath", "T.TAGPATH"},
+        {"name", "T.NAME"},
+        {"user_definable", "T.USER_DEFINABLE"},
+        {"description", "T.DESCRIPTION"},
+        {"max_instances", "T.MAX_INSTANCES"},
+        {"vendor_id", "T.VENDOR_ID"},
+        {"vendor_oro", "T.VENDOR_ORO"},
+        {"fixed_offsets", "T.FIXED_OFFSETS"},
+        {"default_value", "T.DEFAULT_VALUE"},
+        {"oid", "T.OID"},
+        {"mod_time", "T.MOD_TIME"},
+    };
+    const auto found = columns.find(attribute);
+    if (found == columns.end())
+        QEL_THROW(qel::CException, "CPrstOptionAttributes::sqlColumn",
+                  CMessage("Cannot translate attribute '%1' of an option attributes record.")
+                      << attribute,
+                  CMessage("No such attribute."));
+    return found->second;
+}
+
+qel::CGeneralPtr<qel::CQuerySpec> CPrstOptionAttributes::querySpec() const {
+    qel::CGeneralPtr<qel::CQuerySpec> spec(new qel::CQuerySpec(132));
+    spec.get()->add("TAGPATH", tagPath().string());
+    spec.get()->add("VENDOR_ID", vendorID().string());
+    return spec;
+}
+
+CPrstOptionAttributes* CPrstOptionAttributes::_newInstance(const qel::CPrstID& id,
+                                                           bool persistent) {
+    auto* made = new CPrstOptionAttributes(_dhcpContext, id, persistent);
+    made->setInstanceMode(instanceMode());
+    return made;
+}
+
+CPrstOptionAttributes* CPrstOptionAttributes::_newInstance(bool persistent) {
+    return new CPrstOptionAttributes(_dhcpContext, persistent);
+}
+
+CPrstOptionAttributes::ObjectListPtr CPrstOptionAttributes::selectByTagPath(const CTagPath& path,
+                                                                            int32_t count) {
+    CStringMap arguments(false);
+    arguments["TAGPATH"] = path.string();
+    return fastSelect("option.tagpath", arguments, 0, 6, count);
+}
+
+CPrstOptionAttributes::ObjectListPtr
+CPrstOptionAttributes::selectByTagPathVendor(const CTagPath& path, const CVendorID& vendor,
+                                             int32_t count) {
+    CStringMap arguments(false);
+    arguments["TAGPATH"] = path.string();
+    arguments["VENDOR_ID"] = vendor.string();
+    return fastSelect("option.tagpath_vid", arguments, 0, 6, count);
+}
+
+qel::CGeneralPtr<COptionAttributes>
+CPrstOptionAttributes::toOptionAttributes(const COptionAttributes& from) {
+    qel::CGeneralPtr<COptionAttributes> made(new COptionAttributes());
+    _copy(*made.get(), from);
+    return made;
+}
+
+void CPrstOptionAttributes::fromOptionAttributes(COptionAttributes& to,
+                                                 qel::CGeneralPtr<COptionAttributes> from) {
+    _copy(to, *from.get());
+}
+
+// Through the accessors of both, so that either may be a record.
+void CPrstOptionAttributes::_copy(COptionAttributes& to, const COptionAttributes& f) {
+    to.setTagPath(f.tagPath());
+    to.setType(f.type());
+    to.setName(f.name());
+    to.setOptionClass(f.optionClass());
+    to.setDescription(f.description());
+    to.setDefaultValue(f.defaultValue());
+    to.setUserDefinable(f.userDefinable());
+    to.setMaxInstances(f.maxInstances());
+    to.setInputTypeEncodingValue(f.inputTypeEncodingValue());
+    to.setOutputTypeEncodingValue(f.outputTypeEncodingValue());
+    to.setVendorID(f.vendorID());
+    to.setVendorOro(f.vendorOro());
+    to.setContextVendorID(f.contextVendorID());
+    to.setFixedOffsets(f.fixedOffsets());
+    to.elementAttributes().assign(f.elementAttributes());
+}
