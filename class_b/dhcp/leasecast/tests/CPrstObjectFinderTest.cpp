@@ -1,0 +1,118 @@
+// class_b/dhcp/leasecast/tests/CPrstObjectFinderTest.cpp
+// The receiver's object finders on the host's Firebird plug-in.
+#include "class_b/dhcp/leasecast/CPrstObjectFinder.h"
+
+#include "class_a/oodb_persistence/CPrstContext.h"
+#include "class_a/oodb_persistence/CPrstController.h"
+#include "class_a/prst_generic/CPrstDeviceAccount.h"
+#include "class_a/prst_generic/CPrstGenericInitializer.h"
+#include "class_a/prst_generic/CPrstKeyValue.h"
+#include "class_a/prst_generic/tests/GenericFirebirdTest.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_b/dhcp/leasecast/CGenericObjectFinder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace qel;
+using namespace qel::test;
+
+namespace {
+
+class CPrstObjectFinderTest : public GenericFirebirdTest {
+protected:
+    CPrstObjectFinderTest() {
+        _dir.write("sql_statements.spec",
+                   "spec_name=s\n\n"
+                   "name=generic.oid\ngroup=all\narg_names=OID\narg_types=[__DB_TYPE_LONG__]\n"
+                   "statement=SELECT * FROM <<TABLE>> WHERE OID = ?\ncursor_num=1\n\n"
+                   "name=device_account.name_class\ngroup=all\narg_names=NAME,ACLASS\n"
+                   "arg_types=[__DB_TYPE_STRING__],[__DB_TYPE_STRING__]\n"
+                   "statement=SELECT * FROM <<TABLE>> WHERE NAME = ? AND ACLASS = ? ORDER BY PK\n"
+                   "cursor_num=2\n\n"
+                   "name=keyvalue.class_subclass_key\ngroup=all\narg_names=KCLASS,SUBCLASS,KKEY\n"
+                   "arg_types=[__DB_TYPE_STRING__],[__DB_TYPE_STRING__],[__DB_TYPE_STRING__]\n"
+                   "statement=SELECT * FROM <<TABLE>> WHERE KCLASS = ? AND COALESCE(SUBCLASS, "
+                   "'') = COALESCE(CAST(? AS VARCHAR(255)), '') AND KKEY = ? ORDER BY PK\n"
+                   "cursor_num=3\n\n");
+    }
+    void SetUp() override {
+        GenericFirebirdTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        _context.setController(new CPrstController(&_master));
+        _initializer = std::make_unique<CPrstGenericInitializer>();
+        const auto names = CPrstObjectFinder::classNames();
+        _initializer->init(&_context, 2, 0, 30, false,
+                           CPrstGenericInitializer::ClassNames(names.begin(), names.end()));
+    }
+    void closeSetUps() override {
+        if (_initializer == nullptr)
+            return;
+        _initializer->close();
+        _initializer.reset();
+    }
+    CPrstDBSession* session() const { return _initializer->session(); }
+    int32_t storedKeyValue(const std::string& text) {
+        std::unique_ptr<CPrstKeyValue> made(CPrstUserClassFactory<CPrstKeyValue>(session()).createNew(
+            CPrstKeyValue::prstClassName(), CPrstKeyValue::keyValuesTable(), 0,
+            new CPrstKeyValue(&_context)));
+        made->string(text);
+        made->commit(2, 6);
+        return made->oid();
+    }
+    int32_t storedAccount(const std::string& text) {
+        std::unique_ptr<CPrstAccount> made(CPrstUserClassFactory<CPrstAccount>(session()).createNew(
+            "CPrstDeviceAccount", "qel_accounts", 0, new CPrstDeviceAccount(&_context)));
+        made->string(text);
+        made->commit(2, 6);
+        return made->oid();
+    }
+
+    CPrstContext _context{nullptr};
+    std::unique_ptr<CPrstGenericInitializer> _initializer;
+};
+
+TEST_F(CPrstObjectFinderTest, FindsEachClassByItsOidWithItsQueryAndWithoutTheOid) {
+    const int32_t kv = storedKeyValue("class=c\nsubclass=s\nkey=k\nvalue=v\n");
+    const int32_t account = storedAccount("name=cable-7\nclass=device4\n");
+    CPrstObjectFinder finder(session());
+
+    CStringMap keys(false);
+    keys.set("left", "over");
+    auto spec = finder.find("keyvalue", kv, keys);
+    EXPECT_EQ(keys.getOr("class", ""), "c");
+    EXPECT_EQ(keys.getOr("value", ""), "v");
+    EXPECT_FALSE(keys.exists("oid"));
+    EXPECT_FALSE(keys.exists("left"));
+    EXPECT_EQ(spec->kind(), 134);
+
+    CStringMap accountKeys(false);
+    auto accountSpec = finder.find("account", account, accountKeys);
+    EXPECT_EQ(accountKeys.getOr("name", ""), "cable-7");
+    EXPECT_FALSE(accountKeys.exists("oid"));
+    ASSERT_NE(accountSpec.get(), nullptr);
+}
+
+TEST_F(CPrstObjectFinderTest, AMissingObjectFailsInThePointerAndLeavesTheMap) {
+    const int32_t kv = storedKeyValue("class=c\nkey=k\nvalue=v\n");
+    CPrstObjectFinder finder(session());
+    CStringMap keys(false);
+    keys.set("kept", "yes");
+    for (int32_t oid : {kv + 16, -1, 0}) {
+        expectFailure([&] { finder.find("keyvalue", oid, keys); },
+                      "Cannot dereference persistent object of type 'CPrstKeyValue'.",
+                      "No such object.");
+        EXPECT_EQ(keys.getOr("kept", ""), "yes") << oid;
+    }
+    // A key/value id is no account.
+    expectFailure([&] { finder.find("account", kv, keys); },
+                  "Cannot dereference persistent object of type 'CPrstDeviceAccount'.",
+                  "No such object.");
+    expectFailure([&] { finder.find("rule", kv, keys); },
+                  "Failed to locate record type 'rule' with oid " + std::to_string(kv) + ".",
+                  "Invalid event class.");
+}
+
+} // namespace
