@@ -4,12 +4,18 @@
 #include "class_a/extended/CIReplicationNotifier.h"
 #include "class_a/extended/CISystemBus.h"
 #include "class_a/extended/CMasterController.h"
+#include "class_a/oodb_persistence/CPrstContext.h"
+#include "class_a/oodb_persistence/CPrstController.h"
+#include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/prst_generic/CPrstGenericInitializer.h"
 #include "class_a/standard/CException.h"
+#include "class_b/dhcp/dhcp_base/CDHCPConfigNames.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CIReplicatePeerSource.h"
 #include "class_b/dhcp/dhcp_database/CPeerIndexEvent.h"
 #include "class_b/dhcp/leasecast/CIReplicatedObjectFinder.h"
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
+#include "class_b/dhcp/leasecast/CPrstObjectFinder.h"
 #include "class_b/dhcp/leasecast/CReceiverProcessor.h"
 #include "class_b/dhcp/leasecast/CReceiverSubscriber.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
@@ -26,6 +32,8 @@ CReceiverTLS::CReceiverTLS(qel::CICommandQueueTask* task, CIDHCPContext* context
 }
 
 CReceiverTLS::~CReceiverTLS() {
+    // The session belongs to the receiver's thread, which closed it.
+    _initializer.reset();
     if (_context && !_contextClosed) {
         try {
             _context->close();
@@ -59,6 +67,20 @@ std::vector<std::string> CReceiverTLS::eventClasses(bool withBindings) {
 
 void CReceiverTLS::open(qel::CIReplicationNotifier* notifier) {
     _notifier = notifier;
+    if (!_finder) {
+        CMasterController* controller = masterController();
+        const bool shared = controller->config()->getBoolOr(
+            qel::CDHCPConfigNames::familyKey(family(), qel::CDHCPConfigNames::keySyncDbSharedConnections()),
+            false);
+        _prstContext = std::make_unique<qel::CPrstContext>(nullptr);
+        _prstContext->setController(new qel::CPrstController(controller));
+        _initializer = std::make_unique<qel::CPrstGenericInitializer>();
+        const auto names = CPrstObjectFinder::classNames();
+        qel::CPrstDBSession* session =
+            _initializer->init(_prstContext.get(), 2, 0, 30, shared,
+                               qel::CPrstGenericInitializer::ClassNames(names.begin(), names.end()));
+        _finder = std::make_shared<CPrstObjectFinder>(session);
+    }
     if (CISystemBusFactory* provider = _context->busProvider())
         _bus = provider->bus();
     if (_bus.get() == nullptr)
@@ -78,6 +100,15 @@ void CReceiverTLS::open(qel::CIReplicationNotifier* notifier) {
 }
 
 void CReceiverTLS::close() {
+    if (_initializer) {
+        try {
+            _finder.reset();
+            _initializer->close();
+        } catch (const CException&) {
+            CLeasecastLog::reportCaught(masterController());
+        }
+        _initializer.reset();
+    }
     if (_bus.get() != nullptr) {
         try {
             _bus->unsubscribe();

@@ -20,6 +20,8 @@ class CWriterTask;
 namespace qel {
 class CICommandQueueTask;
 class CIReplicationNotifier;
+class CPrstContext;
+class CPrstGenericInitializer;
 } // namespace qel
 
 /// A receiver thread's state: its own DHCP context, the subscription to the system bus, and
@@ -32,8 +34,9 @@ public:
                  std::shared_ptr<CIReplicatedObjectFinder> finder);
     virtual ~CReceiverTLS();
 
-    /// Subscribes to the replicated classes and adds the configured peers; a failure to read
-    /// the peers is reported and open completes.
+    /// Without a finder given, opens the thread's persistence session and finds the objects
+    /// there; then subscribes to the replicated classes and adds the configured peers. A
+    /// failure to read the peers is reported and open completes.
     void open(qel::CIReplicationNotifier* notifier);
     void close();
 
@@ -60,6 +63,8 @@ private:
     CWriterTask* _writer;
     std::shared_ptr<CIReplicatePeerSource> _peers;
     std::shared_ptr<CIReplicatedObjectFinder> _finder;
+    std::unique_ptr<qel::CPrstContext> _prstContext;
+    std::unique_ptr<qel::CPrstGenericInitializer> _initializer;
     std::unique_ptr<CReceiverSubscriber> _subscriber;
     CISystemBusFactory::BusPtr _bus;
     qel::CIReplicationNotifier* _notifier = nullptr;

@@ -4,6 +4,7 @@
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_b/dhcp/leasecast/CReceiverTask.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
+#include "class_b/dhcp/leasecast/tests/FakeObjectFinder.h"
 #include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
 #include "class_b/dhcp/pulsewire/tests/PulsewireTestSupport.h"
 
@@ -22,6 +23,7 @@ struct FactoryFixture : StorageFixture {
     FactoryFixture()
         : v4(&controller, 4, &bus4), v6(&controller, 6, &bus6), other(&controller, 1, &bus4) {
         factory.setController(&controller);
+        factory.setObjectFinder(std::make_shared<leasecast::test::FakeObjectFinder>());
     }
     FakeBus bus4;
     FakeBus bus6;
@@ -93,14 +95,18 @@ TEST(LeasecastFactory, AnUnknownFamilyIsRefused) {
 }
 
 TEST(LeasecastFactory, AReceiverThatCannotStartTakesNoCount) {
-    FactoryFixture f;
-    // Without a bus the receiver does not start.
-    FakeContext busless(&f.controller, 4, nullptr);
-    f.factory.baseInstance(&busless);
-    EXPECT_EQ(f.factory.receiver(4), nullptr);
-    EXPECT_EQ(f.factory.referenceCount(4), 0);
-    f.factory.release(&busless);
-    EXPECT_EQ(f.factory.writer(), nullptr);
+    // Without a bus, or without a database for its session, the receiver does not start.
+    for (bool withBus : {false, true}) {
+        FactoryFixture f;
+        if (withBus)
+            f.factory.setObjectFinder(nullptr);
+        FakeContext context(&f.controller, 4, withBus ? &f.bus4 : nullptr);
+        f.factory.baseInstance(&context);
+        EXPECT_EQ(f.factory.receiver(4), nullptr) << withBus;
+        EXPECT_EQ(f.factory.referenceCount(4), 0) << withBus;
+        f.factory.release(&context);
+        EXPECT_EQ(f.factory.writer(), nullptr) << withBus;
+    }
 }
 
 TEST(LeasecastFactory, NotifyReachesOnlyTheOtherFamiliesReceivers) {
