@@ -3,8 +3,10 @@
 
 #include "class_b/dhcp/leasecast/CWriterTLS.h"
 
-CCmdAddPeer::CCmdAddPeer(CWriterTLS* writer, int32_t peerId, const CReplicatePeerInfo& peer, CMasterController* controller)
-    : CWaitedCommand("cmd-sync-writer-add-peer", controller), _writer(writer), _peerId(peerId), _peer(peer) {}
+CCmdAddPeer::CCmdAddPeer(CWriterTLS* writer, int32_t peerId, const CReplicatePeerInfo& peer,
+                         CMasterController* controller)
+    : CWaitedCommand("cmd-sync-writer-add-peer", controller), _writer(writer), _peerId(peerId),
+      _peer(peer) {}
 
 void CCmdAddPeer::_run() {
     _writer->addPeer(_peerId, _peer, std::string());

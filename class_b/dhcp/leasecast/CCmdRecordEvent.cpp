@@ -8,9 +8,8 @@
 CCmdRecordEvent::CCmdRecordEvent(CWriterTLS* writer, CMasterController* controller,
                                  const CProtocolFamily& family, int32_t serverIndex,
                                  const std::string& className, const std::string& record)
-    : CAsyncCommand("cmd-sync-writer-record-event", ""), _writer(writer),
-      _controller(controller), _family(family), _serverIndex(serverIndex),
-      _className(className), _record(record) {}
+    : CAsyncCommand("cmd-sync-writer-record-event", ""), _writer(writer), _controller(controller),
+      _family(family), _serverIndex(serverIndex), _className(className), _record(record) {}
 
 void CCmdRecordEvent::execute(int32_t) {
     try {

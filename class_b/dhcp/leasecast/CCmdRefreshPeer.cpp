@@ -3,8 +3,10 @@
 
 #include "class_b/dhcp/leasecast/CWriterTLS.h"
 
-CCmdRefreshPeer::CCmdRefreshPeer(CWriterTLS* writer, int32_t peerId, const CReplicatePeerInfo& peer, CMasterController* controller)
-    : CWaitedCommand("cmd-sync-writer-refresh-peer", controller), _writer(writer), _peerId(peerId), _peer(peer) {}
+CCmdRefreshPeer::CCmdRefreshPeer(CWriterTLS* writer, int32_t peerId, const CReplicatePeerInfo& peer,
+                                 CMasterController* controller)
+    : CWaitedCommand("cmd-sync-writer-refresh-peer", controller), _writer(writer), _peerId(peerId),
+      _peer(peer) {}
 
 void CCmdRefreshPeer::_run() {
     _writer->refreshPeer(_peerId, _peer);

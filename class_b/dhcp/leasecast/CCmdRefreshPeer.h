@@ -1,15 +1,17 @@
 // class_b/dhcp/leasecast/CCmdRefreshPeer.h
 #pragma once
+#include "class_a/standard/CIPAddress.h"
 #include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
 #include "class_b/dhcp/leasecast/CWaitedCommand.h"
-#include "class_a/standard/CIPAddress.h"
 
 class CWriterTLS;
 
-/// Replaces a replication peer's description on the writer thread ("cmd-sync-writer-refresh-peer"); the sender waits.
+/// Replaces a replication peer's description on the writer thread ("cmd-sync-writer-refresh-peer");
+/// the sender waits.
 class CCmdRefreshPeer : public CWaitedCommand {
 public:
-    CCmdRefreshPeer(CWriterTLS* writer, int32_t peerId, const CReplicatePeerInfo& peer, CMasterController* controller);
+    CCmdRefreshPeer(CWriterTLS* writer, int32_t peerId, const CReplicatePeerInfo& peer,
+                    CMasterController* controller);
 
 protected:
     void _run() override;

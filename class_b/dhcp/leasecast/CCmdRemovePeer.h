@@ -1,12 +1,13 @@
 // class_b/dhcp/leasecast/CCmdRemovePeer.h
 #pragma once
+#include "class_a/standard/CIPAddress.h"
 #include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
 #include "class_b/dhcp/leasecast/CWaitedCommand.h"
-#include "class_a/standard/CIPAddress.h"
 
 class CWriterTLS;
 
-/// Removes a replication peer and its logs on the writer thread ("cmd-sync-writer-remove-peer"); the sender waits.
+/// Removes a replication peer and its logs on the writer thread ("cmd-sync-writer-remove-peer");
+/// the sender waits.
 class CCmdRemovePeer : public CWaitedCommand {
 public:
     CCmdRemovePeer(CWriterTLS* writer, int32_t peerId, CMasterController* controller);

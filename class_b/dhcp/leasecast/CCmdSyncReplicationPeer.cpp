@@ -8,8 +8,7 @@
 #include "class_b/dhcp/leasecast/CReceiverTLS.h"
 
 CCmdSyncReplicationPeer::CCmdSyncReplicationPeer(qel::CGeneralPtr<qel::CAppEvent> event,
-                                                 CReceiverTLS* state,
-                                                 CMasterController* controller)
+                                                 CReceiverTLS* state, CMasterController* controller)
     : CAsyncCommand("cmd-sync-publisher-replication-peer", ""), _event(event), _state(state),
       _controller(controller), _result(new bool(false), controller) {}
 

@@ -17,14 +17,15 @@
 /// form fills the caller's map (without "oid") and its query specification is returned. No
 /// such object (or one that is not a T) fails in the pointer with "No such object.". Made on
 /// the stack for one lookup, on the session's thread.
-template <class T, class B = T> class CGenericObjectFinder {
+template <class T, class B = T>
+class CGenericObjectFinder {
 public:
     explicit CGenericObjectFinder(qel::CPrstDBSession* session) : _session(session) {}
     virtual ~CGenericObjectFinder() = default;
 
     qel::CGeneralPtr<qel::CQuerySpec> find(int32_t oid, qel::CStringMap& keys) {
-        B* probe = dynamic_cast<B*>(
-            _session->abstractFactory()->prototypeObject(T::prstClassName()));
+        B* probe =
+            dynamic_cast<B*>(_session->abstractFactory()->prototypeObject(T::prstClassName()));
         if (probe == nullptr)
             QEL_THROW(qel::CException, "CGenericObjectFinder::find",
                       qel::CMessage("Unable to find a factory for type '%1'.")

@@ -50,10 +50,9 @@ int CLeasecastFactory::initialize() {
     const int error = CSyncConstants::makeFolder(path);
     if (error == 0)
         return 0;
-    CLeasecastLog::log(controller(), CException::Error,
-                       CMessage("The %1 plugin failed to create sync directroy '%2'.")
-                           << name() << path,
-                       error);
+    CLeasecastLog::log(
+        controller(), CException::Error,
+        CMessage("The %1 plugin failed to create sync directroy '%2'.") << name() << path, error);
     return 1;
 }
 
@@ -108,8 +107,8 @@ void CLeasecastFactory::baseInstance(CIDHCPContext* context) {
         ++slot->count;
         return;
     }
-    auto receiver = std::make_shared<CReceiverTask>(context, this, _writer.get(), _peerSource,
-                                                    _finder);
+    auto receiver =
+        std::make_shared<CReceiverTask>(context, this, _writer.get(), _peerSource, _finder);
     // A receiver that does not start takes no count, so that the writer can still stop.
     if (receiver->run() != 0)
         return;

@@ -7,8 +7,8 @@ CPublisherTLS::CPublisherTLS(CMasterController* controller, const std::string& t
                              const std::string& folder, const std::string& user,
                              const std::string& password, bool enabled)
     : _controller(controller),
-      _client(std::make_unique<CLeasecastClient>(controller, target, enabled)),
-      _peerFolder(folder), _currentFolder(folder), _processor(this) {
+      _client(std::make_unique<CLeasecastClient>(controller, target, enabled)), _peerFolder(folder),
+      _currentFolder(folder), _processor(this) {
     _client->setUserName(user);
     _client->setPassword(password);
 }

@@ -17,8 +17,8 @@ class CMasterController;
 class CPublisherTLS {
 public:
     CPublisherTLS(CMasterController* controller, const std::string& target,
-                  const std::string& folder, const std::string& user,
-                  const std::string& password, bool enabled);
+                  const std::string& folder, const std::string& user, const std::string& password,
+                  bool enabled);
     ~CPublisherTLS();
 
     /// Reads "sync.interval"; throws on a bad value.

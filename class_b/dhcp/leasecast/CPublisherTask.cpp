@@ -24,11 +24,11 @@ constexpr intptr_t kDispatchTimer = 2;
 } // namespace
 
 CPublisherTask::CPublisherTask(const std::string& target, const std::string& folder,
-                               const std::string& user, const std::string& password,
-                               bool enabled, CMasterController* controller)
+                               const std::string& user, const std::string& password, bool enabled,
+                               CMasterController* controller)
     : qel::CCommandQueueTask<qel::CSTReactor>(controller, "sync-publisher", 1),
-      _state(std::make_unique<CPublisherTLS>(controller, target, folder, user, password,
-                                             enabled)) {}
+      _state(std::make_unique<CPublisherTLS>(controller, target, folder, user, password, enabled)) {
+}
 
 CPublisherTask::~CPublisherTask() {
     this->_stopThreads(false);
@@ -57,14 +57,14 @@ int CPublisherTask::_init() {
 }
 
 int CPublisherTask::_body() {
-    _log(CException::Debug,
-         CMessage("The leasecast publisher for server %1 is running.") << serverName());
+    _log(CException::Debug, CMessage("The leasecast publisher for server %1 is running.")
+                                << serverName());
     qel::CCommandQueueTask<qel::CSTReactor>::_body();
     reactor()->cancel_timer(this, 1);
     _state->close();
     _state->disconnect();
-    _log(CException::Debug,
-         CMessage("The leasecast publisher for server %1 exited.") << serverName());
+    _log(CException::Debug, CMessage("The leasecast publisher for server %1 exited.")
+                                << serverName());
     return 0;
 }
 
@@ -96,8 +96,8 @@ void CPublisherTask::_scheduleDispatch(int32_t delay) {
 void CPublisherTask::_reconnect() {
     try {
         _state->connect();
-        _log(CException::Audit,
-             CMessage("Synchronization initiated with server '%1'.") << serverName());
+        _log(CException::Audit, CMessage("Synchronization initiated with server '%1'.")
+                                    << serverName());
         _scheduleDispatch(0);
         return;
     } catch (const CException&) {
@@ -144,8 +144,8 @@ void CPublisherTask::_dispatch() {
                          << serverName() << entry.name());
             } else {
                 pending.pop_front();
-                _log(CException::Warning,
-                     CMessage("The leasecast publisher file '%1' disappeared.") << entry.path());
+                _log(CException::Warning, CMessage("The leasecast publisher file '%1' disappeared.")
+                                              << entry.path());
             }
             next = 0;
         }

@@ -15,9 +15,8 @@
 /// retried every interval, a lost connection is made again at once.
 class CPublisherTask : public qel::CCommandQueueTask<qel::CSTReactor> {
 public:
-    CPublisherTask(const std::string& target, const std::string& folder,
-                   const std::string& user, const std::string& password, bool enabled,
-                   CMasterController* controller);
+    CPublisherTask(const std::string& target, const std::string& folder, const std::string& user,
+                   const std::string& password, bool enabled, CMasterController* controller);
     ~CPublisherTask() override;
 
     std::string serverName() const { return _state->serverName(); }

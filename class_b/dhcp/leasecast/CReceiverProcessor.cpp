@@ -18,11 +18,25 @@ using qel::CStringMap;
 namespace {
 
 // In the order the processor tests them.
-const char* const kClasses[] = {
-    "account",     "user_account",   "domain",      "domain_group",   "option",
-    "vendor_class", "address_binding", "network_binding", "policy",    "address_pool",
-    "network_pool", "access_control", "user_access_control", "keyvalue", "historical_packet",
-    "snmp_query",  "snmp_query_group", "user_role", "rule"};
+const char* const kClasses[] = {"account",
+                                "user_account",
+                                "domain",
+                                "domain_group",
+                                "option",
+                                "vendor_class",
+                                "address_binding",
+                                "network_binding",
+                                "policy",
+                                "address_pool",
+                                "network_pool",
+                                "access_control",
+                                "user_access_control",
+                                "keyvalue",
+                                "historical_packet",
+                                "snmp_query",
+                                "snmp_query_group",
+                                "user_role",
+                                "rule"};
 
 bool breaksLine(const std::string& text) {
     return text.find_first_of("\r\n") != std::string::npos;
@@ -57,10 +71,9 @@ int32_t CReceiverProcessor::instanceNumber(const std::string& text) {
     return static_cast<int32_t>(value);
 }
 
-std::string CReceiverProcessor::record(const std::string& recordClass,
-                                       const std::string& operation, const qel::CAppEvent& event,
-                                       const qel::CQuerySpec& query, const CStringMap& object,
-                                       int32_t oid) {
+std::string CReceiverProcessor::record(const std::string& recordClass, const std::string& operation,
+                                       const qel::CAppEvent& event, const qel::CQuerySpec& query,
+                                       const CStringMap& object, int32_t oid) {
     CStringMap head(false);
     head.set("_event_operation", operation);
     head.set("_event_server", std::to_string(event.server()));
@@ -102,8 +115,8 @@ void CReceiverProcessor::process(qel::CGeneralPtr<qel::CAppEvent> event) {
     CStringMap object(false);
     if (event->type() != qel::CAppEvent::eventDel())
         _findObject(object, eventClass, oid);
-    const std::string text =
-        record(eventClass, event->type(), *event.get(), *objectEvent->querySpec().get(), object, oid);
+    const std::string text = record(eventClass, event->type(), *event.get(),
+                                    *objectEvent->querySpec().get(), object, oid);
     _state->recordEvent(event->server(), eventClass, text);
 }
 
@@ -120,13 +133,13 @@ void CReceiverProcessor::_processLeaseEvent(qel::CGeneralPtr<qel::CAppEvent> eve
     const int32_t oid = instanceNumber(event->instance());
     CStringMap object(false);
     const qel::CGeneralPtr<qel::CQuerySpec> query = _findObject(object, recordClass, oid);
-    const std::string text = record(recordClass, operation, *event.get(), *query.get(), object, oid);
+    const std::string text =
+        record(recordClass, operation, *event.get(), *query.get(), object, oid);
     _state->recordEvent(event->server(), recordClass, text);
 }
 
-qel::CGeneralPtr<qel::CQuerySpec> CReceiverProcessor::_findObject(CStringMap& map,
-                                                                  const std::string& eventClass,
-                                                                  int32_t oid) {
+qel::CGeneralPtr<qel::CQuerySpec>
+CReceiverProcessor::_findObject(CStringMap& map, const std::string& eventClass, int32_t oid) {
     CIReplicatedObjectFinder* finder = _state->finder();
     if (!isReplicatedClass(eventClass) || finder == nullptr)
         QEL_THROW(CException, "CReceiverProcessor::_findObject",

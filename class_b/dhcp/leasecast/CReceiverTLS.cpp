@@ -27,8 +27,7 @@ CReceiverTLS::CReceiverTLS(qel::CICommandQueueTask* task, CIDHCPContext* context
                            std::shared_ptr<CIReplicatedObjectFinder> finder)
     : _task(task), _context(context->clone()), _writer(writer), _peers(std::move(peers)),
       _finder(std::move(finder)) {
-    _subscriber =
-        std::make_unique<CReceiverSubscriber>(_context->masterController(), _task, this);
+    _subscriber = std::make_unique<CReceiverSubscriber>(_context->masterController(), _task, this);
 }
 
 CReceiverTLS::~CReceiverTLS() {
@@ -53,14 +52,26 @@ CProtocolFamily CReceiverTLS::family() const {
 }
 
 std::vector<std::string> CReceiverTLS::eventClasses(bool withBindings) {
-    std::vector<std::string> classes = {
-        "config",       "replicate_peer", "peer_index",   "snmp_query", "snmp_query_group",
-        "user_role",    "account",        "user_account", "domain",     "domain_group",
-        "keyvalue",     "address_pool",   "network_pool", "policy",     "option",
-        "vendor_class", "rule"};
+    std::vector<std::string> classes = {"config",
+                                        "replicate_peer",
+                                        "peer_index",
+                                        "snmp_query",
+                                        "snmp_query_group",
+                                        "user_role",
+                                        "account",
+                                        "user_account",
+                                        "domain",
+                                        "domain_group",
+                                        "keyvalue",
+                                        "address_pool",
+                                        "network_pool",
+                                        "policy",
+                                        "option",
+                                        "vendor_class",
+                                        "rule"};
     if (withBindings)
-        for (const char* c : {"address_binding", "network_binding", "address_lease",
-                              "network_lease"})
+        for (const char* c :
+             {"address_binding", "network_binding", "address_lease", "network_lease"})
             classes.push_back(c);
     return classes;
 }
@@ -70,15 +81,16 @@ void CReceiverTLS::open(qel::CIReplicationNotifier* notifier) {
     if (!_finder) {
         CMasterController* controller = masterController();
         const bool shared = controller->config()->getBoolOr(
-            qel::CDHCPConfigNames::familyKey(family(), qel::CDHCPConfigNames::keySyncDbSharedConnections()),
+            qel::CDHCPConfigNames::familyKey(family(),
+                                             qel::CDHCPConfigNames::keySyncDbSharedConnections()),
             false);
         _prstContext = std::make_unique<qel::CPrstContext>(nullptr);
         _prstContext->setController(new qel::CPrstController(controller));
         _initializer = std::make_unique<qel::CPrstGenericInitializer>();
         const auto names = CPrstObjectFinder::classNames();
-        qel::CPrstDBSession* session =
-            _initializer->init(_prstContext.get(), 2, 0, 30, shared,
-                               qel::CPrstGenericInitializer::ClassNames(names.begin(), names.end()));
+        qel::CPrstDBSession* session = _initializer->init(
+            _prstContext.get(), 2, 0, 30, shared,
+            qel::CPrstGenericInitializer::ClassNames(names.begin(), names.end()));
         _finder = std::make_shared<CPrstObjectFinder>(session);
     }
     if (CISystemBusFactory* provider = _context->busProvider())

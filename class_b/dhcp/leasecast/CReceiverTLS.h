@@ -49,8 +49,7 @@ public:
     void refreshPeers(int32_t peerId);
     void removePeer(int32_t peerId);
     void refreshPeerIndex(qel::CGeneralPtr<qel::CAppEvent> event);
-    void recordEvent(int32_t serverIndex, const std::string& className,
-                     const std::string& record);
+    void recordEvent(int32_t serverIndex, const std::string& className, const std::string& record);
 
     CMasterController* masterController() const;
     CIReplicatedObjectFinder* finder() const { return _finder.get(); }

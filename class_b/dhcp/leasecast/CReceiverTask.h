@@ -23,8 +23,8 @@ class CIReplicationNotifier;
 /// family's receiver.
 class CReceiverTask : public qel::CCommandQueueTask<qel::CSTReactor> {
 public:
-    CReceiverTask(CIDHCPContext* context, qel::CIReplicationNotifier* notifier,
-                  CWriterTask* writer, std::shared_ptr<CIReplicatePeerSource> peers = {},
+    CReceiverTask(CIDHCPContext* context, qel::CIReplicationNotifier* notifier, CWriterTask* writer,
+                  std::shared_ptr<CIReplicatePeerSource> peers = {},
                   std::shared_ptr<CIReplicatedObjectFinder> finder = {});
     ~CReceiverTask() override;
 

@@ -12,14 +12,13 @@
 
 CSyncTarget::CSyncTarget(CMasterController* controller, const std::string& folder,
                          const CReplicatePeerInfo& peer)
-    : _peer(peer), _folder(folder),
-      _log(controller, folder, CSyncConstants::workingFileName(),
-           CSyncConstants::workingFileName()) {}
+    : _peer(peer), _folder(folder), _log(controller, folder, CSyncConstants::workingFileName(),
+                                         CSyncConstants::workingFileName()) {}
 
 void CSyncTarget::_prepareWorkingFile() {
     const std::string path = _log.workingPath();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW,
-                          0600);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0)
         ::close(fd);
     // A failure shows when the stream opens the file.

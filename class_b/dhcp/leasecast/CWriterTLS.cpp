@@ -8,6 +8,7 @@
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
 #include "class_b/dhcp/leasecast/CPublisherTask.h"
 #include "class_b/dhcp/leasecast/CSyncConstants.h"
+#include "platform/Files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -90,12 +91,13 @@ void CWriterTLS::_addTarget(int32_t peerId, const CSyncTarget& target,
     const std::string& folder = target.folder();
     if (!CStat::isDirectory(folder)) {
         if (!previous.empty() && CStat::isDirectory(previous)) {
-            if (std::rename(previous.c_str(), folder.c_str()) != 0)
+            // Never over a folder that appeared meanwhile.
+            if (int error = qel::platform::renameNoReplace(previous, folder))
                 QEL_THROW_SYSTEM(CException, "CWriterTLS::_addTarget",
                                  CMessage("Cannot move directory '%1' to '%2' for "
                                           "synchronization with server %3.")
                                      << previous << folder << target.peer().target(),
-                                 errno);
+                                 error);
         } else if (int error = CSyncConstants::makeFolder(folder)) {
             QEL_THROW_SYSTEM(CException, "CWriterTLS::_addTarget",
                              CMessage("Cannot create directory '%1' for synchronization with "

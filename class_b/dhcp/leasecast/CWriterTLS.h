@@ -20,9 +20,9 @@ class CWriterTLS {
 public:
     /// Builds and runs a peer's publisher (peer folder, peer) into the pointer, which may stay
     /// null when the peer is served without one; non-zero when it did not start.
-    using PublisherMaker = std::function<int(CMasterController*, const std::string&,
-                                             const CReplicatePeerInfo&,
-                                             std::unique_ptr<CPublisherTask>&)>;
+    using PublisherMaker =
+        std::function<int(CMasterController*, const std::string&, const CReplicatePeerInfo&,
+                          std::unique_ptr<CPublisherTask>&)>;
 
     explicit CWriterTLS(CMasterController* controller, PublisherMaker maker = {});
     ~CWriterTLS();
@@ -50,8 +50,7 @@ public:
 
     /// The default maker: a running CPublisherTask.
     static int startPublisher(CMasterController* controller, const std::string& folder,
-                              const CReplicatePeerInfo& peer,
-                              std::unique_ptr<CPublisherTask>& out);
+                              const CReplicatePeerInfo& peer, std::unique_ptr<CPublisherTask>& out);
 
 private:
     void _addTarget(int32_t peerId, const CSyncTarget& target, const std::string& previous);

@@ -33,7 +33,8 @@ void CWriterTask::addPeer(int32_t peerId, const CReplicatePeerInfo& peer) {
 }
 
 void CWriterTask::removePeer(int32_t peerId) {
-    CWaitedCommand::sendAndWait(*this, new CCmdRemovePeer(_state.get(), peerId, masterController()));
+    CWaitedCommand::sendAndWait(*this,
+                                new CCmdRemovePeer(_state.get(), peerId, masterController()));
 }
 
 void CWriterTask::refreshPeer(int32_t peerId, const CReplicatePeerInfo& peer) {
@@ -41,10 +42,9 @@ void CWriterTask::refreshPeer(int32_t peerId, const CReplicatePeerInfo& peer) {
         *this, new CCmdRefreshPeer(_state.get(), peerId, peer, masterController()));
 }
 
-void CWriterTask::refreshPeerIndex(int32_t peerId, const qel::CIPAddress& address,
-                                   int32_t index) {
-    CWaitedCommand::sendAndWait(*this, new CCmdRefreshPeerIndex(_state.get(), peerId, address,
-                                                                index, masterController()));
+void CWriterTask::refreshPeerIndex(int32_t peerId, const qel::CIPAddress& address, int32_t index) {
+    CWaitedCommand::sendAndWait(
+        *this, new CCmdRefreshPeerIndex(_state.get(), peerId, address, index, masterController()));
 }
 
 void CWriterTask::recordEvent(const CProtocolFamily& family, int32_t serverIndex,

@@ -120,7 +120,8 @@ TEST(LeasecastFactory, NotifyReachesOnlyTheOtherFamiliesReceivers) {
         FactoryFixture f;
         f.factory.baseInstance(&f.v4);
         f.factory.baseInstance(&f.v6);
-        qel::CGeneralPtr<qel::CAppEvent> event(new qel::CAppEvent(0, "config", "replicate_peer", "1"));
+        qel::CGeneralPtr<qel::CAppEvent> event(
+            new qel::CAppEvent(0, "config", "replicate_peer", "1"));
         f.factory.notify(event, CProtocolFamily(c.family));
         // A forwarded "config" type does nothing; the receiver's queue shows that it came.
         const bool drained = StorageFixture::eventually([&] {

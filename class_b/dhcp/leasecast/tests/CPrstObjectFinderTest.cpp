@@ -7,6 +7,7 @@
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstGenericInitializer.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
+#include "class_a/prst_generic/CPrstObjectEvent.h"
 #include "class_a/prst_generic/tests/GenericFirebirdTest.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_b/dhcp/leasecast/CGenericObjectFinder.h"
@@ -17,7 +18,6 @@
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 #include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
 #include "class_b/dhcp/pulsewire/tests/PulsewireTestSupport.h"
-#include "class_a/prst_generic/CPrstObjectEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +65,10 @@ protected:
     }
     CPrstDBSession* session() const { return _initializer->session(); }
     int32_t storedKeyValue(const std::string& text) {
-        std::unique_ptr<CPrstKeyValue> made(CPrstUserClassFactory<CPrstKeyValue>(session()).createNew(
-            CPrstKeyValue::prstClassName(), CPrstKeyValue::keyValuesTable(), 0,
-            new CPrstKeyValue(&_context)));
+        std::unique_ptr<CPrstKeyValue> made(
+            CPrstUserClassFactory<CPrstKeyValue>(session()).createNew(
+                CPrstKeyValue::prstClassName(), CPrstKeyValue::keyValuesTable(), 0,
+                new CPrstKeyValue(&_context)));
         made->string(text);
         made->commit(2, 6);
         return made->oid();
@@ -163,9 +164,9 @@ TEST_F(CPrstObjectFinderTest, TheReceiverReadsTheChangedObjectOnItsOwnSession) {
                        "_event_server=2\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("query=2\nquery.OID=" + std::to_string(kv) +
-                       "\nclass=c\nenabled=true\nkey=k\n"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("query=2\nquery.OID=" + std::to_string(kv) + "\nclass=c\nenabled=true\nkey=k\n"),
+        std::string::npos)
         << log;
     EXPECT_EQ(log.find("\noid="), std::string::npos) << log;
 }

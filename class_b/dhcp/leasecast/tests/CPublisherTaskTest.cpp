@@ -46,8 +46,8 @@ struct PublisherFixture : StorageFixture {
         std::ofstream(dir + "/" + name) << content;
     }
     void start(bool enabled = true, const std::string& password = kPassword) {
-        publisher = std::make_unique<CPublisherTask>(target(), folder(), "sync", password,
-                                                     enabled, &controller);
+        publisher = std::make_unique<CPublisherTask>(target(), folder(), "sync", password, enabled,
+                                                     &controller);
         ASSERT_EQ(publisher->run(), 0);
     }
     /// True once no closed log is left in the folder.
@@ -90,9 +90,9 @@ TEST(PublisherTask, SendsClosedLogsInOrderEachAsOneTransactionAndDeletesThem) {
     ASSERT_TRUE(StorageFixture::eventually([&] { return f.handler->commands().size() >= 10; }));
     EXPECT_EQ(f.handler->commands(),
               (std::vector<std::string>{"begin_transaction", "set_context=4", chomp(kRecord1),
-                                        "end_transaction", "begin_transaction",
-                                        "end_transaction", "begin_transaction", "set_context=6",
-                                        chomp(kRecord2), "end_transaction"}));
+                                        "end_transaction", "begin_transaction", "end_transaction",
+                                        "begin_transaction", "set_context=6", chomp(kRecord2),
+                                        "end_transaction"}));
     // The working log is never sent.
     EXPECT_EQ(StorageFixture::names(f.folder()), std::vector<std::string>{"transactions.log"});
     EXPECT_EQ(f.handler->users().front(), "sync");
@@ -112,7 +112,8 @@ TEST(PublisherTask, SendsClosedLogsInOrderEachAsOneTransactionAndDeletesThem) {
 TEST(PublisherTask, AStaleRecordIsSkippedAndTheFileCompletes) {
     PublisherFixture f;
     f.handler->setFallback([](const std::string&, const std::string& command) {
-        return command == chomp(kRecord1) ? CConsoleReply::stale("old") : CConsoleReply::acknowledge();
+        return command == chomp(kRecord1) ? CConsoleReply::stale("old")
+                                          : CConsoleReply::acknowledge();
     });
     f.writeLog(f.folder(), 0, "set_context=4\n\n" + kRecord1 + "\n" + kRecord2 + "\n");
     f.start();
@@ -127,30 +128,47 @@ TEST(PublisherTask, AStaleRecordIsSkippedAndTheFileCompletes) {
     }));
 }
 
-TEST(PublisherTask, ARefusedRecordAbortsAndHoldsThePeerWithAnErrorAtEveryRetry) {
-    PublisherFixture f;
-    f.handler->setFallback([](const std::string&, const std::string& command) {
-        return command == chomp(kRecord2) ? CConsoleReply::refuse("no such pool")
-                                          : CConsoleReply::acknowledge();
-    });
-    const std::string held = f.folder() + "/000000000000-transactions.log";
-    f.writeLog(f.folder(), 0, "set_context=4\n\n" + kRecord1 + "\n" + kRecord2 + "\n");
-    f.writeLog(f.folder(), 1, "set_context=4\n\n" + kRecord1 + "\n");
-    f.start();
-    const std::string semantic = "Semantic error on server " + f.target() +
-                                 " at line number 12 in file '" + held +
-                                 "'. Manual intervention is required before synchronization "
-                                 "can continue.";
-    ASSERT_TRUE(StorageFixture::eventually([&] { return f.logged(semantic) >= 2; }))
-        << ::testing::PrintToString(f.controller.log.texts());
-    f.publisher->stop();
-    // Each try ends with an abort; the later file is never sent.
-    EXPECT_GE(f.count("abort_transaction"), 2u);
-    EXPECT_EQ(f.count("end_transaction"), 0u);
-    EXPECT_EQ(f.count("begin_transaction"), f.count("abort_transaction"));
-    EXPECT_EQ(StorageFixture::names(f.folder()),
-              (std::vector<std::string>{"000000000000-transactions.log",
-                                        "000000000001-transactions.log"}));
+TEST(PublisherTask, ARefusalHoldsThePeerWithAnErrorAtEveryRetry) {
+    struct RefusalCase {
+        const char* name;
+        std::string refused;
+        bool named; // the report gives the line and the file
+        int line;
+        bool aborts;
+    };
+    const RefusalCase cases[] = {
+        {"begin", "begin_transaction", false, 0, true},
+        {"record", chomp(kRecord2), true, 12, true},
+        {"end", "end_transaction", false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PublisherFixture f;
+        const std::string refused = c.refused;
+        f.handler->setFallback([refused](const std::string&, const std::string& command) {
+            return command == refused ? CConsoleReply::refuse("no such pool")
+                                      : CConsoleReply::acknowledge();
+        });
+        const std::string held = f.folder() + "/000000000000-transactions.log";
+        f.writeLog(f.folder(), 0, "set_context=4\n\n" + kRecord1 + "\n" + kRecord2 + "\n");
+        f.writeLog(f.folder(), 1, "set_context=4\n\n" + kRecord1 + "\n");
+        f.start();
+        const std::string semantic =
+            "Semantic error on server " + f.target() + " at line number " + std::to_string(c.line) +
+            " in file '" + (c.named ? held : std::string()) +
+            "'. Manual intervention is required before synchronization can continue.";
+        ASSERT_TRUE(StorageFixture::eventually([&] { return f.logged(semantic) >= 2; }))
+            << ::testing::PrintToString(f.controller.log.texts());
+        f.publisher->stop();
+        // Each try ends with an abort unless the end itself was refused; the later file is
+        // never sent, and nothing is deleted.
+        EXPECT_GE(f.count("begin_transaction"), 2u);
+        EXPECT_EQ(f.count("abort_transaction"), c.aborts ? f.count("begin_transaction") : 0u);
+        EXPECT_EQ(f.count("end_transaction"), c.aborts ? 0u : f.count("begin_transaction"));
+        EXPECT_EQ(StorageFixture::names(f.folder()),
+                  (std::vector<std::string>{"000000000000-transactions.log",
+                                            "000000000001-transactions.log"}));
+    }
 }
 
 TEST(PublisherTask, ALostConnectionIsMadeAgainAndTheFileSentFromItsBeginning) {
@@ -165,8 +183,7 @@ TEST(PublisherTask, ALostConnectionIsMadeAgainAndTheFileSentFromItsBeginning) {
     ASSERT_TRUE(StorageFixture::eventually([&] { return f.count("end_transaction") == 2; }));
     EXPECT_EQ(f.handler->commands(),
               (std::vector<std::string>{"begin_transaction", chomp(kRecord1), "end_transaction",
-                                        "begin_transaction", chomp(kRecord1),
-                                        "end_transaction"}));
+                                        "begin_transaction", chomp(kRecord1), "end_transaction"}));
     EXPECT_EQ(f.logged("Synchronization initiated with server '" + f.target() + "'."), 2u);
 }
 

@@ -34,9 +34,8 @@ std::string recordOf(const std::string& eventClass, const std::string& type, int
 TEST(ChangeRecord, EventKeysQueryKeysThenObjectKeysEachInByteOrder) {
     CPrstObjectEvent probe(3, "add", "address_pool", 17, byOid(17));
     const std::string time = probe.time().dateUTC();
-    const std::string text =
-        recordOf("address_pool", "add", 17, "start=10.0.0.1\nend=10.0.0.9\nName=A\noid=17\n",
-                 byOid(17));
+    const std::string text = recordOf("address_pool", "add", 17,
+                                      "start=10.0.0.1\nend=10.0.0.9\nName=A\noid=17\n", byOid(17));
     EXPECT_EQ(text, "sync_address_pool\n_event_operation=add\n_event_server=3\n_event_time=" +
                         time + "\nquery=2\nquery.OID=17\nName=A\nend=10.0.0.9\nstart=10.0.0.1\n");
 }
@@ -58,17 +57,16 @@ TEST(ChangeRecord, ALineBreakInANameOrValueIsRefusedWhereTheRecordIsMade) {
         const char* key;
         const char* value;
     };
-    const BreakCase cases[] = {{"value", "a\nb"},   {"value", "a\r"},
-                               {"value", "\nsync_keyvalue"}, {"ke\ny", "v"},
-                               {"k=ey", "v"},       {"value", "end_transaction\r\n"}};
+    const BreakCase cases[] = {
+        {"value", "a\nb"}, {"value", "a\r"}, {"value", "\nsync_keyvalue"},
+        {"ke\ny", "v"},    {"k=ey", "v"},    {"value", "end_transaction\r\n"}};
     for (const auto& c : cases) {
         CPrstObjectEvent event(3, "modify", "keyvalue", 5, byOid(5));
         CStringMap object(false);
         object.insert(c.key, c.value);
         qel::test::expectFailure(
             [&] {
-                CReceiverProcessor::record("keyvalue", "modify", event, *byOid(5).get(), object,
-                                           5);
+                CReceiverProcessor::record("keyvalue", "modify", event, *byOid(5).get(), object, 5);
             },
             "Cannot replicate object 5 of class 'keyvalue'.", "A key or value holds a line break.");
     }
@@ -83,18 +81,17 @@ TEST(ChangeRecord, ALineBreakInANameOrValueIsRefusedWhereTheRecordIsMade) {
 
 TEST(ChangeRecord, InstanceTextsConvertInTheBaseTheirPrefixGives) {
     const std::pair<const char*, int32_t> cases[] = {
-        {"26", 26}, {"0x1A", 26}, {"032", 26}, {"abc", 0}, {"", 0}, {"-4", -4},
-        {"99999999999", 0}};
+        {"26", 26}, {"0x1A", 26}, {"032", 26}, {"abc", 0}, {"", 0}, {"-4", -4}, {"99999999999", 0}};
     for (const auto& [text, value] : cases)
         EXPECT_EQ(CReceiverProcessor::instanceNumber(text), value) << text;
 }
 
 TEST(ChangeRecord, OnlyTheNineteenReplicatedClassesAreRead) {
-    for (const char* c : {"account", "user_account", "domain", "domain_group", "option",
-                          "vendor_class", "address_binding", "network_binding", "policy",
-                          "address_pool", "network_pool", "access_control",
-                          "user_access_control", "keyvalue", "historical_packet", "snmp_query",
-                          "snmp_query_group", "user_role", "rule"})
+    for (const char* c :
+         {"account", "user_account", "domain", "domain_group", "option", "vendor_class",
+          "address_binding", "network_binding", "policy", "address_pool", "network_pool",
+          "access_control", "user_access_control", "keyvalue", "historical_packet", "snmp_query",
+          "snmp_query_group", "user_role", "rule"})
         EXPECT_TRUE(CReceiverProcessor::isReplicatedClass(c)) << c;
     for (const char* c : {"config", "replicate_peer", "address_lease", "Keyvalue", ""})
         EXPECT_FALSE(CReceiverProcessor::isReplicatedClass(c)) << c;

@@ -48,7 +48,8 @@ struct ReceiverFixture : StorageFixture {
         writer->stop();
     }
     void start() {
-        receiver = std::make_unique<CReceiverTask>(&context, &notifier, writer.get(), peers, finder);
+        receiver =
+            std::make_unique<CReceiverTask>(&context, &notifier, writer.get(), peers, finder);
         ASSERT_EQ(receiver->run(), 0);
     }
     /// Delivers on the receiver's thread and waits until the writer has run what it queued.
@@ -60,8 +61,8 @@ struct ReceiverFixture : StorageFixture {
         // A peer command waits for the writer; one more waited command on the receiver's
         // thread therefore follows everything queued before it.
         auto done = std::make_shared<std::atomic<bool>>(false);
-        receiver->sendCommand(qel::CICommandQueueTask::CommandPtr(new qel::test::FunctionCommand(
-            [this, done](int32_t) {
+        receiver->sendCommand(qel::CICommandQueueTask::CommandPtr(
+            new qel::test::FunctionCommand([this, done](int32_t) {
                 writer->refreshPeerIndex(-99, qel::CIPAddress("127.0.0.1"), 0);
                 *done = true;
             })));
@@ -69,8 +70,8 @@ struct ReceiverFixture : StorageFixture {
     }
     void rotate() {
         auto done = std::make_shared<std::atomic<bool>>(false);
-        writer->sendCommand(qel::CICommandQueueTask::CommandPtr(new qel::test::FunctionCommand(
-            [this, done](int32_t) {
+        writer->sendCommand(qel::CICommandQueueTask::CommandPtr(
+            new qel::test::FunctionCommand([this, done](int32_t) {
                 writer->state().dispatch();
                 *done = true;
             })));
@@ -85,7 +86,8 @@ struct ReceiverFixture : StorageFixture {
                                               const std::string& eventClass, int32_t oid) {
         CGeneralPtr<qel::CQuerySpec> spec(new qel::CQuerySpec(2));
         spec->add("OID", std::to_string(oid));
-        return CGeneralPtr<CAppEvent>(new qel::CPrstObjectEvent(server, type, eventClass, oid, spec));
+        return CGeneralPtr<CAppEvent>(
+            new qel::CPrstObjectEvent(server, type, eventClass, oid, spec));
     }
 
     FakeBus bus;
@@ -160,17 +162,15 @@ TEST(ReceiverTask, ObjectAndLeaseEventsBecomeRecordsInThePeersLogs) {
     f.deliver(CGeneralPtr<CAppEvent>(new CAppEvent(0, "modify", "keyvalue", "5")));
     // Not found: reported, nothing written.
     f.deliver(ReceiverFixture::objectEvent(0, "modify", "keyvalue", 6));
-    f.deliver(CGeneralPtr<CAppEvent>(new CLeaseEvent(0, "obtain", "address_lease",
-                                                     qel::CIPAddress("10.0.0.5"), nullptr, "h",
-                                                     0, 8)));
-    f.deliver(CGeneralPtr<CAppEvent>(new CLeaseEvent(0, "release", "address_lease",
-                                                     qel::CIPAddress("10.0.0.5"), nullptr, "h",
-                                                     0, 8)));
+    f.deliver(CGeneralPtr<CAppEvent>(new CLeaseEvent(
+        0, "obtain", "address_lease", qel::CIPAddress("10.0.0.5"), nullptr, "h", 0, 8)));
+    f.deliver(CGeneralPtr<CAppEvent>(new CLeaseEvent(
+        0, "release", "address_lease", qel::CIPAddress("10.0.0.5"), nullptr, "h", 0, 8)));
     f.settle();
     f.rotate();
     const std::string log = f.closed("a", 0);
-    EXPECT_EQ(log.rfind("set_context=4\n\nsync_keyvalue\n_event_operation=add\n_event_server=7\n", 0),
-              0u)
+    EXPECT_EQ(
+        log.rfind("set_context=4\n\nsync_keyvalue\n_event_operation=add\n_event_server=7\n", 0), 0u)
         << log;
     EXPECT_NE(log.find("query=2\nquery.OID=5\nclass=c\nkey=k\nvalue=v\n\nsync_keyvalue\n"
                        "_event_operation=del\n"),

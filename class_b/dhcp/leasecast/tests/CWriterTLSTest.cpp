@@ -48,9 +48,9 @@ TEST(WriterLogs, FramesRecordsWithAContextRecordAtEveryFamilySwitch) {
     // After a rotation the family is stated again.
     f.writer.recordEvent(6, 0, "account", kRecordC);
     f.writer.dispatch();
-    EXPECT_EQ(StorageFixture::read(f.closed("a", 0)),
-              "set_context=4\n\n" + kRecordA + "\n" + kRecordB + "\n" + "set_context=6\n\n" +
-                  kRecordC + "\n");
+    EXPECT_EQ(StorageFixture::read(f.closed("a", 0)), "set_context=4\n\n" + kRecordA + "\n" +
+                                                          kRecordB + "\n" + "set_context=6\n\n" +
+                                                          kRecordC + "\n");
     EXPECT_EQ(StorageFixture::read(f.closed("a", 1)), "set_context=6\n\n" + kRecordC + "\n");
     EXPECT_EQ(StorageFixture::names(f.peerFolder("a")),
               (std::vector<std::string>{"000000000000-transactions.log",
@@ -119,11 +119,11 @@ TEST(WriterLogs, NumberingGoesOnAfterTheHighestClosedLogAcrossARestart) {
     writer.addPeer(1, peer("target=a\nclasses=*\n"), "");
     writer.recordEvent(6, 0, "keyvalue", kRecordC);
     writer.dispatch();
-    EXPECT_EQ(StorageFixture::names(storage.peerFolder("a")),
-              (std::vector<std::string>{"000000000041-transactions.log",
-                                        "000000000042-transactions.log",
-                                        "000000000043-transactions.log",
-                                        "000000000044-transactions.log", "transactions.log"}));
+    EXPECT_EQ(
+        StorageFixture::names(storage.peerFolder("a")),
+        (std::vector<std::string>{"000000000041-transactions.log", "000000000042-transactions.log",
+                                  "000000000043-transactions.log", "000000000044-transactions.log",
+                                  "transactions.log"}));
     EXPECT_EQ(StorageFixture::read(storage.peerFolder("a") + "/000000000043-transactions.log"),
               "set_context=4\n\n" + kRecordB + "\n");
     EXPECT_EQ(StorageFixture::read(storage.peerFolder("a") + "/000000000044-transactions.log"),
@@ -144,11 +144,10 @@ TEST(WriterLogs, FoldersAreOwnerOnlyAndLogsTooAndAnUnsafeFolderIsRefused) {
         map.set("target", "t");
         map.set("logdir", logdir);
         map.set("classes", "*");
-        qel::test::expectFailure(
-            [&] { f.writer.addPeer(2, CReplicatePeerInfo(map), ""); },
-            std::string("Cannot create directory '") + logdir +
-                "' for synchronization with server t.",
-            "The folder name is not a single plain name.");
+        qel::test::expectFailure([&] { f.writer.addPeer(2, CReplicatePeerInfo(map), ""); },
+                                 std::string("Cannot create directory '") + logdir +
+                                     "' for synchronization with server t.",
+                                 "The folder name is not a single plain name.");
     }
     EXPECT_EQ(f.writer.targets().size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(f.folder.path("escape")));
@@ -199,8 +198,7 @@ TEST(WriterPeers, CloseNumbersEveryWorkingLog) {
     f.writer.close();
     EXPECT_TRUE(f.writer.targets().empty());
     for (const char* logdir : {"a", "b"}) {
-        EXPECT_EQ(StorageFixture::read(f.closed(logdir, 0)),
-                  "set_context=4\n\n" + kRecordA + "\n")
+        EXPECT_EQ(StorageFixture::read(f.closed(logdir, 0)), "set_context=4\n\n" + kRecordA + "\n")
             << logdir;
         EXPECT_FALSE(std::filesystem::exists(f.working(logdir))) << logdir;
     }
