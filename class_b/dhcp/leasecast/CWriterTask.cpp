@@ -8,6 +8,7 @@
 #include "class_b/dhcp/leasecast/CCmdRefreshPeer.h"
 #include "class_b/dhcp/leasecast/CCmdRefreshPeerIndex.h"
 #include "class_b/dhcp/leasecast/CCmdRemovePeer.h"
+#include "class_b/dhcp/leasecast/CCmdWriterDrain.h"
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
 
 #include <ace/Time_Value.h>
@@ -17,7 +18,7 @@ using qel::CMessage;
 
 namespace {
 constexpr int kStartFailure = 10;
-}
+} // namespace
 
 CWriterTask::CWriterTask(CMasterController* controller, CWriterTLS::PublisherMaker maker)
     : qel::CCommandQueueTask<qel::CSTReactor>(controller, "sync-writer", 1),
@@ -53,6 +54,19 @@ void CWriterTask::recordEvent(const CProtocolFamily& family, int32_t serverIndex
                                                serverIndex, className, record)));
 }
 
+int CWriterTask::stop() {
+    // The records queued before the stop are written first: the loop runs nothing once the
+    // stop is set, and the working logs are numbered after the last of them.
+    if (!isTaskThread() && thr_count() > 0 && !stopping()) {
+        try {
+            CWaitedCommand::sendAndWait(*this, new CCmdWriterDrain(masterController()));
+        } catch (const CException&) {
+            CLeasecastLog::reportCaught(masterController());
+        }
+    }
+    return qel::CCommandQueueTask<qel::CSTReactor>::stop();
+}
+
 int CWriterTask::_init() {
     try {
         _state->open();
@@ -70,6 +84,7 @@ int CWriterTask::_body() {
                        CMessage("The leasecast writer is running."));
     qel::CCommandQueueTask<qel::CSTReactor>::_body();
     reactor()->cancel_timer(this, 1);
+
     // Stopping numbers every working log, so that a restart sends what was written.
     _state->close();
     CLeasecastLog::log(masterController(), CException::Debug,

@@ -30,6 +30,8 @@ public:
                      const std::string& className, const std::string& record);
 
     int handle_timeout(const ACE_Time_Value& now, const void* argument) override;
+    /// Lets the writer run what was queued before, then stops it.
+    int stop() override;
 
     /// For the writer thread only.
     CWriterTLS& state() { return *_state; }
