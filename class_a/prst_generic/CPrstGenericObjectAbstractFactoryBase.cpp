@@ -38,27 +38,6 @@ void CPrstGenericObjectAbstractFactoryBase::_fillGenericMap(GenericMap& map) {
     map[CPrstIPAddress::prstClassName()] = &CPrstGenericObjectAbstractFactoryBase::_registerIPAddress;
 }
 
-// One class's registration: its class prototypes under its name, then its object prototype
-// over a default object that has new records, instance mode 0 and no dirty attribute; the
-// object prototype goes into the map (a name registered before keeps its first) and the list.
-template <class LEVEL, class C>
-CPrstUserClassPtr<LEVEL> CPrstGenericObjectAbstractFactoryBase::_registerClass(C* object,
-                                                                        const std::string& table) {
-    const std::string& name = C::prstClassName();
-    CPrstDBSession* root = session();
-    CPrstUserClassFactory<LEVEL>(root).template registerPrototype<C>(name);
-    std::unique_ptr<C> made(object);
-    made->setPrototypeInstance();
-    LEVEL* filled = CPrstUserClassFactory<LEVEL>(root).createNew(name, table, 0, made.get());
-    (void)made.release();
-    CPrstUserClassPtr<LEVEL> pointer(root, filled);
-    filled->setInstanceMode(0);
-    const CIPrstObjectPrototypePtr prototype(new CPrstObjectPrototype<LEVEL>(pointer, this));
-    _insert(name, prototype);
-    _keep(prototype);
-    return pointer;
-}
-
 void CPrstGenericObjectAbstractFactoryBase::_registerSecuredObject() {
     _defaultSecuredObject =
         _registerClass<CPrstSecuredObjectImpl>(new CPrstSecuredObjectImpl(_context, false),

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_a/oodb_persistence/CIPrstObjectAbstractFactory.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/oodb_persistence/CPrstObjectPrototype.h"
+#include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 
 #include <deque>
@@ -91,6 +93,10 @@ public:
 protected:
     /// Appends a map, which the factory owns from then on.
     void _addFuncMap(std::unique_ptr<CIFactoryFuncMap> map);
+    /// Registers the class prototypes of C at LEVEL and an object prototype over the default
+    /// object, whose identity has the table; derived factories register their classes so.
+    template <class LEVEL, class C>
+    CPrstUserClassPtr<LEVEL> _registerClass(C* object, const std::string& table);
 private:
     /// The registering members of the generic classes.
     void _fillGenericMap(GenericMap& map);
@@ -100,13 +106,31 @@ private:
     void _registerDomainID();
     void _registerDomainNameID();
     void _registerIPAddress();
-    template <class LEVEL, class C>
-    CPrstUserClassPtr<LEVEL> _registerClass(C* object, const std::string& table);
-
     ClassNames _classNames;
     std::vector<std::unique_ptr<CIFactoryFuncMap>> _funcMaps;
     CPrstUserClassPtr<CPrstSecuredObjectImpl> _defaultSecuredObject;
     CPrstContext* _context;
 };
+
+// One class's registration: its class prototypes under its name, then its object prototype
+// over a default object that has new records, instance mode 0 and no dirty attribute; the
+// object prototype goes into the map (a name registered before keeps its first) and the list.
+template <class LEVEL, class C>
+CPrstUserClassPtr<LEVEL> CPrstGenericObjectAbstractFactoryBase::_registerClass(C* object,
+                                                                        const std::string& table) {
+    const std::string& name = C::prstClassName();
+    CPrstDBSession* root = session();
+    CPrstUserClassFactory<LEVEL>(root).template registerPrototype<C>(name);
+    std::unique_ptr<C> made(object);
+    made->setPrototypeInstance();
+    LEVEL* filled = CPrstUserClassFactory<LEVEL>(root).createNew(name, table, 0, made.get());
+    (void)made.release();
+    CPrstUserClassPtr<LEVEL> pointer(root, filled);
+    filled->setInstanceMode(0);
+    const CIPrstObjectPrototypePtr prototype(new CPrstObjectPrototype<LEVEL>(pointer, this));
+    _insert(name, prototype);
+    _keep(prototype);
+    return pointer;
+}
 
 } // namespace qel

@@ -350,7 +350,7 @@ void dhcpTables(std::vector<CPrstTableSchema>& t) {
                           {col("NAME", T::dbTypeString()), col("ENFORCE", T::dbTypeBool()),
                            col("DESCRIPTION", T::dbTypeString(), kLongText),
                            col("OPTIONS", T::dbTypeCObject())}),
-                     {kOid, kName}));
+                     {kOid, {"name", "NAME", true}}));
     t.push_back(dhcp("dhcp_afbindings", failoverBindingColumns(false), {kOid}, Folder::storage));
     t.push_back(dhcp("dhcp_nfbindings", failoverBindingColumns(true), {kOid}, Folder::storage));
     t.push_back(dhcp("qel_rule",

@@ -4,8 +4,18 @@
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/qel_text.h"
 
+namespace {
+
+bool folderChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '.' || c == '_' || c == '-';
+}
+
+} // namespace
+
 CReplicatePeerInfo::CReplicatePeerInfo(const qel::CStringMap& text)
-    : _target(text.getOr("target", "")), _logdir(text.getOr("logdir", _target)),
+    : _target(text.getOr("target", "")),
+      _logdir(safeFolderName(text.getOr("logdir", "").empty() ? _target : text.get("logdir"))),
       _consoleUser(text.getOr("console_user", "")), _consolePass(text.getOr("console_pass", "")),
       _hbMonitor(text.getOr("hb_monitor", "")), _enabled(text.getBoolOr("enabled", true)),
       _oid(text.getLongOr("oid", -1)) {
@@ -19,10 +29,12 @@ CReplicatePeerInfo::CReplicatePeerInfo(const qel::CStringMap& text)
         qel::qel_text::trimLeftAny(item, " \t");
         qel::qel_text::trimRightAny(item, " \t");
         if (!item.empty()) {
-            if (item[0] == '!')
-                _excluded.insert(item.substr(1));
-            else
+            if (item[0] == '!') {
+                qel::qel_text::trimLeftAny(item, "!");
+                _excluded.insert(item);
+            } else {
                 _included.insert(item);
+            }
         }
         start = comma + 1;
     }
@@ -34,4 +46,23 @@ bool CReplicatePeerInfo::takesClass(const std::string& className) const {
     if (_included.count("*") != 0 || _included.count("all") != 0)
         return true;
     return _included.count(className) != 0;
+}
+
+bool CReplicatePeerInfo::isSafeFolderName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (const char c : name)
+        if (!folderChar(c))
+            return false;
+    return true;
+}
+
+std::string CReplicatePeerInfo::safeFolderName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..")
+        return std::string(name.size() + 1, '_');
+    std::string safe = name;
+    for (char& c : safe)
+        if (!folderChar(c))
+            c = '_';
+    return safe;
 }

@@ -17,13 +17,20 @@ public:
 
     /// Empty texts, disabled, no object id, index unknown.
     CReplicatePeerInfo() = default;
-    /// From the peer's text form: "target", "logdir" (the target when empty), "console_user",
-    /// "console_pass", "hb_monitor", "enabled" (default true), "oid" (default -1) and
-    /// "classes", a comma list whose items starting with "!" are excluded classes.
+    /// From the peer's text form: "target", "logdir" (the target when empty, made a safe
+    /// folder name either way), "console_user", "console_pass", "hb_monitor", "enabled"
+    /// (default true), "oid" (default -1) and "classes", a comma list whose items starting
+    /// with "!" are excluded classes.
     explicit CReplicatePeerInfo(const qel::CStringMap& text);
 
     /// False without included classes or when the class is excluded; true for "*" or "all".
     bool takesClass(const std::string& className) const;
+
+    /// One path component of [A-Za-z0-9._-], neither "." nor "..".
+    static bool isSafeFolderName(const std::string& name);
+    /// The name with every other character replaced by "_"; "", "." and ".." become "_",
+    /// "__" and "___".
+    static std::string safeFolderName(const std::string& name);
 
     bool enabled() const { return _enabled; }
     int32_t serverIndex() const { return _serverIndex; }

@@ -62,3 +62,44 @@ TEST(CReplicatePeerInfoClasses, SplitsTrimsAndExcludes) {
 }
 
 } // namespace
+
+namespace {
+
+struct FolderCase {
+    const char* target;
+    const char* logdir; // null: no "logdir" key
+    const char* folder;
+};
+const FolderCase kFolders[] = {
+    {"10.0.0.2", nullptr, "10.0.0.2"},
+    {"fe80::1%eth0", nullptr, "fe80__1_eth0"},
+    {"../../etc", nullptr, ".._.._etc"},
+    {"..", nullptr, "___"},
+    {".", "", "__"},
+    {"", nullptr, "_"},
+    {"t", "/abs/path", "_abs_path"},
+    {"t", "peer-1_b.x", "peer-1_b.x"},
+    {"t", "a\\b", "a_b"},
+};
+
+TEST(CReplicatePeerInfoFolder, TheLogFolderIsOneSafeName) {
+    for (const auto& c : kFolders) {
+        std::string text = std::string("target=") + c.target + "\n";
+        if (c.logdir != nullptr)
+            text += std::string("logdir=") + c.logdir + "\n";
+        const CReplicatePeerInfo peer = fromText(text);
+        EXPECT_EQ(peer.logdir(), c.folder) << text;
+        EXPECT_TRUE(CReplicatePeerInfo::isSafeFolderName(peer.logdir())) << text;
+    }
+    for (const char* bad : {"", ".", "..", "a/b", "a b", "x\n", "\xc3\xa9"})
+        EXPECT_FALSE(CReplicatePeerInfo::isSafeFolderName(bad)) << bad;
+}
+
+TEST(CReplicatePeerInfoClasses, EveryLeadingExclamationMarkGoes) {
+    const CReplicatePeerInfo peer = fromText("classes=*,!!user\n");
+    EXPECT_EQ(peer.excludedClasses(), (CReplicatePeerInfo::ClassSet{"user"}));
+    EXPECT_FALSE(peer.takesClass("user"));
+    EXPECT_TRUE(peer.takesClass("domain"));
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// class_b/dhcp/dhcp_database/CPolicyRecord.cpp
+#include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
+
+#include "class_a/extended/CQuerySpec.h"
+#include "class_a/oodb/CDBFieldType.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
+#include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPController.h"
+
+#include <memory>
+
+using qel::CDBFieldType;
+using qel::CMessage;
+using qel::CStringMap;
+
+namespace {
+
+const char* const kSet = "CPolicyRecord::_set";
+const std::string kFailed = "Failed to set a policy record from text.";
+
+qel::CPrstContext* prst(CPrstDHCPContext* context) {
+    return context == nullptr ? nullptr : &context->prstContext();
+}
+
+COptionPtr newStore(const CPrstDHCPContext* context) {
+    if (context == nullptr)
+        return COptionPtr();
+    return context->familyProvider()->optionFactory()->createStore("policy-options", "option ");
+}
+
+} // namespace
+
+#define QEL_POLICY_ATTRIBUTES(context)                                                             \
+    _dhcpContext(context), _name("NAME", CDBFieldType::dbTypeString(), policiesTable(context), this), \
+        _enforce("ENFORCE", CDBFieldType::dbTypeBool(), policiesTable(context), true, this),       \
+        _description("DESCRIPTION", CDBFieldType::dbTypeString(), policiesTable(context),          \
+                     std::string(), this),                                                         \
+        _options("OPTIONS", CDBFieldType::dbTypeCObject(), policiesTable(context),                 \
+                 newStore(context), this)
+
+CPolicyRecord::CPolicyRecord(CPrstDHCPContext* context, bool persistent)
+    : CPersistentSecuredObject(prst(context), prstClassName(), false, policiesTable(context),
+                               policiesTable(context), persistent),
+      QEL_POLICY_ATTRIBUTES(context) {}
+
+CPolicyRecord::CPolicyRecord(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent)
+    : CPersistentSecuredObject(prst(context), id, policiesTable(context), persistent),
+      QEL_POLICY_ATTRIBUTES(context) {}
+
+CPolicyRecord::CPolicyRecord(qel::CPrstController* controller, const qel::CPrstID& id, int)
+    : CPersistentSecuredObject(controller, id,
+                               policiesTable(CPrstDHCPController::dhcpContextOf(controller)), true),
+      QEL_POLICY_ATTRIBUTES(CPrstDHCPController::dhcpContextOf(controller)) {}
+
+#undef QEL_POLICY_ATTRIBUTES
+
+CPolicyRecord::~CPolicyRecord() = default;
+
+const std::string& CPolicyRecord::prstClassName() {
+    static const std::string name("CPolicyRecord");
+    return name;
+}
+
+const std::string& CPolicyRecord::objectTypeName() {
+    static const std::string name("policy");
+    return name;
+}
+
+const std::string& CPolicyRecord::policiesTableBase() {
+    static const std::string name("dhcp_policies");
+    return name;
+}
+
+std::string CPolicyRecord::policiesTable(const CPrstDHCPContext* context) {
+    return policiesTableBase() + (context == nullptr ? "" : context->protocolFamily().text());
+}
+
+void CPolicyRecord::_postConstruction(int32_t flag) {
+    CPersistentSecuredObject::_postConstruction(flag);
+    if (flag != 0 && !isPrototypeInstance())
+        securedObject().securedMemberships().addMembershipIfAbsent(
+            qel::CDomainID(2, qel::CDomainID::Device), qel::CDomainID::Device);
+}
+
+void CPolicyRecord::string(const std::string& text) {
+    _set(CStringMap(text));
+}
+
+void CPolicyRecord::_set(const CStringMap& map) {
+    CDHCPRecordText::readOID(*this, map, kSet, kFailed);
+    CDHCPRecordText::readModTime(*this, map, kSet, kFailed);
+    CDHCPRecordText::readDomains(*this, map, kSet, kFailed);
+    setDescription(map.getOr("description", ""));
+    setName(map.getOr("name", ""));
+    setEnforce(!map.exists("enforce") || map.getBool("enforce"));
+    CDHCPRecordText::readOptions(options(), map, _dhcpContext);
+    // The store changes in place, which the attribute does not see.
+    _options.setDirty(true);
+}
+
+std::string CPolicyRecord::string() const {
+    CStringMap map(false);
+    CDHCPRecordText::writeCommon(*this, map);
+    map.set("name", name());
+    map.setBool("enforce", enforce());
+    map.set("description", description());
+    return CDHCPRecordText::joinWithOptions(map, options(), _dhcpContext, "CPolicyRecord::string",
+                                            "Cannot write a policy record as text.");
+}
+
+qel::CGeneralPtr<qel::CQuerySpec> CPolicyRecord::querySpec() const {
+    qel::CGeneralPtr<qel::CQuerySpec> spec(new qel::CQuerySpec(130));
+    spec.get()->add("NAME", name());
+    return spec;
+}
+
+void CPolicyRecord::commit(int32_t argument, int32_t mode) {
+    if (isModified() && !isDeleted()) {
+        CPolicyRecord probe(_dhcpContext, true);
+        ObjectListPtr same = probe.selectByName(name(), 6, 2);
+        bool taken = false;
+        for (CPolicyRecord* other : *same) {
+            taken = taken || other->oid() != oid();
+            delete other;
+        }
+        if (taken)
+            QEL_THROW(qel::CException, "CPolicyRecord::commit",
+                      CMessage("Cannot commit record %1 of class %2.") << oid() << prstClassName(),
+                      CMessage("A policy named '%1' exists already.") << name());
+    }
+    CPersistentSecuredObject::commit(argument, mode);
+}
+
+CPolicyRecord* CPolicyRecord::_newInstance(const qel::CPrstID& id, bool persistent) {
+    auto* made = new CPolicyRecord(_dhcpContext, id, persistent);
+    made->setInstanceMode(instanceMode());
+    return made;
+}
+
+CPolicyRecord* CPolicyRecord::_newInstance(bool persistent) {
+    return new CPolicyRecord(_dhcpContext, persistent);
+}
+
+CPolicyRecord::ObjectListPtr CPolicyRecord::selectByName(const std::string& name, int32_t mode,
+                                                         int32_t count) {
+    CStringMap arguments(false);
+    arguments["NAME"] = name;
+    return fastSelect("policy.name", arguments, 0, mode, count);
+}
+
+CPolicyRecord::ObjectListPtr CPolicyRecord::selectByDomains(const std::set<int32_t>& domains,
+                                                            int32_t mode, int32_t count) {
+    CStringMap arguments(false);
+    qel::CPrstSecuredObjectImpl::domainSelectArgs(domains, policiesTable(_dhcpContext), arguments);
+    return fastSelect("policy.dom", arguments, 0, mode, count);
+}

@@ -1,0 +1,12 @@
+// class_b/dhcp/dhcp_database/CPrstDHCP4ObjectAbstractFactory.h
+#pragma once
+#include "class_b/dhcp/dhcp_database/CPrstDHCPObjectAbstractFactory.h"
+
+/// The object registry of a DHCPv4 set-up.
+class CPrstDHCP4ObjectAbstractFactory : public CPrstDHCPObjectAbstractFactory {
+public:
+    CPrstDHCP4ObjectAbstractFactory(qel::CPrstAbstractFactory* roof, ClassNames classNames,
+                                    CPrstDHCPContext* context)
+        : CPrstDHCPObjectAbstractFactory(roof, std::move(classNames), context) {}
+    ~CPrstDHCP4ObjectAbstractFactory() override;
+};

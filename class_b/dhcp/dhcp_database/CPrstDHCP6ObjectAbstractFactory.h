@@ -1,0 +1,12 @@
+// class_b/dhcp/dhcp_database/CPrstDHCP6ObjectAbstractFactory.h
+#pragma once
+#include "class_b/dhcp/dhcp_database/CPrstDHCPObjectAbstractFactory.h"
+
+/// The object registry of a DHCPv6 set-up.
+class CPrstDHCP6ObjectAbstractFactory : public CPrstDHCPObjectAbstractFactory {
+public:
+    CPrstDHCP6ObjectAbstractFactory(qel::CPrstAbstractFactory* roof, ClassNames classNames,
+                                    CPrstDHCPContext* context)
+        : CPrstDHCPObjectAbstractFactory(roof, std::move(classNames), context) {}
+    ~CPrstDHCP6ObjectAbstractFactory() override;
+};

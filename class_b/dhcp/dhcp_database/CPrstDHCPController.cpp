@@ -1,0 +1,9 @@
+// class_b/dhcp/dhcp_database/CPrstDHCPController.cpp
+#include "class_b/dhcp/dhcp_database/CPrstDHCPController.h"
+
+CPrstDHCPController::~CPrstDHCPController() = default;
+
+CPrstDHCPContext* CPrstDHCPController::dhcpContextOf(const qel::CPrstController* controller) {
+    const auto* dhcp = dynamic_cast<const CPrstDHCPController*>(controller);
+    return dhcp == nullptr ? nullptr : dhcp->dhcpContext();
+}

@@ -1,0 +1,9 @@
+// class_b/dhcp/dhcp_database/CPrstDHCPDBSession.cpp
+#include "class_b/dhcp/dhcp_database/CPrstDHCPDBSession.h"
+
+CPrstDHCPDBSession::~CPrstDHCPDBSession() = default;
+
+CPrstDHCPContext* CPrstDHCPDBSession::dhcpContextOf(const qel::CPrstDBSession* session) {
+    const auto* dhcp = dynamic_cast<const CPrstDHCPDBSession*>(session);
+    return dhcp == nullptr ? nullptr : dhcp->dhcpContext();
+}

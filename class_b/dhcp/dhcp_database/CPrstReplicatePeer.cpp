@@ -1,0 +1,234 @@
+// class_b/dhcp/dhcp_database/CPrstReplicatePeer.cpp
+#include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
+
+#include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/CPrstController.h"
+#include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/standard/qel_text.h"
+#include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
+#include "class_b/dhcp/dhcp_database/CPeerSecret.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPController.h"
+#include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
+
+#include <algorithm>
+#include <vector>
+
+using qel::CDBFieldType;
+using qel::CMessage;
+using qel::CStringMap;
+
+namespace {
+
+const std::string& table() {
+    return CPrstReplicatePeer::peersTable();
+}
+
+const char* const kSet = "CPrstReplicatePeer::string";
+const std::string kFailed = "Failed to set a replication peer record from text.";
+const std::string kFailedConsole = "Failed to set replicate peer record from text.";
+
+} // namespace
+
+#define QEL_PEER_ATTRIBUTES                                                                        \
+    _description("DESCRIPTION", CDBFieldType::dbTypeString(), table(), std::string(), this),       \
+        _target("TARGET", CDBFieldType::dbTypeString(), table(), std::string(), this),             \
+        _logDir("LOG_DIR", CDBFieldType::dbTypeString(), table(), std::string(), this),            \
+        _classes("CLASSES", CDBFieldType::dbTypeString(), table(), std::string(), this),           \
+        _consoleUser("CONSOLE_USER", CDBFieldType::dbTypeString(), table(), std::string(), this),  \
+        _consolePass("CONSOLE_PASS", CDBFieldType::dbTypeString(), table(), std::string(), this),  \
+        _hbMonitor("HBMONITOR", CDBFieldType::dbTypeString(), table(), std::string(), this),       \
+        _enabled("ENABLED", CDBFieldType::dbTypeBool(), table(), false, this)
+
+#define QEL_PEER_STORED                                                                            \
+    _description("DESCRIPTION", CDBFieldType::dbTypeString(), table(), this),                      \
+        _target("TARGET", CDBFieldType::dbTypeString(), table(), this),                            \
+        _logDir("LOG_DIR", CDBFieldType::dbTypeString(), table(), this),                           \
+        _classes("CLASSES", CDBFieldType::dbTypeString(), table(), this),                          \
+        _consoleUser("CONSOLE_USER", CDBFieldType::dbTypeString(), table(), this),                 \
+        _consolePass("CONSOLE_PASS", CDBFieldType::dbTypeString(), table(), this),                 \
+        _hbMonitor("HBMONITOR", CDBFieldType::dbTypeString(), table(), this),                      \
+        _enabled("ENABLED", CDBFieldType::dbTypeBool(), table(), this)
+
+CPrstReplicatePeer::CPrstReplicatePeer(CPrstDHCPContext* context, bool persistent)
+    : CPersistentSecuredObject(context == nullptr ? nullptr : &context->prstContext(),
+                               prstClassName(), false, table(), table(), persistent),
+      _dhcpContext(context), QEL_PEER_ATTRIBUTES {
+    setCascade(true);
+}
+
+CPrstReplicatePeer::CPrstReplicatePeer(CPrstDHCPContext* context, const qel::CPrstID& id,
+                                       bool persistent)
+    : CPersistentSecuredObject(context == nullptr ? nullptr : &context->prstContext(), id,
+                               table(), persistent),
+      _dhcpContext(context), QEL_PEER_STORED {
+    setCascade(true);
+}
+
+CPrstReplicatePeer::CPrstReplicatePeer(qel::CPrstController* controller, const qel::CPrstID& id,
+                                       int)
+    : CPersistentSecuredObject(controller, id, table(), true),
+      _dhcpContext(CPrstDHCPController::dhcpContextOf(controller)), QEL_PEER_STORED {
+    setCascade(true);
+}
+
+#undef QEL_PEER_STORED
+#undef QEL_PEER_ATTRIBUTES
+
+CPrstReplicatePeer::~CPrstReplicatePeer() = default;
+
+const std::string& CPrstReplicatePeer::prstClassName() {
+    static const std::string name("CPrstReplicatePeer");
+    return name;
+}
+
+const std::string& CPrstReplicatePeer::objectTypeName() {
+    static const std::string name("replicate_peer");
+    return name;
+}
+
+const std::string& CPrstReplicatePeer::peersTable() {
+    static const std::string name("qel_rep_peers");
+    return name;
+}
+
+const std::string& CPrstReplicatePeer::passwordMask() {
+    static const std::string mask("**********");
+    return mask;
+}
+
+CMasterController* CPrstReplicatePeer::_master() const {
+    if (_dhcpContext != nullptr && _dhcpContext->masterController() != nullptr)
+        return _dhcpContext->masterController();
+    return controller() == nullptr ? nullptr : controller()->masterController();
+}
+
+void CPrstReplicatePeer::setLogDir(const std::string& text) {
+    if (!CReplicatePeerInfo::isSafeFolderName(text))
+        QEL_THROW(qel::CException, "CPrstReplicatePeer::setLogDir",
+                  CMessage("Cannot set the log folder of a replication peer record."),
+                  CMessage("A log folder is one name of letters, digits, '.', '_' or '-', "
+                           "neither '.' nor '..'."));
+    _logDir.value(text);
+}
+
+std::string CPrstReplicatePeer::consolePass() const {
+    return CPeerSecret::decrypt(_master(), _consolePass.value());
+}
+
+void CPrstReplicatePeer::setConsolePass(const std::string& text) {
+    if (text == passwordMask())
+        return;
+    _consolePass.value(CPeerSecret::encrypt(_master(), text));
+}
+
+bool CPrstReplicatePeer::hasCredentials() const {
+    return !consoleUser().empty() || !_consolePass.value().empty();
+}
+
+std::string CPrstReplicatePeer::consolePassword() const {
+    if (!hasCredentials())
+        QEL_THROW(qel::CException, "CPrstReplicatePeer::consolePassword",
+                  CMessage("Cannot log in to replication peer '%1'.") << target(),
+                  CMessage("The peer has no console credentials."));
+    return consolePass();
+}
+
+// The type names live with the thread's root session; a record's own session has none.
+const qel::CPrstDBSession::ClassNames& CPrstReplicatePeer::_typeNames() const {
+    if (controller() != nullptr && controller()->dbSession() != nullptr)
+        return controller()->dbSession()->classNames();
+    return dbSession()->classNames();
+}
+
+bool CPrstReplicatePeer::validClasses(const std::string& text) const {
+    const auto& names = _typeNames();
+    std::string rest = text;
+    std::string entry;
+    while (qel::qel_text::token(rest, ',', entry)) {
+        qel::qel_text::trimLeftAny(entry, " !");
+        if (entry != "*" && entry != "all" &&
+            std::find(names.begin(), names.end(), entry) == names.end())
+            return false;
+    }
+    return true;
+}
+
+void CPrstReplicatePeer::string(const std::string& text) {
+    _set(CStringMap(text));
+}
+
+void CPrstReplicatePeer::_set(const CStringMap& map) {
+    CDHCPRecordText::readOID(*this, map, kSet, kFailed);
+    if (map.exists("description"))
+        setDescription(map.get("description"));
+    if (!map.exists("classes"))
+        CDHCPRecordText::fail(kSet, kFailed, "Missing 'classes' key.");
+    const std::string classes = map.get("classes");
+    if (!classes.empty() && !validClasses(classes)) {
+        std::vector<std::string> names(_typeNames().begin(), _typeNames().end());
+        std::sort(names.begin(), names.end());
+        std::string list;
+        for (const std::string& name : names)
+            list += (list.empty() ? "" : ", ") + name;
+        QEL_THROW(qel::CPrstException<15>, kSet, CMessage(kFailed),
+                  CMessage("Classes must be a set of '%1', '*' or ''.") << list);
+    }
+    setClasses(classes);
+    if (!map.exists("target"))
+        CDHCPRecordText::fail(kSet, kFailed, "Missing 'target' key.");
+    setTarget(map.get("target"));
+    const std::string logDir = map.getOr("logdir", "");
+    if (logDir.empty())
+        _logDir.value(CReplicatePeerInfo::safeFolderName(target()));
+    else if (!CReplicatePeerInfo::isSafeFolderName(logDir))
+        CDHCPRecordText::fail(kSet, kFailed,
+                              "A log folder is one name of letters, digits, '.', '_' or '-', "
+                              "neither '.' nor '..'.");
+    else
+        _logDir.value(logDir);
+    if (!map.exists("console_user"))
+        CDHCPRecordText::fail(kSet, kFailedConsole, "Missing 'console_user' key.");
+    setConsoleUser(map.get("console_user"));
+    if (!map.exists("console_pass"))
+        CDHCPRecordText::fail(kSet, kFailedConsole, "Missing 'console_pass' key.");
+    setConsolePass(map.get("console_pass"));
+    if (!hasCredentials())
+        CDHCPRecordText::fail(kSet, kFailedConsole, "The peer has no console credentials.");
+    CDHCPRecordText::readDomains(*this, map, kSet, kFailed);
+    if (map.exists("enabled"))
+        setEnabled(map.getBool("enabled"));
+    if (map.exists("hb_monitor"))
+        setHbMonitor(map.get("hb_monitor"));
+    CDHCPRecordText::readModTime(*this, map, kSet, kFailed);
+}
+
+std::string CPrstReplicatePeer::string() const {
+    CStringMap map(false);
+    CDHCPRecordText::writeCommon(*this, map);
+    map.set("description", description());
+    map.set("classes", classes());
+    map.set("target", target());
+    map.set("logdir", logDir());
+    map.set("console_user", consoleUser());
+    map.set("console_pass", passwordMask());
+    map.set("hb_monitor", hbMonitor());
+    map.setBool("enabled", enabled());
+    return CDHCPRecordText::join(map, "CPrstReplicatePeer::string",
+                                 "Cannot write a replication peer record as text.");
+}
+
+CPrstReplicatePeer* CPrstReplicatePeer::_newInstance(const qel::CPrstID& id, bool persistent) {
+    auto* made = new CPrstReplicatePeer(_dhcpContext, id, persistent);
+    if (_dhcpContext == nullptr)
+        made->setContext(context());
+    made->setInstanceMode(instanceMode());
+    return made;
+}
+
+CPrstReplicatePeer* CPrstReplicatePeer::_newInstance(bool persistent) {
+    auto* made = new CPrstReplicatePeer(_dhcpContext, persistent);
+    if (_dhcpContext == nullptr)
+        made->setContext(context());
+    return made;
+}
