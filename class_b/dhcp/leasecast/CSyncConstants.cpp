@@ -14,15 +14,6 @@ std::string CSyncConstants::syncFolder(const std::string& storagePath) {
     return storagePath + "/" + syncFolderName();
 }
 
-bool CSyncConstants::isSafeFolderName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    for (unsigned char c : name)
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
-            return false;
-    return true;
-}
-
 int CSyncConstants::makeFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) != 0)
         return errno != 0 ? errno : EIO;

@@ -16,9 +16,6 @@ public:
     static std::string resyncFolder(const std::string& folder);
     /// The storage path, a separator and "sync".
     static std::string syncFolder(const std::string& storagePath);
-    /// Whether the name can stand as one folder below the sync folder: not empty, not "." or
-    /// "..", no separator, no control character.
-    static bool isSafeFolderName(const std::string& name);
     /// Creates the folder with mode 0700 (absent parents are not made); 0 or errno.
     static int makeFolder(const std::string& path);
 };

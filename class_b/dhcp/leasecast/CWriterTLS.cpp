@@ -60,13 +60,13 @@ void CWriterTLS::addPeer(int32_t peerId, const CReplicatePeerInfo& peer,
                          const std::string& previous) {
     if (_targets.count(peerId) != 0)
         return;
-    if (!CSyncConstants::isSafeFolderName(peer.logdir()))
+    if (!CReplicatePeerInfo::isSafeFolderName(peer.logdir()))
         QEL_THROW(CException, "CWriterTLS::addPeer",
                   CMessage("Cannot create directory '%1' for synchronization with server %2.")
                       << peer.logdir() << peer.target(),
                   CMessage("The folder name is not a single plain name."));
     const std::string folder = peerFolder(peer);
-    CSyncTarget target(_controller, folder, peer);
+    CWriterTarget target(_controller, folder, peer);
     std::unique_ptr<CPublisherTask> publisher;
     if (_maker(_controller, folder, peer, publisher) != 0) {
         CLeasecastLog::log(_controller, CException::Error,
@@ -86,7 +86,7 @@ void CWriterTLS::addPeer(int32_t peerId, const CReplicatePeerInfo& peer,
                        CMessage("Replication peer '%1' has been added.") << peer.target());
 }
 
-void CWriterTLS::_addTarget(int32_t peerId, const CSyncTarget& target,
+void CWriterTLS::_addTarget(int32_t peerId, const CWriterTarget& target,
                             const std::string& previous) {
     const std::string& folder = target.folder();
     if (!CStat::isDirectory(folder)) {
@@ -142,7 +142,7 @@ void CWriterTLS::_removeOne(int32_t peerId, bool deleteFiles) {
         publisher->second->stop();
     auto found = _targets.find(peerId);
     if (found != _targets.end()) {
-        CSyncTarget& target = found->second;
+        CWriterTarget& target = found->second;
         try {
             target.close();
         } catch (const CException&) {
@@ -184,7 +184,7 @@ void CWriterTLS::refreshPeerIndex(int32_t peerId, const qel::CIPAddress&, int32_
 void CWriterTLS::recordEvent(const CProtocolFamily& family, int32_t serverIndex,
                              const std::string& className, const std::string& record) {
     for (auto& entry : _targets) {
-        CSyncTarget& target = entry.second;
+        CWriterTarget& target = entry.second;
         const CReplicatePeerInfo& peer = target.peer();
         if (!peer.enabled() || !peer.takesClass(className))
             continue;

@@ -3,7 +3,7 @@
 #include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CProtocolFamily.h"
 #include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
-#include "class_b/dhcp/leasecast/CSyncTarget.h"
+#include "class_b/dhcp/leasecast/CWriterTarget.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,7 +45,7 @@ public:
     std::string syncFolder() const;
     /// The folder of a peer's logs below the sync folder.
     std::string peerFolder(const CReplicatePeerInfo& peer) const;
-    const std::map<int32_t, CSyncTarget>& targets() const { return _targets; }
+    const std::map<int32_t, CWriterTarget>& targets() const { return _targets; }
     bool hasPublisher(int32_t peerId) const { return _publishers.count(peerId) != 0; }
 
     /// The default maker: a running CPublisherTask.
@@ -53,13 +53,13 @@ public:
                               const CReplicatePeerInfo& peer, std::unique_ptr<CPublisherTask>& out);
 
 private:
-    void _addTarget(int32_t peerId, const CSyncTarget& target, const std::string& previous);
+    void _addTarget(int32_t peerId, const CWriterTarget& target, const std::string& previous);
     void _removeFiles(const std::string& folder);
     void _removeOne(int32_t peerId, bool deleteFiles);
 
     CMasterController* _controller;
     int32_t _interval = 5;
-    std::map<int32_t, CSyncTarget> _targets;
+    std::map<int32_t, CWriterTarget> _targets;
     std::map<int32_t, std::unique_ptr<CPublisherTask>> _publishers;
     PublisherMaker _maker;
 };

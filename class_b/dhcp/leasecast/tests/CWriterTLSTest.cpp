@@ -130,7 +130,7 @@ TEST(WriterLogs, NumberingGoesOnAfterTheHighestClosedLogAcrossARestart) {
               "set_context=6\n\n" + kRecordC + "\n");
 }
 
-TEST(WriterLogs, FoldersAreOwnerOnlyAndLogsTooAndAnUnsafeFolderIsRefused) {
+TEST(WriterLogs, FoldersAreOwnerOnlyAndLogsTooAndStayBelowTheSyncFolder) {
     WriterFixture f;
     f.writer.addPeer(1, peer("target=a\nclasses=*\n"), "");
     f.writer.recordEvent(4, 0, "keyvalue", kRecordA);
@@ -138,18 +138,20 @@ TEST(WriterLogs, FoldersAreOwnerOnlyAndLogsTooAndAnUnsafeFolderIsRefused) {
     EXPECT_EQ(StorageFixture::mode(f.peerFolder("a")), 0700u);
     EXPECT_EQ(StorageFixture::mode(f.working("a")), 0600u);
     EXPECT_EQ(StorageFixture::mode(f.closed("a", 0)), 0600u);
-    for (const char* logdir : {"..", ".", "../escape", "a/b", "/tmp", "a\\b", "x\ny"}) {
-        CReplicatePeerInfo bad = peer(std::string("target=t\nclasses=*\n"));
+    // Whatever the record says, a peer's logs stay in one folder right below "sync".
+    const std::pair<const char*, const char*> hostile[] = {
+        {"..", "___"},          {".", "__"},     {"../escape", ".._escape"},
+        {"/tmp", "_tmp"},      {"a\\b", "a_b"}, {"x\ny", "x_y"}};
+    int32_t id = 2;
+    for (const auto& [logdir, folder] : hostile) {
         qel::CStringMap map;
         map.set("target", "t");
         map.set("logdir", logdir);
         map.set("classes", "*");
-        qel::test::expectFailure([&] { f.writer.addPeer(2, CReplicatePeerInfo(map), ""); },
-                                 std::string("Cannot create directory '") + logdir +
-                                     "' for synchronization with server t.",
-                                 "The folder name is not a single plain name.");
+        f.writer.addPeer(id++, CReplicatePeerInfo(map), "");
+        EXPECT_TRUE(std::filesystem::is_directory(f.peerFolder(folder))) << logdir;
     }
-    EXPECT_EQ(f.writer.targets().size(), 1u);
+    EXPECT_EQ(StorageFixture::names(f.folder.path()), std::vector<std::string>{"sync"});
     EXPECT_FALSE(std::filesystem::exists(f.folder.path("escape")));
 }
 

@@ -79,9 +79,13 @@ TEST(WriterTask, RecordsReachThePeersConsoleInOrderAcrossRotations) {
 
 TEST(WriterTask, AFailureOnTheWriterThreadIsThrownToTheSender) {
     WriterTaskFixture f;
-    qel::test::expectFailure([&] { f.writer->addPeer(1, peer("target=t\nlogdir=..\n")); },
-                             "Cannot create directory '..' for synchronization with server t.",
-                             "The folder name is not a single plain name.");
+    // Without the sync folder, no peer folder can be made.
+    std::filesystem::remove_all(f.sync());
+    qel::test::expectFailure([&] { f.writer->addPeer(1, peer("target=t\n")); },
+                             "Cannot create directory '" + f.peerFolder("t") +
+                                 "' for synchronization with server t.",
+                             "No such file or directory");
+    std::filesystem::create_directory(f.sync());
     // The writer logged nothing of it: the sender reports what it got.
     for (const auto& text : f.controller.log.texts())
         EXPECT_EQ(text.find("Cannot create directory"), std::string::npos) << text;

@@ -1,5 +1,5 @@
-// class_b/dhcp/leasecast/CSyncTarget.cpp
-#include "class_b/dhcp/leasecast/CSyncTarget.h"
+// class_b/dhcp/leasecast/CWriterTarget.cpp
+#include "class_b/dhcp/leasecast/CWriterTarget.h"
 
 #include "class_b/dhcp/leasecast/CSyncConstants.h"
 
@@ -10,12 +10,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-CSyncTarget::CSyncTarget(CMasterController* controller, const std::string& folder,
+CWriterTarget::CWriterTarget(CMasterController* controller, const std::string& folder,
                          const CReplicatePeerInfo& peer)
     : _peer(peer), _folder(folder), _log(controller, folder, CSyncConstants::workingFileName(),
                                          CSyncConstants::workingFileName()) {}
 
-void CSyncTarget::_prepareWorkingFile() {
+void CWriterTarget::_prepareWorkingFile() {
     const std::string path = _log.workingPath();
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -24,7 +24,7 @@ void CSyncTarget::_prepareWorkingFile() {
     // A failure shows when the stream opens the file.
 }
 
-void CSyncTarget::open() {
+void CWriterTarget::open() {
     if (_open)
         return;
     _prepareWorkingFile();
@@ -32,20 +32,20 @@ void CSyncTarget::open() {
     _open = true;
 }
 
-void CSyncTarget::reopen() {
+void CWriterTarget::reopen() {
     close();
     open();
     _lastFamily = CProtocolFamily(1);
 }
 
-void CSyncTarget::close() {
+void CWriterTarget::close() {
     if (!_open)
         return;
     _open = false;
     _log.close();
 }
 
-void CSyncTarget::write(const CProtocolFamily& family, const std::string& record) {
+void CWriterTarget::write(const CProtocolFamily& family, const std::string& record) {
     open();
     _buffer.clear();
     const bool switched = _lastFamily != family.value();
@@ -65,7 +65,7 @@ void CSyncTarget::write(const CProtocolFamily& family, const std::string& record
         _open = false;
         const int error = errno;
         _log.close();
-        QEL_THROW_SYSTEM(qel::CException, "CSyncTarget::write",
+        QEL_THROW_SYSTEM(qel::CException, "CWriterTarget::write",
                          qel::CMessage("Cannot write to transaction log '%1'.")
                              << _log.workingPath(),
                          error != 0 ? error : EIO);

@@ -1,4 +1,4 @@
-// class_b/dhcp/leasecast/CSyncTarget.h
+// class_b/dhcp/leasecast/CWriterTarget.h
 #pragma once
 #include "class_a/extended/CVersionedFileStream.h"
 #include "class_a/standard/CProtocolFamily.h"
@@ -11,9 +11,9 @@ class CMasterController;
 /// One replication peer's outgoing log: the peer's description, the versioned log in the
 /// peer's folder ("transactions.log", closed as "<12 digits>-transactions.log") and the
 /// protocol family of the last record written there. Used by the writer thread only.
-class CSyncTarget {
+class CWriterTarget {
 public:
-    CSyncTarget(CMasterController* controller, const std::string& folder,
+    CWriterTarget(CMasterController* controller, const std::string& folder,
                 const CReplicatePeerInfo& peer);
 
     const CReplicatePeerInfo& peer() const { return _peer; }
