@@ -4,6 +4,8 @@
 #include "class_a/prst_generic/CPrstAccount.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
+#include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
+#include "class_b/dhcp/dhcp_database/CPrstRule.h"
 #include "class_b/dhcp/leasecast/CGenericObjectFinder.h"
 
 using qel::CException;
@@ -14,7 +16,8 @@ CPrstObjectFinder::CPrstObjectFinder(qel::CPrstDBSession* session) : _session(se
 CPrstObjectFinder::~CPrstObjectFinder() = default;
 
 std::vector<std::string> CPrstObjectFinder::classNames() {
-    return {"CPrstSecuredObjectImpl", "CPrstKeyValue", "CPrstDeviceAccount"};
+    return {"CPrstSecuredObjectImpl", "CPrstKeyValue", "CPrstDeviceAccount",
+            "CPrstReplicatePeer",     "CPolicyRecord", "CPrstRule"};
 }
 
 qel::CGeneralPtr<qel::CQuerySpec> CPrstObjectFinder::find(const std::string& eventClass,
@@ -24,6 +27,10 @@ qel::CGeneralPtr<qel::CQuerySpec> CPrstObjectFinder::find(const std::string& eve
             oid, object);
     if (eventClass == "keyvalue")
         return CGenericObjectFinder<qel::CPrstKeyValue>(_session).find(oid, object);
+    if (eventClass == "policy")
+        return CGenericObjectFinder<CPolicyRecord>(_session).find(oid, object);
+    if (eventClass == "rule")
+        return CGenericObjectFinder<CPrstRule>(_session).find(oid, object);
     QEL_THROW(CException, "CReceiverProcessor::_findObject",
               CMessage("Failed to locate record type '%1' with oid %2.") << eventClass << oid,
               CMessage("Invalid event class."));

@@ -10,8 +10,8 @@ class CPrstDBSession;
 }
 
 /// The receiver's finder over its thread's persistence session: picks the class's
-/// CGenericObjectFinder by the event class. Event classes whose record classes this build does
-/// not hold fail with "Invalid event class.".
+/// CGenericObjectFinder by the event class ("account", "keyvalue", "policy", "rule"). Event
+/// classes whose record classes this build does not hold fail with "Invalid event class.".
 class CPrstObjectFinder : public CIReplicatedObjectFinder {
 public:
     explicit CPrstObjectFinder(qel::CPrstDBSession* session);
@@ -20,7 +20,8 @@ public:
     qel::CGeneralPtr<qel::CQuerySpec> find(const std::string& eventClass, int32_t oid,
                                            qel::CStringMap& object) override;
 
-    /// The persistent classes needed by the finders, as the initializer takes them.
+    /// The persistent classes a receiver's session registers: those of the finders and the
+    /// replication peers.
     static std::vector<std::string> classNames();
 
 private:

@@ -4,23 +4,28 @@
 #include "class_a/extended/CIReplicationNotifier.h"
 #include "class_a/extended/CISystemBus.h"
 #include "class_a/extended/CMasterController.h"
-#include "class_a/oodb_persistence/CPrstContext.h"
-#include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
-#include "class_a/prst_generic/CPrstGenericInitializer.h"
 #include "class_a/standard/CException.h"
 #include "class_b/dhcp/dhcp_base/CDHCPConfigNames.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CIReplicatePeerSource.h"
 #include "class_b/dhcp/dhcp_database/CPeerIndexEvent.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
 #include "class_b/dhcp/leasecast/CIReplicatedObjectFinder.h"
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
 #include "class_b/dhcp/leasecast/CPrstObjectFinder.h"
 #include "class_b/dhcp/leasecast/CReceiverProcessor.h"
+#include "class_b/dhcp/leasecast/CReceiverPrstContext.h"
 #include "class_b/dhcp/leasecast/CReceiverSubscriber.h"
+#include "class_b/dhcp/leasecast/CSessionPeerSource.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 
 using qel::CException;
+
+namespace {
+// The application's database schema version.
+constexpr int32_t kSchemaVersion = 30;
+} // namespace
 
 CReceiverTLS::CReceiverTLS(qel::CICommandQueueTask* task, CIDHCPContext* context,
                            CWriterTask* writer, std::shared_ptr<CIReplicatePeerSource> peers,
@@ -84,14 +89,16 @@ void CReceiverTLS::open(qel::CIReplicationNotifier* notifier) {
             qel::CDHCPConfigNames::familyKey(family(),
                                              qel::CDHCPConfigNames::keySyncDbSharedConnections()),
             false);
-        _prstContext = std::make_unique<qel::CPrstContext>(nullptr);
-        _prstContext->setController(new qel::CPrstController(controller));
-        _initializer = std::make_unique<qel::CPrstGenericInitializer>();
+        _prstContext = std::make_unique<CReceiverPrstContext>(_context.get());
+        _initializer = std::make_unique<CPrstDHCPInitializer>();
+        // Exactly the classes read here: the full default list names classes not kept yet.
         const auto names = CPrstObjectFinder::classNames();
-        qel::CPrstDBSession* session = _initializer->init(
-            _prstContext.get(), 2, 0, 30, shared,
-            qel::CPrstGenericInitializer::ClassNames(names.begin(), names.end()));
+        qel::CPrstDBSession* session =
+            _initializer->init(&_prstContext->prstContext(), 2, 1, kSchemaVersion, shared,
+                               CPrstDHCPInitializer::ClassNames(names.begin(), names.end()));
         _finder = std::make_shared<CPrstObjectFinder>(session);
+        if (!_peers)
+            _peers = std::make_shared<CSessionPeerSource>(controller, session);
     }
     if (CISystemBusFactory* provider = _context->busProvider())
         _bus = provider->bus();

@@ -14,14 +14,14 @@ class CIDHCPContext;
 class CIReplicatePeerSource;
 class CIReplicatedObjectFinder;
 class CMasterController;
+class CPrstDHCPInitializer;
+class CReceiverPrstContext;
 class CReceiverSubscriber;
 class CWriterTask;
 
 namespace qel {
 class CICommandQueueTask;
 class CIReplicationNotifier;
-class CPrstContext;
-class CPrstGenericInitializer;
 } // namespace qel
 
 /// A receiver thread's state: its own DHCP context, the subscription to the system bus, and
@@ -62,8 +62,8 @@ private:
     CWriterTask* _writer;
     std::shared_ptr<CIReplicatePeerSource> _peers;
     std::shared_ptr<CIReplicatedObjectFinder> _finder;
-    std::unique_ptr<qel::CPrstContext> _prstContext;
-    std::unique_ptr<qel::CPrstGenericInitializer> _initializer;
+    std::unique_ptr<CReceiverPrstContext> _prstContext;
+    std::unique_ptr<CPrstDHCPInitializer> _initializer;
     std::unique_ptr<CReceiverSubscriber> _subscriber;
     CISystemBusFactory::BusPtr _bus;
     qel::CIReplicationNotifier* _notifier = nullptr;

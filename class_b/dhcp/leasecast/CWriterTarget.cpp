@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 CWriterTarget::CWriterTarget(CMasterController* controller, const std::string& folder,
-                         const CReplicatePeerInfo& peer)
+                             const CReplicatePeerInfo& peer)
     : _peer(peer), _folder(folder), _log(controller, folder, CSyncConstants::workingFileName(),
                                          CSyncConstants::workingFileName()) {}
 

@@ -14,7 +14,7 @@ class CMasterController;
 class CWriterTarget {
 public:
     CWriterTarget(CMasterController* controller, const std::string& folder,
-                const CReplicatePeerInfo& peer);
+                  const CReplicatePeerInfo& peer);
 
     const CReplicatePeerInfo& peer() const { return _peer; }
     CReplicatePeerInfo& peer() { return _peer; }

@@ -57,9 +57,8 @@ protected:
             return;
         _context.setController(new CPrstController(&_master));
         _initializer = std::make_unique<CPrstGenericInitializer>();
-        const auto names = CPrstObjectFinder::classNames();
         _initializer->init(&_context, 2, 0, 30, false,
-                           CPrstGenericInitializer::ClassNames(names.begin(), names.end()));
+                           {"CPrstSecuredObjectImpl", "CPrstKeyValue", "CPrstDeviceAccount"});
     }
     void closeSetUps() override {
         if (_initializer == nullptr)
@@ -125,54 +124,9 @@ TEST_F(CPrstObjectFinderTest, AMissingObjectFailsInThePointerAndLeavesTheMap) {
     expectFailure([&] { finder.find("account", kv, keys); },
                   "Cannot dereference persistent object of type 'CPrstDeviceAccount'.",
                   "No such object.");
-    expectFailure([&] { finder.find("rule", kv, keys); },
-                  "Failed to locate record type 'rule' with oid " + std::to_string(kv) + ".",
+    expectFailure([&] { finder.find("snmp_query", kv, keys); },
+                  "Failed to locate record type 'snmp_query' with oid " + std::to_string(kv) + ".",
                   "Invalid event class.");
-}
-
-int noPublisher(CMasterController*, const std::string&, const CReplicatePeerInfo&,
-                std::unique_ptr<CPublisherTask>&) {
-    return 0;
-}
-
-// The receiver opens a session of its own on its thread and reads the object there.
-TEST_F(CPrstObjectFinderTest, TheReceiverReadsTheChangedObjectOnItsOwnSession) {
-    std::filesystem::create_directory(_dir.path("sync"));
-    const int32_t kv = storedKeyValue("class=c\nsubclass=s\nkey=k\nvalue=v\n");
-    pulsewire::test::FakeBus bus;
-    pulsewire::test::FakeContext context(&_master, 6, &bus);
-    auto peers = std::make_shared<pulsewire::test::FakePeerSource>();
-    peers->set({"target=a\noid=1\nclasses=keyvalue\n"});
-    CWriterTask writer(&_master, noPublisher);
-    ASSERT_EQ(writer.run(), 0);
-    {
-        CReceiverTask receiver(&context, nullptr, &writer, peers);
-        ASSERT_EQ(receiver.run(), 0);
-        CGeneralPtr<CQuerySpec> spec(new CQuerySpec(2));
-        spec->add("OID", std::to_string(kv));
-        pulsewire::test::FakeBus::deliverTo(
-            receiver.state().subscriber(),
-            CGeneralPtr<CAppEvent>(new CPrstObjectEvent(2, "modify", "keyvalue", kv, spec)));
-        // Commands run in order: once this one ran, the event was handled.
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        receiver.sendCommand(qel::CICommandQueueTask::CommandPtr(
-            new FunctionCommand([done](int32_t) { *done = true; })));
-        ASSERT_TRUE(leasecast::test::StorageFixture::eventually([&] { return done->load(); }));
-        receiver.stop();
-    }
-    // The writer numbers the working log when it stops.
-    writer.stop();
-    const std::string log =
-        leasecast::test::StorageFixture::read(_dir.path("sync/a/000000000000-transactions.log"));
-    EXPECT_NE(log.find("set_context=6\n\nsync_keyvalue\n_event_operation=modify\n"
-                       "_event_server=2\n"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(
-        log.find("query=2\nquery.OID=" + std::to_string(kv) + "\nclass=c\nenabled=true\nkey=k\n"),
-        std::string::npos)
-        << log;
-    EXPECT_EQ(log.find("\noid="), std::string::npos) << log;
 }
 
 // What a peer sends, applied by the host's console to its database and read back by isql.

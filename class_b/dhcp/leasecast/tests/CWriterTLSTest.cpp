@@ -140,8 +140,8 @@ TEST(WriterLogs, FoldersAreOwnerOnlyAndLogsTooAndStayBelowTheSyncFolder) {
     EXPECT_EQ(StorageFixture::mode(f.closed("a", 0)), 0600u);
     // Whatever the record says, a peer's logs stay in one folder right below "sync".
     const std::pair<const char*, const char*> hostile[] = {
-        {"..", "___"},          {".", "__"},     {"../escape", ".._escape"},
-        {"/tmp", "_tmp"},      {"a\\b", "a_b"}, {"x\ny", "x_y"}};
+        {"..", "___"},    {".", "__"},     {"../escape", ".._escape"},
+        {"/tmp", "_tmp"}, {"a\\b", "a_b"}, {"x\ny", "x_y"}};
     int32_t id = 2;
     for (const auto& [logdir, folder] : hostile) {
         qel::CStringMap map;
