@@ -172,11 +172,25 @@ void CReplicationApplier::_applyKeyValue(const Change& change) {
         found.reset(CPrstUserClassFactory<CPrstKeyValue>(session).createNew(
             CPrstKeyValue::prstClassName(), CPrstKeyValue::keyValuesTable(), 0,
             new CPrstKeyValue(_context.get())));
+    const CStringMap before = type == "modify" ? _fields(found->string()) : CStringMap(false);
     CStringMap text(false);
     text.update(change.object);
     found->string(text.string());
+    // A change that is here already (a peer sending back what came from here) is neither
+    // written nor published again, so that nothing goes round between two peers.
+    if (type == "modify" && static_cast<const CStringMap::Base&>(_fields(found->string())) ==
+                                static_cast<const CStringMap::Base&>(before))
+        return;
     found->commit(2, 6);
     _publish(change, found->oid(), type);
+}
+
+CStringMap CReplicationApplier::_fields(const std::string& text) {
+    CStringMap fields(false);
+    fields.assign(text);
+    fields.erase("oid");
+    fields.erase("mod_time");
+    return fields;
 }
 
 void CReplicationApplier::_publish(const Change& change, int32_t oid, const std::string& type) {

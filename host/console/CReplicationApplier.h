@@ -25,7 +25,8 @@ namespace qel::host {
 /// them. Each record finds its object by the record's query, then creates, changes or deletes
 /// it through the class's factory. Every applied change is published on the system bus with
 /// the server index of the origin ("_event_server"), so that this host's replication never
-/// sends it back there. A record outside a transaction is applied at once. The records of
+/// sends it back there; a record that changes nothing is neither written nor published. A
+/// record outside a transaction is applied at once. The records of
 /// classes this host does not keep yet are refused. One thread: the session is its own.
 class CReplicationApplier {
 public:
@@ -56,6 +57,8 @@ private:
     void _applyKeyValue(const Change& change);
     void _publish(const Change& change, int32_t oid, const std::string& type);
     void _openSession();
+    /// The text form's pairs without "oid" and "mod_time".
+    static CStringMap _fields(const std::string& text);
 
     CMasterController* _controller;
     CISystemBusFactory* _bus;

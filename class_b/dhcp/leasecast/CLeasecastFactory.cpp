@@ -12,6 +12,7 @@
 #include "class_b/dhcp/leasecast/CSyncConstants.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 
+#include <list>
 #include <sstream>
 #include <vector>
 
@@ -88,9 +89,39 @@ CLeasecastFactory::Slot* CLeasecastFactory::_slot(int32_t family) {
     return nullptr;
 }
 
+void CLeasecastFactory::_cleanResyncFolders() {
+    const std::string sync = _syncFolder();
+    std::list<qel::CDirEnt> entries;
+    try {
+        qel::CStat::findFiles(sync, "*", entries, 1);
+    } catch (const CException&) {
+        CLeasecastLog::reportCaught(controller());
+        return;
+    }
+    for (const qel::CDirEnt& entry : entries) {
+        const std::string folder = sync + "/" + entry.name();
+        const std::string resync = CSyncConstants::resyncFolder(folder);
+        // An unfinished copy starts again from nothing: the peer's folder goes with it.
+        try {
+            if (!qel::CStat::isDirectory(resync))
+                continue;
+            for (const std::string& dir : {resync, folder}) {
+                qel::CStat::rmFiles(dir, CSyncConstants::closedFilePattern());
+                const std::string working = dir + "/" + CSyncConstants::workingFileName();
+                if (qel::CStat::exists(working))
+                    qel::CStat::rm(working);
+                qel::CStat::rmdir(dir);
+            }
+        } catch (const CException&) {
+            CLeasecastLog::reportCaught(controller());
+        }
+    }
+}
+
 void CLeasecastFactory::baseInstance(CIDHCPContext* context) {
     CGuard<CNRMutex> guard(_mutex);
     if (!_writer) {
+        _cleanResyncFolders();
         auto writer = std::make_shared<CWriterTask>(controller());
         if (writer->run() != 0)
             QEL_THROW(CException, "CLeasecastFactory::baseInstance",

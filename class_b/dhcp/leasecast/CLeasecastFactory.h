@@ -60,6 +60,8 @@ private:
 
     Slot* _slot(int32_t family);
     std::string _syncFolder();
+    /// Removes every peer folder that holds a "resync" folder, with its logs.
+    void _cleanResyncFolders();
 
     Slot _ipv4;
     Slot _ipv6;

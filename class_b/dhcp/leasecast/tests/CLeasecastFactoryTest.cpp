@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 using leasecast::test::StorageFixture;
@@ -79,6 +81,21 @@ TEST(LeasecastFactory, OneReceiverPerFamilyAndTheWriterGoesWithTheLastContext) {
     // A release without a receiver changes nothing.
     f.factory.release(&f.v6);
     EXPECT_EQ(f.factory.referenceCount(6), 0);
+}
+
+TEST(LeasecastFactory, TheFirstContextRemovesPeerFoldersLeftInAResync) {
+    FactoryFixture f;
+    for (const char* dir : {"kept", "unfinished", "unfinished/resync"})
+        std::filesystem::create_directory(f.peerFolder(dir));
+    std::ofstream(f.peerFolder("kept") + "/000000000001-transactions.log") << "x\n\n";
+    std::ofstream(f.peerFolder("unfinished") + "/000000000001-transactions.log") << "x\n\n";
+    std::ofstream(f.peerFolder("unfinished") + "/transactions.log") << "x\n\n";
+    std::ofstream(f.peerFolder("unfinished/resync") + "/000000000000-transactions.log") << "x\n\n";
+    f.factory.baseInstance(&f.v4);
+    EXPECT_EQ(StorageFixture::names(f.sync()), std::vector<std::string>{"kept"});
+    EXPECT_EQ(StorageFixture::names(f.peerFolder("kept")),
+              std::vector<std::string>{"000000000001-transactions.log"});
+    f.factory.release(&f.v4);
 }
 
 TEST(LeasecastFactory, AnUnknownFamilyIsRefused) {

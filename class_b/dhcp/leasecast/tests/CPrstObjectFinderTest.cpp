@@ -171,6 +171,27 @@ TEST_F(CPrstObjectFinderTest, TheHostsConsoleAppliesAPublishedLogInOneGo) {
         ASSERT_NE(CPrstObjectEvent::fromAppEvent(events[i]), nullptr);
     }
     EXPECT_EQ(CReceiverProcessor::instanceNumber(events[3]->instance()), gone);
+
+    // The same log again changes nothing: the two adds find their objects as they are, the
+    // deleted one is gone; only the first add, which changes "a" back, is published.
+    {
+        qel::host::CReplicationApplier applier(&_master, &bus);
+        size_t start = 0;
+        while (start < log.size()) {
+            size_t end = log.find("\n\n", start);
+            if (end == std::string::npos)
+                break;
+            applier.execute(log.substr(start, end + 1 - start));
+            start = end + 2;
+        }
+    }
+    const auto again = bus.published("keyvalue");
+    ASSERT_EQ(again.size(), 6u);
+    EXPECT_EQ(again[4]->type(), "modify");
+    EXPECT_EQ(again[5]->type(), "modify");
+    EXPECT_EQ(tableRows("SELECT KCLASS, KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues "
+                        "ORDER BY KKEY"),
+              (std::vector<std::string>{"c|a|changed", "c|b|second"}));
 }
 
 TEST_F(CPrstObjectFinderTest, AnAbortedOrDroppedTransactionAppliesNothing) {
