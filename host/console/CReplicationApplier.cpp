@@ -5,6 +5,7 @@
 #include "class_a/extended/CMasterController.h"
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstController.h"
+#include "class_a/oodb_persistence/CPrstDBProxy.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/prst_generic/CPrstGenericInitializer.h"
@@ -64,8 +65,7 @@ CConsoleReply CReplicationApplier::execute(const std::string& command) {
             std::vector<Change> changes;
             changes.swap(_pending);
             _open = false;
-            for (const Change& change : changes)
-                _apply(change);
+            _applyAll(changes);
             return CConsoleReply::acknowledge();
         }
         if (text.rfind("set_context=", 0) == 0 && text.find('\n') == std::string::npos) {
@@ -79,7 +79,7 @@ CConsoleReply CReplicationApplier::execute(const std::string& command) {
             if (_open)
                 _pending.push_back(std::move(change));
             else
-                _apply(change);
+                _applyAll({change});
             return CConsoleReply::acknowledge();
         }
         return CConsoleReply::refuse("Unknown replication command.");
@@ -138,9 +138,26 @@ void CReplicationApplier::_openSession() {
     _initializer = std::move(initializer);
 }
 
-void CReplicationApplier::_apply(const Change& change) {
+void CReplicationApplier::_applyAll(const std::vector<Change>& changes) {
     _openSession();
-    _applyKeyValue(change);
+    // One database transaction for the whole received transaction; the bus hears of the
+    // changes only once they are committed.
+    CPrstDBProxy* proxy = (*_initializer->session())[CPrstKeyValue::keyValuesTable()];
+    proxy->beforeTableWork(0, false);
+    _published.clear();
+    try {
+        for (const Change& change : changes)
+            _applyKeyValue(change);
+    } catch (...) {
+        proxy->afterTableFailure();
+        _published.clear();
+        throw;
+    }
+    proxy->afterTableWork();
+    std::vector<Published> done;
+    done.swap(_published);
+    for (const Published& p : done)
+        _publish(p.change, p.oid, p.type);
 }
 
 void CReplicationApplier::_applyKeyValue(const Change& change) {
@@ -164,7 +181,7 @@ void CReplicationApplier::_applyKeyValue(const Change& change) {
         const int32_t oid = found->oid();
         found->remove();
         found->commit(2, 6);
-        _publish(change, oid, "del");
+        _published.push_back({change, oid, "del"});
         return;
     }
     const std::string type = found ? "modify" : "add";
@@ -182,7 +199,7 @@ void CReplicationApplier::_applyKeyValue(const Change& change) {
                                 static_cast<const CStringMap::Base&>(before))
         return;
     found->commit(2, 6);
-    _publish(change, found->oid(), type);
+    _published.push_back({change, found->oid(), type});
 }
 
 CStringMap CReplicationApplier::_fields(const std::string& text) {

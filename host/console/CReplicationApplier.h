@@ -21,13 +21,14 @@ namespace qel::host {
 /// Applies what a replication peer sends to this host's database, as the receiving server
 /// does: "begin_transaction" opens a transaction, each change record ("sync_" and the class,
 /// then key=value lines) is checked and kept, "end_transaction" applies the kept records in
-/// order and "abort_transaction" (or the end of the applier, when the link dropped) drops
-/// them. Each record finds its object by the record's query, then creates, changes or deletes
-/// it through the class's factory. Every applied change is published on the system bus with
-/// the server index of the origin ("_event_server"), so that this host's replication never
-/// sends it back there; a record that changes nothing is neither written nor published. A
-/// record outside a transaction is applied at once. The records of
-/// classes this host does not keep yet are refused. One thread: the session is its own.
+/// order in one database transaction and "abort_transaction" (or the end of the applier,
+/// when the link dropped) drops them; a record that fails rolls back the whole transaction. Each
+/// record finds its object by the record's query, then creates, changes or deletes it through the
+/// class's factory. Every applied change is published on the system bus with the server index of
+/// the origin ("_event_server"), so that this host's replication never sends it back there; a
+/// record that changes nothing is neither written nor published. A record outside a transaction is
+/// applied at once. The records of classes this host does not keep yet are refused. One thread: the
+/// session is its own.
 class CReplicationApplier {
 public:
     /// The bus may be null: the controller's "CISystemBusFactory" plug-in, when there is one.
@@ -53,7 +54,14 @@ private:
 
     /// Throws when the record is malformed or of a class that is not kept.
     static Change _parse(const std::string& record);
-    void _apply(const Change& change);
+    struct Published {
+        Change change;
+        int32_t oid;
+        std::string type;
+    };
+
+    /// In one database transaction: all of them, or none when one fails.
+    void _applyAll(const std::vector<Change>& changes);
     void _applyKeyValue(const Change& change);
     void _publish(const Change& change, int32_t oid, const std::string& type);
     void _openSession();
@@ -64,6 +72,7 @@ private:
     CISystemBusFactory* _bus;
     bool _open = false;
     std::vector<Change> _pending;
+    std::vector<Published> _published;
     std::unique_ptr<CPrstContext> _context;
     std::unique_ptr<CPrstGenericInitializer> _initializer;
 };

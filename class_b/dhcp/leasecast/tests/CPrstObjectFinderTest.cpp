@@ -214,6 +214,36 @@ TEST_F(CPrstObjectFinderTest, AnAbortedOrDroppedTransactionAppliesNothing) {
     EXPECT_TRUE(bus.published().empty());
 }
 
+TEST_F(CPrstObjectFinderTest, ARecordThatFailsRollsTheWholeTransactionBack) {
+    const std::string good =
+        "sync_keyvalue\n_event_operation=add\n_event_server=3\nquery=134\nquery.KCLASS=c\n"
+        "query.KKEY=a\nquery.SUBCLASS=\nclass=c\nkey=a\nvalue=v\n";
+    // No value: refused by the record class when it is applied, after the first was written.
+    const std::string bad = "sync_keyvalue\n_event_operation=add\n_event_server=3\nquery=134\n"
+                            "query.KCLASS=c\nquery.KKEY=b\nquery.SUBCLASS=\nclass=c\nkey=b\n";
+    pulsewire::test::FakeBus bus;
+    {
+        qel::host::CReplicationApplier applier(&_master, &bus);
+        applier.execute("begin_transaction");
+        applier.execute(good);
+        applier.execute(bad);
+        const auto reply = applier.execute("end_transaction");
+        ASSERT_EQ(reply.records.size(), 1u);
+        EXPECT_EQ(reply.records[0].getOr("code", ""), "nak");
+        // The same log again, without the bad record, goes through.
+        applier.execute("begin_transaction");
+        applier.execute(good);
+        EXPECT_EQ(applier.execute("end_transaction").records[0].getOr("code", ""), "ack");
+    }
+    EXPECT_EQ(tableRows("SELECT KKEY FROM qel_keyvalues"), std::vector<std::string>{"a"});
+    // Nothing of the failed transaction was published, and its first record was rolled back:
+    // the second try adds "a" anew (a record already there would change nothing and publish
+    // nothing).
+    const auto events = bus.published();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]->type(), "add");
+}
+
 TEST_F(CPrstObjectFinderTest, TheConsoleRefusesWhatItCannotApply) {
     struct RefusalCase {
         std::string command;
