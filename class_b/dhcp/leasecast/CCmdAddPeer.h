@@ -1,0 +1,22 @@
+// class_b/dhcp/leasecast/CCmdAddPeer.h
+#pragma once
+#include "class_a/standard/CIPAddress.h"
+#include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
+#include "class_b/dhcp/leasecast/CWaitedCommand.h"
+
+class CWriterTLS;
+
+/// Adds a replication peer on the writer thread ("cmd-sync-writer-add-peer"); the sender waits.
+class CCmdAddPeer : public CWaitedCommand {
+public:
+    CCmdAddPeer(CWriterTLS* writer, int32_t peerId, const CReplicatePeerInfo& peer,
+                CMasterController* controller);
+
+protected:
+    void _run() override;
+
+private:
+    CWriterTLS* _writer;
+    int32_t _peerId;
+    CReplicatePeerInfo _peer;
+};

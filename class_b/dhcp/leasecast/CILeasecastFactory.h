@@ -1,0 +1,9 @@
+// class_b/dhcp/leasecast/CILeasecastFactory.h
+#pragma once
+#include "class_b/dhcp/dhcp_base/CIDHCPAutonomousObjectFactory.h"
+
+/// The plug-in interface "CILeasecastFactory": the replication factory as the host finds it.
+class CILeasecastFactory : public CIDHCPAutonomousObjectFactory {
+public:
+    ~CILeasecastFactory() override;
+};

@@ -1,0 +1,8 @@
+// class_b/dhcp/leasecast/CLeasecastClientConnectFail.cpp
+#include "class_b/dhcp/leasecast/CLeasecastClientConnectFail.h"
+
+CLeasecastClientConnectFail::~CLeasecastClientConnectFail() = default;
+
+qel::CException* CLeasecastClientConnectFail::clone() const {
+    return new CLeasecastClientConnectFail(*this);
+}

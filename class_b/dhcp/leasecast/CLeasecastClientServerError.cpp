@@ -1,0 +1,8 @@
+// class_b/dhcp/leasecast/CLeasecastClientServerError.cpp
+#include "class_b/dhcp/leasecast/CLeasecastClientServerError.h"
+
+CLeasecastClientServerError::~CLeasecastClientServerError() = default;
+
+qel::CException* CLeasecastClientServerError::clone() const {
+    return new CLeasecastClientServerError(*this);
+}

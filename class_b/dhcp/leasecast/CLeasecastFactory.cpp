@@ -1,0 +1,210 @@
+// class_b/dhcp/leasecast/CLeasecastFactory.cpp
+#include "class_b/dhcp/leasecast/CLeasecastFactory.h"
+
+#include "class_a/extended/CMasterController.h"
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CGuard.h"
+#include "class_a/standard/CMessage.h"
+#include "class_a/standard/CStat.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
+#include "class_b/dhcp/leasecast/CLeasecastLog.h"
+#include "class_b/dhcp/leasecast/CReceiverTask.h"
+#include "class_b/dhcp/leasecast/CSyncConstants.h"
+#include "class_b/dhcp/leasecast/CWriterTask.h"
+
+#include <list>
+#include <sstream>
+#include <vector>
+
+using qel::CException;
+using qel::CGuard;
+using qel::CMessage;
+using qel::CNRMutex;
+
+CLeasecastFactory::CLeasecastFactory() = default;
+
+CLeasecastFactory::~CLeasecastFactory() {
+    for (Slot* slot : {&_ipv4, &_ipv6}) {
+        if (slot->task) {
+            slot->task->stop();
+            slot->task.reset();
+        }
+    }
+    if (_writer) {
+        _writer->stop();
+        _writer.reset();
+    }
+}
+
+bool CLeasecastFactory::canLoad(const std::list<CPlugin*>&) {
+    return true;
+}
+
+std::string CLeasecastFactory::_syncFolder() {
+    return CSyncConstants::syncFolder(controller()->storagePath());
+}
+
+int CLeasecastFactory::initialize() {
+    const std::string path = _syncFolder();
+    if (qel::CStat::isDirectory(path))
+        return 0;
+    const int error = CSyncConstants::makeFolder(path);
+    if (error == 0)
+        return 0;
+    CLeasecastLog::log(
+        controller(), CException::Error,
+        CMessage("The %1 plugin failed to create sync directroy '%2'.") << name() << path, error);
+    return 1;
+}
+
+void CLeasecastFactory::stop() {}
+
+unsigned char CLeasecastFactory::runOrder() {
+    return 0;
+}
+
+std::string CLeasecastFactory::name() {
+    return "Leasecast";
+}
+
+int CLeasecastFactory::typeCode() {
+    return 0;
+}
+
+std::string CLeasecastFactory::interfaces() {
+    return "CILeasecastFactory,CIDHCPAutonomousObjectFactory,CPlugin";
+}
+
+std::string CLeasecastFactory::requiredInterfaces() {
+    std::ostringstream out;
+    out << "CIDatabaseInit" << ',' << "CISystemBusFactory";
+    return out.str();
+}
+
+CLeasecastFactory::Slot* CLeasecastFactory::_slot(int32_t family) {
+    if (family == 4)
+        return &_ipv4;
+    if (family == 6)
+        return &_ipv6;
+    return nullptr;
+}
+
+void CLeasecastFactory::_cleanResyncFolders() {
+    const std::string sync = _syncFolder();
+    std::list<qel::CDirEnt> entries;
+    try {
+        qel::CStat::findFiles(sync, "*", entries, 1);
+    } catch (const CException&) {
+        CLeasecastLog::reportCaught(controller());
+        return;
+    }
+    for (const qel::CDirEnt& entry : entries) {
+        const std::string folder = sync + "/" + entry.name();
+        const std::string resync = CSyncConstants::resyncFolder(folder);
+        // An unfinished copy starts again from nothing: the peer's folder goes with it.
+        try {
+            if (!qel::CStat::isDirectory(resync))
+                continue;
+            for (const std::string& dir : {resync, folder}) {
+                qel::CStat::rmFiles(dir, CSyncConstants::closedFilePattern());
+                const std::string working = dir + "/" + CSyncConstants::workingFileName();
+                if (qel::CStat::exists(working))
+                    qel::CStat::rm(working);
+                qel::CStat::rmdir(dir);
+            }
+        } catch (const CException&) {
+            CLeasecastLog::reportCaught(controller());
+        }
+    }
+}
+
+void CLeasecastFactory::baseInstance(CIDHCPContext* context) {
+    CGuard<CNRMutex> guard(_mutex);
+    if (!_writer) {
+        _cleanResyncFolders();
+        auto writer = std::make_shared<CWriterTask>(controller());
+        if (writer->run() != 0)
+            QEL_THROW(CException, "CLeasecastFactory::baseInstance",
+                      CMessage("Cannot create a leasecast instance."),
+                      CMessage("Failed to start the writer task."));
+        _writer = std::move(writer);
+    }
+    Slot* slot = _slot(context->protocolFamily().value());
+    if (slot == nullptr)
+        QEL_THROW(CException, "CLeasecastFactory::baseInstance",
+                  CMessage("Cannot create a leasecast instance."),
+                  CMessage("Unknown protocol family."));
+    if (slot->task) {
+        ++slot->count;
+        return;
+    }
+    auto receiver =
+        std::make_shared<CReceiverTask>(context, this, _writer.get(), _peerSource, _finder);
+    // A receiver that does not start takes no count, so that the writer can still stop.
+    if (receiver->run() != 0)
+        return;
+    slot->task = std::move(receiver);
+    slot->count = 1;
+}
+
+void CLeasecastFactory::release(CIDHCPContext* context) {
+    std::shared_ptr<CReceiverTask> finished;
+    std::shared_ptr<CWriterTask> writer;
+    {
+        CGuard<CNRMutex> guard(_mutex);
+        Slot* slot = _slot(context->protocolFamily().value());
+        if (slot == nullptr)
+            QEL_THROW(CException, "CLeasecastFactory::release",
+                      CMessage("Cannot shutdown a leasecast instance."),
+                      CMessage("Unknown protocol family."));
+        if (slot->task && --slot->count <= 0) {
+            slot->count = 0;
+            finished = std::move(slot->task);
+        }
+        if (_ipv4.count == 0 && _ipv6.count == 0)
+            writer = std::move(_writer);
+    }
+    // Stopped with the mutex let go: a receiver's thread may be waiting for it in notify.
+    if (finished)
+        finished->stop();
+    if (writer)
+        writer->stop();
+}
+
+void CLeasecastFactory::notify(qel::CGeneralPtr<qel::CAppEvent> event, CProtocolFamily family) {
+    std::vector<std::shared_ptr<CReceiverTask>> targets;
+    {
+        CGuard<CNRMutex> guard(_mutex);
+        if (_ipv4.task && family != 4)
+            targets.push_back(_ipv4.task);
+        if (_ipv6.task && family != 6)
+            targets.push_back(_ipv6.task);
+    }
+    for (const auto& task : targets)
+        task->forward(event);
+}
+
+std::shared_ptr<CReceiverTask> CLeasecastFactory::receiver(int family) const {
+    CGuard<CNRMutex> guard(_mutex);
+    return family == 4 ? _ipv4.task : family == 6 ? _ipv6.task : nullptr;
+}
+
+int32_t CLeasecastFactory::referenceCount(int family) const {
+    CGuard<CNRMutex> guard(_mutex);
+    return family == 4 ? _ipv4.count : family == 6 ? _ipv6.count : 0;
+}
+
+std::shared_ptr<CWriterTask> CLeasecastFactory::writer() const {
+    CGuard<CNRMutex> guard(_mutex);
+    return _writer;
+}
+
+void CLeasecastFactory::setReplicatePeerSource(std::shared_ptr<CIReplicatePeerSource> source) {
+    CGuard<CNRMutex> guard(_mutex);
+    _peerSource = std::move(source);
+}
+
+void CLeasecastFactory::setObjectFinder(std::shared_ptr<CIReplicatedObjectFinder> finder) {
+    CGuard<CNRMutex> guard(_mutex);
+    _finder = std::move(finder);
+}

@@ -1,0 +1,72 @@
+// class_b/dhcp/leasecast/CLeasecastFactory.h
+#pragma once
+#include "class_a/extended/CIReplicationNotifier.h"
+#include "class_a/standard/CNRMutex.h"
+#include "class_b/dhcp/leasecast/CILeasecastFactory.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+class CIReplicatePeerSource;
+class CIReplicatedObjectFinder;
+class CReceiverTask;
+class CWriterTask;
+
+/// The replication plug-in: prepares the sync folder, and owns the writer task shared by all
+/// DHCP contexts and one receiver task per protocol family, started by the family's first
+/// context and stopped when its last one is released; the writer goes with the last context.
+/// It also relays a replication-peer event seen by one family's receiver to the other's.
+///
+/// The mutex guards the task slots and counts; notify only takes the receivers under it.
+class CLeasecastFactory : public CILeasecastFactory, public qel::CIReplicationNotifier {
+public:
+    CLeasecastFactory();
+    /// Stops tasks still present: their code goes with the library.
+    ~CLeasecastFactory() override;
+
+    bool canLoad(const std::list<CPlugin*>& loaded) override;
+    int initialize() override;
+    void stop() override;
+    unsigned char runOrder() override;
+    void hostHookA() override {}
+    void hostHookB() override {}
+    std::string name() override;
+    int typeCode() override;
+    std::string interfaces() override;
+    std::string requiredInterfaces() override;
+
+    void baseInstance(CIDHCPContext* context) override;
+    void release(CIDHCPContext* context) override;
+
+    void notify(qel::CGeneralPtr<qel::CAppEvent> event, CProtocolFamily family) override;
+
+    /// Where the receivers built afterwards read the replication peers and the replicated
+    /// objects; without them no peer is listed and no object is found.
+    void setReplicatePeerSource(std::shared_ptr<CIReplicatePeerSource> source);
+    void setObjectFinder(std::shared_ptr<CIReplicatedObjectFinder> finder);
+
+    // Snapshots for tests.
+    std::shared_ptr<CReceiverTask> receiver(int family) const;
+    int32_t referenceCount(int family) const;
+    std::shared_ptr<CWriterTask> writer() const;
+
+private:
+    struct Slot {
+        std::shared_ptr<CReceiverTask> task;
+        int32_t count = 0;
+    };
+
+    Slot* _slot(int32_t family);
+    std::string _syncFolder();
+    /// Removes every peer folder that holds a "resync" folder, with its logs.
+    void _cleanResyncFolders();
+
+    Slot _ipv4;
+    Slot _ipv6;
+    std::shared_ptr<CWriterTask> _writer;
+    std::shared_ptr<CIReplicatePeerSource> _peerSource;
+    std::shared_ptr<CIReplicatedObjectFinder> _finder;
+    mutable qel::CNRMutex _mutex;
+};

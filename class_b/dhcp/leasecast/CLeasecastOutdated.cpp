@@ -1,0 +1,8 @@
+// class_b/dhcp/leasecast/CLeasecastOutdated.cpp
+#include "class_b/dhcp/leasecast/CLeasecastOutdated.h"
+
+CLeasecastOutdated::~CLeasecastOutdated() = default;
+
+qel::CException* CLeasecastOutdated::clone() const {
+    return new CLeasecastOutdated(*this);
+}

@@ -1,0 +1,59 @@
+// class_b/dhcp/leasecast/CPublisherProcessor.cpp
+#include "class_b/dhcp/leasecast/CPublisherProcessor.h"
+
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CMessage.h"
+#include "class_b/dhcp/leasecast/CLeasecastLog.h"
+#include "class_b/dhcp/leasecast/CLeasecastOutdated.h"
+#include "class_b/dhcp/leasecast/CPublisherTLS.h"
+
+#include <cstdio>
+
+CPublisherProcessor::CPublisherProcessor(CPublisherTLS* state) : _state(state) {}
+
+CPublisherProcessor::~CPublisherProcessor() = default;
+
+void CPublisherProcessor::begin() {
+    _count = 0;
+    ::gettimeofday(&_start, nullptr);
+    try {
+        _state->send("begin_transaction\n\n");
+    } catch (const CLeasecastClientServerError&) {
+        abort();
+        throw;
+    }
+}
+
+void CPublisherProcessor::_processRecord(const std::string& record, uint32_t line) {
+    ++_count;
+    try {
+        _state->send(record);
+    } catch (const CLeasecastOutdated&) {
+        CLeasecastLog::reportCaught(_state->controller());
+    } catch (CLeasecastClientServerError& e) {
+        e.setLineNumber(static_cast<int32_t>(line));
+        e.setFileName(fileName());
+        throw;
+    }
+}
+
+void CPublisherProcessor::end() {
+    _state->send("end_transaction\n\n");
+    ::gettimeofday(&_end, nullptr);
+    const double elapsed = static_cast<double>(_end.tv_sec - _start.tv_sec) +
+                           static_cast<double>(_end.tv_usec - _start.tv_usec) / 1e6;
+    const double rate = elapsed > 0 ? static_cast<double>(_count) / elapsed : 0.0;
+    char seconds[32];
+    char perSecond[32];
+    std::snprintf(seconds, sizeof(seconds), "%g", elapsed);
+    std::snprintf(perSecond, sizeof(perSecond), "%g", rate);
+    CLeasecastLog::log(_state->controller(), qel::CException::Debug,
+                       qel::CMessage("The sync publisher processed %1 commands in %2 seconds at "
+                                     "%3 commands per second.")
+                           << static_cast<uint32_t>(_count) << std::string(seconds)
+                           << std::string(perSecond));
+}
+
+void CPublisherProcessor::abort() {
+    _state->send("abort_transaction\n\n");
+}

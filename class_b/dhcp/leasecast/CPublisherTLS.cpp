@@ -1,0 +1,32 @@
+// class_b/dhcp/leasecast/CPublisherTLS.cpp
+#include "class_b/dhcp/leasecast/CPublisherTLS.h"
+
+#include "class_a/extended/CMasterController.h"
+
+CPublisherTLS::CPublisherTLS(CMasterController* controller, const std::string& target,
+                             const std::string& folder, const std::string& user,
+                             const std::string& password, bool enabled)
+    : _controller(controller),
+      _client(std::make_unique<CLeasecastClient>(controller, target, enabled)), _peerFolder(folder),
+      _currentFolder(folder), _processor(this) {
+    _client->setUserName(user);
+    _client->setPassword(password);
+}
+
+CPublisherTLS::~CPublisherTLS() = default;
+
+void CPublisherTLS::open() {
+    _interval = _controller->config()->getLongOr("sync.interval", _interval);
+}
+
+void CPublisherTLS::connect() {
+    _client->connect();
+}
+
+void CPublisherTLS::disconnect() {
+    _client->close();
+}
+
+qel::CStringMap CPublisherTLS::send(const std::string& command) {
+    return _client->commandResponse(command);
+}

@@ -1,0 +1,48 @@
+// class_b/dhcp/leasecast/CPublisherTLS.h
+#pragma once
+#include "class_a/standard/CDirEnt.h"
+#include "class_a/standard/CStringMap.h"
+#include "class_b/dhcp/leasecast/CLeasecastClient.h"
+#include "class_b/dhcp/leasecast/CPublisherProcessor.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+class CMasterController;
+
+/// A publisher thread's state: the peer's client, the peer folder, the folder being sent, the
+/// processor, the retry interval and the closed logs still to send, in order.
+class CPublisherTLS {
+public:
+    CPublisherTLS(CMasterController* controller, const std::string& target,
+                  const std::string& folder, const std::string& user, const std::string& password,
+                  bool enabled);
+    ~CPublisherTLS();
+
+    /// Reads "sync.interval"; throws on a bad value.
+    void open();
+    void connect();
+    void disconnect();
+    qel::CStringMap send(const std::string& command);
+    bool isEnabled() const { return _client->isEnabled(); }
+    std::string serverName() const { return _client->target(); }
+    int32_t interval() const { return _interval; }
+    void close() {}
+
+    CMasterController* controller() const { return _controller; }
+    CPublisherProcessor& processor() { return _processor; }
+    const std::string& peerFolder() const { return _peerFolder; }
+    std::string& currentFolder() { return _currentFolder; }
+    std::list<qel::CDirEnt>& pending() { return _pending; }
+
+private:
+    CMasterController* _controller;
+    std::unique_ptr<CLeasecastClient> _client;
+    std::string _peerFolder;
+    std::string _currentFolder;
+    CPublisherProcessor _processor;
+    int32_t _interval = 5;
+    std::list<qel::CDirEnt> _pending;
+};

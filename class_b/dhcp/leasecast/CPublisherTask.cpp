@@ -1,0 +1,187 @@
+// class_b/dhcp/leasecast/CPublisherTask.cpp
+#include "class_b/dhcp/leasecast/CPublisherTask.h"
+
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CMessage.h"
+#include "class_a/standard/CStat.h"
+#include "class_b/dhcp/leasecast/CLeasecastClientConnectFail.h"
+#include "class_b/dhcp/leasecast/CLeasecastClientServerError.h"
+#include "class_b/dhcp/leasecast/CLeasecastLog.h"
+#include "class_b/dhcp/leasecast/CSyncConstants.h"
+
+#include <ace/Time_Value.h>
+
+#include <cstdint>
+
+using qel::CException;
+using qel::CMessage;
+using qel::CStat;
+
+namespace {
+constexpr int kStartFailure = 10;
+constexpr intptr_t kConnectTimer = 1;
+constexpr intptr_t kDispatchTimer = 2;
+} // namespace
+
+CPublisherTask::CPublisherTask(const std::string& target, const std::string& folder,
+                               const std::string& user, const std::string& password, bool enabled,
+                               CMasterController* controller)
+    : qel::CCommandQueueTask<qel::CSTReactor>(controller, "sync-publisher", 1),
+      _state(std::make_unique<CPublisherTLS>(controller, target, folder, user, password, enabled)) {
+}
+
+CPublisherTask::~CPublisherTask() {
+    this->_stopThreads(false);
+}
+
+void CPublisherTask::_log(int level, const CMessage& message) {
+    CLeasecastLog::log(masterController(), level, message);
+}
+
+int CPublisherTask::_init() {
+    try {
+        _state->open();
+        if (_state->isEnabled()) {
+            _scheduleConnect(0);
+        } else {
+            _log(CException::Audit,
+                 CMessage("The leasecast publisher for server %1 is disabled and will not start.")
+                     << serverName());
+            _scheduleDispatch(0);
+        }
+        return 0;
+    } catch (const CException&) {
+        CLeasecastLog::reportCaught(masterController());
+    }
+    return kStartFailure;
+}
+
+int CPublisherTask::_body() {
+    _log(CException::Debug, CMessage("The leasecast publisher for server %1 is running.")
+                                << serverName());
+    qel::CCommandQueueTask<qel::CSTReactor>::_body();
+    reactor()->cancel_timer(this, 1);
+    _state->close();
+    _state->disconnect();
+    _log(CException::Debug, CMessage("The leasecast publisher for server %1 exited.")
+                                << serverName());
+    return 0;
+}
+
+int CPublisherTask::handle_timeout(const ACE_Time_Value&, const void* argument) {
+    const auto which = reinterpret_cast<intptr_t>(argument);
+    if (which == kConnectTimer)
+        _reconnect();
+    else if (which == kDispatchTimer)
+        _dispatch();
+    return 0;
+}
+
+void CPublisherTask::_scheduleConnect(int32_t delay) {
+    if (reactor()->schedule_timer(this, reinterpret_cast<const void*>(kConnectTimer),
+                                  ACE_Time_Value(delay)) < 0)
+        QEL_THROW(CException, "CPublisherTask::_scheduleConnect",
+                  CMessage("Failed to schedule a timer command."),
+                  CMessage("The publisher's reactor refused the connect timer."));
+}
+
+void CPublisherTask::_scheduleDispatch(int32_t delay) {
+    if (reactor()->schedule_timer(this, reinterpret_cast<const void*>(kDispatchTimer),
+                                  ACE_Time_Value(delay)) < 0)
+        QEL_THROW(CException, "CPublisherTask::_scheduleDispatch",
+                  CMessage("Failed to schedule a timer command."),
+                  CMessage("The publisher's reactor refused the dispatch timer."));
+}
+
+void CPublisherTask::_reconnect() {
+    try {
+        _state->connect();
+        _log(CException::Audit, CMessage("Synchronization initiated with server '%1'.")
+                                    << serverName());
+        _scheduleDispatch(0);
+        return;
+    } catch (const CException&) {
+        try {
+            _state->disconnect();
+        } catch (...) {
+        }
+        CLeasecastLog::reportCaught(masterController());
+    }
+    try {
+        QEL_THROW(CException, "CPublisherTask::_reconnect",
+                  CMessage("Failed to initiate synchronization with server '%1'.") << serverName(),
+                  CMessage("Cannot connect to server."));
+    } catch (const CException&) {
+        CLeasecastLog::reportCaught(masterController());
+    }
+    try {
+        _scheduleConnect(_state->interval());
+    } catch (const CException&) {
+        CLeasecastLog::reportCaught(masterController());
+    }
+}
+
+void CPublisherTask::_dispatch() {
+    int32_t next = _state->interval();
+    bool reconnect = false;
+    try {
+        if (!_state->isEnabled()) {
+            _scheduleDispatch(next);
+            return;
+        }
+        auto& pending = _state->pending();
+        if (pending.empty())
+            _scanFiles();
+        if (!pending.empty()) {
+            const qel::CDirEnt entry = pending.front();
+            if (CStat::isFile(entry.path())) {
+                _state->processor().execute(_state->currentFolder(), entry.name());
+                // Only a file whose end the peer acknowledged is deleted.
+                pending.pop_front();
+                CStat::rm(entry.path());
+                _log(CException::Debug,
+                     CMessage("The leasecast publisher for server %1 has processed file '%2'.")
+                         << serverName() << entry.name());
+            } else {
+                pending.pop_front();
+                _log(CException::Warning, CMessage("The leasecast publisher file '%1' disappeared.")
+                                              << entry.path());
+            }
+            next = 0;
+        }
+    } catch (const CLeasecastClientServerError& e) {
+        CLeasecastLog::reportCaught(masterController());
+        _log(CException::Error,
+             CMessage("Semantic error on server %1 at line number %2 in file '%3'. Manual "
+                      "intervention is required before synchronization can continue.")
+                 << serverName() << e.lineNumber() << e.fileName());
+    } catch (const CLeasecastClientConnectFail&) {
+        CLeasecastLog::reportCaught(masterController());
+        reconnect = true;
+    } catch (const CException&) {
+        CLeasecastLog::reportCaught(masterController());
+    }
+    try {
+        if (reconnect) {
+            _state->disconnect();
+            _scheduleConnect(0);
+        } else {
+            _scheduleDispatch(next);
+        }
+    } catch (const CException&) {
+        CLeasecastLog::reportCaught(masterController());
+    }
+}
+
+void CPublisherTask::_scanFiles() {
+    auto& pending = _state->pending();
+    pending.clear();
+    std::string folder = CSyncConstants::resyncFolder(_state->peerFolder());
+    if (!CStat::isDirectory(folder))
+        folder = _state->peerFolder();
+    _state->currentFolder() = folder;
+    std::list<qel::CDirEnt> found;
+    CStat::findFiles(folder, CSyncConstants::closedFilePattern(), found, 0);
+    found.sort([](const qel::CDirEnt& a, const qel::CDirEnt& b) { return a.path() < b.path(); });
+    pending.splice(pending.end(), found);
+}

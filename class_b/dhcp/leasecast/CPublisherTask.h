@@ -1,0 +1,38 @@
+// class_b/dhcp/leasecast/CPublisherTask.h
+#pragma once
+#include "class_a/ace_ext/CCommandQueueTask.h"
+#include "class_a/ace_ext/CSTReactor.h"
+#include "class_b/dhcp/leasecast/CPublisherTLS.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+/// One replication peer's publisher ("sync-publisher"): connects to the peer's console and
+/// sends the closed logs of the peer folder (those of its "resync" folder first), each as one
+/// transaction, in the order they were closed, deleting each only once the peer acknowledged
+/// its end. An unreachable peer is tried again every interval, a refused file is held and
+/// retried every interval, a lost connection is made again at once.
+class CPublisherTask : public qel::CCommandQueueTask<qel::CSTReactor> {
+public:
+    CPublisherTask(const std::string& target, const std::string& folder, const std::string& user,
+                   const std::string& password, bool enabled, CMasterController* controller);
+    ~CPublisherTask() override;
+
+    std::string serverName() const { return _state->serverName(); }
+    int handle_timeout(const ACE_Time_Value& now, const void* argument) override;
+
+protected:
+    int _init() override;
+    int _body() override;
+
+private:
+    void _scheduleConnect(int32_t delay);
+    void _scheduleDispatch(int32_t delay);
+    void _reconnect();
+    void _dispatch();
+    void _scanFiles();
+    void _log(int level, const qel::CMessage& message);
+
+    std::unique_ptr<CPublisherTLS> _state;
+};

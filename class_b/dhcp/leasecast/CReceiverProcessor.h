@@ -1,0 +1,44 @@
+// class_b/dhcp/leasecast/CReceiverProcessor.h
+#pragma once
+#include "class_a/extended/CAppEvent.h"
+#include "class_a/extended/CQuerySpec.h"
+#include "class_a/standard/CGeneralPtr.h"
+#include "class_a/standard/CStringMap.h"
+
+#include <cstdint>
+#include <string>
+
+class CIReplicatedObjectFinder;
+class CReceiverTLS;
+
+/// Turns the event of a changed replicated object into one change record: "sync_" and the
+/// class, the event keys and the query keys in byte order, then (unless deleted) the object's
+/// own keys in byte order without "oid". Lease events become binding records.
+class CReceiverProcessor {
+public:
+    /// What the processor hands a finished record to.
+    using Sink = CReceiverTLS;
+
+    explicit CReceiverProcessor(CReceiverTLS* state);
+    virtual ~CReceiverProcessor();
+
+    /// Builds the event's record and hands it to the state; throws without writing anything.
+    void process(qel::CGeneralPtr<qel::CAppEvent> event);
+
+    /// The record text; throws when a name or value holds a line break, so that nothing a
+    /// value holds can become a second record or a command at the peer.
+    static std::string record(const std::string& recordClass, const std::string& operation,
+                              const qel::CAppEvent& event, const qel::CQuerySpec& query,
+                              const qel::CStringMap& object, int32_t oid);
+    /// The event's instance text as a number, in the base its prefix gives; 0 without digits.
+    static int32_t instanceNumber(const std::string& text);
+    /// Whether the event class is one that the processor can read.
+    static bool isReplicatedClass(const std::string& eventClass);
+
+private:
+    void _processLeaseEvent(qel::CGeneralPtr<qel::CAppEvent> event);
+    qel::CGeneralPtr<qel::CQuerySpec> _findObject(qel::CStringMap& map,
+                                                  const std::string& eventClass, int32_t oid);
+
+    CReceiverTLS* _state;
+};

@@ -1,0 +1,28 @@
+// class_b/dhcp/leasecast/CReceiverSubscriber.cpp
+#include "class_b/dhcp/leasecast/CReceiverSubscriber.h"
+
+#include "class_a/standard/CException.h"
+#include "class_b/dhcp/leasecast/CLeasecastLog.h"
+#include "class_b/dhcp/leasecast/CReceiverTLS.h"
+
+CReceiverSubscriber::CReceiverSubscriber(CMasterController* controller, void* task,
+                                         CReceiverTLS* state)
+    : qel::CISystemBusSubscriber(controller, task, ""), _state(state), _processor(state) {}
+
+CReceiverSubscriber::~CReceiverSubscriber() = default;
+
+void CReceiverSubscriber::onEvent(qel::CGeneralPtr<qel::CAppEvent> event) {
+    try {
+        const std::string& eventClass = event->eventClass();
+        if (eventClass == qel::CAppEvent::eventConfig())
+            return;
+        if (eventClass == "replicate_peer")
+            _state->replicatePeer(event, true);
+        else if (eventClass == "peer_index")
+            _state->refreshPeerIndex(event);
+        else
+            _processor.process(event);
+    } catch (const qel::CException&) {
+        CLeasecastLog::reportCaught(controller());
+    }
+}

@@ -1,0 +1,208 @@
+// class_b/dhcp/leasecast/CReceiverTLS.cpp
+#include "class_b/dhcp/leasecast/CReceiverTLS.h"
+
+#include "class_a/extended/CIReplicationNotifier.h"
+#include "class_a/extended/CISystemBus.h"
+#include "class_a/extended/CMasterController.h"
+#include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/standard/CException.h"
+#include "class_b/dhcp/dhcp_base/CDHCPConfigNames.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CIReplicatePeerSource.h"
+#include "class_b/dhcp/dhcp_database/CPeerIndexEvent.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
+#include "class_b/dhcp/leasecast/CIReplicatedObjectFinder.h"
+#include "class_b/dhcp/leasecast/CLeasecastLog.h"
+#include "class_b/dhcp/leasecast/CPrstObjectFinder.h"
+#include "class_b/dhcp/leasecast/CReceiverProcessor.h"
+#include "class_b/dhcp/leasecast/CReceiverPrstContext.h"
+#include "class_b/dhcp/leasecast/CReceiverSubscriber.h"
+#include "class_b/dhcp/leasecast/CSessionPeerSource.h"
+#include "class_b/dhcp/leasecast/CWriterTask.h"
+
+using qel::CException;
+
+namespace {
+// The application's database schema version.
+constexpr int32_t kSchemaVersion = 30;
+} // namespace
+
+CReceiverTLS::CReceiverTLS(qel::CICommandQueueTask* task, CIDHCPContext* context,
+                           CWriterTask* writer, std::shared_ptr<CIReplicatePeerSource> peers,
+                           std::shared_ptr<CIReplicatedObjectFinder> finder)
+    : _task(task), _context(context->clone()), _writer(writer), _peers(std::move(peers)),
+      _finder(std::move(finder)) {
+    _subscriber = std::make_unique<CReceiverSubscriber>(_context->masterController(), _task, this);
+}
+
+CReceiverTLS::~CReceiverTLS() {
+    // The session belongs to the receiver's thread, which closed it.
+    _initializer.reset();
+    if (_context && !_contextClosed) {
+        try {
+            _context->close();
+        } catch (...) {
+            CLeasecastLog::reportCaught(masterController());
+        }
+    }
+    _subscriber.reset();
+}
+
+CMasterController* CReceiverTLS::masterController() const {
+    return _context->masterController();
+}
+
+CProtocolFamily CReceiverTLS::family() const {
+    return _context->protocolFamily();
+}
+
+std::vector<std::string> CReceiverTLS::eventClasses(bool withBindings) {
+    std::vector<std::string> classes = {"config",
+                                        "replicate_peer",
+                                        "peer_index",
+                                        "snmp_query",
+                                        "snmp_query_group",
+                                        "user_role",
+                                        "account",
+                                        "user_account",
+                                        "domain",
+                                        "domain_group",
+                                        "keyvalue",
+                                        "address_pool",
+                                        "network_pool",
+                                        "policy",
+                                        "option",
+                                        "vendor_class",
+                                        "rule"};
+    if (withBindings)
+        for (const char* c :
+             {"address_binding", "network_binding", "address_lease", "network_lease"})
+            classes.push_back(c);
+    return classes;
+}
+
+void CReceiverTLS::open(qel::CIReplicationNotifier* notifier) {
+    _notifier = notifier;
+    if (!_finder) {
+        CMasterController* controller = masterController();
+        const bool shared = controller->config()->getBoolOr(
+            qel::CDHCPConfigNames::familyKey(family(),
+                                             qel::CDHCPConfigNames::keySyncDbSharedConnections()),
+            false);
+        _prstContext = std::make_unique<CReceiverPrstContext>(_context.get());
+        _initializer = std::make_unique<CPrstDHCPInitializer>();
+        // Exactly the classes read here: the full default list names classes not kept yet.
+        const auto names = CPrstObjectFinder::classNames();
+        qel::CPrstDBSession* session =
+            _initializer->init(&_prstContext->prstContext(), 2, 1, kSchemaVersion, shared,
+                               CPrstDHCPInitializer::ClassNames(names.begin(), names.end()));
+        _finder = std::make_shared<CPrstObjectFinder>(session);
+        if (!_peers)
+            _peers = std::make_shared<CSessionPeerSource>(controller, session);
+    }
+    if (CISystemBusFactory* provider = _context->busProvider())
+        _bus = provider->bus();
+    if (_bus.get() == nullptr)
+        QEL_THROW(CException, "CReceiverTLS::open", qel::CMessage("Cannot open the receiver."),
+                  qel::CMessage("The context has no system bus."));
+    _bus->subscribe(_subscriber.get(), "");
+    CMasterController* controller = masterController();
+    const bool failover =
+        controller != nullptr && !controller->findPlugins("CIDHCPFailoverAddrMgrFactory").empty();
+    for (const std::string& c : eventClasses(!failover))
+        _bus->addEventClass(c);
+    try {
+        addPeers(-1);
+    } catch (const CException&) {
+        CLeasecastLog::reportCaught(controller);
+    }
+}
+
+void CReceiverTLS::close() {
+    if (_initializer) {
+        try {
+            _finder.reset();
+            _initializer->close();
+        } catch (const CException&) {
+            CLeasecastLog::reportCaught(masterController());
+        }
+        _initializer.reset();
+    }
+    if (_bus.get() != nullptr) {
+        try {
+            _bus->unsubscribe();
+        } catch (const CException&) {
+            CLeasecastLog::reportCaught(masterController());
+        }
+        _bus = CISystemBusFactory::BusPtr();
+    }
+    if (!_contextClosed) {
+        _contextClosed = true;
+        try {
+            _context->close();
+        } catch (const CException&) {
+            CLeasecastLog::reportCaught(masterController());
+        }
+    }
+}
+
+void CReceiverTLS::onEvent(qel::CGeneralPtr<qel::CAppEvent> event) {
+    _subscriber->onEvent(event);
+}
+
+void CReceiverTLS::replicatePeer(qel::CGeneralPtr<qel::CAppEvent> event, bool forward) {
+    try {
+        const int32_t peerId = CReceiverProcessor::instanceNumber(event->instance());
+        const std::string& type = event->type();
+        if (type == qel::CAppEvent::eventAdd())
+            addPeers(peerId);
+        else if (type == qel::CAppEvent::eventDel())
+            removePeer(peerId);
+        else if (type == qel::CAppEvent::eventModify())
+            refreshPeers(peerId);
+        if (forward && _notifier != nullptr)
+            _notifier->notify(event, family());
+    } catch (const CException&) {
+        CLeasecastLog::reportCaught(masterController());
+    }
+}
+
+void CReceiverTLS::addPeers(int32_t peerId) {
+    if (!_peers)
+        return;
+    // Every peer is read: the source pages to the end.
+    for (const CReplicatePeerInfo& peer : _peers->replicatePeers())
+        if (peerId == -1 || peer.oid() == peerId)
+            _writer->addPeer(peer.oid(), peer);
+}
+
+void CReceiverTLS::refreshPeers(int32_t peerId) {
+    if (!_peers)
+        return;
+    bool seen = false;
+    for (const CReplicatePeerInfo& peer : _peers->replicatePeers()) {
+        if (peerId == -1 || peer.oid() == peerId) {
+            seen = true;
+            _writer->refreshPeer(peer.oid(), peer);
+        }
+    }
+    // A peer the writer did not know yet (it was not readable before) is added now.
+    if (seen)
+        addPeers(peerId);
+}
+
+void CReceiverTLS::removePeer(int32_t peerId) {
+    _writer->removePeer(peerId);
+}
+
+void CReceiverTLS::refreshPeerIndex(qel::CGeneralPtr<qel::CAppEvent> event) {
+    const CPeerIndexEvent* index = CPeerIndexEvent::fromEvent(event);
+    if (index == nullptr)
+        return;
+    _writer->refreshPeerIndex(index->sourceObject(), index->address(), index->newIndex());
+}
+
+void CReceiverTLS::recordEvent(int32_t serverIndex, const std::string& className,
+                               const std::string& record) {
+    _writer->recordEvent(family(), serverIndex, className, record);
+}

@@ -1,0 +1,71 @@
+// class_b/dhcp/leasecast/CReceiverTLS.h
+#pragma once
+#include "class_a/extended/CAppEvent.h"
+#include "class_a/extended/CISystemBusFactory.h"
+#include "class_a/standard/CGeneralPtr.h"
+#include "class_a/standard/CProtocolFamily.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CIDHCPContext;
+class CIReplicatePeerSource;
+class CIReplicatedObjectFinder;
+class CMasterController;
+class CPrstDHCPInitializer;
+class CReceiverPrstContext;
+class CReceiverSubscriber;
+class CWriterTask;
+
+namespace qel {
+class CICommandQueueTask;
+class CIReplicationNotifier;
+} // namespace qel
+
+/// A receiver thread's state: its own DHCP context, the subscription to the system bus, and
+/// the ways to the writer, the replication peers and the replicated objects. Used on the
+/// receiver's thread only.
+class CReceiverTLS {
+public:
+    CReceiverTLS(qel::CICommandQueueTask* task, CIDHCPContext* context, CWriterTask* writer,
+                 std::shared_ptr<CIReplicatePeerSource> peers,
+                 std::shared_ptr<CIReplicatedObjectFinder> finder);
+    virtual ~CReceiverTLS();
+
+    /// Without a finder given, opens the thread's persistence session and finds the objects
+    /// there; then subscribes to the replicated classes and adds the configured peers. A
+    /// failure to read the peers is reported and open completes.
+    void open(qel::CIReplicationNotifier* notifier);
+    void close();
+
+    /// The classes asked of the bus, in order.
+    static std::vector<std::string> eventClasses(bool withBindings);
+
+    void onEvent(qel::CGeneralPtr<qel::CAppEvent> event);
+    void replicatePeer(qel::CGeneralPtr<qel::CAppEvent> event, bool forward);
+    void addPeers(int32_t peerId);
+    void refreshPeers(int32_t peerId);
+    void removePeer(int32_t peerId);
+    void refreshPeerIndex(qel::CGeneralPtr<qel::CAppEvent> event);
+    void recordEvent(int32_t serverIndex, const std::string& className, const std::string& record);
+
+    CMasterController* masterController() const;
+    CIReplicatedObjectFinder* finder() const { return _finder.get(); }
+    CProtocolFamily family() const;
+    CReceiverSubscriber* subscriber() const { return _subscriber.get(); }
+
+private:
+    qel::CICommandQueueTask* _task;
+    std::unique_ptr<CIDHCPContext> _context;
+    CWriterTask* _writer;
+    std::shared_ptr<CIReplicatePeerSource> _peers;
+    std::shared_ptr<CIReplicatedObjectFinder> _finder;
+    std::unique_ptr<CReceiverPrstContext> _prstContext;
+    std::unique_ptr<CPrstDHCPInitializer> _initializer;
+    std::unique_ptr<CReceiverSubscriber> _subscriber;
+    CISystemBusFactory::BusPtr _bus;
+    qel::CIReplicationNotifier* _notifier = nullptr;
+    bool _contextClosed = false;
+};

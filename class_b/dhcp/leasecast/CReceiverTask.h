@@ -1,0 +1,43 @@
+// class_b/dhcp/leasecast/CReceiverTask.h
+#pragma once
+#include "class_a/ace_ext/CCommandQueueTask.h"
+#include "class_a/ace_ext/CSTReactor.h"
+#include "class_a/extended/CAppEvent.h"
+#include "class_a/standard/CGeneralPtr.h"
+
+#include <memory>
+
+class CIDHCPContext;
+class CIReplicatePeerSource;
+class CIReplicatedObjectFinder;
+class CReceiverTLS;
+class CWriterTask;
+
+namespace qel {
+class CIReplicationNotifier;
+}
+
+/// The receiver of one protocol family ("<context>-sync-receiver"): follows the system bus,
+/// turns each change of a replicated object into a change record for the writer, keeps the
+/// writer's peers in step with the replication peers, and relays peer changes to the other
+/// family's receiver.
+class CReceiverTask : public qel::CCommandQueueTask<qel::CSTReactor> {
+public:
+    CReceiverTask(CIDHCPContext* context, qel::CIReplicationNotifier* notifier, CWriterTask* writer,
+                  std::shared_ptr<CIReplicatePeerSource> peers = {},
+                  std::shared_ptr<CIReplicatedObjectFinder> finder = {});
+    ~CReceiverTask() override;
+
+    /// Queues the event on this receiver, handled there without being passed on again.
+    void forward(qel::CGeneralPtr<qel::CAppEvent> event);
+
+    CReceiverTLS& state() { return *_state; }
+
+protected:
+    int _init() override;
+    int _body() override;
+
+private:
+    std::unique_ptr<CReceiverTLS> _state;
+    qel::CIReplicationNotifier* _notifier;
+};

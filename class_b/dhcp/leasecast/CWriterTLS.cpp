@@ -1,0 +1,219 @@
+// class_b/dhcp/leasecast/CWriterTLS.cpp
+#include "class_b/dhcp/leasecast/CWriterTLS.h"
+
+#include "class_a/extended/CMasterController.h"
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CMessage.h"
+#include "class_a/standard/CStat.h"
+#include "class_b/dhcp/leasecast/CLeasecastLog.h"
+#include "class_b/dhcp/leasecast/CPublisherTask.h"
+#include "class_b/dhcp/leasecast/CSyncConstants.h"
+#include "platform/Files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+using qel::CException;
+using qel::CMessage;
+using qel::CStat;
+
+CWriterTLS::CWriterTLS(CMasterController* controller, PublisherMaker maker)
+    : _controller(controller), _maker(maker ? std::move(maker) : PublisherMaker(startPublisher)) {}
+
+CWriterTLS::~CWriterTLS() {
+    try {
+        close();
+    } catch (...) {
+        CLeasecastLog::reportCaught(_controller);
+    }
+}
+
+int CWriterTLS::startPublisher(CMasterController* controller, const std::string& folder,
+                               const CReplicatePeerInfo& peer,
+                               std::unique_ptr<CPublisherTask>& out) {
+    auto task = std::make_unique<CPublisherTask>(peer.target(), folder, peer.consoleUser(),
+                                                 peer.consolePass(), peer.enabled(), controller);
+    const int started = task->run();
+    if (started == 0)
+        out = std::move(task);
+    return started;
+}
+
+void CWriterTLS::open() {
+    try {
+        _interval = _controller->config()->getLongOr("sync.interval", _interval);
+    } catch (const CException&) {
+        CLeasecastLog::reportCaught(_controller);
+    }
+}
+
+std::string CWriterTLS::syncFolder() const {
+    return CSyncConstants::syncFolder(_controller->storagePath());
+}
+
+std::string CWriterTLS::peerFolder(const CReplicatePeerInfo& peer) const {
+    return syncFolder() + "/" + peer.logdir();
+}
+
+void CWriterTLS::addPeer(int32_t peerId, const CReplicatePeerInfo& peer,
+                         const std::string& previous) {
+    if (_targets.count(peerId) != 0)
+        return;
+    if (!CReplicatePeerInfo::isSafeFolderName(peer.logdir()))
+        QEL_THROW(CException, "CWriterTLS::addPeer",
+                  CMessage("Cannot create directory '%1' for synchronization with server %2.")
+                      << peer.logdir() << peer.target(),
+                  CMessage("The folder name is not a single plain name."));
+    const std::string folder = peerFolder(peer);
+    CWriterTarget target(_controller, folder, peer);
+    std::unique_ptr<CPublisherTask> publisher;
+    if (_maker(_controller, folder, peer, publisher) != 0) {
+        CLeasecastLog::log(_controller, CException::Error,
+                           CMessage("Failed to add replication peer '%1'.") << peer.target());
+        return;
+    }
+    try {
+        _addTarget(peerId, target, previous);
+    } catch (const CException&) {
+        if (publisher)
+            publisher->stop();
+        throw;
+    }
+    _targets.find(peerId)->second.open();
+    _publishers[peerId] = std::move(publisher);
+    CLeasecastLog::log(_controller, CException::Audit,
+                       CMessage("Replication peer '%1' has been added.") << peer.target());
+}
+
+void CWriterTLS::_addTarget(int32_t peerId, const CWriterTarget& target,
+                            const std::string& previous) {
+    const std::string& folder = target.folder();
+    if (!CStat::isDirectory(folder)) {
+        if (!previous.empty() && CStat::isDirectory(previous)) {
+            // Never over a folder that appeared meanwhile.
+            if (int error = qel::platform::renameNoReplace(previous, folder))
+                QEL_THROW_SYSTEM(CException, "CWriterTLS::_addTarget",
+                                 CMessage("Cannot move directory '%1' to '%2' for "
+                                          "synchronization with server %3.")
+                                     << previous << folder << target.peer().target(),
+                                 error);
+        } else if (int error = CSyncConstants::makeFolder(folder)) {
+            QEL_THROW_SYSTEM(CException, "CWriterTLS::_addTarget",
+                             CMessage("Cannot create directory '%1' for synchronization with "
+                                      "server %2.")
+                                 << folder << target.peer().target(),
+                             error);
+        }
+    }
+    _targets.erase(peerId);
+    _targets.emplace(peerId, target);
+}
+
+void CWriterTLS::refreshPeer(int32_t peerId, const CReplicatePeerInfo& peer) {
+    auto found = _targets.find(peerId);
+    if (found == _targets.end())
+        return;
+    const std::string oldFolder = found->second.folder();
+    const int32_t index = found->second.peer().serverIndex();
+    removePeer(peerId, false);
+    CReplicatePeerInfo fresh(peer);
+    // The index comes from the heartbeat, not from the record.
+    if (fresh.serverIndex() == -1)
+        fresh.setServerIndex(index);
+    addPeer(peerId, fresh, oldFolder);
+}
+
+void CWriterTLS::removePeer(int32_t peerId, bool deleteFiles) {
+    std::vector<int32_t> ids;
+    for (const auto& entry : _targets)
+        if (peerId == -1 || entry.first == peerId)
+            ids.push_back(entry.first);
+    for (const auto& entry : _publishers)
+        if ((peerId == -1 || entry.first == peerId) && _targets.count(entry.first) == 0)
+            ids.push_back(entry.first);
+    for (int32_t id : ids)
+        _removeOne(id, deleteFiles);
+}
+
+void CWriterTLS::_removeOne(int32_t peerId, bool deleteFiles) {
+    auto publisher = _publishers.find(peerId);
+    if (publisher != _publishers.end() && publisher->second)
+        publisher->second->stop();
+    auto found = _targets.find(peerId);
+    if (found != _targets.end()) {
+        CWriterTarget& target = found->second;
+        try {
+            target.close();
+        } catch (const CException&) {
+            CLeasecastLog::reportCaught(_controller);
+        }
+        if (deleteFiles) {
+            _removeFiles(CSyncConstants::resyncFolder(target.folder()));
+            _removeFiles(target.folder());
+        }
+        CLeasecastLog::log(_controller, CException::Audit,
+                           CMessage("Replication peer '%1' has been removed.")
+                               << target.peer().target());
+        _targets.erase(found);
+    }
+    if (publisher != _publishers.end())
+        _publishers.erase(publisher);
+}
+
+void CWriterTLS::_removeFiles(const std::string& folder) {
+    try {
+        if (!CStat::isDirectory(folder))
+            return;
+        CStat::rmFiles(folder, CSyncConstants::closedFilePattern());
+        const std::string working = folder + "/" + CSyncConstants::workingFileName();
+        if (CStat::exists(working))
+            CStat::rm(working);
+        CStat::rmdir(folder);
+    } catch (const CException&) {
+        CLeasecastLog::reportCaught(_controller);
+    }
+}
+
+void CWriterTLS::refreshPeerIndex(int32_t peerId, const qel::CIPAddress&, int32_t index) {
+    auto found = _targets.find(peerId);
+    if (found != _targets.end())
+        found->second.peer().setServerIndex(index);
+}
+
+void CWriterTLS::recordEvent(const CProtocolFamily& family, int32_t serverIndex,
+                             const std::string& className, const std::string& record) {
+    for (auto& entry : _targets) {
+        CWriterTarget& target = entry.second;
+        const CReplicatePeerInfo& peer = target.peer();
+        if (!peer.enabled() || !peer.takesClass(className))
+            continue;
+        if (peer.serverIndex() != -1 && peer.serverIndex() == serverIndex) {
+            CLeasecastLog::log(_controller, CException::Debug,
+                               CMessage("Skipping event change for class '%1' to target %2 "
+                                        "(server id %3). The target originated this event.")
+                                   << className << peer.target() << serverIndex);
+            continue;
+        }
+        // One peer's failure does not keep the record from the others.
+        try {
+            target.write(family, record);
+        } catch (const CException&) {
+            CLeasecastLog::reportCaught(_controller);
+        }
+    }
+}
+
+void CWriterTLS::dispatch() {
+    for (auto& entry : _targets) {
+        try {
+            entry.second.reopen();
+        } catch (const CException&) {
+            CLeasecastLog::reportCaught(_controller);
+        }
+    }
+}
+
+void CWriterTLS::close() {
+    removePeer(-1, false);
+}

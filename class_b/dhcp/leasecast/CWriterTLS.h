@@ -1,0 +1,65 @@
+// class_b/dhcp/leasecast/CWriterTLS.h
+#pragma once
+#include "class_a/standard/CIPAddress.h"
+#include "class_a/standard/CProtocolFamily.h"
+#include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
+#include "class_b/dhcp/leasecast/CWriterTarget.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class CMasterController;
+class CPublisherTask;
+
+/// The writer thread's state: one target per replication peer with its log, and one publisher
+/// task per peer. Touched by the writer thread only; no lock.
+class CWriterTLS {
+public:
+    /// Builds and runs a peer's publisher (peer folder, peer) into the pointer, which may stay
+    /// null when the peer is served without one; non-zero when it did not start.
+    using PublisherMaker =
+        std::function<int(CMasterController*, const std::string&, const CReplicatePeerInfo&,
+                          std::unique_ptr<CPublisherTask>&)>;
+
+    explicit CWriterTLS(CMasterController* controller, PublisherMaker maker = {});
+    ~CWriterTLS();
+
+    /// Reads "sync.interval"; a bad value is reported and the interval stays.
+    void open();
+    void addPeer(int32_t peerId, const CReplicatePeerInfo& peer, const std::string& previous);
+    void refreshPeer(int32_t peerId, const CReplicatePeerInfo& peer);
+    /// -1 removes every peer.
+    void removePeer(int32_t peerId, bool deleteFiles);
+    void refreshPeerIndex(int32_t peerId, const qel::CIPAddress& address, int32_t index);
+    void recordEvent(const CProtocolFamily& family, int32_t serverIndex,
+                     const std::string& className, const std::string& record);
+    /// Closes, numbers and reopens every peer's working log.
+    void dispatch();
+    /// Removes every peer, closing and numbering its working log; keeps the files.
+    void close();
+
+    int32_t interval() const { return _interval; }
+    std::string syncFolder() const;
+    /// The folder of a peer's logs below the sync folder.
+    std::string peerFolder(const CReplicatePeerInfo& peer) const;
+    const std::map<int32_t, CWriterTarget>& targets() const { return _targets; }
+    bool hasPublisher(int32_t peerId) const { return _publishers.count(peerId) != 0; }
+
+    /// The default maker: a running CPublisherTask.
+    static int startPublisher(CMasterController* controller, const std::string& folder,
+                              const CReplicatePeerInfo& peer, std::unique_ptr<CPublisherTask>& out);
+
+private:
+    void _addTarget(int32_t peerId, const CWriterTarget& target, const std::string& previous);
+    void _removeFiles(const std::string& folder);
+    void _removeOne(int32_t peerId, bool deleteFiles);
+
+    CMasterController* _controller;
+    int32_t _interval = 5;
+    std::map<int32_t, CWriterTarget> _targets;
+    std::map<int32_t, std::unique_ptr<CPublisherTask>> _publishers;
+    PublisherMaker _maker;
+};

@@ -1,0 +1,45 @@
+// class_b/dhcp/leasecast/CWriterTarget.h
+#pragma once
+#include "class_a/extended/CVersionedFileStream.h"
+#include "class_a/standard/CProtocolFamily.h"
+#include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
+
+#include <string>
+
+class CMasterController;
+
+/// One replication peer's outgoing log: the peer's description, the versioned log in the
+/// peer's folder ("transactions.log", closed as "<12 digits>-transactions.log") and the
+/// protocol family of the last record written there. Used by the writer thread only.
+class CWriterTarget {
+public:
+    CWriterTarget(CMasterController* controller, const std::string& folder,
+                  const CReplicatePeerInfo& peer);
+
+    const CReplicatePeerInfo& peer() const { return _peer; }
+    CReplicatePeerInfo& peer() { return _peer; }
+    const std::string& folder() const { return _folder; }
+
+    /// Appends one record: a context record first when the family differs from the last one.
+    void write(const CProtocolFamily& family, const std::string& record);
+    /// Opens the working log (created empty, mode 0600) when it is not open.
+    void open();
+    /// Closes and numbers a non-empty working log, deletes an empty one, opens a new one.
+    void reopen();
+    /// Closes and numbers a non-empty working log, deletes an empty one.
+    void close();
+    /// The number the working log takes when it is closed; -1 before the first open.
+    int32_t version() const { return _log.version(); }
+    CProtocolFamily lastFamily() const { return _lastFamily; }
+
+private:
+    /// The working log is made 0600 before the stream opens it, so it never exists wider.
+    void _prepareWorkingFile();
+
+    CReplicatePeerInfo _peer;
+    std::string _folder;
+    qel::CVersionedFileStream _log;
+    CProtocolFamily _lastFamily{1};
+    bool _open = false;
+    std::string _buffer;
+};

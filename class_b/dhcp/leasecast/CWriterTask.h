@@ -1,0 +1,47 @@
+// class_b/dhcp/leasecast/CWriterTask.h
+#pragma once
+#include "class_a/ace_ext/CCommandQueueTask.h"
+#include "class_a/ace_ext/CSTReactor.h"
+#include "class_a/standard/CIPAddress.h"
+#include "class_a/standard/CProtocolFamily.h"
+#include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
+#include "class_b/dhcp/leasecast/CWriterTLS.h"
+
+#include <memory>
+#include <string>
+
+/// The writer ("sync-writer"): the only thread that touches the peers' transaction logs. It
+/// appends the change records it is sent, closes and numbers every peer's working log each
+/// "sync.interval" seconds, and starts and stops the peers' publishers. Other threads reach
+/// it only through its commands.
+class CWriterTask : public qel::CCommandQueueTask<qel::CSTReactor> {
+public:
+    explicit CWriterTask(CMasterController* controller,
+                         CWriterTLS::PublisherMaker maker = CWriterTLS::PublisherMaker());
+    ~CWriterTask() override;
+
+    // Waiting senders: the writer's CException is thrown again here.
+    void addPeer(int32_t peerId, const CReplicatePeerInfo& peer);
+    void removePeer(int32_t peerId);
+    void refreshPeer(int32_t peerId, const CReplicatePeerInfo& peer);
+    void refreshPeerIndex(int32_t peerId, const qel::CIPAddress& address, int32_t index);
+    /// Queued without waiting.
+    void recordEvent(const CProtocolFamily& family, int32_t serverIndex,
+                     const std::string& className, const std::string& record);
+
+    int handle_timeout(const ACE_Time_Value& now, const void* argument) override;
+    /// Lets the writer run what was queued before, then stops it.
+    int stop() override;
+
+    /// For the writer thread only.
+    CWriterTLS& state() { return *_state; }
+
+protected:
+    int _init() override;
+    int _body() override;
+
+private:
+    void _scheduleDispatch();
+
+    std::unique_ptr<CWriterTLS> _state;
+};

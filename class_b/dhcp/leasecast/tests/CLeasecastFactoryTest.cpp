@@ -1,0 +1,154 @@
+// class_b/dhcp/leasecast/tests/CLeasecastFactoryTest.cpp
+#include "class_b/dhcp/leasecast/CLeasecastFactory.h"
+
+#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_b/dhcp/leasecast/CReceiverTask.h"
+#include "class_b/dhcp/leasecast/CWriterTask.h"
+#include "class_b/dhcp/leasecast/tests/FakeObjectFinder.h"
+#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
+#include "class_b/dhcp/pulsewire/tests/PulsewireTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using leasecast::test::StorageFixture;
+using pulsewire::test::FakeBus;
+using pulsewire::test::FakeContext;
+using qel::test::expectFailure;
+
+namespace {
+
+struct FactoryFixture : StorageFixture {
+    FactoryFixture()
+        : v4(&controller, 4, &bus4), v6(&controller, 6, &bus6), other(&controller, 1, &bus4) {
+        factory.setController(&controller);
+        factory.setObjectFinder(std::make_shared<leasecast::test::FakeObjectFinder>());
+    }
+    FakeBus bus4;
+    FakeBus bus6;
+    FakeContext v4;
+    FakeContext v6;
+    FakeContext other;
+    CLeasecastFactory factory;
+};
+
+TEST(LeasecastFactory, InitializeMakesTheSyncFolderOwnerOnlyOrReportsWhyNot) {
+    qel::test::TemporaryFolder dir("leasecast");
+    qel::test::TaskController controller;
+    controller.config()->set("system.storage.path", dir.path());
+    CLeasecastFactory factory;
+    factory.setController(&controller);
+    EXPECT_EQ(factory.initialize(), 0);
+    EXPECT_EQ(StorageFixture::mode(dir.path("sync")), 0700u);
+    // An existing folder is used as it is.
+    EXPECT_EQ(factory.initialize(), 0);
+
+    qel::test::TaskController missing;
+    missing.config()->set("system.storage.path", dir.path("absent/deeper"));
+    CLeasecastFactory broken;
+    broken.setController(&missing);
+    EXPECT_EQ(broken.initialize(), 1);
+    EXPECT_EQ(missing.log.texts(),
+              std::vector<std::string>{"The Leasecast plugin failed to create sync directroy '" +
+                                       dir.path("absent/deeper") + "/sync'."});
+}
+
+TEST(LeasecastFactory, OneReceiverPerFamilyAndTheWriterGoesWithTheLastContext) {
+    FactoryFixture f;
+    f.factory.baseInstance(&f.v4);
+    f.factory.baseInstance(&f.v4);
+    auto writer = f.factory.writer();
+    ASSERT_NE(writer, nullptr);
+    auto first = f.factory.receiver(4);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(f.factory.referenceCount(4), 2);
+    f.factory.baseInstance(&f.v6);
+    EXPECT_NE(f.factory.receiver(6), nullptr);
+    EXPECT_EQ(f.factory.writer(), writer);
+
+    f.factory.release(&f.v4);
+    EXPECT_EQ(f.factory.receiver(4), first);
+    f.factory.release(&f.v4);
+    EXPECT_EQ(f.factory.receiver(4), nullptr);
+    EXPECT_NE(f.factory.writer(), nullptr);
+    f.factory.release(&f.v6);
+    EXPECT_EQ(f.factory.receiver(6), nullptr);
+    EXPECT_EQ(f.factory.writer(), nullptr);
+    EXPECT_EQ(f.logged("The leasecast writer has exited."), 1u);
+    // A release without a receiver changes nothing.
+    f.factory.release(&f.v6);
+    EXPECT_EQ(f.factory.referenceCount(6), 0);
+}
+
+TEST(LeasecastFactory, TheFirstContextRemovesPeerFoldersLeftInAResync) {
+    FactoryFixture f;
+    for (const char* dir : {"kept", "unfinished", "unfinished/resync"})
+        std::filesystem::create_directory(f.peerFolder(dir));
+    std::ofstream(f.peerFolder("kept") + "/000000000001-transactions.log") << "x\n\n";
+    std::ofstream(f.peerFolder("unfinished") + "/000000000001-transactions.log") << "x\n\n";
+    std::ofstream(f.peerFolder("unfinished") + "/transactions.log") << "x\n\n";
+    std::ofstream(f.peerFolder("unfinished/resync") + "/000000000000-transactions.log") << "x\n\n";
+    f.factory.baseInstance(&f.v4);
+    EXPECT_EQ(StorageFixture::names(f.sync()), std::vector<std::string>{"kept"});
+    EXPECT_EQ(StorageFixture::names(f.peerFolder("kept")),
+              std::vector<std::string>{"000000000001-transactions.log"});
+    f.factory.release(&f.v4);
+}
+
+TEST(LeasecastFactory, AnUnknownFamilyIsRefused) {
+    FactoryFixture f;
+    expectFailure([&] { f.factory.baseInstance(&f.other); }, "Cannot create a leasecast instance.",
+                  "Unknown protocol family.");
+    // The writer started before the family was looked at; it goes with the last context.
+    EXPECT_NE(f.factory.writer(), nullptr);
+    expectFailure([&] { f.factory.release(&f.other); }, "Cannot shutdown a leasecast instance.",
+                  "Unknown protocol family.");
+    f.factory.baseInstance(&f.v4);
+    f.factory.release(&f.v4);
+    EXPECT_EQ(f.factory.writer(), nullptr);
+}
+
+TEST(LeasecastFactory, AReceiverThatCannotStartTakesNoCount) {
+    // Without a bus, or without a database for its session, the receiver does not start.
+    for (bool withBus : {false, true}) {
+        FactoryFixture f;
+        if (withBus)
+            f.factory.setObjectFinder(nullptr);
+        FakeContext context(&f.controller, 4, withBus ? &f.bus4 : nullptr);
+        f.factory.baseInstance(&context);
+        EXPECT_EQ(f.factory.receiver(4), nullptr) << withBus;
+        EXPECT_EQ(f.factory.referenceCount(4), 0) << withBus;
+        f.factory.release(&context);
+        EXPECT_EQ(f.factory.writer(), nullptr) << withBus;
+    }
+}
+
+TEST(LeasecastFactory, NotifyReachesOnlyTheOtherFamiliesReceivers) {
+    struct NotifyCase {
+        int family;
+        bool reaches4;
+        bool reaches6;
+    };
+    const NotifyCase cases[] = {{4, false, true}, {6, true, false}, {0, true, true}};
+    for (const auto& c : cases) {
+        FactoryFixture f;
+        f.factory.baseInstance(&f.v4);
+        f.factory.baseInstance(&f.v6);
+        qel::CGeneralPtr<qel::CAppEvent> event(
+            new qel::CAppEvent(0, "config", "replicate_peer", "1"));
+        f.factory.notify(event, CProtocolFamily(c.family));
+        // A forwarded "config" type does nothing; the receiver's queue shows that it came.
+        const bool drained = StorageFixture::eventually([&] {
+            return f.factory.receiver(4)->pendingCommands() == 0 &&
+                   f.factory.receiver(6)->pendingCommands() == 0;
+        });
+        EXPECT_TRUE(drained) << c.family;
+        f.factory.release(&f.v4);
+        f.factory.release(&f.v6);
+    }
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+// class_b/dhcp/leasecast/tests/CPublisherTaskTest.cpp
+// The publisher against the host's console server on loopback, whose answers are scripted.
+#include "class_b/dhcp/leasecast/CPublisherTask.h"
+
+#include "class_a/standard/CEndpoint.h"
+#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
+#include "host/console/CRConsoleServer.h"
+#include "host/console/tests/ConsoleTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using leasecast::test::StorageFixture;
+using qel::host::CConsoleReply;
+using qel::host::CRConsoleServer;
+using qel::host::test::ScriptedCommandHandler;
+
+namespace {
+
+const char* const kPassword = "s3cret pass";
+
+struct PublisherFixture : StorageFixture {
+    PublisherFixture() {
+        controller.config()->set("sync.interval", "1");
+        server.setPassword(kPassword);
+        server.setHandler(handler);
+        server.start(qel::CEndpoint("127.0.0.1:0"));
+        query = server.openQueryPort(qel::CEndpoint("127.0.0.1:0"));
+        std::filesystem::create_directory(folder());
+    }
+    ~PublisherFixture() {
+        if (publisher)
+            publisher->stop();
+        publisher.reset();
+        server.stop();
+    }
+    std::string folder() const { return peerFolder("peer"); }
+    std::string target() const { return query.string(); }
+    void writeLog(const std::string& dir, int number, const std::string& content) const {
+        char name[32];
+        std::snprintf(name, sizeof(name), "%012d-transactions.log", number);
+        std::ofstream(dir + "/" + name) << content;
+    }
+    void start(bool enabled = true, const std::string& password = kPassword) {
+        publisher = std::make_unique<CPublisherTask>(target(), folder(), "sync", password, enabled,
+                                                     &controller);
+        ASSERT_EQ(publisher->run(), 0);
+    }
+    /// True once no closed log is left in the folder.
+    bool drained(const std::string& dir) const {
+        return eventually([&] {
+            for (const auto& name : names(dir))
+                if (name.find("-transactions.log") != std::string::npos)
+                    return false;
+            return true;
+        });
+    }
+    size_t count(const std::string& command) const {
+        const auto all = handler->commands();
+        return static_cast<size_t>(std::count(all.begin(), all.end(), command));
+    }
+
+    std::shared_ptr<ScriptedCommandHandler> handler = std::make_shared<ScriptedCommandHandler>();
+    CRConsoleServer server;
+    qel::CEndpoint query;
+    std::unique_ptr<CPublisherTask> publisher;
+};
+
+const std::string kRecord1 = "sync_keyvalue\n_event_operation=add\nquery=2\nquery.OID=1\n";
+const std::string kRecord2 = "sync_keyvalue\n_event_operation=modify\nquery=2\nquery.OID=2\n";
+
+std::string chomp(std::string text) {
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+TEST(PublisherTask, SendsClosedLogsInOrderEachAsOneTransactionAndDeletesThem) {
+    PublisherFixture f;
+    f.writeLog(f.folder(), 10, "set_context=6\n\n" + kRecord2 + "\n");
+    f.writeLog(f.folder(), 3, "set_context=4\n\n" + kRecord1 + "\n");
+    f.writeLog(f.folder(), 4, "");
+    std::ofstream(f.folder() + "/transactions.log") << "set_context=4\n\n" + kRecord2 + "\n";
+    f.start();
+    ASSERT_TRUE(f.drained(f.folder()));
+    ASSERT_TRUE(StorageFixture::eventually([&] { return f.handler->commands().size() >= 10; }));
+    EXPECT_EQ(f.handler->commands(),
+              (std::vector<std::string>{"begin_transaction", "set_context=4", chomp(kRecord1),
+                                        "end_transaction", "begin_transaction", "end_transaction",
+                                        "begin_transaction", "set_context=6", chomp(kRecord2),
+                                        "end_transaction"}));
+    // The working log is never sent.
+    EXPECT_EQ(StorageFixture::names(f.folder()), std::vector<std::string>{"transactions.log"});
+    EXPECT_EQ(f.handler->users().front(), "sync");
+    EXPECT_EQ(f.logged("Synchronization initiated with server '" + f.target() + "'."), 1u);
+    EXPECT_EQ(f.logged("The leasecast publisher for server " + f.target() +
+                       " has processed file '000000000003-transactions.log'."),
+              1u);
+    const auto texts = f.controller.log.texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.rfind("The sync publisher processed 2 commands in ", 0) == 0;
+    }));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.rfind("The sync publisher processed 0 commands in ", 0) == 0;
+    }));
+}
+
+TEST(PublisherTask, AStaleRecordIsSkippedAndTheFileCompletes) {
+    PublisherFixture f;
+    f.handler->setFallback([](const std::string&, const std::string& command) {
+        return command == chomp(kRecord1) ? CConsoleReply::stale("old")
+                                          : CConsoleReply::acknowledge();
+    });
+    f.writeLog(f.folder(), 0, "set_context=4\n\n" + kRecord1 + "\n" + kRecord2 + "\n");
+    f.start();
+    ASSERT_TRUE(f.drained(f.folder()));
+    ASSERT_TRUE(StorageFixture::eventually([&] { return f.count("end_transaction") == 1; }));
+    EXPECT_EQ(f.count(chomp(kRecord2)), 1u);
+    EXPECT_EQ(f.count("abort_transaction"), 0u);
+    const auto entries = f.controller.log.entries();
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const auto& e) {
+        return e.fromException && e.level == qel::CException::Warning &&
+               e.text.find("Replication request contains stale data.") != std::string::npos;
+    }));
+}
+
+TEST(PublisherTask, ARefusalHoldsThePeerWithAnErrorAtEveryRetry) {
+    struct RefusalCase {
+        const char* name;
+        std::string refused;
+        bool named; // the report gives the line and the file
+        int line;
+        bool aborts;
+    };
+    const RefusalCase cases[] = {
+        {"begin", "begin_transaction", false, 0, true},
+        {"record", chomp(kRecord2), true, 12, true},
+        {"end", "end_transaction", false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PublisherFixture f;
+        const std::string refused = c.refused;
+        f.handler->setFallback([refused](const std::string&, const std::string& command) {
+            return command == refused ? CConsoleReply::refuse("no such pool")
+                                      : CConsoleReply::acknowledge();
+        });
+        const std::string held = f.folder() + "/000000000000-transactions.log";
+        f.writeLog(f.folder(), 0, "set_context=4\n\n" + kRecord1 + "\n" + kRecord2 + "\n");
+        f.writeLog(f.folder(), 1, "set_context=4\n\n" + kRecord1 + "\n");
+        f.start();
+        const std::string semantic =
+            "Semantic error on server " + f.target() + " at line number " + std::to_string(c.line) +
+            " in file '" + (c.named ? held : std::string()) +
+            "'. Manual intervention is required before synchronization can continue.";
+        ASSERT_TRUE(StorageFixture::eventually([&] { return f.logged(semantic) >= 2; }))
+            << ::testing::PrintToString(f.controller.log.texts());
+        f.publisher->stop();
+        // Each try ends with an abort unless the end itself was refused; the later file is
+        // never sent, and nothing is deleted.
+        EXPECT_GE(f.count("begin_transaction"), 2u);
+        EXPECT_EQ(f.count("abort_transaction"), c.aborts ? f.count("begin_transaction") : 0u);
+        EXPECT_EQ(f.count("end_transaction"), c.aborts ? 0u : f.count("begin_transaction"));
+        EXPECT_EQ(StorageFixture::names(f.folder()),
+                  (std::vector<std::string>{"000000000000-transactions.log",
+                                            "000000000001-transactions.log"}));
+    }
+}
+
+TEST(PublisherTask, ALostConnectionIsMadeAgainAndTheFileSentFromItsBeginning) {
+    PublisherFixture f;
+    f.handler->script(CConsoleReply::acknowledge());
+    f.handler->script(CConsoleReply::acknowledge());
+    // The link drops at the end of the first try: the file must not count as taken.
+    f.handler->script(CConsoleReply::dropConnection());
+    f.writeLog(f.folder(), 0, kRecord1 + "\n");
+    f.start();
+    ASSERT_TRUE(f.drained(f.folder()));
+    ASSERT_TRUE(StorageFixture::eventually([&] { return f.count("end_transaction") == 2; }));
+    EXPECT_EQ(f.handler->commands(),
+              (std::vector<std::string>{"begin_transaction", chomp(kRecord1), "end_transaction",
+                                        "begin_transaction", chomp(kRecord1), "end_transaction"}));
+    EXPECT_EQ(f.logged("Synchronization initiated with server '" + f.target() + "'."), 2u);
+}
+
+TEST(PublisherTask, TheResyncFolderGoesFirst) {
+    PublisherFixture f;
+    const std::string resync = f.folder() + "/resync";
+    std::filesystem::create_directory(resync);
+    f.writeLog(f.folder(), 0, "set_context=4\n\n" + kRecord2 + "\n");
+    f.writeLog(resync, 0, "set_context=4\n\n" + kRecord1 + "\n");
+    f.start();
+    ASSERT_TRUE(f.drained(resync));
+    // The peer's own logs wait while the resync folder is there.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(f.count(chomp(kRecord2)), 0u);
+    std::filesystem::remove(resync);
+    ASSERT_TRUE(f.drained(f.folder()));
+    ASSERT_TRUE(StorageFixture::eventually([&] { return f.count("end_transaction") == 2; }));
+    const auto all = f.handler->commands();
+    EXPECT_EQ(all[2], chomp(kRecord1));
+    EXPECT_EQ(all[6], chomp(kRecord2));
+}
+
+TEST(PublisherTask, ADisabledPeerNeverConnectsAndKeepsItsLogs) {
+    PublisherFixture f;
+    f.writeLog(f.folder(), 0, kRecord1 + "\n");
+    f.start(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    f.publisher->stop();
+    EXPECT_TRUE(f.handler->commands().empty());
+    EXPECT_EQ(f.server.acceptedLogins(), 0);
+    EXPECT_EQ(f.logged("The leasecast publisher for server " + f.target() +
+                       " is disabled and will not start."),
+              1u);
+    EXPECT_EQ(StorageFixture::names(f.folder()),
+              std::vector<std::string>{"000000000000-transactions.log"});
+}
+
+TEST(PublisherTask, AWrongPasswordIsRetriedAndNeverLogged) {
+    PublisherFixture f;
+    f.writeLog(f.folder(), 0, kRecord1 + "\n");
+    f.start(true, "wrong password");
+    const std::string failed =
+        "Failed to initiate synchronization with server '" + f.target() + "'.";
+    ASSERT_TRUE(StorageFixture::eventually([&] {
+        const auto texts = f.controller.log.texts();
+        return std::count_if(texts.begin(), texts.end(), [&](const std::string& t) {
+                   return t.find(failed) != std::string::npos;
+               }) >= 2;
+    })) << ::testing::PrintToString(f.controller.log.texts());
+    f.publisher->stop();
+    for (const auto& text : f.controller.log.texts())
+        EXPECT_EQ(text.find("wrong password"), std::string::npos) << text;
+    EXPECT_TRUE(f.handler->commands().empty());
+}
+
+} // namespace

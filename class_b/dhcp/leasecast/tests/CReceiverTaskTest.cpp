@@ -1,0 +1,212 @@
+// class_b/dhcp/leasecast/tests/CReceiverTaskTest.cpp
+// A receiver over a scripted bus and peer list, feeding a writer whose files are checked.
+#include "class_b/dhcp/leasecast/CReceiverTask.h"
+
+#include "class_a/prst_generic/CPrstObjectEvent.h"
+#include "class_b/dhcp/dhcp_database/CLeaseEvent.h"
+#include "class_b/dhcp/dhcp_database/CPeerIndexEvent.h"
+#include "class_b/dhcp/leasecast/CPublisherTask.h"
+#include "class_b/dhcp/leasecast/CReceiverSubscriber.h"
+#include "class_b/dhcp/leasecast/CReceiverTLS.h"
+#include "class_b/dhcp/leasecast/CWriterTask.h"
+#include "class_b/dhcp/leasecast/tests/FakeObjectFinder.h"
+#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
+#include "class_b/dhcp/pulsewire/tests/PulsewireTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using leasecast::test::FakeObjectFinder;
+using leasecast::test::StorageFixture;
+using pulsewire::test::FakeBus;
+using pulsewire::test::FakeContext;
+using pulsewire::test::FakePeerSource;
+using pulsewire::test::RecordingNotifier;
+using qel::CAppEvent;
+using qel::CGeneralPtr;
+
+namespace {
+
+int noPublisher(CMasterController*, const std::string&, const CReplicatePeerInfo&,
+                std::unique_ptr<CPublisherTask>&) {
+    return 0;
+}
+
+struct ReceiverFixture : StorageFixture {
+    ReceiverFixture()
+        : context(&controller, 4, &bus), peers(std::make_shared<FakePeerSource>()),
+          finder(std::make_shared<FakeObjectFinder>()) {
+        writer = std::make_unique<CWriterTask>(&controller, noPublisher);
+        EXPECT_EQ(writer->run(), 0);
+    }
+    ~ReceiverFixture() {
+        if (receiver)
+            receiver->stop();
+        receiver.reset();
+        writer->stop();
+    }
+    void start() {
+        receiver =
+            std::make_unique<CReceiverTask>(&context, &notifier, writer.get(), peers, finder);
+        ASSERT_EQ(receiver->run(), 0);
+    }
+    /// Delivers on the receiver's thread and waits until the writer has run what it queued.
+    void deliver(CGeneralPtr<CAppEvent> event) {
+        FakeBus::deliverTo(receiver->state().subscriber(), event);
+        settle();
+    }
+    void settle() {
+        // A peer command waits for the writer; one more waited command on the receiver's
+        // thread therefore follows everything queued before it.
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        receiver->sendCommand(qel::CICommandQueueTask::CommandPtr(
+            new qel::test::FunctionCommand([this, done](int32_t) {
+                writer->refreshPeerIndex(-99, qel::CIPAddress("127.0.0.1"), 0);
+                *done = true;
+            })));
+        EXPECT_TRUE(eventually([&] { return done->load(); }));
+    }
+    void rotate() {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        writer->sendCommand(qel::CICommandQueueTask::CommandPtr(
+            new qel::test::FunctionCommand([this, done](int32_t) {
+                writer->state().dispatch();
+                *done = true;
+            })));
+        EXPECT_TRUE(eventually([&] { return done->load(); }));
+    }
+    std::string closed(const std::string& logdir, int n) const {
+        char name[32];
+        std::snprintf(name, sizeof(name), "%012d-transactions.log", n);
+        return read(peerFolder(logdir) + "/" + name);
+    }
+    static CGeneralPtr<CAppEvent> objectEvent(int32_t server, const std::string& type,
+                                              const std::string& eventClass, int32_t oid) {
+        CGeneralPtr<qel::CQuerySpec> spec(new qel::CQuerySpec(2));
+        spec->add("OID", std::to_string(oid));
+        return CGeneralPtr<CAppEvent>(
+            new qel::CPrstObjectEvent(server, type, eventClass, oid, spec));
+    }
+
+    FakeBus bus;
+    FakeContext context;
+    std::shared_ptr<FakePeerSource> peers;
+    std::shared_ptr<FakeObjectFinder> finder;
+    RecordingNotifier notifier;
+    std::unique_ptr<CWriterTask> writer;
+    std::unique_ptr<CReceiverTask> receiver;
+};
+
+TEST(ReceiverTask, SubscribesTheReplicatedClassesAndAddsThePeersAtStart) {
+    ReceiverFixture f;
+    f.peers->set({"target=a\noid=1\nclasses=*\n", "target=b\noid=2\nclasses=*\n"});
+    f.start();
+    EXPECT_EQ(f.bus.subscribedClasses(), CReceiverTLS::eventClasses(true));
+    EXPECT_EQ(CReceiverTLS::eventClasses(true).size(), 21u);
+    EXPECT_EQ(CReceiverTLS::eventClasses(false).size(), 17u);
+    EXPECT_TRUE(std::filesystem::is_directory(f.peerFolder("a")));
+    EXPECT_TRUE(std::filesystem::is_directory(f.peerFolder("b")));
+    EXPECT_EQ(f.logged("The leasecast receiver is running."), 1u);
+    f.receiver->stop();
+    EXPECT_EQ(f.bus.unsubscribeCalls.load(), 1);
+    EXPECT_EQ(f.logged("The leasecast receiver has exited."), 1u);
+}
+
+TEST(ReceiverTask, PeersAreAddedRefreshedAndRemovedAsTheirEventsSay) {
+    ReceiverFixture f;
+    f.start();
+    f.peers->set({"target=a\nlogdir=first\noid=26\nclasses=*\n"});
+    f.deliver(CGeneralPtr<CAppEvent>(new CAppEvent(0, "add", "replicate_peer", "0x1A")));
+    EXPECT_TRUE(std::filesystem::is_directory(f.peerFolder("first")));
+
+    f.peers->set({"target=a\nlogdir=second\noid=26\nclasses=*\n"});
+    f.deliver(CGeneralPtr<CAppEvent>(new CAppEvent(0, "modify", "replicate_peer", "26")));
+    EXPECT_FALSE(std::filesystem::exists(f.peerFolder("first")));
+    EXPECT_TRUE(std::filesystem::is_directory(f.peerFolder("second")));
+
+    f.deliver(CGeneralPtr<CAppEvent>(new CAppEvent(0, "del", "replicate_peer", "26")));
+    EXPECT_FALSE(std::filesystem::exists(f.peerFolder("second")));
+    // Each event was passed on once, with the receiver's own family.
+    const auto calls = f.notifier.snapshot();
+    ASSERT_EQ(calls.size(), 3u);
+    for (const auto& call : calls)
+        EXPECT_EQ(call, (std::pair<std::string, int>{"replicate_peer", 4}));
+}
+
+TEST(ReceiverTask, EveryPeerIsReadNotOnlyAThousand) {
+    ReceiverFixture f;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 1005; ++i)
+        texts.push_back("target=p" + std::to_string(i) + "\noid=" + std::to_string(i) +
+                        "\nclasses=*\n");
+    f.peers->set(texts);
+    f.start();
+    f.settle();
+    EXPECT_TRUE(std::filesystem::is_directory(f.peerFolder("p1004")));
+}
+
+TEST(ReceiverTask, ObjectAndLeaseEventsBecomeRecordsInThePeersLogs) {
+    ReceiverFixture f;
+    f.peers->set({"target=a\noid=1\nclasses=*\n", "target=origin\noid=2\nclasses=*\n"});
+    f.finder->add("keyvalue", 5, "class=c\nkey=k\nvalue=v\noid=5\n");
+    CGeneralPtr<qel::CQuerySpec> bindingSpec(new qel::CQuerySpec(77));
+    bindingSpec->add("ADDRESS", "10.0.0.5");
+    f.finder->add("address_binding", 8, "address=10.0.0.5\noid=8\n", bindingSpec);
+    f.start();
+    f.deliver(CGeneralPtr<CAppEvent>(new CPeerIndexEvent(0, 2, qel::CIPAddress("127.0.0.1"), 7)));
+    f.deliver(ReceiverFixture::objectEvent(7, "add", "keyvalue", 5));
+    f.deliver(ReceiverFixture::objectEvent(0, "del", "keyvalue", 5));
+    // Not persistent: only logged.
+    f.deliver(CGeneralPtr<CAppEvent>(new CAppEvent(0, "modify", "keyvalue", "5")));
+    // Not found: reported, nothing written.
+    f.deliver(ReceiverFixture::objectEvent(0, "modify", "keyvalue", 6));
+    f.deliver(CGeneralPtr<CAppEvent>(new CLeaseEvent(
+        0, "obtain", "address_lease", qel::CIPAddress("10.0.0.5"), nullptr, "h", 0, 8)));
+    f.deliver(CGeneralPtr<CAppEvent>(new CLeaseEvent(
+        0, "release", "address_lease", qel::CIPAddress("10.0.0.5"), nullptr, "h", 0, 8)));
+    f.settle();
+    f.rotate();
+    const std::string log = f.closed("a", 0);
+    EXPECT_EQ(
+        log.rfind("set_context=4\n\nsync_keyvalue\n_event_operation=add\n_event_server=7\n", 0), 0u)
+        << log;
+    EXPECT_NE(log.find("query=2\nquery.OID=5\nclass=c\nkey=k\nvalue=v\n\nsync_keyvalue\n"
+                       "_event_operation=del\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("sync_address_binding\n_event_operation=add\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("query=77\nquery.ADDRESS=10.0.0.5\naddress=10.0.0.5\n\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("oid="), std::string::npos) << log;
+    EXPECT_EQ(log.find("query.OID=6"), std::string::npos) << log;
+    // The peer where the add was made does not get it back.
+    const std::string origin = f.closed("origin", 0);
+    EXPECT_EQ(origin.find("_event_server=7"), std::string::npos) << origin;
+    EXPECT_NE(origin.find("_event_operation=del"), std::string::npos) << origin;
+    EXPECT_EQ(f.logged("The sync module receiver cannot replicate 'keyvalue', instance oid 5. "
+                       "Object is not persistent."),
+              1u);
+}
+
+TEST(ReceiverTask, AValueWithALineBreakIsLoggedWithItsClassAndIdAndNotWritten) {
+    ReceiverFixture f;
+    f.peers->set({"target=a\noid=1\nclasses=*\n"});
+    f.finder->add("keyvalue", 5, "class=c\nkey=k\noid=5\n");
+    f.start();
+    // The finder's map is filled from the object's own text; a value that slipped a break
+    // through would otherwise split the record.
+    CGeneralPtr<qel::CQuerySpec> spec(new qel::CQuerySpec(134));
+    spec->add("KKEY", "k\nsync_account");
+    f.deliver(CGeneralPtr<CAppEvent>(new qel::CPrstObjectEvent(0, "del", "keyvalue", 5, spec)));
+    f.rotate();
+    EXPECT_EQ(StorageFixture::names(f.peerFolder("a")),
+              std::vector<std::string>{"transactions.log"});
+    const auto texts = f.controller.log.texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.find("Cannot replicate object 5 of class 'keyvalue'.") != std::string::npos;
+    })) << ::testing::PrintToString(texts);
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+// class_b/dhcp/leasecast/tests/CWriterTLSTest.cpp
+#include "class_b/dhcp/leasecast/CWriterTLS.h"
+
+#include "class_a/standard/CStat.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_b/dhcp/leasecast/CPublisherTask.h"
+#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using leasecast::test::peer;
+using leasecast::test::StorageFixture;
+
+namespace {
+
+/// Peers are served without publishers: these tests look at the files only.
+int noPublisher(CMasterController*, const std::string&, const CReplicatePeerInfo&,
+                std::unique_ptr<CPublisherTask>&) {
+    return 0;
+}
+
+struct WriterFixture : StorageFixture {
+    WriterFixture() : writer(&controller, noPublisher) { writer.open(); }
+    std::string closed(const std::string& logdir, int number) const {
+        char name[32];
+        std::snprintf(name, sizeof(name), "%012d-transactions.log", number);
+        return peerFolder(logdir) + "/" + name;
+    }
+    std::string working(const std::string& logdir) const {
+        return peerFolder(logdir) + "/transactions.log";
+    }
+    CWriterTLS writer;
+};
+
+const std::string kRecordA = "sync_keyvalue\n_event_operation=add\nquery=2\nquery.OID=1\n";
+const std::string kRecordB = "sync_keyvalue\n_event_operation=modify\nquery=2\nquery.OID=1\n";
+const std::string kRecordC = "sync_account\n_event_operation=del\nquery=2\nquery.OID=9\n";
+
+TEST(WriterLogs, FramesRecordsWithAContextRecordAtEveryFamilySwitch) {
+    WriterFixture f;
+    f.writer.addPeer(1, peer("target=a\nclasses=*\noid=1\n"), "");
+    f.writer.recordEvent(4, 0, "keyvalue", kRecordA);
+    f.writer.recordEvent(4, 0, "keyvalue", kRecordB);
+    f.writer.recordEvent(6, 0, "account", kRecordC);
+    f.writer.dispatch();
+    // After a rotation the family is stated again.
+    f.writer.recordEvent(6, 0, "account", kRecordC);
+    f.writer.dispatch();
+    EXPECT_EQ(StorageFixture::read(f.closed("a", 0)), "set_context=4\n\n" + kRecordA + "\n" +
+                                                          kRecordB + "\n" + "set_context=6\n\n" +
+                                                          kRecordC + "\n");
+    EXPECT_EQ(StorageFixture::read(f.closed("a", 1)), "set_context=6\n\n" + kRecordC + "\n");
+    EXPECT_EQ(StorageFixture::names(f.peerFolder("a")),
+              (std::vector<std::string>{"000000000000-transactions.log",
+                                        "000000000001-transactions.log", "transactions.log"}));
+}
+
+TEST(WriterLogs, AnIntervalWithoutRecordsUsesNoNumber) {
+    WriterFixture f;
+    f.writer.addPeer(1, peer("target=a\nclasses=*\noid=1\n"), "");
+    f.writer.dispatch();
+    f.writer.dispatch();
+    f.writer.recordEvent(4, 0, "keyvalue", kRecordA);
+    f.writer.dispatch();
+    EXPECT_EQ(StorageFixture::names(f.peerFolder("a")),
+              (std::vector<std::string>{"000000000000-transactions.log", "transactions.log"}));
+}
+
+TEST(WriterLogs, SkipsTheOriginDisabledPeersAndClassesAPeerDoesNotTake) {
+    WriterFixture f;
+    struct PeerCase {
+        int32_t id;
+        const char* text;
+        int32_t index;
+        bool gets;
+    };
+    const PeerCase peers[] = {
+        {1, "target=all\nclasses=*\n", -1, true},
+        {2, "target=origin\nclasses=*\n", 3, false},
+        {3, "target=other\nclasses=all\n", 4, true},
+        {4, "target=off\nclasses=*\nenabled=false\n", -1, false},
+        {5, "target=none\n", -1, false},
+        {6, "target=named\nclasses=keyvalue,account\n", -1, true},
+        {7, "target=excluded\nclasses=*,!keyvalue\n", -1, false},
+        {8, "target=others\nclasses=account\n", -1, false},
+    };
+    for (const auto& c : peers) {
+        f.writer.addPeer(c.id, peer(c.text), "");
+        f.writer.refreshPeerIndex(c.id, qel::CIPAddress("127.0.0.1"), c.index);
+    }
+    f.writer.recordEvent(4, 3, "keyvalue", kRecordA);
+    f.writer.dispatch();
+    for (const auto& c : peers) {
+        const std::string logdir = peer(c.text).target();
+        EXPECT_EQ(qel::CStat::isFile(f.closed(logdir, 0)), c.gets) << c.text;
+        // Every peer keeps a working log, whatever it takes.
+        EXPECT_TRUE(qel::CStat::isFile(f.working(logdir))) << c.text;
+    }
+    EXPECT_EQ(f.logged("Skipping event change for class 'keyvalue' to target origin (server id "
+                       "3). The target originated this event."),
+              1u);
+}
+
+TEST(WriterLogs, NumberingGoesOnAfterTheHighestClosedLogAcrossARestart) {
+    StorageFixture storage;
+    std::filesystem::create_directory(storage.peerFolder("a"));
+    std::ofstream(storage.peerFolder("a") + "/000000000041-transactions.log") << "x\n\n";
+    {
+        CWriterTLS writer(&storage.controller, noPublisher);
+        writer.addPeer(1, peer("target=a\nclasses=*\n"), "");
+        writer.recordEvent(4, 0, "keyvalue", kRecordA);
+        writer.dispatch();
+        // Left in the working log when the writer goes.
+        writer.recordEvent(4, 0, "keyvalue", kRecordB);
+    }
+    CWriterTLS writer(&storage.controller, noPublisher);
+    writer.addPeer(1, peer("target=a\nclasses=*\n"), "");
+    writer.recordEvent(6, 0, "keyvalue", kRecordC);
+    writer.dispatch();
+    EXPECT_EQ(
+        StorageFixture::names(storage.peerFolder("a")),
+        (std::vector<std::string>{"000000000041-transactions.log", "000000000042-transactions.log",
+                                  "000000000043-transactions.log", "000000000044-transactions.log",
+                                  "transactions.log"}));
+    EXPECT_EQ(StorageFixture::read(storage.peerFolder("a") + "/000000000043-transactions.log"),
+              "set_context=4\n\n" + kRecordB + "\n");
+    EXPECT_EQ(StorageFixture::read(storage.peerFolder("a") + "/000000000044-transactions.log"),
+              "set_context=6\n\n" + kRecordC + "\n");
+}
+
+TEST(WriterLogs, FoldersAreOwnerOnlyAndLogsTooAndStayBelowTheSyncFolder) {
+    WriterFixture f;
+    f.writer.addPeer(1, peer("target=a\nclasses=*\n"), "");
+    f.writer.recordEvent(4, 0, "keyvalue", kRecordA);
+    f.writer.dispatch();
+    EXPECT_EQ(StorageFixture::mode(f.peerFolder("a")), 0700u);
+    EXPECT_EQ(StorageFixture::mode(f.working("a")), 0600u);
+    EXPECT_EQ(StorageFixture::mode(f.closed("a", 0)), 0600u);
+    // Whatever the record says, a peer's logs stay in one folder right below "sync".
+    const std::pair<const char*, const char*> hostile[] = {
+        {"..", "___"},    {".", "__"},     {"../escape", ".._escape"},
+        {"/tmp", "_tmp"}, {"a\\b", "a_b"}, {"x\ny", "x_y"}};
+    int32_t id = 2;
+    for (const auto& [logdir, folder] : hostile) {
+        qel::CStringMap map;
+        map.set("target", "t");
+        map.set("logdir", logdir);
+        map.set("classes", "*");
+        f.writer.addPeer(id++, CReplicatePeerInfo(map), "");
+        EXPECT_TRUE(std::filesystem::is_directory(f.peerFolder(folder))) << logdir;
+    }
+    EXPECT_EQ(StorageFixture::names(f.folder.path()), std::vector<std::string>{"sync"});
+    EXPECT_FALSE(std::filesystem::exists(f.folder.path("escape")));
+}
+
+TEST(WriterPeers, AddingTwiceRefreshingAndRemovingFollowTheirRules) {
+    WriterFixture f;
+    f.writer.addPeer(1, peer("target=a\nlogdir=first\nclasses=*\n"), "");
+    f.writer.addPeer(1, peer("target=b\nlogdir=other\nclasses=*\n"), "");
+    EXPECT_EQ(f.writer.targets().at(1).peer().target(), "a");
+    f.writer.refreshPeer(2, peer("target=z\nclasses=*\n"));
+    EXPECT_EQ(f.writer.targets().size(), 1u);
+
+    f.writer.recordEvent(4, 0, "keyvalue", kRecordA);
+    f.writer.refreshPeerIndex(1, qel::CIPAddress("127.0.0.1"), 5);
+    // A new logdir takes the old folder with its logs along; the index stays.
+    f.writer.refreshPeer(1, peer("target=a\nlogdir=second\nclasses=*\n"));
+    EXPECT_FALSE(std::filesystem::exists(f.peerFolder("first")));
+    EXPECT_EQ(StorageFixture::names(f.peerFolder("second")),
+              (std::vector<std::string>{"000000000000-transactions.log", "transactions.log"}));
+    EXPECT_EQ(f.writer.targets().at(1).peer().serverIndex(), 5);
+
+    std::filesystem::create_directory(f.peerFolder("second") + "/resync");
+    std::ofstream(f.peerFolder("second") + "/resync/000000000000-transactions.log") << "r\n\n";
+    f.writer.removePeer(1, true);
+    EXPECT_TRUE(f.writer.targets().empty());
+    EXPECT_FALSE(std::filesystem::exists(f.peerFolder("second")));
+    EXPECT_EQ(f.logged("Replication peer 'a' has been removed."), 2u);
+}
+
+TEST(WriterPeers, OnePeersWriteFailureDoesNotKeepTheRecordFromTheOthers) {
+    WriterFixture f;
+    f.writer.addPeer(1, peer("target=a\nclasses=*\n"), "");
+    f.writer.addPeer(2, peer("target=b\nclasses=*\n"), "");
+    // Peer a's folder is gone: its log cannot be opened again at the rotation.
+    std::filesystem::remove_all(f.peerFolder("a"));
+    f.writer.dispatch();
+    f.writer.recordEvent(4, 0, "keyvalue", kRecordA);
+    f.writer.dispatch();
+    EXPECT_EQ(StorageFixture::read(f.closed("b", 0)), "set_context=4\n\n" + kRecordA + "\n");
+}
+
+TEST(WriterPeers, CloseNumbersEveryWorkingLog) {
+    WriterFixture f;
+    f.writer.addPeer(1, peer("target=a\nclasses=*\n"), "");
+    f.writer.addPeer(2, peer("target=b\nclasses=*\n"), "");
+    f.writer.recordEvent(4, 0, "keyvalue", kRecordA);
+    f.writer.close();
+    EXPECT_TRUE(f.writer.targets().empty());
+    for (const char* logdir : {"a", "b"}) {
+        EXPECT_EQ(StorageFixture::read(f.closed(logdir, 0)), "set_context=4\n\n" + kRecordA + "\n")
+            << logdir;
+        EXPECT_FALSE(std::filesystem::exists(f.working(logdir))) << logdir;
+    }
+}
+
+TEST(WriterConfig, ABadIntervalIsReportedAndTheIntervalStays) {
+    struct IntervalCase {
+        const char* text;
+        int32_t interval;
+    };
+    const IntervalCase cases[] = {{"30", 30}, {"abc", 5}, {"", 5}, {"99999999999", 5}};
+    for (const auto& c : cases) {
+        StorageFixture storage;
+        storage.controller.config()->set("sync.interval", c.text);
+        CWriterTLS writer(&storage.controller, noPublisher);
+        writer.open();
+        EXPECT_EQ(writer.interval(), c.interval) << c.text;
+    }
+}
+
+} // namespace

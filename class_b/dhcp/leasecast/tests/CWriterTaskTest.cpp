@@ -1,0 +1,112 @@
+// class_b/dhcp/leasecast/tests/CWriterTaskTest.cpp
+// The writer on its own thread with real publishers, sending to the host's console server on
+// loopback.
+#include "class_b/dhcp/leasecast/CWriterTask.h"
+
+#include "class_a/standard/CEndpoint.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
+#include "host/console/CRConsoleServer.h"
+#include "host/console/tests/ConsoleTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using leasecast::test::peer;
+using leasecast::test::StorageFixture;
+using qel::host::CRConsoleServer;
+using qel::host::test::ScriptedCommandHandler;
+
+namespace {
+
+struct WriterTaskFixture : StorageFixture {
+    WriterTaskFixture() {
+        controller.config()->set("sync.interval", "1");
+        server.setPassword("s3cret pass");
+        server.setHandler(handler);
+        server.start(qel::CEndpoint("127.0.0.1:0"));
+        query = server.openQueryPort(qel::CEndpoint("127.0.0.1:0"));
+        writer = std::make_unique<CWriterTask>(&controller);
+        EXPECT_EQ(writer->run(), 0);
+    }
+    ~WriterTaskFixture() {
+        writer->stop();
+        writer.reset();
+        server.stop();
+    }
+    std::string peerText(const std::string& logdir) const {
+        return "target=" + query.string() + "\nlogdir=" + logdir +
+               "\nconsole_user=sync\nconsole_pass=s3cret pass\nclasses=*\n";
+    }
+    std::vector<std::string> records() const {
+        std::vector<std::string> out;
+        for (const auto& c : handler->commands())
+            if (c.rfind("sync_", 0) == 0)
+                out.push_back(c);
+        return out;
+    }
+
+    std::shared_ptr<ScriptedCommandHandler> handler = std::make_shared<ScriptedCommandHandler>();
+    CRConsoleServer server;
+    qel::CEndpoint query;
+    std::unique_ptr<CWriterTask> writer;
+};
+
+TEST(WriterTask, RecordsReachThePeersConsoleInOrderAcrossRotations) {
+    WriterTaskFixture f;
+    f.writer->addPeer(1, peer(f.peerText("p")));
+    const int kRecords = 300;
+    std::vector<std::string> sent;
+    for (int i = 0; i < kRecords; ++i) {
+        const std::string r = "sync_keyvalue\n_event_operation=add\nquery=2\nquery.OID=" +
+                              std::to_string(16 * i + 100);
+        sent.push_back(r);
+        f.writer->recordEvent(i % 3 == 0 ? 6 : 4, 0, "keyvalue", r + "\n");
+        if (i == kRecords / 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    }
+    ASSERT_TRUE(StorageFixture::eventually([&] { return f.records().size() == sent.size(); }))
+        << f.records().size();
+    EXPECT_EQ(f.records(), sent);
+    // More than one log: the rotation went on while records came.
+    const auto all = f.handler->commands();
+    EXPECT_GE(std::count(all.begin(), all.end(), "end_transaction"), 2);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "abort_transaction"), 0);
+}
+
+TEST(WriterTask, AFailureOnTheWriterThreadIsThrownToTheSender) {
+    WriterTaskFixture f;
+    // Without the sync folder, no peer folder can be made.
+    std::filesystem::remove_all(f.sync());
+    qel::test::expectFailure([&] { f.writer->addPeer(1, peer("target=t\n")); },
+                             "Cannot create directory '" + f.peerFolder("t") +
+                                 "' for synchronization with server t.",
+                             "No such file or directory");
+    std::filesystem::create_directory(f.sync());
+    // The writer logged nothing of it: the sender reports what it got.
+    for (const auto& text : f.controller.log.texts())
+        EXPECT_EQ(text.find("Cannot create directory"), std::string::npos) << text;
+    // The writer still runs.
+    f.writer->addPeer(2, peer(f.peerText("q")));
+    EXPECT_TRUE(std::filesystem::is_directory(f.peerFolder("q")));
+}
+
+TEST(WriterTask, StoppingNumbersTheWorkingLogsAndStopsThePublishers) {
+    StorageFixture storage;
+    // A peer nobody answers for: its records wait in the logs.
+    storage.controller.config()->set("sync.interval", "3600");
+    CWriterTask writer(&storage.controller);
+    ASSERT_EQ(writer.run(), 0);
+    writer.addPeer(1, peer("target=t\nclasses=*\nenabled=false\n"));
+    writer.refreshPeer(1, peer("target=t\nclasses=*\n"));
+    writer.recordEvent(4, 0, "keyvalue", "sync_keyvalue\nquery=2\n");
+    writer.stop();
+    EXPECT_EQ(StorageFixture::read(storage.peerFolder("t") + "/000000000000-transactions.log"),
+              "set_context=4\n\nsync_keyvalue\nquery=2\n\n");
+    EXPECT_EQ(storage.logged("The leasecast writer has exited."), 1u);
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+// host/console/CReplicationCommandHandler.cpp
+#include "host/console/CReplicationCommandHandler.h"
+
+#include "host/console/CReplicationApplier.h"
+#include "platform/ThreadNumber.h"
+
+namespace qel::host {
+
+CReplicationCommandHandler::CReplicationCommandHandler(CMasterController* controller,
+                                                       CISystemBusFactory* bus)
+    : _controller(controller), _bus(bus), _exitHook([this](uint32_t n) { _drop(n); }) {}
+
+CReplicationCommandHandler::~CReplicationCommandHandler() = default;
+
+CConsoleReply CReplicationCommandHandler::execute(const std::string&, const std::string& command) {
+    const uint32_t thread = platform::currentThreadNumber();
+    CReplicationApplier* applier = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        auto& slot = _appliers[thread];
+        if (!slot)
+            slot = std::make_unique<CReplicationApplier>(_controller, _bus);
+        applier = slot.get();
+    }
+    // Only this thread uses or drops its applier.
+    return applier->execute(command);
+}
+
+size_t CReplicationCommandHandler::sessions() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    return _appliers.size();
+}
+
+void CReplicationCommandHandler::_drop(uint32_t threadNumber) {
+    std::unique_ptr<CReplicationApplier> gone;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        auto found = _appliers.find(threadNumber);
+        if (found == _appliers.end())
+            return;
+        gone = std::move(found->second);
+        _appliers.erase(found);
+    }
+    // On the ending thread itself: its session closes where it was opened.
+    gone.reset();
+}
+
+} // namespace qel::host
