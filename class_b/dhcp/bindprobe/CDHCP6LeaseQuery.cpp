@@ -144,7 +144,7 @@ void CDHCP6LeaseQuery::_setStatus(uint16_t code, const char* text, COptionPtr co
 int32_t CDHCP6LeaseQuery::_queryByAddress(const std::string& source, COptionPtr leaseQuery,
                                           CDHCPPacket& reply) {
     COptionPtr queryOptions = findIn(leaseQuery, 3);
-    if (!queryOptions.isValid()) {
+    if (!queryOptions.isValid() || queryOptions->valueCount() == 0) {
         _log(CException::Warning, CMessage("Malformed lease-query by address from host '%1'. "
                                            "Packet doesn't contain a lease-query options.")
                                       << source);

@@ -77,7 +77,9 @@ TEST_F(V6Handler, AnswersWithClientDataOrAStatusCode) {
         {"no client id", noClientId, 8, "Malformed query - missing 'client-id' option."},
         {"no lease-query option", noLeaseQuery, 8, "Malformed query - missing 'lease-query' option."},
         {"no query options", noQueryOptions, 8, "Malformed query - missing lease-query options."},
-        {"no ia address", byAddress(""), 8, "Malformed query - missing 'iaaddr' option."},
+        {"no ia address", [] { auto q = byAddress(""); q.duid = kDuid; return q; }(), 8,
+         "Malformed query - missing 'iaaddr' option."},
+        {"empty query options", byAddress(""), 8, "Malformed query - missing lease-query options."},
         {"no queried client id", byClient(""), 8, "Malformed query - missing 'client-id' option."},
         {"query type 3", typeThree, 7, "Unknown query type."},
     };
