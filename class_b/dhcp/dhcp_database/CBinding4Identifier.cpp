@@ -1,9 +1,7 @@
 // class_b/dhcp/dhcp_database/CBinding4Identifier.cpp
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 
-#include "class_b/dhcp/dhcp_database/CIPrstBinding.h"
-#include "class_b/dhcp/dhcp_database/CIPrstFBinding.h"
-#include "class_b/dhcp/dhcp_database/CIPrstPending.h"
+#include "class_b/dhcp/dhcp_database/CIdentifierExchange.h"
 
 CBinding4Identifier::CBinding4Identifier() : _clientId(16, "-") {}
 
@@ -49,27 +47,30 @@ bool CBinding4Identifier::_finalLessThan(const CBinding4Identifier& right) const
     return _clientId < right._clientId;
 }
 
-void CBinding4Identifier::writePendingArgs(CIPrstPending& record, qel::CStringMap& args) const {
+void CBinding4Identifier::writePendingArgs(CIdentifierExchange& record,
+                                           qel::CStringMap& args) const {
     record.setArgs(*this, args);
 }
 
-void CBinding4Identifier::writeFBindingArgs(CIPrstFBinding& record, qel::CStringMap& args) const {
+void CBinding4Identifier::writeFBindingArgs(CIdentifierExchange& record,
+                                            qel::CStringMap& args) const {
     record.setArgs(*this, args);
 }
 
-void CBinding4Identifier::writeBindingArgs(CIPrstBinding& record, qel::CStringMap& args) const {
+void CBinding4Identifier::writeBindingArgs(CIdentifierExchange& record,
+                                           qel::CStringMap& args) const {
     record.setArgs(*this, args);
 }
 
-void CBinding4Identifier::writeToPending(CIPrstPending& record) const {
+void CBinding4Identifier::writeToPending(CIdentifierExchange& record) const {
     record.assignIdentifier(*this);
 }
 
-void CBinding4Identifier::writeToFBinding(CIPrstFBinding& record) const {
+void CBinding4Identifier::writeToFBinding(CIdentifierExchange& record) const {
     record.assignIdentifier(*this);
 }
 
-void CBinding4Identifier::writeToBinding(CIPrstBinding& record) const {
+void CBinding4Identifier::writeToBinding(CIdentifierExchange& record) const {
     record.assignIdentifier(*this);
 }
 
@@ -77,15 +78,15 @@ CBindingIdentifier* CBinding4Identifier::clone() const {
     return new CBinding4Identifier(*this);
 }
 
-void CBinding4Identifier::readFromPending(CIPrstPending& record) {
+void CBinding4Identifier::readFromPending(CIdentifierExchange& record) {
     record.fillIdentifier(*this);
 }
 
-void CBinding4Identifier::readFromFBinding(CIPrstFBinding& record) {
+void CBinding4Identifier::readFromFBinding(CIdentifierExchange& record) {
     record.fillIdentifier(*this);
 }
 
-void CBinding4Identifier::readFromBinding(CIPrstBinding& record) {
+void CBinding4Identifier::readFromBinding(CIdentifierExchange& record) {
     record.fillIdentifier(*this);
 }
 

@@ -33,16 +33,16 @@ public:
     std::string string() const override;
 
     void clear() override;
-    void writePendingArgs(CIPrstPending& record, qel::CStringMap& args) const override;
-    void writeFBindingArgs(CIPrstFBinding& record, qel::CStringMap& args) const override;
-    void writeBindingArgs(CIPrstBinding& record, qel::CStringMap& args) const override;
-    void writeToPending(CIPrstPending& record) const override;
-    void writeToFBinding(CIPrstFBinding& record) const override;
-    void writeToBinding(CIPrstBinding& record) const override;
+    void writePendingArgs(CIdentifierExchange& record, qel::CStringMap& args) const override;
+    void writeFBindingArgs(CIdentifierExchange& record, qel::CStringMap& args) const override;
+    void writeBindingArgs(CIdentifierExchange& record, qel::CStringMap& args) const override;
+    void writeToPending(CIdentifierExchange& record) const override;
+    void writeToFBinding(CIdentifierExchange& record) const override;
+    void writeToBinding(CIdentifierExchange& record) const override;
     CBindingIdentifier* clone() const override;
-    void readFromPending(CIPrstPending& record) override;
-    void readFromFBinding(CIPrstFBinding& record) override;
-    void readFromBinding(CIPrstBinding& record) override;
+    void readFromPending(CIdentifierExchange& record) override;
+    void readFromFBinding(CIdentifierExchange& record) override;
+    void readFromBinding(CIdentifierExchange& record) override;
     const qel::CHexStore& hexStore() const override { return _clientId; }
     void assignTo(CBindingIdentifier& target) const override;
     bool isEqualTo(const CBindingIdentifier& other) const override;

@@ -1,9 +1,7 @@
 // class_b/dhcp/dhcp_database/CBinding6Identifier.cpp
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 
-#include "class_b/dhcp/dhcp_database/CIPrstBinding.h"
-#include "class_b/dhcp/dhcp_database/CIPrstFBinding.h"
-#include "class_b/dhcp/dhcp_database/CIPrstPending.h"
+#include "class_b/dhcp/dhcp_database/CIdentifierExchange.h"
 
 #include <utility>
 
@@ -46,27 +44,30 @@ bool CBinding6Identifier::_finalLessThan(const CBinding6Identifier& right) const
     return _tuple < right._tuple;
 }
 
-void CBinding6Identifier::writePendingArgs(CIPrstPending& record, qel::CStringMap& args) const {
+void CBinding6Identifier::writePendingArgs(CIdentifierExchange& record,
+                                           qel::CStringMap& args) const {
     record.setArgs(*this, args);
 }
 
-void CBinding6Identifier::writeFBindingArgs(CIPrstFBinding& record, qel::CStringMap& args) const {
+void CBinding6Identifier::writeFBindingArgs(CIdentifierExchange& record,
+                                            qel::CStringMap& args) const {
     record.setArgs(*this, args);
 }
 
-void CBinding6Identifier::writeBindingArgs(CIPrstBinding& record, qel::CStringMap& args) const {
+void CBinding6Identifier::writeBindingArgs(CIdentifierExchange& record,
+                                           qel::CStringMap& args) const {
     record.setArgs(*this, args);
 }
 
-void CBinding6Identifier::writeToPending(CIPrstPending& record) const {
+void CBinding6Identifier::writeToPending(CIdentifierExchange& record) const {
     record.assignIdentifier(*this);
 }
 
-void CBinding6Identifier::writeToFBinding(CIPrstFBinding& record) const {
+void CBinding6Identifier::writeToFBinding(CIdentifierExchange& record) const {
     record.assignIdentifier(*this);
 }
 
-void CBinding6Identifier::writeToBinding(CIPrstBinding& record) const {
+void CBinding6Identifier::writeToBinding(CIdentifierExchange& record) const {
     record.assignIdentifier(*this);
 }
 
@@ -74,15 +75,15 @@ CBindingIdentifier* CBinding6Identifier::clone() const {
     return new CBinding6Identifier(*this);
 }
 
-void CBinding6Identifier::readFromPending(CIPrstPending& record) {
+void CBinding6Identifier::readFromPending(CIdentifierExchange& record) {
     record.fillIdentifier(*this);
 }
 
-void CBinding6Identifier::readFromFBinding(CIPrstFBinding& record) {
+void CBinding6Identifier::readFromFBinding(CIdentifierExchange& record) {
     record.fillIdentifier(*this);
 }
 
-void CBinding6Identifier::readFromBinding(CIPrstBinding& record) {
+void CBinding6Identifier::readFromBinding(CIdentifierExchange& record) {
     record.fillIdentifier(*this);
 }
 

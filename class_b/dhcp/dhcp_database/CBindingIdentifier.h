@@ -11,9 +11,7 @@ class CStringMap;
 
 class CBinding4Identifier;
 class CBinding6Identifier;
-class CIPrstBinding;
-class CIPrstFBinding;
-class CIPrstPending;
+class CIdentifierExchange;
 
 /// Which client a lease record belongs to. The identifier's own family picks which form of the
 /// other party's operation runs (double dispatch), so no side tests types; a form that meets
@@ -28,17 +26,17 @@ public:
     std::string string() const override;
 
     virtual void clear() = 0;
-    virtual void writePendingArgs(CIPrstPending& record, qel::CStringMap& args) const = 0;
-    virtual void writeFBindingArgs(CIPrstFBinding& record, qel::CStringMap& args) const = 0;
-    virtual void writeBindingArgs(CIPrstBinding& record, qel::CStringMap& args) const = 0;
-    virtual void writeToPending(CIPrstPending& record) const = 0;
-    virtual void writeToFBinding(CIPrstFBinding& record) const = 0;
-    virtual void writeToBinding(CIPrstBinding& record) const = 0;
+    virtual void writePendingArgs(CIdentifierExchange& record, qel::CStringMap& args) const = 0;
+    virtual void writeFBindingArgs(CIdentifierExchange& record, qel::CStringMap& args) const = 0;
+    virtual void writeBindingArgs(CIdentifierExchange& record, qel::CStringMap& args) const = 0;
+    virtual void writeToPending(CIdentifierExchange& record) const = 0;
+    virtual void writeToFBinding(CIdentifierExchange& record) const = 0;
+    virtual void writeToBinding(CIdentifierExchange& record) const = 0;
     /// A heap copy owned by the caller.
     virtual CBindingIdentifier* clone() const = 0;
-    virtual void readFromPending(CIPrstPending& record) = 0;
-    virtual void readFromFBinding(CIPrstFBinding& record) = 0;
-    virtual void readFromBinding(CIPrstBinding& record) = 0;
+    virtual void readFromPending(CIdentifierExchange& record) = 0;
+    virtual void readFromFBinding(CIdentifierExchange& record) = 0;
+    virtual void readFromBinding(CIdentifierExchange& record) = 0;
     /// The client identifier (DHCPv4) or the DUID (DHCPv6).
     virtual const qel::CHexStore& hexStore() const = 0;
     /// Makes target equal to this identifier.

@@ -1,8 +1,6 @@
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
-#include "class_b/dhcp/dhcp_database/CIPrstBinding.h"
-#include "class_b/dhcp/dhcp_database/CIPrstFBinding.h"
-#include "class_b/dhcp/dhcp_database/CIPrstPending.h"
+#include "class_b/dhcp/dhcp_database/CIdentifierExchange.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/standard/CStringMap.h"
@@ -224,15 +222,15 @@ void expectDispatch(Args args, To to, From from) {
 }
 
 TEST(CBindingIdentifierDispatch, EachFamilyReachesItsOwnForm) {
-    expectDispatch<CIPrstBinding>(&CBindingIdentifier::writeBindingArgs,
-                                  &CBindingIdentifier::writeToBinding,
-                                  &CBindingIdentifier::readFromBinding);
-    expectDispatch<CIPrstFBinding>(&CBindingIdentifier::writeFBindingArgs,
-                                   &CBindingIdentifier::writeToFBinding,
-                                   &CBindingIdentifier::readFromFBinding);
-    expectDispatch<CIPrstPending>(&CBindingIdentifier::writePendingArgs,
-                                  &CBindingIdentifier::writeToPending,
-                                  &CBindingIdentifier::readFromPending);
+    expectDispatch<CIdentifierExchange>(&CBindingIdentifier::writeBindingArgs,
+                                        &CBindingIdentifier::writeToBinding,
+                                        &CBindingIdentifier::readFromBinding);
+    expectDispatch<CIdentifierExchange>(&CBindingIdentifier::writeFBindingArgs,
+                                        &CBindingIdentifier::writeToFBinding,
+                                        &CBindingIdentifier::readFromFBinding);
+    expectDispatch<CIdentifierExchange>(&CBindingIdentifier::writePendingArgs,
+                                        &CBindingIdentifier::writeToPending,
+                                        &CBindingIdentifier::readFromPending);
 }
 
 TEST(CBindingIdentifierText, RefusesBadTexts) {

@@ -1,0 +1,124 @@
+// class_b/dhcp/dhcp_database/CLeaseClientColumns.cpp
+#include "class_b/dhcp/dhcp_database/CLeaseClientColumns.h"
+
+#include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/CPrstUserBase.h"
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CStringMap.h"
+#include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
+#include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
+
+using qel::CDBFieldType;
+using qel::CHexStore;
+
+CLeaseClientColumns::CLeaseClientColumns(qel::CPrstUserBase* owner, const std::string& table,
+                                         bool dhcpv6)
+    : _dhcpv6(dhcpv6), _owner(owner),
+      _clientId("CLIENT_ID", CDBFieldType::dbTypeHexStore(), table, CHexStore(16, "-"), owner) {
+    if (!dhcpv6)
+        return;
+    _iaid = std::make_unique<qel::CPrstAttr<uint32_t>>("IAID", CDBFieldType::dbTypeUInt32(), table,
+                                                       0u, owner);
+    _iaType = std::make_unique<qel::CPrstAttr<uint32_t>>("IATYPE", CDBFieldType::dbTypeUInt32(),
+                                                         table, 255u, owner);
+}
+
+CIAType CLeaseClientColumns::iaType() const {
+    CIAType type(static_cast<int32_t>(_iaType ? _iaType->value() : 255u));
+    type._checkValidity();
+    return type;
+}
+
+CBinding4Identifier* CLeaseClientColumns::newIdentifier4() const {
+    return new CBinding4Identifier(_clientId.value());
+}
+
+CBinding6Identifier* CLeaseClientColumns::newIdentifier6() const {
+    return new CBinding6Identifier(_clientId.value(), iaType(), iaid());
+}
+
+void CLeaseClientColumns::fill(CBinding4Identifier& id) const {
+    id.setClientId(_clientId.value());
+}
+
+void CLeaseClientColumns::fill(CBinding6Identifier& id) const {
+    id.setIaid(iaid());
+    id.setDuid(_clientId.value());
+    id.setIaType(iaType());
+}
+
+void CLeaseClientColumns::assign(const CBinding4Identifier& id) {
+    _clientId.value(id.clientId());
+}
+
+void CLeaseClientColumns::assign(const CBinding6Identifier& id) {
+    _clientId.value(id.duid());
+    setIaid(id.iaid());
+    setIaType(id.iaType());
+}
+
+void CLeaseClientColumns::setArgs(const CBinding4Identifier& id, qel::CStringMap& args) {
+    args.set("CLIENT_ID", id.clientId().string());
+}
+
+void CLeaseClientColumns::setArgs(const CBinding6Identifier& id, qel::CStringMap& args) {
+    args.set("CLIENT_ID", id.duid().string());
+    args.setULong("IAID", id.iaid());
+    args.setLong("IATYPE", id.iaType().value());
+}
+
+void CLeaseClientColumns::copyFrom(const CLeaseClientColumns& other) {
+    _clientId = other._clientId;
+    if (!_dhcpv6)
+        return;
+    setIaType(other.iaType());
+    setIaid(other.iaid());
+}
+
+namespace {
+
+[[noreturn]] void missing(qel::CPrstUserBase* owner, const char* method,
+                          const std::string& reason) {
+    qel::throwException<qel::CException>(QEL_SITE, owner->className(), method,
+                                         qel::CMessage("Failed to set a binding record from text."),
+                                         qel::CMessage(reason), qel::CException::Error, owner);
+}
+
+} // namespace
+
+void CLeaseClientColumns::read(const qel::CStringMap& map, const char* method,
+                               const char* missingReason, IaTypeForm form) {
+    const char* key = map.exists("client_id") ? "client_id" : "duid";
+    if (!_dhcpv6)
+        key = "client_id";
+    if (!map.exists(key))
+        missing(_owner, method, missingReason);
+    _clientId.value(CHexStore(map.get(key), "-"));
+    if (!_dhcpv6)
+        return;
+    if (!map.exists("iatype"))
+        missing(_owner, method, "Missing 'iatype' key.");
+    CIAType type;
+    if (form == IaTypeForm::number) {
+        type = static_cast<int32_t>(map.getULong("iatype"));
+        type._checkValidity();
+    } else {
+        type.string(map.get("iatype"));
+    }
+    setIaType(type);
+    if (!map.exists("iaid"))
+        missing(_owner, method, "Missing 'iaid' key.");
+    setIaid(map.getULong("iaid"));
+}
+
+void CLeaseClientColumns::write(qel::CStringMap& map, IaTypeForm form) const {
+    map.set("client_id", _clientId.value().string());
+    if (!_dhcpv6)
+        return;
+    const uint32_t code = _iaType->value();
+    if (form == IaTypeForm::number)
+        map.setULong("iatype", code);
+    else
+        map.set("iatype", CIAType(static_cast<int32_t>(code)).string());
+    map.setULong("iaid", iaid());
+}

@@ -1,0 +1,576 @@
+// class_b/dhcp/dhcp_database/CPrstBinding.cpp
+#include "class_b/dhcp/dhcp_database/CPrstBinding.h"
+
+#include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/CDBStatementFileReader.h"
+#include "class_a/oodb_persistence/COIDTranslator.h"
+#include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/prst_generic/CPrstDeviceAccount.h"
+#include "class_a/security/CAccessToken.h"
+#include "class_a/standard/CIPAddressRange.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
+#include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
+#include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPStatements.h"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+using qel::CDBFieldType;
+using qel::CException;
+using qel::CIPAddress;
+using qel::CMessage;
+using qel::CStringMap;
+using qel::CTimeT;
+
+namespace {
+
+constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+
+COptionPtr newStore(CPrstDHCPContext* context) {
+    return context->familyProvider()->optionFactory()->createStore("binding-options", "option ");
+}
+
+CIPAddress defaultAddress(CPrstDHCPContext* context) {
+    return context->protocolFamilyObject()->defaultAddress();
+}
+
+qel::CDBStatementSpec derivedSpec(CPrstDHCPContext* context, const std::string& name) {
+    qel::CPrstController* controller = context->prstContext().controller();
+    if (controller != nullptr && controller->statementReader().has(name))
+        return controller->statementReader().find(name);
+    qel::CDBStatementSpec spec;
+    spec.setName(name);
+    spec.setFunctionName("COUNT");
+    return spec;
+}
+
+} // namespace
+
+#define QEL_BINDING_ATTRIBUTES(table)                                                              \
+    _options("OPTIONS", CDBFieldType::dbTypeCObject(), table, newStore(context), this),            \
+        _ipAddress("IPADDR", CDBFieldType::dbTypeIPAddress(), table, defaultAddress(context),      \
+                   this),                                                                          \
+        _relay("RELAY", CDBFieldType::dbTypeIPAddress(), table, defaultAddress(context), this),    \
+        _bootProto("BOOT_PROTO", CDBFieldType::dbTypeBootProto(), table,                           \
+                   qel::CPrstBootProto(qel::CPrstBootProto::defaultText()), this),                 \
+        _leaseCommit("LEASE_COMMIT", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this),     \
+        _leaseExpire("LEASE_EXPIRE", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this),     \
+        _leaseDuration("LEASE_DURATION", CDBFieldType::dbTypeUInt32(), table, 0u, this),           \
+        _fixed("FIXED", CDBFieldType::dbTypeBool(), table, false, this),                           \
+        _tidType("TID_TYPE", CDBFieldType::dbTypeUInt32(), table, 0u, this),                       \
+        _tid("TID", CDBFieldType::dbTypeString(), table, std::string(), this),                     \
+        _poolOID("POOL_OID", CDBFieldType::dbTypeLong(), table, 0, this),                          \
+        _bindingsCount("BINDINGS_COUNT", CDBFieldType::dbTypeULong(), table,                       \
+                       derivedSpec(context, CPrstDHCPStatements::genericCount()), this),           \
+        _tidCount("TID_COUNT", CDBFieldType::dbTypeULong(), table,                                 \
+                  derivedSpec(context, CPrstDHCPStatements::bindingCountTypeTid()), this),         \
+        _accountOID("ACCOUNT_OID", CDBFieldType::dbTypeLong(), table, 0, this),                    \
+        _policies("POLICIES", CDBFieldType::dbTypeString(), table, std::string(), this)
+
+CPrstBinding::CPrstBinding(CPrstDHCPContext* context, const std::string& className,
+                           const std::string& table, bool persistent)
+    : CIPrstBinding(context, className, table, persistent), QEL_BINDING_ATTRIBUTES(table) {}
+
+CPrstBinding::CPrstBinding(CPrstDHCPContext* context, const qel::CPrstID& id,
+                           const std::string& table, bool persistent)
+    : CIPrstBinding(context, id, table, persistent), QEL_BINDING_ATTRIBUTES(table) {}
+
+#undef QEL_BINDING_ATTRIBUTES
+
+CPrstBinding::~CPrstBinding() = default;
+
+void CPrstBinding::_takeIdentifier(CBindingIdentifier* id) {
+    _identifier.reset(id);
+}
+
+void CPrstBinding::_postConstruction(int32_t flag) {
+    CIPrstBinding::_postConstruction(flag);
+    if (flag != 0 && !isPrototypeInstance())
+        securedObject().securedMemberships().addMembershipIfAbsent(qel::CDomainID::allDevices(),
+                                                                   qel::CDomainID::Device);
+}
+
+qel::CGeneralPtr<qel::CQuerySpec> CPrstBinding::querySpec() const {
+    qel::CGeneralPtr<qel::CQuerySpec> spec(new qel::CQuerySpec(131));
+    spec.get()->add("IPADDR", ipAddress().string());
+    return spec;
+}
+
+std::string CPrstBinding::sqlColumn(const std::string& key) const {
+    if (key == "source_pool")
+        return "T.POOL_OID";
+    if (key == "source_account")
+        return "T.ACCOUNT_OID";
+    if (key == "giaddr")
+        return "T.RELAY";
+    return "T." + key;
+}
+
+void CPrstBinding::setOptions(const COptionPtr& options) {
+    _options = options;
+}
+
+COptionPtr CPrstBinding::options() {
+    return _options.modify();
+}
+
+COptionPtr CPrstBinding::options() const {
+    return _options.value();
+}
+
+void CPrstBinding::setIdentifier(const CBindingIdentifier& id) {
+    id.writeToBinding(*this);
+    if (_identifier == nullptr)
+        _identifier.reset(newIdentifier());
+    *_identifier = id;
+}
+
+const CBindingIdentifier& CPrstBinding::identifier() {
+    if (_identifier == nullptr)
+        _identifier.reset(newIdentifier());
+    _identifier->readFromBinding(*this);
+    return *_identifier;
+}
+
+void CPrstBinding::_updateExpire() {
+    // The duration widens as an unsigned number: an infinite lease ends 2^32 - 1 seconds on.
+    _leaseExpire.value(
+        CTimeT(_leaseCommit.value().value() + static_cast<int64_t>(_leaseDuration.value())));
+}
+
+void CPrstBinding::setLeaseCommit(const CTimeT& time) {
+    _leaseCommit.value(time);
+    _updateExpire();
+}
+
+void CPrstBinding::setLeaseDuration(uint32_t seconds) {
+    _leaseDuration.value(seconds);
+    _updateExpire();
+}
+
+void CPrstBinding::setBootProto(const std::string& protocol) {
+    _bootProto.value(qel::CPrstBootProto(protocol));
+}
+
+void CPrstBinding::setTidType(const CDHCPTIDType& type) {
+    _tidType.value(static_cast<uint32_t>(type.value()));
+}
+
+CDHCPTIDType CPrstBinding::tidType() const {
+    return CDHCPTIDType(static_cast<int32_t>(_tidType.value()));
+}
+
+uint32_t CPrstBinding::remainingLeaseTime() const {
+    if (_leaseDuration.value() == kInfinite)
+        return kInfinite;
+    const int64_t left = _leaseCommit.value().value() +
+                         static_cast<int64_t>(_leaseDuration.value()) - CTimeT::now().value();
+    // An expired lease has nothing left; a finite one never reads as infinite.
+    if (left <= 0)
+        return 0;
+    return left >= kInfinite ? kInfinite - 1 : static_cast<uint32_t>(left);
+}
+
+CTimeT CPrstBinding::reclaimTime(int32_t days, const CTimeT& lag, uint32_t percent,
+                                 bool shortage) const {
+    int64_t hold = lag.value();
+    if (!shortage) {
+        const int64_t share =
+            static_cast<int64_t>(static_cast<uint64_t>(_leaseDuration.value()) * percent / 100);
+        if (share >= hold)
+            hold = share;
+    }
+    int64_t reclaim = _leaseExpire.value().value() + hold;
+    if (days > 0) {
+        const int64_t least = _leaseCommit.value().value() + static_cast<int64_t>(days) * 86400;
+        if (reclaim < least)
+            reclaim = least;
+    }
+    return CTimeT(reclaim);
+}
+
+void CPrstBinding::setArgs(const CBinding6Identifier& id, CStringMap&) {
+    QEL_THROW(qel::CPrstException<10>, "CPrstBinding::setArgs",
+              CMessage("Cannot set arguments for an ipv6 binding identifier."),
+              CMessage("Identifier type '%1' is not compatible with type '%2'.")
+                  << qel::demangle(typeid(id).name()) << userClassName());
+}
+
+void CPrstBinding::setArgs(const CBinding4Identifier& id, CStringMap&) {
+    QEL_THROW(qel::CPrstException<10>, "CPrstBinding::setArgs",
+              CMessage("Identifier type: " + qel::demangle(typeid(id).name()) +
+                       "', is incompatible with class '" + userClassName() + "'."),
+              CMessage("Incompatible types."));
+}
+
+void CPrstBinding::copyFrom(const CPrstBinding& other) {
+    qel::CFirstClassObject<CIPrstBinding>::operator=(other);
+    securedObject().setMemberships(other.securedObject().securedMemberships());
+    const COptionPtr& store = other._options.value();
+    if (store.isValid())
+        _options.value(store.get()->clone(store.get()->context(), nullptr));
+    else
+        _options.value(store);
+    _ipAddress = other._ipAddress;
+    _relay = other._relay;
+    _poolOID = other._poolOID;
+    _accountOID = other._accountOID;
+    _bootProto = other._bootProto;
+    _leaseCommit = other._leaseCommit;
+    _leaseExpire = other._leaseExpire;
+    _leaseDuration = other._leaseDuration;
+    _fixed = other._fixed;
+    _tidType = other._tidType;
+    _tid = other._tid;
+}
+
+CPrstBinding& CPrstBinding::operator=(const CPrstBinding& other) {
+    if (&other != this)
+        copyFrom(other);
+    return *this;
+}
+
+CPrstBinding& CPrstBinding::operator=(const CStringMap& map) {
+    _set(map);
+    return *this;
+}
+
+bool CPrstBinding::isOptionKey(const std::string& key) {
+    return key.compare(0, 7, "option ") == 0 || key.compare(0, 8, "-option ") == 0;
+}
+
+bool CPrstBinding::_jsonOptions() const {
+    const int32_t policy = dhcpContext()->jsonPolicy().value();
+    return policy == 1 || policy == 2;
+}
+
+void CPrstBinding::string(const std::string& text) {
+    _set(CStringMap(text, "\n"));
+}
+
+void CPrstBinding::_readAddress(const CStringMap&, const std::string& value,
+                                qel::CPrstAttr<CIPAddress>& column, const char* reason) {
+    column.value(CIPAddress(value));
+    if (column.value().family() != defaultAddress(dhcpContext()).family())
+        QEL_THROW(CException, "CPrstBinding::_set",
+                  CMessage("Cannot set binding record from text."), CMessage(reason));
+}
+
+namespace {
+
+[[noreturn]] void missing(const CPrstBinding* record, const char* key) {
+    qel::throwException<CException>(
+        QEL_SITE, qel::typeName<const CPrstBinding*>(), "CPrstBinding::_set",
+        CMessage("Failed to set a binding record from text."), CMessage("Missing '%1' key.") << key,
+        CException::Error, record);
+}
+
+CTimeT dateOf(const CPrstBinding* record, const CStringMap& map, const char* key) {
+    CTimeT time(0);
+    if (!time.parseDateUTC(map.get(key)))
+        qel::throwException<CException>(
+            QEL_SITE, qel::typeName<const CPrstBinding*>(), "CPrstBinding::_set",
+            CMessage("Failed to set a binding record from text."),
+            CMessage("Invalid date '%1' for key '%2'.") << map.get(key) << key, CException::Error,
+            record);
+    return time;
+}
+
+} // namespace
+
+uint32_t CPrstBinding::_durationOf(const CStringMap& map, const char* key) const {
+    if (context()->flag())
+        return map.getULong(key);
+    std::string value = map.getOr(key, "infinite");
+    if (value.empty() || value == "infinite")
+        return kInfinite;
+    // Fields of up to nine digits between ':'; the parser alone reads junk as 0.
+    bool digits = value.find_first_not_of("0123456789:") == std::string::npos;
+    for (size_t start = 0; digits && start <= value.size();) {
+        const size_t end = std::min(value.find(':', start), value.size());
+        digits = end - start <= 9;
+        start = end + 1;
+    }
+    CTimeT duration(0);
+    if ((!digits && value != "infinity") || !duration.parseDuration(value))
+        QEL_THROW(CException, "CPrstBinding::_set",
+                  CMessage("Failed to set a binding record from text."),
+                  CMessage("Invalid duration '%1' for key '%2'.") << value << key);
+    return static_cast<uint32_t>(static_cast<uint64_t>(duration.value()));
+}
+
+std::string CPrstBinding::_durationText(uint32_t seconds) const {
+    if (context()->flag())
+        return std::to_string(seconds);
+    if (seconds == kInfinite)
+        return "infinite";
+    return CTimeT(seconds).durationString();
+}
+
+void CPrstBinding::_set(const CStringMap& map) {
+    if (map.exists("oid"))
+        setOID(map.getLong("oid"));
+    _preDeserialize(map);
+    if (map.exists("mod_time"))
+        setModTime(dateOf(this, map, "mod_time"));
+    if (!map.exists("ipaddr"))
+        missing(this, "ipaddr");
+    _readAddress(map, map.get("ipaddr"), _ipAddress, "Incorrect ip address type for key 'ipaddr'.");
+    const char* relayKey = map.exists("relay") ? "relay" : "giaddr";
+    if (!map.exists(relayKey))
+        missing(this, "relay");
+    _readAddress(map, map.get(relayKey), _relay,
+                 "Incorrect ip address type for key 'relay' (giaddr).");
+    _fixed.value(map.getBoolOr("fixed", true));
+    _tidType.value(map.getULongOr("tid_type", 0));
+    _tid.value(map.getOr("tid", std::string()));
+    setBootProto(map.getOr("protocol", qel::CPrstBootProto::defaultText()));
+    _poolOID.value(poolOIDByName(map.getOr("source_pool", "0")));
+    const std::string account = map.getOr("source_account", "0");
+    if (account == "0" || context()->flag()) {
+        _accountOID.value(static_cast<int32_t>(qel::CNumberConversion(account).value()));
+    } else {
+        qel::COIDTranslator<qel::CPrstAccount, qel::CPrstDeviceAccount> translator(context());
+        _accountOID.value(translator.toOID(
+            account, qel::CPrstDeviceAccount::familyClass(dhcpContext()->protocolFamily()), false));
+    }
+    _policies.value(map.getOr("policies", std::string()));
+    // Domain names need the domain records; until they are kept a text naming domains is
+    // refused rather than read as no domains.
+    for (const char* key : {"domains", "domains+", "domains-"})
+        if (map.exists(key))
+            QEL_THROW(CException, "CPrstBinding::_set",
+                      CMessage("Failed to set a binding record from text."),
+                      CMessage("Key '%1' needs the domain records, which are not kept yet.")
+                          << key);
+    auto& memberships = securedObject().securedMemberships();
+    memberships.addMembershipIfAbsent(qel::CDomainID::allDevices(), qel::CDomainID::Device);
+    memberships.addMembershipIfAbsent(qel::CDomainID::observers(), qel::CDomainID::UserRole);
+    setLeaseCommit(map.exists("lease_commit") ? dateOf(this, map, "lease_commit") : CTimeT(0));
+    if (!map.exists("lease_duration"))
+        missing(this, "lease_duration");
+    setLeaseDuration(_durationOf(map, "lease_duration"));
+    COptionPtr store = options();
+    store.get()->clearValues();
+    if (_jsonOptions()) {
+        store.get()->json(map.getOr("options", std::string()));
+        return;
+    }
+    std::string lines;
+    for (const auto& [key, value] : map)
+        if (isOptionKey(key))
+            lines += key + "=" + value + "\n";
+    if (!lines.empty())
+        store.get()->string(lines);
+}
+
+std::string CPrstBinding::string() const {
+    CStringMap map(false);
+    writeKeys(map);
+    map.set("fixed", fixed() ? "true" : "false");
+    map.setULong("tid_type", _tidType.value());
+    map.set("tid", tid());
+    map.set("protocol", bootProto());
+    map.set("lease_commit", leaseCommit().dateUTC());
+    map.set("lease_expire", leaseExpire().dateUTC());
+    auto* self = const_cast<CPrstBinding*>(this);
+    if (context()->flag()) {
+        map.setLong("source_pool", poolOID());
+        map.setLong("source_account", accountOID());
+    } else {
+        std::string pool = poolOID() == 0 ? "0" : self->poolName(poolOID());
+        map.set("source_pool", pool.empty() ? "0" : pool);
+        std::string account = "0";
+        if (accountOID() != 0) {
+            qel::COIDTranslator<qel::CPrstAccount, qel::CPrstDeviceAccount> translator(
+                self->context());
+            account = translator._toName(accountOID(), false);
+        }
+        map.set("source_account", account.empty() ? "0" : account);
+    }
+    map.set("ipaddr", ipAddress().string());
+    map.set("relay", relay().string());
+    map.set("mod_time", modTime().dateUTC());
+    map.set("policies", policies());
+    map.setLong("oid", oid());
+    map.set("lease_duration", _durationText(leaseDuration()));
+    const COptionPtr store = options();
+    if (_jsonOptions() && store.isValid())
+        map.set("options", store.get()->json());
+    for (const auto& [key, value] : map)
+        if (value.find_first_of("\r\n") != std::string::npos)
+            QEL_THROW(CException, "CPrstBinding::string",
+                      CMessage("Cannot write a binding record as text."),
+                      CMessage("The value of '%1' holds a line break.") << key);
+    std::string text = map.string();
+    if (!_jsonOptions() && store.isValid())
+        text += store.get()->string();
+    return text;
+}
+
+void CPrstBinding::_refuseComplex(const char* method) const {
+    if (id().isMultiLevel())
+        QEL_THROW(qel::CPrstException<2>, method,
+                  CMessage("Cannot select persistent binding objects."),
+                  CMessage("Incompatible types."));
+}
+
+void CPrstBinding::_domainFilter(const qel::CAccessToken& token, CStringMap& args) const {
+    std::set<int32_t> domains;
+    for (const qel::CDomainID& domain : token.domains())
+        domains.insert(domain.id());
+    qel::CPrstSecuredObjectImpl::domainSelectArgs(domains, id().simpleID().prototype(), args);
+}
+
+CPrstBinding::ObjectListPtr
+CPrstBinding::_selectByIdentity(const char* method, const std::string& statement,
+                                const char* addressKey, const CIPAddress* address,
+                                const CBindingIdentifier& identity, const qel::CAccessToken* token,
+                                int32_t mode, int32_t batch) {
+    _refuseComplex(method);
+    CStringMap args(false);
+    if (address != nullptr)
+        args.set(addressKey, address->fat_string());
+    identity.writeBindingArgs(*this, args);
+    if (token != nullptr)
+        _domainFilter(*token, args);
+    return fastSelect(statement, args, 0, mode, batch);
+}
+
+CPrstBinding::ObjectListPtr CPrstBinding::fastSelectRec(const CBindingIdentifier& identity,
+                                                        const qel::CAccessToken& token,
+                                                        int32_t mode, int32_t batch) {
+    return _selectByIdentity("CPrstBinding::fastSelectRec", pcsnDomBid(dhcpContext()), nullptr,
+                             nullptr, identity, &token, mode, batch);
+}
+
+CPrstBinding::ObjectListPtr CPrstBinding::fastSelectRec(const std::string& tid,
+                                                        const CDHCPTIDType& type, int32_t mode,
+                                                        int32_t batch) {
+    _refuseComplex("CPrstBinding::fastSelectRec");
+    CStringMap args(false);
+    args.set("TID", tid);
+    args.setULong("TID_TYPE", static_cast<uint32_t>(type.value()));
+    return fastSelect(CPrstDHCPStatements::bindingTid(), args, 0, mode, batch);
+}
+
+CPrstBinding::ObjectListPtr CPrstBinding::fastSelectRec(const CIPAddress& address, int32_t mode,
+                                                        int32_t batch) {
+    _refuseComplex("CPrstBinding::fastSelectRec");
+    CStringMap args(false);
+    args.set("IPADDR", address.fat_string());
+    return fastSelect(CPrstDHCPStatements::bindingAddr(), args, 0, mode, batch);
+}
+
+CPrstBinding::ObjectListPtr CPrstBinding::fastSelectRec(const CIPAddress& address,
+                                                        const qel::CAccessToken& token,
+                                                        int32_t mode, int32_t batch) {
+    _refuseComplex("CPrstBinding::fastSelectRec");
+    CStringMap args(false);
+    args.set("IPADDR", address.fat_string());
+    _domainFilter(token, args);
+    return fastSelect(CPrstDHCPStatements::bindingDomAddr(), args, 0, mode, batch);
+}
+
+CPrstBinding::ObjectListPtr CPrstBinding::fastSelectRec(const CBindingIdentifier& identity,
+                                                        const CIPAddress& relay,
+                                                        const qel::CAccessToken& token,
+                                                        int32_t mode, int32_t batch) {
+    return _selectByIdentity("CPrstBinding::fastSelectRec", pcsnDomBidRelay(dhcpContext()), "RELAY",
+                             &relay, identity, &token, mode, batch);
+}
+
+CPrstBinding::ObjectListPtr CPrstBinding::fastSelectIDByAddr(const CBindingIdentifier& identity,
+                                                             const CIPAddress& address,
+                                                             const qel::CAccessToken& token,
+                                                             int32_t mode, int32_t batch) {
+    return _selectByIdentity("CPrstBinding::fastSelectIDByAddr", pcsnDomBidAddr(dhcpContext()),
+                             "IPADDR", &address, identity, &token, mode, batch);
+}
+
+CPrstBinding::ObjectListPtr CPrstBinding::selectByPoolPaged(int32_t poolOID, int32_t oid,
+                                                            int32_t batch) {
+    CStringMap args(false);
+    args.setLong("POOL_OID", poolOID);
+    args.setLong("OID", oid);
+    return fastSelect(CPrstDHCPStatements::bindingPoolOidPaged(), args, 0, 6, batch);
+}
+
+CPrstBinding::ObjectListPtr CPrstBinding::selectByPool(int32_t poolOID, int32_t batch) {
+    CStringMap args(false);
+    args.setLong("POOL_OID", poolOID);
+    return fastSelect(CPrstDHCPStatements::bindingPoolOid(), args, 0, 6, batch);
+}
+
+CPrstBinding::ObjectListPtr CPrstBinding::selectAll(int32_t batch) {
+    return fastSelect(allTag(), CStringMap(false), 0, 6, batch);
+}
+
+CPrstBinding::ObjectListPtr CPrstBinding::selectByRange(const qel::CIPAddressRange& range,
+                                                        int32_t batch) {
+    CStringMap args(false);
+    args.set("IP_ADDR_LOW", range.first().fat_string());
+    args.set("IP_ADDR_UP", range.last().fat_string());
+    return fastSelect(CPrstDHCPStatements::bindingRange(), args, 0, 6, batch);
+}
+
+CPrstBinding::ObjectListPtr CPrstBinding::selectExpired(const CTimeT& first, const CTimeT& second,
+                                                        int32_t batch) {
+    CStringMap args(false);
+    args.setInt64("T1", first.value());
+    args.setInt64("T2", second.value());
+    return fastSelect(CPrstDHCPStatements::bindingExpired(), args, 0, 6, batch);
+}
+
+CPrstBinding::ObjectListPtr CPrstBinding::selectExpiredInPool(const CTimeT& first,
+                                                              const CTimeT& second, int32_t poolOID,
+                                                              int32_t batch) {
+    CStringMap args(false);
+    args.setInt64("T1", first.value());
+    args.setInt64("T2", second.value());
+    args.setLong("POOL_OID", poolOID);
+    return fastSelect(CPrstDHCPStatements::bindingPoolExpired(), args, 0, 6, batch);
+}
+
+uint32_t CPrstBinding::bindingsCount() {
+    return _bindingsCount.value();
+}
+
+uint32_t CPrstBinding::tidCount(const CDHCPTIDType& type, const std::string& tid) {
+    CStringMap args(false);
+    args.setULong("TID_TYPE", static_cast<uint32_t>(type.value()));
+    args.set("TID", tid);
+    return _tidCount.value(args);
+}
+
+namespace {
+
+const std::string& familyName(const CPrstDHCPContext* context, const char* method,
+                              const char* message, const std::string& four,
+                              const std::string& six) {
+    const int32_t family = context->protocolFamily().value();
+    if (family == 4)
+        return four;
+    if (family == 6)
+        return six;
+    QEL_THROW_STATIC(CException, method, CMessage(message), CMessage("Unknown protocol family."));
+}
+
+} // namespace
+
+#define QEL_BINDING_RESOLVER(name, suffix, message)                                                \
+    const std::string& CPrstBinding::name(const CPrstDHCPContext* context) {                       \
+        static const std::string four("binding4." suffix), six("binding6." suffix);                \
+        return familyName(context, "CPrstBinding::" #name, message, four, six);                    \
+    }
+QEL_BINDING_RESOLVER(pcsnBid, "bid", "Cannot resolve SQL statement name.")
+QEL_BINDING_RESOLVER(pcsnBidRelay, "bid_relay", "Cannot resolve sql statement name.")
+QEL_BINDING_RESOLVER(pcsnDomBid, "dom_bid", "Cannot resolve sql statement name.")
+QEL_BINDING_RESOLVER(pcsnDomBidAddr, "dom_bid_addr", "Cannot resolve sql statement name.")
+QEL_BINDING_RESOLVER(pcsnDomBidRelay, "dom_bid_relay", "Cannot resolve sql statement name.")
+#undef QEL_BINDING_RESOLVER

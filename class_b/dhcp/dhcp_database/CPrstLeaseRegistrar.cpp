@@ -1,0 +1,89 @@
+// class_b/dhcp/dhcp_database/CPrstLeaseRegistrar.cpp
+#include "class_b/dhcp/dhcp_database/CPrstLeaseRegistrar.h"
+
+#include "class_a/oodb_persistence/CIPrstObjectAbstractFactory.h"
+#include "class_a/oodb_persistence/CPrstObjectPrototype.h"
+#include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/oodb_persistence/CPrstUserClassPtr.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CPrstNetworkBinding4.h"
+#include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+// The registration of one class at its level: as the generic registry registers its own.
+template <class LEVEL, class C>
+void registerOne(qel::CIPrstObjectAbstractFactory& registry, C* object, const std::string& table) {
+    const std::string& name = C::prstClassName();
+    qel::CPrstDBSession* root = registry.session();
+    qel::CPrstUserClassFactory<LEVEL>(root).template registerPrototype<C>(name);
+    std::unique_ptr<C> made(object);
+    made->setPrototypeInstance();
+    LEVEL* filled = qel::CPrstUserClassFactory<LEVEL>(root).createNew(name, table, 0, made.get());
+    (void)made.release();
+    qel::CPrstUserClassPtr<LEVEL> pointer(root, filled);
+    filled->setInstanceMode(0);
+    const qel::CIPrstObjectPrototypePtr prototype(
+        new qel::CPrstObjectPrototype<LEVEL>(pointer, &registry));
+    registry._insert(name, prototype);
+    registry._keep(prototype);
+}
+
+using Register = std::function<void(qel::CIPrstObjectAbstractFactory&, CPrstDHCPContext*)>;
+struct Entry {
+    int family;
+    Register run;
+};
+
+template <class C>
+Entry binding(int family) {
+    return {family, [](qel::CIPrstObjectAbstractFactory& registry, CPrstDHCPContext* context) {
+                registerOne<CIPrstBinding>(registry, new C(context, false), C::tableOf(context));
+            }};
+}
+
+const std::vector<std::pair<std::string, Entry>>& entries() {
+    static const std::vector<std::pair<std::string, Entry>> list = {
+        {CPrstAddressBinding4::prstClassName(), binding<CPrstAddressBinding4>(4)},
+        {CPrstNetworkBinding4::prstClassName(), binding<CPrstNetworkBinding4>(4)},
+        {CPrstAddressBinding6::prstClassName(), binding<CPrstAddressBinding6>(6)},
+        {CPrstNetworkBinding6::prstClassName(), binding<CPrstNetworkBinding6>(6)},
+    };
+    return list;
+}
+
+const Entry* find(const CPrstDHCPContext* context, const std::string& className) {
+    for (const auto& [name, entry] : entries())
+        if (name == className && entry.family == context->protocolFamily().value())
+            return &entry;
+    return nullptr;
+}
+
+} // namespace
+
+bool CPrstLeaseRegistrar::handles(const CPrstDHCPContext* context, const std::string& className) {
+    return find(context, className) != nullptr;
+}
+
+bool CPrstLeaseRegistrar::registerClass(qel::CIPrstObjectAbstractFactory& registry,
+                                        CPrstDHCPContext* context, const std::string& className) {
+    const Entry* entry = find(context, className);
+    if (entry == nullptr)
+        return false;
+    entry->run(registry, context);
+    return true;
+}
+
+std::deque<std::string> CPrstLeaseRegistrar::classNames(const CPrstDHCPContext* context) {
+    std::deque<std::string> names;
+    for (const auto& [name, entry] : entries())
+        if (entry.family == context->protocolFamily().value())
+            names.push_back(name);
+    return names;
+}
