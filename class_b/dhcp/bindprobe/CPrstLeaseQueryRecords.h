@@ -3,11 +3,15 @@
 #include "class_b/dhcp/bindprobe/CILeaseQueryRecords.h"
 
 class CDHCPContext;
+class CIPrstBinding;
+class CPrstDHCPContext;
 
 namespace qel {
 
 /// The lease-query records of a DHCP context as the persistent DHCP classes hold them, read
-/// on the calling thread's persistence session.
+/// on the calling thread's persistence session. A context that keeps no DHCP records (a host
+/// without a database) has no bindings; a persistence context without a session on the
+/// calling thread fails the selection.
 class CPrstLeaseQueryRecords : public CILeaseQueryRecords {
 public:
     explicit CPrstLeaseQueryRecords(CDHCPContext* context);
@@ -15,12 +19,19 @@ public:
     std::vector<Binding> bindingsByAddress(const CIPAddress& address) override;
     std::vector<Binding> bindings4ByClientId(const CHexStore& clientId) override;
     std::vector<Binding> bindings6ByDuid(const CHexStore& duid, const CIPAddress& link) override;
+    /// Pools are not kept as records yet: every address counts as one of a pool.
     bool inPool(const CIPAddress& address) override;
+    /// Stored packets are not kept as records yet: there is no history.
     std::vector<Packet> packetsByPrimaryId(const CHexStore& id) override;
     std::vector<Packet> packetsBySecondaryId(const CHexStore& id) override;
 
 private:
-    CDHCPContext* _context;
+    /// The default address binding of the family on this thread's session; null without
+    /// DHCP records.
+    CIPrstBinding* _prototype();
+
+    CPrstDHCPContext* _dhcp;
+    int32_t _family;
 };
 
 } // namespace qel

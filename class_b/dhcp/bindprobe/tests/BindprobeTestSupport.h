@@ -119,8 +119,10 @@ private:
     }
 };
 
-/// The shipped option definitions of the family, read into a test context.
-inline void defineShipped(dhcp::test::TestContext& context, int family) {
+/// The shipped option definitions of the family, read into a test context (anything with
+/// define(record)).
+template <class CONTEXT>
+void defineShipped(CONTEXT& context, int family) {
     std::ifstream in(std::string(QEL_DHCP_SPEC_DIR) + "/options" + std::to_string(family) +
                      ".specfile");
     std::string line, record;
