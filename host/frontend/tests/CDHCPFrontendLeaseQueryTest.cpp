@@ -5,7 +5,7 @@
 #include "class_a/standard/tests/TemporaryFolder.h"
 #include "host/frontend/CDHCPEngine.h"
 #include "host/frontend/tests/FrontendTestSupport.h"
-#include "host/frontend/tests/LeaseQueryTestSupport.h"
+#include "class_b/dhcp/bindprobe/tests/LeaseQueryWire.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include <vector>
 
 using namespace qel::host::test;
+using qel::test::AnswerCapture;
+using qel::test::scapyLeaseQueries;
 
 namespace {
 

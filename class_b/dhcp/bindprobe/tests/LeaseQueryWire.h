@@ -1,4 +1,5 @@
-// host/frontend/tests/LeaseQueryTestSupport.h
+// class_b/dhcp/bindprobe/tests/LeaseQueryWire.h
+// Lease queries built by scapy (lq_queries.py) and lease-query answers decoded by tshark.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,13 +10,13 @@
 #include <string>
 #include <vector>
 
-namespace qel::host::test {
+namespace qel::test {
 
 /// The lease queries lq_queries.py builds with scapy, by name; empty when the script fails.
 inline std::map<std::string, std::vector<unsigned char>> scapyLeaseQueries() {
     std::map<std::string, std::vector<unsigned char>> queries;
     const std::string command =
-        "/usr/bin/python3 " + std::string(QEL_FRONTEND_TEST_DIR) + "/lq_queries.py 2>/dev/null";
+        "/usr/bin/python3 " + std::string(QEL_BINDPROBE_TEST_DIR) + "/lq_queries.py 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return queries;
@@ -165,4 +166,4 @@ private:
     std::vector<std::string> _payloads;
 };
 
-} // namespace qel::host::test
+} // namespace qel::test
