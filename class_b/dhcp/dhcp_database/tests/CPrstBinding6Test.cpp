@@ -1,0 +1,204 @@
+// class_b/dhcp/dhcp_database/tests/CPrstBinding6Test.cpp
+#include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
+#include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
+#include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
+
+#include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+
+#include <gtest/gtest.h>
+
+using namespace lease::test;
+using qel::CHexStore;
+using qel::CIPAddress;
+using qel::CStringMap;
+using qel::test::expectFailure;
+
+namespace {
+
+class AnyToken : public qel::CAccessToken {
+public:
+    AnyToken() { _domains.insert(qel::CDomainID::administrators()); }
+    void clear() override { _domains.clear(); }
+    void refresh() override {}
+};
+
+class CPrstBinding6Test : public LeaseFirebirdTest {
+protected:
+    CPrstBinding6Test() : LeaseFirebirdTest(6) {}
+    template <class C>
+    int32_t stored(const std::string& text) {
+        auto record = fresh<CIPrstBinding, C>();
+        record->string(text);
+        record->commit(2, 6);
+        return record->id().simpleID().pk();
+    }
+    template <class C>
+    std::string reloaded(int32_t key) {
+        auto loaded = load<CIPrstBinding, C>(key);
+        CStringMap map(loaded->string(), "\n");
+        map.erase("mod_time");
+        map.erase("oid");
+        return map.string();
+    }
+    static std::string addresses(CIPrstBinding::ObjectListPtr list) {
+        std::string text;
+        for (CIPrstBinding* record : *list) {
+            text += (text.empty() ? "" : " ") + record->ipAddress().string();
+            delete record;
+        }
+        return text;
+    }
+};
+
+const char* const kLease = "relay=2001:db8::1\nlease_commit=Thu Jan 01 00:01:40 1970\n"
+                           "lease_duration=infinite\n";
+const char* const kOut = "lease_commit=Thu Jan 01 00:01:40 1970\nlease_duration=infinite\n"
+                         "lease_expire=Sun Feb 07 06:29:55 2106\npolicies=\nprotocol=dhcpv4\n"
+                         "relay=2001:db8::1\nsource_account=0\nsource_pool=0\ntid=\ntid_type=0\n";
+
+TEST_F(CPrstBinding6Test, AddressAndPrefixTextsSurviveTheDatabase) {
+    const struct {
+        bool network;
+        std::string text, expected;
+    } cases[] = {
+        {false,
+         std::string("ipaddr=2001:db8::10\nclient_id=00-01-0a\niatype=ia_na\niaid=4294967295\n") +
+             kLease,
+         std::string("client_id=00-01-0A\nfixed=true\niaid=4294967295\niatype=iana\n"
+                     "ipaddr=2001:db8::10\n") +
+             kOut},
+        {false,
+         std::string("ipaddr=2001:db8::11\nduid=AB\nclient_id=CD\niatype=iata\niaid=0\n") + kLease,
+         std::string("client_id=CD\nfixed=true\niaid=0\niatype=iata\nipaddr=2001:db8::11\n") +
+             kOut},
+        {false, std::string("ipaddr=2001:db8::12\nduid=AB\niatype=IAPD\niaid=7\n") + kLease,
+         std::string("client_id=AB\nfixed=true\niaid=7\niatype=iapd\nipaddr=2001:db8::12\n") +
+             kOut},
+        {true,
+         std::string("ipaddr=2001:db8:1::\nprefix_len=-1\nduid=AB\niatype=iapd\niaid=9\n") + kLease,
+         std::string("client_id=AB\nfixed=true\niaid=9\niatype=iapd\nipaddr=2001:db8:1::\n") +
+             kOut},
+    };
+    std::vector<int32_t> keys;
+    for (const auto& c : cases)
+        keys.push_back(c.network ? stored<CPrstNetworkBinding6>(c.text)
+                                 : stored<CPrstAddressBinding6>(c.text));
+    open();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        if (!cases[i].network) {
+            EXPECT_EQ(reloaded<CPrstAddressBinding6>(keys[i]), cases[i].expected);
+            continue;
+        }
+        // The prefix length reads as its unsigned form and comes first among the keys.
+        const std::string text = reloaded<CPrstNetworkBinding6>(keys[i]);
+        CStringMap map(text, "\n");
+        EXPECT_EQ(map.get("prefix_len"), "4294967295");
+        map.erase("prefix_len");
+        EXPECT_EQ(map.string(), cases[i].expected);
+    }
+    const auto rows = tableRows("SELECT CLIENT_ID, IAID, IATYPE FROM DHCP_ABINDINGS6 ORDER BY PK");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "00-01-0A|4294967295|1");
+}
+
+TEST_F(CPrstBinding6Test, RefusesTextsWithTheirReasons) {
+    const std::string need = "Failed to set a binding record from text.";
+    const std::string base = std::string("ipaddr=2001:db8::1\n") + kLease;
+    const struct {
+        bool network;
+        std::string text, reason;
+    } cases[] = {
+        {false, base + "iatype=iana\niaid=1", "Missing 'client_id' key."},
+        {true, base + "prefix_len=64\niatype=iana\niaid=1", "Missing 'duid' key."},
+        {true, base + "duid=01\niatype=iana\niaid=1", "Missing 'prefix_len' key."},
+        {false, base + "duid=01\niaid=1", "Missing 'iatype' key."},
+        {false, base + "duid=01\niatype=iana", "Missing 'iaid' key."},
+        {false,
+         "ipaddr=10.0.0.1\nrelay=2001:db8::1\nlease_duration=1\nduid=01\niatype=iana\niaid=1",
+         "Incorrect ip address type for key 'ipaddr'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.network) {
+            auto record = fresh<CIPrstBinding, CPrstNetworkBinding6>();
+            expectFailure([&] { record->string(c.text); }, need, c.reason);
+        } else {
+            auto record = fresh<CIPrstBinding, CPrstAddressBinding6>();
+            expectFailure([&] { record->string(c.text); },
+                          c.reason.find("type") != std::string::npos &&
+                                  c.reason.find("iatype") == std::string::npos
+                              ? "Cannot set binding record from text."
+                              : need,
+                          c.reason);
+        }
+    }
+    auto record = fresh<CIPrstBinding, CPrstAddressBinding6>();
+    for (const char* bad : {"iatype=bogus\niaid=1", "iatype=iana\niaid=4294967296",
+                            "iatype=iana\niaid=-1", "iatype=iana\niaid=0x10"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(record->string(base + "duid=01\n" + bad), qel::CException);
+    }
+}
+
+TEST_F(CPrstBinding6Test, SelectsByDuidIaidAndLinkAddress) {
+    const struct {
+        const char* address;
+        const char* duid;
+        uint32_t iaid;
+        int type;
+        const char* relay;
+    } rows[] = {
+        {"2001:db8::a", "00-01-AA", 4294967295u, 1, "2001:db8::1"},
+        {"2001:db8::b", "00-01-AA", 1, 1, "2001:db8::1"},
+        {"2001:db8::c", "00-01-AA", 4294967295u, 0, "2001:db8::2"},
+        {"2001:db8::d", "00-01-BB", 4294967295u, 1, "2001:db8::2"},
+    };
+    for (const auto& r : rows) {
+        auto record = fresh<CIPrstBinding, CPrstAddressBinding6>();
+        record->setIPAddress(CIPAddress(r.address));
+        record->setRelay(CIPAddress(r.relay));
+        record->setIdentifier(CBinding6Identifier(CHexStore(r.duid), CIAType(r.type), r.iaid));
+        record->setLeaseDuration(60);
+        record->commit(2, 6);
+    }
+    open();
+    auto& proto = prototype<CPrstAddressBinding6>();
+    const AnyToken token;
+    const CBinding6Identifier wanted(CHexStore("00-01-aa"), CIAType(1), 4294967295u);
+    CStringMap args;
+    wanted.writeBindingArgs(proto, args);
+    EXPECT_EQ(args.get("IAID"), "4294967295");
+    EXPECT_EQ(addresses(proto.fastSelectRec(wanted, token, 6, 50)), "2001:db8::a");
+    EXPECT_EQ(addresses(proto.fastSelectRec(wanted, CIPAddress("2001:db8::1"), token, 6, 50)),
+              "2001:db8::a");
+    EXPECT_EQ(addresses(proto.fastSelectRec(wanted, CIPAddress("2001:db8::2"), token, 6, 50)), "");
+    EXPECT_EQ(addresses(proto.fastSelectRec(CIPAddress("2001:db8::d"), 6, 50)), "2001:db8::d");
+
+    auto loaded = proto.fastSelectRec(CIPAddress("2001:db8::c"), 6, 50);
+    ASSERT_EQ(loaded->size(), 1u);
+    EXPECT_EQ(loaded->front()->identifier().string(), "00-01-AA,iata,4294967295");
+    delete loaded->front();
+    expectFailure<qel::CPrstException<10>>(
+        [&] { proto.fastSelectRec(CBinding4Identifier(CHexStore("01")), token, 6, 50); },
+        "Identifier type: CBinding4Identifier', is incompatible with class "
+        "'CPrstAddressBinding6'.",
+        "Incompatible types.");
+    EXPECT_EQ(CPrstBinding::pcsnDomBid(context.get()), "binding6.dom_bid");
+}
+
+TEST_F(CPrstBinding6Test, CopyTakesTheClientColumnsAndKeepsTheIdentifierObject) {
+    auto source = fresh<CIPrstBinding, CPrstAddressBinding6>();
+    source->setIdentifier(CBinding6Identifier(CHexStore("0A"), CIAType(2), 5));
+    auto target = fresh<CIPrstBinding, CPrstAddressBinding6>();
+    const CBindingIdentifier* held = &target->identifier();
+    *target = *source;
+    EXPECT_EQ(&target->identifier(), held);
+    EXPECT_EQ(target->identifier().string(), "0A,iapd,5");
+    EXPECT_EQ(target->iaType().value(), 2);
+}
+
+} // namespace
