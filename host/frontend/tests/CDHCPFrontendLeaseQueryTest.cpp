@@ -170,3 +170,22 @@ TEST_F(LeaseQueryFixture, SendsADHCPv4AnswerToTheRelayAgentNamedInGiaddr) {
     ::close(sender);
     ::close(agent);
 }
+
+TEST_F(LeaseQueryFixture, SurvivesHostileQueriesAndKeepsAnswering) {
+    // An option that does not parse is left out of the query, which then lacks it; the next
+    // query is answered as ever.
+    check(6, {
+        {"v6 with a lease-query option cut inside its link",
+         {"Status Message: Malformed query - missing 'lease-query' option."}},
+        {"v6 with query options longer than the option",
+         {"Status Message: Malformed query - missing 'lease-query' option."}},
+        {"v6 with a query type only",
+         {"Status Message: Malformed query - missing 'lease-query' option."}},
+        {"v6 of query type 3", {"Status Code: UnknownQueryType (7)"}},
+    });
+    check(4, {
+        {"v4 with a request list of every code twice", {"DHCP: Lease Unassigned (11)"},
+         {"Option: (55)"}},
+        {"v4 by unknown client id", {"Lease Unknown (12)"}},
+    });
+}

@@ -79,3 +79,13 @@ v6("v6 without a client id", lq_query(1, address="2001:db8::5"), requestor=False
 v6("v6 without a lease-query option")
 v6("v6 without query options", lq_query(1, query_options=False))
 v6("v6 without an ia address", lq_query(1, duid=QUERIED))
+
+# Hostile shapes: a lease-query option cut short inside its link address, one whose query
+# options claim more bytes than they hold, a request list of every code twice, a query type
+# byte only.
+v6("v6 with a lease-query option cut inside its link", option6(44, b"\x01" + b"\x20\x01\x0d"))
+v6("v6 with query options longer than the option",
+   option6(44, b"\x01" + bytes(16) + struct.pack("!HH", 5, 200) + bytes(24)))
+v6("v6 with a query type only", option6(44, b"\x02"))
+v4("v4 with a request list of every code twice", ciaddr="10.0.0.5",
+   options=[("param_req_list", list(range(1, 128)) * 2)])
