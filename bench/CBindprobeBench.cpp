@@ -68,14 +68,15 @@ private:
 };
 
 std::string v4Address(int i) {
-    return "10." + std::to_string((i >> 16) & 0xFF) + "." + std::to_string((i >> 8) & 0xFF) +
-           "." + std::to_string(i & 0xFF);
+    return "10." + std::to_string((i >> 16) & 0xFF) + "." + std::to_string((i >> 8) & 0xFF) + "." +
+           std::to_string(i & 0xFF);
 }
 
 std::string clientId(int i, int family) {
     char text[64];
     std::snprintf(text, sizeof text,
-                  family == 4 ? "01-00-10-%02X-%02X-%02X-%02X" : "00-03-00-01-00-10-%02X-%02X-%02X-%02X",
+                  family == 4 ? "01-00-10-%02X-%02X-%02X-%02X"
+                              : "00-03-00-01-00-10-%02X-%02X-%02X-%02X",
                   (i >> 24) & 0xFF, (i >> 16) & 0xFF, (i >> 8) & 0xFF, i & 0xFF);
     return text;
 }

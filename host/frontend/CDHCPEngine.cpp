@@ -226,7 +226,6 @@ bool CDHCPEngine::_leaseQuery4(const CDHCPQueryContext& query, CDHCPPacket& requ
                                CEndpoint& destination) {
     _counts.leaseQueries.fetch_add(1);
     CDHCP4Packet reply(&_context, "lq-reply");
-    COptionPtr options = request.options();
     // The client's hardware fields only when the query names one (a query by address
     // leaves them to the client's history).
     const CHexStore chaddr = static_cast<CDHCP4Packet&>(request).hardwareAddress();
@@ -236,10 +235,7 @@ bool CDHCPEngine::_leaseQuery4(const CDHCPQueryContext& query, CDHCPPacket& requ
     for (int32_t tag : {kXid, kFlags, kGiaddr, kCookie, kHtype, kHlen, kChaddr}) {
         if (!named && (tag == kHtype || tag == kHlen || tag == kChaddr))
             continue;
-        COptionPtr found;
-        if (options->findInstance(CTagPath(static_cast<uint32_t>(tag)), found) >= 0 &&
-            found.isValid())
-            reply.options()->append(_factory()->duplicate(found), CTagPath());
+        _copyOption(request, reply, tag);
     }
     COptionPtr op = _factory()->createByTag(kOp, CVendorID(0), nullptr, true);
     CValueTypeInserter::push_back(static_cast<uint8_t>(2), op);
@@ -263,11 +259,7 @@ bool CDHCPEngine::_leaseQuery6(const CDHCPQueryContext& query, CDHCPPacket& requ
                                std::string& answer) {
     _counts.leaseQueries.fetch_add(1);
     CDHCP6Packet reply(&_context, "lq-reply");
-    COptionPtr found;
-    if (request.options()->findInstance(CTagPath(static_cast<uint32_t>(kTransactionId6)),
-                                        found) >= 0 &&
-        found.isValid())
-        reply.options()->append(_factory()->duplicate(found), CTagPath());
+    _copyOption(request, reply, kTransactionId6);
     if (!_serverDuid.isEmpty()) {
         COptionPtr server = _factory()->createByTag(kServerId6, CVendorID(0), nullptr, true);
         CValueTypeInserter::push_back(_serverDuid, server);
@@ -280,6 +272,13 @@ bool CDHCPEngine::_leaseQuery6(const CDHCPQueryContext& query, CDHCPPacket& requ
     answer.assign(reinterpret_cast<const char*>(out), length);
     _count(Metric::PacketsV6LeaseQueryReply);
     return true;
+}
+
+void CDHCPEngine::_copyOption(CDHCPPacket& from, CDHCPPacket& to, int32_t tag) {
+    COptionPtr found;
+    if (from.options()->findInstance(CTagPath(static_cast<uint32_t>(tag)), found) >= 0 &&
+        found.isValid())
+        to.options()->append(_factory()->duplicate(found), CTagPath());
 }
 
 COptionFactoryPtr CDHCPEngine::_factory() const {

@@ -90,6 +90,8 @@ private:
     bool _leaseQuery6(const CDHCPQueryContext& query, CDHCPPacket& request, std::string& answer);
     void _serve(const CDHCPQueryContext& query, const CEndpoint& sender);
     COptionFactoryPtr _factory() const;
+    /// Appends a copy of the first top-level option of the tag, when there is one.
+    void _copyOption(CDHCPPacket& from, CDHCPPacket& to, int32_t tag);
     /// Raises the counter when there is a counters handler.
     void _count(int32_t counter);
     void _log(const CMessage& message);

@@ -167,8 +167,7 @@ void CDHCP4LeaseQuery::_setType(CDHCPPacket& reply, uint8_t type) {
     CValueTypeInserter::push_back(type, _addTop(reply.options(), kMessageType));
 }
 
-void CDHCP4LeaseQuery::_report(const Binding& binding, CDHCPPacket& request,
-                               CDHCPPacket& reply) {
+void CDHCP4LeaseQuery::_report(const Binding& binding, CDHCPPacket& request, CDHCPPacket& reply) {
     const int64_t now = _now();
     CValueTypeInserter::push_back(CTimeT(_elapsedSince(binding.commitTime, now)),
                                   _addTop(reply.options(), kLastTransaction));
@@ -176,9 +175,9 @@ void CDHCP4LeaseQuery::_report(const Binding& binding, CDHCPPacket& request,
                        reply);
 }
 
-void CDHCP4LeaseQuery::_buildReplyOptions(
-    const Binding& binding, int64_t now, CDHCPPacket& request,
-    const std::vector<CILeaseQueryRecords::Packet>& packets, CDHCPPacket& reply) {
+void CDHCP4LeaseQuery::_buildReplyOptions(const Binding& binding, int64_t now, CDHCPPacket& request,
+                                          const std::vector<CILeaseQueryRecords::Packet>& packets,
+                                          CDHCPPacket& reply) {
     // The last stored packet of each type, rebuilt from its bytes.
     std::map<std::string, std::unique_ptr<CDHCP4Packet>> history;
     for (const auto& stored : packets) {

@@ -50,8 +50,8 @@ COptionPtr required(const COptionPtr& container, const char* path) {
     COptionPtr found = findIn(container, path);
     if (!found.isValid() || found->valueCount() == 0)
         QEL_THROW_STATIC(CException, "CDHCP6LeaseQuery::handleQuery6",
-                  CMessage("Cannot read lease-query option %1.") << path,
-                  CMessage("Option is missing."));
+                         CMessage("Cannot read lease-query option %1.") << path,
+                         CMessage("Option is missing."));
     return found;
 }
 
@@ -107,23 +107,19 @@ int32_t CDHCP6LeaseQuery::_handle(const CDHCPQueryContext& query, CDHCPPacket& r
     }
     COptionPtr clientId = findIn(options, kClientId);
     if (!clientId.isValid()) {
-        _log(CException::Warning, CMessage("Malformed lease-query from host '%1'. Packet "
-                                           "doesn't contain a 'client-id' option.")
-                                      << source);
-        _setStatus(kMalformedQuery, "Malformed query - missing 'client-id' option.",
-                   reply.options());
-        return kSend6;
+        return _malformed(source,
+                          "Malformed lease-query from host '%1'. Packet "
+                          "doesn't contain a 'client-id' option.",
+                          "Malformed query - missing 'client-id' option.", reply);
     }
     reply.options()->append(_context->familyProvider()->optionFactory()->duplicate(clientId),
                             CTagPath());
     COptionPtr leaseQuery = findIn(options, kLeaseQuery);
     if (!leaseQuery.isValid()) {
-        _log(CException::Warning, CMessage("Malformed lease-query from host '%1'. Packet "
-                                           "doesn't contain a 'lease-query' option.")
-                                      << source);
-        _setStatus(kMalformedQuery, "Malformed query - missing 'lease-query' option.",
-                   reply.options());
-        return kSend6;
+        return _malformed(source,
+                          "Malformed lease-query from host '%1'. Packet "
+                          "doesn't contain a 'lease-query' option.",
+                          "Malformed query - missing 'lease-query' option.", reply);
     }
     const uint8_t type = CValueTypeConverter::asUChar(required(options, "44/1"), 0);
     const CIPAddress link = CValueTypeConverter::asIPAddress(required(options, "44/2"), 0);
@@ -132,6 +128,13 @@ int32_t CDHCP6LeaseQuery::_handle(const CDHCPQueryContext& query, CDHCPPacket& r
     if (type == kByClientId)
         return _queryByClientId(source, link, leaseQuery, reply);
     _setStatus(kUnknownQueryType, "Unknown query type.", reply.options());
+    return kSend6;
+}
+
+int32_t CDHCP6LeaseQuery::_malformed(const std::string& source, const char* logText,
+                                     const char* status, CDHCPPacket& reply) {
+    _log(CException::Warning, CMessage(logText) << source);
+    _setStatus(kMalformedQuery, status, reply.options());
     return kSend6;
 }
 
@@ -145,24 +148,19 @@ int32_t CDHCP6LeaseQuery::_queryByAddress(const std::string& source, COptionPtr 
                                           CDHCPPacket& reply) {
     COptionPtr queryOptions = findIn(leaseQuery, 3);
     if (!queryOptions.isValid() || queryOptions->valueCount() == 0) {
-        _log(CException::Warning, CMessage("Malformed lease-query by address from host '%1'. "
-                                           "Packet doesn't contain a lease-query options.")
-                                      << source);
-        _setStatus(kMalformedQuery, "Malformed query - missing lease-query options.",
-                   reply.options());
-        return kSend6;
+        return _malformed(source,
+                          "Malformed lease-query by address from host '%1'. "
+                          "Packet doesn't contain a lease-query options.",
+                          "Malformed query - missing lease-query options.", reply);
     }
     COptionPtr address = findIn(queryOptions, "5/1");
     if (!address.isValid() || address->valueCount() == 0) {
-        _log(CException::Warning, CMessage("Malformed lease-query by address from host '%1'. "
-                                           "Packet doesn't contain an 'iaaddr' option.")
-                                      << source);
-        _setStatus(kMalformedQuery, "Malformed query - missing 'iaaddr' option.",
-                   reply.options());
-        return kSend6;
+        return _malformed(source,
+                          "Malformed lease-query by address from host '%1'. "
+                          "Packet doesn't contain an 'iaaddr' option.",
+                          "Malformed query - missing 'iaaddr' option.", reply);
     }
-    const auto bindings =
-        _records->bindingsByAddress(CValueTypeConverter::asIPAddress(address, 0));
+    const auto bindings = _records->bindingsByAddress(CValueTypeConverter::asIPAddress(address, 0));
     if (bindings.empty()) {
         _setStatus(kNotConfigured, "No data available.", reply.options());
         return kSend6;
@@ -177,15 +175,12 @@ int32_t CDHCP6LeaseQuery::_queryByClientId(const std::string& source, const CIPA
     // client id names the requestor.
     COptionPtr duid = findIn(leaseQuery, "3/1");
     if (!duid.isValid() || duid->valueCount() == 0) {
-        _log(CException::Warning, CMessage("Malformed lease-query by client-id from host '%1'. "
-                                           "Packet doesn't contain a 'client-id' option.")
-                                      << source);
-        _setStatus(kMalformedQuery, "Malformed query - missing 'client-id' option.",
-                   reply.options());
-        return kSend6;
+        return _malformed(source,
+                          "Malformed lease-query by client-id from host '%1'. "
+                          "Packet doesn't contain a 'client-id' option.",
+                          "Malformed query - missing 'client-id' option.", reply);
     }
-    const auto bindings =
-        _records->bindings6ByDuid(CValueTypeConverter::asHexStore(duid, 0), link);
+    const auto bindings = _records->bindings6ByDuid(CValueTypeConverter::asHexStore(duid, 0), link);
     if (bindings.empty()) {
         _setStatus(kNotConfigured, "No data available.", reply.options());
         return kSend6;

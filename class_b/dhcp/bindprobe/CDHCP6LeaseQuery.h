@@ -21,8 +21,10 @@ public:
 private:
     int32_t _handle(const CDHCPQueryContext& query, CDHCPPacket& request, CDHCPPacket& reply);
     void _setStatus(uint16_t code, const char* text, COptionPtr container);
-    int32_t _queryByAddress(const std::string& source, COptionPtr leaseQuery,
-                            CDHCPPacket& reply);
+    /// Logs the refusal, answers MalformedQuery with the status text and returns kSend6.
+    int32_t _malformed(const std::string& source, const char* logText, const char* status,
+                       CDHCPPacket& reply);
+    int32_t _queryByAddress(const std::string& source, COptionPtr leaseQuery, CDHCPPacket& reply);
     int32_t _queryByClientId(const std::string& source, const CIPAddress& link,
                              COptionPtr leaseQuery, CDHCPPacket& reply);
     void _buildClientData(const CILeaseQueryRecords::Binding& binding, CDHCPPacket& reply);

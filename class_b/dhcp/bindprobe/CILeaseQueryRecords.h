@@ -38,8 +38,7 @@ public:
     virtual std::vector<Binding> bindingsByAddress(const CIPAddress& address) = 0;
     virtual std::vector<Binding> bindings4ByClientId(const CHexStore& clientId) = 0;
     /// An all-zero link address selects the bindings of every link.
-    virtual std::vector<Binding> bindings6ByDuid(const CHexStore& duid,
-                                                 const CIPAddress& link) = 0;
+    virtual std::vector<Binding> bindings6ByDuid(const CHexStore& duid, const CIPAddress& link) = 0;
     /// Whether some pool of the family holds the address.
     virtual bool inPool(const CIPAddress& address) = 0;
     virtual std::vector<Packet> packetsByPrimaryId(const CHexStore& id) = 0;

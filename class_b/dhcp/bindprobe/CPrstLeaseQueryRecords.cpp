@@ -54,8 +54,7 @@ std::vector<CILeaseQueryRecords::Binding> convert(CIPrstBinding::ObjectListPtr l
 } // namespace
 
 CPrstLeaseQueryRecords::CPrstLeaseQueryRecords(CDHCPContext* context)
-    : _dhcp(dynamic_cast<CPrstDHCPContext*>(context)),
-      _family(context->protocolFamily().value()) {}
+    : _dhcp(dynamic_cast<CPrstDHCPContext*>(context)), _family(context->protocolFamily().value()) {}
 
 CIPrstBinding* CPrstLeaseQueryRecords::_prototype() {
     if (_dhcp == nullptr)
@@ -66,15 +65,14 @@ CIPrstBinding* CPrstLeaseQueryRecords::_prototype() {
                   CMessage("Cannot select lease bindings."),
                   CMessage("The thread has no database session."));
     CIPrstBinding* found =
-        _family == 6
-            ? static_cast<CIPrstBinding*>(
-                  CPrstPrototypeFinder<CPrstAddressBinding6, CPrstAbstractFactory>(
-                      session->abstractFactory())
-                      .prototype())
-            : static_cast<CIPrstBinding*>(
-                  CPrstPrototypeFinder<CPrstAddressBinding4, CPrstAbstractFactory>(
-                      session->abstractFactory())
-                      .prototype());
+        _family == 6 ? static_cast<CIPrstBinding*>(
+                           CPrstPrototypeFinder<CPrstAddressBinding6, CPrstAbstractFactory>(
+                               session->abstractFactory())
+                               .prototype())
+                     : static_cast<CIPrstBinding*>(
+                           CPrstPrototypeFinder<CPrstAddressBinding4, CPrstAbstractFactory>(
+                               session->abstractFactory())
+                               .prototype());
     if (found == nullptr)
         QEL_THROW(CException, "CPrstLeaseQueryRecords::_prototype",
                   CMessage("Cannot select lease bindings."),

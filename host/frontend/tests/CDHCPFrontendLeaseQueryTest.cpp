@@ -3,9 +3,9 @@
 #include "host/frontend/CDHCPFrontend.h"
 
 #include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_b/dhcp/bindprobe/tests/LeaseQueryWire.h"
 #include "host/frontend/CDHCPEngine.h"
 #include "host/frontend/tests/FrontendTestSupport.h"
-#include "class_b/dhcp/bindprobe/tests/LeaseQueryWire.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +29,7 @@ protected:
         ASSERT_EQ(controller.findPlugins("CIBindprobeFactory").size(), 1u);
     }
 
-    struct Case {
-        const char* query;
-        std::vector<const char*> decoded; // lines tshark must show; empty: no answer at all
-        std::vector<const char*> absent = {};
-    };
+    using Case = qel::test::WireCase;
 
     /// Sends every case's query from the family's loopback client, then decodes the answers.
     void check(int family, const std::vector<Case>& cases) {
@@ -52,19 +48,7 @@ protected:
                 answered.push_back(&c);
             }
         }
-        const auto frames = capture.decode(folder.path("answers.pcap"));
-        for (size_t i = 0; i < answered.size(); ++i) {
-            SCOPED_TRACE(answered[i]->query);
-            const std::string& text = frames[i];
-            ASSERT_FALSE(text.empty()) << "tshark decoded nothing";
-            // tshark marks what it cannot decode "[Malformed Packet: ...]".
-            EXPECT_EQ(text.find("[Malformed"), std::string::npos) << text;
-            EXPECT_EQ(text.find("Expert Info (Error"), std::string::npos) << text;
-            for (const char* line : answered[i]->decoded)
-                EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-            for (const char* line : answered[i]->absent)
-                EXPECT_EQ(text.find(line), std::string::npos) << line << "\n" << text;
-        }
+        qel::test::expectDecoded(answered, capture.decode(folder.path("answers.pcap")));
     }
 
     std::map<std::string, std::vector<unsigned char>> queries;
@@ -75,14 +59,16 @@ protected:
 
 TEST_F(LeaseQueryFixture, AnswersDHCPv4QueriesItHasNoBindingForAndDropsTheUnanswerable) {
     check(4, {
-        {"v4 by unknown client id", {"(53) DHCP Message Type (Lease Unknown)", "Lease Unknown (12)",
-                                     "Relay agent IP address: 127.0.0.1", "Client IP address: 0.0.0.0"},
-         {"Option: (91)", "Option: (92)", "Option: (55)"}},
-        {"v4 by unknown hardware address",
-         {"Lease Unknown (12)", "Client MAC address: 00:99:99:99:99:99"}, {"Option: (91)"}},
-        {"v4 without giaddr", {}},
-        {"v4 without any key", {}},
-    });
+                 {"v4 by unknown client id",
+                  {"(53) DHCP Message Type (Lease Unknown)", "Lease Unknown (12)",
+                   "Relay agent IP address: 127.0.0.1", "Client IP address: 0.0.0.0"},
+                  {"Option: (91)", "Option: (92)", "Option: (55)"}},
+                 {"v4 by unknown hardware address",
+                  {"Lease Unknown (12)", "Client MAC address: 00:99:99:99:99:99"},
+                  {"Option: (91)"}},
+                 {"v4 without giaddr", {}},
+                 {"v4 without any key", {}},
+             });
     EXPECT_EQ(engine(4).counts().leaseQueries, 4u);
     EXPECT_EQ(engine(4).counts().served, 0u) << "lease queries are not client traffic";
 }
@@ -90,28 +76,28 @@ TEST_F(LeaseQueryFixture, AnswersDHCPv4QueriesItHasNoBindingForAndDropsTheUnansw
 TEST_F(LeaseQueryFixture, AnswersMalformedAndUnknownDHCPv6QueriesWithTheirStatusCodes) {
     const char* own = "DUID: 00030001020000000001";
     check(6, {
-        {"v6 by unknown address",
-         {"Leasequery-reply (15)", own, "Status Code: NotConfigured (9)",
-          "Status Message: No data available.", "DUID: 0003000100005e005301"}},
-        {"v6 by client id", {"Status Code: NotConfigured (9)"}},
-        {"v6 by address naming this server", {"Status Code: NotConfigured (9)"}},
-        {"v6 of query type 3",
-         {"Status Code: UnknownQueryType (7)", "Status Message: Unknown query type."}},
-        {"v6 without a client id",
-         {"Status Code: MalformedQuery (8)",
-          "Status Message: Malformed query - missing 'client-id' option."},
-         {"Client Identifier"}},
-        {"v6 without a lease-query option",
-         {"Status Message: Malformed query - missing 'lease-query' option."}},
-        {"v6 without query options",
-         {"Status Message: Malformed query - missing lease-query options."}},
-        {"v6 without an ia address",
-         {"Status Message: Malformed query - missing 'iaaddr' option."}},
-        {"v6 by client id without the queried id",
-         {"Status Code: MalformedQuery (8)",
-          "Status Message: Malformed query - missing 'client-id' option."}},
-        {"v6 by address for another server", {}},
-    });
+                 {"v6 by unknown address",
+                  {"Leasequery-reply (15)", own, "Status Code: NotConfigured (9)",
+                   "Status Message: No data available.", "DUID: 0003000100005e005301"}},
+                 {"v6 by client id", {"Status Code: NotConfigured (9)"}},
+                 {"v6 by address naming this server", {"Status Code: NotConfigured (9)"}},
+                 {"v6 of query type 3",
+                  {"Status Code: UnknownQueryType (7)", "Status Message: Unknown query type."}},
+                 {"v6 without a client id",
+                  {"Status Code: MalformedQuery (8)",
+                   "Status Message: Malformed query - missing 'client-id' option."},
+                  {"Client Identifier"}},
+                 {"v6 without a lease-query option",
+                  {"Status Message: Malformed query - missing 'lease-query' option."}},
+                 {"v6 without query options",
+                  {"Status Message: Malformed query - missing lease-query options."}},
+                 {"v6 without an ia address",
+                  {"Status Message: Malformed query - missing 'iaaddr' option."}},
+                 {"v6 by client id without the queried id",
+                  {"Status Code: MalformedQuery (8)",
+                   "Status Message: Malformed query - missing 'client-id' option."}},
+                 {"v6 by address for another server", {}},
+             });
     EXPECT_EQ(engine(6).counts().leaseQueries, 10u);
 }
 
@@ -120,21 +106,23 @@ TEST_F(LeaseQueryFixture, AdmitsOnlyTheConfiguredSourcesAndDeniesAllOnABadList) 
         const char* list;
         bool admitted;
     } const rows[] = {
-        {"127.0.0.2", false}, {"127.0.0.2, 127.0.0.1", true}, {"127.0.0.1, bogus", false},
+        {"127.0.0.2", false},
+        {"127.0.0.2, 127.0.0.1", true},
+        {"127.0.0.1, bogus", false},
         {"", true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.list);
         set("ipv4.dhcpv4.lq.sources.allowed", r.list);
-        set("ipv6.dhcpv6.lq.sources.allowed",
-            std::string(r.list).find("bogus") != std::string::npos ? "::1, ::x"
-            : r.admitted                                            ? "::2, ::1"
-                                                                    : "::2");
+        set("ipv6.dhcpv6.lq.sources.allowed", std::string(r.list).find("bogus") != std::string::npos
+                                                  ? "::1, ::x"
+                                              : r.admitted ? "::2, ::1"
+                                                           : "::2");
         engine(4).reconfigure();
         engine(6).reconfigure();
-        check(4, {{"v4 by unknown client id",
-                   r.admitted ? std::vector<const char*>{"Lease Unknown (12)"}
-                              : std::vector<const char*>{}}});
+        check(4, {{"v4 by unknown client id", r.admitted
+                                                  ? std::vector<const char*>{"Lease Unknown (12)"}
+                                                  : std::vector<const char*>{}}});
         // A refused DHCPv6 requestor learns why.
         check(6, {{"v6 by unknown address",
                    {r.admitted ? "Status Code: NotConfigured (9)" : "Status Code: NotAllowed (10)",
@@ -175,17 +163,18 @@ TEST_F(LeaseQueryFixture, SurvivesHostileQueriesAndKeepsAnswering) {
     // An option that does not parse is left out of the query, which then lacks it; the next
     // query is answered as ever.
     check(6, {
-        {"v6 with a lease-query option cut inside its link",
-         {"Status Message: Malformed query - missing 'lease-query' option."}},
-        {"v6 with query options longer than the option",
-         {"Status Message: Malformed query - missing 'lease-query' option."}},
-        {"v6 with a query type only",
-         {"Status Message: Malformed query - missing 'lease-query' option."}},
-        {"v6 of query type 3", {"Status Code: UnknownQueryType (7)"}},
-    });
+                 {"v6 with a lease-query option cut inside its link",
+                  {"Status Message: Malformed query - missing 'lease-query' option."}},
+                 {"v6 with query options longer than the option",
+                  {"Status Message: Malformed query - missing 'lease-query' option."}},
+                 {"v6 with a query type only",
+                  {"Status Message: Malformed query - missing 'lease-query' option."}},
+                 {"v6 of query type 3", {"Status Code: UnknownQueryType (7)"}},
+             });
     check(4, {
-        {"v4 with a request list of every code twice", {"DHCP: Lease Unassigned (11)"},
-         {"Option: (55)"}},
-        {"v4 by unknown client id", {"Lease Unknown (12)"}},
-    });
+                 {"v4 with a request list of every code twice",
+                  {"DHCP: Lease Unassigned (11)"},
+                  {"Option: (55)"}},
+                 {"v4 by unknown client id", {"Lease Unknown (12)"}},
+             });
 }

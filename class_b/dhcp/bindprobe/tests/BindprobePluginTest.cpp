@@ -35,9 +35,9 @@ TEST(BindprobePlugin, HandsOutHandlersThroughTheFrameworksInterface) {
         q.address = "2001:db8::5";
         const qel::test::Answer b = v6.ask6(*handler6.get(), "2001:db8::99", q);
         EXPECT_EQ(b.number("13/1"), 9u);
-        EXPECT_EQ(handler6->handleQuery4(qel::CDHCPQueryContext(CProtocolFamily(6)),
-                                         *b.reply, *b.reply),
-                  qel::CIBindprobe::kDrop);
+        EXPECT_EQ(
+            handler6->handleQuery4(qel::CDHCPQueryContext(CProtocolFamily(6)), *b.reply, *b.reply),
+            qel::CIBindprobe::kDrop);
     }
     qel::test::FamilyOnlyContext none(nullptr, 0);
     qel::test::expectFailure([&] { factory->instance(&none); },

@@ -190,10 +190,9 @@ public:
         put(*packet, -18, CIPAddress(ciaddr));
         return packet;
     }
-    std::unique_ptr<CDHCP4Packet> byAddress(const std::string& address) {
-        return query4(address);
-    }
-    template <class T> void put(CDHCPPacket& packet, int32_t tag, T value) {
+    std::unique_ptr<CDHCP4Packet> byAddress(const std::string& address) { return query4(address); }
+    template <class T>
+    void put(CDHCPPacket& packet, int32_t tag, T value) {
         COptionPtr option = context.create(static_cast<uint32_t>(tag));
         CValueTypeInserter::push_back(value, option);
         packet.options()->append(option, CTagPath());
@@ -219,8 +218,8 @@ public:
     struct Query6 {
         int type = 1;
         std::string link = "::";
-        std::string address;      // the IA address of a query by address
-        std::string duid;         // the client id inside the query options
+        std::string address; // the IA address of a query by address
+        std::string duid;    // the client id inside the query options
         std::string requestor = "00-03-00-01-00-00-5E-00-53-01";
         std::string serverId;
         bool queryOptions = true;
@@ -254,7 +253,8 @@ public:
         packet->options()->append(lq, CTagPath());
         return packet;
     }
-    template <class T> void child(COptionPtr parent, uint32_t tag, T value) {
+    template <class T>
+    void child(COptionPtr parent, uint32_t tag, T value) {
         COptionPtr option = context.create(tag, parent.get());
         CValueTypeInserter::push_back(value, option);
         parent->append(option, CTagPath());

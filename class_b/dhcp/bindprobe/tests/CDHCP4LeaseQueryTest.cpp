@@ -38,13 +38,27 @@ protected:
         bed.put(packet, 53, static_cast<uint8_t>(5));
         for (uint32_t tag : tags) {
             switch (tag) {
-            case 1: bed.put(packet, 1, CIPAddress("255.255.255.0")); break;
-            case 3: bed.put(packet, 3, CIPAddress("10.0.0.1")); break;
-            case 6: bed.put(packet, 6, CIPAddress("10.0.0.53")); break;
-            case 12: bed.put(packet, 12, std::string("host1")); break;
-            case 51: bed.put(packet, 51, CTimeT(3600)); break;
-            case 58: bed.put(packet, 58, CTimeT(1800)); break;
-            case 59: bed.put(packet, 59, CTimeT(3150)); break;
+            case 1:
+                bed.put(packet, 1, CIPAddress("255.255.255.0"));
+                break;
+            case 3:
+                bed.put(packet, 3, CIPAddress("10.0.0.1"));
+                break;
+            case 6:
+                bed.put(packet, 6, CIPAddress("10.0.0.53"));
+                break;
+            case 12:
+                bed.put(packet, 12, std::string("host1"));
+                break;
+            case 51:
+                bed.put(packet, 51, CTimeT(3600));
+                break;
+            case 58:
+                bed.put(packet, 58, CTimeT(1800));
+                break;
+            case 59:
+                bed.put(packet, 59, CTimeT(3150));
+                break;
             }
         }
         uint64_t length = 0;
@@ -247,9 +261,9 @@ TEST_F(V4Handler, LimitsHistoryOptionsToTheAllowedSetWithAndWithoutARequestList)
         bool list;
         const char* present; // of 1, 3, 6, 12
     } const cases[] = {
-        {"", true, "1 3 6 12"},    {"", false, "1 3 6 12"},  {"3,6", true, "3 6"},
-        {"3,6", false, "3 6"},     {"43/3, 6", true, "3 6"}, {"3,x", true, ""},
-        {"3,x", false, ""},        {"1/", true, ""},
+        {"", true, "1 3 6 12"}, {"", false, "1 3 6 12"},  {"3,6", true, "3 6"},
+        {"3,6", false, "3 6"},  {"43/3, 6", true, "3 6"}, {"3,x", true, ""},
+        {"3,x", false, ""},     {"1/", true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.allowed) + (c.list ? " with list" : " without list"));
@@ -303,9 +317,7 @@ TEST_F(V4Handler, CopiesTheStoredAcknowledgementWithoutARequestListAndSkipsBadPa
 }
 
 TEST_F(V4Handler, LogsItsLifeAtDebugLevel) {
-    {
-        CDHCP4LeaseQuery other(&bed.context, bed.records);
-    }
+    { CDHCP4LeaseQuery other(&bed.context, bed.records); }
     EXPECT_TRUE(logged("(debug) The lease-query module is running."));
     EXPECT_TRUE(logged("(debug) The lease-query module has shutdown."));
 }

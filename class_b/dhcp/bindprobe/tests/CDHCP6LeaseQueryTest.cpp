@@ -68,17 +68,29 @@ TEST_F(V6Handler, AnswersWithClientDataOrAStatusCode) {
     } const cases[] = {
         {"by address", byAddress("2001:db8::5"), -1, ""},
         {"by address naming this server", ownServer, -1, ""},
-        {"by address, link ignored", [] { auto q = byAddress("2001:db8::5"); q.link = "2001:db8:9::1"; return q; }(), -1, ""},
+        {"by address, link ignored",
+         [] {
+             auto q = byAddress("2001:db8::5");
+             q.link = "2001:db8:9::1";
+             return q;
+         }(),
+         -1, ""},
         {"by client id", byClient(kDuid), -1, ""},
         {"by client id on its link", byClient(kDuid, "2001:db8:1::1"), -1, ""},
         {"by client id on another link", byClient(kDuid, "2001:db8:2::1"), 9, "No data available."},
         {"unknown address", byAddress("2001:db8::77"), 9, "No data available."},
         {"unknown client id", byClient("00-03-00-01-00-00-00-00-00-99"), 9, "No data available."},
         {"no client id", noClientId, 8, "Malformed query - missing 'client-id' option."},
-        {"no lease-query option", noLeaseQuery, 8, "Malformed query - missing 'lease-query' option."},
+        {"no lease-query option", noLeaseQuery, 8,
+         "Malformed query - missing 'lease-query' option."},
         {"no query options", noQueryOptions, 8, "Malformed query - missing lease-query options."},
-        {"no ia address", [] { auto q = byAddress(""); q.duid = kDuid; return q; }(), 8,
-         "Malformed query - missing 'iaaddr' option."},
+        {"no ia address",
+         [] {
+             auto q = byAddress("");
+             q.duid = kDuid;
+             return q;
+         }(),
+         8, "Malformed query - missing 'iaaddr' option."},
         {"empty query options", byAddress(""), 8, "Malformed query - missing lease-query options."},
         {"no queried client id", byClient(""), 8, "Malformed query - missing 'client-id' option."},
         {"query type 3", typeThree, 7, "Unknown query type."},

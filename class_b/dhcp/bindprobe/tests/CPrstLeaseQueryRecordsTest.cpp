@@ -2,13 +2,13 @@
 // The handlers on lease bindings stored through the DHCP records on Firebird.
 #include "class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.h"
 
+#include "class_a/standard/tests/ExpectFailure.h"
 #include "class_b/dhcp/bindprobe/CDHCP4LeaseQuery.h"
 #include "class_b/dhcp/bindprobe/CDHCP6LeaseQuery.h"
 #include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
+#include "class_b/dhcp/bindprobe/tests/StoredBindingsTest.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
-#include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
-#include "class_a/standard/tests/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -16,34 +16,6 @@ using namespace qel;
 using namespace qel::test;
 
 namespace {
-
-template <int FAMILY>
-class StoredBindings : public lease::test::LeaseFirebirdTest {
-protected:
-    StoredBindings() : LeaseFirebirdTest(FAMILY) {}
-    void SetUp() override {
-        LeaseFirebirdTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        defineShipped(*context, FAMILY);
-    }
-    /// A committed binding that has `left` seconds to run (-1: infinite).
-    template <class C>
-    void store(const std::string& address, const std::string& client, int64_t left,
-               int64_t ago = 10, const std::string& relay = "") {
-        auto record = fresh<CIPrstBinding, C>();
-        record->setIPAddress(CIPAddress(address));
-        if (!relay.empty())
-            record->setRelay(CIPAddress(relay));
-        record->setClientId(CHexStore(client));
-        record->setLeaseCommit(CTimeT(nowSeconds() - ago));
-        record->setLeaseDuration(left < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(ago + left));
-        record->commit(2, 6);
-    }
-    std::shared_ptr<CILeaseQueryRecords> records() {
-        return std::make_shared<CPrstLeaseQueryRecords>(context.get());
-    }
-};
 
 using StoredBindings4 = StoredBindings<4>;
 using StoredBindings6 = StoredBindings<6>;
@@ -71,7 +43,8 @@ TEST_F(StoredBindings4, SelectsByAddressAndByClientIdentifier) {
     CDHCP4LeaseQuery handler(context.get(), source);
     CDHCP4Packet query(context.get(), "query"), reply(context.get(), "reply");
     auto put = [&](CDHCPPacket& packet, int32_t tag, auto value) {
-        COptionPtr option = context->provider.factory->createByTag(tag, CVendorID(0), nullptr, true);
+        COptionPtr option =
+            context->provider.factory->createByTag(tag, CVendorID(0), nullptr, true);
         CValueTypeInserter::push_back(value, option);
         packet.options()->append(option, CTagPath());
     };

@@ -12,19 +12,24 @@
 
 namespace qel::test {
 
-/// The lease queries lq_queries.py builds with scapy, by name; empty when the script fails.
-inline std::map<std::string, std::vector<unsigned char>> scapyLeaseQueries() {
-    std::map<std::string, std::vector<unsigned char>> queries;
-    const std::string command =
-        "/usr/bin/python3 " + std::string(QEL_BINDPROBE_TEST_DIR) + "/lq_queries.py 2>/dev/null";
+/// What the shell command writes to its standard output; empty when it cannot start.
+inline std::string commandOutput(const std::string& command) {
+    std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
-        return queries;
-    std::string output;
+        return output;
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
         output.append(buffer, n);
     ::pclose(pipe);
+    return output;
+}
+
+/// The lease queries lq_queries.py builds with scapy, by name; empty when the script fails.
+inline std::map<std::string, std::vector<unsigned char>> scapyLeaseQueries() {
+    std::map<std::string, std::vector<unsigned char>> queries;
+    const std::string output = commandOutput(
+        "/usr/bin/python3 " + std::string(QEL_BINDPROBE_TEST_DIR) + "/lq_queries.py 2>/dev/null");
     size_t start = 0;
     while (start < output.size()) {
         size_t end = output.find('\n', start);
@@ -55,16 +60,9 @@ public:
     /// tshark's verbose DHCP text of every frame, in order; empty strings when tshark fails.
     std::vector<std::string> decode(const std::string& path) const {
         _write(path);
-        const std::string command = "tshark -r " + path + " -V -O dhcp,dhcpv6 2>/dev/null";
+        const std::string output =
+            commandOutput("tshark -r " + path + " -V -O dhcp,dhcpv6 2>/dev/null");
         std::vector<std::string> frames;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return std::vector<std::string>(_payloads.size());
-        std::string output;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            output.append(buffer, n);
-        ::pclose(pipe);
         size_t at = 0;
         while ((at = output.find("Frame ", at)) != std::string::npos) {
             if (at != 0 && output[at - 1] != '\n') {
@@ -72,8 +70,8 @@ public:
                 continue;
             }
             size_t next = output.find("\nFrame ", at + 1);
-            frames.push_back(output.substr(at, next == std::string::npos ? std::string::npos
-                                                                         : next + 1 - at));
+            frames.push_back(
+                output.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at));
             at = next == std::string::npos ? output.size() : next + 1;
         }
         frames.resize(_payloads.size());
@@ -165,5 +163,30 @@ private:
     int _family;
     std::vector<std::string> _payloads;
 };
+
+/// One query of a table and what tshark must show of its answer.
+struct WireCase {
+    const char* query;
+    std::vector<const char*> decoded; // lines the decoded answer holds; empty: no answer
+    std::vector<const char*> absent = {};
+};
+
+/// Checks each answered case's frame: decoded without error, with its lines and without the
+/// absent ones.
+inline void expectDecoded(const std::vector<const WireCase*>& answered,
+                          const std::vector<std::string>& frames) {
+    for (size_t i = 0; i < answered.size(); ++i) {
+        SCOPED_TRACE(answered[i]->query);
+        const std::string& text = i < frames.size() ? frames[i] : std::string();
+        ASSERT_FALSE(text.empty()) << "tshark decoded nothing";
+        // tshark marks what it cannot decode "[Malformed Packet: ...]".
+        EXPECT_EQ(text.find("[Malformed"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Expert Info (Error"), std::string::npos) << text;
+        for (const char* line : answered[i]->decoded)
+            EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+        for (const char* line : answered[i]->absent)
+            EXPECT_EQ(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+}
 
 } // namespace qel::test
