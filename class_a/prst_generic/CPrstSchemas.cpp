@@ -261,10 +261,14 @@ Columns poolColumns(bool network) {
                       col("PREFIX", T::dbTypeIPAddress()), col("PREFIX_LEN", T::dbTypeUInt32())});
     if (network)
         c.push_back(col("SUB_PREFIX_LEN", T::dbTypeUInt32()));
+    // The range record, the two link collections with their selection texts, NAME unique.
     return join(c, {col("PREF_LT", T::dbTypeUInt32()), col("VALID_LT", T::dbTypeUInt32()),
                     col("SESSION_ID", T::dbTypeInt32()), col("OPTIONS", T::dbTypeCObject()),
-                    plain("NAME", kText), plain("WEIGHT", "INTEGER"),
-                    plain("DESCRIPTION", kLongText)});
+                    col("NAME", T::dbTypeString()), col("WEIGHT", T::dbTypeUInt32()),
+                    col("DESCRIPTION", T::dbTypeString(), kLongText),
+                    ref("ADDR_RANGE", "dhcp_address_range"), plain("XRANGE", "INTEGER"),
+                    col("XRANGE_SC", T::dbTypeString(), kLongText), plain("RELAY", "INTEGER"),
+                    col("RELAY_SC", T::dbTypeString(), kLongText)});
 }
 Columns failoverBindingColumns(bool network) {
     const std::string& t = T::dbTypeTimeStamp();
@@ -330,8 +334,9 @@ void dhcpTables(std::vector<CPrstTableSchema>& t) {
                            col("VNAME", T::dbTypeString()),
                            col("DESCRIPTION", T::dbTypeString(), kLongText)}),
                      {kOid}));
-    t.push_back(dhcp("dhcp_apools", poolColumns(false), {kOid, kName}));
-    t.push_back(dhcp("dhcp_npools", poolColumns(true), {kOid, kName}));
+    const CPrstTableSchema::Index uniqueName{"name", "NAME", true};
+    t.push_back(dhcp("dhcp_apools", poolColumns(false), {kOid, uniqueName}));
+    t.push_back(dhcp("dhcp_npools", poolColumns(true), {kOid, uniqueName}));
     for (const char* pool : {"dhcp_apools", "dhcp_npools"}) {
         t.push_back(dhcp(pool, linkColumns(pool, "dhcp_exc_addr_range", CPrstNames::destSeqKey()),
                          {kLinkSrc}, Folder::database, "_exc_links"));

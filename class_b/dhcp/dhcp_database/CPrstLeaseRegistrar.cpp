@@ -2,14 +2,21 @@
 #include "class_b/dhcp/dhcp_database/CPrstLeaseRegistrar.h"
 
 #include "class_a/oodb_persistence/CIPrstObjectAbstractFactory.h"
+#include "class_a/oodb_persistence/CPrstNames.h"
 #include "class_a/oodb_persistence/CPrstObjectPrototype.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool6.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPIPAddressRange.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPIPExcAddrRange.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstNetworkPool4.h"
+#include "class_b/dhcp/dhcp_database/CPrstNetworkPool6.h"
 
 #include <functional>
 #include <map>
@@ -48,19 +55,54 @@ Entry binding(int family) {
             }};
 }
 
+// A pool registers also under its kind's name, which the pool-name translation looks up.
+template <class C, class KIND>
+Entry pool(int family) {
+    return {family, [](qel::CIPrstObjectAbstractFactory& registry, CPrstDHCPContext* context) {
+                registerOne<CIPrstPool>(registry, new C(context, false), C::tableOf(context));
+                registry._insert(KIND::prstClassName(), registry[C::prstClassName()]);
+            }};
+}
+
+// Classes made only through their persistent pointers and links: their prototypes alone.
+template <class LEVEL, class C>
+Entry rows(const std::string& name) {
+    return {0, [name](qel::CIPrstObjectAbstractFactory& registry, CPrstDHCPContext*) {
+                qel::CPrstUserClassFactory<LEVEL>(registry.session())
+                    .template registerPrototype<C>(name);
+            }};
+}
+
 const std::vector<std::pair<std::string, Entry>>& entries() {
     static const std::vector<std::pair<std::string, Entry>> list = {
         {CPrstAddressBinding4::prstClassName(), binding<CPrstAddressBinding4>(4)},
         {CPrstNetworkBinding4::prstClassName(), binding<CPrstNetworkBinding4>(4)},
         {CPrstAddressBinding6::prstClassName(), binding<CPrstAddressBinding6>(6)},
         {CPrstNetworkBinding6::prstClassName(), binding<CPrstNetworkBinding6>(6)},
+        {CPrstDHCPIPAddressRange::prstClassName(),
+         rows<qel::CPrstIPAddressRange, CPrstDHCPIPAddressRange>(
+             CPrstDHCPIPAddressRange::prstClassName())},
+        {CPrstDHCPIPExcAddrRange::prstClassName(),
+         rows<qel::CPrstIPAddressRange, CPrstDHCPIPExcAddrRange>(
+             CPrstDHCPIPExcAddrRange::prstClassName())},
+        {qel::CPrstNames::link2Many(),
+         rows<CPrstPool::Exclusions::Link, CPrstPool::Exclusions::Link>(
+             qel::CPrstNames::link2Many())},
+        {qel::CPrstNames::link2OrderedMany(),
+         rows<CPrstPool::Relays::Link, CPrstPool::Relays::Link>(
+             qel::CPrstNames::link2OrderedMany())},
+        {CPrstAddressPool4::prstClassName(), pool<CPrstAddressPool4, CPrstAddressPool>(4)},
+        {CPrstNetworkPool4::prstClassName(), pool<CPrstNetworkPool4, CPrstNetworkPool>(4)},
+        {CPrstAddressPool6::prstClassName(), pool<CPrstAddressPool6, CPrstAddressPool>(6)},
+        {CPrstNetworkPool6::prstClassName(), pool<CPrstNetworkPool6, CPrstNetworkPool>(6)},
     };
     return list;
 }
 
 const Entry* find(const CPrstDHCPContext* context, const std::string& className) {
     for (const auto& [name, entry] : entries())
-        if (name == className && entry.family == context->protocolFamily().value())
+        if (name == className &&
+            (entry.family == 0 || entry.family == context->protocolFamily().value()))
             return &entry;
     return nullptr;
 }
@@ -83,7 +125,7 @@ bool CPrstLeaseRegistrar::registerClass(qel::CIPrstObjectAbstractFactory& regist
 std::deque<std::string> CPrstLeaseRegistrar::classNames(const CPrstDHCPContext* context) {
     std::deque<std::string> names;
     for (const auto& [name, entry] : entries())
-        if (entry.family == context->protocolFamily().value())
+        if (entry.family == 0 || entry.family == context->protocolFamily().value())
             names.push_back(name);
     return names;
 }

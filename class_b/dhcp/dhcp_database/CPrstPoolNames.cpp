@@ -1,47 +1,41 @@
 // class_b/dhcp/dhcp_database/CPrstPoolNames.cpp
 #include "class_b/dhcp/dhcp_database/CPrstPoolNames.h"
 
-#include "class_a/oodb_persistence/CPrstContext.h"
-#include "class_a/standard/CException.h"
-#include "class_a/standard/CNumberConversion.h"
-
-#include <limits>
+#include "class_a/oodb_persistence/COIDTranslator.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool.h"
+#include "class_b/dhcp/dhcp_database/CPrstNetworkPool.h"
 
 namespace {
 
-// Until the pool classes are registered a pool reference is its number.
-int32_t number(qel::CPrstContext*, const std::string& name) {
-    const qel::CNumberConversion number(name);
-    if (!number.isValid())
-        QEL_THROW_STATIC(qel::CException, "COIDTranslator<SRC,DEST>::toOID",
-                         qel::CMessage("Cannot convert name '%1' to an oid.") << name,
-                         qel::CMessage("No such record of type '%1'.") << "pool");
-    const uint64_t magnitude = number.value();
-    if (magnitude > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-        QEL_THROW_STATIC(qel::CException, "COIDTranslator<SRC,DEST>::toOID",
-                         qel::CMessage("Cannot deserialize number from text."),
-                         qel::CMessage("Value '%1' overflows 32 bits.") << name);
-    return number.isNegative() ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
+// No pool is 0: the reference that names none needs no lookup.
+template <class POOL>
+int32_t oidOf(qel::CPrstContext* context, const std::string& name) {
+    if (name == "0")
+        return 0;
+    return qel::COIDTranslator<CIPrstPool, POOL>(context).toOID(name, false);
 }
 
-std::string text(int32_t oid) {
-    return oid < 0 ? std::string() : std::to_string(oid);
+template <class POOL>
+std::string nameOf(qel::CPrstContext* context, int32_t oid) {
+    if (oid == 0)
+        return "0";
+    return qel::COIDTranslator<CIPrstPool, POOL>(context)._toName(oid, false);
 }
 
 } // namespace
 
 int32_t CPrstPoolNames::addressPoolOID(qel::CPrstContext* context, const std::string& name) {
-    return number(context, name);
+    return oidOf<CPrstAddressPool>(context, name);
 }
 
 int32_t CPrstPoolNames::networkPoolOID(qel::CPrstContext* context, const std::string& name) {
-    return number(context, name);
+    return oidOf<CPrstNetworkPool>(context, name);
 }
 
-std::string CPrstPoolNames::addressPoolName(qel::CPrstContext*, int32_t oid) {
-    return text(oid);
+std::string CPrstPoolNames::addressPoolName(qel::CPrstContext* context, int32_t oid) {
+    return nameOf<CPrstAddressPool>(context, oid);
 }
 
-std::string CPrstPoolNames::networkPoolName(qel::CPrstContext*, int32_t oid) {
-    return text(oid);
+std::string CPrstPoolNames::networkPoolName(qel::CPrstContext* context, int32_t oid) {
+    return nameOf<CPrstNetworkPool>(context, oid);
 }

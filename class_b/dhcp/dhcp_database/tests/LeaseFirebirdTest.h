@@ -33,6 +33,8 @@ public:
         if (family == 4) {
             define("tagpath=3\ntype=ipaddress\nname=routers\nmax_instances=0\n");
             define("tagpath=12\ntype=string\nname=host-name\n");
+            define("tagpath=1\ntype=ipaddress\nname=subnet-mask\n");
+            define("tagpath=51\ntype=time\nname=lease-time\n");
         } else {
             define("tagpath=59\ntype=string\nname=bootfile-url\n");
         }
@@ -138,7 +140,8 @@ protected:
                                                _master.storagePath(), root.get(), arguments);
         context->setController(meta->controller());
         context->setSession(root.get());
-        std::deque<std::string> names{"CPrstSecuredObjectImpl", "CPrstDeviceAccount"};
+        std::deque<std::string> names{"CPrstSecuredObjectImpl", "CPrstDeviceAccount",
+                                      "CPrstIPAddress"};
         for (const std::string& name : CPrstLeaseRegistrar::classNames(context.get()))
             names.push_back(name);
         meta->createAbstractFactory(arguments, names, 0, root.get());

@@ -16,6 +16,27 @@ const Statement kStatements[] = {
     {"generic.oid", "OID:LONG", "SELECT * FROM <<TABLE>> WHERE OID = ?"},
     {"generic.all", "", "SELECT * FROM <<TABLE>> ORDER BY PK"},
     {"generic.count", "", "SELECT COUNT(*) AS CNT FROM <<TABLE>>", "CNT"},
+    {"link2many.src.ref_name", "SRC_ATTR_NAME:STRING,SRC_ATTR_REF:LONG",
+     "SELECT * FROM <<TABLE>> WHERE SRC_ATTR_NAME = ? AND SRC_ATTR_REF = ? ORDER BY PK"},
+    {"dhcp.name", "NAME:STRING", "SELECT * FROM <<TABLE>> WHERE NAME = ? ORDER BY PK"},
+    {"pool.dom", "", "SELECT * FROM <<TABLE>> ORDER BY PK"},
+    {"pool.dom_oid", "OID:LONG", "SELECT * FROM <<TABLE>> WHERE OID = ? ORDER BY PK"},
+    {"pool.dom_name", "NAME:STRING", "SELECT * FROM <<TABLE>> WHERE NAME = ? ORDER BY PK"},
+    {"pool.dom_prefix", "PREFIX:STRING", "SELECT * FROM <<TABLE>> WHERE PREFIX = ? ORDER BY PK"},
+    {"pool.session_id", "SESSION_ID:INT32",
+     "SELECT * FROM <<TABLE>> WHERE SESSION_ID = ? ORDER BY PK"},
+    {"apool4.dom_relay", "ADDR:STRING",
+     "SELECT T.* FROM <<TABLE>> T WHERE EXISTS (SELECT 1 FROM qel_address I WHERE I.SRC_TABLE = "
+     "'dhcp_apools4' AND I.SRC_PK = T.PK AND I.ADDR = ?) ORDER BY T.PK"},
+    {"apool6.dom_relay", "ADDR:STRING",
+     "SELECT T.* FROM <<TABLE>> T WHERE EXISTS (SELECT 1 FROM qel_address I WHERE I.SRC_TABLE = "
+     "'dhcp_apools6' AND I.SRC_PK = T.PK AND I.ADDR = ?) ORDER BY T.PK"},
+    {"npool4.dom_relay", "ADDR:STRING",
+     "SELECT T.* FROM <<TABLE>> T WHERE EXISTS (SELECT 1 FROM qel_address I WHERE I.SRC_TABLE = "
+     "'dhcp_npools4' AND I.SRC_PK = T.PK AND I.ADDR = ?) ORDER BY T.PK"},
+    {"npool6.dom_relay", "ADDR:STRING",
+     "SELECT T.* FROM <<TABLE>> T WHERE EXISTS (SELECT 1 FROM qel_address I WHERE I.SRC_TABLE = "
+     "'dhcp_npools6' AND I.SRC_PK = T.PK AND I.ADDR = ?) ORDER BY T.PK"},
     {"binding.addr", "IPADDR:STRING", "SELECT * FROM <<TABLE>> WHERE IPADDR = ? ORDER BY PK"},
     {"binding.dom_addr", "IPADDR:STRING", "SELECT * FROM <<TABLE>> WHERE IPADDR = ? ORDER BY PK"},
     {"binding.tid", "TID:STRING,TID_TYPE:UINT32",

@@ -1,0 +1,62 @@
+// class_b/dhcp/dhcp_database/CPrstAddressPool.cpp
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool.h"
+
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+
+CPrstAddressPool::CPrstAddressPool(CPrstDHCPContext* context, const std::string& className,
+                                   bool persistent)
+    : CPrstPool(context, className, tableOf(context), persistent) {}
+
+CPrstAddressPool::CPrstAddressPool(CPrstDHCPContext* context, const qel::CPrstID& id,
+                                   bool persistent)
+    : CPrstPool(context, id, tableOf(context), persistent) {}
+
+CPrstAddressPool::~CPrstAddressPool() = default;
+
+std::string CPrstAddressPool::tableOf(const CPrstDHCPContext* context) {
+    return "dhcp_apools" + context->protocolFamily().text();
+}
+
+const std::string& CPrstAddressPool::prstClassName() {
+    static const std::string name("CPrstAddressPool");
+    return name;
+}
+
+const std::string& CPrstAddressPool::objectTypeName() {
+    static const std::string name("address_pool");
+    return name;
+}
+
+const std::string& CPrstAddressPool::pcsnDomRelay(const CPrstDHCPContext* context) {
+    static const std::string four("apool4.dom_relay"), six("apool6.dom_relay");
+    const int32_t family = context->protocolFamily().value();
+    if (family == 4)
+        return four;
+    if (family == 6)
+        return six;
+    QEL_THROW_STATIC(qel::CException, "CPrstAddressPool::pcsnDomRelay",
+                     qel::CMessage("Cannot resolve sql statement name."),
+                     qel::CMessage("Unknown protocol family."));
+}
+
+uint32_t CPrstAddressPool::subPrefixLen() const {
+    const int32_t family = dhcpContext()->protocolFamily().value();
+    return family == 4 ? 32u : family == 6 ? 128u : 0u;
+}
+
+void CPrstAddressPool::subPrefixLen(uint32_t length) {
+    if (length != subPrefixLen())
+        QEL_THROW(qel::CException, "CPrstAddressPool::subPrefixLen",
+                  qel::CMessage("Unable to set sub-prefix length."),
+                  qel::CMessage("The sub-prefix length is fixed at %1 for address bindings.")
+                      << subPrefixLen());
+}
+
+CPrstAddressPool::ObjectListPtr CPrstAddressPool::selectByRelay(const qel::CAccessToken& token,
+                                                                const qel::CIPAddress& relay,
+                                                                int32_t mode, int32_t batch) {
+    qel::CStringMap args(false);
+    args.set("ADDR", relay.fat_string());
+    _domainFilter(token, args);
+    return fastSelect(pcsnDomRelay(dhcpContext()), args, 0, mode, batch);
+}

@@ -1,0 +1,30 @@
+// class_b/dhcp/dhcp_database/CPrstAddressPool.h
+#pragma once
+#include "class_b/dhcp/dhcp_database/CPrstPool.h"
+
+/// A pool of single addresses, in "dhcp_apools" and the family digit; its sub-prefix length
+/// is the address length.
+class CPrstAddressPool : public CPrstPool {
+public:
+    CPrstAddressPool(CPrstDHCPContext* context, const std::string& className, bool persistent);
+    CPrstAddressPool(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    ~CPrstAddressPool() override;
+
+    static std::string tableOf(const CPrstDHCPContext* context);
+    static const std::string& pcsnDomRelay(const CPrstDHCPContext* context);
+    // What the object-id translation asks of the class.
+    static const std::string& prstClassName();
+    static const std::string& objectTypeName();
+
+    int32_t kind() const override { return 0; }
+    /// Only the fixed length is accepted.
+    void subPrefixLen(uint32_t length) override;
+    uint32_t subPrefixLen() const override;
+    ObjectListPtr selectByRelay(const qel::CAccessToken& token, const qel::CIPAddress& relay,
+                                int32_t mode, int32_t batch) override;
+    void _postSet(const qel::CStringMap&) override {}
+    void writeKeys(qel::CStringMap&) const override {}
+    ObjectListPtr selectByOID(int32_t oid, int32_t mode) {
+        return CFirstClassObject<CIPrstPool>::selectByOID(oid, mode);
+    }
+};

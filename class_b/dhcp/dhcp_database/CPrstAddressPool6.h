@@ -1,0 +1,17 @@
+// class_b/dhcp/dhcp_database/CPrstAddressPool6.h
+#pragma once
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool.h"
+
+/// The DHCPv6 address pool: its prefix is the network of its first address.
+class CPrstAddressPool6 : public CPrstAddressPool {
+public:
+    explicit CPrstAddressPool6(CPrstDHCPContext* context, bool persistent = true);
+    CPrstAddressPool6(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    ~CPrstAddressPool6() override;
+
+    static const std::string& prstClassName();
+
+    CIPrstPool* _newInstance(const qel::CPrstID& id, bool persistent) override;
+    CIPrstPool* _newInstance(bool persistent) override;
+    void _setPrefixData(const qel::CStringMap& map) override;
+};

@@ -1,0 +1,581 @@
+// class_b/dhcp/dhcp_database/CPrstPool.cpp
+#include "class_b/dhcp/dhcp_database/CPrstPool.h"
+
+#include "class_a/extended/CExceptionFacade.h"
+#include "class_a/extended/CMasterController.h"
+#include "class_a/oodb_persistence/CPrstAbstractFactory.h"
+
+#include "class_a/exp_eval/CExpEval.h"
+#include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/CPrstNames.h"
+#include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/security/CAccessToken.h"
+#include "class_a/standard/qel_text.h"
+#include "class_b/dhcp/dhcp_base/CFSessionID.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
+#include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_database/CPrstBinding.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPIPAddressRange.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPIPExcAddrRange.h"
+
+#include <cstdio>
+#include <set>
+
+using qel::CDBFieldType;
+using qel::CException;
+using qel::CIPAddress;
+using qel::CMessage;
+using qel::CPrstID;
+using qel::CPrstSimpleID;
+using qel::CStringMap;
+
+namespace {
+
+constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+
+COptionPtr newStore(CPrstDHCPContext* context) {
+    return context->familyProvider()->optionFactory()->createStore("pool-options", "option ");
+}
+
+qel::CExpression noExpression(CPrstDHCPContext* context) {
+    return qel::CExpression(context->familyProvider()->expressionEvaluator().get());
+}
+
+CPrstID linkID(const std::string& className, const std::string& table) {
+    return CPrstID(className, 0, CPrstSimpleID(table, -1));
+}
+
+CPrstID rangeID() {
+    return linkID(CPrstDHCPIPAddressRange::prstClassName(), CPrstDHCPIPAddressRange::rangeTable());
+}
+
+qel::CPrstIPAddressRange* newRange(CPrstDHCPContext* context) {
+    return qel::CPrstUserClassFactory<qel::CPrstIPAddressRange>(context->prstContext().session())
+        .createNew(CPrstDHCPIPAddressRange::prstClassName(), CPrstDHCPIPAddressRange::rangeTable(),
+                   0, new CPrstDHCPIPAddressRange(&context->prstContext()));
+}
+
+// The items of a comma list; a comma inside quotes does not cut.
+std::vector<std::string> items(std::string text) {
+    std::vector<std::string> out;
+    std::string item;
+    while (!text.empty() && qel_text::token(text, ',', item, '"')) {
+        qel_text::trimLeftAny(item, " \t");
+        qel_text::trimRightAny(item, " \t");
+        if (!item.empty())
+            out.push_back(item);
+    }
+    return out;
+}
+
+} // namespace
+
+#define QEL_POOL_ATTRIBUTES(table)                                                                 \
+    _options("OPTIONS", CDBFieldType::dbTypeCObject(), table, newStore(context), this),            \
+        _xrange("XRANGE", table, linkID(qel::CPrstNames::link2Many(), exclusionLinks(table)),      \
+                this, exclusionLinks(table), ""),                                                  \
+        _name("NAME", CDBFieldType::dbTypeString(), table, this),                                  \
+        _relay("RELAY", table, linkID(qel::CPrstNames::link2OrderedMany(), relayLinks(table)),     \
+               this, relayLinks(table), ""),                                                       \
+        _weight("WEIGHT", CDBFieldType::dbTypeUInt32(), table, 0u, this),                          \
+        _description("DESCRIPTION", CDBFieldType::dbTypeString(), table, this),                    \
+        _enabled("ENABLED", CDBFieldType::dbTypeBool(), table, false, this),                       \
+        _deny("DENY", CDBFieldType::dbTypeExpr(), table, noExpression(context), this),             \
+        _allow("ALLOW", CDBFieldType::dbTypeExpr(), table, noExpression(context), this),           \
+        _policies("POLICIES", CDBFieldType::dbTypeString(), table, std::string(), this),           \
+        _prefix("PREFIX", CDBFieldType::dbTypeIPAddress(), table, this),                           \
+        _prefixLen("PREFIX_LEN", CDBFieldType::dbTypeUInt32(), table, this),                       \
+        _prefLt("PREF_LT", CDBFieldType::dbTypeUInt32(), table, this),                             \
+        _validLt("VALID_LT", CDBFieldType::dbTypeUInt32(), table, this),                           \
+        _sessionId("SESSION_ID", CDBFieldType::dbTypeInt32(), table, -1, this)
+
+CPrstPool::CPrstPool(CPrstDHCPContext* context, const std::string& className,
+                     const std::string& table, bool persistent)
+    : CIPrstPool(context, className, table, persistent),
+      _range("ADDR_RANGE", table, newRange(context), this, true), QEL_POOL_ATTRIBUTES(table) {
+    _range.markForCommit();
+    _range.setCascade(true);
+    _xrange.setCascade(true);
+    _relay.setCascade(true);
+}
+
+CPrstPool::CPrstPool(CPrstDHCPContext* context, const CPrstID& id, const std::string& table,
+                     bool persistent)
+    : CIPrstPool(context, id, table, persistent),
+      _range("ADDR_RANGE", table, rangeID(), this, true), QEL_POOL_ATTRIBUTES(table) {
+    _range.setCascade(true);
+    _xrange.setCascade(true);
+    _relay.setCascade(true);
+}
+
+#undef QEL_POOL_ATTRIBUTES
+
+CPrstPool::~CPrstPool() = default;
+
+std::string CPrstPool::exclusionLinks(const std::string& poolTable) {
+    return poolTable + "_exc_links";
+}
+
+std::string CPrstPool::relayLinks(const std::string& poolTable) {
+    return poolTable + "_relay_links";
+}
+
+bool CPrstPool::_stored() const {
+    return isPersistent() && id().simpleID().pk() >= 0;
+}
+
+void CPrstPool::_postConstruction(int32_t flag) {
+    CIPrstPool::_postConstruction(flag);
+    if (flag == 0 || isPrototypeInstance())
+        return;
+    securedObject().securedMemberships().addMembershipIfAbsent(qel::CDomainID::allDevices(),
+                                                               qel::CDomainID::Device);
+}
+
+void CPrstPool::commit(int32_t argument, int32_t mode) {
+    CIPrstPool::commit(argument, mode);
+    if (!_pendingExclusions && !_pendingRelays)
+        return;
+    _linkPending();
+    CIPrstPool::commit(argument, mode);
+}
+
+void CPrstPool::_linkPending() {
+    if (!_stored())
+        return;
+    if (_pendingExclusions) {
+        const std::string text = *_pendingExclusions;
+        _pendingExclusions.reset();
+        _applyExclusions(text);
+    }
+    if (_pendingRelays) {
+        const std::string text = *_pendingRelays;
+        _pendingRelays.reset();
+        _applyRelays(text);
+    }
+}
+
+qel::CGeneralPtr<qel::CQuerySpec> CPrstPool::querySpec() const {
+    qel::CGeneralPtr<qel::CQuerySpec> spec(new qel::CQuerySpec(130));
+    spec.get()->add("NAME", name());
+    return spec;
+}
+
+std::string CPrstPool::sqlColumn(const std::string& key) const {
+    if (key == "rangestart")
+        return "IR.START_IP";
+    if (key == "rangestop")
+        return "IR.STOP_IP";
+    if (key == "xrangestart")
+        return "ER.START_IP";
+    if (key == "xrangestop")
+        return "ER.STOP_IP";
+    if (key == "giaddr" || key == "relay")
+        return "I.ADDR";
+    return "T." + key;
+}
+
+qel::CPrstIPAddressRange& CPrstPool::addressRange() {
+    return *(*_range.operator->());
+}
+
+const qel::CPrstIPAddressRange& CPrstPool::addressRange() const {
+    return *(*const_cast<Range&>(_range).operator->());
+}
+
+void CPrstPool::setAddressRange(const std::string& text) {
+    addressRange().string(text);
+}
+
+void CPrstPool::setExclusionRanges(const std::string& text) {
+    // The ranges are checked now, whether they link now or when the pool is first stored.
+    for (const std::string& item : items(text))
+        CPrstDHCPIPExcAddrRange(context(), false).string(item);
+    if (!_stored()) {
+        _pendingExclusions = text;
+        return;
+    }
+    _applyExclusions(text);
+}
+
+void CPrstPool::_applyExclusions(const std::string& text) {
+    while (_xrange.size() > 0)
+        (void)_xrange.pop_back(true);
+    qel::CPrstDBSession* session = dbSession();
+    for (const std::string& item : items(text)) {
+        qel::CPrstIPAddressRange* range =
+            qel::CPrstUserClassFactory<qel::CPrstIPAddressRange>(session).createNew(
+                CPrstDHCPIPExcAddrRange::prstClassName(), CPrstDHCPIPExcAddrRange::rangeTable(), 0,
+                new CPrstDHCPIPExcAddrRange(context()));
+        range->string(item);
+        _xrange.push_back(range);
+    }
+}
+
+void CPrstPool::exclusionRanges(RangeList& out) {
+    for (int32_t i = 0; i < static_cast<int32_t>(_xrange.size()); ++i)
+        out.push_back(_xrange[i]);
+}
+
+std::string CPrstPool::exclusionRangesText() {
+    if (_pendingExclusions) {
+        std::string text;
+        for (const std::string& item : items(*_pendingExclusions)) {
+            CPrstDHCPIPExcAddrRange range(context(), false);
+            range.string(item);
+            text +=
+                (text.empty() ? "" : ",") + range.first().string() + "-" + range.last().string();
+        }
+        return text;
+    }
+    std::string text;
+    for (int32_t i = 0; i < static_cast<int32_t>(_xrange.size()); ++i) {
+        const RangePtr range = _xrange[i];
+        text += (text.empty() ? "" : ",") + range->first().string() + "-" + range->last().string();
+    }
+    return text;
+}
+
+void CPrstPool::setRelays(const std::string& text) {
+    for (const std::string& item : items(text))
+        (void)CIPAddress(item);
+    if (!_stored()) {
+        _pendingRelays = text;
+        return;
+    }
+    _applyRelays(text);
+}
+
+void CPrstPool::_applyRelays(const std::string& text) {
+    for (auto n = static_cast<uint32_t>(_relay.size()); n > 0; --n)
+        (void)_relay.remove(n - 1, true);
+    uint32_t index = 0;
+    for (const std::string& item : items(text))
+        setRelay(index++, CIPAddress(item));
+}
+
+void CPrstPool::setRelay(uint32_t index, const CIPAddress& address) {
+    auto* record = new qel::CPrstIPAddress(context(), address, true);
+    qel::CPrstIPAddress* made = qel::CPrstUserClassFactory<qel::CPrstIPAddress>(dbSession())
+                                    .createNew(qel::CPrstIPAddress::prstClassName(),
+                                               qel::CPrstIPAddress::addressTable(), 0, record);
+    made->setSrcPk(id().simpleID().pk());
+    made->setSrcTable(tableName());
+    if (index < _relay.size())
+        (void)_relay.remove(index, true);
+    _relay.insert(index, made);
+}
+
+void CPrstPool::relays(AddressList& out) {
+    for (uint32_t i = 0; i < _relay.size(); ++i)
+        out.push_back(_relay[i]);
+}
+
+std::string CPrstPool::relaysText() {
+    std::string text;
+    if (_pendingRelays) {
+        for (const std::string& item : items(*_pendingRelays))
+            text += (text.empty() ? "" : ",") + CIPAddress(item).string();
+        return text;
+    }
+    for (uint32_t i = 0; i < _relay.size(); ++i)
+        text += (text.empty() ? "" : ",") + _relay[i]->address().string();
+    return text;
+}
+
+CIPAddress CPrstPool::relay(uint32_t index) {
+    if (_pendingRelays) {
+        const std::vector<std::string> list = items(*_pendingRelays);
+        if (index < list.size())
+            return CIPAddress(list[index]);
+    }
+    return _relay[index]->address();
+}
+
+bool CPrstPool::hasRelay(const CIPAddress& address) {
+    if (_pendingRelays) {
+        for (const std::string& item : items(*_pendingRelays))
+            if (CIPAddress(item) == address)
+                return true;
+        return false;
+    }
+    for (uint32_t i = 0; i < _relay.size(); ++i)
+        if (_relay[i]->address() == address)
+            return true;
+    return false;
+}
+
+void CPrstPool::setDeny(const std::string& text) {
+    qel::CExpression& expression = _deny.modify();
+    expression = text;
+}
+
+void CPrstPool::setAllow(const std::string& text) {
+    qel::CExpression& expression = _allow.modify();
+    expression = text;
+}
+
+void CPrstPool::setPreferredLifetime(uint32_t seconds) {
+    const uint32_t valid = _validLt.value();
+    if (seconds == 0 || seconds > valid) {
+        seconds = valid / 2;
+        if (seconds == 0)
+            seconds = valid;
+    }
+    _prefLt.value(seconds);
+}
+
+uint32_t CPrstPool::preferredLifetime() const {
+    if (_prefLt.value() != 0)
+        return _prefLt.value();
+    const uint32_t valid = _validLt.value();
+    return valid > 1 ? valid / 2 : valid;
+}
+
+void CPrstPool::copyFrom(const CPrstPool& other) {
+    qel::CFirstClassObject<CIPrstPool>::operator=(other);
+    securedObject().setMemberships(other.securedObject().securedMemberships());
+    const COptionPtr& store = other._options.value();
+    if (store.isValid())
+        _options.value(store.get()->clone(store.get()->context(), nullptr));
+    _name = other._name;
+    _weight = other._weight;
+    _description = other._description;
+    _enabled = other._enabled;
+    _deny = other._deny;
+    _allow = other._allow;
+    _policies = other._policies;
+    _prefix = other._prefix;
+    _prefixLen = other._prefixLen;
+    _prefLt = other._prefLt;
+    _validLt = other._validLt;
+    _sessionId = other._sessionId;
+    auto& source = const_cast<CPrstPool&>(other);
+    setExclusionRanges(source.exclusionRangesText());
+    setRelays(source.relaysText());
+    addressRange().first(other.addressRange().first());
+    addressRange().last(other.addressRange().last());
+}
+
+void CPrstPool::_refuse(const char* method, const CMessage& reason) const {
+    QEL_THROW(CException, method, CMessage("Cannot set pool record from text."), reason);
+}
+
+bool CPrstPool::_jsonOptions() const {
+    const int32_t policy = dhcpContext()->jsonPolicy().value();
+    return policy == 1 || policy == 2;
+}
+
+void CPrstPool::string(const std::string& text) {
+    _set(CStringMap(text, "\n"));
+}
+
+void CPrstPool::_preDeserialize(const CStringMap& map) {
+    for (const char* key : {"rangestart", "rangestop"})
+        if (!map.exists(key))
+            _refuse("CPrstPool::_preDeserialize", CMessage("Missing '%1' key.") << key);
+    qel::CPrstIPAddressRange& range = addressRange();
+    range.first(CIPAddress(map.get("rangestart")));
+    range.last(CIPAddress(map.get("rangestop")));
+    const int32_t family = dhcpContext()->protocolFamilyObject()->defaultAddress().family();
+    if (range.first().family() != family)
+        _refuse("CPrstPool::_set", CMessage("Incorrect ip address type for key 'rangestart'."));
+    if (range.last().family() != family)
+        _refuse("CPrstPool::_set", CMessage("Incorrect ip address type for key 'rangestop'."));
+    if (range.first() > range.last())
+        _refuse("CPrstPool::_set",
+                CMessage("Values for keys 'rangestart' and 'rangestop' are reversed."));
+    if (family != CIPAddress::IPV6)
+        return;
+    for (const auto& [key, address] :
+         {std::pair<const char*, CIPAddress>{"rangestart", range.first()},
+          {"rangestop", range.last()}}) {
+        if (address.scope() == CIPAddress::NODE_LOCAL)
+            _refuse("CPrstPool::_set", CMessage("Key '%1' specifies a node-local address.") << key);
+        if (address.scope() == CIPAddress::LINK_LOCAL)
+            _refuse("CPrstPool::_set", CMessage("Key '%1' specifies a link-local address.") << key);
+    }
+}
+
+void CPrstPool::_set(const CStringMap& map) {
+    if (map.exists("oid"))
+        setOID(map.getLong("oid"));
+    _preDeserialize(map);
+    if (map.exists("mod_time")) {
+        qel::CTimeT time(0);
+        if (!time.parseDateUTC(map.get("mod_time")))
+            _refuse("CPrstPool::_set", CMessage("Invalid date '%1' for key 'mod_time'.")
+                                           << map.get("mod_time"));
+        setModTime(time);
+    }
+    if (!map.exists("name"))
+        _refuse("CPrstPool::_set", CMessage("Missing 'name' key."));
+    setName(map.get("name"));
+    const char* relayKey = map.exists("giaddr") ? "giaddr" : "relay";
+    if (!map.exists(relayKey))
+        _refuse("CPrstPool::_set", CMessage("Missing 'relay' key."));
+    const std::vector<std::string> relayItems = items(map.get(relayKey));
+    const int32_t family = dhcpContext()->protocolFamilyObject()->defaultAddress().family();
+    // Every relay, not only the first, is of the pool's family.
+    for (const std::string& item : relayItems)
+        if (CIPAddress(item).family() != family)
+            _refuse("CPrstPool::_set", CMessage("Incorrect ip address type for key 'relay'."));
+    setRelays(map.get(relayKey));
+    setEnabled(map.getBoolOr("enabled", true));
+    setDescription(map.getOr("description", std::string()));
+    setWeight(map.getULongOr("weight", 0));
+    const std::string exclusions = map.getOr("xrange", std::string());
+    for (const std::string& item : items(exclusions)) {
+        CPrstDHCPIPExcAddrRange range(context(), false);
+        range.string(item);
+        // An exclusion of another family or outside the pool's range excludes nothing.
+        if (range.first().family() != family || range.last().family() != family ||
+            range.first() < addressRange().first() || range.last() > addressRange().last() ||
+            range.first() > range.last())
+            _refuse("CPrstPool::_set",
+                    CMessage("Exclusion range '%1' is not within the pool's range.") << item);
+    }
+    setExclusionRanges(exclusions);
+    setAllow(map.getOr("allow", std::string()));
+    setDeny(map.getOr("deny", std::string()));
+    setPolicies(map.getOr("policies", std::string()));
+    for (const char* key : {"domains", "domains+", "domains-"})
+        if (map.exists(key))
+            _refuse("CPrstPool::_set",
+                    CMessage("Key '%1' needs the domain records, which are not kept yet.") << key);
+    auto& memberships = securedObject().securedMemberships();
+    memberships.addMembershipIfAbsent(qel::CDomainID::allDevices(), qel::CDomainID::Device);
+    memberships.addMembershipIfAbsent(qel::CDomainID::observers(), qel::CDomainID::UserRole);
+    COptionPtr store = options();
+    store.get()->clearValues();
+    if (_jsonOptions()) {
+        store.get()->json(map.getOr("options", std::string()));
+    } else {
+        std::string lines;
+        for (const auto& [key, value] : map)
+            if (CPrstBinding::isOptionKey(key))
+                lines += key + "=" + value + "\n";
+        if (!lines.empty())
+            store.get()->string(lines);
+    }
+    const std::string valid = map.getOr("valid_lt", "0");
+    const uint32_t validLt = valid == "infinite" ? kInfinite : map.getULongOr("valid_lt", 0);
+    if (validLt == 0)
+        _refuse("CPrstPool::_set", CMessage("Invalid or missing 'valid_lt' key."));
+    setValidLifetime(validLt);
+    const std::string preferred = map.getOr("pref_lt", "0");
+    setPreferredLifetime(
+        preferred == "infinite" || validLt == kInfinite ? kInfinite : map.getULongOr("pref_lt", 0));
+    setSessionId(map.getLongOr("session_id", 0));
+    _setPrefixData(map);
+    const uint32_t bits = prefixLen();
+    if (addressRange().first().createPrefix(bits) != addressRange().last().createPrefix(bits))
+        _refuse("CPrstPool::_set",
+                CMessage("Values for keys 'rangestart' and 'rangestop' are not on the same "
+                         "network."));
+    _postSet(map);
+}
+
+namespace {
+
+std::string lifetime(uint32_t seconds) {
+    return seconds == kInfinite ? "infinite" : std::to_string(seconds);
+}
+
+} // namespace
+
+std::string CPrstPool::string() const {
+    auto* self = const_cast<CPrstPool*>(this);
+    CStringMap map(false);
+    writeKeys(map);
+    map.set("enabled", enabled() ? "true" : "false");
+    map.set("name", name());
+    map.set("allow", allow().text());
+    map.set("deny", deny().text());
+    map.set("policies", policies());
+    map.set("mod_time", modTime().dateUTC());
+    const qel::CPrstIPAddressRange& range = addressRange();
+    map.set("rangestart", range.first().string());
+    map.set("rangestop", range.last().string());
+    map.set("description", description());
+    map.set("relay", self->relaysText());
+    map.set("xrange", self->exclusionRangesText());
+    map.setULong("weight", weight());
+    map.set("prefix", prefix().string());
+    map.setULong("prefix_len", prefixLen());
+    map.setLong("session_id", sessionId());
+    map.setLong("oid", oid());
+    map.set("valid_lt", lifetime(validLifetime()));
+    map.set("pref_lt", lifetime(preferredLifetime()));
+    char size[32];
+    std::snprintf(size, sizeof size, "%.17g", (range.last() - range.first()).toDouble() + 1);
+    map.set("rangesize", size);
+    const COptionPtr store = options();
+    if (_jsonOptions() && store.isValid())
+        map.set("options", store.get()->json());
+    for (const auto& [key, value] : map)
+        if (value.find_first_of("\r\n") != std::string::npos)
+            QEL_THROW(CException, "CPrstPool::string",
+                      CMessage("Cannot write a pool record as text."),
+                      CMessage("The value of '%1' holds a line break.") << key);
+    std::string text = map.string();
+    if (!_jsonOptions() && store.isValid())
+        text += store.get()->string();
+    return text;
+}
+
+void CPrstPool::_domainFilter(const qel::CAccessToken& token, CStringMap& args) const {
+    std::set<int32_t> domains;
+    for (const qel::CDomainID& domain : token.domains())
+        domains.insert(domain.id());
+    qel::CPrstSecuredObjectImpl::domainSelectArgs(domains, id().simpleID().prototype(), args);
+}
+
+CPrstPool::ObjectListPtr CPrstPool::selectByPrefix(const qel::CAccessToken& token,
+                                                   const CIPAddress& prefix, int32_t mode,
+                                                   int32_t batch) {
+    CStringMap args(false);
+    args.set("PREFIX", prefix.fat_string());
+    _domainFilter(token, args);
+    return fastSelect("pool.dom_prefix", args, 0, mode, batch);
+}
+
+CPrstPool::ObjectListPtr CPrstPool::selectByName(const std::string& name, int32_t mode,
+                                                 int32_t batch) {
+    CStringMap args(false);
+    args.set("NAME", name);
+    return fastSelect("dhcp.name", args, 0, mode, batch);
+}
+
+CPrstPool::ObjectListPtr CPrstPool::selectAll(const qel::CAccessToken& token, int32_t mode,
+                                              int32_t batch) {
+    CStringMap args(false);
+    _domainFilter(token, args);
+    return fastSelect("pool.dom", args, 0, mode, batch);
+}
+
+CPrstPool::ObjectListPtr CPrstPool::selectByOid(const qel::CAccessToken& token, int32_t oid,
+                                                int32_t mode, int32_t batch) {
+    CStringMap args(false);
+    args.setLong("OID", oid);
+    _domainFilter(token, args);
+    return fastSelect("pool.dom_oid", args, 0, mode, batch);
+}
+
+CPrstPool::ObjectListPtr CPrstPool::selectByNameInDomains(const qel::CAccessToken& token,
+                                                          const std::string& name, int32_t mode,
+                                                          int32_t batch) {
+    CStringMap args(false);
+    args.set("NAME", name);
+    _domainFilter(token, args);
+    return fastSelect("pool.dom_name", args, 0, mode, batch);
+}
+
+CPrstPool::ObjectListPtr CPrstPool::selectBySessionId(const CFSessionID& session, int32_t mode,
+                                                      int32_t batch) {
+    CStringMap args(false);
+    args.setLong("SESSION_ID", session.number());
+    return fastSelect("pool.session_id", args, 0, mode, batch);
+}
