@@ -13,6 +13,8 @@
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool6.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
 #include <memory>
@@ -24,6 +26,8 @@ namespace {
 // Read mode of the selections, and how many bindings one client may hold on all links.
 constexpr int32_t kMode = 6;
 constexpr int32_t kBatch = 1000;
+// How many pools one selection reads; a server with more counts every address as its own.
+constexpr int32_t kPools = 10000;
 constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 
 // Members of domain 0 that may read every table.
@@ -112,8 +116,30 @@ CPrstLeaseQueryRecords::bindings6ByDuid(const CHexStore& duid, const CIPAddress&
     return convert(prototype->fastSelectRec(id, link, readAll(), kMode, kBatch));
 }
 
-bool CPrstLeaseQueryRecords::inPool(const CIPAddress&) {
-    return true;
+bool CPrstLeaseQueryRecords::inPool(const CIPAddress& address) {
+    if (_dhcp == nullptr)
+        return true;
+    CPrstDBSession* session = _prototype() != nullptr ? _dhcp->session() : nullptr;
+    CIPrstPool* pools = _family == 6
+                            ? static_cast<CIPrstPool*>(
+                                  CPrstPrototypeFinder<CPrstAddressPool6, CPrstAbstractFactory>(
+                                      session->abstractFactory())
+                                      .prototype())
+                            : static_cast<CIPrstPool*>(
+                                  CPrstPrototypeFinder<CPrstAddressPool4, CPrstAbstractFactory>(
+                                      session->abstractFactory())
+                                      .prototype());
+    // A session without pool records cannot tell: the address counts as this server's.
+    if (pools == nullptr)
+        return true;
+    auto list = pools->selectAll(readAll(), kMode, kPools);
+    bool found = list && list->size() >= static_cast<size_t>(kPools);
+    if (list)
+        for (CIPrstPool* raw : *list) {
+            std::unique_ptr<CIPrstPool> pool(raw);
+            found = found || pool->addressRange().contains(address);
+        }
+    return found;
 }
 
 std::vector<CILeaseQueryRecords::Packet>

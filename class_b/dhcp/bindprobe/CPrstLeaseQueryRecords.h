@@ -19,7 +19,8 @@ public:
     std::vector<Binding> bindingsByAddress(const CIPAddress& address) override;
     std::vector<Binding> bindings4ByClientId(const CHexStore& clientId) override;
     std::vector<Binding> bindings6ByDuid(const CHexStore& duid, const CIPAddress& link) override;
-    /// Pools are not kept as records yet: every address counts as one of a pool.
+    /// Whether the range of an address pool of the family holds the address; true when the
+    /// session keeps no pool records (nothing tells the address is not this server's).
     bool inPool(const CIPAddress& address) override;
     /// Stored packets are not kept as records yet: there is no history.
     std::vector<Packet> packetsByPrimaryId(const CHexStore& id) override;

@@ -9,6 +9,7 @@
 #include "class_b/dhcp/bindprobe/tests/StoredBindingsTest.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,14 @@ TEST_F(StoredBindings4, SelectsByAddressAndByClientIdentifier) {
     ASSERT_EQ(byClient.size(), 2u);
     EXPECT_EQ(byClient[0].address.string(), "10.0.0.5");
     EXPECT_EQ(byClient[0].duration, 400);
+    // Pool records but no pool: no address is this server's; with pools, those of their ranges.
+    EXPECT_FALSE(source->inPool(CIPAddress("10.0.0.5")));
+    pool<CPrstAddressPool4>("office", "10.0.0.1", "10.0.0.200");
+    pool<CPrstAddressPool4>("lab", "10.0.9.1", "10.0.9.9");
+    EXPECT_TRUE(source->inPool(CIPAddress("10.0.0.200")));
+    EXPECT_TRUE(source->inPool(CIPAddress("10.0.9.1")));
+    EXPECT_FALSE(source->inPool(CIPAddress("10.0.0.201")));
+    EXPECT_FALSE(source->inPool(CIPAddress("172.16.0.1")));
     // A hostile identifier matches nothing.
     EXPECT_TRUE(source->bindings4ByClientId(CHexStore("27-20-4F-52-20-27-31-27-3D-27-31")).empty());
 

@@ -11,6 +11,7 @@
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,7 @@ TEST_F(OnTheWire4, AnswersEveryKindOfQueryFromStoredBindings) {
     store<CPrstAddressBinding4>("10.0.0.5", kClient, 1000, 30, "127.0.0.1");
     store<CPrstAddressBinding4>("10.0.0.6", kClient, 1000, 300, "127.0.0.1");
     store<CPrstAddressBinding4>("10.0.0.7", "01-00-AA-AA-AA-AA-AA", 0, 500, "127.0.0.1");
+    pool<CPrstAddressPool4>("office", "10.0.0.1", "10.0.0.200");
     CDHCP4LeaseQuery handler(context.get(),
                              std::make_shared<CPrstLeaseQueryRecords>(context.get()));
     check(handler,
@@ -119,6 +121,9 @@ TEST_F(OnTheWire4, AnswersEveryKindOfQueryFromStoredBindings) {
                {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.7", "Option: (91)"}},
               {"v4 by free address of a pool",
                {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.9"},
+               {"Option: (91)"}},
+              {"v4 by address of no pool",
+               {"DHCP: Lease Unknown (12)", "Client IP address: 172.16.0.9"},
                {"Option: (91)"}},
               {"v4 by client id",
                {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",

@@ -4,6 +4,7 @@
 // shipped option definitions.
 #include "class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.h"
 #include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
+#include "class_b/dhcp/dhcp_database/CIPrstPool.h"
 #include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
 
 #include <memory>
@@ -32,6 +33,15 @@ protected:
         record->setClientId(CHexStore(client));
         record->setLeaseCommit(CTimeT(nowSeconds() - ago));
         record->setLeaseDuration(left < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(ago + left));
+        record->commit(2, 6);
+    }
+    /// A committed address pool of the range.
+    template <class C>
+    void pool(const std::string& name, const std::string& first, const std::string& last) {
+        auto record = this->template fresh<CIPrstPool, C>();
+        record->string("name=" + name + "\nrangestart=" + first + "\nrangestop=" + last +
+                       "\nrelay=" + first +
+                       "\nvalid_lt=3600\nprefix_len=" + (FAMILY == 4 ? "24" : "64") + "\n");
         record->commit(2, 6);
     }
     std::shared_ptr<CILeaseQueryRecords> records() {
