@@ -251,8 +251,9 @@ Columns pendingColumns(bool network) {
                       col("POOL_OID", T::dbTypeLong()), col("OFFER_TIME", T::dbTypeTimeStamp())});
     if (network)
         c.push_back(col("PREFIX_LEN", T::dbTypeUInt32()));
-    c.push_back(col("CLIENT_ID", T::dbTypeHexStore()));
-    return c;
+    // The DHCPv6 offers name their client by DUID, IAID and IA type.
+    return join(c, {col("CLIENT_ID", T::dbTypeHexStore()), plain("IATYPE", "BIGINT"),
+                    plain("IAID", "BIGINT")});
 }
 Columns poolColumns(bool network) {
     Columns c = join(firstClass(true),
@@ -305,7 +306,8 @@ void dhcpTables(std::vector<CPrstTableSchema>& t) {
                           {col("PKT_TYPE", T::dbTypeString()), col("PKT", T::dbTypeHexStore(), kBlob),
                            col("PRIMARY_ID", T::dbTypeHexStore()),
                            col("SECONDARY_ID", T::dbTypeHexStore()), col("RID", T::dbTypeHexStore()),
-                           col("CID", T::dbTypeHexStore()), col("SID", T::dbTypeString())}),
+                           col("CID", T::dbTypeHexStore()), col("SID", T::dbTypeString()),
+                           plain("ACCOUNT_OID", "INTEGER")}),
                      {kOid}));
     t.push_back(dhcp("dhcp_option_attr",
                      join(firstClass(true),

@@ -2,7 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CLeaseClientRecord.h"
 
-/// A lease binding kind with its family's client columns, read at the start of _set.
+/// A lease record kind (binding or pending offer) with its family's client columns, read at the
+/// start of _set.
 template <class BASE, bool DHCPV6>
 class CLeaseClientBinding : public CLeaseClientRecord<BASE, DHCPV6> {
     using Record = CLeaseClientRecord<BASE, DHCPV6>;

@@ -8,6 +8,8 @@
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPending4.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPending6.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool6.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
@@ -15,8 +17,11 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCPIPExcAddrRange.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstNetworkPending4.h"
+#include "class_b/dhcp/dhcp_database/CPrstNetworkPending6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPool4.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPool6.h"
+#include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 
 #include <functional>
 #include <map>
@@ -52,6 +57,13 @@ template <class C>
 Entry binding(int family) {
     return {family, [](qel::CIPrstObjectAbstractFactory& registry, CPrstDHCPContext* context) {
                 registerOne<CIPrstBinding>(registry, new C(context, false), C::tableOf(context));
+            }};
+}
+
+template <class C>
+Entry pending(int family) {
+    return {family, [](qel::CIPrstObjectAbstractFactory& registry, CPrstDHCPContext* context) {
+                registerOne<CIPrstPending>(registry, new C(context, false), C::tableOf(context));
             }};
 }
 
@@ -91,6 +103,16 @@ const std::vector<std::pair<std::string, Entry>>& entries() {
         {qel::CPrstNames::link2OrderedMany(),
          rows<CPrstPool::Relays::Link, CPrstPool::Relays::Link>(
              qel::CPrstNames::link2OrderedMany())},
+        {CPrstAddressPending4::prstClassName(), pending<CPrstAddressPending4>(4)},
+        {CPrstNetworkPending4::prstClassName(), pending<CPrstNetworkPending4>(4)},
+        {CPrstAddressPending6::prstClassName(), pending<CPrstAddressPending6>(6)},
+        {CPrstNetworkPending6::prstClassName(), pending<CPrstNetworkPending6>(6)},
+        {CPrstPkt::prstClassName(),
+         {0,
+          [](qel::CIPrstObjectAbstractFactory& registry, CPrstDHCPContext* context) {
+              registerOne<CPrstPkt>(registry, new CPrstPkt(context, false),
+                                    CPrstPkt::tableOf(context));
+          }}},
         {CPrstAddressPool4::prstClassName(), pool<CPrstAddressPool4, CPrstAddressPool>(4)},
         {CPrstNetworkPool4::prstClassName(), pool<CPrstNetworkPool4, CPrstNetworkPool>(4)},
         {CPrstAddressPool6::prstClassName(), pool<CPrstAddressPool6, CPrstAddressPool>(6)},

@@ -13,7 +13,7 @@
 #include "class_a/prst_generic/CPrstGenericObjectAbstractFactoryBase.h"
 #include "class_a/prst_generic/CPrstSchemas.h"
 #include "class_a/prst_generic/tests/GenericFirebirdTest.h"
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPrstLeaseRegistrar.h"
 
@@ -30,14 +30,11 @@ public:
     LeaseContext(CMasterController* master, int family)
         : CPrstDHCPContext(master, family == 6 ? "dhcpv6" : "dhcpv4"), provider(nullptr, family) {
         provider.factory = COptionFactoryPtr(new COptionFactory(this));
-        if (family == 4) {
-            define("tagpath=3\ntype=ipaddress\nname=routers\nmax_instances=0\n");
-            define("tagpath=12\ntype=string\nname=host-name\n");
-            define("tagpath=1\ntype=ipaddress\nname=subnet-mask\n");
-            define("tagpath=51\ntype=time\nname=lease-time\n");
-        } else {
-            define("tagpath=59\ntype=string\nname=bootfile-url\n");
-        }
+        // The packet tests' catalogues, which know the fields and options of the captures.
+        if (family == 4)
+            provider.lookup = dhcp::test::V4Context().provider.lookup;
+        else
+            provider.lookup = dhcp::test::V6Context().provider.lookup;
     }
     void define(const std::string& record) {
         COptionAttributesPtr definition(new COptionAttributes());

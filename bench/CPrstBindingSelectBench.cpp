@@ -1,0 +1,225 @@
+// bench/CPrstBindingSelectBench.cpp
+// 100,000 DHCPv4 address bindings on Firebird, selected one at a time by address and by
+// client identifier: through the registered prototype of the binding class, which binds each
+// row to a record object, against the same named prepared statements run through the table's
+// database proxy, which hands out the rows only. Compare within one run with
+// --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
+#include "class_a/oodb/CDBRecordBatch.h"
+#include "class_a/oodb_persistence/CPrstDBProxy.h"
+#include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
+#include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
+#include "host/db/CFbAttachment.h"
+#include "host/db/CFbDatabase.h"
+#include "host/db/CFbFacade.h"
+#include "host/db/CFbScript.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qel;
+
+constexpr int kBindings = 100000;
+
+class Master : public test::TestController {
+public:
+    std::string path() { return databasePath(); }
+};
+
+// The i-th binding's address and client identifier, as the loading script writes them.
+CIPAddress addressOf(int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "10.%d.%d.%d", i / 65536, (i / 256) % 256, i % 256);
+    return CIPAddress(text);
+}
+CHexStore clientOf(int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "01-%02d-%02d-%02d", (i / 10000) % 100, (i / 100) % 100,
+                  i % 100);
+    return CHexStore(text, "-");
+}
+
+/// One database with the bindings and a DHCPv4 persistence set-up on it, for the whole run.
+struct Setup {
+    test::TemporaryFolder dir{"qel-binding-bench"};
+    Master master;
+    std::unique_ptr<test::TestFacadePlugin> plugin;
+    std::unique_ptr<lease::test::LeaseContext> context;
+    std::unique_ptr<lease::test::LeaseMetaFactory> meta;
+    std::unique_ptr<CPrstDBSession> root;
+
+    Setup() {
+        dir.write("sql_statements.spec", lease::test::leaseStatements());
+        dir.write("sql_table_groups.spec", "spec_name=g\n\ngroup=all\ntables=*\n\n");
+        master.settings().set("system.db.path", dir.path());
+        master.settings().set("system.storage.path", dir.path());
+        master.settings().set("system.db.name", "bench");
+        {
+            bool created = false;
+            auto db = host::CFbDatabase::open(dir.path(), "bench", created);
+            // The rows in one block; the two selected columns indexed.
+            host::CFbScript::run(*db, R"sql(
+SET TERM ^ ;
+EXECUTE BLOCK AS
+  DECLARE i INTEGER = 0;
+  DECLARE d VARCHAR(6);
+BEGIN
+  WHILE (i < 100000) DO BEGIN
+    d = LPAD(CAST(MOD(:i, 1000000) AS VARCHAR(6)), 6, '0');
+    INSERT INTO dhcp_abindings4 (PK, OID, MOD_TIME, BOOT_PROTO, FIXED, TID_TYPE, TID, RELAY,
+        IPADDR, LEASE_COMMIT, LEASE_EXPIRE, POOL_OID, POLICIES, CLIENT_ID, LEASE_DURATION,
+        ACCOUNT_OID)
+      VALUES (NEXT VALUE FOR dhcp_abindings4, (:i + 100) * 16, 0, 'dhcpv4', 0, 0, '',
+        '010.000.000.001',
+        '010.' || LPAD(CAST(:i / 65536 AS VARCHAR(3)), 3, '0') || '.' ||
+        LPAD(CAST(MOD(:i / 256, 256) AS VARCHAR(3)), 3, '0') || '.' ||
+        LPAD(CAST(MOD(:i, 256) AS VARCHAR(3)), 3, '0'),
+        1000, 4600, 0, '',
+        '01-' || SUBSTRING(:d FROM 1 FOR 2) || '-' || SUBSTRING(:d FROM 3 FOR 2) || '-' ||
+        SUBSTRING(:d FROM 5 FOR 2),
+        3600, 0);
+    i = i + 1;
+  END
+END^
+SET TERM ; ^
+CREATE INDEX dhcp_abindings4_ipaddr ON dhcp_abindings4 (IPADDR);
+CREATE INDEX dhcp_abindings4_client ON dhcp_abindings4 (CLIENT_ID);
+)sql",
+                                 "bench bindings");
+            db->detach();
+        }
+        plugin = std::make_unique<test::TestFacadePlugin>(
+            [this] { return std::make_unique<host::CFbFacade>(&master); });
+        CMasterController::PluginList plugins{plugin.get()};
+        master.initializePlugins(plugins);
+        context = std::make_unique<lease::test::LeaseContext>(&master, 4);
+        meta = std::make_unique<lease::test::LeaseMetaFactory>(&master, context.get());
+        root = meta->createSession();
+        root->open(30, false);
+        std::vector<CPrstProxyArgs> arguments;
+        for (const char* name : {"CPrstSecuredObjectImpl", "CPrstDeviceAccount"})
+            CPrstSchemas::appendProxyArgs(name, "", master.path(), master.path(), root.get(),
+                                          arguments);
+        for (const char* name :
+             {"CPrstAddressBinding", "CPrstNetworkBinding", "CPrstAddressPool", "CPrstNetworkPool",
+              "CPrstAddressPending", "CPrstNetworkPending", "CPrstPkt"})
+            CPrstSchemas::appendProxyArgs(name, "4", master.path(), master.path(), root.get(),
+                                          arguments);
+        context->setController(meta->controller());
+        context->setSession(root.get());
+        std::deque<std::string> names{"CPrstSecuredObjectImpl", "CPrstDeviceAccount",
+                                      "CPrstIPAddress"};
+        for (const std::string& name : CPrstLeaseRegistrar::classNames(context.get()))
+            names.push_back(name);
+        meta->createAbstractFactory(arguments, names, 0, root.get());
+    }
+    ~Setup() {
+        meta->releaseAbstractFactory();
+        root->close();
+        root.reset();
+        meta.reset();
+    }
+    CPrstAddressBinding4& prototype() {
+        return *CPrstPrototypeFinder<CPrstAddressBinding4, CPrstAbstractFactory>(
+                    root->abstractFactory())
+                    .prototype();
+    }
+};
+
+Setup& setup() {
+    try {
+        static Setup s;
+        return s;
+    } catch (CException& e) {
+        std::fprintf(stderr, "set-up failed: %s (%s)\n", e.text().c_str(), e.method().c_str());
+        throw;
+    }
+}
+
+class AdminToken : public CAccessToken {
+public:
+    AdminToken() { _domains.insert(CDomainID::administrators()); }
+    void clear() override { _domains.clear(); }
+    void refresh() override {}
+};
+
+template <class SELECT>
+void run(benchmark::State& state, SELECT select) {
+    int i = 0;
+    for (auto _ : state) {
+        i = (i * 7919 + 13) % kBindings;
+        if (select(i) != 1) {
+            state.SkipWithError("the binding was not found once");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ByAddressThroughFactory(benchmark::State& state) {
+    CPrstAddressBinding4& proto = setup().prototype();
+    run(state, [&](int i) {
+        auto list = proto.fastSelectRec(addressOf(i), 6, 50);
+        const size_t found = list->size();
+        for (CIPrstBinding* record : *list) {
+            benchmark::DoNotOptimize(record->leaseExpire());
+            delete record;
+        }
+        return found;
+    });
+}
+
+void BM_ByAddressThroughStatement(benchmark::State& state) {
+    CPrstDBProxy* proxy = (*setup().root)["dhcp_abindings4"];
+    run(state, [&](int i) {
+        CStringMap args(false);
+        args.set("IPADDR", addressOf(i).fat_string());
+        CDBRecordBatch batch;
+        proxy->fastSelect("binding.addr", args, 50, batch, 6, 2);
+        for (const CDBClonePtr& record : batch)
+            benchmark::DoNotOptimize(record->get("LEASE_EXPIRE").size());
+        return batch.size();
+    });
+}
+
+void BM_ByClientIdThroughFactory(benchmark::State& state) {
+    CPrstAddressBinding4& proto = setup().prototype();
+    const AdminToken token;
+    run(state, [&](int i) {
+        auto list = proto.fastSelectRec(CBinding4Identifier(clientOf(i)), token, 6, 50);
+        const size_t found = list->size();
+        for (CIPrstBinding* record : *list) {
+            benchmark::DoNotOptimize(record->leaseExpire());
+            delete record;
+        }
+        return found;
+    });
+}
+
+void BM_ByClientIdThroughStatement(benchmark::State& state) {
+    CPrstDBProxy* proxy = (*setup().root)["dhcp_abindings4"];
+    run(state, [&](int i) {
+        CStringMap args(false);
+        args.set("CLIENT_ID", clientOf(i).string());
+        CDBRecordBatch batch;
+        proxy->fastSelect("binding4.dom_bid", args, 50, batch, 6, 2);
+        for (const CDBClonePtr& record : batch)
+            benchmark::DoNotOptimize(record->get("LEASE_EXPIRE").size());
+        return batch.size();
+    });
+}
+
+BENCHMARK(BM_ByAddressThroughFactory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ByAddressThroughStatement)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ByClientIdThroughFactory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ByClientIdThroughStatement)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

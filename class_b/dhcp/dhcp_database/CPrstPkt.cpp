@@ -1,0 +1,248 @@
+// class_b/dhcp/dhcp_database/CPrstPkt.cpp
+#include "class_b/dhcp/dhcp_database/CPrstPkt.h"
+
+#include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/COIDTranslator.h"
+#include "class_a/prst_generic/CPrstDeviceAccount.h"
+#include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
+#include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+
+using qel::CDBFieldType;
+using qel::CException;
+using qel::CHexStore;
+using qel::CMessage;
+using qel::CStringMap;
+
+#define QEL_PKT_ATTRIBUTES(table)                                                                  \
+    _dhcpContext(context),                                                                         \
+        _pktType("PKT_TYPE", CDBFieldType::dbTypeString(), table, std::string(), this),            \
+        _pkt("PKT", CDBFieldType::dbTypeHexStore(), table, CHexStore(0, "-"), this),               \
+        _primaryID("PRIMARY_ID", CDBFieldType::dbTypeHexStore(), table, CHexStore(0, "-"), this),  \
+        _secondaryID("SECONDARY_ID", CDBFieldType::dbTypeHexStore(), table, CHexStore(0, "-"),     \
+                     this),                                                                        \
+        _remoteID("RID", CDBFieldType::dbTypeHexStore(), table, CHexStore(0, "-"), this),          \
+        _circuitID("CID", CDBFieldType::dbTypeHexStore(), table, CHexStore(0, "-"), this),         \
+        _subscriberID("SID", CDBFieldType::dbTypeString(), table, std::string(), this),            \
+        _accountOID("ACCOUNT_OID", CDBFieldType::dbTypeLong(), table, 0, this)
+
+CPrstPkt::CPrstPkt(CPrstDHCPContext* context, bool persistent)
+    : Base(&context->prstContext(), prstClassName(), false, tableOf(context), tableOf(context),
+           persistent),
+      QEL_PKT_ATTRIBUTES(tableOf(context)) {}
+
+CPrstPkt::CPrstPkt(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent)
+    : Base(&context->prstContext(), id, tableOf(context), persistent),
+      QEL_PKT_ATTRIBUTES(tableOf(context)) {}
+
+#undef QEL_PKT_ATTRIBUTES
+
+CPrstPkt::~CPrstPkt() = default;
+
+const std::string& CPrstPkt::prstClassName() {
+    static const std::string name("CPrstPkt");
+    return name;
+}
+
+const std::string& CPrstPkt::objectTypeName() {
+    static const std::string name("historical_packet");
+    return name;
+}
+
+std::string CPrstPkt::tableOf(const CPrstDHCPContext* context) {
+    return "dhcp_pkts" + context->protocolFamily().text();
+}
+
+std::string CPrstPkt::sqlColumn(const std::string& key) const {
+    if (key == "remote_id")
+        return "T.RID";
+    if (key == "circuit_id")
+        return "T.CID";
+    if (key == "subscriber_id")
+        return "T.SID";
+    if (key == "source_account")
+        return "T.ACCOUNT_OID";
+    return "T." + key;
+}
+
+CPrstPkt* CPrstPkt::_newInstance(const qel::CPrstID& id, bool persistent) {
+    auto* made = new CPrstPkt(_dhcpContext, id, persistent);
+    made->setInstanceMode(instanceMode());
+    return made;
+}
+
+CPrstPkt* CPrstPkt::_newInstance(bool persistent) {
+    return new CPrstPkt(_dhcpContext, persistent);
+}
+
+qel::CGeneralPtr<qel::CQuerySpec> CPrstPkt::querySpec() const {
+    qel::CGeneralPtr<qel::CQuerySpec> spec(new qel::CQuerySpec(135));
+    spec.get()->add("PRIMARY_ID", primaryID().string());
+    spec.get()->add("PKT_TYPE", pktType());
+    return spec;
+}
+
+void CPrstPkt::assign(const CPrstPkt& other) {
+    qel::CFirstClassObject<CPrstPkt>::operator=(other);
+    securedObject().setMemberships(other.securedObject().securedMemberships());
+    _pktType = other._pktType;
+    _pkt = other._pkt;
+    _primaryID = other._primaryID;
+    _secondaryID = other._secondaryID;
+    _remoteID = other._remoteID;
+    _circuitID = other._circuitID;
+    _subscriberID = other._subscriberID;
+    _accountOID = other._accountOID;
+}
+
+CPrstPkt& CPrstPkt::operator=(const CPrstPkt& other) {
+    if (&other != this)
+        assign(other);
+    return *this;
+}
+
+CPrstPkt& CPrstPkt::operator=(const CStringMap& map) {
+    _set(map);
+    return *this;
+}
+
+CDHCPPacketPtr CPrstPkt::rebuild() const {
+    CDHCPPacketPtr packet;
+    if (_dhcpContext->protocolFamily().value() == 6)
+        packet = CDHCPPacketPtr(new CDHCP6Packet(_dhcpContext, "pkt-resurrection"));
+    else
+        packet = CDHCPPacketPtr(new CDHCP4Packet(_dhcpContext, "pkt-resurrection"));
+    const CHexStore& bytes = pkt();
+    packet->unknownSetFromRaw(bytes.rawData(), bytes.size(), qel::CIPAddress(255));
+    return packet;
+}
+
+void CPrstPkt::string(const std::string& text) {
+    _set(CStringMap(text, "\n"));
+}
+
+namespace {
+
+[[noreturn]] void missing(const CPrstPkt* record, const char* reason) {
+    qel::throwException<CException>(QEL_SITE, qel::typeName<const CPrstPkt*>(), "CPrstPkt::_set",
+                                    CMessage("Failed to set a packet record from text."),
+                                    CMessage(reason), CException::Error, record);
+}
+
+} // namespace
+
+void CPrstPkt::_set(const CStringMap& map) {
+    if (map.exists("oid"))
+        setOID(map.getLong("oid"));
+    if (!map.exists("pkt"))
+        missing(this, "Missing 'pkt' key.");
+    setPkt(CHexStore(map.get("pkt"), "-"));
+    if (!map.exists("pkt_type"))
+        missing(this, "Missing 'pkt_type' key.");
+    setPktType(map.get("pkt_type"));
+    if (!map.exists("primary_id") && !map.exists("secondary_id"))
+        missing(this, "Missing 'primary_id' or 'secondary_id' key.");
+    setPrimaryID(CHexStore(map.getOr("primary_id", std::string()), "-"));
+    setSecondaryID(CHexStore(map.getOr("secondary_id", std::string()), "-"));
+    setRemoteID(CHexStore(map.getOr("remote_id", std::string()), "-"));
+    setCircuitID(CHexStore(map.getOr("circuit_id", std::string()), "-"));
+    setSubscriberID(map.getOr("subscriber_id", std::string()));
+    const std::string account = map.getOr("source_account", "0");
+    if (account == "0" || context()->flag()) {
+        _accountOID.value(static_cast<int32_t>(qel::CNumberConversion(account).value()));
+    } else {
+        qel::COIDTranslator<qel::CPrstAccount, qel::CPrstDeviceAccount> translator(context());
+        _accountOID.value(translator.toOID(
+            account, qel::CPrstDeviceAccount::familyClass(_dhcpContext->protocolFamily()), false));
+    }
+    for (const char* key : {"domains", "domains+", "domains-"})
+        if (map.exists(key))
+            QEL_THROW(
+                CException, "CPrstPkt::_set", CMessage("Failed to set a packet record from text."),
+                CMessage("Key '%1' needs the domain records, which are not kept yet.") << key);
+    securedObject().securedMemberships().addMembershipIfAbsent(qel::CDomainID::observers(),
+                                                               qel::CDomainID::UserRole);
+    if (map.exists("mod_time")) {
+        qel::CTimeT time(0);
+        if (!time.parseDateUTC(map.get("mod_time")))
+            QEL_THROW(CException, "CPrstPkt::_set",
+                      CMessage("Failed to set a packet record from text."),
+                      CMessage("Invalid date '%1' for key 'mod_time'.") << map.get("mod_time"));
+        setModTime(time);
+    }
+}
+
+std::string CPrstPkt::string() const {
+    CStringMap map(false);
+    map.set("pkt_type", pktType());
+    map.set("pkt", pkt().string());
+    map.set("primary_id", primaryID().string());
+    map.set("secondary_id", secondaryID().string());
+    map.set("remote_id", remoteID().string());
+    map.set("circuit_id", circuitID().string());
+    map.set("subscriber_id", subscriberID());
+    map.set("mod_time", modTime().dateUTC());
+    map.setLong("oid", oid());
+    std::string account = "0";
+    if (context()->flag()) {
+        account = std::to_string(accountOID());
+    } else if (accountOID() != 0) {
+        qel::COIDTranslator<qel::CPrstAccount, qel::CPrstDeviceAccount> translator(
+            const_cast<CPrstPkt*>(this)->context());
+        account = translator._toName(accountOID(), false);
+    }
+    map.set("source_account", account.empty() ? "0" : account);
+    for (const auto& [key, value] : map)
+        if (value.find_first_of("\r\n") != std::string::npos)
+            QEL_THROW(CException, "CPrstPkt::string",
+                      CMessage("Cannot write a packet record as text."),
+                      CMessage("The value of '%1' holds a line break.") << key);
+    const CDHCPPacketPtr packet = rebuild();
+    const int32_t policy = _dhcpContext->jsonPolicy().value();
+    if (policy == 1 || policy == 2) {
+        map.set("options", packet->options()->json());
+        return map.string();
+    }
+    return map.string() + packet->options()->string();
+}
+
+CPrstPkt::ObjectListPtr CPrstPkt::_select(const char* statement, const char* column,
+                                          const std::string& value, int32_t mode, int32_t batch) {
+    CStringMap args(false);
+    args.set(column, value);
+    return fastSelect(statement, args, 0, mode, batch);
+}
+
+CPrstPkt::ObjectListPtr CPrstPkt::selectByPrimaryID(const CHexStore& id, int32_t mode,
+                                                    int32_t batch) {
+    return _select("packet.primaryid", "PRIMARY_ID", id.string(), mode, batch);
+}
+
+CPrstPkt::ObjectListPtr CPrstPkt::selectByPrimaryIDAndType(const std::string& type,
+                                                           const CHexStore& id, int32_t mode,
+                                                           int32_t batch) {
+    CStringMap args(false);
+    args.set("PKT_TYPE", type);
+    args.set("PRIMARY_ID", id.string());
+    return fastSelect("packet.primaryid_type", args, 0, mode, batch);
+}
+
+CPrstPkt::ObjectListPtr CPrstPkt::selectBySecondaryID(const CHexStore& id, int32_t mode,
+                                                      int32_t batch) {
+    return _select("packet.secondaryid", "SECONDARY_ID", id.string(), mode, batch);
+}
+
+CPrstPkt::ObjectListPtr CPrstPkt::selectByRemoteID(const CHexStore& id, int32_t mode,
+                                                   int32_t batch) {
+    return _select("packet.rid", "RID", id.string(), mode, batch);
+}
+
+CPrstPkt::ObjectListPtr CPrstPkt::selectByCircuitID(const CHexStore& id, int32_t mode,
+                                                    int32_t batch) {
+    return _select("packet.cid", "CID", id.string(), mode, batch);
+}
+
+CPrstPkt::ObjectListPtr CPrstPkt::selectBySubscriberID(const std::string& id, int32_t mode,
+                                                       int32_t batch) {
+    return _select("packet.sid", "SID", id, mode, batch);
+}

@@ -1,0 +1,149 @@
+// class_b/dhcp/dhcp_database/tests/CPrstPktTest.cpp
+#include "class_b/dhcp/dhcp_database/CPrstPkt.h"
+#include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
+
+#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
+#include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
+
+#include <gtest/gtest.h>
+
+using namespace lease::test;
+using qel::CHexStore;
+using qel::CStringMap;
+using qel::test::expectFailure;
+
+namespace {
+
+CHexStore bytesOf(const char* hex) {
+    const std::vector<uint8_t> raw = dhcp::test::bytes(hex);
+    return CHexStore(raw.data(), raw.size(), "-");
+}
+
+std::string types(CPrstPkt::ObjectListPtr list) {
+    std::string text;
+    for (CPrstPkt* record : *list) {
+        text += (text.empty() ? "" : " ") + record->pktType();
+        delete record;
+    }
+    return text;
+}
+
+class CPrstPkt4Test : public LeaseFirebirdTest {
+protected:
+    std::unique_ptr<CPrstPkt> packet() { return fresh<CPrstPkt, CPrstPkt>(); }
+};
+
+TEST_F(CPrstPkt4Test, CapturedPacketsAreStoredFoundAndRebuiltIntoPacketsThatParse) {
+    // Client packets of scapy, under the client id and hardware address they carry.
+    std::vector<int32_t> keys;
+    for (const auto& captured : dhcp::test::kScapyClient4) {
+        SCOPED_TRACE(captured.name);
+        auto record = packet();
+        record->string(std::string("pkt=") + bytesOf(captured.hex).string() +
+                       "\npkt_type=" + captured.name +
+                       "\nprimary_id=01-00-11-22-33-44-55\n"
+                       "secondary_id=00-11-22-33-44-55\nremote_id=65-74-68-30\n"
+                       "circuit_id=00-11\nsubscriber_id=o'brien; --");
+        record->commit(2, 6);
+        keys.push_back(record->id().simpleID().pk());
+    }
+    open();
+    auto& proto = prototype<CPrstPkt>();
+    auto found = proto.selectByPrimaryID(CHexStore("01-00-11-22-33-44-55"), 6, 50);
+    ASSERT_EQ(found->size(), std::size(dhcp::test::kScapyClient4));
+    size_t i = 0;
+    for (CPrstPkt* record : *found) {
+        const auto& captured = dhcp::test::kScapyClient4[i++];
+        SCOPED_TRACE(captured.name);
+        EXPECT_EQ(record->pkt(), bytesOf(captured.hex));
+        const CDHCPPacketPtr rebuilt = record->rebuild();
+        auto* four = dynamic_cast<CDHCP4Packet*>(rebuilt.get());
+        ASSERT_NE(four, nullptr);
+        EXPECT_EQ(four->hardwareAddress().string(), "00-11-22-33-44-55");
+        // The text holds the rebuilt packet's options after the keys and reads back.
+        const std::string text = record->string();
+        EXPECT_NE(text.find("pkt_type=" + std::string(captured.name) + "\n"), std::string::npos);
+        auto copy = packet();
+        copy->string(text);
+        EXPECT_EQ(copy->pkt(), record->pkt());
+        delete record;
+    }
+    found->clear();
+    const auto first = load<CPrstPkt, CPrstPkt>(keys[0]);
+    const CDHCPPacketPtr discover = first->rebuild();
+    EXPECT_EQ(discover->clientIdentifier().string(), "01-00-11-22-33-44-55");
+    const std::string discoverText = load<CPrstPkt, CPrstPkt>(keys[0])->string();
+    EXPECT_NE(discoverText.find("host-a"), std::string::npos) << discoverText;
+
+    EXPECT_EQ(
+        types(proto.selectByPrimaryIDAndType("request", CHexStore("01-00-11-22-33-44-55"), 6, 50)),
+        "request");
+    EXPECT_EQ(types(proto.selectBySecondaryID(CHexStore("00-11-22-33-44-66"), 6, 50)), "");
+    EXPECT_EQ(types(proto.selectBySubscriberID("o'brien; --", 6, 50)).substr(0, 8), "discover");
+    EXPECT_EQ(types(proto.selectByRemoteID(CHexStore("65-74-68-30"), 6, 50)).substr(0, 8),
+              "discover");
+    EXPECT_EQ(types(proto.selectByCircuitID(CHexStore("00-12"), 6, 50)), "");
+    const auto spec = proto.querySpec();
+    EXPECT_EQ(spec->kind(), 135);
+}
+
+TEST_F(CPrstPkt4Test, RefusesTextsWithTheirReasons) {
+    const std::string failed = "Failed to set a packet record from text.";
+    const struct {
+        std::string text, reason;
+    } cases[] = {
+        {"pkt_type=ack\nprimary_id=01", "Missing 'pkt' key."},
+        {"pkt=01-02\nprimary_id=01", "Missing 'pkt_type' key."},
+        {"pkt=01-02\npkt_type=ack", "Missing 'primary_id' or 'secondary_id' key."},
+        {"pkt=01-02\npkt_type=ack\nprimary_id=01\nmod_time=later",
+         "Invalid date 'later' for key 'mod_time'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto record = packet();
+        expectFailure([&] { record->string(c.text); }, failed, c.reason);
+    }
+    auto record = packet();
+    record->string("pkt=01-02\npkt_type=ack\nsecondary_id=00-11");
+    EXPECT_TRUE(record->primaryID().isEmpty());
+    EXPECT_THROW(record->string("pkt=0x01\npkt_type=ack\nprimary_id=01"), qel::CException);
+    expectFailure([&] { record->string("pkt=01\npkt_type=ack\nprimary_id=01\nsource_account=x"); },
+                  "Cannot find OID of record x of type account.", "No such record.");
+    record->setAccountOID(-4);
+    EXPECT_EQ(record->accountOID(), 0);
+    EXPECT_EQ(record->sqlColumn("remote_id"), "T.RID");
+    EXPECT_EQ(record->sqlColumn("pkt"), "T.pkt");
+    record->setPktType("ack\nprimary_id=FF");
+    expectFailure([&] { (void)record->string(); }, "Cannot write a packet record as text.",
+                  "The value of 'pkt_type' holds a line break.");
+}
+
+class CPrstPkt6Test : public LeaseFirebirdTest {
+protected:
+    CPrstPkt6Test() : LeaseFirebirdTest(6) {}
+};
+
+TEST_F(CPrstPkt6Test, DHCPv6CapturesRebuildIntoDHCPv6Packets) {
+    for (const auto& captured : dhcp::test::kScapy6) {
+        SCOPED_TRACE(captured.name);
+        auto record = fresh<CPrstPkt, CPrstPkt>();
+        record->setPkt(bytesOf(captured.hex));
+        record->setPktType(captured.name);
+        record->setPrimaryID(CHexStore("00-01-02"));
+        record->commit(2, 6);
+    }
+    open();
+    auto list = prototype<CPrstPkt>().selectByPrimaryID(CHexStore("00-01-02"), 6, 50);
+    ASSERT_EQ(list->size(), std::size(dhcp::test::kScapy6));
+    size_t i = 0;
+    for (CPrstPkt* record : *list) {
+        SCOPED_TRACE(dhcp::test::kScapy6[i++].name);
+        EXPECT_NE(record->rebuild().get(), nullptr);
+        EXPECT_NO_THROW((void)record->string());
+        delete record;
+    }
+    list->clear();
+}
+
+} // namespace
