@@ -10,6 +10,7 @@ packages=(
   libsnmp-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   python3-scapy
+  tshark
   kea-dev libboost-dev
 )
 missing=()

@@ -11,9 +11,13 @@
 #include "class_b/dhcp/dhcp_base/CDHCPContext.h"
 #include "class_b/dhcp/dhcp_base/CDHCPMetricEnums.h"
 #include "class_b/dhcp/dhcp_base/CDHCPQueryContext.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
 #include "class_b/dhcp/dhcp_base/COption.h"
+#include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_base/CTagPath.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/CVendorID.h"
 
 #include <exception>
 
@@ -26,6 +30,19 @@ constexpr uint32_t kClientId6 = 1;
 constexpr uint32_t kElapsedTime6 = 8;
 constexpr uint64_t kSecsOffset = 8;
 constexpr int32_t kUnknownType = -1;
+constexpr uint8_t kLeaseQuery4 = 10;
+constexpr uint8_t kLeaseQuery6 = 14;
+// DHCPv4 header fields as options.
+constexpr int32_t kGiaddr = -21;
+constexpr int32_t kFlags = -23;
+constexpr int32_t kOp = -25;
+constexpr int32_t kHtype = -26;
+constexpr int32_t kHlen = -27;
+constexpr int32_t kXid = -29;
+constexpr int32_t kChaddr = -30;
+constexpr int32_t kCookie = -31;
+constexpr int32_t kTransactionId6 = -255;
+constexpr int32_t kServerId6 = 2;
 
 using Metric = CDHCPMetricEnums;
 
@@ -81,18 +98,28 @@ void CDHCPEngine::releaseHandlers() {
     _balancer = LoadsplitPtr();
     _fanshare = FansharePtr();
     _counters = CITallyhookPtr();
+    _leaseQuery = CIBindprobePtr();
 }
 
 void CDHCPEngine::reconfigure() {
     if (_balancer.get() != nullptr)
         _balancer->reconfigure();
+    if (_leaseQuery.get() != nullptr)
+        _leaseQuery->reconfigure();
 }
 
 bool CDHCPEngine::handle(const unsigned char* bytes, uint64_t length, const CEndpoint& sender,
                          std::string& answer) {
+    CEndpoint destination = sender;
+    return handle(bytes, length, sender, answer, destination);
+}
+
+bool CDHCPEngine::handle(const unsigned char* bytes, uint64_t length, const CEndpoint& sender,
+                         std::string& answer, CEndpoint& destination) {
     bool reply = false;
+    destination = sender;
     try {
-        reply = _handle(bytes, length, sender, answer);
+        reply = _handle(bytes, length, sender, answer, destination);
     } catch (...) {
         _reportCaught();
     }
@@ -101,7 +128,7 @@ bool CDHCPEngine::handle(const unsigned char* bytes, uint64_t length, const CEnd
 }
 
 bool CDHCPEngine::_handle(const unsigned char* bytes, uint64_t length, const CEndpoint& sender,
-                          std::string& answer) {
+                          std::string& answer, CEndpoint& destination) {
     _counts.received.fetch_add(1);
     _count(Metric::PacketsInput);
     if (length == 0) {
@@ -121,12 +148,15 @@ bool CDHCPEngine::_handle(const unsigned char* bytes, uint64_t length, const CEn
     }
     CDHCPQueryContext query{CProtocolFamily(_family)};
     query.setSource(sender.ip_address(), sender.port());
+    query.serverDuid() = _serverDuid;
     uint32_t secs = 0;
+    std::unique_ptr<CDHCPPacket> packet;
+    uint8_t type = 0;
     try {
         if (_family == 4)
-            _readPacket4(bytes, length, query, secs);
+            type = _readPacket4(bytes, length, query, secs, packet);
         else
-            _readPacket6(bytes, length, query, secs);
+            type = _readPacket6(bytes, length, query, secs, packet);
     } catch (CException& e) {
         _counts.malformed.fetch_add(1);
         _count(Metric::PacketsParseFail);
@@ -134,6 +164,11 @@ bool CDHCPEngine::_handle(const unsigned char* bytes, uint64_t length, const CEn
              << sender.string() << _family << e.message().text() << e.reason().text());
         return false;
     }
+    // A lease query asks about other clients: no load balancing by the requestor's key.
+    if (_leaseQuery.get() != nullptr && _family == 4 && type == kLeaseQuery4)
+        return _leaseQuery4(query, *packet, sender, answer, destination);
+    if (_leaseQuery.get() != nullptr && _family == 6 && type == kLeaseQuery6)
+        return _leaseQuery6(query, *packet, answer);
     if (_balancer.get() != nullptr && !_balancer->isServed(query, secs)) {
         _counts.declined.fetch_add(1);
         _log(CMessage("The load balancer leaves client %1 from %2 to another server.")
@@ -144,11 +179,14 @@ bool CDHCPEngine::_handle(const unsigned char* bytes, uint64_t length, const CEn
     return false;
 }
 
-void CDHCPEngine::_readPacket4(const unsigned char* bytes, uint64_t length,
-                               CDHCPQueryContext& query, uint32_t& secs) {
-    CDHCP4Packet packet(&_context, "received");
+uint8_t CDHCPEngine::_readPacket4(const unsigned char* bytes, uint64_t length,
+                                  CDHCPQueryContext& query, uint32_t& secs,
+                                  std::unique_ptr<CDHCPPacket>& parsed) {
+    auto owned = std::make_unique<CDHCP4Packet>(&_context, "received");
+    CDHCP4Packet& packet = *owned;
     packet.unknownSetFromRaw(bytes, length, CIPAddress(static_cast<int32_t>(CIPAddress::UNKNOWN)));
-    const int32_t counter = typeCounter4(packet.messageType().value());
+    const uint8_t type = packet.messageType().value();
+    const int32_t counter = typeCounter4(type);
     _count(counter == kUnknownType ? Metric::PacketsUnknownType : counter);
     // The whole client identifier, else the hardware address of hlen octets.
     const CHexStore key = packet.options()->defined(CTagPath(kClientIdentifier))
@@ -157,11 +195,15 @@ void CDHCPEngine::_readPacket4(const unsigned char* bytes, uint64_t length,
     query.clientKey().set(key.rawData(), key.size());
     // The packet parsed, so its fixed header is there.
     secs = (static_cast<uint32_t>(bytes[kSecsOffset]) << 8) | bytes[kSecsOffset + 1];
+    parsed = std::move(owned);
+    return type;
 }
 
-void CDHCPEngine::_readPacket6(const unsigned char* bytes, uint64_t length,
-                               CDHCPQueryContext& query, uint32_t& secs) {
-    CDHCP6Packet packet(&_context, "received");
+uint8_t CDHCPEngine::_readPacket6(const unsigned char* bytes, uint64_t length,
+                                  CDHCPQueryContext& query, uint32_t& secs,
+                                  std::unique_ptr<CDHCPPacket>& parsed) {
+    auto owned = std::make_unique<CDHCP6Packet>(&_context, "received");
+    CDHCP6Packet& packet = *owned;
     packet.unknownSetFromRaw(bytes, length, CIPAddress(static_cast<int32_t>(CIPAddress::UNKNOWN)));
     // The outermost message type: a relayed message counts as relay-forward.
     const int32_t counter = typeCounter6(bytes[0]);
@@ -175,6 +217,72 @@ void CDHCPEngine::_readPacket6(const unsigned char* bytes, uint64_t length,
     // Elapsed time is in hundredths of a second.
     if (message->findInstance(CTagPath(kElapsedTime6), found) >= 0 && found.isValid())
         secs = CValueTypeConverter::asUShort(found, 0) / 100u;
+    parsed = std::move(owned);
+    return bytes[0];
+}
+
+bool CDHCPEngine::_leaseQuery4(const CDHCPQueryContext& query, CDHCPPacket& request,
+                               const CEndpoint& sender, std::string& answer,
+                               CEndpoint& destination) {
+    _counts.leaseQueries.fetch_add(1);
+    CDHCP4Packet reply(&_context, "lq-reply");
+    // The client's hardware fields only when the query names one (a query by address
+    // leaves them to the client's history).
+    const CHexStore chaddr = static_cast<CDHCP4Packet&>(request).hardwareAddress();
+    bool named = false;
+    for (size_t i = 0; i < chaddr.size(); ++i)
+        named = named || chaddr.rawData()[i] != 0;
+    for (int32_t tag : {kXid, kFlags, kGiaddr, kCookie, kHtype, kHlen, kChaddr}) {
+        if (!named && (tag == kHtype || tag == kHlen || tag == kChaddr))
+            continue;
+        _copyOption(request, reply, tag);
+    }
+    COptionPtr op = _factory()->createByTag(kOp, CVendorID(0), nullptr, true);
+    CValueTypeInserter::push_back(static_cast<uint8_t>(2), op);
+    reply.options()->append(op, CTagPath());
+    if (_leaseQuery->handleQuery4(query, request, reply) != CIBindprobe::kSend4)
+        return false;
+    uint64_t length = 0;
+    const unsigned char* out = reply.serializeAsServer(length);
+    answer.assign(reinterpret_cast<const char*>(out), length);
+    const int32_t counter = typeCounter4(reply.messageType().value());
+    if (counter != kUnknownType)
+        _count(counter);
+    COptionPtr giaddr;
+    if (reply.options()->findInstance(CTagPath(static_cast<uint32_t>(kGiaddr)), giaddr) >= 0 &&
+        giaddr.isValid() && giaddr->valueCount() != 0)
+        destination = CEndpoint(CValueTypeConverter::asIPAddress(giaddr, 0), sender.port());
+    return true;
+}
+
+bool CDHCPEngine::_leaseQuery6(const CDHCPQueryContext& query, CDHCPPacket& request,
+                               std::string& answer) {
+    _counts.leaseQueries.fetch_add(1);
+    CDHCP6Packet reply(&_context, "lq-reply");
+    _copyOption(request, reply, kTransactionId6);
+    if (!_serverDuid.isEmpty()) {
+        COptionPtr server = _factory()->createByTag(kServerId6, CVendorID(0), nullptr, true);
+        CValueTypeInserter::push_back(_serverDuid, server);
+        reply.options()->append(server, CTagPath());
+    }
+    if (_leaseQuery->handleQuery6(query, request, reply) != CIBindprobe::kSend6)
+        return false;
+    uint64_t length = 0;
+    const unsigned char* out = reply.serializeAsServer(length);
+    answer.assign(reinterpret_cast<const char*>(out), length);
+    _count(Metric::PacketsV6LeaseQueryReply);
+    return true;
+}
+
+void CDHCPEngine::_copyOption(CDHCPPacket& from, CDHCPPacket& to, int32_t tag) {
+    COptionPtr found;
+    if (from.options()->findInstance(CTagPath(static_cast<uint32_t>(tag)), found) >= 0 &&
+        found.isValid())
+        to.options()->append(_factory()->duplicate(found), CTagPath());
+}
+
+COptionFactoryPtr CDHCPEngine::_factory() const {
+    return _context.familyProvider()->optionFactory();
 }
 
 void CDHCPEngine::_serve(const CDHCPQueryContext& query, const CEndpoint& sender) {

@@ -1,15 +1,20 @@
 // host/frontend/CDHCPEngine.h
 #pragma once
 #include "class_a/standard/CEndpoint.h"
+#include "class_a/standard/CHexStore.h"
+#include "class_b/dhcp/dhcp_base/CIBindprobe.h"
 #include "class_b/dhcp/dhcp_base/CIFanshare.h"
 #include "class_b/dhcp/dhcp_base/CILoadsplit.h"
 #include "class_b/dhcp/dhcp_base/CITallyhook.h"
+#include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CDHCPContext;
+class CDHCPPacket;
 class CMasterController;
 
 namespace qel {
@@ -22,8 +27,10 @@ namespace qel::host {
 /// What the host does with one received datagram of a family, as a DHCP server's engine
 /// would: a registered datagram query is answered; anything else is parsed as a DHCP packet
 /// against the context's catalogue, counted by its message type and, when the load balancer
-/// lets this server serve its client, handed to the handlers. One thread calls handle; the
-/// handlers may be reconfigured from others (each handler pointer serialises its calls).
+/// lets this server serve its client, handed to the handlers. A lease query (DHCPv4 type 10,
+/// DHCPv6 type 14) goes to the lease-query handler, whose answer is sent to giaddr (DHCPv4) or
+/// back to the sender (DHCPv6). One thread calls handle; the handlers may be reconfigured from
+/// others (each handler pointer serialises its calls).
 class CDHCPEngine {
 public:
     /// Counts of what handle did, for the log and the tests.
@@ -33,6 +40,7 @@ public:
         std::atomic<uint64_t> malformed{0}; // neither a query nor a packet of the family
         std::atomic<uint64_t> declined{0};  // left to another server by the load balancer
         std::atomic<uint64_t> served{0};
+        std::atomic<uint64_t> leaseQueries{0}; // lease queries handed to the handler
     };
 
     /// The controller and the context are not owned.
@@ -44,6 +52,9 @@ public:
     void setLoadBalancer(const LoadsplitPtr& balancer) { _balancer = balancer; }
     void setServiceBalancer(const FansharePtr& balancer) { _fanshare = balancer; }
     void setCounters(const CITallyhookPtr& counters) { _counters = counters; }
+    void setLeaseQuery(const CIBindprobePtr& handler) { _leaseQuery = handler; }
+    /// This server's DUID, which DHCPv6 lease-query replies carry as their server id.
+    void setServerDuid(const CHexStore& duid) { _serverDuid = duid; }
     /// The counters handler; empty without the counters plug-in.
     const CITallyhookPtr& counters() const { return _counters; }
     /// Drops the handlers, which must go before their plug-ins are unloaded.
@@ -55,6 +66,9 @@ public:
     /// Never throws.
     bool handle(const unsigned char* bytes, uint64_t length, const CEndpoint& sender,
                 std::string& answer);
+    /// The same, with where the answer goes (the sender unless a relayed reply says else).
+    bool handle(const unsigned char* bytes, uint64_t length, const CEndpoint& sender,
+                std::string& answer, CEndpoint& destination);
 
     int32_t family() const { return _family; }
     const Counts& counts() const { return _counts; }
@@ -63,13 +77,21 @@ public:
 
 private:
     bool _handle(const unsigned char* bytes, uint64_t length, const CEndpoint& sender,
-                 std::string& answer);
-    /// Parses the packet and fills the query context and the elapsed seconds.
-    void _readPacket4(const unsigned char* bytes, uint64_t length, CDHCPQueryContext& query,
-                      uint32_t& secs);
-    void _readPacket6(const unsigned char* bytes, uint64_t length, CDHCPQueryContext& query,
-                      uint32_t& secs);
+                 std::string& answer, CEndpoint& destination);
+    /// Parses the packet and fills the query context and the elapsed seconds; returns the
+    /// message type.
+    uint8_t _readPacket4(const unsigned char* bytes, uint64_t length, CDHCPQueryContext& query,
+                         uint32_t& secs, std::unique_ptr<CDHCPPacket>& packet);
+    uint8_t _readPacket6(const unsigned char* bytes, uint64_t length, CDHCPQueryContext& query,
+                         uint32_t& secs, std::unique_ptr<CDHCPPacket>& packet);
+    /// Builds the reply skeleton, asks the handler and writes the reply to send.
+    bool _leaseQuery4(const CDHCPQueryContext& query, CDHCPPacket& request,
+                      const CEndpoint& sender, std::string& answer, CEndpoint& destination);
+    bool _leaseQuery6(const CDHCPQueryContext& query, CDHCPPacket& request, std::string& answer);
     void _serve(const CDHCPQueryContext& query, const CEndpoint& sender);
+    COptionFactoryPtr _factory() const;
+    /// Appends a copy of the first top-level option of the tag, when there is one.
+    void _copyOption(CDHCPPacket& from, CDHCPPacket& to, int32_t tag);
     /// Raises the counter when there is a counters handler.
     void _count(int32_t counter);
     void _log(const CMessage& message);
@@ -81,6 +103,8 @@ private:
     LoadsplitPtr _balancer;
     FansharePtr _fanshare;
     CITallyhookPtr _counters;
+    CIBindprobePtr _leaseQuery;
+    CHexStore _serverDuid;
     Counts _counts;
     std::atomic<uint64_t> _processed{0};
 };

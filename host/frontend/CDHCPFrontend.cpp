@@ -7,6 +7,7 @@
 #include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/dhcp_base/CDHCPConfigNames.h"
+#include "class_b/dhcp/dhcp_base/CIBindprobeFactory.h"
 #include "class_b/dhcp/dhcp_base/CIFanshareFactory.h"
 #include "class_b/dhcp/dhcp_base/CILoadsplitFactory.h"
 #include "class_b/dhcp/dhcp_base/CITallyhookFactory.h"
@@ -26,6 +27,11 @@ struct CDHCPFrontend::Family {
 };
 
 namespace {
+
+// This server's DUID in DHCPv6 replies: the family key "server.duid", by default a DUID-LL
+// (type 3, hardware type 1) of a locally administered address.
+const char* const kServerDuid = "server.duid";
+const char* const kDefaultServerDuid = "00-03-00-01-02-00-00-00-00-01";
 
 // The first initialised plug-in that implements the interface, as its factory type.
 template <class Factory>
@@ -75,6 +81,13 @@ void CDHCPFrontend::_openFamily(CMasterController& controller, int32_t family) {
         spec.selectRange(0, CDHCPMeasurementSpec::kCounters - 1);
         opened->engine->setCounters(factory->instance(opened->context.get(), spec));
     }
+    if (auto* factory = firstFactory<CIBindprobeFactory>(controller, "CIBindprobeFactory")) {
+        CIBindprobePtr handler = factory->instance(opened->context.get());
+        handler->reconfigure();
+        opened->engine->setLeaseQuery(handler);
+    }
+    if (family == 6)
+        opened->engine->setServerDuid(CHexStore(setting(kServerDuid, kDefaultServerDuid)));
     if (auto* factory = firstFactory<CIFanshareFactory>(controller, "CIFanshareFactory"))
         opened->engine->setServiceBalancer(factory->instance(opened->engine.get()));
     opened->listener = std::make_unique<CDHCPListener>(*opened->engine);

@@ -94,9 +94,11 @@ void CDHCPListener::_run() {
             continue;
         const CEndpoint from(reinterpret_cast<const sockaddr*>(&sender));
         std::string answer;
-        if (_engine.handle(buffer.data(), static_cast<uint64_t>(count), from, answer))
+        CEndpoint to = from;
+        if (_engine.handle(buffer.data(), static_cast<uint64_t>(count), from, answer, to))
             ::sendto(_socket, answer.data(), answer.size(), MSG_NOSIGNAL,
-                     reinterpret_cast<const sockaddr*>(&sender), size);
+                     static_cast<const sockaddr*>(to.raw_addr()),
+                     static_cast<socklen_t>(to.raw_size()));
     }
 }
 

@@ -140,6 +140,27 @@ const Vector kVectors[] = {
      "interface-id = 65-74-68-30\nremote-id = { enterprise-number = 4491 }, { remote-id = 01-02 "
      "}\nrelay-msg = 01-12-34-56\n",
      nullptr},
+    {"lease query by address", 6,
+     "00 2C 00 3B 01 20 01 0D B8 00 01 00 00 00 00 00 00 00 00 00 01 00 05 00 18 20 01 0D B8 00 00 "
+     "00 00 00 00 00 00 00 00 00 05 00 00 00 32 00 00 00 64 00 01 00 0A 00 03 00 01 00 11 22 33 44 "
+     "77",
+     "lq-query = { query-type = 1 }, { link-address = 2001:db8:1::1 }, { query-options = { "
+     "iaaddr = { address = 2001:db8::5 }, { preferred-lifetime = 50 }, { valid-lifetime = 100 }, "
+     "{ options =  } }, { clientid = 00-03-00-01-00-11-22-33-44-77 } }\n",
+     nullptr},
+    {"lease query client data", 6,
+     "00 2D 00 32 00 05 00 18 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 05 00 00 00 32 00 00 00 "
+     "64 00 01 00 0A 00 03 00 01 00 11 22 33 44 77 00 2E 00 04 00 00 00 1E 00 2E 00 04 00 00 00 07",
+     "client-data = { iaaddr = { address = 2001:db8::5 }, { preferred-lifetime = 50 }, { "
+     "valid-lifetime = 100 }, { options =  } }, { clientid = 00-03-00-01-00-11-22-33-44-77 }, { "
+     "clt-time = 30 }\nclt-time = 7\n",
+     nullptr},
+    {"lease query relay data and client links", 6,
+     "00 2F 00 14 FE 80 00 00 00 00 00 00 00 00 00 00 00 00 00 01 01 12 34 56 00 30 00 20 20 01 0D "
+     "B8 00 01 00 00 00 00 00 00 00 00 00 01 20 01 0D B8 00 02 00 00 00 00 00 00 00 00 00 01",
+     "lq-relay-data = { peer-address = fe80::1 }, { relay-message = 01-12-34-56 }\n"
+     "lq-client-link = 2001:db8:1::1, 2001:db8:2::1\n",
+     nullptr},
 };
 
 TEST(ShippedDefinitions, ScapyOptionAreasReadAndWriteBack) {

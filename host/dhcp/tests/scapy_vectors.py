@@ -65,3 +65,21 @@ row("vendor options", DHCP6OptVendorSpecificInfo(enterprisenum=4491, vso=[
     VENDOR_SPECIFIC_OPTION(optcode=2, optdata=b"ECM")]))
 row("relay options", DHCP6OptIfaceId(ifaceid=b"eth0") / DHCP6OptRemoteID(enterprisenum=4491, remoteid=b"\x01\x02")
     / DHCP6OptRelayMsg(message=DHCP6_Solicit(trid=0x123456)))
+# Lease query (RFC 5007), written raw: the query by address with a client id among its query
+# options, the client data of a reply, relay data and the links of a client.
+import ipaddress
+
+
+def opt6(code, data):
+    return struct.pack("!HH", code, len(data)) + data
+
+
+a5 = ipaddress.IPv6Address("2001:db8::5").packed
+iaaddr = opt6(5, a5 + struct.pack("!II", 50, 100))
+row("lease query by address", opt6(44, b"\x01" + ipaddress.IPv6Address("2001:db8:1::1").packed
+                                   + iaaddr + opt6(1, bytes(DUID_LL(lladdr="00:11:22:33:44:77")))))
+row("lease query client data", opt6(45, iaaddr + opt6(1, bytes(DUID_LL(lladdr="00:11:22:33:44:77")))
+                                    + opt6(46, struct.pack("!I", 30))) + opt6(46, struct.pack("!I", 7)))
+row("lease query relay data and client links",
+    opt6(47, ipaddress.IPv6Address("fe80::1").packed + bytes(DHCP6_Solicit(trid=0x123456)))
+    + opt6(48, ipaddress.IPv6Address("2001:db8:1::1").packed + ipaddress.IPv6Address("2001:db8:2::1").packed))

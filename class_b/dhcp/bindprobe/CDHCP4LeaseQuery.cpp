@@ -1,0 +1,269 @@
+// class_b/dhcp/bindprobe/CDHCP4LeaseQuery.cpp
+#include "class_b/dhcp/bindprobe/CDHCP4LeaseQuery.h"
+
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CMessage.h"
+#include "class_a/standard/CTimeT.h"
+#include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
+#include "class_b/dhcp/dhcp_base/CDHCPContext.h"
+#include "class_b/dhcp/dhcp_base/CDHCPQueryContext.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
+#include "class_b/dhcp/dhcp_base/COption.h"
+#include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_base/COptionTransforms.h"
+#include "class_b/dhcp/dhcp_base/CTagPath.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+
+#include <map>
+#include <memory>
+
+namespace qel {
+
+namespace {
+
+constexpr uint32_t header(int32_t tag) {
+    return static_cast<uint32_t>(tag);
+}
+const uint32_t kCiaddr = header(-18);
+const uint32_t kYiaddr = header(-19);
+const uint32_t kGiaddr = header(-21);
+constexpr uint32_t kLeaseTime = 51;
+constexpr uint32_t kMessageType = 53;
+constexpr uint32_t kRequestList = 55;
+constexpr uint32_t kRenewalTime = 58;
+constexpr uint32_t kRebindingTime = 59;
+constexpr uint32_t kClientId = 61;
+constexpr uint32_t kLastTransaction = 91;
+constexpr uint32_t kAssociatedIp = 92;
+
+constexpr uint8_t kUnassigned = 11;
+constexpr uint8_t kUnknown = 12;
+constexpr uint8_t kActive = 13;
+
+// The stored packet types in merge order; the later wins tag by tag.
+const char* const kMergeOrder[] = {"discover", "offer", "ack", "request/ack", "request"};
+
+COptionPtr findTop(const CDHCPPacket& packet, uint32_t tag) {
+    COptionPtr found;
+    packet.options()->find(CTagPath(tag), found, COptionType::UNKNOWN, 0);
+    return found;
+}
+
+bool isHeader(uint32_t tag) {
+    return static_cast<int32_t>(tag) < 0;
+}
+
+// Lease (51), renewal (58) and rebinding (59) time of an active binding: all, half and seven
+// eighths of the remaining seconds; an infinite lease keeps infinite timers.
+CTimeT leaseTimer(const CILeaseQueryRecords::Binding& binding, int64_t now, uint32_t tag) {
+    if (binding.infinite())
+        return CTimeT(-1);
+    int64_t r = binding.remaining(now);
+    if (r > 0xFFFFFFFEll)
+        r = 0xFFFFFFFEll;
+    return CTimeT(tag == kLeaseTime ? r : tag == kRenewalTime ? r / 2 : r * 7 / 8);
+}
+
+} // namespace
+
+int32_t CDHCP4LeaseQuery::handleQuery6(const CDHCPQueryContext&, CDHCPPacket&, CDHCPPacket&) {
+    return kDrop;
+}
+
+int32_t CDHCP4LeaseQuery::handleQuery4(const CDHCPQueryContext& query, CDHCPPacket& request,
+                                       CDHCPPacket& reply) {
+    const std::string source = query.sourceAddress().string();
+    COptionPtr giaddr = findTop(request, kGiaddr);
+    if (!giaddr.isValid() || giaddr->valueCount() == 0 ||
+        _isZero(CValueTypeConverter::asIPAddress(giaddr, 0))) {
+        _log(CException::Warning, CMessage("Dropping lease-query from host '%1'. Field 'giaddr' "
+                                           "does not contain a valid ip address.")
+                                      << source);
+        return kDrop;
+    }
+    if (!isAllowedSource(query.sourceAddress())) {
+        _log(CException::Audit, CMessage("Dropping lease-query from host '%1'. This host is not "
+                                         "authorized to query this server.")
+                                    << source);
+        return kDrop;
+    }
+    COptionPtr ciaddr;
+    COptionPtr queried = findTop(request, kCiaddr);
+    if (queried.isValid()) {
+        ciaddr = _context->familyProvider()->optionFactory()->duplicate(queried);
+        reply.options()->append(ciaddr, CTagPath());
+    } else {
+        ciaddr = _addTop(reply.options(), kCiaddr);
+    }
+    CIPAddress address(4);
+    if (ciaddr->valueCount() != 0)
+        address = CValueTypeConverter::asIPAddress(ciaddr, 0);
+    if (!_isZero(address)) {
+        _queryByAddress(address, request, reply);
+        return kSend4;
+    }
+    ciaddr->clearValues();
+    COptionPtr clientId = findTop(request, kClientId);
+    if (clientId.isValid()) {
+        _queryByClientId(CValueTypeConverter::asHexStore(clientId, 0), request, reply, ciaddr);
+        return kSend4;
+    }
+    const CHexStore key = request.clientIdentifier();
+    if (key.isEmpty()) {
+        _log(CException::Warning,
+             CMessage("Dropping lease-query from host '%1'. Cannot determine query type.")
+                 << source);
+        return kDrop;
+    }
+    const auto packets = _records->packetsBySecondaryId(key);
+    if (packets.empty()) {
+        _setType(reply, kUnknown);
+        return kSend4;
+    }
+    _queryByClientId(packets.front().primaryId, request, reply, ciaddr);
+    return kSend4;
+}
+
+void CDHCP4LeaseQuery::_queryByAddress(const CIPAddress& address, CDHCPPacket& request,
+                                       CDHCPPacket& reply) {
+    const auto bindings = _records->bindingsByAddress(address);
+    if (bindings.empty()) {
+        // An address no pool of this server holds is not this server's to report on.
+        _setType(reply, _records->inPool(address) ? kUnassigned : kUnknown);
+        return;
+    }
+    const Binding& binding = bindings.front();
+    _setType(reply, binding.active(_now()) ? kActive : kUnassigned);
+    _report(binding, request, reply);
+}
+
+void CDHCP4LeaseQuery::_queryByClientId(const CHexStore& key, CDHCPPacket& request,
+                                        CDHCPPacket& reply, COptionPtr ciaddr) {
+    const auto bindings = _records->bindings4ByClientId(key);
+    if (bindings.empty()) {
+        _setType(reply, kUnknown);
+        return;
+    }
+    size_t chosen = 0;
+    for (size_t i = 1; i < bindings.size(); ++i)
+        if (bindings[i].commitTime > bindings[chosen].commitTime)
+            chosen = i;
+    if (bindings.size() > 1) {
+        COptionPtr associated = _addTop(reply.options(), kAssociatedIp);
+        for (size_t i = 0; i < bindings.size(); ++i)
+            if (i != chosen)
+                CValueTypeInserter::push_back(bindings[i].address, associated);
+    }
+    const Binding& binding = bindings[chosen];
+    ciaddr->clearValues();
+    CValueTypeInserter::push_back(binding.address, ciaddr);
+    _setType(reply, binding.active(_now()) ? kActive : kUnknown);
+    _report(binding, request, reply);
+}
+
+void CDHCP4LeaseQuery::_setType(CDHCPPacket& reply, uint8_t type) {
+    reply.options()->erase(CTagPath(kMessageType));
+    CValueTypeInserter::push_back(type, _addTop(reply.options(), kMessageType));
+}
+
+void CDHCP4LeaseQuery::_report(const Binding& binding, CDHCPPacket& request, CDHCPPacket& reply) {
+    const int64_t now = _now();
+    CValueTypeInserter::push_back(CTimeT(_elapsedSince(binding.commitTime, now)),
+                                  _addTop(reply.options(), kLastTransaction));
+    _buildReplyOptions(binding, now, request, _records->packetsByPrimaryId(binding.clientId),
+                       reply);
+}
+
+void CDHCP4LeaseQuery::_buildReplyOptions(const Binding& binding, int64_t now, CDHCPPacket& request,
+                                          const std::vector<CILeaseQueryRecords::Packet>& packets,
+                                          CDHCPPacket& reply) {
+    // The last stored packet of each type, rebuilt from its bytes.
+    std::map<std::string, std::unique_ptr<CDHCP4Packet>> history;
+    for (const auto& stored : packets) {
+        auto packet = std::make_unique<CDHCP4Packet>(_context, "lq-resurrection");
+        try {
+            packet->unknownSetFromRaw(stored.raw.rawData(), stored.raw.size(),
+                                      CIPAddress(static_cast<int32_t>(CIPAddress::UNKNOWN)));
+        } catch (CException& e) {
+            _log(CException::Warning,
+                 CMessage("Skipping the stored '%1' packet of client %2 in a lease-query "
+                          "reply: %3 %4")
+                     << stored.type << stored.primaryId.string() << e.message().text()
+                     << e.reason().text());
+            continue;
+        }
+        history[stored.type] = std::move(packet);
+    }
+    const bool active = binding.active(now);
+    COptionPtr requested = findTop(request, kRequestList);
+    if (requested.isValid()) {
+        reply.options()->erase(CTagPath(kRequestList));
+        COptionFactoryPtr factory = _context->familyProvider()->optionFactory();
+        COptionPtr merged = factory->createStore("lq-master-merge", "option ");
+        for (const char* type : kMergeOrder) {
+            auto found = history.find(type);
+            if (found != history.end())
+                COptionTransforms::destructive_merge(found->second->options(), merged);
+        }
+        if (merged->storage<COptionPtr>().empty()) {
+            _log(CException::Warning, CMessage("The server's response to this lease-query is "
+                                               "suboptimal. Consider storing 'request/ack' "
+                                               "packets."));
+            return;
+        }
+        std::string missing;
+        for (uint32_t i = 0; i < requested->valueCount(); ++i) {
+            const uint32_t code = CValueTypeConverter::asUChar(requested, i);
+            COptionPtr held;
+            if (!merged->find(CTagPath(code), held, COptionType::UNKNOWN, 0) || !held.isValid()) {
+                missing += (missing.empty() ? "" : ",") + CTagPath(code).string();
+                continue;
+            }
+            if (reply.options()->defined(CTagPath(code)) || !isAllowedOption(code))
+                continue;
+            if (code == kLeaseTime || code == kRenewalTime || code == kRebindingTime) {
+                if (!active)
+                    continue;
+                CValueTypeInserter::push_back(leaseTimer(binding, now, code),
+                                              _addTop(reply.options(), code));
+                continue;
+            }
+            reply.options()->append(factory->duplicate(held), CTagPath());
+        }
+        reply.options()->erase(CTagPath(kYiaddr));
+        if (!missing.empty())
+            _log(CException::Debug,
+                 CMessage("The server's response to this lease-query is incomplete. No "
+                          "historical information for the following options: %1.")
+                     << missing);
+        return;
+    }
+    auto ack = history.find("request/ack");
+    if (ack == history.end()) {
+        _log(CException::Warning, CMessage("The server's response to this lease-query is "
+                                           "suboptimal. Consider storing 'request/ack' packets."));
+        return;
+    }
+    // Every option of the stored acknowledgement that the reply lacks, within the option
+    // filter; header fields always.
+    COptionFactoryPtr factory = _context->familyProvider()->optionFactory();
+    for (const COptionPtr& option : ack->second->options()->storage<COptionPtr>()) {
+        const uint32_t tag = option->attributes().tag();
+        if (reply.options()->defined(CTagPath(tag)))
+            continue;
+        if (!isHeader(tag) && !isAllowedOption(tag))
+            continue;
+        if (tag == kLeaseTime || tag == kRenewalTime || tag == kRebindingTime) {
+            // The stored timers are those of the original grant; the reply tells what is left.
+            if (active)
+                CValueTypeInserter::push_back(leaseTimer(binding, now, tag),
+                                              _addTop(reply.options(), tag));
+            continue;
+        }
+        reply.options()->append(factory->duplicate(option), CTagPath());
+    }
+    reply.options()->erase(CTagPath(kYiaddr));
+}
+
+} // namespace qel

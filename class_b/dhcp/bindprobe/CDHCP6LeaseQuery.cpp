@@ -1,0 +1,218 @@
+// class_b/dhcp/bindprobe/CDHCP6LeaseQuery.cpp
+#include "class_b/dhcp/bindprobe/CDHCP6LeaseQuery.h"
+
+#include "class_a/extended/CExceptionFacade.h"
+#include "class_a/extended/CMasterController.h"
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CMessage.h"
+#include "class_a/standard/CTimeT.h"
+#include "class_b/dhcp/dhcp_base/CDHCPContext.h"
+#include "class_b/dhcp/dhcp_base/CDHCPPacket.h"
+#include "class_b/dhcp/dhcp_base/CDHCPQueryContext.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
+#include "class_b/dhcp/dhcp_base/COption.h"
+#include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_base/CTagPath.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+
+namespace qel {
+
+namespace {
+
+const uint32_t kMessageType = static_cast<uint32_t>(-256);
+constexpr uint8_t kLeaseQueryReply = 15;
+constexpr uint32_t kClientId = 1;
+constexpr uint32_t kServerId = 2;
+constexpr uint32_t kIaAddress = 5;
+constexpr uint32_t kStatusCode = 13;
+constexpr uint32_t kLeaseQuery = 44;
+constexpr uint32_t kClientData = 45;
+constexpr uint32_t kLastTransaction = 46;
+constexpr uint32_t kClientLink = 48;
+
+constexpr uint8_t kByAddress = 1;
+constexpr uint8_t kByClientId = 2;
+
+constexpr uint16_t kUnknownQueryType = 7;
+constexpr uint16_t kMalformedQuery = 8;
+constexpr uint16_t kNotConfigured = 9;
+constexpr uint16_t kNotAllowed = 10;
+
+COptionPtr findIn(const COptionPtr& container, const char* path) {
+    COptionPtr found;
+    container->find(CTagPath(path), found, COptionType::UNKNOWN, 0);
+    return found;
+}
+
+// A field the query cannot do without: its absence fails the query.
+COptionPtr required(const COptionPtr& container, const char* path) {
+    COptionPtr found = findIn(container, path);
+    if (!found.isValid() || found->valueCount() == 0)
+        QEL_THROW_STATIC(CException, "CDHCP6LeaseQuery::handleQuery6",
+                         CMessage("Cannot read lease-query option %1.") << path,
+                         CMessage("Option is missing."));
+    return found;
+}
+
+COptionPtr findIn(const COptionPtr& container, uint32_t tag) {
+    COptionPtr found;
+    container->find(CTagPath(tag), found, COptionType::UNKNOWN, 0);
+    return found;
+}
+
+} // namespace
+
+int32_t CDHCP6LeaseQuery::handleQuery4(const CDHCPQueryContext&, CDHCPPacket&, CDHCPPacket&) {
+    return kDrop;
+}
+
+int32_t CDHCP6LeaseQuery::handleQuery6(const CDHCPQueryContext& query, CDHCPPacket& request,
+                                       CDHCPPacket& reply) {
+    try {
+        return _handle(query, request, reply);
+    } catch (CException& e) {
+        if (CMasterController* controller = _context->controller()) {
+            CExceptionFacade* facade = controller->exceptionFacade();
+            e.report(facade);
+            facade->flush();
+        }
+        return kDrop6;
+    }
+}
+
+int32_t CDHCP6LeaseQuery::_handle(const CDHCPQueryContext& query, CDHCPPacket& request,
+                                  CDHCPPacket& reply) {
+    const std::string source = query.sourceAddress().string();
+    COptionPtr options = request.options();
+    reply.options()->erase(CTagPath(kMessageType));
+    CValueTypeInserter::push_back(kLeaseQueryReply, _addTop(reply.options(), kMessageType));
+
+    COptionPtr serverId = findIn(options, kServerId);
+    if (serverId.isValid()) {
+        const CHexStore named = CValueTypeConverter::asHexStore(serverId, 0);
+        if (named.string() != query.serverDuid().string()) {
+            _log(CException::Warning, CMessage("Dropping lease-query from host '%1'. Query is "
+                                               "explicitly for server '%2'.")
+                                          << source << named.string());
+            return kDrop6;
+        }
+    }
+    if (!isAllowedSource(query.sourceAddress())) {
+        _log(CException::Audit, CMessage("Unauthorized lease-query from host '%1'. The host is "
+                                         "not authorized to query this server.")
+                                    << source);
+        _setStatus(kNotAllowed, "Access denied.", reply.options());
+        return kSend6;
+    }
+    COptionPtr clientId = findIn(options, kClientId);
+    if (!clientId.isValid()) {
+        return _malformed(source,
+                          "Malformed lease-query from host '%1'. Packet "
+                          "doesn't contain a 'client-id' option.",
+                          "Malformed query - missing 'client-id' option.", reply);
+    }
+    reply.options()->append(_context->familyProvider()->optionFactory()->duplicate(clientId),
+                            CTagPath());
+    COptionPtr leaseQuery = findIn(options, kLeaseQuery);
+    if (!leaseQuery.isValid()) {
+        return _malformed(source,
+                          "Malformed lease-query from host '%1'. Packet "
+                          "doesn't contain a 'lease-query' option.",
+                          "Malformed query - missing 'lease-query' option.", reply);
+    }
+    const uint8_t type = CValueTypeConverter::asUChar(required(options, "44/1"), 0);
+    const CIPAddress link = CValueTypeConverter::asIPAddress(required(options, "44/2"), 0);
+    if (type == kByAddress)
+        return _queryByAddress(source, leaseQuery, reply);
+    if (type == kByClientId)
+        return _queryByClientId(source, link, leaseQuery, reply);
+    _setStatus(kUnknownQueryType, "Unknown query type.", reply.options());
+    return kSend6;
+}
+
+int32_t CDHCP6LeaseQuery::_malformed(const std::string& source, const char* logText,
+                                     const char* status, CDHCPPacket& reply) {
+    _log(CException::Warning, CMessage(logText) << source);
+    _setStatus(kMalformedQuery, status, reply.options());
+    return kSend6;
+}
+
+void CDHCP6LeaseQuery::_setStatus(uint16_t code, const char* text, COptionPtr container) {
+    COptionPtr status = _addTop(container, kStatusCode);
+    CValueTypeInserter::push_back(code, _addChild(status, 1));
+    CValueTypeInserter::push_back(std::string(text), _addChild(status, 2));
+}
+
+int32_t CDHCP6LeaseQuery::_queryByAddress(const std::string& source, COptionPtr leaseQuery,
+                                          CDHCPPacket& reply) {
+    COptionPtr queryOptions = findIn(leaseQuery, 3);
+    if (!queryOptions.isValid() || queryOptions->valueCount() == 0) {
+        return _malformed(source,
+                          "Malformed lease-query by address from host '%1'. "
+                          "Packet doesn't contain a lease-query options.",
+                          "Malformed query - missing lease-query options.", reply);
+    }
+    COptionPtr address = findIn(queryOptions, "5/1");
+    if (!address.isValid() || address->valueCount() == 0) {
+        return _malformed(source,
+                          "Malformed lease-query by address from host '%1'. "
+                          "Packet doesn't contain an 'iaaddr' option.",
+                          "Malformed query - missing 'iaaddr' option.", reply);
+    }
+    const auto bindings = _records->bindingsByAddress(CValueTypeConverter::asIPAddress(address, 0));
+    if (bindings.empty()) {
+        _setStatus(kNotConfigured, "No data available.", reply.options());
+        return kSend6;
+    }
+    _buildClientData(bindings.front(), reply);
+    return kSend6;
+}
+
+int32_t CDHCP6LeaseQuery::_queryByClientId(const std::string& source, const CIPAddress& link,
+                                           COptionPtr leaseQuery, CDHCPPacket& reply) {
+    // The queried client's DUID travels inside the query's own options; the top-level
+    // client id names the requestor.
+    COptionPtr duid = findIn(leaseQuery, "3/1");
+    if (!duid.isValid() || duid->valueCount() == 0) {
+        return _malformed(source,
+                          "Malformed lease-query by client-id from host '%1'. "
+                          "Packet doesn't contain a 'client-id' option.",
+                          "Malformed query - missing 'client-id' option.", reply);
+    }
+    const auto bindings = _records->bindings6ByDuid(CValueTypeConverter::asHexStore(duid, 0), link);
+    if (bindings.empty()) {
+        _setStatus(kNotConfigured, "No data available.", reply.options());
+        return kSend6;
+    }
+    if (bindings.size() == 1) {
+        _buildClientData(bindings.front(), reply);
+        return kSend6;
+    }
+    for (const auto& binding : bindings)
+        CValueTypeInserter::push_back(binding.relay, _addTop(reply.options(), kClientLink));
+    return kSend6;
+}
+
+void CDHCP6LeaseQuery::_buildClientData(const CILeaseQueryRecords::Binding& binding,
+                                        CDHCPPacket& reply) {
+    const int64_t now = _now();
+    COptionPtr data = _addTop(reply.options(), kClientData);
+    COptionPtr address = _addChild(data, kIaAddress);
+    CValueTypeInserter::push_back(binding.address, _addChild(address, 1));
+    CTimeT preferred(0), valid(0);
+    if (binding.infinite()) {
+        preferred = valid = CTimeT(-1);
+    } else if (binding.remaining(now) > 0) {
+        const int64_t t = std::min<int64_t>(binding.remaining(now), 0xFFFFFFFEll);
+        preferred = CTimeT(t / 2);
+        valid = CTimeT(t);
+    }
+    CValueTypeInserter::push_back(preferred, _addChild(address, 2));
+    CValueTypeInserter::push_back(valid, _addChild(address, 3));
+    CValueTypeInserter::push_back(binding.clientId, _addChild(data, kClientId));
+    CValueTypeInserter::push_back(CTimeT(_elapsedSince(binding.commitTime, now)),
+                                  _addChild(data, kLastTransaction));
+}
+
+} // namespace qel

@@ -1,0 +1,33 @@
+// class_b/dhcp/bindprobe/CDHCP6LeaseQuery.h
+#pragma once
+#include "class_b/dhcp/bindprobe/CLeaseQueryBase.h"
+
+#include <string>
+
+namespace qel {
+
+/// The lease-query handler of a DHCPv6 context (RFC 5007): turns the reply into a
+/// LEASEQUERY-REPLY with the client data of the binding found by address or by client
+/// identifier, or with a status code that tells the requestor why there is none.
+class CDHCP6LeaseQuery : public CLeaseQueryBase {
+public:
+    using CLeaseQueryBase::CLeaseQueryBase;
+
+    int32_t handleQuery6(const CDHCPQueryContext& query, CDHCPPacket& request,
+                         CDHCPPacket& reply) override;
+    int32_t handleQuery4(const CDHCPQueryContext& query, CDHCPPacket& request,
+                         CDHCPPacket& reply) override;
+
+private:
+    int32_t _handle(const CDHCPQueryContext& query, CDHCPPacket& request, CDHCPPacket& reply);
+    void _setStatus(uint16_t code, const char* text, COptionPtr container);
+    /// Logs the refusal, answers MalformedQuery with the status text and returns kSend6.
+    int32_t _malformed(const std::string& source, const char* logText, const char* status,
+                       CDHCPPacket& reply);
+    int32_t _queryByAddress(const std::string& source, COptionPtr leaseQuery, CDHCPPacket& reply);
+    int32_t _queryByClientId(const std::string& source, const CIPAddress& link,
+                             COptionPtr leaseQuery, CDHCPPacket& reply);
+    void _buildClientData(const CILeaseQueryRecords::Binding& binding, CDHCPPacket& reply);
+};
+
+} // namespace qel

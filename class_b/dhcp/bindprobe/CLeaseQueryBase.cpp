@@ -1,0 +1,188 @@
+// class_b/dhcp/bindprobe/CLeaseQueryBase.cpp
+#include "class_b/dhcp/bindprobe/CLeaseQueryBase.h"
+
+#include "class_a/extended/CILogger.h"
+#include "class_a/extended/CMasterController.h"
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CMessage.h"
+#include "class_a/standard/qel_text.h"
+#include "class_b/dhcp/dhcp_base/CDHCPConfigNames.h"
+#include "class_b/dhcp/dhcp_base/CDHCPContext.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
+#include "class_b/dhcp/dhcp_base/COption.h"
+#include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_base/CTagPath.h"
+#include "class_b/dhcp/dhcp_base/CVendorID.h"
+
+#include <chrono>
+#include <vector>
+
+namespace qel {
+
+namespace {
+
+// The pieces of a comma list, each trimmed of blanks and tabs.
+std::vector<std::string> items(const std::string& text) {
+    std::vector<std::string> list;
+    qel_text::split(text, list, ',');
+    for (std::string& item : list) {
+        qel_text::trimLeftAny(item, " \t");
+        qel_text::trimRightAny(item, " \t");
+    }
+    return list;
+}
+
+} // namespace
+
+CLeaseQueryBase::CLeaseQueryBase(CDHCPContext* context,
+                                 std::shared_ptr<CILeaseQueryRecords> records)
+    : _context(context), _records(std::move(records)) {
+    _log(CException::Debug, CMessage("The lease-query module is running."));
+}
+
+CLeaseQueryBase::~CLeaseQueryBase() {
+    _log(CException::Debug, CMessage("The lease-query module has shutdown."));
+}
+
+void CLeaseQueryBase::reconfigure() {
+    CMasterController* controller = _context->controller();
+    if (controller == nullptr)
+        return;
+    const CProtocolFamily family = _context->protocolFamily();
+    CMasterController::ConfigPtr config = controller->config();
+    parseAllowedOptions(config->getOr(
+        CDHCPConfigNames::familyKey(family, CDHCPConfigNames::keyLqOptionsAllowed()), ""));
+    parseAllowedSources(config->getOr(
+        CDHCPConfigNames::familyKey(family, CDHCPConfigNames::keyLqSourcesAllowed()), ""));
+}
+
+void CLeaseQueryBase::parseAllowedSources(const std::string& text) {
+    std::set<CIPAddress> parsed;
+    for (const std::string& item : items(text)) {
+        if (!CIPAddress::isValidText(item)) {
+            _allowedSources.clear();
+            _noSource = true;
+            _log(CException::Error,
+                 CMessage("Cannot parse lease-query source '%1'. No host may send lease-query "
+                          "messages to this server until the list is corrected.")
+                     << item);
+            return;
+        }
+        parsed.insert(CIPAddress(item));
+    }
+    _allowedSources.swap(parsed);
+    _noSource = false;
+    if (_allowedSources.empty()) {
+        _log(CException::Info, CMessage("This server is configured to accept lease-query "
+                                        "messages from any source."));
+        return;
+    }
+    std::string list;
+    for (const CIPAddress& address : _allowedSources)
+        list += (list.empty() ? "" : ",") + address.string();
+    _log(CException::Debug,
+         CMessage("This server accepts lease-query messages from the following sources: %1.")
+             << list);
+}
+
+void CLeaseQueryBase::parseAllowedOptions(const std::string& text) {
+    std::set<uint32_t> parsed;
+    for (const std::string& item : items(text)) {
+        // Numbers joined by "/", nothing else.
+        bool good = !item.empty() && item.front() != '/' && item.back() != '/' &&
+                    item.find("//") == std::string::npos &&
+                    item.find_first_not_of("0123456789/") == std::string::npos;
+        if (good) {
+            try {
+                const CTagPath path(item);
+                good = path.size() != 0;
+                if (good)
+                    parsed.insert(path.back());
+            } catch (CException&) {
+                good = false;
+            }
+        }
+        if (!good) {
+            _allowedOptions.clear();
+            _noOption = true;
+            _log(CException::Error,
+                 CMessage("Cannot parse lease-query option '%1'. No option is copied into "
+                          "lease-query replies until the list is corrected.")
+                     << item);
+            return;
+        }
+    }
+    _allowedOptions.swap(parsed);
+    _noOption = false;
+    if (_allowedOptions.empty()) {
+        _log(CException::Debug, CMessage("This server is configured to allow any option in "
+                                         "response to a lease-query."));
+        return;
+    }
+    std::string list;
+    for (uint32_t option : _allowedOptions)
+        list += (list.empty() ? "" : ",") + CTagPath(option).string();
+    _log(CException::Debug, CMessage("This server is configured to only allow the following "
+                                     "options in response to a lease-query: %1.")
+                                << list);
+}
+
+bool CLeaseQueryBase::isAllowedSource(const CIPAddress& address) const {
+    if (_noSource)
+        return false;
+    return _allowedSources.empty() || _allowedSources.count(address) != 0;
+}
+
+bool CLeaseQueryBase::isAllowedOption(uint32_t option) const {
+    if (_noOption)
+        return false;
+    return _allowedOptions.empty() || _allowedOptions.count(option) != 0;
+}
+
+void CLeaseQueryBase::_log(int32_t severity, const CMessage& message) const {
+    CMasterController* controller = _context->controller();
+    if (controller != nullptr && controller->logger() != nullptr)
+        controller->logger()->log(severity, message, 0);
+}
+
+COptionPtr CLeaseQueryBase::_create(uint32_t tag, COption* parent) const {
+    return _context->familyProvider()->optionFactory()->createByTag(static_cast<int32_t>(tag),
+                                                                    CVendorID(0), parent, true);
+}
+
+COptionPtr CLeaseQueryBase::_addTop(COptionPtr store, uint32_t tag) const {
+    COptionPtr option = _create(tag, nullptr);
+    store->append(option, CTagPath());
+    return option;
+}
+
+COptionPtr CLeaseQueryBase::_addChild(COptionPtr parent, uint32_t tag) const {
+    COptionPtr option = _create(tag, parent.get());
+    parent->append(option, CTagPath());
+    return option;
+}
+
+bool CLeaseQueryBase::_isZero(const CIPAddress& address) {
+    if (!address.isSet())
+        return true;
+    const uint8_t* bytes = address.raw_addr();
+    for (size_t i = 0; i < address.addr_len(); ++i)
+        if (bytes[i] != 0)
+            return false;
+    return true;
+}
+
+uint32_t CLeaseQueryBase::_elapsedSince(int64_t commitTime, int64_t now) {
+    if (commitTime >= now)
+        return 0;
+    const int64_t elapsed = now - commitTime;
+    return elapsed >= 0xFFFFFFFFll ? 0xFFFFFFFEu : static_cast<uint32_t>(elapsed);
+}
+
+int64_t CLeaseQueryBase::_now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace qel

@@ -1,0 +1,65 @@
+// class_b/dhcp/bindprobe/CLeaseQueryBase.h
+#pragma once
+#include "class_a/standard/CIPAddress.h"
+#include "class_b/dhcp/bindprobe/CILeaseQueryRecords.h"
+#include "class_b/dhcp/dhcp_base/CIBindprobe.h"
+#include "class_b/dhcp/dhcp_base/DHCPPointers.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+class CDHCPContext;
+class COption;
+
+namespace qel {
+
+class CMessage;
+
+/// What both lease-query handlers share: the context, the records they read, and the two
+/// filters "lq.sources.allowed" and "lq.options.allowed" of the context's family. A new
+/// handler admits every host and every option until reconfigure. Calls are serialised by the
+/// handler pointer's method lock, so nothing here locks.
+class CLeaseQueryBase : public CIBindprobe {
+public:
+    CLeaseQueryBase(CDHCPContext* context, std::shared_ptr<CILeaseQueryRecords> records);
+    ~CLeaseQueryBase() override;
+    CLeaseQueryBase(const CLeaseQueryBase&) = delete;
+    CLeaseQueryBase& operator=(const CLeaseQueryBase&) = delete;
+
+    void reconfigure() override;
+
+    /// Addresses separated by ",", each trimmed of blanks; the empty text admits every host.
+    /// A bad entry admits no host at all until a good list is parsed.
+    void parseAllowedSources(const std::string& text);
+    /// Option numbers or tag paths (the last number counts) separated by ","; the empty text
+    /// allows every option. A bad entry allows no option until a good list is parsed.
+    void parseAllowedOptions(const std::string& text);
+    bool isAllowedSource(const CIPAddress& address) const;
+    bool isAllowedOption(uint32_t option) const;
+
+protected:
+    void _log(int32_t severity, const CMessage& message) const;
+    /// A new option of the tag under the parent (top level when null).
+    COptionPtr _create(uint32_t tag, COption* parent) const;
+    /// Creates the option at the top level of the store and appends it there.
+    COptionPtr _addTop(COptionPtr store, uint32_t tag) const;
+    /// Creates the option inside the parent and appends it there.
+    COptionPtr _addChild(COptionPtr parent, uint32_t tag) const;
+    static bool _isZero(const CIPAddress& address);
+    /// Seconds since the commit time, clamped to what 32 bits carry without meaning infinite.
+    static uint32_t _elapsedSince(int64_t commitTime, int64_t now);
+    static int64_t _now();
+
+    CDHCPContext* _context;
+    std::shared_ptr<CILeaseQueryRecords> _records;
+
+private:
+    std::set<uint32_t> _allowedOptions;
+    std::set<CIPAddress> _allowedSources;
+    bool _noSource = false; // a bad sources list denies every host
+    bool _noOption = false; // a bad options list allows no option
+};
+
+} // namespace qel

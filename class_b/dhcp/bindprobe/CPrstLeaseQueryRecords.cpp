@@ -1,0 +1,155 @@
+// class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.cpp
+#include "class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.h"
+
+#include "class_a/oodb_persistence/CPrstAbstractFactory.h"
+#include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
+#include "class_a/security/CAccessRights.h"
+#include "class_a/security/CDomainID.h"
+#include "class_a/security/CUserAccessToken.h"
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CMessage.h"
+#include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
+#include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool6.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+
+#include <memory>
+
+namespace qel {
+
+namespace {
+
+// Read mode of the selections, and how many bindings one client may hold on all links.
+constexpr int32_t kMode = 6;
+constexpr int32_t kBatch = 1000;
+// How many pools one selection reads; a server with more counts every address as its own.
+constexpr int32_t kPools = 10000;
+constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+
+// Members of domain 0 that may read every table.
+const CUserAccessToken& readAll() {
+    static const CUserAccessToken token(CDomainID::administrators(), "*",
+                                        CAccessRights(CAccessRights::Read));
+    return token;
+}
+
+std::vector<CILeaseQueryRecords::Binding> convert(CIPrstBinding::ObjectListPtr list) {
+    std::vector<CILeaseQueryRecords::Binding> out;
+    if (!list)
+        return out;
+    for (CIPrstBinding* raw : *list) {
+        std::unique_ptr<CIPrstBinding> record(raw);
+        CILeaseQueryRecords::Binding b;
+        b.address = record->ipAddress();
+        b.relay = record->relay();
+        b.commitTime = record->leaseCommit().value();
+        const uint32_t duration = record->leaseDuration();
+        b.duration = duration == kInfinite ? -1 : static_cast<int64_t>(duration);
+        b.clientId = record->identifier().hexStore();
+        out.push_back(b);
+    }
+    return out;
+}
+
+} // namespace
+
+CPrstLeaseQueryRecords::CPrstLeaseQueryRecords(CDHCPContext* context)
+    : _dhcp(dynamic_cast<CPrstDHCPContext*>(context)), _family(context->protocolFamily().value()) {}
+
+CIPrstBinding* CPrstLeaseQueryRecords::_prototype() {
+    if (_dhcp == nullptr)
+        return nullptr;
+    CPrstDBSession* session = _dhcp->session();
+    if (session == nullptr || session->abstractFactory() == nullptr)
+        QEL_THROW(CException, "CPrstLeaseQueryRecords::_prototype",
+                  CMessage("Cannot select lease bindings."),
+                  CMessage("The thread has no database session."));
+    CIPrstBinding* found =
+        _family == 6 ? static_cast<CIPrstBinding*>(
+                           CPrstPrototypeFinder<CPrstAddressBinding6, CPrstAbstractFactory>(
+                               session->abstractFactory())
+                               .prototype())
+                     : static_cast<CIPrstBinding*>(
+                           CPrstPrototypeFinder<CPrstAddressBinding4, CPrstAbstractFactory>(
+                               session->abstractFactory())
+                               .prototype());
+    if (found == nullptr)
+        QEL_THROW(CException, "CPrstLeaseQueryRecords::_prototype",
+                  CMessage("Cannot select lease bindings."),
+                  CMessage("The session does not hold the address bindings."));
+    return found;
+}
+
+std::vector<CILeaseQueryRecords::Binding>
+CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
+    CIPrstBinding* prototype = _prototype();
+    if (prototype == nullptr)
+        return {};
+    return convert(prototype->fastSelectRec(address, kMode, kBatch));
+}
+
+std::vector<CILeaseQueryRecords::Binding>
+CPrstLeaseQueryRecords::bindings4ByClientId(const CHexStore& clientId) {
+    CIPrstBinding* prototype = _prototype();
+    if (prototype == nullptr)
+        return {};
+    return convert(
+        prototype->fastSelectRec(CBinding4Identifier(clientId), readAll(), kMode, kBatch));
+}
+
+std::vector<CILeaseQueryRecords::Binding>
+CPrstLeaseQueryRecords::bindings6ByDuid(const CHexStore& duid, const CIPAddress& link) {
+    CIPrstBinding* prototype = _prototype();
+    if (prototype == nullptr)
+        return {};
+    CBinding6Identifier id;
+    id.setDuid(duid);
+    bool anyLink = true;
+    for (size_t i = 0; i < link.addr_len(); ++i)
+        anyLink = anyLink && link.raw_addr()[i] == 0;
+    if (anyLink)
+        return convert(prototype->fastSelectRec(id, readAll(), kMode, kBatch));
+    return convert(prototype->fastSelectRec(id, link, readAll(), kMode, kBatch));
+}
+
+bool CPrstLeaseQueryRecords::inPool(const CIPAddress& address) {
+    if (_dhcp == nullptr)
+        return true;
+    CPrstDBSession* session = _prototype() != nullptr ? _dhcp->session() : nullptr;
+    CIPrstPool* pools = _family == 6
+                            ? static_cast<CIPrstPool*>(
+                                  CPrstPrototypeFinder<CPrstAddressPool6, CPrstAbstractFactory>(
+                                      session->abstractFactory())
+                                      .prototype())
+                            : static_cast<CIPrstPool*>(
+                                  CPrstPrototypeFinder<CPrstAddressPool4, CPrstAbstractFactory>(
+                                      session->abstractFactory())
+                                      .prototype());
+    // A session without pool records cannot tell: the address counts as this server's.
+    if (pools == nullptr)
+        return true;
+    auto list = pools->selectAll(readAll(), kMode, kPools);
+    bool found = list && list->size() >= static_cast<size_t>(kPools);
+    if (list)
+        for (CIPrstPool* raw : *list) {
+            std::unique_ptr<CIPrstPool> pool(raw);
+            found = found || pool->addressRange().contains(address);
+        }
+    return found;
+}
+
+std::vector<CILeaseQueryRecords::Packet>
+CPrstLeaseQueryRecords::packetsByPrimaryId(const CHexStore&) {
+    return {};
+}
+
+std::vector<CILeaseQueryRecords::Packet>
+CPrstLeaseQueryRecords::packetsBySecondaryId(const CHexStore&) {
+    return {};
+}
+
+} // namespace qel

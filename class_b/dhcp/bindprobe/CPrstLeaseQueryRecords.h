@@ -1,0 +1,38 @@
+// class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.h
+#pragma once
+#include "class_b/dhcp/bindprobe/CILeaseQueryRecords.h"
+
+class CDHCPContext;
+class CIPrstBinding;
+class CPrstDHCPContext;
+
+namespace qel {
+
+/// The lease-query records of a DHCP context as the persistent DHCP classes hold them, read
+/// on the calling thread's persistence session. A context that keeps no DHCP records (a host
+/// without a database) has no bindings; a persistence context without a session on the
+/// calling thread fails the selection.
+class CPrstLeaseQueryRecords : public CILeaseQueryRecords {
+public:
+    explicit CPrstLeaseQueryRecords(CDHCPContext* context);
+
+    std::vector<Binding> bindingsByAddress(const CIPAddress& address) override;
+    std::vector<Binding> bindings4ByClientId(const CHexStore& clientId) override;
+    std::vector<Binding> bindings6ByDuid(const CHexStore& duid, const CIPAddress& link) override;
+    /// Whether the range of an address pool of the family holds the address; true when the
+    /// session keeps no pool records (nothing tells the address is not this server's).
+    bool inPool(const CIPAddress& address) override;
+    /// Stored packets are not kept as records yet: there is no history.
+    std::vector<Packet> packetsByPrimaryId(const CHexStore& id) override;
+    std::vector<Packet> packetsBySecondaryId(const CHexStore& id) override;
+
+private:
+    /// The default address binding of the family on this thread's session; null without
+    /// DHCP records.
+    CIPrstBinding* _prototype();
+
+    CPrstDHCPContext* _dhcp;
+    int32_t _family;
+};
+
+} // namespace qel

@@ -1,0 +1,323 @@
+// class_b/dhcp/bindprobe/tests/CDHCP4LeaseQueryTest.cpp
+#include "class_b/dhcp/bindprobe/CDHCP4LeaseQuery.h"
+
+#include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace qel;
+using namespace qel::test;
+
+namespace {
+
+const char* const kClient = "01-00-11-22-33-44-55";
+const char* const kMac = "00-11-22-33-44-55";
+
+class V4Handler : public ::testing::Test {
+protected:
+    V4Handler() : handler(&bed.context, bed.records) {
+        bed.records->pools.push_back({CIPAddress("10.0.0.0"), CIPAddress("10.0.0.255")});
+    }
+    bool logged(const std::string& line) const {
+        const auto log = bed.log();
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
+    /// The bytes of an acknowledgement with the options a server gave the client.
+    std::vector<uint8_t> ack(std::initializer_list<uint32_t> tags) {
+        CDHCP4Packet packet(&bed.context, "stored");
+        bed.put(packet, -25, static_cast<uint8_t>(2));
+        bed.put(packet, -31, CIPAddress("99.130.83.99"));
+        bed.put(packet, -19, CIPAddress("10.0.0.5"));
+        bed.put(packet, -26, static_cast<uint8_t>(1));
+        bed.put(packet, -27, static_cast<uint8_t>(6));
+        bed.put(packet, -30, CHexStore(kMac));
+        bed.put(packet, 53, static_cast<uint8_t>(5));
+        for (uint32_t tag : tags) {
+            switch (tag) {
+            case 1:
+                bed.put(packet, 1, CIPAddress("255.255.255.0"));
+                break;
+            case 3:
+                bed.put(packet, 3, CIPAddress("10.0.0.1"));
+                break;
+            case 6:
+                bed.put(packet, 6, CIPAddress("10.0.0.53"));
+                break;
+            case 12:
+                bed.put(packet, 12, std::string("host1"));
+                break;
+            case 51:
+                bed.put(packet, 51, CTimeT(3600));
+                break;
+            case 58:
+                bed.put(packet, 58, CTimeT(1800));
+                break;
+            case 59:
+                bed.put(packet, 59, CTimeT(3150));
+                break;
+            }
+        }
+        uint64_t length = 0;
+        const unsigned char* out = packet.serializeAsServer(length);
+        return std::vector<uint8_t>(out, out + length);
+    }
+    Answer byClientId(const std::string& id, const std::string& source = "192.0.2.1") {
+        auto query = bed.query4("0.0.0.0");
+        bed.put(*query, 61, CHexStore(id));
+        return bed.ask4(handler, source, query);
+    }
+
+    LeaseQueryBed bed{4};
+    CDHCP4LeaseQuery handler;
+};
+
+} // namespace
+
+TEST_F(V4Handler, AnswersEachKeyWithTheRfcMessageType) {
+    bed.records->add4("10.0.0.5", kClient, 100);
+    bed.records->add4("10.0.0.6", "01-00-AA-AA-AA-AA-AA", -1);
+    bed.records->add4("10.0.0.7", "01-00-BB-BB-BB-BB-BB", 0, 500);
+    bed.records->packet("request/ack", ack({1}), kClient, "01-00-11-22-33-44-55");
+    struct Case {
+        const char* name;
+        const char* ciaddr;
+        const char* clientId; // option 61, null for none
+        const char* chaddr;   // null for none
+        uint32_t type;
+        const char* replyCiaddr; // "" for an empty field
+        bool lastTransaction;
+    } const cases[] = {
+        {"active by address", "10.0.0.5", nullptr, nullptr, 13, "10.0.0.5", true},
+        {"infinite lease by address", "10.0.0.6", nullptr, nullptr, 13, "10.0.0.6", true},
+        {"expired by address", "10.0.0.7", nullptr, nullptr, 11, "10.0.0.7", true},
+        {"free address of a pool", "10.0.0.9", nullptr, nullptr, 11, "10.0.0.9", false},
+        {"address of no pool", "172.16.0.9", nullptr, nullptr, 12, "172.16.0.9", false},
+        {"active by client id", "0.0.0.0", kClient, nullptr, 13, "10.0.0.5", true},
+        {"expired by client id", "0.0.0.0", "01-00-BB-BB-BB-BB-BB", nullptr, 12, "10.0.0.7", true},
+        {"unknown client id", "0.0.0.0", "01-00-CC-CC-CC-CC-CC", nullptr, 12, "", false},
+        {"hardware address of a stored packet", "0.0.0.0", nullptr, kMac, 13, "10.0.0.5", true},
+        {"unknown hardware address", "0.0.0.0", nullptr, "00-99-99-99-99-99", 12, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto query = bed.query4(c.ciaddr);
+        if (c.clientId != nullptr)
+            bed.put(*query, 61, CHexStore(c.clientId));
+        if (c.chaddr != nullptr) {
+            bed.put(*query, -26, static_cast<uint8_t>(1));
+            bed.put(*query, -27, static_cast<uint8_t>(6));
+            bed.put(*query, -30, CHexStore(c.chaddr));
+        }
+        const Answer a = bed.ask4(handler, "192.0.2.1", query);
+        ASSERT_EQ(a.disposition, CIBindprobe::kSend4);
+        EXPECT_EQ(a.number("53"), c.type);
+        EXPECT_EQ(a.address(std::to_string(static_cast<uint32_t>(-18))), c.replyCiaddr);
+        EXPECT_EQ(a.has("91"), c.lastTransaction);
+        EXPECT_FALSE(a.has(std::to_string(static_cast<uint32_t>(-19)))) << "yiaddr";
+    }
+}
+
+TEST_F(V4Handler, ReportsTheLatestBindingOfAClientAndListsTheOthers) {
+    bed.records->add4("10.0.0.5", kClient, 100, 300);
+    bed.records->add4("10.0.0.8", kClient, 100, 20); // committed last
+    bed.records->add4("10.0.0.9", kClient, 100, 20); // as late, later in the selection
+    const Answer a = byClientId(kClient);
+    EXPECT_EQ(a.address(std::to_string(static_cast<uint32_t>(-18))), "10.0.0.8");
+    ASSERT_EQ(a.count("92"), 1u);
+    EXPECT_EQ(a.address("92", 0), "10.0.0.5");
+    EXPECT_EQ(a.address("92", 1), "10.0.0.9");
+    // One binding: no associated-ip option.
+    bed.records->bindings.resize(1);
+    EXPECT_FALSE(byClientId(kClient).has("92"));
+}
+
+TEST_F(V4Handler, ClampsTheLastTransactionTimeInsteadOfWrapping) {
+    struct Case {
+        int64_t ago;
+        uint32_t expected;
+    } const cases[] = {{25, 25}, {0, 0}, {-3600, 0}, {int64_t(1) << 33, 0xFFFFFFFEu}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ago);
+        bed.records->bindings.clear();
+        bed.records->add4("10.0.0.5", kClient, 100, c.ago);
+        const uint32_t got = bed.ask4(handler, "192.0.2.1", bed.byAddress("10.0.0.5")).number("91");
+        EXPECT_NEAR(static_cast<double>(got), static_cast<double>(c.expected), 2.0);
+    }
+}
+
+TEST_F(V4Handler, DropsQueriesItCannotOrMayNotAnswer) {
+    bed.records->add4("10.0.0.5", kClient, 100);
+    auto noGiaddr = bed.query4("10.0.0.5", "");
+    EXPECT_EQ(bed.ask4(handler, "192.0.2.1", noGiaddr).disposition, CIBindprobe::kDrop);
+    auto zeroGiaddr = bed.query4("10.0.0.5", "0.0.0.0");
+    EXPECT_EQ(bed.ask4(handler, "192.0.2.1", zeroGiaddr).disposition, CIBindprobe::kDrop);
+    EXPECT_TRUE(logged("(warning) Dropping lease-query from host '192.0.2.1'. Field 'giaddr' "
+                       "does not contain a valid ip address."));
+    // Neither client id nor hardware address: nothing to ask about.
+    auto nothing = bed.query4("0.0.0.0");
+    bed.put(*nothing, -26, static_cast<uint8_t>(1));
+    bed.put(*nothing, -27, static_cast<uint8_t>(0));
+    bed.put(*nothing, -30, CHexStore());
+    EXPECT_EQ(bed.ask4(handler, "192.0.2.1", nothing).disposition, CIBindprobe::kDrop);
+    EXPECT_TRUE(logged("(warning) Dropping lease-query from host '192.0.2.1'. Cannot determine "
+                       "query type."));
+    EXPECT_EQ(handler.handleQuery6(CDHCPQueryContext(CProtocolFamily(4)), *nothing, *nothing),
+              CIBindprobe::kDrop);
+}
+
+TEST_F(V4Handler, AdmitsOnlyTheConfiguredSourcesAndFailsClosed) {
+    bed.records->add4("10.0.0.5", kClient, 100);
+    struct Case {
+        const char* list;
+        const char* source;
+        bool admitted;
+    } const cases[] = {
+        {"", "203.0.113.9", true},
+        {"192.0.2.1, 192.0.2.2", "192.0.2.2", true},
+        {"192.0.2.1, 192.0.2.2", "192.0.2.1", true},
+        {"192.0.2.1, 192.0.2.2", "192.0.2.3", false},
+        {"192.0.2.1,bogus", "192.0.2.1", false},
+        {"192.0.2.1,,192.0.2.2", "192.0.2.1", false},
+        {" , ", "192.0.2.1", false},
+        {"192.0.2.1,", "192.0.2.1", true},
+        {"192.0.2.256", "192.0.2.1", false},
+        {"2001:db8::1", "192.0.2.1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        bed.controller.settings().set("ipv4.dhcpv4.lq.sources.allowed", c.list);
+        handler.reconfigure();
+        EXPECT_EQ(bed.ask4(handler, c.source, bed.byAddress("10.0.0.5")).sent, c.admitted)
+            << c.source;
+    }
+    // A good list after a bad one admits again; the absent key admits everybody.
+    handler.parseAllowedSources("192.0.2.1");
+    EXPECT_TRUE(handler.isAllowedSource(CIPAddress("192.0.2.1")));
+    bed.controller.settings().erase("ipv4.dhcpv4.lq.sources.allowed");
+    handler.reconfigure();
+    EXPECT_TRUE(handler.isAllowedSource(CIPAddress("198.51.100.1")));
+    EXPECT_TRUE(logged("(audit) Dropping lease-query from host '192.0.2.3'. This host is not "
+                       "authorized to query this server."));
+    EXPECT_TRUE(logged("(debug) This server accepts lease-query messages from the following "
+                       "sources: 192.0.2.1,192.0.2.2."));
+    EXPECT_TRUE(logged("(info) This server is configured to accept lease-query messages from "
+                       "any source."));
+    EXPECT_TRUE(logged("(error) Cannot parse lease-query source 'bogus'. No host may send "
+                       "lease-query messages to this server until the list is corrected."));
+}
+
+TEST_F(V4Handler, TakesRequestedOptionsFromTheHistoryWithRemainingTimes) {
+    bed.records->add4("10.0.0.5", kClient, 1000);
+    bed.records->packet("discover", ack({12}), kClient, "");
+    bed.records->packet("request/ack", ack({1, 3, 51, 58, 59}), kClient, "");
+    auto query = bed.byAddress("10.0.0.5");
+    bed.requestList(*query, {1, 3, 6, 12, 51, 58, 59});
+    const Answer a = bed.ask4(handler, "192.0.2.1", query);
+    EXPECT_EQ(a.address("1"), "255.255.255.0");
+    EXPECT_EQ(a.address("3"), "10.0.0.1");
+    EXPECT_EQ(a.text("12"), "host1");
+    EXPECT_FALSE(a.has("6"));
+    EXPECT_FALSE(a.has("55"));
+    EXPECT_NEAR(a.number("51"), 1000, 2);
+    EXPECT_NEAR(a.number("58"), 500, 2);
+    EXPECT_NEAR(a.number("59"), 875, 2);
+    EXPECT_TRUE(logged("(debug) The server's response to this lease-query is incomplete. No "
+                       "historical information for the following options: 6."));
+}
+
+TEST_F(V4Handler, GivesNoTimersForAnExpiredLeaseAndInfiniteOnesForAnInfiniteLease) {
+    bed.records->add4("10.0.0.5", kClient, 0, 100);
+    bed.records->add4("10.0.0.6", "01-00-AA-AA-AA-AA-AA", -1);
+    bed.records->packet("request/ack", ack({1, 51, 58, 59}), kClient, "");
+    bed.records->packet("request/ack", ack({1, 51, 58, 59}), "01-00-AA-AA-AA-AA-AA", "");
+    for (bool withList : {true, false}) {
+        SCOPED_TRACE(withList);
+        auto expired = bed.byAddress("10.0.0.5");
+        auto infinite = bed.byAddress("10.0.0.6");
+        if (withList) {
+            bed.requestList(*expired, {1, 51, 58, 59});
+            bed.requestList(*infinite, {1, 51, 58, 59});
+        }
+        const Answer e = bed.ask4(handler, "192.0.2.1", expired);
+        EXPECT_TRUE(e.has("1"));
+        for (const char* timer : {"51", "58", "59"})
+            EXPECT_FALSE(e.has(timer)) << timer;
+        const Answer i = bed.ask4(handler, "192.0.2.1", infinite);
+        EXPECT_EQ(i.number("53"), 13u);
+        for (const char* timer : {"51", "58", "59"})
+            EXPECT_EQ(CValueTypeConverter::asTimeT(i.find(timer), 0).value(), -1) << timer;
+    }
+}
+
+TEST_F(V4Handler, LimitsHistoryOptionsToTheAllowedSetWithAndWithoutARequestList) {
+    bed.records->add4("10.0.0.5", kClient, 1000);
+    bed.records->packet("request/ack", ack({1, 3, 6, 12}), kClient, "");
+    struct Case {
+        const char* allowed;
+        bool list;
+        const char* present; // of 1, 3, 6, 12
+    } const cases[] = {
+        {"", true, "1 3 6 12"}, {"", false, "1 3 6 12"},  {"3,6", true, "3 6"},
+        {"3,6", false, "3 6"},  {"43/3, 6", true, "3 6"}, {"3,x", true, ""},
+        {"3,x", false, ""},     {"1/", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.allowed) + (c.list ? " with list" : " without list"));
+        handler.parseAllowedOptions(c.allowed);
+        auto query = bed.byAddress("10.0.0.5");
+        if (c.list)
+            bed.requestList(*query, {1, 3, 6, 12, 15});
+        const Answer a = bed.ask4(handler, "192.0.2.1", query);
+        std::string present;
+        for (const char* tag : {"1", "3", "6", "12"})
+            if (a.has(tag))
+                present += (present.empty() ? "" : " ") + std::string(tag);
+        EXPECT_EQ(present, c.present);
+        EXPECT_EQ(a.number("53"), 13u) << "the handler's own options are never filtered";
+        EXPECT_TRUE(a.has("91"));
+    }
+    EXPECT_TRUE(logged("(debug) This server is configured to only allow the following options "
+                       "in response to a lease-query: 3,6."));
+    EXPECT_TRUE(logged("(error) Cannot parse lease-query option 'x'. No option is copied into "
+                       "lease-query replies until the list is corrected."));
+    // A missing option is reported also when the filter excludes it.
+    EXPECT_TRUE(logged("(debug) The server's response to this lease-query is incomplete. No "
+                       "historical information for the following options: 15."));
+}
+
+TEST_F(V4Handler, CopiesTheStoredAcknowledgementWithoutARequestListAndSkipsBadPackets) {
+    bed.records->add4("10.0.0.5", kClient, 1000);
+    bed.records->packet("request/ack", ack({1, 3, 12, 51}), kClient, "");
+    bed.records->packet("ack", {0x01, 0x02, 0x03}, kClient, "");
+    const Answer a = bed.ask4(handler, "192.0.2.1", bed.byAddress("10.0.0.5"));
+    EXPECT_EQ(a.number("53"), 13u);
+    EXPECT_EQ(a.text("12"), "host1");
+    EXPECT_NEAR(a.number("51"), 1000, 2) << "what is left, not the stored grant";
+    EXPECT_EQ(CValueTypeConverter::asHexStore(a.find(std::to_string(static_cast<uint32_t>(-30))), 0)
+                  .string(),
+              kMac);
+    EXPECT_FALSE(a.has(std::to_string(static_cast<uint32_t>(-19))));
+    const auto log = bed.log();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("(warning) Skipping the stored 'ack' packet of client "
+                          "01-00-11-22-33-44-55 in a lease-query reply:",
+                          0) == 0;
+    }));
+    // Without any stored acknowledgement the reply keeps what the binding gave.
+    bed.records->packets.clear();
+    const Answer bare = bed.ask4(handler, "192.0.2.1", bed.byAddress("10.0.0.5"));
+    EXPECT_EQ(bare.number("53"), 13u);
+    EXPECT_FALSE(bare.has("12"));
+    EXPECT_TRUE(logged("(warning) The server's response to this lease-query is suboptimal. "
+                       "Consider storing 'request/ack' packets."));
+}
+
+TEST_F(V4Handler, LogsItsLifeAtDebugLevel) {
+    { CDHCP4LeaseQuery other(&bed.context, bed.records); }
+    EXPECT_TRUE(logged("(debug) The lease-query module is running."));
+    EXPECT_TRUE(logged("(debug) The lease-query module has shutdown."));
+}

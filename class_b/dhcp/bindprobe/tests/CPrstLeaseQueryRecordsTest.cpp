@@ -1,0 +1,98 @@
+// class_b/dhcp/bindprobe/tests/CPrstLeaseQueryRecordsTest.cpp
+// The handlers on lease bindings stored through the DHCP records on Firebird.
+#include "class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.h"
+
+#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_b/dhcp/bindprobe/CDHCP4LeaseQuery.h"
+#include "class_b/dhcp/bindprobe/CDHCP6LeaseQuery.h"
+#include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
+#include "class_b/dhcp/bindprobe/tests/StoredBindingsTest.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
+
+#include <gtest/gtest.h>
+
+using namespace qel;
+using namespace qel::test;
+
+namespace {
+
+using StoredBindings4 = StoredBindings<4>;
+using StoredBindings6 = StoredBindings<6>;
+
+} // namespace
+
+TEST_F(StoredBindings4, SelectsByAddressAndByClientIdentifier) {
+    store<CPrstAddressBinding4>("10.0.0.5", "01-00-11-22-33-44-55", 100, 300);
+    store<CPrstAddressBinding4>("10.0.0.8", "01-00-11-22-33-44-55", -1, 20);
+    store<CPrstAddressBinding4>("10.0.0.9", "01-00-AA-AA-AA-AA-AA", 0, 50);
+    auto source = records();
+    auto byAddress = source->bindingsByAddress(CIPAddress("10.0.0.8"));
+    ASSERT_EQ(byAddress.size(), 1u);
+    EXPECT_TRUE(byAddress[0].infinite());
+    EXPECT_EQ(byAddress[0].clientId.string(), "01-00-11-22-33-44-55");
+    EXPECT_TRUE(source->bindingsByAddress(CIPAddress("10.0.0.7")).empty());
+    const auto byClient = source->bindings4ByClientId(CHexStore("01-00-11-22-33-44-55"));
+    ASSERT_EQ(byClient.size(), 2u);
+    EXPECT_EQ(byClient[0].address.string(), "10.0.0.5");
+    EXPECT_EQ(byClient[0].duration, 400);
+    // Pool records but no pool: no address is this server's; with pools, those of their ranges.
+    EXPECT_FALSE(source->inPool(CIPAddress("10.0.0.5")));
+    pool<CPrstAddressPool4>("office", "10.0.0.1", "10.0.0.200");
+    pool<CPrstAddressPool4>("lab", "10.0.9.1", "10.0.9.9");
+    EXPECT_TRUE(source->inPool(CIPAddress("10.0.0.200")));
+    EXPECT_TRUE(source->inPool(CIPAddress("10.0.9.1")));
+    EXPECT_FALSE(source->inPool(CIPAddress("10.0.0.201")));
+    EXPECT_FALSE(source->inPool(CIPAddress("172.16.0.1")));
+    // A hostile identifier matches nothing.
+    EXPECT_TRUE(source->bindings4ByClientId(CHexStore("27-20-4F-52-20-27-31-27-3D-27-31")).empty());
+
+    // The handler on these records: the later binding, the other as associated address.
+    CDHCP4LeaseQuery handler(context.get(), source);
+    CDHCP4Packet query(context.get(), "query"), reply(context.get(), "reply");
+    auto put = [&](CDHCPPacket& packet, int32_t tag, auto value) {
+        COptionPtr option =
+            context->provider.factory->createByTag(tag, CVendorID(0), nullptr, true);
+        CValueTypeInserter::push_back(value, option);
+        packet.options()->append(option, CTagPath());
+    };
+    put(query, -21, CIPAddress("192.0.2.1"));
+    put(query, -18, CIPAddress("0.0.0.0"));
+    put(query, 61, CHexStore("01-00-11-22-33-44-55"));
+    CDHCPQueryContext q{CProtocolFamily(4)};
+    q.setSource(CIPAddress("192.0.2.1"), 67);
+    ASSERT_EQ(handler.handleQuery4(q, query, reply), CIBindprobe::kSend4);
+    COptionPtr found;
+    ASSERT_TRUE(reply.options()->find(CTagPath(53), found, COptionType::UNKNOWN, 0));
+    EXPECT_EQ(CValueTypeConverter::asUChar(found, 0), 13);
+    ASSERT_TRUE(reply.options()->find(CTagPath(static_cast<uint32_t>(-18)), found,
+                                      COptionType::UNKNOWN, 0));
+    EXPECT_EQ(CValueTypeConverter::asIPAddress(found, 0).string(), "10.0.0.8");
+    ASSERT_TRUE(reply.options()->find(CTagPath(92), found, COptionType::UNKNOWN, 0));
+    EXPECT_EQ(CValueTypeConverter::asIPAddress(found, 0).string(), "10.0.0.5");
+}
+
+TEST_F(StoredBindings6, SelectsByAddressAndByDuidOnEveryOrOneLink) {
+    const char* duid = "00-01-00-01-00-00-00-01-00-11-22-33-44-77";
+    store<CPrstAddressBinding6>("2001:db8:1::5", duid, 100, 30, "2001:db8:1::1");
+    store<CPrstAddressBinding6>("2001:db8:2::5", duid, 100, 30, "2001:db8:2::1");
+    auto source = records();
+    ASSERT_EQ(source->bindingsByAddress(CIPAddress("2001:db8:2::5")).size(), 1u);
+    EXPECT_EQ(source->bindings6ByDuid(CHexStore(duid), CIPAddress("::")).size(), 2u);
+    const auto onLink = source->bindings6ByDuid(CHexStore(duid), CIPAddress("2001:db8:2::1"));
+    ASSERT_EQ(onLink.size(), 1u);
+    EXPECT_EQ(onLink[0].address.string(), "2001:db8:2::5");
+    EXPECT_EQ(onLink[0].relay.string(), "2001:db8:2::1");
+    EXPECT_TRUE(source->bindings6ByDuid(CHexStore(duid), CIPAddress("2001:db8:3::1")).empty());
+}
+
+TEST(CPrstLeaseQueryRecords, HasNoBindingsWithoutDHCPRecordsAndFailsWithoutASession) {
+    dhcp::test::TestContext plain(4);
+    CPrstLeaseQueryRecords none(&plain);
+    EXPECT_TRUE(none.bindingsByAddress(CIPAddress("10.0.0.5")).empty());
+    lease::test::LeaseContext persistent(nullptr, 4);
+    CPrstLeaseQueryRecords unopened(&persistent);
+    expectFailure([&] { unopened.bindingsByAddress(CIPAddress("10.0.0.5")); },
+                  "Cannot select lease bindings.", "The thread has no database session.");
+}

@@ -1,0 +1,192 @@
+// class_b/dhcp/bindprobe/tests/LeaseQueryOnTheWireTest.cpp
+// scapy-built lease queries answered from bindings stored on Firebird; the answers, written
+// as the host writes them, decoded by tshark.
+#include "class_b/dhcp/bindprobe/CDHCP4LeaseQuery.h"
+#include "class_b/dhcp/bindprobe/CDHCP6LeaseQuery.h"
+#include "class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.h"
+#include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
+#include "class_b/dhcp/bindprobe/tests/LeaseQueryWire.h"
+#include "class_b/dhcp/bindprobe/tests/StoredBindingsTest.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
+#include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qel;
+using namespace qel::test;
+
+namespace {
+
+const char* const kClient = "01-00-11-22-33-44-55";
+const char* const kQueried = "00-01-00-01-00-00-00-01-00-11-22-33-44-77";
+
+template <int FAMILY>
+class OnTheWire : public StoredBindings<FAMILY> {
+protected:
+    using StoredBindings<FAMILY>::context;
+    void SetUp() override {
+        StoredBindings<FAMILY>::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure())
+            return;
+        queries = scapyLeaseQueries();
+        ASSERT_FALSE(queries.empty()) << "lq_queries.py did not run (python3-scapy missing?)";
+    }
+    void copy(CDHCPPacket& from, CDHCPPacket& to, int32_t tag) {
+        COptionPtr found;
+        if (from.options()->find(CTagPath(static_cast<uint32_t>(tag)), found, COptionType::UNKNOWN,
+                                 0))
+            to.options()->append(context->provider.factory->duplicate(found), CTagPath());
+    }
+    /// The handler's answer to the named query as the host would send it; empty when dropped.
+    std::string answer(CIBindprobe& handler, const std::string& name) {
+        const auto& bytes = queries.at(name);
+        CDHCPQueryContext q{CProtocolFamily(FAMILY)};
+        q.setSource(CIPAddress(FAMILY == 4 ? "127.0.0.1" : "::1"), FAMILY == 4 ? 67 : 547);
+        q.serverDuid() = CHexStore("00-03-00-01-02-00-00-00-00-01");
+        const CIPAddress none(static_cast<int32_t>(CIPAddress::UNKNOWN));
+        uint64_t length = 0;
+        const unsigned char* out = nullptr;
+        if (FAMILY == 4) {
+            CDHCP4Packet query(context.get(), "received"), reply(context.get(), "lq-reply");
+            query.unknownSetFromRaw(bytes.data(), bytes.size(), none);
+            for (int32_t tag : {-29, -23, -21, -31, -26, -27, -30})
+                copy(query, reply, tag);
+            COptionPtr op =
+                context->provider.factory->createByTag(-25, CVendorID(0), nullptr, true);
+            CValueTypeInserter::push_back(static_cast<uint8_t>(2), op);
+            reply.options()->append(op, CTagPath());
+            if (handler.handleQuery4(q, query, reply) != CIBindprobe::kSend4)
+                return std::string();
+            out = reply.serializeAsServer(length);
+            return std::string(reinterpret_cast<const char*>(out), length);
+        }
+        CDHCP6Packet query(context.get(), "received"), reply(context.get(), "lq-reply");
+        query.unknownSetFromRaw(bytes.data(), bytes.size(), none);
+        copy(query, reply, -255);
+        COptionPtr server = context->provider.factory->createByTag(2, CVendorID(0), nullptr, true);
+        CValueTypeInserter::push_back(q.serverDuid(), server);
+        reply.options()->append(server, CTagPath());
+        if (handler.handleQuery6(q, query, reply) != CIBindprobe::kSend6)
+            return std::string();
+        out = reply.serializeAsServer(length);
+        return std::string(reinterpret_cast<const char*>(out), length);
+    }
+    void check(CIBindprobe& handler, const std::vector<WireCase>& cases) {
+        AnswerCapture capture(FAMILY);
+        std::vector<const WireCase*> sent;
+        for (const WireCase& c : cases) {
+            SCOPED_TRACE(c.query);
+            ASSERT_EQ(queries.count(c.query), 1u);
+            const std::string a = answer(handler, c.query);
+            EXPECT_EQ(a.empty(), c.decoded.empty());
+            if (!a.empty()) {
+                capture.add(a);
+                sent.push_back(&c);
+            }
+        }
+        expectDecoded(sent, capture.decode(this->_dir.path("answers.pcap")));
+    }
+
+    std::map<std::string, std::vector<unsigned char>> queries;
+};
+
+using OnTheWire4 = OnTheWire<4>;
+using OnTheWire6 = OnTheWire<6>;
+
+} // namespace
+
+TEST_F(OnTheWire4, AnswersEveryKindOfQueryFromStoredBindings) {
+    store<CPrstAddressBinding4>("10.0.0.5", kClient, 1000, 30, "127.0.0.1");
+    store<CPrstAddressBinding4>("10.0.0.6", kClient, 1000, 300, "127.0.0.1");
+    store<CPrstAddressBinding4>("10.0.0.7", "01-00-AA-AA-AA-AA-AA", 0, 500, "127.0.0.1");
+    pool<CPrstAddressPool4>("office", "10.0.0.1", "10.0.0.200");
+    CDHCP4LeaseQuery handler(context.get(),
+                             std::make_shared<CPrstLeaseQueryRecords>(context.get()));
+    check(handler,
+          {
+              {"v4 by address",
+               {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
+                "Option: (91) Client last transaction time", "Relay agent IP address: 127.0.0.1"},
+               {"Option: (92)"}},
+              {"v4 by address with a request list", {"DHCP: Lease Active (13)"}, {"Option: (55)"}},
+              {"v4 by expired address",
+               {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.7", "Option: (91)"}},
+              {"v4 by free address of a pool",
+               {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.9"},
+               {"Option: (91)"}},
+              {"v4 by address of no pool",
+               {"DHCP: Lease Unknown (12)", "Client IP address: 172.16.0.9"},
+               {"Option: (91)"}},
+              {"v4 by client id",
+               {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
+                "Associated IP option: 10.0.0.6", "Client last transaction time: ("}},
+              {"v4 by unknown client id",
+               {"DHCP: Lease Unknown (12)", "Client IP address: 0.0.0.0"},
+               {"Option: (91)", "Option: (92)"}},
+              {"v4 by hardware address", {"DHCP: Lease Unknown (12)"}},
+              {"v4 without giaddr", {}},
+              {"v4 without any key", {}},
+              {"v4 relayed through another agent",
+               {"DHCP: Lease Active (13)", "Relay agent IP address: 127.0.0.2"}},
+          });
+}
+
+TEST_F(OnTheWire4, RefusesSourcesAndFiltersOptionsAsConfigured) {
+    store<CPrstAddressBinding4>("10.0.0.5", kClient, 1000, 30, "127.0.0.1");
+    CDHCP4LeaseQuery handler(context.get(),
+                             std::make_shared<CPrstLeaseQueryRecords>(context.get()));
+    handler.parseAllowedSources("127.0.0.2");
+    check(handler, {{"v4 by address", {}}});
+    handler.parseAllowedSources("127.0.0.1, oops");
+    check(handler, {{"v4 by address", {}}});
+    handler.parseAllowedSources("127.0.0.2, 127.0.0.1");
+    check(handler, {{"v4 by address", {"DHCP: Lease Active (13)"}}});
+}
+
+TEST_F(OnTheWire6, AnswersByAddressAndByClientIdFromStoredBindings) {
+    store<CPrstAddressBinding6>("2001:db8::5", kQueried, 100, 30, "2001:db8:1::1");
+    store<CPrstAddressBinding6>("2001:db8:2::5", kQueried, 0, 30, "2001:db8:2::1");
+    CDHCP6LeaseQuery handler(context.get(),
+                             std::make_shared<CPrstLeaseQueryRecords>(context.get()));
+    check(
+        handler,
+        {
+            {"v6 by address",
+             {"Message type: Leasequery-reply (15)", "Option: Leasequery Client Data (45)",
+              "IPv6 address: 2001:db8::5", "Valid lifetime: ", "DUID: 0001000100000001001122334477",
+              "Option: Client Last Transaction Time (46)", "DUID: 00030001020000000001"},
+             {"Status code"}},
+            {"v6 by address naming this server", {"IPv6 address: 2001:db8::5"}},
+            {"v6 by address for another server", {}},
+            {"v6 by client id",
+             {"LQ client links address: 2001:db8:1::1", "LQ client links address: 2001:db8:2::1"},
+             {"Client Data", "Status code"}},
+            {"v6 by client id on its link", {"IPv6 address: 2001:db8::5"}, {"Client Link"}},
+            {"v6 by client id on another link",
+             {"IPv6 address: 2001:db8:2::5", "Preferred lifetime: 0\n", "Valid lifetime: 0\n"}},
+            {"v6 by unknown address", {"Status Code: NotConfigured (9)"}, {"Client Data"}},
+            {"v6 by client id without the queried id", {"Status Code: MalformedQuery (8)"}},
+            {"v6 of query type 3", {"Status Code: UnknownQueryType (7)"}},
+        });
+}
+
+TEST_F(OnTheWire6, RefusesUnadmittedHostsWithAStatusCode) {
+    store<CPrstAddressBinding6>("2001:db8::5", kQueried, 100, 30, "2001:db8:1::1");
+    CDHCP6LeaseQuery handler(context.get(),
+                             std::make_shared<CPrstLeaseQueryRecords>(context.get()));
+    for (const char* list : {"::2", "::1, ::zz"}) {
+        SCOPED_TRACE(list);
+        handler.parseAllowedSources(list);
+        check(handler, {{"v6 by address",
+                         {"Status Code: NotAllowed (10)", "Status Message: Access denied."},
+                         {"Client Data"}}});
+    }
+}

@@ -1,0 +1,192 @@
+// class_b/dhcp/bindprobe/tests/LeaseQueryWire.h
+// Lease queries built by scapy (lq_queries.py) and lease-query answers decoded by tshark.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qel::test {
+
+/// What the shell command writes to its standard output; empty when it cannot start.
+inline std::string commandOutput(const std::string& command) {
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    ::pclose(pipe);
+    return output;
+}
+
+/// The lease queries lq_queries.py builds with scapy, by name; empty when the script fails.
+inline std::map<std::string, std::vector<unsigned char>> scapyLeaseQueries() {
+    std::map<std::string, std::vector<unsigned char>> queries;
+    const std::string output = commandOutput(
+        "/usr/bin/python3 " + std::string(QEL_BINDPROBE_TEST_DIR) + "/lq_queries.py 2>/dev/null");
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(start, end - start);
+        start = end + 1;
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos)
+            continue;
+        std::vector<unsigned char> bytes;
+        for (size_t i = tab + 1; i + 1 < line.size(); i += 2)
+            bytes.push_back(static_cast<unsigned char>(std::stoi(line.substr(i, 2), nullptr, 16)));
+        queries[line.substr(0, tab)] = bytes;
+    }
+    return queries;
+}
+
+/// A capture file of DHCP answers as raw IP datagrams (server port to server port, so that
+/// the decoder takes them for DHCP), decoded by tshark.
+class AnswerCapture {
+public:
+    explicit AnswerCapture(int family) : _family(family) {}
+
+    void add(const std::string& payload) { _payloads.push_back(payload); }
+    size_t size() const { return _payloads.size(); }
+
+    /// tshark's verbose DHCP text of every frame, in order; empty strings when tshark fails.
+    std::vector<std::string> decode(const std::string& path) const {
+        _write(path);
+        const std::string output =
+            commandOutput("tshark -r " + path + " -V -O dhcp,dhcpv6 2>/dev/null");
+        std::vector<std::string> frames;
+        size_t at = 0;
+        while ((at = output.find("Frame ", at)) != std::string::npos) {
+            if (at != 0 && output[at - 1] != '\n') {
+                ++at;
+                continue;
+            }
+            size_t next = output.find("\nFrame ", at + 1);
+            frames.push_back(
+                output.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at));
+            at = next == std::string::npos ? output.size() : next + 1;
+        }
+        frames.resize(_payloads.size());
+        return frames;
+    }
+
+private:
+    static void put16(std::string& out, uint32_t v) {
+        out += static_cast<char>((v >> 8) & 0xFF);
+        out += static_cast<char>(v & 0xFF);
+    }
+    static void put32le(std::string& out, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+    static uint32_t sum(const std::string& bytes, uint32_t acc = 0) {
+        for (size_t i = 0; i < bytes.size(); i += 2) {
+            uint32_t word = static_cast<uint8_t>(bytes[i]) << 8;
+            if (i + 1 < bytes.size())
+                word |= static_cast<uint8_t>(bytes[i + 1]);
+            acc += word;
+        }
+        return acc;
+    }
+    static uint16_t fold(uint32_t acc) {
+        while (acc >> 16)
+            acc = (acc & 0xFFFF) + (acc >> 16);
+        return static_cast<uint16_t>(~acc & 0xFFFF);
+    }
+    std::string _datagram(const std::string& payload) const {
+        const uint32_t port = _family == 4 ? 67 : 547;
+        std::string udp;
+        put16(udp, port);
+        put16(udp, port);
+        put16(udp, static_cast<uint32_t>(payload.size() + 8));
+        put16(udp, 0);
+        udp += payload;
+        std::string ip;
+        if (_family == 4) {
+            const std::string addresses("\x7F\x00\x00\x01\x7F\x00\x00\x01", 8);
+            ip = std::string("\x45\x00", 2);
+            put16(ip, static_cast<uint32_t>(udp.size() + 20));
+            ip += std::string("\x00\x00\x40\x00\x40\x11\x00\x00", 8) + addresses;
+            const uint16_t check = fold(sum(ip));
+            ip[10] = static_cast<char>(check >> 8);
+            ip[11] = static_cast<char>(check & 0xFF);
+            std::string pseudo = addresses + std::string("\x00\x11", 2);
+            put16(pseudo, static_cast<uint32_t>(udp.size()));
+            const uint16_t u = fold(sum(udp, sum(pseudo)));
+            udp[6] = static_cast<char>(u >> 8);
+            udp[7] = static_cast<char>(u & 0xFF);
+        } else {
+            std::string addresses(32, '\0');
+            addresses[15] = 1;
+            addresses[31] = 1;
+            ip = std::string("\x60\x00\x00\x00", 4);
+            put16(ip, static_cast<uint32_t>(udp.size()));
+            ip += std::string("\x11\x40", 2) + addresses;
+            std::string pseudo = addresses;
+            put16(pseudo, 0);
+            put16(pseudo, static_cast<uint32_t>(udp.size()));
+            pseudo += std::string("\x00\x00\x00\x11", 4);
+            const uint16_t u = fold(sum(udp, sum(pseudo)));
+            udp[6] = static_cast<char>(u >> 8);
+            udp[7] = static_cast<char>(u & 0xFF);
+        }
+        return ip + udp;
+    }
+    void _write(const std::string& path) const {
+        std::string file;
+        put32le(file, 0xA1B2C3D4);
+        file += std::string("\x02\x00\x04\x00", 4);
+        put32le(file, 0);
+        put32le(file, 0);
+        put32le(file, 65535);
+        put32le(file, 101); // raw IP
+        uint32_t second = 1;
+        for (const std::string& payload : _payloads) {
+            const std::string datagram = _datagram(payload);
+            put32le(file, second++);
+            put32le(file, 0);
+            put32le(file, static_cast<uint32_t>(datagram.size()));
+            put32le(file, static_cast<uint32_t>(datagram.size()));
+            file += datagram;
+        }
+        std::ofstream(path, std::ios::binary) << file;
+    }
+
+    int _family;
+    std::vector<std::string> _payloads;
+};
+
+/// One query of a table and what tshark must show of its answer.
+struct WireCase {
+    const char* query;
+    std::vector<const char*> decoded; // lines the decoded answer holds; empty: no answer
+    std::vector<const char*> absent = {};
+};
+
+/// Checks each answered case's frame: decoded without error, with its lines and without the
+/// absent ones.
+inline void expectDecoded(const std::vector<const WireCase*>& answered,
+                          const std::vector<std::string>& frames) {
+    for (size_t i = 0; i < answered.size(); ++i) {
+        SCOPED_TRACE(answered[i]->query);
+        const std::string& text = i < frames.size() ? frames[i] : std::string();
+        ASSERT_FALSE(text.empty()) << "tshark decoded nothing";
+        // tshark marks what it cannot decode "[Malformed Packet: ...]".
+        EXPECT_EQ(text.find("[Malformed"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Expert Info (Error"), std::string::npos) << text;
+        for (const char* line : answered[i]->decoded)
+            EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+        for (const char* line : answered[i]->absent)
+            EXPECT_EQ(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+}
+
+} // namespace qel::test

@@ -1,0 +1,91 @@
+#!/usr/bin/python3
+# Prints the lease queries of the front end's lease-query tests, one "name<TAB>hex" line each.
+# scapy builds the DHCPv4 queries (RFC 4388) and the DHCPv6 messages; the DHCPv6 lease-query
+# option (RFC 5007, 44 with its query options) is built raw here.
+import ipaddress
+import struct
+
+from scapy.all import conf
+from scapy.layers.dhcp import BOOTP, DHCP
+from scapy.layers.dhcp6 import DHCP6, DUID_LL, DHCP6OptClientId, DHCP6OptServerId
+
+conf.verb = 0
+
+CLIENT_ID = bytes.fromhex("01001122334455")
+MAC = bytes.fromhex("001122334455")
+REQUESTOR = DUID_LL(lladdr="00:00:5e:00:53:01")
+QUERIED = bytes.fromhex("0001000100000001001122334477")
+OTHER_SERVER = DUID_LL(lladdr="00:00:00:00:00:02")
+
+
+def out(name, packet):
+    print("%s\t%s" % (name, bytes(packet).hex().upper()))
+
+
+def v4(name, ciaddr="0.0.0.0", giaddr="127.0.0.1", chaddr=b"", options=(), hlen=None):
+    boot = BOOTP(op=1, xid=0x4C510000 + len(name), ciaddr=ciaddr, giaddr=giaddr, chaddr=chaddr,
+                 hlen=len(chaddr) if hlen is None else hlen)
+    out(name, boot / DHCP(options=[("message-type", "lease_query")] + list(options) + ["end"]))
+
+
+def option6(code, data):
+    return struct.pack("!HH", code, len(data)) + data
+
+
+def lq_query(qtype, link="::", address=None, duid=None, query_options=True):
+    data = struct.pack("!B", qtype) + ipaddress.IPv6Address(link).packed
+    if query_options:
+        if address is not None:
+            data += option6(5, ipaddress.IPv6Address(address).packed + struct.pack("!II", 0, 0))
+        if duid is not None:
+            data += option6(1, duid)
+    return option6(44, data)
+
+
+def v6(name, lq=b"", requestor=True, server=None):
+    message = DHCP6(msgtype=14, trid=0x6C0000 + len(name))
+    if requestor:
+        message = message / DHCP6OptClientId(duid=REQUESTOR)
+    if server is not None:
+        message = message / DHCP6OptServerId(duid=server)
+    out(name, bytes(message) + lq)
+
+
+v4("v4 by address", ciaddr="10.0.0.5")
+v4("v4 by address with a request list", ciaddr="10.0.0.5",
+   options=[("param_req_list", [1, 3, 6, 51, 58, 59])])
+v4("v4 by expired address", ciaddr="10.0.0.7")
+v4("v4 by free address of a pool", ciaddr="10.0.0.9")
+v4("v4 by address of no pool", ciaddr="172.16.0.9")
+v4("v4 by client id", options=[("client_id", CLIENT_ID), ("param_req_list", [1, 3])])
+v4("v4 by unknown client id", options=[("client_id", bytes.fromhex("01009999999999"))])
+v4("v4 by hardware address", chaddr=MAC)
+v4("v4 by unknown hardware address", chaddr=bytes.fromhex("009999999999"))
+v4("v4 without giaddr", ciaddr="10.0.0.5", giaddr="0.0.0.0")
+v4("v4 without any key", hlen=0)
+v4("v4 relayed through another agent", ciaddr="10.0.0.5", giaddr="127.0.0.2")
+
+v6("v6 by address", lq_query(1, address="2001:db8::5"))
+v6("v6 by address naming this server", lq_query(1, address="2001:db8::5"),
+   server=DUID_LL(lladdr="02:00:00:00:00:01"))
+v6("v6 by address for another server", lq_query(1, address="2001:db8::5"), server=OTHER_SERVER)
+v6("v6 by unknown address", lq_query(1, address="2001:db8::77"))
+v6("v6 by client id", lq_query(2, duid=QUERIED))
+v6("v6 by client id on its link", lq_query(2, link="2001:db8:1::1", duid=QUERIED))
+v6("v6 by client id on another link", lq_query(2, link="2001:db8:2::1", duid=QUERIED))
+v6("v6 by client id without the queried id", lq_query(2))
+v6("v6 of query type 3", lq_query(3, address="2001:db8::5"))
+v6("v6 without a client id", lq_query(1, address="2001:db8::5"), requestor=False)
+v6("v6 without a lease-query option")
+v6("v6 without query options", lq_query(1, query_options=False))
+v6("v6 without an ia address", lq_query(1, duid=QUERIED))
+
+# Hostile shapes: a lease-query option cut short inside its link address, one whose query
+# options claim more bytes than they hold, a request list of every code twice, a query type
+# byte only.
+v6("v6 with a lease-query option cut inside its link", option6(44, b"\x01" + b"\x20\x01\x0d"))
+v6("v6 with query options longer than the option",
+   option6(44, b"\x01" + bytes(16) + struct.pack("!HH", 5, 200) + bytes(24)))
+v6("v6 with a query type only", option6(44, b"\x02"))
+v4("v4 with a request list of every code twice", ciaddr="10.0.0.5",
+   options=[("param_req_list", list(range(1, 128)) * 2)])
