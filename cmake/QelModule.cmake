@@ -97,7 +97,9 @@ function(qel_finish_tests)
       list(APPEND abs ${dir}/${s})
     endforeach()
     add_executable(${label}_tests ${abs})
-    target_compile_definitions(${label}_tests PRIVATE QEL_MODULE="${label}")
+    # Every test program may read the host's statement catalogue.
+    target_compile_definitions(${label}_tests PRIVATE QEL_MODULE="${label}"
+      QEL_HOST_DB_DIR="${CMAKE_SOURCE_DIR}/host/db")
     target_link_libraries(${label}_tests PRIVATE qelframework GTest::gtest GTest::gtest_main GTest::gmock ${libs})
     gtest_discover_tests(${label}_tests
       PROPERTIES LABELS ${label}

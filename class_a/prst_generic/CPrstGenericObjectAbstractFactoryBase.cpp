@@ -129,6 +129,8 @@ void CPrstGenericObjectAbstractFactoryBase::_registerDomain() {
 void CPrstGenericObjectAbstractFactoryBase::_registerDomainGroup() {
     _registerClass<CPrstDomainGroup>(new CPrstDomainGroup(_context, false),
                                      CPrstDomainGroup::groupsTable());
+}
+
 // The stored queries register their link rows (and argument and target records) first.
 void CPrstGenericObjectAbstractFactoryBase::_registerSQLQuery() {
     CPrstSQLQuery::registerLinkPrototypes(session());
