@@ -290,6 +290,10 @@ TEST_F(DomainTest, GroupTextFormsRoundTripWithoutMembers) {
     Group g = newGroup();
     expectFailure([&] { g->string("description=x\n"); }, "Failed to set a domain record from text.",
                   "Missing key 'name'.");
+    for (const char* name : {"a,b", "a=b", "tab\there"})
+        expectFailure([&] { g->string(std::string("name=") + name + "\n"); },
+                      "Cannot set the name of a domain group record.",
+                      "A name holds no ',', '=' or control character.");
 }
 
 } // namespace
