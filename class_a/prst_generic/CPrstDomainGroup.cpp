@@ -7,6 +7,7 @@
 #include "class_a/oodb_persistence/CPrstBiLinkRemoveMode.h"
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstNames.h"
+#include "class_a/prst_generic/CPrstAccount.h"
 #include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/standard/CNumberConversion.h"
 #include "class_a/standard/CStringMap.h"
@@ -99,6 +100,14 @@ void CPrstDomainGroup::setOID(int64_t oid) {
         }
     }
     CPersistentSecuredObject::setOID(oid);
+}
+
+void CPrstDomainGroup::setName(const std::string& name) {
+    if (!CPrstAccount::validName(name))
+        QEL_THROW(CException, "CPrstDomainGroup::setName",
+                  CMessage("Cannot set the name of a domain group record."),
+                  CMessage("A name holds no ',', '=' or control character."));
+    _name.value(name);
 }
 
 void CPrstDomainGroup::setGroupID(const CDomainGroupID& group) {

@@ -43,7 +43,8 @@ public:
     /// as they are.
     void setOID(int64_t oid) override;
     std::string name() const { return _name.value(); }
-    void setName(const std::string& name) { _name.value(name); }
+    /// A name holds no ',', '=' or control character (names stand in comma lists).
+    void setName(const std::string& name);
     std::string description() const { return _description.value(); }
     void setDescription(const std::string& text) { _description.value(text); }
 

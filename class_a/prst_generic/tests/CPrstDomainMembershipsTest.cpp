@@ -223,3 +223,25 @@ TEST_F(CPrstDomainMembershipsTest, ReadTheirNumberedTextAndRefuseBadLines) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CPrstDomainMembershipsTest, AreReplacedOnlyByAnotherMembershipsRecord) {
+    setUpPersistence();
+    Record first = stored("first");
+    Record second = stored("second");
+    of(*second).addMembership(7, CDomainID::Device);
+    CPrstSecuredObjectImpl& record = first->securedObject();
+    EXPECT_EQ(record.membershipsRecord().domainIds(), (std::set<int32_t>{0, 1}));
+    const CException e = expectFailure<CPrstException<18>>(
+        [&] { record.setMemberships(CDomainMemberships()); },
+        "Cannot set secured object domain memberships.", "Wrong subclass.");
+    EXPECT_EQ(e.method(), "CPrstSecuredObjectImpl::domainMemberships");
+    EXPECT_EQ(record.membershipsRecord().domainIds(), (std::set<int32_t>{0, 1}));
+    // The cached memberships follow the replacement.
+    record.setMemberships(of(*second));
+    EXPECT_EQ(&record.membershipsRecord(), &of(*second));
+    EXPECT_EQ(record.securedMemberships().domainIds(), (std::set<int32_t>{0, 1, 7}));
+}
+
+} // namespace

@@ -290,6 +290,10 @@ TEST_F(DomainTest, GroupTextFormsRoundTripWithoutMembers) {
     Group g = newGroup();
     expectFailure([&] { g->string("description=x\n"); }, "Failed to set a domain record from text.",
                   "Missing key 'name'.");
+    for (const char* name : {"a,b", "a=b", "tab\there"})
+        expectFailure([&] { g->string(std::string("name=") + name + "\n"); },
+                      "Cannot set the name of a domain group record.",
+                      "A name holds no ',', '=' or control character.");
 }
 
 } // namespace
@@ -349,6 +353,45 @@ TEST_F(DomainTest, TheRegistryHoldsThePrototypesOfTheDomainRecordsAndTheirLinks)
     EXPECT_TRUE(has(static_cast<CPrstDomain*>(nullptr), "CPrstDomain"));
     EXPECT_TRUE(has(static_cast<CPrstDomainGroup*>(nullptr), "CPrstDomainGroup"));
     EXPECT_FALSE(has(static_cast<CPrstDomain*>(nullptr), "CPrstDomainGroup"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DomainTest, GroupMemberListsTakeNamesOrUnsignedIds) {
+    storeBuiltIns();
+    setUpPersistence();
+    const int32_t a = storedDomain("name=A\n")->oid();
+    const int32_t b = storedDomain("name=B\n")->oid();
+    const std::string ids = std::to_string(a);
+    Group g = newGroup();
+    g->string("name=G\n");
+    g->commit(2, 6);
+    const struct {
+        std::string text;
+        const char* members; // after the call
+        const char* failing; // the token refused, or null
+    } cases[] = {
+        {"A,B", "A,B", nullptr},      {"", "", nullptr},        {" " + ids, "A", nullptr},
+        {"B," + ids, "A,B", nullptr}, {"A,,B", "A", ""},        {"+" + ids, "", nullptr},
+        {"-" + ids, "", nullptr},     {"Nobody", "", "Nobody"}, {"B,99999999", "B", "99999999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const bool signedId = c.text[0] == '+' || c.text[0] == '-';
+        if (c.failing == nullptr && !signedId) {
+            g->_members(c.text, true);
+        } else {
+            const std::string token = signedId ? c.text : std::string(c.failing);
+            const CException e = expectFailure<CPrstException<14>>(
+                [&] { g->_members(c.text, true); }, "Cannot find domain with id '" + token + "'.",
+                "No such domain.");
+            EXPECT_EQ(e.method(), "CPrstDomainGroup::_members");
+        }
+        EXPECT_EQ(g->_membersText(), c.members);
+    }
+    (void)b;
 }
 
 } // namespace
