@@ -166,7 +166,9 @@ void CDHCP4Packet::_parse(uint64_t length) {
             const uint32_t width = field.tag == -30 ? std::min<uint32_t>(raw[2], 16) : field.width;
             // The factory gave the option its definition from the catalogue.
             option->valueInput(raw + field.offset, width, input);
-            store->append(option, CTagPath());
+            // What append gives for a store, without its empty path.
+            option->setParent(nullptr);
+            store->storage<COptionPtr>().push_back(option);
         }
         store->valueInput(raw + kFixedSize, static_cast<uint32_t>(length - kFixedSize), input);
         _reportSkipped(input);

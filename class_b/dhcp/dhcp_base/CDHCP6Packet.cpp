@@ -45,6 +45,12 @@ COption& required(const COption& store, int64_t tag) {
     return found != nullptr ? *found : *store.find(top(tag)).get();
 }
 
+/// What append gives for a store (a top-level member has no parent), without its empty path.
+void addToStore(COption& store, const COptionPtr& option) {
+    option.get()->setParent(nullptr);
+    store.storage<COptionPtr>().push_back(option);
+}
+
 void put16(unsigned char* at, uint64_t value) {
     at[0] = static_cast<unsigned char>(value >> 8);
     at[1] = static_cast<unsigned char>(value);
@@ -207,7 +213,7 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
     auto header = [&](int32_t tag, auto value) {
         COptionPtr option = factory->createByTag(tag, CVendorID(0), nullptr, true);
         CValueTypeInserter::push_back(value, option);
-        store->append(option, CTagPath());
+        addToStore(*store.get(), option);
     };
     header(kMsgType, bytes[0]);
     header(kHopCount, bytes[1]);
@@ -237,10 +243,10 @@ void CDHCP6Packet::_setStdRaw(const qel::CIPAddress& destination, const unsigned
 
     COptionPtr id = factory->createByTag(kTransactionId, CVendorID(0), nullptr, true);
     CValueTypeInserter::push_back(transaction, id);
-    _message->append(id, CTagPath());
+    addToStore(*_message.get(), id);
     COptionPtr kind = factory->createByTag(kMsgType, CVendorID(0), nullptr, true);
     CValueTypeInserter::push_back(type.value(), kind);
-    _message->append(kind, CTagPath());
+    addToStore(*_message.get(), kind);
 
     COptionInputContext input(bytes, _message.get());
     _message->valueInput(bytes + kMessageHeader, static_cast<uint32_t>(length - kMessageHeader),

@@ -137,4 +137,50 @@ TEST(COptionOutputFilter, LeavesOutServerControlAndExcludedOptions) {
     }
 }
 
+TEST(COptionOutputFilter, OneSerialisationFollowsTheFamilyOfEachOptionAndManyExclusions) {
+    TestContext v4(4), v6(6);
+    v4.define("1500", "8bit", "control-value");
+    v6.define("1500", "8bit", "plain-value");
+    v6.define("100001", "8bit", "control-value");
+    for (int tag = 1; tag <= 20; ++tag)
+        v4.define(std::to_string(tag), "8bit", "value-" + std::to_string(tag));
+    COptionOutputContext output(nullptr);
+    output.setIncludeServerControl(false);
+    for (int tag = 1; tag <= 20; tag += 2)
+        output.exclude(tag);
+    output.exclude(3); // twice is once
+    uint8_t buffer[32];
+    auto written = [&](TestContext& context, uint32_t tag) {
+        COptionPtr option = context.create(tag);
+        option->string(std::string("1"));
+        return option->fullOutput(buffer, sizeof buffer, output) != buffer;
+    };
+    // Options of both families alternate in one serialisation: each is judged by its own.
+    const struct {
+        TestContext* context;
+        uint32_t tag;
+        bool written;
+    } cases[] = {
+        {&v4, 1500, false}, {&v6, 1500, true},  {&v6, 100001, false}, {&v4, 1500, false},
+        {&v4, 1, false},    {&v4, 2, true},     {&v4, 15, false},     {&v4, 17, false},
+        {&v4, 19, false},   {&v4, 20, true},    {&v6, 1500, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(written(*c.context, c.tag), c.written) << c.tag;
+    EXPECT_TRUE(output.isExcluded(19));
+    EXPECT_FALSE(output.isExcluded(18));
+
+    // A context of no known family cannot say what is a control option.
+    TestContext odd(4);
+    odd.define("7", "8bit", "seven");
+    COptionPtr seven = odd.create(7);
+    seven->string(std::string("1"));
+    odd.familyObject()._family = 1;
+    COptionOutputContext strict(nullptr);
+    strict.setIncludeServerControl(false);
+    expectFailure([&] { seven->fullOutput(buffer, sizeof buffer, strict); },
+                  "Cannot determine if option 7 is a server control option.",
+                  "Unknown protocol family.");
+}
+
 } // namespace
