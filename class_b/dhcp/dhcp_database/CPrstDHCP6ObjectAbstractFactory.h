@@ -9,4 +9,11 @@ public:
                                     CPrstDHCPContext* context)
         : CPrstDHCPObjectAbstractFactory(roof, std::move(classNames), context) {}
     ~CPrstDHCP6ObjectAbstractFactory() override;
+
+    void registerAddressBinding() override;
+    void registerNetworkBinding() override;
+    void registerAddressPool() override;
+    void registerNetworkPool() override;
+    void registerAddressPending() override;
+    void registerNetworkPending() override;
 };

@@ -2,7 +2,12 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCPObjectAbstractFactory.h"
 
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+#include "class_a/oodb_persistence/CPrstNames.h"
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPIPAddressRange.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPIPExcAddrRange.h"
+#include "class_b/dhcp/dhcp_database/CPrstLeaseRegistrar.h"
+#include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 #include "class_b/dhcp/dhcp_database/CPrstAPoolMark.h"
 #include "class_b/dhcp/dhcp_database/CPrstNPoolMark.h"
 #include "class_b/dhcp/dhcp_database/CPrstElementAttributes.h"
@@ -24,6 +29,15 @@ CPrstDHCPObjectAbstractFactory::CPrstDHCPObjectAbstractFactory(qel::CPrstAbstrac
     (*map)[CPrstVendorAttributes::prstClassName()] =
         &CPrstDHCPObjectAbstractFactory::registerVendorAttributes;
     (*map)[CPolicyRecord::prstClassName()] = &CPrstDHCPObjectAbstractFactory::registerPolicy;
+    (*map)["CPrstAddressPool"] = &CPrstDHCPObjectAbstractFactory::registerAddressPool;
+    (*map)["CPrstNetworkPool"] = &CPrstDHCPObjectAbstractFactory::registerNetworkPool;
+    (*map)["CPrstAddressBinding"] = &CPrstDHCPObjectAbstractFactory::registerAddressBinding;
+    (*map)["CPrstNetworkBinding"] = &CPrstDHCPObjectAbstractFactory::registerNetworkBinding;
+    (*map)["CPrstAddressPending"] = &CPrstDHCPObjectAbstractFactory::registerAddressPending;
+    (*map)["CPrstNetworkPending"] = &CPrstDHCPObjectAbstractFactory::registerNetworkPending;
+    (*map)[CPrstPkt::prstClassName()] = &CPrstDHCPObjectAbstractFactory::registerPkt;
+    (*map)[CPrstDHCPIPAddressRange::prstClassName()] =
+        &CPrstDHCPObjectAbstractFactory::registerAddressRange;
     (*map)[CPrstAPoolMark::prstClassName()] = &CPrstDHCPObjectAbstractFactory::registerAPoolMark;
     (*map)[CPrstNPoolMark::prstClassName()] = &CPrstDHCPObjectAbstractFactory::registerNPoolMark;
     (*map)[CPrstRule::prstClassName()] = &CPrstDHCPObjectAbstractFactory::registerRule;
@@ -82,4 +96,30 @@ void CPrstDHCPObjectAbstractFactory::registerAPoolMark() {
 void CPrstDHCPObjectAbstractFactory::registerNPoolMark() {
     _registerClass<CPrstNPoolMark>(new CPrstNPoolMark(_dhcpContext, false),
                                    CPrstNPoolMark::marksTable(_dhcpContext));
+}
+
+void CPrstDHCPObjectAbstractFactory::registerPkt() {
+    CPrstLeaseRegistrar::registerClass(*this, _dhcpContext, CPrstPkt::prstClassName());
+}
+
+void CPrstDHCPObjectAbstractFactory::registerAddressRange() {
+    CPrstLeaseRegistrar::registerClass(*this, _dhcpContext,
+                                       CPrstDHCPIPAddressRange::prstClassName());
+}
+
+void CPrstDHCPObjectAbstractFactory::_registerLeaf(const std::string& leaf,
+                                                   const std::string& name) {
+    CPrstLeaseRegistrar::registerClass(*this, _dhcpContext, leaf);
+    if (!contains(name))
+        _insert(name, (*this)[leaf]);
+}
+
+void CPrstDHCPObjectAbstractFactory::_registerPoolLeaf(const std::string& leaf,
+                                                       const std::string& name) {
+    // The default pool makes its range record: the rows' prototypes come first.
+    for (const std::string& rows :
+         {CPrstDHCPIPAddressRange::prstClassName(), CPrstDHCPIPExcAddrRange::prstClassName(),
+          qel::CPrstNames::link2Many(), qel::CPrstNames::link2OrderedMany()})
+        CPrstLeaseRegistrar::registerClass(*this, _dhcpContext, rows);
+    _registerLeaf(leaf, name);
 }

@@ -23,7 +23,18 @@ public:
     /// The table of the base name for the context's protocol family ("4" or "6" appended).
     std::string familyTable(const std::string& base) const;
 
+    // The classes with a leaf per family, registered by each family's factory.
+    virtual void registerAddressBinding() = 0;
+    virtual void registerNetworkBinding() = 0;
+    virtual void registerAddressPool() = 0;
+    virtual void registerNetworkPool() = 0;
+    virtual void registerAddressPending() = 0;
+    virtual void registerNetworkPending() = 0;
+
     void registerOptionAttributes();
+    void registerPkt();
+    /// The range records' prototypes, which pools need to load their ranges.
+    void registerAddressRange();
     void registerVendorAttributes();
     void registerPolicy();
     void registerAPoolMark();
@@ -31,6 +42,13 @@ public:
     void registerRule();
     void registerReplicatePeer();
     void registerFailoverPeer();
+
+protected:
+    /// Registers the family's leaf class, then names its prototype also by the family-free
+    /// name (a name registered before keeps its prototype).
+    void _registerLeaf(const std::string& leaf, const std::string& name);
+    /// A pool's leaf after the range and link rows the pool's records use.
+    void _registerPoolLeaf(const std::string& leaf, const std::string& name);
 
 private:
     CPrstDHCPContext* _dhcpContext;

@@ -186,3 +186,30 @@ TEST_F(CPrstDHCPInitializerTest, AConfiguredSchemaVersionWinsAndIsLogged) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CPrstDHCPInitializerTest, EachFamilyRegistersItsOwnLeasePoolAndPacketClasses) {
+    const std::deque<std::string> lease = {
+        "CPrstSecuredObjectImpl", "CPrstPkt",          "CPrstAddressPool",   "CPrstNetworkPool",
+        "CPrstAddressBinding",    "CPrstNetworkBinding", "CPrstAddressPending", "CPrstNetworkPending"};
+    for (const int family : {4, 6}) {
+        SCOPED_TRACE(family);
+        setUpPersistence(lease, family);
+        CPrstAbstractFactory* factory = session()->abstractFactory();
+        const std::string own = std::to_string(family);
+        const std::string other = family == 4 ? "6" : "4";
+        for (const char* base : {"CPrstAddressBinding", "CPrstNetworkBinding", "CPrstAddressPool",
+                                 "CPrstNetworkPool", "CPrstAddressPending", "CPrstNetworkPending"}) {
+            EXPECT_TRUE(factory->hasPrototype(base)) << base;
+            EXPECT_TRUE(factory->hasPrototype(base + own)) << base;
+            EXPECT_FALSE(factory->hasPrototype(base + other)) << base;
+            // The family-free name serves the family's leaf.
+            ASSERT_NE(factory->prototypeObject(base), nullptr) << base;
+            EXPECT_EQ(factory->prototypeObject(base)->userClassName(), base + own);
+        }
+        EXPECT_TRUE(factory->hasPrototype("CPrstPkt"));
+    }
+}
+
+} // namespace
