@@ -108,8 +108,8 @@ TEST(ReceiverTask, SubscribesTheReplicatedClassesAndAddsThePeersAtStart) {
     EXPECT_EQ(CReceiverTLS::eventClasses(false).size(), 17u);
     EXPECT_TRUE(std::filesystem::is_directory(f.peerFolder("a")));
     EXPECT_TRUE(std::filesystem::is_directory(f.peerFolder("b")));
-    EXPECT_EQ(f.logged("The leasecast receiver is running."), 1u);
     f.receiver->stop();
+    EXPECT_EQ(f.logged("The leasecast receiver is running."), 1u);
     EXPECT_EQ(f.bus.unsubscribeCalls.load(), 1);
     EXPECT_EQ(f.logged("The leasecast receiver has exited."), 1u);
 }
