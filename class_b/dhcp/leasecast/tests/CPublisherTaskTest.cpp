@@ -187,6 +187,23 @@ TEST(PublisherTask, ALostConnectionIsMadeAgainAndTheFileSentFromItsBeginning) {
     EXPECT_EQ(f.logged("Synchronization initiated with server '" + f.target() + "'."), 2u);
 }
 
+TEST(PublisherTask, AFileThatAlwaysDropsTheLinkIsRetriedOnlyEveryInterval) {
+    PublisherFixture f;
+    f.handler->setFallback([](const std::string&, const std::string& command) {
+        return command == "begin_transaction" ? CConsoleReply::acknowledge()
+                                              : CConsoleReply::dropConnection();
+    });
+    f.writeLog(f.folder(), 0, kRecord1 + "\n");
+    f.start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    f.publisher->stop();
+    // Once at once, then once a second: a handful of logins, not a storm.
+    EXPECT_GE(f.server.acceptedLogins(), 2);
+    EXPECT_LE(f.server.acceptedLogins(), 5);
+    EXPECT_EQ(StorageFixture::names(f.folder()),
+              std::vector<std::string>{"000000000000-transactions.log"});
+}
+
 TEST(PublisherTask, TheResyncFolderGoesFirst) {
     PublisherFixture f;
     const std::string resync = f.folder() + "/resync";
