@@ -204,6 +204,26 @@ TEST(PublisherTask, AFileThatAlwaysDropsTheLinkIsRetriedOnlyEveryInterval) {
               std::vector<std::string>{"000000000000-transactions.log"});
 }
 
+TEST(PublisherTask, AConsoleWithoutEncryptionIsNotUsed) {
+    PublisherFixture f;
+    f.server.stop();
+    f.server.setEncrypted(false);
+    f.server.start(qel::CEndpoint("127.0.0.1:0"));
+    f.query = f.server.openQueryPort(qel::CEndpoint("127.0.0.1:0"));
+    f.writeLog(f.folder(), 0, kRecord1 + "\n");
+    f.start();
+    ASSERT_TRUE(StorageFixture::eventually([&] {
+        const auto texts = f.controller.log.texts();
+        return std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+            return t.find("The peer's console is not encrypted.") != std::string::npos;
+        });
+    })) << ::testing::PrintToString(f.controller.log.texts());
+    f.publisher->stop();
+    EXPECT_TRUE(f.handler->commands().empty());
+    EXPECT_EQ(StorageFixture::names(f.folder()),
+              std::vector<std::string>{"000000000000-transactions.log"});
+}
+
 TEST(PublisherTask, TheResyncFolderGoesFirst) {
     PublisherFixture f;
     const std::string resync = f.folder() + "/resync";
