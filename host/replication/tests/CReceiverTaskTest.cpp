@@ -1,4 +1,4 @@
-// class_b/dhcp/leasecast/tests/CReceiverTaskTest.cpp
+// host/replication/tests/CReceiverTaskTest.cpp
 // A receiver over a scripted bus and peer list, feeding a writer whose files are checked.
 #include "class_b/dhcp/leasecast/CReceiverTask.h"
 
@@ -27,12 +27,9 @@ using pulsewire::test::RecordingNotifier;
 using qel::CAppEvent;
 using qel::CGeneralPtr;
 
-namespace {
+using leasecast::test::noPublisher;
 
-int noPublisher(CMasterController*, const std::string&, const CReplicatePeerInfo&,
-                std::unique_ptr<CPublisherTask>&) {
-    return 0;
-}
+namespace {
 
 struct ReceiverFixture : StorageFixture {
     ReceiverFixture()

@@ -1,4 +1,4 @@
-// class_b/dhcp/leasecast/tests/CPublisherTaskTest.cpp
+// host/replication/tests/CPublisherTaskTest.cpp
 // The publisher against the host's console server on loopback, whose answers are scripted.
 #include "class_b/dhcp/leasecast/CPublisherTask.h"
 
