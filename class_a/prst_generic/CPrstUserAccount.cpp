@@ -71,6 +71,27 @@ void CPrstUserAccount::setPassword(const std::string& password) {
     _pass.value(CPasswordHash::hash(password));
 }
 
+std::string CPrstUserAccount::_masked(std::string text) const {
+    const std::string& stored = password();
+    if (stored.empty())
+        return text;
+    for (size_t at = text.find(stored); at != std::string::npos; at = text.find(stored, at))
+        text.replace(at, stored.size(), CAccessToken::passwordMask());
+    return text;
+}
+
+std::string CPrstUserAccount::describe() const {
+    return _masked(CPrstAccount::describe());
+}
+
+std::string CPrstUserAccount::describeAttributes() const {
+    return _masked(CPrstAccount::describeAttributes());
+}
+
+std::string CPrstUserAccount::describeAll() const {
+    return _masked(CPrstAccount::describeAll());
+}
+
 bool CPrstUserAccount::checkPassword(const std::string& given) const {
     return CPasswordHash::verify(given, password());
 }

@@ -52,6 +52,10 @@ public:
 
     void string(const std::string& text) override;
     std::string string() const override;
+    // Descriptions show the mask in place of the stored password form.
+    std::string describe() const override;
+    std::string describeAttributes() const override;
+    std::string describeAll() const override;
     CPrstUserAccount& setFromText(const CStringMap& map);
     /// The SQL column of a text key; names that are not columns of the record throw.
     std::string sqlColumn(const std::string& attribute) const override;
@@ -96,6 +100,7 @@ private:
     /// Resolves the list of an "acl", "acl+" or "acl-" value against the staged or stored one.
     void _stageACL(const std::string& key, const std::string& value);
     void _commitACL(const std::vector<int32_t>& roles);
+    std::string _masked(std::string text) const;
 
     std::optional<StagedACL> _staged;
     CPrstAttr<std::string> _pass;

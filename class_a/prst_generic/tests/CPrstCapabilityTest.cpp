@@ -116,8 +116,9 @@ TEST_F(CPrstCapabilityTest, RefusesBadTextsWithTheirReason) {
         const std::string reason = c.reason != nullptr ? c.reason : availableList();
         const CException e = expectFailure([&] { r->string(c.text); }, c.message, reason);
         EXPECT_EQ(e.module(), "prst_generic");
-        if (std::string(c.message).rfind("Failed to set", 0) == 0)
+        if (std::string(c.message).rfind("Failed to set", 0) == 0) {
             EXPECT_EQ(e.method(), "CPrstCapability::string");
+        }
         EXPECT_EQ(e.severity(), CException::Error);
     }
     // A target that is not available is a persistence failure of its own kind.

@@ -131,6 +131,8 @@ TEST_F(CPrstUserAccountTest, StoresOnlyASaltedHashThatTheLibraryVerifies) {
     // The text form and its reload keep the stored hash.
     EXPECT_EQ(loaded->string().find("correct horse"), std::string::npos);
     EXPECT_EQ(loaded->string().find(hash), std::string::npos);
+    EXPECT_EQ(loaded->describeAll().find(hash), std::string::npos);
+    EXPECT_EQ(loaded->describeAll().find("correct horse"), std::string::npos);
     loaded->string(loaded->string());
     EXPECT_EQ(loaded->password(), hash);
     // An empty password allows no login, whatever is tried.
