@@ -61,8 +61,7 @@ public:
                 text += std::to_string(e->domainID().id());
                 continue;
             }
-            DomainPtr target = e->domain();
-            text += Sides::nameOf(**target);
+            text += Sides::nameOf(*_targetOf(*e).get());
         }
         return text;
     }
@@ -134,6 +133,18 @@ public:
         for (const std::string& item : items)
             text += (text.empty() ? "" : ",") + item;
         return text;
+    }
+
+    /// The record an entry grants, selected by its id (loading it through the entry's
+    /// reference would refresh the record's whole group graph).
+    DomainPtr _targetOf(const Entry& entry) const {
+        int32_t matches = 0;
+        DomainPtr found = Sides::domainByID(entry, entry.domainID().id(), matches);
+        if (found.get() == nullptr)
+            QEL_THROW(CException, "COIDTranslator<SRC,DEST>::_toName",
+                      CMessage("Cannot convert oid %1 to a name.") << entry.domainID().id(),
+                      CMessage("No such record of type '%1'.") << Sides::domainTypeName());
+        return found;
     }
 
 private:

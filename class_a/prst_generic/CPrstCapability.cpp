@@ -118,11 +118,7 @@ void CPrstCapability::string(const std::string& text) {
     if (!map.get("rights").empty())
         rights.fromString(map.get("rights"));
     setGrantedRights(rights);
-    for (const char* key : {"domains", "domains+", "domains-"})
-        if (map.exists(key))
-            QEL_THROW(CException, "CPrstCapability::string",
-                      CMessage("Failed to set a rights record from text."),
-                      CMessage("Key '%1' needs the domain records, which are not kept yet.") << key);
+    _setDomains(map);
     if (!map.exists("role_id"))
         QEL_THROW(CException, "CPrstCapability::string",
                   CMessage("Failed to set role_id record from text."),
@@ -144,6 +140,7 @@ std::string CPrstCapability::string() const {
     map.set("rights", grantedRights().toString());
     map.set("mod_time", modTime().dateUTC());
     map.setLong("role_id", roleID().id());
+    map.set("domains", securedObject().string());
     for (const auto& [key, value] : map)
         if (value.find_first_of("\r\n") != std::string::npos)
             QEL_THROW(CException, "CPrstCapability::string",

@@ -9,6 +9,8 @@
 #include "class_a/oodb_persistence/CPrstNames.h"
 #include "class_a/prst_generic/CPrstAccount.h"
 #include "class_a/prst_generic/CPrstDomainGroup.h"
+#include "class_a/prst_generic/CPrstDomainIDDeleter.h"
+#include "class_a/prst_generic/CPrstUnitOfWork.h"
 #include "class_a/standard/CNumberConversion.h"
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/qel_text.h"
@@ -437,6 +439,16 @@ void CPrstDomain::commit(int32_t argument, int32_t mode) {
     if (isModified() && !isDeleted())
         _refuseTaken(_probe().selectByName(name(), 6, 2), "CPrstDomain::commit",
                      "A domain named '" + name() + "'");
+    if (isDeleted() && isPersistent() && _stored() && rights().allows(CAccessRights::Write)) {
+        // The memberships that name the domain lose it with the domain's own records, in one
+        // transaction; the write right is checked before anything changes.
+        CPrstUnitOfWork work(parentSession(), domainsTable());
+        CPrstDomainIDDeleter<CPrstDomainMemberships, CPrstDomainMemberships>(parentSession())
+            .removeDomainID(domainID());
+        CPersistentSecuredObject::commit(argument, mode);
+        work.done();
+        return;
+    }
     if (!isPersistent() || isDeleted() || _stored()) {
         CPersistentSecuredObject::commit(argument, mode);
         return;

@@ -7,6 +7,8 @@
 #include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
 #include "class_a/prst_generic/CPrstBatch.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
+#include "class_a/prst_generic/CPrstDomain.h"
+#include "class_a/prst_generic/CPrstDomainGroup.h"
 #include "class_a/prst_generic/CPrstDomainNameID.h"
 #include "class_a/prst_generic/CPrstUserAccount.h"
 #include "class_a/security/CAccessRights.h"
@@ -48,8 +50,14 @@ std::string CPrstResourceTranslator::domainIDs(const std::string& text) const {
 }
 
 std::string CPrstResourceTranslator::domainGroupIDs(const std::string& text) const {
-    // Domain groups are not kept as records yet: every name passes through.
-    return _translate(text, [](const std::string&) { return std::optional<int32_t>(); });
+    CPrstPrototypeFinder<CPrstDomainGroup> finder(_session->abstractFactory());
+    return _translate(text, [&](const std::string& name) -> std::optional<int32_t> {
+        CPrstBatch<CPrstDomainGroup> found(finder.prototype()->selectByName(name, 6, 50));
+        for (const auto& group : found)
+            if (group->name() == name)
+                return group->groupID().id();
+        return std::nullopt;
+    });
 }
 
 std::string CPrstResourceTranslator::accessIDs(const std::string& text) const {

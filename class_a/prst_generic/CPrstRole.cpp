@@ -160,12 +160,7 @@ void CPrstRole::string(const std::string& text) {
         setOID(map.getLong("oid"));
         map.erase("oid");
     }
-    if (map.exists("domains"))
-        securedObject().string(map.get("domains"));
-    if (map.exists("domains+"))
-        securedObject().addDomains(map.get("domains+"));
-    if (map.exists("domains-"))
-        securedObject().removeDomains(map.get("domains-"));
+    _setDomains(map);
     if (map.exists("mod_time")) {
         CTimeT time(0);
         time.parseDateUTC(map.get("mod_time"));
@@ -202,6 +197,9 @@ std::string CPrstRole::string() const {
 }
 
 void CPrstRole::remove() {
+    _doomed.clear();
+    for (auto it = _capabilities.begin(); it != _capabilities.end(); ++it)
+        _doomed.push_back(*it);
     CPersistentSecuredObject::remove();
 }
 
@@ -216,6 +214,9 @@ void CPrstRole::commit(int32_t argument, int32_t mode) {
         CPrstDomain& own = domain();
         if (own.isInGroup(CDomainGroupID(1)))
             own.removeFromGroup(CDomainGroupID(1), false);
+        // The owned capability records go with the role.
+        _helper().removeCapabilities(_doomed);
+        _doomed.clear();
     }
     CPersistentSecuredObject::commit(argument, mode);
     if (_pendingCapabilities.has_value() && !isDeleted()) {

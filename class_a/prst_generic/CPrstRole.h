@@ -81,6 +81,8 @@ private:
     DomainRef _domainRef;
     /// A capabilities text for a role not stored yet: applied once its records exist.
     std::optional<std::string> _pendingCapabilities;
+    /// The capabilities of a removed role, removed at its commit.
+    CRoleHelper::CapabilityList _doomed;
 };
 
 } // namespace qel

@@ -5,12 +5,16 @@
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/prst_generic/CPasswordHash.h"
+#include "class_a/prst_generic/CACLUtil.h"
 #include "class_a/prst_generic/CPrstBatch.h"
+#include "class_a/prst_generic/CPrstUnitOfWork.h"
+#include "class_a/prst_generic/CPrstUserAccessControl.h"
 #include "class_a/security/CAccessToken.h"
 #include "class_a/standard/CNumberConversion.h"
 #include "class_a/standard/qel_text.h"
 
 #include <map>
+#include <set>
 
 namespace qel {
 
@@ -18,6 +22,8 @@ namespace {
 const std::string& table() {
     return CPrstUserAccount::userAccountsTable();
 }
+using ACL = CACLUtil<CPrstAccessControl, CPrstUserAccessControl, CPrstUserAccount, CPrstRole>;
+using Sides = CPrstAccessSides<CPrstUserAccount, CPrstRole>;
 } // namespace
 
 #define QEL_USER_ACCOUNT_ATTRIBUTES                                                                \
@@ -65,12 +71,124 @@ void CPrstUserAccount::setPassword(const std::string& password) {
     _pass.value(CPasswordHash::hash(password));
 }
 
+std::string CPrstUserAccount::_masked(std::string text) const {
+    const std::string& stored = password();
+    if (stored.empty())
+        return text;
+    for (size_t at = text.find(stored); at != std::string::npos; at = text.find(stored, at))
+        text.replace(at, stored.size(), CAccessToken::passwordMask());
+    return text;
+}
+
+std::string CPrstUserAccount::describe() const {
+    return _masked(CPrstAccount::describe());
+}
+
+std::string CPrstUserAccount::describeAttributes() const {
+    return _masked(CPrstAccount::describeAttributes());
+}
+
+std::string CPrstUserAccount::describeAll() const {
+    return _masked(CPrstAccount::describeAll());
+}
+
 bool CPrstUserAccount::checkPassword(const std::string& given) const {
     return CPasswordHash::verify(given, password());
 }
 
 CPrstUserAccount::DomainList CPrstUserAccount::roleDomainIDs() const {
-    return DomainList();
+    DomainList ids;
+    if (_staged.has_value()) {
+        for (const int32_t oid : _staged->roles) {
+            int32_t matches = 0;
+            const Sides::DomainPtr role = Sides::domainByID(*this, oid, matches);
+            if (role.get() != nullptr)
+                ids.push_back(CDomainID(role.get()->domainID().id(), CDomainID::Device));
+        }
+        return ids;
+    }
+    if (id().simpleID().pk() < 0)
+        return ids;
+    ACL util(const_cast<CPrstUserAccount&>(*this));
+    for (const auto& entry : util.entries())
+        ids.push_back(CDomainID(util._targetOf(*entry).get()->domainID().id(), CDomainID::Device));
+    return ids;
+}
+
+std::string CPrstUserAccount::acl() const {
+    if (_staged.has_value())
+        return _staged->text;
+    if (id().simpleID().pk() < 0)
+        return std::string();
+    return ACL(const_cast<CPrstUserAccount&>(*this)).aclText();
+}
+
+void CPrstUserAccount::_commitACL(const std::vector<int32_t>& roles) {
+    ACL util(*this);
+    ACL::Targets targets;
+    for (const int32_t oid : roles) {
+        int32_t matches = 0;
+        targets.push_back(Sides::domainByID(*this, oid, matches));
+    }
+    util.replace(targets);
+}
+
+void CPrstUserAccount::setACL(const std::string& text) {
+    _stageACL("acl", text);
+    commit(2, 6);
+}
+
+void CPrstUserAccount::addACL(const std::string& text) {
+    _stageACL("acl+", text);
+    commit(2, 6);
+}
+
+void CPrstUserAccount::removeACL(const std::string& text) {
+    _stageACL("acl-", text);
+    commit(2, 6);
+}
+
+void CPrstUserAccount::aclDomainIDs(DomainList& ids) const {
+    if (id().simpleID().pk() < 0)
+        return;
+    std::list<CDomainID> found;
+    ACL(const_cast<CPrstUserAccount&>(*this)).aclDomainIDs(found);
+    ids.insert(ids.end(), found.begin(), found.end());
+}
+
+void CPrstUserAccount::tableRights(CTableRights& rights) const {
+    if (id().simpleID().pk() < 0)
+        return;
+    const ACL util(const_cast<CPrstUserAccount&>(*this));
+    for (const auto& entry : util.entries()) {
+        CTableRightsEntry own;
+        util._targetOf(*entry).get()->tableRights(own);
+        rights.add(entry->domainID(), own);
+    }
+}
+
+void CPrstUserAccount::_stageACL(const std::string& key, const std::string& value) {
+    ACL util(*this);
+    std::string text = value;
+    if (key != "acl") {
+        std::set<std::string> items = ACL::_items(acl());
+        for (const std::string& item : ACL::_items(value))
+            if (key == "acl+")
+                items.insert(item);
+            else
+                items.erase(item);
+        text = ACL::_joined(items);
+    }
+    StagedACL staged;
+    std::string written;
+    for (const Sides::DomainPtr& role : util.resolve(text)) {
+        staged.roles.push_back(role.get()->oid());
+        const bool numbers = context() != nullptr && context()->flag();
+        written += (staged.roles.size() == 1 ? "" : ",") +
+                   (numbers ? std::to_string(role.get()->oid()) : role.get()->name());
+    }
+    staged.text = written;
+    _staged = staged;
 }
 
 CPrstUserAccount::DomainList CPrstUserAccount::minCreateRights() const {
@@ -132,7 +250,14 @@ void CPrstUserAccount::_set(const CStringMap& map) {
         }
         setLocale(wanted);
     }
-    CPrstAccount::_set(map);
+    // The access list and the domains are this class's: the common keys go to the base.
+    CStringMap common(map);
+    for (const char* key : {"acl", "acl+", "acl-", "domains", "domains+", "domains-"})
+        common.erase(key);
+    CPrstAccount::_set(common);
+    for (const char* key : {"acl", "acl+", "acl-"})
+        if (map.exists(key))
+            _stageACL(key, map.get(key));
     const CRoleHelper helper(context());
     if (map.exists("min_create_rights") && !map.get("min_create_rights").empty()) {
         DomainList requested;
@@ -142,6 +267,7 @@ void CPrstUserAccount::_set(const CStringMap& map) {
     }
     if (minCreateRights().empty())
         setMinCreateRights(roleDomainIDs());
+    _setDomains(map);
 }
 
 void CPrstUserAccount::_subsetOf(const DomainList& requested, const DomainList& existing,
@@ -155,12 +281,14 @@ void CPrstUserAccount::_subsetOf(const DomainList& requested, const DomainList& 
                       CMessage("Domain '%1' cannot be part of attribute 'min_create_rights'.")
                           << helper.domainName(id),
                       CMessage("Domain must be a subset of the existing roles: '%1'.")
-                          << std::string());
+                          << acl());
     }
 }
 
 std::string CPrstUserAccount::string() const {
     CStringMap map = _text();
+    map.set("acl", acl());
+    map.set("domains", securedObject().string());
     map.set("pass", CAccessToken::passwordMask());
     map.set("locale", locale());
     map.set("min_create_rights", CRoleHelper(context()).domainNames(minCreateRights()));
@@ -201,6 +329,8 @@ CPrstAccount* CPrstUserAccount::_newInstance(bool persistent) {
 }
 
 void CPrstUserAccount::commit(int32_t argument, int32_t mode) {
+    if (!rights().allows(CAccessRights::Write) && (isModified() || isDeleted() || _staged))
+        CPrstAccount::commit(argument, mode); // refuses
     if (isModified() && !isDeleted()) {
         // Found records load only through a stored requester.
         CPrstUserAccount probe(context(), true);
@@ -212,7 +342,23 @@ void CPrstUserAccount::commit(int32_t argument, int32_t mode) {
                               << oid() << prstClassName(),
                           CMessage("A user account named '%1' exists already.") << name());
     }
-    CPrstAccount::commit(argument, mode);
+    if (!_staged.has_value() && !isDeleted()) {
+        CPrstAccount::commit(argument, mode);
+        return;
+    }
+    CPrstUnitOfWork work(parentSession(), userAccountsTable());
+    if (isDeleted()) {
+        if (id().simpleID().pk() >= 0)
+            ACL(*this).removeAll();
+    } else {
+        // The entries name the account by its object id, which its first commit gives it.
+        CPrstAccount::commit(argument, mode);
+        _commitACL(_staged->roles);
+    }
+    if (isDeleted())
+        CPrstAccount::commit(argument, mode);
+    work.done();
+    _staged.reset();
 }
 
 CPrstUserAccount::ObjectListPtr CPrstUserAccount::selectByName(const std::string& name,

@@ -5,7 +5,9 @@
 #include "class_a/security/CUserAccessToken.h"
 
 #include <list>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace qel {
 
@@ -50,6 +52,10 @@ public:
 
     void string(const std::string& text) override;
     std::string string() const override;
+    // Descriptions show the mask in place of the stored password form.
+    std::string describe() const override;
+    std::string describeAttributes() const override;
+    std::string describeAll() const override;
     CPrstUserAccount& setFromText(const CStringMap& map);
     /// The SQL column of a text key; names that are not columns of the record throw.
     std::string sqlColumn(const std::string& attribute) const override;
@@ -59,8 +65,22 @@ public:
     CPrstAccount* _newInstance(const CPrstID& id, bool persistent) override;
     CPrstAccount* _newInstance(bool persistent) override;
 
-    /// Refuses an account whose name another stored account has.
+    /// Refuses an account whose name another stored account has. An access list set from
+    /// text replaces the stored one together with the account's own records, in one
+    /// transaction; a removed account takes its access entries with it.
     void commit(int32_t argument, int32_t mode) override;
+
+    // The access-control list: the account's roles, by name (by number in the context's id
+    // mode). The operations below act on the stored entries at once; the account is
+    // committed first.
+    std::string acl() const;
+    void setACL(const std::string& text);
+    void addACL(const std::string& text);
+    void removeACL(const std::string& text);
+    /// Appends each entry's role object id.
+    void aclDomainIDs(DomainList& ids) const;
+    /// Per role domain id, the rights its capabilities grant.
+    void tableRights(CTableRights& rights) const;
 
     ObjectListPtr selectByName(const std::string& name, int32_t count);
     ObjectListPtr selectByAccessID(const CAccessID& id);
@@ -72,6 +92,17 @@ public:
                    const CRoleHelper& helper) const;
 
 private:
+    /// A staged access list: the roles resolved from a text, and its text.
+    struct StagedACL {
+        std::vector<int32_t> roles;
+        std::string text;
+    };
+    /// Resolves the list of an "acl", "acl+" or "acl-" value against the staged or stored one.
+    void _stageACL(const std::string& key, const std::string& value);
+    void _commitACL(const std::vector<int32_t>& roles);
+    std::string _masked(std::string text) const;
+
+    std::optional<StagedACL> _staged;
     CPrstAttr<std::string> _pass;
     CPrstAttr<std::string> _locale;
     CPrstAttr<std::string> _minCreateRights;

@@ -32,8 +32,9 @@ TEST(CPasswordHash, MakesSaltedYescryptHashesTheLibraryVerifies) {
         SCOPED_TRACE(password);
         const std::string stored = CPasswordHash::hash(password);
         EXPECT_EQ(stored.rfind("$y$", 0), 0u) << stored;
-        if (std::string(password).size() > 3)
+        if (std::string(password).size() > 3) {
             EXPECT_EQ(stored.find(password), std::string::npos);
+        }
         EXPECT_EQ(libraryHash(password, stored), stored);
         EXPECT_TRUE(CPasswordHash::verify(password, stored));
         made.insert(stored);

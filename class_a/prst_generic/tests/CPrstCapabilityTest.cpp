@@ -2,7 +2,7 @@
 #include "class_a/prst_generic/CPrstCapability.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
-#include "class_a/prst_generic/tests/SecurityRecordsTest.h"
+#include "class_a/prst_generic/tests/RoleTestSupport.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
 #include <gtest/gtest.h>
@@ -14,17 +14,18 @@ namespace {
 
 using Capability = std::unique_ptr<CPrstCapability>;
 
-class CPrstCapabilityTest : public SecurityRecordsTest {
+class CPrstCapabilityTest : public RoleFirebirdTest {
 protected:
-    void SetUp() override {
-        SecurityRecordsTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        setUpPersistence({"CPrstCapability"});
-    }
-    Capability fresh() { return SecurityRecordsTest::fresh<CPrstCapability>(table()); }
-    Capability load(int32_t key) { return SecurityRecordsTest::load<CPrstCapability>(table(), key); }
     static const std::string& table() { return CPrstCapability::capabilityTable(); }
+    Capability fresh() {
+        return Capability(CPrstUserClassFactory<CPrstCapability>(session()).createNew(
+            CPrstCapability::prstClassName(), table(), 0, new CPrstCapability(&_context)));
+    }
+    Capability load(int32_t key) {
+        const CPrstID id(CPrstCapability::prstClassName(), 0, CPrstSimpleID(table(), key));
+        return Capability(CPrstUserClassFactory<CPrstCapability>(session()).create(
+            CPrstCapability::prstClassName(), id, new CPrstCapability(&_context, id, true)));
+    }
     std::vector<Capability> byRole(int32_t role) {
         CPrstCapability probe(&_context, true);
         std::vector<Capability> found;
@@ -42,17 +43,20 @@ struct TextCase {
 };
 const TextCase kTexts[] = {
     {"a type name and two rights", "target_class=domain\nrights=read,write\nrole_id=7\n",
-     "description=\nrights=read,write\nrole_id=7\ntarget_class=domain\n"},
+     "description=\ndomains=Administrators\nrights=read,write\nrole_id=7\ntarget_class=domain\n"},
     {"every type", "target_class=*\nrights=all\nrole_id=-1\ndescription=all of it\n",
-     "description=all of it\nrights=read,write,execute,create\nrole_id=-1\ntarget_class=*\n"},
+     "description=all of it\ndomains=Administrators\nrights=read,write,execute,create\nrole_id=-1\ntarget_class=*\n"},
     {"an empty target and empty rights", "target_class=\nrights=\nrole_id=0\n",
-     "description=\nrights=none\nrole_id=0\ntarget_class=\n"},
+     "description=\ndomains=Administrators\nrights=none\nrole_id=0\ntarget_class=\n"},
     {"rights named in any case, unknown skipped", "target_class=user_role\nrights=READ, bogus,"
                                                   " Create\nrole_id=2147483647\n",
-     "description=\nrights=read,create\nrole_id=2147483647\ntarget_class=user_role\n"},
+     "description=\ndomains=Administrators\nrights=read,create\nrole_id=2147483647\ntarget_class=user_role\n"},
+    {"domains given", "target_class=*\nrights=read\nrole_id=3\ndomains=Observers, All devices\n",
+     "description=\ndomains=Administrators,All devices,Observers\nrights=read\nrole_id=3\n"
+     "target_class=*\n"},
     {"a quote in the description", "target_class=sql_query\nrights=none\nrole_id=3\n"
                                    "description=it's ' OR 1=1 --\n",
-     "description=it's ' OR 1=1 --\nrights=none\nrole_id=3\ntarget_class=sql_query\n"},
+     "description=it's ' OR 1=1 --\ndomains=Administrators\nrights=none\nrole_id=3\ntarget_class=sql_query\n"},
 };
 
 TEST_F(CPrstCapabilityTest, WritesBackTheTextItWasSetFrom) {
@@ -60,17 +64,17 @@ TEST_F(CPrstCapabilityTest, WritesBackTheTextItWasSetFrom) {
         SCOPED_TRACE(c.name);
         Capability r = fresh();
         r->string(c.text);
-        EXPECT_EQ(withoutOidAndTime(r->string()), c.made);
+        EXPECT_EQ(withoutIdAndTime(r->string()), c.made);
         Capability again = fresh();
-        again->string(withoutOidAndTime(r->string()));
-        EXPECT_EQ(withoutOidAndTime(again->string()), c.made);
+        again->string(withoutIdAndTime(r->string()));
+        EXPECT_EQ(withoutIdAndTime(again->string()), c.made);
     }
 }
 
 TEST_F(CPrstCapabilityTest, ANewCapabilityHasNoTargetNoRightsAndNoRole) {
     Capability r = fresh();
-    EXPECT_EQ(withoutOidAndTime(r->string()),
-              "description=\nrights=none\nrole_id=-1\ntarget_class=\n");
+    EXPECT_EQ(withoutIdAndTime(r->string()),
+              "description=\ndomains=Administrators\nrights=none\nrole_id=-1\ntarget_class=\n");
     const std::string text = r->string();
     // The keys come in byte order, each line ended.
     EXPECT_EQ(text.rfind("description=", 0), 0u);
@@ -101,9 +105,8 @@ const BadCase kBadTexts[] = {
      nullptr},
     {"target_class=CPrstDomain\nrights=read\nrole_id=1\n",
      "Failed to set a rights record from text.", nullptr},
-    {"target_class=domain\nrights=read\nrole_id=1\ndomains=Observers\n",
-     "Failed to set a rights record from text.",
-     "Key 'domains' needs the domain records, which are not kept yet."},
+    {"target_class=domain\nrights=read\nrole_id=1\ndomains=Nowhere\n",
+     "Cannot serialize secured object from text.", "Domain 'Nowhere' does not exist."},
 };
 
 TEST_F(CPrstCapabilityTest, RefusesBadTextsWithTheirReason) {
@@ -113,7 +116,9 @@ TEST_F(CPrstCapabilityTest, RefusesBadTextsWithTheirReason) {
         const std::string reason = c.reason != nullptr ? c.reason : availableList();
         const CException e = expectFailure([&] { r->string(c.text); }, c.message, reason);
         EXPECT_EQ(e.module(), "prst_generic");
-        EXPECT_EQ(e.method(), "CPrstCapability::string");
+        if (std::string(c.message).rfind("Failed to set", 0) == 0) {
+            EXPECT_EQ(e.method(), "CPrstCapability::string");
+        }
         EXPECT_EQ(e.severity(), CException::Error);
     }
     // A target that is not available is a persistence failure of its own kind.

@@ -5,6 +5,7 @@
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstUserAccount.h"
 #include "class_a/prst_generic/CSQLQueryGroupID.h"
+#include "class_a/prst_generic/tests/RoleTestSupport.h"
 #include "class_a/prst_generic/tests/SecurityRecordsTest.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,6 @@ TEST_F(CPrstResourceTranslatorTest, TranslatesDomainNamesAndPassesOthersThrough)
         EXPECT_EQ(t.domainIDs(text), ids) << '"' << text << '"';
     EXPECT_EQ(t.domainName(CDomainID(1)), "Observers");
     EXPECT_EQ(t.domainName(CDomainID(-9)), "-9");
-    EXPECT_EQ(t.domainGroupIDs("Operators,3"), "Operators,3");
 }
 
 TEST_F(CPrstResourceTranslatorTest, FindsDeviceAccountsOfTheContextFamilyBeforeUserAccounts) {
@@ -97,6 +97,20 @@ TEST_F(CPrstResourceTranslatorTest, TurnsRightsIntoTheirBits) {
     };
     for (const auto& [text, bits] : cases)
         EXPECT_EQ(t.rightsValue(text), bits) << text;
+}
+
+class CPrstResourceTranslatorGroupsTest : public RoleFirebirdTest {};
+
+TEST_F(CPrstResourceTranslatorGroupsTest, TranslatesDomainGroupNames) {
+    const CPrstResourceTranslator t(&_context);
+    const std::pair<const char*, const char*> cases[] = {
+        {"Operators", "1"},
+        {"All,Device Specific,Operators", "0,2,1"},
+        {"Operators ,nobody,9", "Operators ,nobody,9"},
+        {"", ""},
+    };
+    for (const auto& [text, ids] : cases)
+        EXPECT_EQ(t.domainGroupIDs(text), ids) << '"' << text << '"';
 }
 
 TEST(CSQLQueryGroupID, ReadsDigitsWithoutFailingAndComparesSigned) {

@@ -2,7 +2,7 @@
 #include "class_a/prst_generic/CPrstUserAccount.h"
 
 #include "class_a/prst_generic/CPrstBatch.h"
-#include "class_a/prst_generic/tests/SecurityRecordsTest.h"
+#include "class_a/prst_generic/tests/RoleTestSupport.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
 #include <crypt.h>
@@ -15,34 +15,22 @@ namespace {
 
 using Account = std::unique_ptr<CPrstUserAccount>;
 
-class CPrstUserAccountTest : public SecurityRecordsTest {
+class CPrstUserAccountTest : public RoleFirebirdTest {
 protected:
     void SetUp() override {
-        SecurityRecordsTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         _master.messageStore()->setLocales("de_DE, fr_FR");
-        setUpPersistence({"CPrstUserAccount", "CPrstDomainNameID"});
-        nameDomain(0, "Administrators");
-        nameDomain(1, "Observers");
+        RoleFirebirdTest::SetUp();
     }
     static const std::string& table() { return CPrstUserAccount::userAccountsTable(); }
-    Account fresh() { return SecurityRecordsTest::fresh<CPrstUserAccount, CPrstAccount>(table()); }
+    Account fresh() { return newAccount(); }
     Account load(int32_t key) {
-        return SecurityRecordsTest::load<CPrstUserAccount, CPrstAccount>(table(), key);
+        const CPrstID id(CPrstUserAccount::prstClassName(), 0, CPrstSimpleID(table(), key));
+        CPrstAccount* made = CPrstUserClassFactory<CPrstAccount>(session()).create(
+            CPrstUserAccount::prstClassName(), id, new CPrstUserAccount(&_context, id, true));
+        return Account(dynamic_cast<CPrstUserAccount*>(made));
     }
-    Account stored(const std::string& text) {
-        Account a = fresh();
-        a->string(text);
-        a->commit(2, 6);
-        return a;
-    }
-    Account byName(const std::string& name) {
-        CPrstUserAccount probe(&_context, true);
-        CPrstBatch<CPrstAccount> found(probe.selectByName(name, 1));
-        return Account(found.empty() ? nullptr
-                                     : dynamic_cast<CPrstUserAccount*>(found.release(0)));
-    }
+    Account stored(const std::string& text) { return storedAccount(text); }
+    Account byName(const std::string& name) { return accountNamed(name); }
 };
 
 // What libxcrypt itself makes of the password with the stored hash as setting.
@@ -62,16 +50,20 @@ struct TextCase {
 };
 const TextCase kTexts[] = {
     {"the name alone", "name=ann\n",
-     "description=\nenabled=true\nlocale=\nmin_create_rights=\nname=ann\n"
+     "acl=\ndescription=\ndomains=Administrators\nenabled=true\nlocale=\nmin_create_rights=\n"
+     "name=ann\n"
      "pass=**********\n"},
     {"every key", "name=bob\npass=s3cret\nlocale=de_DE\ndescription=night shift\n"
                   "enabled=false\nmin_create_rights=\n",
-     "description=night shift\nenabled=false\nlocale=de_DE\nmin_create_rights=\nname=bob\n"
+     "acl=\ndescription=night shift\ndomains=Administrators\nenabled=false\nlocale=de_DE\n"
+     "min_create_rights=\nname=bob\n"
      "pass=**********\n"},
     {"the mask as password", "name=cy\npass=**********\nlocale=\n",
-     "description=\nenabled=true\nlocale=\nmin_create_rights=\nname=cy\npass=**********\n"},
+     "acl=\ndescription=\ndomains=Administrators\nenabled=true\nlocale=\nmin_create_rights=\n"
+     "name=cy\npass=**********\n"},
     {"quotes and SQL", "name=o'neil\ndescription='; DROP TABLE qel_user_accounts; --\n",
-     "description='; DROP TABLE qel_user_accounts; --\nenabled=true\nlocale=\n"
+     "acl=\ndescription='; DROP TABLE qel_user_accounts; --\ndomains=Administrators\n"
+     "enabled=true\nlocale=\n"
      "min_create_rights=\nname=o'neil\npass=**********\n"},
 };
 
@@ -80,10 +72,10 @@ TEST_F(CPrstUserAccountTest, WritesBackTheTextItWasSetFromWithThePasswordMasked)
         SCOPED_TRACE(c.name);
         Account a = fresh();
         a->string(c.text);
-        EXPECT_EQ(withoutOidAndTime(a->string()), c.made);
+        EXPECT_EQ(withoutIdAndTime(a->string()), c.made);
         Account again = fresh();
-        again->string(withoutOidAndTime(a->string()));
-        EXPECT_EQ(withoutOidAndTime(again->string()), c.made);
+        again->string(withoutIdAndTime(a->string()));
+        EXPECT_EQ(withoutIdAndTime(again->string()), c.made);
     }
 }
 
@@ -139,6 +131,8 @@ TEST_F(CPrstUserAccountTest, StoresOnlyASaltedHashThatTheLibraryVerifies) {
     // The text form and its reload keep the stored hash.
     EXPECT_EQ(loaded->string().find("correct horse"), std::string::npos);
     EXPECT_EQ(loaded->string().find(hash), std::string::npos);
+    EXPECT_EQ(loaded->describeAll().find(hash), std::string::npos);
+    EXPECT_EQ(loaded->describeAll().find("correct horse"), std::string::npos);
     loaded->string(loaded->string());
     EXPECT_EQ(loaded->password(), hash);
     // An empty password allows no login, whatever is tried.
