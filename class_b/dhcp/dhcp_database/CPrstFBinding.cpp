@@ -12,6 +12,7 @@
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
+#include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
@@ -361,19 +362,7 @@ void CPrstFBinding::_set(const CStringMap& map) {
     for (const auto& [key, column] : times)
         if (map.exists(key))
             column->value(date(key));
-    COptionPtr store = options();
-    store.get()->clearValues();
-    const int32_t policy = dhcpContext()->jsonPolicy().value();
-    if (policy == 1 || policy == 2) {
-        store.get()->json(map.getOr("options", std::string()));
-    } else {
-        std::string lines;
-        for (const auto& [key, value] : map)
-            if (CPrstBinding::isOptionKey(key))
-                lines += key + "=" + value + "\n";
-        if (!lines.empty())
-            store.get()->string(lines);
-    }
+    CLeaseRecordText::readOptions(dhcpContext(), map, options());
     if (map.exists("state"))
         _state.value(map.get("state"));
     if (map.exists("request"))
@@ -412,20 +401,11 @@ std::string CPrstFBinding::string() const {
         for (const auto& [key, value] : keys)
             lease.set("ul_" + key, value);
     }
-    const int32_t policy = dhcpContext()->jsonPolicy().value();
-    const COptionPtr store = options();
-    if (policy == 1 || policy == 2)
-        map.set("options", store.get()->json());
+    const std::string lines = CLeaseRecordText::writeOptions(dhcpContext(), map, options());
     for (const CStringMap* part : {&map, &lease})
-        for (const auto& [key, value] : *part)
-            if (value.find_first_of("\r\n") != std::string::npos)
-                QEL_THROW(CException, "CPrstFBinding::string",
-                          CMessage("Cannot write a binding record as text."),
-                          CMessage("The value of '%1' holds a line break.") << key);
-    std::string text = map.string();
-    if (policy != 1 && policy != 2)
-        text += store.get()->string();
-    return text + lease.string();
+        CLeaseRecordText::checkLineBreaks(*part, "CPrstFBinding::string",
+                                          "Cannot write a binding record as text.");
+    return map.string() + lines + lease.string();
 }
 
 CPrstFBinding::ObjectListPtr CPrstFBinding::_run(const char* statement, const CStringMap& args,
