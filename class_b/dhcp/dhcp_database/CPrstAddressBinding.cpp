@@ -25,3 +25,8 @@ int32_t CPrstAddressBinding::poolOIDByName(const std::string& name) {
 std::string CPrstAddressBinding::poolName(int32_t oid) {
     return CPrstPoolNames::addressPoolName(context(), oid);
 }
+
+const std::string& CPrstAddressBinding::prstClassName() {
+    static const std::string name("CPrstAddressBinding");
+    return name;
+}

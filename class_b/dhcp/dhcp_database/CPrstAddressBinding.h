@@ -12,6 +12,8 @@ public:
 
     /// "dhcp_abindings" and the context's family digit.
     static std::string tableOf(const CPrstDHCPContext* context);
+    /// The kind's name, under which the binding class of a family is also registered.
+    static const std::string& prstClassName();
 
     bool isNetworkBinding() const override { return false; }
     int32_t poolOIDByName(const std::string& name) override;

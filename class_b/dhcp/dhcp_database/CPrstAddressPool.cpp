@@ -1,6 +1,7 @@
 // class_b/dhcp/dhcp_database/CPrstAddressPool.cpp
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool.h"
 
+#include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
 CPrstAddressPool::CPrstAddressPool(CPrstDHCPContext* context, const std::string& className,
@@ -29,14 +30,8 @@ const std::string& CPrstAddressPool::objectTypeName() {
 
 const std::string& CPrstAddressPool::pcsnDomRelay(const CPrstDHCPContext* context) {
     static const std::string four("apool4.dom_relay"), six("apool6.dom_relay");
-    const int32_t family = context->protocolFamily().value();
-    if (family == 4)
-        return four;
-    if (family == 6)
-        return six;
-    QEL_THROW_STATIC(qel::CException, "CPrstAddressPool::pcsnDomRelay",
-                     qel::CMessage("Cannot resolve sql statement name."),
-                     qel::CMessage("Unknown protocol family."));
+    return CLeaseRecordText::familyStatement(context, "CPrstAddressPool::pcsnDomRelay",
+                                             "Cannot resolve sql statement name.", four, six);
 }
 
 uint32_t CPrstAddressPool::subPrefixLen() const {
@@ -50,13 +45,4 @@ void CPrstAddressPool::subPrefixLen(uint32_t length) {
                   qel::CMessage("Unable to set sub-prefix length."),
                   qel::CMessage("The sub-prefix length is fixed at %1 for address bindings.")
                       << subPrefixLen());
-}
-
-CPrstAddressPool::ObjectListPtr CPrstAddressPool::selectByRelay(const qel::CAccessToken& token,
-                                                                const qel::CIPAddress& relay,
-                                                                int32_t mode, int32_t batch) {
-    qel::CStringMap args(false);
-    args.set("ADDR", relay.fat_string());
-    _domainFilter(token, args);
-    return fastSelect(pcsnDomRelay(dhcpContext()), args, 0, mode, batch);
 }

@@ -20,8 +20,7 @@ public:
     /// Only the fixed length is accepted.
     void subPrefixLen(uint32_t length) override;
     uint32_t subPrefixLen() const override;
-    ObjectListPtr selectByRelay(const qel::CAccessToken& token, const qel::CIPAddress& relay,
-                                int32_t mode, int32_t batch) override;
+    const std::string& _relayStatement() const override { return pcsnDomRelay(dhcpContext()); }
     void _postSet(const qel::CStringMap&) override {}
     void writeKeys(qel::CStringMap&) const override {}
     ObjectListPtr selectByOID(int32_t oid, int32_t mode) {

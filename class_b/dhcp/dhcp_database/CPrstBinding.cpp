@@ -13,6 +13,7 @@
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
+#include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPStatements.h"
 
@@ -240,15 +241,6 @@ CPrstBinding& CPrstBinding::operator=(const CStringMap& map) {
     return *this;
 }
 
-bool CPrstBinding::isOptionKey(const std::string& key) {
-    return key.compare(0, 7, "option ") == 0 || key.compare(0, 8, "-option ") == 0;
-}
-
-bool CPrstBinding::_jsonOptions() const {
-    const int32_t policy = dhcpContext()->jsonPolicy().value();
-    return policy == 1 || policy == 2;
-}
-
 void CPrstBinding::string(const std::string& text) {
     _set(CStringMap(text, "\n"));
 }
@@ -331,14 +323,8 @@ void CPrstBinding::_set(const CStringMap& map) {
     _tid.value(map.getOr("tid", std::string()));
     setBootProto(map.getOr("protocol", qel::CPrstBootProto::defaultText()));
     _poolOID.value(poolOIDByName(map.getOr("source_pool", "0")));
-    const std::string account = map.getOr("source_account", "0");
-    if (account == "0" || context()->flag()) {
-        _accountOID.value(static_cast<int32_t>(qel::CNumberConversion(account).value()));
-    } else {
-        qel::COIDTranslator<qel::CPrstAccount, qel::CPrstDeviceAccount> translator(context());
-        _accountOID.value(translator.toOID(
-            account, qel::CPrstDeviceAccount::familyClass(dhcpContext()->protocolFamily()), false));
-    }
+    _accountOID.value(
+        CLeaseRecordText::accountOID(dhcpContext(), map.getOr("source_account", "0")));
     _policies.value(map.getOr("policies", std::string()));
     // Domain names need the domain records; until they are kept a text naming domains is
     // refused rather than read as no domains.
@@ -355,18 +341,7 @@ void CPrstBinding::_set(const CStringMap& map) {
     if (!map.exists("lease_duration"))
         missing(this, "lease_duration");
     setLeaseDuration(_durationOf(map, "lease_duration"));
-    COptionPtr store = options();
-    store.get()->clearValues();
-    if (_jsonOptions()) {
-        store.get()->json(map.getOr("options", std::string()));
-        return;
-    }
-    std::string lines;
-    for (const auto& [key, value] : map)
-        if (isOptionKey(key))
-            lines += key + "=" + value + "\n";
-    if (!lines.empty())
-        store.get()->string(lines);
+    CLeaseRecordText::readOptions(dhcpContext(), map, options());
 }
 
 std::string CPrstBinding::string() const {
@@ -385,13 +360,7 @@ std::string CPrstBinding::string() const {
     } else {
         std::string pool = poolOID() == 0 ? "0" : self->poolName(poolOID());
         map.set("source_pool", pool.empty() ? "0" : pool);
-        std::string account = "0";
-        if (accountOID() != 0) {
-            qel::COIDTranslator<qel::CPrstAccount, qel::CPrstDeviceAccount> translator(
-                self->context());
-            account = translator._toName(accountOID(), false);
-        }
-        map.set("source_account", account.empty() ? "0" : account);
+        map.set("source_account", CLeaseRecordText::accountName(dhcpContext(), accountOID()));
     }
     map.set("ipaddr", ipAddress().string());
     map.set("relay", relay().string());
@@ -399,18 +368,10 @@ std::string CPrstBinding::string() const {
     map.set("policies", policies());
     map.setLong("oid", oid());
     map.set("lease_duration", _durationText(leaseDuration()));
-    const COptionPtr store = options();
-    if (_jsonOptions() && store.isValid())
-        map.set("options", store.get()->json());
-    for (const auto& [key, value] : map)
-        if (value.find_first_of("\r\n") != std::string::npos)
-            QEL_THROW(CException, "CPrstBinding::string",
-                      CMessage("Cannot write a binding record as text."),
-                      CMessage("The value of '%1' holds a line break.") << key);
-    std::string text = map.string();
-    if (!_jsonOptions() && store.isValid())
-        text += store.get()->string();
-    return text;
+    const std::string lines = CLeaseRecordText::writeOptions(dhcpContext(), map, options());
+    CLeaseRecordText::checkLineBreaks(map, "CPrstBinding::string",
+                                      "Cannot write a binding record as text.");
+    return map.string() + lines;
 }
 
 void CPrstBinding::_refuseComplex(const char* method) const {
@@ -421,10 +382,7 @@ void CPrstBinding::_refuseComplex(const char* method) const {
 }
 
 void CPrstBinding::_domainFilter(const qel::CAccessToken& token, CStringMap& args) const {
-    std::set<int32_t> domains;
-    for (const qel::CDomainID& domain : token.domains())
-        domains.insert(domain.id());
-    qel::CPrstSecuredObjectImpl::domainSelectArgs(domains, id().simpleID().prototype(), args);
+    CLeaseRecordText::domainFilter(token, id().simpleID().prototype(), args);
 }
 
 CPrstBinding::ObjectListPtr
@@ -548,25 +506,11 @@ uint32_t CPrstBinding::tidCount(const CDHCPTIDType& type, const std::string& tid
     return _tidCount.value(args);
 }
 
-namespace {
-
-const std::string& familyName(const CPrstDHCPContext* context, const char* method,
-                              const char* message, const std::string& four,
-                              const std::string& six) {
-    const int32_t family = context->protocolFamily().value();
-    if (family == 4)
-        return four;
-    if (family == 6)
-        return six;
-    QEL_THROW_STATIC(CException, method, CMessage(message), CMessage("Unknown protocol family."));
-}
-
-} // namespace
-
 #define QEL_BINDING_RESOLVER(name, suffix, message)                                                \
     const std::string& CPrstBinding::name(const CPrstDHCPContext* context) {                       \
         static const std::string four("binding4." suffix), six("binding6." suffix);                \
-        return familyName(context, "CPrstBinding::" #name, message, four, six);                    \
+        return CLeaseRecordText::familyStatement(context, "CPrstBinding::" #name, message, four,   \
+                                                 six);                                             \
     }
 QEL_BINDING_RESOLVER(pcsnBid, "bid", "Cannot resolve SQL statement name.")
 QEL_BINDING_RESOLVER(pcsnBidRelay, "bid_relay", "Cannot resolve sql statement name.")

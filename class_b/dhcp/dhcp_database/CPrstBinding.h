@@ -121,9 +121,6 @@ public:
     static const std::string& pcsnDomBidAddr(const CPrstDHCPContext* context);
     static const std::string& pcsnDomBidRelay(const CPrstDHCPContext* context);
 
-    /// Whether a text key is an option line of the store.
-    static bool isOptionKey(const std::string& key);
-
 protected:
     /// Hands the record a new identifier; the one held before goes.
     void _takeIdentifier(CBindingIdentifier* id);
@@ -141,7 +138,6 @@ private:
     void _updateExpire();
     void _readAddress(const qel::CStringMap& map, const std::string& value,
                       qel::CPrstAttr<qel::CIPAddress>& column, const char* reason);
-    bool _jsonOptions() const;
 
     CPrstAttrPtr<COptionPtr> _options;
     qel::CPrstAttr<qel::CIPAddress> _ipAddress;

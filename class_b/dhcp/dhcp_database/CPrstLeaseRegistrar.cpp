@@ -15,6 +15,10 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPIPAddressRange.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPIPExcAddrRange.h"
+#include "class_b/dhcp/dhcp_database/CPrstFAddressBinding4.h"
+#include "class_b/dhcp/dhcp_database/CPrstFAddressBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstFNetworkBinding4.h"
+#include "class_b/dhcp/dhcp_database/CPrstFNetworkBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPending4.h"
@@ -53,10 +57,19 @@ struct Entry {
     Register run;
 };
 
-template <class C>
+// A binding registers also under its kind's name, by which failover bindings find theirs.
+template <class C, class KIND>
 Entry binding(int family) {
     return {family, [](qel::CIPrstObjectAbstractFactory& registry, CPrstDHCPContext* context) {
                 registerOne<CIPrstBinding>(registry, new C(context, false), C::tableOf(context));
+                registry._insert(KIND::prstClassName(), registry[C::prstClassName()]);
+            }};
+}
+
+template <class C>
+Entry failover(int family) {
+    return {family, [](qel::CIPrstObjectAbstractFactory& registry, CPrstDHCPContext* context) {
+                registerOne<CIPrstFBinding>(registry, new C(context, false), C::tableOf(context));
             }};
 }
 
@@ -87,10 +100,14 @@ Entry rows(const std::string& name) {
 
 const std::vector<std::pair<std::string, Entry>>& entries() {
     static const std::vector<std::pair<std::string, Entry>> list = {
-        {CPrstAddressBinding4::prstClassName(), binding<CPrstAddressBinding4>(4)},
-        {CPrstNetworkBinding4::prstClassName(), binding<CPrstNetworkBinding4>(4)},
-        {CPrstAddressBinding6::prstClassName(), binding<CPrstAddressBinding6>(6)},
-        {CPrstNetworkBinding6::prstClassName(), binding<CPrstNetworkBinding6>(6)},
+        {CPrstAddressBinding4::prstClassName(),
+         binding<CPrstAddressBinding4, CPrstAddressBinding>(4)},
+        {CPrstNetworkBinding4::prstClassName(),
+         binding<CPrstNetworkBinding4, CPrstNetworkBinding>(4)},
+        {CPrstAddressBinding6::prstClassName(),
+         binding<CPrstAddressBinding6, CPrstAddressBinding>(6)},
+        {CPrstNetworkBinding6::prstClassName(),
+         binding<CPrstNetworkBinding6, CPrstNetworkBinding>(6)},
         {CPrstDHCPIPAddressRange::prstClassName(),
          rows<qel::CPrstIPAddressRange, CPrstDHCPIPAddressRange>(
              CPrstDHCPIPAddressRange::prstClassName())},
@@ -107,6 +124,10 @@ const std::vector<std::pair<std::string, Entry>>& entries() {
         {CPrstNetworkPending4::prstClassName(), pending<CPrstNetworkPending4>(4)},
         {CPrstAddressPending6::prstClassName(), pending<CPrstAddressPending6>(6)},
         {CPrstNetworkPending6::prstClassName(), pending<CPrstNetworkPending6>(6)},
+        {CPrstFAddressBinding4::prstClassName(), failover<CPrstFAddressBinding4>(4)},
+        {CPrstFNetworkBinding4::prstClassName(), failover<CPrstFNetworkBinding4>(4)},
+        {CPrstFAddressBinding6::prstClassName(), failover<CPrstFAddressBinding6>(6)},
+        {CPrstFNetworkBinding6::prstClassName(), failover<CPrstFNetworkBinding6>(6)},
         {CPrstPkt::prstClassName(),
          {0,
           [](qel::CIPrstObjectAbstractFactory& registry, CPrstDHCPContext* context) {

@@ -46,3 +46,8 @@ int32_t CPrstNetworkBinding::poolOIDByName(const std::string& name) {
 std::string CPrstNetworkBinding::poolName(int32_t oid) {
     return CPrstPoolNames::networkPoolName(context(), oid);
 }
+
+const std::string& CPrstNetworkBinding::prstClassName() {
+    static const std::string name("CPrstNetworkBinding");
+    return name;
+}

@@ -14,6 +14,8 @@ public:
 
     /// "dhcp_nbindings" and the context's family digit.
     static std::string tableOf(const CPrstDHCPContext* context);
+    /// The kind's name, under which the binding class of a family is also registered.
+    static const std::string& prstClassName();
 
     bool isNetworkBinding() const override { return true; }
     void copyFrom(const CPrstBinding& other) override;

@@ -42,15 +42,6 @@ const std::string& CPrstNetworkPool::pcsnDomRelay(const CPrstDHCPContext* contex
                      qel::CMessage("Unknown or unsupported protocol family."));
 }
 
-CPrstNetworkPool::ObjectListPtr CPrstNetworkPool::selectByRelay(const qel::CAccessToken& token,
-                                                                const qel::CIPAddress& relay,
-                                                                int32_t mode, int32_t batch) {
-    qel::CStringMap args(false);
-    args.set("ADDR", relay.fat_string());
-    _domainFilter(token, args);
-    return fastSelect(pcsnDomRelay(dhcpContext()), args, 0, mode, batch);
-}
-
 void CPrstNetworkPool::copyFrom(const CPrstPool& other) {
     CPrstPool::copyFrom(other);
     if (const auto* network = dynamic_cast<const CPrstNetworkPool*>(&other))

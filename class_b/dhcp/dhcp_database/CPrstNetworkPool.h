@@ -18,8 +18,7 @@ public:
     int32_t kind() const override { return 1; }
     void subPrefixLen(uint32_t length) override { _subPrefixLen.value(length); }
     uint32_t subPrefixLen() const override { return _subPrefixLen.value(); }
-    ObjectListPtr selectByRelay(const qel::CAccessToken& token, const qel::CIPAddress& relay,
-                                int32_t mode, int32_t batch) override;
+    const std::string& _relayStatement() const override { return pcsnDomRelay(dhcpContext()); }
     void copyFrom(const CPrstPool& other) override;
     /// Requires "sub_prefix_len".
     void _preDeserialize(const qel::CStringMap& map) override;

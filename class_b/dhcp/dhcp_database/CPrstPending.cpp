@@ -6,6 +6,7 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
+#include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
 using qel::CDBFieldType;
@@ -134,14 +135,8 @@ CPrstPending& CPrstPending::operator=(const CPrstPending& other) {
 
 const std::string& CPrstPending::pcsnBidRelay(const CPrstDHCPContext* context) {
     static const std::string four("pending4.bid_relay"), six("pending6.bid_relay");
-    const int32_t family = context->protocolFamily().value();
-    if (family == 4)
-        return four;
-    if (family == 6)
-        return six;
-    QEL_THROW_STATIC(CException, "CPrstPending::pcsnBidRelay",
-                     CMessage("Cannot resolve sql statement name."),
-                     CMessage("Unknown protocol family."));
+    return CLeaseRecordText::familyStatement(context, "CPrstPending::pcsnBidRelay",
+                                             "Cannot resolve sql statement name.", four, six);
 }
 
 void CPrstPending::string(const std::string& text) {

@@ -6,6 +6,7 @@
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
+#include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
 using qel::CDBFieldType;
@@ -147,14 +148,7 @@ void CPrstPkt::_set(const CStringMap& map) {
     setRemoteID(CHexStore(map.getOr("remote_id", std::string()), "-"));
     setCircuitID(CHexStore(map.getOr("circuit_id", std::string()), "-"));
     setSubscriberID(map.getOr("subscriber_id", std::string()));
-    const std::string account = map.getOr("source_account", "0");
-    if (account == "0" || context()->flag()) {
-        _accountOID.value(static_cast<int32_t>(qel::CNumberConversion(account).value()));
-    } else {
-        qel::COIDTranslator<qel::CPrstAccount, qel::CPrstDeviceAccount> translator(context());
-        _accountOID.value(translator.toOID(
-            account, qel::CPrstDeviceAccount::familyClass(_dhcpContext->protocolFamily()), false));
-    }
+    _accountOID.value(CLeaseRecordText::accountOID(_dhcpContext, map.getOr("source_account", "0")));
     for (const char* key : {"domains", "domains+", "domains-"})
         if (map.exists(key))
             QEL_THROW(
@@ -183,27 +177,12 @@ std::string CPrstPkt::string() const {
     map.set("subscriber_id", subscriberID());
     map.set("mod_time", modTime().dateUTC());
     map.setLong("oid", oid());
-    std::string account = "0";
-    if (context()->flag()) {
-        account = std::to_string(accountOID());
-    } else if (accountOID() != 0) {
-        qel::COIDTranslator<qel::CPrstAccount, qel::CPrstDeviceAccount> translator(
-            const_cast<CPrstPkt*>(this)->context());
-        account = translator._toName(accountOID(), false);
-    }
-    map.set("source_account", account.empty() ? "0" : account);
-    for (const auto& [key, value] : map)
-        if (value.find_first_of("\r\n") != std::string::npos)
-            QEL_THROW(CException, "CPrstPkt::string",
-                      CMessage("Cannot write a packet record as text."),
-                      CMessage("The value of '%1' holds a line break.") << key);
+    map.set("source_account", CLeaseRecordText::accountName(_dhcpContext, accountOID()));
+    CLeaseRecordText::checkLineBreaks(map, "CPrstPkt::string",
+                                      "Cannot write a packet record as text.");
     const CDHCPPacketPtr packet = rebuild();
-    const int32_t policy = _dhcpContext->jsonPolicy().value();
-    if (policy == 1 || policy == 2) {
-        map.set("options", packet->options()->json());
-        return map.string();
-    }
-    return map.string() + packet->options()->string();
+    const std::string lines = CLeaseRecordText::writeOptions(_dhcpContext, map, packet->options());
+    return map.string() + lines;
 }
 
 CPrstPkt::ObjectListPtr CPrstPkt::_select(const char* statement, const char* column,

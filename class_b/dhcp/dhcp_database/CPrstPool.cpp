@@ -15,6 +15,7 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPIPAddressRange.h"
@@ -363,11 +364,6 @@ void CPrstPool::_refuse(const char* method, const CMessage& reason) const {
     QEL_THROW(CException, method, CMessage("Cannot set pool record from text."), reason);
 }
 
-bool CPrstPool::_jsonOptions() const {
-    const int32_t policy = dhcpContext()->jsonPolicy().value();
-    return policy == 1 || policy == 2;
-}
-
 void CPrstPool::string(const std::string& text) {
     _set(CStringMap(text, "\n"));
 }
@@ -448,18 +444,7 @@ void CPrstPool::_set(const CStringMap& map) {
     auto& memberships = securedObject().securedMemberships();
     memberships.addMembershipIfAbsent(qel::CDomainID::allDevices(), qel::CDomainID::Device);
     memberships.addMembershipIfAbsent(qel::CDomainID::observers(), qel::CDomainID::UserRole);
-    COptionPtr store = options();
-    store.get()->clearValues();
-    if (_jsonOptions()) {
-        store.get()->json(map.getOr("options", std::string()));
-    } else {
-        std::string lines;
-        for (const auto& [key, value] : map)
-            if (CPrstBinding::isOptionKey(key))
-                lines += key + "=" + value + "\n";
-        if (!lines.empty())
-            store.get()->string(lines);
-    }
+    CLeaseRecordText::readOptions(dhcpContext(), map, options());
     const std::string valid = map.getOr("valid_lt", "0");
     const uint32_t validLt = valid == "infinite" ? kInfinite : map.getULongOr("valid_lt", 0);
     if (validLt == 0)
@@ -512,25 +497,23 @@ std::string CPrstPool::string() const {
     char size[32];
     std::snprintf(size, sizeof size, "%.17g", (range.last() - range.first()).toDouble() + 1);
     map.set("rangesize", size);
-    const COptionPtr store = options();
-    if (_jsonOptions() && store.isValid())
-        map.set("options", store.get()->json());
-    for (const auto& [key, value] : map)
-        if (value.find_first_of("\r\n") != std::string::npos)
-            QEL_THROW(CException, "CPrstPool::string",
-                      CMessage("Cannot write a pool record as text."),
-                      CMessage("The value of '%1' holds a line break.") << key);
-    std::string text = map.string();
-    if (!_jsonOptions() && store.isValid())
-        text += store.get()->string();
-    return text;
+    const std::string lines = CLeaseRecordText::writeOptions(dhcpContext(), map, options());
+    CLeaseRecordText::checkLineBreaks(map, "CPrstPool::string",
+                                      "Cannot write a pool record as text.");
+    return map.string() + lines;
 }
 
 void CPrstPool::_domainFilter(const qel::CAccessToken& token, CStringMap& args) const {
-    std::set<int32_t> domains;
-    for (const qel::CDomainID& domain : token.domains())
-        domains.insert(domain.id());
-    qel::CPrstSecuredObjectImpl::domainSelectArgs(domains, id().simpleID().prototype(), args);
+    CLeaseRecordText::domainFilter(token, id().simpleID().prototype(), args);
+}
+
+CPrstPool::ObjectListPtr CPrstPool::selectByRelay(const qel::CAccessToken& token,
+                                                  const CIPAddress& relay, int32_t mode,
+                                                  int32_t batch) {
+    CStringMap args(false);
+    args.set("ADDR", relay.fat_string());
+    _domainFilter(token, args);
+    return fastSelect(_relayStatement(), args, 0, mode, batch);
 }
 
 CPrstPool::ObjectListPtr CPrstPool::selectByPrefix(const qel::CAccessToken& token,

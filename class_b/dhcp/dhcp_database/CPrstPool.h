@@ -71,6 +71,8 @@ public:
     void setName(const std::string& name) override { _name.value(name); }
     std::string name() const override { return _name.value(); }
 
+    ObjectListPtr selectByRelay(const qel::CAccessToken& token, const qel::CIPAddress& relay,
+                                int32_t mode, int32_t batch) override;
     ObjectListPtr selectByPrefix(const qel::CAccessToken& token, const qel::CIPAddress& prefix,
                                  int32_t mode, int32_t batch) override;
     ObjectListPtr selectByName(const std::string& name, int32_t mode, int32_t batch) override;
@@ -107,7 +109,8 @@ protected:
     [[noreturn]] void _refuse(const char* method, const qel::CMessage& reason) const;
     /// The domain arguments of the token's domains for the pool's table.
     void _domainFilter(const qel::CAccessToken& token, qel::CStringMap& args) const;
-    bool _jsonOptions() const;
+    /// The statement that selects the kind's pools by relay.
+    virtual const std::string& _relayStatement() const = 0;
 
 private:
     bool _stored() const;

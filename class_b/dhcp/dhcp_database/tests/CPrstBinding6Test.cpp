@@ -6,6 +6,7 @@
 #include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/standard/CIPAddressRange.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,26 @@ TEST_F(CPrstBinding6Test, SelectsByDuidIaidAndLinkAddress) {
         "'CPrstAddressBinding6'.",
         "Incompatible types.");
     EXPECT_EQ(CPrstBinding::pcsnDomBid(context.get()), "binding6.dom_bid");
+}
+
+TEST_F(CPrstBinding6Test, FixedWidthAddressesOrderAsAddressesInTheDatabase) {
+    // Short and long groups, and a group above 0x9fff whose hex text sorts after digits.
+    for (const char* address : {"2001:db8::ffff", "2001:db8::a", "2001:db8::1:0", "2001:db8::9",
+                                "2001:db8::10", "2001:db8:0:1::", "2001:db9::", "2001:db8::abcd"}) {
+        auto record = fresh<CIPrstBinding, CPrstAddressBinding6>();
+        record->setIPAddress(CIPAddress(address));
+        record->commit(2, 6);
+    }
+    open();
+    EXPECT_EQ(
+        addresses(prototype<CPrstAddressBinding6>().selectByRange(
+            qel::CIPAddressRange(CIPAddress("2001:db8::a"), CIPAddress("2001:db8:0:1::")), 50)),
+        "2001:db8::a 2001:db8::10 2001:db8::abcd 2001:db8::ffff 2001:db8::1:0 "
+        "2001:db8:0:1::");
+    const auto rows = tableRows("SELECT IPADDR FROM DHCP_ABINDINGS6 ORDER BY IPADDR");
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[0], "2001:0db8:0000:0000:0000:0000:0000:0009");
+    EXPECT_EQ(rows[7], "2001:0db9:0000:0000:0000:0000:0000:0000");
 }
 
 TEST_F(CPrstBinding6Test, CopyTakesTheClientColumnsAndKeepsTheIdentifierObject) {
