@@ -78,8 +78,13 @@ public:
         if (_object != nullptr)
             _object->clearRights();
     }
-    /// The secured policy's name for release, called on the last release of the object.
-    void detachObject() { release(); }
+    /// The secured policy's name for release, called on the last release of the object. The
+    /// object may be deleted next, so the strategy forgets it: a pointer of another family
+    /// that shares the strategy never reaches a deleted object through it.
+    void detachObject() {
+        release();
+        _object = nullptr;
+    }
 
     const CUserAccessToken& token() const { return _token; }
     bool userAccess() const { return _userAccess; }

@@ -92,20 +92,9 @@ public:
     void setToken(const CUserAccessToken& token) override { _record().setToken(token); }
     void setDeviceAccessor(const std::string& name) override { _record().setDeviceAccessor(name); }
     void setUserAccessor(const std::string& name) override { _record().setUserAccessor(name); }
-
     /// The secured-object record, loaded when not held yet.
     CPrstSecuredObjectImpl& securedObject() const { return _record(); }
     const Secured& securedRef() const { return _secured; }
-    /// The domain keys of a record text: "domains" replaces the memberships, then "domains+"
-    /// and "domains-" add and remove domains.
-    void _setDomains(const CStringMap& map) {
-        if (map.exists("domains"))
-            securedObject().string(map.get("domains"));
-        if (map.exists("domains+"))
-            securedObject().addDomains(map.get("domains+"));
-        if (map.exists("domains-"))
-            securedObject().removeDomains(map.get("domains-"));
-    }
 
     static const std::string& securedColumnName() {
         static const std::string name("SECURED_REF");

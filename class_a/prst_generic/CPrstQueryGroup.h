@@ -22,7 +22,7 @@ namespace qel {
 #define QEL_QUERY_GROUP_MEMBERS                                                                    \
     "QUERY_MEMBERS", T::queryTable(),                                                              \
         CPrstID(CPrstNames::biLink2OrderedMany(), 0, CPrstSimpleID(T::linkTable(), -1)),           \
-        T::peerColumn(), static_cast<T*>(this), T::linkTable(), 1, ""
+        T::peerColumn(), _owner(), T::linkTable(), 1, ""
 
 template <class T, class Q> class CPrstQueryGroup : public CPrstSecuredQuery<T> {
     using Base = CPrstSecuredQuery<T>;
@@ -134,6 +134,9 @@ public:
     std::string levelClassName() const override { return T::prstClassName(); }
 
 protected:
+    /// This object as the T it becomes: the link keeps the address while T is still being
+    /// built (T adds no base before this one, so the addresses agree).
+    T* _owner() { return static_cast<T*>(static_cast<void*>(this)); }
     /// The link key of a member: this group's object id, then the query's.
     CPrstBiLinkKey _key(int32_t query) const {
         return CPrstBiLinkKey(static_cast<uint32_t>(this->oid()), static_cast<uint32_t>(query));

@@ -258,7 +258,7 @@ void CPrstSQLQuery::_argsFromText(const std::string& text) {
     _pendingArgs = pairs;
 }
 
-bool CPrstSQLQuery::_targetAllowed(const std::string& name) const {
+bool CPrstSQLQuery::_isKnownClassName(const std::string& name) const {
     if (name == "*" || _anyTarget)
         return true;
     const auto& names = parentSession()->classNames();
@@ -281,7 +281,7 @@ void CPrstSQLQuery::_targetsFromText(const std::string& text) {
     std::string field;
     while (qel_text::token(rest, ',', field)) {
         const std::string name = trimmed(field);
-        if (!_targetAllowed(name))
+        if (!_isKnownClassName(name))
             QEL_THROW(CPrstException<15>, "CPrstSQLQuery::string", CMessage(kSetFailure),
                       CMessage("Illegal target class name '%1'. Available classes are: '%2'.")
                           << name << _classList());
@@ -295,7 +295,7 @@ void CPrstSQLQuery::_targetsFromText(const std::string& text) {
 bool CPrstSQLQuery::_validateWhereTemplName(const std::string& key) const {
     const std::string className =
         key.rfind(kClassTemplate, 0) == 0 ? key.substr(std::string(kClassTemplate).size()) : "";
-    if (key.rfind(kClassTemplate, 0) != 0 || className.empty() || !_targetAllowed(className))
+    if (key.rfind(kClassTemplate, 0) != 0 || className.empty() || !_isKnownClassName(className))
         QEL_THROW(CPrstException<15>, "CPrstSQLQuery::_validateWhereTemplName",
                   CMessage(kSetFailure),
                   CMessage("Illegal override '%1' should be 'where_template_<class_name>'. "

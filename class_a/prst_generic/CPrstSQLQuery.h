@@ -62,8 +62,8 @@ public:
     void setWhereClauseText(const std::string& text) { _whereClause.value(text); }
     std::string tag() const { return _tag.value(); }
     void setTag(const std::string& tag) { _tag.value(tag); }
-    bool anyTarget() const { return _anyTarget; }
-    void setAnyTarget(bool any) { _anyTarget = any; }
+    bool acceptAnyTarget() const { return _anyTarget; }
+    void setAcceptAnyTarget(bool any) { _anyTarget = any; }
 
     Args& args() { return _args; }
     Targets& targets() { return _targets; }
@@ -103,13 +103,14 @@ public:
                                    Parameters& parameters) const;
     void _validateWhereClause() const;
     bool _validateWhereTemplName(const std::string& key) const;
+    /// "*", a class the session lists (exactly), or any name while the flag is set.
+    bool _isKnownClassName(const std::string& name) const;
     /// The template the class uses: its own, else the default, else the empty text.
     std::string _templateOf(const std::string& className) const;
 
 private:
     void _argsFromText(const std::string& text);
     void _targetsFromText(const std::string& text);
-    bool _targetAllowed(const std::string& name) const;
     std::string _classList() const;
     void _finishConstruction();
     std::vector<std::pair<std::string, std::string>> _argList() const;

@@ -8,6 +8,7 @@
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstLink2Many.h"
 #include "class_a/oodb_persistence/CPrstLinkByName.h"
+#include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
 #include "class_a/prst_generic/CPrstSNMPQueryGroup.h"
 #include "class_a/prst_generic/CPrstSNMPQuery.h"
@@ -43,6 +44,7 @@ template class CIPrstUserClassPeersPtr<CPrstSNMPQuery>;
 template class CPrstUserClassPtr<CPrstSNMPQuery>;
 template class CPrstUserClassPtr<CPrstSNMPQueryGroup>;
 template class CPrstUserClassPtrList<CPrstSNMPQuery, CPrstSNMPQuery>;
+template class CPrstPrototypeFinder<CPrstSNMPQuery>;
 template class CPrstUserClassPtrList<CPrstSNMPQuery, CPrstSNMPQuery>::CSecurityStrategyPtr<CPrstSNMPQuery>;
 template class CSecurityStrategy<CPrstSNMPQuery>;
 template class CSecurityStrategy<CPrstSNMPQueryGroup>;

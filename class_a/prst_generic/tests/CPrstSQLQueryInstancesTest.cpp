@@ -8,6 +8,7 @@
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstLink2Many.h"
 #include "class_a/oodb_persistence/CPrstLinkByName.h"
+#include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
 #include "class_a/prst_generic/CPrstSQLQueryGroup.h"
 #include "class_a/prst_generic/CPrstSQLQuery.h"
@@ -51,6 +52,7 @@ template class CPrstUserClassPtr<CPrstSQLArg>;
 template class CPrstUserClassPtr<CPrstSQLTarget>;
 template class CPrstUserClassPtr<CPrstSQLQueryGroup>;
 template class CPrstUserClassPtrList<CPrstSQLQuery, CPrstSQLQuery>;
+template class CPrstPrototypeFinder<CPrstSQLQuery>;
 template class CSecurityStrategy<CPrstSQLQuery>;
 template class CSecurityStrategy<CPrstSQLQueryGroup>;
 

@@ -170,6 +170,20 @@ TEST_F(CPrstSQLQueryTest, RefusesBadTextsAndKeepsListsUnchanged) {
     EXPECT_EQ(q->description(), "d");
 }
 
+TEST_F(CPrstSQLQueryTest, KnowsTheSessionsClassesExactlyOrAnyWhileTheFlagIsSet) {
+    setUpPersistence();
+    QueryPtr q = fresh<CPrstSQLQuery>();
+    for (const char* name : {"*", "keyvalue", "sql_query"})
+        EXPECT_TRUE(q->_isKnownClassName(name)) << name;
+    for (const char* name : {"KeyValue", " keyvalue", "", "x"})
+        EXPECT_FALSE(q->_isKnownClassName(name)) << name;
+    q->setAcceptAnyTarget(true);
+    q->string("name=q\ntag=t\ntarget_classes=x, y\nwhere_template_x=1 = 1\n");
+    EXPECT_EQ(CStringMap(q->string()).get("target_classes"), "x,y");
+    q->setAcceptAnyTarget(false);
+    EXPECT_FALSE(q->_isKnownClassName("x"));
+}
+
 TEST_F(CPrstSQLQueryTest, AListWhoseLastNameHasNoTypeDoesNotInheritThePreviousType) {
     setUpPersistence();
     QueryPtr q = stored<CPrstSQLQuery>("name=q\ntag=t\nargs=a:string\nwhere_template=[a][b]\n");
