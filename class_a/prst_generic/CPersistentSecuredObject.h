@@ -106,13 +106,13 @@ public:
     }
 
     /// The domain keys of a record text: "domains" replaces the memberships (Administrators
-    /// stays), without it the built-in read-only role (Observers) is added; then "domains+"
-    /// adds and "domains-" removes the listed domains.
-    void _setDomains(const CStringMap& map) {
+    /// stays); without it, when `observersWhenAbsent`, the built-in read-only role (Observers)
+    /// is added; then "domains+" adds and "domains-" removes the listed domains.
+    void _setDomains(const CStringMap& map, bool observersWhenAbsent) {
         CPrstSecuredObjectImpl& record = _record();
         if (map.exists("domains"))
             record.string(map.get("domains"));
-        else
+        else if (observersWhenAbsent)
             record.securedMemberships().addMembership(CDomainID::observers(), CDomainID::UserRole);
         if (map.exists("domains+"))
             record.addDomains(map.get("domains+"));

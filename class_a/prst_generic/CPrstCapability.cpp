@@ -118,7 +118,7 @@ void CPrstCapability::string(const std::string& text) {
     if (!map.get("rights").empty())
         rights.fromString(map.get("rights"));
     setGrantedRights(rights);
-    _setDomains(map);
+    _setDomains(map, false);
     if (!map.exists("role_id"))
         QEL_THROW(CException, "CPrstCapability::string",
                   CMessage("Failed to set role_id record from text."),

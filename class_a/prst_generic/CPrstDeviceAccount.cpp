@@ -88,7 +88,7 @@ void CPrstDeviceAccount::_set(const CStringMap& map) {
             time.parseDateUTC(map.getOr(key, "0"));
             set->value(time);
         }
-    _setDomains(map);
+    _setDomains(map, true);
     CPrstAccount::_set(map);
 }
 

@@ -374,7 +374,7 @@ void CPrstDomain::string(const std::string& text) {
     setMdata(map.getOr("mdata", std::string()));
     if (map.exists("type"))
         _typeFromText(map.get("type"));
-    _setDomains(map);
+    _setDomains(map, true);
     if (map.exists("groups"))
         _groupMemberships(map.get("groups"));
     _addDefaultGroup();

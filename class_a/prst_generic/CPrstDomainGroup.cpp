@@ -254,7 +254,7 @@ void CPrstDomainGroup::string(const std::string& text) {
                   CMessage("Missing key 'name'."));
     setName(map.get("name"));
     setDescription(map.getOr("description", std::string()));
-    _setDomains(map);
+    _setDomains(map, true);
     if (map.exists("mod_time")) {
         CTimeT time(0);
         if (!time.parseDateUTC(map.get("mod_time")))

@@ -91,7 +91,7 @@ CPrstKeyValue& CPrstKeyValue::set(const CStringMap& map) {
 void CPrstKeyValue::_set(const CStringMap& map) {
     if (map.exists("oid"))
         setOID(map.getLong("oid"));
-    _setDomains(map);
+    _setDomains(map, true);
     if (!map.exists("class"))
         _fail("Missing 'class' key.");
     setClass(map.get("class"));

@@ -160,7 +160,7 @@ void CPrstRole::string(const std::string& text) {
         setOID(map.getLong("oid"));
         map.erase("oid");
     }
-    _setDomains(map);
+    _setDomains(map, false);
     if (map.exists("mod_time")) {
         CTimeT time(0);
         time.parseDateUTC(map.get("mod_time"));

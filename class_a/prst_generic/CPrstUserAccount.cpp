@@ -267,7 +267,7 @@ void CPrstUserAccount::_set(const CStringMap& map) {
     }
     if (minCreateRights().empty())
         setMinCreateRights(roleDomainIDs());
-    _setDomains(map);
+    _setDomains(map, false);
 }
 
 void CPrstUserAccount::_subsetOf(const DomainList& requested, const DomainList& existing,
