@@ -16,7 +16,7 @@ CPrstObjectFinder::CPrstObjectFinder(qel::CPrstDBSession* session) : _session(se
 CPrstObjectFinder::~CPrstObjectFinder() = default;
 
 std::vector<std::string> CPrstObjectFinder::classNames() {
-    return {"CPrstSecuredObjectImpl", "CPrstKeyValue", "CPrstDeviceAccount",
+    return {"CPrstSecuredObjectImpl", "CPrstDomain",   "CPrstKeyValue", "CPrstDeviceAccount",
             "CPrstReplicatePeer",     "CPolicyRecord", "CPrstRule"};
 }
 

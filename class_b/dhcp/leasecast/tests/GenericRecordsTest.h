@@ -8,6 +8,7 @@
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstGenericInitializer.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
+#include "class_a/prst_generic/tests/DomainTestSupport.h"
 #include "class_a/prst_generic/tests/GenericFirebirdTest.h"
 
 #include <memory>
@@ -43,7 +44,9 @@ protected:
         _context.setController(new CPrstController(&_master));
         _initializer = std::make_unique<CPrstGenericInitializer>();
         _initializer->init(&_context, 2, 0, 30, false,
-                           {"CPrstSecuredObjectImpl", "CPrstKeyValue", "CPrstDeviceAccount"});
+                           {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue",
+                            "CPrstDeviceAccount"});
+        qel::test::storeBuiltInDomains(_context, session());
     }
     void closeSetUps() override {
         if (_initializer == nullptr)
