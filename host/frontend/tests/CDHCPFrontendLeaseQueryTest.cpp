@@ -3,7 +3,7 @@
 #include "host/frontend/CDHCPFrontend.h"
 
 #include "class_a/standard/tests/TemporaryFolder.h"
-#include "class_b/dhcp/bindprobe/tests/LeaseQueryWire.h"
+#include "class_b/dhcp/dhcp_base/tests/LeaseQueryWire.h"
 #include "host/frontend/CDHCPEngine.h"
 #include "host/frontend/tests/FrontendTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "class_b/dhcp/bindprobe/CDHCP6LeaseQuery.h"
 #include "class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.h"
 #include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
-#include "class_b/dhcp/bindprobe/tests/LeaseQueryWire.h"
+#include "class_b/dhcp/dhcp_base/tests/LeaseQueryWire.h"
 #include "class_b/dhcp/bindprobe/tests/StoredBindingsTest.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"

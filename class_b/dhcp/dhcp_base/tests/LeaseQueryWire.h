@@ -1,4 +1,4 @@
-// class_b/dhcp/bindprobe/tests/LeaseQueryWire.h
+// class_b/dhcp/dhcp_base/tests/LeaseQueryWire.h
 // Lease queries built by scapy (lq_queries.py) and lease-query answers decoded by tshark.
 #pragma once
 #include <gtest/gtest.h>
