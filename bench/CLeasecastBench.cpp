@@ -10,6 +10,8 @@
 #include "host/console/CRConsoleServer.h"
 #include "host/console/CUnsupportedCommandHandler.h"
 
+#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -17,12 +19,9 @@
 #include <memory>
 #include <string>
 
-namespace {
+using leasecast::test::noPublisher;
 
-int noPublisher(CMasterController*, const std::string&, const CReplicatePeerInfo&,
-                std::unique_ptr<CPublisherTask>&) {
-    return 0;
-}
+namespace {
 
 CReplicatePeerInfo peer(const std::string& target) {
     qel::CStringMap map;

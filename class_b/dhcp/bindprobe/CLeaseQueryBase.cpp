@@ -21,7 +21,7 @@ namespace qel {
 
 namespace {
 
-// The pieces of a comma list, each trimmed of blanks and tabs.
+// The items of a comma list, each trimmed of blanks and tabs.
 std::vector<std::string> items(const std::string& text) {
     std::vector<std::string> list;
     qel_text::split(text, list, ',');

@@ -16,6 +16,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool6.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 
 #include <memory>
 
@@ -51,6 +52,17 @@ std::vector<CILeaseQueryRecords::Binding> convert(CIPrstBinding::ObjectListPtr l
         b.duration = duration == kInfinite ? -1 : static_cast<int64_t>(duration);
         b.clientId = record->identifier().hexStore();
         out.push_back(b);
+    }
+    return out;
+}
+
+std::vector<CILeaseQueryRecords::Packet> convertPackets(CPrstPkt::ObjectListPtr list) {
+    std::vector<CILeaseQueryRecords::Packet> out;
+    if (!list)
+        return out;
+    for (CPrstPkt* raw : *list) {
+        std::unique_ptr<CPrstPkt> record(raw);
+        out.push_back({record->pktType(), record->pkt(), record->primaryID()});
     }
     return out;
 }
@@ -143,13 +155,26 @@ bool CPrstLeaseQueryRecords::inPool(const CIPAddress& address) {
 }
 
 std::vector<CILeaseQueryRecords::Packet>
-CPrstLeaseQueryRecords::packetsByPrimaryId(const CHexStore&) {
-    return {};
+CPrstLeaseQueryRecords::packetsByPrimaryId(const CHexStore& id) {
+    CPrstPkt* prototype = _packets();
+    if (prototype == nullptr)
+        return {};
+    return convertPackets(prototype->selectByPrimaryID(id, kMode, kBatch));
 }
 
 std::vector<CILeaseQueryRecords::Packet>
-CPrstLeaseQueryRecords::packetsBySecondaryId(const CHexStore&) {
-    return {};
+CPrstLeaseQueryRecords::packetsBySecondaryId(const CHexStore& id) {
+    CPrstPkt* prototype = _packets();
+    if (prototype == nullptr)
+        return {};
+    return convertPackets(prototype->selectBySecondaryID(id, kMode, kBatch));
+}
+
+CPrstPkt* CPrstLeaseQueryRecords::_packets() {
+    if (_prototype() == nullptr)
+        return nullptr;
+    return CPrstPrototypeFinder<CPrstPkt, CPrstAbstractFactory>(_dhcp->session()->abstractFactory())
+        .prototype();
 }
 
 } // namespace qel

@@ -4,6 +4,7 @@
 
 class CDHCPContext;
 class CIPrstBinding;
+class CPrstPkt;
 class CPrstDHCPContext;
 
 namespace qel {
@@ -22,7 +23,8 @@ public:
     /// Whether the range of an address pool of the family holds the address; true when the
     /// session keeps no pool records (nothing tells the address is not this server's).
     bool inPool(const CIPAddress& address) override;
-    /// Stored packets are not kept as records yet: there is no history.
+    /// Stored packets of the client, in the order of their statement; none when the session
+    /// keeps no packet records.
     std::vector<Packet> packetsByPrimaryId(const CHexStore& id) override;
     std::vector<Packet> packetsBySecondaryId(const CHexStore& id) override;
 
@@ -30,6 +32,8 @@ private:
     /// The default address binding of the family on this thread's session; null without
     /// DHCP records.
     CIPrstBinding* _prototype();
+    /// The default stored packet, null without DHCP records or without packet records.
+    CPrstPkt* _packets();
 
     CPrstDHCPContext* _dhcp;
     int32_t _family;

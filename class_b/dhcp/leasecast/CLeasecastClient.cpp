@@ -51,8 +51,16 @@ bool CLeasecastClient::allowReconnect() {
 
 int CLeasecastClient::connect() {
     errno = 0;
-    if (qel::CRConsoleClient::connect(_target))
-        return 0;
+    if (qel::CRConsoleClient::connect(_target)) {
+        // A console without encryption takes no login: the records would go, unread by any
+        // password, to whatever answers there. No peer configuration asks for that.
+        if (isEncrypted())
+            return 0;
+        close();
+        QEL_THROW(CLeasecastClientConnectFail, "CLeasecastClient::connect",
+                  CMessage("Cannot connect to sync target '%1'.") << _target,
+                  CMessage("The peer's console is not encrypted."));
+    }
     QEL_THROW_SYSTEM(CLeasecastClientConnectFail, "CLeasecastClient::connect",
                      CMessage("Cannot connect to sync target '%1'.") << _target, errno);
 }

@@ -124,6 +124,7 @@ void CPublisherTask::_reconnect() {
 void CPublisherTask::_dispatch() {
     int32_t next = _state->interval();
     bool reconnect = false;
+    std::string sending;
     try {
         if (!_state->isEnabled()) {
             _scheduleDispatch(next);
@@ -135,7 +136,9 @@ void CPublisherTask::_dispatch() {
         if (!pending.empty()) {
             const qel::CDirEnt entry = pending.front();
             if (CStat::isFile(entry.path())) {
+                sending = entry.path();
                 _state->processor().execute(_state->currentFolder(), entry.name());
+                _brokeLink.clear();
                 // Only a file whose end the peer acknowledged is deleted.
                 pending.pop_front();
                 CStat::rm(entry.path());
@@ -164,7 +167,11 @@ void CPublisherTask::_dispatch() {
     try {
         if (reconnect) {
             _state->disconnect();
-            _scheduleConnect(0);
+            // At once after a lost link; but a file that loses it again right after the
+            // reconnection waits the interval, so that it cannot keep both ends busy.
+            const bool again = !sending.empty() && sending == _brokeLink;
+            _brokeLink = sending;
+            _scheduleConnect(again ? _state->interval() : 0);
         } else {
             _scheduleDispatch(next);
         }

@@ -35,4 +35,6 @@ private:
     void _log(int level, const qel::CMessage& message);
 
     std::unique_ptr<CPublisherTLS> _state;
+    /// The file whose sending lost the connection last; empty once a file went through.
+    std::string _brokeLink;
 };

@@ -20,9 +20,15 @@ void CReceiverSubscriber::onEvent(qel::CGeneralPtr<qel::CAppEvent> event) {
             _state->replicatePeer(event, true);
         else if (eventClass == "peer_index")
             _state->refreshPeerIndex(event);
-        else
+        else {
+            // The object is read in a transaction of the receiver's own session.
+            _state->beginTransaction();
             _processor.process(event);
+            _state->endTransaction();
+        }
     } catch (const qel::CException&) {
+        // A database failure too: its transaction must not stay open for the next event.
+        _state->rollbackTransaction();
         CLeasecastLog::reportCaught(controller());
     }
 }

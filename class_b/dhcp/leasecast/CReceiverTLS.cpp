@@ -4,7 +4,9 @@
 #include "class_a/extended/CIReplicationNotifier.h"
 #include "class_a/extended/CISystemBus.h"
 #include "class_a/extended/CMasterController.h"
+#include "class_a/oodb_persistence/CPrstDBProxy.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/standard/CException.h"
 #include "class_b/dhcp/dhcp_base/CDHCPConfigNames.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
@@ -97,6 +99,7 @@ void CReceiverTLS::open(qel::CIReplicationNotifier* notifier) {
             _initializer->init(&_prstContext->prstContext(), 2, 1, kSchemaVersion, shared,
                                CPrstDHCPInitializer::ClassNames(names.begin(), names.end()));
         _finder = std::make_shared<CPrstObjectFinder>(session);
+        _session = session;
         if (!_peers)
             _peers = std::make_shared<CSessionPeerSource>(controller, session);
     }
@@ -120,6 +123,8 @@ void CReceiverTLS::open(qel::CIReplicationNotifier* notifier) {
 
 void CReceiverTLS::close() {
     if (_initializer) {
+        rollbackTransaction();
+        _session = nullptr;
         try {
             _finder.reset();
             _initializer->close();
@@ -170,8 +175,11 @@ void CReceiverTLS::replicatePeer(qel::CGeneralPtr<qel::CAppEvent> event, bool fo
 void CReceiverTLS::addPeers(int32_t peerId) {
     if (!_peers)
         return;
+    beginTransaction();
     // Every peer is read: the source pages to the end.
-    for (const CReplicatePeerInfo& peer : _peers->replicatePeers())
+    const std::vector<CReplicatePeerInfo> peers = _peers->replicatePeers();
+    endTransaction();
+    for (const CReplicatePeerInfo& peer : peers)
         if (peerId == -1 || peer.oid() == peerId)
             _writer->addPeer(peer.oid(), peer);
 }
@@ -180,7 +188,10 @@ void CReceiverTLS::refreshPeers(int32_t peerId) {
     if (!_peers)
         return;
     bool seen = false;
-    for (const CReplicatePeerInfo& peer : _peers->replicatePeers()) {
+    beginTransaction();
+    const std::vector<CReplicatePeerInfo> peers = _peers->replicatePeers();
+    endTransaction();
+    for (const CReplicatePeerInfo& peer : peers) {
         if (peerId == -1 || peer.oid() == peerId) {
             seen = true;
             _writer->refreshPeer(peer.oid(), peer);
@@ -205,4 +216,29 @@ void CReceiverTLS::refreshPeerIndex(qel::CGeneralPtr<qel::CAppEvent> event) {
 void CReceiverTLS::recordEvent(int32_t serverIndex, const std::string& className,
                                const std::string& record) {
     _writer->recordEvent(family(), serverIndex, className, record);
+}
+
+void CReceiverTLS::beginTransaction() {
+    if (_session == nullptr || _inTransaction)
+        return;
+    (*_session)[qel::CPrstKeyValue::keyValuesTable()]->beforeTableWork(0, false);
+    _inTransaction = true;
+}
+
+void CReceiverTLS::endTransaction() {
+    if (!_inTransaction)
+        return;
+    _inTransaction = false;
+    (*_session)[qel::CPrstKeyValue::keyValuesTable()]->afterTableWork();
+}
+
+void CReceiverTLS::rollbackTransaction() {
+    if (!_inTransaction)
+        return;
+    _inTransaction = false;
+    try {
+        (*_session)[qel::CPrstKeyValue::keyValuesTable()]->afterTableFailure();
+    } catch (const CException&) {
+        CLeasecastLog::reportCaught(masterController());
+    }
 }

@@ -22,6 +22,7 @@ class CWriterTask;
 namespace qel {
 class CICommandQueueTask;
 class CIReplicationNotifier;
+class CPrstDBSession;
 } // namespace qel
 
 /// A receiver thread's state: its own DHCP context, the subscription to the system bus, and
@@ -50,6 +51,10 @@ public:
     void removePeer(int32_t peerId);
     void refreshPeerIndex(qel::CGeneralPtr<qel::CAppEvent> event);
     void recordEvent(int32_t serverIndex, const std::string& className, const std::string& record);
+    /// The thread's database transaction, read-write; nothing without a session of its own.
+    void beginTransaction();
+    void endTransaction();
+    void rollbackTransaction();
 
     CMasterController* masterController() const;
     CIReplicatedObjectFinder* finder() const { return _finder.get(); }
@@ -68,4 +73,6 @@ private:
     CISystemBusFactory::BusPtr _bus;
     qel::CIReplicationNotifier* _notifier = nullptr;
     bool _contextClosed = false;
+    qel::CPrstDBSession* _session = nullptr;
+    bool _inTransaction = false;
 };

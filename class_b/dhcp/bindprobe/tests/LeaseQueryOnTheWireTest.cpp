@@ -57,8 +57,16 @@ protected:
         if (FAMILY == 4) {
             CDHCP4Packet query(context.get(), "received"), reply(context.get(), "lq-reply");
             query.unknownSetFromRaw(bytes.data(), bytes.size(), none);
-            for (int32_t tag : {-29, -23, -21, -31, -26, -27, -30})
+            // As the host does: the hardware fields only when the query names an address.
+            const CHexStore chaddr = query.hardwareAddress();
+            bool named = false;
+            for (size_t i = 0; i < chaddr.size(); ++i)
+                named = named || chaddr.rawData()[i] != 0;
+            for (int32_t tag : {-29, -23, -21, -31})
                 copy(query, reply, tag);
+            if (named)
+                for (int32_t tag : {-26, -27, -30})
+                    copy(query, reply, tag);
             COptionPtr op =
                 context->provider.factory->createByTag(-25, CVendorID(0), nullptr, true);
             CValueTypeInserter::push_back(static_cast<uint8_t>(2), op);
@@ -189,4 +197,39 @@ TEST_F(OnTheWire6, RefusesUnadmittedHostsWithAStatusCode) {
                          {"Status Code: NotAllowed (10)", "Status Message: Access denied."},
                          {"Client Data"}}});
     }
+}
+
+TEST_F(OnTheWire4, TakesTheClientsHistoryFromStoredPackets) {
+    store<CPrstAddressBinding4>("10.0.0.5", kClient, 1000, 30, "127.0.0.1");
+    storePacket("discover", queries.at("stored discover"), kClient, "01-00-11-22-33-44-55");
+    storePacket("request/ack", queries.at("stored request/ack"), kClient, "01-00-11-22-33-44-55");
+    storePacket("ack", {0x02, 0x01}, kClient, ""); // unreadable: skipped
+    CDHCP4LeaseQuery handler(context.get(), records());
+    check(handler,
+          {
+              {"v4 by address with a request list",
+               {"DHCP: Lease Active (13)", "Subnet Mask: 255.255.255.0", "Router: 10.0.0.1",
+                "Domain Name Server: 10.0.0.53", "Option: (51) IP Address Lease Time",
+                "Option: (58) Renewal Time Value", "Option: (59) Rebinding Time Value",
+                "Your (client) IP address: 0.0.0.0"},
+               {"Option: (55)", "Option: (12)", "IP Address Lease Time: (3600s)"}},
+              {"v4 by address",
+               {"DHCP: Lease Active (13)", "Subnet Mask: 255.255.255.0", "Host Name: host-a",
+                "(00:11:22:33:44:55)", "Your (client) IP address: 0.0.0.0"},
+               {"IP Address Lease Time: (3600s)"}},
+              {"v4 by hardware address",
+               {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5", "Host Name: host-a"}},
+          });
+    // The option filter holds with and without a request list.
+    handler.parseAllowedOptions("3, 6");
+    check(handler, {
+                       {"v4 by address with a request list",
+                        {"Router: 10.0.0.1", "Domain Name Server"},
+                        {"Subnet Mask", "Option: (51)"}},
+                       {"v4 by address",
+                        {"Router: 10.0.0.1", "Domain Name Server"},
+                        {"Subnet Mask", "Host Name", "Option: (51)"}},
+                   });
+    handler.parseAllowedOptions("3, 6/");
+    check(handler, {{"v4 by address", {"DHCP: Lease Active (13)"}, {"Router", "Subnet Mask"}}});
 }

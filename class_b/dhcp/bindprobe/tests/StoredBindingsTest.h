@@ -5,10 +5,12 @@
 #include "class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.h"
 #include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
 #include "class_b/dhcp/dhcp_database/CIPrstPool.h"
+#include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 #include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qel::test {
 
@@ -42,6 +44,16 @@ protected:
         record->string("name=" + name + "\nrangestart=" + first + "\nrangestop=" + last +
                        "\nrelay=" + first +
                        "\nvalid_lt=3600\nprefix_len=" + (FAMILY == 4 ? "24" : "64") + "\n");
+        record->commit(2, 6);
+    }
+    /// A committed stored packet of the type, found by the two ids.
+    void storePacket(const std::string& type, const std::vector<unsigned char>& raw,
+                     const std::string& primary, const std::string& secondary) {
+        auto record = this->template fresh<CPrstPkt, CPrstPkt>();
+        record->setPktType(type);
+        record->setPkt(CHexStore(raw.data(), raw.size(), "-"));
+        record->setPrimaryID(CHexStore(primary));
+        record->setSecondaryID(CHexStore(secondary));
         record->commit(2, 6);
     }
     std::shared_ptr<CILeaseQueryRecords> records() {

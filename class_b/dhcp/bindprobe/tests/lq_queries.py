@@ -89,3 +89,14 @@ v6("v6 with query options longer than the option",
 v6("v6 with a query type only", option6(44, b"\x02"))
 v4("v4 with a request list of every code twice", ciaddr="10.0.0.5",
    options=[("param_req_list", list(range(1, 128)) * 2)])
+
+# Packets of the client's history as the server stored them: its discover and the
+# acknowledgement of its request.
+out("stored discover", BOOTP(op=1, xid=0x1001, chaddr=MAC) /
+    DHCP(options=[("message-type", "discover"), ("client_id", CLIENT_ID), ("hostname", b"host-a"),
+                  "end"]))
+out("stored request/ack", BOOTP(op=2, xid=0x1002, yiaddr="10.0.0.5", chaddr=MAC) /
+    DHCP(options=[("message-type", "ack"), ("server_id", "10.0.0.1"),
+                  ("subnet_mask", "255.255.255.0"), ("router", "10.0.0.1"),
+                  ("name_server", "10.0.0.53"), ("lease_time", 3600), ("renewal_time", 1800),
+                  ("rebinding_time", 3150), ("hostname", b"host-a"), "end"]))

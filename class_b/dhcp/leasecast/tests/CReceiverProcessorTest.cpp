@@ -32,12 +32,14 @@ std::string recordOf(const std::string& eventClass, const std::string& type, int
 }
 
 TEST(ChangeRecord, EventKeysQueryKeysThenObjectKeysEachInByteOrder) {
-    CPrstObjectEvent probe(3, "add", "address_pool", 17, byOid(17));
-    const std::string time = probe.time().dateUTC();
-    const std::string text = recordOf("address_pool", "add", 17,
-                                      "start=10.0.0.1\nend=10.0.0.9\nName=A\noid=17\n", byOid(17));
+    CPrstObjectEvent event(3, "add", "address_pool", 17, byOid(17));
+    CStringMap object(false);
+    object.assign("start=10.0.0.1\nend=10.0.0.9\nName=A\n");
+    const std::string text =
+        CReceiverProcessor::record("address_pool", "add", event, *byOid(17).get(), object, 17);
     EXPECT_EQ(text, "sync_address_pool\n_event_operation=add\n_event_server=3\n_event_time=" +
-                        time + "\nquery=2\nquery.OID=17\nName=A\nend=10.0.0.9\nstart=10.0.0.1\n");
+                        event.time().dateUTC() +
+                        "\nquery=2\nquery.OID=17\nName=A\nend=10.0.0.9\nstart=10.0.0.1\n");
 }
 
 TEST(ChangeRecord, ADeletionCarriesTheQueryOfItsOwnEventAndNoObjectKeys) {

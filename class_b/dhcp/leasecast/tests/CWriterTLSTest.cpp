@@ -13,13 +13,9 @@
 using leasecast::test::peer;
 using leasecast::test::StorageFixture;
 
-namespace {
+using leasecast::test::noPublisher;
 
-/// Peers are served without publishers: these tests look at the files only.
-int noPublisher(CMasterController*, const std::string&, const CReplicatePeerInfo&,
-                std::unique_ptr<CPublisherTask>&) {
-    return 0;
-}
+namespace {
 
 struct WriterFixture : StorageFixture {
     WriterFixture() : writer(&controller, noPublisher) { writer.open(); }

@@ -11,9 +11,13 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+class CMasterController;
+class CPublisherTask;
 
 namespace leasecast::test {
 
@@ -66,6 +70,12 @@ struct StorageFixture {
     qel::test::TemporaryFolder folder{"leasecast"};
     mutable qel::test::TaskController controller;
 };
+
+/// A publisher maker that runs none: the peer is served by its files only.
+inline int noPublisher(CMasterController*, const std::string&, const CReplicatePeerInfo&,
+                       std::unique_ptr<CPublisherTask>&) {
+    return 0;
+}
 
 /// A peer from its text form.
 inline CReplicatePeerInfo peer(const std::string& text) {

@@ -1,4 +1,4 @@
-// class_b/dhcp/leasecast/tests/CReceiverTaskTest.cpp
+// host/replication/tests/CReceiverTaskTest.cpp
 // A receiver over a scripted bus and peer list, feeding a writer whose files are checked.
 #include "class_b/dhcp/leasecast/CReceiverTask.h"
 
@@ -27,12 +27,9 @@ using pulsewire::test::RecordingNotifier;
 using qel::CAppEvent;
 using qel::CGeneralPtr;
 
-namespace {
+using leasecast::test::noPublisher;
 
-int noPublisher(CMasterController*, const std::string&, const CReplicatePeerInfo&,
-                std::unique_ptr<CPublisherTask>&) {
-    return 0;
-}
+namespace {
 
 struct ReceiverFixture : StorageFixture {
     ReceiverFixture()
@@ -108,8 +105,8 @@ TEST(ReceiverTask, SubscribesTheReplicatedClassesAndAddsThePeersAtStart) {
     EXPECT_EQ(CReceiverTLS::eventClasses(false).size(), 17u);
     EXPECT_TRUE(std::filesystem::is_directory(f.peerFolder("a")));
     EXPECT_TRUE(std::filesystem::is_directory(f.peerFolder("b")));
-    EXPECT_EQ(f.logged("The leasecast receiver is running."), 1u);
     f.receiver->stop();
+    EXPECT_EQ(f.logged("The leasecast receiver is running."), 1u);
     EXPECT_EQ(f.bus.unsubscribeCalls.load(), 1);
     EXPECT_EQ(f.logged("The leasecast receiver has exited."), 1u);
 }

@@ -1,4 +1,4 @@
-// class_b/dhcp/leasecast/tests/CReceiverSessionTest.cpp
+// host/replication/tests/CReceiverSessionTest.cpp
 // The receiver on a persistence session of its own, over the host's Firebird plug-in: it reads
 // the stored replication peers and the changed objects there.
 #include "class_a/prst_generic/CPrstKeyValue.h"
@@ -24,12 +24,9 @@ using namespace qel::test;
 using leasecast::test::StorageFixture;
 using pulsewire::test::FakeBus;
 
-namespace {
+using leasecast::test::noPublisher;
 
-int noPublisher(CMasterController*, const std::string&, const CReplicatePeerInfo&,
-                std::unique_ptr<CPublisherTask>&) {
-    return 0;
-}
+namespace {
 
 /// A host context of one family with the services a DHCP session asks for.
 class ServedContext : public pulsewire::test::FakeContext {

@@ -1,4 +1,4 @@
-// class_b/dhcp/leasecast/tests/CLeasecastFactoryTest.cpp
+// host/replication/tests/CLeasecastFactoryTest.cpp
 #include "class_b/dhcp/leasecast/CLeasecastFactory.h"
 
 #include "class_a/standard/tests/ExpectFailure.h"

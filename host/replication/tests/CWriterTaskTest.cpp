@@ -1,4 +1,4 @@
-// class_b/dhcp/leasecast/tests/CWriterTaskTest.cpp
+// host/replication/tests/CWriterTaskTest.cpp
 // The writer on its own thread with real publishers, sending to the host's console server on
 // loopback.
 #include "class_b/dhcp/leasecast/CWriterTask.h"

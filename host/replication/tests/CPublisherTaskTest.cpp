@@ -1,4 +1,4 @@
-// class_b/dhcp/leasecast/tests/CPublisherTaskTest.cpp
+// host/replication/tests/CPublisherTaskTest.cpp
 // The publisher against the host's console server on loopback, whose answers are scripted.
 #include "class_b/dhcp/leasecast/CPublisherTask.h"
 
@@ -185,6 +185,43 @@ TEST(PublisherTask, ALostConnectionIsMadeAgainAndTheFileSentFromItsBeginning) {
               (std::vector<std::string>{"begin_transaction", chomp(kRecord1), "end_transaction",
                                         "begin_transaction", chomp(kRecord1), "end_transaction"}));
     EXPECT_EQ(f.logged("Synchronization initiated with server '" + f.target() + "'."), 2u);
+}
+
+TEST(PublisherTask, AFileThatAlwaysDropsTheLinkIsRetriedOnlyEveryInterval) {
+    PublisherFixture f;
+    f.handler->setFallback([](const std::string&, const std::string& command) {
+        return command == "begin_transaction" ? CConsoleReply::acknowledge()
+                                              : CConsoleReply::dropConnection();
+    });
+    f.writeLog(f.folder(), 0, kRecord1 + "\n");
+    f.start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    f.publisher->stop();
+    // Once at once, then once a second: a handful of logins, not a storm.
+    EXPECT_GE(f.server.acceptedLogins(), 2);
+    EXPECT_LE(f.server.acceptedLogins(), 5);
+    EXPECT_EQ(StorageFixture::names(f.folder()),
+              std::vector<std::string>{"000000000000-transactions.log"});
+}
+
+TEST(PublisherTask, AConsoleWithoutEncryptionIsNotUsed) {
+    PublisherFixture f;
+    f.server.stop();
+    f.server.setEncrypted(false);
+    f.server.start(qel::CEndpoint("127.0.0.1:0"));
+    f.query = f.server.openQueryPort(qel::CEndpoint("127.0.0.1:0"));
+    f.writeLog(f.folder(), 0, kRecord1 + "\n");
+    f.start();
+    ASSERT_TRUE(StorageFixture::eventually([&] {
+        const auto texts = f.controller.log.texts();
+        return std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+            return t.find("The peer's console is not encrypted.") != std::string::npos;
+        });
+    })) << ::testing::PrintToString(f.controller.log.texts());
+    f.publisher->stop();
+    EXPECT_TRUE(f.handler->commands().empty());
+    EXPECT_EQ(StorageFixture::names(f.folder()),
+              std::vector<std::string>{"000000000000-transactions.log"});
 }
 
 TEST(PublisherTask, TheResyncFolderGoesFirst) {
