@@ -134,7 +134,9 @@ void CReplicationApplier::_openSession() {
     _context = std::make_unique<CPrstContext>(nullptr);
     _context->setController(new CPrstController(_controller));
     auto initializer = std::make_unique<CPrstGenericInitializer>();
-    initializer->init(_context.get(), 2, 0, 30, false, {"CPrstSecuredObjectImpl", "CPrstKeyValue"});
+    // A new secured object writes its domain membership, which refers to the domains' tables.
+    initializer->init(_context.get(), 2, 0, 30, false,
+                      {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue"});
     _initializer = std::move(initializer);
 }
 

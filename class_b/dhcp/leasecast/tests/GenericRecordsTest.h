@@ -43,7 +43,8 @@ protected:
         _context.setController(new CPrstController(&_master));
         _initializer = std::make_unique<CPrstGenericInitializer>();
         _initializer->init(&_context, 2, 0, 30, false,
-                           {"CPrstSecuredObjectImpl", "CPrstKeyValue", "CPrstDeviceAccount"});
+                           {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue",
+                            "CPrstDeviceAccount"});
     }
     void closeSetUps() override {
         if (_initializer == nullptr)
