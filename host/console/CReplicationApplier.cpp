@@ -103,7 +103,8 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& recor
             change.operation = value;
         else if (key == "_event_server")
             change.server = keys.getLong(key);
-        else if (key == "_event_time")
+        else if (key == "_event_time" || key == "domains")
+            // Domain ids are this server's own; the object keeps the domains it has here.
             continue;
         else if (key == "query")
             change.queryKind = static_cast<int>(keys.getLong(key));

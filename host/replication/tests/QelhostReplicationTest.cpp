@@ -111,10 +111,10 @@ public:
                 << command << "\n"
                 << peer.message();
     }
-    /// True once no log for the peer's folder waits to be sent (a minute at most).
+    /// True once no log for the peer's folder waits to be sent (30 seconds at most).
     bool drained(const std::string& peerFolder) const {
         const fs::path dir = folder.file("storage/sync/" + peerFolder);
-        for (int i = 0; i < 600; ++i) {
+        for (int i = 0; i < 300; ++i) {
             bool waiting = false;
             if (fs::is_directory(dir))
                 for (const auto& entry : fs::directory_iterator(dir))
@@ -156,7 +156,8 @@ TEST(QelhostReplication, RunsTheReplicationTasksAndAppliesWhatAPeerSends) {
         const std::vector<std::string> commands = {
             "set_context=4",
             "begin_transaction",
-            record("add", "a", "class=c\nkey=a\nvalue=first\n"),
+            // The sender's domain ids are its own: they are not applied here.
+            record("add", "a", "class=c\ndomains=0,1\nkey=a\nvalue=first\n"),
             record("add", "b", "class=c\nkey=b\nvalue=second\n"),
             record("modify", "a", "class=c\nkey=a\nvalue=changed\n"),
             "end_transaction",
@@ -220,6 +221,9 @@ TEST(QelhostReplication, ACommandFromAHostWithoutADatabaseIsRefused) {
 
 // Two hosts on loopback, each with its own database, storage and index, each the other's
 // replication peer. A change applied on a host with its own index stands for one made there.
+// Disabled: without the peers' server indexes (learnt by the heartbeat, not configured here)
+// each host sends every change back to its origin, where a late echo can undo a newer change;
+// and "drained" counts the working log, which is never empty, as waiting.
 TEST(QelhostReplication, DISABLED_TwoHostsReplicateEachOthersChanges) {
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n");
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n");
@@ -230,10 +234,10 @@ TEST(QelhostReplication, DISABLED_TwoHostsReplicateEachOthersChanges) {
         ASSERT_EQ(once.wait(), 0) << once.output();
     }
     const auto peerRow = [](const HostSetup& other, const std::string& dir) {
-        return "INSERT INTO qel_rep_peers (OID, MOD_TIME, TARGET, LOG_DIR, CONSOLE_USER, "
-               "CONSOLE_PASS, CLASSES, ENABLED) VALUES (900001, CURRENT_TIMESTAMP, '" +
+        return "INSERT INTO qel_rep_peers (PK, OID, MOD_TIME, TARGET, LOG_DIR, CONSOLE_USER, "
+               "CONSOLE_PASS, CLASSES, ENABLED) VALUES (900001, 900001, 0, '" +
                other.address + ":" + std::to_string(other.dhcpPort) + "', '" + dir +
-               "', 'sync', 'pw', 'keyvalue', TRUE);\nCOMMIT;";
+               "', 'sync', 'pw', 'keyvalue', 1);\nCOMMIT;";
     };
     EXPECT_EQ(a.isql(peerRow(b, "b")), "");
     EXPECT_EQ(b.isql(peerRow(a, "a")), "");
@@ -249,6 +253,8 @@ TEST(QelhostReplication, DISABLED_TwoHostsReplicateEachOthersChanges) {
         a.send({"set_context=4", "begin_transaction",
                 record("add", "a", "class=c\nkey=a\nvalue=from-a\n", 1),
                 record("add", "b", "class=c\nkey=b\nvalue=from-a\n", 1), "end_transaction"});
+        // B changes "a" only once it has it.
+        EXPECT_TRUE(a.drained("b"));
         b.send({"set_context=4", record("add", "c", "class=c\nkey=c\nvalue=from-b\n", 2),
                 record("modify", "a", "class=c\nkey=a\nvalue=changed-on-b\n", 2)});
         EXPECT_TRUE(a.drained("b"));
