@@ -263,16 +263,29 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
         a.send({record("del", "b", "", 1)});
         EXPECT_TRUE(a.drained("b"));
         EXPECT_TRUE(b.drained("a"));
+        // B is killed; what A changes meanwhile reaches B once it runs again.
+        hostB.signal(SIGKILL);
+        EXPECT_EQ(hostB.wait(), -1);
+        a.send({record("add", "d", "class=c\nkey=d\nvalue=while-b-was-down\n", 1)});
+        HostProcess again(b.args());
+        ASSERT_TRUE(again.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+            << again.output();
+        EXPECT_TRUE(a.drained("b"));
         hostA.signal(SIGTERM);
-        hostB.signal(SIGTERM);
+        again.signal(SIGTERM);
         EXPECT_EQ(hostA.wait(), 0) << hostA.output();
-        EXPECT_EQ(hostB.wait(), 0) << hostB.output();
-        for (HostProcess* h : {&hostA, &hostB})
-            EXPECT_EQ(linesStartingWith(h->output(), {"(error) leasecast", "(error) host"}),
-                      Lines{})
-                << h->output();
+        EXPECT_EQ(again.wait(), 0) << again.output();
+        // A reports the link that dropped with B; nothing else fails.
+        for (HostProcess* h : {&hostA, &again}) {
+            Lines errors;
+            for (const std::string& line :
+                 linesStartingWith(h->output(), {"(error) leasecast", "(error) host"}))
+                if (h != &hostA || line.rfind("(error) leasecast: Failed to send command '", 0) != 0)
+                    errors.push_back(line);
+            EXPECT_EQ(errors, Lines{}) << h->output();
+        }
     }
-    const Lines expected = {"c|a|changed-on-b", "c|c|from-b"};
+    const Lines expected = {"c|a|changed-on-b", "c|c|from-b", "c|d|while-b-was-down"};
     EXPECT_EQ(a.rows(rowsQuery), expected);
     EXPECT_EQ(b.rows(rowsQuery), expected);
 }
