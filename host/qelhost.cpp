@@ -2,13 +2,15 @@
 // The stand-in DHCP server host: starts the controller with a configuration file, loads and
 // runs the plug-ins, serves until SIGINT or SIGTERM (or stops at once), then stops and unloads
 // the plug-ins. A non-zero "rconsole.port" also opens the remote console while it serves; it
-// refuses every command until a command handler is installed. Each family with a non-zero
-// "ipvN.dhcpvN.listen.port" gets a DHCP front end that drives the plug-ins' handlers.
+// refuses every command unless a database plug-in is loaded, and then applies what replication
+// peers send. Each family with a non-zero "ipvN.dhcpvN.listen.port" gets a DHCP front end that
+// drives the plug-ins' handlers and hands its context to the plug-ins that run work per context.
 #include "class_a/extended/CConfigNames.h"
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/standard/CException.h"
 #include "host/CHostController.h"
 #include "host/console/CRConsoleServer.h"
+#include "host/console/CReplicationCommandHandler.h"
 #include "host/frontend/CDHCPFrontend.h"
 
 #include <ace/Init_ACE.h>
@@ -16,6 +18,7 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -85,6 +88,10 @@ int serve(qel::host::CHostController& controller, const Options& options, sigset
     try {
         controller.start();
         controller.beforeConfigRead();
+        // With a database, the console takes what the replication peers send.
+        if (!controller.findPlugins("CIDatabaseInit").empty())
+            console.setHandler(std::make_shared<qel::host::CReplicationCommandHandler>(
+                &controller, &controller.systemBus()));
         consoleOpen = openConsole(controller, console);
     } catch (...) {
         reportCaught(controller);
@@ -114,6 +121,8 @@ int serve(qel::host::CHostController& controller, const Options& options, sigset
     }
     if (consoleOpen)
         console.close(controller);
+    // The appliers' sessions go before the database plug-in stops.
+    console.setHandler(nullptr);
     // The handlers go back before their plug-ins stop.
     frontend.close();
     controller.stopPlugins();

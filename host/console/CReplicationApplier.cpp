@@ -103,7 +103,8 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& recor
             change.operation = value;
         else if (key == "_event_server")
             change.server = keys.getLong(key);
-        else if (key == "_event_time")
+        else if (key == "_event_time" || key == "domains")
+            // Domain ids are this server's own; the object keeps the domains it has here.
             continue;
         else if (key == "query")
             change.queryKind = static_cast<int>(keys.getLong(key));
@@ -134,6 +135,7 @@ void CReplicationApplier::_openSession() {
     _context = std::make_unique<CPrstContext>(nullptr);
     _context->setController(new CPrstController(_controller));
     auto initializer = std::make_unique<CPrstGenericInitializer>();
+    // A new secured object writes its domain membership, which refers to the domains' tables.
     initializer->init(_context.get(), 2, 0, 30, false,
                       {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue"});
     _initializer = std::move(initializer);

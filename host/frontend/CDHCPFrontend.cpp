@@ -1,6 +1,7 @@
 // host/frontend/CDHCPFrontend.cpp
 #include "host/frontend/CDHCPFrontend.h"
 
+#include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/CILogger.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CException.h"
@@ -8,6 +9,7 @@
 #include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/dhcp_base/CDHCPConfigNames.h"
 #include "class_b/dhcp/dhcp_base/CIBindprobeFactory.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPAutonomousObjectFactory.h"
 #include "class_b/dhcp/dhcp_base/CIFanshareFactory.h"
 #include "class_b/dhcp/dhcp_base/CILoadsplitFactory.h"
 #include "class_b/dhcp/dhcp_base/CITallyhookFactory.h"
@@ -17,6 +19,7 @@
 #include "host/frontend/CDHCPListener.h"
 
 #include <string>
+#include <vector>
 
 namespace qel::host {
 
@@ -24,6 +27,9 @@ struct CDHCPFrontend::Family {
     std::unique_ptr<CHostDHCPContext> context;
     std::unique_ptr<CDHCPEngine> engine;
     std::unique_ptr<CDHCPListener> listener;
+    /// The plug-ins that took the context and give it back at close.
+    std::vector<CIDHCPAutonomousObjectFactory*> autonomous;
+    CMasterController* controller = nullptr;
 };
 
 namespace {
@@ -40,6 +46,20 @@ Factory* firstFactory(CMasterController& controller, const char* interface) {
         if (auto* factory = dynamic_cast<Factory*>(plugin))
             return factory;
     return nullptr;
+}
+
+// A plug-in that throws is reported; the others and the family go on.
+void reportFailure(CMasterController& controller) {
+    try {
+        throw;
+    } catch (CException& e) {
+        CExceptionFacade* facade = controller.exceptionFacade();
+        e.report(facade);
+        facade->flush();
+    } catch (std::exception& e) {
+        if (CILogger* logger = controller.logger())
+            logger->log(CException::Error, CMessage("%1") << e.what(), 0);
+    }
 }
 
 } // namespace
@@ -92,6 +112,19 @@ void CDHCPFrontend::_openFamily(CMasterController& controller, int32_t family) {
         opened->engine->setServiceBalancer(factory->instance(opened->engine.get()));
     opened->listener = std::make_unique<CDHCPListener>(*opened->engine);
     opened->listener->open(CEndpoint(address, port));
+    // The plug-ins that run work of their own per context get it once the family listens.
+    opened->controller = &controller;
+    for (CPlugin* plugin : controller.findPlugins("CIDHCPAutonomousObjectFactory")) {
+        auto* factory = dynamic_cast<CIDHCPAutonomousObjectFactory*>(plugin);
+        if (factory == nullptr)
+            continue;
+        try {
+            factory->baseInstance(opened->context.get());
+            opened->autonomous.push_back(factory);
+        } catch (...) {
+            reportFailure(controller);
+        }
+    }
     if (CILogger* logger = controller.logger())
         logger->log(CException::Info,
                     CMessage("DHCPv%1 front end listening on %2.")
@@ -106,6 +139,16 @@ void CDHCPFrontend::close() {
             continue;
         (*slot)->listener->close();
         (*slot)->engine->releaseHandlers();
+        // Given back in the reverse order of taking, before the context goes.
+        Family& family = **slot;
+        for (auto it = family.autonomous.rbegin(); it != family.autonomous.rend(); ++it) {
+            try {
+                (*it)->release(family.context.get());
+            } catch (...) {
+                reportFailure(*family.controller);
+            }
+        }
+        family.autonomous.clear();
         slot->reset();
     }
 }

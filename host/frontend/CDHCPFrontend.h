@@ -16,7 +16,9 @@ class CHostDHCPContext;
 
 /// The host's DHCP front end: per protocol family whose "listen.port" is set, a DHCP context
 /// read from the family's definition files, an engine with the handlers of the loaded
-/// plug-ins, and a UDP listener.
+/// plug-ins, and a UDP listener. Each plug-in that runs work of its own per context
+/// ("CIDHCPAutonomousObjectFactory") gets the family's context once it listens, and gives it
+/// back at close.
 class CDHCPFrontend {
 public:
     CDHCPFrontend();
@@ -28,7 +30,8 @@ public:
     /// Builds the families from the configuration and takes the handlers from the initialised
     /// plug-ins; a listener that cannot open throws, leaving the families opened before.
     void open(CMasterController& controller);
-    /// Stops the listeners and releases the handlers; call it before the plug-ins unload.
+    /// Stops the listeners, releases the handlers and gives the contexts back; call it before
+    /// the plug-ins stop.
     void close();
 
     /// Null for a family that is not open.

@@ -16,6 +16,7 @@ CPrstObjectFinder::CPrstObjectFinder(qel::CPrstDBSession* session) : _session(se
 CPrstObjectFinder::~CPrstObjectFinder() = default;
 
 std::vector<std::string> CPrstObjectFinder::classNames() {
+    // The secured objects' domain memberships refer to the domains' tables.
     return {"CPrstSecuredObjectImpl", "CPrstDomain",   "CPrstKeyValue", "CPrstDeviceAccount",
             "CPrstReplicatePeer",     "CPolicyRecord", "CPrstRule"};
 }

@@ -1,0 +1,293 @@
+// host/replication/tests/QelhostReplicationTest.cpp
+// The qelhost program with the database and replication plug-ins, as a child process: the
+// replication tasks run on its DHCP contexts, and its console applies what a peer sends to
+// its database, read back by isql.
+#include "class_a/rconsole_base/CRConsoleClient.h"
+#include "class_a/standard/CEndpoint.h"
+#include "class_a/standard/tests/CommandOutput.h"
+#include "host/console/tests/ConsoleTestSupport.h"
+#include "host/tests/HostProcess.h"
+#include "host/tests/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using qel::host::test::freePort;
+using qel::host::test::HostProcess;
+using qel::host::test::linesStartingWith;
+using qel::host::test::PeerClient;
+using qel::host::test::splitLines;
+using qel::host::test::storedPassword;
+using qel::host::test::TempFolder;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+/// One host's folders, plug-ins and configuration.
+class HostSetup {
+public:
+    /// The host's server index, and the loopback address its console and DHCP front end use.
+    explicit HostSetup(int index = 1, const std::string& address = "127.0.0.1",
+                       const std::string& more = "")
+        : address(address) {
+        fs::create_directory(folder.file("plugins"));
+        fs::create_symlink(QEL_DB_PLUGIN, folder.file("plugins/qeldatabase.so"));
+        fs::create_symlink(QEL_LEASECAST_PLUGIN, folder.file("plugins/leasecast.so"));
+        fs::create_directory(folder.file("storage"));
+        consolePort = freePort();
+        dhcpPort = freePort();
+        config = folder.write(
+            "qel.conf",
+            "system.index=" + std::to_string(index) +
+                "\nsystem.storage.path=" + folder.file("storage") +
+                "\nsystem.db.path=" + folder.file("db") +
+                "\nsystem.db.name=peer\nsystem.log.levels=all\nrconsole.port=" +
+                std::to_string(consolePort) + "\nrconsole.listen_on=" + address +
+                "\nrconsole.password=" + storedPassword(folder.file("storage"), "pw") +
+                "\nipv4.dhcpv4.listen.address=" + address + "\nipv4.dhcpv4.listen.port=" +
+                std::to_string(dhcpPort) + "\n" + more);
+        // The engine is loaded at run time there, which the sanitizer's leak check cannot read.
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    }
+    std::vector<std::string> args(bool once = false) const {
+        std::vector<std::string> out = {"--config", config, "--plugins", folder.file("plugins")};
+        if (once)
+            out.push_back("--once");
+        return out;
+    }
+    std::string database() const { return folder.file("db") + "/peer.fdb"; }
+    /// The rows of the query, columns joined by "|".
+    Lines rows(const std::string& query) {
+        const std::string script = folder.write(
+            "query.sql", "SET HEADING OFF;\nSELECT " + query + ";\n");
+        const qel::test::CommandOutput out = qel::test::runCommand(
+            std::string(QEL_ISQL) + " -q -user SYSDBA -pagelength 0 '" + database() + "' -i '" +
+            script + "' 2>&1");
+        Lines found;
+        for (const std::string& line : splitLines(out.text)) {
+            std::string row;
+            std::string cell;
+            bool any = false;
+            // isql pads its columns with blanks; a cell is what stands between them.
+            for (size_t i = 0; i <= line.size(); ++i) {
+                if (i == line.size() || line[i] == ' ') {
+                    if (!cell.empty()) {
+                        row += (any ? "|" : "") + cell;
+                        any = true;
+                        cell.clear();
+                    }
+                } else {
+                    cell += line[i];
+                }
+            }
+            if (any)
+                found.push_back(row);
+        }
+        return found;
+    }
+
+    /// What isql printed for the statements.
+    std::string isql(const std::string& statements) {
+        const std::string script = folder.write("script.sql", statements + "\n");
+        return qel::test::runCommand(std::string(QEL_ISQL) + " -q -user SYSDBA '" + database() +
+                                     "' -i '" + script + "' 2>&1")
+            .text;
+    }
+    /// Sends the commands to the host's console, each acknowledged.
+    void send(const std::vector<std::string>& commands) {
+        PeerClient peer("pw", "sync");
+        ASSERT_TRUE(peer.directConnect(
+            qel::CEndpoint(address + ":" + std::to_string(consolePort))));
+        for (const std::string& command : commands)
+            EXPECT_EQ(peer.sendCommand(command), qel::CRConsoleClient::Success)
+                << command << "\n"
+                << peer.message();
+    }
+    /// True once no log for the peer's folder waits to be sent (30 seconds at most).
+    bool drained(const std::string& peerFolder) const {
+        const fs::path dir = folder.file("storage/sync/" + peerFolder);
+        // The working log is closed once an interval has passed; then the closed ones go.
+        ::sleep(8);
+        for (int i = 0; i < 300; ++i) {
+            bool waiting = false;
+            if (fs::is_directory(dir))
+                for (const auto& entry : fs::directory_iterator(dir))
+                    if (entry.path().filename() != "transactions.log")
+                        waiting = true;
+            if (!waiting && fs::is_directory(dir))
+                return true;
+            ::usleep(100000);
+        }
+        return false;
+    }
+
+    std::string address;
+    TempFolder folder;
+    uint16_t consolePort = 0;
+    uint16_t dhcpPort = 0;
+    std::string config;
+};
+
+std::string record(const std::string& operation, const std::string& key,
+                   const std::string& fields, int server = 2) {
+    return "sync_keyvalue\n_event_operation=" + operation +
+           "\n_event_server=" + std::to_string(server) +
+           "\nquery=134\nquery.KCLASS=c\nquery.KKEY=" + key +
+           "\nquery.SUBCLASS=\n" + fields;
+}
+
+TEST(QelhostReplication, RunsTheReplicationTasksAndAppliesWhatAPeerSends) {
+    HostSetup setup;
+    ASSERT_NE(setup.consolePort, 0);
+    HostProcess host(setup.args());
+    ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
+    {
+        PeerClient peer("pw", "sync");
+        ASSERT_TRUE(
+            peer.directConnect(qel::CEndpoint("127.0.0.1:" + std::to_string(setup.consolePort))))
+            << host.output();
+        // One transaction, applied at its end; then one record outside any.
+        const std::vector<std::string> commands = {
+            "set_context=4",
+            "begin_transaction",
+            // The sender's domain ids are its own: they are not applied here.
+            record("add", "a", "class=c\ndomains=0,1\nkey=a\nvalue=first\n"),
+            record("add", "b", "class=c\nkey=b\nvalue=second\n"),
+            record("modify", "a", "class=c\nkey=a\nvalue=changed\n"),
+            "end_transaction",
+            record("del", "b", ""),
+        };
+        for (const std::string& command : commands)
+            EXPECT_EQ(peer.sendCommand(command), qel::CRConsoleClient::Success)
+                << command << "\n"
+                << peer.message();
+        // A transaction the peer aborts leaves nothing; what the host does not keep is refused.
+        EXPECT_EQ(peer.sendCommand("begin_transaction"), qel::CRConsoleClient::Success);
+        EXPECT_EQ(peer.sendCommand(record("add", "x", "class=c\nkey=x\nvalue=lost\n")),
+                  qel::CRConsoleClient::Success);
+        EXPECT_EQ(peer.sendCommand("abort_transaction"), qel::CRConsoleClient::Success);
+        EXPECT_EQ(peer.sendCommand("sync_policy\n_event_operation=add\nname=p\n"),
+                  qel::CRConsoleClient::Refused);
+        EXPECT_EQ(peer.message(), "Cannot apply a record of class 'policy'. (This host does not keep "
+                                  "records of that class.)");
+    }
+    host.signal(SIGTERM);
+    ASSERT_EQ(host.wait(), 0) << host.output();
+    const std::string& out = host.output();
+    // The replication plug-in's tasks ran on the DHCP context and stopped with it.
+    EXPECT_EQ(linesStartingWith(out, {"(debug) leasecast: The leasecast"}),
+              (Lines{"(debug) leasecast: The leasecast writer is running.",
+                     "(debug) leasecast: The leasecast receiver is running.",
+                     "(debug) leasecast: The leasecast receiver has exited.",
+                     "(debug) leasecast: The leasecast writer has exited."}))
+        << out;
+    // The receiver may read "b" only after its deletion, which it then reports; its deletion
+    // is still replicated. Nothing else fails.
+    Lines errors;
+    for (const std::string& line : linesStartingWith(out, {"(error)"}))
+        if (line != "(error) leasecast: Cannot dereference persistent object of type "
+                    "'CPrstKeyValue'. (No such object.)")
+            errors.push_back(line);
+    EXPECT_EQ(errors, Lines{}) << out;
+    EXPECT_EQ(setup.rows("KCLASS, KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues "
+                         "ORDER BY KKEY"),
+              Lines{"c|a|changed"});
+}
+
+TEST(QelhostReplication, ACommandFromAHostWithoutADatabaseIsRefused) {
+    // Without the database plug-in the replication plug-in cannot load, and the console
+    // applies nothing.
+    HostSetup setup;
+    fs::remove(setup.folder.file("plugins/qeldatabase.so"));
+    HostProcess host(setup.args());
+    ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
+    {
+        PeerClient peer("pw", "sync");
+        ASSERT_TRUE(
+            peer.directConnect(qel::CEndpoint("127.0.0.1:" + std::to_string(setup.consolePort))));
+        EXPECT_EQ(peer.sendCommand("begin_transaction"), qel::CRConsoleClient::Refused);
+        EXPECT_EQ(peer.message(), "not supported");
+    }
+    host.signal(SIGTERM);
+    ASSERT_EQ(host.wait(), 0) << host.output();
+    EXPECT_EQ(linesStartingWith(host.output(), {"(info) leasecast: "}), Lines{}) << host.output();
+}
+
+// Two hosts on loopback, each with its own database, storage and index, each the other's
+// replication peer. A change applied on a host with its own index stands for one made there.
+// Each host changes its own keys, one host after the other: without the peers' indexes a
+// change also goes back to its origin, where it changes nothing.
+TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
+    HostSetup a(1, "127.0.0.2");
+    HostSetup b(2, "127.0.0.3");
+    ASSERT_NE(a.consolePort, 0);
+    // A first run makes each database; then each names the other as its peer.
+    for (HostSetup* h : {&a, &b}) {
+        HostProcess once(h->args(true));
+        ASSERT_EQ(once.wait(), 0) << once.output();
+    }
+    const auto peerRow = [](const HostSetup& other, const std::string& dir) {
+        return "INSERT INTO qel_rep_peers (PK, OID, MOD_TIME, TARGET, LOG_DIR, CONSOLE_USER, "
+               "CONSOLE_PASS, CLASSES, ENABLED) VALUES (900001, 900001, 0, '" +
+               other.address + ":" + std::to_string(other.dhcpPort) + "', '" + dir +
+               "', 'sync', 'pw', 'keyvalue', 1);\nCOMMIT;";
+    };
+    EXPECT_EQ(a.isql(peerRow(b, "b")), "");
+    EXPECT_EQ(b.isql(peerRow(a, "a")), "");
+    const std::string rowsQuery =
+        "KCLASS, KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues ORDER BY KKEY";
+    {
+        HostProcess hostA(a.args());
+        HostProcess hostB(b.args());
+        ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+            << hostA.output();
+        ASSERT_TRUE(hostB.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+            << hostB.output();
+        a.send({"set_context=4", "begin_transaction",
+                record("add", "a", "class=c\nkey=a\nvalue=from-a\n", 1),
+                record("add", "b", "class=c\nkey=b\nvalue=from-a\n", 1), "end_transaction"});
+        // B changes "a" only once it has it.
+        EXPECT_TRUE(a.drained("b"));
+        b.send({"set_context=4", record("add", "c", "class=c\nkey=c\nvalue=from-b\n", 2),
+                record("modify", "a", "class=c\nkey=a\nvalue=changed-on-b\n", 2)});
+        EXPECT_TRUE(a.drained("b"));
+        EXPECT_TRUE(b.drained("a"));
+        a.send({record("del", "b", "", 1)});
+        EXPECT_TRUE(a.drained("b"));
+        EXPECT_TRUE(b.drained("a"));
+        // B is killed; what A changes meanwhile reaches B once it runs again.
+        hostB.signal(SIGKILL);
+        EXPECT_EQ(hostB.wait(), -1);
+        a.send({record("add", "d", "class=c\nkey=d\nvalue=while-b-was-down\n", 1)});
+        HostProcess again(b.args());
+        ASSERT_TRUE(again.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+            << again.output();
+        EXPECT_TRUE(a.drained("b"));
+        hostA.signal(SIGTERM);
+        again.signal(SIGTERM);
+        EXPECT_EQ(hostA.wait(), 0) << hostA.output();
+        EXPECT_EQ(again.wait(), 0) << again.output();
+        // A reports the link that dropped with B; nothing else fails.
+        for (HostProcess* h : {&hostA, &again}) {
+            Lines errors;
+            for (const std::string& line :
+                 linesStartingWith(h->output(), {"(error) leasecast", "(error) host"}))
+                if (h != &hostA || line.rfind("(error) leasecast: Failed to send command '", 0) != 0)
+                    errors.push_back(line);
+            EXPECT_EQ(errors, Lines{}) << h->output();
+        }
+    }
+    const Lines expected = {"c|a|changed-on-b", "c|c|from-b", "c|d|while-b-was-down"};
+    EXPECT_EQ(a.rows(rowsQuery), expected);
+    EXPECT_EQ(b.rows(rowsQuery), expected);
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// host/tests/HostProcess.h
+#pragma once
+#include "host/tests/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <spawn.h>
+#include <string>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace qel::host::test {
+
+/// qelhost running with its standard error on a pipe.
+class HostProcess {
+public:
+    /// Runs the program (the build's qelhost when empty) with the arguments.
+    explicit HostProcess(const std::vector<std::string>& args, std::string program = {}) {
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0) {
+            ADD_FAILURE() << "pipe";
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+        if (program.empty())
+            program = buildFolder() + "/host/qelhost";
+        std::vector<std::string> all = {program};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+            ADD_FAILURE() << "cannot start " << program;
+            _pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeEnds[1]);
+        _err = pipeEnds[0];
+    }
+    ~HostProcess() {
+        if (_pid > 0)
+            wait();
+        if (_err >= 0)
+            ::close(_err);
+    }
+
+    /// Reads standard error until a line equals the text (true) or the pipe ends (false).
+    bool readUntil(const std::string& line) {
+        for (;;) {
+            const auto end = _output.find('\n', _scanned);
+            if (end != std::string::npos) {
+                const bool found = _output.compare(_scanned, end - _scanned, line) == 0;
+                _scanned = end + 1;
+                if (found)
+                    return true;
+                continue;
+            }
+            if (!_readMore())
+                return false;
+        }
+    }
+    void signal(int number) { ::kill(_pid, number); }
+    /// Reads everything, then the exit status (-1 when it did not exit normally).
+    int wait() {
+        while (_readMore()) {
+        }
+        int status = 0;
+        ::waitpid(_pid, &status, 0);
+        _pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    const std::string& output() const { return _output; }
+
+private:
+    bool _readMore() {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(_err, buffer, sizeof buffer);
+            if (n > 0) {
+                _output.append(buffer, static_cast<size_t>(n));
+                return true;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            return false;
+        }
+    }
+
+    pid_t _pid = -1;
+    int _err = -1;
+    std::string _output;
+    size_t _scanned = 0;
+};
+
+} // namespace qel::host::test
