@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,65 @@ TEST(WriterTask, StoppingNumbersTheWorkingLogsAndStopsThePublishers) {
     EXPECT_EQ(StorageFixture::read(storage.peerFolder("t") + "/000000000000-transactions.log"),
               "set_context=4\n\nsync_keyvalue\nquery=2\n\n");
     EXPECT_EQ(storage.logged("The leasecast writer has exited."), 1u);
+}
+
+// A peer that stops reading in the middle of a log holds neither the writer nor its stop:
+// the writer goes on taking and rotating records, the stop cancels the publisher's wait, and
+// a writer started again sends every log whole.
+TEST(WriterTask, APeerThatStopsReadingHoldsNeitherTheWriterNorItsStop) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool stalled = false;
+    bool released = false;
+    auto f = std::make_unique<WriterTaskFixture>();
+    f->handler->setFallback([&](const std::string&, const std::string& command) {
+        std::unique_lock<std::mutex> guard(lock);
+        if (!released && command.rfind("sync_", 0) == 0) {
+            stalled = true;
+            changed.notify_all();
+            changed.wait(guard, [&] { return released; });
+        }
+        return qel::host::CConsoleReply::acknowledge();
+    });
+    f->writer->addPeer(1, peer(f->peerText("p")));
+    const auto recordText = [](int i) {
+        return "sync_keyvalue\n_event_operation=add\nquery=2\nquery.OID=" +
+               std::to_string(16 * i + 100);
+    };
+    f->writer->recordEvent(4, 0, "keyvalue", recordText(0) + "\n");
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(20), [&] { return stalled; }));
+    }
+    // The writer still takes records and closes logs while the publisher waits.
+    for (int i = 1; i < 50; ++i)
+        f->writer->recordEvent(4, 0, "keyvalue", recordText(i) + "\n");
+    ASSERT_TRUE(StorageFixture::eventually([&] {
+        return StorageFixture::names(f->peerFolder("p")).size() >= 3;
+    })) << ::testing::PrintToString(StorageFixture::names(f->peerFolder("p")));
+    const auto before = std::chrono::steady_clock::now();
+    f->writer->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        released = true;
+    }
+    changed.notify_all();
+    // The first log was not acknowledged: it is still there, with the others.
+    EXPECT_EQ(StorageFixture::names(f->peerFolder("p")).front(), "000000000000-transactions.log");
+    const size_t sent = f->records().size();
+    // A writer started again on the same storage sends what the logs hold, the first log whole.
+    f->writer = std::make_unique<CWriterTask>(&f->controller);
+    ASSERT_EQ(f->writer->run(), 0);
+    f->writer->addPeer(1, peer(f->peerText("p")));
+    ASSERT_TRUE(StorageFixture::eventually([&] { return f->records().size() == sent + 50; }))
+        << f->records().size();
+    const auto all = f->records();
+    std::vector<std::string> again(all.begin() + static_cast<long>(sent), all.end());
+    std::vector<std::string> expected;
+    for (int i = 0; i < 50; ++i)
+        expected.push_back(recordText(i));
+    EXPECT_EQ(again, expected);
 }
 
 } // namespace
