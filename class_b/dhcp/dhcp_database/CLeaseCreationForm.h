@@ -23,13 +23,17 @@
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPool6.h"
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 
-/// A record of C on the DHCP context of the controller; none (the prototype then refuses
-/// with "Persistent object is not default constructible.") for a controller of no DHCP set-up.
+/// A record of C on the DHCP context of the controller, made as a new record (with the
+/// records it owns, such as a pool's range) when the id names none; no record (the prototype
+/// then refuses with "Persistent object is not default constructible.") for a controller of
+/// no DHCP set-up.
 template <class C> struct CLeaseCreationForm {
     static constexpr bool available = true;
     static C* make(qel::CPrstController* controller, const qel::CPrstID& id) {
         CPrstDHCPContext* context = CPrstDHCPController::dhcpContextOf(controller);
-        return context == nullptr ? nullptr : new C(context, id, true);
+        if (context == nullptr)
+            return nullptr;
+        return id.simpleID().pk() == -1 ? new C(context, true) : new C(context, id, true);
     }
 };
 

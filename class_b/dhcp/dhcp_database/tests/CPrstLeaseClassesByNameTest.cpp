@@ -1,6 +1,6 @@
 // class_b/dhcp/dhcp_database/tests/CPrstLeaseClassesByNameTest.cpp
 // Every DHCP class of the initializer's default list on both families, and the per-family lease
-// classes made, stored and loaded by their names alone through the session.
+// and pool classes made, stored and loaded by their names alone through the session.
 #include "class_a/oodb_persistence/CPrstAbstractFactory.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
@@ -51,6 +51,12 @@ const LeaseCase kLeases[] = {
     {6, "CPrstNetworkPending6", "CPrstNetworkPending",
      "ipaddr=2001:db8:3::\nprefix_len=64\nrelay=2001:db8::1\n"
      "offer_time=Thu Jan 01 00:01:40 1970\nclient_id=0f\niatype=iapd\niaid=9\n"},
+    // A new pool owns its range record.
+    {4, "CPrstAddressPool4", "CPrstAddressPool",
+     "name=p4\nrangestart=10.0.0.1\nrangestop=10.0.0.200\nrelay=10.0.0.1\nprefix_len=24\nvalid_lt=3600\n"},
+    {6, "CPrstAddressPool6", "CPrstAddressPool",
+     "name=p6\nrangestart=2001:db8::1\nrangestop=2001:db8::ff\nrelay=2001:db8::1\n"
+     "prefix_len=64\nvalid_lt=3600\n"},
 };
 
 class CPrstLeaseClassesByNameTest : public DHCPFirebirdTest {
@@ -65,10 +71,15 @@ protected:
     void setUpDefault(int family) {
         closeSetUps();
         _context = std::make_unique<DHCPTestContext>(&_master, family);
+        // The options a new DHCPv4 pool writes.
+        if (family == 4) {
+            _context->define("1", "ipaddress", "subnet-mask");
+            _context->define("51", "time", "dhcp-lease-time");
+        }
         _family = family;
         _initializer = std::make_unique<CPrstDHCPInitializer>();
         try {
-            std::deque<std::string> names{"CPrstSecuredObjectImpl"};
+            std::deque<std::string> names{"CPrstSecuredObjectImpl", "CPrstIPAddress"};
             for (const std::string& name : CPrstDHCPInitializer::dhcpClassNames())
                 names.push_back(name);
             _initializer->init(&_context->prstContext(), 2, 1, 30, false, names);
