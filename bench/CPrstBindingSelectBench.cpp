@@ -56,7 +56,7 @@ struct Setup {
 
     Setup() {
         dir.write("sql_statements.spec", lease::test::leaseStatements());
-        dir.write("sql_table_groups.spec", "spec_name=g\n\ngroup=all\ntables=*\n\n");
+        dir.write("sql_table_groups.spec", lease::test::leaseTableGroups());
         master.settings().set("system.db.path", dir.path());
         master.settings().set("system.storage.path", dir.path());
         master.settings().set("system.db.name", "bench");

@@ -13,8 +13,10 @@
 #include "class_b/dhcp/dhcp_base/CIFanshareFactory.h"
 #include "class_b/dhcp/dhcp_base/CILoadsplitFactory.h"
 #include "class_b/dhcp/dhcp_base/CITallyhookFactory.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "host/CHostSettings.h"
 #include "host/dhcp/CHostDHCPContext.h"
+#include "host/frontend/CDHCPDatabaseSession.h"
 #include "host/frontend/CDHCPEngine.h"
 #include "host/frontend/CDHCPListener.h"
 
@@ -25,6 +27,8 @@ namespace qel::host {
 
 struct CDHCPFrontend::Family {
     std::unique_ptr<CHostDHCPContext> context;
+    /// The stored records, with a database plug-in; the listener's thread holds the session.
+    std::unique_ptr<CDHCPDatabaseSession> records;
     std::unique_ptr<CDHCPEngine> engine;
     std::unique_ptr<CDHCPListener> listener;
     /// The plug-ins that took the context and give it back at close.
@@ -92,6 +96,8 @@ void CDHCPFrontend::_openFamily(CMasterController& controller, int32_t family) {
     opened->context = std::make_unique<CHostDHCPContext>(
         &controller, family, setting(CDHCPConfigNames::keyOptionsSpecfile(), ""),
         setting(CDHCPConfigNames::keyVendorsSpecfile(), ""));
+    if (CDHCPDatabaseSession::available(controller))
+        opened->records = std::make_unique<CDHCPDatabaseSession>(*opened->context);
     opened->engine = std::make_unique<CDHCPEngine>(controller, *opened->context);
     if (auto* factory = firstFactory<CILoadsplitFactory>(controller, "CILoadsplitFactory"))
         opened->engine->setLoadBalancer(factory->instance(opened->context.get()));
@@ -102,7 +108,10 @@ void CDHCPFrontend::_openFamily(CMasterController& controller, int32_t family) {
         opened->engine->setCounters(factory->instance(opened->context.get(), spec));
     }
     if (auto* factory = firstFactory<CIBindprobeFactory>(controller, "CIBindprobeFactory")) {
-        CIBindprobePtr handler = factory->instance(opened->context.get());
+        // The handler reads the stored records through the records' context, when there is one.
+        CIBindprobePtr handler =
+            factory->instance(opened->records ? static_cast<CDHCPContext*>(opened->records->context())
+                                              : opened->context.get());
         handler->reconfigure();
         opened->engine->setLeaseQuery(handler);
     }
@@ -111,6 +120,29 @@ void CDHCPFrontend::_openFamily(CMasterController& controller, int32_t family) {
     if (auto* factory = firstFactory<CIFanshareFactory>(controller, "CIFanshareFactory"))
         opened->engine->setServiceBalancer(factory->instance(opened->engine.get()));
     opened->listener = std::make_unique<CDHCPListener>(*opened->engine);
+    if (CDHCPDatabaseSession* records = opened->records.get()) {
+        // The session belongs to the thread that serves the family's datagrams.
+        opened->listener->setThreadHooks(
+            [records, &controller, family] {
+                try {
+                    records->open();
+                    if (CILogger* logger = controller.logger())
+                        logger->log(CException::Info,
+                                    CMessage("DHCPv%1 front end reads the stored records.")
+                                        << family,
+                                    0);
+                } catch (...) {
+                    reportFailure(controller);
+                }
+            },
+            [records, &controller] {
+                try {
+                    records->close();
+                } catch (...) {
+                    reportFailure(controller);
+                }
+            });
+    }
     opened->listener->open(CEndpoint(address, port));
     // The plug-ins that run work of their own per context get it once the family listens.
     opened->controller = &controller;

@@ -55,7 +55,18 @@ void CDHCPListener::open(const CEndpoint& endpoint) {
     _endpoint = CEndpoint(reinterpret_cast<const sockaddr*>(&bound));
     _socket = fd;
     _stopping = false;
-    _thread = std::thread([this] { _run(); });
+    _thread = std::thread([this] {
+        if (_started)
+            _started();
+        _run();
+        if (_ending)
+            _ending();
+    });
+}
+
+void CDHCPListener::setThreadHooks(std::function<void()> started, std::function<void()> ending) {
+    _started = std::move(started);
+    _ending = std::move(ending);
 }
 
 void CDHCPListener::close() {

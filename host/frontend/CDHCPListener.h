@@ -3,6 +3,7 @@
 #include "class_a/standard/CEndpoint.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace qel::host {
@@ -24,6 +25,9 @@ public:
     /// cannot be bound throws "Cannot open the DHCP listener on %1.".
     void open(const CEndpoint& endpoint);
     void close();
+    /// What the listener's thread runs first and last (before its first datagram and after
+    /// its last); set before open.
+    void setThreadHooks(std::function<void()> started, std::function<void()> ending);
     /// The bound endpoint, with the port actually taken.
     const CEndpoint& endpoint() const { return _endpoint; }
 
@@ -35,6 +39,8 @@ private:
     int _socket = -1;
     int _wake[2] = {-1, -1};
     std::atomic<bool> _stopping{false};
+    std::function<void()> _started;
+    std::function<void()> _ending;
     std::thread _thread;
 };
 

@@ -11,6 +11,14 @@ void CPrstDHCP4ObjectAbstractFactory::registerNetworkBinding() {
     _registerLeaf("CPrstNetworkBinding4", "CPrstNetworkBinding");
 }
 
+void CPrstDHCP4ObjectAbstractFactory::registerFAddressBinding() {
+    _registerFailoverLeaf("CPrstFAddressBinding4", "CPrstFAddressBinding");
+}
+
+void CPrstDHCP4ObjectAbstractFactory::registerFNetworkBinding() {
+    _registerFailoverLeaf("CPrstFNetworkBinding4", "CPrstFNetworkBinding");
+}
+
 void CPrstDHCP4ObjectAbstractFactory::registerAddressPool() {
     _registerPoolLeaf("CPrstAddressPool4", "CPrstAddressPool");
 }

@@ -11,6 +11,14 @@ void CPrstDHCP6ObjectAbstractFactory::registerNetworkBinding() {
     _registerLeaf("CPrstNetworkBinding6", "CPrstNetworkBinding");
 }
 
+void CPrstDHCP6ObjectAbstractFactory::registerFAddressBinding() {
+    _registerFailoverLeaf("CPrstFAddressBinding6", "CPrstFAddressBinding");
+}
+
+void CPrstDHCP6ObjectAbstractFactory::registerFNetworkBinding() {
+    _registerFailoverLeaf("CPrstFNetworkBinding6", "CPrstFNetworkBinding");
+}
+
 void CPrstDHCP6ObjectAbstractFactory::registerAddressPool() {
     _registerPoolLeaf("CPrstAddressPool6", "CPrstAddressPool");
 }

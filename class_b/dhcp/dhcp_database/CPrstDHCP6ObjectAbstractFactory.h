@@ -12,6 +12,8 @@ public:
 
     void registerAddressBinding() override;
     void registerNetworkBinding() override;
+    void registerFAddressBinding() override;
+    void registerFNetworkBinding() override;
     void registerAddressPool() override;
     void registerNetworkPool() override;
     void registerAddressPending() override;

@@ -40,6 +40,8 @@ CPrstDHCPObjectAbstractFactory::CPrstDHCPObjectAbstractFactory(qel::CPrstAbstrac
         &CPrstDHCPObjectAbstractFactory::registerAddressRange;
     (*map)[CPrstAPoolMark::prstClassName()] = &CPrstDHCPObjectAbstractFactory::registerAPoolMark;
     (*map)[CPrstNPoolMark::prstClassName()] = &CPrstDHCPObjectAbstractFactory::registerNPoolMark;
+    (*map)["CPrstFAddressBinding"] = &CPrstDHCPObjectAbstractFactory::registerFAddressBinding;
+    (*map)["CPrstFNetworkBinding"] = &CPrstDHCPObjectAbstractFactory::registerFNetworkBinding;
     (*map)[CPrstRule::prstClassName()] = &CPrstDHCPObjectAbstractFactory::registerRule;
     (*map)[CPrstReplicatePeer::prstClassName()] =
         &CPrstDHCPObjectAbstractFactory::registerReplicatePeer;
@@ -112,6 +114,13 @@ void CPrstDHCPObjectAbstractFactory::_registerLeaf(const std::string& leaf,
     CPrstLeaseRegistrar::registerClass(*this, _dhcpContext, leaf);
     if (!contains(name))
         _insert(name, (*this)[leaf]);
+}
+
+void CPrstDHCPObjectAbstractFactory::_registerFailoverLeaf(const std::string& leaf,
+                                                           const std::string& name) {
+    _registerLeaf(leaf, name);
+    if (!contains("CIPrstFBinding"))
+        _insert("CIPrstFBinding", (*this)[leaf]);
 }
 
 void CPrstDHCPObjectAbstractFactory::_registerPoolLeaf(const std::string& leaf,

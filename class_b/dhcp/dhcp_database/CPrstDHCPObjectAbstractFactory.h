@@ -26,6 +26,8 @@ public:
     // The classes with a leaf per family, registered by each family's factory.
     virtual void registerAddressBinding() = 0;
     virtual void registerNetworkBinding() = 0;
+    virtual void registerFAddressBinding() = 0;
+    virtual void registerFNetworkBinding() = 0;
     virtual void registerAddressPool() = 0;
     virtual void registerNetworkPool() = 0;
     virtual void registerAddressPending() = 0;
@@ -47,6 +49,9 @@ protected:
     /// Registers the family's leaf class, then names its prototype also by the family-free
     /// name (a name registered before keeps its prototype).
     void _registerLeaf(const std::string& leaf, const std::string& name);
+    /// A failover binding's leaf, named also by its kind and by "CIPrstFBinding" (which keeps
+    /// the failover class registered first).
+    void _registerFailoverLeaf(const std::string& leaf, const std::string& name);
     /// A pool's leaf after the range and link rows the pool's records use.
     void _registerPoolLeaf(const std::string& leaf, const std::string& name);
 

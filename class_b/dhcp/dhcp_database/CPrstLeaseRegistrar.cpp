@@ -6,6 +6,7 @@
 #include "class_a/oodb_persistence/CPrstObjectPrototype.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
+#include "class_b/dhcp/dhcp_database/CLeaseCreationForm.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPending4.h"

@@ -96,8 +96,10 @@ private:
     CPrstDHCPContext* _dhcp;
 };
 
-/// The statements of the lease, pool and packet records, as the catalogue gives them.
+/// The host's statement catalogue, which holds those of the lease, pool and packet records.
 std::string leaseStatements();
+/// The host's table groups, which give those statements their tables.
+std::string leaseTableGroups();
 
 /// On a new database: a DHCP context of the family, an open session with the generic
 /// secured-object and account classes and the listed DHCP classes registered.
@@ -105,6 +107,7 @@ class LeaseFirebirdTest : public qel::test::GenericFirebirdTest {
 protected:
     explicit LeaseFirebirdTest(int family = 4) : _family(family) {
         _dir.write("sql_statements.spec", leaseStatements());
+        _dir.write("sql_table_groups.spec", leaseTableGroups());
     }
     void SetUp() override {
         GenericFirebirdTest::SetUp();

@@ -1,0 +1,262 @@
+// host/tests/QelhostLeaseQueryTest.cpp
+// qelhost with the database and lease-query plug-ins, as a child process, answering
+// scapy-built lease queries over loopback from the records stored in its database; tshark
+// decodes the answers.
+#include "class_a/oodb_persistence/CPrstAbstractFactory.h"
+#include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/standard/CTimeT.h"
+#include "class_b/dhcp/dhcp_base/tests/LeaseQueryWire.h"
+#include "class_b/dhcp/dhcp_database/CIPrstPool.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CPrstPkt.h"
+#include "host/CHostController.h"
+#include "host/dhcp/CHostDHCPContext.h"
+#include "host/frontend/CDHCPDatabaseSession.h"
+#include "host/frontend/tests/FrontendTestSupport.h"
+#include "host/tests/HostProcess.h"
+#include "host/tests/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qel::host;
+using namespace qel::host::test;
+using qel::test::AnswerCapture;
+using qel::test::WireCase;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kClient = "01-00-11-22-33-44-55";
+const char* const kQueried = "00-01-00-01-00-00-00-01-00-11-22-33-44-77";
+
+int64_t now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string specFile(int family, const char* kind) {
+    return std::string(QEL_DHCP_SPEC_DIR) + "/" + kind + std::to_string(family) + ".specfile";
+}
+
+/// The host's folders and configuration: both families on loopback, the database and
+/// lease-query plug-ins.
+class LeaseQueryHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        queries = qel::test::scapyLeaseQueries();
+        ASSERT_FALSE(queries.empty()) << "lq_queries.py did not run (python3-scapy missing?)";
+        for (const char* dir : {"plugins", "dbonly", "storage"})
+            fs::create_directory(folder.file(dir));
+        fs::create_symlink(QEL_DB_PLUGIN, folder.file("plugins/qeldatabase.so"));
+        fs::create_symlink(QEL_DB_PLUGIN, folder.file("dbonly/qeldatabase.so"));
+        fs::create_symlink(std::string(QEL_PLUGIN_DIR) + "/libbindprobe.so",
+                           folder.file("plugins/bindprobe.so"));
+        for (int family : {4, 6})
+            ports[family] = freePort(family);
+        writeConfig("");
+        // The engine is loaded at run time there, which the sanitizer's leak check cannot read.
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        // A first run makes the database.
+        HostProcess once({"--config", config, "--plugins", folder.file("dbonly"), "--once"});
+        ASSERT_EQ(once.wait(), 0) << once.output();
+    }
+    void writeConfig(const std::string& more) {
+        std::string text = "system.index=1\nsystem.storage.path=" + folder.file("storage") +
+                           "\nsystem.db.path=" + folder.file("db") +
+                           "\nsystem.db.name=leases\nsystem.log.levels=all\n";
+        for (int family : {4, 6})
+            text += prefix(family) + "listen.address=" + (family == 4 ? "127.0.0.1" : "::1") +
+                    "\n" + prefix(family) + "listen.port=" + std::to_string(ports[family]) +
+                    "\n" + prefix(family) + "options.specfile=" + specFile(family, "options") +
+                    "\n";
+        config = folder.write("qel.conf", text + more);
+    }
+
+    using Seeder = std::function<void(qel::CPrstAbstractFactory&, CPrstDHCPContext&)>;
+    /// Runs the seeder on a session of the family made as the front end makes it, in this
+    /// process, with the database plug-in alone; everything is closed again afterwards.
+    void store(int family, const Seeder& seeder) {
+        CHostController controller(config);
+        controller.settings().setOverride("system.plugins", folder.file("dbonly"));
+        ASSERT_EQ(controller.start(), 0);
+        {
+            CHostDHCPContext context(&controller, family, specFile(family, "options"), "");
+            CDHCPDatabaseSession records(context);
+            try {
+                records.open();
+                seeder(*records.context()->session()->abstractFactory(), *records.context());
+                records.close();
+            } catch (qel::CException& e) {
+                ADD_FAILURE() << e.text() << " at " << e.method();
+            }
+        }
+        controller.stopPlugins();
+        controller.unloadPlugins();
+        controller.hostLogger().close();
+        controller.fini();
+    }
+
+    /// The host serving until the test ends, once both families read their records.
+    HostProcess& serve() {
+        host = std::make_unique<HostProcess>(
+            std::vector<std::string>{"--config", config, "--plugins", folder.file("plugins")});
+        for (int family : {4, 6})
+            EXPECT_TRUE(host->readUntil("(info) host: DHCPv" + std::to_string(family) +
+                                        " front end reads the stored records."))
+                << host->output();
+        return *host;
+    }
+    void stop() {
+        host->signal(SIGTERM);
+        EXPECT_EQ(host->wait(), 0) << host->output();
+        EXPECT_EQ(linesStartingWith(host->output(), {"(error)"}), std::vector<std::string>{})
+            << host->output();
+        host.reset();
+    }
+
+    /// Sends every case's query from the family's loopback client; tshark decodes the answers.
+    void check(int family, const std::vector<WireCase>& cases) {
+        Client from(family, ports[family]);
+        AnswerCapture capture(family);
+        std::vector<const WireCase*> answered;
+        for (const WireCase& c : cases) {
+            SCOPED_TRACE(c.query);
+            ASSERT_EQ(queries.count(c.query), 1u);
+            from.send(queries[c.query].data(), queries[c.query].size());
+            std::string answer;
+            const bool got = from.receive(answer, c.decoded.empty() ? 300 : 5000);
+            EXPECT_EQ(got, !c.decoded.empty());
+            if (got && !c.decoded.empty()) {
+                capture.add(answer);
+                answered.push_back(&c);
+            }
+        }
+        qel::test::expectDecoded(answered, capture.decode(folder.file("answers.pcap")));
+    }
+
+    std::map<std::string, std::vector<unsigned char>> queries;
+    TempFolder folder;
+    std::map<int, uint16_t> ports;
+    std::string config;
+    std::unique_ptr<HostProcess> host;
+};
+
+// A binding of the family's address class, made by its family-free name, with `left` seconds
+// to run after a commit `ago` seconds back.
+template <class LEAF>
+void binding(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context,
+             const std::string& address, const std::string& client, int64_t left, int64_t ago,
+             const std::string& relay) {
+    std::unique_ptr<qel::CPrstUserBase> made = factory.create("CPrstAddressBinding", &context);
+    auto* record = dynamic_cast<LEAF*>(made.get());
+    ASSERT_NE(record, nullptr);
+    record->setIPAddress(qel::CIPAddress(address));
+    record->setRelay(qel::CIPAddress(relay));
+    record->setClientId(qel::CHexStore(client));
+    record->setLeaseCommit(qel::CTimeT(now() - ago));
+    record->setLeaseDuration(static_cast<uint32_t>(ago + left));
+    record->commit(2, 6);
+}
+
+void pool(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context, const std::string& text) {
+    std::unique_ptr<qel::CPrstUserBase> made = factory.create("CPrstAddressPool", &context);
+    auto* record = dynamic_cast<CIPrstPool*>(made.get());
+    ASSERT_NE(record, nullptr);
+    record->string(text);
+    record->commit(2, 6);
+}
+
+void packet(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context,
+            const std::string& type, const std::vector<unsigned char>& raw,
+            const std::string& primary, const std::string& secondary) {
+    std::unique_ptr<qel::CPrstUserBase> made = factory.create("CPrstPkt", &context);
+    auto* record = dynamic_cast<CPrstPkt*>(made.get());
+    ASSERT_NE(record, nullptr);
+    record->setPktType(type);
+    record->setPkt(qel::CHexStore(raw.data(), raw.size(), "-"));
+    record->setPrimaryID(qel::CHexStore(primary));
+    record->setSecondaryID(qel::CHexStore(secondary));
+    record->commit(2, 6);
+}
+
+} // namespace
+
+TEST_F(LeaseQueryHost, AnswersBothFamiliesFromTheStoredRecords) {
+    store(4, [&](qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context) {
+        binding<CPrstAddressBinding4>(factory, context, "10.0.0.5", kClient, 1000, 30,
+                                      "127.0.0.1");
+        binding<CPrstAddressBinding4>(factory, context, "10.0.0.6", kClient, 1000, 300,
+                                      "127.0.0.1");
+        binding<CPrstAddressBinding4>(factory, context, "10.0.0.7", "01-00-AA-AA-AA-AA-AA", 0,
+                                      500, "127.0.0.1");
+        pool(factory, context,
+             "name=office\nrangestart=10.0.0.1\nrangestop=10.0.0.200\nrelay=10.0.0.1\n"
+             "valid_lt=3600\nprefix_len=24\n");
+        packet(factory, context, "discover", queries.at("stored discover"), kClient, kClient);
+        packet(factory, context, "request/ack", queries.at("stored request/ack"), kClient, kClient);
+    });
+    store(6, [&](qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context) {
+        binding<CPrstAddressBinding6>(factory, context, "2001:db8::5", kQueried, 100, 30,
+                                      "2001:db8:1::1");
+        binding<CPrstAddressBinding6>(factory, context, "2001:db8:2::5", kQueried, 0, 30,
+                                      "2001:db8:2::1");
+    });
+    ASSERT_FALSE(HasFailure());
+    serve();
+    check(4,
+          {
+              {"v4 by address",
+               {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
+                "Option: (91) Client last transaction time", "Relay agent IP address: 127.0.0.1",
+                "Host Name: host-a"}},
+              {"v4 by expired address",
+               {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.7", "Option: (91)"}},
+              {"v4 by free address of a pool",
+               {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.9"},
+               {"Option: (91)"}},
+              {"v4 by address of no pool",
+               {"DHCP: Lease Unknown (12)", "Client IP address: 172.16.0.9"},
+               {"Option: (91)"}},
+              {"v4 by client id",
+               {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
+                "Associated IP option: 10.0.0.6"}},
+              {"v4 by unknown client id",
+               {"DHCP: Lease Unknown (12)", "Client IP address: 0.0.0.0"},
+               {"Option: (91)", "Option: (92)"}},
+              {"v4 by hardware address",
+               {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
+                "Client MAC address: ", "(00:11:22:33:44:55)"}},
+              {"v4 by unknown hardware address", {"DHCP: Lease Unknown (12)"}},
+              {"v4 without giaddr", {}},
+          });
+    check(6,
+          {
+              {"v6 by address",
+               {"Message type: Leasequery-reply (15)", "Option: Leasequery Client Data (45)",
+                "IPv6 address: 2001:db8::5", "DUID: 0001000100000001001122334477",
+                "Option: Client Last Transaction Time (46)", "DUID: 00030001020000000001"},
+               {"Status code"}},
+              {"v6 by unknown address", {"Status Code: NotConfigured (9)"}, {"Client Data"}},
+              {"v6 by client id",
+               {"LQ client links address: 2001:db8:1::1", "LQ client links address: 2001:db8:2::1"},
+               {"Client Data", "Status code"}},
+              {"v6 by client id on its link", {"IPv6 address: 2001:db8::5"}, {"Client Link"}},
+              {"v6 by client id without the queried id", {"Status Code: MalformedQuery (8)"}},
+              {"v6 of query type 3", {"Status Code: UnknownQueryType (7)"}},
+          });
+    stop();
+}
