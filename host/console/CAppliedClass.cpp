@@ -15,6 +15,7 @@
 #include "class_a/prst_generic/CPrstSNMPQueryGroup.h"
 #include "class_a/prst_generic/CPrstUserAccount.h"
 #include "class_a/standard/CException.h"
+#include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/dhcp_database/CIPrstBinding.h"
 #include "class_b/dhcp/dhcp_database/CIPrstPool.h"
@@ -78,6 +79,10 @@ CAppliedClass::ObjectPtr finding(CPrstDBSession* session, const CAppliedClass& a
     CStringMap arguments(false);
     for (const std::string& key : applied.arguments)
         arguments.set(key, query.get(key));
+    // A binding's address column holds the address in its fixed-width form.
+    if constexpr (std::is_base_of_v<CIPrstBinding, T>)
+        if (arguments.exists("IPADDR"))
+            arguments.set("IPADDR", CIPAddress(arguments.get("IPADDR")).fat_string());
     constexpr int32_t page = CPrstController::defaultBatchSize;
     auto list = probe->fastSelect(applied.statement, arguments, 0, 6, page);
     std::unique_ptr<T> found;

@@ -14,7 +14,8 @@
 #include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
 #include "host/console/CAppliedClass.h"
-#include "host/console/CApplierDHCPContext.h"
+#include "host/dhcp/CHostDHCPContext.h"
+#include "host/frontend/CHostPrstContext.h"
 
 #include <memory>
 
@@ -45,6 +46,8 @@ CReplicationApplier::~CReplicationApplier() {
     // A link that dropped inside a transaction applies nothing of it.
     _pending.clear();
     for (auto& [family, session] : _sessions) {
+        if (!session.initializer)
+            continue;
         try {
             if (session.inTransaction)
                 transactionProxy(session.initializer->session())->afterTableFailure();
@@ -175,13 +178,21 @@ CReplicationApplier::Session& CReplicationApplier::_session(int family) {
     Session& session = _sessions[family];
     if (session.initializer)
         return session;
-    auto context = std::make_unique<CApplierDHCPContext>(_controller, family);
+    // A set-up that failed before is made anew.
+    session = Session();
+    const auto file = [&](const char* key) {
+        return _controller->config()->getOr(CHostDHCPContext::configKey(family, key), "");
+    };
+    auto dhcp = std::make_unique<CHostDHCPContext>(_controller, family, file("options.specfile"),
+                                                   file("vendors.specfile"));
+    auto context = std::make_unique<CHostPrstContext>(*dhcp);
     auto initializer = std::make_unique<CPrstDHCPInitializer>();
     const auto names = CAppliedClass::classNames();
     initializer->init(&context->prstContext(), 2, 1, kSchemaVersion, false,
                       CPrstDHCPInitializer::ClassNames(names.begin(), names.end()));
     // The generic records make their new objects through the context's controller.
     context->prstContext().setController(initializer->controller());
+    session.dhcp = std::move(dhcp);
     session.context = std::move(context);
     session.initializer = std::move(initializer);
     return session;

@@ -20,7 +20,8 @@ class CPrstDHCPInitializer;
 namespace qel::host {
 
 class CAppliedClass;
-class CApplierDHCPContext;
+class CHostDHCPContext;
+class CHostPrstContext;
 
 /// Applies what a replication peer sends to this host's database, as the receiving server
 /// does: "begin_transaction" opens a transaction, each change record ("sync_" and the class,
@@ -81,7 +82,9 @@ private:
         CGeneralPtr<CQuerySpec> spec;
     };
     struct Session {
-        std::unique_ptr<CApplierDHCPContext> context;
+        /// The family's services, read from its definition files, under its records' context.
+        std::unique_ptr<CHostDHCPContext> dhcp;
+        std::unique_ptr<CHostPrstContext> context;
         std::unique_ptr<CPrstDHCPInitializer> initializer;
         bool inTransaction = false;
     };

@@ -136,10 +136,9 @@ TEST_F(CReceiverSessionTest, ReadsTheStoredPeersAndTheChangedObjects) {
                        "_event_server=2\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(
-        log.find("query=2\nquery.OID=" + std::to_string(kv) +
-                 "\nclass=c\ndomains=0,1\nenabled=true\nkey=k\n"),
-        std::string::npos)
+    EXPECT_NE(log.find("query=2\nquery.OID=" + std::to_string(kv) +
+                       "\nclass=c\ndomains=0,1\nenabled=true\nkey=k\n"),
+              std::string::npos)
         << log;
     EXPECT_EQ(log.find("\noid="), std::string::npos) << log;
 }

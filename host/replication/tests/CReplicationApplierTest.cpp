@@ -259,6 +259,10 @@ TEST_F(CReplicationApplierTest, EveryKeptClassIsFoundByItsQueryAndAddedChangedAn
          "condition=[mac == 1]\ndescription=one\npri=3\n",
          "condition=[mac == 1]\ndescription=two\npri=4\n",
          "CONDITION, DESCRIPTION, PRI FROM qel_rule4", "[mac == 1]|one|3", "[mac == 1]|two|4"},
+        {"address_binding", "query=131\nquery.IPADDR=10.0.0.9\n",
+         "client_id=01\nipaddr=10.0.0.9\nlease_duration=60\nrelay=10.0.0.2\n",
+         "client_id=01\nipaddr=10.0.0.9\nlease_duration=120\nrelay=10.0.0.2\n",
+         "CLIENT_ID, LEASE_DURATION FROM dhcp_abindings4", "01|60", "01|120"},
     };
     {
         // A new domain joins the built-in group 0, which a new database holds.

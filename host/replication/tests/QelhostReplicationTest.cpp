@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -313,13 +315,19 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
         again.signal(SIGTERM);
         EXPECT_EQ(hostA.wait(), 0) << hostA.output();
         EXPECT_EQ(again.wait(), 0) << again.output();
-        // A reports the link that dropped with B; nothing else fails.
+        // Each host may report the link to the other dropping (B killed, then both stopped at
+        // once); nothing else fails.
+        const char* const dropped[] = {
+            "(error) leasecast: Failed to send command '",
+            "(error) leasecast: Failed to initiate synchronization with server ",
+            "(error) rconsole_base: Can't communicate with the server.",
+            "(error) rconsole_base: Cannot connect to server "};
         for (HostProcess* h : {&hostA, &again}) {
             Lines errors;
-            for (const std::string& line :
-                 linesStartingWith(h->output(), {"(error) leasecast", "(error) host"}))
-                if (h != &hostA ||
-                    line.rfind("(error) leasecast: Failed to send command '", 0) != 0)
+            for (const std::string& line : linesStartingWith(
+                     h->output(), {"(error) leasecast", "(error) host", "(error) rconsole_base"}))
+                if (std::none_of(std::begin(dropped), std::end(dropped),
+                                 [&](const char* d) { return line.rfind(d, 0) == 0; }))
                     errors.push_back(line);
             EXPECT_EQ(errors, Lines{}) << h->output();
         }
@@ -328,6 +336,45 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
                             "user|dee|changed-on-b"};
     EXPECT_EQ(state(a), expected);
     EXPECT_EQ(state(b), expected);
+}
+
+// A host whose peer never answers stops at once: the publisher's wait on the peer is
+// cancelled, and the log it could not send stays for the next run.
+TEST(QelhostReplication, AHostWhosePeerIsDownStopsPromptlyAndKeepsItsLog) {
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n");
+    {
+        HostProcess once(a.args(true));
+        ASSERT_EQ(once.wait(), 0) << once.output();
+    }
+    // The peer's query port takes the datagram and nobody answers it.
+    HostSetup b(2, "127.0.0.3");
+    EXPECT_EQ(a.isql("INSERT INTO qel_rep_peers (PK, OID, MOD_TIME, TARGET, LOG_DIR, "
+                     "CONSOLE_USER, CONSOLE_PASS, CLASSES, ENABLED) VALUES (900001, 900001, 0, '" +
+                     b.address + ":" + std::to_string(b.dhcpPort) +
+                     "', 'b', 'sync', 'pw', '*', 1);\nCOMMIT;"),
+              "");
+    HostProcess host(a.args());
+    ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
+    a.send({"set_context=4", record("add", "a", "class=c\nkey=a\nvalue=kept\n", 1)});
+    // The record waits in a closed log while the publisher tries the peer.
+    const fs::path dir = a.folder.file("storage/sync/b");
+    EXPECT_TRUE(HostSetup::eventually([&] {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(dir, ignored))
+            if (entry.path().filename() != "transactions.log")
+                return true;
+        return false;
+    }));
+    const auto before = std::chrono::steady_clock::now();
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.wait(), 0) << host.output();
+    // Far below the console client's 60-second time-outs.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+    std::string kept;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename() != "transactions.log")
+            kept += a.folder.read("storage/sync/b/" + entry.path().filename().string());
+    EXPECT_NE(kept.find("value=kept\n"), std::string::npos) << kept;
 }
 
 } // namespace
