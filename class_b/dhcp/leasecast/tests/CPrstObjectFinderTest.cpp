@@ -14,6 +14,8 @@
 #include "class_a/prst_generic/CPrstUserAccount.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
+#include "class_b/dhcp/dhcp_database/CPrstNetworkBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstRule.h"
 #include "class_b/dhcp/dhcp_database/CPrstVendorAttributes.h"
 #include "class_b/dhcp/dhcp_database/tests/DHCPFirebirdTest.h"
@@ -123,6 +125,20 @@ protected:
         made->commit(2, 6);
         return made->oid();
     }
+    /// A new record of the DHCP class made by its family-free name, whose leaf the family's
+    /// registry knows.
+    template <class T>
+    int32_t storedByName(const std::string& text) {
+        std::unique_ptr<CPrstUserBase> made =
+            session()->abstractFactory()->create(T::prstClassName(), &_context->prstContext());
+        T* record = dynamic_cast<T*>(made.get());
+        EXPECT_NE(record, nullptr);
+        if (record == nullptr)
+            return 0;
+        record->string(text);
+        record->commit(2, 6);
+        return record->oid();
+    }
     using Store = int32_t (AllClassesFinderTest::*)(const std::string&);
 };
 
@@ -156,6 +172,13 @@ TEST_F(AllClassesFinderTest, FindsEveryReplicatedClassByItsId) {
         {"vendor_class", "CPrstVendorAttributes",
          &AllClassesFinderTest::stored<CPrstVendorAttributes>, "vendor_id=4491/1\n", "vendor_id",
          "4491/1", 133},
+        {"address_binding", "CPrstAddressBinding",
+         &AllClassesFinderTest::storedByName<CPrstAddressBinding>,
+         "client_id=01\nipaddr=10.0.0.9\nlease_duration=60\nrelay=10.0.0.2\n", "ipaddr", "10.0.0.9",
+         131},
+        {"network_binding", "CPrstNetworkBinding",
+         &AllClassesFinderTest::storedByName<CPrstNetworkBinding>,
+         "ipaddr=10.0.1.0\nlease_duration=60\nrelay=10.0.0.2\n", "ipaddr", "10.0.1.0", 131},
         {"snmp_query", "CPrstSNMPQuery", &AllClassesFinderTest::stored<CPrstSNMPQuery>, "name=q1\n",
          "name", "q1", 130},
         {"snmp_query_group", "CPrstSNMPQueryGroup",
