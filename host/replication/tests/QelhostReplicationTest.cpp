@@ -185,9 +185,11 @@ TEST(QelhostReplication, RunsTheReplicationTasksAndAppliesWhatAPeerSends) {
     // The replication plug-in's tasks ran on the DHCP context and stopped with it.
     EXPECT_EQ(linesStartingWith(out, {"(debug) leasecast: The leasecast"}),
               (Lines{"(debug) leasecast: The leasecast writer is running.",
+                     "(debug) leasecast: The leasecast resync is running.",
                      "(debug) leasecast: The leasecast receiver is running.",
                      "(debug) leasecast: The leasecast receiver has exited.",
-                     "(debug) leasecast: The leasecast writer has exited."}))
+                     "(debug) leasecast: The leasecast writer has exited.",
+                     "(debug) leasecast: The leasecast resync has exited."}))
         << out;
     // The receiver may read "b" only after its deletion, which it then reports; its deletion
     // is still replicated. Nothing else fails.
