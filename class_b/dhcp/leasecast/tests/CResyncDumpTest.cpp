@@ -96,6 +96,17 @@ protected:
         made->string(text);
         made->commit(2, 6);
     }
+    /// A policy and key/value entries "k1000" on, one of which gets a value with a line break
+    /// and the text after it, written around the records' checks; the set-ups are closed.
+    void storedWithBrokenValue(int count, int broken, const std::string& tail) {
+        storedPolicy("name=gold\n");
+        for (int i = 0; i < count; ++i)
+            storedKeyValue("class=c\nkey=k" + std::to_string(1000 + i) + "\nvalue=v\n");
+        closeSetUps();
+        ASSERT_EQ(isql("UPDATE qel_keyvalues SET KVALUE = 'v' || ASCII_CHAR(10) || '" + tail +
+                       "' WHERE KKEY = 'k" + std::to_string(1000 + broken) + "';"),
+                  "");
+    }
     CResyncJob job(int32_t number, int family = 4) {
         return CResyncJob(&_master, number, newContext(family), 7, peer());
     }
@@ -110,6 +121,13 @@ protected:
     std::vector<std::string> files() { return StorageFixture::names(resync()); }
     std::string file(const std::string& name) {
         return StorageFixture::read(resync() + "/" + name);
+    }
+    /// The folder's files one after the other, in name order.
+    std::string allFiles() {
+        std::string all;
+        for (const std::string& name : files())
+            all += file(name);
+        return all;
     }
     /// Runs the steps of a job's state on a thread of its own, as the sub-task does; the
     /// results of the steps in order, and the failure that ended them, if any.
@@ -177,9 +195,7 @@ TEST_F(CResyncDumpTest, TheFirstJobDumpsEveryClassInReverseOrderOneClosedFileEac
         EXPECT_EQ(file(name).rfind("set_context=4\n\nsync_", 0), 0u) << name;
         EXPECT_EQ(file(name).find("\noid="), std::string::npos) << name;
     }
-    std::string all;
-    for (const std::string& name : names)
-        all += timeless(file(name));
+    const std::string all = timeless(allFiles());
     const size_t kv = all.find("sync_keyvalue\n");
     ASSERT_NE(kv, std::string::npos) << all;
     EXPECT_EQ(all.substr(kv, all.find("\n\n\n", kv) + 3 - kv),
@@ -202,9 +218,7 @@ TEST_F(CResyncDumpTest, ALaterJobDumpsOnlyTheDHCPClassesOfItsFamily) {
     EXPECT_EQ(run.order, (std::vector<std::string>{"option", "vendor_class", "address_pool",
                                                    "network_pool", "policy", "address_binding",
                                                    "network_binding", "rule"}));
-    std::string all;
-    for (const std::string& name : files())
-        all += file(name);
+    const std::string all = allFiles();
     EXPECT_EQ(all.find("sync_keyvalue"), std::string::npos) << all;
     EXPECT_EQ(all.find("set_context=4"), std::string::npos) << all;
 }
@@ -230,14 +244,7 @@ TEST_F(CResyncDumpTest, ManyObjectsGoFiftyPerStepIntoOneFile) {
 }
 
 TEST_F(CResyncDumpTest, AValueBrokenInTheDatabaseFailsTheBatchAndLeavesOnlyWholeClasses) {
-    storedPolicy("name=gold\n");
-    for (int i = 0; i < 80; ++i)
-        storedKeyValue("class=c\nkey=k" + std::to_string(1000 + i) + "\nvalue=v\n");
-    closeSetUps();
-    // A row written around the records' checks: its value would read as another pair.
-    ASSERT_EQ(isql("UPDATE qel_keyvalues SET KVALUE = 'v' || ASCII_CHAR(10) || "
-                   "'_event_operation=del' WHERE KKEY = 'k1070';"),
-              "");
+    storedWithBrokenValue(80, 70, "_event_operation=del");
     const Run run = runJob(job(1));
     EXPECT_EQ(run.failure, "Cannot write a key_value record as text. / The value of 'value' "
                            "holds a line break.");
@@ -246,6 +253,154 @@ TEST_F(CResyncDumpTest, AValueBrokenInTheDatabaseFailsTheBatchAndLeavesOnlyWhole
     EXPECT_EQ(run.steps, (std::vector<bool>{true}));
     EXPECT_TRUE(files().empty()) << ::testing::PrintToString(files());
     EXPECT_EQ(closes->load(), 1);
+}
+
+/// The re-sync task's state driven from the test's thread, which stands for the task's.
+class CResyncTLSTest : public CResyncDumpTest {
+protected:
+    /// Dispatches until nothing runs any more.
+    static bool settle(CResyncTLS& tls) {
+        return StorageFixture::eventually([&] { return !tls.dispatch(); });
+    }
+    static CReplicatePeerInfo peerNamed(const std::string& logdir, int32_t oid) {
+        return leasecast::test::peer("target=" + logdir + "\nlogdir=" + logdir +
+                                     "\nconsole_user=sync\nconsole_pass=p\nenabled=true\noid=" +
+                                     std::to_string(oid) + "\n");
+    }
+    std::vector<std::string> logged() { return _master.recorder.lines("leasecast"); }
+    static bool contains(const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+};
+
+TEST_F(CResyncTLSTest, BothFamiliesOfAPeerRunOneAfterTheOtherAndTheFolderGoesWhenSent) {
+    storedKeyValue("class=c\nkey=k\nvalue=v\n");
+    storedPolicy("name=gold\n");
+    closeSetUps();
+    CResyncTLS tls(&_master);
+    tls.addResync(newContext(4), 7, peer());
+    tls.addResync(newContext(6), 7, peer());
+    EXPECT_EQ(tls.outstanding(7), 2);
+    ASSERT_NE(tls.runningSubTask(), nullptr);
+    EXPECT_EQ(tls.queued(), 1u);
+    ASSERT_TRUE(settle(tls));
+    EXPECT_EQ(tls.outstanding(7), 0);
+    EXPECT_EQ(closes->load(), 2);
+    // Job 1 wrote the key/value entries and the policy of family 4, job 2 the policy of 6.
+    const std::string all = allFiles();
+    EXPECT_NE(all.find("set_context=4\n\nsync_keyvalue\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("set_context=4\n\nsync_policy\n"), std::string::npos) << all;
+    EXPECT_EQ(tls.foldersToRemove(), std::set<std::string>{resync()});
+    // The folder stays while it holds files the publisher has not sent.
+    tls.dispatch();
+    EXPECT_TRUE(std::filesystem::is_directory(resync()));
+    for (const std::string& name : files())
+        std::filesystem::remove(resync() + "/" + name);
+    tls.dispatch();
+    EXPECT_FALSE(std::filesystem::exists(resync()));
+    EXPECT_TRUE(tls.foldersToRemove().empty());
+    EXPECT_TRUE(contains(logged(), "(debug) Removed re-sync directory '" + resync() + "'."));
+}
+
+TEST_F(CResyncTLSTest, ANewRequestTakesItsFolderOffTheRemovalSchedule) {
+    closeSetUps();
+    CResyncTLS tls(&_master);
+    tls.addResync(newContext(4), 7, peer());
+    ASSERT_TRUE(settle(tls));
+    ASSERT_EQ(tls.foldersToRemove(), std::set<std::string>{resync()});
+    // An empty database leaves the folder empty: the next dispatch would remove it under the
+    // new job.
+    tls.addResync(newContext(4), 7, peer());
+    EXPECT_TRUE(tls.foldersToRemove().empty());
+    EXPECT_TRUE(std::filesystem::is_directory(resync()));
+    ASSERT_TRUE(settle(tls));
+    EXPECT_EQ(tls.foldersToRemove(), std::set<std::string>{resync()});
+}
+
+TEST_F(CResyncTLSTest, RemovingAPeerStopsItsJobAndDropsTheQueuedOnesOnly) {
+    closeSetUps();
+    std::filesystem::create_directories(_dir.path("sync/other"));
+    CResyncTLS tls(&_master);
+    tls.addResync(newContext(4), 7, peer());
+    tls.addResync(newContext(6), 7, peer());
+    tls.addResync(newContext(4), 8, peerNamed("other", 8));
+    ASSERT_EQ(tls.queued(), 2u);
+    tls.removeResync(7);
+    EXPECT_EQ(tls.outstanding(7), 0);
+    // The other peer's job runs next; each context was released once.
+    EXPECT_EQ(tls.queued(), 1u);
+    ASSERT_TRUE(settle(tls));
+    EXPECT_EQ(tls.outstanding(8), 0);
+    EXPECT_EQ(closes->load(), 3);
+    // Removing a peer with nothing outstanding changes nothing.
+    tls.removeResync(42);
+    EXPECT_EQ(tls.foldersToRemove(), std::set<std::string>{_dir.path("sync/other/resync")});
+}
+
+TEST_F(CResyncTLSTest, ASubTaskThatCannotStartDropsItsJobAndTheNextOneRuns) {
+    closeSetUps();
+    std::filesystem::create_directories(_dir.path("sync/other"));
+    int attempts = 0;
+    CResyncTLS tls(&_master, [&](const CResyncJob& job, std::unique_ptr<CResyncSubTask>& out) {
+        // The first start fails as a thread that does not start would: its state went.
+        if (attempts++ == 0) {
+            CResyncSubTask failed(job);
+            return 10;
+        }
+        return CResyncTLS::startSubTask(job, out);
+    });
+    expectFailure([&] { tls.addResync(newContext(4), 7, peer()); },
+                  "Cannot create a leasecast resync sub-task.", "Failed to start the sub-task.");
+    EXPECT_EQ(tls.queued(), 0u);
+    EXPECT_EQ(tls.outstanding(7), 0);
+    EXPECT_EQ(closes->load(), 1);
+    tls.addResync(newContext(4), 8, peerNamed("other", 8));
+    ASSERT_TRUE(settle(tls));
+    EXPECT_EQ(closes->load(), 2);
+    // The failed peer's folder stays for the next plug-in start; the other one is scheduled.
+    EXPECT_EQ(tls.foldersToRemove(), std::set<std::string>{_dir.path("sync/other/resync")});
+    EXPECT_TRUE(std::filesystem::is_directory(resync()));
+}
+
+TEST_F(CResyncTLSTest, AFailedDumpKeepsThePeersFolderAndLetsTheNextJobRun) {
+    storedWithBrokenValue(60, 55, "b");
+    CResyncTLS tls(&_master);
+    tls.addResync(newContext(6), 7, peer());
+    // The second job, of the DHCP classes only, runs after the first one failed.
+    tls.addResync(newContext(4), 7, peer());
+    ASSERT_TRUE(settle(tls));
+    tls.dispatch();
+    EXPECT_EQ(closes->load(), 2);
+    EXPECT_TRUE(contains(logged(), "(error) The re-sync of replication peer '10.0.0.2' failed."))
+        << ::testing::PrintToString(logged());
+    EXPECT_TRUE(contains(logged(), "(error) The re-sync directory '" + resync() +
+                                       "' is kept: the copy is incomplete and starts again when "
+                                       "the plug-in restarts."));
+    // The folder is not scheduled, so the peer's own logs wait for a full copy.
+    EXPECT_TRUE(tls.foldersToRemove().empty());
+    EXPECT_TRUE(std::filesystem::is_directory(resync()));
+    const std::string all = allFiles();
+    EXPECT_EQ(all.find("sync_keyvalue"), std::string::npos) << all;
+    EXPECT_NE(all.find("set_context=4\n\nsync_policy\n"), std::string::npos) << all;
+}
+
+TEST_F(CResyncTLSTest, ARequestWhoseFolderCannotBeMadeQueuesNothing) {
+    closeSetUps();
+    CResyncTLS tls(&_master);
+    // The writer makes the peer folder when it adds the peer; without it there is none.
+    CStringMap text;
+    text.assign("target=new\nlogdir=new\nenabled=true\noid=9\n");
+    expectFailure([&] { tls.addResync(newContext(4), 9, CReplicatePeerInfo(text)); },
+                  "Cannot create resync directory '" + _dir.path("sync/new/resync") + "'.",
+                  "No such file or directory");
+    EXPECT_EQ(tls.queued(), 0u);
+    EXPECT_EQ(tls.outstanding(9), 0);
+    EXPECT_EQ(tls.runningSubTask(), nullptr);
+    EXPECT_EQ(closes->load(), 1);
+    // A log folder name that leaves the sync folder never reaches the disk as such.
+    text.assign("target=x\nlogdir=../../escape\nenabled=true\noid=9\n");
+    const CReplicatePeerInfo climbing(text);
+    EXPECT_TRUE(CReplicatePeerInfo::isSafeFolderName(climbing.logdir())) << climbing.logdir();
 }
 
 TEST(CResyncDumpRecord, RecordsRefuseTextsThatWouldReadAsOtherPairs) {
