@@ -16,8 +16,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <vector>
 
 namespace qel {
@@ -45,16 +47,21 @@ uint16_t leadingPort(const std::string& text) {
     return static_cast<uint16_t>(value);
 }
 
-/// Closes the datagram socket on every way out of the port query.
+/// Closes the datagram socket on every way out of the port query, once the client forgot it.
 class DgramCloser {
 public:
-    explicit DgramCloser(CSockDgram& socket) : _socket(socket) {}
-    ~DgramCloser() { _socket.close(); }
+    DgramCloser(CSockDgram& socket, std::function<void()> forget)
+        : _socket(socket), _forget(std::move(forget)) {}
+    ~DgramCloser() {
+        _forget();
+        _socket.close();
+    }
     DgramCloser(const DgramCloser&) = delete;
     DgramCloser& operator=(const DgramCloser&) = delete;
 
 private:
     CSockDgram& _socket;
+    std::function<void()> _forget;
 };
 
 } // namespace
@@ -66,7 +73,7 @@ CRConsoleClient::CRConsoleClient(std::string serviceName, uint16_t ipv4QueryPort
       _ipv6QueryPort(ipv6QueryPort) {}
 
 CRConsoleClient::~CRConsoleClient() {
-    _socket.close();
+    _closeSocket();
 }
 
 bool CRConsoleClient::connect(std::string server) {
@@ -82,7 +89,29 @@ bool CRConsoleClient::connect(std::string server) {
 }
 
 int CRConsoleClient::close() {
+    return _closeSocket();
+}
+
+int CRConsoleClient::_closeSocket() {
+    std::lock_guard<std::mutex> guard(_cancelLock);
     return _socket.close();
+}
+
+void CRConsoleClient::cancel() {
+    std::lock_guard<std::mutex> guard(_cancelLock);
+    _cancelled = true;
+    // A shut-down socket ends the wait on it: a read gives the end, a send fails, a connect
+    // in progress is dropped. The handles stay the waiting thread's to close.
+    if (_queryHandle != ACE_INVALID_HANDLE)
+        ::shutdown(_queryHandle, SHUT_RDWR);
+    if (_socket.get_handle() != ACE_INVALID_HANDLE)
+        ::shutdown(_socket.get_handle(), SHUT_RDWR);
+}
+
+void CRConsoleClient::_throwIfCancelled(const char* method) const {
+    if (_cancelled)
+        QEL_THROW(CException, method, CMessage("Cannot connect to server '%1'.") << _serverName,
+                  CMessage("The connection was cancelled."));
 }
 
 void CRConsoleClient::_queryPort(CEndpoint& endpoint) {
@@ -94,8 +123,18 @@ void CRConsoleClient::_queryPort(CEndpoint& endpoint) {
         QEL_THROW_SYSTEM(CException, "CRConsoleClient::_queryPort",
                          CMessage("Cannot create a datagram socket."), error);
     }
-    DgramCloser closer(socket);
+    {
+        std::lock_guard<std::mutex> guard(_cancelLock);
+        if (!_cancelled)
+            _queryHandle = socket.get_handle();
+    }
+    DgramCloser closer(socket, [this] {
+        std::lock_guard<std::mutex> guard(_cancelLock);
+        _queryHandle = ACE_INVALID_HANDLE;
+    });
+    _throwIfCancelled("CRConsoleClient::_queryPort");
     auto noResponse = [this] {
+        _throwIfCancelled("CRConsoleClient::_queryPort");
         QEL_THROW(CExNoResponse, "CRConsoleClient::_queryPort", CMessage("Cannot connect."),
                   CMessage("The %1 service is not running on the remote server.") << _serviceName);
     };
@@ -124,7 +163,7 @@ void CRConsoleClient::_queryPort(CEndpoint& endpoint) {
         CEndpoint sender;
         received = socket.recv(reply, sizeof reply - 1, sender, 0,
                                limit != nullptr ? &remaining : nullptr);
-        if (received < 0)
+        if (received < 0 || _cancelled)
             noResponse();
         if (sender.ip_address() == endpoint.ip_address())
             break;
@@ -144,12 +183,23 @@ void CRConsoleClient::_queryPort(CEndpoint& endpoint) {
 }
 
 void CRConsoleClient::_connectServer(const CEndpoint& endpoint) {
-    // A connector only connects a closed stream; an open one would be left behind.
-    _socket.close();
-    ACE_SOCK_Connector connector;
-    if (connector.connect(_socket, endpoint, _commandTimeout()) == -1) {
-        const int32_t error = platform::lastSocketError();
+    // The stream is opened here, where a cancel can see it, and the connector uses it; a
+    // former one is closed first so that it is not left behind.
+    {
+        std::lock_guard<std::mutex> guard(_cancelLock);
         _socket.close();
+        _throwIfCancelled("CRConsoleClient::_connectServer");
+        if (_socket.open(SOCK_STREAM, endpoint.get_type(), 0, 0) == -1) {
+            const int32_t error = platform::lastSocketError();
+            QEL_THROW_SYSTEM(CException, "CRConsoleClient::_connectServer",
+                             CMessage("Cannot connect to server %1.") << endpoint.string(), error);
+        }
+    }
+    ACE_SOCK_Connector connector;
+    if (connector.connect(_socket, endpoint, _commandTimeout()) == -1 || _cancelled) {
+        const int32_t error = platform::lastSocketError();
+        _closeSocket();
+        _throwIfCancelled("CRConsoleClient::_connectServer");
         QEL_THROW_SYSTEM(CException, "CRConsoleClient::_connectServer",
                          CMessage("Cannot connect to server %1.") << endpoint.string(), error);
     }
@@ -165,7 +215,7 @@ bool CRConsoleClient::directConnect(const CEndpoint& endpoint) {
         }
         if (!_authenticate()) {
             // The server still waits for the login block; that connection is of no use.
-            _socket.close();
+            _closeSocket();
             return false;
         }
         std::string greeting;
@@ -179,7 +229,7 @@ bool CRConsoleClient::directConnect(const CEndpoint& endpoint) {
                       CMessage("Failed to login to remote server '%1'.") << endpoint.string(),
                       CMessage("The password is incorrect."));
         ++_failedLogins;
-        _socket.close();
+        _closeSocket();
     }
 }
 

@@ -6,8 +6,10 @@
 
 #include <ace/Time_Value.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace qel {
@@ -16,7 +18,7 @@ namespace qel {
 /// logs in with the server's challenge block keyed by a password, then sends commands ended
 /// by an empty line and reads key=value reply records, Blowfish-encrypted in 8-byte blocks
 /// unless the server announces the clear mode. A subclass supplies the credentials and
-/// consumes greeting, data and records. One thread at a time.
+/// consumes greeting, data and records. One thread at a time, but for cancel.
 class CRConsoleClient {
 public:
     /// Results of sendCommand.
@@ -60,6 +62,11 @@ public:
     /// Whether a failed reply read reconnects and sends the command again.
     virtual bool allowReconnect();
 
+    /// From any thread: a port query, connect, send or read waiting now ends at once, and every
+    /// later connect fails with "The connection was cancelled."; the client serves no more.
+    void cancel();
+    bool isCancelled() const { return _cancelled; }
+
     void setRetry(bool retry) { _retryLogin = retry; }
     /// The "message" of the last "ack" or "nak" record.
     std::string message() const { return _message; }
@@ -69,6 +76,8 @@ public:
     bool isEncrypted() const { return _encrypted; }
 
 private:
+    int _closeSocket();
+    void _throwIfCancelled(const char* method) const;
     void _queryPort(CEndpoint& endpoint);
     void _connectServer(const CEndpoint& endpoint);
     bool _authenticate();
@@ -102,6 +111,10 @@ private:
     bool _retryLogin = false;
     int _failedLogins = 0;
     uint64_t _recordCount = 0;
+    /// Guards the handles a cancel shuts down against their closing.
+    std::mutex _cancelLock;
+    std::atomic<bool> _cancelled{false};
+    ACE_HANDLE _queryHandle = ACE_INVALID_HANDLE;
 };
 
 } // namespace qel

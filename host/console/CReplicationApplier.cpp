@@ -1,18 +1,20 @@
 // host/console/CReplicationApplier.cpp
 #include "host/console/CReplicationApplier.h"
 
+#include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/CISystemBusFactory.h"
 #include "class_a/extended/CMasterController.h"
-#include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/oodb_persistence/CPrstDBProxy.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
-#include "class_a/oodb_persistence/CPrstUserClassFactory.h"
-#include "class_a/prst_generic/CPrstGenericInitializer.h"
+#include "class_a/oodb_persistence/CPrstUserBase.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/CPrstObjectEvent.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
+#include "host/console/CAppliedClass.h"
+#include "host/console/CApplierDHCPContext.h"
 
 #include <memory>
 
@@ -20,12 +22,18 @@ namespace qel::host {
 
 namespace {
 
-constexpr int kKeyValueQuery = 134;
+// The schema version the plug-ins' sessions open with.
+constexpr int32_t kSchemaVersion = 30;
 
 std::string chomped(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     return text;
+}
+
+CPrstDBProxy* transactionProxy(CPrstDBSession* session) {
+    // Every proxy of the session shares its connection's transaction.
+    return (*session)[CPrstKeyValue::keyValuesTable()];
 }
 
 } // namespace
@@ -36,12 +44,20 @@ CReplicationApplier::CReplicationApplier(CMasterController* controller, CISystem
 CReplicationApplier::~CReplicationApplier() {
     // A link that dropped inside a transaction applies nothing of it.
     _pending.clear();
-    if (_initializer) {
+    for (auto& [family, session] : _sessions) {
         try {
-            _initializer->close();
+            if (session.inTransaction)
+                transactionProxy(session.initializer->session())->afterTableFailure();
+            session.initializer->close();
         } catch (...) {
         }
     }
+}
+
+void CReplicationApplier::_dropTransaction() {
+    _open = false;
+    _pending.clear();
+    _pendingBytes = 0;
 }
 
 CConsoleReply CReplicationApplier::execute(const std::string& command) {
@@ -50,21 +66,24 @@ CConsoleReply CReplicationApplier::execute(const std::string& command) {
         if (text == "begin_transaction") {
             if (_open)
                 return CConsoleReply::refuse("A transaction is open already.");
+            _dropTransaction();
+            _overflowed = false;
             _open = true;
-            _pending.clear();
             return CConsoleReply::acknowledge();
         }
         if (text == "abort_transaction") {
-            _open = false;
-            _pending.clear();
+            _dropTransaction();
+            _overflowed = false;
             return CConsoleReply::acknowledge();
         }
+        if (_overflowed)
+            return CConsoleReply::refuse("The transaction was refused: it is too large.");
         if (text == "end_transaction") {
             if (!_open)
                 return CConsoleReply::refuse("No transaction is open.");
             std::vector<Change> changes;
             changes.swap(_pending);
-            _open = false;
+            _dropTransaction();
             _applyAll(changes);
             return CConsoleReply::acknowledge();
         }
@@ -72,12 +91,13 @@ CConsoleReply CReplicationApplier::execute(const std::string& command) {
             const std::string family = text.substr(12);
             if (family != "4" && family != "6")
                 return CConsoleReply::refuse("Unknown protocol family '" + family + "'.");
+            _family = family == "6" ? 6 : 4;
             return CConsoleReply::acknowledge();
         }
         if (text.rfind("sync_", 0) == 0) {
             Change change = _parse(text);
             if (_open)
-                _pending.push_back(std::move(change));
+                _keep(std::move(change), text.size());
             else
                 _applyAll({change});
             return CConsoleReply::acknowledge();
@@ -85,14 +105,36 @@ CConsoleReply CReplicationApplier::execute(const std::string& command) {
         return CConsoleReply::refuse("Unknown replication command.");
     } catch (CException& e) {
         // What failed inside a transaction ends it: the peer sends the whole log again.
-        _open = false;
-        _pending.clear();
+        _dropTransaction();
         return CConsoleReply::refuse(e.text());
     }
 }
 
-CReplicationApplier::Change CReplicationApplier::_parse(const std::string& record) {
+void CReplicationApplier::_keep(Change change, size_t bytes) {
+    if (_pending.size() + 1 > _maxRecords || _pendingBytes + bytes > _maxBytes) {
+        _dropTransaction();
+        _overflowed = true;
+        try {
+            QEL_THROW(CException, "CReplicationApplier::execute",
+                      CMessage("A replication peer's transaction was refused."),
+                      CMessage("It holds more than %1 records or %2 bytes.")
+                          << static_cast<uint64_t>(_maxRecords)
+                          << static_cast<uint64_t>(_maxBytes));
+        } catch (CException& e) {
+            if (_controller != nullptr) {
+                e.report(_controller->exceptionFacade());
+                _controller->exceptionFacade()->flush();
+            }
+            throw;
+        }
+    }
+    _pendingBytes += bytes;
+    _pending.push_back(std::move(change));
+}
+
+CReplicationApplier::Change CReplicationApplier::_parse(const std::string& record) const {
     Change change;
+    change.family = _family;
     const size_t end = record.find('\n');
     change.recordClass = record.substr(5, end == std::string::npos ? end : end - 5);
     CStringMap keys(false);
@@ -117,92 +159,98 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& recor
         QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
                          CMessage("Cannot apply a record of class '%1'.") << change.recordClass,
                          CMessage("Unknown operation '%1'.") << change.operation);
-    if (change.recordClass != "keyvalue")
+    change.applied = CAppliedClass::byRecordClass(change.recordClass);
+    if (change.applied == nullptr)
         QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
                          CMessage("Cannot apply a record of class '%1'.") << change.recordClass,
                          CMessage("This host does not keep records of that class."));
-    if (change.queryKind != kKeyValueQuery || !change.query.exists("KCLASS") ||
-        !change.query.exists("KKEY"))
+    if (!change.applied->names(change.queryKind, change.query))
         QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
                          CMessage("Cannot apply a record of class '%1'.") << change.recordClass,
                          CMessage("The record's query does not name the object."));
     return change;
 }
 
-void CReplicationApplier::_openSession() {
-    if (_initializer)
-        return;
-    _context = std::make_unique<CPrstContext>(nullptr);
-    _context->setController(new CPrstController(_controller));
-    auto initializer = std::make_unique<CPrstGenericInitializer>();
-    // A new secured object writes its domain membership, which refers to the domains' tables.
-    initializer->init(_context.get(), 2, 0, 30, false,
-                      {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue"});
-    _initializer = std::move(initializer);
+CReplicationApplier::Session& CReplicationApplier::_session(int family) {
+    Session& session = _sessions[family];
+    if (session.initializer)
+        return session;
+    auto context = std::make_unique<CApplierDHCPContext>(_controller, family);
+    auto initializer = std::make_unique<CPrstDHCPInitializer>();
+    const auto names = CAppliedClass::classNames();
+    initializer->init(&context->prstContext(), 2, 1, kSchemaVersion, false,
+                      CPrstDHCPInitializer::ClassNames(names.begin(), names.end()));
+    // The generic records make their new objects through the context's controller.
+    context->prstContext().setController(initializer->controller());
+    session.context = std::move(context);
+    session.initializer = std::move(initializer);
+    return session;
 }
 
 void CReplicationApplier::_applyAll(const std::vector<Change>& changes) {
-    _openSession();
-    // One database transaction for the whole received transaction; the bus hears of the
-    // changes only once they are committed.
-    CPrstDBProxy* proxy = (*_initializer->session())[CPrstKeyValue::keyValuesTable()];
-    proxy->beforeTableWork(0, false);
+    // One database transaction for the whole received transaction (one per family it names);
+    // the bus hears of the changes only once they are committed.
+    std::vector<Session*> used;
     _published.clear();
     try {
-        for (const Change& change : changes)
-            _applyKeyValue(change);
+        for (const Change& change : changes) {
+            Session& session = _session(change.family);
+            if (!session.inTransaction) {
+                transactionProxy(session.initializer->session())->beforeTableWork(0, false);
+                session.inTransaction = true;
+                used.push_back(&session);
+            }
+            _apply(session, change);
+        }
     } catch (...) {
-        proxy->afterTableFailure();
+        for (Session* session : used) {
+            session->inTransaction = false;
+            transactionProxy(session->initializer->session())->afterTableFailure();
+        }
         _published.clear();
         throw;
     }
-    proxy->afterTableWork();
+    for (Session* session : used) {
+        session->inTransaction = false;
+        transactionProxy(session->initializer->session())->afterTableWork();
+    }
     std::vector<Published> done;
     done.swap(_published);
     for (const Published& p : done)
-        _publish(p.change, p.oid, p.type);
+        _publish(p);
 }
 
-void CReplicationApplier::_applyKeyValue(const Change& change) {
-    CPrstDBSession* session = _initializer->session();
-    CPrstKeyValue probe(_context.get(), true);
-    std::unique_ptr<CPrstKeyValue> found;
-    {
-        auto list = CPrstKeyValue::selectByClassSubclassKey(probe, change.query.get("KCLASS"),
-                                                            change.query.get("SUBCLASS"),
-                                                            change.query.get("KKEY"), 6, 2);
-        for (CPrstKeyValue* object : *list) {
-            if (!found)
-                found.reset(object);
-            else
-                delete object;
-        }
-    }
+void CReplicationApplier::_apply(Session& session, const Change& change) {
+    CPrstDBSession* db = session.initializer->session();
+    const CAppliedClass& applied = *change.applied;
+    CAppliedClass::ObjectPtr found = applied.find(db, applied, change.query);
     if (change.operation == "del") {
         if (!found)
             return;
         const int32_t oid = found->oid();
-        found->remove();
-        found->commit(2, 6);
-        _published.push_back({change, oid, "del"});
+        CGeneralPtr<CQuerySpec> spec = found->querySpec();
+        found->record().remove();
+        found->record().commit(2, 6);
+        _published.push_back({change.recordClass, change.server, oid, "del", spec});
         return;
     }
     const std::string type = found ? "modify" : "add";
     if (!found)
-        found.reset(CPrstUserClassFactory<CPrstKeyValue>(session).createNew(
-            CPrstKeyValue::prstClassName(), CPrstKeyValue::keyValuesTable(), 0,
-            new CPrstKeyValue(_context.get())));
-    const CStringMap before = type == "modify" ? _fields(found->string()) : CStringMap(false);
+        found = applied.create(db, applied, &session.context->prstContext());
+    const CStringMap before =
+        type == "modify" ? _fields(found->record().string()) : CStringMap(false);
     CStringMap text(false);
     text.update(change.object);
-    found->string(text.string());
+    found->record().string(text.string());
     // A change that is here already (a peer sending back what came from here) is neither
     // written nor published again, so that nothing goes round between two peers.
-    if (type == "modify" && static_cast<const CStringMap::Base&>(_fields(found->string())) ==
-                                static_cast<const CStringMap::Base&>(before))
+    if (type == "modify" &&
+        static_cast<const CStringMap::Base&>(_fields(found->record().string())) ==
+            static_cast<const CStringMap::Base&>(before))
         return;
-    found->commit(2, 6);
-    _published.push_back({change, found->oid(), type});
+    found->record().commit(2, 6);
+    _published.push_back(
+        {change.recordClass, change.server, found->oid(), type, found->querySpec()});
 }
 
 CStringMap CReplicationApplier::_fields(const std::string& text) {
@@ -213,7 +261,7 @@ CStringMap CReplicationApplier::_fields(const std::string& text) {
     return fields;
 }
 
-void CReplicationApplier::_publish(const Change& change, int32_t oid, const std::string& type) {
+void CReplicationApplier::_publish(const Published& published) {
     CISystemBusFactory* bus = _bus;
     if (bus == nullptr && _controller != nullptr) {
         const auto found = _controller->findPlugins("CISystemBusFactory");
@@ -222,12 +270,8 @@ void CReplicationApplier::_publish(const Change& change, int32_t oid, const std:
     }
     if (bus == nullptr)
         return;
-    CGeneralPtr<CQuerySpec> spec(new CQuerySpec(kKeyValueQuery));
-    spec->add("KCLASS", change.query.get("KCLASS"));
-    spec->add("SUBCLASS", change.query.get("SUBCLASS"));
-    spec->add("KKEY", change.query.get("KKEY"));
-    CGeneralPtr<CAppEvent> event(
-        new CPrstObjectEvent(change.server, type, change.recordClass, oid, spec));
+    CGeneralPtr<CAppEvent> event(new CPrstObjectEvent(
+        published.server, published.type, published.recordClass, published.oid, published.spec));
     CISystemBusFactory::BusPtr handle = bus->bus();
     if (handle.get() != nullptr)
         handle->publish(event, 1);

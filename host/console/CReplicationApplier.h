@@ -1,9 +1,13 @@
 // host/console/CReplicationApplier.h
 #pragma once
+#include "class_a/extended/CQuerySpec.h"
+#include "class_a/standard/CGeneralPtr.h"
 #include "class_a/standard/CStringMap.h"
 #include "host/console/CConsoleReply.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,12 +15,12 @@
 class CISystemBusFactory;
 class CMasterController;
 
-namespace qel {
-class CPrstContext;
-class CPrstGenericInitializer;
-} // namespace qel
+class CPrstDHCPInitializer;
 
 namespace qel::host {
+
+class CAppliedClass;
+class CApplierDHCPContext;
 
 /// Applies what a replication peer sends to this host's database, as the receiving server
 /// does: "begin_transaction" opens a transaction, each change record ("sync_" and the class,
@@ -27,10 +31,18 @@ namespace qel::host {
 /// class's factory. Every applied change is published on the system bus with the server index of
 /// the origin ("_event_server"), so that this host's replication never sends it back there; a
 /// record that changes nothing is neither written nor published. A record outside a transaction is
-/// applied at once. The records of classes this host does not keep yet are refused. One thread: the
-/// session is its own.
+/// applied at once. The records of classes this host does not keep are refused. Each protocol
+/// family ("set_context=") has a session of its own, opened on first use. An open transaction
+/// holds at most maxPendingRecords records and maxPendingBytes bytes of record text: one over
+/// refuses the whole transaction (nothing of it is applied, the failure is logged) and every
+/// record after it until the peer begins again. One thread: the sessions are its own.
 class CReplicationApplier {
 public:
+    /// Room for a re-sync of a class of 100,000 objects, each of about a kilobyte, in one
+    /// transaction.
+    static constexpr size_t maxPendingRecords = 250000;
+    static constexpr size_t maxPendingBytes = size_t{256} << 20;
+
     /// The bus may be null: the controller's "CISystemBusFactory" plug-in, when there is one.
     explicit CReplicationApplier(CMasterController* controller, CISystemBusFactory* bus = nullptr);
     ~CReplicationApplier();
@@ -38,12 +50,19 @@ public:
     CReplicationApplier& operator=(const CReplicationApplier&) = delete;
 
     CConsoleReply execute(const std::string& command);
+    /// Lower limits for tests; the defaults are the constants above.
+    void setLimits(size_t records, size_t bytes) {
+        _maxRecords = records;
+        _maxBytes = bytes;
+    }
     /// Records kept for the open transaction.
     size_t pending() const { return _pending.size(); }
     bool inTransaction() const { return _open; }
 
 private:
     struct Change {
+        const CAppliedClass* applied = nullptr;
+        int family = 4;
         std::string recordClass;
         std::string operation;
         int32_t server = -1;
@@ -53,28 +72,43 @@ private:
     };
 
     /// Throws when the record is malformed or of a class that is not kept.
-    static Change _parse(const std::string& record);
+    Change _parse(const std::string& record) const;
     struct Published {
-        Change change;
+        std::string recordClass;
+        int32_t server;
         int32_t oid;
         std::string type;
+        CGeneralPtr<CQuerySpec> spec;
+    };
+    struct Session {
+        std::unique_ptr<CApplierDHCPContext> context;
+        std::unique_ptr<CPrstDHCPInitializer> initializer;
+        bool inTransaction = false;
     };
 
-    /// In one database transaction: all of them, or none when one fails.
+    /// In one database transaction per family: all of them, or none when one fails.
     void _applyAll(const std::vector<Change>& changes);
-    void _applyKeyValue(const Change& change);
-    void _publish(const Change& change, int32_t oid, const std::string& type);
-    void _openSession();
+    void _apply(Session& session, const Change& change);
+    void _publish(const Published& published);
+    Session& _session(int family);
+    /// Keeps a record of the open transaction, or refuses the transaction over the limits.
+    void _keep(Change change, size_t bytes);
+    void _dropTransaction();
     /// The text form's pairs without "oid" and "mod_time".
     static CStringMap _fields(const std::string& text);
 
     CMasterController* _controller;
     CISystemBusFactory* _bus;
     bool _open = false;
+    /// Set when a transaction went over the limits: its later records are refused too.
+    bool _overflowed = false;
+    int _family = 4;
+    size_t _maxRecords = maxPendingRecords;
+    size_t _maxBytes = maxPendingBytes;
+    size_t _pendingBytes = 0;
     std::vector<Change> _pending;
     std::vector<Published> _published;
-    std::unique_ptr<CPrstContext> _context;
-    std::unique_ptr<CPrstGenericInitializer> _initializer;
+    std::map<int, Session> _sessions;
 };
 
 } // namespace qel::host

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <spawn.h>
 #include <string>
@@ -69,6 +72,30 @@ public:
             if (!_readMore())
                 return false;
         }
+    }
+    /// Reads standard error until at least count lines hold the text (true), or until the
+    /// pipe ends or nothing more comes within the limit (false).
+    bool readUntilCount(const std::string& text, size_t count, int limitMs = 30000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        for (;;) {
+            if (linesHolding(text) >= count)
+                return true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{_err, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0 ||
+                !_readMore())
+                return false;
+        }
+    }
+    /// The complete lines read so far that hold the text.
+    size_t linesHolding(const std::string& text) const {
+        size_t count = 0;
+        size_t start = 0;
+        for (size_t end = _output.find('\n'); end != std::string::npos;
+             start = end + 1, end = _output.find('\n', start))
+            count += _output.substr(start, end - start).find(text) != std::string::npos;
+        return count;
     }
     void signal(int number) { ::kill(_pid, number); }
     /// Reads everything, then the exit status (-1 when it did not exit normally).

@@ -38,6 +38,8 @@ CDHCPConfigNames::CDHCPConfigNames() {
     for (int32_t family : {4, 6})
         for (const auto& k : kFamilyKeys)
             _set(familyKey(CProtocolFamily(family), k.key), k.help);
+    _set(keySyncInterval(), "int - Seconds between two rotations of the replication logs, and "
+                            "between a publisher's rounds (default 5).");
 }
 
 CDHCPConfigNames::~CDHCPConfigNames() = default;

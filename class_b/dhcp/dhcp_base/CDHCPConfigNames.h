@@ -25,6 +25,8 @@ public:
     static const char* keySyncDbSharedConnections() { return "sync.db.shared_connections"; }
     static const char* keyHeartbeatInterval() { return "heartbeat.interval"; }
     static const char* keyHeartbeatMaxTimeout() { return "heartbeat.max_timeout"; }
+    /// Not per family: the replication writer and publishers of both read it.
+    static const char* keySyncInterval() { return "sync.interval"; }
     /// The host's definition files and datagram listener.
     static const char* keyOptionsSpecfile() { return "options.specfile"; }
     static const char* keyVendorsSpecfile() { return "vendors.specfile"; }

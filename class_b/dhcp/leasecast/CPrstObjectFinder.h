@@ -10,8 +10,8 @@ class CPrstDBSession;
 }
 
 /// The receiver's finder over its thread's persistence session: picks the class's
-/// CGenericObjectFinder by the event class ("account", "keyvalue", "policy", "rule"). Event
-/// classes whose record classes this build does not hold fail with "Invalid event class.".
+/// CGenericObjectFinder by the event class (every replicated class but "access_control", whose
+/// device entries this build does not hold; that one fails with "Invalid event class.").
 class CPrstObjectFinder : public CIReplicatedObjectFinder {
 public:
     explicit CPrstObjectFinder(qel::CPrstDBSession* session);

@@ -30,6 +30,9 @@ public:
     std::string serverName() const { return _client->target(); }
     int32_t interval() const { return _interval; }
     void close() {}
+    /// From any thread: ends the client's wait on the peer at once (see CRConsoleClient).
+    void cancel() { _client->cancel(); }
+    bool isCancelled() const { return _client->isCancelled(); }
 
     CMasterController* controller() const { return _controller; }
     CPublisherProcessor& processor() { return _processor; }

@@ -38,6 +38,16 @@ void CPublisherTask::_log(int level, const CMessage& message) {
     CLeasecastLog::log(masterController(), level, message);
 }
 
+int CPublisherTask::stop() {
+    _state->cancel();
+    return qel::CCommandQueueTask<qel::CSTReactor>::stop();
+}
+
+void CPublisherTask::_reportCaught() {
+    if (!_state->isCancelled())
+        CLeasecastLog::reportCaught(masterController());
+}
+
 int CPublisherTask::_init() {
     try {
         _state->open();
@@ -105,19 +115,21 @@ void CPublisherTask::_reconnect() {
             _state->disconnect();
         } catch (...) {
         }
-        CLeasecastLog::reportCaught(masterController());
+        _reportCaught();
     }
+    if (_state->isCancelled())
+        return;
     try {
         QEL_THROW(CException, "CPublisherTask::_reconnect",
                   CMessage("Failed to initiate synchronization with server '%1'.") << serverName(),
                   CMessage("Cannot connect to server."));
     } catch (const CException&) {
-        CLeasecastLog::reportCaught(masterController());
+        _reportCaught();
     }
     try {
         _scheduleConnect(_state->interval());
     } catch (const CException&) {
-        CLeasecastLog::reportCaught(masterController());
+        _reportCaught();
     }
 }
 
@@ -159,10 +171,10 @@ void CPublisherTask::_dispatch() {
                       "intervention is required before synchronization can continue.")
                  << serverName() << e.lineNumber() << e.fileName());
     } catch (const CLeasecastClientConnectFail&) {
-        CLeasecastLog::reportCaught(masterController());
+        _reportCaught();
         reconnect = true;
     } catch (const CException&) {
-        CLeasecastLog::reportCaught(masterController());
+        _reportCaught();
     }
     try {
         if (reconnect) {
@@ -176,7 +188,7 @@ void CPublisherTask::_dispatch() {
             _scheduleDispatch(next);
         }
     } catch (const CException&) {
-        CLeasecastLog::reportCaught(masterController());
+        _reportCaught();
     }
 }
 

@@ -20,6 +20,9 @@ public:
     ~CPublisherTask() override;
 
     std::string serverName() const { return _state->serverName(); }
+    /// Cancels the wait on the peer first, so that a peer that cannot be reached or stopped
+    /// reading does not hold the stop; the log being sent stays and goes whole next time.
+    int stop() override;
     int handle_timeout(const ACE_Time_Value& now, const void* argument) override;
 
 protected:
@@ -33,6 +36,8 @@ private:
     void _dispatch();
     void _scanFiles();
     void _log(int level, const qel::CMessage& message);
+    /// Reports the exception being handled, unless it only tells of the stop's cancel.
+    void _reportCaught();
 
     std::unique_ptr<CPublisherTLS> _state;
     /// The file whose sending lost the connection last; empty once a file went through.

@@ -113,8 +113,9 @@ void CReceiverProcessor::process(qel::CGeneralPtr<qel::CAppEvent> event) {
         return;
     }
     CStringMap object(false);
-    if (event->type() != qel::CAppEvent::eventDel())
-        _findObject(object, eventClass, oid);
+    if (event->type() != qel::CAppEvent::eventDel() &&
+        _findPresent(object, eventClass, oid).get() == nullptr)
+        return;
     const std::string text = record(eventClass, event->type(), *event.get(),
                                     *objectEvent->querySpec().get(), object, oid);
     _state->recordEvent(event->server(), eventClass, text);
@@ -132,10 +133,28 @@ void CReceiverProcessor::_processLeaseEvent(qel::CGeneralPtr<qel::CAppEvent> eve
         event->eventClass() == "address_lease" ? "address_binding" : "network_binding";
     const int32_t oid = instanceNumber(event->instance());
     CStringMap object(false);
-    const qel::CGeneralPtr<qel::CQuerySpec> query = _findObject(object, recordClass, oid);
+    const qel::CGeneralPtr<qel::CQuerySpec> query = _findPresent(object, recordClass, oid);
+    if (query.get() == nullptr)
+        return;
     const std::string text =
         record(recordClass, operation, *event.get(), *query.get(), object, oid);
     _state->recordEvent(event->server(), recordClass, text);
+}
+
+qel::CGeneralPtr<qel::CQuerySpec>
+CReceiverProcessor::_findPresent(CStringMap& map, const std::string& eventClass, int32_t oid) {
+    try {
+        return _findObject(map, eventClass, oid);
+    } catch (CException& e) {
+        if (e.reason().text() != "No such object.")
+            throw;
+    }
+    // Deleted before the receiver read it: its deletion follows with its own event.
+    CLeasecastLog::log(_state->masterController(), CException::Debug,
+                       CMessage("The sync module receiver skips '%1', instance oid %2. The "
+                                "object is gone.")
+                           << eventClass << oid);
+    return {};
 }
 
 qel::CGeneralPtr<qel::CQuerySpec>

@@ -37,6 +37,9 @@ public:
 
 private:
     void _processLeaseEvent(qel::CGeneralPtr<qel::CAppEvent> event);
+    /// The object's query, or null (logged at debug level) when the object is gone.
+    qel::CGeneralPtr<qel::CQuerySpec> _findPresent(qel::CStringMap& map,
+                                                   const std::string& eventClass, int32_t oid);
     qel::CGeneralPtr<qel::CQuerySpec> _findObject(qel::CStringMap& map,
                                                   const std::string& eventClass, int32_t oid);
 

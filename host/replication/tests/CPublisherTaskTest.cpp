@@ -9,8 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -274,6 +283,81 @@ TEST(PublisherTask, AWrongPasswordIsRetriedAndNeverLogged) {
     for (const auto& text : f.controller.log.texts())
         EXPECT_EQ(text.find("wrong password"), std::string::npos) << text;
     EXPECT_TRUE(f.handler->commands().empty());
+}
+
+// Neither a peer that never answers the port query nor one that stops reading in the middle
+// of a log holds the stop: the wait is cancelled, nothing is reported for it, and the log
+// stays to be sent whole later.
+TEST(PublisherTask, AStopIsPromptWhateverThePeerDoesAndKeepsTheLog) {
+    struct StallCase {
+        const char* name;
+        bool silentQuery;
+    };
+    for (const StallCase& c :
+         {StallCase{"silent port query", true}, StallCase{"peer stops reading mid-log", false}}) {
+        SCOPED_TRACE(c.name);
+        PublisherFixture f;
+        f.writeLog(f.folder(), 1,
+                   "set_context=4\n\n" + kRecord1 + "\n" + kRecord2 + "\n" + kRecord1 + "\n");
+        // A datagram socket that takes the query and never answers.
+        const int silent = ::socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GE(silent, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        std::mutex lock;
+        std::condition_variable changed;
+        bool stalled = false;
+        bool released = false;
+        f.handler->setFallback([&](const std::string&, const std::string& command) {
+            std::unique_lock<std::mutex> guard(lock);
+            if (!released && command == chomp(kRecord2)) {
+                // The session stops reading: the publisher waits for this reply.
+                stalled = true;
+                changed.notify_all();
+                changed.wait(guard, [&] { return released; });
+            }
+            return CConsoleReply::acknowledge();
+        });
+        const std::string target =
+            c.silentQuery ? "127.0.0.1:" + std::to_string(ntohs(address.sin_port)) : f.target();
+        f.publisher = std::make_unique<CPublisherTask>(target, f.folder(), "sync", kPassword, true,
+                                                       &f.controller);
+        ASSERT_EQ(f.publisher->run(), 0);
+        if (c.silentQuery) {
+            pollfd ready{silent, POLLIN, 0};
+            ASSERT_EQ(::poll(&ready, 1, 20000), 1);
+        } else {
+            std::unique_lock<std::mutex> guard(lock);
+            ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(20), [&] { return stalled; }));
+        }
+        const auto before = std::chrono::steady_clock::now();
+        f.publisher->stop();
+        // Far below the client's 60-second time-outs.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+        f.publisher.reset();
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            released = true;
+        }
+        changed.notify_all();
+        ::close(silent);
+        EXPECT_EQ(StorageFixture::names(f.folder()),
+                  std::vector<std::string>{"000000000001-transactions.log"});
+        for (const auto& e : f.controller.log.entries())
+            EXPECT_GT(e.level, qel::CException::Error) << e.text;
+        // The next publisher sends the log whole.
+        const size_t sent = f.handler->commands().size();
+        f.start();
+        ASSERT_TRUE(f.drained(f.folder()));
+        const auto all = f.handler->commands();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(sent), all.end()),
+                  (std::vector<std::string>{"begin_transaction", "set_context=4", chomp(kRecord1),
+                                            chomp(kRecord2), chomp(kRecord1), "end_transaction"}));
+    }
 }
 
 } // namespace

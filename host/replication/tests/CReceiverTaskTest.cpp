@@ -157,8 +157,13 @@ TEST(ReceiverTask, ObjectAndLeaseEventsBecomeRecordsInThePeersLogs) {
     f.deliver(ReceiverFixture::objectEvent(0, "del", "keyvalue", 5));
     // Not persistent: only logged.
     f.deliver(CGeneralPtr<CAppEvent>(new CAppEvent(0, "modify", "keyvalue", "5")));
-    // Not found: reported, nothing written.
+    // Gone before it was read (added and deleted at once): skipped at debug level, for an
+    // object and for a lease alike; its deletion comes with its own event.
     f.deliver(ReceiverFixture::objectEvent(0, "modify", "keyvalue", 6));
+    f.deliver(CGeneralPtr<CAppEvent>(new CLeaseEvent(
+        0, "renew", "address_lease", qel::CIPAddress("10.0.0.6"), nullptr, "h", 0, 9)));
+    // A class without a finder is still an error.
+    f.deliver(ReceiverFixture::objectEvent(0, "modify", "nonesuch", 3));
     f.deliver(CGeneralPtr<CAppEvent>(new CLeaseEvent(
         0, "obtain", "address_lease", qel::CIPAddress("10.0.0.5"), nullptr, "h", 0, 8)));
     f.deliver(CGeneralPtr<CAppEvent>(new CLeaseEvent(
@@ -185,6 +190,21 @@ TEST(ReceiverTask, ObjectAndLeaseEventsBecomeRecordsInThePeersLogs) {
     EXPECT_EQ(f.logged("The sync module receiver cannot replicate 'keyvalue', instance oid 5. "
                        "Object is not persistent."),
               1u);
+    std::vector<std::string> errors;
+    std::vector<std::string> skipped;
+    for (const auto& e : f.controller.log.entries()) {
+        if (e.level <= qel::CException::Error)
+            errors.push_back(e.text);
+        if (e.text.find(" skips ") != std::string::npos && e.level == qel::CException::Debug)
+            skipped.push_back(e.text);
+    }
+    EXPECT_EQ(errors, (std::vector<std::string>{"Failed to locate record type 'nonesuch' with oid "
+                                                "3. (Invalid event class.)"}));
+    EXPECT_EQ(skipped,
+              (std::vector<std::string>{
+                  "The sync module receiver skips 'keyvalue', instance oid 6. The object is gone.",
+                  "The sync module receiver skips 'address_binding', instance oid 9. The object "
+                  "is gone."}));
 }
 
 TEST(ReceiverTask, AValueWithALineBreakIsLoggedWithItsClassAndIdAndNotWritten) {

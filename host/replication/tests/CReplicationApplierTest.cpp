@@ -14,6 +14,7 @@
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
+#include "class_a/prst_generic/CPrstDomainGroup.h"
 #include "class_a/prst_generic/CPrstGenericInitializer.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/standard/tests/ExpectFailure.h"
@@ -21,14 +22,52 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace qel;
 using namespace qel::test;
 
 namespace {
 
-class CReplicationApplierTest : public leasecast::test::GenericRecordsTest {};
+// On the host's own catalogue, which the applier's sessions read.
+class CReplicationApplierTest : public leasecast::test::GenericRecordsTest {
+protected:
+    CReplicationApplierTest() {
+        _dir.write("sql_statements.spec", hostCatalogue("sql_statements.spec"));
+        _dir.write("sql_table_groups.spec", hostCatalogue("sql_table_groups.spec"));
+    }
+    /// Applies the records, each a console command, one transaction around them, on an applier
+    /// of its own, gone before isql reads; the reply code of "end_transaction".
+    std::string applied(const std::vector<std::string>& records,
+                        pulsewire::test::FakeBus* bus = nullptr) {
+        qel::host::CReplicationApplier applier(&_master, bus);
+        return applied(applier, records);
+    }
+    static std::string applied(qel::host::CReplicationApplier& applier,
+                               const std::vector<std::string>& records) {
+        EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
+        for (const std::string& r : records) {
+            const auto reply = applier.execute(r);
+            EXPECT_EQ(code(reply), "ack") << r << reply.records[0].getOr("message", "");
+        }
+        const auto end = applier.execute("end_transaction");
+        if (code(end) != "ack")
+            return code(end) + ": " + end.records[0].getOr("message", "");
+        return code(end);
+    }
+    static std::string code(const qel::host::CConsoleReply& reply) {
+        return reply.records.empty() ? "" : reply.records[0].getOr("code", "");
+    }
+};
+
+std::string change(const std::string& recordClass, const std::string& operation,
+                   const std::string& query, const std::string& object = "") {
+    return "sync_" + recordClass + "\n_event_operation=" + operation +
+           "\n_event_server=3\n_event_time=x\n" + query + object;
+}
 
 // What a peer sends, applied by the host's console to its database and read back by isql.
 TEST_F(CReplicationApplierTest, TheHostsConsoleAppliesAPublishedLogInOneGo) {
@@ -156,9 +195,16 @@ TEST_F(CReplicationApplierTest, TheConsoleRefusesWhatItCannotApply) {
         {"end_transaction", "No transaction is open."},
         {"set_context=5", "Unknown protocol family '5'."},
         {"drop table qel_keyvalues", "Unknown replication command."},
+        // Access entries name their sides by ids, which belong to each server.
+        {"sync_user_access_control\n_event_operation=add\nquery=2\nquery.OID=16\n",
+         "Cannot apply a record of class 'user_access_control'. (This host does not keep "
+         "records of that class.)"},
         {"sync_rule\n_event_operation=add\nquery=2\nquery.OID=16\n",
-         "Cannot apply a record of class 'rule'. (This host does not keep records of that "
-         "class.)"},
+         "Cannot apply a record of class 'rule'. (The record's query does not name the "
+         "object.)"},
+        {"sync_user_account\n_event_operation=add\nquery=130\nname=x\n",
+         "Cannot apply a record of class 'user_account'. (The record's query does not name the "
+         "object.)"},
         {head + "_event_operation=rename\n",
          "Cannot apply a record of class 'keyvalue'. (Unknown operation 'rename'.)"},
         {"sync_keyvalue\n_event_operation=add\nquery=2\nquery.OID=16\n",
@@ -176,6 +222,147 @@ TEST_F(CReplicationApplierTest, TheConsoleRefusesWhatItCannotApply) {
     applier.execute("begin_transaction");
     applier.execute(cases[3].command);
     EXPECT_FALSE(applier.inTransaction());
+}
+
+// Each replicated class is found by its record's query, created, changed and deleted here.
+TEST_F(CReplicationApplierTest, EveryKeptClassIsFoundByItsQueryAndAddedChangedAndDeleted) {
+    struct ClassCase {
+        std::string recordClass;
+        std::string query;
+        std::string added;
+        std::string changed;
+        std::string select;
+        std::string addedRow;
+        std::string changedRow;
+    };
+    const ClassCase cases[] = {
+        {"keyvalue", "query=134\nquery.KCLASS=c\nquery.KKEY=k\nquery.SUBCLASS=\n",
+         "class=c\nkey=k\nvalue=one\n", "class=c\nkey=k\nvalue=two\n",
+         "KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues", "k|one", "k|two"},
+        {"account", "query=129\nquery.ACLASS=device4\nquery.NAME=cable-7\n",
+         "class=device4\ndescription=one\nname=cable-7\n",
+         "class=device4\ndescription=two\nname=cable-7\n", "NAME, DESCRIPTION FROM qel_accounts",
+         "cable-7|one", "cable-7|two"},
+        {"user_account", "query=130\nquery.NAME=dee\n", "description=one\nname=dee\n",
+         "description=two\nname=dee\npass=**********\n", "NAME, DESCRIPTION FROM qel_user_accounts",
+         "dee|one", "dee|two"},
+        {"domain_group", "query=130\nquery.NAME=Labs\n", "description=one\nname=Labs\n",
+         "description=two\nname=Labs\n",
+         "NAME, DESCRIPTION FROM qel_domain_groups WHERE NAME = 'Labs'", "Labs|one", "Labs|two"},
+        {"domain", "query=130\nquery.NAME=Lab\n", "description=one\nname=Lab\n",
+         "description=two\nname=Lab\n", "NAME, DESCRIPTION FROM qel_domains WHERE NAME = 'Lab'",
+         "Lab|one", "Lab|two"},
+        {"policy", "query=130\nquery.NAME=gold\n", "description=one\nname=gold\n",
+         "description=two\nname=gold\n", "NAME, DESCRIPTION FROM dhcp_policies4", "gold|one",
+         "gold|two"},
+        {"rule", "query=136\nquery.CONDITION=[mac == 1]\n",
+         "condition=[mac == 1]\ndescription=one\npri=3\n",
+         "condition=[mac == 1]\ndescription=two\npri=4\n",
+         "CONDITION, DESCRIPTION, PRI FROM qel_rule4", "[mac == 1]|one|3", "[mac == 1]|two|4"},
+    };
+    {
+        // A new domain joins the built-in group 0, which a new database holds.
+        closeSetUps();
+        _context.setController(new CPrstController(&_master));
+        CPrstGenericInitializer groups;
+        groups.init(&_context, 2, 0, 30, false,
+                    {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup"});
+        std::unique_ptr<CPrstDomainGroup> all(
+            CPrstUserClassFactory<CPrstDomainGroup>(groups.session())
+                .createNew(CPrstDomainGroup::prstClassName(), CPrstDomainGroup::groupsTable(), 0,
+                           new CPrstDomainGroup(&_context)));
+        all->initAll();
+        all->commit(2, 6);
+        all.reset();
+        groups.close();
+    }
+    pulsewire::test::FakeBus bus;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recordClass);
+        ASSERT_EQ(applied({"set_context=4", change(c.recordClass, "add", c.query, c.added)}, &bus),
+                  "ack");
+        EXPECT_EQ(tableRows("SELECT " + c.select), std::vector<std::string>{c.addedRow});
+        ASSERT_EQ(applied({change(c.recordClass, "modify", c.query, c.changed)}, &bus), "ack");
+        EXPECT_EQ(tableRows("SELECT " + c.select), std::vector<std::string>{c.changedRow});
+        ASSERT_EQ(applied({change(c.recordClass, "del", c.query)}, &bus), "ack");
+        EXPECT_EQ(tableRows("SELECT " + c.select), std::vector<std::string>{});
+        const auto events = bus.published(c.recordClass);
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_EQ(events[0]->type(), "add");
+        EXPECT_EQ(events[1]->type(), "modify");
+        EXPECT_EQ(events[2]->type(), "del");
+        for (const auto& e : events) {
+            EXPECT_EQ(e->server(), 3);
+            ASSERT_NE(CPrstObjectEvent::fromAppEvent(e), nullptr);
+            EXPECT_EQ(static_cast<int>(CPrstObjectEvent::fromAppEvent(e)->querySpec()->kind()),
+                      std::stoi(c.query.substr(6)));
+        }
+    }
+}
+
+// Two rules differ by their condition only: each record changes its own.
+TEST_F(CReplicationApplierTest, AWideSelectFindsOnlyTheObjectTheQueryNames) {
+    const std::string first = "query=136\nquery.CONDITION=[a]\n";
+    const std::string second = "query=136\nquery.CONDITION=[b]\n";
+    ASSERT_EQ(applied({change("rule", "add", first, "condition=[a]\npri=1\n"),
+                       change("rule", "add", second, "condition=[b]\npri=2\n"),
+                       change("rule", "modify", second, "condition=[b]\npri=9\n")}),
+              "ack");
+    EXPECT_EQ(tableRows("SELECT CONDITION, PRI FROM qel_rule4 ORDER BY CONDITION"),
+              (std::vector<std::string>{"[a]|1", "[b]|9"}));
+    ASSERT_EQ(applied({change("rule", "del", first)}), "ack");
+    EXPECT_EQ(tableRows("SELECT CONDITION FROM qel_rule4"), std::vector<std::string>{"[b]"});
+}
+
+// A flood inside one transaction is refused whole once it passes the limit; nothing of it is
+// applied, the host logs it, and the peer's next transaction goes through.
+TEST_F(CReplicationApplierTest, ATransactionOverItsLimitIsRefusedWholeAndLogged) {
+    const auto kv = [](int i) {
+        const std::string key = "f" + std::to_string(i);
+        return change("keyvalue", "add",
+                      "query=134\nquery.KCLASS=c\nquery.KKEY=" + key + "\nquery.SUBCLASS=\n",
+                      "class=c\nkey=" + key + "\nvalue=v\n");
+    };
+    struct LimitCase {
+        size_t records;
+        size_t bytes;
+    };
+    // Over the record count, then over the byte count.
+    for (const LimitCase& limit : {LimitCase{10, 1 << 20}, LimitCase{1000, kv(0).size() * 10}}) {
+        {
+            qel::host::CReplicationApplier applier(&_master, nullptr);
+            applier.setLimits(limit.records, limit.bytes);
+            EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
+            std::vector<std::string> codes;
+            for (int i = 0; i < 12; ++i)
+                codes.push_back(code(applier.execute(kv(i))));
+            EXPECT_EQ(std::count(codes.begin(), codes.end(), "ack"), 10);
+            EXPECT_EQ(codes[10], "nak");
+            // What follows the refusal is refused too, the end included: nothing is applied.
+            EXPECT_EQ(codes[11], "nak");
+            const auto end = applier.execute("end_transaction");
+            EXPECT_EQ(end.records[0].getOr("message", ""),
+                      "The transaction was refused: it is too large.");
+            EXPECT_EQ(applier.pending(), 0u);
+            // The peer sends again, within the limits, on the same link.
+            EXPECT_EQ(applied(applier, {kv(20), kv(21)}), "ack");
+        }
+        EXPECT_EQ(tableRows("SELECT KKEY FROM qel_keyvalues ORDER BY KKEY"),
+                  (std::vector<std::string>{"f20", "f21"}));
+        EXPECT_EQ(applied({change("keyvalue", "del",
+                                  "query=134\nquery.KCLASS=c\nquery.KKEY=f20\nquery.SUBCLASS=\n"),
+                           change("keyvalue", "del",
+                                  "query=134\nquery.KCLASS=c\nquery.KKEY=f21\nquery.SUBCLASS=\n")}),
+                  "ack");
+    }
+    size_t logged = 0;
+    for (const auto& e : _master.recorder.entries)
+        logged += e.text == "A replication peer's transaction was refused. (It holds more than 10 "
+                            "records or 1048576 bytes.)";
+    EXPECT_EQ(logged, 1u);
+    // The defaults let a re-sync of 100,000 objects of a kilobyte each through.
+    EXPECT_GE(qel::host::CReplicationApplier::maxPendingRecords, 100000u);
+    EXPECT_GE(qel::host::CReplicationApplier::maxPendingBytes, size_t{100000} * 1024);
 }
 
 } // namespace

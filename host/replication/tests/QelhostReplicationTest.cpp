@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,15 +46,13 @@ public:
         consolePort = freePort();
         dhcpPort = freePort();
         config = folder.write(
-            "qel.conf",
-            "system.index=" + std::to_string(index) +
-                "\nsystem.storage.path=" + folder.file("storage") +
-                "\nsystem.db.path=" + folder.file("db") +
-                "\nsystem.db.name=peer\nsystem.log.levels=all\nrconsole.port=" +
-                std::to_string(consolePort) + "\nrconsole.listen_on=" + address +
-                "\nrconsole.password=" + storedPassword(folder.file("storage"), "pw") +
-                "\nipv4.dhcpv4.listen.address=" + address + "\nipv4.dhcpv4.listen.port=" +
-                std::to_string(dhcpPort) + "\n" + more);
+            "qel.conf", "system.index=" + std::to_string(index) + "\nsystem.storage.path=" +
+                            folder.file("storage") + "\nsystem.db.path=" + folder.file("db") +
+                            "\nsystem.db.name=peer\nsystem.log.levels=all\nrconsole.port=" +
+                            std::to_string(consolePort) + "\nrconsole.listen_on=" + address +
+                            "\nrconsole.password=" + storedPassword(folder.file("storage"), "pw") +
+                            "\nipv4.dhcpv4.listen.address=" + address +
+                            "\nipv4.dhcpv4.listen.port=" + std::to_string(dhcpPort) + "\n" + more);
         // The engine is loaded at run time there, which the sanitizer's leak check cannot read.
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     }
@@ -66,11 +65,11 @@ public:
     std::string database() const { return folder.file("db") + "/peer.fdb"; }
     /// The rows of the query, columns joined by "|".
     Lines rows(const std::string& query) {
-        const std::string script = folder.write(
-            "query.sql", "SET HEADING OFF;\nSELECT " + query + ";\n");
-        const qel::test::CommandOutput out = qel::test::runCommand(
-            std::string(QEL_ISQL) + " -q -user SYSDBA -pagelength 0 '" + database() + "' -i '" +
-            script + "' 2>&1");
+        const std::string script =
+            folder.write("query.sql", "SET HEADING OFF;\nSELECT " + query + ";\n");
+        const qel::test::CommandOutput out =
+            qel::test::runCommand(std::string(QEL_ISQL) + " -q -user SYSDBA -pagelength 0 '" +
+                                  database() + "' -i '" + script + "' 2>&1");
         Lines found;
         for (const std::string& line : splitLines(out.text)) {
             std::string row;
@@ -104,25 +103,31 @@ public:
     /// Sends the commands to the host's console, each acknowledged.
     void send(const std::vector<std::string>& commands) {
         PeerClient peer("pw", "sync");
-        ASSERT_TRUE(peer.directConnect(
-            qel::CEndpoint(address + ":" + std::to_string(consolePort))));
+        ASSERT_TRUE(
+            peer.directConnect(qel::CEndpoint(address + ":" + std::to_string(consolePort))));
         for (const std::string& command : commands)
-            EXPECT_EQ(peer.sendCommand(command), qel::CRConsoleClient::Success)
-                << command << "\n"
-                << peer.message();
+            EXPECT_EQ(peer.sendCommand(command), qel::CRConsoleClient::Success) << command << "\n"
+                                                                                << peer.message();
     }
-    /// True once no log for the peer's folder waits to be sent (30 seconds at most).
+    /// True once nothing for the peer's folder waits to be sent: the working log is empty and
+    /// no closed log is left (30 seconds at most).
     bool drained(const std::string& peerFolder) const {
         const fs::path dir = folder.file("storage/sync/" + peerFolder);
-        // The working log is closed once an interval has passed; then the closed ones go.
-        ::sleep(8);
+        return eventually([&] {
+            std::error_code ignored;
+            if (!fs::is_directory(dir, ignored))
+                return false;
+            for (const auto& entry : fs::directory_iterator(dir, ignored))
+                if (entry.path().filename() != "transactions.log" ||
+                    fs::file_size(entry.path(), ignored) != 0)
+                    return false;
+            return true;
+        });
+    }
+    /// Polls the condition every 100 ms; false when it did not hold within 30 seconds.
+    static bool eventually(const std::function<bool()>& done) {
         for (int i = 0; i < 300; ++i) {
-            bool waiting = false;
-            if (fs::is_directory(dir))
-                for (const auto& entry : fs::directory_iterator(dir))
-                    if (entry.path().filename() != "transactions.log")
-                        waiting = true;
-            if (!waiting && fs::is_directory(dir))
+            if (done())
                 return true;
             ::usleep(100000);
         }
@@ -136,12 +141,11 @@ public:
     std::string config;
 };
 
-std::string record(const std::string& operation, const std::string& key,
-                   const std::string& fields, int server = 2) {
+std::string record(const std::string& operation, const std::string& key, const std::string& fields,
+                   int server = 2) {
     return "sync_keyvalue\n_event_operation=" + operation +
            "\n_event_server=" + std::to_string(server) +
-           "\nquery=134\nquery.KCLASS=c\nquery.KKEY=" + key +
-           "\nquery.SUBCLASS=\n" + fields;
+           "\nquery=134\nquery.KCLASS=c\nquery.KKEY=" + key + "\nquery.SUBCLASS=\n" + fields;
 }
 
 TEST(QelhostReplication, RunsTheReplicationTasksAndAppliesWhatAPeerSends) {
@@ -166,18 +170,18 @@ TEST(QelhostReplication, RunsTheReplicationTasksAndAppliesWhatAPeerSends) {
             record("del", "b", ""),
         };
         for (const std::string& command : commands)
-            EXPECT_EQ(peer.sendCommand(command), qel::CRConsoleClient::Success)
-                << command << "\n"
-                << peer.message();
+            EXPECT_EQ(peer.sendCommand(command), qel::CRConsoleClient::Success) << command << "\n"
+                                                                                << peer.message();
         // A transaction the peer aborts leaves nothing; what the host does not keep is refused.
         EXPECT_EQ(peer.sendCommand("begin_transaction"), qel::CRConsoleClient::Success);
         EXPECT_EQ(peer.sendCommand(record("add", "x", "class=c\nkey=x\nvalue=lost\n")),
                   qel::CRConsoleClient::Success);
         EXPECT_EQ(peer.sendCommand("abort_transaction"), qel::CRConsoleClient::Success);
-        EXPECT_EQ(peer.sendCommand("sync_policy\n_event_operation=add\nname=p\n"),
+        EXPECT_EQ(peer.sendCommand("sync_user_access_control\n_event_operation=add\nquery=2\n"
+                                   "query.OID=16\n"),
                   qel::CRConsoleClient::Refused);
-        EXPECT_EQ(peer.message(), "Cannot apply a record of class 'policy'. (This host does not keep "
-                                  "records of that class.)");
+        EXPECT_EQ(peer.message(), "Cannot apply a record of class 'user_access_control'. (This "
+                                  "host does not keep records of that class.)");
     }
     host.signal(SIGTERM);
     ASSERT_EQ(host.wait(), 0) << host.output();
@@ -191,14 +195,8 @@ TEST(QelhostReplication, RunsTheReplicationTasksAndAppliesWhatAPeerSends) {
                      "(debug) leasecast: The leasecast writer has exited.",
                      "(debug) leasecast: The leasecast resync has exited."}))
         << out;
-    // The receiver may read "b" only after its deletion, which it then reports; its deletion
-    // is still replicated. Nothing else fails.
-    Lines errors;
-    for (const std::string& line : linesStartingWith(out, {"(error)"}))
-        if (line != "(error) leasecast: Cannot dereference persistent object of type "
-                    "'CPrstKeyValue'. (No such object.)")
-            errors.push_back(line);
-    EXPECT_EQ(errors, Lines{}) << out;
+    // The receiver may read "b" only after its deletion, which it skips; nothing fails.
+    EXPECT_EQ(linesStartingWith(out, {"(error)"}), Lines{}) << out;
     EXPECT_EQ(setup.rows("KCLASS, KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues "
                          "ORDER BY KKEY"),
               Lines{"c|a|changed"});
@@ -223,13 +221,20 @@ TEST(QelhostReplication, ACommandFromAHostWithoutADatabaseIsRefused) {
     EXPECT_EQ(linesStartingWith(host.output(), {"(info) leasecast: "}), Lines{}) << host.output();
 }
 
+std::string change(const std::string& recordClass, const std::string& operation, int server,
+                   const std::string& query, const std::string& object = "") {
+    return "sync_" + recordClass + "\n_event_operation=" + operation +
+           "\n_event_server=" + std::to_string(server) + "\n" + query + object;
+}
+
 // Two hosts on loopback, each with its own database, storage and index, each the other's
 // replication peer. A change applied on a host with its own index stands for one made there.
-// Each host changes its own keys, one host after the other: without the peers' indexes a
-// change also goes back to its origin, where it changes nothing.
+// Each host changes its own objects, one host after the other: without the peers' indexes a
+// change also goes back to its origin, where it changes nothing. Each step waits until the
+// other database shows it.
 TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
-    HostSetup a(1, "127.0.0.2");
-    HostSetup b(2, "127.0.0.3");
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n");
+    HostSetup b(2, "127.0.0.3", "sync.interval=1\n");
     ASSERT_NE(a.consolePort, 0);
     // A first run makes each database; then each names the other as its peer.
     for (HostSetup* h : {&a, &b}) {
@@ -240,12 +245,34 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
         return "INSERT INTO qel_rep_peers (PK, OID, MOD_TIME, TARGET, LOG_DIR, CONSOLE_USER, "
                "CONSOLE_PASS, CLASSES, ENABLED) VALUES (900001, 900001, 0, '" +
                other.address + ":" + std::to_string(other.dhcpPort) + "', '" + dir +
-               "', 'sync', 'pw', 'keyvalue', 1);\nCOMMIT;";
+               "', 'sync', 'pw', '*', 1);\nCOMMIT;";
     };
     EXPECT_EQ(a.isql(peerRow(b, "b")), "");
     EXPECT_EQ(b.isql(peerRow(a, "a")), "");
-    const std::string rowsQuery =
-        "KCLASS, KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues ORDER BY KKEY";
+    // Every table the test changes, in one text per host.
+    const auto state = [](HostSetup& h) {
+        Lines all;
+        for (const char* query :
+             {"'kv', KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues ORDER BY KKEY",
+              "'user', NAME, DESCRIPTION FROM qel_user_accounts ORDER BY NAME",
+              "'policy', NAME, DESCRIPTION FROM dhcp_policies4 ORDER BY NAME",
+              "'rule', CONDITION, PRI FROM qel_rule4 ORDER BY CONDITION"})
+            for (const std::string& row : h.rows(query))
+                all.push_back(row);
+        return all;
+    };
+    // A change made on a host has reached its peer once that host's publisher had one more
+    // log acknowledged and nothing for the peer waits any more (the databases are the hosts'
+    // own while they run).
+    const auto reached = [](HostProcess& from, HostSetup& setup, const std::string& peer,
+                            size_t before) {
+        EXPECT_TRUE(from.readUntilCount("has processed file", before + 1)) << from.output();
+        EXPECT_TRUE(setup.drained(peer));
+    };
+    const char* const processed = "has processed file";
+    const std::string user = "query=130\nquery.NAME=dee\n";
+    const std::string policy = "query=130\nquery.NAME=gold\n";
+    const std::string rule = "query=136\nquery.CONDITION=[mac]\n";
     {
         HostProcess hostA(a.args());
         HostProcess hostB(b.args());
@@ -253,26 +280,37 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
             << hostA.output();
         ASSERT_TRUE(hostB.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
             << hostB.output();
+        size_t before = hostA.linesHolding(processed);
         a.send({"set_context=4", "begin_transaction",
                 record("add", "a", "class=c\nkey=a\nvalue=from-a\n", 1),
-                record("add", "b", "class=c\nkey=b\nvalue=from-a\n", 1), "end_transaction"});
-        // B changes "a" only once it has it.
-        EXPECT_TRUE(a.drained("b"));
+                record("add", "b", "class=c\nkey=b\nvalue=from-a\n", 1),
+                change("user_account", "add", 1, user, "description=from-a\nname=dee\n"),
+                change("policy", "add", 1, policy, "description=from-a\nname=gold\n"),
+                change("rule", "add", 1, rule, "condition=[mac]\npri=1\n"), "end_transaction"});
+        reached(hostA, a, "b", before);
+        // B changes what it got from A (its echo back to A changes nothing there).
+        before = hostB.linesHolding(processed);
         b.send({"set_context=4", record("add", "c", "class=c\nkey=c\nvalue=from-b\n", 2),
-                record("modify", "a", "class=c\nkey=a\nvalue=changed-on-b\n", 2)});
+                record("modify", "a", "class=c\nkey=a\nvalue=changed-on-b\n", 2),
+                change("user_account", "modify", 2, user, "description=changed-on-b\nname=dee\n"),
+                change("rule", "modify", 2, rule, "condition=[mac]\npri=7\n")});
+        reached(hostB, b, "a", before);
         EXPECT_TRUE(a.drained("b"));
-        EXPECT_TRUE(b.drained("a"));
-        a.send({record("del", "b", "", 1)});
-        EXPECT_TRUE(a.drained("b"));
+        before = hostA.linesHolding(processed);
+        a.send({record("del", "b", "", 1), change("policy", "del", 1, policy)});
+        reached(hostA, a, "b", before);
         EXPECT_TRUE(b.drained("a"));
         // B is killed; what A changes meanwhile reaches B once it runs again.
         hostB.signal(SIGKILL);
         EXPECT_EQ(hostB.wait(), -1);
-        a.send({record("add", "d", "class=c\nkey=d\nvalue=while-b-was-down\n", 1)});
+        before = hostA.linesHolding(processed);
+        a.send({record("add", "d", "class=c\nkey=d\nvalue=while-b-was-down\n", 1),
+                change("rule", "del", 1, rule)});
         HostProcess again(b.args());
         ASSERT_TRUE(again.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
             << again.output();
-        EXPECT_TRUE(a.drained("b"));
+        reached(hostA, a, "b", before);
+        EXPECT_TRUE(b.drained("a"));
         hostA.signal(SIGTERM);
         again.signal(SIGTERM);
         EXPECT_EQ(hostA.wait(), 0) << hostA.output();
@@ -282,14 +320,16 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
             Lines errors;
             for (const std::string& line :
                  linesStartingWith(h->output(), {"(error) leasecast", "(error) host"}))
-                if (h != &hostA || line.rfind("(error) leasecast: Failed to send command '", 0) != 0)
+                if (h != &hostA ||
+                    line.rfind("(error) leasecast: Failed to send command '", 0) != 0)
                     errors.push_back(line);
             EXPECT_EQ(errors, Lines{}) << h->output();
         }
     }
-    const Lines expected = {"c|a|changed-on-b", "c|c|from-b", "c|d|while-b-was-down"};
-    EXPECT_EQ(a.rows(rowsQuery), expected);
-    EXPECT_EQ(b.rows(rowsQuery), expected);
+    const Lines expected = {"kv|a|changed-on-b", "kv|c|from-b", "kv|d|while-b-was-down",
+                            "user|dee|changed-on-b"};
+    EXPECT_EQ(state(a), expected);
+    EXPECT_EQ(state(b), expected);
 }
 
 } // namespace

@@ -25,6 +25,8 @@ TEST(CDHCPConfigNamesKey, KnowsEveryFamilyKeyBesideTheFrameworksOwn) {
             EXPECT_FALSE(names.helpText(full).empty()) << full;
         }
     EXPECT_TRUE(names.isKey("system.index"));
+    EXPECT_TRUE(names.isKey("sync.interval"));
+    EXPECT_FALSE(names.isKey("ipv4.dhcpv4.sync.interval"));
     EXPECT_FALSE(names.isKey("ipv5.dhcpv5.lbalancer.local.hba"));
     EXPECT_FALSE(names.isKey("lbalancer.local.hba"));
 }

@@ -5,9 +5,18 @@
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
+#include "class_a/prst_generic/CPrstDomain.h"
+#include "class_a/prst_generic/CPrstDomainGroup.h"
 #include "class_a/prst_generic/CPrstGenericInitializer.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
+#include "class_a/prst_generic/CPrstSNMPQuery.h"
+#include "class_a/prst_generic/CPrstSNMPQueryGroup.h"
+#include "class_a/prst_generic/CPrstUserAccount.h"
 #include "class_a/standard/tests/ExpectFailure.h"
+#include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
+#include "class_b/dhcp/dhcp_database/CPrstRule.h"
+#include "class_b/dhcp/dhcp_database/CPrstVendorAttributes.h"
+#include "class_b/dhcp/dhcp_database/tests/DHCPFirebirdTest.h"
 #include "class_b/dhcp/leasecast/CGenericObjectFinder.h"
 #include "class_b/dhcp/leasecast/tests/GenericRecordsTest.h"
 
@@ -58,9 +67,127 @@ TEST_F(CPrstObjectFinderTest, AMissingObjectFailsInThePointerAndLeavesTheMap) {
     expectFailure([&] { finder.find("account", kv, keys); },
                   "Cannot dereference persistent object of type 'CPrstDeviceAccount'.",
                   "No such object.");
-    expectFailure([&] { finder.find("snmp_query", kv, keys); },
-                  "Failed to locate record type 'snmp_query' with oid " + std::to_string(kv) + ".",
+    // Device access entries have no record class here.
+    expectFailure([&] { finder.find("access_control", kv, keys); },
+                  "Failed to locate record type 'access_control' with oid " + std::to_string(kv) +
+                      ".",
                   "Invalid event class.");
+}
+
+// Every replicated class on a DHCP session as the receiver opens it: each object is found by
+// its id with its own query and its fields, and an id of another class is no such object.
+class AllClassesFinderTest : public qel::test::DHCPFirebirdTest {
+protected:
+    // The host's statements the records' own commits run (unique names, key lookups), on
+    // every table of the test's catalogue.
+    AllClassesFinderTest() : DHCPFirebirdTest(statements()) {}
+    static std::string statements() {
+        std::string text;
+        for (const char* name : {"query.name", "user_account.name", "keyvalue.class_subclass_key",
+                                 "device_account.name_class", "domain.name", "domain.group.name",
+                                 "accesscontrol.accessid"})
+            text += qel::test::hostRecords("sql_statements.spec", std::string("name=") + name);
+        // Each record's table group becomes the test catalogue's "all".
+        for (size_t at = text.find("\ngroup="); at != std::string::npos;
+             at = text.find("\ngroup=", at + 1))
+            text.replace(at + 7, text.find('\n', at + 1) - (at + 7), "all");
+        return text;
+    }
+    void SetUp() override {
+        DHCPFirebirdTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const auto names = CPrstObjectFinder::classNames();
+        setUpPersistence(std::deque<std::string>(names.begin(), names.end()));
+        // The generic records make their new objects through the context's controller.
+        _context->prstContext().setController(_initializer->controller());
+        // A new domain joins the built-in group 0.
+        std::unique_ptr<CPrstDomainGroup> all(
+            fresh<CPrstDomainGroup>(CPrstDomainGroup::groupsTable()));
+        all->initAll();
+        all->commit(2, 6);
+        qel::test::storeBuiltInDomains(_context->prstContext(), session());
+    }
+    /// A new record of class T (stored through its list base B) with the text; its object id.
+    template <class T, class B = T>
+    int32_t stored(const std::string& text) {
+        const std::string table = session()
+                                      ->abstractFactory()
+                                      ->prototypeObject(T::prstClassName())
+                                      ->id()
+                                      .simpleID()
+                                      .prototype();
+        std::unique_ptr<B> made(CPrstUserClassFactory<B>(session()).createNew(
+            T::prstClassName(), table, 0, new T(_context.get())));
+        made->string(text);
+        made->commit(2, 6);
+        return made->oid();
+    }
+    using Store = int32_t (AllClassesFinderTest::*)(const std::string&);
+};
+
+TEST_F(AllClassesFinderTest, FindsEveryReplicatedClassByItsId) {
+    struct FinderCase {
+        const char* eventClass;
+        const char* className;
+        Store store;
+        const char* text;
+        const char* key;
+        const char* value;
+        uint32_t kind;
+    };
+    const FinderCase cases[] = {
+        {"account", "CPrstDeviceAccount",
+         &AllClassesFinderTest::stored<CPrstDeviceAccount, CPrstAccount>,
+         "class=device4\nname=cable-7\n", "name", "cable-7", 129},
+        {"user_account", "CPrstUserAccount",
+         &AllClassesFinderTest::stored<CPrstUserAccount, CPrstAccount>, "description=d\nname=dee\n",
+         "name", "dee", 130},
+        {"domain_group", "CPrstDomainGroup", &AllClassesFinderTest::stored<CPrstDomainGroup>,
+         "description=d\nname=Labs\n", "name", "Labs", 130},
+        {"domain", "CPrstDomain", &AllClassesFinderTest::stored<CPrstDomain>,
+         "description=d\ngroups=Labs\nname=Lab\n", "name", "Lab", 130},
+        {"keyvalue", "CPrstKeyValue", &AllClassesFinderTest::stored<CPrstKeyValue>,
+         "class=c\nkey=k\nvalue=v\n", "value", "v", 134},
+        {"policy", "CPolicyRecord", &AllClassesFinderTest::stored<CPolicyRecord>,
+         "description=d\nname=gold\n", "name", "gold", 130},
+        {"rule", "CPrstRule", &AllClassesFinderTest::stored<CPrstRule>, "condition=[mac]\npri=3\n",
+         "pri", "3", 136},
+        {"vendor_class", "CPrstVendorAttributes",
+         &AllClassesFinderTest::stored<CPrstVendorAttributes>, "vendor_id=4491/1\n", "vendor_id",
+         "4491/1", 133},
+        {"snmp_query", "CPrstSNMPQuery", &AllClassesFinderTest::stored<CPrstSNMPQuery>, "name=q1\n",
+         "name", "q1", 130},
+        {"snmp_query_group", "CPrstSNMPQueryGroup",
+         &AllClassesFinderTest::stored<CPrstSNMPQueryGroup>, "name=g1\n", "name", "g1", 130},
+    };
+    CPrstObjectFinder finder(session());
+    int32_t other = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.eventClass);
+        int32_t oid = 0;
+        CStringMap keys(false);
+        keys.set("left", "over");
+        CGeneralPtr<CQuerySpec> spec;
+        try {
+            oid = (this->*c.store)(c.text);
+            spec = finder.find(c.eventClass, oid, keys);
+        } catch (CException& e) {
+            ADD_FAILURE() << e.text() << " at " << e.location();
+            continue;
+        }
+        EXPECT_EQ(keys.getOr(c.key, "<none>"), c.value);
+        EXPECT_FALSE(keys.exists("oid"));
+        EXPECT_FALSE(keys.exists("left"));
+        ASSERT_NE(spec.get(), nullptr);
+        EXPECT_EQ(spec->kind(), c.kind);
+        // Each class keeps its own ids: one past the highest is no object of this one.
+        other = std::max(other, oid);
+        expectFailure([&] { finder.find(c.eventClass, other + 1000, keys); },
+                      std::string("Cannot dereference persistent object of type '") + c.className +
+                          "'.",
+                      "No such object.");
+    }
 }
 
 } // namespace

@@ -1,0 +1,57 @@
+// host/console/CAppliedClass.h
+#pragma once
+#include "class_a/extended/CQuerySpec.h"
+#include "class_a/standard/CGeneralPtr.h"
+#include "class_a/standard/CStringMap.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qel {
+class CPrstContext;
+class CPrstDBSession;
+class CPrstUserBase;
+} // namespace qel
+
+namespace qel::host {
+
+/// How the console finds and makes the objects of one replicated class: the record's class
+/// text, the persistent class registered by that name, the query kind its records carry and
+/// the statement that selects by the query's keys (its arguments are query keys).
+/// A candidate counts only when its own query specification equals the record's, so a wide
+/// statement (all rules by priority) still finds exactly the object meant. Classes whose
+/// query is their object id (access entries) are not kept: ids belong to each server.
+class CAppliedClass {
+public:
+    /// One stored or new object of the class, whatever its C++ type.
+    class Object {
+    public:
+        virtual ~Object();
+        virtual CPrstUserBase& record() = 0;
+        virtual int32_t oid() const = 0;
+        virtual CGeneralPtr<CQuerySpec> querySpec() const = 0;
+    };
+    using ObjectPtr = std::unique_ptr<Object>;
+    using Find = ObjectPtr (*)(CPrstDBSession*, const CAppliedClass&, const CStringMap&);
+    using Create = ObjectPtr (*)(CPrstDBSession*, const CAppliedClass&, CPrstContext*);
+
+    std::string recordClass;
+    std::string className;
+    int queryKind;
+    std::string statement;
+    std::vector<std::string> queryKeys;
+    std::vector<std::string> arguments;
+    Find find;
+    Create create;
+
+    /// The class of a record class text; null when this host does not keep it.
+    static const CAppliedClass* byRecordClass(const std::string& recordClass);
+    /// The persistent classes an applier's session registers.
+    static std::vector<std::string> classNames();
+    /// Whether the query names the object: its kind and every key.
+    bool names(int kind, const CStringMap& query) const;
+};
+
+} // namespace qel::host
