@@ -23,8 +23,7 @@ class CGenericObjectDump : public CIGenericObjectDump {
 public:
     using List = qel::CPrstUserClassPtrList<T, T>;
 
-    CGenericObjectDump(qel::CPrstDBSession* session, std::string recordClass,
-                       int32_t serverIndex)
+    CGenericObjectDump(qel::CPrstDBSession* session, std::string recordClass, int32_t serverIndex)
         : CIGenericObjectDump(session, std::move(recordClass), serverIndex) {}
 
     bool dumpFirst(const CProtocolFamily& family, CWriterTarget& log) override {
@@ -45,8 +44,8 @@ public:
             return false;
         qel::CStringMap arguments(false);
         arguments.setLong(qel::CDBTagNames::pk(), _lastKey);
-        List batch(_session, _probe().fastSelect(qel::CDBTagNames::fastSelectPkGt(), arguments,
-                                                 0, 6, kBatchSize));
+        List batch(_session, _probe().fastSelect(qel::CDBTagNames::fastSelectPkGt(), arguments, 0,
+                                                 6, kBatchSize));
         if (batch.empty())
             return false;
         _writeRecords(_family, batch, log);
@@ -55,7 +54,8 @@ public:
 
 private:
     T& _probe() {
-        T* probe = dynamic_cast<T*>(_session->abstractFactory()->prototypeObject(U::prstClassName()));
+        T* probe =
+            dynamic_cast<T*>(_session->abstractFactory()->prototypeObject(U::prstClassName()));
         if (probe == nullptr)
             QEL_THROW(qel::CException, "CGenericObjectDump::_probe",
                       qel::CMessage("Unable to find a factory for type '%1'.")
@@ -70,8 +70,8 @@ private:
         _lastKey = list.back()->id().simpleID().pk();
         for (auto& pointer : list) {
             const qel::CGeneralPtr<qel::CQuerySpec> query = pointer->querySpec();
-            log.write(family, record(_recordClass, *query.get(), pointer->string(),
-                                     _serverIndex, time));
+            log.write(family,
+                      record(_recordClass, *query.get(), pointer->string(), _serverIndex, time));
         }
     }
 

@@ -22,8 +22,7 @@ public:
     /// Objects per batch.
     static constexpr int32_t kBatchSize = 50;
 
-    CIGenericObjectDump(qel::CPrstDBSession* session, std::string recordClass,
-                        int32_t serverIndex);
+    CIGenericObjectDump(qel::CPrstDBSession* session, std::string recordClass, int32_t serverIndex);
     virtual ~CIGenericObjectDump();
 
     /// Starts the select and writes its first batch, the family's context record first; false

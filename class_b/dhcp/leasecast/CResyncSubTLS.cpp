@@ -33,7 +33,6 @@
 #include "class_b/dhcp/leasecast/CReceiverPrstContext.h"
 #include "class_b/dhcp/leasecast/CSyncConstants.h"
 
-
 using qel::CException;
 
 namespace {
@@ -56,12 +55,24 @@ CResyncSubTLS::~CResyncSubTLS() {
 
 std::deque<std::string> CResyncSubTLS::classNames() {
     // The dumped classes and the records they refer to, generic ones first.
-    return {"CPrstSecuredObjectImpl", "CPrstDomain",           "CPrstDomainGroup",
-            "CPrstDeviceAccount",     "CPrstUserAccount",      "CPrstUserAccessControl",
-            "CPrstKeyValue",          "CPrstSNMPQuery",        "CPrstSNMPQueryGroup",
-            "CPrstCapability",        "CPrstRole",             "CPolicyRecord",
-            "CPrstOptionAttributes",  "CPrstVendorAttributes", "CPrstAddressPool",
-            "CPrstNetworkPool",       "CPrstAddressBinding",   "CPrstNetworkBinding",
+    return {"CPrstSecuredObjectImpl",
+            "CPrstDomain",
+            "CPrstDomainGroup",
+            "CPrstDeviceAccount",
+            "CPrstUserAccount",
+            "CPrstUserAccessControl",
+            "CPrstKeyValue",
+            "CPrstSNMPQuery",
+            "CPrstSNMPQueryGroup",
+            "CPrstCapability",
+            "CPrstRole",
+            "CPolicyRecord",
+            "CPrstOptionAttributes",
+            "CPrstVendorAttributes",
+            "CPrstAddressPool",
+            "CPrstNetworkPool",
+            "CPrstAddressBinding",
+            "CPrstNetworkBinding",
             "CPrstRule"};
 }
 
@@ -94,9 +105,9 @@ void CResyncSubTLS::_queueDumps() {
     auto add = [&](CIGenericObjectDump* dump) { _dumps.emplace_back(dump); };
     add(new CGenericObjectDump<CPrstRule>(_session, "rule", server));
     add(new CGenericObjectDump<CIPrstBinding, CPrstNetworkBinding>(_session, "network_binding",
-                                                                    server));
+                                                                   server));
     add(new CGenericObjectDump<CIPrstBinding, CPrstAddressBinding>(_session, "address_binding",
-                                                                    server));
+                                                                   server));
     add(new CGenericObjectDump<CPolicyRecord>(_session, "policy", server));
     add(new CGenericObjectDump<CIPrstPool, CPrstNetworkPool>(_session, "network_pool", server));
     add(new CGenericObjectDump<CIPrstPool, CPrstAddressPool>(_session, "address_pool", server));

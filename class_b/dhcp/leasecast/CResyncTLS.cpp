@@ -37,8 +37,7 @@ int32_t CResyncTLS::outstanding(int32_t peerId) const {
     return found == _outstanding.end() ? 0 : found->second;
 }
 
-void CResyncTLS::addResync(CIDHCPContext* context, int32_t peerId,
-                           const CReplicatePeerInfo& peer) {
+void CResyncTLS::addResync(CIDHCPContext* context, int32_t peerId, const CReplicatePeerInfo& peer) {
     CResyncJob job(_controller, outstanding(peerId) + 1, context, peerId, peer);
     try {
         _createResyncDir(job);

@@ -58,9 +58,9 @@ public:
 class CResyncDumpTest : public DHCPFirebirdTest {
 protected:
     CResyncDumpTest()
-        : DHCPFirebirdTest(allTables(
-              hostRecords("sql_statements.spec", "name=keyvalue.class_subclass_key") +
-              hostRecords("sql_statements.spec", "name=device_account.name_class"))) {}
+        : DHCPFirebirdTest(
+              allTables(hostRecords("sql_statements.spec", "name=keyvalue.class_subclass_key") +
+                        hostRecords("sql_statements.spec", "name=device_account.name_class"))) {}
     /// The host's statements on every table.
     static std::string allTables(std::string records) {
         return std::regex_replace(records, std::regex("\ngroup=[^\n]*\n"), "\ngroup=all\n");
@@ -215,9 +215,9 @@ TEST_F(CResyncDumpTest, ALaterJobDumpsOnlyTheDHCPClassesOfItsFamily) {
     storedPolicy("name=gold\n");
     const Run run = runJob(job(2, 6));
     ASSERT_EQ(run.failure, "");
-    EXPECT_EQ(run.order, (std::vector<std::string>{"option", "vendor_class", "address_pool",
-                                                   "network_pool", "policy", "address_binding",
-                                                   "network_binding", "rule"}));
+    EXPECT_EQ(run.order,
+              (std::vector<std::string>{"option", "vendor_class", "address_pool", "network_pool",
+                                        "policy", "address_binding", "network_binding", "rule"}));
     const std::string all = allFiles();
     EXPECT_EQ(all.find("sync_keyvalue"), std::string::npos) << all;
     EXPECT_EQ(all.find("set_context=4"), std::string::npos) << all;
@@ -263,9 +263,9 @@ protected:
         return StorageFixture::eventually([&] { return !tls.dispatch(); });
     }
     static CReplicatePeerInfo peerNamed(const std::string& logdir, int32_t oid) {
-        return leasecast::test::peer("target=" + logdir + "\nlogdir=" + logdir +
-                                     "\nconsole_user=sync\nconsole_pass=p\nenabled=true\noid=" +
-                                     std::to_string(oid) + "\n");
+        return leasecast::test::peer(
+            "target=" + logdir + "\nlogdir=" + logdir +
+            "\nconsole_user=sync\nconsole_pass=p\nenabled=true\noid=" + std::to_string(oid) + "\n");
     }
     std::vector<std::string> logged() { return _master.recorder.lines("leasecast"); }
     static bool contains(const std::vector<std::string>& lines, const std::string& line) {
