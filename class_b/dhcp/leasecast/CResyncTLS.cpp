@@ -141,12 +141,19 @@ void CResyncTLS::_createSubTask(const CResyncJob& job) {
         result = _maker(job, task);
     } catch (const std::bad_alloc&) {
         task.reset();
+        result = -1;
     }
-    if (result != 0 || !task)
+    if (result != 0)
         QEL_THROW(CException, "CResyncTLS::_createSubTask",
                   CMessage("Cannot create a leasecast resync sub-task."),
                   CMessage("Failed to start the sub-task."));
-    _running = std::move(task);
+    if (task) {
+        _running = std::move(task);
+        return;
+    }
+    // Served by the maker without a sub-task: the job is done.
+    CResyncJob(job).releaseContext();
+    _jobDone(job.peerId(), job.resyncFolder(), false);
 }
 
 void CResyncTLS::_stopRunning() {

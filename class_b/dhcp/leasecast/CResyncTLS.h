@@ -20,7 +20,8 @@ class CResyncSubTask;
 /// has sent what they hold. Used on the re-sync task's thread only.
 class CResyncTLS {
 public:
-    /// Builds and runs the sub-task of a job into the pointer; non-zero when it did not start.
+    /// Builds and runs the sub-task of a job into the pointer, which may stay null when the job
+    /// is served without one; non-zero when it did not start.
     using SubTaskMaker = std::function<int(const CResyncJob&, std::unique_ptr<CResyncSubTask>&)>;
 
     explicit CResyncTLS(CMasterController* controller, SubTaskMaker maker = {});
