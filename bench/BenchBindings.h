@@ -4,7 +4,40 @@
 // with the address 10.<i / 65536>.<i / 256 % 256>.<i % 256> and the client identifier
 // 01-<two digits>-<two digits>-<two digits> of i % 1,000,000; the two columns indexed.
 
+#include "class_a/extended/CMasterController.h"
+#include "class_a/oodb_persistence/tests/PersistenceTestClasses.h"
+#include "host/db/CFbAttachment.h"
+#include "host/db/CFbDatabase.h"
+#include "host/db/CFbFacade.h"
+#include "host/db/CFbScript.h"
+
+#include <memory>
+#include <string>
+
 namespace bench {
+
+inline const char* bindingRowsScript();
+
+/// The database "bench" in the folder, made with the bindings, and the host's Firebird plug-in
+/// on it, initialised by the controller (whose settings then name the folder).
+template <class MASTER>
+std::unique_ptr<qel::test::TestFacadePlugin> openBindingDatabase(MASTER& master,
+                                                                 const std::string& folder) {
+    master.settings().set("system.db.path", folder);
+    master.settings().set("system.storage.path", folder);
+    master.settings().set("system.db.name", "bench");
+    {
+        bool created = false;
+        auto db = qel::host::CFbDatabase::open(folder, "bench", created);
+        qel::host::CFbScript::run(*db, bindingRowsScript(), "bench bindings");
+        db->detach();
+    }
+    auto plugin = std::make_unique<qel::test::TestFacadePlugin>(
+        [&master] { return std::make_unique<qel::host::CFbFacade>(&master); });
+    CMasterController::PluginList plugins{plugin.get()};
+    master.initializePlugins(plugins);
+    return plugin;
+}
 
 inline const char* bindingRowsScript() {
     return R"sql(

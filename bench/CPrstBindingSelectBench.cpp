@@ -10,10 +10,6 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "bench/BenchBindings.h"
 #include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
-#include "host/db/CFbAttachment.h"
-#include "host/db/CFbDatabase.h"
-#include "host/db/CFbFacade.h"
-#include "host/db/CFbScript.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,19 +54,7 @@ struct Setup {
     Setup() {
         dir.write("sql_statements.spec", lease::test::leaseStatements());
         dir.write("sql_table_groups.spec", "spec_name=g\n\ngroup=all\ntables=*\n\n");
-        master.settings().set("system.db.path", dir.path());
-        master.settings().set("system.storage.path", dir.path());
-        master.settings().set("system.db.name", "bench");
-        {
-            bool created = false;
-            auto db = host::CFbDatabase::open(dir.path(), "bench", created);
-            host::CFbScript::run(*db, bench::bindingRowsScript(), "bench bindings");
-            db->detach();
-        }
-        plugin = std::make_unique<test::TestFacadePlugin>(
-            [this] { return std::make_unique<host::CFbFacade>(&master); });
-        CMasterController::PluginList plugins{plugin.get()};
-        master.initializePlugins(plugins);
+        plugin = bench::openBindingDatabase(master, dir.path());
         context = std::make_unique<lease::test::LeaseContext>(&master, 4);
         meta = std::make_unique<lease::test::LeaseMetaFactory>(&master, context.get());
         root = meta->createSession();

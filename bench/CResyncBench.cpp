@@ -10,10 +10,6 @@
 #include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
 #include "class_b/dhcp/leasecast/CResyncJob.h"
 #include "class_b/dhcp/leasecast/CResyncSubTLS.h"
-#include "host/db/CFbAttachment.h"
-#include "host/db/CFbDatabase.h"
-#include "host/db/CFbFacade.h"
-#include "host/db/CFbScript.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,19 +62,7 @@ struct Setup {
     Setup() {
         dir.write("sql_statements.spec", hostCatalogue("sql_statements.spec"));
         dir.write("sql_table_groups.spec", hostCatalogue("sql_table_groups.spec"));
-        master.settings().set("system.db.path", dir.path());
-        master.settings().set("system.storage.path", dir.path());
-        master.settings().set("system.db.name", "bench");
-        {
-            bool created = false;
-            auto db = host::CFbDatabase::open(dir.path(), "bench", created);
-            host::CFbScript::run(*db, bench::bindingRowsScript(), "bench bindings");
-            db->detach();
-        }
-        plugin = std::make_unique<test::TestFacadePlugin>(
-            [this] { return std::make_unique<host::CFbFacade>(&master); });
-        CMasterController::PluginList plugins{plugin.get()};
-        master.initializePlugins(plugins);
+        plugin = bench::openBindingDatabase(master, dir.path());
         std::filesystem::create_directories(dir.path("sync/peer/resync"));
     }
     CReplicatePeerInfo peer() const {
