@@ -194,8 +194,14 @@ void CReceiverTLS::addPeers(int32_t peerId) {
                              ? qel::CStat::isDirectory(CSyncConstants::resyncFolder(folder))
                              : peer.enabled();
         _writer->addPeer(peer.oid(), peer);
-        if (due && _resync != nullptr)
+        if (!due || _resync == nullptr)
+            continue;
+        // A copy that cannot be asked for keeps neither this peer nor the next ones out.
+        try {
             _resync->addResync(_context.get(), peer.oid(), peer);
+        } catch (const CException&) {
+            CLeasecastLog::reportCaught(masterController());
+        }
     }
 }
 

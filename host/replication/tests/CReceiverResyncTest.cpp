@@ -101,7 +101,8 @@ TEST(ReceiverResync, AnUnfinishedCopyStartsAgainFromNothingAtPlugInStart) {
     FakeBus bus;
     FakeContext context(&f.controller, 4, &bus);
     auto peers = std::make_shared<FakePeerSource>();
-    peers->set({"target=127.0.0.1:1\nlogdir=c\noid=1\nclasses=*\nenabled=true\n"});
+    peers->set({"target=127.0.0.1:1\nlogdir=c\noid=1\nclasses=*\nenabled=true\n",
+                "target=127.0.0.1:2\nlogdir=d\noid=2\nclasses=*\nenabled=true\n"});
     CLeasecastFactory factory;
     factory.setController(&f.controller);
     factory.setObjectFinder(std::make_shared<leasecast::test::FakeObjectFinder>());
@@ -117,6 +118,9 @@ TEST(ReceiverResync, AnUnfinishedCopyStartsAgainFromNothingAtPlugInStart) {
         << ::testing::PrintToString(f.controller.log.texts());
     EXPECT_TRUE(fs::is_directory(f.peerFolder("c/resync")));
     EXPECT_EQ(StorageFixture::names(f.peerFolder("c/resync")), std::vector<std::string>{});
+    // The failed request kept no later peer out.
+    EXPECT_TRUE(StorageFixture::eventually(
+        [&] { return f.logged(kept) == 1 && fs::is_directory(f.peerFolder("d/resync")); }));
     for (const std::string& name : StorageFixture::names(f.peerFolder("c")))
         EXPECT_TRUE(name == "resync" || name == "transactions.log") << name;
     factory.release(&context);
