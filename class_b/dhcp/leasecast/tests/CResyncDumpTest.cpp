@@ -243,6 +243,36 @@ TEST_F(CResyncDumpTest, ManyObjectsGoFiftyPerStepIntoOneFile) {
         EXPECT_NE(text.find("q.KKEY=k" + std::to_string(1000 + i) + "\n"), std::string::npos) << i;
 }
 
+TEST_F(CResyncDumpTest, ASubTaskStoppedAtAnyPointLeavesOnlyWholeClassesClosed) {
+    for (int i = 0; i < 120; ++i)
+        storedKeyValue("class=c\nkey=k" + std::to_string(1000 + i) + "\nvalue=v\n");
+    closeSetUps();
+    for (int wait : {0, 5, 50}) {
+        {
+            CResyncSubTask task(job(1));
+            ASSERT_EQ(task.run(), 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+            task.stop();
+            EXPECT_FALSE(task.hasFailed());
+        }
+        // A closed file is a whole class; what the stop cut short stays the working file,
+        // which is never sent.
+        for (const std::string& name : files()) {
+            const std::string text = file(name);
+            if (name == CSyncConstants::workingFileName())
+                continue;
+            size_t records = 0;
+            for (size_t at = text.find("sync_keyvalue\n"); at != std::string::npos;
+                 at = text.find("sync_keyvalue\n", at + 1))
+                ++records;
+            EXPECT_TRUE(records == 0 || records == 120u) << wait << " " << name << " " << records;
+            std::filesystem::remove(resync() + "/" + name);
+        }
+        std::filesystem::remove(resync() + "/" + CSyncConstants::workingFileName());
+    }
+    EXPECT_EQ(closes->load(), 3);
+}
+
 TEST_F(CResyncDumpTest, AValueBrokenInTheDatabaseFailsTheBatchAndLeavesOnlyWholeClasses) {
     storedWithBrokenValue(80, 70, "_event_operation=del");
     const Run run = runJob(job(1));
