@@ -8,11 +8,8 @@
 #include "class_a/oodb_persistence/CPrstDBProxy.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
+#include "bench/BenchBindings.h"
 #include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
-#include "host/db/CFbAttachment.h"
-#include "host/db/CFbDatabase.h"
-#include "host/db/CFbFacade.h"
-#include "host/db/CFbScript.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,47 +54,7 @@ struct Setup {
     Setup() {
         dir.write("sql_statements.spec", lease::test::leaseStatements());
         dir.write("sql_table_groups.spec", lease::test::leaseTableGroups());
-        master.settings().set("system.db.path", dir.path());
-        master.settings().set("system.storage.path", dir.path());
-        master.settings().set("system.db.name", "bench");
-        {
-            bool created = false;
-            auto db = host::CFbDatabase::open(dir.path(), "bench", created);
-            // The rows in one block; the two selected columns indexed.
-            host::CFbScript::run(*db, R"sql(
-SET TERM ^ ;
-EXECUTE BLOCK AS
-  DECLARE i INTEGER = 0;
-  DECLARE d VARCHAR(6);
-BEGIN
-  WHILE (i < 100000) DO BEGIN
-    d = LPAD(CAST(MOD(:i, 1000000) AS VARCHAR(6)), 6, '0');
-    INSERT INTO dhcp_abindings4 (PK, OID, MOD_TIME, BOOT_PROTO, FIXED, TID_TYPE, TID, RELAY,
-        IPADDR, LEASE_COMMIT, LEASE_EXPIRE, POOL_OID, POLICIES, CLIENT_ID, LEASE_DURATION,
-        ACCOUNT_OID)
-      VALUES (NEXT VALUE FOR dhcp_abindings4, (:i + 100) * 16, 0, 'dhcpv4', 0, 0, '',
-        '010.000.000.001',
-        '010.' || LPAD(CAST(:i / 65536 AS VARCHAR(3)), 3, '0') || '.' ||
-        LPAD(CAST(MOD(:i / 256, 256) AS VARCHAR(3)), 3, '0') || '.' ||
-        LPAD(CAST(MOD(:i, 256) AS VARCHAR(3)), 3, '0'),
-        1000, 4600, 0, '',
-        '01-' || SUBSTRING(:d FROM 1 FOR 2) || '-' || SUBSTRING(:d FROM 3 FOR 2) || '-' ||
-        SUBSTRING(:d FROM 5 FOR 2),
-        3600, 0);
-    i = i + 1;
-  END
-END^
-SET TERM ; ^
-CREATE INDEX dhcp_abindings4_ipaddr ON dhcp_abindings4 (IPADDR);
-CREATE INDEX dhcp_abindings4_client ON dhcp_abindings4 (CLIENT_ID);
-)sql",
-                                 "bench bindings");
-            db->detach();
-        }
-        plugin = std::make_unique<test::TestFacadePlugin>(
-            [this] { return std::make_unique<host::CFbFacade>(&master); });
-        CMasterController::PluginList plugins{plugin.get()};
-        master.initializePlugins(plugins);
+        plugin = bench::openBindingDatabase(master, dir.path());
         context = std::make_unique<lease::test::LeaseContext>(&master, 4);
         meta = std::make_unique<lease::test::LeaseMetaFactory>(&master, context.get());
         root = meta->createSession();

@@ -155,6 +155,11 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& recor
             change.queryKind = static_cast<int>(keys.getLong(key));
         else if (key.rfind("query.", 0) == 0)
             change.query.insert(key.substr(6), value);
+        // A full copy's record names its object by "q." keys and always replaces what is here.
+        else if (key.rfind("q.", 0) == 0)
+            change.query.insert(key.substr(2), value);
+        else if (key == "_overwrite")
+            continue;
         else
             change.object.insert(key, value);
     }

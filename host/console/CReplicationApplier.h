@@ -28,8 +28,8 @@ class CHostPrstContext;
 /// then key=value lines) is checked and kept, "end_transaction" applies the kept records in
 /// order in one database transaction and "abort_transaction" (or the end of the applier,
 /// when the link dropped) drops them; a record that fails rolls back the whole transaction. Each
-/// record finds its object by the record's query, then creates, changes or deletes it through the
-/// class's factory. Every applied change is published on the system bus with the server index of
+/// record finds its object by the record's query ("query." keys, or "q." keys in a full copy's
+/// records), then creates, changes or deletes it through the class's factory. Every applied change is published on the system bus with the server index of
 /// the origin ("_event_server"), so that this host's replication never sends it back there; a
 /// record that changes nothing is neither written nor published. A record outside a transaction is
 /// applied at once. The records of classes this host does not keep are refused. Each protocol

@@ -9,6 +9,7 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
 #include "class_b/dhcp/leasecast/CReceiverTask.h"
+#include "class_b/dhcp/leasecast/CResyncTask.h"
 #include "class_b/dhcp/leasecast/CSyncConstants.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 
@@ -33,6 +34,10 @@ CLeasecastFactory::~CLeasecastFactory() {
     if (_writer) {
         _writer->stop();
         _writer.reset();
+    }
+    if (_resync) {
+        _resync->stop();
+        _resync.reset();
     }
 }
 
@@ -129,6 +134,8 @@ void CLeasecastFactory::baseInstance(CIDHCPContext* context) {
                       CMessage("Failed to start the writer task."));
         _writer = std::move(writer);
     }
+    if (!_resync)
+        _resync = _createResync();
     Slot* slot = _slot(context->protocolFamily().value());
     if (slot == nullptr)
         QEL_THROW(CException, "CLeasecastFactory::baseInstance",
@@ -139,7 +146,8 @@ void CLeasecastFactory::baseInstance(CIDHCPContext* context) {
         return;
     }
     auto receiver =
-        std::make_shared<CReceiverTask>(context, this, _writer.get(), _peerSource, _finder);
+        std::make_shared<CReceiverTask>(context, this, _writer.get(), _peerSource, _finder,
+                                        _resync.get());
     // A receiver that does not start takes no count, so that the writer can still stop.
     if (receiver->run() != 0)
         return;
@@ -150,6 +158,7 @@ void CLeasecastFactory::baseInstance(CIDHCPContext* context) {
 void CLeasecastFactory::release(CIDHCPContext* context) {
     std::shared_ptr<CReceiverTask> finished;
     std::shared_ptr<CWriterTask> writer;
+    std::shared_ptr<CResyncTask> resync;
     {
         CGuard<CNRMutex> guard(_mutex);
         Slot* slot = _slot(context->protocolFamily().value());
@@ -161,14 +170,18 @@ void CLeasecastFactory::release(CIDHCPContext* context) {
             slot->count = 0;
             finished = std::move(slot->task);
         }
-        if (_ipv4.count == 0 && _ipv6.count == 0)
+        if (_ipv4.count == 0 && _ipv6.count == 0) {
             writer = std::move(_writer);
+            resync = std::move(_resync);
+        }
     }
     // Stopped with the mutex let go: a receiver's thread may be waiting for it in notify.
     if (finished)
         finished->stop();
     if (writer)
         writer->stop();
+    if (resync)
+        resync->stop();
 }
 
 void CLeasecastFactory::notify(qel::CGeneralPtr<qel::CAppEvent> event, CProtocolFamily family) {
@@ -197,6 +210,20 @@ int32_t CLeasecastFactory::referenceCount(int family) const {
 std::shared_ptr<CWriterTask> CLeasecastFactory::writer() const {
     CGuard<CNRMutex> guard(_mutex);
     return _writer;
+}
+
+std::shared_ptr<CResyncTask> CLeasecastFactory::resync() const {
+    CGuard<CNRMutex> guard(_mutex);
+    return _resync;
+}
+
+std::shared_ptr<CResyncTask> CLeasecastFactory::_createResync() {
+    auto resync = std::make_shared<CResyncTask>(controller());
+    if (resync->run() != 0)
+        QEL_THROW(CException, "CLeasecastFactory::_createResync",
+                  CMessage("Cannot create a leasecast instance."),
+                  CMessage("Failed to start the re-sync task."));
+    return resync;
 }
 
 void CLeasecastFactory::setReplicatePeerSource(std::shared_ptr<CIReplicatePeerSource> source) {

@@ -12,11 +12,13 @@
 class CIReplicatePeerSource;
 class CIReplicatedObjectFinder;
 class CReceiverTask;
+class CResyncTask;
 class CWriterTask;
 
-/// The replication plug-in: prepares the sync folder, and owns the writer task shared by all
-/// DHCP contexts and one receiver task per protocol family, started by the family's first
-/// context and stopped when its last one is released; the writer goes with the last context.
+/// The replication plug-in: prepares the sync folder, and owns the writer and re-sync tasks
+/// shared by all DHCP contexts and one receiver task per protocol family, started by the
+/// family's first context and stopped when its last one is released; the writer and then the
+/// re-sync task go with the last context.
 /// It also relays a replication-peer event seen by one family's receiver to the other's.
 ///
 /// The mutex guards the task slots and counts; notify only takes the receivers under it.
@@ -51,6 +53,7 @@ public:
     std::shared_ptr<CReceiverTask> receiver(int family) const;
     int32_t referenceCount(int family) const;
     std::shared_ptr<CWriterTask> writer() const;
+    std::shared_ptr<CResyncTask> resync() const;
 
 private:
     struct Slot {
@@ -62,10 +65,12 @@ private:
     std::string _syncFolder();
     /// Removes every peer folder that holds a "resync" folder, with its logs.
     void _cleanResyncFolders();
+    std::shared_ptr<CResyncTask> _createResync();
 
     Slot _ipv4;
     Slot _ipv6;
     std::shared_ptr<CWriterTask> _writer;
+    std::shared_ptr<CResyncTask> _resync;
     std::shared_ptr<CIReplicatePeerSource> _peerSource;
     std::shared_ptr<CIReplicatedObjectFinder> _finder;
     mutable qel::CNRMutex _mutex;

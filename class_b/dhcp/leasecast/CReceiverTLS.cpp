@@ -8,6 +8,7 @@
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/standard/CException.h"
+#include "class_a/standard/CStat.h"
 #include "class_b/dhcp/dhcp_base/CDHCPConfigNames.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CIReplicatePeerSource.h"
@@ -19,6 +20,9 @@
 #include "class_b/dhcp/leasecast/CReceiverProcessor.h"
 #include "class_b/dhcp/leasecast/CReceiverPrstContext.h"
 #include "class_b/dhcp/leasecast/CReceiverSubscriber.h"
+#include "class_b/dhcp/leasecast/CResyncJob.h"
+#include "class_b/dhcp/leasecast/CResyncTask.h"
+#include "class_b/dhcp/leasecast/CSyncConstants.h"
 #include "class_b/dhcp/leasecast/CSessionPeerSource.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 
@@ -31,8 +35,10 @@ constexpr int32_t kSchemaVersion = 30;
 
 CReceiverTLS::CReceiverTLS(qel::CICommandQueueTask* task, CIDHCPContext* context,
                            CWriterTask* writer, std::shared_ptr<CIReplicatePeerSource> peers,
-                           std::shared_ptr<CIReplicatedObjectFinder> finder)
-    : _task(task), _context(context->clone()), _writer(writer), _peers(std::move(peers)),
+                           std::shared_ptr<CIReplicatedObjectFinder> finder,
+                           CResyncTask* resync)
+    : _task(task), _context(context->clone()), _writer(writer), _resync(resync),
+      _peers(std::move(peers)),
       _finder(std::move(finder)) {
     _subscriber = std::make_unique<CReceiverSubscriber>(_context->masterController(), _task, this);
 }
@@ -179,9 +185,24 @@ void CReceiverTLS::addPeers(int32_t peerId) {
     // Every peer is read: the source pages to the end.
     const std::vector<CReplicatePeerInfo> peers = _peers->replicatePeers();
     endTransaction();
-    for (const CReplicatePeerInfo& peer : peers)
-        if (peerId == -1 || peer.oid() == peerId)
-            _writer->addPeer(peer.oid(), peer);
+    for (const CReplicatePeerInfo& peer : peers) {
+        if (peerId != -1 && peer.oid() != peerId)
+            continue;
+        // A new enabled peer, or one whose copy did not finish, gets a full copy first.
+        const std::string folder = CResyncJob::peerFolderOf(masterController(), peer);
+        const bool due = qel::CStat::isDirectory(folder)
+                             ? qel::CStat::isDirectory(CSyncConstants::resyncFolder(folder))
+                             : peer.enabled();
+        _writer->addPeer(peer.oid(), peer);
+        if (!due || _resync == nullptr)
+            continue;
+        // A copy that cannot be asked for keeps neither this peer nor the next ones out.
+        try {
+            _resync->addResync(_context.get(), peer.oid(), peer);
+        } catch (const CException&) {
+            CLeasecastLog::reportCaught(masterController());
+        }
+    }
 }
 
 void CReceiverTLS::refreshPeers(int32_t peerId) {
@@ -203,6 +224,8 @@ void CReceiverTLS::refreshPeers(int32_t peerId) {
 }
 
 void CReceiverTLS::removePeer(int32_t peerId) {
+    if (_resync != nullptr)
+        _resync->removeResync(peerId);
     _writer->removePeer(peerId);
 }
 

@@ -17,6 +17,7 @@ class CMasterController;
 class CPrstDHCPInitializer;
 class CReceiverPrstContext;
 class CReceiverSubscriber;
+class CResyncTask;
 class CWriterTask;
 
 namespace qel {
@@ -32,7 +33,8 @@ class CReceiverTLS {
 public:
     CReceiverTLS(qel::CICommandQueueTask* task, CIDHCPContext* context, CWriterTask* writer,
                  std::shared_ptr<CIReplicatePeerSource> peers,
-                 std::shared_ptr<CIReplicatedObjectFinder> finder);
+                 std::shared_ptr<CIReplicatedObjectFinder> finder,
+                 CResyncTask* resync = nullptr);
     virtual ~CReceiverTLS();
 
     /// Without a finder given, opens the thread's persistence session and finds the objects
@@ -65,6 +67,7 @@ private:
     qel::CICommandQueueTask* _task;
     std::unique_ptr<CIDHCPContext> _context;
     CWriterTask* _writer;
+    CResyncTask* _resync;
     std::shared_ptr<CIReplicatePeerSource> _peers;
     std::shared_ptr<CIReplicatedObjectFinder> _finder;
     std::unique_ptr<CReceiverPrstContext> _prstContext;

@@ -17,12 +17,13 @@ constexpr int kStartFailure = 10;
 
 CReceiverTask::CReceiverTask(CIDHCPContext* context, qel::CIReplicationNotifier* notifier,
                              CWriterTask* writer, std::shared_ptr<CIReplicatePeerSource> peers,
-                             std::shared_ptr<CIReplicatedObjectFinder> finder)
+                             std::shared_ptr<CIReplicatedObjectFinder> finder,
+                             CResyncTask* resync)
     : qel::CCommandQueueTask<qel::CSTReactor>(context->masterController(),
                                               context->name() + "-sync-receiver", 1),
       _notifier(notifier) {
     _state = std::make_unique<CReceiverTLS>(static_cast<qel::CICommandQueueTask*>(this), context,
-                                            writer, std::move(peers), std::move(finder));
+                                            writer, std::move(peers), std::move(finder), resync);
 }
 
 CReceiverTask::~CReceiverTask() {

@@ -11,6 +11,7 @@ class CIDHCPContext;
 class CIReplicatePeerSource;
 class CIReplicatedObjectFinder;
 class CReceiverTLS;
+class CResyncTask;
 class CWriterTask;
 
 namespace qel {
@@ -25,7 +26,8 @@ class CReceiverTask : public qel::CCommandQueueTask<qel::CSTReactor> {
 public:
     CReceiverTask(CIDHCPContext* context, qel::CIReplicationNotifier* notifier, CWriterTask* writer,
                   std::shared_ptr<CIReplicatePeerSource> peers = {},
-                  std::shared_ptr<CIReplicatedObjectFinder> finder = {});
+                  std::shared_ptr<CIReplicatedObjectFinder> finder = {},
+                  CResyncTask* resync = nullptr);
     ~CReceiverTask() override;
 
     /// Queues the event on this receiver, handled there without being passed on again.

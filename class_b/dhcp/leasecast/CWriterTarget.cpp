@@ -5,6 +5,7 @@
 
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
+#include "class_a/standard/CStat.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -43,6 +44,16 @@ void CWriterTarget::close() {
         return;
     _open = false;
     _log.close();
+}
+
+void CWriterTarget::discard() {
+    if (_open) {
+        _open = false;
+        _log.stream().close();
+    }
+    const std::string path = _log.workingPath();
+    if (qel::CStat::exists(path))
+        qel::CStat::rm(path);
 }
 
 void CWriterTarget::write(const CProtocolFamily& family, const std::string& record) {

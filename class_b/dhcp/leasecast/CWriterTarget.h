@@ -28,6 +28,8 @@ public:
     void reopen();
     /// Closes and numbers a non-empty working log, deletes an empty one.
     void close();
+    /// Closes the working log without numbering it and deletes it; nothing is written after.
+    void discard();
     /// The number the working log takes when it is closed; -1 before the first open.
     int32_t version() const { return _log.version(); }
     CProtocolFamily lastFamily() const { return _lastFamily; }

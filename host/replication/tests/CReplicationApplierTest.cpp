@@ -370,3 +370,20 @@ TEST_F(CReplicationApplierTest, ATransactionOverItsLimitIsRefusedWholeAndLogged)
 }
 
 } // namespace
+
+namespace {
+
+// A full copy's records name their object by "q." keys and say that they replace it.
+TEST_F(CReplicationApplierTest, AFullCopysRecordsCreateOrReplaceTheirObjects) {
+    storedKeyValue("class=c\nkey=here\nvalue=old\n");
+    const std::string head = "sync_keyvalue\nquery=134\n_overwrite=true\n_event_operation=modify\n"
+                             "_event_time=x\n_event_server=3\nq.KCLASS=c\nq.SUBCLASS=\n";
+    closeSetUps();
+    EXPECT_EQ(applied({head + "q.KKEY=here\nclass=c\nkey=here\nvalue=new\n",
+                       head + "q.KKEY=fresh\nclass=c\nkey=fresh\nvalue=made\n"}),
+              "ack");
+    EXPECT_EQ(tableRows("SELECT KKEY, CAST(KVALUE AS VARCHAR(20)) FROM qel_keyvalues ORDER BY KKEY"),
+              (std::vector<std::string>{"fresh|made", "here|new"}));
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+// bench/BenchBindings.h
+#pragma once
+// The DHCPv4 address bindings the benchmarks read: 100,000 rows made in one block, the i-th
+// with the address 10.<i / 65536>.<i / 256 % 256>.<i % 256> and the client identifier
+// 01-<two digits>-<two digits>-<two digits> of i % 1,000,000; the two columns indexed.
+
+#include "class_a/extended/CMasterController.h"
+#include "class_a/oodb_persistence/tests/PersistenceTestClasses.h"
+#include "host/db/CFbAttachment.h"
+#include "host/db/CFbDatabase.h"
+#include "host/db/CFbFacade.h"
+#include "host/db/CFbScript.h"
+
+#include <memory>
+#include <string>
+
+namespace bench {
+
+inline const char* bindingRowsScript();
+
+/// The database "bench" in the folder, made with the bindings, and the host's Firebird plug-in
+/// on it, initialised by the controller (whose settings then name the folder).
+template <class MASTER>
+std::unique_ptr<qel::test::TestFacadePlugin> openBindingDatabase(MASTER& master,
+                                                                 const std::string& folder) {
+    master.settings().set("system.db.path", folder);
+    master.settings().set("system.storage.path", folder);
+    master.settings().set("system.db.name", "bench");
+    {
+        bool created = false;
+        auto db = qel::host::CFbDatabase::open(folder, "bench", created);
+        qel::host::CFbScript::run(*db, bindingRowsScript(), "bench bindings");
+        db->detach();
+    }
+    auto plugin = std::make_unique<qel::test::TestFacadePlugin>(
+        [&master] { return std::make_unique<qel::host::CFbFacade>(&master); });
+    CMasterController::PluginList plugins{plugin.get()};
+    master.initializePlugins(plugins);
+    return plugin;
+}
+
+inline const char* bindingRowsScript() {
+    return R"sql(
+SET TERM ^ ;
+EXECUTE BLOCK AS
+  DECLARE i INTEGER = 0;
+  DECLARE d VARCHAR(6);
+BEGIN
+  WHILE (i < 100000) DO BEGIN
+    d = LPAD(CAST(MOD(:i, 1000000) AS VARCHAR(6)), 6, '0');
+    INSERT INTO dhcp_abindings4 (PK, OID, MOD_TIME, BOOT_PROTO, FIXED, TID_TYPE, TID, RELAY,
+        IPADDR, LEASE_COMMIT, LEASE_EXPIRE, POOL_OID, POLICIES, CLIENT_ID, LEASE_DURATION,
+        ACCOUNT_OID)
+      VALUES (NEXT VALUE FOR dhcp_abindings4, (:i + 100) * 16, 0, 'dhcpv4', 0, 0, '',
+        '010.000.000.001',
+        '010.' || LPAD(CAST(:i / 65536 AS VARCHAR(3)), 3, '0') || '.' ||
+        LPAD(CAST(MOD(:i / 256, 256) AS VARCHAR(3)), 3, '0') || '.' ||
+        LPAD(CAST(MOD(:i, 256) AS VARCHAR(3)), 3, '0'),
+        1000, 4600, 0, '',
+        '01-' || SUBSTRING(:d FROM 1 FOR 2) || '-' || SUBSTRING(:d FROM 3 FOR 2) || '-' ||
+        SUBSTRING(:d FROM 5 FOR 2),
+        3600, 0);
+    i = i + 1;
+  END
+END^
+SET TERM ; ^
+CREATE INDEX dhcp_abindings4_ipaddr ON dhcp_abindings4 (IPADDR);
+CREATE INDEX dhcp_abindings4_client ON dhcp_abindings4 (CLIENT_ID);
+)sql";
+}
+
+} // namespace bench

@@ -1,0 +1,25 @@
+// class_b/dhcp/leasecast/CCmdAddResync.cpp
+#include "class_b/dhcp/leasecast/CCmdAddResync.h"
+
+#include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
+#include "class_b/dhcp/leasecast/CResyncTLS.h"
+
+#include <memory>
+
+CCmdAddResync::CCmdAddResync(CResyncTLS* resync, CIDHCPContext* context, int32_t peerId,
+                             const CReplicatePeerInfo& peer, CMasterController* controller)
+    : CWaitedCommand("cmd-resync-add-resync", controller), _resync(resync), _context(context),
+      _peerId(peerId), _peer(peer) {}
+
+CCmdAddResync::~CCmdAddResync() {
+    // Dropped unexecuted: nobody else will close the context.
+    std::unique_ptr<CIDHCPContext> context(_context);
+    if (context)
+        context->close();
+}
+
+void CCmdAddResync::_run() {
+    CIDHCPContext* context = _context;
+    _context = nullptr;
+    _resync->addResync(context, _peerId, _peer);
+}

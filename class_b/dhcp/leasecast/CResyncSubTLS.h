@@ -1,0 +1,66 @@
+// class_b/dhcp/leasecast/CResyncSubTLS.h
+#pragma once
+#include "class_b/dhcp/leasecast/CIGenericObjectDump.h"
+#include "class_b/dhcp/leasecast/CResyncJob.h"
+#include "class_b/dhcp/leasecast/CWriterTarget.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CPrstDHCPInitializer;
+class CReceiverPrstContext;
+
+namespace qel {
+class CPrstDBSession;
+}
+
+/// A re-sync sub-task's state: the job, a persistence session of the thread's own on the
+/// job's context, the dumps still to run (worked from the back) and the one being written,
+/// and the re-sync log in the peer's "resync" folder. One read-only database transaction
+/// spans the whole job. Used on the sub-task's thread only.
+class CResyncSubTLS {
+public:
+    explicit CResyncSubTLS(const CResyncJob& job);
+    virtual ~CResyncSubTLS();
+
+    /// Opens the session, queues the dumps (the DHCP classes, and for job number 1 the
+    /// generic ones too) and begins the transaction; a failure after the session was made
+    /// rolls the transaction back and goes on to the caller.
+    void open();
+    /// One batch: true while work remains. Each class with objects ends in a closed file of
+    /// its own; the working file is closed when the last class is done.
+    bool step();
+    /// After a failed step: rolls the transaction back and deletes the working file, so that
+    /// only whole classes stay in the folder.
+    void abandon();
+    /// Ends the transaction, drops the dumps not run, releases the session and the job's
+    /// context. Safe after a failed open and when called twice.
+    void close();
+
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+
+    const CResyncJob& job() const { return _job; }
+    qel::CPrstDBSession* session() const { return _session; }
+    /// The record classes still queued, in the order they are worked.
+    std::vector<std::string> pendingClasses() const;
+
+    /// The classes the sub-task's session registers.
+    static std::deque<std::string> classNames();
+
+private:
+    void _queueDumps();
+
+    CResyncJob _job;
+    qel::CPrstDBSession* _session = nullptr;
+    std::unique_ptr<CPrstDHCPInitializer> _initializer;
+    std::unique_ptr<CReceiverPrstContext> _prstContext;
+    std::deque<std::unique_ptr<CIGenericObjectDump>> _dumps;
+    std::unique_ptr<CIGenericObjectDump> _current;
+    CWriterTarget _log;
+    bool _inTransaction = false;
+    bool _closed = false;
+};

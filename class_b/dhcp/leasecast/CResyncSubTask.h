@@ -1,0 +1,47 @@
+// class_b/dhcp/leasecast/CResyncSubTask.h
+#pragma once
+#include "class_a/ace_ext/CCommandQueueTask.h"
+#include "class_a/ace_ext/CSTReactor.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CResyncJob;
+class CResyncSubTLS;
+
+/// Runs one re-sync job on a thread of its own ("<context>-resync-subtask"): opens the job's
+/// session, then writes one batch per timer tick until every class is dumped, and sets its
+/// finished flag. A batch that fails rolls the transaction back, deletes the partial file,
+/// is reported and ends the job as failed, so that the re-sync task goes on with the next one.
+/// The re-sync task reads the flags from its own thread, stops and deletes the sub-task.
+class CResyncSubTask : public qel::CCommandQueueTask<qel::CSTReactor> {
+public:
+    explicit CResyncSubTask(const CResyncJob& job);
+    ~CResyncSubTask() override;
+
+    int32_t peerId() const { return _peerId; }
+    const std::string& resyncFolder() const { return _resyncFolder; }
+    bool isFinished() const { return _finished.load(); }
+    /// Finished without a full copy.
+    bool hasFailed() const { return _failed.load(); }
+    CResyncSubTLS& state() { return *_state; }
+
+    int handle_timeout(const ACE_Time_Value& now, const void* argument) override;
+
+protected:
+    int _init() override;
+    int _body() override;
+
+private:
+    void _scheduleDispatch();
+    void _fail();
+
+    std::unique_ptr<CResyncSubTLS> _state;
+    std::atomic<bool> _finished{false};
+    std::atomic<bool> _failed{false};
+    int32_t _peerId;
+    std::string _resyncFolder;
+    std::string _peerTarget;
+};

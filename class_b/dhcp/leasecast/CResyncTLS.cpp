@@ -1,0 +1,188 @@
+// class_b/dhcp/leasecast/CResyncTLS.cpp
+#include "class_b/dhcp/leasecast/CResyncTLS.h"
+
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CMessage.h"
+#include "class_a/standard/CStat.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
+#include "class_b/dhcp/leasecast/CLeasecastLog.h"
+#include "class_b/dhcp/leasecast/CResyncSubTask.h"
+#include "class_b/dhcp/leasecast/CSyncConstants.h"
+
+#include <cerrno>
+#include <new>
+
+using qel::CException;
+using qel::CMessage;
+
+CResyncTLS::CResyncTLS(CMasterController* controller, SubTaskMaker maker)
+    : _controller(controller), _maker(maker ? std::move(maker) : SubTaskMaker(startSubTask)) {}
+
+CResyncTLS::~CResyncTLS() {
+    stopSubTask();
+}
+
+int CResyncTLS::startSubTask(const CResyncJob& job, std::unique_ptr<CResyncSubTask>& out) {
+    auto task = std::make_unique<CResyncSubTask>(job);
+    const int result = task->run();
+    if (result == 0)
+        out = std::move(task);
+    return result;
+}
+
+void CResyncTLS::open() {}
+
+int32_t CResyncTLS::outstanding(int32_t peerId) const {
+    const auto found = _outstanding.find(peerId);
+    return found == _outstanding.end() ? 0 : found->second;
+}
+
+void CResyncTLS::addResync(CIDHCPContext* context, int32_t peerId, const CReplicatePeerInfo& peer) {
+    CResyncJob job(_controller, outstanding(peerId) + 1, context, peerId, peer);
+    try {
+        _createResyncDir(job);
+    } catch (const CException&) {
+        job.releaseContext();
+        throw;
+    }
+    // The new job writes into the folder: it is no longer due for removal.
+    _foldersToRemove.erase(job.resyncFolder());
+    _outstanding[peerId] = job.number();
+    _jobs.push_back(job);
+    dispatch();
+}
+
+void CResyncTLS::_createResyncDir(const CResyncJob& job) {
+    const std::string path = job.resyncFolder();
+    if (!CReplicatePeerInfo::isSafeFolderName(job.peer().logdir()))
+        QEL_THROW_SYSTEM(CException, "CResyncTLS::_createResyncDir",
+                         CMessage("Cannot create resync directory '%1'.") << path, EINVAL);
+    if (qel::CStat::isDirectory(path))
+        return;
+    const int error = CSyncConstants::makeFolder(path);
+    if (error != 0)
+        QEL_THROW_SYSTEM(CException, "CResyncTLS::_createResyncDir",
+                         CMessage("Cannot create resync directory '%1'.") << path, error);
+}
+
+bool CResyncTLS::dispatch() {
+    _removeResyncDirs();
+    if (_reapSubTask())
+        return true;
+    if (_jobs.empty())
+        return false;
+    const CResyncJob job = _jobs.front();
+    // Whatever happens, the job leaves the queue: a sub-task that did not start has let its
+    // context go, so the job cannot run again.
+    _jobs.pop_front();
+    try {
+        _createSubTask(job);
+    } catch (const CException&) {
+        CResyncJob(job).releaseContext();
+        _jobDone(job.peerId(), job.resyncFolder(), true);
+        throw;
+    }
+    return true;
+}
+
+void CResyncTLS::_removeResyncDirs() {
+    const std::set<std::string> folders = _foldersToRemove;
+    for (const std::string& folder : folders) {
+        try {
+            qel::CStat::rmdir(folder);
+        } catch (const CException&) {
+            // Still holding files the publisher has not sent: tried again at the next tick.
+            continue;
+        }
+        _foldersToRemove.erase(folder);
+        CLeasecastLog::log(_controller, CException::Debug,
+                           CMessage("Removed re-sync directory '%1'.") << folder);
+    }
+}
+
+bool CResyncTLS::_reapSubTask() {
+    if (!_running)
+        return false;
+    if (!_running->isFinished())
+        return true;
+    const int32_t peerId = _running->peerId();
+    const std::string folder = _running->resyncFolder();
+    const bool failed = _running->hasFailed();
+    _stopRunning();
+    _jobDone(peerId, folder, failed);
+    return false;
+}
+
+void CResyncTLS::_jobDone(int32_t peerId, const std::string& folder, bool failed) {
+    if (failed)
+        _failedPeers.insert(peerId);
+    const int32_t count = outstanding(peerId);
+    if (count > 1) {
+        _outstanding[peerId] = count - 1;
+        return;
+    }
+    _outstanding.erase(peerId);
+    if (_failedPeers.erase(peerId) != 0) {
+        // The folder stays, so that the peer's own logs wait and the next plug-in start makes
+        // a full copy again.
+        CLeasecastLog::log(_controller, CException::Error,
+                           CMessage("The re-sync directory '%1' is kept: the copy is incomplete "
+                                    "and starts again when the plug-in restarts.")
+                               << folder);
+        return;
+    }
+    _foldersToRemove.insert(folder);
+}
+
+void CResyncTLS::_createSubTask(const CResyncJob& job) {
+    std::unique_ptr<CResyncSubTask> task;
+    int result = -1;
+    try {
+        result = _maker(job, task);
+    } catch (const std::bad_alloc&) {
+        task.reset();
+        result = -1;
+    }
+    if (result != 0)
+        QEL_THROW(CException, "CResyncTLS::_createSubTask",
+                  CMessage("Cannot create a leasecast resync sub-task."),
+                  CMessage("Failed to start the sub-task."));
+    if (task) {
+        _running = std::move(task);
+        return;
+    }
+    // Served by the maker without a sub-task: the job is done.
+    CResyncJob(job).releaseContext();
+    _jobDone(job.peerId(), job.resyncFolder(), false);
+}
+
+void CResyncTLS::_stopRunning() {
+    if (!_running)
+        return;
+    _running->stop();
+    _running.reset();
+}
+
+void CResyncTLS::removeResync(int32_t peerId) {
+    _reapSubTask();
+    if (_running && _running->peerId() == peerId)
+        _stopRunning();
+    for (auto it = _jobs.begin(); it != _jobs.end();) {
+        if (it->peerId() == peerId) {
+            it->releaseContext();
+            it = _jobs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // None of the peer's jobs is left; the writer deletes its folders.
+    _outstanding.erase(peerId);
+    _failedPeers.erase(peerId);
+}
+
+void CResyncTLS::stopSubTask() {
+    _stopRunning();
+    for (CResyncJob& job : _jobs)
+        job.releaseContext();
+    _jobs.clear();
+}

@@ -1,0 +1,83 @@
+// class_b/dhcp/leasecast/CResyncTask.cpp
+#include "class_b/dhcp/leasecast/CResyncTask.h"
+
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CMessage.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
+#include "class_b/dhcp/leasecast/CCmdAddResync.h"
+#include "class_b/dhcp/leasecast/CCmdRemoveResync.h"
+#include "class_b/dhcp/leasecast/CLeasecastLog.h"
+
+#include <ace/Time_Value.h>
+
+using qel::CException;
+using qel::CMessage;
+
+namespace {
+constexpr int kStartFailure = 10;
+} // namespace
+
+CResyncTask::CResyncTask(CMasterController* controller, CResyncTLS::SubTaskMaker maker)
+    : qel::CCommandQueueTask<qel::CSTReactor>(controller, "sync-resync", 1),
+      _state(std::make_unique<CResyncTLS>(controller, std::move(maker))) {}
+
+CResyncTask::~CResyncTask() {
+    this->_stopThreads(false);
+}
+
+void CResyncTask::addResync(CIDHCPContext* requester, int32_t peerId,
+                            const CReplicatePeerInfo& peer) {
+    CWaitedCommand::sendAndWait(*this, new CCmdAddResync(_state.get(), requester->clone(), peerId,
+                                                         peer, masterController()));
+}
+
+void CResyncTask::removeResync(int32_t peerId) {
+    CWaitedCommand::sendAndWait(*this,
+                                new CCmdRemoveResync(_state.get(), peerId, masterController()));
+}
+
+int CResyncTask::_init() {
+    try {
+        _state->open();
+        _scheduleDispatch(0);
+        return 0;
+    } catch (const CException&) {
+        CLeasecastLog::reportCaught(masterController());
+    }
+    _state->stopSubTask();
+    return kStartFailure;
+}
+
+int CResyncTask::_body() {
+    CLeasecastLog::log(masterController(), CException::Debug,
+                       CMessage("The leasecast resync is running."));
+    qel::CCommandQueueTask<qel::CSTReactor>::_body();
+    reactor()->cancel_timer(this, 1);
+    _state->stopSubTask();
+    CLeasecastLog::log(masterController(), CException::Debug,
+                       CMessage("The leasecast resync has exited."));
+    return 0;
+}
+
+void CResyncTask::_scheduleDispatch(int32_t seconds) {
+    if (reactor()->schedule_timer(this, nullptr, ACE_Time_Value(seconds)) < 0)
+        QEL_THROW(CException, "CResyncTask::_scheduleDispatch",
+                  CMessage("Failed to schedule a timer command."),
+                  CMessage("The re-sync task's reactor refused the dispatch timer."));
+}
+
+int CResyncTask::handle_timeout(const ACE_Time_Value&, const void*) {
+    bool busy = true;
+    try {
+        busy = _state->dispatch();
+    } catch (const CException&) {
+        CLeasecastLog::reportCaught(masterController());
+    }
+    // A failed dispatch never ends the later ones.
+    try {
+        _scheduleDispatch(busy ? kBusyInterval : kIdleInterval);
+    } catch (const CException&) {
+        CLeasecastLog::reportCaught(masterController());
+    }
+    return 0;
+}

@@ -1,0 +1,471 @@
+// class_b/dhcp/leasecast/tests/CResyncDumpTest.cpp
+// The re-sync dumps on the host's Firebird plug-in: what a job writes into the peer's
+// "resync" folder, batch by batch, and what a failing batch leaves behind.
+#include "class_a/prst_generic/CPrstDeviceAccount.h"
+#include "class_a/prst_generic/CPrstKeyValue.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
+#include "class_b/dhcp/dhcp_database/CPrstRule.h"
+#include "class_b/dhcp/dhcp_database/tests/DHCPFirebirdTest.h"
+#include "class_b/dhcp/leasecast/CIGenericObjectDump.h"
+#include "class_b/dhcp/leasecast/CResyncJob.h"
+#include "class_b/dhcp/leasecast/CResyncSubTLS.h"
+#include "class_b/dhcp/leasecast/CResyncSubTask.h"
+#include "class_b/dhcp/leasecast/CResyncTLS.h"
+#include "class_b/dhcp/leasecast/CSyncConstants.h"
+#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <thread>
+
+using namespace qel;
+using namespace qel::test;
+using leasecast::test::StorageFixture;
+
+namespace {
+
+/// A host context of one family for the jobs, serving the test's option catalogue.
+class JobContext : public CIDHCPContext {
+public:
+    JobContext(CMasterController* controller, int family, CIDHCPFamilyProvider* provider,
+               std::shared_ptr<std::atomic<int>> closes)
+        : CIDHCPContext(controller, family == 6 ? "dhcpv6" : "dhcpv4"), _family(family),
+          _provider(provider), closes(std::move(closes)) {}
+    CProtocolFamily family() const override { return CProtocolFamily(_family); }
+    CProtocolFamily protocolFamily() const override { return CProtocolFamily(_family); }
+    CIDHCPFamilyProvider* familyProvider() const override { return _provider; }
+    CIDHCPContext* clone() const override {
+        return new JobContext(controller(), _family, _provider, closes);
+    }
+    void open() override {}
+    void close() override { ++*closes; }
+    CISystemBusFactory* busProvider() const override { return nullptr; }
+
+private:
+    int _family;
+    CIDHCPFamilyProvider* _provider;
+
+public:
+    std::shared_ptr<std::atomic<int>> closes;
+};
+
+class CResyncDumpTest : public DHCPFirebirdTest {
+protected:
+    CResyncDumpTest()
+        : DHCPFirebirdTest(
+              allTables(hostRecords("sql_statements.spec", "name=keyvalue.class_subclass_key") +
+                        hostRecords("sql_statements.spec", "name=device_account.name_class"))) {}
+    /// The host's statements on every table.
+    static std::string allTables(std::string records) {
+        return std::regex_replace(records, std::regex("\ngroup=[^\n]*\n"), "\ngroup=all\n");
+    }
+    void SetUp() override {
+        DHCPFirebirdTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        std::filesystem::create_directories(_dir.path("sync/peer/resync"));
+        setUpPersistence({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue",
+                          "CPrstDeviceAccount", "CPolicyRecord", "CPrstRule"},
+                         4);
+    }
+    int32_t storedKeyValue(const std::string& text) {
+        auto made = fresh<CPrstKeyValue>(CPrstKeyValue::keyValuesTable());
+        made->string(text);
+        made->commit(2, 6);
+        return made->oid();
+    }
+    void storedPolicy(const std::string& text) {
+        auto made = fresh<CPolicyRecord>(CPolicyRecord::policiesTable(_context.get()));
+        made->string(text);
+        made->commit(2, 6);
+    }
+    void storedRule(const std::string& text) {
+        auto made = fresh<CPrstRule>(CPrstRule::rulesTable(_context.get()));
+        made->string(text);
+        made->commit(2, 6);
+    }
+    void storedAccount(const std::string& text) {
+        std::unique_ptr<CPrstAccount> made(CPrstUserClassFactory<CPrstAccount>(session()).createNew(
+            "CPrstDeviceAccount", "qel_accounts", 0, new CPrstDeviceAccount(_context.get())));
+        made->string(text);
+        made->commit(2, 6);
+    }
+    /// A policy and key/value entries "k1000" on, one of which gets a value with a line break
+    /// and the text after it, written around the records' checks; the set-ups are closed.
+    void storedWithBrokenValue(int count, int broken, const std::string& tail) {
+        storedPolicy("name=gold\n");
+        for (int i = 0; i < count; ++i)
+            storedKeyValue("class=c\nkey=k" + std::to_string(1000 + i) + "\nvalue=v\n");
+        closeSetUps();
+        ASSERT_EQ(isql("UPDATE qel_keyvalues SET KVALUE = 'v' || ASCII_CHAR(10) || '" + tail +
+                       "' WHERE KKEY = 'k" + std::to_string(1000 + broken) + "';"),
+                  "");
+    }
+    CResyncJob job(int32_t number, int family = 4) {
+        return CResyncJob(&_master, number, newContext(family), 7, peer());
+    }
+    CIDHCPContext* newContext(int family) {
+        return new JobContext(&_master, family, _context->familyProvider(), closes);
+    }
+    static CReplicatePeerInfo peer() {
+        return leasecast::test::peer("target=10.0.0.2\nlogdir=peer\nconsole_user=sync\n"
+                                     "console_pass=p\nenabled=true\noid=7\n");
+    }
+    std::string resync() { return _dir.path("sync/peer/resync"); }
+    std::vector<std::string> files() { return StorageFixture::names(resync()); }
+    std::string file(const std::string& name) {
+        return StorageFixture::read(resync() + "/" + name);
+    }
+    /// The folder's files one after the other, in name order.
+    std::string allFiles() {
+        std::string all;
+        for (const std::string& name : files())
+            all += file(name);
+        return all;
+    }
+    /// Runs the steps of a job's state on a thread of its own, as the sub-task does; the
+    /// results of the steps in order, and the failure that ended them, if any.
+    struct Run {
+        std::vector<bool> steps;
+        std::string failure;
+        std::vector<std::string> order;
+    };
+    Run runJob(const CResyncJob& job) {
+        closeSetUps();
+        Run run;
+        std::thread worker([&] {
+            CResyncSubTLS state(job);
+            try {
+                state.open();
+                run.order = state.pendingClasses();
+                for (;;) {
+                    const bool more = state.step();
+                    run.steps.push_back(more);
+                    if (!more)
+                        break;
+                }
+            } catch (CException& e) {
+                run.failure = e.message().text() + " / " + e.reason().text();
+                state.abandon();
+            }
+            state.close();
+        });
+        worker.join();
+        return run;
+    }
+    /// A file's records with the dump time blanked.
+    static std::string timeless(const std::string& text) {
+        return std::regex_replace(
+            std::regex_replace(text, std::regex("_event_time=[^\n]*\n"), "_event_time=T\n"),
+            std::regex("\nmod_time=[^\n]*\n"), "\nmod_time=M\n");
+    }
+
+    std::shared_ptr<std::atomic<int>> closes = std::make_shared<std::atomic<int>>(0);
+};
+
+TEST_F(CResyncDumpTest, TheFirstJobDumpsEveryClassInReverseOrderOneClosedFileEach) {
+    storedKeyValue("class=c\nsubclass=s\nkey=k\nvalue=v\n");
+    storedPolicy("name=gold\nenforce=false\ndescription=the best\n");
+    storedRule("name=r1\npriority=3\n");
+    storedAccount("name=cable-7\nclass=device4\n");
+    set("system.index", "5");
+    _master.readSettings();
+    const Run run = runJob(job(1));
+    ASSERT_EQ(run.failure, "");
+    EXPECT_EQ(run.order,
+              (std::vector<std::string>{"domain_group", "user_role", "domain", "snmp_query_group",
+                                        "snmp_query", "keyvalue", "user_account", "account",
+                                        "option", "vendor_class", "address_pool", "network_pool",
+                                        "policy", "address_binding", "network_binding", "rule"}));
+    // One batch per class with objects, then the end.
+    const std::vector<std::string> names = files();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(std::count(run.steps.begin(), run.steps.end(), true),
+              static_cast<long>(names.size()));
+    EXPECT_FALSE(run.steps.back());
+    for (const std::string& name : names) {
+        EXPECT_NE(name, CSyncConstants::workingFileName());
+        EXPECT_EQ(StorageFixture::mode(resync() + "/" + name), 0600u) << name;
+        EXPECT_EQ(file(name).rfind("set_context=4\n\nsync_", 0), 0u) << name;
+        EXPECT_EQ(file(name).find("\noid="), std::string::npos) << name;
+    }
+    const std::string all = timeless(allFiles());
+    const size_t kv = all.find("sync_keyvalue\n");
+    ASSERT_NE(kv, std::string::npos) << all;
+    EXPECT_EQ(all.substr(kv, all.find("\n\n\n", kv) + 3 - kv),
+              "sync_keyvalue\nquery=134\n_overwrite=true\n_event_operation=modify\n"
+              "_event_time=T\n_event_server=5\nq.KCLASS=c\nq.SUBCLASS=s\nq.KKEY=k\n"
+              "class=c\ndomains=0,1\nenabled=true\nkey=k\nmod_time=M\nsubclass=s\nvalue=v\n\n\n")
+        << all;
+    // The rule, dumped last, comes after the key/value entries.
+    EXPECT_LT(kv, all.find("sync_rule\n"));
+    EXPECT_LT(all.find("sync_policy\n"), all.find("sync_rule\n"));
+    EXPECT_NE(all.find("sync_account\n"), std::string::npos);
+    EXPECT_EQ(closes->load(), 1);
+}
+
+TEST_F(CResyncDumpTest, ALaterJobDumpsOnlyTheDHCPClassesOfItsFamily) {
+    storedKeyValue("class=c\nkey=k\nvalue=v\n");
+    storedPolicy("name=gold\n");
+    const Run run = runJob(job(2, 6));
+    ASSERT_EQ(run.failure, "");
+    EXPECT_EQ(run.order,
+              (std::vector<std::string>{"option", "vendor_class", "address_pool", "network_pool",
+                                        "policy", "address_binding", "network_binding", "rule"}));
+    const std::string all = allFiles();
+    EXPECT_EQ(all.find("sync_keyvalue"), std::string::npos) << all;
+    EXPECT_EQ(all.find("set_context=4"), std::string::npos) << all;
+}
+
+TEST_F(CResyncDumpTest, ManyObjectsGoFiftyPerStepIntoOneFile) {
+    for (int i = 0; i < 120; ++i)
+        storedKeyValue("class=c\nkey=k" + std::to_string(1000 + i) + "\nvalue=v\n");
+    const Run run = runJob(job(1));
+    ASSERT_EQ(run.failure, "");
+    // Three batches of the one class that has objects (50, 50, 20), then the end.
+    EXPECT_EQ(run.steps, (std::vector<bool>{true, true, true, false}));
+    const std::vector<std::string> names = files();
+    ASSERT_EQ(names.size(), 1u);
+    const std::string text = file(names[0]);
+    size_t records = 0;
+    for (size_t at = text.find("sync_keyvalue\n"); at != std::string::npos;
+         at = text.find("sync_keyvalue\n", at + 1))
+        ++records;
+    EXPECT_EQ(records, 120u);
+    EXPECT_EQ(text.find("set_context=", 1), std::string::npos);
+    for (int i : {0, 49, 50, 119})
+        EXPECT_NE(text.find("q.KKEY=k" + std::to_string(1000 + i) + "\n"), std::string::npos) << i;
+}
+
+TEST_F(CResyncDumpTest, ASubTaskStoppedAtAnyPointLeavesOnlyWholeClassesClosed) {
+    for (int i = 0; i < 120; ++i)
+        storedKeyValue("class=c\nkey=k" + std::to_string(1000 + i) + "\nvalue=v\n");
+    closeSetUps();
+    for (int wait : {0, 5, 50}) {
+        {
+            CResyncSubTask task(job(1));
+            ASSERT_EQ(task.run(), 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+            task.stop();
+            EXPECT_FALSE(task.hasFailed());
+        }
+        // A closed file is a whole class; what the stop cut short stays the working file,
+        // which is never sent.
+        for (const std::string& name : files()) {
+            const std::string text = file(name);
+            if (name == CSyncConstants::workingFileName())
+                continue;
+            size_t records = 0;
+            for (size_t at = text.find("sync_keyvalue\n"); at != std::string::npos;
+                 at = text.find("sync_keyvalue\n", at + 1))
+                ++records;
+            EXPECT_TRUE(records == 0 || records == 120u) << wait << " " << name << " " << records;
+            std::filesystem::remove(resync() + "/" + name);
+        }
+        std::filesystem::remove(resync() + "/" + CSyncConstants::workingFileName());
+    }
+    EXPECT_EQ(closes->load(), 3);
+}
+
+TEST_F(CResyncDumpTest, AValueBrokenInTheDatabaseFailsTheBatchAndLeavesOnlyWholeClasses) {
+    storedWithBrokenValue(80, 70, "_event_operation=del");
+    const Run run = runJob(job(1));
+    EXPECT_EQ(run.failure, "Cannot write a key_value record as text. / The value of 'value' "
+                           "holds a line break.");
+    // The first batch of 50 went to the working file, which is gone with the failure; nothing
+    // of the key/value class is left, and the classes after it never ran.
+    EXPECT_EQ(run.steps, (std::vector<bool>{true}));
+    EXPECT_TRUE(files().empty()) << ::testing::PrintToString(files());
+    EXPECT_EQ(closes->load(), 1);
+}
+
+/// The re-sync task's state driven from the test's thread, which stands for the task's.
+class CResyncTLSTest : public CResyncDumpTest {
+protected:
+    /// Dispatches until nothing runs any more.
+    static bool settle(CResyncTLS& tls) {
+        return StorageFixture::eventually([&] { return !tls.dispatch(); });
+    }
+    static CReplicatePeerInfo peerNamed(const std::string& logdir, int32_t oid) {
+        return leasecast::test::peer(
+            "target=" + logdir + "\nlogdir=" + logdir +
+            "\nconsole_user=sync\nconsole_pass=p\nenabled=true\noid=" + std::to_string(oid) + "\n");
+    }
+    std::vector<std::string> logged() { return _master.recorder.lines("leasecast"); }
+    static bool contains(const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+};
+
+TEST_F(CResyncTLSTest, BothFamiliesOfAPeerRunOneAfterTheOtherAndTheFolderGoesWhenSent) {
+    storedKeyValue("class=c\nkey=k\nvalue=v\n");
+    storedPolicy("name=gold\n");
+    closeSetUps();
+    CResyncTLS tls(&_master);
+    tls.addResync(newContext(4), 7, peer());
+    tls.addResync(newContext(6), 7, peer());
+    EXPECT_EQ(tls.outstanding(7), 2);
+    ASSERT_NE(tls.runningSubTask(), nullptr);
+    EXPECT_EQ(tls.queued(), 1u);
+    ASSERT_TRUE(settle(tls));
+    EXPECT_EQ(tls.outstanding(7), 0);
+    EXPECT_EQ(closes->load(), 2);
+    // Job 1 wrote the key/value entries and the policy of family 4, job 2 the policy of 6.
+    const std::string all = allFiles();
+    EXPECT_NE(all.find("set_context=4\n\nsync_keyvalue\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("set_context=4\n\nsync_policy\n"), std::string::npos) << all;
+    EXPECT_EQ(tls.foldersToRemove(), std::set<std::string>{resync()});
+    // The folder stays while it holds files the publisher has not sent.
+    tls.dispatch();
+    EXPECT_TRUE(std::filesystem::is_directory(resync()));
+    for (const std::string& name : files())
+        std::filesystem::remove(resync() + "/" + name);
+    tls.dispatch();
+    EXPECT_FALSE(std::filesystem::exists(resync()));
+    EXPECT_TRUE(tls.foldersToRemove().empty());
+    EXPECT_TRUE(contains(logged(), "(debug) Removed re-sync directory '" + resync() + "'."));
+}
+
+TEST_F(CResyncTLSTest, ANewRequestTakesItsFolderOffTheRemovalSchedule) {
+    closeSetUps();
+    CResyncTLS tls(&_master);
+    tls.addResync(newContext(4), 7, peer());
+    ASSERT_TRUE(settle(tls));
+    ASSERT_EQ(tls.foldersToRemove(), std::set<std::string>{resync()});
+    // An empty database leaves the folder empty: the next dispatch would remove it under the
+    // new job.
+    tls.addResync(newContext(4), 7, peer());
+    EXPECT_TRUE(tls.foldersToRemove().empty());
+    EXPECT_TRUE(std::filesystem::is_directory(resync()));
+    ASSERT_TRUE(settle(tls));
+    EXPECT_EQ(tls.foldersToRemove(), std::set<std::string>{resync()});
+}
+
+TEST_F(CResyncTLSTest, RemovingAPeerStopsItsJobAndDropsTheQueuedOnesOnly) {
+    closeSetUps();
+    std::filesystem::create_directories(_dir.path("sync/other"));
+    CResyncTLS tls(&_master);
+    tls.addResync(newContext(4), 7, peer());
+    tls.addResync(newContext(6), 7, peer());
+    tls.addResync(newContext(4), 8, peerNamed("other", 8));
+    ASSERT_EQ(tls.queued(), 2u);
+    tls.removeResync(7);
+    EXPECT_EQ(tls.outstanding(7), 0);
+    // The other peer's job runs next; each context was released once.
+    EXPECT_EQ(tls.queued(), 1u);
+    ASSERT_TRUE(settle(tls));
+    EXPECT_EQ(tls.outstanding(8), 0);
+    EXPECT_EQ(closes->load(), 3);
+    // Removing a peer with nothing outstanding changes nothing.
+    tls.removeResync(42);
+    EXPECT_EQ(tls.foldersToRemove(), std::set<std::string>{_dir.path("sync/other/resync")});
+}
+
+TEST_F(CResyncTLSTest, ASubTaskThatCannotStartDropsItsJobAndTheNextOneRuns) {
+    closeSetUps();
+    std::filesystem::create_directories(_dir.path("sync/other"));
+    int attempts = 0;
+    CResyncTLS tls(&_master, [&](const CResyncJob& job, std::unique_ptr<CResyncSubTask>& out) {
+        // The first start fails as a thread that does not start would: its state went.
+        if (attempts++ == 0) {
+            CResyncSubTask failed(job);
+            return 10;
+        }
+        return CResyncTLS::startSubTask(job, out);
+    });
+    expectFailure([&] { tls.addResync(newContext(4), 7, peer()); },
+                  "Cannot create a leasecast resync sub-task.", "Failed to start the sub-task.");
+    EXPECT_EQ(tls.queued(), 0u);
+    EXPECT_EQ(tls.outstanding(7), 0);
+    EXPECT_EQ(closes->load(), 1);
+    tls.addResync(newContext(4), 8, peerNamed("other", 8));
+    ASSERT_TRUE(settle(tls));
+    EXPECT_EQ(closes->load(), 2);
+    // The failed peer's folder stays for the next plug-in start; the other one is scheduled.
+    EXPECT_EQ(tls.foldersToRemove(), std::set<std::string>{_dir.path("sync/other/resync")});
+    EXPECT_TRUE(std::filesystem::is_directory(resync()));
+}
+
+TEST_F(CResyncTLSTest, AFailedDumpKeepsThePeersFolderAndLetsTheNextJobRun) {
+    storedWithBrokenValue(60, 55, "b");
+    CResyncTLS tls(&_master);
+    tls.addResync(newContext(6), 7, peer());
+    // The second job, of the DHCP classes only, runs after the first one failed.
+    tls.addResync(newContext(4), 7, peer());
+    ASSERT_TRUE(settle(tls));
+    tls.dispatch();
+    EXPECT_EQ(closes->load(), 2);
+    EXPECT_TRUE(contains(logged(), "(error) The re-sync of replication peer '10.0.0.2' failed."))
+        << ::testing::PrintToString(logged());
+    EXPECT_TRUE(contains(logged(), "(error) The re-sync directory '" + resync() +
+                                       "' is kept: the copy is incomplete and starts again when "
+                                       "the plug-in restarts."));
+    // The folder is not scheduled, so the peer's own logs wait for a full copy.
+    EXPECT_TRUE(tls.foldersToRemove().empty());
+    EXPECT_TRUE(std::filesystem::is_directory(resync()));
+    const std::string all = allFiles();
+    EXPECT_EQ(all.find("sync_keyvalue"), std::string::npos) << all;
+    EXPECT_NE(all.find("set_context=4\n\nsync_policy\n"), std::string::npos) << all;
+}
+
+TEST_F(CResyncTLSTest, ARequestWhoseFolderCannotBeMadeQueuesNothing) {
+    closeSetUps();
+    CResyncTLS tls(&_master);
+    // The writer makes the peer folder when it adds the peer; without it there is none.
+    CStringMap text;
+    text.assign("target=new\nlogdir=new\nenabled=true\noid=9\n");
+    expectFailure([&] { tls.addResync(newContext(4), 9, CReplicatePeerInfo(text)); },
+                  "Cannot create resync directory '" + _dir.path("sync/new/resync") + "'.",
+                  "No such file or directory");
+    EXPECT_EQ(tls.queued(), 0u);
+    EXPECT_EQ(tls.outstanding(9), 0);
+    EXPECT_EQ(tls.runningSubTask(), nullptr);
+    EXPECT_EQ(closes->load(), 1);
+    // A log folder name that leaves the sync folder never reaches the disk as such.
+    text.assign("target=x\nlogdir=../../escape\nenabled=true\noid=9\n");
+    const CReplicatePeerInfo climbing(text);
+    EXPECT_TRUE(CReplicatePeerInfo::isSafeFolderName(climbing.logdir())) << climbing.logdir();
+}
+
+TEST(CResyncDumpRecord, RecordsRefuseTextsThatWouldReadAsOtherPairs) {
+    CQuerySpec query(2);
+    query.add("OID", "4096");
+    struct Case {
+        const char* name;
+        const char* text;
+        bool refused;
+    } cases[] = {
+        {"plain", "a=1\nb=2\n", false},
+        {"empty value", "a=\n", false},
+        {"line without a pair", "a=1\nloose\n", true},
+        {"a record's own key", "a=1\n_event_server=9\n", true},
+        {"a query key", "a=1\nq.OID=1\n", true},
+        {"a change record's query", "a=1\nquery.OID=1\n", true},
+        {"the query kind", "query=3\n", true},
+        {"carriage return", "a=1\r\nb=2\n", true},
+        {"key repeated", "a=1\na=2\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refused)
+            expectFailure([&] { CIGenericObjectDump::record("keyvalue", query, c.text, 0, "t"); },
+                          "Cannot dump an object of class 'keyvalue'.",
+                          "A key or value holds a line break.");
+        else
+            EXPECT_NO_THROW(CIGenericObjectDump::record("keyvalue", query, c.text, 0, "t"))
+                << c.name;
+    }
+    // A role's domain id stays with this server; an object without query keys gets no "q.".
+    EXPECT_EQ(CIGenericObjectDump::record("user_role", CQuerySpec(9),
+                                          "domain_oid=3\nname=ops\noid=4112\n", 1, "t"),
+              "sync_user_role\nquery=9\n_overwrite=true\n_event_operation=modify\n"
+              "_event_time=t\n_event_server=1\nname=ops\n\n");
+}
+
+} // namespace

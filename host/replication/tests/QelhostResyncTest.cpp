@@ -1,0 +1,172 @@
+// host/replication/tests/QelhostResyncTest.cpp
+// A host with records gets a new replication peer, a third qelhost: the new peer first gets a
+// full copy, one closed log per class in its "resync" folder, and only then the changes made
+// since.
+#include "host/replication/tests/ReplicationHostSetup.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+using qel::host::test::change;
+using qel::host::test::HostProcess;
+using qel::host::test::HostSetup;
+using qel::host::test::Lines;
+using qel::host::test::linesStartingWith;
+using qel::host::test::record;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kKeyValues = 120;
+
+// The record class of each class the source holds here, and the table its rows are in.
+const std::map<std::string, std::string> kTables = {
+    {"keyvalue", "qel_keyvalues"},
+    {"user_account", "qel_user_accounts"},
+    {"policy", "dhcp_policies4"},
+    {"rule", "qel_rule4"},
+};
+
+/// The records of each class in the closed logs of a folder, and each log's classes.
+struct Dumped {
+    std::map<std::string, size_t> records;
+    std::vector<std::string> fileClasses;
+};
+
+Dumped dumped(const std::string& folder) {
+    Dumped out;
+    std::vector<fs::path> logs;
+    for (const auto& entry : fs::directory_iterator(folder))
+        logs.push_back(entry.path());
+    std::sort(logs.begin(), logs.end());
+    for (const fs::path& log : logs) {
+        EXPECT_NE(log.filename(), "transactions.log");
+        std::ifstream in(log);
+        std::string line;
+        std::string classes;
+        while (std::getline(in, line)) {
+            if (line.rfind("sync_", 0) != 0)
+                continue;
+            const std::string name = line.substr(5);
+            ++out.records[name];
+            if (classes.find("|" + name + "|") == std::string::npos)
+                classes += "|" + name + "|";
+        }
+        out.fileClasses.push_back(classes);
+    }
+    return out;
+}
+
+TEST(QelhostResync, ANewPeerGetsAFullCopyBeforeTheChangesMadeSince) {
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n");
+    HostSetup c(3, "127.0.0.4", "sync.interval=1\n");
+    ASSERT_NE(a.consolePort, 0);
+    for (HostSetup* h : {&a, &c}) {
+        HostProcess once(h->args(true));
+        ASSERT_EQ(once.wait(), 0) << once.output();
+    }
+    // The source's records, made through its console.
+    {
+        HostProcess hostA(a.args());
+        ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+            << hostA.output();
+        std::vector<std::string> commands = {"set_context=4", "begin_transaction"};
+        for (int i = 0; i < kKeyValues; ++i) {
+            const std::string key = "k" + std::to_string(1000 + i);
+            commands.push_back(record("add", key, "class=c\nkey=" + key + "\nvalue=v\n", 9));
+        }
+        commands.push_back(change("user_account", "add", 9, "query=130\nquery.NAME=dee\n",
+                                  "description=d\nname=dee\n"));
+        commands.push_back(change("policy", "add", 9, "query=130\nquery.NAME=gold\n",
+                                  "description=p\nname=gold\n"));
+        commands.push_back(change("rule", "add", 9, "query=136\nquery.CONDITION=[mac]\n",
+                                  "condition=[mac]\npri=1\n"));
+        commands.push_back("end_transaction");
+        a.send(commands);
+        hostA.signal(SIGTERM);
+        ASSERT_EQ(hostA.wait(), 0) << hostA.output();
+    }
+    std::map<std::string, size_t> counts;
+    for (const auto& [recordClass, table] : kTables) {
+        const Lines rows = a.rows("COUNT(*) FROM " + table);
+        ASSERT_EQ(rows.size(), 1u) << table;
+        counts[recordClass] = std::stoul(rows[0]);
+    }
+    EXPECT_EQ(counts["keyvalue"], static_cast<size_t>(kKeyValues));
+    // C becomes A's peer while C is down, so that the copy waits in A's "resync" folder.
+    EXPECT_EQ(a.isql("INSERT INTO qel_rep_peers (PK, OID, MOD_TIME, TARGET, LOG_DIR, "
+                     "CONSOLE_USER, CONSOLE_PASS, CLASSES, ENABLED) VALUES (900001, 900001, 0, '" +
+                     c.address + ":" + std::to_string(c.dhcpPort) +
+                     "', 'c', 'sync', 'pw', '*', 1);\nCOMMIT;"),
+              "");
+    const std::string resync = a.folder.file("storage/sync/c/resync");
+    HostProcess hostA(a.args());
+    ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << hostA.output();
+    ASSERT_TRUE(hostA.readUntilCount("The leasecast resync subtask has exited.", 1))
+        << hostA.output();
+    // One closed log per class, each with as many records as the source has rows.
+    const Dumped copy = dumped(resync);
+    EXPECT_EQ(copy.records, counts);
+    EXPECT_EQ(copy.fileClasses.size(), counts.size());
+    for (const std::string& classes : copy.fileClasses)
+        EXPECT_EQ(std::count(classes.begin(), classes.end(), '|'), 2) << classes;
+    // A change made after the copy waits behind it: sent first, it would be overwritten.
+    a.send({record("modify", "k1000", "class=c\nkey=k1000\nvalue=after-the-copy\n", 9),
+            record("add", "late", "class=c\nkey=late\nvalue=new\n", 9)});
+    const std::string peerFolder = a.folder.file("storage/sync/c");
+    EXPECT_TRUE(HostSetup::eventually([&] {
+        for (const auto& entry : fs::directory_iterator(peerFolder))
+            if (entry.path().filename() != "transactions.log" && entry.is_regular_file())
+                return true;
+        return false;
+    }));
+    EXPECT_TRUE(fs::is_directory(resync));
+    {
+        HostProcess hostC(c.args());
+        ASSERT_TRUE(hostC.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+            << hostC.output();
+        // The copy's logs, then the ordinary one, each acknowledged.
+        EXPECT_TRUE(hostA.readUntilCount("has processed file", counts.size() + 1, 60000))
+            << hostA.output();
+        EXPECT_TRUE(a.drained("c"));
+        // The empty "resync" folder goes at a later tick.
+        EXPECT_TRUE(HostSetup::eventually([&] { return !fs::exists(resync); }));
+        hostA.signal(SIGTERM);
+        hostC.signal(SIGTERM);
+        EXPECT_EQ(hostA.wait(), 0) << hostA.output();
+        EXPECT_EQ(hostC.wait(), 0) << hostC.output();
+        // A could not reach C until it ran; nothing else fails.
+        for (HostProcess* h : {&hostA, &hostC}) {
+            Lines errors;
+            for (const std::string& line :
+                 linesStartingWith(h->output(), {"(error) leasecast", "(error) host"}))
+                if (line.rfind("(error) leasecast: Failed to initiate synchronization with "
+                               "server '" +
+                                   c.address,
+                               0) != 0)
+                    errors.push_back(line);
+            EXPECT_EQ(errors, Lines{}) << h->output();
+        }
+    }
+    for (const auto& [recordClass, table] : kTables) {
+        const size_t expected = counts[recordClass] + (recordClass == "keyvalue" ? 1 : 0);
+        EXPECT_EQ(c.rows("COUNT(*) FROM " + table), Lines{std::to_string(expected)}) << table;
+    }
+    const std::string values =
+        "KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues ORDER BY KKEY";
+    EXPECT_EQ(c.rows(values), a.rows(values));
+    EXPECT_EQ(c.rows("CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues WHERE KKEY = 'k1000'"),
+              Lines{"after-the-copy"});
+    for (const char* query : {"NAME, DESCRIPTION FROM qel_user_accounts ORDER BY NAME",
+                              "NAME, DESCRIPTION FROM dhcp_policies4 ORDER BY NAME",
+                              "CONDITION, PRI FROM qel_rule4 ORDER BY CONDITION"})
+        EXPECT_EQ(c.rows(query), a.rows(query)) << query;
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// host/replication/tests/ReplicationHostSetup.h
+#pragma once
+// One qelhost's folders, plug-ins and configuration for the tests that run hosts replicating
+// to each other, and the change records they send to a host's console.
+#include "class_a/rconsole_base/CRConsoleClient.h"
+#include "class_a/standard/CEndpoint.h"
+#include "class_a/standard/tests/CommandOutput.h"
+#include "host/console/tests/ConsoleTestSupport.h"
+#include "host/tests/HostProcess.h"
+#include "host/tests/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qel::host::test {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+/// One host's folders, plug-ins and configuration.
+class HostSetup {
+public:
+    /// The host's server index, and the loopback address its console and DHCP front end use.
+    explicit HostSetup(int index = 1, const std::string& address = "127.0.0.1",
+                       const std::string& more = "")
+        : address(address) {
+        fs::create_directory(folder.file("plugins"));
+        fs::create_symlink(QEL_DB_PLUGIN, folder.file("plugins/qeldatabase.so"));
+        fs::create_symlink(QEL_LEASECAST_PLUGIN, folder.file("plugins/leasecast.so"));
+        fs::create_directory(folder.file("storage"));
+        consolePort = freePort();
+        dhcpPort = freePort();
+        config = folder.write(
+            "qel.conf", "system.index=" + std::to_string(index) + "\nsystem.storage.path=" +
+                            folder.file("storage") + "\nsystem.db.path=" + folder.file("db") +
+                            "\nsystem.db.name=peer\nsystem.log.levels=all\nrconsole.port=" +
+                            std::to_string(consolePort) + "\nrconsole.listen_on=" + address +
+                            "\nrconsole.password=" + storedPassword(folder.file("storage"), "pw") +
+                            "\nipv4.dhcpv4.listen.address=" + address +
+                            "\nipv4.dhcpv4.listen.port=" + std::to_string(dhcpPort) + "\n" + more);
+        // The engine is loaded at run time there, which the sanitizer's leak check cannot read.
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    }
+    std::vector<std::string> args(bool once = false) const {
+        std::vector<std::string> out = {"--config", config, "--plugins", folder.file("plugins")};
+        if (once)
+            out.push_back("--once");
+        return out;
+    }
+    std::string database() const { return folder.file("db") + "/peer.fdb"; }
+    /// The rows of the query, columns joined by "|".
+    Lines rows(const std::string& query) {
+        const std::string script =
+            folder.write("query.sql", "SET HEADING OFF;\nSELECT " + query + ";\n");
+        const qel::test::CommandOutput out =
+            qel::test::runCommand(std::string(QEL_ISQL) + " -q -user SYSDBA -pagelength 0 '" +
+                                  database() + "' -i '" + script + "' 2>&1");
+        Lines found;
+        for (const std::string& line : splitLines(out.text)) {
+            std::string row;
+            std::string cell;
+            bool any = false;
+            // isql pads its columns with blanks; a cell is what stands between them.
+            for (size_t i = 0; i <= line.size(); ++i) {
+                if (i == line.size() || line[i] == ' ') {
+                    if (!cell.empty()) {
+                        row += (any ? "|" : "") + cell;
+                        any = true;
+                        cell.clear();
+                    }
+                } else {
+                    cell += line[i];
+                }
+            }
+            if (any)
+                found.push_back(row);
+        }
+        return found;
+    }
+
+    /// What isql printed for the statements.
+    std::string isql(const std::string& statements) {
+        const std::string script = folder.write("script.sql", statements + "\n");
+        return qel::test::runCommand(std::string(QEL_ISQL) + " -q -user SYSDBA '" + database() +
+                                     "' -i '" + script + "' 2>&1")
+            .text;
+    }
+    /// Sends the commands to the host's console, each acknowledged.
+    void send(const std::vector<std::string>& commands) {
+        PeerClient peer("pw", "sync");
+        ASSERT_TRUE(
+            peer.directConnect(qel::CEndpoint(address + ":" + std::to_string(consolePort))));
+        for (const std::string& command : commands)
+            EXPECT_EQ(peer.sendCommand(command), qel::CRConsoleClient::Success) << command << "\n"
+                                                                                << peer.message();
+    }
+    /// True once nothing for the peer's folder waits to be sent: the working log is empty and
+    /// no closed log is left (30 seconds at most).
+    bool drained(const std::string& peerFolder) const {
+        const fs::path dir = folder.file("storage/sync/" + peerFolder);
+        return eventually([&] {
+            std::error_code ignored;
+            if (!fs::is_directory(dir, ignored))
+                return false;
+            for (const auto& entry : fs::directory_iterator(dir, ignored))
+                if (entry.path().filename() != "transactions.log" ||
+                    fs::file_size(entry.path(), ignored) != 0)
+                    return false;
+            return true;
+        });
+    }
+    /// Polls the condition every 100 ms; false when it did not hold within 30 seconds.
+    static bool eventually(const std::function<bool()>& done) {
+        for (int i = 0; i < 300; ++i) {
+            if (done())
+                return true;
+            ::usleep(100000);
+        }
+        return false;
+    }
+
+    std::string address;
+    TempFolder folder;
+    uint16_t consolePort = 0;
+    uint16_t dhcpPort = 0;
+    std::string config;
+};
+
+inline std::string record(const std::string& operation, const std::string& key,
+                          const std::string& fields, int server = 2) {
+    return "sync_keyvalue\n_event_operation=" + operation +
+           "\n_event_server=" + std::to_string(server) +
+           "\nquery=134\nquery.KCLASS=c\nquery.KKEY=" + key + "\nquery.SUBCLASS=\n" + fields;
+}
+
+inline std::string change(const std::string& recordClass, const std::string& operation, int server,
+                          const std::string& query, const std::string& object = "") {
+    return "sync_" + recordClass + "\n_event_operation=" + operation +
+           "\n_event_server=" + std::to_string(server) + "\n" + query + object;
+}
+
+} // namespace qel::host::test
