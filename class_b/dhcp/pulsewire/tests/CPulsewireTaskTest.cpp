@@ -265,6 +265,48 @@ TEST(CPulsewireTaskForgery, UnreadableAnswersAreReportedAndChangeNothing) {
     EXPECT_TRUE(f.bus.published("peer_index").empty());
 }
 
+// Answers longer than the 2,047 bytes read, empty ones and ones without pairs change nothing of
+// the target; an answer of exactly 2,047 bytes is read whole and taken.
+TEST(CPulsewireTaskForgery, OversizeEmptyAndGarbageAnswersChangeNothing) {
+    const auto padded = [](const std::string& head, size_t size) {
+        std::string out = head + "pad=";
+        out.resize(size, 'x');
+        return out;
+    };
+    struct Case {
+        std::string answer;
+        std::string reported;
+    };
+    const std::vector<Case> cases = {
+        {padded("mode=servicing\nindex=0\n", 2048), "received an oversize response of 2048 bytes"},
+        {padded("mode=servicing\nindex=0\n", 65000),
+         "received an oversize response of 65000 bytes"},
+        {std::string("\x01\xfe\xff") + '\0' + "garbage", "with the invalid index -1."},
+        {"", "with the invalid index -1."},
+        {std::string("mode=servicing") + '\0' + "\nindex=0", "Invalid or unknown value 'servicing"},
+    };
+    FakePeer peer("127.0.0.2");
+    std::atomic<size_t> next{0};
+    const std::string taken = padded("mode=standby\nindex=5\n", 2047);
+    peer.script([&](const std::string&) {
+        const size_t n = next++;
+        return std::vector<std::string>{n < cases.size() ? cases[n].answer : taken};
+    });
+    HeartbeatFixture f(1);
+    f.peers->monitor(peer.endpoint());
+    f.start();
+    ASSERT_TRUE(peer.waitForQueries(cases.size() + 1));
+    ASSERT_TRUE(f.bus.waitUntil([&] { return !f.bus.published("peer_index").empty(); }));
+    for (const auto& c : cases)
+        EXPECT_FALSE(f.controller.logged(c.reported).empty()) << c.reported;
+    EXPECT_EQ(f.controller.logged("with the invalid index -1.").size(), 2u);
+    for (const auto& mode : f.bus.modes())
+        EXPECT_NE(mode, "standby");
+    EXPECT_EQ(f.target().index(), 5);
+    EXPECT_EQ(f.target().mode().text(), "standby");
+    EXPECT_EQ(f.bus.published("peer_index").size(), 1u);
+}
+
 TEST(CPulsewireTaskDecision, AnswersOfModeUnknownDoNotKeepATargetAlive) {
     FakePeer peer("127.0.0.2");
     peer.answerWith("mode=standby\nindex=2");
