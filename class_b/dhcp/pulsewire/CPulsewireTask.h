@@ -30,7 +30,7 @@ class CPulsewireSubscriber;
 namespace qel {
 class CIReplicationNotifier;
 class CPrstDBSession;
-}
+} // namespace qel
 
 /// The heartbeat of one protocol family ("<context>-heartbeat"): every interval it asks each
 /// target named by the replication peers for its mode and index by datagram, marks targets that

@@ -46,24 +46,23 @@ using Lines = std::vector<std::string>;
 struct Host {
     Host(int index, std::string address) : index(index), address(std::move(address)) {
         fs::create_directory(folder.file("plugins"));
-        for (const auto& [name, path] : {std::pair<const char*, const char*>{"qeldatabase.so",
-                                                                             QEL_DB_PLUGIN},
-                                         {"leasecast.so", QEL_LEASECAST_PLUGIN},
-                                         {"pulsewire.so", QEL_PULSEWIRE_PLUGIN}})
+        for (const auto& [name, path] :
+             {std::pair<const char*, const char*>{"qeldatabase.so", QEL_DB_PLUGIN},
+              {"leasecast.so", QEL_LEASECAST_PLUGIN},
+              {"pulsewire.so", QEL_PULSEWIRE_PLUGIN}})
             fs::create_symlink(path, folder.file(std::string("plugins/") + name));
         fs::create_directory(folder.file("storage"));
         consolePort = freePort();
         dhcpPort = freePort();
         config = folder.write(
-            "qel.conf",
-            "system.index=" + std::to_string(index) + "\nsystem.storage.path=" +
-                folder.file("storage") + "\nsystem.db.path=" + folder.file("db") +
-                "\nsystem.db.name=peer\nsystem.log.levels=all\nrconsole.port=" +
-                std::to_string(consolePort) + "\nrconsole.listen_on=" + this->address +
-                "\nrconsole.password=" + storedPassword(folder.file("storage"), "pw") +
-                "\nipv4.dhcpv4.listen.address=" + this->address +
-                "\nipv4.dhcpv4.listen.port=" + std::to_string(dhcpPort) +
-                "\nipv4.dhcpv4.heartbeat.interval=1\n");
+            "qel.conf", "system.index=" + std::to_string(index) + "\nsystem.storage.path=" +
+                            folder.file("storage") + "\nsystem.db.path=" + folder.file("db") +
+                            "\nsystem.db.name=peer\nsystem.log.levels=all\nrconsole.port=" +
+                            std::to_string(consolePort) + "\nrconsole.listen_on=" + this->address +
+                            "\nrconsole.password=" + storedPassword(folder.file("storage"), "pw") +
+                            "\nipv4.dhcpv4.listen.address=" + this->address +
+                            "\nipv4.dhcpv4.listen.port=" + std::to_string(dhcpPort) +
+                            "\nipv4.dhcpv4.heartbeat.interval=1\n");
         // The engine is loaded at run time there, which the sanitizer's leak check cannot read.
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     }
@@ -118,7 +117,8 @@ struct Host {
     /// Sends the commands to the host's console, each acknowledged.
     void send(const std::vector<std::string>& commands) const {
         PeerClient peer("pw", "sync");
-        ASSERT_TRUE(peer.directConnect(qel::CEndpoint(address + ":" + std::to_string(consolePort))));
+        ASSERT_TRUE(
+            peer.directConnect(qel::CEndpoint(address + ":" + std::to_string(consolePort))));
         for (const std::string& command : commands)
             EXPECT_EQ(peer.sendCommand(command), qel::CRConsoleClient::Success) << command;
     }
@@ -281,8 +281,8 @@ TEST_F(QelhostHeartbeat, OneServicesAndTheOtherTakesOverWhenItStops) {
                     a.endpoint() + "'."});
 }
 
-std::string record(const std::string& operation, const std::string& key,
-                   const std::string& fields, int server) {
+std::string record(const std::string& operation, const std::string& key, const std::string& fields,
+                   int server) {
     return "sync_keyvalue\n_event_operation=" + operation +
            "\n_event_server=" + std::to_string(server) +
            "\nquery=134\nquery.KCLASS=c\nquery.KKEY=" + key + "\nquery.SUBCLASS=\n" + fields;
@@ -317,8 +317,9 @@ TEST_F(QelhostHeartbeat, TheLearntIndexStopsChangesGoingBackToTheirOrigin) {
                              "target " +
                              a.endpoint() + " (server id 1). The target originated this event.";
     EXPECT_EQ(linesStartingWith(hostB.output(), {skip}).size(), 3u) << hostB.output();
-    EXPECT_EQ(linesStartingWith(hostB.output(), {"(debug) leasecast: The sync publisher processed"}),
-              Lines{})
+    EXPECT_EQ(
+        linesStartingWith(hostB.output(), {"(debug) leasecast: The sync publisher processed"}),
+        Lines{})
         << hostB.output();
     EXPECT_FALSE(
         linesStartingWith(hostA.output(), {"(debug) leasecast: The sync publisher processed"})

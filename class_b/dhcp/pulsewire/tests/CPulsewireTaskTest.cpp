@@ -33,6 +33,20 @@ TEST(CPulsewireTaskStart, WithoutTargetsServicesAtOnceAndSendsNothing) {
     EXPECT_EQ(f.controller.logged("The pulsewire manager has exited.").size(), 1u);
 }
 
+// Without a peer source the task reads the stored peers itself; a host without a database
+// cannot give it a session, so it reports that and does not start.
+TEST(CPulsewireTaskStart, WithoutAPeerSourceNeedsADatabase) {
+    HeartbeatFixture f;
+    CPulsewireTask task(&f.context, &f.notifier, nullptr);
+    EXPECT_EQ(task.run(), 10);
+    // One report: why the session could not be had (here: no statement catalogue).
+    EXPECT_EQ(f.controller.log.texts().size(), 1u);
+    EXPECT_TRUE(f.controller.logged("The pulsewire manager is running.").empty());
+    EXPECT_TRUE(f.bus.modes().empty());
+    EXPECT_EQ(f.controller.answer(), "");
+    EXPECT_EQ(task.localEndpoint().port(), 0);
+}
+
 TEST(CPulsewireTaskTargets, ReadsEndpointsOfTheFamilyWithDefaultPorts) {
     HeartbeatFixture f;
     f.peers->set({"target=a\nhb_monitor=127.0.0.2, [::1]:547,127.0.0.3:1000\noid=3\n",
