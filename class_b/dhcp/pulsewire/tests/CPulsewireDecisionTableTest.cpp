@@ -165,8 +165,9 @@ TEST(CPulsewireDecisionTable, EveryRowDecidesAsTabled) {
         EXPECT_EQ(f.controller.answer(),
                   std::string("mode=") + row.finalMode + "\nindex=" + std::to_string(row.ownIndex))
             << row.name;
-        if (row.logged != nullptr)
+        if (row.logged != nullptr) {
             EXPECT_FALSE(f.controller.logged(row.logged).empty()) << row.name;
+        }
         EXPECT_GE(r->peer.queries().size(), 9u) << row.name;
         for (const std::string& query : r->peer.queries())
             EXPECT_EQ(query, "query_state_4") << row.name;
