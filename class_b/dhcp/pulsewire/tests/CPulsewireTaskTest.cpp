@@ -249,6 +249,28 @@ TEST(CPulsewireTaskForgery, IgnoresAnswersFromElsewhereUnaskedOrWithoutIndex) {
     EXPECT_EQ(f.controller.logged("with the invalid index -1.").size(), 2u);
 }
 
+// Thousands of forged answers from another port of the target's host neither stall the task nor
+// count: it still yields to the real, servicing target at its next ticks.
+TEST(CPulsewireTaskForgery, AFloodOfForgedAnswersChangesNothing) {
+    FakePeer peer("127.0.0.2");
+    HeartbeatFixture f(1);
+    f.peers->monitor(peer.endpoint());
+    f.start();
+    ASSERT_TRUE(peer.waitForQueries(1));
+    const int forger = LoopbackServer::openSocket("127.0.0.2", 0);
+    const sockaddr_storage to = peer.querier();
+    const std::string forged = "mode=standby\nindex=0";
+    for (int i = 0; i < 5000; ++i)
+        ::sendto(forger, forged.data(), forged.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                 LoopbackServer::lengthOf(to));
+    ::close(forger);
+    peer.answerWith("mode=servicing\nindex=2");
+    ASSERT_TRUE(f.waitForMode("standby", 10));
+    EXPECT_EQ(f.target().index(), 2);
+    EXPECT_EQ(f.bus.published("peer_index").size(), 1u);
+    EXPECT_FALSE(f.controller.logged("received a datagram from unknown host 127.0.0.2:").empty());
+}
+
 // Answers from the queried endpoint that cannot be read are reported, one per answer, and
 // change nothing of the target.
 TEST(CPulsewireTaskForgery, UnreadableAnswersAreReportedAndChangeNothing) {
