@@ -6,6 +6,8 @@
 #include "class_a/extended/CIReplicationNotifier.h"
 #include "class_a/extended/CISystemBus.h"
 #include "class_a/extended/CMasterController.h"
+#include "class_a/oodb_persistence/CPrstDBProxy.h"
+#include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/qel_text.h"
@@ -13,11 +15,17 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CIReplicatePeerSource.h"
 #include "class_b/dhcp/dhcp_database/CPeerIndexEvent.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
+#include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
+#include "class_b/dhcp/dhcp_database/CPrstSyncDeserializer.h"
 #include "class_b/dhcp/pulsewire/CCmdHBReplicationPeer.h"
+#include "class_b/dhcp/pulsewire/CHeartbeatPrstContext.h"
 #include "class_b/dhcp/pulsewire/CPulsewireSubscriber.h"
 #include "class_b/dhcp/pulsewire/CSystemEvent.h"
 
 #include <ace/Time_Value.h>
+
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstring>
@@ -30,6 +38,8 @@ namespace {
 
 constexpr size_t kAnswerBuffer = 2048;
 constexpr int kStartFailure = 10;
+// The database schema the peers are read with.
+constexpr int32_t kSchemaVersion = 30;
 
 CSystemMode modeOf(CSystemMode::Mode mode) {
     return CSystemMode(static_cast<int32_t>(mode));
@@ -83,6 +93,7 @@ int CPulsewireTask::_init() {
         _socket.close();
         _socketOpen = false;
     }
+    _closeSession();
     return kStartFailure;
 }
 
@@ -104,6 +115,8 @@ void CPulsewireTask::_start() {
     CISystemBusFactory* provider = _context->busProvider();
     if (provider != nullptr)
         _bus = provider->bus();
+    if (!_peerSource)
+        _openSession();
     _readConfig();
     _refreshTargets(modeOf(CSystemMode::init));
     _sendQueries();
@@ -130,6 +143,7 @@ int CPulsewireTask::_body() {
             _reportCaught();
         }
     }
+    _closeSession();
     _log(CException::Debug, CMessage("The pulsewire manager has exited."));
     try {
         _contextClosed = true;
@@ -237,9 +251,7 @@ void CPulsewireTask::_readConfig() {
 
 void CPulsewireTask::_refreshTargets(const CSystemMode& mode) {
     // A listing that fails keeps the targets: an empty table would make this server service.
-    std::vector<CReplicatePeerInfo> peers;
-    if (_peerSource)
-        peers = _peerSource->replicatePeers();
+    const std::vector<CReplicatePeerInfo> peers = _listPeers();
     _peers.clear();
     for (const auto& peer : peers)
         _addTargets(peer.hbMonitor(), peer.target(), peer.oid());
@@ -250,6 +262,46 @@ void CPulsewireTask::_refreshTargets(const CSystemMode& mode) {
         _log(CException::Debug, CMessage("The pulsewire manager is not monitoring any targets."));
     }
     _sendQueries();
+}
+
+std::vector<CReplicatePeerInfo> CPulsewireTask::_listPeers() {
+    std::vector<CReplicatePeerInfo> peers;
+    if (_peerSource)
+        return _peerSource->replicatePeers();
+    if (_session == nullptr)
+        return peers;
+    qel::CPrstDBProxy* proxy = (*_session)[CPrstReplicatePeer::peersTable()];
+    proxy->beforeTableWork(0, false);
+    try {
+        CPrstSyncDeserializer reader(masterController(), _session);
+        for (const CSyncTarget& target : reader.load())
+            peers.push_back(target);
+    } catch (...) {
+        proxy->afterTableFailure();
+        throw;
+    }
+    proxy->afterTableWork();
+    return peers;
+}
+
+void CPulsewireTask::_openSession() {
+    _prstContext = std::make_unique<CHeartbeatPrstContext>(_context.get());
+    _initializer = std::make_unique<CPrstDHCPInitializer>();
+    _session = _initializer->init(&_prstContext->prstContext(), 2, 1, kSchemaVersion, true,
+                                  {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup",
+                                   CPrstReplicatePeer::prstClassName()});
+}
+
+void CPulsewireTask::_closeSession() {
+    _session = nullptr;
+    if (!_initializer)
+        return;
+    try {
+        _initializer->close();
+    } catch (const CException&) {
+        _reportCaught();
+    }
+    _initializer.reset();
 }
 
 void CPulsewireTask::_addTargets(const std::string& hbMonitor, const std::string& target,
@@ -328,7 +380,8 @@ void CPulsewireTask::_receive() {
     char buffer[kAnswerBuffer];
     std::memset(buffer, 0, sizeof(buffer));
     qel::CEndpoint sender;
-    const ssize_t received = _socket.recv(buffer, sizeof(buffer) - 1, sender);
+    // With MSG_TRUNC the result is the datagram's whole length, even where it did not fit.
+    const ssize_t received = _socket.recv(buffer, sizeof(buffer) - 1, sender, MSG_TRUNC);
     if (received < 0) {
         _log(CException::Debug,
              CMessage("The pulsewire manager encountered an error while receiving data."), errno);
@@ -343,6 +396,13 @@ void CPulsewireTask::_receive() {
         return;
     }
     CHeartbeatPeer& peer = found->second;
+    // A cut answer is no answer: what is left of it could read as another mode or index.
+    if (received > static_cast<ssize_t>(sizeof(buffer) - 1)) {
+        _log(CException::Debug,
+             CMessage("The pulsewire manager received an oversize response of %1 bytes from %2.")
+                 << static_cast<int>(received) << sender.string());
+        return;
+    }
     if (!peer.queryOutstanding()) {
         _log(CException::Debug,
              CMessage("The pulsewire manager received a response from %1 without a query.")

@@ -11,6 +11,7 @@
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CProtocolFamily.h"
 #include "class_a/standard/CSockDgram.h"
+#include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
 #include "class_b/dhcp/pulsewire/CHeartbeatPeer.h"
 
 #include <cstdint>
@@ -20,13 +21,16 @@
 #include <string>
 #include <vector>
 
+class CHeartbeatPrstContext;
 class CIDHCPContext;
 class CIReplicatePeerSource;
+class CPrstDHCPInitializer;
 class CPulsewireSubscriber;
 
 namespace qel {
 class CIReplicationNotifier;
-}
+class CPrstDBSession;
+} // namespace qel
 
 /// The heartbeat of one protocol family ("<context>-heartbeat"): every interval it asks each
 /// target named by the replication peers for its mode and index by datagram, marks targets that
@@ -38,7 +42,8 @@ class CIReplicationNotifier;
 /// the reactor's handlers and the commands run on the task's thread.
 class CPulsewireTask : public qel::CCommandQueueTask<qel::CSTReactor> {
 public:
-    /// Clones the context (owned); the notifier and the peer source may be null.
+    /// Clones the context (owned); the notifier may be null. Without a peer source the task reads
+    /// the stored replication peers on a database session of its own thread.
     CPulsewireTask(CIDHCPContext* context, qel::CIReplicationNotifier* notifier,
                    std::shared_ptr<CIReplicatePeerSource> peers);
     ~CPulsewireTask() override;
@@ -81,6 +86,9 @@ private:
     using PeerTable = std::map<qel::CIPAddress, CHeartbeatPeer>;
 
     void _start();
+    void _openSession();
+    void _closeSession();
+    std::vector<CReplicatePeerInfo> _listPeers();
     void _readConfig();
     void _refreshTargets(const qel::CSystemMode& mode);
     void _addTargets(const std::string& hbMonitor, const std::string& target, int32_t oid);
@@ -110,6 +118,9 @@ private:
     int32_t _ticks = -1;
     int32_t _maxTimeout = 3;
     std::shared_ptr<CIReplicatePeerSource> _peerSource;
+    std::unique_ptr<CHeartbeatPrstContext> _prstContext;
+    std::unique_ptr<CPrstDHCPInitializer> _initializer;
+    qel::CPrstDBSession* _session = nullptr;
     uint16_t _defaultPort;
     CISystemBusFactory::BusPtr _bus;
     bool _contextClosed = false;

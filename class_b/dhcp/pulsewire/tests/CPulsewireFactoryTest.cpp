@@ -155,6 +155,7 @@ TEST(CPulsewireFactoryInstances, TheDestructorStopsTasksLeftRunning) {
     FactoryFixture f;
     auto factory = std::make_unique<CPulsewireFactory>();
     factory->setController(&f.controller);
+    factory->setReplicatePeerSource(f.peers);
     factory->baseInstance(&f.v4);
     ASSERT_TRUE(factory->task(4));
     factory.reset();

@@ -33,6 +33,20 @@ TEST(CPulsewireTaskStart, WithoutTargetsServicesAtOnceAndSendsNothing) {
     EXPECT_EQ(f.controller.logged("The pulsewire manager has exited.").size(), 1u);
 }
 
+// Without a peer source the task reads the stored peers itself; a host without a database
+// cannot give it a session, so it reports that and does not start.
+TEST(CPulsewireTaskStart, WithoutAPeerSourceNeedsADatabase) {
+    HeartbeatFixture f;
+    CPulsewireTask task(&f.context, &f.notifier, nullptr);
+    EXPECT_EQ(task.run(), 10);
+    // One report: why the session could not be had (here: no statement catalogue).
+    EXPECT_EQ(f.controller.log.texts().size(), 1u);
+    EXPECT_TRUE(f.controller.logged("The pulsewire manager is running.").empty());
+    EXPECT_TRUE(f.bus.modes().empty());
+    EXPECT_EQ(f.controller.answer(), "");
+    EXPECT_EQ(task.localEndpoint().port(), 0);
+}
+
 TEST(CPulsewireTaskTargets, ReadsEndpointsOfTheFamilyWithDefaultPorts) {
     HeartbeatFixture f;
     f.peers->set({"target=a\nhb_monitor=127.0.0.2, [::1]:547,127.0.0.3:1000\noid=3\n",
@@ -235,6 +249,28 @@ TEST(CPulsewireTaskForgery, IgnoresAnswersFromElsewhereUnaskedOrWithoutIndex) {
     EXPECT_EQ(f.controller.logged("with the invalid index -1.").size(), 2u);
 }
 
+// Thousands of forged answers from another port of the target's host neither stall the task nor
+// count: it still yields to the real, servicing target at its next ticks.
+TEST(CPulsewireTaskForgery, AFloodOfForgedAnswersChangesNothing) {
+    FakePeer peer("127.0.0.2");
+    HeartbeatFixture f(1);
+    f.peers->monitor(peer.endpoint());
+    f.start();
+    ASSERT_TRUE(peer.waitForQueries(1));
+    const int forger = LoopbackServer::openSocket("127.0.0.2", 0);
+    const sockaddr_storage to = peer.querier();
+    const std::string forged = "mode=standby\nindex=0";
+    for (int i = 0; i < 5000; ++i)
+        ::sendto(forger, forged.data(), forged.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                 LoopbackServer::lengthOf(to));
+    ::close(forger);
+    peer.answerWith("mode=servicing\nindex=2");
+    ASSERT_TRUE(f.waitForMode("standby", 10));
+    EXPECT_EQ(f.target().index(), 2);
+    EXPECT_EQ(f.bus.published("peer_index").size(), 1u);
+    EXPECT_FALSE(f.controller.logged("received a datagram from unknown host 127.0.0.2:").empty());
+}
+
 // Answers from the queried endpoint that cannot be read are reported, one per answer, and
 // change nothing of the target.
 TEST(CPulsewireTaskForgery, UnreadableAnswersAreReportedAndChangeNothing) {
@@ -263,6 +299,48 @@ TEST(CPulsewireTaskForgery, UnreadableAnswersAreReportedAndChangeNothing) {
     EXPECT_EQ(f.target().index(), -1);
     EXPECT_EQ(f.target().mode().text(), "unknown");
     EXPECT_TRUE(f.bus.published("peer_index").empty());
+}
+
+// Answers longer than the 2,047 bytes read, empty ones and ones without pairs change nothing of
+// the target; an answer of exactly 2,047 bytes is read whole and taken.
+TEST(CPulsewireTaskForgery, OversizeEmptyAndGarbageAnswersChangeNothing) {
+    const auto padded = [](const std::string& head, size_t size) {
+        std::string out = head + "pad=";
+        out.resize(size, 'x');
+        return out;
+    };
+    struct Case {
+        std::string answer;
+        std::string reported;
+    };
+    const std::vector<Case> cases = {
+        {padded("mode=servicing\nindex=0\n", 2048), "received an oversize response of 2048 bytes"},
+        {padded("mode=servicing\nindex=0\n", 65000),
+         "received an oversize response of 65000 bytes"},
+        {std::string("\x01\xfe\xff") + '\0' + "garbage", "with the invalid index -1."},
+        {"", "with the invalid index -1."},
+        {std::string("mode=servicing") + '\0' + "\nindex=0", "Invalid or unknown value 'servicing"},
+    };
+    FakePeer peer("127.0.0.2");
+    std::atomic<size_t> next{0};
+    const std::string taken = padded("mode=standby\nindex=5\n", 2047);
+    peer.script([&](const std::string&) {
+        const size_t n = next++;
+        return std::vector<std::string>{n < cases.size() ? cases[n].answer : taken};
+    });
+    HeartbeatFixture f(1);
+    f.peers->monitor(peer.endpoint());
+    f.start();
+    ASSERT_TRUE(peer.waitForQueries(cases.size() + 1));
+    ASSERT_TRUE(f.bus.waitUntil([&] { return !f.bus.published("peer_index").empty(); }));
+    for (const auto& c : cases)
+        EXPECT_FALSE(f.controller.logged(c.reported).empty()) << c.reported;
+    EXPECT_EQ(f.controller.logged("with the invalid index -1.").size(), 2u);
+    for (const auto& mode : f.bus.modes())
+        EXPECT_NE(mode, "standby");
+    EXPECT_EQ(f.target().index(), 5);
+    EXPECT_EQ(f.target().mode().text(), "standby");
+    EXPECT_EQ(f.bus.published("peer_index").size(), 1u);
 }
 
 TEST(CPulsewireTaskDecision, AnswersOfModeUnknownDoNotKeepATargetAlive) {

@@ -1,0 +1,332 @@
+// host/replication/tests/QelhostHeartbeatTest.cpp
+// Two qelhost processes on 127.0.0.2 and 127.0.0.3 with the database, replication and heartbeat
+// plug-ins, each the other's replication peer and heartbeat target. Each host's mode is read the
+// way its peer reads it: a "query_state_4" datagram to its DHCP port, answered with its mode and
+// index. Heartbeat ticks are one second apart.
+#include "class_a/standard/tests/CommandOutput.h"
+#include "host/console/tests/ConsoleTestSupport.h"
+#include "host/tests/HostProcess.h"
+#include "host/tests/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using qel::host::test::freePort;
+using qel::host::test::HostProcess;
+using qel::host::test::linesStartingWith;
+using qel::host::test::PeerClient;
+using qel::host::test::storedPassword;
+using qel::host::test::TempFolder;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+/// One host: its folders, its three plug-ins and its configuration.
+struct Host {
+    Host(int index, std::string address) : index(index), address(std::move(address)) {
+        fs::create_directory(folder.file("plugins"));
+        for (const auto& [name, path] :
+             {std::pair<const char*, const char*>{"qeldatabase.so", QEL_DB_PLUGIN},
+              {"leasecast.so", QEL_LEASECAST_PLUGIN},
+              {"pulsewire.so", QEL_PULSEWIRE_PLUGIN}})
+            fs::create_symlink(path, folder.file(std::string("plugins/") + name));
+        fs::create_directory(folder.file("storage"));
+        consolePort = freePort();
+        dhcpPort = freePort();
+        config = folder.write(
+            "qel.conf", "system.index=" + std::to_string(index) + "\nsystem.storage.path=" +
+                            folder.file("storage") + "\nsystem.db.path=" + folder.file("db") +
+                            "\nsystem.db.name=peer\nsystem.log.levels=all\nrconsole.port=" +
+                            std::to_string(consolePort) + "\nrconsole.listen_on=" + this->address +
+                            "\nrconsole.password=" + storedPassword(folder.file("storage"), "pw") +
+                            "\nipv4.dhcpv4.listen.address=" + this->address +
+                            "\nipv4.dhcpv4.listen.port=" + std::to_string(dhcpPort) +
+                            "\nipv4.dhcpv4.heartbeat.interval=1\n");
+        // The engine is loaded at run time there, which the sanitizer's leak check cannot read.
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    }
+    std::vector<std::string> args(bool once = false) const {
+        std::vector<std::string> out = {"--config", config, "--plugins", folder.file("plugins")};
+        if (once)
+            out.push_back("--once");
+        return out;
+    }
+    /// Where the host's DHCP front end listens and answers heartbeat queries.
+    std::string endpoint() const { return address + ":" + std::to_string(dhcpPort); }
+    std::string isql(const std::string& statements) const {
+        const std::string script = folder.write("script.sql", statements + "\n");
+        return qel::test::runCommand(std::string(QEL_ISQL) + " -q -user SYSDBA '" +
+                                     folder.file("db") + "/peer.fdb' -i '" + script + "' 2>&1")
+            .text;
+    }
+    /// Makes the database, then names the other host as replication peer and heartbeat target.
+    void namePeer(const Host& other, const std::string& dir) {
+        HostProcess once(args(true));
+        ASSERT_EQ(once.wait(), 0) << once.output();
+        EXPECT_EQ(isql("INSERT INTO qel_rep_peers (PK, OID, MOD_TIME, TARGET, LOG_DIR, "
+                       "CONSOLE_USER, CONSOLE_PASS, CLASSES, HBMONITOR, ENABLED) VALUES (900001, "
+                       "900001, 0, '" +
+                       other.endpoint() + "', '" + dir + "', 'sync', 'pw', 'keyvalue', '" +
+                       other.endpoint() + "', 1);\nCOMMIT;"),
+                  "");
+    }
+    /// What the host answers to the heartbeat query; empty when it does not answer.
+    std::string mode() const {
+        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(dhcpPort);
+        ::inet_pton(AF_INET, address.c_str(), &to.sin_addr);
+        const std::string query = "query_state_4";
+        ::sendto(s, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        std::string answer;
+        pollfd p{s, POLLIN, 0};
+        if (::poll(&p, 1, 300) > 0) {
+            char buffer[256];
+            const ssize_t n = ::recv(s, buffer, sizeof buffer, 0);
+            if (n > 0)
+                answer.assign(buffer, static_cast<size_t>(n));
+        }
+        ::close(s);
+        return answer;
+    }
+    std::string answer(const std::string& mode) const {
+        return "mode=" + mode + "\nindex=" + std::to_string(index);
+    }
+    /// Sends the commands to the host's console, each acknowledged.
+    void send(const std::vector<std::string>& commands) const {
+        PeerClient peer("pw", "sync");
+        ASSERT_TRUE(
+            peer.directConnect(qel::CEndpoint(address + ":" + std::to_string(consolePort))));
+        for (const std::string& command : commands)
+            EXPECT_EQ(peer.sendCommand(command), qel::CRConsoleClient::Success) << command;
+    }
+
+    int index;
+    std::string address;
+    TempFolder folder;
+    uint16_t consolePort = 0;
+    uint16_t dhcpPort = 0;
+    std::string config;
+};
+
+/// A running host whose standard error is read all the time, so that its logging never blocks
+/// on a full pipe; the output is read only once the process is gone.
+class Running {
+public:
+    explicit Running(const Host& host)
+        : _process(host.args()), _reader([this] { _process.readUntil("\x01"); }) {}
+    ~Running() {
+        if (_reader.joinable())
+            stop(SIGKILL);
+    }
+    /// Signals the process and waits for it; its exit status (-1 when killed).
+    int stop(int signal) {
+        _process.signal(signal);
+        _reader.join();
+        return _process.wait();
+    }
+    const std::string& output() const { return _process.output(); }
+
+private:
+    HostProcess _process;
+    std::thread _reader;
+};
+
+/// Polls until the host answers with the mode; how long it took, or nothing after the limit.
+std::optional<Clock::duration> waitForMode(const Host& host, const std::string& mode,
+                                           Clock::duration limit) {
+    const auto start = Clock::now();
+    while (Clock::now() - start < limit) {
+        if (host.mode() == host.answer(mode))
+            return Clock::now() - start;
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    return std::nullopt;
+}
+
+/// Polls until the host answers the heartbeat query at all.
+bool waitForAnswer(const Host& host, Clock::duration limit) {
+    const auto start = Clock::now();
+    while (Clock::now() - start < limit) {
+        if (!host.mode().empty())
+            return true;
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    return false;
+}
+
+/// True when, sampled for the time given, the first host stays servicing and the second in
+/// standby.
+bool staysSettled(const Host& servicing, const Host& standby, Clock::duration time) {
+    const auto start = Clock::now();
+    while (Clock::now() - start < time) {
+        if (servicing.mode() != servicing.answer("servicing") ||
+            standby.mode() != standby.answer("standby"))
+            return false;
+        std::this_thread::sleep_for(milliseconds(250));
+    }
+    return true;
+}
+
+std::string switching(const std::string& from, const std::string& to) {
+    return "(audit) pulsewire: The pulsewire manager is switching from mode '" + from +
+           "' to mode '" + to + "'.";
+}
+
+/// The heartbeat's switches in the output, in order.
+Lines switches(const std::string& output) {
+    return linesStartingWith(output, {"(audit) pulsewire: The pulsewire manager is switching"});
+}
+
+/// Errors of the heartbeat and the host, and replication errors other than a link to a peer
+/// that is not running yet or went away.
+Lines errors(const std::string& output) {
+    Lines out;
+    for (const std::string& line :
+         linesStartingWith(output, {"(error) pulsewire", "(error) host", "(error) leasecast"}))
+        if (line.rfind("(error) leasecast: Failed to send command '", 0) != 0 &&
+            line.rfind("(error) leasecast: Failed to initiate synchronization with server '", 0) !=
+                0)
+            out.push_back(line);
+    return out;
+}
+
+class QelhostHeartbeat : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(a.consolePort, 0);
+        a.namePeer(b, "b");
+        b.namePeer(a, "a");
+    }
+
+    Host a{1, "127.0.0.2"};
+    Host b{2, "127.0.0.3"};
+};
+
+// A starts first, B joins: A, with the lower index, services and B stands by. A killed, B takes
+// over after three intervals without an answer; A back yields to B at its first tick; B stopped
+// cleanly, A takes over again.
+TEST_F(QelhostHeartbeat, OneServicesAndTheOtherTakesOverWhenItStops) {
+    auto hostA = std::make_unique<Running>(a);
+    ASSERT_TRUE(waitForAnswer(a, seconds(60)));
+    Running hostB(b);
+    // A decides by its fifth tick, B at its first tick after A services.
+    const auto settled = waitForMode(b, "standby", seconds(60));
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(a.mode(), a.answer("servicing"));
+    EXPECT_TRUE(staysSettled(a, b, seconds(3)));
+
+    // A killed: its last answer is at most three intervals old until a tick finds it stale.
+    const auto killed = Clock::now();
+    EXPECT_EQ(hostA->stop(SIGKILL), -1);
+    const auto tookOver = waitForMode(b, "servicing", seconds(15));
+    ASSERT_TRUE(tookOver);
+    const auto afterKill = Clock::now() - killed;
+    EXPECT_GE(afterKill, seconds(2));
+    EXPECT_LE(afterKill, seconds(7));
+    const std::string outputA = hostA->output();
+
+    // A back: B services, so A stands by at its first tick.
+    hostA = std::make_unique<Running>(a);
+    ASSERT_TRUE(waitForMode(a, "standby", seconds(60)));
+    EXPECT_TRUE(staysSettled(b, a, seconds(3)));
+
+    // B stopped cleanly: A takes over the same way.
+    const auto stopped = Clock::now();
+    EXPECT_EQ(hostB.stop(SIGTERM), 0) << hostB.output();
+    ASSERT_TRUE(waitForMode(a, "servicing", seconds(15)));
+    const auto afterStop = Clock::now() - stopped;
+    EXPECT_LE(afterStop, seconds(7));
+    EXPECT_EQ(hostA->stop(SIGTERM), 0) << hostA->output();
+
+    EXPECT_EQ(switches(outputA), (Lines{switching("init", "servicing")})) << outputA;
+    EXPECT_EQ(switches(hostB.output()),
+              (Lines{switching("init", "standby"), switching("standby", "servicing")}))
+        << hostB.output();
+    EXPECT_EQ(switches(hostA->output()),
+              (Lines{switching("init", "standby"), switching("standby", "servicing")}))
+        << hostA->output();
+    for (const std::string* out : {&outputA, &hostB.output(), &hostA->output()}) {
+        EXPECT_EQ(errors(*out), Lines{}) << *out;
+        EXPECT_EQ(linesStartingWith(*out, {"(debug) pulsewire: The pulsewire manager is not "
+                                           "monitoring any targets."}),
+                  Lines{})
+            << *out;
+    }
+    EXPECT_EQ(linesStartingWith(hostB.output(),
+                                {"(audit) pulsewire: The pulsewire manager is monitoring"}),
+              Lines{"(audit) pulsewire: The pulsewire manager is monitoring server '" +
+                    a.endpoint() + "'."});
+}
+
+std::string record(const std::string& operation, const std::string& key, const std::string& fields,
+                   int server) {
+    return "sync_keyvalue\n_event_operation=" + operation +
+           "\n_event_server=" + std::to_string(server) +
+           "\nquery=134\nquery.KCLASS=c\nquery.KKEY=" + key + "\nquery.SUBCLASS=\n" + fields;
+}
+
+// Once B has learnt A's index from A's heartbeat answers, what A changes reaches B and stops
+// there: B's writer skips A for every such record and sends A nothing.
+TEST_F(QelhostHeartbeat, TheLearntIndexStopsChangesGoingBackToTheirOrigin) {
+    Running hostA(a);
+    ASSERT_TRUE(waitForAnswer(a, seconds(60)));
+    Running hostB(b);
+    ASSERT_TRUE(waitForMode(b, "standby", seconds(60)));
+    // B stands by because it heard A servicing; the index reached B's writer with that answer.
+    std::this_thread::sleep_for(seconds(1));
+    a.send({"set_context=4", "begin_transaction",
+            record("add", "a", "class=c\nkey=a\nvalue=one\n", a.index),
+            record("add", "b", "class=c\nkey=b\nvalue=two\n", a.index), "end_transaction",
+            record("modify", "a", "class=c\nkey=a\nvalue=changed\n", a.index)});
+    // The writer closes its log after "sync.interval" (5 s), the publisher sends it, B applies
+    // it and B's writer closes its own after as long again.
+    const std::string rows =
+        "SELECT KKEY, CAST(KVALUE AS VARCHAR(40)) FROM qel_keyvalues ORDER BY KKEY;";
+    const auto start = Clock::now();
+    while (b.isql(rows).find("changed") == std::string::npos && Clock::now() - start < seconds(60))
+        std::this_thread::sleep_for(milliseconds(500));
+    std::this_thread::sleep_for(seconds(12));
+    EXPECT_EQ(hostA.stop(SIGTERM), 0) << hostA.output();
+    EXPECT_EQ(hostB.stop(SIGTERM), 0) << hostB.output();
+    EXPECT_EQ(b.isql(rows), a.isql(rows));
+
+    const std::string skip = "(debug) leasecast: Skipping event change for class 'keyvalue' to "
+                             "target " +
+                             a.endpoint() + " (server id 1). The target originated this event.";
+    EXPECT_EQ(linesStartingWith(hostB.output(), {skip}).size(), 3u) << hostB.output();
+    EXPECT_EQ(
+        linesStartingWith(hostB.output(), {"(debug) leasecast: The sync publisher processed"}),
+        Lines{})
+        << hostB.output();
+    EXPECT_FALSE(
+        linesStartingWith(hostA.output(), {"(debug) leasecast: The sync publisher processed"})
+            .empty())
+        << hostA.output();
+    EXPECT_EQ(errors(hostA.output()), Lines{}) << hostA.output();
+    EXPECT_EQ(errors(hostB.output()), Lines{}) << hostB.output();
+}
+
+} // namespace
