@@ -114,10 +114,9 @@ protected:
     HostProcess& serve() {
         host = std::make_unique<HostProcess>(
             std::vector<std::string>{"--config", config, "--plugins", folder.file("plugins")});
-        for (int family : {4, 6})
-            EXPECT_TRUE(host->readUntil("(info) host: DHCPv" + std::to_string(family) +
-                                        " front end reads the stored records."))
-                << host->output();
+        EXPECT_TRUE(host->readUntilEach({"(info) host: DHCPv4 front end reads the stored records.",
+                                         "(info) host: DHCPv6 front end reads the stored records."}))
+            << host->output();
         return *host;
     }
     void stop() {
@@ -207,7 +206,8 @@ TEST_F(LeaseQueryHost, AnswersBothFamiliesFromTheStoredRecords) {
              "name=office\nrangestart=10.0.0.1\nrangestop=10.0.0.200\nrelay=10.0.0.1\n"
              "valid_lt=3600\nprefix_len=24\n");
         packet(factory, context, "discover", queries.at("stored discover"), kClient, kClient);
-        packet(factory, context, "request/ack", queries.at("stored request/ack"), kClient, kClient);
+        packet(factory, context, "request/ack", queries.at("stored request/ack naming the client"),
+               kClient, kClient);
     });
     store(6, [&](qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context) {
         binding<CPrstAddressBinding6>(factory, context, "2001:db8::5", kQueried, 100, 30,
@@ -222,9 +222,11 @@ TEST_F(LeaseQueryHost, AnswersBothFamiliesFromTheStoredRecords) {
               {"v4 by address",
                {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
                 "Option: (91) Client last transaction time", "Relay agent IP address: 127.0.0.1",
-                "Host Name: host-a"}},
+                "Host Name: host-a", "Option: (61) Client identifier",
+                "Client MAC address: CIMSYS_33:44:55 (00:11:22:33:44:55)"}},
               {"v4 by expired address",
-               {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.7", "Option: (91)"}},
+               {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.7", "Option: (91)"},
+               {"Option: (61)"}},
               {"v4 by free address of a pool",
                {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.9"},
                {"Option: (91)"}},
@@ -234,9 +236,11 @@ TEST_F(LeaseQueryHost, AnswersBothFamiliesFromTheStoredRecords) {
               {"v4 by client id",
                {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
                 "Associated IP option: 10.0.0.6"}},
+              {"v4 by client id asking for its identifier",
+               {"DHCP: Lease Active (13)", "Option: (61) Client identifier", "Host Name: host-a"}},
               {"v4 by unknown client id",
                {"DHCP: Lease Unknown (12)", "Client IP address: 0.0.0.0"},
-               {"Option: (91)", "Option: (92)"}},
+               {"Option: (91)", "Option: (92)", "Option: (61)"}},
               {"v4 by hardware address",
                {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
                 "Client MAC address: ", "(00:11:22:33:44:55)"}},
