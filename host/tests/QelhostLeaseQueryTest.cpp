@@ -119,11 +119,11 @@ protected:
             << host->output();
         return *host;
     }
-    void stop() {
+    /// Stops the host, which logged no errors but the expected ones.
+    void stop(const std::vector<std::string>& errors = {}) {
         host->signal(SIGTERM);
         EXPECT_EQ(host->wait(), 0) << host->output();
-        EXPECT_EQ(linesStartingWith(host->output(), {"(error)"}), std::vector<std::string>{})
-            << host->output();
+        EXPECT_EQ(linesStartingWith(host->output(), {"(error)"}), errors) << host->output();
         host.reset();
     }
 
@@ -259,8 +259,64 @@ TEST_F(LeaseQueryHost, AnswersBothFamiliesFromTheStoredRecords) {
                {"LQ client links address: 2001:db8:1::1", "LQ client links address: 2001:db8:2::1"},
                {"Client Data", "Status code"}},
               {"v6 by client id on its link", {"IPv6 address: 2001:db8::5"}, {"Client Link"}},
+              {"v6 by client id on another link",
+               {"IPv6 address: 2001:db8:2::5", "Preferred lifetime: 0\n", "Valid lifetime: 0\n"}},
+              {"v6 by address naming this server", {"IPv6 address: 2001:db8::5"}},
+              {"v6 by address for another server", {}},
               {"v6 by client id without the queried id", {"Status Code: MalformedQuery (8)"}},
               {"v6 of query type 3", {"Status Code: UnknownQueryType (7)"}},
           });
     stop();
+}
+
+TEST_F(LeaseQueryHost, RefusesAndFiltersAsConfiguredOverTheStoredRecords) {
+    store(4, [&](qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context) {
+        binding<CPrstAddressBinding4>(factory, context, "10.0.0.5", kClient, 1000, 30,
+                                      "127.0.0.1");
+        packet(factory, context, "request/ack", queries.at("stored request/ack naming the client"),
+               kClient, kClient);
+    });
+    store(6, [&](qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context) {
+        binding<CPrstAddressBinding6>(factory, context, "2001:db8::5", kQueried, 100, 30,
+                                      "2001:db8:1::1");
+    });
+    ASSERT_FALSE(HasFailure());
+    const struct {
+        const char* settings;
+        std::vector<const char*> v4, v4Absent, v6, v6Absent;
+        std::vector<std::string> errors = {};
+    } rounds[] = {
+        // Only the listed options come from the history; a requestor not listed is told so.
+        {"ipv4.dhcpv4.lq.options.allowed=1\nipv6.dhcpv6.lq.sources.allowed=::2\n",
+         {"DHCP: Lease Active (13)", "Subnet Mask: 255.255.255.0"},
+         {"Host Name", "Option: (61)"},
+         {"Status Code: NotAllowed (10)", "Status Message: Access denied."},
+         {"Client Data"}},
+        // One bad entry denies every source.
+        {"ipv4.dhcpv4.lq.sources.allowed=127.0.0.1, bogus\n"
+         "ipv6.dhcpv6.lq.sources.allowed=::1, ::zz\n",
+         {},
+         {},
+         {"Status Code: NotAllowed (10)"},
+         {"Client Data"},
+         {"(error) bindprobe: Cannot parse lease-query source 'bogus'. No host may send "
+          "lease-query messages to this server until the list is corrected.",
+          "(error) bindprobe: Cannot parse lease-query source '::zz'. No host may send "
+          "lease-query messages to this server until the list is corrected."}},
+        // Trimmed entries that name the requestor admit it.
+        {"ipv4.dhcpv4.lq.sources.allowed=127.0.0.2 , 127.0.0.1\n"
+         "ipv6.dhcpv6.lq.sources.allowed=::2, ::1\n",
+         {"DHCP: Lease Active (13)", "Host Name: host-a", "Option: (61) Client identifier"},
+         {},
+         {"Option: Leasequery Client Data (45)", "IPv6 address: 2001:db8::5"},
+         {"Status code"}},
+    };
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(r.settings);
+        writeConfig(r.settings);
+        serve();
+        check(4, {{"v4 by address", r.v4, r.v4Absent}});
+        check(6, {{"v6 by address", r.v6, r.v6Absent}});
+        stop(r.errors);
+    }
 }
