@@ -80,9 +80,8 @@ protected:
                            "\nsystem.db.name=leases\nsystem.log.levels=all\n";
         for (int family : {4, 6})
             text += prefix(family) + "listen.address=" + (family == 4 ? "127.0.0.1" : "::1") +
-                    "\n" + prefix(family) + "listen.port=" + std::to_string(ports[family]) +
-                    "\n" + prefix(family) + "options.specfile=" + specFile(family, "options") +
-                    "\n";
+                    "\n" + prefix(family) + "listen.port=" + std::to_string(ports[family]) + "\n" +
+                    prefix(family) + "options.specfile=" + specFile(family, "options") + "\n";
         config = folder.write("qel.conf", text + more);
     }
 
@@ -114,8 +113,9 @@ protected:
     HostProcess& serve() {
         host = std::make_unique<HostProcess>(
             std::vector<std::string>{"--config", config, "--plugins", folder.file("plugins")});
-        EXPECT_TRUE(host->readUntilEach({"(info) host: DHCPv4 front end reads the stored records.",
-                                         "(info) host: DHCPv6 front end reads the stored records."}))
+        EXPECT_TRUE(
+            host->readUntilEach({"(info) host: DHCPv4 front end reads the stored records.",
+                                 "(info) host: DHCPv6 front end reads the stored records."}))
             << host->output();
         return *host;
     }
@@ -179,9 +179,9 @@ void pool(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context, const s
     record->commit(2, 6);
 }
 
-void packet(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context,
-            const std::string& type, const std::vector<unsigned char>& raw,
-            const std::string& primary, const std::string& secondary) {
+void packet(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context, const std::string& type,
+            const std::vector<unsigned char>& raw, const std::string& primary,
+            const std::string& secondary) {
     std::unique_ptr<qel::CPrstUserBase> made = factory.create("CPrstPkt", &context);
     auto* record = dynamic_cast<CPrstPkt*>(made.get());
     ASSERT_NE(record, nullptr);
@@ -196,12 +196,11 @@ void packet(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context,
 
 TEST_F(LeaseQueryHost, AnswersBothFamiliesFromTheStoredRecords) {
     store(4, [&](qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context) {
-        binding<CPrstAddressBinding4>(factory, context, "10.0.0.5", kClient, 1000, 30,
-                                      "127.0.0.1");
+        binding<CPrstAddressBinding4>(factory, context, "10.0.0.5", kClient, 1000, 30, "127.0.0.1");
         binding<CPrstAddressBinding4>(factory, context, "10.0.0.6", kClient, 1000, 300,
                                       "127.0.0.1");
-        binding<CPrstAddressBinding4>(factory, context, "10.0.0.7", "01-00-AA-AA-AA-AA-AA", 0,
-                                      500, "127.0.0.1");
+        binding<CPrstAddressBinding4>(factory, context, "10.0.0.7", "01-00-AA-AA-AA-AA-AA", 0, 500,
+                                      "127.0.0.1");
         pool(factory, context,
              "name=office\nrangestart=10.0.0.1\nrangestop=10.0.0.200\nrelay=10.0.0.1\n"
              "valid_lt=3600\nprefix_len=24\n");
@@ -271,8 +270,7 @@ TEST_F(LeaseQueryHost, AnswersBothFamiliesFromTheStoredRecords) {
 
 TEST_F(LeaseQueryHost, RefusesAndFiltersAsConfiguredOverTheStoredRecords) {
     store(4, [&](qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context) {
-        binding<CPrstAddressBinding4>(factory, context, "10.0.0.5", kClient, 1000, 30,
-                                      "127.0.0.1");
+        binding<CPrstAddressBinding4>(factory, context, "10.0.0.5", kClient, 1000, 30, "127.0.0.1");
         packet(factory, context, "request/ack", queries.at("stored request/ack naming the client"),
                kClient, kClient);
     });
