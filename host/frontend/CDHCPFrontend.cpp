@@ -109,9 +109,9 @@ void CDHCPFrontend::_openFamily(CMasterController& controller, int32_t family) {
     }
     if (auto* factory = firstFactory<CIBindprobeFactory>(controller, "CIBindprobeFactory")) {
         // The handler reads the stored records through the records' context, when there is one.
-        CIBindprobePtr handler =
-            factory->instance(opened->records ? static_cast<CDHCPContext*>(opened->records->context())
-                                              : opened->context.get());
+        CIBindprobePtr handler = factory->instance(
+            opened->records ? static_cast<CDHCPContext*>(opened->records->context())
+                            : opened->context.get());
         handler->reconfigure();
         opened->engine->setLeaseQuery(handler);
     }
@@ -127,10 +127,9 @@ void CDHCPFrontend::_openFamily(CMasterController& controller, int32_t family) {
                 try {
                     records->open();
                     if (CILogger* logger = controller.logger())
-                        logger->log(CException::Info,
-                                    CMessage("DHCPv%1 front end reads the stored records.")
-                                        << family,
-                                    0);
+                        logger->log(
+                            CException::Info,
+                            CMessage("DHCPv%1 front end reads the stored records.") << family, 0);
                 } catch (...) {
                     reportFailure(controller);
                 }

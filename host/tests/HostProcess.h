@@ -97,6 +97,26 @@ public:
             count += _output.substr(start, end - start).find(text) != std::string::npos;
         return count;
     }
+    /// Reads standard error until each of the lines has appeared, in any order (true) or the
+    /// pipe ends (false).
+    bool readUntilEach(std::vector<std::string> lines) {
+        while (!lines.empty()) {
+            const auto end = _output.find('\n', _scanned);
+            if (end == std::string::npos) {
+                if (!_readMore())
+                    return false;
+                continue;
+            }
+            const std::string line = _output.substr(_scanned, end - _scanned);
+            _scanned = end + 1;
+            for (auto it = lines.begin(); it != lines.end(); ++it)
+                if (*it == line) {
+                    lines.erase(it);
+                    break;
+                }
+        }
+        return true;
+    }
     void signal(int number) { ::kill(_pid, number); }
     /// Reads everything, then the exit status (-1 when it did not exit normally).
     int wait() {

@@ -80,9 +80,8 @@ protected:
                            "\nsystem.db.name=leases\nsystem.log.levels=all\n";
         for (int family : {4, 6})
             text += prefix(family) + "listen.address=" + (family == 4 ? "127.0.0.1" : "::1") +
-                    "\n" + prefix(family) + "listen.port=" + std::to_string(ports[family]) +
-                    "\n" + prefix(family) + "options.specfile=" + specFile(family, "options") +
-                    "\n";
+                    "\n" + prefix(family) + "listen.port=" + std::to_string(ports[family]) + "\n" +
+                    prefix(family) + "options.specfile=" + specFile(family, "options") + "\n";
         config = folder.write("qel.conf", text + more);
     }
 
@@ -114,17 +113,17 @@ protected:
     HostProcess& serve() {
         host = std::make_unique<HostProcess>(
             std::vector<std::string>{"--config", config, "--plugins", folder.file("plugins")});
-        for (int family : {4, 6})
-            EXPECT_TRUE(host->readUntil("(info) host: DHCPv" + std::to_string(family) +
-                                        " front end reads the stored records."))
-                << host->output();
+        EXPECT_TRUE(
+            host->readUntilEach({"(info) host: DHCPv4 front end reads the stored records.",
+                                 "(info) host: DHCPv6 front end reads the stored records."}))
+            << host->output();
         return *host;
     }
-    void stop() {
+    /// Stops the host, which logged no errors but the expected ones.
+    void stop(const std::vector<std::string>& errors = {}) {
         host->signal(SIGTERM);
         EXPECT_EQ(host->wait(), 0) << host->output();
-        EXPECT_EQ(linesStartingWith(host->output(), {"(error)"}), std::vector<std::string>{})
-            << host->output();
+        EXPECT_EQ(linesStartingWith(host->output(), {"(error)"}), errors) << host->output();
         host.reset();
     }
 
@@ -180,9 +179,9 @@ void pool(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context, const s
     record->commit(2, 6);
 }
 
-void packet(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context,
-            const std::string& type, const std::vector<unsigned char>& raw,
-            const std::string& primary, const std::string& secondary) {
+void packet(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context, const std::string& type,
+            const std::vector<unsigned char>& raw, const std::string& primary,
+            const std::string& secondary) {
     std::unique_ptr<qel::CPrstUserBase> made = factory.create("CPrstPkt", &context);
     auto* record = dynamic_cast<CPrstPkt*>(made.get());
     ASSERT_NE(record, nullptr);
@@ -197,17 +196,17 @@ void packet(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context,
 
 TEST_F(LeaseQueryHost, AnswersBothFamiliesFromTheStoredRecords) {
     store(4, [&](qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context) {
-        binding<CPrstAddressBinding4>(factory, context, "10.0.0.5", kClient, 1000, 30,
-                                      "127.0.0.1");
+        binding<CPrstAddressBinding4>(factory, context, "10.0.0.5", kClient, 1000, 30, "127.0.0.1");
         binding<CPrstAddressBinding4>(factory, context, "10.0.0.6", kClient, 1000, 300,
                                       "127.0.0.1");
-        binding<CPrstAddressBinding4>(factory, context, "10.0.0.7", "01-00-AA-AA-AA-AA-AA", 0,
-                                      500, "127.0.0.1");
+        binding<CPrstAddressBinding4>(factory, context, "10.0.0.7", "01-00-AA-AA-AA-AA-AA", 0, 500,
+                                      "127.0.0.1");
         pool(factory, context,
              "name=office\nrangestart=10.0.0.1\nrangestop=10.0.0.200\nrelay=10.0.0.1\n"
              "valid_lt=3600\nprefix_len=24\n");
         packet(factory, context, "discover", queries.at("stored discover"), kClient, kClient);
-        packet(factory, context, "request/ack", queries.at("stored request/ack"), kClient, kClient);
+        packet(factory, context, "request/ack", queries.at("stored request/ack naming the client"),
+               kClient, kClient);
     });
     store(6, [&](qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context) {
         binding<CPrstAddressBinding6>(factory, context, "2001:db8::5", kQueried, 100, 30,
@@ -222,9 +221,11 @@ TEST_F(LeaseQueryHost, AnswersBothFamiliesFromTheStoredRecords) {
               {"v4 by address",
                {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
                 "Option: (91) Client last transaction time", "Relay agent IP address: 127.0.0.1",
-                "Host Name: host-a"}},
+                "Host Name: host-a", "Option: (61) Client identifier",
+                "Client MAC address: CIMSYS_33:44:55 (00:11:22:33:44:55)"}},
               {"v4 by expired address",
-               {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.7", "Option: (91)"}},
+               {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.7", "Option: (91)"},
+               {"Option: (61)"}},
               {"v4 by free address of a pool",
                {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.9"},
                {"Option: (91)"}},
@@ -234,9 +235,11 @@ TEST_F(LeaseQueryHost, AnswersBothFamiliesFromTheStoredRecords) {
               {"v4 by client id",
                {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
                 "Associated IP option: 10.0.0.6"}},
+              {"v4 by client id asking for its identifier",
+               {"DHCP: Lease Active (13)", "Option: (61) Client identifier", "Host Name: host-a"}},
               {"v4 by unknown client id",
                {"DHCP: Lease Unknown (12)", "Client IP address: 0.0.0.0"},
-               {"Option: (91)", "Option: (92)"}},
+               {"Option: (91)", "Option: (92)", "Option: (61)"}},
               {"v4 by hardware address",
                {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
                 "Client MAC address: ", "(00:11:22:33:44:55)"}},
@@ -255,8 +258,63 @@ TEST_F(LeaseQueryHost, AnswersBothFamiliesFromTheStoredRecords) {
                {"LQ client links address: 2001:db8:1::1", "LQ client links address: 2001:db8:2::1"},
                {"Client Data", "Status code"}},
               {"v6 by client id on its link", {"IPv6 address: 2001:db8::5"}, {"Client Link"}},
+              {"v6 by client id on another link",
+               {"IPv6 address: 2001:db8:2::5", "Preferred lifetime: 0\n", "Valid lifetime: 0\n"}},
+              {"v6 by address naming this server", {"IPv6 address: 2001:db8::5"}},
+              {"v6 by address for another server", {}},
               {"v6 by client id without the queried id", {"Status Code: MalformedQuery (8)"}},
               {"v6 of query type 3", {"Status Code: UnknownQueryType (7)"}},
           });
     stop();
+}
+
+TEST_F(LeaseQueryHost, RefusesAndFiltersAsConfiguredOverTheStoredRecords) {
+    store(4, [&](qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context) {
+        binding<CPrstAddressBinding4>(factory, context, "10.0.0.5", kClient, 1000, 30, "127.0.0.1");
+        packet(factory, context, "request/ack", queries.at("stored request/ack naming the client"),
+               kClient, kClient);
+    });
+    store(6, [&](qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context) {
+        binding<CPrstAddressBinding6>(factory, context, "2001:db8::5", kQueried, 100, 30,
+                                      "2001:db8:1::1");
+    });
+    ASSERT_FALSE(HasFailure());
+    const struct {
+        const char* settings;
+        std::vector<const char*> v4, v4Absent, v6, v6Absent;
+        std::vector<std::string> errors = {};
+    } rounds[] = {
+        // Only the listed options come from the history; a requestor not listed is told so.
+        {"ipv4.dhcpv4.lq.options.allowed=1\nipv6.dhcpv6.lq.sources.allowed=::2\n",
+         {"DHCP: Lease Active (13)", "Subnet Mask: 255.255.255.0"},
+         {"Host Name", "Option: (61)"},
+         {"Status Code: NotAllowed (10)", "Status Message: Access denied."},
+         {"Client Data"}},
+        // One bad entry denies every source.
+        {"ipv4.dhcpv4.lq.sources.allowed=127.0.0.1, bogus\n"
+         "ipv6.dhcpv6.lq.sources.allowed=::1, ::zz\n",
+         {},
+         {},
+         {"Status Code: NotAllowed (10)"},
+         {"Client Data"},
+         {"(error) bindprobe: Cannot parse lease-query source 'bogus'. No host may send "
+          "lease-query messages to this server until the list is corrected.",
+          "(error) bindprobe: Cannot parse lease-query source '::zz'. No host may send "
+          "lease-query messages to this server until the list is corrected."}},
+        // Trimmed entries that name the requestor admit it.
+        {"ipv4.dhcpv4.lq.sources.allowed=127.0.0.2 , 127.0.0.1\n"
+         "ipv6.dhcpv6.lq.sources.allowed=::2, ::1\n",
+         {"DHCP: Lease Active (13)", "Host Name: host-a", "Option: (61) Client identifier"},
+         {},
+         {"Option: Leasequery Client Data (45)", "IPv6 address: 2001:db8::5"},
+         {"Status code"}},
+    };
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(r.settings);
+        writeConfig(r.settings);
+        serve();
+        check(4, {{"v4 by address", r.v4, r.v4Absent}});
+        check(6, {{"v6 by address", r.v6, r.v6Absent}});
+        stop(r.errors);
+    }
 }

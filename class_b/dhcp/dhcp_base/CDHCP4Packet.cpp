@@ -599,8 +599,12 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
             switch (tag) {
             case 0: case 1: case 51: case 53: case 58: case 59: case 82: case 255:
                 continue;
-            case 50: case 55: case 57: case 60: case 61:
+            case 50: case 55: case 57: case 60:
                 if (server) continue;
+                break;
+            case 61:
+                // A DHCPLEASEACTIVE names the lease's client (RFC 4388 6.4.1).
+                if (server && type != 13) continue;
                 break;
             default:
                 break;

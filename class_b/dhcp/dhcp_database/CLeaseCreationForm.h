@@ -27,7 +27,8 @@
 /// records it owns, such as a pool's range) when the id names none; no record (the prototype
 /// then refuses with "Persistent object is not default constructible.") for a controller of
 /// no DHCP set-up.
-template <class C> struct CLeaseCreationForm {
+template <class C>
+struct CLeaseCreationForm {
     static constexpr bool available = true;
     static C* make(qel::CPrstController* controller, const qel::CPrstID& id) {
         CPrstDHCPContext* context = CPrstDHCPController::dhcpContextOf(controller);
@@ -38,7 +39,8 @@ template <class C> struct CLeaseCreationForm {
 };
 
 #define QEL_LEASE_CREATION_FORM(C)                                                                 \
-    template <> struct qel::CPrstCreationForm<C> : CLeaseCreationForm<C> {};
+    template <>                                                                                    \
+    struct qel::CPrstCreationForm<C> : CLeaseCreationForm<C> {};
 QEL_LEASE_CREATION_FORM(CPrstAddressBinding4)
 QEL_LEASE_CREATION_FORM(CPrstNetworkBinding4)
 QEL_LEASE_CREATION_FORM(CPrstAddressBinding6)

@@ -58,6 +58,8 @@ v4("v4 by expired address", ciaddr="10.0.0.7")
 v4("v4 by free address of a pool", ciaddr="10.0.0.9")
 v4("v4 by address of no pool", ciaddr="172.16.0.9")
 v4("v4 by client id", options=[("client_id", CLIENT_ID), ("param_req_list", [1, 3])])
+v4("v4 by client id asking for its identifier",
+   options=[("client_id", CLIENT_ID), ("param_req_list", [61, 12])])
 v4("v4 by unknown client id", options=[("client_id", bytes.fromhex("01009999999999"))])
 v4("v4 by hardware address", chaddr=MAC)
 v4("v4 by unknown hardware address", chaddr=bytes.fromhex("009999999999"))
@@ -100,3 +102,8 @@ out("stored request/ack", BOOTP(op=2, xid=0x1002, yiaddr="10.0.0.5", chaddr=MAC)
                   ("subnet_mask", "255.255.255.0"), ("router", "10.0.0.1"),
                   ("name_server", "10.0.0.53"), ("lease_time", 3600), ("renewal_time", 1800),
                   ("rebinding_time", 3150), ("hostname", b"host-a"), "end"]))
+# The acknowledgement as a server that returns the client identifier (RFC 6842) stores it.
+out("stored request/ack naming the client", BOOTP(op=2, xid=0x1003, yiaddr="10.0.0.5", chaddr=MAC) /
+    DHCP(options=[("message-type", "ack"), ("server_id", "10.0.0.1"), ("client_id", CLIENT_ID),
+                  ("subnet_mask", "255.255.255.0"), ("lease_time", 3600), ("hostname", b"host-a"),
+                  "end"]))

@@ -198,6 +198,30 @@ TEST(CDHCP4PacketWrite, CapsTheTimersOfALeaseAndKeepsNakMinimal) {
     EXPECT_EQ(length, 300u);
 }
 
+TEST(CDHCP4PacketWrite, SendsTheClientIdentifierOnlyInALeaseActiveReply) {
+    V4Context context;
+    const struct {
+        uint8_t type;
+        const char* wire;
+    } cases[] = {
+        {13, "53 12 61"}, // DHCPLEASEACTIVE
+        {11, "53 12"},    // DHCPLEASEUNASSIGNED
+        {12, "53 12"},    // DHCPLEASEUNKNOWN
+        {2, "53 12"},     // offer
+        {5, "53 12"},     // ack
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        Reply reply(context, c.type);
+        reply.add(12, std::string("name"));
+        reply.add(61, qel::CHexStore("01-00-11-22-33-44-55"));
+        uint64_t length = 0;
+        EXPECT_EQ(reply.wireOptions(length), c.wire);
+        // A client's message keeps its identifier whatever its type.
+        EXPECT_EQ(reply.wireOptions(length, false), "53 12 61");
+    }
+}
+
 TEST(CDHCP4PacketWrite, SizesTheBuffer) {
     V4Context context;
     // Options 12 and 56 of 200 bytes each: at 548 bytes only the first fits, at 300 neither.

@@ -53,7 +53,8 @@ const LeaseCase kLeases[] = {
      "offer_time=Thu Jan 01 00:01:40 1970\nclient_id=0f\niatype=iapd\niaid=9\n"},
     // A new pool owns its range record.
     {4, "CPrstAddressPool4", "CPrstAddressPool",
-     "name=p4\nrangestart=10.0.0.1\nrangestop=10.0.0.200\nrelay=10.0.0.1\nprefix_len=24\nvalid_lt=3600\n"},
+     "name=p4\nrangestart=10.0.0.1\nrangestop=10.0.0.200\nrelay=10.0.0.1\nprefix_len=24\nvalid_lt="
+     "3600\n"},
     {6, "CPrstAddressPool6", "CPrstAddressPool",
      "name=p6\nrangestart=2001:db8::1\nrangestop=2001:db8::ff\nrelay=2001:db8::1\n"
      "prefix_len=64\nvalid_lt=3600\n"},
@@ -125,25 +126,26 @@ TEST_F(CPrstLeaseClassesByNameTest, EachLeaseClassIsMadeStoredAndLoadedByName) {
                               "No such prototype.");
                 continue;
             }
-            for (const char* name : {c.className, c.kind}) try {
-                std::unique_ptr<CPrstUserBase> made =
-                    factory->create(name, &_context->prstContext());
-                ASSERT_NE(made, nullptr);
-                EXPECT_EQ(made->userClassName(), c.className);
-                made->string(c.text);
-                made->commit(2, 6);
-                const int32_t key = made->id().simpleID().pk();
-                EXPECT_GE(key, 0);
-                std::unique_ptr<CPrstUserBase> loaded =
-                    factory->load(name, key, &_context->prstContext());
-                ASSERT_NE(loaded, nullptr);
-                EXPECT_EQ(loaded->userClassName(), c.className);
-                EXPECT_EQ(loaded->string(), made->string());
-                made->remove();
-                made->commit(2, 6);
-            } catch (CException& e) {
-                ADD_FAILURE() << name << ": " << e.text() << " at " << e.method();
-            }
+            for (const char* name : {c.className, c.kind})
+                try {
+                    std::unique_ptr<CPrstUserBase> made =
+                        factory->create(name, &_context->prstContext());
+                    ASSERT_NE(made, nullptr);
+                    EXPECT_EQ(made->userClassName(), c.className);
+                    made->string(c.text);
+                    made->commit(2, 6);
+                    const int32_t key = made->id().simpleID().pk();
+                    EXPECT_GE(key, 0);
+                    std::unique_ptr<CPrstUserBase> loaded =
+                        factory->load(name, key, &_context->prstContext());
+                    ASSERT_NE(loaded, nullptr);
+                    EXPECT_EQ(loaded->userClassName(), c.className);
+                    EXPECT_EQ(loaded->string(), made->string());
+                    made->remove();
+                    made->commit(2, 6);
+                } catch (CException& e) {
+                    ADD_FAILURE() << name << ": " << e.text() << " at " << e.method();
+                }
         }
     }
 }

@@ -3,8 +3,12 @@
 
 namespace lease::test {
 
-std::string leaseStatements() { return qel::test::hostCatalogue("sql_statements.spec"); }
+std::string leaseStatements() {
+    return qel::test::hostCatalogue("sql_statements.spec");
+}
 
-std::string leaseTableGroups() { return qel::test::hostCatalogue("sql_table_groups.spec"); }
+std::string leaseTableGroups() {
+    return qel::test::hostCatalogue("sql_table_groups.spec");
+}
 
 } // namespace lease::test
