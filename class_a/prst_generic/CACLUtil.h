@@ -135,8 +135,7 @@ public:
         return text;
     }
 
-    /// The record an entry grants, selected by its id (loading it through the entry's
-    /// reference would refresh the record's whole group graph).
+    /// The record an entry grants, selected by the id the entry stores.
     DomainPtr _targetOf(const Entry& entry) const {
         int32_t matches = 0;
         DomainPtr found = Sides::domainByID(entry, entry.domainID().id(), matches);
