@@ -49,6 +49,13 @@ CAccessID CPrstAccount::accessID() const {
     return CAccessID(oid());
 }
 
+void CPrstAccount::applyToken(const std::string&, const CUserAccessToken& token) {
+    CDomainMemberships& memberships = securedObject().securedMemberships();
+    for (const auto& [domain, entry] : token.tableRights())
+        memberships.addMembershipIfAbsent(CDomainID(domain.id(), CDomainID::UserRole),
+                                          CDomainID::UserRole);
+}
+
 void CPrstAccount::_checkValue(const std::string& key, const std::string& value) {
     if (value.find_first_of("\r\n") != std::string::npos)
         QEL_THROW_STATIC(CException, "CPrstAccount::_text",
