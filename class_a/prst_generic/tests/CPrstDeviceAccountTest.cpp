@@ -44,7 +44,7 @@ protected:
         _initializer->init(&_context, 2, 0, 30, false,
                            {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDeviceAccount",
                             "CPrstDeviceAccessControl"});
-        storeBuiltInDomains(_context, _initializer->session());
+        _initializer->storeBuiltIns();
     }
     void closeSetUps() override {
         if (_initializer == nullptr)
