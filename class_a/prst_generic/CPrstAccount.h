@@ -37,6 +37,16 @@ public:
     /// derive their rights from it.
     virtual void applyToken(const std::string& table, const CUserAccessToken& token);
 
+    // The access-control list, by name (by number in the context's id mode). The concrete
+    // classes hold it; the changes below stage the list, then commit the account, which
+    // writes the entries.
+    virtual std::string acl() const { return std::string(); }
+    void setACL(const std::string& text);
+    void addACL(const std::string& text);
+    void removeACL(const std::string& text);
+    /// Resolves an "acl", "acl+" or "acl-" value for the next commit; refused here.
+    virtual void _stageACL(const std::string& key, const std::string& value);
+
     /// The common keys from a text map: "oid", "name" (required), "enabled", "description",
     /// "domains", "domains+", "domains-", "mod_time"; the access-list keys are refused (see the
     /// class comment).

@@ -178,21 +178,6 @@ std::string CPrstDeviceAccount::acl() const {
     return ACL(const_cast<CPrstDeviceAccount&>(*this)).aclText();
 }
 
-void CPrstDeviceAccount::setACL(const std::string& text) {
-    _stageACL("acl", text);
-    commit(2, 6);
-}
-
-void CPrstDeviceAccount::addACL(const std::string& text) {
-    _stageACL("acl+", text);
-    commit(2, 6);
-}
-
-void CPrstDeviceAccount::removeACL(const std::string& text) {
-    _stageACL("acl-", text);
-    commit(2, 6);
-}
-
 void CPrstDeviceAccount::aclDomainIDs(std::list<CDomainID>& ids) const {
     if (id().simpleID().pk() < 0 || !_keepsACL())
         return;

@@ -67,13 +67,11 @@ public:
     /// records, in one transaction; a removed account takes its access entries with it.
     void commit(int32_t argument, int32_t mode) override;
 
-    // The access-control list: the account's domains, by name (by number in the context's id
-    // mode). The operations below act on the stored entries at once; the account is
-    // committed first.
-    std::string acl() const;
-    void setACL(const std::string& text);
-    void addACL(const std::string& text);
-    void removeACL(const std::string& text);
+    // The access-control list: the account's domains (setACL, addACL and removeACL stage a
+    // list and commit the account).
+    std::string acl() const override;
+    /// Resolves the list of an "acl", "acl+" or "acl-" value against the staged or stored one.
+    void _stageACL(const std::string& key, const std::string& value) override;
     /// Appends each entry's domain id.
     void aclDomainIDs(std::list<CDomainID>& ids) const;
 
@@ -87,8 +85,6 @@ private:
     /// Whether the session registers the access entries (the access list is read and written
     /// only then; without them the text form leaves "acl" out and refuses its keys).
     bool _keepsACL() const;
-    /// Resolves the list of an "acl", "acl+" or "acl-" value against the staged or stored one.
-    void _stageACL(const std::string& key, const std::string& value);
 
     std::optional<StagedACL> _staged;
 

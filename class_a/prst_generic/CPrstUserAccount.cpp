@@ -123,21 +123,6 @@ std::string CPrstUserAccount::acl() const {
     return ACL(const_cast<CPrstUserAccount&>(*this)).aclText();
 }
 
-void CPrstUserAccount::setACL(const std::string& text) {
-    _stageACL("acl", text);
-    commit(2, 6);
-}
-
-void CPrstUserAccount::addACL(const std::string& text) {
-    _stageACL("acl+", text);
-    commit(2, 6);
-}
-
-void CPrstUserAccount::removeACL(const std::string& text) {
-    _stageACL("acl-", text);
-    commit(2, 6);
-}
-
 void CPrstUserAccount::aclDomainIDs(DomainList& ids) const {
     if (id().simpleID().pk() < 0)
         return;

@@ -75,13 +75,11 @@ public:
     /// transaction; a removed account takes its access entries with it.
     void commit(int32_t argument, int32_t mode) override;
 
-    // The access-control list: the account's roles, by name (by number in the context's id
-    // mode). The operations below act on the stored entries at once; the account is
-    // committed first.
-    std::string acl() const;
-    void setACL(const std::string& text);
-    void addACL(const std::string& text);
-    void removeACL(const std::string& text);
+    // The access-control list: the account's roles (setACL, addACL and removeACL stage a
+    // list and commit the account).
+    std::string acl() const override;
+    /// Resolves the list of an "acl", "acl+" or "acl-" value against the staged or stored one.
+    void _stageACL(const std::string& key, const std::string& value) override;
     /// Appends each entry's role object id.
     void aclDomainIDs(DomainList& ids) const;
     /// Per role domain id, the rights its capabilities grant.
@@ -102,8 +100,6 @@ private:
         std::vector<int32_t> oids;
         std::string text;
     };
-    /// Resolves the list of an "acl", "acl+" or "acl-" value against the staged or stored one.
-    void _stageACL(const std::string& key, const std::string& value);
     std::string _masked(std::string text) const;
 
     std::optional<StagedACL> _staged;
