@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace qel;
 using namespace qel::test;
 
@@ -283,6 +285,35 @@ TEST_F(CPrstGenericInitializerTest, RegistersClassAndObjectPrototypesOfEachListe
     EXPECT_EQ(registry.kept().size(), 4u);
     EXPECT_EQ(CPrstPrototypeMaps::prototypeMap<CPrstAccount>(maps).size(), 1u);
     _initializer->close();
+}
+
+} // namespace
+
+namespace {
+
+// Two threads setting up on the same new database: each built-in record is written once, and
+// neither set-up fails because the other wrote a record first.
+TEST_F(CPrstGenericInitializerHostTest, SetUpsRacingOnANewDatabaseWriteEachBuiltInOnce) {
+    std::vector<std::string> failures(2);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&, t] {
+            try {
+                CPrstContext context(nullptr);
+                context.setController(new CPrstController(&_master));
+                CPrstGenericInitializer initializer;
+                initializer.init(&context, 2, 0, 30, false,
+                                 {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup"});
+                initializer.storeBuiltIns();
+                initializer.close();
+            } catch (CException& e) {
+                failures[t] = e.text();
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(failures, std::vector<std::string>(2));
+    EXPECT_EQ(builtIns(), kBuiltIns);
 }
 
 } // namespace
