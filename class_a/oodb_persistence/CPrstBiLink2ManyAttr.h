@@ -342,7 +342,8 @@ protected:
     void _addRow(const RowPtr& row, int32_t side) {
         if (row.get() != nullptr && this->owner()->isPersistent() && acts(side)) {
             _takeEnds(row);
-            _peer(row)._addFromPeer(row, side);
+            // As this side's row: see CPrstBiLinkByIndexAttr::_insert.
+            _peer(row)._addFromPeer(row, ROLE);
         }
         _rowCache.push_back(row);
     }

@@ -213,8 +213,11 @@ private:
         } else {
             _keyMap.emplace(key, row);
         }
+        // The peer files the row as this side's: a load for both sides (2) that reached the
+        // peer would make it read its own rows, whose far records load theirs, and so on
+        // through every linked record.
         if (Base::acts(side))
-            _keyedPeer(row)._insertFromPeer(key, row, side);
+            _keyedPeer(row)._insertFromPeer(key, row, ROLE);
     }
     ElementPtr _removeKeyed(typename KeyMap::iterator position, bool deleteRow) {
         const RowPtr row = position->second;

@@ -98,6 +98,45 @@ public:
         work.done();
     }
     void setACLs(const std::string& text) { replace(resolve(text)); }
+
+    /// An access list resolved ahead of the account's commit: the records' object ids and the
+    /// list's text.
+    struct Staged {
+        std::vector<int32_t> oids;
+        std::string text;
+    };
+    /// Resolves the value of an "acl" (the whole list), "acl+" or "acl-" key (added to or taken
+    /// from the current list text); nothing is changed.
+    Staged stage(const std::string& key, const std::string& value,
+                 const std::string& current) const {
+        std::string text = value;
+        if (key != "acl") {
+            std::set<std::string> items = _items(current);
+            for (const std::string& item : _items(value))
+                if (key == "acl+")
+                    items.insert(item);
+                else
+                    items.erase(item);
+            text = _joined(items);
+        }
+        Staged staged;
+        for (const DomainPtr& target : resolve(text)) {
+            staged.oids.push_back(target.get()->oid());
+            staged.text += (staged.oids.size() == 1 ? "" : ",") +
+                           (_flag() ? std::to_string(target.get()->oid())
+                                    : Sides::nameOf(*target.get()));
+        }
+        return staged;
+    }
+    /// Replaces the entries by those of a staged list (the account stored by now).
+    void replaceByIDs(const std::vector<int32_t>& oids) {
+        Targets targets;
+        for (const int32_t oid : oids) {
+            int32_t matches = 0;
+            targets.push_back(Sides::domainByID(*_entryFinder.prototype(), oid, matches));
+        }
+        replace(targets);
+    }
     /// The current items and those of the text, each once, in byte order.
     void addACLs(const std::string& text) {
         std::set<std::string> items = _items(aclText());
@@ -135,8 +174,7 @@ public:
         return text;
     }
 
-    /// The record an entry grants, selected by its id (loading it through the entry's
-    /// reference would refresh the record's whole group graph).
+    /// The record an entry grants, selected by the id the entry stores.
     DomainPtr _targetOf(const Entry& entry) const {
         int32_t matches = 0;
         DomainPtr found = Sides::domainByID(entry, entry.domainID().id(), matches);

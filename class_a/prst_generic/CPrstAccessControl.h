@@ -3,7 +3,9 @@
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CFirstClassObject.h"
 #include "class_a/oodb_persistence/CPrstContext.h"
+#include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
 #include "class_a/oodb_persistence/CPrstRefAttr.h"
 #include "class_a/prst_generic/CPrstAccount.h"
 #include "class_a/prst_generic/CPrstBatch.h"
@@ -23,6 +25,15 @@ namespace qel {
 /// account class ACC and a domain-side class DOM: the names, tables and keys of the sides,
 /// and the look-ups of accounts and domain-side records by name and by id.
 template <class ACC, class DOM> struct CPrstAccessSides;
+
+/// The session the look-ups of an entry's sides run in: its parent session when it has one.
+inline CPrstDBSession* accessSideSession(const CPrstUserBase& entry) {
+    return entry.parentSession() != nullptr ? entry.parentSession() : entry.dbSession();
+}
+/// The registered prototype of T in that session.
+template <class T> T* accessSidePrototype(const CPrstUserBase& entry) {
+    return CPrstPrototypeFinder<T>(accessSideSession(entry)->abstractFactory()).prototype();
+}
 
 /// One grant of a domain side (a domain for device accounts, a role for user accounts) to an
 /// account, as a first-class record that is not itself secured: the account's access id and

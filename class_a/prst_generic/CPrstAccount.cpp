@@ -49,6 +49,34 @@ CAccessID CPrstAccount::accessID() const {
     return CAccessID(oid());
 }
 
+void CPrstAccount::applyToken(const std::string&, const CUserAccessToken& token) {
+    CDomainMemberships& memberships = securedObject().securedMemberships();
+    for (const auto& [domain, entry] : token.tableRights())
+        memberships.addMembershipIfAbsent(CDomainID(domain.id(), CDomainID::UserRole),
+                                          CDomainID::UserRole);
+}
+
+void CPrstAccount::setACL(const std::string& text) {
+    _stageACL("acl", text);
+    commit(2, 6);
+}
+
+void CPrstAccount::addACL(const std::string& text) {
+    _stageACL("acl+", text);
+    commit(2, 6);
+}
+
+void CPrstAccount::removeACL(const std::string& text) {
+    _stageACL("acl-", text);
+    commit(2, 6);
+}
+
+void CPrstAccount::_stageACL(const std::string& key, const std::string&) {
+    QEL_THROW(CException, "CPrstAccount::_set",
+              CMessage("Failed to set an account record from text."),
+              CMessage("Key '%1' needs the domain records, which are not kept yet.") << key);
+}
+
 void CPrstAccount::_checkValue(const std::string& key, const std::string& value) {
     if (value.find_first_of("\r\n") != std::string::npos)
         QEL_THROW_STATIC(CException, "CPrstAccount::_text",

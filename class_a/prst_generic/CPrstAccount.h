@@ -2,6 +2,7 @@
 #pragma once
 #include "class_a/prst_generic/CPersistentSecuredObject.h"
 #include "class_a/security/CAccessID.h"
+#include "class_a/security/CUserAccessToken.h"
 #include "class_a/standard/CStringMap.h"
 
 #include <string>
@@ -10,8 +11,8 @@ namespace qel {
 
 /// What every account shares: a name, an enabled flag, a description and the common part of
 /// its key=value text form. Names refuse ",", "=" and control characters; no value of a text
-/// form may hold a line break. Access-control lists come with the access-control records:
-/// until then their keys are refused when set and left out of the text.
+/// form may hold a line break. The access-list keys belong to the concrete account classes,
+/// which hold the entries; this level refuses them.
 class CPrstAccount : public CPersistentSecuredObject<CPrstAccount> {
 public:
     CPrstAccount(CPrstContext* context, const std::string& className, const std::string& table,
@@ -31,6 +32,20 @@ public:
     void setDescription(const std::string& description) { _description.value(description); }
     /// The account's object id as an access id.
     CAccessID accessID() const;
+    /// Makes the account a member (as a user role) of every domain in which the token holds
+    /// table rights and which it is not a member of yet; the table is for the classes that
+    /// derive their rights from it.
+    virtual void applyToken(const std::string& table, const CUserAccessToken& token);
+
+    // The access-control list, by name (by number in the context's id mode). The concrete
+    // classes hold it; the changes below stage the list, then commit the account, which
+    // writes the entries.
+    virtual std::string acl() const { return std::string(); }
+    void setACL(const std::string& text);
+    void addACL(const std::string& text);
+    void removeACL(const std::string& text);
+    /// Resolves an "acl", "acl+" or "acl-" value for the next commit; refused here.
+    virtual void _stageACL(const std::string& key, const std::string& value);
 
     /// The common keys from a text map: "oid", "name" (required), "enabled", "description",
     /// "domains", "domains+", "domains-", "mod_time"; the access-list keys are refused (see the

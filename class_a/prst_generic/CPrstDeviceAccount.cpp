@@ -2,10 +2,18 @@
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 
 #include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/CPrstAbstractFactory.h"
+#include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/prst_generic/CACLUtil.h"
+#include "class_a/prst_generic/CPrstDeviceAccessControl.h"
+#include "class_a/prst_generic/CPrstUnitOfWork.h"
 
 namespace qel {
 
 namespace {
+using ACL =
+    CACLUtil<CPrstAccessControl, CPrstDeviceAccessControl, CPrstDeviceAccount, CPrstDomain>;
+
 const std::string& table() {
     return CPrstDeviceAccount::accountsTable();
 }
@@ -89,7 +97,27 @@ void CPrstDeviceAccount::_set(const CStringMap& map) {
             set->value(time);
         }
     _setDomains(map, true);
-    CPrstAccount::_set(map);
+    // The access list is this class's: the common keys go to the base.
+    CStringMap common(map);
+    for (const char* key : {"acl", "acl+", "acl-"})
+        common.erase(key);
+    CPrstAccount::_set(common);
+    for (const char* key : {"acl", "acl+", "acl-"})
+        if (map.exists(key)) {
+            if (!_keepsACL())
+                QEL_THROW(CException, "CPrstDeviceAccount::_set",
+                          CMessage("Failed to set an account record from text."),
+                          CMessage("Key '%1' needs the access-control records, which are not "
+                                   "registered.")
+                              << key);
+            _stageACL(key, map.get(key));
+        }
+}
+
+bool CPrstDeviceAccount::_keepsACL() const {
+    const CPrstDBSession* session = parentSession() != nullptr ? parentSession() : dbSession();
+    return session != nullptr && session->abstractFactory() != nullptr &&
+           session->abstractFactory()->hasPrototype(CPrstDeviceAccessControl::prstClassName());
 }
 
 std::string CPrstDeviceAccount::string() const {
@@ -99,6 +127,8 @@ std::string CPrstDeviceAccount::string() const {
     map.set("class", accountClass());
     map.set("reconfig_time", reconfigTime().dateUTC());
     map.set("reprov_time", reprovTime().dateUTC());
+    if (_keepsACL())
+        map.set("acl", acl());
     for (const auto& [key, value] : map)
         _checkValue(key, value);
     return map.join("\n", false, "");
@@ -138,6 +168,47 @@ CPrstDeviceAccount::selectByName(const std::string& name, const std::string& acc
     arguments["NAME"] = name;
     arguments["ACLASS"] = accountClass;
     return fastSelect("device_account.name_class", arguments, 0, mode, count);
+}
+
+std::string CPrstDeviceAccount::acl() const {
+    if (_staged.has_value())
+        return _staged->text;
+    if (id().simpleID().pk() < 0 || !_keepsACL())
+        return std::string();
+    return ACL(const_cast<CPrstDeviceAccount&>(*this)).aclText();
+}
+
+void CPrstDeviceAccount::aclDomainIDs(std::list<CDomainID>& ids) const {
+    if (id().simpleID().pk() < 0 || !_keepsACL())
+        return;
+    ACL(const_cast<CPrstDeviceAccount&>(*this)).aclDomainIDs(ids);
+}
+
+void CPrstDeviceAccount::_stageACL(const std::string& key, const std::string& value) {
+    ACL::Staged staged = ACL(*this).stage(key, value, acl());
+    _staged = StagedACL{std::move(staged.oids), std::move(staged.text)};
+}
+
+void CPrstDeviceAccount::commit(int32_t argument, int32_t mode) {
+    if (!_staged.has_value() && !isDeleted()) {
+        CPrstAccount::commit(argument, mode);
+        return;
+    }
+    if (!rights().allows(CAccessRights::Write))
+        CPrstAccount::commit(argument, mode); // refuses
+    CPrstUnitOfWork work(parentSession(), accountsTable());
+    if (isDeleted()) {
+        if (id().simpleID().pk() >= 0 && _keepsACL())
+            ACL(*this).removeAll();
+    } else {
+        // The entries name the account by its object id, which its first commit gives it.
+        CPrstAccount::commit(argument, mode);
+        ACL(*this).replaceByIDs(_staged->oids);
+    }
+    if (isDeleted())
+        CPrstAccount::commit(argument, mode);
+    work.done();
+    _staged.reset();
 }
 
 } // namespace qel

@@ -2,16 +2,22 @@
 #pragma once
 #include "class_a/prst_generic/CPrstAccount.h"
 #include "class_a/standard/CProtocolFamily.h"
+#include "class_a/security/CDomainID.h"
 #include "class_a/standard/CTimeT.h"
 
+#include <cstdint>
+#include <list>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace qel {
 
 /// A device account in "qel_accounts", known among its peers by name and class together
 /// ("device", "device4", "device6" for the families). Its text form is key=value lines with
 /// the keys "name", "oid", "enabled", "description", "mod_time", "class", "subscriber_id",
-/// "subscription_id", "reconfig_time" and "reprov_time".
+/// "subscription_id", "reconfig_time", "reprov_time" and "acl" (the domains granted to the
+/// account by its access entries).
 class CPrstDeviceAccount : public CPrstAccount {
 public:
     explicit CPrstDeviceAccount(CPrstContext* context, bool persistent = true);
@@ -57,8 +63,30 @@ public:
                                int32_t mode, int32_t count);
     std::string recordName() const { return name(); }
 
+    /// An access list set from text replaces the stored one together with the account's own
+    /// records, in one transaction; a removed account takes its access entries with it.
+    void commit(int32_t argument, int32_t mode) override;
+
+    // The access-control list: the account's domains (setACL, addACL and removeACL stage a
+    // list and commit the account).
+    std::string acl() const override;
+    /// Resolves the list of an "acl", "acl+" or "acl-" value against the staged or stored one.
+    void _stageACL(const std::string& key, const std::string& value) override;
+    /// Appends each entry's domain id.
+    void aclDomainIDs(std::list<CDomainID>& ids) const;
+
 private:
+    /// A staged access list: the domains resolved from a text, and its text.
+    struct StagedACL {
+        std::vector<int32_t> oids;
+        std::string text;
+    };
     void _set(const CStringMap& map);
+    /// Whether the session registers the access entries (the access list is read and written
+    /// only then; without them the text form leaves "acl" out and refuses its keys).
+    bool _keepsACL() const;
+
+    std::optional<StagedACL> _staged;
 
     CPrstAttr<std::string> _class;
     CPrstAttr<CTimeT> _reconfigTime;

@@ -8,6 +8,7 @@
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstNames.h"
 #include "class_a/prst_generic/CPrstAccount.h"
+#include "class_a/prst_generic/CPrstDeviceAccessControl.h"
 #include "class_a/prst_generic/CPrstDomainGroup.h"
 #include "class_a/prst_generic/CPrstDomainIDDeleter.h"
 #include "class_a/prst_generic/CPrstUnitOfWork.h"
@@ -440,11 +441,17 @@ void CPrstDomain::commit(int32_t argument, int32_t mode) {
         _refuseTaken(_probe().selectByName(name(), 6, 2), "CPrstDomain::commit",
                      "A domain named '" + name() + "'");
     if (isDeleted() && isPersistent() && _stored() && rights().allows(CAccessRights::Write)) {
-        // The memberships that name the domain lose it with the domain's own records, in one
+        // The memberships and device entries that name the domain go with its own records, in one
         // transaction; the write right is checked before anything changes.
         CPrstUnitOfWork work(parentSession(), domainsTable());
         CPrstDomainIDDeleter<CPrstDomainMemberships, CPrstDomainMemberships>(parentSession())
             .removeDomainID(domainID());
+        // Device entries exist only where their class is registered.
+        if (parentSession()->abstractFactory()->hasPrototype(
+                CPrstDeviceAccessControl::prstClassName()))
+            CPrstDomainIDDeleter<CPrstDeviceAccessControl::Base, CPrstDeviceAccessControl>(
+                parentSession())
+                .removeDomainID(domainID());
         CPersistentSecuredObject::commit(argument, mode);
         work.done();
         return;

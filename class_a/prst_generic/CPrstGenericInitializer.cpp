@@ -5,7 +5,12 @@
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/prst_generic/CPrstBatch.h"
+#include "class_a/prst_generic/CPrstDomain.h"
+#include "class_a/prst_generic/CPrstDomainGroup.h"
 #include "class_a/prst_generic/CPrstGenericClassNames.h"
+#include "class_a/prst_generic/CPrstProbe.h"
 #include "class_a/prst_generic/CPrstSchemas.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CStringMap.h"
@@ -41,9 +46,9 @@ void CPrstGenericInitializer::setSession(std::unique_ptr<CPrstDBSession> session
 void CPrstGenericInitializer::_defaultClassNames(ClassNames& names) {
     for (const char* name :
          {"CPrstSecuredObjectImpl", "CPrstDeviceAccount", "CPrstUserAccount", "CPrstDomain",
-          "CPrstDomainGroup", "CPrstDeviceAccessControl", "CPrstUserAccessControl",
-          "CPrstKeyValue", "CPrstSQLQuery", "CPrstSQLQueryGroup", "CPrstSNMPQuery",
-          "CPrstSNMPQueryGroup", "CPrstCapability", "CPrstRole"})
+          "CPrstDomainGroup", "CPrstDeviceAccessControl", "CPrstUserAccessControl", "CPrstKeyValue",
+          "CPrstSQLQuery", "CPrstSQLQueryGroup", "CPrstSNMPQuery", "CPrstSNMPQueryGroup",
+          "CPrstCapability", "CPrstRole"})
         names.push_back(name);
 }
 
@@ -55,16 +60,26 @@ void CPrstGenericInitializer::_typeNames(ClassNames& names) {
 
 void CPrstGenericInitializer::_tableAliases(CStringMap& aliases, CPrstContext*) {
     static const std::pair<const char*, const char*> pairs[] = {
-        {"qel_domains", "D"},         {"qel_domain_groups", "DG"},
-        {"qel_domain_name_id", "DN"}, {"qel_domain_id", "DI"},
-        {"qel_domain_mships", "DM"},  {"qel_address", "I"},
-        {"qel_secured_object", "SC"}, {"qel_accounts", "A"},
-        {"qel_access_control", "AC"}, {"qel_user_accounts", "UA"},
-        {"qel_user_access_control", "UAC"}, {"qel_keyvalues", "KV"},
-        {"qel_sql_query", "SQ"},      {"qel_sql_arg", "SQA"},
-        {"qel_sql_target", "SQT"},    {"qel_query_groups", "SQG"},
-        {"qel_snmp_query", "NQ"},     {"qel_snmp_groups", "NQG"},
-        {"qel_capability", "CP"},     {"qel_roles", "UR"},
+        {"qel_domains", "D"},
+        {"qel_domain_groups", "DG"},
+        {"qel_domain_name_id", "DN"},
+        {"qel_domain_id", "DI"},
+        {"qel_domain_mships", "DM"},
+        {"qel_address", "I"},
+        {"qel_secured_object", "SC"},
+        {"qel_accounts", "A"},
+        {"qel_access_control", "AC"},
+        {"qel_user_accounts", "UA"},
+        {"qel_user_access_control", "UAC"},
+        {"qel_keyvalues", "KV"},
+        {"qel_sql_query", "SQ"},
+        {"qel_sql_arg", "SQA"},
+        {"qel_sql_target", "SQT"},
+        {"qel_query_groups", "SQG"},
+        {"qel_snmp_query", "NQ"},
+        {"qel_snmp_groups", "NQG"},
+        {"qel_capability", "CP"},
+        {"qel_roles", "UR"},
     };
     for (const auto& [table, alias] : pairs)
         aliases.set(table, alias);
@@ -158,7 +173,68 @@ CPrstDBSession* CPrstGenericInitializer::init(CPrstContext* context, int32_t reg
     CStringMap meanings;
     _aliasTypes(meanings);
     _session->setClassAbbreviations(meanings);
+    if (registrationMode == 0)
+        storeBuiltIns();
     return _session.get();
+}
+
+namespace {
+// Stores the built-in record that `init` fills unless `exists` finds it; a commit that fails
+// while another writer stored the record first is no failure.
+template <class T, class EXISTS>
+bool storeBuiltIn(CPrstContext* context, CPrstDBSession* session, const std::string& table,
+                  void (T::*init)(), EXISTS exists) {
+    if (exists())
+        return false;
+    std::unique_ptr<T> made(
+        CPrstUserClassFactory<T>(session).createNew(T::prstClassName(), table, 0, new T(context)));
+    ((*made).*init)();
+    try {
+        made->commit(2, 6);
+    } catch (const CException&) {
+        made.reset();
+        if (!exists())
+            throw;
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+int32_t CPrstGenericInitializer::storeBuiltIns() {
+    if (_session == nullptr || _context == nullptr || _session->abstractFactory() == nullptr)
+        QEL_THROW(CException, "CPrstGenericInitializer::storeBuiltIns",
+                  CMessage("Cannot store the built-in domains and groups."),
+                  CMessage("The initializer has no open session."));
+    CPrstAbstractFactory* registry = _session->abstractFactory();
+    int32_t written = 0;
+    if (registry->hasPrototype(CPrstDomainGroup::prstClassName())) {
+        const std::string& table = CPrstDomainGroup::groupsTable();
+        for (const auto& [id, init] :
+             {std::pair<int32_t, void (CPrstDomainGroup::*)()>{0, &CPrstDomainGroup::initAll},
+              {1, &CPrstDomainGroup::initOperators},
+              {2, &CPrstDomainGroup::initDeviceSpecific}}) {
+            const auto exists = [&, id = id] {
+                CPrstDomainGroup probe(_context, CPrstProbe<CPrstDomainGroup>::fresh(table), true);
+                return !CPrstBatch<CPrstDomainGroup>(probe.selectByID(CDomainGroupID(id))).empty();
+            };
+            written += storeBuiltIn(_context, _session.get(), table, init, exists) ? 1 : 0;
+        }
+    }
+    if (registry->hasPrototype(CPrstDomain::prstClassName())) {
+        const std::string& table = CPrstDomain::domainsTable();
+        for (const auto& [id, init] :
+             {std::pair<int32_t, void (CPrstDomain::*)()>{0, &CPrstDomain::initAdministrators},
+              {1, &CPrstDomain::initObservers},
+              {2, &CPrstDomain::initAllDevices}}) {
+            const auto exists = [&, id = id] {
+                CPrstDomain probe(_context, CPrstProbe<CPrstDomain>::fresh(table), true);
+                return !CPrstBatch<CPrstDomain>(probe.selectByOID(id, 6)).empty();
+            };
+            written += storeBuiltIn(_context, _session.get(), table, init, exists) ? 1 : 0;
+        }
+    }
+    return written;
 }
 
 void CPrstGenericInitializer::close() {

@@ -49,6 +49,11 @@ public:
                                  bool sharedConnections, ClassNames classNames);
     /// Releases the registrations, closes the session and clears the context's pointers.
     void close();
+    /// Writes those of the built-in domain groups ("All", "Operators", "Device Specific") and
+    /// domains ("Administrators", "Observers", "All devices") that the database lacks, each
+    /// kind only when its class is registered; init runs it for the default class list. A
+    /// record another thread wrote meanwhile counts as there. Returns the count written.
+    int32_t storeBuiltIns();
 
     CPrstDBSession* session() const { return _session.get(); }
     CPrstController* controller() const { return _controller; }

@@ -7,6 +7,7 @@
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/prst_generic/CPrstCapability.h"
+#include "class_a/prst_generic/CPrstDeviceAccessControl.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/prst_generic/CPrstDomainGroup.h"
@@ -54,6 +55,8 @@ void CPrstGenericObjectAbstractFactoryBase::_fillGenericMap(GenericMap& map) {
     map[CPrstRole::prstClassName()] = &CPrstGenericObjectAbstractFactoryBase::_registerRole;
     map[CPrstUserAccessControl::prstClassName()] =
         &CPrstGenericObjectAbstractFactoryBase::_registerUserAccessControl;
+    map[CPrstDeviceAccessControl::prstClassName()] =
+        &CPrstGenericObjectAbstractFactoryBase::_registerDeviceAccessControl;
     map[CPrstDomain::prstClassName()] = &CPrstGenericObjectAbstractFactoryBase::_registerDomain;
     map[CPrstDomainGroup::prstClassName()] =
         &CPrstGenericObjectAbstractFactoryBase::_registerDomainGroup;
@@ -120,6 +123,13 @@ void CPrstGenericObjectAbstractFactoryBase::_registerUserAccessControl() {
     _registerClass<CPrstUserAccessControl::Base>(
         new CPrstUserAccessControl(_context, CDomainID(-1), false),
         CPrstUserAccessControl::userAccessControlTable());
+}
+
+// Reached at the entry template's level, whose object base it shares.
+void CPrstGenericObjectAbstractFactoryBase::_registerDeviceAccessControl() {
+    _registerClass<CPrstDeviceAccessControl::Base>(
+        new CPrstDeviceAccessControl(_context, CDomainID(-1), false),
+        CPrstDeviceAccessControl::accessControlTable());
 }
 
 void CPrstGenericObjectAbstractFactoryBase::_registerDomain() {

@@ -110,6 +110,7 @@ private:
     void _registerUserAccount();
     void _registerRole();
     void _registerUserAccessControl();
+    void _registerDeviceAccessControl();
     void _registerDomain();
     void _registerDomainGroup();
     void _registerSQLQuery();

@@ -263,9 +263,14 @@ CPrstRole::ObjectListPtr CPrstRole::selectByID(int32_t oid, int32_t count) {
 }
 
 CPrstRole::ObjectListPtr CPrstRole::selectByDomainName(const std::string& name, int32_t count) {
+    return selectByName(name, 6, count);
+}
+
+CPrstRole::ObjectListPtr CPrstRole::selectByName(const std::string& name, int32_t mode,
+                                                 int32_t count) {
     CStringMap arguments(false);
     arguments["NAME"] = name;
-    return fastSelect(domainNameTag(), arguments, 0, 6, count);
+    return fastSelect(domainNameTag(), arguments, 0, mode, count);
 }
 
 } // namespace qel

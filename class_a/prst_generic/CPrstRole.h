@@ -68,6 +68,9 @@ public:
     ObjectListPtr selectByID(int32_t oid, int32_t count);
     /// The roles whose domain record has the name.
     ObjectListPtr selectByDomainName(const std::string& name, int32_t count);
+    /// The same in the given mode: what the role translator (COIDTranslator<CPrstRole,
+    /// CPrstRole>) asks of the class.
+    ObjectListPtr selectByName(const std::string& name, int32_t mode, int32_t count);
     std::string recordName() const { return name(); }
 
 private:

@@ -1,7 +1,6 @@
 // class_a/prst_generic/CPrstUserAccessControl.cpp
 #include "class_a/prst_generic/CPrstUserAccessControl.h"
 
-#include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
 #include "class_a/prst_generic/CPrstBatch.h"
 
 namespace qel {
@@ -9,12 +8,6 @@ namespace qel {
 namespace {
 using Sides = CPrstAccessSides<CPrstUserAccount, CPrstRole>;
 
-CPrstDBSession* sessionOf(const CPrstUserBase& entry) {
-    return entry.parentSession() != nullptr ? entry.parentSession() : entry.dbSession();
-}
-template <class T> T* prototypeOf(const CPrstUserBase& entry) {
-    return CPrstPrototypeFinder<T>(sessionOf(entry)->abstractFactory()).prototype();
-}
 } // namespace
 
 const std::string& Sides::entryTable() {
@@ -22,7 +15,8 @@ const std::string& Sides::entryTable() {
 }
 
 std::optional<int32_t> Sides::accessIDByName(const CPrstUserBase& entry, const std::string& name) {
-    CPrstBatch<CPrstAccount> found(prototypeOf<CPrstUserAccount>(entry)->selectByName(name, 1));
+    CPrstBatch<CPrstAccount> found(
+        accessSidePrototype<CPrstUserAccount>(entry)->selectByName(name, 1));
     // The database ignores trailing blanks in comparisons; names match exactly here.
     if (found.empty() || found.front()->name() != name)
         return std::nullopt;
@@ -31,14 +25,15 @@ std::optional<int32_t> Sides::accessIDByName(const CPrstUserBase& entry, const s
 
 Sides::AccountPtr Sides::accountByID(const CPrstUserBase& entry, int32_t id) {
     CPrstBatch<CPrstAccount> found(
-        prototypeOf<CPrstUserAccount>(entry)->selectByAccessID(CAccessID(id)));
+        accessSidePrototype<CPrstUserAccount>(entry)->selectByAccessID(CAccessID(id)));
     if (found.empty())
-        return AccountPtr(sessionOf(entry));
-    return AccountPtr(sessionOf(entry), found.release(0));
+        return AccountPtr(accessSideSession(entry));
+    return AccountPtr(accessSideSession(entry), found.release(0));
 }
 
 std::optional<int32_t> Sides::oidByName(const CPrstUserBase& entry, const std::string& name) {
-    CPrstBatch<CPrstRole> found(prototypeOf<CPrstRole>(entry)->selectByDomainName(name, 50));
+    CPrstBatch<CPrstRole> found(
+        accessSidePrototype<CPrstRole>(entry)->selectByDomainName(name, 50));
     for (const auto& role : found)
         if (role->name() == name)
             return role->oid();
@@ -46,11 +41,11 @@ std::optional<int32_t> Sides::oidByName(const CPrstUserBase& entry, const std::s
 }
 
 Sides::DomainPtr Sides::domainByID(const CPrstUserBase& entry, int32_t oid, int32_t& matches) {
-    CPrstBatch<CPrstRole> found(prototypeOf<CPrstRole>(entry)->selectByID(oid, 50));
+    CPrstBatch<CPrstRole> found(accessSidePrototype<CPrstRole>(entry)->selectByID(oid, 50));
     matches = static_cast<int32_t>(found.size());
     if (found.empty())
-        return DomainPtr(sessionOf(entry));
-    return DomainPtr(sessionOf(entry), found.release(0));
+        return DomainPtr(accessSideSession(entry));
+    return DomainPtr(accessSideSession(entry), found.release(0));
 }
 
 CPrstUserAccessControl::CPrstUserAccessControl(CPrstContext* context, const CDomainID& domain,
@@ -61,8 +56,7 @@ CPrstUserAccessControl::CPrstUserAccessControl(CPrstContext* context, const CPrs
                                                const CDomainID& domain, bool persistent)
     : Base(context, id, userAccessControlTable(), domain, persistent) {}
 
-CPrstUserAccessControl::CPrstUserAccessControl(CPrstController* controller, const CPrstID& id,
-                                               int)
+CPrstUserAccessControl::CPrstUserAccessControl(CPrstController* controller, const CPrstID& id, int)
     : Base(controller, id, userAccessControlTable()) {}
 
 CPrstUserAccessControl::~CPrstUserAccessControl() = default;

@@ -99,7 +99,7 @@ bool CPrstUserAccount::checkPassword(const std::string& given) const {
 CPrstUserAccount::DomainList CPrstUserAccount::roleDomainIDs() const {
     DomainList ids;
     if (_staged.has_value()) {
-        for (const int32_t oid : _staged->roles) {
+        for (const int32_t oid : _staged->oids) {
             int32_t matches = 0;
             const Sides::DomainPtr role = Sides::domainByID(*this, oid, matches);
             if (role.get() != nullptr)
@@ -123,31 +123,6 @@ std::string CPrstUserAccount::acl() const {
     return ACL(const_cast<CPrstUserAccount&>(*this)).aclText();
 }
 
-void CPrstUserAccount::_commitACL(const std::vector<int32_t>& roles) {
-    ACL util(*this);
-    ACL::Targets targets;
-    for (const int32_t oid : roles) {
-        int32_t matches = 0;
-        targets.push_back(Sides::domainByID(*this, oid, matches));
-    }
-    util.replace(targets);
-}
-
-void CPrstUserAccount::setACL(const std::string& text) {
-    _stageACL("acl", text);
-    commit(2, 6);
-}
-
-void CPrstUserAccount::addACL(const std::string& text) {
-    _stageACL("acl+", text);
-    commit(2, 6);
-}
-
-void CPrstUserAccount::removeACL(const std::string& text) {
-    _stageACL("acl-", text);
-    commit(2, 6);
-}
-
 void CPrstUserAccount::aclDomainIDs(DomainList& ids) const {
     if (id().simpleID().pk() < 0)
         return;
@@ -168,27 +143,8 @@ void CPrstUserAccount::tableRights(CTableRights& rights) const {
 }
 
 void CPrstUserAccount::_stageACL(const std::string& key, const std::string& value) {
-    ACL util(*this);
-    std::string text = value;
-    if (key != "acl") {
-        std::set<std::string> items = ACL::_items(acl());
-        for (const std::string& item : ACL::_items(value))
-            if (key == "acl+")
-                items.insert(item);
-            else
-                items.erase(item);
-        text = ACL::_joined(items);
-    }
-    StagedACL staged;
-    std::string written;
-    for (const Sides::DomainPtr& role : util.resolve(text)) {
-        staged.roles.push_back(role.get()->oid());
-        const bool numbers = context() != nullptr && context()->flag();
-        written += (staged.roles.size() == 1 ? "" : ",") +
-                   (numbers ? std::to_string(role.get()->oid()) : role.get()->name());
-    }
-    staged.text = written;
-    _staged = staged;
+    ACL::Staged staged = ACL(*this).stage(key, value, acl());
+    _staged = StagedACL{std::move(staged.oids), std::move(staged.text)};
 }
 
 CPrstUserAccount::DomainList CPrstUserAccount::minCreateRights() const {
@@ -209,6 +165,15 @@ void CPrstUserAccount::setMinCreateRights(const DomainList& domains) {
     for (const CDomainID& id : domains)
         text += (text.empty() ? "" : ",") + std::to_string(id.id());
     _minCreateRights.value(text);
+}
+
+void CPrstUserAccount::applyToken(const std::string& table, const CUserAccessToken& token) {
+    CPrstAccount::applyToken(table, token);
+    CPrstDomainMemberships& memberships = securedObject().membershipsRecord();
+    if (!memberships.contains(CDomainID::observers()))
+        return;
+    memberships.removeMembership(CDomainID::observers(), false);
+    setRights(securedObject().effectiveRights(table));
 }
 
 void CPrstUserAccount::makeAdministrator() {
@@ -353,7 +318,7 @@ void CPrstUserAccount::commit(int32_t argument, int32_t mode) {
     } else {
         // The entries name the account by its object id, which its first commit gives it.
         CPrstAccount::commit(argument, mode);
-        _commitACL(_staged->roles);
+        ACL(*this).replaceByIDs(_staged->oids);
     }
     if (isDeleted())
         CPrstAccount::commit(argument, mode);

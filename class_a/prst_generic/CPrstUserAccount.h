@@ -46,6 +46,11 @@ public:
     /// The domain ids of the account's roles, in access-list order.
     DomainList roleDomainIDs() const;
 
+    /// The token's domains join the account's memberships; when the read-only role
+    /// (Observers) is among them it leaves, and the account's rights become the effective
+    /// rights of its record's token on the table.
+    void applyToken(const std::string& table, const CUserAccessToken& token) override;
+
     /// Names the account as the built-in administrator ("Admin", "Administrator"). It gets no
     /// password, so it cannot log in until one is set.
     void makeAdministrator();
@@ -70,13 +75,11 @@ public:
     /// transaction; a removed account takes its access entries with it.
     void commit(int32_t argument, int32_t mode) override;
 
-    // The access-control list: the account's roles, by name (by number in the context's id
-    // mode). The operations below act on the stored entries at once; the account is
-    // committed first.
-    std::string acl() const;
-    void setACL(const std::string& text);
-    void addACL(const std::string& text);
-    void removeACL(const std::string& text);
+    // The access-control list: the account's roles (setACL, addACL and removeACL stage a
+    // list and commit the account).
+    std::string acl() const override;
+    /// Resolves the list of an "acl", "acl+" or "acl-" value against the staged or stored one.
+    void _stageACL(const std::string& key, const std::string& value) override;
     /// Appends each entry's role object id.
     void aclDomainIDs(DomainList& ids) const;
     /// Per role domain id, the rights its capabilities grant.
@@ -94,12 +97,9 @@ public:
 private:
     /// A staged access list: the roles resolved from a text, and its text.
     struct StagedACL {
-        std::vector<int32_t> roles;
+        std::vector<int32_t> oids;
         std::string text;
     };
-    /// Resolves the list of an "acl", "acl+" or "acl-" value against the staged or stored one.
-    void _stageACL(const std::string& key, const std::string& value);
-    void _commitACL(const std::vector<int32_t>& roles);
     std::string _masked(std::string text) const;
 
     std::optional<StagedACL> _staged;

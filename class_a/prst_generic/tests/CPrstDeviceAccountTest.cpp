@@ -29,7 +29,11 @@ protected:
                    "name=device_account.name_class\ngroup=all\narg_names=NAME,ACLASS\n"
                    "arg_types=[__DB_TYPE_STRING__],[__DB_TYPE_STRING__]\n"
                    "statement=SELECT * FROM <<TABLE>> WHERE NAME = ? AND ACLASS = ? ORDER BY PK\n"
-                   "cursor_num=2\n\n");
+                   "cursor_num=2\n\n"
+                   "name=accesscontrol.accessid\ngroup=all\narg_names=ACCESS_ID\n"
+                   "arg_types=[__DB_TYPE_LONG__]\n"
+                   "statement=SELECT * FROM <<TABLE>> WHERE ACCESS_ID = ? ORDER BY PK\n"
+                   "cursor_num=3\n\n");
     }
     void SetUp() override {
         GenericFirebirdTest::SetUp();
@@ -38,8 +42,9 @@ protected:
         _context.setController(new CPrstController(&_master));
         _initializer = std::make_unique<CPrstGenericInitializer>();
         _initializer->init(&_context, 2, 0, 30, false,
-                           {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDeviceAccount"});
-        storeBuiltInDomains(_context, _initializer->session());
+                           {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDeviceAccount",
+                            "CPrstDeviceAccessControl"});
+        _initializer->storeBuiltIns();
     }
     void closeSetUps() override {
         if (_initializer == nullptr)
@@ -95,7 +100,7 @@ TEST_F(CPrstDeviceAccountTest, TextFormRoundTripsThroughTheDatabase) {
     EXPECT_EQ(text.get("reconfig_time"), "Thu Jan 01 00:01:40 1970");
     EXPECT_EQ(text.get("reprov_time"), "Thu Jan 01 00:00:00 1970");
     EXPECT_TRUE(text.exists("mod_time"));
-    EXPECT_FALSE(text.exists("acl")) << "no access list is kept yet";
+    EXPECT_EQ(text.get("acl"), "") << "no domain granted";
     // Read back into another account, the text gives the same text.
     auto copy = fresh();
     std::string without = loaded->string();
@@ -124,11 +129,11 @@ TEST_F(CPrstDeviceAccountTest, RefusesTextsWithoutTheRequiredKeysOrWithUnsafeVal
     expectFailure([&] { account->string("name=a,b\nclass=device"); },
                   "Cannot set the name of an account record.",
                   "A name holds no ',', '=' or control character.");
-    for (const char* key : {"acl", "acl+", "acl-"})
+    // Access lists name stored domains.
+    for (const char* key : {"acl", "acl+"})
         expectFailure(
             [&] { account->string(std::string("name=n\nclass=device\n") + key + "=lab"); },
-            "Failed to set an account record from text.",
-            std::string("Key '") + key + "' needs the domain records, which are not kept yet.");
+            "Cannot set account record from text.", "Value 'lab' is not a valid domain name.");
     // Domain lists name stored domains.
     for (const char* key : {"domains", "domains+", "domains-"})
         expectFailure(

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace qel;
 using namespace qel::test;
 
@@ -144,13 +146,31 @@ TEST_F(CPrstGenericInitializerTest, AClassNoRegisteringMemberKnowsFailsAfterItsT
     EXPECT_EQ(_context.session(), nullptr);
 }
 
-TEST_F(CPrstGenericInitializerTest, TheDefaultListSetsUpAProxyForEveryGenericTable) {
-    try {
-        init(0);
-    } catch (CException& e) {
-        // Registration comes after the proxies; classes without a registering member fail it.
-        EXPECT_EQ(e.reason().text(), "No such persistent object.") << e.text();
+// With the host's whole catalogue, as the host's own database has it.
+class CPrstGenericInitializerHostTest : public CPrstGenericInitializerTest {
+protected:
+    void SetUp() override {
+        _dir.write("sql_statements.spec", hostCatalogue("sql_statements.spec"));
+        _dir.write("sql_table_groups.spec", hostCatalogue("sql_table_groups.spec"));
+        CPrstGenericInitializerTest::SetUp();
     }
+    void closeSetUps() override { _initializer.reset(); }
+    long long count(const std::string& query) {
+        const auto rows = tableRows(query);
+        return rows.size() == 1 ? std::stoll(rows[0]) : -1;
+    }
+    std::vector<std::string> builtIns() {
+        return tableRows("SELECT 'group', OID, NAME FROM qel_domain_groups UNION ALL "
+                         "SELECT 'domain', OID, NAME FROM qel_domains ORDER BY 1 DESC, 2");
+    }
+};
+
+const std::vector<std::string> kBuiltIns = {
+    "group|0|All",           "group|1|Operators",     "group|2|Device Specific",
+    "domain|0|Administrators", "domain|1|Observers", "domain|2|All devices"};
+
+TEST_F(CPrstGenericInitializerHostTest, TheDefaultListSetsUpAProxyForEveryGenericTable) {
+    init(0);
     EXPECT_EQ(proxies(),
               (std::vector<std::string>{
                   "qel_access_control", "qel_accounts", "qel_bi_domgrp_links", "qel_capability",
@@ -163,6 +183,46 @@ TEST_F(CPrstGenericInitializerTest, TheDefaultListSetsUpAProxyForEveryGenericTab
                   "qel_user_accounts"}));
     EXPECT_EQ(_initializer->session()->proxyCount(), 26u);
     _initializer->close();
+    // A new database gets the built-in groups and domains, once however often it is set up.
+    EXPECT_EQ(builtIns(), kBuiltIns);
+    for (int again = 0; again < 2; ++again) {
+        _context.setController(new CPrstController(&_master));
+        _initializer = std::make_unique<CPrstGenericInitializer>();
+        init(0);
+        EXPECT_EQ(_initializer->storeBuiltIns(), 0);
+        _initializer->close();
+        EXPECT_EQ(builtIns(), kBuiltIns);
+    }
+    // Each built-in record is a secured record with its memberships (Administrators).
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_domains D JOIN qel_secured_object S ON "
+                    "S.PK = D.SECURED_REF"),
+              3);
+}
+
+TEST_F(CPrstGenericInitializerHostTest, OnlyTheDefaultListOrAnExplicitCallStoresTheBuiltIns) {
+    init(2, {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup"});
+    _initializer->close();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_domains"), 0);
+    // A missing one is written again; the others stay as they are.
+    _context.setController(new CPrstController(&_master));
+    _initializer = std::make_unique<CPrstGenericInitializer>();
+    init(2, {"CPrstSecuredObjectImpl", "CPrstDomain"});
+    EXPECT_EQ(_initializer->storeBuiltIns(), 3) << "the domains only: groups are not registered";
+    _initializer->close();
+    isql("UPDATE qel_domains SET DESCRIPTION = 'kept' WHERE OID = 0; "
+         "DELETE FROM qel_domains WHERE OID = 1; COMMIT;");
+    _context.setController(new CPrstController(&_master));
+    _initializer = std::make_unique<CPrstGenericInitializer>();
+    init(2, {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup"});
+    EXPECT_EQ(_initializer->storeBuiltIns(), 4);
+    _initializer->close();
+    EXPECT_EQ(builtIns(), kBuiltIns);
+    EXPECT_EQ(tableRows("SELECT DESCRIPTION FROM qel_domains WHERE OID = 0"),
+              std::vector<std::string>{"kept"});
+    CPrstGenericInitializer unopened;
+    expectFailure([&] { unopened.storeBuiltIns(); },
+                  "Cannot store the built-in domains and groups.",
+                  "The initializer has no open session.");
 }
 
 } // namespace
@@ -225,6 +285,35 @@ TEST_F(CPrstGenericInitializerTest, RegistersClassAndObjectPrototypesOfEachListe
     EXPECT_EQ(registry.kept().size(), 4u);
     EXPECT_EQ(CPrstPrototypeMaps::prototypeMap<CPrstAccount>(maps).size(), 1u);
     _initializer->close();
+}
+
+} // namespace
+
+namespace {
+
+// Two threads setting up on the same new database: each built-in record is written once, and
+// neither set-up fails because the other wrote a record first.
+TEST_F(CPrstGenericInitializerHostTest, SetUpsRacingOnANewDatabaseWriteEachBuiltInOnce) {
+    std::vector<std::string> failures(2);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&, t] {
+            try {
+                CPrstContext context(nullptr);
+                context.setController(new CPrstController(&_master));
+                CPrstGenericInitializer initializer;
+                initializer.init(&context, 2, 0, 30, false,
+                                 {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup"});
+                initializer.storeBuiltIns();
+                initializer.close();
+            } catch (CException& e) {
+                failures[t] = e.text();
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(failures, std::vector<std::string>(2));
+    EXPECT_EQ(builtIns(), kBuiltIns);
 }
 
 } // namespace

@@ -59,7 +59,7 @@ protected:
                            {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue"});
         _probe = std::make_unique<CPrstKeyValue>(&_context, true);
         if (!_builtIns)
-            storeBuiltInDomains(_context, session());
+            _initializer->storeBuiltIns();
         _builtIns = true;
     }
     CPrstDBSession* session() { return _initializer->session(); }

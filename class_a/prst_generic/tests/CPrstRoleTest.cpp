@@ -1,6 +1,7 @@
 // class_a/prst_generic/tests/CPrstRoleTest.cpp
 #include "class_a/prst_generic/CPrstRole.h"
 
+#include "class_a/oodb_persistence/COIDTranslator.h"
 #include "class_a/prst_generic/tests/RoleTestSupport.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
@@ -125,6 +126,36 @@ TEST_F(CPrstRoleTest, RoleNamesAreUnique) {
     EXPECT_THROW(again->commit(2, 6), CException);
     again.reset();
     EXPECT_EQ(count("SELECT COUNT(*) FROM qel_domains WHERE NAME = 'unique-role'"), 1);
+}
+
+} // namespace
+
+namespace {
+
+using RoleTranslator = COIDTranslator<CPrstRole, CPrstRole>;
+
+TEST_F(CPrstRoleTest, RoleNamesTranslateToTheRolesOwnIdsAndBack) {
+    Role r = storedRole("name=night-shift\n");
+    const int32_t oid = r->oid();
+    const int32_t domain = r->domainID().id();
+    ASSERT_NE(oid, domain) << "a role's id is not its domain record's";
+    RoleTranslator translator(&_context);
+    EXPECT_EQ(translator.toOID("night-shift"), oid);
+    EXPECT_EQ(translator.toName(oid), "night-shift");
+    // The domain record's id names no role: callers check existence themselves.
+    EXPECT_EQ(translator.toName(domain), std::to_string(domain));
+    EXPECT_EQ(translator.toOID("4711"), 4711);
+    for (const char* name : {"Night-shift", "night-shift' OR ''='", "Observers"})
+        expectFailure([&] { translator.toOID(name); },
+                      std::string("Cannot convert name '") + name + "' to an oid.",
+                      "No such record of type 'user_role'.");
+    expectFailure([&] { translator._toName(domain, true); },
+                  "Cannot convert oid " + std::to_string(domain) + " to a name.",
+                  "No such record of type 'user_role'.");
+    _context.setFlag(true);
+    EXPECT_EQ(translator.toName(oid), std::to_string(oid));
+    EXPECT_EQ(translator.toOID(std::to_string(oid)), oid);
+    _context.setFlag(false);
 }
 
 } // namespace

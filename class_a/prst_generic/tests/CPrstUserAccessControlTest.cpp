@@ -296,3 +296,25 @@ TEST_F(CPrstUserAccessControlTest, RemovingARoleRemovesOnlyTheEntriesOfItsOwnId)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CPrstUserAccessControlTest, StoredEntriesLoadTheirRoleThroughTheReference) {
+    const int32_t access = storedAccount("name=ida\nacl=writer,reader\n")->accessID().id();
+    open();
+    CPrstUserAccessControl probe(&_context);
+    CPrstBatch<CPrstUserAccessControl::Base> found(probe.selectByAccessID(CAccessID(access), 0, 50));
+    ASSERT_EQ(found.size(), 2u);
+    std::vector<std::string> names;
+    for (const auto& entry : found) {
+        CPrstUserClassPtr<CPrstRole> role = entry->domain();
+        role._createIf();
+        ASSERT_NE(role.get(), nullptr);
+        names.push_back(role.get()->name());
+        EXPECT_EQ(role.get()->domain().groups().size(), 1u) << "linked to Operators only";
+        EXPECT_EQ(role.get()->oid(), entry->domainID().id());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"writer", "reader"}));
+}
+
+} // namespace

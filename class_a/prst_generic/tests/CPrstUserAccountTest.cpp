@@ -53,8 +53,9 @@ const TextCase kTexts[] = {
      "acl=\ndescription=\ndomains=Administrators\nenabled=true\nlocale=\nmin_create_rights=\n"
      "name=ann\n"
      "pass=**********\n"},
-    {"every key", "name=bob\npass=s3cret\nlocale=de_DE\ndescription=night shift\n"
-                  "enabled=false\nmin_create_rights=\n",
+    {"every key",
+     "name=bob\npass=s3cret\nlocale=de_DE\ndescription=night shift\n"
+     "enabled=false\nmin_create_rights=\n",
      "acl=\ndescription=night shift\ndomains=Administrators\nenabled=false\nlocale=de_DE\n"
      "min_create_rights=\nname=bob\n"
      "pass=**********\n"},
@@ -98,8 +99,9 @@ const BadCase kBadTexts[] = {
     {"name=x\nmin_create_rights=Observers\n",
      "Domain 'Observers' cannot be part of attribute 'min_create_rights'.",
      "Domain must be a subset of the existing roles: ''."},
-    {"name=x\nmin_create_rights=77\n", "Domain '77' cannot be part of attribute "
-                                      "'min_create_rights'.",
+    {"name=x\nmin_create_rights=77\n",
+     "Domain '77' cannot be part of attribute "
+     "'min_create_rights'.",
      "Domain must be a subset of the existing roles: ''."},
 };
 
@@ -119,8 +121,7 @@ TEST_F(CPrstUserAccountTest, RefusesBadTextsWithTheirReason) {
 }
 
 TEST_F(CPrstUserAccountTest, StoresOnlyASaltedHashThatTheLibraryVerifies) {
-    const int32_t key =
-        stored("name=dee\npass=correct horse\n")->id().simpleID().pk();
+    const int32_t key = stored("name=dee\npass=correct horse\n")->id().simpleID().pk();
     Account loaded = load(key);
     const std::string hash = loaded->password();
     EXPECT_EQ(hash.rfind("$y$", 0), 0u);
@@ -191,8 +192,7 @@ TEST_F(CPrstUserAccountTest, NamesAreUniqueAndFoundByNameAndAccessId) {
     found.reset();
     again.reset();
     closeSetUps();
-    const std::string out =
-        isql("INSERT INTO qel_user_accounts (PK, NAME) VALUES (999, 'eve');");
+    const std::string out = isql("INSERT INTO qel_user_accounts (PK, NAME) VALUES (999, 'eve');");
     EXPECT_NE(out.find("QEL_USER_ACCOUNTS_NAME"), std::string::npos) << out;
 }
 
@@ -218,6 +218,55 @@ TEST_F(CPrstUserAccountTest, ReadsCreationRightsAsNumbers) {
               std::string::npos);
     a->setMinCreateRights({});
     EXPECT_TRUE(a->minCreateRights().empty());
+}
+
+} // namespace
+
+namespace {
+
+struct TokenCase {
+    const char* name;
+    const char* domains; // the account's memberships before
+    int32_t tokenRights; // what the token grants in "lab" on the accounts' table
+    bool administrator;  // the token also holds Administrators
+    const char* after;   // the memberships afterwards (Administrators always stays)
+    int32_t rights;      // the account's rights afterwards
+};
+const TokenCase kTokens[] = {
+    {"observers leave, rights from the token", "Observers", CAccessRights::Read, false,
+     "Administrators,lab", CAccessRights::Read},
+    {"read and write", "Observers", CAccessRights::Read | CAccessRights::Write, false,
+     "Administrators,lab", CAccessRights::Read | CAccessRights::Write},
+    {"without observers the rights stay", "", CAccessRights::Read, false, "Administrators,lab",
+     CAccessRights::All},
+    {"an administrator's token gives every right", "Observers", CAccessRights::Read, true,
+     "Administrators,lab", CAccessRights::All},
+    {"a member already stays once", "lab,Observers", CAccessRights::Read, false,
+     "Administrators,lab", CAccessRights::Read},
+};
+
+TEST_F(CPrstUserAccountTest, ApplyingATokenJoinsItsDomainsAndLeavesTheReadOnlyRole) {
+    storedDomain("name=lab\n");
+    int n = 0;
+    for (const TokenCase& c : kTokens) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "tok" + std::to_string(n++);
+        open();
+        {
+            Account a = stored("name=" + name + "\ndomains=" + c.domains + "\n");
+            CUserAccessToken token(CDomainID(domainNamed("lab")->oid()), table(),
+                                   CAccessRights(c.tokenRights));
+            if (c.administrator)
+                token.addTableRights(CDomainID::administrators(), "*", CAccessRights::All);
+            a->setToken(token);
+            a->applyToken(table(), token);
+            EXPECT_EQ(a->rights().value(), c.rights);
+            a->setRights(CAccessRights(CAccessRights::All));
+            a->commit(2, 6);
+        }
+        open();
+        EXPECT_EQ(CStringMap(byName(name)->string()).get("domains"), c.after);
+    }
 }
 
 } // namespace

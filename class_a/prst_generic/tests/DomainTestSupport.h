@@ -14,19 +14,6 @@
 
 namespace qel::test {
 
-/// The three built-in domains, stored (their texts name them).
-inline void storeBuiltInDomains(CPrstContext& context, CPrstDBSession* session) {
-    for (void (CPrstDomain::*init)() :
-         {&CPrstDomain::initAdministrators, &CPrstDomain::initObservers,
-          &CPrstDomain::initAllDevices}) {
-        std::unique_ptr<CPrstDomain> d(CPrstUserClassFactory<CPrstDomain>(session).createNew(
-            CPrstDomain::prstClassName(), CPrstDomain::domainsTable(), 0,
-            new CPrstDomain(&context)));
-        ((*d).*init)();
-        d->commit(2, 6);
-    }
-}
-
 class DomainFirebirdTest : public GenericFirebirdTest {
 protected:
     using Domain = std::unique_ptr<CPrstDomain>;
@@ -62,14 +49,7 @@ protected:
     /// The three built-in groups, then the three built-in domains, stored.
     void storeBuiltIns() {
         setUpPersistence();
-        for (void (CPrstDomainGroup::*init)() :
-             {&CPrstDomainGroup::initAll, &CPrstDomainGroup::initOperators,
-              &CPrstDomainGroup::initDeviceSpecific}) {
-            Group g = newGroup();
-            ((*g).*init)();
-            g->commit(2, 6);
-        }
-        storeBuiltInDomains(_context, session());
+        ASSERT_EQ(_initializer->storeBuiltIns(), 6);
     }
     Domain storedDomain(const std::string& text) {
         Domain d = newDomain();
