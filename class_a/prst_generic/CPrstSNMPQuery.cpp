@@ -218,4 +218,9 @@ CPrstSNMPQuery* CPrstSNMPQuery::_newInstance(bool persistent) {
     return new CPrstSNMPQuery(context(), persistent);
 }
 
+const std::string& CPrstSNMPQuery::typeName() {
+    static const std::string name("snmp_query");
+    return name;
+}
+
 } // namespace qel

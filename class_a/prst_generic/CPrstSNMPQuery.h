@@ -30,6 +30,8 @@ public:
     ~CPrstSNMPQuery() override;
 
     static const std::string& prstClassName();
+    /// The type name of events, peers and the session's class list.
+    static const std::string& typeName();
     static const std::string& queryTable();
     /// Registers the prototype of the group link rows.
     static void registerLinkPrototypes(CPrstDBSession* session);

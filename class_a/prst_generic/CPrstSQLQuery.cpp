@@ -9,6 +9,7 @@
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstFormat.h"
 #include "class_a/oodb_persistence/CPrstNames.h"
+#include "class_a/prst_generic/CPrstResourceTranslator.h"
 #include "class_a/prst_generic/CPrstSQLQueryGroup.h"
 #include "class_a/standard/CNumberConversion.h"
 #include "class_a/standard/qel_text.h"
@@ -55,12 +56,13 @@ std::string undoubled(const std::string& text) {
 } // namespace
 
 #define QEL_SQL_QUERY_LINKS                                                                        \
-    _args("QUERY_ARGS", table(), linkID(CPrstNames::linkByName(), kArgLinks), this, kArgLinks,    \
+    _args(CPrstSQLQuery::queryArgsAttrName(), table(), linkID(CPrstNames::linkByName(), kArgLinks), this, kArgLinks,    \
           ""),                                                                                     \
-        _targets("TARGET_CLASSES", table(), linkID(CPrstNames::link2Many(), kTargetLinks), this,   \
+        _targets(CPrstSQLQuery::targetClassesAttrName(), table(), linkID(CPrstNames::link2Many(), kTargetLinks), this,   \
                  kTargetLinks, ""),                                                                \
-        _groups("QUERY_GROUPS", table(), linkID(CPrstNames::biLink2OrderedMany(), kGroupLinks),    \
-                "QUERY_MEMBERS", this, kGroupLinks, 1, "")
+        _groups(CPrstSQLQuery::queryGroupsAttrName(), table(),                                    \
+                linkID(CPrstNames::biLink2OrderedMany(), kGroupLinks),                             \
+                CPrstSQLQuery::queryMembersAttrName(), this, kGroupLinks, 1, "")
 
 #define QEL_SQL_QUERY_NEW                                                                          \
     _name("NAME", CDBFieldType::dbTypeString(), table(), std::string(), this),                     \
@@ -116,6 +118,36 @@ const std::string& CPrstSQLQuery::queryTable() {
     return name;
 }
 
+const std::string& CPrstSQLQuery::autojoinColumnName() {
+    static const std::string name("AUTOJOIN");
+    return name;
+}
+
+const std::string& CPrstSQLQuery::tagColumnName() {
+    static const std::string name("TAG");
+    return name;
+}
+
+const std::string& CPrstSQLQuery::targetClassesAttrName() {
+    static const std::string name("TARGET_CLASSES");
+    return name;
+}
+
+const std::string& CPrstSQLQuery::queryArgsAttrName() {
+    static const std::string name("QUERY_ARGS");
+    return name;
+}
+
+const std::string& CPrstSQLQuery::queryGroupsAttrName() {
+    static const std::string name("QUERY_GROUPS");
+    return name;
+}
+
+const std::string& CPrstSQLQuery::queryMembersAttrName() {
+    static const std::string name("QUERY_MEMBERS");
+    return name;
+}
+
 void CPrstSQLQuery::registerLinkPrototypes(CPrstDBSession* session) {
     CPrstUserClassFactory<CPrstSQLArg>(session).registerPrototype<CPrstSQLArg>(
         CPrstSQLArg::prstClassName());
@@ -147,15 +179,7 @@ void CPrstSQLQuery::string(const std::string& text) {
                   CMessage("Missing 'tag' key."));
     setTag(map.get("tag"));
 
-    CStringMap templates;
-    for (const auto& [key, value] : map) {
-        const std::string name = trimmed(key);
-        if (name.rfind(kDefaultTemplate, 0) != 0)
-            continue;
-        if (name == kDefaultTemplate || _validateWhereTemplName(name))
-            templates.set(name, value);
-    }
-    setWhereClauseText(templates.empty() ? std::string() : templates.string());
+    _setWhereTemplates(map);
 
     // The new arguments must fit the new templates before either replaces the old list.
     const auto previous = _pendingArgs;
@@ -190,18 +214,15 @@ void CPrstSQLQuery::string(const std::string& text) {
 }
 
 std::string CPrstSQLQuery::string() const {
-    auto& self = const_cast<CPrstSQLQuery&>(*this);
-    CStringMap map(whereClauseText());
+    CStringMap map;
+    whereTemplates(map);
     map.setLong("oid", oid());
     map.set("mod_time", modTime().dateUTC());
     map.set("name", name());
     map.set("description", description());
     map.set("autojoin", autojoin());
     map.set("tag", tag());
-    std::string targets;
-    for (const std::string& target : _targetNames())
-        targets += (targets.empty() ? "" : ",") + target;
-    map.set("target_classes", targets);
+    map.set("target_classes", targetClasses());
     map.set("groups", _groupsText());
     std::string args;
     for (const auto& [argName, type] : _argList())
@@ -275,7 +296,7 @@ std::string CPrstSQLQuery::_classList() const {
     return list;
 }
 
-void CPrstSQLQuery::_targetsFromText(const std::string& text) {
+std::vector<std::string> CPrstSQLQuery::_parseTargetClasses(const std::string& text) const {
     std::vector<std::string> names;
     std::string rest = text;
     std::string field;
@@ -287,9 +308,78 @@ void CPrstSQLQuery::_targetsFromText(const std::string& text) {
                           << name << _classList());
         names.push_back(name);
     }
-    _pendingTargets = names;
+    return names;
+}
+
+void CPrstSQLQuery::_targetsFromText(const std::string& text) {
+    _pendingTargets = _parseTargetClasses(text);
     if (_stored())
         _applyPending();
+}
+
+void CPrstSQLQuery::addTarget(const std::string& className) {
+    if (!_stored() || _pendingTargets) {
+        std::vector<std::string> names = _targetNames();
+        names.push_back(className);
+        _pendingTargets = names;
+        return;
+    }
+    _targets.push_back(_newTarget(className));
+}
+
+CPrstUserClassPtr<CPrstSQLTarget> CPrstSQLQuery::_newTarget(const std::string& className) {
+    CPrstDBSession* session = parentSession();
+    CPrstUserClassPtr<CPrstSQLTarget> target(
+        session, CPrstUserClassFactory<CPrstSQLTarget>(session).createNew(
+                     CPrstSQLTarget::prstClassName(), CPrstSQLTarget::targetTable(), 0, nullptr));
+    target->setName(className);
+    return target;
+}
+
+CPrstUserClassPtr<CPrstSQLArg> CPrstSQLQuery::_newArg(const std::string& name,
+                                                      const std::string& type) {
+    CPrstDBSession* session = parentSession();
+    CPrstUserClassPtr<CPrstSQLArg> made(
+        session, CPrstUserClassFactory<CPrstSQLArg>(session).createNew(
+                     CPrstSQLArg::prstClassName(), CPrstSQLArg::argTable(), 0, nullptr));
+    made->setTypeName(type);
+    made->setName(name);
+    return made;
+}
+
+CPrstUserClassPtr<CPrstSQLArg> CPrstSQLQuery::arg(const std::string& name) {
+    return _args[name];
+}
+
+void CPrstSQLQuery::_formatArgs(const CStringMap& raw, CStringMap& formatted) {
+    const CPrstFormat format(controller()->masterController());
+    for (const auto& [argName, value] : raw)
+        formatted.set(argName, format.execute(value, arg(argName)->typeName()));
+}
+
+bool CPrstSQLQuery::isInGroup(const CSQLQueryGroupID& group) const {
+    if (_pendingGroups)
+        return std::any_of(_pendingGroups->begin(), _pendingGroups->end(),
+                           [&](const auto& g) { return g->oid() == group.value(); });
+    return const_cast<CPrstSQLQuery&>(*this)._groups.contains(
+        CPrstBiLinkKey(static_cast<uint32_t>(group.value()), static_cast<uint32_t>(oid())));
+}
+
+void CPrstSQLQuery::_setWhereTemplates(const CStringMap& map) {
+    CStringMap templates;
+    for (const auto& [key, value] : map) {
+        const std::string name = trimmed(key);
+        if (name.rfind(kDefaultTemplate, 0) != 0)
+            continue;
+        if (name == kDefaultTemplate || _validateWhereTemplName(name))
+            templates.set(name, value);
+    }
+    setWhereClause(templates.empty() ? std::string() : templates.string());
+}
+
+void CPrstSQLQuery::whereTemplates(CStringMap& templates) const {
+    for (const auto& [key, value] : CStringMap(whereClauseText()))
+        templates.set(key, value);
 }
 
 bool CPrstSQLQuery::_validateWhereTemplName(const std::string& key) const {
@@ -329,34 +419,20 @@ void CPrstSQLQuery::_groupsFromText(const std::string& text) {
 }
 
 void CPrstSQLQuery::_applyPending() {
-    CPrstDBSession* session = parentSession();
     if (_pendingArgs) {
         for (auto it = _args.begin(); it != _args.end(); ++it)
             _droppedArgs.push_back(it.element());
         _args.remove();
-        for (const auto& [argName, type] : *_pendingArgs) {
-            CPrstUserClassPtr<CPrstSQLArg> arg(
-                session, CPrstUserClassFactory<CPrstSQLArg>(session).createNew(
-                             CPrstSQLArg::prstClassName(), CPrstSQLArg::argTable(), 0,
-                             nullptr));
-            arg->setName(argName);
-            arg->setTypeName(type);
-            _args.insert(argName, arg);
-        }
+        for (const auto& [argName, type] : *_pendingArgs)
+            _args.insert(argName, _newArg(argName, type));
         _pendingArgs.reset();
     }
     if (_pendingTargets) {
         for (auto it = _targets.begin(); it != _targets.end(); ++it)
             _droppedTargets.push_back(it.element());
         _targets.remove();
-        for (const std::string& name : *_pendingTargets) {
-            CPrstUserClassPtr<CPrstSQLTarget> target(
-                session, CPrstUserClassFactory<CPrstSQLTarget>(session).createNew(
-                             CPrstSQLTarget::prstClassName(), CPrstSQLTarget::targetTable(), 0,
-                             nullptr));
-            target->setName(name);
-            _targets.push_back(target);
-        }
+        for (const std::string& name : *_pendingTargets)
+            _targets.push_back(_newTarget(name));
         _pendingTargets.reset();
     }
     if (_pendingGroups) {
@@ -462,18 +538,26 @@ CPrstSQLQuery* CPrstSQLQuery::_newInstance(bool persistent) {
 }
 
 void CPrstSQLQuery::validateTarget(const std::string& className) const {
-    std::string names;
-    for (const std::string& name : _targetNames()) {
+    for (const std::string& name : _targetNames())
         if (name == "*" || name == className)
             return;
-        names += (names.empty() ? "" : ",") + name;
-    }
     QEL_THROW(CPrstException<15>, "CPrstSQLQuery::validateTarget",
               CMessage("Invalid target class '%1' for query.") << className,
-              CMessage("Acceptable classes are '%1'.") << names);
+              CMessage("Acceptable classes are '%1'.") << targetClasses());
 }
 
-std::string CPrstSQLQuery::_templateOf(const std::string& className) const {
+std::string CPrstSQLQuery::targetClasses() const {
+    std::string names;
+    for (const std::string& name : _targetNames())
+        names += (names.empty() ? "" : ",") + name;
+    return names;
+}
+
+std::string CPrstSQLQuery::targetClasses(const CPrstSQLQuery& query) {
+    return query.targetClasses();
+}
+
+std::string CPrstSQLQuery::whereTemplate(const std::string& className) const {
     const CStringMap templates(whereClauseText());
     const std::string own = kClassTemplate + className;
     if (templates.exists(own))
@@ -501,17 +585,39 @@ CStringMap CPrstSQLQuery::_validate(bool required, const CStringMap& arguments) 
                       CMessage("Parameter '%1' of type '%2', formatted as '%3' or '%4' cannot be "
                                "empty.")
                           << argName << type << shortKey << longKey);
-        // The type must be a field type even where the value needs no translation.
-        (void)CDBFormalFieldType(type);
-        values.set(argName, value);
+        values.set(argName, _resolved(value, type));
     }
     return values;
+}
+
+std::string CPrstSQLQuery::_resolved(const std::string& value, const std::string& type) const {
+    // The type must be a field type even where the value needs no translation.
+    const int32_t code = CDBFormalFieldType(type).code();
+    CPrstContext* context = _queryContext();
+    const bool decimal = !value.empty() && value.size() <= 20 &&
+                         value.find_first_not_of("0123456789") == std::string::npos;
+    if (decimal || context == nullptr || context->flag())
+        return value;
+    if (code != CDBFieldType::DomainId && code != CDBFieldType::DomainGroupId &&
+        code != CDBFieldType::AccessId && code != CDBFieldType::AccessRights)
+        return value;
+    const CPrstResourceTranslator translator(context);
+    switch (code) {
+    case CDBFieldType::DomainId:
+        return translator.domainIDs(value);
+    case CDBFieldType::DomainGroupId:
+        return translator.domainGroupIDs(value);
+    case CDBFieldType::AccessId:
+        return translator.accessIDs(value);
+    default:
+        return translator.rightsValue(value);
+    }
 }
 
 std::string CPrstSQLQuery::_createWhereClause(const CStringMap& values,
                                               const std::string& className,
                                               Parameters& parameters) const {
-    std::string templ = _templateOf(className);
+    std::string templ = whereTemplate(className);
     if (!CExpression::isLiteralText(templ)) {
         CExpression expression(controller()->masterController()->expressionContext(), templ);
         templ.clear();
@@ -585,26 +691,32 @@ void CPrstSQLQuery::prepare(bool required, const CStringMap& arguments,
                             Parameters& parameters, std::string& join) const {
     const CStringMap values = _validate(required, arguments);
     Parameters made;
-    std::string text = _createWhereClause(values, className, made);
-    if (arguments.exists("q.mod_time_interval")) {
-        std::string rest = arguments.get("q.mod_time_interval");
-        std::string first;
-        std::string second;
-        if (!qel_text::token(rest, ',', first) || !qel_text::token(rest, ',', second))
-            QEL_THROW(CPrstException<11>, "CPrstSQLQuery::prepare",
-                      CMessage("Failed to execute query."),
-                      CMessage("The modification time interval '%1' needs two times.")
-                          << arguments.get("q.mod_time_interval"));
-        const CPrstFormat format(controller()->masterController());
-        const std::string bounds = "T.mod_time >= ? and T.mod_time <= ?";
-        text = text.empty() ? bounds : "(" + text + ") and " + bounds;
-        for (const std::string* time : {&first, &second})
-            made.push_back({"mod_time", CDBFieldType::dbTypeTimeStamp(),
-                            format.execute(*time, "time_stamp")});
-    }
+    const std::string text =
+        _applyModTimeInterval(_createWhereClause(values, className, made), arguments, made);
     where = text;
     parameters = made;
     join = autojoin();
+}
+
+std::string CPrstSQLQuery::_applyModTimeInterval(const std::string& where,
+                                                 const CStringMap& arguments,
+                                                 Parameters& parameters) const {
+    if (!arguments.exists("q.mod_time_interval"))
+        return where;
+    std::string rest = arguments.get("q.mod_time_interval");
+    std::string first;
+    std::string second;
+    if (!qel_text::token(rest, ',', first) || !qel_text::token(rest, ',', second))
+        QEL_THROW(CPrstException<11>, "CPrstSQLQuery::prepare",
+                  CMessage("Failed to execute query."),
+                  CMessage("The modification time interval '%1' needs two times.")
+                      << arguments.get("q.mod_time_interval"));
+    const CPrstFormat format(controller()->masterController());
+    for (const std::string* time : {&first, &second})
+        parameters.push_back(
+            {"mod_time", CDBFieldType::dbTypeTimeStamp(), format.execute(*time, "time_stamp")});
+    const std::string bounds = "T.mod_time >= ? and T.mod_time <= ?";
+    return where.empty() ? bounds : "(" + where + ") and " + bounds;
 }
 
 } // namespace qel

@@ -8,6 +8,7 @@
 #include "class_a/prst_generic/CPrstSQLArg.h"
 #include "class_a/prst_generic/CPrstSQLTarget.h"
 #include "class_a/prst_generic/CPrstSecuredQuery.h"
+#include "class_a/prst_generic/CSQLQueryGroupID.h"
 #include "class_a/standard/CStringMap.h"
 
 #include <cstdint>
@@ -48,6 +49,13 @@ public:
 
     static const std::string& prstClassName();
     static const std::string& queryTable();
+    static const std::string& autojoinColumnName();
+    static const std::string& tagColumnName();
+    static const std::string& targetClassesAttrName();
+    static const std::string& queryArgsAttrName();
+    /// The two ends of the link between queries and query groups, shared with the groups.
+    static const std::string& queryGroupsAttrName();
+    static const std::string& queryMembersAttrName();
     /// Registers the prototypes of the query's link rows and of its arguments and targets.
     static void registerLinkPrototypes(CPrstDBSession* session);
 
@@ -59,7 +67,11 @@ public:
     void setAutojoin(const std::string& text) { _autojoin.value(text); }
     /// The where templates as the text of a string map.
     std::string whereClauseText() const { return _whereClause.value(); }
-    void setWhereClauseText(const std::string& text) { _whereClause.value(text); }
+    void setWhereClause(const std::string& text) { _whereClause.value(text); }
+    /// Copies every where template into the map, replacing values of keys already there.
+    void whereTemplates(CStringMap& templates) const;
+    /// The template the class uses: its own (even empty), else the default, else empty.
+    std::string whereTemplate(const std::string& className) const;
     std::string tag() const { return _tag.value(); }
     void setTag(const std::string& tag) { _tag.value(tag); }
     bool acceptAnyTarget() const { return _anyTarget; }
@@ -89,6 +101,15 @@ public:
     void move(int32_t source, int32_t destination, uint8_t mode);
     /// Raises unless a target is "*" or the class.
     void validateTarget(const std::string& className) const;
+    /// The target class names in link order joined by ",".
+    std::string targetClasses() const;
+    static std::string targetClasses(const CPrstSQLQuery& query);
+    /// Appends a target of the class; on a query not stored yet, at its first commit.
+    void addTarget(const std::string& className);
+    /// The argument of the name; an absent name throws.
+    CPrstUserClassPtr<CPrstSQLArg> arg(const std::string& name);
+    /// Whether the query is a member of the group.
+    bool isInGroup(const CSQLQueryGroupID& group) const;
     /// The WHERE text for the class with one "?" per argument placeholder, the parameters in
     /// the order of their marks, and the join text. Argument values come from "q.<name>" or
     /// "query.<name>"; with required set an empty value is an error.
@@ -103,15 +124,32 @@ public:
                                    Parameters& parameters) const;
     void _validateWhereClause() const;
     bool _validateWhereTemplName(const std::string& key) const;
+    /// Sets WHERE_CLAUSE to the record text's where templates ("where_template" and valid
+    /// "where_template_<class>" keys, trimmed); a bad key throws and changes nothing.
+    void _setWhereTemplates(const CStringMap& map);
+    /// The trimmed class names of a comma list, each checked; a bad one throws.
+    std::vector<std::string> _parseTargetClasses(const std::string& text) const;
+    CPrstUserClassPtr<CPrstSQLTarget> _newTarget(const std::string& className);
+    /// A new argument record; a type no value format has throws.
+    CPrstUserClassPtr<CPrstSQLArg> _newArg(const std::string& name, const std::string& type);
+    /// Each raw value formatted under its argument's type, into the second map.
+    void _formatArgs(const CStringMap& raw, CStringMap& formatted);
+    /// The where text with the "q.mod_time_interval" bounds as two bound time stamps: the
+    /// condition alone for an empty text, else "(<where>) and <condition>". An interval of
+    /// fewer than two times throws.
+    std::string _applyModTimeInterval(const std::string& where, const CStringMap& arguments,
+                                      Parameters& parameters) const;
     /// "*", a class the session lists (exactly), or any name while the flag is set.
     bool _isKnownClassName(const std::string& name) const;
-    /// The template the class uses: its own, else the default, else the empty text.
-    std::string _templateOf(const std::string& className) const;
 
 private:
     void _argsFromText(const std::string& text);
     void _targetsFromText(const std::string& text);
     std::string _classList() const;
+    /// The value as the records hold it: names of domains, domain groups and accounts and a
+    /// rights text become numbers, unless the value is a decimal number or the context asks
+    /// for object ids.
+    std::string _resolved(const std::string& value, const std::string& type) const;
     void _finishConstruction();
     std::vector<std::pair<std::string, std::string>> _argList() const;
     std::vector<std::string> _targetNames() const;

@@ -149,11 +149,22 @@ protected:
     /// The persistence context's flag (object ids instead of names); a record a prototype
     /// made has no context of its own and reaches it through its table's proxy.
     template <class ATTR> bool _idsFlag(const ATTR& attribute) const {
-        CPrstContext* context = this->context();
+        CPrstContext* context = _queryContext();
         if (context == nullptr)
             if (auto* proxy = dynamic_cast<CGenericDBProxy*>(attribute.dbProxy()))
                 context = proxy->context();
         return context != nullptr && context->flag();
+    }
+    /// The record's persistence context; a record a prototype made reaches it through its
+    /// table's proxy.
+    CPrstContext* _queryContext() const {
+        if (this->context() != nullptr)
+            return this->context();
+        CPrstDBSession* session = this->dbSession();
+        if (session == nullptr || !session->hasProxy(T::queryTable()))
+            return nullptr;
+        auto* proxy = dynamic_cast<CGenericDBProxy*>((*session)[T::queryTable()]);
+        return proxy != nullptr ? proxy->context() : nullptr;
     }
     /// Every element of the link taken out by its key, its row deleted at the next commit,
     /// with the remove mode set for each single removal.
