@@ -594,9 +594,7 @@ std::string CPrstSQLQuery::_resolved(const std::string& value, const std::string
     // The type must be a field type even where the value needs no translation.
     const int32_t code = CDBFormalFieldType(type).code();
     CPrstContext* context = _queryContext();
-    const bool decimal = !value.empty() && value.size() <= 20 &&
-                         value.find_first_not_of("0123456789") == std::string::npos;
-    if (decimal || context == nullptr || context->flag())
+    if (CNumberConversion::isNumber(value) || context == nullptr || context->flag())
         return value;
     if (code != CDBFieldType::DomainId && code != CDBFieldType::DomainGroupId &&
         code != CDBFieldType::AccessId && code != CDBFieldType::AccessRights)
@@ -655,7 +653,13 @@ std::string CPrstSQLQuery::_createWhereClause(const CStringMap& values,
             const std::string& type = args[a].second;
             const int32_t code = CDBFormalFieldType(type).code();
             const std::string& tag = CDBFieldType::tagOf(code);
-            const std::string formatted = format.execute(values.get(args[a].first), type);
+            // Rights given by name are bits already: formatting them again would read the
+            // number as a rights text.
+            const std::string& value = values.get(args[a].first);
+            const std::string formatted =
+                code == CDBFieldType::AccessRights && CNumberConversion::isNumber(value)
+                    ? value
+                    : format.execute(value, type);
             std::vector<std::string> items;
             if (formatted.empty() || code == CDBFieldType::String || code == CDBFieldType::Any ||
                 code == CDBFieldType::CObject || code == CDBFieldType::Expr ||
