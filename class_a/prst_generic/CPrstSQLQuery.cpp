@@ -9,6 +9,7 @@
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstFormat.h"
 #include "class_a/oodb_persistence/CPrstNames.h"
+#include "class_a/prst_generic/CPrstGenericClassNames.h"
 #include "class_a/prst_generic/CPrstResourceTranslator.h"
 #include "class_a/prst_generic/CPrstSQLQueryGroup.h"
 #include "class_a/standard/CNumberConversion.h"
@@ -16,6 +17,7 @@
 #include "class_a/standard/qel_text_escape.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 
 namespace qel {
@@ -51,6 +53,54 @@ std::string undoubled(const std::string& text) {
             ++i;
     }
     return plain;
+}
+
+bool isNameStart(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+bool isNamePart(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$';
+}
+
+// The SQL name at i (a word, or a double-quoted name with "" for a quote) and its end; an
+// empty name when none starts there. quoted tells which kind it was.
+std::string sqlName(const std::string& text, size_t i, size_t& end, bool& quoted) {
+    quoted = i < text.size() && text[i] == '"';
+    std::string name;
+    if (quoted) {
+        for (end = i + 1; end < text.size(); ++end) {
+            if (text[end] != '"') {
+                name += text[end];
+                continue;
+            }
+            if (end + 1 < text.size() && text[end + 1] == '"') {
+                name += '"';
+                ++end;
+                continue;
+            }
+            ++end;
+            return name;
+        }
+        return std::string();
+    }
+    end = i;
+    if (end < text.size() && isNameStart(text[end]))
+        while (end < text.size() && isNamePart(text[end]))
+            name += text[end++];
+    return name;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+size_t skipBlanks(const std::string& text, size_t i) {
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0)
+        ++i;
+    return i;
 }
 
 } // namespace
@@ -524,6 +574,10 @@ std::string CPrstSQLQuery::sqlColumn(const std::string& key) const {
         return "SQT.NAME";
     if (key == "args")
         return "SQA.NAME";
+    if (_columnsOf(prstClassName()).count(upper(key)) == 0)
+        QEL_THROW(CException, "CPrstSQLQuery::sqlColumn",
+                  CMessage("Cannot translate attribute '%1' of a query record.") << key,
+                  CMessage("No such attribute."));
     return "T." + key;
 }
 
@@ -612,6 +666,77 @@ std::string CPrstSQLQuery::_resolved(const std::string& value, const std::string
     }
 }
 
+std::set<std::string> CPrstSQLQuery::_columnsOf(const std::string& className) const {
+    std::string prototypeName = className;
+    for (const CPrstGenericClassNames::Names& names : CPrstGenericClassNames::all())
+        if (names.typeName == className)
+            prototypeName = names.className;
+    std::set<std::string> columns;
+    CPrstAbstractFactory* registry = parentSession()->abstractFactory();
+    if (registry == nullptr || !registry->hasPrototype(prototypeName))
+        return columns;
+    const CPrstUserBase* prototype = registry->prototypeObject(prototypeName);
+    const std::string prefix = prototype->prstID().simpleID().prototype() + "\\";
+    for (const auto& [key, attribute] : prototype->attributes())
+        if (key.rfind(prefix, 0) == 0)
+            columns.insert(upper(attribute->columnName()));
+    columns.insert("PK");
+    return columns;
+}
+
+void CPrstSQLQuery::_checkIdentifiers(const std::string& where,
+                                      const std::string& className) const {
+    const std::set<std::string> columns = _columnsOf(className);
+    if (columns.empty())
+        return;
+    bool afterDot = false;
+    for (size_t i = 0; i < where.size();) {
+        if (where[i] == '\'') {
+            // A literal, with '' for a quote inside.
+            for (++i; i < where.size(); ++i) {
+                if (where[i] != '\'')
+                    continue;
+                if (i + 1 < where.size() && where[i + 1] == '\'') {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+            afterDot = false;
+            continue;
+        }
+        const size_t start = i;
+        bool quoted = false;
+        const std::string name = sqlName(where, start, i, quoted);
+        if (i == start) {
+            // Not a name: a dot makes the next name a column of some other alias.
+            afterDot = where[i] == '.' ||
+                       (afterDot && std::isspace(static_cast<unsigned char>(where[i])) != 0);
+            ++i;
+            continue;
+        }
+        const bool alias = !afterDot && (quoted ? name == "T" : qel_text::equalNoCase(name, "T"));
+        afterDot = false;
+        const size_t dot = skipBlanks(where, i);
+        if (!alias || dot >= where.size() || where[dot] != '.')
+            continue;
+        bool quotedColumn = false;
+        const std::string column =
+            sqlName(where, skipBlanks(where, dot + 1), i, quotedColumn);
+        i = std::max(i, dot + 1);
+        if (!column.empty() && columns.count(quotedColumn ? column : upper(column)) != 0)
+            continue;
+        std::string known;
+        for (const std::string& c : columns)
+            known += (known.empty() ? "" : ", ") + c;
+        QEL_THROW(CPrstException<14>, "CPrstSQLQuery::_createWhereClause",
+                  CMessage("Failed to create SQL where clause."),
+                  CMessage("Unknown column '%1' of class '%2' in '%3'. Known columns are: %4.")
+                      << where.substr(start, i - start) << className << where << known);
+    }
+}
+
 std::string CPrstSQLQuery::_createWhereClause(const CStringMap& values,
                                               const std::string& className,
                                               Parameters& parameters) const {
@@ -687,6 +812,7 @@ std::string CPrstSQLQuery::_createWhereClause(const CStringMap& values,
                       CMessage("Failed to create SQL where clause."),
                       CMessage("Unable to resolve parameter '%1' in '%2'.")
                           << "[" + args[a].first + "]" << whereClauseText());
+    _checkIdentifiers(where, className);
     return where;
 }
 

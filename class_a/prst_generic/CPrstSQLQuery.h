@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,6 +124,14 @@ public:
     std::string _createWhereClause(const CStringMap& values, const std::string& className,
                                    Parameters& parameters) const;
     void _validateWhereClause() const;
+    /// Raises when the WHERE text names a column "T.<name>" (the selected table, blanks
+    /// around the dot allowed, a quoted name taken exactly) that no registered attribute of
+    /// the class's table has; the key "PK" is a column too. Quoted texts are skipped. A
+    /// class the session has no prototype of is not checked.
+    void _checkIdentifiers(const std::string& where, const std::string& className) const;
+    /// The upper-case columns of the registered attributes of the class's own table, and
+    /// "PK"; empty without a prototype of the class (a class or type name).
+    std::set<std::string> _columnsOf(const std::string& className) const;
     bool _validateWhereTemplName(const std::string& key) const;
     /// Sets WHERE_CLAUSE to the record text's where templates ("where_template" and valid
     /// "where_template_<class>" keys, trimmed); a bad key throws and changes nothing.

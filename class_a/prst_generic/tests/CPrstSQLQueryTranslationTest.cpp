@@ -26,14 +26,7 @@ protected:
         _initializer->init(&_context, 2, 0, 30, false,
                            {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainNameID", "CPrstDomainGroup",
                             "CPrstUserAccount", "CPrstSQLQuery", "CPrstSQLQueryGroup"});
-        for (void (CPrstDomainGroup::*init)() :
-             {&CPrstDomainGroup::initAll, &CPrstDomainGroup::initOperators,
-              &CPrstDomainGroup::initDeviceSpecific}) {
-            Group g = newGroup();
-            ((*g).*init)();
-            g->commit(2, 6);
-        }
-        storeBuiltInDomains(_context, session());
+        storeBuiltInsHere();
     }
     int32_t account(const std::string& name) {
         std::unique_ptr<CPrstAccount> a(CPrstUserClassFactory<CPrstAccount>(session()).createNew(
@@ -49,8 +42,8 @@ protected:
             new CPrstSQLQuery(&_context)));
         q->string("name=q\ntag=t\nargs=d:domain_id,g:domain_group_id,a:access_id,"
                   "r:access_rights,s:string\n"
-                  "where_template=T.D IN ([d]) AND T.G IN ([g]) AND T.A IN ([a]) AND "
-                  "T.R = [r] AND T.S = [s]\n");
+                  "where_template=T.OID IN ([d]) AND T.OID IN ([g]) AND T.PK IN ([a]) AND "
+                  "T.OID = [r] AND T.NAME = [s]\n");
         q->commit(2, 6);
         return q;
     }

@@ -62,6 +62,10 @@ protected:
     /// The three built-in groups, then the three built-in domains, stored.
     void storeBuiltIns() {
         setUpPersistence();
+        storeBuiltInsHere();
+    }
+    /// The same in the set-up that is open.
+    void storeBuiltInsHere() {
         for (void (CPrstDomainGroup::*init)() :
              {&CPrstDomainGroup::initAll, &CPrstDomainGroup::initOperators,
               &CPrstDomainGroup::initDeviceSpecific}) {
