@@ -106,56 +106,31 @@ size_t skipBlanks(const std::string& text, size_t i) {
 } // namespace
 
 #define QEL_SQL_QUERY_LINKS                                                                        \
-    _args(CPrstSQLQuery::queryArgsAttrName(), table(), linkID(CPrstNames::linkByName(), kArgLinks), this, kArgLinks,    \
-          ""),                                                                                     \
-        _targets(CPrstSQLQuery::targetClassesAttrName(), table(), linkID(CPrstNames::link2Many(), kTargetLinks), this,   \
-                 kTargetLinks, ""),                                                                \
-        _groups(CPrstSQLQuery::queryGroupsAttrName(), table(),                                    \
-                linkID(CPrstNames::biLink2OrderedMany(), kGroupLinks),                             \
-                CPrstSQLQuery::queryMembersAttrName(), this, kGroupLinks, 1, "")
-
-#define QEL_SQL_QUERY_NEW                                                                          \
-    _name("NAME", CDBFieldType::dbTypeString(), table(), std::string(), this),                     \
-        _description("DESCRIPTION", CDBFieldType::dbTypeString(), table(), std::string(), this),   \
-        _autojoin("AUTOJOIN", CDBFieldType::dbTypeString(), table(), std::string(), this),         \
-        _whereClause("WHERE_CLAUSE", CDBFieldType::dbTypeString(), table(), std::string(), this),  \
-        _tag("TAG", CDBFieldType::dbTypeString(), table(), std::string(), this), QEL_SQL_QUERY_LINKS
-
-// A stored query's texts load from its row; the join text and the tag default to empty.
-#define QEL_SQL_QUERY_STORED                                                                       \
-    _name("NAME", CDBFieldType::dbTypeString(), table(), this),                                    \
-        _description("DESCRIPTION", CDBFieldType::dbTypeString(), table(), this),                  \
-        _autojoin("AUTOJOIN", CDBFieldType::dbTypeString(), table(), std::string(), this),         \
-        _whereClause("WHERE_CLAUSE", CDBFieldType::dbTypeString(), table(), this),                 \
-        _tag("TAG", CDBFieldType::dbTypeString(), table(), std::string(), this), QEL_SQL_QUERY_LINKS
+    _args(queryArgsAttrName(), table(), linkID(CPrstNames::linkByName(), kArgLinks), this,         \
+          kArgLinks, ""),                                                                          \
+        _targets(targetClassesAttrName(), table(), linkID(CPrstNames::link2Many(), kTargetLinks),  \
+                 this, kTargetLinks, ""),                                                          \
+        _groups(queryGroupsAttrName(), table(),                                                    \
+                linkID(CPrstNames::biLink2OrderedMany(), kGroupLinks), queryMembersAttrName(),     \
+                this, kGroupLinks, 1, "")
 
 CPrstSQLQuery::CPrstSQLQuery(CPrstContext* context, bool persistent)
-    : CPrstSecuredQuery(context, prstClassName(), false, table(), table(), persistent),
-      QEL_SQL_QUERY_NEW {
-    _finishConstruction();
-}
+    : CPrstSecuredQuery(context, persistent), QEL_SQL_QUERY_LINKS {}
 
 CPrstSQLQuery::CPrstSQLQuery(CPrstContext* context, const CPrstID& id, bool persistent)
-    : CPrstSecuredQuery(context, id, table(), persistent), QEL_SQL_QUERY_STORED {
-    _finishConstruction();
-}
+    : CPrstSecuredQuery(context, id, persistent), QEL_SQL_QUERY_LINKS {}
 
 CPrstSQLQuery::CPrstSQLQuery(CPrstController* controller, const CPrstID& id, int)
-    : CPrstSecuredQuery(controller, id, table(), true), QEL_SQL_QUERY_STORED {
-    _finishConstruction();
-}
+    : CPrstSecuredQuery(controller, id, 0), QEL_SQL_QUERY_LINKS {}
 
-#undef QEL_SQL_QUERY_STORED
-#undef QEL_SQL_QUERY_NEW
 #undef QEL_SQL_QUERY_LINKS
 
 CPrstSQLQuery::~CPrstSQLQuery() = default;
 
-void CPrstSQLQuery::_finishConstruction() {
-    setCascade(true);
+bool CPrstSQLQuery::_finishLists() {
     _args.setOwnsElements(true);
     _targets.setOwnsElements(true);
-    _groups.setOwnsElements(false);
+    return _finishConstruction(_groups);
 }
 
 const std::string& CPrstSQLQuery::prstClassName() {

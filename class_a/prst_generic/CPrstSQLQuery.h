@@ -159,7 +159,8 @@ private:
     /// rights text become numbers, unless the value is a decimal number or the context asks
     /// for object ids.
     std::string _resolved(const std::string& value, const std::string& type) const;
-    void _finishConstruction();
+    /// The arguments and targets are the query's own; then the common end of construction.
+    bool _finishLists();
     std::vector<std::pair<std::string, std::string>> _argList() const;
     std::vector<std::string> _targetNames() const;
     std::string _groupsText() const;
@@ -167,14 +168,18 @@ private:
     void _applyPending();
     void _dropArgsAndTargets();
 
-    CPrstAttr<std::string> _name;
-    CPrstAttr<std::string> _description;
-    CPrstAttr<std::string> _autojoin;
-    CPrstAttr<std::string> _whereClause;
-    CPrstAttr<std::string> _tag;
+    // The join text and the tag start empty in every form.
+    CPrstAttr<std::string> _name = _textColumn("NAME");
+    CPrstAttr<std::string> _description = _textColumn("DESCRIPTION");
+    CPrstAttr<std::string> _autojoin =
+        _column("AUTOJOIN", CDBFieldType::dbTypeString(), std::string());
+    CPrstAttr<std::string> _whereClause = _textColumn("WHERE_CLAUSE");
+    CPrstAttr<std::string> _tag = _column("TAG", CDBFieldType::dbTypeString(), std::string());
+    // The links start in the constructors, where the group class is complete.
     Args _args;
     Targets _targets;
     Groups _groups;
+    bool _constructed = _finishLists();
     bool _anyTarget = false;
     std::optional<std::vector<std::pair<std::string, std::string>>> _pendingArgs;
     std::optional<std::vector<std::string>> _pendingTargets;
