@@ -443,19 +443,45 @@ void CPrstSQLQuery::_groupsFromText(const std::string& text) {
         _applyPending();
 }
 
+void CPrstSQLQuery::_dropArgs() {
+    for (auto it = _args.begin(); it != _args.end(); ++it)
+        _droppedArgs.push_back(it.element());
+    _args.remove();
+}
+
+void CPrstSQLQuery::_dropTargets() {
+    for (auto it = _targets.begin(); it != _targets.end(); ++it)
+        _droppedTargets.push_back(it.element());
+    _targets.remove();
+}
+
+void CPrstSQLQuery::removeArgs() {
+    if (!_stored() || _pendingArgs)
+        _pendingArgs.emplace();
+    else
+        _dropArgs();
+}
+
+void CPrstSQLQuery::removeTargetClasses() {
+    if (!_stored() || _pendingTargets)
+        _pendingTargets.emplace();
+    else
+        _dropTargets();
+}
+
+size_t CPrstSQLQuery::groupCount() const {
+    return _pendingGroups ? _pendingGroups->size() : const_cast<CPrstSQLQuery&>(*this)._groups.size();
+}
+
 void CPrstSQLQuery::_applyPending() {
     if (_pendingArgs) {
-        for (auto it = _args.begin(); it != _args.end(); ++it)
-            _droppedArgs.push_back(it.element());
-        _args.remove();
+        _dropArgs();
         for (const auto& [argName, type] : *_pendingArgs)
             _args.insert(argName, _newArg(argName, type));
         _pendingArgs.reset();
     }
     if (_pendingTargets) {
-        for (auto it = _targets.begin(); it != _targets.end(); ++it)
-            _droppedTargets.push_back(it.element());
-        _targets.remove();
+        _dropTargets();
         for (const std::string& name : *_pendingTargets)
             _targets.push_back(_newTarget(name));
         _pendingTargets.reset();
@@ -597,8 +623,8 @@ std::string CPrstSQLQuery::whereTemplate(const std::string& className) const {
 CStringMap CPrstSQLQuery::_validate(bool required, const CStringMap& arguments) const {
     CStringMap values(true);
     for (const auto& [argName, type] : _argList()) {
-        const std::string shortKey = "q." + argName;
-        const std::string longKey = "query." + argName;
+        const std::string shortKey = _shortParamKey(argName);
+        const std::string longKey = _longParamKey(argName);
         const std::string* key = arguments.exists(shortKey)  ? &shortKey
                                  : arguments.exists(longKey) ? &longKey
                                                              : nullptr;
@@ -614,20 +640,17 @@ CStringMap CPrstSQLQuery::_validate(bool required, const CStringMap& arguments) 
                       CMessage("Parameter '%1' of type '%2', formatted as '%3' or '%4' cannot be "
                                "empty.")
                           << argName << type << shortKey << longKey);
-        values.set(argName, _resolved(value, type));
+        values.set(argName, _translateParamValue(type, value));
     }
     return values;
 }
 
-std::string CPrstSQLQuery::_resolved(const std::string& value, const std::string& type) const {
-    // The type must be a field type even where the value needs no translation.
-    const int32_t code = CDBFormalFieldType(type).code();
+std::string CPrstSQLQuery::_translateParamValue(const std::string& type,
+                                               const std::string& value) const {
     CPrstContext* context = _queryContext();
     if (CNumberConversion::isNumber(value) || context == nullptr || context->flag())
         return value;
-    if (code != CDBFieldType::DomainId && code != CDBFieldType::DomainGroupId &&
-        code != CDBFieldType::AccessId && code != CDBFieldType::AccessRights)
-        return value;
+    const int32_t code = CDBFormalFieldType(type).code();
     const CPrstResourceTranslator translator(context);
     switch (code) {
     case CDBFieldType::DomainId:
@@ -636,8 +659,10 @@ std::string CPrstSQLQuery::_resolved(const std::string& value, const std::string
         return translator.domainGroupIDs(value);
     case CDBFieldType::AccessId:
         return translator.accessIDs(value);
-    default:
+    case CDBFieldType::AccessRights:
         return translator.rightsValue(value);
+    default:
+        return value;
     }
 }
 

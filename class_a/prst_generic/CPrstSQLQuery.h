@@ -107,6 +107,12 @@ public:
     static std::string targetClasses(const CPrstSQLQuery& query);
     /// Appends a target of the class; on a query not stored yet, at its first commit.
     void addTarget(const std::string& className);
+    /// Empty the argument or target list; the records go at the next commit (on a query not
+    /// stored yet, the list its first commit links is emptied).
+    void removeArgs();
+    void removeTargetClasses();
+    /// The number of groups the query is in.
+    size_t groupCount() const;
     /// The argument of the name; an absent name throws.
     CPrstUserClassPtr<CPrstSQLArg> arg(const std::string& name);
     /// Whether the query is a member of the group.
@@ -119,6 +125,13 @@ public:
     /// The argument values by name (keys without regard to case), names translated to ids
     /// for the domain, domain-group, account and access-rights types.
     CStringMap _validate(bool required, const CStringMap& arguments) const;
+    /// The keys a caller gives an argument's value under: "q.<name>", else "query.<name>".
+    std::string _shortParamKey(const std::string& name) const { return "q." + name; }
+    std::string _longParamKey(const std::string& name) const { return "query." + name; }
+    /// The value as the records hold it: names of domains, domain groups and accounts and a
+    /// rights text become numbers, unless the value is a decimal number or the context asks
+    /// for object ids (the type is not read then).
+    std::string _translateParamValue(const std::string& type, const std::string& value) const;
     /// The template of the class with each argument placeholder replaced by "?" and the
     /// parameters, in text order; escapes of the template are expanded first.
     std::string _createWhereClause(const CStringMap& values, const std::string& className,
@@ -155,10 +168,6 @@ private:
     void _argsFromText(const std::string& text);
     void _targetsFromText(const std::string& text);
     std::string _classList() const;
-    /// The value as the records hold it: names of domains, domain groups and accounts and a
-    /// rights text become numbers, unless the value is a decimal number or the context asks
-    /// for object ids.
-    std::string _resolved(const std::string& value, const std::string& type) const;
     /// The arguments and targets are the query's own; then the common end of construction.
     bool _finishLists();
     std::vector<std::pair<std::string, std::string>> _argList() const;
@@ -166,6 +175,8 @@ private:
     std::string _groupsText() const;
     bool _stored() const { return id().simpleID().pk() >= 0; }
     void _applyPending();
+    void _dropArgs();
+    void _dropTargets();
     void _dropArgsAndTargets();
 
     // The join text and the tag start empty in every form.

@@ -235,4 +235,29 @@ TEST_F(CPrstSQLQueryPiecesTest, KnowsItsGroupsBeforeAndAfterAReload) {
         EXPECT_FALSE(q->isInGroup(CSQLQueryGroupID(other))) << other;
 }
 
+TEST_F(CPrstSQLQueryPiecesTest, EmptiesItsListsWithoutTouchingTheGroups) {
+    setUpPersistence();
+    stored<CPrstSQLQueryGroup>("name=g1\n");
+    QueryPtr empty = fresh<CPrstSQLQuery>();
+    EXPECT_EQ(empty->groupCount(), 0u);
+    EXPECT_EQ(empty->name(), "");
+    empty->removeArgs();
+    EXPECT_EQ(CStringMap(empty->string()).get("args"), "");
+    QueryPtr q = stored<CPrstSQLQuery>(
+        "name=q\ntag=t\nargs=a:string,b:long\nwhere_template=[a][b]\n"
+        "target_classes=keyvalue,domain\ngroups=g1\n");
+    EXPECT_EQ(q->groupCount(), 1u);
+    q->removeTargetClasses();
+    EXPECT_EQ(q->targetClasses(), "");
+    EXPECT_EQ(q->groupCount(), 1u) << "only the targets go";
+    q->removeArgs();
+    q->setWhereClause("");
+    q->commit(2, 6);
+    q = QueryPtr();
+    empty = QueryPtr();
+    EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_sql_arg"), std::vector<std::string>{"0"});
+    EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_sql_target"), std::vector<std::string>{"0"});
+    EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_query_grp_links"), std::vector<std::string>{"1"});
+}
+
 } // namespace

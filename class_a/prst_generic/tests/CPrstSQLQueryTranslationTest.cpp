@@ -7,6 +7,7 @@
 #include "class_a/prst_generic/CPrstUserAccount.h"
 #include "class_a/prst_generic/tests/DomainTestSupport.h"
 #include "class_a/security/CAccessRights.h"
+#include "class_a/standard/tests/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,23 @@ TEST_F(CPrstSQLQueryTranslationTest, TurnsNamesIntoTheNumbersTheRecordsHold) {
     EXPECT_EQ(q->_validate(false, arguments).get("d"), "One");
     EXPECT_EQ(q->_validate(false, arguments).get("r"), "read");
     _context.setFlag(false);
+}
+
+TEST_F(CPrstSQLQueryTranslationTest, TranslatesByTypeOnlyWhatIsNotANumber) {
+    const std::string one = std::to_string(storedDomain("name=One\n")->domainID().id());
+    std::unique_ptr<CPrstSQLQuery> q = query();
+    const std::pair<const char*, const char*> kept[] = {
+        {"domain_id", "17"}, {"domain_id", "17 "}, {"domain_id", ""},
+        {"no_such_type", "-3"}, {"time_stamp", "One"}, {"string", "One"},
+        {"domain_id", "nobody,None"},
+    };
+    for (const auto& [type, value] : kept)
+        EXPECT_EQ(q->_translateParamValue(type, value), value) << type << " " << value;
+    EXPECT_EQ(q->_translateParamValue("domain_id", "One,nobody"), one + ",nobody");
+    expectFailure([&] { q->_translateParamValue("no_such_type", "One"); },
+                  "Cannot deserialize field type 'no_such_type'.", "No such field type.");
+    EXPECT_EQ(q->_shortParamKey(""), "q.");
+    EXPECT_EQ(q->_longParamKey("a b"), "query.a b");
 }
 
 } // namespace
