@@ -2,7 +2,9 @@
 #include "class_a/prst_generic/CGenericMetaAbstractFactory.h"
 
 #include "class_a/oodb_persistence/CPrstController.h"
+#include "class_a/extended/CMasterController.h"
 #include "class_a/prst_generic/CGenericAbstractFactory.h"
+#include "class_a/prst_generic/CPrstGenericDBSession.h"
 
 namespace qel {
 
@@ -15,6 +17,11 @@ CGenericMetaAbstractFactory::CGenericMetaAbstractFactory(
     : CPrstMetaAbstractFactory(std::move(controller)), _context(context) {}
 
 CGenericMetaAbstractFactory::~CGenericMetaAbstractFactory() = default;
+
+std::unique_ptr<CPrstDBSession> CGenericMetaAbstractFactory::createSession(CPrstDBSession*) {
+    return std::make_unique<CPrstGenericDBSession>(controller()->masterController()->databasePath(),
+                                                   controller(), _context, 6, 512);
+}
 
 std::unique_ptr<CPrstAbstractFactory>
 CGenericMetaAbstractFactory::_makeAbstractFactory(const std::vector<CPrstProxyArgs>& arguments,

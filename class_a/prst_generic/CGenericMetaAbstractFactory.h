@@ -20,6 +20,8 @@ public:
     ~CGenericMetaAbstractFactory() override;
 
     CPrstContext* context() const { return _context; }
+    /// A generic session with the set-up's context, kind 6 and prepare mode 512.
+    std::unique_ptr<CPrstDBSession> createSession(CPrstDBSession* source = nullptr) override;
 
 protected:
     std::unique_ptr<CPrstAbstractFactory>

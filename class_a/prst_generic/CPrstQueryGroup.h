@@ -31,24 +31,7 @@ public:
     using Members = CPrstBiLinkByIndexAttr<T, Q, CPrstBiLink2OrderedMany, 0>;
     using MemberPtr = CPrstUserClassPtr<Q>;
 
-    explicit CPrstQueryGroup(CPrstContext* context, bool persistent)
-        : Base(context, T::prstClassName(), false, T::queryTable(), T::queryTable(), persistent),
-          _name("NAME", CDBFieldType::dbTypeString(), T::queryTable(), std::string(), this),
-          _description("DESCRIPTION", CDBFieldType::dbTypeString(), T::queryTable(),
-                       std::string(), this),
-          _queryMembers(QEL_QUERY_GROUP_MEMBERS) {
-        _finish();
-    }
-    CPrstQueryGroup(CPrstContext* context, const CPrstID& id, bool persistent)
-        : Base(context, id, T::queryTable(), persistent), _name("NAME", CDBFieldType::dbTypeString(), T::queryTable(), this),
-          _description("DESCRIPTION", CDBFieldType::dbTypeString(), T::queryTable(), this), _queryMembers(QEL_QUERY_GROUP_MEMBERS) {
-        _finish();
-    }
-    CPrstQueryGroup(CPrstController* controller, const CPrstID& id, int)
-        : Base(controller, id, T::queryTable(), true), _name("NAME", CDBFieldType::dbTypeString(), T::queryTable(), this),
-          _description("DESCRIPTION", CDBFieldType::dbTypeString(), T::queryTable(), this), _queryMembers(QEL_QUERY_GROUP_MEMBERS) {
-        _finish();
-    }
+    using Base::Base;
     ~CPrstQueryGroup() override = default;
 
     std::string name() const { return _name.value(); }
@@ -143,14 +126,10 @@ protected:
     }
 
 private:
-    void _finish() {
-        this->setCascade(true);
-        _queryMembers.setOwnsElements(false);
-    }
-
-    CPrstAttr<std::string> _name;
-    CPrstAttr<std::string> _description;
-    Members _queryMembers;
+    CPrstAttr<std::string> _name = this->_textColumn("NAME");
+    CPrstAttr<std::string> _description = this->_textColumn("DESCRIPTION");
+    Members _queryMembers{QEL_QUERY_GROUP_MEMBERS};
+    bool _constructed = this->_finishConstruction(_queryMembers);
 };
 
 #undef QEL_QUERY_GROUP_MEMBERS

@@ -19,46 +19,23 @@ const std::string& table() {
 const char* const kGroupLinks = "qel_snmp_grp_links";
 } // namespace
 
-#define QEL_SNMP_TEXT(column) column, CDBFieldType::dbTypeString(), table(), std::string(), this
-#define QEL_SNMP_LONG(column) column, CDBFieldType::dbTypeLong(), table(), 0, this
-#define QEL_SNMP_QUERY_ATTRIBUTES                                                                  \
-    _name(QEL_SNMP_TEXT("NAME")), _description(QEL_SNMP_TEXT("DESCRIPTION")),                      \
-        _prefixName(QEL_SNMP_TEXT("PREFIX_NAME")), _objectName(QEL_SNMP_TEXT("OBJECT_NAME")),      \
-        _multiplier("MULTIPLIER", CDBFieldType::dbTypeFloat(), table(), 0.0f, this),               \
-        _maxSamples(QEL_SNMP_LONG("MAX_SAMPLES")),                                                 \
-        _sampleInterval(QEL_SNMP_LONG("SAMPLE_INTERVAL")), _alarmLow(QEL_SNMP_LONG("ALARM_LOW")),  \
-        _alarmHigh(QEL_SNMP_LONG("ALARM_HIGH")), _warnLow(QEL_SNMP_LONG("WARN_LOW")),              \
-        _warnHigh(QEL_SNMP_LONG("WARN_HIGH")), _unit(QEL_SNMP_TEXT("UNIT")),                      \
-        _groups("GROUP_MEMBERS", table(),                                                          \
-                CPrstID(CPrstNames::biLink2OrderedMany(), 0, CPrstSimpleID(kGroupLinks, -1)),      \
-                "QUERY_MEMBERS", this, kGroupLinks, 1, "")
+#define QEL_SNMP_QUERY_GROUPS                                                                      \
+    _groups("GROUP_MEMBERS", table(),                                                              \
+            CPrstID(CPrstNames::biLink2OrderedMany(), 0, CPrstSimpleID(kGroupLinks, -1)),          \
+            "QUERY_MEMBERS", this, kGroupLinks, 1, "")
 
 CPrstSNMPQuery::CPrstSNMPQuery(CPrstContext* context, bool persistent)
-    : CPrstSecuredQuery(context, prstClassName(), false, table(), table(), persistent),
-      QEL_SNMP_QUERY_ATTRIBUTES {
-    _finishConstruction();
-}
+    : CPrstSecuredQuery(context, persistent), QEL_SNMP_QUERY_GROUPS {}
 
 CPrstSNMPQuery::CPrstSNMPQuery(CPrstContext* context, const CPrstID& id, bool persistent)
-    : CPrstSecuredQuery(context, id, table(), persistent), QEL_SNMP_QUERY_ATTRIBUTES {
-    _finishConstruction();
-}
+    : CPrstSecuredQuery(context, id, persistent), QEL_SNMP_QUERY_GROUPS {}
 
 CPrstSNMPQuery::CPrstSNMPQuery(CPrstController* controller, const CPrstID& id, int)
-    : CPrstSecuredQuery(controller, id, table(), true), QEL_SNMP_QUERY_ATTRIBUTES {
-    _finishConstruction();
-}
+    : CPrstSecuredQuery(controller, id, 0), QEL_SNMP_QUERY_GROUPS {}
 
-#undef QEL_SNMP_QUERY_ATTRIBUTES
-#undef QEL_SNMP_LONG
-#undef QEL_SNMP_TEXT
+#undef QEL_SNMP_QUERY_GROUPS
 
 CPrstSNMPQuery::~CPrstSNMPQuery() = default;
-
-void CPrstSNMPQuery::_finishConstruction() {
-    setCascade(true);
-    _groups.setOwnsElements(false);
-}
 
 const std::string& CPrstSNMPQuery::prstClassName() {
     static const std::string name("CPrstSNMPQuery");
@@ -216,6 +193,11 @@ CPrstSNMPQuery* CPrstSNMPQuery::_newInstance(const CPrstID& id, bool persistent)
 
 CPrstSNMPQuery* CPrstSNMPQuery::_newInstance(bool persistent) {
     return new CPrstSNMPQuery(context(), persistent);
+}
+
+const std::string& CPrstSNMPQuery::typeName() {
+    static const std::string name("snmp_query");
+    return name;
 }
 
 } // namespace qel

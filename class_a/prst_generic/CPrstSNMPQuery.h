@@ -30,6 +30,8 @@ public:
     ~CPrstSNMPQuery() override;
 
     static const std::string& prstClassName();
+    /// The type name of events, peers and the session's class list.
+    static const std::string& typeName();
     static const std::string& queryTable();
     /// Registers the prototype of the group link rows.
     static void registerLinkPrototypes(CPrstDBSession* session);
@@ -83,21 +85,29 @@ public:
     void move(int32_t source, int32_t destination, uint8_t mode);
 
 private:
-    void _finishConstruction();
+    CPrstAttr<std::string> _text(const char* column) {
+        return _column(column, CDBFieldType::dbTypeString(), std::string());
+    }
+    CPrstAttr<int32_t> _long(const char* column) {
+        return _column(column, CDBFieldType::dbTypeLong(), int32_t(0));
+    }
 
-    CPrstAttr<std::string> _name;
-    CPrstAttr<std::string> _description;
-    CPrstAttr<std::string> _prefixName;
-    CPrstAttr<std::string> _objectName;
-    CPrstAttr<float> _multiplier;
-    CPrstAttr<int32_t> _maxSamples;
-    CPrstAttr<int32_t> _sampleInterval;
-    CPrstAttr<int32_t> _alarmLow;
-    CPrstAttr<int32_t> _alarmHigh;
-    CPrstAttr<int32_t> _warnLow;
-    CPrstAttr<int32_t> _warnHigh;
-    CPrstAttr<std::string> _unit;
+    // Every form starts at empty texts and zeros.
+    CPrstAttr<std::string> _name = _text("NAME");
+    CPrstAttr<std::string> _description = _text("DESCRIPTION");
+    CPrstAttr<std::string> _prefixName = _text("PREFIX_NAME");
+    CPrstAttr<std::string> _objectName = _text("OBJECT_NAME");
+    CPrstAttr<float> _multiplier = _column("MULTIPLIER", CDBFieldType::dbTypeFloat(), 0.0f);
+    CPrstAttr<int32_t> _maxSamples = _long("MAX_SAMPLES");
+    CPrstAttr<int32_t> _sampleInterval = _long("SAMPLE_INTERVAL");
+    CPrstAttr<int32_t> _alarmLow = _long("ALARM_LOW");
+    CPrstAttr<int32_t> _alarmHigh = _long("ALARM_HIGH");
+    CPrstAttr<int32_t> _warnLow = _long("WARN_LOW");
+    CPrstAttr<int32_t> _warnHigh = _long("WARN_HIGH");
+    CPrstAttr<std::string> _unit = _text("UNIT");
+    // Starts in the constructors, where the group class is complete.
     Groups _groups;
+    bool _constructed = _finishConstruction(_groups);
     std::optional<std::vector<CPrstUserClassPtr<CPrstSNMPQueryGroup>>> _pendingGroups;
 };
 

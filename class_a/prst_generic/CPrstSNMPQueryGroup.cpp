@@ -45,4 +45,9 @@ CPrstSNMPQueryGroup* CPrstSNMPQueryGroup::_newInstance(bool persistent) {
     return new CPrstSNMPQueryGroup(context(), persistent);
 }
 
+const std::string& CPrstSNMPQueryGroup::typeName() {
+    static const std::string name("snmp_query_group");
+    return name;
+}
+
 } // namespace qel

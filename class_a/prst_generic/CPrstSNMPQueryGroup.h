@@ -20,6 +20,8 @@ public:
     ~CPrstSNMPQueryGroup() override;
 
     static const std::string& prstClassName();
+    /// The type name of events, peers and the session's class list.
+    static const std::string& typeName();
     static const std::string& queryTable();
     static const std::string& linkTable();
     static const std::string& peerColumn();

@@ -9,12 +9,15 @@
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstFormat.h"
 #include "class_a/oodb_persistence/CPrstNames.h"
+#include "class_a/prst_generic/CPrstGenericClassNames.h"
+#include "class_a/prst_generic/CPrstResourceTranslator.h"
 #include "class_a/prst_generic/CPrstSQLQueryGroup.h"
 #include "class_a/standard/CNumberConversion.h"
 #include "class_a/standard/qel_text.h"
 #include "class_a/standard/qel_text_escape.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 
 namespace qel {
@@ -52,58 +55,82 @@ std::string undoubled(const std::string& text) {
     return plain;
 }
 
+bool isNameStart(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+bool isNamePart(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$';
+}
+
+// The SQL name at i (a word, or a double-quoted name with "" for a quote) and its end; an
+// empty name when none starts there. quoted tells which kind it was.
+std::string sqlName(const std::string& text, size_t i, size_t& end, bool& quoted) {
+    quoted = i < text.size() && text[i] == '"';
+    std::string name;
+    if (quoted) {
+        for (end = i + 1; end < text.size(); ++end) {
+            if (text[end] != '"') {
+                name += text[end];
+                continue;
+            }
+            if (end + 1 < text.size() && text[end + 1] == '"') {
+                name += '"';
+                ++end;
+                continue;
+            }
+            ++end;
+            return name;
+        }
+        return std::string();
+    }
+    end = i;
+    if (end < text.size() && isNameStart(text[end]))
+        while (end < text.size() && isNamePart(text[end]))
+            name += text[end++];
+    return name;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+size_t skipBlanks(const std::string& text, size_t i) {
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0)
+        ++i;
+    return i;
+}
+
 } // namespace
 
 #define QEL_SQL_QUERY_LINKS                                                                        \
-    _args("QUERY_ARGS", table(), linkID(CPrstNames::linkByName(), kArgLinks), this, kArgLinks,    \
-          ""),                                                                                     \
-        _targets("TARGET_CLASSES", table(), linkID(CPrstNames::link2Many(), kTargetLinks), this,   \
-                 kTargetLinks, ""),                                                                \
-        _groups("QUERY_GROUPS", table(), linkID(CPrstNames::biLink2OrderedMany(), kGroupLinks),    \
-                "QUERY_MEMBERS", this, kGroupLinks, 1, "")
-
-#define QEL_SQL_QUERY_NEW                                                                          \
-    _name("NAME", CDBFieldType::dbTypeString(), table(), std::string(), this),                     \
-        _description("DESCRIPTION", CDBFieldType::dbTypeString(), table(), std::string(), this),   \
-        _autojoin("AUTOJOIN", CDBFieldType::dbTypeString(), table(), std::string(), this),         \
-        _whereClause("WHERE_CLAUSE", CDBFieldType::dbTypeString(), table(), std::string(), this),  \
-        _tag("TAG", CDBFieldType::dbTypeString(), table(), std::string(), this), QEL_SQL_QUERY_LINKS
-
-// A stored query's texts load from its row; the join text and the tag default to empty.
-#define QEL_SQL_QUERY_STORED                                                                       \
-    _name("NAME", CDBFieldType::dbTypeString(), table(), this),                                    \
-        _description("DESCRIPTION", CDBFieldType::dbTypeString(), table(), this),                  \
-        _autojoin("AUTOJOIN", CDBFieldType::dbTypeString(), table(), std::string(), this),         \
-        _whereClause("WHERE_CLAUSE", CDBFieldType::dbTypeString(), table(), this),                 \
-        _tag("TAG", CDBFieldType::dbTypeString(), table(), std::string(), this), QEL_SQL_QUERY_LINKS
+    _args(queryArgsAttrName(), table(), linkID(CPrstNames::linkByName(), kArgLinks), this,         \
+          kArgLinks, ""),                                                                          \
+        _targets(targetClassesAttrName(), table(), linkID(CPrstNames::link2Many(), kTargetLinks),  \
+                 this, kTargetLinks, ""),                                                          \
+        _groups(queryGroupsAttrName(), table(),                                                    \
+                linkID(CPrstNames::biLink2OrderedMany(), kGroupLinks), queryMembersAttrName(),     \
+                this, kGroupLinks, 1, "")
 
 CPrstSQLQuery::CPrstSQLQuery(CPrstContext* context, bool persistent)
-    : CPrstSecuredQuery(context, prstClassName(), false, table(), table(), persistent),
-      QEL_SQL_QUERY_NEW {
-    _finishConstruction();
-}
+    : CPrstSecuredQuery(context, persistent), QEL_SQL_QUERY_LINKS {}
 
 CPrstSQLQuery::CPrstSQLQuery(CPrstContext* context, const CPrstID& id, bool persistent)
-    : CPrstSecuredQuery(context, id, table(), persistent), QEL_SQL_QUERY_STORED {
-    _finishConstruction();
-}
+    : CPrstSecuredQuery(context, id, persistent), QEL_SQL_QUERY_LINKS {}
 
 CPrstSQLQuery::CPrstSQLQuery(CPrstController* controller, const CPrstID& id, int)
-    : CPrstSecuredQuery(controller, id, table(), true), QEL_SQL_QUERY_STORED {
-    _finishConstruction();
-}
+    : CPrstSecuredQuery(controller, id, 0), QEL_SQL_QUERY_LINKS {}
 
-#undef QEL_SQL_QUERY_STORED
-#undef QEL_SQL_QUERY_NEW
 #undef QEL_SQL_QUERY_LINKS
 
 CPrstSQLQuery::~CPrstSQLQuery() = default;
 
-void CPrstSQLQuery::_finishConstruction() {
-    setCascade(true);
+bool CPrstSQLQuery::_finishLists() {
     _args.setOwnsElements(true);
     _targets.setOwnsElements(true);
-    _groups.setOwnsElements(false);
+    return _finishConstruction(_groups);
 }
 
 const std::string& CPrstSQLQuery::prstClassName() {
@@ -113,6 +140,36 @@ const std::string& CPrstSQLQuery::prstClassName() {
 
 const std::string& CPrstSQLQuery::queryTable() {
     static const std::string name("qel_sql_query");
+    return name;
+}
+
+const std::string& CPrstSQLQuery::autojoinColumnName() {
+    static const std::string name("AUTOJOIN");
+    return name;
+}
+
+const std::string& CPrstSQLQuery::tagColumnName() {
+    static const std::string name("TAG");
+    return name;
+}
+
+const std::string& CPrstSQLQuery::targetClassesAttrName() {
+    static const std::string name("TARGET_CLASSES");
+    return name;
+}
+
+const std::string& CPrstSQLQuery::queryArgsAttrName() {
+    static const std::string name("QUERY_ARGS");
+    return name;
+}
+
+const std::string& CPrstSQLQuery::queryGroupsAttrName() {
+    static const std::string name("QUERY_GROUPS");
+    return name;
+}
+
+const std::string& CPrstSQLQuery::queryMembersAttrName() {
+    static const std::string name("QUERY_MEMBERS");
     return name;
 }
 
@@ -147,15 +204,7 @@ void CPrstSQLQuery::string(const std::string& text) {
                   CMessage("Missing 'tag' key."));
     setTag(map.get("tag"));
 
-    CStringMap templates;
-    for (const auto& [key, value] : map) {
-        const std::string name = trimmed(key);
-        if (name.rfind(kDefaultTemplate, 0) != 0)
-            continue;
-        if (name == kDefaultTemplate || _validateWhereTemplName(name))
-            templates.set(name, value);
-    }
-    setWhereClauseText(templates.empty() ? std::string() : templates.string());
+    _setWhereTemplates(map);
 
     // The new arguments must fit the new templates before either replaces the old list.
     const auto previous = _pendingArgs;
@@ -190,18 +239,15 @@ void CPrstSQLQuery::string(const std::string& text) {
 }
 
 std::string CPrstSQLQuery::string() const {
-    auto& self = const_cast<CPrstSQLQuery&>(*this);
-    CStringMap map(whereClauseText());
+    CStringMap map;
+    whereTemplates(map);
     map.setLong("oid", oid());
     map.set("mod_time", modTime().dateUTC());
     map.set("name", name());
     map.set("description", description());
     map.set("autojoin", autojoin());
     map.set("tag", tag());
-    std::string targets;
-    for (const std::string& target : _targetNames())
-        targets += (targets.empty() ? "" : ",") + target;
-    map.set("target_classes", targets);
+    map.set("target_classes", targetClasses());
     map.set("groups", _groupsText());
     std::string args;
     for (const auto& [argName, type] : _argList())
@@ -275,7 +321,7 @@ std::string CPrstSQLQuery::_classList() const {
     return list;
 }
 
-void CPrstSQLQuery::_targetsFromText(const std::string& text) {
+std::vector<std::string> CPrstSQLQuery::_parseTargetClasses(const std::string& text) const {
     std::vector<std::string> names;
     std::string rest = text;
     std::string field;
@@ -287,9 +333,78 @@ void CPrstSQLQuery::_targetsFromText(const std::string& text) {
                           << name << _classList());
         names.push_back(name);
     }
-    _pendingTargets = names;
+    return names;
+}
+
+void CPrstSQLQuery::_targetsFromText(const std::string& text) {
+    _pendingTargets = _parseTargetClasses(text);
     if (_stored())
         _applyPending();
+}
+
+void CPrstSQLQuery::addTarget(const std::string& className) {
+    if (!_stored() || _pendingTargets) {
+        std::vector<std::string> names = _targetNames();
+        names.push_back(className);
+        _pendingTargets = names;
+        return;
+    }
+    _targets.push_back(_newTarget(className));
+}
+
+CPrstUserClassPtr<CPrstSQLTarget> CPrstSQLQuery::_newTarget(const std::string& className) {
+    CPrstDBSession* session = parentSession();
+    CPrstUserClassPtr<CPrstSQLTarget> target(
+        session, CPrstUserClassFactory<CPrstSQLTarget>(session).createNew(
+                     CPrstSQLTarget::prstClassName(), CPrstSQLTarget::targetTable(), 0, nullptr));
+    target->setName(className);
+    return target;
+}
+
+CPrstUserClassPtr<CPrstSQLArg> CPrstSQLQuery::_newArg(const std::string& name,
+                                                      const std::string& type) {
+    CPrstDBSession* session = parentSession();
+    CPrstUserClassPtr<CPrstSQLArg> made(
+        session, CPrstUserClassFactory<CPrstSQLArg>(session).createNew(
+                     CPrstSQLArg::prstClassName(), CPrstSQLArg::argTable(), 0, nullptr));
+    made->setTypeName(type);
+    made->setName(name);
+    return made;
+}
+
+CPrstUserClassPtr<CPrstSQLArg> CPrstSQLQuery::arg(const std::string& name) {
+    return _args[name];
+}
+
+void CPrstSQLQuery::_formatArgs(const CStringMap& raw, CStringMap& formatted) {
+    const CPrstFormat format(controller()->masterController());
+    for (const auto& [argName, value] : raw)
+        formatted.set(argName, format.execute(value, arg(argName)->typeName()));
+}
+
+bool CPrstSQLQuery::isInGroup(const CSQLQueryGroupID& group) const {
+    if (_pendingGroups)
+        return std::any_of(_pendingGroups->begin(), _pendingGroups->end(),
+                           [&](const auto& g) { return g->oid() == group.value(); });
+    return const_cast<CPrstSQLQuery&>(*this)._groups.contains(
+        CPrstBiLinkKey(static_cast<uint32_t>(group.value()), static_cast<uint32_t>(oid())));
+}
+
+void CPrstSQLQuery::_setWhereTemplates(const CStringMap& map) {
+    CStringMap templates;
+    for (const auto& [key, value] : map) {
+        const std::string name = trimmed(key);
+        if (name.rfind(kDefaultTemplate, 0) != 0)
+            continue;
+        if (name == kDefaultTemplate || _validateWhereTemplName(name))
+            templates.set(name, value);
+    }
+    setWhereClause(templates.empty() ? std::string() : templates.string());
+}
+
+void CPrstSQLQuery::whereTemplates(CStringMap& templates) const {
+    for (const auto& [key, value] : CStringMap(whereClauseText()))
+        templates.set(key, value);
 }
 
 bool CPrstSQLQuery::_validateWhereTemplName(const std::string& key) const {
@@ -328,35 +443,47 @@ void CPrstSQLQuery::_groupsFromText(const std::string& text) {
         _applyPending();
 }
 
+void CPrstSQLQuery::_dropArgs() {
+    for (auto it = _args.begin(); it != _args.end(); ++it)
+        _droppedArgs.push_back(it.element());
+    _args.remove();
+}
+
+void CPrstSQLQuery::_dropTargets() {
+    for (auto it = _targets.begin(); it != _targets.end(); ++it)
+        _droppedTargets.push_back(it.element());
+    _targets.remove();
+}
+
+void CPrstSQLQuery::removeArgs() {
+    if (!_stored() || _pendingArgs)
+        _pendingArgs.emplace();
+    else
+        _dropArgs();
+}
+
+void CPrstSQLQuery::removeTargetClasses() {
+    if (!_stored() || _pendingTargets)
+        _pendingTargets.emplace();
+    else
+        _dropTargets();
+}
+
+size_t CPrstSQLQuery::groupCount() const {
+    return _pendingGroups ? _pendingGroups->size() : const_cast<CPrstSQLQuery&>(*this)._groups.size();
+}
+
 void CPrstSQLQuery::_applyPending() {
-    CPrstDBSession* session = parentSession();
     if (_pendingArgs) {
-        for (auto it = _args.begin(); it != _args.end(); ++it)
-            _droppedArgs.push_back(it.element());
-        _args.remove();
-        for (const auto& [argName, type] : *_pendingArgs) {
-            CPrstUserClassPtr<CPrstSQLArg> arg(
-                session, CPrstUserClassFactory<CPrstSQLArg>(session).createNew(
-                             CPrstSQLArg::prstClassName(), CPrstSQLArg::argTable(), 0,
-                             nullptr));
-            arg->setName(argName);
-            arg->setTypeName(type);
-            _args.insert(argName, arg);
-        }
+        _dropArgs();
+        for (const auto& [argName, type] : *_pendingArgs)
+            _args.insert(argName, _newArg(argName, type));
         _pendingArgs.reset();
     }
     if (_pendingTargets) {
-        for (auto it = _targets.begin(); it != _targets.end(); ++it)
-            _droppedTargets.push_back(it.element());
-        _targets.remove();
-        for (const std::string& name : *_pendingTargets) {
-            CPrstUserClassPtr<CPrstSQLTarget> target(
-                session, CPrstUserClassFactory<CPrstSQLTarget>(session).createNew(
-                             CPrstSQLTarget::prstClassName(), CPrstSQLTarget::targetTable(), 0,
-                             nullptr));
-            target->setName(name);
-            _targets.push_back(target);
-        }
+        _dropTargets();
+        for (const std::string& name : *_pendingTargets)
+            _targets.push_back(_newTarget(name));
         _pendingTargets.reset();
     }
     if (_pendingGroups) {
@@ -448,6 +575,10 @@ std::string CPrstSQLQuery::sqlColumn(const std::string& key) const {
         return "SQT.NAME";
     if (key == "args")
         return "SQA.NAME";
+    if (_columnsOf(prstClassName()).count(upper(key)) == 0)
+        QEL_THROW(CException, "CPrstSQLQuery::sqlColumn",
+                  CMessage("Cannot translate attribute '%1' of a query record.") << key,
+                  CMessage("No such attribute."));
     return "T." + key;
 }
 
@@ -462,18 +593,26 @@ CPrstSQLQuery* CPrstSQLQuery::_newInstance(bool persistent) {
 }
 
 void CPrstSQLQuery::validateTarget(const std::string& className) const {
-    std::string names;
-    for (const std::string& name : _targetNames()) {
+    for (const std::string& name : _targetNames())
         if (name == "*" || name == className)
             return;
-        names += (names.empty() ? "" : ",") + name;
-    }
     QEL_THROW(CPrstException<15>, "CPrstSQLQuery::validateTarget",
               CMessage("Invalid target class '%1' for query.") << className,
-              CMessage("Acceptable classes are '%1'.") << names);
+              CMessage("Acceptable classes are '%1'.") << targetClasses());
 }
 
-std::string CPrstSQLQuery::_templateOf(const std::string& className) const {
+std::string CPrstSQLQuery::targetClasses() const {
+    std::string names;
+    for (const std::string& name : _targetNames())
+        names += (names.empty() ? "" : ",") + name;
+    return names;
+}
+
+std::string CPrstSQLQuery::targetClasses(const CPrstSQLQuery& query) {
+    return query.targetClasses();
+}
+
+std::string CPrstSQLQuery::whereTemplate(const std::string& className) const {
     const CStringMap templates(whereClauseText());
     const std::string own = kClassTemplate + className;
     if (templates.exists(own))
@@ -484,8 +623,8 @@ std::string CPrstSQLQuery::_templateOf(const std::string& className) const {
 CStringMap CPrstSQLQuery::_validate(bool required, const CStringMap& arguments) const {
     CStringMap values(true);
     for (const auto& [argName, type] : _argList()) {
-        const std::string shortKey = "q." + argName;
-        const std::string longKey = "query." + argName;
+        const std::string shortKey = _shortParamKey(argName);
+        const std::string longKey = _longParamKey(argName);
         const std::string* key = arguments.exists(shortKey)  ? &shortKey
                                  : arguments.exists(longKey) ? &longKey
                                                              : nullptr;
@@ -501,17 +640,107 @@ CStringMap CPrstSQLQuery::_validate(bool required, const CStringMap& arguments) 
                       CMessage("Parameter '%1' of type '%2', formatted as '%3' or '%4' cannot be "
                                "empty.")
                           << argName << type << shortKey << longKey);
-        // The type must be a field type even where the value needs no translation.
-        (void)CDBFormalFieldType(type);
-        values.set(argName, value);
+        values.set(argName, _translateParamValue(type, value));
     }
     return values;
+}
+
+std::string CPrstSQLQuery::_translateParamValue(const std::string& type,
+                                               const std::string& value) const {
+    CPrstContext* context = _queryContext();
+    if (CNumberConversion::isNumber(value) || context == nullptr || context->flag())
+        return value;
+    const int32_t code = CDBFormalFieldType(type).code();
+    const CPrstResourceTranslator translator(context);
+    switch (code) {
+    case CDBFieldType::DomainId:
+        return translator.domainIDs(value);
+    case CDBFieldType::DomainGroupId:
+        return translator.domainGroupIDs(value);
+    case CDBFieldType::AccessId:
+        return translator.accessIDs(value);
+    case CDBFieldType::AccessRights:
+        return translator.rightsValue(value);
+    default:
+        return value;
+    }
+}
+
+std::set<std::string> CPrstSQLQuery::_columnsOf(const std::string& className) const {
+    std::string prototypeName = className;
+    for (const CPrstGenericClassNames::Names& names : CPrstGenericClassNames::all())
+        if (names.typeName == className)
+            prototypeName = names.className;
+    std::set<std::string> columns;
+    CPrstAbstractFactory* registry = parentSession()->abstractFactory();
+    if (registry == nullptr || !registry->hasPrototype(prototypeName))
+        return columns;
+    const CPrstUserBase* prototype = registry->prototypeObject(prototypeName);
+    const std::string prefix = prototype->prstID().simpleID().prototype() + "\\";
+    for (const auto& [key, attribute] : prototype->attributes())
+        if (key.rfind(prefix, 0) == 0)
+            columns.insert(upper(attribute->columnName()));
+    columns.insert("PK");
+    return columns;
+}
+
+void CPrstSQLQuery::_checkIdentifiers(const std::string& where,
+                                      const std::string& className) const {
+    const std::set<std::string> columns = _columnsOf(className);
+    if (columns.empty())
+        return;
+    bool afterDot = false;
+    for (size_t i = 0; i < where.size();) {
+        if (where[i] == '\'') {
+            // A literal, with '' for a quote inside.
+            for (++i; i < where.size(); ++i) {
+                if (where[i] != '\'')
+                    continue;
+                if (i + 1 < where.size() && where[i + 1] == '\'') {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+            afterDot = false;
+            continue;
+        }
+        const size_t start = i;
+        bool quoted = false;
+        const std::string name = sqlName(where, start, i, quoted);
+        if (i == start) {
+            // Not a name: a dot makes the next name a column of some other alias.
+            afterDot = where[i] == '.' ||
+                       (afterDot && std::isspace(static_cast<unsigned char>(where[i])) != 0);
+            ++i;
+            continue;
+        }
+        const bool alias = !afterDot && (quoted ? name == "T" : qel_text::equalNoCase(name, "T"));
+        afterDot = false;
+        const size_t dot = skipBlanks(where, i);
+        if (!alias || dot >= where.size() || where[dot] != '.')
+            continue;
+        bool quotedColumn = false;
+        const std::string column =
+            sqlName(where, skipBlanks(where, dot + 1), i, quotedColumn);
+        i = std::max(i, dot + 1);
+        if (!column.empty() && columns.count(quotedColumn ? column : upper(column)) != 0)
+            continue;
+        std::string known;
+        for (const std::string& c : columns)
+            known += (known.empty() ? "" : ", ") + c;
+        QEL_THROW(CPrstException<14>, "CPrstSQLQuery::_createWhereClause",
+                  CMessage("Failed to create SQL where clause."),
+                  CMessage("Unknown column '%1' of class '%2' in '%3'. Known columns are: %4.")
+                      << where.substr(start, i - start) << className << where << known);
+    }
 }
 
 std::string CPrstSQLQuery::_createWhereClause(const CStringMap& values,
                                               const std::string& className,
                                               Parameters& parameters) const {
-    std::string templ = _templateOf(className);
+    std::string templ = whereTemplate(className);
     if (!CExpression::isLiteralText(templ)) {
         CExpression expression(controller()->masterController()->expressionContext(), templ);
         templ.clear();
@@ -549,7 +778,13 @@ std::string CPrstSQLQuery::_createWhereClause(const CStringMap& values,
             const std::string& type = args[a].second;
             const int32_t code = CDBFormalFieldType(type).code();
             const std::string& tag = CDBFieldType::tagOf(code);
-            const std::string formatted = format.execute(values.get(args[a].first), type);
+            // Rights given by name are bits already: formatting them again would read the
+            // number as a rights text.
+            const std::string& value = values.get(args[a].first);
+            const std::string formatted =
+                code == CDBFieldType::AccessRights && CNumberConversion::isNumber(value)
+                    ? value
+                    : format.execute(value, type);
             std::vector<std::string> items;
             if (formatted.empty() || code == CDBFieldType::String || code == CDBFieldType::Any ||
                 code == CDBFieldType::CObject || code == CDBFieldType::Expr ||
@@ -577,6 +812,7 @@ std::string CPrstSQLQuery::_createWhereClause(const CStringMap& values,
                       CMessage("Failed to create SQL where clause."),
                       CMessage("Unable to resolve parameter '%1' in '%2'.")
                           << "[" + args[a].first + "]" << whereClauseText());
+    _checkIdentifiers(where, className);
     return where;
 }
 
@@ -585,26 +821,32 @@ void CPrstSQLQuery::prepare(bool required, const CStringMap& arguments,
                             Parameters& parameters, std::string& join) const {
     const CStringMap values = _validate(required, arguments);
     Parameters made;
-    std::string text = _createWhereClause(values, className, made);
-    if (arguments.exists("q.mod_time_interval")) {
-        std::string rest = arguments.get("q.mod_time_interval");
-        std::string first;
-        std::string second;
-        if (!qel_text::token(rest, ',', first) || !qel_text::token(rest, ',', second))
-            QEL_THROW(CPrstException<11>, "CPrstSQLQuery::prepare",
-                      CMessage("Failed to execute query."),
-                      CMessage("The modification time interval '%1' needs two times.")
-                          << arguments.get("q.mod_time_interval"));
-        const CPrstFormat format(controller()->masterController());
-        const std::string bounds = "T.mod_time >= ? and T.mod_time <= ?";
-        text = text.empty() ? bounds : "(" + text + ") and " + bounds;
-        for (const std::string* time : {&first, &second})
-            made.push_back({"mod_time", CDBFieldType::dbTypeTimeStamp(),
-                            format.execute(*time, "time_stamp")});
-    }
+    const std::string text =
+        _applyModTimeInterval(_createWhereClause(values, className, made), arguments, made);
     where = text;
     parameters = made;
     join = autojoin();
+}
+
+std::string CPrstSQLQuery::_applyModTimeInterval(const std::string& where,
+                                                 const CStringMap& arguments,
+                                                 Parameters& parameters) const {
+    if (!arguments.exists("q.mod_time_interval"))
+        return where;
+    std::string rest = arguments.get("q.mod_time_interval");
+    std::string first;
+    std::string second;
+    if (!qel_text::token(rest, ',', first) || !qel_text::token(rest, ',', second))
+        QEL_THROW(CPrstException<11>, "CPrstSQLQuery::prepare",
+                  CMessage("Failed to execute query."),
+                  CMessage("The modification time interval '%1' needs two times.")
+                      << arguments.get("q.mod_time_interval"));
+    const CPrstFormat format(controller()->masterController());
+    for (const std::string* time : {&first, &second})
+        parameters.push_back(
+            {"mod_time", CDBFieldType::dbTypeTimeStamp(), format.execute(*time, "time_stamp")});
+    const std::string bounds = "T.mod_time >= ? and T.mod_time <= ?";
+    return where.empty() ? bounds : "(" + where + ") and " + bounds;
 }
 
 } // namespace qel

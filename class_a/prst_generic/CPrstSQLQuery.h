@@ -8,10 +8,12 @@
 #include "class_a/prst_generic/CPrstSQLArg.h"
 #include "class_a/prst_generic/CPrstSQLTarget.h"
 #include "class_a/prst_generic/CPrstSecuredQuery.h"
+#include "class_a/prst_generic/CSQLQueryGroupID.h"
 #include "class_a/standard/CStringMap.h"
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +50,13 @@ public:
 
     static const std::string& prstClassName();
     static const std::string& queryTable();
+    static const std::string& autojoinColumnName();
+    static const std::string& tagColumnName();
+    static const std::string& targetClassesAttrName();
+    static const std::string& queryArgsAttrName();
+    /// The two ends of the link between queries and query groups, shared with the groups.
+    static const std::string& queryGroupsAttrName();
+    static const std::string& queryMembersAttrName();
     /// Registers the prototypes of the query's link rows and of its arguments and targets.
     static void registerLinkPrototypes(CPrstDBSession* session);
 
@@ -59,7 +68,11 @@ public:
     void setAutojoin(const std::string& text) { _autojoin.value(text); }
     /// The where templates as the text of a string map.
     std::string whereClauseText() const { return _whereClause.value(); }
-    void setWhereClauseText(const std::string& text) { _whereClause.value(text); }
+    void setWhereClause(const std::string& text) { _whereClause.value(text); }
+    /// Copies every where template into the map, replacing values of keys already there.
+    void whereTemplates(CStringMap& templates) const;
+    /// The template the class uses: its own (even empty), else the default, else empty.
+    std::string whereTemplate(const std::string& className) const;
     std::string tag() const { return _tag.value(); }
     void setTag(const std::string& tag) { _tag.value(tag); }
     bool acceptAnyTarget() const { return _anyTarget; }
@@ -89,6 +102,21 @@ public:
     void move(int32_t source, int32_t destination, uint8_t mode);
     /// Raises unless a target is "*" or the class.
     void validateTarget(const std::string& className) const;
+    /// The target class names in link order joined by ",".
+    std::string targetClasses() const;
+    static std::string targetClasses(const CPrstSQLQuery& query);
+    /// Appends a target of the class; on a query not stored yet, at its first commit.
+    void addTarget(const std::string& className);
+    /// Empty the argument or target list; the records go at the next commit (on a query not
+    /// stored yet, the list its first commit links is emptied).
+    void removeArgs();
+    void removeTargetClasses();
+    /// The number of groups the query is in.
+    size_t groupCount() const;
+    /// The argument of the name; an absent name throws.
+    CPrstUserClassPtr<CPrstSQLArg> arg(const std::string& name);
+    /// Whether the query is a member of the group.
+    bool isInGroup(const CSQLQueryGroupID& group) const;
     /// The WHERE text for the class with one "?" per argument placeholder, the parameters in
     /// the order of their marks, and the join text. Argument values come from "q.<name>" or
     /// "query.<name>"; with required set an empty value is an error.
@@ -97,37 +125,72 @@ public:
     /// The argument values by name (keys without regard to case), names translated to ids
     /// for the domain, domain-group, account and access-rights types.
     CStringMap _validate(bool required, const CStringMap& arguments) const;
+    /// The keys a caller gives an argument's value under: "q.<name>", else "query.<name>".
+    std::string _shortParamKey(const std::string& name) const { return "q." + name; }
+    std::string _longParamKey(const std::string& name) const { return "query." + name; }
+    /// The value as the records hold it: names of domains, domain groups and accounts and a
+    /// rights text become numbers, unless the value is a decimal number or the context asks
+    /// for object ids (the type is not read then).
+    std::string _translateParamValue(const std::string& type, const std::string& value) const;
     /// The template of the class with each argument placeholder replaced by "?" and the
     /// parameters, in text order; escapes of the template are expanded first.
     std::string _createWhereClause(const CStringMap& values, const std::string& className,
                                    Parameters& parameters) const;
     void _validateWhereClause() const;
+    /// Raises when the WHERE text names a column "T.<name>" (the selected table, blanks
+    /// around the dot allowed, a quoted name taken exactly) that no registered attribute of
+    /// the class's table has; the key "PK" is a column too. Quoted texts are skipped. A
+    /// class the session has no prototype of is not checked.
+    void _checkIdentifiers(const std::string& where, const std::string& className) const;
+    /// The upper-case columns of the registered attributes of the class's own table, and
+    /// "PK"; empty without a prototype of the class (a class or type name).
+    std::set<std::string> _columnsOf(const std::string& className) const;
     bool _validateWhereTemplName(const std::string& key) const;
+    /// Sets WHERE_CLAUSE to the record text's where templates ("where_template" and valid
+    /// "where_template_<class>" keys, trimmed); a bad key throws and changes nothing.
+    void _setWhereTemplates(const CStringMap& map);
+    /// The trimmed class names of a comma list, each checked; a bad one throws.
+    std::vector<std::string> _parseTargetClasses(const std::string& text) const;
+    CPrstUserClassPtr<CPrstSQLTarget> _newTarget(const std::string& className);
+    /// A new argument record; a type no value format has throws.
+    CPrstUserClassPtr<CPrstSQLArg> _newArg(const std::string& name, const std::string& type);
+    /// Each raw value formatted under its argument's type, into the second map.
+    void _formatArgs(const CStringMap& raw, CStringMap& formatted);
+    /// The where text with the "q.mod_time_interval" bounds as two bound time stamps: the
+    /// condition alone for an empty text, else "(<where>) and <condition>". An interval of
+    /// fewer than two times throws.
+    std::string _applyModTimeInterval(const std::string& where, const CStringMap& arguments,
+                                      Parameters& parameters) const;
     /// "*", a class the session lists (exactly), or any name while the flag is set.
     bool _isKnownClassName(const std::string& name) const;
-    /// The template the class uses: its own, else the default, else the empty text.
-    std::string _templateOf(const std::string& className) const;
 
 private:
     void _argsFromText(const std::string& text);
     void _targetsFromText(const std::string& text);
     std::string _classList() const;
-    void _finishConstruction();
+    /// The arguments and targets are the query's own; then the common end of construction.
+    bool _finishLists();
     std::vector<std::pair<std::string, std::string>> _argList() const;
     std::vector<std::string> _targetNames() const;
     std::string _groupsText() const;
     bool _stored() const { return id().simpleID().pk() >= 0; }
     void _applyPending();
+    void _dropArgs();
+    void _dropTargets();
     void _dropArgsAndTargets();
 
-    CPrstAttr<std::string> _name;
-    CPrstAttr<std::string> _description;
-    CPrstAttr<std::string> _autojoin;
-    CPrstAttr<std::string> _whereClause;
-    CPrstAttr<std::string> _tag;
+    // The join text and the tag start empty in every form.
+    CPrstAttr<std::string> _name = _textColumn("NAME");
+    CPrstAttr<std::string> _description = _textColumn("DESCRIPTION");
+    CPrstAttr<std::string> _autojoin =
+        _column("AUTOJOIN", CDBFieldType::dbTypeString(), std::string());
+    CPrstAttr<std::string> _whereClause = _textColumn("WHERE_CLAUSE");
+    CPrstAttr<std::string> _tag = _column("TAG", CDBFieldType::dbTypeString(), std::string());
+    // The links start in the constructors, where the group class is complete.
     Args _args;
     Targets _targets;
     Groups _groups;
+    bool _constructed = _finishLists();
     bool _anyTarget = false;
     std::optional<std::vector<std::pair<std::string, std::string>>> _pendingArgs;
     std::optional<std::vector<std::string>> _pendingTargets;

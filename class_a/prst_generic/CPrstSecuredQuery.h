@@ -2,7 +2,9 @@
 #pragma once
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/CMasterController.h"
+#include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstAbstractFactory.h"
+#include "class_a/oodb_persistence/CPrstAttr.h"
 #include "class_a/oodb_persistence/CPrstBiLinkKey.h"
 #include "class_a/oodb_persistence/CPrstBiLinkRemoveMode.h"
 #include "class_a/oodb_persistence/CPrstContext.h"
@@ -32,7 +34,15 @@ template <class T> class CPrstSecuredQuery : public CPersistentSecuredObject<T> 
 public:
     static constexpr int64_t oidOffset = 625;
 
-    using Base::Base;
+    /// A new record of T's table.
+    explicit CPrstSecuredQuery(CPrstContext* context, bool persistent = true)
+        : Base(context, T::prstClassName(), false, T::queryTable(), T::queryTable(), persistent) {}
+    /// The stored record of the identity.
+    CPrstSecuredQuery(CPrstContext* context, const CPrstID& id, bool persistent)
+        : Base(context, id, T::queryTable(), persistent), _storedForm(true) {}
+    /// The form the class prototype makes stored records with.
+    CPrstSecuredQuery(CPrstController* controller, const CPrstID& id, int)
+        : Base(controller, id, T::queryTable(), true), _storedForm(true) {}
     ~CPrstSecuredQuery() override = default;
 
     int32_t makeOID(int64_t sequence) const override {
@@ -67,6 +77,28 @@ public:
     }
 
 protected:
+    /// A text column of T's table: a stored record reads it from its row, a new one starts
+    /// empty and writes it at its first commit.
+    CPrstAttr<std::string> _textColumn(const char* column) {
+        if (_storedForm)
+            return CPrstAttr<std::string>(column, CDBFieldType::dbTypeString(), T::queryTable(),
+                                          this);
+        return CPrstAttr<std::string>(column, CDBFieldType::dbTypeString(), T::queryTable(),
+                                      std::string(), this);
+    }
+    /// A column of T's table that every form starts at the value (written at the next commit).
+    template <class V>
+    CPrstAttr<V> _column(const char* column, const std::string& typeTag, const V& value) {
+        return CPrstAttr<V>(column, typeTag, T::queryTable(), value, this);
+    }
+    /// The initializer of T's last member: commits cascade to the attributes, and the group
+    /// link does not own the groups.
+    template <class GROUPS> bool _finishConstruction(GROUPS& groups) {
+        this->setCascade(true);
+        groups.setOwnsElements(false);
+        return true;
+    }
+
     /// The stored records of class R with the name, in key order.
     template <class R>
     static std::vector<CPrstUserClassPtr<R>> _byName(CPrstDBSession* session,
@@ -149,11 +181,22 @@ protected:
     /// The persistence context's flag (object ids instead of names); a record a prototype
     /// made has no context of its own and reaches it through its table's proxy.
     template <class ATTR> bool _idsFlag(const ATTR& attribute) const {
-        CPrstContext* context = this->context();
+        CPrstContext* context = _queryContext();
         if (context == nullptr)
             if (auto* proxy = dynamic_cast<CGenericDBProxy*>(attribute.dbProxy()))
                 context = proxy->context();
         return context != nullptr && context->flag();
+    }
+    /// The record's persistence context; a record a prototype made reaches it through its
+    /// table's proxy.
+    CPrstContext* _queryContext() const {
+        if (this->context() != nullptr)
+            return this->context();
+        CPrstDBSession* session = this->dbSession();
+        if (session == nullptr || !session->hasProxy(T::queryTable()))
+            return nullptr;
+        auto* proxy = dynamic_cast<CGenericDBProxy*>((*session)[T::queryTable()]);
+        return proxy != nullptr ? proxy->context() : nullptr;
     }
     /// Every element of the link taken out by its key, its row deleted at the next commit,
     /// with the remove mode set for each single removal.
@@ -168,6 +211,8 @@ protected:
     }
 
 private:
+    bool _storedForm = false;
+
     template <class R>
     static std::vector<CPrstUserClassPtr<R>> _select(CPrstDBSession* session,
                                                      const std::string& tag,

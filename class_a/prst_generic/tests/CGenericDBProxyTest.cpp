@@ -5,11 +5,16 @@
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/oodb_persistence/tests/ObjectTestClasses.h"
+#include "class_a/prst_generic/CPrstGenericDBSession.h"
 #include "class_a/prst_generic/tests/GenericFirebirdTest.h"
 #include "class_a/prst_generic/tests/GenericSessionSetUp.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <thread>
 
 using namespace qel;
 using namespace qel::test;
@@ -49,18 +54,26 @@ protected:
         _owners.reset();
         _setUp.reset();
     }
-    void setUpPersistence() {
+    std::vector<CPrstProxyArgs> proxyArgs() {
         CDBTypeStringMap types = objectTypes(objectOwnerTable());
         types["ACCESS_ID"] = CDBFieldType::dbTypeLong();
         types["DOMAIN_ID"] = CDBFieldType::dbTypeLong();
         types["SRC_TABLE"] = CDBFieldType::dbTypeString();
-        _setUp = std::make_unique<GenericSessionSetUp>(
-            &_master, &_context,
-            std::vector<CPrstProxyArgs>{
-                CPrstProxyArgs(_master.databasePath(), objectOwnerTable(), types, nullptr)},
-            std::deque<std::string>{});
+        return {CPrstProxyArgs(_master.databasePath(), objectOwnerTable(), types, nullptr)};
+    }
+    void setUpPersistence() {
+        _setUp = std::make_unique<GenericSessionSetUp>(&_master, &_context, proxyArgs(),
+                                                       std::deque<std::string>{});
         registerObjectPrototypes(_setUp->root.get());
         _owners = std::make_unique<TestOwner>(&_context);
+    }
+    /// The instances of templates the proxy has built, by name.
+    static std::set<std::string> instances(const CPrstDBProxy& proxy) {
+        std::set<std::string> names;
+        for (const auto& [name, spec] : proxy.openTags())
+            if (name.rfind("owner.", 0) == 0)
+                names.insert(name);
+        return names;
     }
     CGenericDBProxy& proxy() {
         auto* found = dynamic_cast<CGenericDBProxy*>((*_setUp->root)[objectOwnerTable()]);
@@ -81,6 +94,10 @@ protected:
     }
     std::vector<int32_t> select(const std::string& tag, const CStringMap& arguments) {
         return keysOf(_owners->fastSelect(tag, arguments, 0, 6, 50));
+    }
+    static std::vector<int32_t> select(TestOwner& owners, const std::string& tag,
+                                       const CStringMap& arguments) {
+        return keysOf(owners.fastSelect(tag, arguments, 0, 6, 50));
     }
     static CStringMap accessArgs(std::initializer_list<int32_t> ids, const std::string& name) {
         CStringMap arguments(false);
@@ -211,6 +228,82 @@ TEST_F(CGenericDBProxyTest, ATemplateOfAnUnknownAdapterStopsTheSetUp) {
                                        "Cannot precompile sql statement 'owner.bad'.",
                                        "Cannot find template statement.");
     EXPECT_EQ(e.method(), "CGenericDBProxy::_precompileStatement");
+}
+
+TEST_F(CGenericDBProxyTest, PreparesAnInstanceOnceInItsSessionAndRunsItAgain) {
+    insertRows();
+    setUpPersistence();
+    auto* session = dynamic_cast<CPrstGenericDBSession*>(_setUp->root.get());
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->context(), &_context);
+    EXPECT_EQ(proxy().context(), &_context) << "the proxy takes its session's context";
+    // A session the persistence layer derives for an object is a generic one too.
+    const std::unique_ptr<CPrstDBSession> derived = _setUp->meta->deriveSession(session);
+    ASSERT_NE(dynamic_cast<CPrstGenericDBSession*>(derived.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<CPrstGenericDBSession*>(derived.get())->context(), &_context);
+
+    EXPECT_TRUE(instances(proxy()).empty()) << "templates are not prepared at set-up";
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(select("owner.access", accessArgs({7, 8}, "a")), (std::vector<int32_t>{1, 2}));
+        EXPECT_EQ(select("owner.access", accessArgs({8, 9}, "b")), (std::vector<int32_t>{}));
+        EXPECT_EQ(select("owner.access", accessArgs({9, 9}, "plain")),
+                  (std::vector<int32_t>{4}));
+    }
+    // One instance for the count, prepared on the session's connection and run again.
+    EXPECT_EQ(instances(proxy()), (std::set<std::string>{"owner.access_2"}));
+    const CDBTagSpecs& instance = proxy().openTags().at("owner.access_2");
+    EXPECT_TRUE(instance.isPrepared());
+    EXPECT_TRUE(session->facade()->isStatementOpen(proxy().tableName(), instance));
+    EXPECT_EQ(select("owner.access", accessArgs({7}, "b")), (std::vector<int32_t>{3}));
+    EXPECT_EQ(instances(proxy()), (std::set<std::string>{"owner.access_1", "owner.access_2"}));
+}
+
+TEST_F(CGenericDBProxyTest, TwoSessionsOnTwoThreadsPrepareAndRunTheirOwnStatements) {
+    insertRows();
+    struct Outcome {
+        std::vector<std::string> failures;
+        std::set<std::string> instances;
+        int rounds = 0;
+    };
+    const std::vector<CPrstProxyArgs> arguments = proxyArgs();
+    // Each thread has its own context and set-up: a connection, proxies and statements of its
+    // own, released with it while the other runs on.
+    const auto run = [&](bool accesses, int rounds, Outcome& out) {
+        try {
+            CPrstContext context(nullptr);
+            GenericSessionSetUp setUp(&_master, &context, arguments, {});
+            registerObjectPrototypes(setUp.root.get());
+            TestOwner owners(&context);
+            for (; out.rounds < rounds; ++out.rounds) {
+                const std::vector<int32_t> found =
+                    accesses ? select(owners, "owner.access", accessArgs({7, 8}, "a"))
+                             : select(owners, "owner.domain",
+                                      domainArgs({{5, "5_qel_domains"}}));
+                const std::vector<int32_t> expected =
+                    accesses ? std::vector<int32_t>{1, 2} : std::vector<int32_t>{4};
+                if (found != expected) {
+                    out.failures.push_back("wrong rows in round " + std::to_string(out.rounds));
+                    break;
+                }
+            }
+            out.instances =
+                instances(*dynamic_cast<CGenericDBProxy*>((*setUp.root)[objectOwnerTable()]));
+        } catch (CException& e) {
+            out.failures.push_back(e.text());
+        }
+    };
+    Outcome first;
+    Outcome second;
+    std::thread a(run, true, 60, std::ref(first));
+    std::thread b(run, false, 20, std::ref(second));
+    a.join();
+    b.join();
+    EXPECT_TRUE(first.failures.empty()) << first.failures.front();
+    EXPECT_TRUE(second.failures.empty()) << second.failures.front();
+    EXPECT_EQ(first.rounds, 60);
+    EXPECT_EQ(second.rounds, 20);
+    EXPECT_EQ(first.instances, (std::set<std::string>{"owner.access_2"}));
+    EXPECT_EQ(second.instances, (std::set<std::string>{"owner.domain_1"}));
 }
 
 } // namespace

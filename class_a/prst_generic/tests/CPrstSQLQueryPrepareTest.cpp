@@ -132,7 +132,7 @@ TEST_F(CPrstSQLQueryPrepareTest, FindsValuesAndTemplatesAsTheQueryNamesThem) {
     setUpPersistence();
     QueryPtr q = stored<CPrstSQLQuery>(
         "name=q\ntag=t\nautojoin=J\nargs=a:string\ntarget_classes=sql_query,keyvalue\n"
-        "where_template=T.A = [a] AND T.B = \\[a] AND [A]\n"
+        "where_template=T.NAME = [a] AND T.TAG = \\[a] AND [A]\n"
         "where_template_keyvalue=\n");
     std::string where;
     std::string join;
@@ -140,7 +140,7 @@ TEST_F(CPrstSQLQueryPrepareTest, FindsValuesAndTemplatesAsTheQueryNamesThem) {
     // q. wins over query., even when empty; without the flag an empty value is used.
     q->prepare(false, args({{"q.a", ""}, {"query.a", "5"}}), "sql_query", where, parameters,
                join);
-    EXPECT_EQ(where, "T.A = ? AND T.B = [a] AND [A]");
+    EXPECT_EQ(where, "T.NAME = ? AND T.TAG = [a] AND [A]");
     ASSERT_EQ(parameters.size(), 1u);
     EXPECT_EQ(parameters[0].value, "");
     EXPECT_EQ(join, "J");
@@ -157,8 +157,8 @@ TEST_F(CPrstSQLQueryPrepareTest, FindsValuesAndTemplatesAsTheQueryNamesThem) {
     expectFailure<CPrstException<14>>(
         [&] { q->prepare(true, args({{"q.a", "5"}}), "keyvalue", where, parameters, join); },
         "Failed to create SQL where clause.",
-        "Unable to resolve parameter '[a]' in 'where_template=T.A = [a] AND T.B = \\[a] AND "
-        "[A]\nwhere_template_keyvalue=\n'.");
+        "Unable to resolve parameter '[a]' in 'where_template=T.NAME = [a] AND T.TAG = \\[a] "
+        "AND [A]\nwhere_template_keyvalue=\n'.");
     q->validateTarget("keyvalue");
     expectFailure<CPrstException<15>>([&] { q->validateTarget("account"); },
                                       "Invalid target class 'account' for query.",
@@ -170,7 +170,7 @@ TEST_F(CPrstSQLQueryPrepareTest, FindsValuesAndTemplatesAsTheQueryNamesThem) {
                      {"q.mod_time_interval",
                       "Thu Jan 01 00:00:00 1970,Fri Jan 01 00:00:00 2100,Sat Jan 01 00:00:00 2000"}}),
                "sql_query", where, parameters, join);
-    EXPECT_EQ(where, "(T.A = ? AND T.B = [a] AND [A]) and T.mod_time >= ? and T.mod_time <= ?");
+    EXPECT_EQ(where, "(T.NAME = ? AND T.TAG = [a] AND [A]) and T.mod_time >= ? and T.mod_time <= ?");
     ASSERT_EQ(parameters.size(), 3u);
     EXPECT_EQ(parameters[1].value, "0");
     EXPECT_EQ(parameters[2].value, "4102444800");
@@ -184,6 +184,74 @@ TEST_F(CPrstSQLQueryPrepareTest, FindsValuesAndTemplatesAsTheQueryNamesThem) {
                   "sql_query", where, parameters, join);
     EXPECT_EQ(where, "T.mod_time >= ? and T.mod_time <= ?");
     EXPECT_EQ(run(where, parameters).size(), 2u) << "both stored queries";
+}
+
+// Templates and the column a check refuses in them (null: accepted) for the class sql_query;
+// accepted ones that are SQL Firebird takes are run there.
+struct IdentifierCase {
+    const char* templ;
+    const char* refused;
+    bool runs;
+};
+const IdentifierCase kIdentifiers[] = {
+    {"T.NAME = [v]", nullptr, true},
+    {"t.name = [v] AND T.tag <> ''", nullptr, true},
+    {"T.\"DESCRIPTION\" = [v] OR T.TAG = [v]", nullptr, false},
+    {"T.PK > 0 AND T.OID > 0 AND T.MOD_TIME >= 0 AND T.WHERE_CLAUSE = [v]", nullptr, true},
+    {"T.NAME = 'T.NOPE' OR T.NAME = 'it''s T.NOPE' OR T.NAME = [v]", nullptr, true},
+    {"COALESCE(T.DESCRIPTION, '') = [v]", nullptr, true},
+    {"T . TAG = [v] AND ST.NOPE = ST.NOPE AND X.T = X.T", nullptr, false},
+    {"T.NOPE = [v]", "T.NOPE", false},
+    {"T.NAME = [v] OR t . nope = 1", "t . nope", false},
+    {"T.\"name\" = [v]", "T.\"name\"", false},
+    {"\"T\".NOPE = [v]", "\"T\".NOPE", false},
+    {"T./**/NAME = [v]", "T.", false},
+    {"T\\x2eNOPE = [v]", "T.NOPE", false},
+    {"T.NAME = [v] AND T.", "T.", false},
+};
+
+TEST_F(CPrstSQLQueryPrepareTest, RefusesTemplatesThatNameColumnsTheClassLacks) {
+    setUpPersistence();
+    stored<CPrstSQLQuery>("name=row\ntag=T.NOPE\n");
+    QueryPtr q = stored<CPrstSQLQuery>("name=q\ntag=t\nargs=v:string\nwhere_template=T.TAG = [v]\n");
+    std::string where;
+    std::string join;
+    CPrstSQLQuery::Parameters parameters;
+    // What the template names is checked, never a value.
+    EXPECT_EQ(prepared(**q, args({{"q.v", "T.NOPE"}})), std::vector<std::string>{"T.NOPE"});
+    const std::string known = "Known columns are: ";
+    for (const IdentifierCase& c : kIdentifiers) {
+        SCOPED_TRACE(c.templ);
+        q->string(std::string("name=q\ntag=t\nargs=v:string\nwhere_template=") + c.templ + "\n");
+        if (c.refused == nullptr) {
+            if (c.runs)
+                EXPECT_TRUE(prepared(**q, args({{"q.v", "x"}})).empty());
+            else
+                EXPECT_NO_THROW(
+                    q->prepare(true, args({{"q.v", "x"}}), "sql_query", where, parameters, join));
+            continue;
+        }
+        try {
+            q->prepare(true, args({{"q.v", "x"}}), "sql_query", where, parameters, join);
+            ADD_FAILURE() << "accepted";
+        } catch (CPrstException<14>& e) {
+            EXPECT_EQ(e.message().text(), "Failed to create SQL where clause.");
+            const std::string reason = e.reason().text();
+            EXPECT_EQ(reason.rfind(std::string("Unknown column '") + c.refused +
+                                       "' of class 'sql_query' in '",
+                                   0),
+                      0u)
+                << reason;
+            EXPECT_NE(reason.find(known + "AUTOJOIN, DESCRIPTION, "), std::string::npos) << reason;
+        }
+        // A class the session has no prototype of is not checked.
+        EXPECT_NO_THROW(q->prepare(true, args({{"q.v", "x"}}), "nosuch", where, parameters, join));
+    }
+    // Attribute names map to columns only when the record has them.
+    EXPECT_EQ(q->sqlColumn("name"), "T.name");
+    EXPECT_EQ(q->sqlColumn("where_template"), "T.WHERE_CLAUSE");
+    expectFailure([&] { q->sqlColumn("nosuch"); },
+                  "Cannot translate attribute 'nosuch' of a query record.", "No such attribute.");
 }
 
 } // namespace

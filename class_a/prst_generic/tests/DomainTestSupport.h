@@ -49,6 +49,10 @@ protected:
     /// The three built-in groups, then the three built-in domains, stored.
     void storeBuiltIns() {
         setUpPersistence();
+        storeBuiltInsHere();
+    }
+    /// The same in the set-up that is open.
+    void storeBuiltInsHere() {
         ASSERT_EQ(_initializer->storeBuiltIns(), 6);
     }
     Domain storedDomain(const std::string& text) {

@@ -46,7 +46,7 @@ protected:
         _initializer->init(&_context, 2, 0, 30, false,
                            {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue",
                             "CPrstDeviceAccount"});
-        qel::test::storeBuiltInDomains(_context, session());
+        _initializer->storeBuiltIns();
     }
     void closeSetUps() override {
         if (_initializer == nullptr)
