@@ -31,18 +31,38 @@ CTagPath top(int64_t tag) { return CTagPath(static_cast<uint32_t>(tag)); }
 
 /// The first top-level option of the tag, as find(top(tag)) gives it, or null; no tag path is
 /// built.
-COption* member(const COption& store, int64_t tag) {
+const COptionPtr* memberPtr(const COption& store, int64_t tag) {
     const uint32_t wanted = static_cast<uint32_t>(tag);
     for (const COptionPtr& option : store.storage<COptionPtr>())
         if (option.get()->definition().tag() == wanted)
-            return option.get();
+            return &option;
     return nullptr;
+}
+
+COption* member(const COption& store, int64_t tag) {
+    const COptionPtr* found = memberPtr(store, tag);
+    return found != nullptr ? found->get() : nullptr;
 }
 
 /// The same, failing as find does when there is none.
 COption& required(const COption& store, int64_t tag) {
     COption* found = member(store, tag);
     return found != nullptr ? *found : *store.find(top(tag)).get();
+}
+
+/// The first value of the store's option of the tag as asUChar(find(top(tag)), 0) gives it,
+/// read in place when the option holds bytes.
+uint8_t firstByte(const COption& store, int64_t tag) {
+    const COptionPtr* found = memberPtr(store, tag);
+    if (found == nullptr)
+        return CValueTypeConverter::asUChar(store.find(top(tag)), 0);
+    const COption& option = *found->get();
+    if (option.definition().typeCode() == COptionType::UINT8) {
+        const std::vector<uint8_t>& values = option.storage<uint8_t>();
+        if (!values.empty())
+            return values.front();
+    }
+    return CValueTypeConverter::asUChar(*found, 0);
 }
 
 /// What append gives for a store (a top-level member has no parent), without its empty path.
@@ -224,8 +244,19 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
     store->valueInput(bytes + kRelayHeader, static_cast<uint32_t>(length - kRelayHeader), input);
     _reportSkipped(input);
 
-    const qel::CHexStore inner = CValueTypeConverter::asHexStore(store->find(top(kRelayMsg)), 0);
-    _setRelayRaw(depth + 1, destination, inner.rawData(), inner.size(), server, relays);
+    // The relay message is read where the option holds it; the option stays in the store (and
+    // unchanged) until the inner layers are read.
+    const COptionPtr* relayed = memberPtr(*store.get(), kRelayMsg);
+    const COption* relayMsg = relayed != nullptr ? relayed->get() : nullptr;
+    if (relayMsg != nullptr && relayMsg->definition().typeCode() == COptionType::BYTE_SEQUENCE &&
+        !relayMsg->storage<qel::CHexStore>().empty()) {
+        const qel::CHexStore& inner = relayMsg->storage<qel::CHexStore>().front();
+        _setRelayRaw(depth + 1, destination, inner.rawData(), inner.size(), server, relays);
+    } else {
+        const qel::CHexStore inner =
+            CValueTypeConverter::asHexStore(store->find(top(kRelayMsg)), 0);
+        _setRelayRaw(depth + 1, destination, inner.rawData(), inner.size(), server, relays);
+    }
     store->erase(top(kRelayMsg));
 }
 
@@ -286,7 +317,8 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     unsigned char* buffer = clearPkt(kMaxWireSize);
     unsigned char* at = buffer;
     uint64_t space = kMaxWireSize;
-    std::vector<unsigned char*> lengthFields;
+    std::vector<unsigned char*>& lengthFields = _lengthFields;
+    lengthFields.clear();
     unsigned char* reserved = nullptr;
     for (size_t depth = 0; depth < _relays.size(); ++depth) {
         COption& store = *_relays[depth].get();
@@ -347,7 +379,7 @@ std::string CDHCP6Packet::_optionName(uint32_t tag) const {
 }
 
 CDHCP6MsgType CDHCP6Packet::_commonAllCheck() const {
-    const CDHCP6MsgType type(CValueTypeConverter::asUChar(_message->find(top(kMsgType)), 0));
+    const CDHCP6MsgType type(firstByte(*_message.get(), kMsgType));
     if (type.value() == InfoRequest && (_has(kIANA) || _has(kIATA) || _has(kIAPD)))
         QEL_THROW(qel::CException, "CDHCP6Packet::_commonAllCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
@@ -380,7 +412,7 @@ void CDHCP6Packet::_inboundClientCheck() const {
     }
     if (value != Reconfigure) return;
     require(kReconfMsg, "Message type is '%1', but missing option '%2'.");
-    const CDHCP6MsgType named(CValueTypeConverter::asUChar(_message->find(top(kReconfMsg)), 0));
+    const CDHCP6MsgType named(firstByte(*_message.get(), kReconfMsg));
     if (named.value() != Renew && named.value() != InfoRequest)
         QEL_THROW(qel::CException, "CDHCP6Packet::_inboundClientCheck",
                   qel::CMessage("Invalid dhcp6 packet."),

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 /// A DHCPv6 message, relayed or not: the message store holds the innermost message's header
 /// fields (-256 msg-type, -255 transaction-id) and options; one relay store per relay layer,
@@ -82,4 +83,6 @@ private:
 
     COptionPtr _message;
     COptionStoreList _relays;
+    /// The relay-message length fields of the write in progress (kept for their room).
+    std::vector<unsigned char*> _lengthFields;
 };

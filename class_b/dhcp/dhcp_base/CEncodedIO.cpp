@@ -167,6 +167,11 @@ uint8_t* CEncodedIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values
                                  COption& option, COptionOutputContext& context) {
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CEncodedIO::valueOutput", out);
+    return _fittedValueOutput(out, capacity, values, option, context);
+}
+
+uint8_t* CEncodedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values,
+                                        COption& option, COptionOutputContext& context) {
     const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     if (capacity < w)
         _outputTooSmall(option, "CEncodedIO::valueOutput", out);

@@ -79,6 +79,11 @@ uint8_t* CFixedIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values, 
                                COptionOutputContext& context) {
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CFixedIO::valueOutput", out);
+    return _fittedValueOutput(out, capacity, values, option, context);
+}
+
+uint8_t* CFixedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values,
+                                      COption& option, COptionOutputContext& context) {
     const CFixedOffsetStorage& offsets = option.definition().fixedOffsets();
     const bool arrayed = option.definition().elementAttributes().arrayed();
     uint8_t* const end = out + capacity;
