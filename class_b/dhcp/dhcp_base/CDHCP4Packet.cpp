@@ -47,6 +47,9 @@ const HeaderField* headerField(uint32_t tag) {
     return nullptr;
 }
 
+/// The slot of the kept end option, after those of the header fields.
+constexpr size_t kEndSlot = std::size(kHeader);
+
 const unsigned char kCookie[] = {99, 130, 83, 99};
 constexpr uint64_t kMinBuffer = 548, kMaxBuffer = 32768, kReported = 300;
 
@@ -157,11 +160,17 @@ void CDHCP4Packet::_parse(uint64_t length) {
         const HeaderDefinitions& known = _headerDefinitions(*catalogue.lookup());
         for (size_t i = 0; i < std::size(kHeader); ++i) {
             const HeaderField& field = kHeader[i];
-            // A missing or mistyped definition fails as createLike reports it.
-            COptionPtr option =
-                known.fields[i] != nullptr
-                    ? factory->createShared(field.type, field.tag, known.fields[i], nullptr)
-                    : factory->createLike(field.tag, CVendorID(0), field.type, nullptr);
+            COptionPtr option = _keptOption(i, known.generation);
+            if (!option.isValid()) {
+                // A missing or mistyped definition fails as createLike reports it. A field is
+                // made outside the pools, so that the packet alone holds it once it is left.
+                if (known.fields[i] == nullptr)
+                    option = factory->createLike(field.tag, CVendorID(0), field.type, nullptr);
+                else
+                    option = COptionPtr(
+                        factory->create(field.type, field.tag, CVendorID(0), nullptr));
+                _keepOption(i, option, known.generation);
+            }
             if (option.get() == nullptr) continue;
             const uint32_t width = field.tag == -30 ? std::min<uint32_t>(raw[2], 16) : field.width;
             // The factory gave the option its definition from the catalogue.
@@ -561,8 +570,9 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
     uint8_t type = 254;
     bool reduced = false;
     if (type53.get() != nullptr) {
-        const qel::CHexStore value = valueBytes(*type53.get());
-        type = CDHCP4MsgType(value.isEmpty() ? static_cast<uint8_t>(0) : value.rawData()[0]).value();
+        // The first byte of its value on the wire: its first value.
+        const std::vector<uint8_t>& value = type53.get()->storage<uint8_t>();
+        type = CDHCP4MsgType(value.empty() ? static_cast<uint8_t>(0) : value.front()).value();
         at = _writeOption(*type53.get(), at, budget);
         reduced = server && type == 6;
     }
@@ -618,7 +628,13 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
 
     COptionPtr relay = _find(82);
     if (relay.get() != nullptr) at = _writeOption(*relay.get(), at, budget);
-    COptionPtr end = factory->createLike(255, CVendorID(0), kControl, nullptr);
+    // The end option is made once for all writes under one catalogue generation.
+    const uint64_t generation = catalogue.lookup()->generation();
+    COptionPtr end = _keptOption(kEndSlot, generation);
+    if (!end.isValid()) {
+        end = COptionPtr(factory->create(kControl, 255, CVendorID(0), nullptr));
+        _keepOption(kEndSlot, end, generation);
+    }
     at = _writeOption(*end.get(), at, budget);
 
     length = std::max<uint64_t>(static_cast<uint64_t>(at - buffer), kReported);

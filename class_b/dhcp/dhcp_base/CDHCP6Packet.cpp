@@ -21,6 +21,10 @@ constexpr uint32_t kClientId = 1, kServerId = 2, kIANA = 3, kIATA = 4, kRelayMsg
                    kAuth = 11, kInterfaceId = 18, kReconfMsg = 19, kIAPD = 25;
 constexpr uint64_t kRelayHeader = 34, kMessageHeader = 4, kRelayMsgHeader = 4;
 
+// Slots of the options kept from read to read: the message's two header fields, then per relay
+// layer its store and four header fields.
+constexpr size_t kTransactionIdSlot = 0, kMsgTypeSlot = 1, kRelaySlots = 2, kRelaySlotCount = 5;
+
 enum Type : uint8_t {
     Solicit = 1, Advertise = 2, Request = 3, Confirm = 4, Renew = 5, Rebind = 6, Reply = 7,
     Release = 8, Decline = 9, Reconfigure = 10, InfoRequest = 11, RelayForward = 12,
@@ -187,11 +191,26 @@ void CDHCP6Packet::clientSetFromRaw(const unsigned char* bytes, uint64_t length,
     _setFromRaw(bytes, length, destination, false);
 }
 
+COptionPtr CDHCP6Packet::_headerOption(COptionFactory& factory, size_t slot, int32_t tag) {
+    COptionPtr option = _keptOption(slot, _readGeneration);
+    if (option.isValid())
+        return option;
+    // A missing definition fails as createByTag reports it; none of a type gives no option.
+    // A field is made outside the pools, so that the packet alone holds it once it is left.
+    const int32_t type = factory.typeCodeFor(tag, CVendorID(0), nullptr, true);
+    if (type == COptionType::UNKNOWN)
+        return COptionPtr();
+    option = COptionPtr(factory.create(type, tag, CVendorID(0), nullptr));
+    _keepOption(slot, option, _readGeneration);
+    return option;
+}
+
 void CDHCP6Packet::_setFromRaw(const unsigned char* bytes, uint64_t length,
                                const qel::CIPAddress& destination, bool server, bool relays) {
     if (length != 0) std::memcpy(clearPkt(length), bytes, length);
     COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
     COptionFactory::CatalogueScope catalogue(*factory.get());
+    _readGeneration = catalogue.lookup()->generation();
     _setRelayRaw(0, destination, bytes, length, server, relays || server);
 }
 
@@ -225,13 +244,19 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
 
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(context(), held);
-    const std::string layer = std::to_string(depth);
-    COptionPtr store =
-        factory->createStore(name() + "-relay-" + layer + "-options", "relay-" + layer + "-option ");
+    const size_t slot = kRelaySlots + depth * kRelaySlotCount;
+    COptionPtr store = _keptOption(slot, 0);
+    if (!store.isValid()) {
+        const std::string layer = std::to_string(depth);
+        store = factory->createStore(name() + "-relay-" + layer + "-options",
+                                     "relay-" + layer + "-option ");
+        _keepOption(slot, store, 0);
+    }
     _relays.push_back(store);
 
+    size_t field = slot;
     auto header = [&](int32_t tag, auto value) {
-        COptionPtr option = factory->createByTag(tag, CVendorID(0), nullptr, true);
+        COptionPtr option = _headerOption(*factory, ++field, tag);
         CValueTypeInserter::push_back(value, option);
         addToStore(*store.get(), option);
     };
@@ -272,10 +297,10 @@ void CDHCP6Packet::_setStdRaw(const qel::CIPAddress& destination, const unsigned
                                  (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
     const CDHCP6MsgType type(bytes[0]);
 
-    COptionPtr id = factory->createByTag(kTransactionId, CVendorID(0), nullptr, true);
+    COptionPtr id = _headerOption(*factory, kTransactionIdSlot, kTransactionId);
     CValueTypeInserter::push_back(transaction, id);
     addToStore(*_message.get(), id);
-    COptionPtr kind = factory->createByTag(kMsgType, CVendorID(0), nullptr, true);
+    COptionPtr kind = _headerOption(*factory, kMsgTypeSlot, kMsgType);
     CValueTypeInserter::push_back(type.value(), kind);
     addToStore(*_message.get(), kind);
 
