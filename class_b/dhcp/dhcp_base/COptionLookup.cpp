@@ -102,12 +102,8 @@ const COptionAttributes* COptionLookup::find(const CTagPath& path,
 
 const COptionLookup::SharedDefinition* COptionLookup::findShared(const CTagPath& path,
                                                                 const CVendorID& vendorID) const {
-    if (path.depth() == 1 && vendorID == CVendorID::standard) {
-        if (path[0] < kDirectTags)
-            return _topDirect.empty() ? nullptr : _topDirect[path[0]];
-        const auto top = _topStandard.find(path[0]);
-        return top != _topStandard.end() ? &top->second : nullptr;
-    }
+    if (path.depth() == 1 && vendorID == CVendorID::standard)
+        return findTopShared(path[0]);
     const auto [first, last] = _hashed.equal_range(_hash(path, vendorID));
     for (auto it = first; it != last; ++it)
         if (it->second->first.tagPath() == path && it->second->first.vendorIDRef() == vendorID)

@@ -41,6 +41,13 @@ public:
     /// The same entry as find, for options that share it; it keeps the entry alive as long as
     /// they do. Null when there is none.
     const SharedDefinition* findShared(const CTagPath& path, const CVendorID& vendorID) const;
+    /// findShared for the top-level standard definition of the tag, without a path.
+    const SharedDefinition* findTopShared(uint32_t tag) const {
+        if (tag < kDirectTags)
+            return _topDirect.empty() ? nullptr : _topDirect[tag];
+        const auto top = _topStandard.find(tag);
+        return top != _topStandard.end() ? &top->second : nullptr;
+    }
     /// Files every definition, replacing those of equal keys.
     void add(const Definitions& definitions);
     /// Removes every entry, the "Option Store" definition included.
