@@ -203,9 +203,19 @@ COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, C
     if (top) {
         definition = lookup->findTopShared(static_cast<uint32_t>(tag));
     } else {
-        CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
-        path.push_back(static_cast<uint32_t>(tag));
-        definition = lookup->findShared(path, vendorID);
+        // The tags of the parents and the tag, gathered from the end, without a path object;
+        // a path too deep for one is refused below as building it fails.
+        uint32_t tags[CTagPath::maxDepth];
+        uint64_t depth = 1;
+        for (const COption* o = parent; o != nullptr && depth <= CTagPath::maxDepth; o = o->parent())
+            ++depth;
+        if (depth <= CTagPath::maxDepth) {
+            uint64_t at = depth;
+            tags[--at] = static_cast<uint32_t>(tag);
+            for (const COption* o = parent; o != nullptr; o = o->parent())
+                tags[--at] = o->definition().tag();
+            definition = lookup->findShared(tags, depth, vendorID);
+        }
     }
     if (definition == nullptr) {
         CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
