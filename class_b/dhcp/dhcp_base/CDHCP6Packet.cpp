@@ -12,6 +12,7 @@
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -52,6 +53,21 @@ COption* member(const COption& store, int64_t tag) {
 COption& required(const COption& store, int64_t tag) {
     COption* found = member(store, tag);
     return found != nullptr ? *found : *store.find(top(tag)).get();
+}
+
+/// The first top-level option of each tag (null for none), in one pass over the store.
+template <size_t N> void firstMembers(const COption& store, const int32_t (&tags)[N],
+                                      COption* (&found)[N]) {
+    size_t missing = N;
+    for (size_t i = 0; i < N; ++i) found[i] = nullptr;
+    for (const COptionPtr& option : store.storage<COptionPtr>()) {
+        const uint32_t tag = option.get()->definition().tag();
+        for (size_t i = 0; i < N; ++i)
+            if (found[i] == nullptr && tag == static_cast<uint32_t>(tags[i])) {
+                found[i] = option.get();
+                if (--missing == 0) return;
+            }
+    }
 }
 
 /// The first value of the store's option of the tag as asUChar(find(top(tag)), 0) gives it,
@@ -320,17 +336,21 @@ void CDHCP6Packet::_setStdRaw(const qel::CIPAddress& destination, const unsigned
 unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space) {
     COptionOutputContext output(_message.get());
     output.setIncludeServerControl(false);
-    for (const auto& field : {std::pair<int32_t, uint64_t>(kMsgType, 1), {kTransactionId, 3}}) {
-        if (space < field.second)
+    static constexpr int32_t kTags[] = {kMsgType, kTransactionId};
+    static constexpr uint64_t kWidths[] = {1, 3};
+    COption* fields[std::size(kTags)];
+    firstMembers(*_message.get(), kTags, fields);
+    for (size_t i = 0; i < std::size(kTags); ++i) {
+        if (space < kWidths[i])
             QEL_THROW(qel::CException, "CDHCP6Packet::_writeMessage",
                       qel::CMessage("Cannot serialize dhcpv6 packet."),
                       qel::CMessage("No room is left for the message header."));
         // The field keeps its width whatever the value writes; bytes not written stay zero.
-        required(*_message.get(), field.first)
-            .valueOutput(at, static_cast<uint32_t>(field.second), output);
-        output.exclude(field.first);
-        at += field.second;
-        space -= field.second;
+        COption& field = fields[i] != nullptr ? *fields[i] : required(*_message.get(), kTags[i]);
+        field.valueOutput(at, static_cast<uint32_t>(kWidths[i]), output);
+        output.exclude(kTags[i]);
+        at += kWidths[i];
+        space -= kWidths[i];
     }
     unsigned char* end = _message->valueOutput(at, static_cast<uint32_t>(space), output);
     space -= static_cast<uint64_t>(end - at);
@@ -349,17 +369,21 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
         COption& store = *_relays[depth].get();
         COptionOutputContext output(&store);
         output.setIncludeServerControl(false);
-        for (const auto& field : {std::pair<int32_t, uint64_t>(kMsgType, 1), {kHopCount, 1},
-                                  {kLinkAddress, 16}, {kPeerAddress, 16}}) {
-            if (space < field.second)
+        static constexpr int32_t kTags[] = {kMsgType, kHopCount, kLinkAddress, kPeerAddress};
+        static constexpr uint64_t kWidths[] = {1, 1, 16, 16};
+        COption* fields[std::size(kTags)];
+        firstMembers(store, kTags, fields);
+        for (size_t i = 0; i < std::size(kTags); ++i) {
+            if (space < kWidths[i])
                 QEL_THROW(qel::CException, "CDHCP6Packet::serializeAsServer",
                           qel::CMessage("Cannot serialize dhcpv6 packet."),
                           qel::CMessage("No room is left for the header of relay layer %1.")
                               << static_cast<unsigned>(depth));
-            required(store, field.first).valueOutput(at, static_cast<uint32_t>(field.second), output);
-            output.exclude(field.first);
-            at += field.second;
-            space -= field.second;
+            COption& field = fields[i] != nullptr ? *fields[i] : required(store, kTags[i]);
+            field.valueOutput(at, static_cast<uint32_t>(kWidths[i]), output);
+            output.exclude(kTags[i]);
+            at += kWidths[i];
+            space -= kWidths[i];
         }
         unsigned char* end = store.valueOutput(at, static_cast<uint32_t>(space), output);
         space -= static_cast<uint64_t>(end - at);
