@@ -265,10 +265,11 @@ COptionPtr COptionFactory::_createPooled(COptionPtrPool* pools, int32_t type, in
     }
     for (;;) {
         try {
+            // top() hands the entry out blanked (reset: no values, no parent).
             COptionPtr entry = pool->top();
             COption& option = *entry.get();
-            option.clearValues();
-            option.setContext(_context);
+            if (option.context() != _context)
+                option.setContext(_context);
             _define(option, tag, vendorID, parent, type, known, thread);
             return entry;
         } catch (qel::CGeneralPtrPoolSizeException&) {
