@@ -32,10 +32,7 @@ struct ContainerText : CEncodedIO {
 CFixedIO::~CFixedIO() = default;
 
 CVendorID CFixedIO::_pushVendorID(const COption& option, COptionInputContext& context) const {
-    CVendorIDResolver resolver(&option, context.option());
-    const CVendorID id = resolver.find(context.vendorID());
-    context.pushVendorID(id);
-    return id;
+    return CVendorIDResolver::push(option, context);
 }
 
 const uint8_t* CFixedIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
