@@ -1,6 +1,7 @@
 // class_b/dhcp/dhcp_base/CAbstractIO.cpp
 #include "class_b/dhcp/dhcp_base/CAbstractIO.h"
 
+#include "class_a/standard/CIPAddress.h"
 #include "class_b/dhcp/dhcp_base/CDHCPContext.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
 #include "class_b/dhcp/dhcp_base/COption.h"
@@ -24,10 +25,14 @@ std::string pathText(const COption& option) { return option.fullTagPath().string
 
 CAbstractIO::~CAbstractIO() = default;
 
-CIDHCPProtocolFamily* CAbstractIO::_familyObject() const {
-    if (_family == nullptr)
-        _family = _context->protocolFamilyObject();
+CIDHCPProtocolFamily* CAbstractIO::_askFamily() const {
+    _family = _context->protocolFamilyObject();
     return _family;
+}
+
+uint32_t CAbstractIO::_askAddressSize() const {
+    _addressSize = static_cast<uint32_t>(_familyObject()->defaultAddress().addr_len());
+    return _addressSize;
 }
 
 uint32_t CAbstractIO::tagWidth(const COption* parent) const {
@@ -95,19 +100,20 @@ uint8_t* CAbstractIO::startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valu
         return position;
     const COption* parent = option->parent();
     const bool typed = option->definition().outputTypeEncodingValue() != -1;
-    const uint64_t header = uint64_t{tagWidth(parent)} + lengthWidth(parent) +
-                            (typed ? typeWidth(parent) : 0);
+    const uint32_t tagBytes = tagWidth(parent), lengthBytes = lengthWidth(parent);
+    const uint32_t typeBytes = typed ? typeWidth(parent) : 0;
+    const uint64_t header = uint64_t{tagBytes} + lengthBytes + typeBytes;
     if (header + valueSize > capacity)
         _throwPktIO("CAbstractIO::startTLTHeader",
                         qel::CMessage("Cannot write header for option %1.") << pathText(*option),
                         qel::CMessage("The output buffer is too small by %1 bytes.")
                             << static_cast<uint64_t>(header + valueSize - capacity),
                         position, 0);
-    uint8_t* p = put32bitToPtr(position, tag, tagWidth(parent));
-    p = put32bitToPtr(p, 0, lengthWidth(parent));
+    uint8_t* p = put32bitToPtr(position, tag, tagBytes);
+    p = put32bitToPtr(p, 0, lengthBytes);
     if (typed)
         p = put32bitToPtr(p, static_cast<uint32_t>(option->definition().outputTypeEncodingValue()),
-                          typeWidth(parent));
+                          typeBytes);
     room = capacity - static_cast<uint32_t>(header);
     return p;
 }

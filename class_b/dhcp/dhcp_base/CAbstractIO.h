@@ -26,6 +26,7 @@ public:
             return;
         _context = context;
         _family = nullptr;
+        _addressSize = kUnasked;
     }
     CDHCPContext* context() const { return _context; }
 
@@ -83,9 +84,20 @@ protected:
     [[noreturn]] void _throwText(const char* method, const qel::CMessage& message,
                                  const qel::CMessage& reason) const;
 
-private:
-    CDHCPContext* _context;
     /// The context's family object, asked of the context once (it stays while the context does).
+    CIDHCPProtocolFamily* _familyObject() const {
+        return _family != nullptr ? _family : _askFamily();
+    }
+    /// The size of the family's addresses, asked once as the family object is.
+    uint32_t _familyAddressSize() const {
+        return _addressSize != kUnasked ? _addressSize : _askAddressSize();
+    }
+
+private:
+    static constexpr uint32_t kUnasked = UINT32_MAX;
+    CDHCPContext* _context;
     mutable CIDHCPProtocolFamily* _family;
-    CIDHCPProtocolFamily* _familyObject() const;
+    mutable uint32_t _addressSize = kUnasked;
+    CIDHCPProtocolFamily* _askFamily() const;
+    uint32_t _askAddressSize() const;
 };

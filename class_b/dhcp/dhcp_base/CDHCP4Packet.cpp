@@ -47,6 +47,9 @@ const HeaderField* headerField(uint32_t tag) {
     return nullptr;
 }
 
+/// The slot of the kept end option, after those of the header fields.
+constexpr size_t kEndSlot = std::size(kHeader);
+
 const unsigned char kCookie[] = {99, 130, 83, 99};
 constexpr uint64_t kMinBuffer = 548, kMaxBuffer = 32768, kReported = 300;
 
@@ -157,11 +160,17 @@ void CDHCP4Packet::_parse(uint64_t length) {
         const HeaderDefinitions& known = _headerDefinitions(*catalogue.lookup());
         for (size_t i = 0; i < std::size(kHeader); ++i) {
             const HeaderField& field = kHeader[i];
-            // A missing or mistyped definition fails as createLike reports it.
-            COptionPtr option =
-                known.fields[i] != nullptr
-                    ? factory->createShared(field.type, field.tag, known.fields[i], nullptr)
-                    : factory->createLike(field.tag, CVendorID(0), field.type, nullptr);
+            COptionPtr option = _keptOption(i, known.generation);
+            if (!option.isValid()) {
+                // A missing or mistyped definition fails as createLike reports it. A field is
+                // made outside the pools, so that the packet alone holds it once it is left.
+                if (known.fields[i] == nullptr)
+                    option = factory->createLike(field.tag, CVendorID(0), field.type, nullptr);
+                else
+                    option = COptionPtr(
+                        factory->create(field.type, field.tag, CVendorID(0), nullptr));
+                _keepOption(i, option, known.generation);
+            }
             if (option.get() == nullptr) continue;
             const uint32_t width = field.tag == -30 ? std::min<uint32_t>(raw[2], 16) : field.width;
             // The factory gave the option its definition from the catalogue.
@@ -387,11 +396,13 @@ void CDHCP4Packet::_controlSize(uint64_t& size) {
     }
 }
 
-bool CDHCP4Packet::_writeHeaderField(COption& option, unsigned char* buffer) {
+// One write's options share its output context: what an option sets in it (the empty-value
+// mark of expressions) is set again by the next option that reads it.
+bool CDHCP4Packet::_writeHeaderField(COption& option, unsigned char* buffer,
+                                     COptionOutputContext& output) {
     const HeaderField* field = headerField(option.definition().tag());
     if (field == nullptr) return false;
     try {
-        COptionOutputContext output(_stores.front().get());
         option.valueOutput(buffer + field->offset, field->width, output);
     } catch (qel::CException& e) {
         _report(e);
@@ -399,8 +410,8 @@ bool CDHCP4Packet::_writeHeaderField(COption& option, unsigned char* buffer) {
     return true;
 }
 
-unsigned char* CDHCP4Packet::_writeOption(COption& option, unsigned char* at, uint64_t& budget) {
-    COptionOutputContext output(_stores.front().get());
+unsigned char* CDHCP4Packet::_writeOption(COption& option, unsigned char* at, uint64_t& budget,
+                                          COptionOutputContext& output) {
     unsigned char* end = option.fullOutput(at, static_cast<uint32_t>(budget), output);
     budget -= static_cast<uint64_t>(end - at);
     return end;
@@ -470,7 +481,8 @@ std::vector<COptionPtr> CDHCP4Packet::_leaseTimeOptions() {
 }
 
 unsigned char* CDHCP4Packet::_writeRequestedOptions(unsigned char* at, uint64_t& budget,
-                                                    std::vector<uint32_t>& requested) {
+                                                    std::vector<uint32_t>& requested,
+                                                    COptionOutputContext& output) {
     std::vector<int> codes;
     parameterRequestList(codes);
     try {
@@ -484,7 +496,7 @@ unsigned char* CDHCP4Packet::_writeRequestedOptions(unsigned char* at, uint64_t&
             }
             requested.push_back(static_cast<uint32_t>(code));
             COptionPtr option = _find(code);
-            if (option.get() != nullptr) at = _writeOption(*option.get(), at, budget);
+            if (option.get() != nullptr) at = _writeOption(*option.get(), at, budget, output);
         }
     } catch (...) {
     }
@@ -561,14 +573,15 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
     uint8_t type = 254;
     bool reduced = false;
     if (type53.get() != nullptr) {
-        const qel::CHexStore value = valueBytes(*type53.get());
-        type = CDHCP4MsgType(value.isEmpty() ? static_cast<uint8_t>(0) : value.rawData()[0]).value();
-        at = _writeOption(*type53.get(), at, budget);
+        // The first byte of its value on the wire: its first value.
+        const std::vector<uint8_t>& value = type53.get()->storage<uint8_t>();
+        type = CDHCP4MsgType(value.empty() ? static_cast<uint8_t>(0) : value.front()).value();
+        at = _writeOption(*type53.get(), at, budget, output);
         reduced = server && type == 6;
     }
     if (!reduced) {
         COptionPtr mask = _find(1);
-        if (mask.get() != nullptr) at = _writeOption(*mask.get(), at, budget);
+        if (mask.get() != nullptr) at = _writeOption(*mask.get(), at, budget, output);
     }
     _checkOption81Transmit(server);
     if (!reduced) {
@@ -577,12 +590,12 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
         _applyBootFile(type);
     }
     if (server && type53.get() != nullptr && !reduced)
-        for (COptionPtr& option : _leaseTimeOptions()) at = _writeOption(*option.get(), at, budget);
+        for (COptionPtr& option : _leaseTimeOptions()) at = _writeOption(*option.get(), at, budget, output);
     std::vector<uint32_t> requested;
     if (server) {
         if (!reduced && _find(55).get() != nullptr)
-            at = _writeRequestedOptions(at, budget, requested);
-        for (COptionPtr& option : _bootServerOptions()) at = _writeOption(*option.get(), at, budget);
+            at = _writeRequestedOptions(at, budget, requested, output);
+        for (COptionPtr& option : _bootServerOptions()) at = _writeOption(*option.get(), at, budget, output);
     }
 
     for (const COptionPtr& member : store->storage<COptionPtr>()) {
@@ -591,7 +604,7 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
         if (_isServerControlTag(tag)) continue;
         if (server && std::find(requested.begin(), requested.end(), tag) != requested.end())
             continue;
-        if (_writeHeaderField(option, buffer)) continue;
+        if (_writeHeaderField(option, buffer, output)) continue;
         // A nak still names its server (RFC 2131) and carries the message and client id.
         if (reduced) {
             if (tag != 54 && tag != 56 && tag != 61) continue;
@@ -611,8 +624,7 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
             }
         }
         try {
-            COptionOutputContext own(store.get());
-            unsigned char* end = option.fullOutput(at, static_cast<uint32_t>(budget), own);
+            unsigned char* end = option.fullOutput(at, static_cast<uint32_t>(budget), output);
             budget -= static_cast<uint64_t>(end - at);
             at = end;
         } catch (qel::CException& e) {
@@ -621,9 +633,15 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
     }
 
     COptionPtr relay = _find(82);
-    if (relay.get() != nullptr) at = _writeOption(*relay.get(), at, budget);
-    COptionPtr end = factory->createLike(255, CVendorID(0), kControl, nullptr);
-    at = _writeOption(*end.get(), at, budget);
+    if (relay.get() != nullptr) at = _writeOption(*relay.get(), at, budget, output);
+    // The end option is made once for all writes under one catalogue generation.
+    const uint64_t generation = catalogue.lookup()->generation();
+    COptionPtr end = _keptOption(kEndSlot, generation);
+    if (!end.isValid()) {
+        end = COptionPtr(factory->create(kControl, 255, CVendorID(0), nullptr));
+        _keepOption(kEndSlot, end, generation);
+    }
+    at = _writeOption(*end.get(), at, budget, output);
 
     length = std::max<uint64_t>(static_cast<uint64_t>(at - buffer), kReported);
     return buffer;

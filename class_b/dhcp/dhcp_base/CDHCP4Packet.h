@@ -9,6 +9,7 @@
 #include <vector>
 
 class COptionLookup;
+class COptionOutputContext;
 
 /// A DHCPv4 or BOOTP packet: one option store holding the fifteen header fields (tags -32 to
 /// -18) and the options of the option area.
@@ -76,11 +77,13 @@ private:
     unsigned char* _serialize(uint64_t& length, bool server);
     void _checkOption81Transmit(bool server) const;
     /// False for a tag outside the header; a failed write is reported.
-    bool _writeHeaderField(COption& option, unsigned char* buffer);
-    unsigned char* _writeOption(COption& option, unsigned char* at, uint64_t& budget);
+    bool _writeHeaderField(COption& option, unsigned char* buffer, COptionOutputContext& output);
+    unsigned char* _writeOption(COption& option, unsigned char* at, uint64_t& budget,
+                                COptionOutputContext& output);
     std::vector<COptionPtr> _leaseTimeOptions();
     unsigned char* _writeRequestedOptions(unsigned char* at, uint64_t& budget,
-                                          std::vector<uint32_t>& requested);
+                                          std::vector<uint32_t>& requested,
+                                          COptionOutputContext& output);
     std::vector<COptionPtr> _bootServerOptions();
     void _maxMessageSize(uint64_t& size);
     void _controlSize(uint64_t& size);

@@ -12,6 +12,7 @@
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -20,6 +21,10 @@ constexpr int32_t kMsgType = -256, kTransactionId = -255, kHopCount = -254,
 constexpr uint32_t kClientId = 1, kServerId = 2, kIANA = 3, kIATA = 4, kRelayMsg = 9,
                    kAuth = 11, kInterfaceId = 18, kReconfMsg = 19, kIAPD = 25;
 constexpr uint64_t kRelayHeader = 34, kMessageHeader = 4, kRelayMsgHeader = 4;
+
+// Slots of the options kept from read to read: the message's two header fields, then per relay
+// layer its store and four header fields.
+constexpr size_t kTransactionIdSlot = 0, kMsgTypeSlot = 1, kRelaySlots = 2, kRelaySlotCount = 5;
 
 enum Type : uint8_t {
     Solicit = 1, Advertise = 2, Request = 3, Confirm = 4, Renew = 5, Rebind = 6, Reply = 7,
@@ -31,18 +36,53 @@ CTagPath top(int64_t tag) { return CTagPath(static_cast<uint32_t>(tag)); }
 
 /// The first top-level option of the tag, as find(top(tag)) gives it, or null; no tag path is
 /// built.
-COption* member(const COption& store, int64_t tag) {
+const COptionPtr* memberPtr(const COption& store, int64_t tag) {
     const uint32_t wanted = static_cast<uint32_t>(tag);
     for (const COptionPtr& option : store.storage<COptionPtr>())
         if (option.get()->definition().tag() == wanted)
-            return option.get();
+            return &option;
     return nullptr;
+}
+
+COption* member(const COption& store, int64_t tag) {
+    const COptionPtr* found = memberPtr(store, tag);
+    return found != nullptr ? found->get() : nullptr;
 }
 
 /// The same, failing as find does when there is none.
 COption& required(const COption& store, int64_t tag) {
     COption* found = member(store, tag);
     return found != nullptr ? *found : *store.find(top(tag)).get();
+}
+
+/// The first top-level option of each tag (null for none), in one pass over the store.
+template <size_t N> void firstMembers(const COption& store, const int32_t (&tags)[N],
+                                      COption* (&found)[N]) {
+    size_t missing = N;
+    for (size_t i = 0; i < N; ++i) found[i] = nullptr;
+    for (const COptionPtr& option : store.storage<COptionPtr>()) {
+        const uint32_t tag = option.get()->definition().tag();
+        for (size_t i = 0; i < N; ++i)
+            if (found[i] == nullptr && tag == static_cast<uint32_t>(tags[i])) {
+                found[i] = option.get();
+                if (--missing == 0) return;
+            }
+    }
+}
+
+/// The first value of the store's option of the tag as asUChar(find(top(tag)), 0) gives it,
+/// read in place when the option holds bytes.
+uint8_t firstByte(const COption& store, int64_t tag) {
+    const COptionPtr* found = memberPtr(store, tag);
+    if (found == nullptr)
+        return CValueTypeConverter::asUChar(store.find(top(tag)), 0);
+    const COption& option = *found->get();
+    if (option.definition().typeCode() == COptionType::UINT8) {
+        const std::vector<uint8_t>& values = option.storage<uint8_t>();
+        if (!values.empty())
+            return values.front();
+    }
+    return CValueTypeConverter::asUChar(*found, 0);
 }
 
 /// What append gives for a store (a top-level member has no parent), without its empty path.
@@ -167,11 +207,26 @@ void CDHCP6Packet::clientSetFromRaw(const unsigned char* bytes, uint64_t length,
     _setFromRaw(bytes, length, destination, false);
 }
 
+COptionPtr CDHCP6Packet::_headerOption(COptionFactory& factory, size_t slot, int32_t tag) {
+    COptionPtr option = _keptOption(slot, _readGeneration);
+    if (option.isValid())
+        return option;
+    // A missing definition fails as createByTag reports it; none of a type gives no option.
+    // A field is made outside the pools, so that the packet alone holds it once it is left.
+    const int32_t type = factory.typeCodeFor(tag, CVendorID(0), nullptr, true);
+    if (type == COptionType::UNKNOWN)
+        return COptionPtr();
+    option = COptionPtr(factory.create(type, tag, CVendorID(0), nullptr));
+    _keepOption(slot, option, _readGeneration);
+    return option;
+}
+
 void CDHCP6Packet::_setFromRaw(const unsigned char* bytes, uint64_t length,
                                const qel::CIPAddress& destination, bool server, bool relays) {
     if (length != 0) std::memcpy(clearPkt(length), bytes, length);
     COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
     COptionFactory::CatalogueScope catalogue(*factory.get());
+    _readGeneration = catalogue.lookup()->generation();
     _setRelayRaw(0, destination, bytes, length, server, relays || server);
 }
 
@@ -205,13 +260,19 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
 
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(context(), held);
-    const std::string layer = std::to_string(depth);
-    COptionPtr store =
-        factory->createStore(name() + "-relay-" + layer + "-options", "relay-" + layer + "-option ");
+    const size_t slot = kRelaySlots + depth * kRelaySlotCount;
+    COptionPtr store = _keptOption(slot, 0);
+    if (!store.isValid()) {
+        const std::string layer = std::to_string(depth);
+        store = factory->createStore(name() + "-relay-" + layer + "-options",
+                                     "relay-" + layer + "-option ");
+        _keepOption(slot, store, 0);
+    }
     _relays.push_back(store);
 
+    size_t field = slot;
     auto header = [&](int32_t tag, auto value) {
-        COptionPtr option = factory->createByTag(tag, CVendorID(0), nullptr, true);
+        COptionPtr option = _headerOption(*factory, ++field, tag);
         CValueTypeInserter::push_back(value, option);
         addToStore(*store.get(), option);
     };
@@ -224,8 +285,19 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
     store->valueInput(bytes + kRelayHeader, static_cast<uint32_t>(length - kRelayHeader), input);
     _reportSkipped(input);
 
-    const qel::CHexStore inner = CValueTypeConverter::asHexStore(store->find(top(kRelayMsg)), 0);
-    _setRelayRaw(depth + 1, destination, inner.rawData(), inner.size(), server, relays);
+    // The relay message is read where the option holds it; the option stays in the store (and
+    // unchanged) until the inner layers are read.
+    const COptionPtr* relayed = memberPtr(*store.get(), kRelayMsg);
+    const COption* relayMsg = relayed != nullptr ? relayed->get() : nullptr;
+    if (relayMsg != nullptr && relayMsg->definition().typeCode() == COptionType::BYTE_SEQUENCE &&
+        !relayMsg->storage<qel::CHexStore>().empty()) {
+        const qel::CHexStore& inner = relayMsg->storage<qel::CHexStore>().front();
+        _setRelayRaw(depth + 1, destination, inner.rawData(), inner.size(), server, relays);
+    } else {
+        const qel::CHexStore inner =
+            CValueTypeConverter::asHexStore(store->find(top(kRelayMsg)), 0);
+        _setRelayRaw(depth + 1, destination, inner.rawData(), inner.size(), server, relays);
+    }
     store->erase(top(kRelayMsg));
 }
 
@@ -241,10 +313,10 @@ void CDHCP6Packet::_setStdRaw(const qel::CIPAddress& destination, const unsigned
                                  (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
     const CDHCP6MsgType type(bytes[0]);
 
-    COptionPtr id = factory->createByTag(kTransactionId, CVendorID(0), nullptr, true);
+    COptionPtr id = _headerOption(*factory, kTransactionIdSlot, kTransactionId);
     CValueTypeInserter::push_back(transaction, id);
     addToStore(*_message.get(), id);
-    COptionPtr kind = factory->createByTag(kMsgType, CVendorID(0), nullptr, true);
+    COptionPtr kind = _headerOption(*factory, kMsgTypeSlot, kMsgType);
     CValueTypeInserter::push_back(type.value(), kind);
     addToStore(*_message.get(), kind);
 
@@ -264,17 +336,21 @@ void CDHCP6Packet::_setStdRaw(const qel::CIPAddress& destination, const unsigned
 unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space) {
     COptionOutputContext output(_message.get());
     output.setIncludeServerControl(false);
-    for (const auto& field : {std::pair<int32_t, uint64_t>(kMsgType, 1), {kTransactionId, 3}}) {
-        if (space < field.second)
+    static constexpr int32_t kTags[] = {kMsgType, kTransactionId};
+    static constexpr uint64_t kWidths[] = {1, 3};
+    COption* fields[std::size(kTags)];
+    firstMembers(*_message.get(), kTags, fields);
+    for (size_t i = 0; i < std::size(kTags); ++i) {
+        if (space < kWidths[i])
             QEL_THROW(qel::CException, "CDHCP6Packet::_writeMessage",
                       qel::CMessage("Cannot serialize dhcpv6 packet."),
                       qel::CMessage("No room is left for the message header."));
         // The field keeps its width whatever the value writes; bytes not written stay zero.
-        required(*_message.get(), field.first)
-            .valueOutput(at, static_cast<uint32_t>(field.second), output);
-        output.exclude(field.first);
-        at += field.second;
-        space -= field.second;
+        COption& field = fields[i] != nullptr ? *fields[i] : required(*_message.get(), kTags[i]);
+        field.valueOutput(at, static_cast<uint32_t>(kWidths[i]), output);
+        output.exclude(kTags[i]);
+        at += kWidths[i];
+        space -= kWidths[i];
     }
     unsigned char* end = _message->valueOutput(at, static_cast<uint32_t>(space), output);
     space -= static_cast<uint64_t>(end - at);
@@ -286,23 +362,28 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     unsigned char* buffer = clearPkt(kMaxWireSize);
     unsigned char* at = buffer;
     uint64_t space = kMaxWireSize;
-    std::vector<unsigned char*> lengthFields;
+    std::vector<unsigned char*>& lengthFields = _lengthFields;
+    lengthFields.clear();
     unsigned char* reserved = nullptr;
     for (size_t depth = 0; depth < _relays.size(); ++depth) {
         COption& store = *_relays[depth].get();
         COptionOutputContext output(&store);
         output.setIncludeServerControl(false);
-        for (const auto& field : {std::pair<int32_t, uint64_t>(kMsgType, 1), {kHopCount, 1},
-                                  {kLinkAddress, 16}, {kPeerAddress, 16}}) {
-            if (space < field.second)
+        static constexpr int32_t kTags[] = {kMsgType, kHopCount, kLinkAddress, kPeerAddress};
+        static constexpr uint64_t kWidths[] = {1, 1, 16, 16};
+        COption* fields[std::size(kTags)];
+        firstMembers(store, kTags, fields);
+        for (size_t i = 0; i < std::size(kTags); ++i) {
+            if (space < kWidths[i])
                 QEL_THROW(qel::CException, "CDHCP6Packet::serializeAsServer",
                           qel::CMessage("Cannot serialize dhcpv6 packet."),
                           qel::CMessage("No room is left for the header of relay layer %1.")
                               << static_cast<unsigned>(depth));
-            required(store, field.first).valueOutput(at, static_cast<uint32_t>(field.second), output);
-            output.exclude(field.first);
-            at += field.second;
-            space -= field.second;
+            COption& field = fields[i] != nullptr ? *fields[i] : required(store, kTags[i]);
+            field.valueOutput(at, static_cast<uint32_t>(kWidths[i]), output);
+            output.exclude(kTags[i]);
+            at += kWidths[i];
+            space -= kWidths[i];
         }
         unsigned char* end = store.valueOutput(at, static_cast<uint32_t>(space), output);
         space -= static_cast<uint64_t>(end - at);
@@ -347,7 +428,7 @@ std::string CDHCP6Packet::_optionName(uint32_t tag) const {
 }
 
 CDHCP6MsgType CDHCP6Packet::_commonAllCheck() const {
-    const CDHCP6MsgType type(CValueTypeConverter::asUChar(_message->find(top(kMsgType)), 0));
+    const CDHCP6MsgType type(firstByte(*_message.get(), kMsgType));
     if (type.value() == InfoRequest && (_has(kIANA) || _has(kIATA) || _has(kIAPD)))
         QEL_THROW(qel::CException, "CDHCP6Packet::_commonAllCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
@@ -380,7 +461,7 @@ void CDHCP6Packet::_inboundClientCheck() const {
     }
     if (value != Reconfigure) return;
     require(kReconfMsg, "Message type is '%1', but missing option '%2'.");
-    const CDHCP6MsgType named(CValueTypeConverter::asUChar(_message->find(top(kReconfMsg)), 0));
+    const CDHCP6MsgType named(firstByte(*_message.get(), kReconfMsg));
     if (named.value() != Renew && named.value() != InfoRequest)
         QEL_THROW(qel::CException, "CDHCP6Packet::_inboundClientCheck",
                   qel::CMessage("Invalid dhcp6 packet."),

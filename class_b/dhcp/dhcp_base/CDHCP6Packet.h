@@ -3,8 +3,12 @@
 #include "class_b/dhcp/dhcp_base/CDHCP6MsgType.h"
 #include "class_b/dhcp/dhcp_base/CDHCPPacket.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+class COptionFactory;
 
 /// A DHCPv6 message, relayed or not: the message store holds the innermost message's header
 /// fields (-256 msg-type, -255 transaction-id) and options; one relay store per relay layer,
@@ -79,7 +83,13 @@ private:
     /// The definition's name of a top-level option, for the checks' messages.
     std::string _optionName(uint32_t tag) const;
     bool _has(uint32_t tag) const;
+    /// A header field's option for the slot (see _keptOption), as createByTag makes it.
+    COptionPtr _headerOption(COptionFactory& factory, size_t slot, int32_t tag);
 
     COptionPtr _message;
     COptionStoreList _relays;
+    /// The relay-message length fields of the write in progress (kept for their room).
+    std::vector<unsigned char*> _lengthFields;
+    /// The catalogue generation of the read in progress.
+    uint64_t _readGeneration = 0;
 };

@@ -6,6 +6,7 @@
 #include "class_a/standard/CException.h"
 #include "class_b/dhcp/dhcp_base/CDHCPContext.h"
 #include "class_b/dhcp/dhcp_base/COptionInputContext.h"
+#include "class_b/dhcp/dhcp_base/COption.h"
 
 #include <cstring>
 #include <new>
@@ -15,6 +16,26 @@ CDHCPPacket::CDHCPPacket(const std::string& name, CDHCPContext* context, uint64_
       _name(name) {}
 
 CDHCPPacket::~CDHCPPacket() = default;
+
+COptionPtr CDHCPPacket::_keptOption(size_t slot, uint64_t generation) {
+    if (slot >= _kept.size()) return COptionPtr();
+    KeptOption& kept = _kept[slot];
+    COption* option = kept.option.get();
+    if (option == nullptr || kept.option.count() != 1 || kept.generation != generation ||
+        &option->definition() != kept.definition || option->context() != _context)
+        return COptionPtr();
+    option->clearValues();
+    option->setParent(nullptr);
+    return kept.option;
+}
+
+void CDHCPPacket::_keepOption(size_t slot, const COptionPtr& option, uint64_t generation) {
+    if (slot >= _kept.size()) _kept.resize(slot + 1);
+    KeptOption& kept = _kept[slot];
+    kept.option = option;
+    kept.generation = generation;
+    kept.definition = option.isValid() ? &option.get()->definition() : nullptr;
+}
 
 void CDHCPPacket::createPkt(uint64_t size) {
     const uint64_t wanted = size == 0 ? 1 : size;

@@ -85,7 +85,22 @@ protected:
     /// Reports the first option a read skipped as malformed (one report per read).
     void _reportSkipped(const COptionInputContext& input) const;
 
+    /// The option kept for a slot (a header field or relay store that every read makes), when
+    /// this packet is its only holder, it was made under the catalogue generation given, its
+    /// definition is still the one it was made with and its context the packet's: emptied and
+    /// without parent, as the factory hands out a new one. Otherwise empty.
+    COptionPtr _keptOption(size_t slot, uint64_t generation);
+    /// Keeps a new option for the slot.
+    void _keepOption(size_t slot, const COptionPtr& option, uint64_t generation);
+
 private:
+    struct KeptOption {
+        COptionPtr option;
+        uint64_t generation = 0;
+        const COptionAttributes* definition = nullptr;
+    };
+    std::vector<KeptOption> _kept;
+
     CDHCPContext* _context;
     uint64_t _rawLength;
     std::unique_ptr<unsigned char[]> _raw;

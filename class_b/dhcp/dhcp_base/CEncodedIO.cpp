@@ -34,6 +34,27 @@ struct Record {
     uint32_t length;
 };
 
+/// A list that keeps its first N elements in place: most containers have a few children, so
+/// their records need no allocation.
+template <class T, size_t N> class ShortList {
+public:
+    void push_back(const T& value) {
+        if (_size < N)
+            _few[_size] = value;
+        else
+            _more.push_back(value);
+        ++_size;
+    }
+    size_t size() const { return _size; }
+    T& operator[](size_t i) { return i < N ? _few[i] : _more[i - N]; }
+    const T& operator[](size_t i) const { return i < N ? _few[i] : _more[i - N]; }
+
+private:
+    T _few[N];
+    std::vector<T> _more;
+    size_t _size = 0;
+};
+
 } // namespace
 
 CEncodedIO::~CEncodedIO() = default;
@@ -69,8 +90,7 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     VendorScope scope(*this, context);
 
     // The records of the payload, up to its end or the end option.
-    std::vector<Record> records;
-    records.reserve(32);
+    ShortList<Record, 32> records;
     while (left > 0) {
         uint32_t tag = 0;
         p = readTag(tag, left, p, left, parent);
@@ -90,11 +110,14 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     // the first of each tag starts a group.
     constexpr uint32_t kNone = UINT32_MAX;
     const uint32_t count = static_cast<uint32_t>(records.size());
-    std::vector<uint32_t> next;
-    std::vector<bool> follows;
-    if (v4 && count > 1) {
-        next.assign(count, kNone);
-        follows.assign(count, false);
+    ShortList<uint32_t, 64> next;
+    ShortList<uint8_t, 64> follows;
+    const bool joins = v4 && count > 1;
+    if (joins) {
+        for (uint32_t i = 0; i < count; ++i) {
+            next.push_back(kNone);
+            follows.push_back(false);
+        }
         std::unordered_map<uint32_t, uint32_t> last;
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t previous = kNone;
@@ -117,13 +140,13 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             }
         }
     }
-    auto following = [&](uint32_t i) { return next.empty() ? kNone : next[i]; };
+    auto following = [&](uint32_t i) { return joins ? next[i] : kNone; };
 
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(this->context(), held);
     std::vector<uint8_t> joined;
     for (uint32_t first = 0; first < count; ++first) {
-        if (!follows.empty() && follows[first])
+        if (joins && follows[first])
             continue;
         try {
             COptionPtr child = factory->createByTag(static_cast<int32_t>(records[first].tag),
@@ -167,6 +190,11 @@ uint8_t* CEncodedIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values
                                  COption& option, COptionOutputContext& context) {
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CEncodedIO::valueOutput", out);
+    return _fittedValueOutput(out, capacity, values, option, context);
+}
+
+uint8_t* CEncodedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values,
+                                        COption& option, COptionOutputContext& context) {
     const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     if (capacity < w)
         _outputTooSmall(option, "CEncodedIO::valueOutput", out);

@@ -37,6 +37,8 @@ protected:
                     const COptionOutputContext&) const override {
         return end == value;
     }
+    uint8_t* _fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values,
+                                COption& option, COptionOutputContext& context) override;
     /// The children's text and JSON forms, shared with the fixed-offset converter.
     static std::string childrenText(const Values& values, bool json);
     /// Reads "{ name = value }" elements (json false) or JSON objects (json true) into children

@@ -32,10 +32,7 @@ struct ContainerText : CEncodedIO {
 CFixedIO::~CFixedIO() = default;
 
 CVendorID CFixedIO::_pushVendorID(const COption& option, COptionInputContext& context) const {
-    CVendorIDResolver resolver(&option, context.option());
-    const CVendorID id = resolver.find(context.vendorID());
-    context.pushVendorID(id);
-    return id;
+    return CVendorIDResolver::push(option, context);
 }
 
 const uint8_t* CFixedIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
@@ -79,6 +76,11 @@ uint8_t* CFixedIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values, 
                                COptionOutputContext& context) {
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CFixedIO::valueOutput", out);
+    return _fittedValueOutput(out, capacity, values, option, context);
+}
+
+uint8_t* CFixedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values,
+                                      COption& option, COptionOutputContext& context) {
     const CFixedOffsetStorage& offsets = option.definition().fixedOffsets();
     const bool arrayed = option.definition().elementAttributes().arrayed();
     uint8_t* const end = out + capacity;

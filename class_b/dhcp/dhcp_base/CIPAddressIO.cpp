@@ -5,12 +5,13 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
 #include "class_b/dhcp/dhcp_base/COptionText.h"
 
+#include <cstring>
+
 CIPAddressIO::~CIPAddressIO() = default;
 
 uint32_t CIPAddressIO::_elementSize(const COption& option, const char* method,
                                     const uint8_t* data, uint32_t length) const {
-    const uint32_t size =
-        static_cast<uint32_t>(context()->protocolFamilyObject()->defaultAddress().addr_len());
+    const uint32_t size = _familyAddressSize();
     if (size == 0)
         _tooShort(option, method, data, length);
     return size;
@@ -46,7 +47,7 @@ uint8_t* CIPAddressIO::valueOutput(uint8_t* out, uint32_t capacity, Values& valu
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CIPAddressIO::valueOutput", out);
     const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
-    const size_t expected = context()->protocolFamilyObject()->defaultAddress().addr_len();
+    const size_t expected = w == 0 ? _familyAddressSize() : 0;
     for (const qel::CIPAddress& address : values)
         // Without prefixes the reader sizes every element by the family: an address of another
         // size, or none, would not read back.
@@ -60,8 +61,8 @@ uint8_t* CIPAddressIO::valueOutput(uint8_t* out, uint32_t capacity, Values& valu
     for (const qel::CIPAddress& address : values) {
         const uint32_t size = static_cast<uint32_t>(address.addr_len());
         out = put32bitToPtr(out, size, w);
-        for (uint32_t i = 0; i < size; ++i)
-            *out++ = address.raw_addr()[i];
+        std::memcpy(out, address.raw_addr(), size);
+        out += size;
     }
     return out;
 }

@@ -13,6 +13,9 @@
 
 namespace {
 std::atomic<uint64_t> factorySerials{0};
+
+/// vendorID == CVendorID::standard without comparing whole paths.
+bool isStandard(const CVendorID& vendorID) { return vendorID.depth() == 1 && vendorID[0] == 0; }
 } // namespace
 
 COptionFactory::COptionFactory(CDHCPContext* context)
@@ -146,7 +149,7 @@ void COptionFactory::_define(COption& option, int32_t tag, const CVendorID& vend
     option.shareDefinition(*definition);
 }
 
-COption* COptionFactory::create(int32_t type, int32_t tag, CVendorID vendorID, COption* parent,
+COption* COptionFactory::create(int32_t type, int32_t tag, const CVendorID& vendorID, COption* parent,
                                const COptionAttributes* known) {
     if (known == nullptr)
         return _createShared(type, tag, vendorID, parent, nullptr);
@@ -178,7 +181,7 @@ COption* COptionFactory::_createShared(int32_t type, int32_t tag, const CVendorI
     return option;
 }
 
-int32_t COptionFactory::typeCodeFor(int32_t tag, CVendorID vendorID, COption* parent,
+int32_t COptionFactory::typeCodeFor(int32_t tag, const CVendorID& vendorID, COption* parent,
                                     bool mustExist) {
     CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
     path.push_back(static_cast<uint32_t>(tag));
@@ -189,15 +192,34 @@ int32_t COptionFactory::typeCodeFor(int32_t tag, CVendorID vendorID, COption* pa
     return lookup->locate(path, vendorID, mustExist)->type().type();
 }
 
-COptionPtr COptionFactory::createByTag(int32_t tag, CVendorID vendorID, COption* parent,
+COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, COption* parent,
                                        bool mustExist) {
-    CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
-    path.push_back(static_cast<uint32_t>(tag));
     ThreadState& thread = _thread();
     COptionLookupPtr holder;
     COptionLookup* lookup = _catalogue(thread, holder);
-    const SharedDefinition* definition = lookup->findShared(path, vendorID);
+    // A top-level standard option (most of a packet's) is found without building its path.
+    const bool top = parent == nullptr && isStandard(vendorID);
+    const SharedDefinition* definition = nullptr;
+    if (top) {
+        definition = lookup->findTopShared(static_cast<uint32_t>(tag));
+    } else {
+        // The tags of the parents and the tag, gathered from the end, without a path object;
+        // a path too deep for one is refused below as building it fails.
+        uint32_t tags[CTagPath::maxDepth];
+        uint64_t depth = 1;
+        for (const COption* o = parent; o != nullptr && depth <= CTagPath::maxDepth; o = o->parent())
+            ++depth;
+        if (depth <= CTagPath::maxDepth) {
+            uint64_t at = depth;
+            tags[--at] = static_cast<uint32_t>(tag);
+            for (const COption* o = parent; o != nullptr; o = o->parent())
+                tags[--at] = o->definition().tag();
+            definition = lookup->findShared(tags, depth, vendorID);
+        }
+    }
     if (definition == nullptr) {
+        CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
+        path.push_back(static_cast<uint32_t>(tag));
         if (mustExist)
             lookup->locate(path, vendorID, true); // throws the catalogue's error
         return COptionPtr();
@@ -209,7 +231,7 @@ COptionPtr COptionFactory::createByTag(int32_t tag, CVendorID vendorID, COption*
     return _createPooled(_threadPools(thread), type, tag, vendorID, parent, definition);
 }
 
-COptionPtr COptionFactory::createLike(int32_t tag, CVendorID vendorID, int32_t type,
+COptionPtr COptionFactory::createLike(int32_t tag, const CVendorID& vendorID, int32_t type,
                                       COption* parent) {
     ThreadState& thread = _thread();
     return _createPooled(_threadPools(thread), type, tag, vendorID, parent, nullptr, &thread);
@@ -243,10 +265,11 @@ COptionPtr COptionFactory::_createPooled(COptionPtrPool* pools, int32_t type, in
     }
     for (;;) {
         try {
+            // top() hands the entry out blanked (reset: no values, no parent).
             COptionPtr entry = pool->top();
             COption& option = *entry.get();
-            option.clearValues();
-            option.setContext(_context);
+            if (option.context() != _context)
+                option.setContext(_context);
             _define(option, tag, vendorID, parent, type, known, thread);
             return entry;
         } catch (qel::CGeneralPtrPoolSizeException&) {
@@ -260,7 +283,7 @@ COptionPtr COptionFactory::_createPooled(COptionPtrPool* pools, int32_t type, in
     }
 }
 
-COptionPtr COptionFactory::create(int32_t tag, CVendorID vendorID, const qel::CVariant& value,
+COptionPtr COptionFactory::create(int32_t tag, const CVendorID& vendorID, const qel::CVariant& value,
                                   COption* parent) {
     COptionPtrPool* pools = _threadPools();
     switch (value.type().value()) {

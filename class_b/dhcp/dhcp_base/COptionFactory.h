@@ -35,17 +35,17 @@ public:
     COptionPtr createStore(const std::string& name, const std::string& label);
     /// A new object of the type's storage class with the definition of the parent's path and
     /// the tag; the caller owns it.
-    COption* create(int32_t type, int32_t tag, CVendorID vendorID, COption* parent,
+    COption* create(int32_t type, int32_t tag, const CVendorID& vendorID, COption* parent,
                     const COptionAttributes* known = nullptr);
     /// The type of the definition that applies (19 for none when it need not exist).
-    int32_t typeCodeFor(int32_t tag, CVendorID vendorID, COption* parent, bool mustExist);
+    int32_t typeCodeFor(int32_t tag, const CVendorID& vendorID, COption* parent, bool mustExist);
     /// An option of the definition's type; empty when it has none and need not exist.
-    COptionPtr createByTag(int32_t tag, CVendorID vendorID, COption* parent, bool mustExist);
+    COptionPtr createByTag(int32_t tag, const CVendorID& vendorID, COption* parent, bool mustExist);
     /// An option of the given type; the definition found must be of that type.
-    COptionPtr createLike(int32_t tag, CVendorID vendorID, int32_t type, COption* parent);
+    COptionPtr createLike(int32_t tag, const CVendorID& vendorID, int32_t type, COption* parent);
     /// An option holding the value, of the type its kind (or, for texts and integers, the
     /// definition) decides.
-    COptionPtr create(int32_t tag, CVendorID vendorID, const qel::CVariant& value,
+    COptionPtr create(int32_t tag, const CVendorID& vendorID, const qel::CVariant& value,
                       COption* parent);
     /// An option of the type sharing a catalogue definition of that type (for callers that keep
     /// definitions at hand, see COptionLookup::findShared).

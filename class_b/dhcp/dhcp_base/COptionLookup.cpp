@@ -102,12 +102,8 @@ const COptionAttributes* COptionLookup::find(const CTagPath& path,
 
 const COptionLookup::SharedDefinition* COptionLookup::findShared(const CTagPath& path,
                                                                 const CVendorID& vendorID) const {
-    if (path.depth() == 1 && vendorID == CVendorID::standard) {
-        if (path[0] < kDirectTags)
-            return _topDirect.empty() ? nullptr : _topDirect[path[0]];
-        const auto top = _topStandard.find(path[0]);
-        return top != _topStandard.end() ? &top->second : nullptr;
-    }
+    if (path.depth() == 1 && vendorID == CVendorID::standard)
+        return findTopShared(path[0]);
     const auto [first, last] = _hashed.equal_range(_hash(path, vendorID));
     for (auto it = first; it != last; ++it)
         if (it->second->first.tagPath() == path && it->second->first.vendorIDRef() == vendorID)
@@ -115,16 +111,42 @@ const COptionLookup::SharedDefinition* COptionLookup::findShared(const CTagPath&
     return nullptr;
 }
 
+const COptionLookup::SharedDefinition* COptionLookup::findShared(const uint32_t* tags,
+                                                                uint64_t depth,
+                                                                const CVendorID& vendorID) const {
+    if (depth == 1 && vendorID == CVendorID::standard)
+        return findTopShared(tags[0]);
+    if (depth > CTagPath::maxDepth)
+        return nullptr;
+    const auto [first, last] = _hashed.equal_range(_hash(tags, depth, vendorID));
+    for (auto it = first; it != last; ++it) {
+        const CTagPath& filed = it->second->first.tagPath();
+        if (filed.depth() != depth || it->second->first.vendorIDRef() != vendorID)
+            continue;
+        uint64_t i = 0;
+        while (i < depth && filed[i] == tags[i])
+            ++i;
+        if (i == depth)
+            return &it->second->second;
+    }
+    return nullptr;
+}
+
 uint64_t COptionLookup::_hash(const CTagPath& path, const CVendorID& vendorID) {
+    // The elements lie in one array.
+    return _hash(path.empty() ? nullptr : &path[0], path.depth(), vendorID);
+}
+
+uint64_t COptionLookup::_hash(const uint32_t* tags, uint64_t depth, const CVendorID& vendorID) {
     // FNV-1a over the elements of both, each path ended by its depth.
     uint64_t hash = 14695981039346656037ull;
     auto mix = [&hash](uint64_t value) {
         hash ^= value;
         hash *= 1099511628211ull;
     };
-    for (uint64_t i = 0; i < path.depth(); ++i)
-        mix(path[i]);
-    mix(path.depth());
+    for (uint64_t i = 0; i < depth; ++i)
+        mix(tags[i]);
+    mix(depth);
     for (uint64_t i = 0; i < vendorID.depth(); ++i)
         mix(static_cast<uint32_t>(vendorID[i]));
     mix(vendorID.depth());

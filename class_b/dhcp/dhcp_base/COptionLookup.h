@@ -41,6 +41,17 @@ public:
     /// The same entry as find, for options that share it; it keeps the entry alive as long as
     /// they do. Null when there is none.
     const SharedDefinition* findShared(const CTagPath& path, const CVendorID& vendorID) const;
+    /// findShared for the path given by its tags (the top-level one first), without a path
+    /// object; more than CTagPath::maxDepth tags are never filed.
+    const SharedDefinition* findShared(const uint32_t* tags, uint64_t depth,
+                                       const CVendorID& vendorID) const;
+    /// findShared for the top-level standard definition of the tag, without a path.
+    const SharedDefinition* findTopShared(uint32_t tag) const {
+        if (tag < kDirectTags)
+            return _topDirect.empty() ? nullptr : _topDirect[tag];
+        const auto top = _topStandard.find(tag);
+        return top != _topStandard.end() ? &top->second : nullptr;
+    }
     /// Files every definition, replacing those of equal keys.
     void add(const Definitions& definitions);
     /// Removes every entry, the "Option Store" definition included.
@@ -68,6 +79,7 @@ private:
     /// The entries of _shared by a hash of their keys: packets look up sub-options by path.
     std::unordered_multimap<uint64_t, const SharedMap::value_type*> _hashed;
     static uint64_t _hash(const CTagPath& path, const CVendorID& vendorID);
+    static uint64_t _hash(const uint32_t* tags, uint64_t depth, const CVendorID& vendorID);
     /// The top-level standard definitions by tag: packets look them up for almost every option.
     std::unordered_map<uint32_t, SharedDefinition> _topStandard;
     /// The entries of _topStandard of tags below kDirectTags by tag (null for none).

@@ -12,8 +12,5 @@ CTagPath CSubEncodedIO::subTagPath(const COption& container) const {
 COption* CSubEncodedIO::subParent(COption& container) const { return &container; }
 
 CVendorID CSubEncodedIO::pushVendorID(const COption& container, COptionInputContext& context) {
-    CVendorIDResolver resolver(&container, context.option());
-    const CVendorID id = resolver.find(context.vendorID());
-    context.pushVendorID(id);
-    return id;
+    return CVendorIDResolver::push(container, context);
 }

@@ -47,6 +47,12 @@ protected:
     virtual bool _withdrawn(const uint8_t*, const uint8_t*, const COptionOutputContext&) const {
         return false;
     }
+    /// valueOutput for a value whose size fullOutput has already fitted into the capacity; a
+    /// converter whose size is costly to compute writes without computing it again.
+    virtual uint8_t* _fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values,
+                                        COption& option, COptionOutputContext& context) {
+        return valueOutput(out, capacity, values, option, context);
+    }
 };
 
 template <class T>
@@ -83,7 +89,7 @@ uint8_t* CValueIO<T>::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, V
         return out;
     uint8_t* end;
     try {
-        end = valueOutput(p, room, values, option, context);
+        end = _fittedValueOutput(p, room, values, option, context);
     } catch (CPktIOException& e) {
         e.setPosition(out);
         e.setLength(0);

@@ -7,6 +7,7 @@
 #include "class_b/dhcp/dhcp_base/CDHCPContext.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
 #include "class_b/dhcp/dhcp_base/COption.h"
+#include "class_b/dhcp/dhcp_base/COptionInputContext.h"
 #include "class_b/dhcp/dhcp_base/COptionText.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CVendorLookup.h"
@@ -14,6 +15,18 @@
 #include <cctype>
 
 CVendorIDResolver::~CVendorIDResolver() = default;
+
+CVendorID CVendorIDResolver::push(const COption& container, COptionInputContext& context) {
+    std::vector<CVendorID>& ids = context.vendorIDs();
+    if (container.definition().contextVendorID().empty() && !ids.empty()) {
+        ids.push_back(ids.back());
+        return ids.back();
+    }
+    CVendorIDResolver resolver(&container, context.option());
+    const CVendorID id = resolver.find(context.vendorID());
+    context.pushVendorID(id);
+    return id;
+}
 
 CVendorID CVendorIDResolver::find(const CVendorID& current) {
     if (_container == nullptr)

@@ -6,6 +6,7 @@
 #include <string>
 
 class COption;
+class COptionInputContext;
 
 /// Works out the vendor id of a container's contents from the container's context vendor id:
 /// empty (unchanged), "<" tag paths of resolver options ">", "[" an expression "]", or a number.
@@ -18,6 +19,10 @@ public:
     virtual ~CVendorIDResolver();
 
     CVendorID find(const CVendorID& current);
+    /// Pushes the vendor id of the container's contents (find under the id in force) on the
+    /// read's stack and returns it; a container without a context vendor id pushes the id in
+    /// force again without resolving anything.
+    static CVendorID push(const COption& container, COptionInputContext& context);
 
     bool _isTagpath(const std::string& text, CVendorID& result, const CVendorID& current);
     bool _isExpression(const std::string& text, CVendorID& result);

@@ -153,3 +153,58 @@ TEST_F(Factory, PoolsOfTwoThreadsAreTheirOwn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Factory, SubOptionsTakeTheDefinitionOfTheirWholePath) {
+    context.define("43/2", "subencoded", "nested");
+    context.define("43/2/1", "16bit", "inner-one");
+    context.define("43/2/2/5", "8bit", "too-far");
+    context.define("82/1", "8bit", "not-under-a-container");
+    context.define("tagpath=43/2/1\ntype=string\nname=vendored\nvendor_id=9\n");
+    COptionPtr top = context.create(43);
+    COptionPtr nested = context.create(2, top.get());
+    ASSERT_EQ(nested->definition().name(), "nested");
+    struct Row {
+        COption* parent;
+        uint32_t tag;
+        int32_t vendor;
+        const char* name; // null: not filed under that path
+    } rows[] = {
+        {top.get(), 1, 0, "one"},        {nested.get(), 1, 0, "inner-one"},
+        {nested.get(), 1, 9, "vendored"}, {top.get(), 1, 9, nullptr},
+        {nested.get(), 2, 0, nullptr},   {nested.get(), 5, 0, nullptr},
+        {top.get(), 5, 0, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.tag) + " vendor " + std::to_string(row.vendor));
+        const CVendorID vendor(row.vendor);
+        COptionPtr made = factory().createByTag(static_cast<int32_t>(row.tag), vendor, row.parent,
+                                                false);
+        if (row.name == nullptr) {
+            EXPECT_FALSE(made.isValid());
+            // Refused as the catalogue refuses the whole path.
+            CTagPath path = row.parent->fullTagPath();
+            path.push_back(row.tag);
+            std::string expected;
+            try {
+                context.provider.optionLookup()->locate(path, vendor, true);
+            } catch (qel::CException& e) {
+                expected = e.reason().text();
+            }
+            ASSERT_FALSE(expected.empty());
+            try {
+                factory().createByTag(static_cast<int32_t>(row.tag), vendor, row.parent, true);
+                ADD_FAILURE() << "no failure";
+            } catch (qel::CException& e) {
+                EXPECT_EQ(e.reason().text(), expected);
+            }
+            continue;
+        }
+        ASSERT_TRUE(made.isValid());
+        EXPECT_EQ(made->definition().name(), row.name);
+        EXPECT_EQ(made->parent(), row.parent);
+    }
+}
+
+} // namespace

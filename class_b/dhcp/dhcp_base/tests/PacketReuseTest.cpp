@@ -1,0 +1,151 @@
+// One packet object reads datagram after datagram: what each read gives is what a fresh packet
+// gives for it, and nothing a caller still holds from an earlier read changes.
+#include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
+#include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace dhcp::test;
+
+namespace {
+
+const qel::CIPAddress kMulticast("ff02::1:2");
+const qel::CIPAddress kUnset(qel::CIPAddress::UNKNOWN);
+
+/// Every packet of the tables, forwards then backwards, so that each follows packets of other
+/// shapes (more or fewer relay layers, other header values).
+template <size_t N> std::vector<const NamedPacket*> bothWays(const NamedPacket (&rows)[N]) {
+    std::vector<const NamedPacket*> order;
+    for (const NamedPacket& row : rows) order.push_back(&row);
+    for (size_t i = N; i > 0; --i) order.push_back(&rows[i - 1]);
+    return order;
+}
+
+std::string written6(CDHCP6Packet& packet) {
+    uint64_t length = 0;
+    const uint8_t inner = CValueTypeConverter::asUChar(packet.options()->find(CTagPath(-256)), 0);
+    const bool server = inner == 2 || inner == 7 || inner == 10 || inner == 13 || inner == 15;
+    try {
+        const unsigned char* out = packet.relayCount() > 0 || server
+                                       ? packet.serializeAsServer(length)
+                                       : packet.serializeAsClient(length);
+        return hex(out, length);
+    } catch (qel::CException& e) {
+        return "refused: " + e.message().text();
+    }
+}
+
+TEST(PacketReuse, ARereadPacketGivesWhatAFreshOneGives) {
+    V6Context six;
+    CDHCP6Packet reused6(&six, "reused");
+    for (const NamedPacket* row : bothWays(kScapy6)) {
+        SCOPED_TRACE(row->name);
+        const std::vector<unsigned char> in = packetBytes(*row);
+        CDHCP6Packet fresh(&six, "reused");
+        fresh.unknownSetFromRaw(in.data(), in.size(), kMulticast);
+        reused6.clear();
+        reused6.unknownSetFromRaw(in.data(), in.size(), kMulticast);
+        EXPECT_EQ(reused6.string(), fresh.string());
+        EXPECT_EQ(reused6.relayCount(), fresh.relayCount());
+        EXPECT_EQ(written6(reused6), written6(fresh));
+    }
+    V4Context four;
+    CDHCP4Packet reused4(&four, "reused");
+    std::vector<const NamedPacket*> rows4 = bothWays(kScapyClient4);
+    for (const NamedPacket* row : bothWays(kScapyServer4)) rows4.push_back(row);
+    for (const NamedPacket* row : rows4) {
+        SCOPED_TRACE(row->name);
+        const std::vector<unsigned char> in = packetBytes(*row);
+        CDHCP4Packet fresh(&four, "reused");
+        fresh.unknownSetFromRaw(in.data(), in.size(), kUnset);
+        reused4.unknownSetFromRaw(in.data(), in.size(), kUnset);
+        EXPECT_EQ(reused4.string(), fresh.string());
+        for (bool server : {false, true}) {
+            uint64_t a = 0, b = 0;
+            const unsigned char* x = server ? reused4.serializeAsServer(a)
+                                            : reused4.serializeAsClient(a);
+            const std::string ours = hex(x, a);
+            const unsigned char* y = server ? fresh.serializeAsServer(b) : fresh.serializeAsClient(b);
+            EXPECT_EQ(ours, hex(y, b));
+        }
+    }
+}
+
+TEST(PacketReuse, WhatACallerHoldsOutlivesTheNextRead) {
+    const std::vector<unsigned char> relayed = packetBytes(packetNamed(kScapy6, "relay-forward"));
+    const std::vector<unsigned char> twice = packetBytes(packetNamed(kScapy6, "relay-forward twice"));
+    V6Context six;
+    CDHCP6Packet packet(&six, "held");
+    packet.serverSetFromRaw(relayed.data(), relayed.size(), kMulticast);
+    COptionPtr kind = packet.options()->find(CTagPath(-256));
+    COptionPtr outer = packet.outerRelayOptions();
+    COptionPtr hops = outer->find(CTagPath(-254));
+    // A changed definition goes with the option that changed it.
+    COptionPtr link = outer->find(CTagPath(-253));
+    link->attributes().setName("renamed");
+    link = COptionPtr();
+    const std::string kindText = kind->string(), outerText = outer->string();
+    const std::string hopsText = hops->string();
+
+    packet.clear();
+    packet.serverSetFromRaw(twice.data(), twice.size(), kMulticast);
+    EXPECT_NE(packet.options()->find(CTagPath(-256)).get(), kind.get());
+    EXPECT_NE(packet.outerRelayOptions().get(), outer.get());
+    EXPECT_NE(packet.outerRelayOptions()->find(CTagPath(-254)).get(), hops.get());
+    EXPECT_EQ(kind->string(), kindText);
+    EXPECT_EQ(outer->string(), outerText);
+    EXPECT_EQ(hops->string(), hopsText);
+    EXPECT_EQ(packet.outerRelayOptions()->find(CTagPath(-253))->definition().name(),
+              "link-address");
+
+    // A value or definition changed by a caller that let go is not read back.
+    CValueTypeInserter::replace(static_cast<uint8_t>(99), packet.options()->find(CTagPath(-256)), 0);
+    packet.outerRelayOptions()->find(CTagPath(-253))->attributes().setName("renamed");
+    packet.outerRelayOptions()->find(CTagPath(-254))->setParent(outer.get());
+    packet.clear();
+    packet.serverSetFromRaw(relayed.data(), relayed.size(), kMulticast);
+    EXPECT_EQ(CValueTypeConverter::asUChar(packet.options()->find(CTagPath(-256)), 0), 1);
+    EXPECT_EQ(packet.options()->find(CTagPath(-256))->valueCount(), 1u);
+    EXPECT_EQ(packet.outerRelayOptions()->find(CTagPath(-253))->definition().name(),
+              "link-address");
+    EXPECT_EQ(packet.outerRelayOptions()->find(CTagPath(-254))->parent(), nullptr);
+    CDHCP6Packet again(&six, "held");
+    again.serverSetFromRaw(relayed.data(), relayed.size(), kMulticast);
+    EXPECT_EQ(packet.string(), again.string());
+
+    const std::vector<unsigned char> discover = packetBytes(packetNamed(kScapyClient4, "discover"));
+    V4Context four;
+    CDHCP4Packet packet4(&four, "held");
+    packet4.serverSetFromRaw(discover.data(), discover.size(), kUnset);
+    COptionPtr xid = packet4.options()->find(CTagPath(-29));
+    CValueTypeInserter::replace(static_cast<uint32_t>(7), xid, 0);
+    packet4.serverSetFromRaw(discover.data(), discover.size(), kUnset);
+    EXPECT_NE(packet4.options()->find(CTagPath(-29)).get(), xid.get());
+    EXPECT_EQ(CValueTypeConverter::asUInt(xid, 0), 7u);
+    CDHCP4Packet fresh(&four, "fresh");
+    fresh.serverSetFromRaw(discover.data(), discover.size(), kUnset);
+    EXPECT_EQ(packet4.string(), fresh.string());
+}
+
+TEST(PacketReuse, ARedefinedHeaderFieldIsReadWithItsNewDefinition) {
+    const std::vector<unsigned char> relayed = packetBytes(packetNamed(kScapy6, "relay-forward"));
+    V6Context six;
+    CDHCP6Packet packet(&six, "redefined");
+    packet.serverSetFromRaw(relayed.data(), relayed.size(), kMulticast);
+    six.define("-254", "8bit", "hops-renamed");
+    six.define("-255", "32bit", "transaction-id-wide");
+    packet.clear();
+    packet.serverSetFromRaw(relayed.data(), relayed.size(), kMulticast);
+    EXPECT_EQ(packet.outerRelayOptions()->find(CTagPath(-254))->definition().name(), "hops-renamed");
+    const COptionPtr id = packet.options()->find(CTagPath(-255));
+    EXPECT_EQ(id->definition().name(), "transaction-id-wide");
+    EXPECT_EQ(id->definition().typeCode(), 3);
+}
+
+} // namespace
