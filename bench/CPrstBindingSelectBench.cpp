@@ -106,9 +106,9 @@ CREATE INDEX dhcp_abindings4_client ON dhcp_abindings4 (CLIENT_ID);
         for (const char* name : {"CPrstSecuredObjectImpl", "CPrstDeviceAccount"})
             CPrstSchemas::appendProxyArgs(name, "", master.path(), master.path(), root.get(),
                                           arguments);
-        for (const char* name :
-             {"CPrstAddressBinding", "CPrstNetworkBinding", "CPrstAddressPool", "CPrstNetworkPool",
-              "CPrstAddressPending", "CPrstNetworkPending", "CPrstPkt"})
+        for (const char* name : {"CPrstAddressBinding", "CPrstNetworkBinding", "CPrstAddressPool",
+                                 "CPrstNetworkPool", "CPrstAddressPending", "CPrstNetworkPending",
+                                 "CPrstPkt", "CPrstFAddressBinding", "CPrstFNetworkBinding"})
             CPrstSchemas::appendProxyArgs(name, "4", master.path(), master.path(), root.get(),
                                           arguments);
         context->setController(meta->controller());
