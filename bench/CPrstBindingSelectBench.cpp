@@ -63,9 +63,9 @@ struct Setup {
         for (const char* name : {"CPrstSecuredObjectImpl", "CPrstDeviceAccount"})
             CPrstSchemas::appendProxyArgs(name, "", master.path(), master.path(), root.get(),
                                           arguments);
-        for (const char* name :
-             {"CPrstAddressBinding", "CPrstNetworkBinding", "CPrstAddressPool", "CPrstNetworkPool",
-              "CPrstAddressPending", "CPrstNetworkPending", "CPrstPkt"})
+        for (const char* name : {"CPrstAddressBinding", "CPrstNetworkBinding", "CPrstAddressPool",
+                                 "CPrstNetworkPool", "CPrstAddressPending", "CPrstNetworkPending",
+                                 "CPrstPkt", "CPrstFAddressBinding", "CPrstFNetworkBinding"})
             CPrstSchemas::appendProxyArgs(name, "4", master.path(), master.path(), root.get(),
                                           arguments);
         context->setController(meta->controller());
