@@ -107,6 +107,9 @@ public:
         _queryMembers.insert(_key(query->oid()), query);
     }
 
+    /// The key a member is filed under: (this group's object id, the query's).
+    CPrstBiLinkKey memberKey(int32_t query) const { return _key(query); }
+
     CGeneralPtr<CQuerySpec> querySpec() const override {
         if (!T::specByName())
             return Base::querySpec();

@@ -167,7 +167,7 @@ void CPrstSNMPQuery::move(int32_t source, int32_t destination, uint8_t mode) {
             CPrstBiLinkKey(static_cast<uint32_t>(source), static_cast<uint32_t>(oid()))))
         QEL_THROW(CException, "CPrstSNMPQuery::move",
                   CMessage("Cannot find SNMP query %1 in SNMP query group %2.")
-                      << prefixName() + ":" + objectName() << from->name(),
+                      << fullName() << from->name(),
                   CMessage("No such query."));
     // The query's own end is what its commit writes; the groups' ends follow it.
     {
@@ -183,6 +183,21 @@ void CPrstSNMPQuery::move(int32_t source, int32_t destination, uint8_t mode) {
     const CPrstBiLinkRemoveMode<Groups> flag(_groups, mode != 0);
     _groups.insert(CPrstBiLinkKey(static_cast<uint32_t>(to->oid()), static_cast<uint32_t>(oid())),
                    to);
+}
+
+void CPrstSNMPQuery::setQualifiedName(const std::string& text) {
+    std::string rest = text;
+    qel_text::trimLeft(rest, ' ');
+    qel_text::trimRight(rest, ' ');
+    std::string prefix;
+    qel_text::token(rest, ':', prefix);
+    setPrefixName(prefix);
+    setObjectName(rest);
+}
+
+void CPrstSNMPQuery::addGroup(CPrstUserClassPtr<CPrstSNMPQueryGroup> group, uint8_t mode) {
+    const CPrstBiLinkRemoveMode<Groups> flag(_groups, mode != 0);
+    _groups.insert(groupKey(group->oid()), group);
 }
 
 CPrstSNMPQuery* CPrstSNMPQuery::_newInstance(const CPrstID& id, bool persistent) {

@@ -60,6 +60,18 @@ public:
     void setWarnHigh(int32_t v) { _warnHigh.value(v); }
     std::string unit() const { return _unit.value(); }
     void setUnit(const std::string& v) { _unit.value(v); }
+    /// The label: prefix name, ":", object name.
+    std::string fullName() const { return prefixName() + ":" + objectName(); }
+    /// Sets the prefix and object names from "<prefix>:<object>" (trimmed as a whole; the
+    /// first colon splits, a text without one is all prefix).
+    void setQualifiedName(const std::string& text);
+    /// The key the query's link files a group under: (the group's object id, the query's).
+    CPrstBiLinkKey groupKey(int32_t group) const {
+        return CPrstBiLinkKey(static_cast<uint32_t>(group), static_cast<uint32_t>(oid()));
+    }
+    bool hasGroupLink(uint32_t group) { return _groups.contains(groupKey(static_cast<int32_t>(group))); }
+    /// Links the group with the remove mode given for this insertion.
+    void addGroup(CPrstUserClassPtr<CPrstSNMPQueryGroup> group, uint8_t mode);
     Groups& groups() { return _groups; }
     size_t groupCount() { return _groups.size(); }
 

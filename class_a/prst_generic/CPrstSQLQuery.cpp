@@ -601,6 +601,14 @@ void CPrstSQLQuery::validateTarget(const std::string& className) const {
               CMessage("Acceptable classes are '%1'.") << targetClasses());
 }
 
+CPrstUserClassPtr<CPrstSQLTarget> CPrstSQLQuery::_findTarget(const std::string& className) {
+    if (!_pendingTargets)
+        for (auto it = _targets.begin(); it != _targets.end(); ++it)
+            if (it.element()->name() == className)
+                return it.element();
+    return CPrstUserClassPtr<CPrstSQLTarget>(parentSession());
+}
+
 std::string CPrstSQLQuery::targetClasses() const {
     std::string names;
     for (const std::string& name : _targetNames())

@@ -102,6 +102,8 @@ public:
     void move(int32_t source, int32_t destination, uint8_t mode);
     /// Raises unless a target is "*" or the class.
     void validateTarget(const std::string& className) const;
+    /// The query's target record of the name; empty when it has none (or the list is staged).
+    CPrstUserClassPtr<CPrstSQLTarget> _findTarget(const std::string& className);
     /// The target class names in link order joined by ",".
     std::string targetClasses() const;
     static std::string targetClasses(const CPrstSQLQuery& query);

@@ -203,4 +203,57 @@ TEST_F(CPrstSNMPQueryTest, GroupsHaveTheirOwnTextFormsAndMemberLists) {
             << table;
 }
 
+// A qualified name and the prefix and object names it sets.
+struct QualifiedCase {
+    const char* text;
+    const char* prefix;
+    const char* object;
+};
+const QualifiedCase kQualified[] = {
+    {"IF-MIB:ifInOctets", "IF-MIB", "ifInOctets"},
+    {"  IF-MIB : ifInOctets  ", "IF-MIB ", " ifInOctets"},
+    {"a:b:c", "a", "b:c"},
+    {"ifInOctets", "ifInOctets", ""},
+    {":x", "", "x"},
+    {"", "", ""},
+    {"    ", "", ""},
+};
+
+TEST_F(CPrstSNMPQueryTest, SplitsAQualifiedNameAndLabelsItselfByIt) {
+    setUpPersistence();
+    QueryPtr q = fresh<CPrstSNMPQuery>();
+    EXPECT_EQ(q->fullName(), ":");
+    for (const QualifiedCase& c : kQualified) {
+        SCOPED_TRACE(c.text);
+        q->setQualifiedName(c.text);
+        EXPECT_EQ(q->prefixName(), c.prefix);
+        EXPECT_EQ(q->objectName(), c.object);
+        EXPECT_EQ(q->fullName(), std::string(c.prefix) + ":" + c.object);
+    }
+}
+
+TEST_F(CPrstSNMPQueryTest, FilesGroupsItIsAddedToUnderTheGroupsKey) {
+    setUpPersistence();
+    GroupPtr a = stored<CPrstSNMPQueryGroup>("name=a\n");
+    GroupPtr b = stored<CPrstSNMPQueryGroup>("name=b\n");
+    QueryPtr q = stored<CPrstSNMPQuery>("name=q\n");
+    q->addGroup(b, 1);
+    q->addGroup(a, 1);
+    EXPECT_EQ(q->groupKey(a->oid()), CPrstBiLinkKey(static_cast<uint32_t>(a->oid()),
+                                                    static_cast<uint32_t>(q->oid())));
+    EXPECT_TRUE(q->hasGroupLink(static_cast<uint32_t>(a->oid())));
+    EXPECT_FALSE(q->hasGroupLink(static_cast<uint32_t>(b->oid()) + 16));
+    q->commit(2, 6);
+    EXPECT_EQ(CStringMap(q->string()).get("groups"), "a,b") << "in object id order";
+    const int32_t query = q->oid();
+    q = QueryPtr();
+    a = GroupPtr();
+    b = GroupPtr();
+    reconnect();
+    GroupPtr reloaded = named<CPrstSNMPQueryGroup>("a");
+    EXPECT_TRUE(reloaded->_hasMember(query));
+    EXPECT_EQ(reloaded->memberKey(query), CPrstBiLinkKey(static_cast<uint32_t>(reloaded->oid()),
+                                                         static_cast<uint32_t>(query)));
+}
+
 } // namespace

@@ -160,6 +160,8 @@ TEST_F(CPrstSQLQueryPiecesTest, ParsesTargetListsAndAdmitsClassesByThem) {
     EXPECT_EQ(q->targetClasses(), "keyvalue,domain,snmp_query");
     EXPECT_EQ(CPrstSQLQuery::targetClasses(**q), q->targetClasses());
     q->validateTarget("domain");
+    EXPECT_EQ(q->_findTarget("domain")->name(), "domain");
+    EXPECT_EQ(q->_findTarget("sql_query").get(), nullptr);
     expectFailure<CPrstException<15>>([&] { q->validateTarget("sql_query"); },
                                       "Invalid target class 'sql_query' for query.",
                                       "Acceptable classes are 'keyvalue,domain,snmp_query'.");
