@@ -113,9 +113,9 @@ public:
     }
     /// True once nothing for the peer's folder waits to be sent: the working log is empty and
     /// no closed log is left (30 seconds at most).
-    bool drained(const std::string& peerFolder) const {
+    bool drained(const std::string& peerFolder, int tenths = 300) const {
         const fs::path dir = folder.file("storage/sync/" + peerFolder);
-        return eventually([&] {
+        return eventually(tenths, [&] {
             std::error_code ignored;
             if (!fs::is_directory(dir, ignored))
                 return false;
@@ -126,9 +126,10 @@ public:
             return true;
         });
     }
-    /// Polls the condition every 100 ms; false when it did not hold within 30 seconds.
-    static bool eventually(const std::function<bool()>& done) {
-        for (int i = 0; i < 300; ++i) {
+    /// Polls the condition every 100 ms; false when it did not hold within the tenths of a
+    /// second.
+    static bool eventually(int tenths, const std::function<bool()>& done) {
+        for (int i = 0; i < tenths; ++i) {
             if (done())
                 return true;
             ::usleep(100000);
@@ -264,10 +265,12 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
     // A change made on a host has reached its peer once that host's publisher had one more
     // log acknowledged and nothing for the peer waits any more (the databases are the hosts'
     // own while they run).
+    // A peer that was down may take the console client's query time-out to be reached again.
     const auto reached = [](HostProcess& from, HostSetup& setup, const std::string& peer,
-                            size_t before) {
-        EXPECT_TRUE(from.readUntilCount("has processed file", before + 1)) << from.output();
-        EXPECT_TRUE(setup.drained(peer));
+                            size_t before, int seconds = 30) {
+        EXPECT_TRUE(from.readUntilCount("has processed file", before + 1, seconds * 1000))
+            << from.output();
+        EXPECT_TRUE(setup.drained(peer, seconds * 10));
     };
     const char* const processed = "has processed file";
     const std::string user = "query=130\nquery.NAME=dee\n";
@@ -309,7 +312,7 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
         HostProcess again(b.args());
         ASSERT_TRUE(again.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
             << again.output();
-        reached(hostA, a, "b", before);
+        reached(hostA, a, "b", before, 120);
         EXPECT_TRUE(b.drained("a"));
         hostA.signal(SIGTERM);
         again.signal(SIGTERM);
@@ -358,7 +361,7 @@ TEST(QelhostReplication, AHostWhosePeerIsDownStopsPromptlyAndKeepsItsLog) {
     a.send({"set_context=4", record("add", "a", "class=c\nkey=a\nvalue=kept\n", 1)});
     // The record waits in a closed log while the publisher tries the peer.
     const fs::path dir = a.folder.file("storage/sync/b");
-    EXPECT_TRUE(HostSetup::eventually([&] {
+    EXPECT_TRUE(HostSetup::eventually(300, [&] {
         std::error_code ignored;
         for (const auto& entry : fs::directory_iterator(dir, ignored))
             if (entry.path().filename() != "transactions.log")
