@@ -324,7 +324,9 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
             "(error) leasecast: Failed to send command '",
             "(error) leasecast: Failed to initiate synchronization with server ",
             "(error) rconsole_base: Can't communicate with the server.",
-            "(error) rconsole_base: Cannot connect to server "};
+            "(error) rconsole_base: Cannot connect to server ",
+            "(error) rconsole_base: Cannot connect. (The QEL DHCP service is not running on the "
+            "remote server.)"};
         for (HostProcess* h : {&hostA, &again}) {
             Lines errors;
             for (const std::string& line : linesStartingWith(
