@@ -26,17 +26,18 @@ class CHostPrstContext;
 /// Applies what a replication peer sends to this host's database, as the receiving server
 /// does: "begin_transaction" opens a transaction, each change record ("sync_" and the class,
 /// then key=value lines) is checked and kept, "end_transaction" applies the kept records in
-/// order in one database transaction and "abort_transaction" (or the end of the applier,
+/// order in one database transaction (one per protocol family they name, each family's records
+/// on its own session) and "abort_transaction" (or the end of the applier,
 /// when the link dropped) drops them; a record that fails rolls back the whole transaction. Each
 /// record finds its object by the record's query ("query." keys, or "q." keys in a full copy's
 /// records), then creates, changes or deletes it through the class's factory. Every applied change is published on the system bus with the server index of
 /// the origin ("_event_server"), so that this host's replication never sends it back there; a
 /// record that changes nothing is neither written nor published. A record outside a transaction is
-/// applied at once. The records of classes this host does not keep are refused. Each protocol
-/// family ("set_context=") has a session of its own, opened on first use. An open transaction
-/// holds at most maxPendingRecords records and maxPendingBytes bytes of record text: one over
-/// refuses the whole transaction (nothing of it is applied, the failure is logged) and every
-/// record after it until the peer begins again. One thread: the sessions are its own.
+/// applied at once. The records of classes this host does not keep (CAppliedClass) are refused.
+/// A family's session is opened on first use, with the family's definition files. An open
+/// transaction holds at most maxPendingRecords records and maxPendingBytes bytes of record text:
+/// one over refuses the whole transaction (nothing of it is applied, the failure is logged) and
+/// every record after it until the peer begins again. One thread: the sessions are its own.
 class CReplicationApplier {
 public:
     /// Room for a re-sync of a class of 100,000 objects, each of about a kilobyte, in one

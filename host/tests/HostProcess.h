@@ -88,8 +88,10 @@ public:
                 return false;
         }
     }
-    /// The complete lines read so far that hold the text.
-    size_t linesHolding(const std::string& text) const {
+    /// The complete lines that hold the text, of everything the host wrote up to now.
+    size_t linesHolding(const std::string& text) {
+        for (pollfd ready{_err, POLLIN, 0}; ::poll(&ready, 1, 0) > 0 && _readMore();)
+            ready.revents = 0;
         size_t count = 0;
         size_t start = 0;
         for (size_t end = _output.find('\n'); end != std::string::npos;

@@ -143,11 +143,17 @@ void CReceiverProcessor::_processLeaseEvent(qel::CGeneralPtr<qel::CAppEvent> eve
 
 qel::CGeneralPtr<qel::CQuerySpec>
 CReceiverProcessor::_findPresent(CStringMap& map, const std::string& eventClass, int32_t oid) {
-    try {
-        return _findObject(map, eventClass, oid);
-    } catch (CException& e) {
-        if (e.reason().text() != "No such object.")
-            throw;
+    // An object deleted while it is read fails on the records it refers to; read once more, it
+    // is no such object. Only that is the normal case: every other failure is the caller's.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return _findObject(map, eventClass, oid);
+        } catch (CException& e) {
+            if (e.reason().text() == "No such object.")
+                break;
+            if (attempt > 0)
+                throw;
+        }
     }
     // Deleted before the receiver read it: its deletion follows with its own event.
     CLeasecastLog::log(_state->masterController(), CException::Debug,

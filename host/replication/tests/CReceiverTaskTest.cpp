@@ -160,6 +160,8 @@ TEST(ReceiverTask, ObjectAndLeaseEventsBecomeRecordsInThePeersLogs) {
     // Gone before it was read (added and deleted at once): skipped at debug level, for an
     // object and for a lease alike; its deletion comes with its own event.
     f.deliver(ReceiverFixture::objectEvent(0, "modify", "keyvalue", 6));
+    f.finder->vanishing("keyvalue", 7);
+    f.deliver(ReceiverFixture::objectEvent(0, "add", "keyvalue", 7));
     f.deliver(CGeneralPtr<CAppEvent>(new CLeaseEvent(
         0, "renew", "address_lease", qel::CIPAddress("10.0.0.6"), nullptr, "h", 0, 9)));
     // A class without a finder is still an error.
@@ -203,6 +205,7 @@ TEST(ReceiverTask, ObjectAndLeaseEventsBecomeRecordsInThePeersLogs) {
     EXPECT_EQ(skipped,
               (std::vector<std::string>{
                   "The sync module receiver skips 'keyvalue', instance oid 6. The object is gone.",
+                  "The sync module receiver skips 'keyvalue', instance oid 7. The object is gone.",
                   "The sync module receiver skips 'address_binding', instance oid 9. The object "
                   "is gone."}));
 }

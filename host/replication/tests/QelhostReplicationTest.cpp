@@ -145,10 +145,12 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
     // A change made on a host has reached its peer once that host's publisher had one more
     // log acknowledged and nothing for the peer waits any more (the databases are the hosts'
     // own while they run).
+    // A peer that was down may take the console client's query time-out to be reached again.
     const auto reached = [](HostProcess& from, HostSetup& setup, const std::string& peer,
-                            size_t before) {
-        EXPECT_TRUE(from.readUntilCount("has processed file", before + 1)) << from.output();
-        EXPECT_TRUE(setup.drained(peer));
+                            size_t before, int seconds = 30) {
+        EXPECT_TRUE(from.readUntilCount("has processed file", before + 1, seconds * 1000))
+            << from.output();
+        EXPECT_TRUE(setup.drained(peer, seconds * 10));
     };
     const char* const processed = "has processed file";
     const std::string user = "query=130\nquery.NAME=dee\n";
@@ -190,7 +192,7 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
         HostProcess again(b.args());
         ASSERT_TRUE(again.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
             << again.output();
-        reached(hostA, a, "b", before);
+        reached(hostA, a, "b", before, 120);
         EXPECT_TRUE(b.drained("a"));
         hostA.signal(SIGTERM);
         again.signal(SIGTERM);
@@ -202,7 +204,9 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
             "(error) leasecast: Failed to send command '",
             "(error) leasecast: Failed to initiate synchronization with server ",
             "(error) rconsole_base: Can't communicate with the server.",
-            "(error) rconsole_base: Cannot connect to server "};
+            "(error) rconsole_base: Cannot connect to server ",
+            "(error) rconsole_base: Cannot connect. (The QEL DHCP service is not running on the "
+            "remote server.)"};
         for (HostProcess* h : {&hostA, &again}) {
             Lines errors;
             for (const std::string& line : linesStartingWith(
@@ -239,7 +243,7 @@ TEST(QelhostReplication, AHostWhosePeerIsDownStopsPromptlyAndKeepsItsLog) {
     a.send({"set_context=4", record("add", "a", "class=c\nkey=a\nvalue=kept\n", 1)});
     // The record waits in a closed log while the publisher tries the peer.
     const fs::path dir = a.folder.file("storage/sync/b");
-    EXPECT_TRUE(HostSetup::eventually([&] {
+    EXPECT_TRUE(HostSetup::eventually(300, [&] {
         std::error_code ignored;
         for (const auto& entry : fs::directory_iterator(dir, ignored))
             if (entry.path().filename() != "transactions.log")

@@ -102,10 +102,10 @@ public:
                                                                                 << peer.message();
     }
     /// True once nothing for the peer's folder waits to be sent: the working log is empty and
-    /// no closed log is left (30 seconds at most).
-    bool drained(const std::string& peerFolder) const {
+    /// no closed log is left (within the tenths of a second).
+    bool drained(const std::string& peerFolder, int tenths = 300) const {
         const fs::path dir = folder.file("storage/sync/" + peerFolder);
-        return eventually([&] {
+        return eventually(tenths, [&] {
             std::error_code ignored;
             if (!fs::is_directory(dir, ignored))
                 return false;
@@ -116,15 +116,17 @@ public:
             return true;
         });
     }
-    /// Polls the condition every 100 ms; false when it did not hold within 30 seconds.
-    static bool eventually(const std::function<bool()>& done) {
-        for (int i = 0; i < 300; ++i) {
+    /// Polls the condition every 100 ms; false when it did not hold within the tenths of a
+    /// second.
+    static bool eventually(int tenths, const std::function<bool()>& done) {
+        for (int i = 0; i < tenths; ++i) {
             if (done())
                 return true;
             ::usleep(100000);
         }
         return false;
     }
+    static bool eventually(const std::function<bool()>& done) { return eventually(300, done); }
 
     std::string address;
     TempFolder folder;

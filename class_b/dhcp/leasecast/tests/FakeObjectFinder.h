@@ -6,6 +6,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -17,6 +18,10 @@ public:
     qel::CGeneralPtr<qel::CQuerySpec> find(const std::string& eventClass, int32_t oid,
                                            qel::CStringMap& object) override {
         std::lock_guard<std::mutex> guard(_lock);
+        if (_vanishing.erase({eventClass, oid}) != 0)
+            QEL_THROW_STATIC(qel::CException, "test::find",
+                             qel::CMessage("Cannot create persistent object instance."),
+                             qel::CMessage("Database inconsistency with 0 matches for <t,3>."));
         auto found = _objects.find({eventClass, oid});
         if (found == _objects.end())
             QEL_THROW_STATIC(qel::CException, "test::find",
@@ -32,6 +37,13 @@ public:
         _objects[{eventClass, oid}] = {text, query};
     }
 
+    /// An object deleted while it is read: the first lookup fails on what it refers to, the
+    /// next finds nothing.
+    void vanishing(const std::string& eventClass, int32_t oid) {
+        std::lock_guard<std::mutex> guard(_lock);
+        _vanishing.insert({eventClass, oid});
+    }
+
 private:
     struct Object {
         std::string text;
@@ -39,6 +51,7 @@ private:
     };
     std::mutex _lock;
     std::map<std::pair<std::string, int32_t>, Object> _objects;
+    std::set<std::pair<std::string, int32_t>> _vanishing;
 };
 
 } // namespace leasecast::test
