@@ -14,6 +14,20 @@
 
 namespace qel::test {
 
+/// The three built-in domains, stored (their texts name them); for set-ups made without an
+/// initializer's storeBuiltIns.
+inline void storeBuiltInDomains(CPrstContext& context, CPrstDBSession* session) {
+    for (void (CPrstDomain::*init)() :
+         {&CPrstDomain::initAdministrators, &CPrstDomain::initObservers,
+          &CPrstDomain::initAllDevices}) {
+        std::unique_ptr<CPrstDomain> d(CPrstUserClassFactory<CPrstDomain>(session).createNew(
+            CPrstDomain::prstClassName(), CPrstDomain::domainsTable(), 0,
+            new CPrstDomain(&context)));
+        ((*d).*init)();
+        d->commit(2, 6);
+    }
+}
+
 class DomainFirebirdTest : public GenericFirebirdTest {
 protected:
     using Domain = std::unique_ptr<CPrstDomain>;
