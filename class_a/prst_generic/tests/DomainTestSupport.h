@@ -14,7 +14,8 @@
 
 namespace qel::test {
 
-/// The three built-in domains, stored (their texts name them).
+/// The three built-in domains, stored (their texts name them); for set-ups made without an
+/// initializer's storeBuiltIns.
 inline void storeBuiltInDomains(CPrstContext& context, CPrstDBSession* session) {
     for (void (CPrstDomain::*init)() :
          {&CPrstDomain::initAdministrators, &CPrstDomain::initObservers,
