@@ -30,13 +30,17 @@ CPrstDHCPContext* CDHCPDatabaseSession::context() const {
 
 void CDHCPDatabaseSession::open() {
     close();
-    // The pools keep their relays as address records.
+    // The pools keep their relays as address records; the domain classes let a new database
+    // get its built-in domains and groups.
     CPrstDHCPInitializer::ClassNames names{"CPrstSecuredObjectImpl", "CPrstDeviceAccount",
-                                           "CPrstIPAddress"};
+                                           "CPrstIPAddress", "CPrstDomain", "CPrstDomainGroup"};
     for (const std::string& name : CPrstDHCPInitializer::dhcpClassNames())
         names.push_back(name);
     auto initializer = std::make_unique<CPrstDHCPInitializer>();
     initializer->init(&_context->prstContext(), 2, 1, kSchemaVersion, false, names);
+    // The generic records make their new objects through the context's controller.
+    _context->prstContext().setController(initializer->controller());
+    initializer->storeBuiltIns();
     _initializer = std::move(initializer);
 }
 

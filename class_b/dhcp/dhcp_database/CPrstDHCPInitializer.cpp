@@ -197,5 +197,7 @@ qel::CPrstDBSession* CPrstDHCPInitializer::init(qel::CPrstContext* context,
     qel::CStringMap meanings;
     _buildTypeCodes(meanings);
     session()->setClassAbbreviations(meanings);
+    if (registrationMode == 0)
+        storeBuiltIns();
     return session();
 }
