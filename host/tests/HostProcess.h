@@ -52,8 +52,11 @@ public:
         _err = pipeEnds[0];
     }
     ~HostProcess() {
-        if (_pid > 0)
+        // A test that failed before it stopped the host does not wait for ever.
+        if (_pid > 0) {
+            ::kill(_pid, SIGKILL);
             wait();
+        }
         if (_err >= 0)
             ::close(_err);
     }

@@ -24,4 +24,5 @@ private:
     CIDHCPContext* _context;
     int32_t _peerId;
     CReplicatePeerInfo _peer;
+    CMasterController* _controller;
 };

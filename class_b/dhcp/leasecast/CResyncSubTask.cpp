@@ -88,7 +88,11 @@ int CResyncSubTask::handle_timeout(const ACE_Time_Value&, const void*) {
     } catch (const std::exception& e) {
         CLeasecastLog::log(masterController(), CException::Error,
                            CMessage("The leasecast resync subtask failed: %1") << e.what());
+    } catch (...) {
+        CLeasecastLog::log(masterController(), CException::Error,
+                           CMessage("The leasecast resync subtask failed."));
     }
+    // The job ends here either way, so that the re-sync task goes on.
     _fail();
     return 0;
 }

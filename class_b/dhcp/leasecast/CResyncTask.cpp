@@ -10,6 +10,8 @@
 
 #include <ace/Time_Value.h>
 
+#include <exception>
+
 using qel::CException;
 using qel::CMessage;
 
@@ -72,6 +74,9 @@ int CResyncTask::handle_timeout(const ACE_Time_Value&, const void*) {
         busy = _state->dispatch();
     } catch (const CException&) {
         CLeasecastLog::reportCaught(masterController());
+    } catch (const std::exception& e) {
+        CLeasecastLog::log(masterController(), CException::Error,
+                           CMessage("The leasecast resync failed: %1") << e.what());
     }
     // A failed dispatch never ends the later ones.
     try {

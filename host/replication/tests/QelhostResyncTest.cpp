@@ -76,10 +76,15 @@ TEST(QelhostResync, ANewPeerGetsAFullCopyBeforeTheChangesMadeSince) {
         HostProcess hostA(a.args());
         ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
             << hostA.output();
+        // In transactions of 20, each applied well within the console's time-outs.
         std::vector<std::string> commands = {"set_context=4", "begin_transaction"};
         for (int i = 0; i < kKeyValues; ++i) {
             const std::string key = "k" + std::to_string(1000 + i);
             commands.push_back(record("add", key, "class=c\nkey=" + key + "\nvalue=v\n", 9));
+            if (i % 20 == 19) {
+                commands.push_back("end_transaction");
+                commands.push_back("begin_transaction");
+            }
         }
         commands.push_back(change("user_account", "add", 9, "query=130\nquery.NAME=dee\n",
                                   "description=d\nname=dee\n"));
