@@ -69,13 +69,15 @@ SET TERM ^ ;
 EXECUTE BLOCK AS
   DECLARE i INTEGER = 0;
   DECLARE d VARCHAR(6);
+  DECLARE pk INTEGER;
 BEGIN
   WHILE (i < 100000) DO BEGIN
     d = LPAD(CAST(MOD(:i, 1000000) AS VARCHAR(6)), 6, '0');
+    pk = NEXT VALUE FOR dhcp_abindings4;
     INSERT INTO dhcp_abindings4 (PK, OID, MOD_TIME, BOOT_PROTO, FIXED, TID_TYPE, TID, RELAY,
         IPADDR, LEASE_COMMIT, LEASE_EXPIRE, POOL_OID, POLICIES, CLIENT_ID, LEASE_DURATION,
         ACCOUNT_OID)
-      VALUES (NEXT VALUE FOR dhcp_abindings4, (:i + 100) * 16, 0, 'dhcpv4', 0, 0, '',
+      VALUES (:pk, (:i + 100) * 16, 0, 'dhcpv4', 0, 0, '',
         '010.000.000.001',
         '010.' || LPAD(CAST(:i / 65536 AS VARCHAR(3)), 3, '0') || '.' ||
         LPAD(CAST(MOD(:i / 256, 256) AS VARCHAR(3)), 3, '0') || '.' ||
@@ -84,6 +86,9 @@ BEGIN
         '01-' || SUBSTRING(:d FROM 1 FOR 2) || '-' || SUBSTRING(:d FROM 3 FOR 2) || '-' ||
         SUBSTRING(:d FROM 5 FOR 2),
         3600, 0);
+    -- Each binding is a member of Administrators, which the domain filter matches.
+    INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE)
+      VALUES (NEXT VALUE FOR qel_domain_id, 0, :pk, '0_dhcp_abindings4', 1);
     i = i + 1;
   END
 END^
@@ -207,6 +212,9 @@ void BM_ByClientIdThroughStatement(benchmark::State& state) {
     run(state, [&](int i) {
         CStringMap args(false);
         args.set("CLIENT_ID", clientOf(i).string());
+        args.setLong("DOMAIN_ID_1", 0);
+        args.set("SRC_TABLE_1", "0_dhcp_abindings4");
+        args.setLong("DOM_ID_COUNT", 1);
         CDBRecordBatch batch;
         proxy->fastSelect("binding4.dom_bid", args, 50, batch, 6, 2);
         for (const CDBClonePtr& record : batch)

@@ -122,7 +122,9 @@ void CPrstGenericObjectAbstractFactoryBase::_registerUserAccessControl() {
         CPrstUserAccessControl::userAccessControlTable());
 }
 
+// The domain-name ids first: a domain's name is one of their records.
 void CPrstGenericObjectAbstractFactoryBase::_registerDomain() {
+    _registerDomainNameID();
     _registerClass<CPrstDomain>(new CPrstDomain(_context, false), CPrstDomain::domainsTable());
 }
 
