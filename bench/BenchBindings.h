@@ -2,7 +2,8 @@
 #pragma once
 // The DHCPv4 address bindings the benchmarks read: 100,000 rows made in one block, the i-th
 // with the address 10.<i / 65536>.<i / 256 % 256>.<i % 256> and the client identifier
-// 01-<two digits>-<two digits>-<two digits> of i % 1,000,000; the two columns indexed.
+// 01-<two digits>-<two digits>-<two digits> of i % 1,000,000, each a member of
+// Administrators; the two columns indexed.
 
 #include "class_a/extended/CMasterController.h"
 #include "class_a/oodb_persistence/tests/PersistenceTestClasses.h"
@@ -45,13 +46,15 @@ SET TERM ^ ;
 EXECUTE BLOCK AS
   DECLARE i INTEGER = 0;
   DECLARE d VARCHAR(6);
+  DECLARE pk INTEGER;
 BEGIN
   WHILE (i < 100000) DO BEGIN
     d = LPAD(CAST(MOD(:i, 1000000) AS VARCHAR(6)), 6, '0');
+    pk = NEXT VALUE FOR dhcp_abindings4;
     INSERT INTO dhcp_abindings4 (PK, OID, MOD_TIME, BOOT_PROTO, FIXED, TID_TYPE, TID, RELAY,
         IPADDR, LEASE_COMMIT, LEASE_EXPIRE, POOL_OID, POLICIES, CLIENT_ID, LEASE_DURATION,
         ACCOUNT_OID)
-      VALUES (NEXT VALUE FOR dhcp_abindings4, (:i + 100) * 16, 0, 'dhcpv4', 0, 0, '',
+      VALUES (:pk, (:i + 100) * 16, 0, 'dhcpv4', 0, 0, '',
         '010.000.000.001',
         '010.' || LPAD(CAST(:i / 65536 AS VARCHAR(3)), 3, '0') || '.' ||
         LPAD(CAST(MOD(:i / 256, 256) AS VARCHAR(3)), 3, '0') || '.' ||
@@ -60,6 +63,9 @@ BEGIN
         '01-' || SUBSTRING(:d FROM 1 FOR 2) || '-' || SUBSTRING(:d FROM 3 FOR 2) || '-' ||
         SUBSTRING(:d FROM 5 FOR 2),
         3600, 0);
+    -- Each binding is a member of Administrators, which the domain filter matches.
+    INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE)
+      VALUES (NEXT VALUE FOR qel_domain_id, 0, :pk, '0_dhcp_abindings4', 1);
     i = i + 1;
   END
 END^

@@ -164,6 +164,9 @@ void BM_ByClientIdThroughStatement(benchmark::State& state) {
     run(state, [&](int i) {
         CStringMap args(false);
         args.set("CLIENT_ID", clientOf(i).string());
+        args.setLong("DOMAIN_ID_1", 0);
+        args.set("SRC_TABLE_1", "0_dhcp_abindings4");
+        args.setLong("DOM_ID_COUNT", 1);
         CDBRecordBatch batch;
         proxy->fastSelect("binding4.dom_bid", args, 50, batch, 6, 2);
         for (const CDBClonePtr& record : batch)

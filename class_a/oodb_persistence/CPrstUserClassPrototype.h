@@ -317,10 +317,20 @@ private:
         return _newInstance(requester, id);
     }
     static USER_CLASS* _newInstance(USER_CLASS* requester, const CPrstID& id) {
-        if constexpr (requires { requester->_newInstance(id, true); })
-            return requester->_newInstance(id, requester->isPersistent());
-        else
+        if constexpr (requires { requester->_newInstance(id, true); }) {
+            auto* made = requester->_newInstance(id, requester->isPersistent());
+            // A level below the persistent interface gets its instances as the interface's.
+            if constexpr (std::is_convertible_v<decltype(made), USER_CLASS*>) {
+                return made;
+            } else {
+                auto* level = dynamic_cast<USER_CLASS*>(made);
+                if (level == nullptr)
+                    delete made;
+                return level;
+            }
+        } else {
             return nullptr;
+        }
     }
     static std::string _prototypeOf(const CDBClonePtr& record) {
         return record->prototype() != nullptr ? record->prototype()->name() : record->tableName();

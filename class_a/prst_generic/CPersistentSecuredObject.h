@@ -66,10 +66,17 @@ public:
                                                CMessage("Cannot commit record %1 of class %2.")
                                                    << this->oid() << this->userClassName(),
                                                CMessage("Access denied."), CException::Error, this);
+        const int32_t key = this->id().simpleID().pk();
         if (!this->isDeleted())
-            _record()._passToMemberships(this->id().simpleID().pk(),
-                                         this->id().simpleID().prototype());
+            _record()._passToMemberships(key, this->id().simpleID().prototype());
         Base::commit(argument, mode);
+        // A new object has its key only now: its domain entries, written with the secured
+        // record before it, name the row again, so that domain filters find it.
+        const int32_t stored = this->id().simpleID().pk();
+        if (key < 0 && stored >= 0 && !this->isDeleted()) {
+            _record()._passToMemberships(stored, this->id().simpleID().prototype());
+            Base::commit(argument, mode);
+        }
     }
 
     /// An object made new by a class prototype (its main key -1) that holds no secured-object

@@ -132,7 +132,9 @@ void CPrstGenericObjectAbstractFactoryBase::_registerDeviceAccessControl() {
         CPrstDeviceAccessControl::accessControlTable());
 }
 
+// The domain-name ids first: a domain's name is one of their records.
 void CPrstGenericObjectAbstractFactoryBase::_registerDomain() {
+    _registerDomainNameID();
     _registerClass<CPrstDomain>(new CPrstDomain(_context, false), CPrstDomain::domainsTable());
 }
 

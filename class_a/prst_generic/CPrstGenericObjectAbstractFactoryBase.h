@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace qel {
@@ -131,7 +132,10 @@ CPrstUserClassPtr<LEVEL> CPrstGenericObjectAbstractFactoryBase::_registerClass(C
                                                                         const std::string& table) {
     const std::string& name = C::prstClassName();
     CPrstDBSession* root = session();
+    // Every level of the class chain holds the concrete class under its name.
     CPrstUserClassFactory<LEVEL>(root).template registerPrototype<C>(name);
+    if constexpr (!std::is_same_v<LEVEL, C>)
+        CPrstUserClassFactory<C>(root).template registerPrototype<C>(name);
     std::unique_ptr<C> made(object);
     made->setPrototypeInstance();
     LEVEL* filled = CPrstUserClassFactory<LEVEL>(root).createNew(name, table, 0, made.get());

@@ -120,7 +120,8 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                         {col("DOMAIN_ID", T::dbTypeLong()), col("SRC_PK", T::dbTypeLong()),
                          col("SRC_TABLE", T::dbTypeString()),
                          col("DOMAIN_TYPE", T::dbTypeInt32())},
-                        {{"domain", "DOMAIN_ID"}}));
+                        // Domain-filtered selections look a row's entries up by its key.
+                        {{"domain", "DOMAIN_ID"}, {"src", "SRC_PK, SRC_TABLE"}}));
     t.push_back(generic("qel_domain_mships_links",
                         linkColumns("qel_domain_mships", "qel_domain_id", CPrstNames::destSeqKey()),
                         {kLinkSrc, kLinkDestRef}));
@@ -330,8 +331,9 @@ void dhcpTables(std::vector<CPrstTableSchema>& t) {
                            col("PRIMARY_ID", T::dbTypeHexStore()),
                            col("SECONDARY_ID", T::dbTypeHexStore()), col("RID", T::dbTypeHexStore()),
                            col("CID", T::dbTypeHexStore()), col("SID", T::dbTypeString()),
-                           plain("ACCOUNT_OID", "INTEGER")}),
-                     {kOid}));
+                           plain("ACCOUNT_OID", "INTEGER"),
+                           col("PKT_KEY", T::dbTypeString(), "VARCHAR(40)")}),
+                     {kOid, {"key", "PKT_KEY", true}}));
     t.push_back(dhcp("dhcp_option_attr",
                      join(firstClass(true),
                           {col("NAME", T::dbTypeString()), col("OCLASS", T::dbTypeString()),

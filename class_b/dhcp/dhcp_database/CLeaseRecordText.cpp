@@ -2,6 +2,7 @@
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 
 #include "class_a/oodb_persistence/COIDTranslator.h"
+#include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstSecuredObjectImpl.h"
 #include "class_a/security/CAccessToken.h"
@@ -87,6 +88,13 @@ void CLeaseRecordText::domainFilter(const qel::CAccessToken& token, const std::s
     std::set<int32_t> domains;
     for (const qel::CDomainID& domain : token.domains())
         domains.insert(domain.id());
+    // Each count of domains is a statement of its own, numbered from the template's cursor;
+    // the catalogue leaves each domain-filtered statement room for this many.
+    if (domains.size() > kMaxFilterDomains)
+        QEL_THROW_STATIC(qel::CPrstException<2>, "CLeaseRecordText::domainFilter",
+                         CMessage("Cannot select persistent objects of table '%1'.") << table,
+                         CMessage("The access token holds %1 domains, more than %2.")
+                             << static_cast<uint32_t>(domains.size()) << kMaxFilterDomains);
     qel::CPrstSecuredObjectImpl::domainSelectArgs(domains, table, args);
 }
 

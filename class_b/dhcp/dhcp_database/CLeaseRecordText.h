@@ -1,5 +1,7 @@
 // class_b/dhcp/dhcp_database/CLeaseRecordText.h
 #pragma once
+#include "class_a/security/CDomainID.h"
+#include "class_a/standard/CStringMap.h"
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 namespace qel {
 class CAccessToken;
 class CPrstContext;
-class CStringMap;
 } // namespace qel
 
 class CPrstDHCPContext;
@@ -32,7 +33,19 @@ public:
     /// Refuses a value with a line break, which would read back as keys of its own.
     static void checkLineBreaks(const qel::CStringMap& map, const char* method,
                                 const char* message);
-    /// The domain arguments of the token's domains for the table.
+    /// The domain keys of a secured record's text: "domains" names the memberships (unknown
+    /// names are refused); without it the record joins All devices (when `allDevices`) and
+    /// Observers; then "domains+" adds and "domains-" removes the listed domains.
+    template <class R>
+    static void readDomains(R& record, const qel::CStringMap& map, bool allDevices = true) {
+        if (allDevices && !map.exists("domains"))
+            record.securedObject().securedMemberships().addMembershipIfAbsent(
+                qel::CDomainID::allDevices(), qel::CDomainID::Device);
+        record._setDomains(map, true);
+    }
+    /// The domain arguments of the token's domains for the table; a token of more than
+    /// kMaxFilterDomains domains is refused (CPrstException<2>).
+    static constexpr uint32_t kMaxFilterDomains = 999;
     static void domainFilter(const qel::CAccessToken& token, const std::string& table,
                              qel::CStringMap& args);
     /// The statement of the context's family, or "Unknown protocol family.".

@@ -326,17 +326,7 @@ void CPrstBinding::_set(const CStringMap& map) {
     _accountOID.value(
         CLeaseRecordText::accountOID(dhcpContext(), map.getOr("source_account", "0")));
     _policies.value(map.getOr("policies", std::string()));
-    // Domain names need the domain records; until they are kept a text naming domains is
-    // refused rather than read as no domains.
-    for (const char* key : {"domains", "domains+", "domains-"})
-        if (map.exists(key))
-            QEL_THROW(CException, "CPrstBinding::_set",
-                      CMessage("Failed to set a binding record from text."),
-                      CMessage("Key '%1' needs the domain records, which are not kept yet.")
-                          << key);
-    auto& memberships = securedObject().securedMemberships();
-    memberships.addMembershipIfAbsent(qel::CDomainID::allDevices(), qel::CDomainID::Device);
-    memberships.addMembershipIfAbsent(qel::CDomainID::observers(), qel::CDomainID::UserRole);
+    CLeaseRecordText::readDomains(*this, map);
     setLeaseCommit(map.exists("lease_commit") ? dateOf(this, map, "lease_commit") : CTimeT(0));
     if (!map.exists("lease_duration"))
         missing(this, "lease_duration");
@@ -366,6 +356,7 @@ std::string CPrstBinding::string() const {
     map.set("relay", relay().string());
     map.set("mod_time", modTime().dateUTC());
     map.set("policies", policies());
+    map.set("domains", securedObject().string());
     map.setLong("oid", oid());
     map.set("lease_duration", _durationText(leaseDuration()));
     const std::string lines = CLeaseRecordText::writeOptions(dhcpContext(), map, options());

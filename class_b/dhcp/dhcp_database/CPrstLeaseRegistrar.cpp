@@ -85,8 +85,10 @@ Entry pending(int family) {
 template <class C, class KIND>
 Entry pool(int family) {
     return {family, [](qel::CIPrstObjectAbstractFactory& registry, CPrstDHCPContext* context) {
-                registerOne<CIPrstPool>(registry, new C(context, false), C::tableOf(context));
+                C* pool = new C(context, false); // the default pool, kept by its prototype
+                registerOne<CIPrstPool>(registry, pool, C::tableOf(context));
                 registry._insert(KIND::prstClassName(), registry[C::prstClassName()]);
+                pool->registerRangePrototype(registry);
             }};
 }
 

@@ -4,6 +4,7 @@
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/COIDTranslator.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
+#include "class_a/security/CSHA1Context.h"
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
@@ -25,7 +26,8 @@ using qel::CStringMap;
         _remoteID("RID", CDBFieldType::dbTypeHexStore(), table, CHexStore(0, "-"), this),          \
         _circuitID("CID", CDBFieldType::dbTypeHexStore(), table, CHexStore(0, "-"), this),         \
         _subscriberID("SID", CDBFieldType::dbTypeString(), table, std::string(), this),            \
-        _accountOID("ACCOUNT_OID", CDBFieldType::dbTypeLong(), table, 0, this)
+        _accountOID("ACCOUNT_OID", CDBFieldType::dbTypeLong(), table, 0, this),                    \
+        _pktKey("PKT_KEY", CDBFieldType::dbTypeString(), table, std::string(), this)
 
 CPrstPkt::CPrstPkt(CPrstDHCPContext* context, bool persistent)
     : Base(&context->prstContext(), prstClassName(), false, tableOf(context), tableOf(context),
@@ -94,6 +96,58 @@ void CPrstPkt::assign(const CPrstPkt& other) {
     _circuitID = other._circuitID;
     _subscriberID = other._subscriberID;
     _accountOID = other._accountOID;
+    _pktKey = other._pktKey;
+}
+
+std::string CPrstPkt::keyOf(const std::string& type, const CHexStore& primary,
+                            const CHexStore& secondary) {
+    qel::CSHA1Context sha;
+    for (const std::string& part : {type, primary.string(), secondary.string()}) {
+        const std::string field = std::to_string(part.size()) + ":" + part;
+        sha.update(reinterpret_cast<const unsigned char*>(field.data()),
+                   static_cast<uint32_t>(field.size()));
+    }
+    const CHexStore digest = sha.digest();
+    static const char* const kHex = "0123456789abcdef";
+    std::string text;
+    for (uint32_t i = 0; i < digest.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(digest.rawData()[i]);
+        text += kHex[byte >> 4];
+        text += kHex[byte & 15];
+    }
+    return text;
+}
+
+void CPrstPkt::commit(int32_t argument, int32_t mode) {
+    if (isModified() && !isDeleted()) {
+        _pktKey.value(keyOf(pktType(), primaryID(), secondaryID()));
+        bool taken = false;
+        // Every batch of the packets with one of the ids, to the end (an empty id may be
+        // stored as NULL, which no comparison finds).
+        CPrstPkt probe(_dhcpContext, true);
+        ObjectListPtr same = primaryID().isEmpty()
+                                 ? probe.selectBySecondaryID(secondaryID(), 6, 50)
+                                 : probe.selectByPrimaryIDAndType(pktType(), primaryID(), 6, 50);
+        while (same != nullptr && !same->empty()) {
+            for (CPrstPkt* other : *same) {
+                taken = taken || (other->oid() != oid() && other->pktType() == pktType() &&
+                                  other->primaryID() == primaryID() &&
+                                  other->secondaryID() == secondaryID());
+                delete other;
+            }
+            same->clear();
+            if (taken)
+                break;
+            same = probe.fastSelectNext(50);
+        }
+        if (taken)
+            QEL_THROW(CException, "CPrstPkt::commit",
+                      CMessage("Cannot commit record %1 of class %2.") << oid() << prstClassName(),
+                      CMessage("A packet of type '%1' with primary id '%2' and secondary id '%3' "
+                               "exists already.")
+                          << pktType() << primaryID().string() << secondaryID().string());
+    }
+    Base::commit(argument, mode);
 }
 
 CPrstPkt& CPrstPkt::operator=(const CPrstPkt& other) {
@@ -149,13 +203,7 @@ void CPrstPkt::_set(const CStringMap& map) {
     setCircuitID(CHexStore(map.getOr("circuit_id", std::string()), "-"));
     setSubscriberID(map.getOr("subscriber_id", std::string()));
     _accountOID.value(CLeaseRecordText::accountOID(_dhcpContext, map.getOr("source_account", "0")));
-    for (const char* key : {"domains", "domains+", "domains-"})
-        if (map.exists(key))
-            QEL_THROW(
-                CException, "CPrstPkt::_set", CMessage("Failed to set a packet record from text."),
-                CMessage("Key '%1' needs the domain records, which are not kept yet.") << key);
-    securedObject().securedMemberships().addMembershipIfAbsent(qel::CDomainID::observers(),
-                                                               qel::CDomainID::UserRole);
+    CLeaseRecordText::readDomains(*this, map, false);
     if (map.exists("mod_time")) {
         qel::CTimeT time(0);
         if (!time.parseDateUTC(map.get("mod_time")))
@@ -177,6 +225,7 @@ std::string CPrstPkt::string() const {
     map.set("subscriber_id", subscriberID());
     map.set("mod_time", modTime().dateUTC());
     map.setLong("oid", oid());
+    map.set("domains", securedObject().string());
     map.set("source_account", CLeaseRecordText::accountName(_dhcpContext, accountOID()));
     CLeaseRecordText::checkLineBreaks(map, "CPrstPkt::string",
                                       "Cannot write a packet record as text.");

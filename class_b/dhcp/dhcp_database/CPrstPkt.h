@@ -13,7 +13,10 @@ class CPrstDHCPContext;
 /// A stored DHCP packet as it was on the wire, with its type, the client keys it is found by
 /// (primary and secondary id), the relay agent's remote, circuit and subscriber ids and the
 /// device account, in "dhcp_pkts" and the family digit. Its text form is key=value lines
-/// followed by the options of the packet rebuilt from the stored bytes. One thread.
+/// followed by the options of the packet rebuilt from the stored bytes. No two packets share
+/// type, primary and secondary id: PKT_KEY holds a digest of the three, under a unique index
+/// (the ids themselves are too long for one Firebird key), and a commit refuses a duplicate.
+/// One thread.
 class CPrstPkt : public qel::CPersistentSecuredObject<CPrstPkt> {
     using Base = qel::CPersistentSecuredObject<CPrstPkt>;
 
@@ -45,6 +48,14 @@ public:
     void setSubscriberID(const std::string& id) { _subscriberID.value(id); }
     int32_t accountOID() const { return _accountOID.value(); }
     void setAccountOID(int32_t oid) { _accountOID.value(oid < 0 ? 0 : oid); }
+    /// The stored key of the last commit.
+    const std::string& pktKey() const { return _pktKey.value(); }
+    /// Hex SHA-1 of the length-prefixed type, primary and secondary id texts.
+    static std::string keyOf(const std::string& type, const qel::CHexStore& primary,
+                             const qel::CHexStore& secondary);
+
+    /// Stamps PKT_KEY; refuses a changed packet whose type and ids another one has.
+    void commit(int32_t argument, int32_t mode) override;
 
     /// A packet of the context's family rebuilt from the stored bytes.
     CDHCPPacketPtr rebuild() const;
@@ -84,4 +95,5 @@ private:
     qel::CPrstAttr<qel::CHexStore> _circuitID;
     qel::CPrstAttr<std::string> _subscriberID;
     qel::CPrstAttr<int32_t> _accountOID;
+    qel::CPrstAttr<std::string> _pktKey;
 };

@@ -7,7 +7,9 @@
 
 #include "class_a/exp_eval/CExpEval.h"
 #include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/CIPrstObjectAbstractFactory.h"
 #include "class_a/oodb_persistence/CPrstNames.h"
+#include "class_a/oodb_persistence/CPrstObjectPrototype.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/security/CAccessToken.h"
 #include "class_a/standard/qel_text.h"
@@ -117,6 +119,16 @@ CPrstPool::~CPrstPool() = default;
 
 std::string CPrstPool::exclusionLinks(const std::string& poolTable) {
     return poolTable + "_exc_links";
+}
+
+void CPrstPool::registerRangePrototype(qel::CIPrstObjectAbstractFactory& registry) const {
+    const std::string& name = CPrstDHCPIPAddressRange::prstClassName();
+    if (registry.contains(name))
+        return;
+    const qel::CIPrstObjectPrototypePtr prototype(
+        new qel::CPrstObjectPrototype<qel::CPrstIPAddressRange>(_range.pointer(), &registry));
+    registry._insert(name, prototype);
+    registry._keep(prototype);
 }
 
 std::string CPrstPool::relayLinks(const std::string& poolTable) {
@@ -437,13 +449,7 @@ void CPrstPool::_set(const CStringMap& map) {
     setAllow(map.getOr("allow", std::string()));
     setDeny(map.getOr("deny", std::string()));
     setPolicies(map.getOr("policies", std::string()));
-    for (const char* key : {"domains", "domains+", "domains-"})
-        if (map.exists(key))
-            _refuse("CPrstPool::_set",
-                    CMessage("Key '%1' needs the domain records, which are not kept yet.") << key);
-    auto& memberships = securedObject().securedMemberships();
-    memberships.addMembershipIfAbsent(qel::CDomainID::allDevices(), qel::CDomainID::Device);
-    memberships.addMembershipIfAbsent(qel::CDomainID::observers(), qel::CDomainID::UserRole);
+    CLeaseRecordText::readDomains(*this, map);
     CLeaseRecordText::readOptions(dhcpContext(), map, options());
     const std::string valid = map.getOr("valid_lt", "0");
     const uint32_t validLt = valid == "infinite" ? kInfinite : map.getULongOr("valid_lt", 0);
@@ -488,6 +494,7 @@ std::string CPrstPool::string() const {
     map.set("relay", self->relaysText());
     map.set("xrange", self->exclusionRangesText());
     map.setULong("weight", weight());
+    map.set("domains", securedObject().string());
     map.set("prefix", prefix().string());
     map.setULong("prefix_len", prefixLen());
     map.setLong("session_id", sessionId());

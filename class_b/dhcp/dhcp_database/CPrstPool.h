@@ -10,6 +10,10 @@
 #include <optional>
 #include <string>
 
+namespace qel {
+class CIPrstObjectAbstractFactory;
+}
+
 /// The stored pool: its address range record, exclusion ranges and relay addresses (linked
 /// rows, stored and removed with the pool), options, admission expressions, lifetimes,
 /// prefix and failover session. Its text form is key=value lines ("name", "rangestart",
@@ -98,6 +102,10 @@ public:
     /// The link tables of a pool table.
     static std::string exclusionLinks(const std::string& poolTable);
     static std::string relayLinks(const std::string& poolTable);
+    /// Registers, under "CPrstDHCPIPAddressRange", an object prototype over this (default)
+    /// pool's range record, so that ranges are made by class name; a name registered before
+    /// stays.
+    void registerRangePrototype(qel::CIPrstObjectAbstractFactory& registry) const;
 
 protected:
     CPrstPool(CPrstDHCPContext* context, const std::string& className, const std::string& table,

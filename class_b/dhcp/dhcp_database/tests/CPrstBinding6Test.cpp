@@ -68,19 +68,19 @@ TEST_F(CPrstBinding6Test, AddressAndPrefixTextsSurviveTheDatabase) {
         {false,
          std::string("ipaddr=2001:db8::10\nclient_id=00-01-0a\niatype=ia_na\niaid=4294967295\n") +
              kLease,
-         std::string("client_id=00-01-0A\nfixed=true\niaid=4294967295\niatype=iana\n"
+         std::string("client_id=00-01-0A\ndomains=Administrators,All devices,Observers\nfixed=true\niaid=4294967295\niatype=iana\n"
                      "ipaddr=2001:db8::10\n") +
              kOut},
         {false,
          std::string("ipaddr=2001:db8::11\nduid=AB\nclient_id=CD\niatype=iata\niaid=0\n") + kLease,
-         std::string("client_id=CD\nfixed=true\niaid=0\niatype=iata\nipaddr=2001:db8::11\n") +
+         std::string("client_id=CD\ndomains=Administrators,All devices,Observers\nfixed=true\niaid=0\niatype=iata\nipaddr=2001:db8::11\n") +
              kOut},
         {false, std::string("ipaddr=2001:db8::12\nduid=AB\niatype=IAPD\niaid=7\n") + kLease,
-         std::string("client_id=AB\nfixed=true\niaid=7\niatype=iapd\nipaddr=2001:db8::12\n") +
+         std::string("client_id=AB\ndomains=Administrators,All devices,Observers\nfixed=true\niaid=7\niatype=iapd\nipaddr=2001:db8::12\n") +
              kOut},
         {true,
          std::string("ipaddr=2001:db8:1::\nprefix_len=-1\nduid=AB\niatype=iapd\niaid=9\n") + kLease,
-         std::string("client_id=AB\nfixed=true\niaid=9\niatype=iapd\nipaddr=2001:db8:1::\n") +
+         std::string("client_id=AB\ndomains=Administrators,All devices,Observers\nfixed=true\niaid=9\niatype=iapd\nipaddr=2001:db8:1::\n") +
              kOut},
     };
     std::vector<int32_t> keys;

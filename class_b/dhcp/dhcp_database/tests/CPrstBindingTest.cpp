@@ -73,21 +73,21 @@ TEST_F(CPrstBinding4Test, TextsSurviveTheDatabaseInANewSession) {
     const std::string tail = "lease_commit=Thu Jan 01 00:01:40 1970\n";
     const RoundTrip cases[] = {
         {"plain", std::string("ipaddr=10.1.2.3\n") + kBase + "lease_duration=1:0:0\n",
-         "client_id=01-02-03\nfixed=true\nipaddr=10.1.2.3\n" + tail +
+         "client_id=01-02-03\ndomains=Administrators,All devices,Observers\nfixed=true\nipaddr=10.1.2.3\n" + tail +
              "lease_duration=1:0:0\nlease_expire=Thu Jan 01 01:01:40 1970\npolicies=\n"
              "protocol=dhcpv4\nrelay=10.1.2.1\nsource_account=0\nsource_pool=0\ntid=\n"
              "tid_type=0\n"},
         {"empty duration is infinite",
          "ipaddr=10.1.2.4\ngiaddr=10.9.9.9\nclient_id=\nlease_duration=\nfixed=yes\n"
          "protocol=bootp\ntid=host-7\ntid_type=5\npolicies=gold,silver\n",
-         "client_id=\nfixed=false\nipaddr=10.1.2.4\nlease_commit=Thu Jan 01 00:00:00 1970\n"
+         "client_id=\ndomains=Administrators,All devices,Observers\nfixed=false\nipaddr=10.1.2.4\nlease_commit=Thu Jan 01 00:00:00 1970\n"
          "lease_duration=infinite\nlease_expire=Sun Feb 07 06:28:15 2106\n"
          "policies=gold,silver\nprotocol=bootp\nrelay=10.9.9.9\nsource_account=0\n"
          "source_pool=0\ntid=host-7\ntid_type=5\n"},
         {"infinity and relay over giaddr",
          std::string("ipaddr=10.1.2.5\ngiaddr=10.9.9.9\n") + kBase +
              "lease_duration=infinity\nfixed=TRUE\n",
-         "client_id=01-02-03\nfixed=true\nipaddr=10.1.2.5\n" + tail +
+         "client_id=01-02-03\ndomains=Administrators,All devices,Observers\nfixed=true\nipaddr=10.1.2.5\n" + tail +
              "lease_duration=infinite\nlease_expire=Sun Feb 07 06:29:55 2106\npolicies=\n"
              "protocol=dhcpv4\nrelay=10.1.2.1\nsource_account=0\nsource_pool=0\ntid=\n"
              "tid_type=0\n"},
@@ -95,7 +95,7 @@ TEST_F(CPrstBinding4Test, TextsSurviveTheDatabaseInANewSession) {
          std::string("ipaddr=10.1.2.6\n") + kBase +
              "lease_duration=0:0:30\ntid=x' OR '1'='1\npolicies=a'; DROP TABLE dhcp_abindings4;--\n"
              "source_pool=-3\n",
-         "client_id=01-02-03\nfixed=true\nipaddr=10.1.2.6\n" + tail +
+         "client_id=01-02-03\ndomains=Administrators,All devices,Observers\nfixed=true\nipaddr=10.1.2.6\n" + tail +
              "lease_duration=0:0:30\nlease_expire=Thu Jan 01 00:02:10 1970\n"
              "policies=a'; DROP TABLE dhcp_abindings4;--\nprotocol=dhcpv4\nrelay=10.1.2.1\n"
              "source_account=0\nsource_pool=0\ntid=x' OR '1'='1\ntid_type=0\n"},
@@ -103,7 +103,7 @@ TEST_F(CPrstBinding4Test, TextsSurviveTheDatabaseInANewSession) {
          std::string("ipaddr=10.1.2.7\n") + kBase +
              "lease_duration=2:0:0\noption routers=10.0.0.1\noption host-name=\"pc\"\n"
              "optional=not an option\n",
-         "client_id=01-02-03\nfixed=true\nipaddr=10.1.2.7\n" + tail +
+         "client_id=01-02-03\ndomains=Administrators,All devices,Observers\nfixed=true\nipaddr=10.1.2.7\n" + tail +
              "lease_duration=2:0:0\nlease_expire=Thu Jan 01 02:01:40 1970\npolicies=\n"
              "protocol=dhcpv4\nrelay=10.1.2.1\nsource_account=0\nsource_pool=0\ntid=\n"
              "tid_type=0\noption host-name = \"pc\"\noption routers = 10.0.0.1\n"},
@@ -155,8 +155,8 @@ TEST_F(CPrstBinding4Test, RefusesTextsWithTheirReasons) {
          "Invalid date '13:99' for key 'mod_time'."},
         {"ipaddr=10.0.0.1\nrelay=10.0.0.2\nclient_id=01\nlease_duration=soon", need,
          "Invalid duration 'soon' for key 'lease_duration'."},
-        {"ipaddr=10.0.0.1\nrelay=10.0.0.2\nclient_id=01\nlease_duration=1\ndomains=x", need,
-         "Key 'domains' needs the domain records, which are not kept yet."},
+        {"ipaddr=10.0.0.1\nrelay=10.0.0.2\nclient_id=01\nlease_duration=1\ndomains=x",
+         "Cannot serialize secured object from text.", "Domain 'x' does not exist."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -119,6 +119,58 @@ TEST_F(CPrstPkt4Test, RefusesTextsWithTheirReasons) {
                   "The value of 'pkt_type' holds a line break.");
 }
 
+TEST_F(CPrstPkt4Test, APacketOfTheSameTypeAndIdsIsRefusedAndTheIndexBacksTheCheck) {
+    struct Row {
+        const char* type;
+        const char* primary;
+        const char* secondary;
+        bool stored;
+    };
+    // Each row after a stored one with the same three values is a duplicate; the fields are
+    // kept apart, so moving an id from one field to the other is another packet.
+    const Row rows[] = {
+        {"ack", "01-02", "00-11", true},   {"ack", "01-02", "00-11", false},
+        {"ack", "01-02", "00-12", true},   {"offer", "01-02", "00-11", true},
+        {"x", "01", "", true},             {"x", "", "01", true},
+        {"x", "01", "", false},            {"request/ack", "", "00-11", true},
+        {"request/ack", "", "00-11", false},
+    };
+    std::vector<std::unique_ptr<CPrstPkt>> kept;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.type) + " " + row.primary + " " + row.secondary);
+        auto record = packet();
+        record->string(std::string("pkt=01-02-03\npkt_type=") + row.type +
+                       "\nprimary_id=" + row.primary + "\nsecondary_id=" + row.secondary);
+        if (row.stored) {
+            record->commit(2, 6);
+            EXPECT_EQ(record->pktKey(), CPrstPkt::keyOf(row.type, record->primaryID(),
+                                                        record->secondaryID()));
+            kept.push_back(std::move(record));
+            continue;
+        }
+        const std::string oid = std::to_string(record->oid());
+        expectFailure([&] { record->commit(2, 6); },
+                      "Cannot commit record " + oid + " of class CPrstPkt.",
+                      std::string("A packet of type '") + row.type + "' with primary id '" +
+                          row.primary + "' and secondary id '" + row.secondary +
+                          "' exists already.");
+    }
+    // A stored packet changed and committed again is no duplicate of itself.
+    kept[0]->setSubscriberID("changed");
+    kept[0]->commit(2, 6);
+    const std::string key = kept[0]->pktKey();
+    EXPECT_EQ(key.size(), 40u);
+    kept.clear();
+    EXPECT_EQ(tableRows("SELECT COUNT(DISTINCT PKT_KEY), COUNT(*) FROM dhcp_pkts4"),
+              std::vector<std::string>{"6|6"});
+    // What slips past the check (another session at the same moment) the unique index stops.
+    const std::string out = isql("INSERT INTO dhcp_pkts4 (PK, OID, PKT_TYPE, PKT_KEY) VALUES "
+                                 "(999999, 999999, 'ack', '" + key + "');\nCOMMIT;");
+    EXPECT_NE(out.find("duplicate value"), std::string::npos) << out;
+    EXPECT_NE(out.find("DHCP_PKTS4_KEY"), std::string::npos) << out;
+    EXPECT_EQ(tableRows("SELECT COUNT(*) FROM dhcp_pkts4"), std::vector<std::string>{"6"});
+}
+
 class CPrstPkt6Test : public LeaseFirebirdTest {
 protected:
     CPrstPkt6Test() : LeaseFirebirdTest(6) {}

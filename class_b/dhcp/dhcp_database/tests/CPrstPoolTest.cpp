@@ -2,6 +2,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool6.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPIPAddressRange.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPool6.h"
 #include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
 
@@ -9,6 +10,8 @@
 #include "class_b/dhcp/dhcp_base/CFSessionID.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace lease::test;
 using qel::CIPAddress;
@@ -66,7 +69,8 @@ TEST_F(CPrstPool4Test, TextSurvivesTheDatabaseWithRangesRelaysAndOptions) {
     auto loaded = load<CIPrstPool, CPrstAddressPool4>(key);
     ASSERT_NE(loaded, nullptr);
     const std::string expected =
-        "allow=\ndeny=\ndescription=first floor\nenabled=true\nname=office\npolicies=gold\n"
+        "allow=\ndeny=\ndescription=first floor\ndomains=Administrators,All devices,Observers\n"
+        "enabled=true\nname=office\npolicies=gold\n"
         "pref_lt=1800\nprefix=10.1.2.0\nprefix_len=24\nrangesize=191\nrangestart=10.1.2.10\n"
         "rangestop=10.1.2.200\nrelay=10.1.2.1,10.1.3.1\nsession_id=3\nvalid_lt=3600\nweight=7\n"
         "xrange=10.1.2.50-10.1.2.59,10.1.2.99-10.1.2.99\n";
@@ -124,8 +128,8 @@ TEST_F(CPrstPool4Test, RefusesTextsWithTheirReasons) {
          "Missing 'prefix_len' key."},
         {full + "valid_lt=9\nprefix=10.1.0.0", "Cannot set address pool record from text.",
          "The 'prefix' network does not appear to encompass the 'rangestart' value."},
-        {full + "valid_lt=9\ndomains=x", set,
-         "Key 'domains' needs the domain records, which are not kept yet."},
+        {full + "valid_lt=9\ndomains=x", "Cannot serialize secured object from text.",
+         "Domain 'x' does not exist."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -243,6 +247,43 @@ TEST_F(CPrstPool6Test, AddressAndPrefixPoolsOfDHCPv6) {
     EXPECT_NE(prefixes->string().find("sub_prefix_len=56\n"), std::string::npos);
     EXPECT_NE(prefixes->string().find("rangesize=4.70391973879593"), std::string::npos)
         << prefixes->string();
+}
+
+// Both families make pool ranges by class name, each range a record of its own that stores
+// the family's addresses.
+using Rows = std::function<std::vector<std::string>(const std::string&)>;
+void expectRangesByClassName(qel::CIPrstAbstractFactory* registry, qel::CPrstContext* context,
+                             const Rows& rows, const char* first, const char* last) {
+    const std::string name = CPrstDHCPIPAddressRange::prstClassName();
+    ASSERT_TRUE(registry->hasPrototype(name));
+    EXPECT_NE(dynamic_cast<CPrstDHCPIPAddressRange*>(registry->prototypeObject(name)), nullptr);
+    std::vector<int32_t> keys;
+    for (int i = 0; i < 2; ++i) {
+        std::unique_ptr<qel::CPrstUserBase> made = registry->create(name, context);
+        auto* range = dynamic_cast<CPrstDHCPIPAddressRange*>(made.get());
+        ASSERT_NE(range, nullptr);
+        range->string(std::string(first) + "-" + last);
+        range->commit(2, 6);
+        keys.push_back(range->id().simpleID().pk());
+    }
+    EXPECT_NE(keys[0], keys[1]);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM dhcp_address_range WHERE START_IP = '" +
+                   CIPAddress(first).fat_string() + "' AND STOP_IP = '" +
+                   CIPAddress(last).fat_string() + "'"),
+              std::vector<std::string>{"2"});
+}
+
+TEST_F(CPrstPool4Test, DHCPv4SessionsMakePoolRangesByClassName) {
+    expectRangesByClassName(
+        root->abstractFactory(), &context->prstContext(),
+        [this](const std::string& query) { return tableRows(query); }, "10.9.0.1", "10.9.0.20");
+}
+
+TEST_F(CPrstPool6Test, DHCPv6SessionsMakePoolRangesByClassName) {
+    expectRangesByClassName(
+        root->abstractFactory(), &context->prstContext(),
+        [this](const std::string& query) { return tableRows(query); }, "2001:db8:9::1",
+        "2001:db8:9::20");
 }
 
 } // namespace

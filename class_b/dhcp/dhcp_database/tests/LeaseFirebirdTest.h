@@ -12,6 +12,7 @@
 #include "class_a/prst_generic/CGenericDBProxyAbstractFactory.h"
 #include "class_a/prst_generic/CPrstGenericObjectAbstractFactoryBase.h"
 #include "class_a/prst_generic/CPrstSchemas.h"
+#include "class_a/prst_generic/tests/DomainTestSupport.h"
 #include "class_a/prst_generic/tests/GenericFirebirdTest.h"
 #include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
@@ -116,9 +117,25 @@ protected:
         set("system.storage.path", _dir.path());
         try {
             open();
+            storeBuiltInDomains();
         } catch (qel::CException& e) {
             FAIL() << e.text() << " at " << e.method() << ", " << e.location();
         }
+    }
+    /// The built-in domain groups and domains, which the records' domain texts name.
+    void storeBuiltInDomains() {
+        for (void (qel::CPrstDomainGroup::*init)() :
+             {&qel::CPrstDomainGroup::initAll, &qel::CPrstDomainGroup::initOperators,
+              &qel::CPrstDomainGroup::initDeviceSpecific}) {
+            std::unique_ptr<qel::CPrstDomainGroup> group(
+                qel::CPrstUserClassFactory<qel::CPrstDomainGroup>(root.get())
+                    .createNew(qel::CPrstDomainGroup::prstClassName(),
+                               qel::CPrstDomainGroup::groupsTable(), 0,
+                               new qel::CPrstDomainGroup(&context->prstContext())));
+            ((*group).*init)();
+            group->commit(2, 6);
+        }
+        qel::test::storeBuiltInDomains(context->prstContext(), root.get());
     }
     /// A session of its own on the context (the previous one closes first).
     void open() {
@@ -129,7 +146,8 @@ protected:
         root->open(30, false);
         std::vector<qel::CPrstProxyArgs> arguments;
         const std::string family = context->protocolFamily().text();
-        for (const char* name : {"CPrstSecuredObjectImpl", "CPrstDeviceAccount"})
+        for (const char* name :
+             {"CPrstSecuredObjectImpl", "CPrstDeviceAccount", "CPrstDomain", "CPrstDomainGroup"})
             qel::CPrstSchemas::appendProxyArgs(name, "", _master.databasePath(),
                                                _master.storagePath(), root.get(), arguments);
         for (const char* name :
@@ -141,7 +159,7 @@ protected:
         context->setController(meta->controller());
         context->setSession(root.get());
         std::deque<std::string> names{"CPrstSecuredObjectImpl", "CPrstDeviceAccount",
-                                      "CPrstIPAddress"};
+                                      "CPrstIPAddress", "CPrstDomain", "CPrstDomainGroup"};
         for (const std::string& name : CPrstLeaseRegistrar::classNames(context.get()))
             names.push_back(name);
         meta->createAbstractFactory(arguments, names, 0, root.get());
