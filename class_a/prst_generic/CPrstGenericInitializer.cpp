@@ -142,10 +142,13 @@ void CPrstGenericInitializer::_openSession(CPrstContext* context, int32_t schema
     _session->open(schemaVersion, sharedConnections);
 }
 
-void CPrstGenericInitializer::_createAbstractFactory(CPrstContext*,
+void CPrstGenericInitializer::_createAbstractFactory(CPrstContext* context,
                                                      const std::vector<CPrstProxyArgs>& arguments,
                                                      const ClassNames& classNames,
                                                      int32_t proxyOpenMode) {
+    // A derived initializer that opened its own session hands its context over here.
+    if (_context == nullptr)
+        _context = context;
     _controller->metaFactory()->createAbstractFactory(arguments, classNames, proxyOpenMode,
                                                       _session.get());
 }

@@ -90,6 +90,10 @@ struct Host {
                        other.endpoint() + "', '" + dir + "', 'sync', 'pw', 'keyvalue', '" +
                        other.endpoint() + "', 1);\nCOMMIT;"),
                   "");
+        // The peer was in step before: its folder exists, so no full copy is owed to it.
+        fs::create_directories(folder.file("storage/sync/" + dir));
+        fs::permissions(folder.file("storage/sync"), fs::perms::owner_all);
+        fs::permissions(folder.file("storage/sync/" + dir), fs::perms::owner_all);
     }
     /// What the host answers to the heartbeat query; empty when it does not answer.
     std::string mode() const {

@@ -80,10 +80,14 @@ protected:
         _family = family;
         _initializer = std::make_unique<CPrstDHCPInitializer>();
         try {
-            std::deque<std::string> names{"CPrstSecuredObjectImpl", "CPrstIPAddress"};
+            // The records' memberships name domains.
+            std::deque<std::string> names{"CPrstSecuredObjectImpl", "CPrstIPAddress", "CPrstDomain",
+                                          "CPrstDomainGroup"};
             for (const std::string& name : CPrstDHCPInitializer::dhcpClassNames())
                 names.push_back(name);
             _initializer->init(&_context->prstContext(), 2, 1, 30, false, names);
+            _context->prstContext().setController(_initializer->controller());
+            _initializer->storeBuiltIns();
         } catch (CException& e) {
             FAIL() << e.text() << " at " << e.method();
         }
