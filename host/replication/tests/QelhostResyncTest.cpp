@@ -26,7 +26,10 @@ namespace {
 constexpr int kKeyValues = 120;
 
 // The record class of each class the source holds here, and the table its rows are in.
+// The built-in domains and groups are in every new database, so they are copied too.
 const std::map<std::string, std::string> kTables = {
+    {"domain", "qel_domains"},
+    {"domain_group", "qel_domain_groups"},
     {"keyvalue", "qel_keyvalues"},
     {"user_account", "qel_user_accounts"},
     {"policy", "dhcp_policies4"},
@@ -168,7 +171,9 @@ TEST(QelhostResync, ANewPeerGetsAFullCopyBeforeTheChangesMadeSince) {
     EXPECT_EQ(c.rows(values), a.rows(values));
     EXPECT_EQ(c.rows("CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues WHERE KKEY = 'k1000'"),
               Lines{"after-the-copy"});
-    for (const char* query : {"NAME, DESCRIPTION FROM qel_user_accounts ORDER BY NAME",
+    for (const char* query : {"NAME FROM qel_domains ORDER BY NAME",
+                              "NAME FROM qel_domain_groups ORDER BY NAME",
+                              "NAME, DESCRIPTION FROM qel_user_accounts ORDER BY NAME",
                               "NAME, DESCRIPTION FROM dhcp_policies4 ORDER BY NAME",
                               "CONDITION, PRI FROM qel_rule4 ORDER BY CONDITION"})
         EXPECT_EQ(c.rows(query), a.rows(query)) << query;
