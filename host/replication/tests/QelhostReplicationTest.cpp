@@ -199,8 +199,10 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
         EXPECT_EQ(hostA.wait(), 0) << hostA.output();
         EXPECT_EQ(again.wait(), 0) << again.output();
         // Each host may report the link to the other dropping (B killed, then both stopped at
-        // once); nothing else fails.
+        // once), or, once the other is gone, a login refused by whatever program other tests run
+        // took over its ports (the records above needed every real login); nothing else fails.
         const char* const dropped[] = {
+            "(error) rconsole_base: Failed to login to remote server '",
             "(error) leasecast: Failed to send command '",
             "(error) leasecast: Failed to initiate synchronization with server ",
             "(error) rconsole_base: Can't communicate with the server.",
