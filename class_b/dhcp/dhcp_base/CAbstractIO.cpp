@@ -35,25 +35,50 @@ uint32_t CAbstractIO::_askAddressSize() const {
     return _addressSize;
 }
 
+const CAbstractIO::Widths& CAbstractIO::_askWidths() const {
+    const CIDHCPProtocolFamily* family = _familyObject();
+    _widths.tag = family->tagWidth();
+    _widths.length = family->lengthWidth();
+    _widths.type = family->typeWidth();
+    _widthsAsked = true;
+    return _widths;
+}
+
 uint32_t CAbstractIO::tagWidth(const COption* parent) const {
     if (const CElementAttributes* sub = subContainer(parent); sub && sub->subtagWidth() != 0)
         return sub->subtagWidth();
-    return _familyObject()->tagWidth();
+    return _familyWidths().tag;
 }
 
 uint32_t CAbstractIO::lengthWidth(const COption* parent) const {
     if (const CElementAttributes* sub = subContainer(parent); sub && sub->sublenWidth() != 0)
         return sub->sublenWidth();
-    return _familyObject()->lengthWidth();
+    return _familyWidths().length;
 }
 
 uint32_t CAbstractIO::typeWidth(const COption* parent) const {
     if (const CElementAttributes* sub = subContainer(parent); sub && sub->subtypeWidth() != 0)
         return sub->subtypeWidth();
-    return _familyObject()->typeWidth();
+    return _familyWidths().type;
 }
 
-uint8_t* CAbstractIO::put32bitToPtr(uint8_t* position, uint32_t value, uint32_t width) {
+CAbstractIO::Widths CAbstractIO::headerWidths(const COption& option) const {
+    const bool typed = option.definition().outputTypeEncodingValue() != -1;
+    const COption* parent = option.parent();
+    Widths widths;
+    if (subContainer(parent) != nullptr) {
+        widths.tag = tagWidth(parent);
+        widths.length = lengthWidth(parent);
+        widths.type = typed ? typeWidth(parent) : 0;
+        return widths;
+    }
+    widths = _familyWidths();
+    if (!typed)
+        widths.type = 0;
+    return widths;
+}
+
+uint8_t* CAbstractIO::_putWide(uint8_t* position, uint32_t value, uint32_t width) {
     if (width > 4)
         QEL_THROW_STATIC(qel::CException, "CAbstractIO::put32bitToPtr",
                          qel::CMessage("Cannot write wire-format option data."),
@@ -98,35 +123,45 @@ uint8_t* CAbstractIO::startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valu
                                      uint8_t* position, uint32_t capacity, const COption* option) {
     if (option == nullptr || valueSize == 0)
         return position;
-    const COption* parent = option->parent();
-    const bool typed = option->definition().outputTypeEncodingValue() != -1;
-    const uint32_t tagBytes = tagWidth(parent), lengthBytes = lengthWidth(parent);
-    const uint32_t typeBytes = typed ? typeWidth(parent) : 0;
-    const uint64_t header = uint64_t{tagBytes} + lengthBytes + typeBytes;
+    return startTLTHeader(tag, room, valueSize, position, capacity, *option,
+                          headerWidths(*option));
+}
+
+uint8_t* CAbstractIO::startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valueSize,
+                                     uint8_t* position, uint32_t capacity, const COption& option,
+                                     const Widths& widths) {
+    const uint64_t header = widths.header();
     if (header + valueSize > capacity)
-        _throwPktIO("CAbstractIO::startTLTHeader",
-                        qel::CMessage("Cannot write header for option %1.") << pathText(*option),
-                        qel::CMessage("The output buffer is too small by %1 bytes.")
-                            << static_cast<uint64_t>(header + valueSize - capacity),
-                        position, 0);
-    uint8_t* p = put32bitToPtr(position, tag, tagBytes);
-    p = put32bitToPtr(p, 0, lengthBytes);
-    if (typed)
-        p = put32bitToPtr(p, static_cast<uint32_t>(option->definition().outputTypeEncodingValue()),
-                          typeBytes);
+        _headerTooLarge(option, header + valueSize - capacity, position);
+    uint8_t* p = put32bitToPtr(position, tag, widths.tag);
+    p = put32bitToPtr(p, 0, widths.length);
+    if (widths.type != 0)
+        p = put32bitToPtr(p, static_cast<uint32_t>(option.definition().outputTypeEncodingValue()),
+                          widths.type);
     room = capacity - static_cast<uint32_t>(header);
     return p;
 }
 
+void CAbstractIO::_headerTooLarge(const COption& option, uint64_t excess,
+                                  uint8_t* position) const {
+    _throwPktIO("CAbstractIO::startTLTHeader",
+                qel::CMessage("Cannot write header for option %1.") << pathText(option),
+                qel::CMessage("The output buffer is too small by %1 bytes.") << excess, position,
+                0);
+}
+
 uint8_t* CAbstractIO::finishTLTHeader(uint8_t* start, uint32_t total, uint32_t free,
                                       const COption* option, COptionOutputContext&) {
-    const COption* parent = option->parent();
-    const uint32_t T = tagWidth(parent);
-    const uint32_t W = lengthWidth(parent);
-    const uint32_t Y = option->definition().outputTypeEncodingValue() != -1 ? typeWidth(parent) : 0;
-    const uint32_t H = T + W + Y;
+    return finishTLTHeader(start, total, free, *option, headerWidths(*option));
+}
+
+uint8_t* CAbstractIO::finishTLTHeader(uint8_t* start, uint32_t total, uint32_t free,
+                                      const COption& option, const Widths& widths) {
+    const uint32_t T = widths.tag;
+    const uint32_t W = widths.length;
+    const uint32_t H = widths.header();
     const uint64_t M = maxLength(W);
-    const uint32_t tag = option->definition().tag();
+    const uint32_t tag = option.definition().tag();
     for (;;) {
         const uint64_t L = uint64_t{total} - T - W;
         if (L <= M) {
@@ -138,14 +173,14 @@ uint8_t* CAbstractIO::finishTLTHeader(uint8_t* start, uint32_t total, uint32_t f
         uint8_t* const next = start + T + W + M;
         if (!makeRoom(next, rest, H, free))
             _throwPktIO("CAbstractIO::finishTLTHeader",
-                            qel::CMessage("Cannot split option %1.") << pathText(*option),
+                            qel::CMessage("Cannot split option %1.") << pathText(option),
                             qel::CMessage("The output buffer is too small."), start, 0);
         // The rest now lies behind room for one header; from `next` on there are the header,
         // the rest and what stays free.
         uint32_t room = 0;
-        if (startTLTHeader(tag, room, rest, next, rest + free, option) == next)
+        if (startTLTHeader(tag, room, rest, next, rest + free, &option) == next)
             _throwPktIO("CAbstractIO::finishTLTHeader",
-                            qel::CMessage("Cannot split option %1.") << pathText(*option),
+                            qel::CMessage("Cannot split option %1.") << pathText(option),
                             qel::CMessage("Failed to write a secondary option header."), start, 0);
         start = next;
         total = H + rest;

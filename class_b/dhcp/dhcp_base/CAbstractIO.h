@@ -27,6 +27,7 @@ public:
         _context = context;
         _family = nullptr;
         _addressSize = kUnasked;
+        _widthsAsked = false;
     }
     CDHCPContext* context() const { return _context; }
 
@@ -36,8 +37,31 @@ public:
     uint32_t lengthWidth(const COption* parent) const;
     uint32_t typeWidth(const COption* parent) const;
 
+    /// The header field widths of one option: tag, length, and type (0 when it has no type
+    /// field).
+    struct Widths {
+        uint32_t tag = 0, length = 0, type = 0;
+        uint32_t header() const { return tag + length + type; }
+    };
+    /// The widths of the option's header, as tagWidth, lengthWidth and typeWidth give them.
+    Widths headerWidths(const COption& option) const;
+
     /// Writes the low `width` bytes of the value, most significant first; widths above 4 throw.
-    static uint8_t* put32bitToPtr(uint8_t* position, uint32_t value, uint32_t width);
+    static uint8_t* put32bitToPtr(uint8_t* position, uint32_t value, uint32_t width) {
+        switch (width) {
+        case 0:
+            return position;
+        case 1:
+            position[0] = static_cast<uint8_t>(value);
+            return position + 1;
+        case 2:
+            position[0] = static_cast<uint8_t>(value >> 8);
+            position[1] = static_cast<uint8_t>(value);
+            return position + 2;
+        default:
+            return _putWide(position, value, width);
+        }
+    }
     /// Moves `length` bytes at start `shift` bytes towards the end when `room` allows it.
     static bool makeRoom(uint8_t* start, uint32_t length, uint32_t shift, uint32_t room);
     /// Reads 1, 2 or 4 bytes big-endian; any other width throws.
@@ -48,9 +72,15 @@ public:
     /// Writes tag, a zero length and the type field; nothing for no option or a value size of 0.
     uint8_t* startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valueSize, uint8_t* position,
                             uint32_t capacity, const COption* option);
+    /// The same for an option and a value size of at least 1, with its header widths.
+    uint8_t* startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valueSize, uint8_t* position,
+                            uint32_t capacity, const COption& option, const Widths& widths);
     /// Fills in the length, splitting a longer value into further instances of the same tag.
     uint8_t* finishTLTHeader(uint8_t* start, uint32_t total, uint32_t free, const COption* option,
                              COptionOutputContext& context);
+    /// The same for a header of the widths given (those of headerWidths).
+    uint8_t* finishTLTHeader(uint8_t* start, uint32_t total, uint32_t free, const COption& option,
+                             const Widths& widths);
     const uint8_t* readTag(uint32_t& tag, uint32_t& left, const uint8_t* position,
                            uint32_t available, const COption* parent);
     /// The length read always fits in the bytes left after the field.
@@ -72,6 +102,9 @@ protected:
                       uint8_t* position) const;
     [[noreturn]] void _tooShort(const COption& option, const char* method,
                                 const uint8_t* position, uint32_t length) const;
+    /// "The output buffer is too small by N bytes." for the option's header and value.
+    [[noreturn]] void _headerTooLarge(const COption& option, uint64_t excess,
+                                      uint8_t* position) const;
     [[noreturn]] void _outputTooSmall(const COption& option, const char* method,
                                       uint8_t* position) const;
 
@@ -92,12 +125,20 @@ protected:
     uint32_t _familyAddressSize() const {
         return _addressSize != kUnasked ? _addressSize : _askAddressSize();
     }
+    /// The family's header widths (type included), asked once as the family object is.
+    const Widths& _familyWidths() const {
+        return _widthsAsked ? _widths : _askWidths();
+    }
 
 private:
     static constexpr uint32_t kUnasked = UINT32_MAX;
     CDHCPContext* _context;
     mutable CIDHCPProtocolFamily* _family;
     mutable uint32_t _addressSize = kUnasked;
+    mutable Widths _widths;
+    mutable bool _widthsAsked = false;
     CIDHCPProtocolFamily* _askFamily() const;
     uint32_t _askAddressSize() const;
+    const Widths& _askWidths() const;
+    static uint8_t* _putWide(uint8_t* position, uint32_t value, uint32_t width);
 };

@@ -188,9 +188,18 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
 
 uint8_t* CEncodedIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values,
                                  COption& option, COptionOutputContext& context) {
-    if (capacity < valueSize(values, option))
-        _outputTooSmall(option, "CEncodedIO::valueOutput", out);
-    return _fittedValueOutput(out, capacity, values, option, context);
+    // Written in one pass; a failed write is refused as the size estimate would have refused
+    // it before writing.
+    auto check = [&] {
+        if (capacity < valueSize(values, option))
+            _outputTooSmall(option, "CEncodedIO::valueOutput", out);
+    };
+    try {
+        return _fittedValueOutput(out, capacity, values, option, context);
+    } catch (qel::CException&) {
+        _refuseAsEstimated(out, capacity, check);
+        throw;
+    }
 }
 
 uint8_t* CEncodedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values,
@@ -202,7 +211,7 @@ uint8_t* CEncodedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values&
     uint8_t* p = out + w;
     uint32_t room = capacity - w;
     for (COptionPtr& child : values) {
-        uint8_t* next = child->fullOutput(p, room, context);
+        uint8_t* next = child.get()->fullOutput(p, room, context);
         room -= static_cast<uint32_t>(next - p);
         p = next;
     }
@@ -217,7 +226,7 @@ uint8_t* CEncodedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values&
 uint32_t CEncodedIO::valueSize(const Values& values, const COption&) const {
     uint64_t size = 0;
     for (const COptionPtr& child : values)
-        size += child->valueLength();
+        size += child.get()->valueLength();
     if (size == 0 && !values.empty())
         size = 1; // children of no value (control options) still write their headers
     return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);

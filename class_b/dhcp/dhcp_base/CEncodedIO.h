@@ -39,6 +39,8 @@ protected:
     }
     uint8_t* _fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values,
                                 COption& option, COptionOutputContext& context) override;
+    /// Children check their own room as they are written.
+    bool _writesInOnePass() const override { return true; }
     /// The children's text and JSON forms, shared with the fixed-offset converter.
     static std::string childrenText(const Values& values, bool json);
     /// Reads "{ name = value }" elements (json false) or JSON objects (json true) into children

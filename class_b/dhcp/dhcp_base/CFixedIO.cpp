@@ -6,7 +6,10 @@
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_base/CVendorIDResolver.h"
 
+#include <algorithm>
+#include <iterator>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -86,18 +89,39 @@ uint8_t* CFixedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& v
     uint8_t* const end = out + capacity;
     uint8_t* record = out;
     uint8_t* furthest = out;
-    std::set<uint32_t> inRecord;
+    // The fields of the record being written; a record has a few, kept in place.
+    uint32_t inRecord[16];
+    size_t fields = 0;
+    std::vector<uint32_t> moreInRecord;
+    auto metBefore = [&](uint32_t tag) {
+        for (size_t i = 0; i < fields && i < std::size(inRecord); ++i)
+            if (inRecord[i] == tag)
+                return true;
+        return std::find(moreInRecord.begin(), moreInRecord.end(), tag) != moreInRecord.end();
+    };
+    auto addToRecord = [&](uint32_t tag) {
+        if (fields < std::size(inRecord))
+            inRecord[fields] = tag;
+        else
+            moreInRecord.push_back(tag);
+        ++fields;
+    };
     for (COptionPtr& child : values) {
-        const uint32_t tag = child->definition().tag();
+        const uint32_t tag = child.get()->definition().tag();
         const auto it = offsets.find(tag);
         if (it == offsets.end())
             _throwPktIO("CFixedIO::valueOutput",
-                        qel::CMessage("Cannot output option %1.") << child->fullTagPath().string(),
+                        qel::CMessage("Cannot output option %1.")
+                            << child.get()->fullTagPath().string(),
                         qel::CMessage("No fixed offset for this option is defined."), out, 0);
         // In an arrayed option a field met again begins the next record, as the reader sees it.
-        if (arrayed && !inRecord.insert(tag).second) {
-            record = furthest;
-            inRecord = {tag};
+        if (arrayed) {
+            if (metBefore(tag)) {
+                record = furthest;
+                fields = 0;
+                moreInRecord.clear();
+            }
+            addToRecord(tag);
         }
         const int64_t offset = it->second.offset();
         const int64_t size = it->second.length();
@@ -106,7 +130,7 @@ uint8_t* CFixedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& v
         if (offset < 0 || size < 0 || offset + size > room)
             _outputTooSmall(option, "CFixedIO::valueOutput", out);
         const uint32_t fieldRoom = static_cast<uint32_t>(size == 0 ? room - offset : size);
-        uint8_t* stop = child->valueOutput(record + offset, fieldRoom, context);
+        uint8_t* stop = child.get()->valueOutput(record + offset, fieldRoom, context);
         if (stop > furthest)
             furthest = stop;
     }
@@ -116,7 +140,7 @@ uint8_t* CFixedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& v
 uint32_t CFixedIO::valueSize(const Values& values, const COption&) const {
     uint64_t size = 0;
     for (const COptionPtr& child : values)
-        size += child->valueLength();
+        size += child.get()->valueLength();
     return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
 }
 

@@ -7,6 +7,7 @@
 #include "class_b/dhcp/dhcp_base/CPktIOException.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,20 @@ protected:
                                         COption& option, COptionOutputContext& context) {
         return valueOutput(out, capacity, values, option, context);
     }
+    /// Whether fullOutput writes a value that is not empty without asking its size first (the
+    /// size is then an estimate that writing checks as it goes).
+    virtual bool _writesInOnePass() const { return false; }
+    /// After a failed one-pass write: when the size estimate would have refused the write
+    /// before it began, the bytes written are cleared again and that refusal is thrown.
+    template <class Check>
+    static void _refuseAsEstimated(uint8_t* out, uint32_t capacity, Check& check) {
+        try {
+            check();
+        } catch (...) {
+            std::memset(out, 0, capacity);
+            throw;
+        }
+    }
 };
 
 template <class T>
@@ -82,21 +97,40 @@ const uint8_t* CValueIO<T>::fullInput(const uint8_t* data, uint32_t available, i
 template <class T>
 uint8_t* CValueIO<T>::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
                                  COption& option, COptionOutputContext& context) {
-    const uint32_t size = valueSize(values, option);
-    uint32_t room = 0;
-    uint8_t* p = startTLTHeader(static_cast<uint32_t>(tag), room, size, out, capacity, &option);
-    if (p == out)
+    // A one-pass converter's size is only known once it is written: the header's length is
+    // filled in afterwards, and the estimate is asked only to report a failed write as the
+    // check before writing would have reported it.
+    const bool onePass = _writesInOnePass();
+    const uint32_t size = onePass ? (values.empty() ? 0 : 1) : valueSize(values, option);
+    if (size == 0)
         return out;
+    const Widths widths = this->headerWidths(option);
+    auto checkEstimate = [&] {
+        const uint64_t needed = uint64_t{widths.header()} + valueSize(values, option);
+        if (needed > capacity)
+            this->_headerTooLarge(option, needed - capacity, out);
+    };
+    if (onePass && uint64_t{widths.header()} + size > capacity)
+        checkEstimate();
+    uint32_t room = 0;
+    uint8_t* p = this->startTLTHeader(static_cast<uint32_t>(tag), room, size, out, capacity,
+                                      option, widths);
     uint8_t* end;
     try {
         end = _fittedValueOutput(p, room, values, option, context);
     } catch (CPktIOException& e) {
+        if (onePass)
+            _refuseAsEstimated(out, capacity, checkEstimate);
         e.setPosition(out);
         e.setLength(0);
+        throw;
+    } catch (qel::CException&) {
+        if (onePass)
+            _refuseAsEstimated(out, capacity, checkEstimate);
         throw;
     }
     if (_withdrawn(p, end, context))
         return out;
     const uint32_t written = static_cast<uint32_t>(end - out);
-    return finishTLTHeader(out, written, capacity - written, &option, context);
+    return this->finishTLTHeader(out, written, capacity - written, option, widths);
 }
