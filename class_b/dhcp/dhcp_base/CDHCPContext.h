@@ -34,10 +34,21 @@ public:
     bool isServerControlOption(uint32_t tag) const;
     /// The same for a family already asked; false for families other than 4 and 6.
     static bool isServerControlTag(const CProtocolFamily& family, uint32_t tag) {
-        if (family == 4)
-            return tag >= 1000 && tag <= 2999;
-        if (family == 6)
-            return tag >= 100000 && tag <= 102999;
+        uint32_t low = 0, high = 0;
+        return serverControlRange(family, low, high) && tag >= low && tag <= high;
+    }
+    /// The range of server control tags of family 4 or 6; false for other families.
+    static bool serverControlRange(const CProtocolFamily& family, uint32_t& low, uint32_t& high) {
+        if (family == 4) {
+            low = 1000;
+            high = 2999;
+            return true;
+        }
+        if (family == 6) {
+            low = 100000;
+            high = 102999;
+            return true;
+        }
         return false;
     }
     /// DHCPv4 below 43 or 125/2, DHCPv6 below 17/2.

@@ -97,16 +97,7 @@ CTagPath COption::fullTagPath() const {
 }
 
 bool COption::_passesFilter(const COptionOutputContext& context) const {
-    const uint32_t tag = _definition->tag();
-    if (!context.includeServerControl() && _context != nullptr) {
-        const CProtocolFamily& family = context.familyOf(_context);
-        const bool control = family == 4 || family == 6
-                                 ? CDHCPContext::isServerControlTag(family, tag)
-                                 : _context->isServerControlOption(tag); // throws
-        if (control)
-            return false;
-    }
-    return !context.isExcluded(static_cast<int32_t>(tag));
+    return context.writes(_context, _definition->tag());
 }
 
 void COption::_storageMismatch() const {

@@ -20,3 +20,15 @@ void COptionOutputContext::_askFamily(const CDHCPContext* context) const {
     _family = context->family();
     _familyContext = context;
 }
+
+void COptionOutputContext::_askControlRange(const CDHCPContext* context) const {
+    if (!CDHCPContext::serverControlRange(familyOf(context), _controlLow, _controlHigh)) {
+        _controlLow = 1;
+        _controlHigh = 0;
+    }
+    _controlContext = context;
+}
+
+bool COptionOutputContext::_isControlElsewhere(const CDHCPContext* context, uint32_t tag) {
+    return context->isServerControlOption(tag); // throws for a family without the range
+}

@@ -25,6 +25,19 @@ public:
                 return true;
         return !_excluded.empty() && _excluded.count(tag) != 0;
     }
+    /// Whether an option of the tag, of the DHCP context given, is written: server control
+    /// options are left out when the context says so (the range asked of the DHCP context once
+    /// per serialisation), and so are excluded tags.
+    bool writes(const CDHCPContext* context, uint32_t tag) const {
+        if (!_includeServerControl && context != nullptr) {
+            if (context != _controlContext)
+                _askControlRange(context);
+            if (_controlLow > _controlHigh ? _isControlElsewhere(context, tag)
+                                           : tag >= _controlLow && tag <= _controlHigh)
+                return false;
+        }
+        return !isExcluded(static_cast<int32_t>(tag));
+    }
     /// The context's family, asked of the context once per serialisation and context.
     const CProtocolFamily& familyOf(const CDHCPContext* context) const {
         if (context != _familyContext)
@@ -46,4 +59,10 @@ private:
     mutable const CDHCPContext* _familyContext = nullptr;
     mutable CProtocolFamily _family{0};
     void _askFamily(const CDHCPContext* context) const;
+    /// The server control range of the context's family; an empty range (low above high) for
+    /// a family without one, whose context is asked (and fails) for each tag.
+    mutable const CDHCPContext* _controlContext = nullptr;
+    mutable uint32_t _controlLow = 1, _controlHigh = 0;
+    void _askControlRange(const CDHCPContext* context) const;
+    static bool _isControlElsewhere(const CDHCPContext* context, uint32_t tag);
 };
