@@ -39,12 +39,45 @@ const HeaderField kHeader[] = {
     {-30, 28, 16, kHex},    {-24, 8, 2, kU16},       {-29, 4, 4, kU32},
 };
 
+/// kHeader's entry of each tag from -32 to -18 (the range of its tags).
+struct HeaderIndex {
+    const HeaderField* fields[15] = {};
+    HeaderIndex() {
+        for (const auto& f : kHeader) fields[f.tag + 32] = &f;
+    }
+};
+
 const HeaderField* headerField(uint32_t tag) {
+    static const HeaderIndex index;
     const int32_t signedTag = static_cast<int32_t>(tag);
-    if (signedTag < -32 || signedTag > -18) return nullptr; // the range of kHeader's tags
-    for (const auto& f : kHeader)
-        if (static_cast<uint32_t>(f.tag) == tag) return &f;
-    return nullptr;
+    if (signedTag < -32 || signedTag > -18) return nullptr;
+    return index.fields[signedTag + 32];
+}
+
+/// The slot of a tag that a write looks up, or -1.
+int scanSlot(uint32_t tag) {
+    switch (tag) {
+    case 1: return 0;
+    case 51: return 1;
+    case 53: return 2;
+    case 55: return 3;
+    case 57: return 4;
+    case 58: return 5;
+    case 59: return 6;
+    case 61: return 7;
+    case 81: return 8;
+    case 82: return 9;
+    case 1000: return 10;
+    case 1005: return 11;
+    case 1006: return 12;
+    case 1008: return 13;
+    case 1009: return 14;
+    case 1010: return 15;
+    case 1011: return 16;
+    case 1013: return 17;
+    case 1014: return 18;
+    default: return -1;
+    }
 }
 
 /// The slot of the kept end option, after those of the header fields.
@@ -89,9 +122,30 @@ void CDHCP4Packet::clear() {
     _clientIdCache.set(nullptr, 0);
 }
 
+void CDHCP4Packet::_scanStore() {
+    Scan& scan = _scan;
+    for (const COptionPtr*& first : scan.first) first = nullptr;
+    scan.tags.clear();
+    for (const COptionPtr& member : _stores.front().get()->storage<COptionPtr>()) {
+        const uint32_t tag = member.get()->definition().tag();
+        scan.tags.push_back(tag);
+        const int slot = scanSlot(tag);
+        if (slot >= 0 && scan.first[slot] == nullptr) scan.first[slot] = &member;
+    }
+    scan.valid = true;
+}
+
 COptionPtr CDHCP4Packet::_find(int32_t tag, int32_t type) const {
-    // The first top-level instance, as findInstance gives it, without building a tag path.
     const uint32_t wanted = static_cast<uint32_t>(tag);
+    if (_scan.valid) {
+        const int slot = scanSlot(wanted);
+        if (slot >= 0) {
+            const COptionPtr* first = _scan.first[slot];
+            if (first == nullptr) return COptionPtr();
+            if (type == kAny || first->get()->definition().typeCode() == type) return *first;
+        }
+    }
+    // The first top-level instance, as findInstance gives it, without building a tag path.
     for (const COptionPtr& member : _stores.front().get()->storage<COptionPtr>()) {
         const COptionAttributes& definition = member.get()->definition();
         if (definition.tag() == wanted && (type == kAny || definition.typeCode() == type))
@@ -398,9 +452,9 @@ void CDHCP4Packet::_controlSize(uint64_t& size) {
 
 // One write's options share its output context: what an option sets in it (the empty-value
 // mark of expressions) is set again by the next option that reads it.
-bool CDHCP4Packet::_writeHeaderField(COption& option, unsigned char* buffer,
+bool CDHCP4Packet::_writeHeaderField(COption& option, uint32_t tag, unsigned char* buffer,
                                      COptionOutputContext& output) {
-    const HeaderField* field = headerField(option.definition().tag());
+    const HeaderField* field = headerField(tag);
     if (field == nullptr) return false;
     try {
         option.valueOutput(buffer + field->offset, field->width, output);
@@ -432,6 +486,7 @@ void CDHCP4Packet::_applyControl(uint32_t control, int32_t header, bool address)
         _report(e);
         return;
     }
+    _scan.valid = false;
     options()->overwrite(target, CTagPath());
 }
 
@@ -471,6 +526,7 @@ std::vector<COptionPtr> CDHCP4Packet::_leaseTimeOptions() {
                 result.push_back(present);
                 continue;
             }
+            _scan.valid = false;
             options()->erase(CTagPath(static_cast<uint32_t>(timer.first)));
         }
         COptionPtr made = factory->createLike(timer.first, CVendorID(0), kTime, nullptr);
@@ -559,6 +615,12 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
     COptionFactory::CatalogueScope catalogue(*factory.get());
     COptionPtr store = options();
     COptionOutputContext output(store.get());
+    // The options the write looks up are found in one pass, for this write alone.
+    struct ScanScope {
+        Scan& scan;
+        ~ScanScope() { scan.valid = false; }
+    } scanScope{_scan};
+    _scanStore();
 
     uint64_t size = std::max(length, kMinBuffer);
     if (server) _maxMessageSize(size);
@@ -598,13 +660,16 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
         for (COptionPtr& option : _bootServerOptions()) at = _writeOption(*option.get(), at, budget, output);
     }
 
-    for (const COptionPtr& member : store->storage<COptionPtr>()) {
-        COption& option = *member.get();
-        const uint32_t tag = option.definition().tag();
+    const std::vector<COptionPtr>& members = store->storage<COptionPtr>();
+    // The tags found by the scan, unless the write has changed the store since.
+    const uint32_t* scanned = _scan.valid ? _scan.tags.data() : nullptr;
+    for (size_t i = 0; i < members.size(); ++i) {
+        COption& option = *members[i].get();
+        const uint32_t tag = scanned != nullptr ? scanned[i] : option.definition().tag();
         if (_isServerControlTag(tag)) continue;
         if (server && std::find(requested.begin(), requested.end(), tag) != requested.end())
             continue;
-        if (_writeHeaderField(option, buffer, output)) continue;
+        if (_writeHeaderField(option, tag, buffer, output)) continue;
         // A nak still names its server (RFC 2131) and carries the message and client id.
         if (reduced) {
             if (tag != 54 && tag != 56 && tag != 61) continue;

@@ -77,7 +77,8 @@ private:
     unsigned char* _serialize(uint64_t& length, bool server);
     void _checkOption81Transmit(bool server) const;
     /// False for a tag outside the header; a failed write is reported.
-    bool _writeHeaderField(COption& option, unsigned char* buffer, COptionOutputContext& output);
+    bool _writeHeaderField(COption& option, uint32_t tag, unsigned char* buffer,
+                           COptionOutputContext& output);
     unsigned char* _writeOption(COption& option, unsigned char* at, uint64_t& budget,
                                 COptionOutputContext& output);
     std::vector<COptionPtr> _leaseTimeOptions();
@@ -105,8 +106,19 @@ private:
     };
     const HeaderDefinitions& _headerDefinitions(const COptionLookup& lookup);
 
+    /// The first store member of each tag a write looks up, found in one pass; valid during a
+    /// write until the write changes the store.
+    struct Scan {
+        bool valid = false;
+        const COptionPtr* first[19] = {};
+        /// The tag of each store member, in store order.
+        std::vector<uint32_t> tags;
+    };
+    void _scanStore();
+
     COptionStoreList _stores;
     HeaderDefinitions _header;
+    Scan _scan;
     bool _forcedBroadcast = false;
     mutable qel::CHexStore _clientIdCache;
 };
