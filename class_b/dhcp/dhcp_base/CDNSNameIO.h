@@ -16,6 +16,13 @@ public:
                          COptionOutputContext& context) override;
     uint32_t valueSize(const Values& values, const COption& option) const override;
 
+protected:
+    /// The name's own writer, not the plain string's.
+    uint8_t* _fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
+                                COptionOutputContext& context) override {
+        return valueOutput(out, capacity, values, option, context);
+    }
+
 private:
     /// True when the name is carried as plain text (option 81 without the E flag).
     bool _plainText(const COption& option) const;

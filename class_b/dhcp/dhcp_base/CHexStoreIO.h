@@ -5,6 +5,7 @@
 #include "class_b/dhcp/dhcp_base/CValueIO.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 /// The converter of byte strings: the whole value as one byte string, or with the element
@@ -34,18 +35,10 @@ public:
     }
 
     uint8_t* valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
-                         COptionOutputContext&) override {
-        const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
+                         COptionOutputContext& context) override {
         if (capacity < valueSize(values, option))
             this->_outputTooSmall(option, "CHexStoreIO::valueOutput", out);
-        for (const H& value : values)
-            this->_checkPrefix(value.size(), w, option, "CHexStoreIO::valueOutput", out);
-        for (const H& value : values) {
-            out = CAbstractIO::put32bitToPtr(out, static_cast<uint32_t>(value.size()), w);
-            for (uint64_t i = 0; i < value.size(); ++i)
-                *out++ = value.rawData()[i];
-        }
-        return out;
+        return _fittedValueOutput(out, capacity, values, option, context);
     }
 
     uint32_t valueSize(const Values& values, const COption& option) const override {
@@ -82,5 +75,21 @@ public:
             values.push_back(scratch);
         }
         return true;
+    }
+
+protected:
+    uint8_t* _fittedValueOutput(uint8_t* out, uint32_t, Values& values, COption& option,
+                                COptionOutputContext&) override {
+        const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
+        if (w != 0)
+            for (const H& value : values)
+                this->_checkPrefix(value.size(), w, option, "CHexStoreIO::valueOutput", out);
+        for (const H& value : values) {
+            out = CAbstractIO::put32bitToPtr(out, static_cast<uint32_t>(value.size()), w);
+            if (value.size() != 0)
+                std::memcpy(out, value.rawData(), value.size());
+            out += value.size();
+        }
+        return out;
     }
 };

@@ -43,9 +43,14 @@ const uint8_t* CIPAddressIO::valueInput(const uint8_t* data, uint32_t length, Va
 }
 
 uint8_t* CIPAddressIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values,
-                                   COption& option, COptionOutputContext&) {
+                                   COption& option, COptionOutputContext& context) {
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CIPAddressIO::valueOutput", out);
+    return _fittedValueOutput(out, capacity, values, option, context);
+}
+
+uint8_t* CIPAddressIO::_fittedValueOutput(uint8_t* out, uint32_t, Values& values,
+                                          COption& option, COptionOutputContext&) {
     const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     const size_t expected = w == 0 ? _familyAddressSize() : 0;
     for (const qel::CIPAddress& address : values)

@@ -19,6 +19,10 @@ public:
     bool set(const std::string& text, Values& values, COption& option,
              COptionInputContext& context, bool json) override;
 
+protected:
+    uint8_t* _fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values,
+                                COption& option, COptionOutputContext& context) override;
+
 private:
     /// The address size of the context's family; a family without one is refused.
     uint32_t _elementSize(const COption& option, const char* method, const uint8_t* data,

@@ -34,15 +34,10 @@ public:
     }
 
     uint8_t* valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
-                         COptionOutputContext&) override {
+                         COptionOutputContext& context) override {
         if (capacity < valueSize(values, option))
             this->_outputTooSmall(option, "CNumericIO::valueOutput", out);
-        for (const T& value : values) {
-            const uint64_t v = value;
-            for (uint32_t b = 0; b < width; ++b)
-                *out++ = static_cast<uint8_t>(v >> (8 * (width - 1 - b)));
-        }
-        return out;
+        return _fittedValueOutput(out, capacity, values, option, context);
     }
 
     uint32_t valueSize(const Values& values, const COption&) const override {
@@ -99,5 +94,16 @@ public:
             values.push_back(static_cast<T>(v));
         }
         return true;
+    }
+
+protected:
+    uint8_t* _fittedValueOutput(uint8_t* out, uint32_t, Values& values, COption&,
+                                COptionOutputContext&) override {
+        for (const T& value : values) {
+            const uint64_t v = value;
+            for (uint32_t b = 0; b < width; ++b)
+                *out++ = static_cast<uint8_t>(v >> (8 * (width - 1 - b)));
+        }
+        return out;
     }
 };

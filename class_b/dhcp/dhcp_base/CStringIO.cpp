@@ -32,12 +32,17 @@ const uint8_t* CStringIO::valueInput(const uint8_t* data, uint32_t length, Value
 }
 
 uint8_t* CStringIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
-                                COptionOutputContext&) {
+                                COptionOutputContext& context) {
+    if (capacity < valueSize(values, option))
+        _outputTooSmall(option, "CStringIO::valueOutput", out);
+    return _fittedValueOutput(out, capacity, values, option, context);
+}
+
+uint8_t* CStringIO::_fittedValueOutput(uint8_t* out, uint32_t, Values& values, COption& option,
+                                       COptionOutputContext&) {
     const CElementAttributes& elements = option.definition().elementAttributes();
     const uint32_t w = elements.lenPrefixWidth();
     const uint32_t zero = elements.nullTerminated() ? 1 : 0;
-    if (capacity < valueSize(values, option))
-        _outputTooSmall(option, "CStringIO::valueOutput", out);
     for (const std::string& value : values)
         _checkPrefix(value.size() + zero, w, option, "CStringIO::valueOutput", out);
     for (const std::string& value : values) {

@@ -21,4 +21,8 @@ public:
     /// Fields split at commas outside quotes and escapes, each unquoted and unescaped.
     bool set(const std::string& text, Values& values, COption& option,
              COptionInputContext& context, bool json) override;
+
+protected:
+    uint8_t* _fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values,
+                                COption& option, COptionOutputContext& context) override;
 };

@@ -18,9 +18,14 @@ const uint8_t* CTimeTIO::valueInput(const uint8_t* data, uint32_t length, Values
 }
 
 uint8_t* CTimeTIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
-                               COptionOutputContext&) {
+                               COptionOutputContext& context) {
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CTimeTIO::valueOutput", out);
+    return _fittedValueOutput(out, capacity, values, option, context);
+}
+
+uint8_t* CTimeTIO::_fittedValueOutput(uint8_t* out, uint32_t, Values& values, COption& option,
+                                      COptionOutputContext&) {
     for (const qel::CTimeT& value : values)
         if (value.value() < -1 || value.value() > 0xFFFFFFFFll)
             _throwPktIO("CTimeTIO::valueOutput",

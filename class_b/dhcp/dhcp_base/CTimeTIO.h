@@ -23,4 +23,6 @@ public:
 
 protected:
     bool _readsTypeField() const override { return false; }
+    uint8_t* _fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values,
+                                COption& option, COptionOutputContext& context) override;
 };
