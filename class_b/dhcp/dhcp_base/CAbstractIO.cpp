@@ -113,12 +113,6 @@ uint32_t CAbstractIO::get32bitFromPtr(const uint8_t* position, uint32_t width) {
     }
 }
 
-uint64_t CAbstractIO::maxLength(uint32_t width) {
-    if (width == 0 || width >= 4)
-        return 0xFFFFFFFFu;
-    return (uint64_t{1} << (8 * width)) - 2;
-}
-
 uint8_t* CAbstractIO::startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valueSize,
                                      uint8_t* position, uint32_t capacity, const COption* option) {
     if (option == nullptr || valueSize == 0)

@@ -67,7 +67,11 @@ public:
     /// Reads 1, 2 or 4 bytes big-endian; any other width throws.
     static uint32_t get32bitFromPtr(const uint8_t* position, uint32_t width);
     /// The largest length one instance declares in a length field of `width` bytes.
-    static uint64_t maxLength(uint32_t width);
+    static uint64_t maxLength(uint32_t width) {
+        if (width == 0 || width >= 4)
+            return 0xFFFFFFFFu;
+        return (uint64_t{1} << (8 * width)) - 2;
+    }
 
     /// Writes tag, a zero length and the type field; nothing for no option or a value size of 0.
     uint8_t* startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valueSize, uint8_t* position,

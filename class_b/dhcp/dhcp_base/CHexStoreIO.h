@@ -36,9 +36,8 @@ public:
 
     uint8_t* valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
                          COptionOutputContext& context) override {
-        if (capacity < valueSize(values, option))
-            this->_outputTooSmall(option, "CHexStoreIO::valueOutput", out);
-        return _fittedValueOutput(out, capacity, values, option, context);
+        return this->_sizedValueOutput(out, capacity, values, option, context,
+                                       "CHexStoreIO::valueOutput");
     }
 
     uint32_t valueSize(const Values& values, const COption& option) const override {

@@ -44,9 +44,7 @@ const uint8_t* CIPAddressIO::valueInput(const uint8_t* data, uint32_t length, Va
 
 uint8_t* CIPAddressIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values,
                                    COption& option, COptionOutputContext& context) {
-    if (capacity < valueSize(values, option))
-        _outputTooSmall(option, "CIPAddressIO::valueOutput", out);
-    return _fittedValueOutput(out, capacity, values, option, context);
+    return _sizedValueOutput(out, capacity, values, option, context, "CIPAddressIO::valueOutput");
 }
 
 uint8_t* CIPAddressIO::_fittedValueOutput(uint8_t* out, uint32_t, Values& values,

@@ -35,9 +35,8 @@ public:
 
     uint8_t* valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
                          COptionOutputContext& context) override {
-        if (capacity < valueSize(values, option))
-            this->_outputTooSmall(option, "CNumericIO::valueOutput", out);
-        return _fittedValueOutput(out, capacity, values, option, context);
+        return this->_sizedValueOutput(out, capacity, values, option, context,
+                                       "CNumericIO::valueOutput");
     }
 
     uint32_t valueSize(const Values& values, const COption&) const override {

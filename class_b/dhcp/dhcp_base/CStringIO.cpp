@@ -33,9 +33,7 @@ const uint8_t* CStringIO::valueInput(const uint8_t* data, uint32_t length, Value
 
 uint8_t* CStringIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
                                 COptionOutputContext& context) {
-    if (capacity < valueSize(values, option))
-        _outputTooSmall(option, "CStringIO::valueOutput", out);
-    return _fittedValueOutput(out, capacity, values, option, context);
+    return _sizedValueOutput(out, capacity, values, option, context, "CStringIO::valueOutput");
 }
 
 uint8_t* CStringIO::_fittedValueOutput(uint8_t* out, uint32_t, Values& values, COption& option,

@@ -19,9 +19,7 @@ const uint8_t* CTimeTIO::valueInput(const uint8_t* data, uint32_t length, Values
 
 uint8_t* CTimeTIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
                                COptionOutputContext& context) {
-    if (capacity < valueSize(values, option))
-        _outputTooSmall(option, "CTimeTIO::valueOutput", out);
-    return _fittedValueOutput(out, capacity, values, option, context);
+    return _sizedValueOutput(out, capacity, values, option, context, "CTimeTIO::valueOutput");
 }
 
 uint8_t* CTimeTIO::_fittedValueOutput(uint8_t* out, uint32_t, Values& values, COption& option,

@@ -16,6 +16,7 @@
 template <class T> class CValueIO : public CAbstractIO {
 public:
     using Values = std::vector<T>;
+    using Widths = CAbstractIO::Widths;
 
     explicit CValueIO(CDHCPContext* context) : CAbstractIO(context) {}
     ~CValueIO() override = default;
@@ -53,6 +54,24 @@ protected:
     virtual uint8_t* _fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values,
                                         COption& option, COptionOutputContext& context) {
         return valueOutput(out, capacity, values, option, context);
+    }
+    /// headerWidths, with the common case (no sub-option container above) in line.
+    Widths _widthsOf(const COption& option) const {
+        const COption* parent = option.parent();
+        if (parent != nullptr && parent->definition().typeCode() == COptionType::SUBENCODED)
+            return this->headerWidths(option);
+        Widths widths = this->_familyWidths();
+        if (option.definition().outputTypeEncodingValue() == -1)
+            widths.type = 0;
+        return widths;
+    }
+    /// valueOutput of a converter that writes in _fittedValueOutput: the value size checked
+    /// against the capacity first, refused for the method named.
+    uint8_t* _sizedValueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
+                               COptionOutputContext& context, const char* method) {
+        if (capacity < valueSize(values, option))
+            this->_outputTooSmall(option, method, out);
+        return _fittedValueOutput(out, capacity, values, option, context);
     }
     /// Whether fullOutput writes a value that is not empty without asking its size first (the
     /// size is then an estimate that writing checks as it goes).
@@ -104,7 +123,7 @@ uint8_t* CValueIO<T>::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, V
     const uint32_t size = onePass ? (values.empty() ? 0 : 1) : valueSize(values, option);
     if (size == 0)
         return out;
-    const Widths widths = this->headerWidths(option);
+    const Widths widths = _widthsOf(option);
     auto checkEstimate = [&] {
         const uint64_t needed = uint64_t{widths.header()} + valueSize(values, option);
         if (needed > capacity)
@@ -112,9 +131,16 @@ uint8_t* CValueIO<T>::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, V
     };
     if (onePass && uint64_t{widths.header()} + size > capacity)
         checkEstimate();
-    uint32_t room = 0;
-    uint8_t* p = this->startTLTHeader(static_cast<uint32_t>(tag), room, size, out, capacity,
-                                      option, widths);
+    // The header in line (startTLTHeader's work for a size of at least 1).
+    const uint64_t header = widths.header();
+    if (header + size > capacity)
+        this->_headerTooLarge(option, header + size - capacity, out);
+    uint8_t* p = CAbstractIO::put32bitToPtr(out, static_cast<uint32_t>(tag), widths.tag);
+    p = CAbstractIO::put32bitToPtr(p, 0, widths.length);
+    if (widths.type != 0)
+        p = CAbstractIO::put32bitToPtr(
+            p, static_cast<uint32_t>(option.definition().outputTypeEncodingValue()), widths.type);
+    const uint32_t room = capacity - static_cast<uint32_t>(header);
     uint8_t* end;
     try {
         end = _fittedValueOutput(p, room, values, option, context);
@@ -132,5 +158,11 @@ uint8_t* CValueIO<T>::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, V
     if (_withdrawn(p, end, context))
         return out;
     const uint32_t written = static_cast<uint32_t>(end - out);
+    const uint64_t length = uint64_t{written} - widths.tag - widths.length;
+    if (length <= CAbstractIO::maxLength(widths.length)) {
+        CAbstractIO::put32bitToPtr(out + widths.tag, static_cast<uint32_t>(length), widths.length);
+        return end;
+    }
+    // Too long for one instance: split.
     return this->finishTLTHeader(out, written, capacity - written, option, widths);
 }
