@@ -693,6 +693,8 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
             budget -= static_cast<uint64_t>(end - at);
             at = end;
         } catch (qel::CException& e) {
+            // What the option wrote before it failed would stay in the padding.
+            std::memset(at, 0, budget);
             _report(e);
         }
     }

@@ -252,3 +252,36 @@ TEST(OnePassWrite, WritesRelayLayersNestedUpToTheLimitByteForByte) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(OnePassWrite, AnOptionThatFailsHalfWrittenLeavesNoBytesBehind) {
+    V4Context context;
+    context.define("90", "subencoded", "box");
+    context.define("90/1", "byte_sequence", "label");
+    context.define("90/2", "ipaddress", "address");
+    const std::vector<unsigned char> in = packetBytes(packetNamed(kScapyClient4, "discover"));
+    auto write = [&](bool failing) {
+        CDHCP4Packet packet(&context, failing ? "failing" : "plain");
+        packet.serverSetFromRaw(in.data(), in.size(), qel::CIPAddress(qel::CIPAddress::UNKNOWN));
+        if (failing) {
+            // The label is written, then the address of the other family fails the option.
+            COptionPtr box = context.create(90);
+            COptionPtr label = context.create(1, box.get());
+            CValueTypeInserter::push_back(qel::CHexStore(filled(40, 0x41).data(), 40, "-"), label);
+            box->append(label, CTagPath());
+            COptionPtr address = context.create(2, box.get());
+            address->string(std::string("2001:db8::1"));
+            box->append(address, CTagPath());
+            packet.options()->append(box, CTagPath());
+        }
+        uint64_t length = 0;
+        const unsigned char* out = packet.serializeAsClient(length);
+        return hex(out, length);
+    };
+    const std::string plain = write(false);
+    EXPECT_EQ(plain.size(), 300u * 3 - 1); // padded to 300 bytes
+    EXPECT_EQ(write(true), plain);
+}
+
+} // namespace
