@@ -140,6 +140,8 @@ uint8_t* CValueIO<T>::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, V
     if (widths.type != 0)
         p = CAbstractIO::put32bitToPtr(
             p, static_cast<uint32_t>(option.definition().outputTypeEncodingValue()), widths.type);
+    if (p == out)
+        return out; // a header of no width: nothing is written
     const uint32_t room = capacity - static_cast<uint32_t>(header);
     uint8_t* end;
     try {
