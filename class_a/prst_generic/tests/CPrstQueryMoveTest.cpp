@@ -270,4 +270,27 @@ TYPED_TEST(CPrstQueryMoveTest, AMoveWithTheRightsIsWrittenWholeAtTheCommit) {
     EXPECT_EQ(this->linkRows(), std::vector<std::string>{"b|q"});
 }
 
+TYPED_TEST(CPrstQueryMoveTest, ACommitThatFailsHalfWayKeepsTheSourceLink) {
+    using F = TypeParam;
+    using Query = typename F::Query;
+    this->setUpPersistence();
+    const int32_t a = this->group("a", true);
+    const int32_t b = this->group("b", true);
+    this->template stored<Query>(F::queryText("q", "a"));
+    // The database refuses every new link row, after the old one's removal was sent.
+    this->closeSetUps();
+    const std::string out = this->isql(
+        "CREATE EXCEPTION no_links 'no new links';\nSET TERM ^ ;\n"
+        "CREATE TRIGGER no_new_links FOR " + std::string(F::linkTable) +
+        " BEFORE INSERT AS BEGIN EXCEPTION no_links; END^\nSET TERM ; ^\nCOMMIT;\n");
+    ASSERT_EQ(out.find("Statement failed"), std::string::npos) << out;
+    this->setUpPersistence();
+    auto q = this->asCaller("q", false);
+    q->move(a, b, 1);
+    EXPECT_THROW(q->commit(2, 6), CException);
+    q = CPrstUserClassPtr<Query>();
+    EXPECT_EQ(this->linkRows(), std::vector<std::string>{"a|q"})
+        << "the removal of the old link went back with the failed insertion";
+}
+
 } // namespace
