@@ -82,7 +82,7 @@ public:
     /// Kind 130 by "NAME".
     CGeneralPtr<CQuerySpec> querySpec() const override;
     /// Groups set from text on a query not stored yet are linked once its first commit gave
-    /// it a key; the commit then writes the links too.
+    /// it a key; the commit then writes the links too, all in one transaction.
     void commit(int32_t argument, int32_t mode) override;
     std::string levelClassName() const override { return prstClassName(); }
 

@@ -89,7 +89,7 @@ public:
     std::string string() const override;
     std::string sqlColumn(const std::string& key) const override;
     /// Lists set from text on a query not stored yet are linked once its first commit gave it
-    /// a key; the commit then writes the links too.
+    /// a key; the commit then writes the links too, all in one transaction.
     void commit(int32_t argument, int32_t mode) override;
     std::string levelClassName() const override { return prstClassName(); }
 
