@@ -52,19 +52,10 @@ public:
         Base::_checkName(map.get("name"), T::stringMethod(), T::setFailure());
         setName(map.get("name"));
         setDescription(map.getOr("description", std::string()));
-        for (const char* key : {"domains", "domains+", "domains-"})
-            if (map.exists(key))
-                QEL_THROW(CException, T::stringMethod(), CMessage(T::setFailure()),
-                          CMessage("Key '%1' needs the domain records, which are not kept yet.")
-                              << key);
+        this->_refuseDomainKeys(map, T::stringMethod(), T::setFailure());
         if (T::observersWithoutDomains())
             this->securedObject().securedMemberships().addMembershipIfAbsent(CDomainID(1), 1);
-        if (map.exists("mod_time")) {
-            CTimeT time(0);
-            if (!time.parseDateUTC(map.get("mod_time")))
-                time = CTimeT(0);
-            this->setModTime(time);
-        }
+        this->_modTimeFromText(map);
     }
     std::string string() const override {
         CStringMap map;
@@ -72,12 +63,8 @@ public:
         map.set("description", description());
         map.set("mod_time", this->modTime().dateUTC());
         map.setLong("oid", this->oid());
-        for (const auto& [key, value] : map)
-            if (value.find_first_of("\r\n") != std::string::npos)
-                QEL_THROW(CException, T::stringMethod(),
-                          CMessage("Cannot write a query group record as text."),
-                          CMessage("The value of '%1' holds a line break.") << key);
-        return map.string();
+        return this->_recordText(map, T::stringMethod(),
+                                 "Cannot write a query group record as text.");
     }
 
     /// Replaces the members by the queries a comma list names (a name first, else an object

@@ -74,24 +74,14 @@ void CPrstSNMPQuery::string(const std::string& text) {
     for (const auto& [key, attribute] : numbers)
         attribute->value(map.getLongOr(key, attribute->value()));
     setUnit(map.getOr("unit", unit()));
-    for (const char* key : {"domains", "domains+", "domains-"})
-        if (map.exists(key))
-            QEL_THROW(CException, "CPrstSNMPQuery::string", CMessage(kFailure),
-                      CMessage("Key '%1' needs the domain records, which are not kept yet.")
-                          << key);
+    _refuseDomainKeys(map, "CPrstSNMPQuery::string", kFailure);
     securedObject().securedMemberships().addMembershipIfAbsent(CDomainID(1), 1);
     if (map.exists("groups"))
         _groupsFromText(map.get("groups"));
-    if (map.exists("mod_time")) {
-        CTimeT time(0);
-        if (!time.parseDateUTC(map.get("mod_time")))
-            time = CTimeT(0);
-        setModTime(time);
-    }
+    _modTimeFromText(map);
 }
 
 std::string CPrstSNMPQuery::string() const {
-    auto& self = const_cast<CPrstSNMPQuery&>(*this);
     CStringMap map;
     map.setLong("oid", oid());
     map.set("mod_time", modTime().dateUTC());
@@ -100,8 +90,7 @@ std::string CPrstSNMPQuery::string() const {
     map.set("prefix_name", prefixName());
     map.set("object_name", objectName());
     map.set("unit", unit());
-    map.set("groups", _pendingGroups ? _groupsText(self._groups, *_pendingGroups)
-                                     : _linkedText(self._groups));
+    map.set("groups", _groupsText(_groups, _pendingGroups));
     char multiplierText[64];
     std::snprintf(multiplierText, sizeof multiplierText, "%g", static_cast<double>(multiplier()));
     map.set("multiplier", multiplierText);
@@ -111,12 +100,8 @@ std::string CPrstSNMPQuery::string() const {
     map.setLong("alarm_high", alarmHigh());
     map.setLong("warn_low", warnLow());
     map.setLong("warn_high", warnHigh());
-    for (const auto& [key, value] : map)
-        if (value.find_first_of("\r\n") != std::string::npos)
-            QEL_THROW(CException, "CPrstSNMPQuery::string",
-                      CMessage("Cannot write an SNMP query record as text."),
-                      CMessage("The value of '%1' holds a line break.") << key);
-    return map.string();
+    return _recordText(map, "CPrstSNMPQuery::string",
+                       "Cannot write an SNMP query record as text.");
 }
 
 void CPrstSNMPQuery::_postConstruction(int32_t flag) {
@@ -133,56 +118,22 @@ CGeneralPtr<CQuerySpec> CPrstSNMPQuery::querySpec() const {
 }
 
 void CPrstSNMPQuery::_groupsFromText(const std::string& text) {
-    const auto groups = _resolve<CPrstSNMPQueryGroup>(
-        parentSession(), text, [this](const std::string& field) {
-            QEL_THROW(CPrstException<14>, "CPrstSNMPQueryGroup::_groups",
-                      CMessage("Cannot find snmp query group with id '%1'.") << field,
-                      CMessage("No such group."));
-        });
-    _pendingGroups = groups;
-    if (id().simpleID().pk() >= 0) {
-        _linkGroups(_groups, *_pendingGroups);
-        _pendingGroups.reset();
-    }
+    _stageGroups(_pendingGroups, text, "CPrstSNMPQueryGroup::_groups",
+                 "Cannot find snmp query group with id '%1'.",
+                 [this] { _linkPending(_groups, _pendingGroups); });
 }
 
 void CPrstSNMPQuery::commit(int32_t argument, int32_t mode) {
-    if (_pendingGroups && !isDeleted()) {
-        if (id().simpleID().pk() < 0)
-            CPrstSecuredQuery::commit(argument, mode);
-        _linkGroups(_groups, *_pendingGroups);
-        _pendingGroups.reset();
-    }
-    CPrstSecuredQuery::commit(argument, mode);
+    _commitStaged(argument, mode, _pendingGroups.has_value(),
+                  [this] { _linkPending(_groups, _pendingGroups); });
 }
 
 void CPrstSNMPQuery::move(int32_t source, int32_t destination, uint8_t mode) {
-    CPrstDBSession* session = parentSession();
-    auto from = _byOID<CPrstSNMPQueryGroup>(session, source);
-    if (from.get() == nullptr)
-        QEL_THROW(CException, "CPrstSNMPQuery::move",
-                  CMessage("Cannot find SNMP query group %1.") << source,
-                  CMessage("No such SNMP query group."));
-    if (!_groups.contains(
-            CPrstBiLinkKey(static_cast<uint32_t>(source), static_cast<uint32_t>(oid()))))
-        QEL_THROW(CException, "CPrstSNMPQuery::move",
-                  CMessage("Cannot find SNMP query %1 in SNMP query group %2.")
-                      << fullName() << from->name(),
-                  CMessage("No such query."));
-    // The query's own end is what its commit writes; the groups' ends follow it.
-    {
-        const CPrstBiLinkRemoveMode<Groups> flag(_groups, true);
-        _groups.remove(CPrstBiLinkKey(static_cast<uint32_t>(source), static_cast<uint32_t>(oid())),
-                       true);
-    }
-    auto to = _byOID<CPrstSNMPQueryGroup>(session, destination);
-    if (to.get() == nullptr)
-        QEL_THROW(CException, "CPrstSNMPQuery::move",
-                  CMessage("Cannot find snmp query group %1.") << destination,
-                  CMessage("No such SNMP query group."));
-    const CPrstBiLinkRemoveMode<Groups> flag(_groups, mode != 0);
-    _groups.insert(CPrstBiLinkKey(static_cast<uint32_t>(to->oid()), static_cast<uint32_t>(oid())),
-                   to);
+    static const MoveTexts texts{"CPrstSNMPQuery::move", "Cannot find SNMP query group %1.",
+                                 "Cannot find SNMP query %1 in SNMP query group %2.",
+                                 "Cannot find snmp query group %1.", "No such SNMP query group."};
+    _moveBetweenGroups<CPrstSNMPQueryGroup>(_groups, source, destination, mode, texts,
+                                            fullName());
 }
 
 void CPrstSNMPQuery::setQualifiedName(const std::string& text) {
@@ -198,16 +149,6 @@ void CPrstSNMPQuery::setQualifiedName(const std::string& text) {
 void CPrstSNMPQuery::addGroup(CPrstUserClassPtr<CPrstSNMPQueryGroup> group, uint8_t mode) {
     const CPrstBiLinkRemoveMode<Groups> flag(_groups, mode != 0);
     _groups.insert(groupKey(group->oid()), group);
-}
-
-CPrstSNMPQuery* CPrstSNMPQuery::_newInstance(const CPrstID& id, bool persistent) {
-    auto* made = new CPrstSNMPQuery(context(), id, persistent);
-    made->setInstanceMode(instanceMode());
-    return made;
-}
-
-CPrstSNMPQuery* CPrstSNMPQuery::_newInstance(bool persistent) {
-    return new CPrstSNMPQuery(context(), persistent);
 }
 
 const std::string& CPrstSNMPQuery::typeName() {

@@ -66,9 +66,7 @@ public:
     /// first colon splits, a text without one is all prefix).
     void setQualifiedName(const std::string& text);
     /// The key the query's link files a group under: (the group's object id, the query's).
-    CPrstBiLinkKey groupKey(int32_t group) const {
-        return CPrstBiLinkKey(static_cast<uint32_t>(group), static_cast<uint32_t>(oid()));
-    }
+    CPrstBiLinkKey groupKey(int32_t group) const { return _groupLinkKey(group); }
     bool hasGroupLink(uint32_t group) { return _groups.contains(groupKey(static_cast<int32_t>(group))); }
     /// Links the group with the remove mode given for this insertion.
     void addGroup(CPrstUserClassPtr<CPrstSNMPQueryGroup> group, uint8_t mode);
@@ -84,16 +82,15 @@ public:
     /// Kind 130 by "NAME".
     CGeneralPtr<CQuerySpec> querySpec() const override;
     /// Groups set from text on a query not stored yet are linked once its first commit gave
-    /// it a key; the commit then writes the links too.
+    /// it a key; the commit then writes the links too, all in one transaction.
     void commit(int32_t argument, int32_t mode) override;
     std::string levelClassName() const override { return prstClassName(); }
-    CPrstSNMPQuery* _newInstance(const CPrstID& id, bool persistent) override;
-    CPrstSNMPQuery* _newInstance(bool persistent) override;
 
     /// Replaces the group memberships by the groups a comma list names (a name first, else
     /// an object id); a field that names no group changes nothing.
     void _groupsFromText(const std::string& text);
-    /// Moves the query from one SNMP query group to another; nothing is committed.
+    /// Moves the query from one SNMP query group to another; both groups are found and may be
+    /// written before anything changes, so a failed move changes nothing. Nothing is committed.
     void move(int32_t source, int32_t destination, uint8_t mode);
 
 private:
@@ -120,7 +117,7 @@ private:
     // Starts in the constructors, where the group class is complete.
     Groups _groups;
     bool _constructed = _finishConstruction(_groups);
-    std::optional<std::vector<CPrstUserClassPtr<CPrstSNMPQueryGroup>>> _pendingGroups;
+    PendingGroups<CPrstSNMPQueryGroup> _pendingGroups;
 };
 
 } // namespace qel

@@ -35,16 +35,6 @@ const std::string& CPrstSNMPQueryGroup::peerColumn() {
     return name;
 }
 
-CPrstSNMPQueryGroup* CPrstSNMPQueryGroup::_newInstance(const CPrstID& id, bool persistent) {
-    auto* made = new CPrstSNMPQueryGroup(context(), id, persistent);
-    made->setInstanceMode(instanceMode());
-    return made;
-}
-
-CPrstSNMPQueryGroup* CPrstSNMPQueryGroup::_newInstance(bool persistent) {
-    return new CPrstSNMPQueryGroup(context(), persistent);
-}
-
 const std::string& CPrstSNMPQueryGroup::typeName() {
     static const std::string name("snmp_query_group");
     return name;

@@ -31,8 +31,6 @@ public:
     static constexpr bool observersWithoutDomains() { return false; }
     static constexpr bool specByName() { return true; }
 
-    CPrstSNMPQueryGroup* _newInstance(const CPrstID& id, bool persistent) override;
-    CPrstSNMPQueryGroup* _newInstance(bool persistent) override;
 };
 
 } // namespace qel

@@ -221,21 +221,12 @@ void CPrstSQLQuery::string(const std::string& text) {
     const std::string targets = map.getOr("target_classes", std::string());
     _targetsFromText(targets.empty() ? "*" : targets);
 
-    for (const char* key : {"domains", "domains+", "domains-"})
-        if (map.exists(key))
-            QEL_THROW(CException, "CPrstSQLQuery::string", CMessage(kSetFailure),
-                      CMessage("Key '%1' needs the domain records, which are not kept yet.")
-                          << key);
+    _refuseDomainKeys(map, "CPrstSQLQuery::string", kSetFailure);
     // The built-in read-only role, beside the domains the record has.
     securedObject().securedMemberships().addMembershipIfAbsent(CDomainID(1), 1);
     if (map.exists("groups"))
         _groupsFromText(map.get("groups"));
-    if (map.exists("mod_time")) {
-        CTimeT time(0);
-        if (!time.parseDateUTC(map.get("mod_time")))
-            time = CTimeT(0);
-        setModTime(time);
-    }
+    _modTimeFromText(map);
 }
 
 std::string CPrstSQLQuery::string() const {
@@ -248,17 +239,12 @@ std::string CPrstSQLQuery::string() const {
     map.set("autojoin", autojoin());
     map.set("tag", tag());
     map.set("target_classes", targetClasses());
-    map.set("groups", _groupsText());
+    map.set("groups", _groupsText(_groups, _pendingGroups));
     std::string args;
     for (const auto& [argName, type] : _argList())
         args += (args.empty() ? "" : ",") + argName + ":" + type;
     map.set("args", args);
-    for (const auto& [key, value] : map)
-        if (value.find_first_of("\r\n") != std::string::npos)
-            QEL_THROW(CException, "CPrstSQLQuery::string",
-                      CMessage("Cannot write a query record as text."),
-                      CMessage("The value of '%1' holds a line break.") << key);
-    return map.string();
+    return _recordText(map, "CPrstSQLQuery::string", "Cannot write a query record as text.");
 }
 
 std::vector<std::pair<std::string, std::string>> CPrstSQLQuery::_argList() const {
@@ -386,8 +372,7 @@ bool CPrstSQLQuery::isInGroup(const CSQLQueryGroupID& group) const {
     if (_pendingGroups)
         return std::any_of(_pendingGroups->begin(), _pendingGroups->end(),
                            [&](const auto& g) { return g->oid() == group.value(); });
-    return const_cast<CPrstSQLQuery&>(*this)._groups.contains(
-        CPrstBiLinkKey(static_cast<uint32_t>(group.value()), static_cast<uint32_t>(oid())));
+    return const_cast<CPrstSQLQuery&>(*this)._groups.contains(_groupLinkKey(group.value()));
 }
 
 void CPrstSQLQuery::_setWhereTemplates(const CStringMap& map) {
@@ -432,15 +417,8 @@ void CPrstSQLQuery::_validateWhereClause() const {
 }
 
 void CPrstSQLQuery::_groupsFromText(const std::string& text) {
-    const auto groups = _resolve<CPrstSQLQueryGroup>(
-        parentSession(), text, [this](const std::string& field) {
-            QEL_THROW(CPrstException<14>, "CPrstSQLQueryGroup::_groups",
-                      CMessage("Cannot find sql query group with id '%1'.") << field,
-                      CMessage("No such group."));
-        });
-    _pendingGroups = groups;
-    if (_stored())
-        _applyPending();
+    _stageGroups(_pendingGroups, text, "CPrstSQLQueryGroup::_groups",
+                 "Cannot find sql query group with id '%1'.", [this] { _applyPending(); });
 }
 
 void CPrstSQLQuery::_dropArgs() {
@@ -486,25 +464,22 @@ void CPrstSQLQuery::_applyPending() {
             _targets.push_back(_newTarget(name));
         _pendingTargets.reset();
     }
-    if (_pendingGroups) {
-        _linkGroups(_groups, *_pendingGroups);
-        _pendingGroups.reset();
-    }
+    _linkPending(_groups, _pendingGroups);
 }
 
 void CPrstSQLQuery::commit(int32_t argument, int32_t mode) {
-    if ((_pendingArgs || _pendingTargets || _pendingGroups) && !_stored() && !isDeleted())
-        CPrstSecuredQuery::commit(argument, mode);
-    if (!isDeleted()) {
-        _applyPending();
-    } else {
+    // The records the query owns go with it, in the same transaction.
+    CPrstUnitOfWork work(parentSession(), queryTable());
+    if (isDeleted()) {
         for (auto it = _args.begin(); it != _args.end(); ++it)
             _droppedArgs.push_back(it.element());
         for (auto it = _targets.begin(); it != _targets.end(); ++it)
             _droppedTargets.push_back(it.element());
     }
-    CPrstSecuredQuery::commit(argument, mode);
+    _commitStaged(argument, mode, _pendingArgs || _pendingTargets || _pendingGroups,
+                  [this] { _applyPending(); });
     _dropArgsAndTargets();
+    work.done();
 }
 
 void CPrstSQLQuery::_dropArgsAndTargets() {
@@ -533,39 +508,11 @@ std::vector<std::string> CPrstSQLQuery::_targetNames() const {
     return names;
 }
 
-std::string CPrstSQLQuery::_groupsText() const {
-    auto& links = const_cast<CPrstSQLQuery&>(*this)._groups;
-    return _pendingGroups ? CPrstSecuredQuery::_groupsText(links, *_pendingGroups)
-                          : _linkedText(links);
-}
-
 void CPrstSQLQuery::move(int32_t source, int32_t destination, uint8_t mode) {
-    CPrstDBSession* session = parentSession();
-    auto from = _byOID<CPrstSQLQueryGroup>(session, source);
-    if (from.get() == nullptr)
-        QEL_THROW(CException, "CPrstSQLQuery::move",
-                  CMessage("Cannot find sql query group %1.") << source,
-                  CMessage("No such group."));
-    if (!_groups.contains(
-            CPrstBiLinkKey(static_cast<uint32_t>(source), static_cast<uint32_t>(oid()))))
-        QEL_THROW(CException, "CPrstSQLQuery::move",
-                  CMessage("Cannot find sql query %1 in sql query group %2.")
-                      << name() << from->name(),
-                  CMessage("No such query."));
-    // The query's own end is what its commit writes; the groups' ends follow it.
-    {
-        const CPrstBiLinkRemoveMode<Groups> flag(_groups, true);
-        _groups.remove(CPrstBiLinkKey(static_cast<uint32_t>(source), static_cast<uint32_t>(oid())),
-                       true);
-    }
-    auto to = _byOID<CPrstSQLQueryGroup>(session, destination);
-    if (to.get() == nullptr)
-        QEL_THROW(CException, "CPrstSQLQuery::move",
-                  CMessage("Cannot find SQL query group %1.") << destination,
-                  CMessage("No such group."));
-    const CPrstBiLinkRemoveMode<Groups> flag(_groups, mode != 0);
-    _groups.insert(CPrstBiLinkKey(static_cast<uint32_t>(to->oid()), static_cast<uint32_t>(oid())),
-                   to);
+    static const MoveTexts texts{"CPrstSQLQuery::move", "Cannot find sql query group %1.",
+                                 "Cannot find sql query %1 in sql query group %2.",
+                                 "Cannot find SQL query group %1.", "No such group."};
+    _moveBetweenGroups<CPrstSQLQueryGroup>(_groups, source, destination, mode, texts, name());
 }
 
 std::string CPrstSQLQuery::sqlColumn(const std::string& key) const {
@@ -580,16 +527,6 @@ std::string CPrstSQLQuery::sqlColumn(const std::string& key) const {
                   CMessage("Cannot translate attribute '%1' of a query record.") << key,
                   CMessage("No such attribute."));
     return "T." + key;
-}
-
-CPrstSQLQuery* CPrstSQLQuery::_newInstance(const CPrstID& id, bool persistent) {
-    auto* made = new CPrstSQLQuery(context(), id, persistent);
-    made->setInstanceMode(instanceMode());
-    return made;
-}
-
-CPrstSQLQuery* CPrstSQLQuery::_newInstance(bool persistent) {
-    return new CPrstSQLQuery(context(), persistent);
 }
 
 void CPrstSQLQuery::validateTarget(const std::string& className) const {

@@ -89,16 +89,15 @@ public:
     std::string string() const override;
     std::string sqlColumn(const std::string& key) const override;
     /// Lists set from text on a query not stored yet are linked once its first commit gave it
-    /// a key; the commit then writes the links too.
+    /// a key; the commit then writes the links too, all in one transaction.
     void commit(int32_t argument, int32_t mode) override;
     std::string levelClassName() const override { return prstClassName(); }
-    CPrstSQLQuery* _newInstance(const CPrstID& id, bool persistent) override;
-    CPrstSQLQuery* _newInstance(bool persistent) override;
 
     /// Replaces the group memberships by the groups a comma list names (a name first, else
     /// an object id); a field that names no group changes nothing.
     void _groupsFromText(const std::string& text);
-    /// Moves the query from one SQL query group to another; nothing is committed.
+    /// Moves the query from one SQL query group to another; both groups are found and may be
+    /// written before anything changes, so a failed move changes nothing. Nothing is committed.
     void move(int32_t source, int32_t destination, uint8_t mode);
     /// Raises unless a target is "*" or the class.
     void validateTarget(const std::string& className) const;
@@ -174,7 +173,6 @@ private:
     bool _finishLists();
     std::vector<std::pair<std::string, std::string>> _argList() const;
     std::vector<std::string> _targetNames() const;
-    std::string _groupsText() const;
     bool _stored() const { return id().simpleID().pk() >= 0; }
     void _applyPending();
     void _dropArgs();
@@ -196,7 +194,7 @@ private:
     bool _anyTarget = false;
     std::optional<std::vector<std::pair<std::string, std::string>>> _pendingArgs;
     std::optional<std::vector<std::string>> _pendingTargets;
-    std::optional<std::vector<CPrstUserClassPtr<CPrstSQLQueryGroup>>> _pendingGroups;
+    PendingGroups<CPrstSQLQueryGroup> _pendingGroups;
     // Owned records whose links went: removed from the database with the next commit.
     std::vector<CPrstUserClassPtr<CPrstSQLArg>> _droppedArgs;
     std::vector<CPrstUserClassPtr<CPrstSQLTarget>> _droppedTargets;

@@ -35,14 +35,4 @@ const std::string& CPrstSQLQueryGroup::peerColumn() {
     return name;
 }
 
-CPrstSQLQueryGroup* CPrstSQLQueryGroup::_newInstance(const CPrstID& id, bool persistent) {
-    auto* made = new CPrstSQLQueryGroup(context(), id, persistent);
-    made->setInstanceMode(instanceMode());
-    return made;
-}
-
-CPrstSQLQueryGroup* CPrstSQLQueryGroup::_newInstance(bool persistent) {
-    return new CPrstSQLQueryGroup(context(), persistent);
-}
-
 } // namespace qel

@@ -29,8 +29,6 @@ public:
     static constexpr bool observersWithoutDomains() { return true; }
     static constexpr bool specByName() { return false; }
 
-    CPrstSQLQueryGroup* _newInstance(const CPrstID& id, bool persistent) override;
-    CPrstSQLQueryGroup* _newInstance(bool persistent) override;
 };
 
 } // namespace qel

@@ -8,17 +8,23 @@
 #include "class_a/oodb_persistence/CPrstBiLinkKey.h"
 #include "class_a/oodb_persistence/CPrstBiLinkRemoveMode.h"
 #include "class_a/oodb_persistence/CPrstContext.h"
+#include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstOID.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
+#include "class_a/oodb_persistence/CSecurityStrategy.h"
 #include "class_a/prst_generic/CGenericDBProxy.h"
 #include "class_a/prst_generic/CPersistentSecuredObject.h"
+#include "class_a/prst_generic/CPrstUnitOfWork.h"
+#include "class_a/security/CSecurityException.h"
 #include "class_a/standard/CStringMap.h"
+#include "class_a/standard/CTimeT.h"
 #include "class_a/standard/qel_text.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +69,13 @@ public:
         Base::commit(argument, mode);
     }
 
+    T* _newInstance(const CPrstID& id, bool persistent) override {
+        auto* made = new T(this->context(), id, persistent);
+        made->setInstanceMode(this->instanceMode());
+        return made;
+    }
+    T* _newInstance(bool persistent) override { return new T(this->context(), persistent); }
+
     static const std::string& nameTag() {
         static const std::string tag("query.name");
         return tag;
@@ -77,6 +90,20 @@ public:
     }
 
 protected:
+    /// The failure texts of a move between two groups: the method, a source group that is
+    /// not there (%1 its id), a source group that does not hold the query (%1 the query's
+    /// label, %2 the group's name), a destination that is not there (%1 its id), and the
+    /// reason for a group that is not there.
+    struct MoveTexts {
+        const char* method;
+        const char* noSource;
+        const char* notInSource;
+        const char* noDestination;
+        const char* noGroup;
+    };
+    template <class G> using GroupList = std::vector<CPrstUserClassPtr<G>>;
+    template <class G> using PendingGroups = std::optional<GroupList<G>>;
+
     /// A text column of T's table: a stored record reads it from its row, a new one starts
     /// empty and writes it at its first commit.
     CPrstAttr<std::string> _textColumn(const char* column) {
@@ -210,8 +237,135 @@ protected:
         }
     }
 
+    /// Throws as a member of T would.
+    template <class E = CException>
+    [[noreturn]] void _fail(const char* method, const CMessage& message,
+                            const CMessage& reason) const {
+        throwException<E>(QEL_SITE, typeName<T*>(), method, message, reason, CException::Error,
+                          static_cast<const T*>(this));
+    }
+    /// The domain keys are refused: these records do not keep domain lists from text yet.
+    void _refuseDomainKeys(const CStringMap& map, const char* method, const char* failure) const {
+        for (const char* key : {"domains", "domains+", "domains-"})
+            if (map.exists(key))
+                _fail(method, CMessage(failure),
+                      CMessage("Key '%1' needs the domain records, which are not kept yet.")
+                          << key);
+    }
+    /// Takes the modification time of a record text that has one; a time that does not read
+    /// as a date is 0.
+    void _modTimeFromText(const CStringMap& map) {
+        if (!map.exists("mod_time"))
+            return;
+        CTimeT time(0);
+        if (!time.parseDateUTC(map.get("mod_time")))
+            time = CTimeT(0);
+        this->setModTime(time);
+    }
+    /// The record text of the map; a value that holds a line break is refused.
+    std::string _recordText(const CStringMap& map, const char* method, const char* failure) const {
+        for (const auto& [key, value] : map)
+            if (value.find_first_of("\r\n") != std::string::npos)
+                _fail(method, CMessage(failure),
+                      CMessage("The value of '%1' holds a line break.") << key);
+        return map.string();
+    }
+
+    /// The key the query's group link files the group under: (the group's object id, the
+    /// query's).
+    CPrstBiLinkKey _groupLinkKey(int32_t group) const {
+        return CPrstBiLinkKey(static_cast<uint32_t>(group), static_cast<uint32_t>(this->oid()));
+    }
+    /// Stages the groups a comma list names (a name first, else an object id) as the query's
+    /// groups; a field that names no group throws and changes nothing. A stored query links
+    /// them at once (apply), a new one at its first commit.
+    template <class G>
+    void _stageGroups(PendingGroups<G>& pending, const std::string& text, const char* method,
+                      const char* message, const std::function<void()>& apply) {
+        pending = _resolve<G>(this->parentSession(), text, [&](const std::string& field) {
+            _fail<CPrstException<14>>(method, CMessage(message) << field,
+                                      CMessage("No such group."));
+        });
+        if (this->id().simpleID().pk() >= 0)
+            apply();
+    }
+    /// Links the staged groups, if any, and forgets them.
+    template <class ATTR, class G> void _linkPending(ATTR& attribute, PendingGroups<G>& pending) {
+        if (!pending)
+            return;
+        _linkGroups(attribute, *pending);
+        pending.reset();
+    }
+    /// The groups text: the staged groups as the link will list them, else the linked ones.
+    template <class ATTR, class G>
+    std::string _groupsText(const ATTR& attribute, const PendingGroups<G>& pending) const {
+        auto& links = const_cast<ATTR&>(attribute);
+        return pending ? _groupsText(links, *pending) : _linkedText(links);
+    }
+    /// Commits the query and the lists it staged in one transaction: a query not stored yet
+    /// is written first, so that the lists can name its key (apply links them), then again
+    /// with its lists.
+    void _commitStaged(int32_t argument, int32_t mode, bool staged,
+                       const std::function<void()>& apply) {
+        CPrstUnitOfWork work(this->parentSession(), T::queryTable());
+        if (staged && this->id().simpleID().pk() < 0 && !this->isDeleted())
+            CPrstSecuredQuery<T>::commit(argument, mode);
+        if (!this->isDeleted())
+            apply();
+        CPrstSecuredQuery<T>::commit(argument, mode);
+        work.done();
+    }
+    /// Moves the query from the group with the source object id to the one with the
+    /// destination object id (the link's remove mode set to mode for the insertion). Both
+    /// groups are looked up, and the write right on the query and both groups checked, before
+    /// anything changes: a move that fails leaves the query's groups as they were. The groups
+    /// get the query's access token, when it has one. Nothing is committed.
+    template <class G, class ATTR>
+    void _moveBetweenGroups(ATTR& groups, int32_t source, int32_t destination, uint8_t mode,
+                            const MoveTexts& texts, const std::string& label) {
+        CPrstDBSession* session = this->parentSession();
+        const CPrstUserClassPtr<G> from = _byOID<G>(session, source);
+        if (from.get() == nullptr)
+            _fail(texts.method, CMessage(texts.noSource) << source, CMessage(texts.noGroup));
+        if (!groups.contains(_groupLinkKey(source)))
+            _fail(texts.method, CMessage(texts.notInSource) << label << from->name(),
+                  CMessage("No such query."));
+        const CPrstUserClassPtr<G> to = _byOID<G>(session, destination);
+        if (to.get() == nullptr)
+            _fail(texts.method, CMessage(texts.noDestination) << destination,
+                  CMessage(texts.noGroup));
+        _requireWrite(static_cast<const T&>(*this), texts.method);
+        _requireWrite(*_stamped(from), texts.method);
+        _requireWrite(*_stamped(to), texts.method);
+        // The query's own end is what its commit writes; the groups' ends follow it.
+        {
+            const CPrstBiLinkRemoveMode<ATTR> flag(groups, true);
+            groups.remove(_groupLinkKey(source), true);
+        }
+        const CPrstBiLinkRemoveMode<ATTR> flag(groups, mode != 0);
+        groups.insert(_groupLinkKey(to->oid()), to);
+    }
+
 private:
     bool _storedForm = false;
+
+    /// The group with the query's access token and accessor, as a pointer under the query's
+    /// security strategy would give it; a query without a token (the server's own work) leaves
+    /// the group's rights alone.
+    template <class G> G* _stamped(const CPrstUserClassPtr<G>& group) const {
+        const CPrstSecuredObjectImpl& record = this->securedObject();
+        if (!record.token().tableRights().empty())
+            CSecurityStrategy<G>(record.token(), record.userAccessor(), G::queryTable())
+                .apply(group.get());
+        return group.get();
+    }
+    template <class R> void _requireWrite(const R& record, const char* method) const {
+        if (!record.rights().allows(CAccessRights::Write))
+            _fail<CSecurityException>(method,
+                                      CMessage("Cannot change record %1 of class %2.")
+                                          << record.oid() << R::prstClassName(),
+                                      CMessage("Access denied."));
+    }
 
     template <class R>
     static std::vector<CPrstUserClassPtr<R>> _select(CPrstDBSession* session,

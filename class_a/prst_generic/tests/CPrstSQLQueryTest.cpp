@@ -245,9 +245,8 @@ TEST_F(CPrstSQLQueryTest, GroupsAndMembersAgreeFromBothSidesAfterAReload) {
                   "No such group.");
     expectFailure([&] { q1->move(g2, 32, 1); }, "Cannot find SQL query group 32.",
                   "No such group.");
-    EXPECT_EQ(CStringMap(q1->string()).get("groups"), "")
-        << "the source lost the query before the destination was looked for";
-    q1->string("name=q1\ntag=t\ngroups=g2\n");
+    EXPECT_EQ(CStringMap(q1->string()).get("groups"), "g2")
+        << "a move to a missing group leaves the query where it was";
     q1->commit(2, 6);
     q1 = QueryPtr();
     reconnect();

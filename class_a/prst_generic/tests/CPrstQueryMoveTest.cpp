@@ -1,0 +1,296 @@
+// class_a/prst_generic/tests/CPrstQueryMoveTest.cpp
+// Moving a stored query between the groups of its family: a move that fails leaves the query
+// in its source group, in memory and on Firebird.
+#include "class_a/oodb_persistence/CSecurityStrategy.h"
+#include "class_a/prst_generic/tests/QueryFirebirdTest.h"
+#include "class_a/security/CSecurityException.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qel;
+using namespace qel::test;
+
+namespace {
+
+/// The texts a family's move fails with, %1 and %2 filled in.
+std::string filled(std::string text, const std::string& first, const std::string& second = "") {
+    text.replace(text.find("%1"), 2, first);
+    const size_t at = text.find("%2");
+    if (at != std::string::npos)
+        text.replace(at, 2, second);
+    return text;
+}
+
+struct SQLFamily {
+    using Query = CPrstSQLQuery;
+    using Group = CPrstSQLQueryGroup;
+    using OtherGroup = CPrstSNMPQueryGroup;
+    static std::string queryText(const std::string& name, const std::string& groups) {
+        return "name=" + name + "\ntag=t\ngroups=" + groups + "\n";
+    }
+    static std::string label(const std::string& name) { return name; }
+    static constexpr const char* linkTable = "qel_query_grp_links";
+    static constexpr const char* noSource = "Cannot find sql query group %1.";
+    static constexpr const char* notInSource = "Cannot find sql query %1 in sql query group %2.";
+    static constexpr const char* noDestination = "Cannot find SQL query group %1.";
+    static constexpr const char* noGroup = "No such group.";
+};
+
+struct SNMPFamily {
+    using Query = CPrstSNMPQuery;
+    using Group = CPrstSNMPQueryGroup;
+    using OtherGroup = CPrstSQLQueryGroup;
+    static std::string queryText(const std::string& name, const std::string& groups) {
+        return "name=" + name + "\nprefix_name=mib\nobject_name=" + name + "\ngroups=" + groups +
+               "\n";
+    }
+    static std::string label(const std::string& name) { return "mib:" + name; }
+    static constexpr const char* linkTable = "qel_snmp_grp_links";
+    static constexpr const char* noSource = "Cannot find SNMP query group %1.";
+    static constexpr const char* notInSource = "Cannot find SNMP query %1 in SNMP query group %2.";
+    static constexpr const char* noDestination = "Cannot find snmp query group %1.";
+    static constexpr const char* noGroup = "No such SNMP query group.";
+};
+
+// The groups of a case are named; "16" (no group), "other" (a group of the other family) and
+// "query" (a query of this family) are object ids of no group of this family.
+enum class Expect { NoSource, NotInSource, NoDestination, Denied };
+struct MoveCase {
+    const char* name;
+    const char* query;
+    const char* source;
+    const char* destination;
+    bool readOnlyQuery;
+    Expect expect;
+    const char* denied; // the group without the write right, or "" for the query
+};
+const MoveCase kFailingMoves[] = {
+    {"unknown destination", "q", "src", "16", false, Expect::NoDestination, ""},
+    {"group of the other family", "q", "src", "other", false, Expect::NoDestination, ""},
+    {"object id of a query", "q", "src", "query", false, Expect::NoDestination, ""},
+    {"unknown source", "q", "16", "dst", false, Expect::NoSource, ""},
+    {"source that does not hold the query", "q", "dst", "src", false, Expect::NotInSource, ""},
+    {"no write right on the query", "q", "src", "dst", true, Expect::Denied, ""},
+    {"no write right on the source", "qLocked", "locked", "dst", false, Expect::Denied, "locked"},
+    {"no write right on the destination", "q", "src", "locked", false, Expect::Denied, "locked"},
+    {"destination removed meanwhile", "q", "src", "gone", false, Expect::NoDestination, ""},
+    {"source removed meanwhile", "qGone", "goneSrc", "dst", false, Expect::NoSource, ""},
+};
+
+template <class F> class CPrstQueryMoveTest : public QueryFirebirdTest {
+protected:
+    using Query = typename F::Query;
+    using Group = typename F::Group;
+
+    /// A caller whose rights come from Observers on the query table (read and write, or
+    /// read only) and from All devices on the group table.
+    CSecurityStrategy<Query>* strategy(bool readOnlyQuery) {
+        CUserAccessToken token(CDomainID(1), Query::queryTable(),
+                               CAccessRights(readOnlyQuery ? CAccessRights::Read
+                                                           : CAccessRights::Read |
+                                                                 CAccessRights::Write));
+        token.addTableRights(CDomainID(2), Group::queryTable(),
+                             CAccessRights(CAccessRights::Read | CAccessRights::Write));
+        return new CSecurityStrategy<Query>(token, true, Query::queryTable());
+    }
+    CPrstUserClassPtr<Query> asCaller(const std::string& name, bool readOnlyQuery) {
+        return CPrstUserClassPtr<Query>(session(), this->template named<Query>(name)->id(), true,
+                                        nullptr, strategy(readOnlyQuery));
+    }
+    /// A stored group; a writable one is in All devices too.
+    int32_t group(const std::string& name, bool writable) {
+        auto made = this->template stored<Group>("name=" + name + "\n");
+        if (writable) {
+            made->securedObject().securedMemberships().addMembershipIfAbsent(CDomainID(2), 0);
+            made->commit(2, 6);
+        }
+        return made->oid();
+    }
+    /// The query's groups as a reload in a new session reads them.
+    std::string storedGroups(const std::string& name) {
+        return CStringMap(this->template named<Query>(name)->string()).get("groups");
+    }
+    /// The link rows as "group|query" names, read by isql.
+    std::vector<std::string> linkRows() {
+        return tableRows("SELECT G.NAME, Q.NAME FROM " + std::string(F::linkTable) +
+                         " L JOIN " + Group::queryTable() + " G ON G.PK = L.BI_SRC_REF JOIN " +
+                         Query::queryTable() + " Q ON Q.PK = L.BI_DEST_REF ORDER BY 1, 2");
+    }
+};
+
+using Families = ::testing::Types<SQLFamily, SNMPFamily>;
+class FamilyNames {
+public:
+    template <class F> static std::string GetName(int) {
+        return std::is_same_v<F, SQLFamily> ? "SQL" : "SNMP";
+    }
+};
+TYPED_TEST_SUITE(CPrstQueryMoveTest, Families, FamilyNames);
+
+TYPED_TEST(CPrstQueryMoveTest, AFailedMoveLeavesTheQueryInItsSourceGroup) {
+    using F = TypeParam;
+    using Query = typename F::Query;
+    using Group = typename F::Group;
+    this->setUpPersistence();
+    std::map<std::string, int32_t> ids{{"16", 16}};
+    for (const char* name : {"src", "dst", "gone", "goneSrc"})
+        ids[name] = this->group(name, true);
+    ids["locked"] = this->group("locked", false);
+    for (const auto& [query, source] :
+         std::vector<std::pair<const char*, const char*>>{
+             {"q", "src"}, {"qLocked", "locked"}, {"qGone", "goneSrc"}})
+        this->template stored<Query>(F::queryText(query, source));
+    // An object id of the other family's groups, and one of this family's queries, that no
+    // group of this family has.
+    const auto isGroupId = [&](int32_t oid) {
+        for (const auto& [name, id] : ids)
+            if (id == oid)
+                return true;
+        return false;
+    };
+    for (int n = 0; n < 20 && ids.count("other") == 0; ++n) {
+        const int32_t oid =
+            this->template stored<typename F::OtherGroup>("name=o" + std::to_string(n) + "\n")
+                ->oid();
+        if (!isGroupId(oid))
+            ids["other"] = oid;
+    }
+    for (int n = 0; n < 20 && ids.count("query") == 0; ++n) {
+        const int32_t oid =
+            this->template stored<Query>(F::queryText("x" + std::to_string(n), ""))->oid();
+        if (!isGroupId(oid))
+            ids["query"] = oid;
+    }
+    ASSERT_EQ(ids.count("other") + ids.count("query"), 2u);
+
+    // Loaded before the groups go: the query still holds its link to the removed source.
+    this->reconnect();
+    std::map<std::string, CPrstUserClassPtr<Query>> queries;
+    for (const char* name : {"q", "qLocked", "qGone"})
+        for (bool readOnly : {false, true})
+            queries[name + std::string(readOnly ? "/ro" : "")] = this->asCaller(name, readOnly);
+    const std::map<std::string, std::string> before{
+        {"q", "src"}, {"qLocked", "locked"}, {"qGone", "goneSrc"}};
+    for (auto& [name, q] : queries)
+        ASSERT_EQ(CStringMap(q->string()).get("groups"), before.at(q->name()));
+    {
+        // Another session removes two groups.
+        CPrstContext otherContext{nullptr};
+        otherContext.setController(new CPrstController(&this->_master));
+        CPrstGenericInitializer other;
+        other.init(&otherContext, 2, 0, 30, false,
+                   {"CPrstSecuredObjectImpl", "CPrstSQLQuery", "CPrstSQLQueryGroup",
+                    "CPrstSNMPQuery", "CPrstSNMPQueryGroup"});
+        for (const char* name : {"gone", "goneSrc"}) {
+            CStringMap arguments(false);
+            arguments["NAME"] = name;
+            auto list = CPrstUserClassFactory<Group>(other.session())
+                            .fastSelect(Group::prstClassName(), "query.name", Group::queryTable(),
+                                        CPrstSimpleID(Group::queryTable(), -1), arguments,
+                                        nullptr, 50, 6, 2);
+            ASSERT_EQ(list->size(), 1u);
+            CPrstUserClassPtr<Group> doomed(other.session(), list->front());
+            doomed->remove();
+            doomed->commit(2, 6);
+        }
+    }
+
+    for (const MoveCase& c : kFailingMoves) {
+        SCOPED_TRACE(c.name);
+        CPrstUserClassPtr<Query>& q = queries[c.query + std::string(c.readOnlyQuery ? "/ro" : "")];
+        const int32_t source = ids.at(c.source);
+        const int32_t destination = ids.at(c.destination);
+        const auto move = [&] { q->move(source, destination, 1); };
+        if (c.expect == Expect::Denied) {
+            const bool onQuery = *c.denied == '\0';
+            expectFailure<CSecurityException>(
+                move,
+                "Cannot change record " + std::to_string(onQuery ? q->oid() : ids.at(c.denied)) +
+                    " of class " + (onQuery ? Query::prstClassName() : Group::prstClassName()) +
+                    ".",
+                "Access denied.");
+        } else if (c.expect == Expect::NotInSource) {
+            expectFailure(move, filled(F::notInSource, F::label(c.query), c.source),
+                          "No such query.");
+        } else {
+            expectFailure(move,
+                          c.expect == Expect::NoSource
+                              ? filled(F::noSource, std::to_string(source))
+                              : filled(F::noDestination, std::to_string(destination)),
+                          F::noGroup);
+        }
+        EXPECT_EQ(CStringMap(q->string()).get("groups"), before.at(c.query))
+            << "the query keeps its source group in memory";
+        EXPECT_TRUE(q->groups().contains(CPrstBiLinkKey(static_cast<uint32_t>(ids.at(before.at(c.query))),
+                                                        static_cast<uint32_t>(q->oid()))));
+    }
+    for (auto& [name, q] : queries)
+        q->commit(2, 6);
+    queries.clear();
+    this->reconnect();
+    EXPECT_EQ(this->storedGroups("q"), "src");
+    EXPECT_EQ(this->storedGroups("qLocked"), "locked");
+    EXPECT_EQ(this->storedGroups("qGone"), "") << "its source went with the other session";
+    EXPECT_EQ(this->template named<Group>("src")->_membersText(), "q");
+    EXPECT_EQ(this->template named<Group>("dst")->_membersText(), "");
+    EXPECT_EQ(this->linkRows(), (std::vector<std::string>{"locked|qLocked", "src|q"}));
+}
+
+TYPED_TEST(CPrstQueryMoveTest, AMoveWithTheRightsIsWrittenWholeAtTheCommit) {
+    using F = TypeParam;
+    using Query = typename F::Query;
+    using Group = typename F::Group;
+    this->setUpPersistence();
+    const int32_t a = this->group("a", true);
+    const int32_t b = this->group("b", true);
+    const int32_t c = this->group("c", true);
+    ASSERT_LT(b, c);
+    this->template stored<Query>(F::queryText("q", "a,c"));
+    this->reconnect();
+    auto q = this->asCaller("q", false);
+    q->move(a, b, 1);
+    EXPECT_EQ(CStringMap(q->string()).get("groups"), "b,c");
+    // Into a group that holds the query already: it leaves the source and stays once there.
+    q->move(b, c, 1);
+    EXPECT_EQ(CStringMap(q->string()).get("groups"), "c");
+    q->move(c, b, 0);
+    q->commit(2, 6);
+    q = CPrstUserClassPtr<Query>();
+    this->reconnect();
+    EXPECT_EQ(this->storedGroups("q"), "b");
+    EXPECT_EQ(this->template named<Group>("a")->_membersText(), "");
+    EXPECT_EQ(this->template named<Group>("b")->_membersText(), "q");
+    EXPECT_EQ(this->template named<Group>("c")->_membersText(), "");
+    EXPECT_EQ(this->linkRows(), std::vector<std::string>{"b|q"});
+}
+
+TYPED_TEST(CPrstQueryMoveTest, ACommitThatFailsHalfWayKeepsTheSourceLink) {
+    using F = TypeParam;
+    using Query = typename F::Query;
+    this->setUpPersistence();
+    const int32_t a = this->group("a", true);
+    const int32_t b = this->group("b", true);
+    this->template stored<Query>(F::queryText("q", "a"));
+    // The database refuses every new link row, after the old one's removal was sent.
+    this->closeSetUps();
+    const std::string out = this->isql(
+        "CREATE EXCEPTION no_links 'no new links';\nSET TERM ^ ;\n"
+        "CREATE TRIGGER no_new_links FOR " + std::string(F::linkTable) +
+        " BEFORE INSERT AS BEGIN EXCEPTION no_links; END^\nSET TERM ; ^\nCOMMIT;\n");
+    ASSERT_EQ(out.find("Statement failed"), std::string::npos) << out;
+    this->setUpPersistence();
+    auto q = this->asCaller("q", false);
+    q->move(a, b, 1);
+    EXPECT_THROW(q->commit(2, 6), CException);
+    q = CPrstUserClassPtr<Query>();
+    EXPECT_EQ(this->linkRows(), std::vector<std::string>{"a|q"})
+        << "the removal of the old link went back with the failed insertion";
+}
+
+} // namespace

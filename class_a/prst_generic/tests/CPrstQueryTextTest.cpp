@@ -1,0 +1,92 @@
+// class_a/prst_generic/tests/CPrstQueryTextTest.cpp
+// What the four stored query classes share in their text forms: the refused domain keys, the
+// modification time read from a text, and values that cannot be written as a line.
+#include "class_a/prst_generic/tests/QueryFirebirdTest.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace qel;
+using namespace qel::test;
+
+namespace {
+
+struct SQLQueryText {
+    using Record = CPrstSQLQuery;
+    static constexpr const char* text = "name=r\ntag=t\n";
+    static constexpr const char* method = "CPrstSQLQuery::string";
+    static constexpr const char* setFailure = "Failed to set a query record from text.";
+    static constexpr const char* writeFailure = "Cannot write a query record as text.";
+};
+struct SNMPQueryText {
+    using Record = CPrstSNMPQuery;
+    static constexpr const char* text = "name=r\n";
+    static constexpr const char* method = "CPrstSNMPQuery::string";
+    static constexpr const char* setFailure = "Failed to set an SMP query record from text.";
+    static constexpr const char* writeFailure = "Cannot write an SNMP query record as text.";
+};
+struct SQLGroupText {
+    using Record = CPrstSQLQueryGroup;
+    static constexpr const char* text = "name=r\n";
+    static constexpr const char* method = "CPrstSQLQueryGroup::string";
+    static constexpr const char* setFailure = "Failed to set a query group record from text.";
+    static constexpr const char* writeFailure = "Cannot write a query group record as text.";
+};
+struct SNMPGroupText {
+    using Record = CPrstSNMPQueryGroup;
+    static constexpr const char* text = "name=r\n";
+    static constexpr const char* method = "CPrstSNMPQueryGroup::string";
+    static constexpr const char* setFailure = "Failed to set a SNMP query group record from text.";
+    static constexpr const char* writeFailure = "Cannot write a query group record as text.";
+};
+
+template <class C> class CPrstQueryTextTest : public QueryFirebirdTest {};
+using Classes = ::testing::Types<SQLQueryText, SNMPQueryText, SQLGroupText, SNMPGroupText>;
+TYPED_TEST_SUITE(CPrstQueryTextTest, Classes);
+
+TYPED_TEST(CPrstQueryTextTest, RefusesDomainKeysAndValuesWithLineBreaks) {
+    using C = TypeParam;
+    using Record = typename C::Record;
+    this->setUpPersistence();
+    auto r = this->template fresh<Record>();
+    r->string(C::text);
+    for (const char* key : {"domains", "domains+", "domains-"}) {
+        SCOPED_TRACE(key);
+        const CException e = expectFailure(
+            [&] { r->string(std::string(C::text) + key + "=Observers\n"); }, C::setFailure,
+            std::string("Key '") + key + "' needs the domain records, which are not kept yet.");
+        EXPECT_EQ(e.method(), C::method);
+    }
+    for (const char* value : {"a\nb", "a\r", "\n"}) {
+        r->setDescription(value);
+        const CException e = expectFailure([&] { (void)r->string(); }, C::writeFailure,
+                                           "The value of 'description' holds a line break.");
+        EXPECT_EQ(e.method(), C::method);
+    }
+    r->setDescription("a b");
+    EXPECT_NE(r->string().find("description=a b\n"), std::string::npos);
+}
+
+TYPED_TEST(CPrstQueryTextTest, TakesTheModificationTimeOfATextAndZeroForOneThatIsNoDate) {
+    using C = TypeParam;
+    using Record = typename C::Record;
+    this->setUpPersistence();
+    auto stored = this->template stored<Record>(C::text);
+    const std::string time = CStringMap(stored->string()).get("mod_time");
+    ASSERT_NE(stored->modTime(), CTimeT(0));
+    auto r = this->template fresh<Record>();
+    r->string(std::string("name=s\ntag=t\nmod_time=") + time + "\n");
+    EXPECT_EQ(r->modTime(), stored->modTime());
+    EXPECT_EQ(CStringMap(r->string()).get("mod_time"), time);
+    const CTimeT kept = r->modTime();
+    r->string("name=s\ntag=t\n");
+    EXPECT_EQ(r->modTime(), kept) << "a text without the key keeps the time";
+    for (const char* junk : {"", "yesterday", "2026-13-45 99:99:99", "' OR 1=1 --"}) {
+        r->string(std::string("name=s\ntag=t\nmod_time=") + junk + "\n");
+        EXPECT_EQ(r->modTime(), CTimeT(0)) << junk;
+    }
+}
+
+} // namespace
