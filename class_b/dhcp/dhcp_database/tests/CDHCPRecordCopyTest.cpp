@@ -315,4 +315,34 @@ TEST_F(CDHCPRecordCopyTest, AnOptionDefinitionCopyHasAnElementRecordOfItsOwn) {
     EXPECT_EQ(dynamic_cast<CPrstOptionAttributes&>(*again).elementAttributes().unit(), "ms");
 }
 
+TEST_F(CDHCPRecordCopyTest, ACopyOfANewRecordStandsForTheSameNewRow) {
+    for (const int family : {4, 6})
+        for (const CopyCase& c : kCases) {
+            if (c.family != family)
+                continue;
+            SCOPED_TRACE(c.className);
+            try {
+                setUpDefault(family);
+                ASSERT_FALSE(HasFatalFailure());
+                Record source = made(c.className, c.text);
+                ASSERT_NE(source, nullptr);
+                Record copy = c.copy(*source);
+                copy->string(c.change);
+                copy->commit(2, 6);
+                const int32_t key = keyOf(*copy);
+                EXPECT_GE(key, 0);
+                // The source commits to the row its copy made, not to a second one.
+                source->commit(2, 6);
+                EXPECT_EQ(keyOf(*source), key);
+                const std::string last = source->string();
+                copy.reset();
+                source.reset();
+                EXPECT_EQ(storedText(c.className, key), last);
+            } catch (CException& e) {
+                ADD_FAILURE() << e.text() << " at " << e.method() << ": " << e.reason().text();
+            }
+        }
+}
+
 } // namespace
+
