@@ -3,6 +3,8 @@
 // to the copy leaves the source alone, the copy commits to its own row, and a copy outlives its
 // source. The failover forms, sessions and controllers cannot be copied.
 #include "class_a/standard/tests/ExpectFailure.h"
+#include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
@@ -31,8 +33,6 @@
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 #include "class_b/dhcp/dhcp_database/CPrstRule.h"
 #include "class_b/dhcp/dhcp_database/CPrstVendorAttributes.h"
-#include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
-#include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
 #include "class_b/dhcp/dhcp_database/tests/DHCPDefaultClassesTest.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +177,25 @@ const std::vector<CopyCase> kCases = {
 class CDHCPRecordCopyTest : public DHCPDefaultClassesTest {
 protected:
     int32_t keyOf(const CPrstUserBase& record) { return record.id().simpleID().pk(); }
+    /// The check on every case, each on a new set-up of its family; a case that fails is
+    /// reported and the next one runs.
+    template <class CHECK>
+    void eachCase(CHECK check) {
+        for (const int family : {4, 6})
+            for (const CopyCase& c : kCases) {
+                if (c.family != family)
+                    continue;
+                SCOPED_TRACE(c.className);
+                setUpDefault(family);
+                if (HasFatalFailure())
+                    return;
+                try {
+                    check(c);
+                } catch (CException& e) {
+                    ADD_FAILURE() << e.text() << " at " << e.method() << ": " << e.reason().text();
+                }
+            }
+    }
     /// The record of the class and key as a new session reads it.
     std::string storedText(const std::string& className, int32_t key) {
         setUpDefault(_family);
@@ -186,76 +205,58 @@ protected:
 };
 
 TEST_F(CDHCPRecordCopyTest, ACopyWritesItsSourcesTextAndChangesOnItsOwn) {
-    for (const int family : {4, 6})
-        for (const CopyCase& c : kCases) {
-            if (c.family != family)
-                continue;
-            SCOPED_TRACE(c.className);
-            try {
-                setUpDefault(family);
-                ASSERT_FALSE(HasFatalFailure());
-                int32_t key = -1;
-                {
-                    Record first = made(c.className, c.text);
-                    ASSERT_NE(first, nullptr);
-                    first->commit(2, 6);
-                    key = keyOf(*first);
-                }
-                ASSERT_GE(key, 0);
-                setUpDefault(family);
-                Record source = loaded(c.className, key);
-                ASSERT_NE(source, nullptr);
-                const std::string text = source->string();
-                Record copy = c.copy(*source);
-                EXPECT_EQ(copy->userClassName(), c.className);
-                EXPECT_EQ(copy->string(), text);
-                EXPECT_EQ(keyOf(*copy), key);
-
-                copy->string(c.change);
-                const std::string changed = copy->string();
-                EXPECT_NE(changed, text);
-                EXPECT_EQ(source->string(), text);
-
-                // The copy stands for the same row: its commit writes there, and it goes on
-                // working when its source is gone.
-                source.reset();
-                copy->commit(2, 6);
-                EXPECT_EQ(keyOf(*copy), key);
-                const std::string committed = copy->string();
-                copy.reset();
-                EXPECT_EQ(storedText(c.className, key), committed);
-            } catch (CException& e) {
-                ADD_FAILURE() << e.text() << " at " << e.method() << ": " << e.reason().text();
-            }
+    eachCase([&](const CopyCase& c) {
+        int32_t key = -1;
+        {
+            Record first = made(c.className, c.text);
+            ASSERT_NE(first, nullptr);
+            first->commit(2, 6);
+            key = keyOf(*first);
         }
+        ASSERT_GE(key, 0);
+        setUpDefault(c.family);
+        Record source = loaded(c.className, key);
+        ASSERT_NE(source, nullptr);
+        const std::string text = source->string();
+        Record copy = c.copy(*source);
+        EXPECT_EQ(copy->userClassName(), c.className);
+        EXPECT_EQ(copy->string(), text);
+        EXPECT_EQ(keyOf(*copy), key);
+
+        copy->string(c.change);
+        const std::string changed = copy->string();
+        EXPECT_NE(changed, text);
+        EXPECT_EQ(source->string(), text);
+
+        // The copy stands for the same row: its commit writes there, and it goes on
+        // working when its source is gone.
+        source.reset();
+        copy->commit(2, 6);
+        EXPECT_EQ(keyOf(*copy), key);
+        const std::string committed = copy->string();
+        copy.reset();
+        EXPECT_EQ(storedText(c.className, key), committed);
+    });
 }
 
 TEST_F(CDHCPRecordCopyTest, AssignmentCopiesTheValuesAndIgnoresItself) {
-    for (const int family : {4, 6})
-        for (const CopyCase& c : kCases) {
-            if (c.family != family || c.assign == nullptr)
-                continue;
-            SCOPED_TRACE(c.className);
-            try {
-                setUpDefault(family);
-                ASSERT_FALSE(HasFatalFailure());
-                Record source = made(c.className, c.text);
-                Record target = made(c.className, c.change);
-                ASSERT_NE(source, nullptr);
-                ASSERT_NE(target, nullptr);
-                const std::string text = source->string();
-                c.assign(*source, *source);
-                EXPECT_EQ(source->string(), text);
-                c.assign(*target, *source);
-                EXPECT_EQ(target->string(), text);
-                // Each keeps its own values (and option store) afterwards.
-                target->string(c.change);
-                EXPECT_EQ(source->string(), text);
-                EXPECT_NE(target->string(), text);
-            } catch (CException& e) {
-                ADD_FAILURE() << e.text() << " at " << e.method() << ": " << e.reason().text();
-            }
-        }
+    eachCase([&](const CopyCase& c) {
+        if (c.assign == nullptr)
+            return;
+        Record source = made(c.className, c.text);
+        Record target = made(c.className, c.change);
+        ASSERT_NE(source, nullptr);
+        ASSERT_NE(target, nullptr);
+        const std::string text = source->string();
+        c.assign(*source, *source);
+        EXPECT_EQ(source->string(), text);
+        c.assign(*target, *source);
+        EXPECT_EQ(target->string(), text);
+        // Each keeps its own values (and option store) afterwards.
+        target->string(c.change);
+        EXPECT_EQ(source->string(), text);
+        EXPECT_NE(target->string(), text);
+    });
 }
 
 TEST_F(CDHCPRecordCopyTest, ALeaseCopyOwnsAnIdentifierOfItsOwn) {
@@ -316,33 +317,22 @@ TEST_F(CDHCPRecordCopyTest, AnOptionDefinitionCopyHasAnElementRecordOfItsOwn) {
 }
 
 TEST_F(CDHCPRecordCopyTest, ACopyOfANewRecordStandsForTheSameNewRow) {
-    for (const int family : {4, 6})
-        for (const CopyCase& c : kCases) {
-            if (c.family != family)
-                continue;
-            SCOPED_TRACE(c.className);
-            try {
-                setUpDefault(family);
-                ASSERT_FALSE(HasFatalFailure());
-                Record source = made(c.className, c.text);
-                ASSERT_NE(source, nullptr);
-                Record copy = c.copy(*source);
-                copy->string(c.change);
-                copy->commit(2, 6);
-                const int32_t key = keyOf(*copy);
-                EXPECT_GE(key, 0);
-                // The source commits to the row its copy made, not to a second one.
-                source->commit(2, 6);
-                EXPECT_EQ(keyOf(*source), key);
-                const std::string last = source->string();
-                copy.reset();
-                source.reset();
-                EXPECT_EQ(storedText(c.className, key), last);
-            } catch (CException& e) {
-                ADD_FAILURE() << e.text() << " at " << e.method() << ": " << e.reason().text();
-            }
-        }
+    eachCase([&](const CopyCase& c) {
+        Record source = made(c.className, c.text);
+        ASSERT_NE(source, nullptr);
+        Record copy = c.copy(*source);
+        copy->string(c.change);
+        copy->commit(2, 6);
+        const int32_t key = keyOf(*copy);
+        EXPECT_GE(key, 0);
+        // The source commits to the row its copy made, not to a second one.
+        source->commit(2, 6);
+        EXPECT_EQ(keyOf(*source), key);
+        const std::string last = source->string();
+        copy.reset();
+        source.reset();
+        EXPECT_EQ(storedText(c.className, key), last);
+    });
 }
 
 } // namespace
-
