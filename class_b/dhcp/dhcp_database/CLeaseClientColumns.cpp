@@ -7,6 +7,7 @@
 #include "class_a/standard/CStringMap.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
+#include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
 
 using qel::CDBFieldType;
 using qel::CHexStore;
@@ -100,10 +101,8 @@ CIAType CLeaseClientColumns::iaTypeOf(const std::string& text) {
     if (text == CIAType(255).string())
         return type;
     if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) {
-        qel::CStringMap code;
-        code.set("iatype", text);
-        const uint32_t value = code.getULong("iatype");
-        if (value > 255)
+        uint32_t value = 0;
+        if (!CDHCPRecordText::parseULong(text, value) || value > 255)
             QEL_THROW_STATIC(qel::CException, "CLeaseClientColumns::iaTypeOf",
                              qel::CMessage("Cannot set IA type."),
                              qel::CMessage("Invalid type value '%1'.") << text);
