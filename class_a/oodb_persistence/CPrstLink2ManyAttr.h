@@ -59,7 +59,9 @@ public:
     }
     CPrstLink2ManyAttr(const CPrstLink2ManyAttr& other, SRC_CLASS* owner)
         : FK(other, owner), _src(owner), _linkID(other._linkID), _extraWhere(other._extraWhere),
-          _linkTable(other._linkTable) {
+          _linkTable(other._linkTable), _loadState(other._loadState == 0 ? 0 : 1),
+          _ownsElements(other._ownsElements), _autoLoad(other._autoLoad) {
+        // The copy reads the rows of the same link on first use, as a loaded source did.
         _util = std::make_unique<Util>(this);
         this->value(_linkID.simpleID().pk());
     }

@@ -55,6 +55,12 @@ public:
           _secured(securedColumnName(), table, securedID(), this, true) {
         this->setCascade(true);
     }
+    /// A copy for a new object: the first-class part and the reference to the source's
+    /// secured-object record, which the copy shares as every copy of a reference does.
+    CPersistentSecuredObject(const CPersistentSecuredObject& other)
+        : Base(other), _secured(other._secured, this) {
+        this->setCascade(true);
+    }
     ~CPersistentSecuredObject() override = default;
 
     /// Refused (CSecurityException, "Access denied.") for a changed or removed object whose

@@ -5,6 +5,7 @@
 #include "class_a/standard/CTimeT.h"
 #include "class_b/dhcp/dhcp_base/CDHCPTIDType.h"
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
+#include "class_b/dhcp/dhcp_database/CDHCPContextRecord.h"
 #include "class_b/dhcp/dhcp_database/CIdentifierExchange.h"
 
 #include <cstdint>
@@ -20,21 +21,15 @@ class CPrstDHCPContext;
 
 /// A lease binding as the rest of the system uses it: records travel as persistent pointers
 /// and result lists of this interface.
-class CIPrstBinding : public qel::CPersistentSecuredObject<CIPrstBinding>,
+class CIPrstBinding : public CDHCPContextRecord<qel::CPersistentSecuredObject<CIPrstBinding>>,
                       public CIdentifierExchange {
-    using Base = qel::CPersistentSecuredObject<CIPrstBinding>;
+    using Base = CDHCPContextRecord<qel::CPersistentSecuredObject<CIPrstBinding>>;
 
 public:
-    CIPrstBinding(CPrstDHCPContext* context, const std::string& className, const std::string& table,
-                  bool persistent);
-    CIPrstBinding(CPrstDHCPContext* context, const qel::CPrstID& id, const std::string& table,
-                  bool persistent);
-    CIPrstBinding(const CIPrstBinding&) = delete;
+    using Base::Base;
+    CIPrstBinding(const CIPrstBinding& other) = default;
     CIPrstBinding& operator=(const CIPrstBinding&) = delete;
     ~CIPrstBinding() override;
-
-    /// The DHCP context the record was built on.
-    CPrstDHCPContext* dhcpContext() const { return _dhcpContext; }
 
     virtual void setOptions(const COptionPtr& options) = 0;
     /// The store for changing: marks the column changed.
@@ -102,7 +97,4 @@ public:
                                               int32_t poolOID, int32_t batch) = 0;
     virtual uint32_t bindingsCount() = 0;
     virtual uint32_t tidCount(const CDHCPTIDType& type, const std::string& tid) = 0;
-
-private:
-    CPrstDHCPContext* _dhcpContext;
 };

@@ -14,6 +14,7 @@
 #include "class_b/dhcp/dhcp_base/CFBindingStateType.h"
 #include "class_b/dhcp/dhcp_base/CFSessionID.h"
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
+#include "class_b/dhcp/dhcp_database/CDHCPContextRecord.h"
 #include "class_b/dhcp/dhcp_database/CIPrstBinding.h"
 #include "class_b/dhcp/dhcp_database/CIdentifierExchange.h"
 
@@ -29,21 +30,17 @@ class CPrstDHCPContext;
 
 /// The failover state of one lease for one failover session, as the failover logic uses it;
 /// tied to the lease binding at the same address (its underlying binding).
-class CIPrstFBinding : public qel::CFirstClassObject<CIPrstFBinding>, public CIdentifierExchange {
-    using Base = qel::CFirstClassObject<CIPrstFBinding>;
+class CIPrstFBinding : public CDHCPContextRecord<qel::CFirstClassObject<CIPrstFBinding>>,
+                       public CIdentifierExchange {
+    using Base = CDHCPContextRecord<qel::CFirstClassObject<CIPrstFBinding>>;
 
 public:
     using BindingPtr = qel::CPrstUserClassPtr<CIPrstBinding>;
 
-    CIPrstFBinding(CPrstDHCPContext* context, const std::string& className,
-                   const std::string& table, bool persistent);
-    CIPrstFBinding(CPrstDHCPContext* context, const qel::CPrstID& id, const std::string& table,
-                   bool persistent);
+    using Base::Base;
     CIPrstFBinding(const CIPrstFBinding&) = delete;
     CIPrstFBinding& operator=(const CIPrstFBinding&) = delete;
     ~CIPrstFBinding() override;
-
-    CPrstDHCPContext* dhcpContext() const { return _dhcpContext; }
 
     /// Sets the address and adopts the binding there; whether one was found.
     virtual bool setIPAddress(const qel::CIPAddress& address) = 0;
@@ -129,7 +126,4 @@ public:
     virtual ObjectListPtr fastSelectRec(const qel::CIPAddress& address, int32_t batch) = 0;
     virtual ObjectListPtr fastSelectByAddr(const CFSessionID& session,
                                            const qel::CIPAddress& address, int32_t batch) = 0;
-
-private:
-    CPrstDHCPContext* _dhcpContext;
 };

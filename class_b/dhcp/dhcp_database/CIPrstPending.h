@@ -8,6 +8,7 @@
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CTimeT.h"
+#include "class_b/dhcp/dhcp_database/CDHCPContextRecord.h"
 #include "class_b/dhcp/dhcp_database/CIdentifierExchange.h"
 
 #include <cstdint>
@@ -17,19 +18,15 @@ class CBindingIdentifier;
 class CPrstDHCPContext;
 
 /// An offer made and not yet taken up, as the rest of the system uses it.
-class CIPrstPending : public qel::CFirstClassObject<CIPrstPending>, public CIdentifierExchange {
-    using Base = qel::CFirstClassObject<CIPrstPending>;
+class CIPrstPending : public CDHCPContextRecord<qel::CFirstClassObject<CIPrstPending>>,
+                      public CIdentifierExchange {
+    using Base = CDHCPContextRecord<qel::CFirstClassObject<CIPrstPending>>;
 
 public:
-    CIPrstPending(CPrstDHCPContext* context, const std::string& className, const std::string& table,
-                  bool persistent);
-    CIPrstPending(CPrstDHCPContext* context, const qel::CPrstID& id, const std::string& table,
-                  bool persistent);
-    CIPrstPending(const CIPrstPending&) = delete;
+    using Base::Base;
+    CIPrstPending(const CIPrstPending& other) = default;
     CIPrstPending& operator=(const CIPrstPending&) = delete;
     ~CIPrstPending() override;
-
-    CPrstDHCPContext* dhcpContext() const { return _dhcpContext; }
 
     virtual const CBindingIdentifier& setIdentifier(const CBindingIdentifier& id) = 0;
     virtual const CBindingIdentifier& identifier() = 0;
@@ -44,7 +41,4 @@ public:
     virtual int32_t poolOid() const = 0;
     virtual CBindingIdentifier* newIdentifier() const = 0;
     virtual ObjectListPtr fastSelectAll(int32_t batch) = 0;
-
-private:
-    CPrstDHCPContext* _dhcpContext;
 };

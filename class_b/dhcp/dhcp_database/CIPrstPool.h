@@ -7,6 +7,7 @@
 #include "class_a/prst_generic/CPrstIPAddressRange.h"
 #include "class_a/standard/CIPAddress.h"
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
+#include "class_b/dhcp/dhcp_database/CDHCPContextRecord.h"
 
 #include <cstdint>
 #include <deque>
@@ -21,8 +22,8 @@ class CPrstDHCPContext;
 
 /// A pool of addresses or prefixes as the rest of the system uses it: bindings and marks
 /// name it, the factories make it, replication dumps it.
-class CIPrstPool : public qel::CPersistentSecuredObject<CIPrstPool> {
-    using Base = qel::CPersistentSecuredObject<CIPrstPool>;
+class CIPrstPool : public CDHCPContextRecord<qel::CPersistentSecuredObject<CIPrstPool>> {
+    using Base = CDHCPContextRecord<qel::CPersistentSecuredObject<CIPrstPool>>;
 
 public:
     using RangePtr = qel::CPrstUserClassPtr<qel::CPrstIPAddressRange>;
@@ -30,15 +31,11 @@ public:
     using RangeList = std::deque<RangePtr>;
     using AddressList = std::deque<AddressPtr>;
 
-    CIPrstPool(CPrstDHCPContext* context, const std::string& className, const std::string& table,
-               bool persistent);
-    CIPrstPool(CPrstDHCPContext* context, const qel::CPrstID& id, const std::string& table,
-               bool persistent);
-    CIPrstPool(const CIPrstPool&) = delete;
+    using Base::Base;
+    CIPrstPool(const CIPrstPool& other) = default;
     CIPrstPool& operator=(const CIPrstPool&) = delete;
     ~CIPrstPool() override;
 
-    CPrstDHCPContext* dhcpContext() const { return _dhcpContext; }
     /// 0 for address pools, 1 for network pools.
     virtual int32_t kind() const = 0;
     virtual void setOptions(const COptionPtr& options) = 0;
@@ -101,7 +98,4 @@ public:
     virtual ObjectListPtr selectByNameInDomains(const qel::CAccessToken& token,
                                                 const std::string& name, int32_t mode,
                                                 int32_t batch) = 0;
-
-private:
-    CPrstDHCPContext* _dhcpContext;
 };

@@ -10,6 +10,7 @@ class CLeaseClientBinding : public CLeaseClientRecord<BASE, DHCPV6> {
 
 public:
     using Record::Record;
+    CLeaseClientBinding(const CLeaseClientBinding& other) = default;
 
     void _preDeserialize(const qel::CStringMap& map) override {
         if constexpr (BASE::hasPrefix)

@@ -7,6 +7,7 @@
 #include "class_a/standard/CStringMap.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
+#include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
 
 using qel::CDBFieldType;
 using qel::CHexStore;
@@ -21,6 +22,15 @@ CLeaseClientColumns::CLeaseClientColumns(qel::CPrstUserBase* owner, const std::s
                                                        0u, owner);
     _iaType = std::make_unique<qel::CPrstAttr<uint32_t>>("IATYPE", CDBFieldType::dbTypeUInt32(),
                                                          table, 255u, owner);
+}
+
+CLeaseClientColumns::CLeaseClientColumns(const CLeaseClientColumns& other,
+                                         qel::CPrstUserBase* owner)
+    : _dhcpv6(other._dhcpv6), _owner(owner), _clientId(other._clientId, owner) {
+    if (other._iaid)
+        _iaid = std::make_unique<qel::CPrstAttr<uint32_t>>(*other._iaid, owner);
+    if (other._iaType)
+        _iaType = std::make_unique<qel::CPrstAttr<uint32_t>>(*other._iaType, owner);
 }
 
 CIAType CLeaseClientColumns::iaType() const {
@@ -86,8 +96,26 @@ namespace {
 
 } // namespace
 
+CIAType CLeaseClientColumns::iaTypeOf(const std::string& text) {
+    CIAType type;
+    if (text == CIAType(255).string())
+        return type;
+    if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) {
+        uint32_t value = 0;
+        if (!CDHCPRecordText::parseULong(text, value) || value > 255)
+            QEL_THROW_STATIC(qel::CException, "CLeaseClientColumns::iaTypeOf",
+                             qel::CMessage("Cannot set IA type."),
+                             qel::CMessage("Invalid type value '%1'.") << text);
+        type = static_cast<int32_t>(value);
+        type._checkValidity();
+        return type;
+    }
+    type.string(text);
+    return type;
+}
+
 void CLeaseClientColumns::read(const qel::CStringMap& map, const char* method,
-                               const char* missingReason, IaTypeForm form) {
+                               const char* missingReason) {
     const char* key = map.exists("client_id") ? "client_id" : "duid";
     if (!_dhcpv6)
         key = "client_id";
@@ -98,27 +126,16 @@ void CLeaseClientColumns::read(const qel::CStringMap& map, const char* method,
         return;
     if (!map.exists("iatype"))
         missing(_owner, method, "Missing 'iatype' key.");
-    CIAType type;
-    if (form == IaTypeForm::number) {
-        type = static_cast<int32_t>(map.getULong("iatype"));
-        type._checkValidity();
-    } else {
-        type.string(map.get("iatype"));
-    }
-    setIaType(type);
+    setIaType(iaTypeOf(map.get("iatype")));
     if (!map.exists("iaid"))
         missing(_owner, method, "Missing 'iaid' key.");
     setIaid(map.getULong("iaid"));
 }
 
-void CLeaseClientColumns::write(qel::CStringMap& map, IaTypeForm form) const {
+void CLeaseClientColumns::write(qel::CStringMap& map) const {
     map.set("client_id", _clientId.value().string());
     if (!_dhcpv6)
         return;
-    const uint32_t code = _iaType->value();
-    if (form == IaTypeForm::number)
-        map.setULong("iatype", code);
-    else
-        map.set("iatype", CIAType(static_cast<int32_t>(code)).string());
+    map.set("iatype", CIAType(static_cast<int32_t>(_iaType->value())).string());
     map.setULong("iaid", iaid());
 }

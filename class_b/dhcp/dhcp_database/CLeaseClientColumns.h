@@ -21,10 +21,9 @@ class CBinding6Identifier;
 /// one of these for their identifier exchange, statement arguments and text keys.
 class CLeaseClientColumns {
 public:
-    /// How the text form writes "iatype".
-    enum class IaTypeForm { name, number };
-
     CLeaseClientColumns(qel::CPrstUserBase* owner, const std::string& table, bool dhcpv6);
+    /// The columns copied for a new owner, in the order they were declared.
+    CLeaseClientColumns(const CLeaseClientColumns& other, qel::CPrstUserBase* owner);
     CLeaseClientColumns(const CLeaseClientColumns&) = delete;
     CLeaseClientColumns& operator=(const CLeaseClientColumns&) = delete;
 
@@ -56,9 +55,13 @@ public:
 
     /// Reads "client_id" (DHCPv6 also "duid", "iatype", "iaid"); the method and the reason
     /// for a missing client id are the owner's.
-    void read(const qel::CStringMap& map, const char* method, const char* missingReason,
-              IaTypeForm form);
-    void write(qel::CStringMap& map, IaTypeForm form) const;
+    void read(const qel::CStringMap& map, const char* method, const char* missingReason);
+    /// Writes "client_id" (DHCPv6 also "iatype" by name and "iaid").
+    void write(qel::CStringMap& map) const;
+
+    /// The IA type of a text: a name ("iana", "ia_na", ..., "unknown" for the unset type) or,
+    /// as older texts hold it, its decimal code 0, 1, 2 or 255.
+    static CIAType iaTypeOf(const std::string& text);
 
 private:
     bool _dhcpv6;

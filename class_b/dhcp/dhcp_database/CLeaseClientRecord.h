@@ -17,19 +17,21 @@ template <class BASE, bool DHCPV6>
 class CLeaseClientRecord : public BASE {
 public:
     using Identifier = std::conditional_t<DHCPV6, CBinding6Identifier, CBinding4Identifier>;
-    using Form = CLeaseClientColumns::IaTypeForm;
-
-    /// The texts a missing client key fails with, and how "iatype" is written.
+    /// The texts a missing client key fails with.
     struct Texts {
         const char* method;
         const char* missingReason;
-        Form form;
     };
 
     template <class... ARGS>
     CLeaseClientRecord(const Texts& texts, CPrstDHCPContext* context, ARGS&&... args)
         : BASE(context, std::forward<ARGS>(args)...), _texts(texts),
           _client(this, BASE::tableOf(context), DHCPV6) {
+        this->_takeIdentifier(newIdentifier());
+    }
+    /// The kind's copy, then the client columns for the new record and its own identifier.
+    CLeaseClientRecord(const CLeaseClientRecord& other)
+        : BASE(other), _texts(other._texts), _client(other._client, this) {
         this->_takeIdentifier(newIdentifier());
     }
     ~CLeaseClientRecord() override = default;
@@ -56,7 +58,7 @@ public:
     void writeKeys(qel::CStringMap& map) const override {
         if constexpr (BASE::hasPrefix)
             BASE::writeKeys(map);
-        _client.write(map, _texts.form);
+        _client.write(map);
     }
 
     const qel::CHexStore& clientId() const { return _client.clientId(); }
@@ -69,7 +71,7 @@ public:
 protected:
     /// The kinds that read keys before their own call this from their reading hook.
     void _readClient(const qel::CStringMap& map) {
-        _client.read(map, _texts.method, _texts.missingReason, _texts.form);
+        _client.read(map, _texts.method, _texts.missingReason);
     }
 
     Texts _texts;

@@ -56,6 +56,11 @@ CPolicyRecord::CPolicyRecord(qel::CPrstController* controller, const qel::CPrstI
 
 #undef QEL_POLICY_ATTRIBUTES
 
+CPolicyRecord::CPolicyRecord(const CPolicyRecord& other)
+    : CPersistentSecuredObject(other), _dhcpContext(other._dhcpContext), _name(other._name, this),
+      _enforce(other._enforce, this), _description(other._description, this),
+      _options(other._options, this) {}
+
 CPolicyRecord::~CPolicyRecord() = default;
 
 const std::string& CPolicyRecord::prstClassName() {

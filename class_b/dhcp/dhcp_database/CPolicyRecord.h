@@ -17,6 +17,9 @@ public:
     CPolicyRecord(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
     /// The form the class prototype makes stored records with.
     CPolicyRecord(qel::CPrstController* controller, const qel::CPrstID& id, int);
+    /// Copies the secured-object part and every column for the new record; the option store is its
+    /// own copy.
+    CPolicyRecord(const CPolicyRecord& other);
     ~CPolicyRecord() override;
 
     static const std::string& prstClassName();

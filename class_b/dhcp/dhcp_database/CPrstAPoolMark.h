@@ -12,6 +12,8 @@ public:
     /// The form the class prototype makes stored records with.
     CPrstAPoolMark(qel::CPrstController* controller, const qel::CPrstID& id, int)
         : CPrstPoolMark(controller, id) {}
+    CPrstAPoolMark(const CPrstAPoolMark& other) : CPrstPoolMark(other) {}
+    CPrstAPoolMark& operator=(const CPrstAPoolMark& other) = default;
     ~CPrstAPoolMark() override;
 
     static const std::string& prstClassName();

@@ -12,6 +12,8 @@ CPrstAddressBinding::CPrstAddressBinding(CPrstDHCPContext* context, const qel::C
                                          bool persistent)
     : CPrstBinding(context, id, tableOf(context), persistent) {}
 
+CPrstAddressBinding::CPrstAddressBinding(const CPrstAddressBinding& other) : CPrstBinding(other) {}
+
 CPrstAddressBinding::~CPrstAddressBinding() = default;
 
 std::string CPrstAddressBinding::tableOf(const CPrstDHCPContext* context) {

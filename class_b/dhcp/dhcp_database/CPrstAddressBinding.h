@@ -8,6 +8,7 @@ class CPrstAddressBinding : public CPrstBinding {
 public:
     CPrstAddressBinding(CPrstDHCPContext* context, const std::string& className, bool persistent);
     CPrstAddressBinding(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    CPrstAddressBinding(const CPrstAddressBinding& other);
     ~CPrstAddressBinding() override;
 
     /// "dhcp_abindings" and the context's family digit.

@@ -3,8 +3,7 @@
 
 namespace {
 const CPrstAddressBinding4::Texts kTexts{"CPrstAddressBinding4::_preDeserialize",
-                                         "Missing 'client_id' key.",
-                                         CPrstAddressBinding4::Form::name};
+                                         "Missing 'client_id' key."};
 } // namespace
 
 CPrstAddressBinding4::CPrstAddressBinding4(CPrstDHCPContext* context, bool persistent)
@@ -13,6 +12,9 @@ CPrstAddressBinding4::CPrstAddressBinding4(CPrstDHCPContext* context, bool persi
 CPrstAddressBinding4::CPrstAddressBinding4(CPrstDHCPContext* context, const qel::CPrstID& id,
                                            bool persistent)
     : CLeaseClientBinding(kTexts, context, id, persistent) {}
+
+CPrstAddressBinding4::CPrstAddressBinding4(const CPrstAddressBinding4& other)
+    : CLeaseClientBinding(other) {}
 
 CPrstAddressBinding4::~CPrstAddressBinding4() = default;
 

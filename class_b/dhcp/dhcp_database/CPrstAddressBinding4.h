@@ -8,6 +8,7 @@ class CPrstAddressBinding4 : public CLeaseClientBinding<CPrstAddressBinding, fal
 public:
     explicit CPrstAddressBinding4(CPrstDHCPContext* context, bool persistent = true);
     CPrstAddressBinding4(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    CPrstAddressBinding4(const CPrstAddressBinding4& other);
     ~CPrstAddressBinding4() override;
 
     static const std::string& prstClassName();

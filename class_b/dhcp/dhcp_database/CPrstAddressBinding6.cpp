@@ -2,8 +2,8 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
 
 namespace {
-const CPrstAddressBinding6::Texts kTexts{
-    "CPrstAddressBinding6::_setAttr", "Missing 'client_id' key.", CPrstAddressBinding6::Form::name};
+const CPrstAddressBinding6::Texts kTexts{"CPrstAddressBinding6::_setAttr",
+                                         "Missing 'client_id' key."};
 } // namespace
 
 CPrstAddressBinding6::CPrstAddressBinding6(CPrstDHCPContext* context, bool persistent)
@@ -12,6 +12,9 @@ CPrstAddressBinding6::CPrstAddressBinding6(CPrstDHCPContext* context, bool persi
 CPrstAddressBinding6::CPrstAddressBinding6(CPrstDHCPContext* context, const qel::CPrstID& id,
                                            bool persistent)
     : CLeaseClientBinding(kTexts, context, id, persistent) {}
+
+CPrstAddressBinding6::CPrstAddressBinding6(const CPrstAddressBinding6& other)
+    : CLeaseClientBinding(other) {}
 
 CPrstAddressBinding6::~CPrstAddressBinding6() = default;
 

@@ -8,6 +8,7 @@ class CPrstAddressBinding6 : public CLeaseClientBinding<CPrstAddressBinding, tru
 public:
     explicit CPrstAddressBinding6(CPrstDHCPContext* context, bool persistent = true);
     CPrstAddressBinding6(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    CPrstAddressBinding6(const CPrstAddressBinding6& other);
     ~CPrstAddressBinding6() override;
 
     static const std::string& prstClassName();

@@ -11,6 +11,8 @@ CPrstAddressPending::CPrstAddressPending(CPrstDHCPContext* context, const qel::C
                                          bool persistent)
     : CPrstPending(context, id, tableOf(context), persistent) {}
 
+CPrstAddressPending::CPrstAddressPending(const CPrstAddressPending& other) : CPrstPending(other) {}
+
 CPrstAddressPending::~CPrstAddressPending() = default;
 
 std::string CPrstAddressPending::tableOf(const CPrstDHCPContext* context) {

@@ -7,6 +7,7 @@ class CPrstAddressPending : public CPrstPending {
 public:
     CPrstAddressPending(CPrstDHCPContext* context, const std::string& className, bool persistent);
     CPrstAddressPending(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    CPrstAddressPending(const CPrstAddressPending& other);
     ~CPrstAddressPending() override;
 
     static std::string tableOf(const CPrstDHCPContext* context);

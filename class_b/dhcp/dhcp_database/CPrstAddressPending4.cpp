@@ -2,8 +2,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressPending4.h"
 
 namespace {
-const CPrstAddressPending4::Texts kTexts{"CPrstAddressPending4::_set", "Missing 'client_id' key.",
-                                         CPrstAddressPending4::Form::name};
+const CPrstAddressPending4::Texts kTexts{"CPrstAddressPending4::_set", "Missing 'client_id' key."};
 } // namespace
 
 CPrstAddressPending4::CPrstAddressPending4(CPrstDHCPContext* context, bool persistent)
@@ -12,6 +11,9 @@ CPrstAddressPending4::CPrstAddressPending4(CPrstDHCPContext* context, bool persi
 CPrstAddressPending4::CPrstAddressPending4(CPrstDHCPContext* context, const qel::CPrstID& id,
                                            bool persistent)
     : CLeaseClientBinding(kTexts, context, id, persistent) {}
+
+CPrstAddressPending4::CPrstAddressPending4(const CPrstAddressPending4& other)
+    : CLeaseClientBinding(other) {}
 
 CPrstAddressPending4::~CPrstAddressPending4() = default;
 

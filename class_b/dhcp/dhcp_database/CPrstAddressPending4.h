@@ -8,6 +8,7 @@ class CPrstAddressPending4 : public CLeaseClientBinding<CPrstAddressPending, fal
 public:
     explicit CPrstAddressPending4(CPrstDHCPContext* context, bool persistent = true);
     CPrstAddressPending4(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    CPrstAddressPending4(const CPrstAddressPending4& other);
     ~CPrstAddressPending4() override;
 
     static const std::string& prstClassName();

@@ -2,8 +2,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressPending6.h"
 
 namespace {
-const CPrstAddressPending6::Texts kTexts{"CPrstAddressPending6::_set", "Missing 'client_id' key.",
-                                         CPrstAddressPending6::Form::number};
+const CPrstAddressPending6::Texts kTexts{"CPrstAddressPending6::_set", "Missing 'client_id' key."};
 } // namespace
 
 CPrstAddressPending6::CPrstAddressPending6(CPrstDHCPContext* context, bool persistent)
@@ -12,6 +11,9 @@ CPrstAddressPending6::CPrstAddressPending6(CPrstDHCPContext* context, bool persi
 CPrstAddressPending6::CPrstAddressPending6(CPrstDHCPContext* context, const qel::CPrstID& id,
                                            bool persistent)
     : CLeaseClientBinding(kTexts, context, id, persistent) {}
+
+CPrstAddressPending6::CPrstAddressPending6(const CPrstAddressPending6& other)
+    : CLeaseClientBinding(other) {}
 
 CPrstAddressPending6::~CPrstAddressPending6() = default;
 

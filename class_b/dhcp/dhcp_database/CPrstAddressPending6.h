@@ -8,6 +8,7 @@ class CPrstAddressPending6 : public CLeaseClientBinding<CPrstAddressPending, tru
 public:
     explicit CPrstAddressPending6(CPrstDHCPContext* context, bool persistent = true);
     CPrstAddressPending6(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    CPrstAddressPending6(const CPrstAddressPending6& other);
     ~CPrstAddressPending6() override;
 
     static const std::string& prstClassName();

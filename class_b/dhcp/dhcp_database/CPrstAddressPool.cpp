@@ -12,6 +12,8 @@ CPrstAddressPool::CPrstAddressPool(CPrstDHCPContext* context, const qel::CPrstID
                                    bool persistent)
     : CPrstPool(context, id, tableOf(context), persistent) {}
 
+CPrstAddressPool::CPrstAddressPool(const CPrstAddressPool& other) : CPrstPool(other) {}
+
 CPrstAddressPool::~CPrstAddressPool() = default;
 
 std::string CPrstAddressPool::tableOf(const CPrstDHCPContext* context) {

@@ -8,6 +8,8 @@ class CPrstAddressPool : public CPrstPool {
 public:
     CPrstAddressPool(CPrstDHCPContext* context, const std::string& className, bool persistent);
     CPrstAddressPool(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    CPrstAddressPool(const CPrstAddressPool& other);
+    CPrstAddressPool& operator=(const CPrstAddressPool& other) = default;
     ~CPrstAddressPool() override;
 
     static std::string tableOf(const CPrstDHCPContext* context);

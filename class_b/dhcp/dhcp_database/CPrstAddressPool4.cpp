@@ -13,6 +13,8 @@ CPrstAddressPool4::CPrstAddressPool4(CPrstDHCPContext* context, const qel::CPrst
                                      bool persistent)
     : CPrstAddressPool(context, id, persistent) {}
 
+CPrstAddressPool4::CPrstAddressPool4(const CPrstAddressPool4& other) : CPrstAddressPool(other) {}
+
 CPrstAddressPool4::~CPrstAddressPool4() = default;
 
 const std::string& CPrstAddressPool4::prstClassName() {

@@ -8,6 +8,8 @@ class CPrstAddressPool4 : public CPrstAddressPool {
 public:
     explicit CPrstAddressPool4(CPrstDHCPContext* context, bool persistent = true);
     CPrstAddressPool4(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    CPrstAddressPool4(const CPrstAddressPool4& other);
+    CPrstAddressPool4& operator=(const CPrstAddressPool4& other) = default;
     ~CPrstAddressPool4() override;
 
     static const std::string& prstClassName();

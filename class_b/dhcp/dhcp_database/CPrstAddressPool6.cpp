@@ -8,6 +8,8 @@ CPrstAddressPool6::CPrstAddressPool6(CPrstDHCPContext* context, const qel::CPrst
                                      bool persistent)
     : CPrstAddressPool(context, id, persistent) {}
 
+CPrstAddressPool6::CPrstAddressPool6(const CPrstAddressPool6& other) : CPrstAddressPool(other) {}
+
 CPrstAddressPool6::~CPrstAddressPool6() = default;
 
 const std::string& CPrstAddressPool6::prstClassName() {

@@ -7,6 +7,8 @@ class CPrstAddressPool6 : public CPrstAddressPool {
 public:
     explicit CPrstAddressPool6(CPrstDHCPContext* context, bool persistent = true);
     CPrstAddressPool6(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    CPrstAddressPool6(const CPrstAddressPool6& other);
+    CPrstAddressPool6& operator=(const CPrstAddressPool6& other) = default;
     ~CPrstAddressPool6() override;
 
     static const std::string& prstClassName();

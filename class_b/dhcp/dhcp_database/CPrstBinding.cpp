@@ -75,19 +75,24 @@ qel::CDBStatementSpec derivedSpec(CPrstDHCPContext* context, const std::string& 
 
 CPrstBinding::CPrstBinding(CPrstDHCPContext* context, const std::string& className,
                            const std::string& table, bool persistent)
-    : CIPrstBinding(context, className, table, persistent), QEL_BINDING_ATTRIBUTES(table) {}
+    : Core(context, className, table, persistent), QEL_BINDING_ATTRIBUTES(table) {}
 
 CPrstBinding::CPrstBinding(CPrstDHCPContext* context, const qel::CPrstID& id,
                            const std::string& table, bool persistent)
-    : CIPrstBinding(context, id, table, persistent), QEL_BINDING_ATTRIBUTES(table) {}
+    : Core(context, id, table, persistent), QEL_BINDING_ATTRIBUTES(table) {}
 
 #undef QEL_BINDING_ATTRIBUTES
 
-CPrstBinding::~CPrstBinding() = default;
+CPrstBinding::CPrstBinding(const CPrstBinding& other)
+    : Core(other), _options(other._options, this), _ipAddress(other._ipAddress, this),
+      _relay(other._relay, this), _bootProto(other._bootProto, this),
+      _leaseCommit(other._leaseCommit, this), _leaseExpire(other._leaseExpire, this),
+      _leaseDuration(other._leaseDuration, this), _fixed(other._fixed, this),
+      _tidType(other._tidType, this), _tid(other._tid, this), _poolOID(other._poolOID, this),
+      _bindingsCount(other._bindingsCount, this), _tidCount(other._tidCount, this),
+      _accountOID(other._accountOID, this), _policies(other._policies, this) {}
 
-void CPrstBinding::_takeIdentifier(CBindingIdentifier* id) {
-    _identifier.reset(id);
-}
+CPrstBinding::~CPrstBinding() = default;
 
 void CPrstBinding::_postConstruction(int32_t flag) {
     CIPrstBinding::_postConstruction(flag);
@@ -126,16 +131,13 @@ COptionPtr CPrstBinding::options() const {
 
 void CPrstBinding::setIdentifier(const CBindingIdentifier& id) {
     id.writeToBinding(*this);
-    if (_identifier == nullptr)
-        _identifier.reset(newIdentifier());
-    *_identifier = id;
+    _ownIdentifier() = id;
 }
 
 const CBindingIdentifier& CPrstBinding::identifier() {
-    if (_identifier == nullptr)
-        _identifier.reset(newIdentifier());
-    _identifier->readFromBinding(*this);
-    return *_identifier;
+    CBindingIdentifier& own = _ownIdentifier();
+    own.readFromBinding(*this);
+    return own;
 }
 
 void CPrstBinding::_updateExpire() {

@@ -4,6 +4,7 @@
 #include "class_a/oodb_persistence/CPrstAttrDerived.h"
 #include "class_a/oodb_persistence/CPrstBootProto.h"
 #include "class_b/dhcp/dhcp_database/CIPrstBinding.h"
+#include "class_b/dhcp/dhcp_database/CLeaseRecordCore.h"
 #include "class_b/dhcp/dhcp_database/CPrstAttrPtr.h"
 
 #include <cstdint>
@@ -15,15 +16,17 @@
 /// per-family columns and is mirrored by the identifier the record owns. Its text form is
 /// key=value lines ("ipaddr", "relay", "lease_commit", "lease_duration", ...) followed by the
 /// option lines. One thread.
-class CPrstBinding : public CIPrstBinding {
-public:
-    using CopySource = CPrstBinding;
-    static constexpr bool hasPrefix = false;
+class CPrstBinding : public CLeaseRecordCore<CIPrstBinding, CPrstBinding> {
+    using Core = CLeaseRecordCore<CIPrstBinding, CPrstBinding>;
 
+public:
     CPrstBinding(CPrstDHCPContext* context, const std::string& className, const std::string& table,
                  bool persistent);
     CPrstBinding(CPrstDHCPContext* context, const qel::CPrstID& id, const std::string& table,
                  bool persistent);
+    /// Copies every column for the new record (each registers with it) and takes an
+    /// identifier that the source builds.
+    CPrstBinding(const CPrstBinding& other);
     ~CPrstBinding() override;
 
     /// The text form; see the class comment.
@@ -91,21 +94,12 @@ public:
     uint32_t bindingsCount() override;
     uint32_t tidCount(const CDHCPTIDType& type, const std::string& tid) override;
 
-    // The base forms: another family's identifier refuses arguments and exchanges nothing.
     void setArgs(const CBinding6Identifier& id, qel::CStringMap& args) override;
     void setArgs(const CBinding4Identifier& id, qel::CStringMap& args) override;
-    void fillIdentifier(CBinding6Identifier&) override {}
-    void fillIdentifier(CBinding4Identifier&) override {}
-    void assignIdentifier(const CBinding6Identifier&) override {}
-    void assignIdentifier(const CBinding4Identifier&) override {}
 
     /// Copies the columns of another record of the same class (not the policies, the counts
     /// or the identifier); the kinds and families add theirs.
-    virtual void copyFrom(const CPrstBinding& other);
-    /// Reads the subclass's keys at the start of _set.
-    virtual void _preDeserialize(const qel::CStringMap& map) = 0;
-    /// Adds the subclass's keys at the start of the text form.
-    virtual void writeKeys(qel::CStringMap& map) const = 0;
+    void copyFrom(const CPrstBinding& other) override;
     /// The pool of the kind's pool class by name (a number when no pool has it) and back.
     virtual int32_t poolOIDByName(const std::string& name) = 0;
     virtual std::string poolName(int32_t oid) = 0;
@@ -122,8 +116,6 @@ public:
     static const std::string& pcsnDomBidRelay(const CPrstDHCPContext* context);
 
 protected:
-    /// Hands the record a new identifier; the one held before goes.
-    void _takeIdentifier(CBindingIdentifier* id);
     /// The text of "lease_duration", or its number in the OID form.
     std::string _durationText(uint32_t seconds) const;
     uint32_t _durationOf(const qel::CStringMap& map, const char* key) const;
@@ -154,5 +146,4 @@ private:
     qel::CPrstAttrDerived<uint32_t> _tidCount;
     qel::CPrstAttr<int32_t> _accountOID;
     qel::CPrstAttr<std::string> _policies;
-    std::unique_ptr<CBindingIdentifier> _identifier;
 };

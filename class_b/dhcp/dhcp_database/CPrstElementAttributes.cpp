@@ -56,6 +56,14 @@ CPrstElementAttributes::CPrstElementAttributes(qel::CPrstController* controller,
 
 #undef QEL_ELEMENT_ATTRIBUTES
 
+CPrstElementAttributes::CPrstElementAttributes(const CPrstElementAttributes& other)
+    : CElementAttributes(other), CIPersistentObject(other), _dhcpContext(other._dhcpContext),
+      _signed(other._signed, this), _arrayed(other._arrayed, this),
+      _nullTerminated(other._nullTerminated, this), _lenPrefixWidth(other._lenPrefixWidth, this),
+      _subtagWidth(other._subtagWidth, this), _sublenWidth(other._sublenWidth, this),
+      _subtypeWidth(other._subtypeWidth, this), _unit(other._unit, this),
+      _minValue(other._minValue, this), _maxValue(other._maxValue, this) {}
+
 CPrstElementAttributes::~CPrstElementAttributes() = default;
 
 const std::string& CPrstElementAttributes::prstClassName() {

@@ -21,6 +21,8 @@ public:
     CPrstElementAttributes(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
     /// The form the class prototype makes records with.
     CPrstElementAttributes(qel::CPrstController* controller, const qel::CPrstID& id, int);
+    /// Copies the element part, the persistent base and every column for the new record.
+    CPrstElementAttributes(const CPrstElementAttributes& other);
     ~CPrstElementAttributes() override;
 
     static const std::string& prstClassName();

@@ -11,6 +11,7 @@ public:
     CPrstFAddressBinding(CPrstDHCPContext* context, const CFSessionID& session,
                          const qel::CIPAddress& address, const std::string& className,
                          bool persistent);
+    CPrstFAddressBinding(const CPrstFAddressBinding&) = delete;
     ~CPrstFAddressBinding() override;
 
     static std::string tableOf(const CPrstDHCPContext* context);

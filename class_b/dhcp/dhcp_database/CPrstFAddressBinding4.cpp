@@ -3,8 +3,7 @@
 
 namespace {
 const CPrstFAddressBinding4::Texts kTexts{"CPrstFAddressBinding4::_preDeserialize",
-                                          "Missing 'client_id' key.",
-                                          CPrstFAddressBinding4::Form::name};
+                                          "Missing 'client_id' key."};
 } // namespace
 
 CPrstFAddressBinding4::CPrstFAddressBinding4(CPrstDHCPContext* context, bool persistent)

@@ -15,6 +15,7 @@ public:
     CPrstFAddressBinding4(CPrstDHCPContext* context, const CFSessionID& session,
                           const qel::CIPAddress& address, const std::string& text,
                           bool persistent = true);
+    CPrstFAddressBinding4(const CPrstFAddressBinding4&) = delete;
     ~CPrstFAddressBinding4() override;
 
     static const std::string& prstClassName();

@@ -2,8 +2,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstFAddressBinding6.h"
 
 namespace {
-const CPrstFAddressBinding6::Texts kTexts{"CPrstFAddressBinding6::_setAttr", "Missing 'duid' key.",
-                                          CPrstFAddressBinding6::Form::number};
+const CPrstFAddressBinding6::Texts kTexts{"CPrstFAddressBinding6::_setAttr", "Missing 'duid' key."};
 } // namespace
 
 CPrstFAddressBinding6::CPrstFAddressBinding6(CPrstDHCPContext* context, bool persistent)

@@ -15,6 +15,7 @@ public:
     CPrstFAddressBinding6(CPrstDHCPContext* context, const CFSessionID& session,
                           const qel::CIPAddress& address, const std::string& text,
                           bool persistent = true);
+    CPrstFAddressBinding6(const CPrstFAddressBinding6&) = delete;
     ~CPrstFAddressBinding6() override;
 
     static const std::string& prstClassName();

@@ -71,7 +71,7 @@ CIPAddress defaultAddress(CPrstDHCPContext* context) {
 
 CPrstFBinding::CPrstFBinding(CPrstDHCPContext* context, const std::string& className,
                              const std::string& table, bool persistent)
-    : CIPrstFBinding(context, className, table, persistent),
+    : Core(context, className, table, persistent),
       QEL_FBINDING_ATTRIBUTES(table, defaultAddress(context), defaultAddress(context)) {
     setCascade(true);
     _stateStart.value(CTimeT::now());
@@ -79,7 +79,7 @@ CPrstFBinding::CPrstFBinding(CPrstDHCPContext* context, const std::string& class
 
 CPrstFBinding::CPrstFBinding(CPrstDHCPContext* context, const qel::CPrstID& id,
                              const std::string& table, bool persistent)
-    : CIPrstFBinding(context, id, table, persistent),
+    : Core(context, id, table, persistent),
       QEL_FBINDING_ATTRIBUTES(table, defaultAddress(context), defaultAddress(context)) {
     setCascade(true);
 }
@@ -87,7 +87,7 @@ CPrstFBinding::CPrstFBinding(CPrstDHCPContext* context, const qel::CPrstID& id,
 CPrstFBinding::CPrstFBinding(CPrstDHCPContext* context, const CFSessionID& session,
                              const CIPAddress& address, const std::string& className,
                              const std::string& table, bool persistent)
-    : CIPrstFBinding(context, className, table, persistent),
+    : Core(context, className, table, persistent),
       QEL_FBINDING_ATTRIBUTES(table, address, CIPAddress(address.family())) {
     _sessionId.value(session.number());
     setCascade(true);
@@ -97,10 +97,6 @@ CPrstFBinding::CPrstFBinding(CPrstDHCPContext* context, const CFSessionID& sessi
 #undef QEL_FBINDING_ATTRIBUTES
 
 CPrstFBinding::~CPrstFBinding() = default;
-
-void CPrstFBinding::_takeIdentifier(CBindingIdentifier* id) {
-    _identifier.reset(id);
-}
 
 std::string CPrstFBinding::sqlColumn(const std::string& key) const {
     static const std::pair<const char*, const char*> columns[] = {
@@ -164,17 +160,14 @@ void CPrstFBinding::setState(int32_t code) {
 }
 
 const CBindingIdentifier& CPrstFBinding::identifier() {
-    if (_identifier == nullptr)
-        _identifier.reset(newIdentifier());
-    _identifier->readFromFBinding(*this);
-    return *_identifier;
+    CBindingIdentifier& own = _ownIdentifier();
+    own.readFromFBinding(*this);
+    return own;
 }
 
 void CPrstFBinding::setIdentifier(const CBindingIdentifier& id) {
     id.writeToFBinding(*this);
-    if (_identifier == nullptr)
-        _identifier.reset(newIdentifier());
-    *_identifier = id;
+    _ownIdentifier() = id;
 }
 
 CPrstFBinding::BindingPtr CPrstFBinding::_lookupUnderlying(const CIPAddress& address) {

@@ -3,6 +3,7 @@
 #include "class_a/oodb_persistence/CPrstAttr.h"
 #include "class_a/oodb_persistence/CPrstBootProto.h"
 #include "class_b/dhcp/dhcp_database/CIPrstFBinding.h"
+#include "class_b/dhcp/dhcp_database/CLeaseRecordCore.h"
 #include "class_b/dhcp/dhcp_database/CPrstAttrPtr.h"
 
 #include <memory>
@@ -13,11 +14,10 @@
 /// its kind, caches it until the address changes, and exchanges the shared columns with it.
 /// Its text form is key=value lines, the option lines, then the underlying binding's keys with
 /// the prefix "ul_". Not secured. One thread.
-class CPrstFBinding : public CIPrstFBinding {
-public:
-    using CopySource = CPrstFBinding;
-    static constexpr bool hasPrefix = false;
+class CPrstFBinding : public CLeaseRecordCore<CIPrstFBinding, CPrstFBinding> {
+    using Core = CLeaseRecordCore<CIPrstFBinding, CPrstFBinding>;
 
+public:
     CPrstFBinding(CPrstDHCPContext* context, const std::string& className, const std::string& table,
                   bool persistent);
     CPrstFBinding(CPrstDHCPContext* context, const qel::CPrstID& id, const std::string& table,
@@ -26,6 +26,7 @@ public:
     CPrstFBinding(CPrstDHCPContext* context, const CFSessionID& session,
                   const qel::CIPAddress& address, const std::string& className,
                   const std::string& table, bool persistent);
+    CPrstFBinding(const CPrstFBinding&) = delete;
     ~CPrstFBinding() override;
 
     void string(const std::string& text) override;
@@ -116,19 +117,12 @@ public:
 
     void setArgs(const CBinding6Identifier& id, qel::CStringMap& args) override;
     void setArgs(const CBinding4Identifier& id, qel::CStringMap& args) override;
-    void fillIdentifier(CBinding6Identifier&) override {}
-    void fillIdentifier(CBinding4Identifier&) override {}
-    void assignIdentifier(const CBinding6Identifier&) override {}
-    void assignIdentifier(const CBinding4Identifier&) override {}
-    virtual void copyFrom(const CPrstFBinding& other);
-    virtual void _preDeserialize(const qel::CStringMap& map) = 0;
-    virtual void writeKeys(qel::CStringMap& map) const = 0;
+    void copyFrom(const CPrstFBinding& other) override;
     virtual void _set(const qel::CStringMap& map);
 
     CPrstFBinding& operator=(const CPrstFBinding& other);
 
 protected:
-    void _takeIdentifier(CBindingIdentifier* id);
     /// The cached binding, or the first readable binding of the kind at the address.
     BindingPtr _lookupUnderlying(const qel::CIPAddress& address);
     /// The class whose bindings underlie this kind's failover bindings.
@@ -165,6 +159,5 @@ private:
     qel::CPrstAttr<std::string> _tid;
     qel::CPrstAttr<qel::CPrstBootProto> _bootProto;
     qel::CPrstAttr<int32_t> _underlyingOID;
-    std::unique_ptr<CBindingIdentifier> _identifier;
     BindingPtr _underlying;
 };

@@ -12,6 +12,7 @@ public:
     CPrstFNetworkBinding(CPrstDHCPContext* context, const CFSessionID& session,
                          const qel::CIPAddress& address, const std::string& className,
                          bool persistent);
+    CPrstFNetworkBinding(const CPrstFNetworkBinding&) = delete;
     ~CPrstFNetworkBinding() override;
 
     static std::string tableOf(const CPrstDHCPContext* context);

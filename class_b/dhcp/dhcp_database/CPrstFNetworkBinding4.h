@@ -8,6 +8,7 @@ class CPrstFNetworkBinding4 : public CPrstFNetworkBinding {
 public:
     explicit CPrstFNetworkBinding4(CPrstDHCPContext* context, bool persistent = true);
     CPrstFNetworkBinding4(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    CPrstFNetworkBinding4(const CPrstFNetworkBinding4&) = delete;
     ~CPrstFNetworkBinding4() override;
 
     static const std::string& prstClassName();

@@ -2,8 +2,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstFNetworkBinding6.h"
 
 namespace {
-const CPrstFNetworkBinding6::Texts kTexts{"CPrstFNetworkBinding6::_setAttr", "Missing 'duid' key.",
-                                          CPrstFNetworkBinding6::Form::name};
+const CPrstFNetworkBinding6::Texts kTexts{"CPrstFNetworkBinding6::_setAttr", "Missing 'duid' key."};
 } // namespace
 
 CPrstFNetworkBinding6::CPrstFNetworkBinding6(CPrstDHCPContext* context, bool persistent)

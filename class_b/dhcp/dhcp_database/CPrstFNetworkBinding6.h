@@ -15,6 +15,7 @@ public:
     CPrstFNetworkBinding6(CPrstDHCPContext* context, const CFSessionID& session,
                           const qel::CIPAddress& address, const std::string& text,
                           bool persistent = true);
+    CPrstFNetworkBinding6(const CPrstFNetworkBinding6&) = delete;
     ~CPrstFNetworkBinding6() override;
 
     static const std::string& prstClassName();

@@ -12,6 +12,8 @@ public:
     /// The form the class prototype makes stored records with.
     CPrstNPoolMark(qel::CPrstController* controller, const qel::CPrstID& id, int)
         : CPrstPoolMark(controller, id) {}
+    CPrstNPoolMark(const CPrstNPoolMark& other) : CPrstPoolMark(other) {}
+    CPrstNPoolMark& operator=(const CPrstNPoolMark& other) = default;
     ~CPrstNPoolMark() override;
 
     static const std::string& prstClassName();

@@ -15,6 +15,9 @@ CPrstNetworkBinding::CPrstNetworkBinding(CPrstDHCPContext* context, const qel::C
     : CPrstBinding(context, id, tableOf(context), persistent),
       _prefixLen("PREFIX_LEN", qel::CDBFieldType::dbTypeUInt32(), tableOf(context), 0u, this) {}
 
+CPrstNetworkBinding::CPrstNetworkBinding(const CPrstNetworkBinding& other)
+    : CPrstBinding(other), _prefixLen(other._prefixLen, this) {}
+
 CPrstNetworkBinding::~CPrstNetworkBinding() = default;
 
 std::string CPrstNetworkBinding::tableOf(const CPrstDHCPContext* context) {

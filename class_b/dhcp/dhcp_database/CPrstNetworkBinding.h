@@ -10,6 +10,7 @@ public:
 
     CPrstNetworkBinding(CPrstDHCPContext* context, const std::string& className, bool persistent);
     CPrstNetworkBinding(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    CPrstNetworkBinding(const CPrstNetworkBinding& other);
     ~CPrstNetworkBinding() override;
 
     /// "dhcp_nbindings" and the context's family digit.

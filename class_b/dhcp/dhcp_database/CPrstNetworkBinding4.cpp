@@ -14,6 +14,11 @@ CPrstNetworkBinding4::CPrstNetworkBinding4(CPrstDHCPContext* context, const qel:
     _takeIdentifier(newIdentifier());
 }
 
+CPrstNetworkBinding4::CPrstNetworkBinding4(const CPrstNetworkBinding4& other)
+    : CPrstNetworkBinding(other), _prefix(other._prefix) {
+    _takeIdentifier(newIdentifier());
+}
+
 CPrstNetworkBinding4::~CPrstNetworkBinding4() = default;
 
 const std::string& CPrstNetworkBinding4::prstClassName() {

@@ -8,6 +8,7 @@ class CPrstNetworkBinding4 : public CPrstNetworkBinding {
 public:
     explicit CPrstNetworkBinding4(CPrstDHCPContext* context, bool persistent = true);
     CPrstNetworkBinding4(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    CPrstNetworkBinding4(const CPrstNetworkBinding4& other);
     ~CPrstNetworkBinding4() override;
 
     static const std::string& prstClassName();

@@ -3,7 +3,7 @@
 
 namespace {
 const CPrstNetworkBinding6::Texts kTexts{"CPrstNetworkBinding6::_preDeserialize",
-                                         "Missing 'duid' key.", CPrstNetworkBinding6::Form::name};
+                                         "Missing 'duid' key."};
 } // namespace
 
 CPrstNetworkBinding6::CPrstNetworkBinding6(CPrstDHCPContext* context, bool persistent)
@@ -12,6 +12,9 @@ CPrstNetworkBinding6::CPrstNetworkBinding6(CPrstDHCPContext* context, bool persi
 CPrstNetworkBinding6::CPrstNetworkBinding6(CPrstDHCPContext* context, const qel::CPrstID& id,
                                            bool persistent)
     : CLeaseClientBinding(kTexts, context, id, persistent) {}
+
+CPrstNetworkBinding6::CPrstNetworkBinding6(const CPrstNetworkBinding6& other)
+    : CLeaseClientBinding(other) {}
 
 CPrstNetworkBinding6::~CPrstNetworkBinding6() = default;
 

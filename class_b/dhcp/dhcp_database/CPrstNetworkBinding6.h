@@ -8,6 +8,7 @@ class CPrstNetworkBinding6 : public CLeaseClientBinding<CPrstNetworkBinding, tru
 public:
     explicit CPrstNetworkBinding6(CPrstDHCPContext* context, bool persistent = true);
     CPrstNetworkBinding6(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    CPrstNetworkBinding6(const CPrstNetworkBinding6& other);
     ~CPrstNetworkBinding6() override;
 
     static const std::string& prstClassName();

@@ -14,6 +14,9 @@ CPrstNetworkPending::CPrstNetworkPending(CPrstDHCPContext* context, const qel::C
     : CPrstPending(context, id, tableOf(context), persistent),
       _prefixLen("PREFIX_LEN", qel::CDBFieldType::dbTypeUInt32(), tableOf(context), 0u, this) {}
 
+CPrstNetworkPending::CPrstNetworkPending(const CPrstNetworkPending& other)
+    : CPrstPending(other), _prefixLen(other._prefixLen, this) {}
+
 CPrstNetworkPending::~CPrstNetworkPending() = default;
 
 std::string CPrstNetworkPending::tableOf(const CPrstDHCPContext* context) {

@@ -9,6 +9,7 @@ public:
 
     CPrstNetworkPending(CPrstDHCPContext* context, const std::string& className, bool persistent);
     CPrstNetworkPending(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    CPrstNetworkPending(const CPrstNetworkPending& other);
     ~CPrstNetworkPending() override;
 
     static std::string tableOf(const CPrstDHCPContext* context);

@@ -14,6 +14,11 @@ CPrstNetworkPending4::CPrstNetworkPending4(CPrstDHCPContext* context, const qel:
     _takeIdentifier(newIdentifier());
 }
 
+CPrstNetworkPending4::CPrstNetworkPending4(const CPrstNetworkPending4& other)
+    : CPrstNetworkPending(other), _prefix(other._prefix) {
+    _takeIdentifier(newIdentifier());
+}
+
 CPrstNetworkPending4::~CPrstNetworkPending4() = default;
 
 const std::string& CPrstNetworkPending4::prstClassName() {

@@ -8,6 +8,7 @@ class CPrstNetworkPending4 : public CPrstNetworkPending {
 public:
     explicit CPrstNetworkPending4(CPrstDHCPContext* context, bool persistent = true);
     CPrstNetworkPending4(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    CPrstNetworkPending4(const CPrstNetworkPending4& other);
     ~CPrstNetworkPending4() override;
 
     static const std::string& prstClassName();

@@ -2,8 +2,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPending6.h"
 
 namespace {
-const CPrstNetworkPending6::Texts kTexts{"CPrstNetworkPending6::_set", "Missing 'client_id' key.",
-                                         CPrstNetworkPending6::Form::name};
+const CPrstNetworkPending6::Texts kTexts{"CPrstNetworkPending6::_set", "Missing 'client_id' key."};
 } // namespace
 
 CPrstNetworkPending6::CPrstNetworkPending6(CPrstDHCPContext* context, bool persistent)
@@ -12,6 +11,9 @@ CPrstNetworkPending6::CPrstNetworkPending6(CPrstDHCPContext* context, bool persi
 CPrstNetworkPending6::CPrstNetworkPending6(CPrstDHCPContext* context, const qel::CPrstID& id,
                                            bool persistent)
     : CLeaseClientBinding(kTexts, context, id, persistent) {}
+
+CPrstNetworkPending6::CPrstNetworkPending6(const CPrstNetworkPending6& other)
+    : CLeaseClientBinding(other) {}
 
 CPrstNetworkPending6::~CPrstNetworkPending6() = default;
 

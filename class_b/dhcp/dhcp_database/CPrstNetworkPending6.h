@@ -8,6 +8,7 @@ class CPrstNetworkPending6 : public CLeaseClientBinding<CPrstNetworkPending, tru
 public:
     explicit CPrstNetworkPending6(CPrstDHCPContext* context, bool persistent = true);
     CPrstNetworkPending6(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    CPrstNetworkPending6(const CPrstNetworkPending6& other);
     ~CPrstNetworkPending6() override;
 
     static const std::string& prstClassName();

@@ -14,6 +14,9 @@ CPrstNetworkPool::CPrstNetworkPool(CPrstDHCPContext* context, const qel::CPrstID
     : CPrstPool(context, id, tableOf(context), persistent),
       _subPrefixLen("SUB_PREFIX_LEN", qel::CDBFieldType::dbTypeUInt32(), tableOf(context), this) {}
 
+CPrstNetworkPool::CPrstNetworkPool(const CPrstNetworkPool& other)
+    : CPrstPool(other), _subPrefixLen(other._subPrefixLen, this) {}
+
 CPrstNetworkPool::~CPrstNetworkPool() = default;
 
 std::string CPrstNetworkPool::tableOf(const CPrstDHCPContext* context) {

@@ -8,6 +8,8 @@ class CPrstNetworkPool : public CPrstPool {
 public:
     CPrstNetworkPool(CPrstDHCPContext* context, const std::string& className, bool persistent);
     CPrstNetworkPool(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    CPrstNetworkPool(const CPrstNetworkPool& other);
+    CPrstNetworkPool& operator=(const CPrstNetworkPool& other) = default;
     ~CPrstNetworkPool() override;
 
     static std::string tableOf(const CPrstDHCPContext* context);

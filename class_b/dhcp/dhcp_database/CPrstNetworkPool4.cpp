@@ -8,6 +8,8 @@ CPrstNetworkPool4::CPrstNetworkPool4(CPrstDHCPContext* context, const qel::CPrst
                                      bool persistent)
     : CPrstNetworkPool(context, id, persistent) {}
 
+CPrstNetworkPool4::CPrstNetworkPool4(const CPrstNetworkPool4& other) : CPrstNetworkPool(other) {}
+
 CPrstNetworkPool4::~CPrstNetworkPool4() = default;
 
 const std::string& CPrstNetworkPool4::prstClassName() {

@@ -7,6 +7,8 @@ class CPrstNetworkPool4 : public CPrstNetworkPool {
 public:
     explicit CPrstNetworkPool4(CPrstDHCPContext* context, bool persistent = true);
     CPrstNetworkPool4(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    CPrstNetworkPool4(const CPrstNetworkPool4& other);
+    CPrstNetworkPool4& operator=(const CPrstNetworkPool4& other) = default;
     ~CPrstNetworkPool4() override;
 
     static const std::string& prstClassName();

@@ -8,6 +8,8 @@ CPrstNetworkPool6::CPrstNetworkPool6(CPrstDHCPContext* context, const qel::CPrst
                                      bool persistent)
     : CPrstNetworkPool(context, id, persistent) {}
 
+CPrstNetworkPool6::CPrstNetworkPool6(const CPrstNetworkPool6& other) : CPrstNetworkPool(other) {}
+
 CPrstNetworkPool6::~CPrstNetworkPool6() = default;
 
 const std::string& CPrstNetworkPool6::prstClassName() {

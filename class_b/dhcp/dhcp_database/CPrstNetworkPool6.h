@@ -7,6 +7,8 @@ class CPrstNetworkPool6 : public CPrstNetworkPool {
 public:
     explicit CPrstNetworkPool6(CPrstDHCPContext* context, bool persistent = true);
     CPrstNetworkPool6(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
+    CPrstNetworkPool6(const CPrstNetworkPool6& other);
+    CPrstNetworkPool6& operator=(const CPrstNetworkPool6& other) = default;
     ~CPrstNetworkPool6() override;
 
     static const std::string& prstClassName();

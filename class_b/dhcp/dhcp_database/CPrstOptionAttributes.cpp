@@ -81,6 +81,23 @@ CPrstOptionAttributes::CPrstOptionAttributes(qel::CPrstController* controller,
 
 #undef QEL_OPTION_ATTRIBUTES
 
+CPrstOptionAttributes::CPrstOptionAttributes(const CPrstOptionAttributes& other)
+    : COptionAttributes(other), CPersistentSecuredObject(other), _dhcpContext(other._dhcpContext),
+      _tagPath(other._tagPath, this), _type(other._type, this), _name(other._name, this),
+      _class(other._class, this), _inputEncoding(other._inputEncoding, this),
+      _outputEncoding(other._outputEncoding, this), _userDefinable(other._userDefinable, this),
+      _description(other._description, this), _maxInstances(other._maxInstances, this),
+      _vendorID(other._vendorID, this), _vendorOro(other._vendorOro, this),
+      _contextVendorID(other._contextVendorID, this),
+      _element("ELEMENT_ATTR_REF", optionsTable(other._dhcpContext),
+               _newElement(dbSession(), other._dhcpContext), this, true),
+      _fixedOffsets(other._fixedOffsets, this), _defaultValue(other._defaultValue, this) {
+    _element.setCascade(true);
+    _element.markForCommit();
+    if (other._element.pointer().get() != nullptr || other._element.value() >= 0)
+        _elements().assign(other._elements());
+}
+
 CPrstOptionAttributes::~CPrstOptionAttributes() = default;
 
 const std::string& CPrstOptionAttributes::prstClassName() {

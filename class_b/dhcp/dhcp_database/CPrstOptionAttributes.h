@@ -25,6 +25,9 @@ public:
     CPrstOptionAttributes(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
     /// The form the class prototype makes records with.
     CPrstOptionAttributes(qel::CPrstController* controller, const qel::CPrstID& id, int);
+    /// Copies the definition part, the persistent bases and every column for the new record; the
+    /// element record is a new one with the source's element values.
+    CPrstOptionAttributes(const CPrstOptionAttributes& other);
     ~CPrstOptionAttributes() override;
 
     static const std::string& prstClassName();

@@ -32,19 +32,19 @@ CIPAddress defaultAddress(CPrstDHCPContext* context) {
 
 CPrstPending::CPrstPending(CPrstDHCPContext* context, const std::string& className,
                            const std::string& table, bool persistent)
-    : CIPrstPending(context, className, table, persistent), QEL_PENDING_ATTRIBUTES(table) {}
+    : Core(context, className, table, persistent), QEL_PENDING_ATTRIBUTES(table) {}
 
 CPrstPending::CPrstPending(CPrstDHCPContext* context, const qel::CPrstID& id,
                            const std::string& table, bool persistent)
-    : CIPrstPending(context, id, table, persistent), QEL_PENDING_ATTRIBUTES(table) {}
+    : Core(context, id, table, persistent), QEL_PENDING_ATTRIBUTES(table) {}
 
 #undef QEL_PENDING_ATTRIBUTES
 
-CPrstPending::~CPrstPending() = default;
+CPrstPending::CPrstPending(const CPrstPending& other)
+    : Core(other), _ipAddress(other._ipAddress, this), _relay(other._relay, this),
+      _poolOID(other._poolOID, this), _offerTime(other._offerTime, this) {}
 
-void CPrstPending::_takeIdentifier(CBindingIdentifier* id) {
-    _identifier.reset(id);
-}
+CPrstPending::~CPrstPending() = default;
 
 std::string CPrstPending::sqlColumn(const std::string& key) const {
     return key == "source_pool" ? "T.POOL_OID" : "T." + key;
@@ -52,17 +52,13 @@ std::string CPrstPending::sqlColumn(const std::string& key) const {
 
 const CBindingIdentifier& CPrstPending::setIdentifier(const CBindingIdentifier& id) {
     id.writeToPending(*this);
-    if (_identifier == nullptr)
-        _identifier.reset(newIdentifier());
-    *_identifier = id;
-    return *_identifier;
+    return _ownIdentifier() = id;
 }
 
 const CBindingIdentifier& CPrstPending::identifier() {
-    if (_identifier == nullptr)
-        _identifier.reset(newIdentifier());
-    _identifier->readFromPending(*this);
-    return *_identifier;
+    CBindingIdentifier& own = _ownIdentifier();
+    own.readFromPending(*this);
+    return own;
 }
 
 int32_t CPrstPending::age() const {

@@ -2,6 +2,7 @@
 #pragma once
 #include "class_a/oodb_persistence/CPrstAttr.h"
 #include "class_b/dhcp/dhcp_database/CIPrstPending.h"
+#include "class_b/dhcp/dhcp_database/CLeaseRecordCore.h"
 
 #include <memory>
 
@@ -9,15 +10,17 @@
 /// client's identity lives in the per-family columns. Its text form is key=value lines
 /// ("ipaddr", "relay", "source_pool", "offer_time", the client keys), which a replicated
 /// offer is set from. Not secured. One thread.
-class CPrstPending : public CIPrstPending {
-public:
-    using CopySource = CPrstPending;
-    static constexpr bool hasPrefix = false;
+class CPrstPending : public CLeaseRecordCore<CIPrstPending, CPrstPending> {
+    using Core = CLeaseRecordCore<CIPrstPending, CPrstPending>;
 
+public:
     CPrstPending(CPrstDHCPContext* context, const std::string& className, const std::string& table,
                  bool persistent);
     CPrstPending(CPrstDHCPContext* context, const qel::CPrstID& id, const std::string& table,
                  bool persistent);
+    /// Copies every column for the new record (each registers with it) and takes an
+    /// identifier that the source builds.
+    CPrstPending(const CPrstPending& other);
     ~CPrstPending() override;
 
     void string(const std::string& text) override;
@@ -45,14 +48,7 @@ public:
 
     void setArgs(const CBinding6Identifier& id, qel::CStringMap& args) override;
     void setArgs(const CBinding4Identifier& id, qel::CStringMap& args) override;
-    void fillIdentifier(CBinding6Identifier&) override {}
-    void fillIdentifier(CBinding4Identifier&) override {}
-    void assignIdentifier(const CBinding6Identifier&) override {}
-    void assignIdentifier(const CBinding4Identifier&) override {}
-    virtual void copyFrom(const CPrstPending& other);
-    virtual void writeKeys(qel::CStringMap& map) const = 0;
-    /// Reads the subclass's keys at the start of _set.
-    virtual void _preDeserialize(const qel::CStringMap& map) = 0;
+    void copyFrom(const CPrstPending& other) override;
     virtual void _set(const qel::CStringMap& map);
 
     CPrstPending& operator=(const CPrstPending& other);
@@ -62,8 +58,6 @@ public:
     int32_t age() const;
 
 protected:
-    void _takeIdentifier(CBindingIdentifier* id);
-
 private:
     void _refuseComplex() const;
 
@@ -71,5 +65,4 @@ private:
     qel::CPrstAttr<qel::CIPAddress> _relay;
     qel::CPrstAttr<int32_t> _poolOID;
     qel::CPrstAttr<qel::CTimeT> _offerTime;
-    std::unique_ptr<CBindingIdentifier> _identifier;
 };

@@ -40,6 +40,13 @@ CPrstPkt::CPrstPkt(CPrstDHCPContext* context, const qel::CPrstID& id, bool persi
 
 #undef QEL_PKT_ATTRIBUTES
 
+CPrstPkt::CPrstPkt(const CPrstPkt& other)
+    : CPersistentSecuredObject(other), _dhcpContext(other._dhcpContext),
+      _pktType(other._pktType, this), _pkt(other._pkt, this), _primaryID(other._primaryID, this),
+      _secondaryID(other._secondaryID, this), _remoteID(other._remoteID, this),
+      _circuitID(other._circuitID, this), _subscriberID(other._subscriberID, this),
+      _accountOID(other._accountOID, this), _pktKey(other._pktKey, this) {}
+
 CPrstPkt::~CPrstPkt() = default;
 
 const std::string& CPrstPkt::prstClassName() {

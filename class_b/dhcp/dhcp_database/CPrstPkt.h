@@ -23,7 +23,8 @@ class CPrstPkt : public qel::CPersistentSecuredObject<CPrstPkt> {
 public:
     explicit CPrstPkt(CPrstDHCPContext* context, bool persistent = true);
     CPrstPkt(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
-    CPrstPkt(const CPrstPkt&) = delete;
+    /// Copies the bases and every column for the new record.
+    CPrstPkt(const CPrstPkt& other);
     ~CPrstPkt() override;
 
     static const std::string& prstClassName();

@@ -115,6 +115,26 @@ CPrstPool::CPrstPool(CPrstDHCPContext* context, const CPrstID& id, const std::st
 
 #undef QEL_POOL_ATTRIBUTES
 
+CPrstPool::CPrstPool(const CPrstPool& other)
+    : CIPrstPool(other), _range(other._range, this), _options(other._options, this),
+      _xrange(other._xrange, this), _name(other._name, this), _relay(other._relay, this),
+      _weight(other._weight, this), _description(other._description, this),
+      _enabled(other._enabled, this), _deny(other._deny, this), _allow(other._allow, this),
+      _policies(other._policies, this), _prefix(other._prefix, this),
+      _prefixLen(other._prefixLen, this), _prefLt(other._prefLt, this),
+      _validLt(other._validLt, this), _sessionId(other._sessionId, this),
+      _pendingExclusions(other._pendingExclusions), _pendingRelays(other._pendingRelays) {
+    _range.setCascade(true);
+    _xrange.setCascade(true);
+    _relay.setCascade(true);
+}
+
+CPrstPool& CPrstPool::operator=(const CPrstPool& other) {
+    if (&other != this)
+        copyFrom(other);
+    return *this;
+}
+
 CPrstPool::~CPrstPool() = default;
 
 std::string CPrstPool::exclusionLinks(const std::string& poolTable) {

@@ -89,6 +89,8 @@ public:
                                             int32_t batch);
     /// Copies the pool attributes of another pool; this pool keeps its own range record.
     virtual void copyFrom(const CPrstPool& other);
+    /// copyFrom, unless assigned to itself.
+    CPrstPool& operator=(const CPrstPool& other);
     /// Reads the range keys and checks them before the rest of the text.
     virtual void _preDeserialize(const qel::CStringMap& map);
     virtual void _postSet(const qel::CStringMap& map) = 0;
@@ -112,6 +114,8 @@ protected:
               bool persistent);
     CPrstPool(CPrstDHCPContext* context, const qel::CPrstID& id, const std::string& table,
               bool persistent);
+    /// Copies every column for the new record and refers to the source's range record.
+    CPrstPool(const CPrstPool& other);
 
     /// Throws "Cannot set pool record from text." with the reason.
     [[noreturn]] void _refuse(const char* method, const qel::CMessage& reason) const;

@@ -89,6 +89,20 @@ protected:
         : Base(prst(context), id, marksTable(context), persistent), _dhcpContext(context),
           _poolOid("POOL_OID", qel::CDBFieldType::dbTypeLong(), marksTable(context), this),
           _mark("MARK", qel::CDBFieldType::dbTypeIPAddress(), marksTable(context), defaultMark(context), this) {}
+    CPrstPoolMark(const CPrstPoolMark& other)
+        : Base(other), _dhcpContext(other._dhcpContext), _poolOid(other._poolOid, this),
+          _mark(other._mark, this) {}
+    /// Unless assigned to itself: the first-class part, the secured-object record's
+    /// memberships, POOL_OID and MARK.
+    CPrstPoolMark& operator=(const CPrstPoolMark& other) {
+        if (&other != this) {
+            qel::CFirstClassObject<C>::operator=(other);
+            this->securedObject().setMemberships(other.securedObject().securedMemberships());
+            _poolOid = other._poolOid;
+            _mark = other._mark;
+        }
+        return *this;
+    }
     CPrstPoolMark(qel::CPrstController* controller, const qel::CPrstID& id)
         : Base(controller, id, marksTable(CPrstDHCPController::dhcpContextOf(controller)), true),
           _dhcpContext(CPrstDHCPController::dhcpContextOf(controller)),

@@ -51,6 +51,25 @@ CPrstRule::CPrstRule(qel::CPrstController* controller, const qel::CPrstID& id, i
 
 #undef QEL_RULE_ATTRIBUTES
 
+CPrstRule::CPrstRule(const CPrstRule& other)
+    : CPersistentSecuredObject(other), _dhcpContext(other._dhcpContext),
+      _condition(other._condition, this), _domainsResult(other._domainsResult, this),
+      _rolesResult(other._rolesResult, this), _priority(other._priority, this),
+      _description(other._description, this), _persist(other._persist, this) {}
+
+CPrstRule& CPrstRule::operator=(const CPrstRule& other) {
+    if (&other == this)
+        return *this;
+    securedObject().setMemberships(other.securedObject().securedMemberships());
+    _condition = other._condition;
+    _domainsResult = other._domainsResult;
+    _rolesResult = other._rolesResult;
+    _priority = other._priority;
+    _description = other._description;
+    _persist = other._persist;
+    return *this;
+}
+
 CPrstRule::~CPrstRule() = default;
 
 const std::string& CPrstRule::prstClassName() {

@@ -16,6 +16,10 @@ public:
     CPrstRule(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
     /// The form the class prototype makes stored records with.
     CPrstRule(qel::CPrstController* controller, const qel::CPrstID& id, int);
+    /// Copies the secured-object part and every column for the new record.
+    CPrstRule(const CPrstRule& other);
+    /// Unless assigned to itself: the secured-object record's memberships and the six columns.
+    CPrstRule& operator=(const CPrstRule& other);
     ~CPrstRule() override;
 
     static const std::string& prstClassName();

@@ -52,6 +52,11 @@ CPrstVendorAttributes::CPrstVendorAttributes(qel::CPrstController* controller,
 
 #undef QEL_VENDOR_ATTRIBUTES
 
+CPrstVendorAttributes::CPrstVendorAttributes(const CPrstVendorAttributes& other)
+    : CVendorAttributes(other), CPersistentSecuredObject(other), _dhcpContext(other._dhcpContext),
+      _vid(other._vid, this), _vclass(other._vclass, this), _vname(other._vname, this),
+      _description(other._description, this) {}
+
 CPrstVendorAttributes::~CPrstVendorAttributes() = default;
 
 const std::string& CPrstVendorAttributes::prstClassName() {

@@ -18,6 +18,8 @@ public:
     CPrstVendorAttributes(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
     /// The form the class prototype makes stored records with.
     CPrstVendorAttributes(qel::CPrstController* controller, const qel::CPrstID& id, int);
+    /// Copies the vendor part, the persistent bases and every column for the new record.
+    CPrstVendorAttributes(const CPrstVendorAttributes& other);
     ~CPrstVendorAttributes() override;
 
     static const std::string& prstClassName();

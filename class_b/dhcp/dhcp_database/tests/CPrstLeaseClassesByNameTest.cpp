@@ -1,10 +1,8 @@
 // class_b/dhcp/dhcp_database/tests/CPrstLeaseClassesByNameTest.cpp
 // Every DHCP class of the initializer's default list on both families, and the per-family lease
 // and pool classes made, stored and loaded by their names alone through the session.
-#include "class_a/oodb_persistence/CPrstAbstractFactory.h"
 #include "class_a/standard/tests/ExpectFailure.h"
-#include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
-#include "class_b/dhcp/dhcp_database/tests/DHCPFirebirdTest.h"
+#include "class_b/dhcp/dhcp_database/tests/DHCPDefaultClassesTest.h"
 
 #include <gtest/gtest.h>
 
@@ -60,39 +58,7 @@ const LeaseCase kLeases[] = {
      "prefix_len=64\nvalid_lt=3600\n"},
 };
 
-class CPrstLeaseClassesByNameTest : public DHCPFirebirdTest {
-protected:
-    // The host's catalogues, which hold the lease statements.
-    void SetUp() override {
-        DHCPFirebirdTest::SetUp();
-        _dir.write("sql_statements.spec", hostCatalogue("sql_statements.spec"));
-        _dir.write("sql_table_groups.spec", hostCatalogue("sql_table_groups.spec"));
-    }
-    // The initializer with every DHCP class of its default list on a context of the family.
-    void setUpDefault(int family) {
-        closeSetUps();
-        _context = std::make_unique<DHCPTestContext>(&_master, family);
-        // The options a new DHCPv4 pool writes.
-        if (family == 4) {
-            _context->define("1", "ipaddress", "subnet-mask");
-            _context->define("51", "time", "dhcp-lease-time");
-        }
-        _family = family;
-        _initializer = std::make_unique<CPrstDHCPInitializer>();
-        try {
-            // The records' memberships name domains.
-            std::deque<std::string> names{"CPrstSecuredObjectImpl", "CPrstIPAddress", "CPrstDomain",
-                                          "CPrstDomainGroup"};
-            for (const std::string& name : CPrstDHCPInitializer::dhcpClassNames())
-                names.push_back(name);
-            _initializer->init(&_context->prstContext(), 2, 1, 30, false, names);
-            _context->prstContext().setController(_initializer->controller());
-            _initializer->storeBuiltIns();
-        } catch (CException& e) {
-            FAIL() << e.text() << " at " << e.method();
-        }
-    }
-};
+using CPrstLeaseClassesByNameTest = DHCPDefaultClassesTest;
 
 TEST_F(CPrstLeaseClassesByNameTest, EveryDefaultDHCPClassSetsUpOnBothFamilies) {
     for (const int family : {4, 6}) {

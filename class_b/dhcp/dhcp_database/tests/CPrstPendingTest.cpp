@@ -126,7 +126,7 @@ TEST_F(CPrstPending6Test, OffersOfDHCPv6ByDuidIaidAndRelay) {
         record->setIdentifier(client);
         record->commit(2, 6);
         const std::string text = record->string();
-        EXPECT_NE(text.find("iatype=1\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("iatype=iana\n"), std::string::npos) << text;
         EXPECT_NE(text.find("iaid=4294967295\n"), std::string::npos) << text;
         auto network = fresh<CIPrstPending, CPrstNetworkPending6>();
         network->setIpAddress(CIPAddress("2001:db8:1::"));
