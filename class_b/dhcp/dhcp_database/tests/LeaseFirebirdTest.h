@@ -118,14 +118,15 @@ protected:
         set("system.storage.path", _dir.path());
         try {
             open();
-            storeBuiltInDomains();
+            EXPECT_EQ(storeBuiltInDomains(), 6) << "a new database holds none";
         } catch (qel::CException& e) {
             FAIL() << e.text() << " at " << e.method() << ", " << e.location();
         }
     }
-    /// The built-in domain groups and domains, which the records' domain texts name.
-    void storeBuiltInDomains() {
-        qel::CPrstGenericInitializer::storeBuiltIns(&context->prstContext(), root.get());
+    /// The built-in domain groups and domains, which the records' domain texts name; how many
+    /// were missing.
+    int32_t storeBuiltInDomains() {
+        return qel::CPrstGenericInitializer::storeBuiltIns(&context->prstContext(), root.get());
     }
     /// A session of its own on the context (the previous one closes first).
     void open() {
