@@ -209,7 +209,15 @@ int32_t CPrstGenericInitializer::storeBuiltIns() {
         QEL_THROW(CException, "CPrstGenericInitializer::storeBuiltIns",
                   CMessage("Cannot store the built-in domains and groups."),
                   CMessage("The initializer has no open session."));
-    CPrstAbstractFactory* registry = _session->abstractFactory();
+    return storeBuiltIns(_context, _session.get());
+}
+
+int32_t CPrstGenericInitializer::storeBuiltIns(CPrstContext* context, CPrstDBSession* session) {
+    if (session == nullptr || context == nullptr || session->abstractFactory() == nullptr)
+        QEL_THROW_STATIC(CException, "CPrstGenericInitializer::storeBuiltIns",
+                         CMessage("Cannot store the built-in domains and groups."),
+                         CMessage("No open session was given."));
+    CPrstAbstractFactory* registry = session->abstractFactory();
     int32_t written = 0;
     if (registry->hasPrototype(CPrstDomainGroup::prstClassName())) {
         const std::string& table = CPrstDomainGroup::groupsTable();
@@ -218,10 +226,10 @@ int32_t CPrstGenericInitializer::storeBuiltIns() {
               {1, &CPrstDomainGroup::initOperators},
               {2, &CPrstDomainGroup::initDeviceSpecific}}) {
             const auto exists = [&, id = id] {
-                CPrstDomainGroup probe(_context, CPrstProbe<CPrstDomainGroup>::fresh(table), true);
+                CPrstDomainGroup probe(context, CPrstProbe<CPrstDomainGroup>::fresh(table), true);
                 return !CPrstBatch<CPrstDomainGroup>(probe.selectByID(CDomainGroupID(id))).empty();
             };
-            written += storeBuiltIn(_context, _session.get(), table, init, exists) ? 1 : 0;
+            written += storeBuiltIn(context, session, table, init, exists) ? 1 : 0;
         }
     }
     if (registry->hasPrototype(CPrstDomain::prstClassName())) {
@@ -231,10 +239,10 @@ int32_t CPrstGenericInitializer::storeBuiltIns() {
               {1, &CPrstDomain::initObservers},
               {2, &CPrstDomain::initAllDevices}}) {
             const auto exists = [&, id = id] {
-                CPrstDomain probe(_context, CPrstProbe<CPrstDomain>::fresh(table), true);
+                CPrstDomain probe(context, CPrstProbe<CPrstDomain>::fresh(table), true);
                 return !CPrstBatch<CPrstDomain>(probe.selectByOID(id, 6)).empty();
             };
-            written += storeBuiltIn(_context, _session.get(), table, init, exists) ? 1 : 0;
+            written += storeBuiltIn(context, session, table, init, exists) ? 1 : 0;
         }
     }
     return written;

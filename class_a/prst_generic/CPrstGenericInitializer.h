@@ -54,6 +54,8 @@ public:
     /// kind only when its class is registered; init runs it for the default class list. A
     /// record another thread wrote meanwhile counts as there. Returns the count written.
     int32_t storeBuiltIns();
+    /// The same on a session made without an initializer, whose registry holds the classes.
+    static int32_t storeBuiltIns(CPrstContext* context, CPrstDBSession* session);
 
     CPrstDBSession* session() const { return _session.get(); }
     CPrstController* controller() const { return _controller; }

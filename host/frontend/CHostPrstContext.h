@@ -1,6 +1,6 @@
 // host/frontend/CHostPrstContext.h
 #pragma once
-#include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContextView.h"
 
 class CIDHCPContext;
 
@@ -8,16 +8,9 @@ namespace qel::host {
 
 /// The persistence context of one front-end family's records: a DHCP persistence context
 /// whose family and services are those of the family's own DHCP context (not owned).
-class CHostPrstContext : public CPrstDHCPContext {
+class CHostPrstContext : public CPrstDHCPContextView {
 public:
-    explicit CHostPrstContext(CIDHCPContext& context);
-    ~CHostPrstContext() override;
-
-    CProtocolFamily family() const override;
-    CIDHCPFamilyProvider* familyProvider() const override;
-
-private:
-    CIDHCPContext& _context;
+    explicit CHostPrstContext(CIDHCPContext& context) : CPrstDHCPContextView(&context) {}
 };
 
 } // namespace qel::host

@@ -28,12 +28,9 @@ protected:
         _office = storedDomain("name=office\n")->oid();
     }
     void open() {
-        closeSetUps();
-        _context.setController(new CPrstController(&_master));
-        _initializer = std::make_unique<CPrstGenericInitializer>();
-        _initializer->init(&_context, 2, 0, 30, false,
-                           {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup",
-                            "CPrstDomainNameID", "CPrstDeviceAccount", "CPrstDeviceAccessControl"});
+        openSession({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup",
+                     "CPrstDomainNameID", "CPrstDeviceAccount", "CPrstDeviceAccessControl"},
+                    false);
     }
     Account newAccount() {
         CPrstAccount* made = CPrstUserClassFactory<CPrstAccount>(session()).createNew(
@@ -275,12 +272,9 @@ namespace {
 // text form as it was and refuse the list keys rather than drop them.
 TEST_F(CPrstDeviceAccessControlTest, WithoutTheEntryClassTheListIsLeftOutAndItsKeysRefused) {
     storedAccount("name=cm-9\nclass=device\nacl=lab\n");
-    closeSetUps();
-    _context.setController(new CPrstController(&_master));
-    _initializer = std::make_unique<CPrstGenericInitializer>();
-    _initializer->init(&_context, 2, 0, 30, false,
-                       {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup",
-                        "CPrstDomainNameID", "CPrstDeviceAccount"});
+    openSession({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup", "CPrstDomainNameID",
+                 "CPrstDeviceAccount"},
+                false);
     Account a = accountNamed("cm-9");
     ASSERT_NE(a, nullptr);
     EXPECT_FALSE(CStringMap(a->string()).exists("acl"));

@@ -2,11 +2,8 @@
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 
 #include "class_a/oodb_persistence/COIDTranslator.h"
-#include "class_a/oodb_persistence/CPrstContext.h"
-#include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
-#include "class_a/prst_generic/CPrstGenericInitializer.h"
-#include "class_a/prst_generic/tests/DomainTestSupport.h"
+#include "class_a/prst_generic/tests/GenericSessionTest.h"
 #include "class_a/security/CSecurityException.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
@@ -19,7 +16,7 @@ namespace {
 
 using Translator = COIDTranslator<CPrstAccount, CPrstDeviceAccount>;
 
-class CPrstDeviceAccountTest : public GenericFirebirdTest {
+class CPrstDeviceAccountTest : public GenericSessionTest {
 protected:
     CPrstDeviceAccountTest() {
         _dir.write("sql_statements.spec",
@@ -36,23 +33,12 @@ protected:
                    "cursor_num=3\n\n");
     }
     void SetUp() override {
-        GenericFirebirdTest::SetUp();
+        GenericSessionTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        _context.setController(new CPrstController(&_master));
-        _initializer = std::make_unique<CPrstGenericInitializer>();
-        _initializer->init(&_context, 2, 0, 30, false,
-                           {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDeviceAccount",
-                            "CPrstDeviceAccessControl"});
-        _initializer->storeBuiltIns();
+        openSession({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDeviceAccount",
+                     "CPrstDeviceAccessControl"});
     }
-    void closeSetUps() override {
-        if (_initializer == nullptr)
-            return;
-        _initializer->close();
-        _initializer.reset();
-    }
-    CPrstDBSession* session() const { return _initializer->session(); }
     std::unique_ptr<CPrstDeviceAccount> fresh() {
         CPrstAccount* made = CPrstUserClassFactory<CPrstAccount>(session()).createNew(
             "CPrstDeviceAccount", "qel_accounts", 0, new CPrstDeviceAccount(&_context));
@@ -71,9 +57,6 @@ protected:
         account->commit(2, 6);
         return account->id().simpleID().pk();
     }
-
-    CPrstContext _context{nullptr};
-    std::unique_ptr<CPrstGenericInitializer> _initializer;
 };
 
 const char* const kText = "name=cable-7\nclass=device4\ndescription=front room\n"

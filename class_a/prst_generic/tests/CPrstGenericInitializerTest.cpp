@@ -225,6 +225,19 @@ TEST_F(CPrstGenericInitializerHostTest, OnlyTheDefaultListOrAnExplicitCallStores
                   "The initializer has no open session.");
 }
 
+// The form for a session made without an initializer stores the same, once.
+TEST_F(CPrstGenericInitializerHostTest, TheSessionFormStoresWhatIsMissingAndNeedsASession) {
+    init(2, {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup"});
+    EXPECT_EQ(CPrstGenericInitializer::storeBuiltIns(&_context, _initializer->session()), 6);
+    EXPECT_EQ(CPrstGenericInitializer::storeBuiltIns(&_context, _initializer->session()), 0);
+    _initializer->close();
+    EXPECT_EQ(builtIns(), kBuiltIns);
+    for (CPrstContext* context : {static_cast<CPrstContext*>(nullptr), &_context})
+        expectFailure([&] { CPrstGenericInitializer::storeBuiltIns(context, nullptr); },
+                      "Cannot store the built-in domains and groups.",
+                      "No open session was given.");
+}
+
 } // namespace
 
 namespace {

@@ -7,28 +7,20 @@
 #include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/prst_generic/CPrstDomainGroup.h"
 #include "class_a/prst_generic/CPrstGenericInitializer.h"
-#include "class_a/prst_generic/tests/GenericFirebirdTest.h"
+#include "class_a/prst_generic/tests/GenericSessionTest.h"
 
 #include <memory>
 #include <string>
 
 namespace qel::test {
 
-/// The three built-in domains, stored (their texts name them); for set-ups made without an
-/// initializer's storeBuiltIns.
+/// The built-in groups and domains the session's registry holds, stored unless there; for
+/// set-ups made without an initializer.
 inline void storeBuiltInDomains(CPrstContext& context, CPrstDBSession* session) {
-    for (void (CPrstDomain::*init)() :
-         {&CPrstDomain::initAdministrators, &CPrstDomain::initObservers,
-          &CPrstDomain::initAllDevices}) {
-        std::unique_ptr<CPrstDomain> d(CPrstUserClassFactory<CPrstDomain>(session).createNew(
-            CPrstDomain::prstClassName(), CPrstDomain::domainsTable(), 0,
-            new CPrstDomain(&context)));
-        ((*d).*init)();
-        d->commit(2, 6);
-    }
+    CPrstGenericInitializer::storeBuiltIns(&context, session);
 }
 
-class DomainFirebirdTest : public GenericFirebirdTest {
+class DomainFirebirdTest : public GenericSessionTest {
 protected:
     using Domain = std::unique_ptr<CPrstDomain>;
     using Group = std::unique_ptr<CPrstDomainGroup>;
@@ -42,13 +34,8 @@ protected:
     void closeSetUps() override { _initializer.reset(); }
     /// A new set-up (the objects of the last one let go of first).
     void setUpPersistence() {
-        closeSetUps();
-        _context.setController(new CPrstController(&_master));
-        _initializer = std::make_unique<CPrstGenericInitializer>();
-        _initializer->init(&_context, 2, 0, 30, false,
-                           {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup"});
+        openSession({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup"}, false);
     }
-    CPrstDBSession* session() { return _initializer->session(); }
 
     Domain newDomain() {
         return Domain(CPrstUserClassFactory<CPrstDomain>(session()).createNew(
@@ -105,9 +92,6 @@ protected:
         const auto rows = tableRows(query);
         return rows.size() == 1 ? std::stoll(rows[0]) : -1;
     }
-
-    CPrstContext _context{nullptr};
-    std::unique_ptr<CPrstGenericInitializer> _initializer;
 };
 
 /// The text without its "oid" and "mod_time" lines.

@@ -27,13 +27,10 @@ protected:
     }
     /// A new set-up with every class the roles and accounts need.
     void open() {
-        closeSetUps();
-        _context.setController(new CPrstController(&_master));
-        _initializer = std::make_unique<CPrstGenericInitializer>();
-        _initializer->init(&_context, 2, 0, 30, false,
-                           {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup",
-                            "CPrstCapability", "CPrstRole", "CPrstUserAccount",
-                            "CPrstUserAccessControl", "CPrstDomainNameID"});
+        openSession({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup", "CPrstCapability",
+                     "CPrstRole", "CPrstUserAccount", "CPrstUserAccessControl",
+                     "CPrstDomainNameID"},
+                    false);
     }
     Role newRole() {
         return Role(CPrstUserClassFactory<CPrstRole>(session()).createNew(

@@ -10,34 +10,20 @@
 
 namespace qel {
 
+namespace {
+const CPluginIdentity kIdentity{"Bindprobe", "CIBindprobeFactory,CPlugin",
+                                "CIDatabaseInit,CISystemBusFactory", 1};
+} // namespace
+
 CBindprobeFactory::CBindprobeFactory()
-    : _records([](CDHCPContext* context) {
+    : CPluginBase(kIdentity), _records([](CDHCPContext* context) {
           return std::make_shared<CPrstLeaseQueryRecords>(context);
       }) {}
 
-CBindprobeFactory::CBindprobeFactory(RecordsMaker records) : _records(std::move(records)) {}
+CBindprobeFactory::CBindprobeFactory(RecordsMaker records)
+    : CPluginBase(kIdentity), _records(std::move(records)) {}
 
 CBindprobeFactory::~CBindprobeFactory() = default;
-
-bool CBindprobeFactory::canLoad(const std::list<CPlugin*>&) {
-    return true;
-}
-
-int CBindprobeFactory::initialize() {
-    return 0;
-}
-
-std::string CBindprobeFactory::name() {
-    return "Bindprobe";
-}
-
-std::string CBindprobeFactory::interfaces() {
-    return "CIBindprobeFactory,CPlugin";
-}
-
-std::string CBindprobeFactory::requiredInterfaces() {
-    return "CIDatabaseInit,CISystemBusFactory";
-}
 
 CIBindprobePtr CBindprobeFactory::instance(CDHCPContext* context) {
     const int32_t family = context->protocolFamily().value();

@@ -5,29 +5,14 @@
 
 namespace qel {
 
-CFanshareFactory::CFanshareFactory() = default;
+namespace {
+const CPluginIdentity kIdentity{"Fanshare", "CIFanshareFactory,CPlugin",
+                                "CIDatabaseInit,CISystemBusFactory", 1};
+} // namespace
+
+CFanshareFactory::CFanshareFactory() : CPluginBase(kIdentity) {}
 
 CFanshareFactory::~CFanshareFactory() = default;
-
-bool CFanshareFactory::canLoad(const std::list<CPlugin*>&) {
-    return true;
-}
-
-int CFanshareFactory::initialize() {
-    return 0;
-}
-
-std::string CFanshareFactory::name() {
-    return "Fanshare";
-}
-
-std::string CFanshareFactory::interfaces() {
-    return "CIFanshareFactory,CPlugin";
-}
-
-std::string CFanshareFactory::requiredInterfaces() {
-    return "CIDatabaseInit,CISystemBusFactory";
-}
 
 FansharePtr CFanshareFactory::instance(void* host) {
     return FansharePtr(new CFanshare(host));

@@ -14,7 +14,6 @@
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 
 #include <list>
-#include <sstream>
 #include <vector>
 
 using qel::CException;
@@ -22,7 +21,13 @@ using qel::CGuard;
 using qel::CMessage;
 using qel::CNRMutex;
 
-CLeasecastFactory::CLeasecastFactory() = default;
+namespace {
+const qel::CPluginIdentity kIdentity{"Leasecast",
+                                     "CILeasecastFactory,CIDHCPAutonomousObjectFactory,CPlugin",
+                                     "CIDatabaseInit,CISystemBusFactory", 0};
+} // namespace
+
+CLeasecastFactory::CLeasecastFactory() : CPluginBase(kIdentity) {}
 
 CLeasecastFactory::~CLeasecastFactory() {
     for (Slot* slot : {&_ipv4, &_ipv6}) {
@@ -41,10 +46,6 @@ CLeasecastFactory::~CLeasecastFactory() {
     }
 }
 
-bool CLeasecastFactory::canLoad(const std::list<CPlugin*>&) {
-    return true;
-}
-
 std::string CLeasecastFactory::_syncFolder() {
     return CSyncConstants::syncFolder(controller()->storagePath());
 }
@@ -60,30 +61,6 @@ int CLeasecastFactory::initialize() {
         controller(), CException::Error,
         CMessage("The %1 plugin failed to create sync directroy '%2'.") << name() << path, error);
     return 1;
-}
-
-void CLeasecastFactory::stop() {}
-
-unsigned char CLeasecastFactory::runOrder() {
-    return 0;
-}
-
-std::string CLeasecastFactory::name() {
-    return "Leasecast";
-}
-
-int CLeasecastFactory::typeCode() {
-    return 0;
-}
-
-std::string CLeasecastFactory::interfaces() {
-    return "CILeasecastFactory,CIDHCPAutonomousObjectFactory,CPlugin";
-}
-
-std::string CLeasecastFactory::requiredInterfaces() {
-    std::ostringstream out;
-    out << "CIDatabaseInit" << ',' << "CISystemBusFactory";
-    return out.str();
 }
 
 CLeasecastFactory::Slot* CLeasecastFactory::_slot(int32_t family) {

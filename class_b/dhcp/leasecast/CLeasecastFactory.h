@@ -1,11 +1,11 @@
 // class_b/dhcp/leasecast/CLeasecastFactory.h
 #pragma once
 #include "class_a/extended/CIReplicationNotifier.h"
+#include "class_a/extended/CPluginBase.h"
 #include "class_a/standard/CNRMutex.h"
 #include "class_b/dhcp/leasecast/CILeasecastFactory.h"
 
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
 
@@ -22,22 +22,14 @@ class CWriterTask;
 /// It also relays a replication-peer event seen by one family's receiver to the other's.
 ///
 /// The mutex guards the task slots and counts; notify only takes the receivers under it.
-class CLeasecastFactory : public CILeasecastFactory, public qel::CIReplicationNotifier {
+class CLeasecastFactory : public qel::CPluginBase<CILeasecastFactory>,
+                          public qel::CIReplicationNotifier {
 public:
     CLeasecastFactory();
     /// Stops tasks still present: their code goes with the library.
     ~CLeasecastFactory() override;
 
-    bool canLoad(const std::list<CPlugin*>& loaded) override;
     int initialize() override;
-    void stop() override;
-    unsigned char runOrder() override;
-    void hostHookA() override {}
-    void hostHookB() override {}
-    std::string name() override;
-    int typeCode() override;
-    std::string interfaces() override;
-    std::string requiredInterfaces() override;
 
     void baseInstance(CIDHCPContext* context) override;
     void release(CIDHCPContext* context) override;

@@ -13,17 +13,17 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CIReplicatePeerSource.h"
 #include "class_b/dhcp/dhcp_database/CPeerIndexEvent.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContextView.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
 #include "class_b/dhcp/leasecast/CIReplicatedObjectFinder.h"
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
 #include "class_b/dhcp/leasecast/CPrstObjectFinder.h"
 #include "class_b/dhcp/leasecast/CReceiverProcessor.h"
-#include "class_b/dhcp/leasecast/CReceiverPrstContext.h"
 #include "class_b/dhcp/leasecast/CReceiverSubscriber.h"
 #include "class_b/dhcp/leasecast/CResyncJob.h"
 #include "class_b/dhcp/leasecast/CResyncTask.h"
-#include "class_b/dhcp/leasecast/CSyncConstants.h"
 #include "class_b/dhcp/leasecast/CSessionPeerSource.h"
+#include "class_b/dhcp/leasecast/CSyncConstants.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 
 using qel::CException;
@@ -97,7 +97,7 @@ void CReceiverTLS::open(qel::CIReplicationNotifier* notifier) {
             qel::CDHCPConfigNames::familyKey(family(),
                                              qel::CDHCPConfigNames::keySyncDbSharedConnections()),
             false);
-        _prstContext = std::make_unique<CReceiverPrstContext>(_context.get());
+        _prstContext = std::make_unique<CPrstDHCPContextView>(_context.get());
         _initializer = std::make_unique<CPrstDHCPInitializer>();
         // Exactly the classes read here: the full default list names classes not kept yet.
         const auto names = CPrstObjectFinder::classNames();

@@ -15,7 +15,7 @@ class CIReplicatePeerSource;
 class CIReplicatedObjectFinder;
 class CMasterController;
 class CPrstDHCPInitializer;
-class CReceiverPrstContext;
+class CPrstDHCPContextView;
 class CReceiverSubscriber;
 class CResyncTask;
 class CWriterTask;
@@ -70,7 +70,7 @@ private:
     CResyncTask* _resync;
     std::shared_ptr<CIReplicatePeerSource> _peers;
     std::shared_ptr<CIReplicatedObjectFinder> _finder;
-    std::unique_ptr<CReceiverPrstContext> _prstContext;
+    std::unique_ptr<CPrstDHCPContextView> _prstContext;
     std::unique_ptr<CPrstDHCPInitializer> _initializer;
     std::unique_ptr<CReceiverSubscriber> _subscriber;
     CISystemBusFactory::BusPtr _bus;

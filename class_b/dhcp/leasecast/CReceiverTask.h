@@ -1,9 +1,8 @@
 // class_b/dhcp/leasecast/CReceiverTask.h
 #pragma once
-#include "class_a/ace_ext/CCommandQueueTask.h"
-#include "class_a/ace_ext/CSTReactor.h"
 #include "class_a/extended/CAppEvent.h"
 #include "class_a/standard/CGeneralPtr.h"
+#include "class_b/dhcp/leasecast/CLeasecastTask.h"
 
 #include <memory>
 
@@ -22,7 +21,7 @@ class CIReplicationNotifier;
 /// turns each change of a replicated object into a change record for the writer, keeps the
 /// writer's peers in step with the replication peers, and relays peer changes to the other
 /// family's receiver.
-class CReceiverTask : public qel::CCommandQueueTask<qel::CSTReactor> {
+class CReceiverTask : public CLeasecastTask {
 public:
     CReceiverTask(CIDHCPContext* context, qel::CIReplicationNotifier* notifier, CWriterTask* writer,
                   std::shared_ptr<CIReplicatePeerSource> peers = {},
@@ -35,11 +34,10 @@ public:
 
     CReceiverTLS& state() { return *_state; }
 
-protected:
-    int _init() override;
-    int _body() override;
-
 private:
+    void _open() override;
+    void _close() override;
+
     std::unique_ptr<CReceiverTLS> _state;
     qel::CIReplicationNotifier* _notifier;
 };

@@ -22,6 +22,7 @@
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContextView.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPool.h"
@@ -30,7 +31,6 @@
 #include "class_b/dhcp/dhcp_database/CPrstVendorAttributes.h"
 #include "class_b/dhcp/leasecast/CGenericObjectDump.h"
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
-#include "class_b/dhcp/leasecast/CReceiverPrstContext.h"
 #include "class_b/dhcp/leasecast/CSyncConstants.h"
 
 using qel::CException;
@@ -88,7 +88,7 @@ void CResyncSubTLS::open() {
         qel::CDHCPConfigNames::familyKey(context->protocolFamily(),
                                          qel::CDHCPConfigNames::keySyncDbSharedConnections()),
         false);
-    _prstContext = std::make_unique<CReceiverPrstContext>(context);
+    _prstContext = std::make_unique<CPrstDHCPContextView>(context);
     _session = _initializer->init(&_prstContext->prstContext(), 2, 1, kSchemaVersion, shared,
                                   classNames());
     try {

@@ -10,7 +10,7 @@
 #include <vector>
 
 class CPrstDHCPInitializer;
-class CReceiverPrstContext;
+class CPrstDHCPContextView;
 
 namespace qel {
 class CPrstDBSession;
@@ -57,7 +57,7 @@ private:
     CResyncJob _job;
     qel::CPrstDBSession* _session = nullptr;
     std::unique_ptr<CPrstDHCPInitializer> _initializer;
-    std::unique_ptr<CReceiverPrstContext> _prstContext;
+    std::unique_ptr<CPrstDHCPContextView> _prstContext;
     std::deque<std::unique_ptr<CIGenericObjectDump>> _dumps;
     std::unique_ptr<CIGenericObjectDump> _current;
     CWriterTarget _log;

@@ -16,8 +16,6 @@ using qel::CException;
 using qel::CMessage;
 
 namespace {
-constexpr int kStartFailure = 10;
-
 std::string subTaskName(const CResyncJob& job) {
     CIDHCPContext* context = job.context();
     return (context != nullptr ? context->name() : std::string()) + "-resync-subtask";
@@ -25,7 +23,9 @@ std::string subTaskName(const CResyncJob& job) {
 } // namespace
 
 CResyncSubTask::CResyncSubTask(const CResyncJob& job)
-    : qel::CCommandQueueTask<qel::CSTReactor>(job.masterController(), subTaskName(job), 1),
+    : CLeasecastTask(job.masterController(), subTaskName(job),
+                     "The leasecast resync subtask is running.",
+                     "The leasecast resync subtask has exited."),
       _state(std::make_unique<CResyncSubTLS>(job)), _peerId(job.peerId()),
       _resyncFolder(job.resyncFolder()), _peerTarget(job.peer().target()) {}
 
@@ -35,27 +35,13 @@ CResyncSubTask::~CResyncSubTask() {
     _state->close();
 }
 
-int CResyncSubTask::_init() {
-    try {
-        _state->open();
-        _scheduleDispatch();
-        return 0;
-    } catch (const CException&) {
-        CLeasecastLog::reportCaught(masterController());
-    }
-    _state->close();
-    return kStartFailure;
+void CResyncSubTask::_open() {
+    _state->open();
+    _scheduleDispatch();
 }
 
-int CResyncSubTask::_body() {
-    CLeasecastLog::log(masterController(), CException::Debug,
-                       CMessage("The leasecast resync subtask is running."));
-    qel::CCommandQueueTask<qel::CSTReactor>::_body();
-    reactor()->cancel_timer(this, 1);
+void CResyncSubTask::_close() {
     _state->close();
-    CLeasecastLog::log(masterController(), CException::Debug,
-                       CMessage("The leasecast resync subtask has exited."));
-    return 0;
 }
 
 void CResyncSubTask::_scheduleDispatch() {

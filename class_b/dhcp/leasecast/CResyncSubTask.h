@@ -1,7 +1,6 @@
 // class_b/dhcp/leasecast/CResyncSubTask.h
 #pragma once
-#include "class_a/ace_ext/CCommandQueueTask.h"
-#include "class_a/ace_ext/CSTReactor.h"
+#include "class_b/dhcp/leasecast/CLeasecastTask.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,7 +15,7 @@ class CResyncSubTLS;
 /// finished flag. A batch that fails rolls the transaction back, deletes the partial file,
 /// is reported and ends the job as failed, so that the re-sync task goes on with the next one.
 /// The re-sync task reads the flags from its own thread, stops and deletes the sub-task.
-class CResyncSubTask : public qel::CCommandQueueTask<qel::CSTReactor> {
+class CResyncSubTask : public CLeasecastTask {
 public:
     explicit CResyncSubTask(const CResyncJob& job);
     ~CResyncSubTask() override;
@@ -30,11 +29,9 @@ public:
 
     int handle_timeout(const ACE_Time_Value& now, const void* argument) override;
 
-protected:
-    int _init() override;
-    int _body() override;
-
 private:
+    void _open() override;
+    void _close() override;
     void _scheduleDispatch();
     void _fail();
 

@@ -15,12 +15,9 @@
 using qel::CException;
 using qel::CMessage;
 
-namespace {
-constexpr int kStartFailure = 10;
-} // namespace
-
 CResyncTask::CResyncTask(CMasterController* controller, CResyncTLS::SubTaskMaker maker)
-    : qel::CCommandQueueTask<qel::CSTReactor>(controller, "sync-resync", 1),
+    : CLeasecastTask(controller, "sync-resync", "The leasecast resync is running.",
+                     "The leasecast resync has exited."),
       _state(std::make_unique<CResyncTLS>(controller, std::move(maker))) {}
 
 CResyncTask::~CResyncTask() {
@@ -38,27 +35,13 @@ void CResyncTask::removeResync(int32_t peerId) {
                                 new CCmdRemoveResync(_state.get(), peerId, masterController()));
 }
 
-int CResyncTask::_init() {
-    try {
-        _state->open();
-        _scheduleDispatch(0);
-        return 0;
-    } catch (const CException&) {
-        CLeasecastLog::reportCaught(masterController());
-    }
-    _state->stopSubTask();
-    return kStartFailure;
+void CResyncTask::_open() {
+    _state->open();
+    _scheduleDispatch(0);
 }
 
-int CResyncTask::_body() {
-    CLeasecastLog::log(masterController(), CException::Debug,
-                       CMessage("The leasecast resync is running."));
-    qel::CCommandQueueTask<qel::CSTReactor>::_body();
-    reactor()->cancel_timer(this, 1);
+void CResyncTask::_close() {
     _state->stopSubTask();
-    CLeasecastLog::log(masterController(), CException::Debug,
-                       CMessage("The leasecast resync has exited."));
-    return 0;
 }
 
 void CResyncTask::_scheduleDispatch(int32_t seconds) {

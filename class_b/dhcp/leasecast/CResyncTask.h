@@ -1,8 +1,7 @@
 // class_b/dhcp/leasecast/CResyncTask.h
 #pragma once
-#include "class_a/ace_ext/CCommandQueueTask.h"
-#include "class_a/ace_ext/CSTReactor.h"
 #include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
+#include "class_b/dhcp/leasecast/CLeasecastTask.h"
 #include "class_b/dhcp/leasecast/CResyncTLS.h"
 
 #include <cstdint>
@@ -14,7 +13,7 @@ class CIDHCPContext;
 /// as a queue of jobs and runs them one at a time, each in a sub-task of its own, checking
 /// every 3 s while one runs and every 10 s when idle. Other threads reach it only through its
 /// commands, and wait for them.
-class CResyncTask : public qel::CCommandQueueTask<qel::CSTReactor> {
+class CResyncTask : public CLeasecastTask {
 public:
     explicit CResyncTask(CMasterController* controller,
                          CResyncTLS::SubTaskMaker maker = CResyncTLS::SubTaskMaker());
@@ -34,11 +33,9 @@ public:
     static constexpr int32_t kBusyInterval = 3;
     static constexpr int32_t kIdleInterval = 10;
 
-protected:
-    int _init() override;
-    int _body() override;
-
 private:
+    void _open() override;
+    void _close() override;
     void _scheduleDispatch(int32_t seconds);
 
     std::unique_ptr<CResyncTLS> _state;

@@ -16,12 +16,9 @@
 using qel::CException;
 using qel::CMessage;
 
-namespace {
-constexpr int kStartFailure = 10;
-} // namespace
-
 CWriterTask::CWriterTask(CMasterController* controller, CWriterTLS::PublisherMaker maker)
-    : qel::CCommandQueueTask<qel::CSTReactor>(controller, "sync-writer", 1),
+    : CLeasecastTask(controller, "sync-writer", "The leasecast writer is running.",
+                     "The leasecast writer has exited."),
       _state(std::make_unique<CWriterTLS>(controller, std::move(maker))) {}
 
 CWriterTask::~CWriterTask() {
@@ -64,32 +61,17 @@ int CWriterTask::stop() {
             CLeasecastLog::reportCaught(masterController());
         }
     }
-    return qel::CCommandQueueTask<qel::CSTReactor>::stop();
+    return CLeasecastTask::stop();
 }
 
-int CWriterTask::_init() {
-    try {
-        _state->open();
-        _scheduleDispatch();
-        return 0;
-    } catch (const CException&) {
-        CLeasecastLog::reportCaught(masterController());
-    }
-    _state->close();
-    return kStartFailure;
+void CWriterTask::_open() {
+    _state->open();
+    _scheduleDispatch();
 }
 
-int CWriterTask::_body() {
-    CLeasecastLog::log(masterController(), CException::Debug,
-                       CMessage("The leasecast writer is running."));
-    qel::CCommandQueueTask<qel::CSTReactor>::_body();
-    reactor()->cancel_timer(this, 1);
-
+void CWriterTask::_close() {
     // Stopping numbers every working log, so that a restart sends what was written.
     _state->close();
-    CLeasecastLog::log(masterController(), CException::Debug,
-                       CMessage("The leasecast writer has exited."));
-    return 0;
 }
 
 void CWriterTask::_scheduleDispatch() {

@@ -1,10 +1,9 @@
 // class_b/dhcp/leasecast/CWriterTask.h
 #pragma once
-#include "class_a/ace_ext/CCommandQueueTask.h"
-#include "class_a/ace_ext/CSTReactor.h"
 #include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CProtocolFamily.h"
 #include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
+#include "class_b/dhcp/leasecast/CLeasecastTask.h"
 #include "class_b/dhcp/leasecast/CWriterTLS.h"
 
 #include <memory>
@@ -14,7 +13,7 @@
 /// appends the change records it is sent, closes and numbers every peer's working log each
 /// "sync.interval" seconds, and starts and stops the peers' publishers. Other threads reach
 /// it only through its commands.
-class CWriterTask : public qel::CCommandQueueTask<qel::CSTReactor> {
+class CWriterTask : public CLeasecastTask {
 public:
     explicit CWriterTask(CMasterController* controller,
                          CWriterTLS::PublisherMaker maker = CWriterTLS::PublisherMaker());
@@ -36,11 +35,9 @@ public:
     /// For the writer thread only.
     CWriterTLS& state() { return *_state; }
 
-protected:
-    int _init() override;
-    int _body() override;
-
 private:
+    void _open() override;
+    void _close() override;
     void _scheduleDispatch();
 
     std::unique_ptr<CWriterTLS> _state;

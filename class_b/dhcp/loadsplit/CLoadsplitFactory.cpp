@@ -10,35 +10,19 @@
 
 namespace qel {
 
-CLoadsplitFactory::CLoadsplitFactory() = default;
+namespace {
+const CPluginIdentity kIdentity{"Loadsplit", "CILoadsplitFactory,CPlugin", "", 1};
+} // namespace
+
+CLoadsplitFactory::CLoadsplitFactory() : CPluginBase(kIdentity) {}
 
 CLoadsplitFactory::~CLoadsplitFactory() = default;
-
-bool CLoadsplitFactory::canLoad(const std::list<CPlugin*>&) {
-    return true;
-}
-
-int CLoadsplitFactory::initialize() {
-    return 0;
-}
 
 void CLoadsplitFactory::stop() {
     CGuard<CNRMutex> guard(_mutex);
     for (CLoadsplitTask* task : {_task4.get(), _task6.get()})
         if (task != nullptr)
             task->stop();
-}
-
-std::string CLoadsplitFactory::name() {
-    return "Loadsplit";
-}
-
-std::string CLoadsplitFactory::interfaces() {
-    return "CILoadsplitFactory,CPlugin";
-}
-
-std::string CLoadsplitFactory::requiredInterfaces() {
-    return std::string();
 }
 
 LoadsplitPtr CLoadsplitFactory::instance(CDHCPContext* context) {

@@ -10,7 +10,6 @@
 #include "class_b/dhcp/pulsewire/CCmdHBReplicationPeer.h"
 #include "class_b/dhcp/pulsewire/CPulsewireTask.h"
 
-#include <sstream>
 #include <vector>
 
 using qel::CException;
@@ -18,7 +17,13 @@ using qel::CGuard;
 using qel::CMessage;
 using qel::CNRMutex;
 
-CPulsewireFactory::CPulsewireFactory() = default;
+namespace {
+const qel::CPluginIdentity kIdentity{"Pulsewire",
+                                     "CIPulsewireFactory,CIDHCPAutonomousObjectFactory,CPlugin",
+                                     "CISystemBusFactory,CILeasecastFactory", 0};
+} // namespace
+
+CPulsewireFactory::CPulsewireFactory() : CPluginBase(kIdentity) {}
 
 CPulsewireFactory::~CPulsewireFactory() {
     for (Slot* slot : {&_ipv4, &_ipv6}) {
@@ -42,34 +47,6 @@ bool CPulsewireFactory::canLoad(const std::list<CPlugin*>& loaded) {
                         << name() << failover,
                     0);
     return false;
-}
-
-int CPulsewireFactory::initialize() {
-    return 0;
-}
-
-void CPulsewireFactory::stop() {}
-
-unsigned char CPulsewireFactory::runOrder() {
-    return 0;
-}
-
-std::string CPulsewireFactory::name() {
-    return "Pulsewire";
-}
-
-int CPulsewireFactory::typeCode() {
-    return 0;
-}
-
-std::string CPulsewireFactory::interfaces() {
-    return "CIPulsewireFactory,CIDHCPAutonomousObjectFactory,CPlugin";
-}
-
-std::string CPulsewireFactory::requiredInterfaces() {
-    std::ostringstream out;
-    out << "CISystemBusFactory" << ',' << "CILeasecastFactory";
-    return out.str();
 }
 
 CPulsewireFactory::Slot& CPulsewireFactory::_slot(const CProtocolFamily& family, const char* method,

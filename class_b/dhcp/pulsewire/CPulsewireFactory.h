@@ -1,6 +1,7 @@
 // class_b/dhcp/pulsewire/CPulsewireFactory.h
 #pragma once
 #include "class_a/extended/CIReplicationNotifier.h"
+#include "class_a/extended/CPluginBase.h"
 #include "class_a/standard/CNRMutex.h"
 #include "class_b/dhcp/pulsewire/CIPulsewireFactory.h"
 
@@ -19,22 +20,14 @@ class CPulsewireTask;
 ///
 /// The mutex guards the task slots and counts; a task is stopped only after the mutex is let go,
 /// because its thread may be waiting for the mutex in notify.
-class CPulsewireFactory : public CIPulsewireFactory, public qel::CIReplicationNotifier {
+class CPulsewireFactory : public qel::CPluginBase<CIPulsewireFactory>,
+                          public qel::CIReplicationNotifier {
 public:
     CPulsewireFactory();
     /// Stops and deletes tasks still present: their code goes with the library.
     ~CPulsewireFactory() override;
 
     bool canLoad(const std::list<CPlugin*>& loaded) override;
-    int initialize() override;
-    void stop() override;
-    unsigned char runOrder() override;
-    void hostHookA() override {}
-    void hostHookB() override {}
-    std::string name() override;
-    int typeCode() override;
-    std::string interfaces() override;
-    std::string requiredInterfaces() override;
 
     void baseInstance(CIDHCPContext* context) override;
     void release(CIDHCPContext* context) override;

@@ -15,11 +15,11 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CIReplicatePeerSource.h"
 #include "class_b/dhcp/dhcp_database/CPeerIndexEvent.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContextView.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
 #include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
 #include "class_b/dhcp/dhcp_database/CPrstSyncDeserializer.h"
 #include "class_b/dhcp/pulsewire/CCmdHBReplicationPeer.h"
-#include "class_b/dhcp/pulsewire/CHeartbeatPrstContext.h"
 #include "class_b/dhcp/pulsewire/CPulsewireSubscriber.h"
 #include "class_b/dhcp/pulsewire/CSystemEvent.h"
 
@@ -285,7 +285,7 @@ std::vector<CReplicatePeerInfo> CPulsewireTask::_listPeers() {
 }
 
 void CPulsewireTask::_openSession() {
-    _prstContext = std::make_unique<CHeartbeatPrstContext>(_context.get());
+    _prstContext = std::make_unique<CPrstDHCPContextView>(_context.get());
     _initializer = std::make_unique<CPrstDHCPInitializer>();
     _session = _initializer->init(&_prstContext->prstContext(), 2, 1, kSchemaVersion, true,
                                   {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup",

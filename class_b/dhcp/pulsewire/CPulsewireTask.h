@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-class CHeartbeatPrstContext;
+class CPrstDHCPContextView;
 class CIDHCPContext;
 class CIReplicatePeerSource;
 class CPrstDHCPInitializer;
@@ -118,7 +118,7 @@ private:
     int32_t _ticks = -1;
     int32_t _maxTimeout = 3;
     std::shared_ptr<CIReplicatePeerSource> _peerSource;
-    std::unique_ptr<CHeartbeatPrstContext> _prstContext;
+    std::unique_ptr<CPrstDHCPContextView> _prstContext;
     std::unique_ptr<CPrstDHCPInitializer> _initializer;
     qel::CPrstDBSession* _session = nullptr;
     uint16_t _defaultPort;

@@ -7,9 +7,12 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
 #include "class_b/dhcp/tallyhook/CTallyhook.h"
 
-#include <sstream>
+namespace {
+const qel::CPluginIdentity kIdentity{"Tallyhook", "CITallyhookFactory,CPlugin",
+                                     "CIDatabaseInit,CISystemBusFactory", 1};
+} // namespace
 
-CTallyhookFactory::CTallyhookFactory() = default;
+CTallyhookFactory::CTallyhookFactory() : CPluginBase(kIdentity) {}
 
 CTallyhookFactory::~CTallyhookFactory() {
     std::shared_ptr<CTallyhookTask> task;
@@ -19,40 +22,10 @@ CTallyhookFactory::~CTallyhookFactory() {
     }
 }
 
-bool CTallyhookFactory::canLoad(const std::list<CPlugin*>&) {
-    return true;
-}
-
-int CTallyhookFactory::initialize() {
-    return 0;
-}
-
 void CTallyhookFactory::stop() {
     std::shared_ptr<CTallyhookTask> task = this->task();
     if (task)
         task->stop();
-}
-
-unsigned char CTallyhookFactory::runOrder() {
-    return 0;
-}
-
-std::string CTallyhookFactory::name() {
-    return "Tallyhook";
-}
-
-int CTallyhookFactory::typeCode() {
-    return 1;
-}
-
-std::string CTallyhookFactory::interfaces() {
-    return "CITallyhookFactory,CPlugin";
-}
-
-std::string CTallyhookFactory::requiredInterfaces() {
-    std::ostringstream required;
-    required << "CIDatabaseInit" << ',' << "CISystemBusFactory";
-    return required.str();
 }
 
 CITallyhookPtr CTallyhookFactory::instance(CIDHCPContext* context,

@@ -1,5 +1,6 @@
 // class_b/dhcp/tallyhook/CTallyhookFactory.h
 #pragma once
+#include "class_a/extended/CPluginBase.h"
 #include "class_a/standard/CNRMutex.h"
 #include "class_b/dhcp/dhcp_base/CITallyhookFactory.h"
 #include "class_b/dhcp/tallyhook/CTallyhookTask.h"
@@ -8,23 +9,14 @@
 
 /// The counters plug-in: starts the "counters" task on the first request with a context and
 /// hands out one handler per request. The factory owns the task; handlers only watch it.
-class CTallyhookFactory : public CITallyhookFactory {
+class CTallyhookFactory : public qel::CPluginBase<CITallyhookFactory> {
 public:
     CTallyhookFactory();
     /// Lets the task go (it stops when no handler call still uses it).
     ~CTallyhookFactory() override;
 
-    bool canLoad(const std::list<CPlugin*>& loaded) override;
-    int initialize() override;
     /// Stops the task when there is one.
     void stop() override;
-    unsigned char runOrder() override;
-    void hostHookA() override {}
-    void hostHookB() override {}
-    std::string name() override;
-    int typeCode() override;
-    std::string interfaces() override;
-    std::string requiredInterfaces() override;
 
     /// A null context is treated as the form without one.
     CITallyhookPtr instance(CIDHCPContext* context, const CDHCPMeasurementSpec& spec) override;

@@ -3,10 +3,7 @@
 // plug-ins, each the other's replication peer and heartbeat target. Each host's mode is read the
 // way its peer reads it: a "query_state_4" datagram to its DHCP port, answered with its mode and
 // index. Heartbeat ticks are one second apart.
-#include "class_a/standard/tests/CommandOutput.h"
-#include "host/console/tests/ConsoleTestSupport.h"
-#include "host/tests/HostProcess.h"
-#include "host/tests/HostTestSupport.h"
+#include "host/replication/tests/ReplicationHostSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +23,11 @@
 #include <thread>
 #include <vector>
 
-using qel::host::test::freePort;
 using qel::host::test::HostProcess;
+using qel::host::test::HostSetup;
+using qel::host::test::Lines;
 using qel::host::test::linesStartingWith;
-using qel::host::test::PeerClient;
-using qel::host::test::storedPassword;
-using qel::host::test::TempFolder;
+using qel::host::test::record;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -40,45 +36,12 @@ using std::chrono::seconds;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-/// One host: its folders, its three plug-ins and its configuration.
-struct Host {
-    Host(int index, std::string address) : index(index), address(std::move(address)) {
-        fs::create_directory(folder.file("plugins"));
-        for (const auto& [name, path] :
-             {std::pair<const char*, const char*>{"qeldatabase.so", QEL_DB_PLUGIN},
-              {"leasecast.so", QEL_LEASECAST_PLUGIN},
-              {"pulsewire.so", QEL_PULSEWIRE_PLUGIN}})
-            fs::create_symlink(path, folder.file(std::string("plugins/") + name));
-        fs::create_directory(folder.file("storage"));
-        consolePort = freePort();
-        dhcpPort = freePort();
-        config = folder.write(
-            "qel.conf", "system.index=" + std::to_string(index) + "\nsystem.storage.path=" +
-                            folder.file("storage") + "\nsystem.db.path=" + folder.file("db") +
-                            "\nsystem.db.name=peer\nsystem.log.levels=all\nrconsole.port=" +
-                            std::to_string(consolePort) + "\nrconsole.listen_on=" + this->address +
-                            "\nrconsole.password=" + storedPassword(folder.file("storage"), "pw") +
-                            "\nipv4.dhcpv4.listen.address=" + this->address +
-                            "\nipv4.dhcpv4.listen.port=" + std::to_string(dhcpPort) +
-                            "\nipv4.dhcpv4.heartbeat.interval=1\n");
-        // The engine is loaded at run time there, which the sanitizer's leak check cannot read.
-        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    }
-    std::vector<std::string> args(bool once = false) const {
-        std::vector<std::string> out = {"--config", config, "--plugins", folder.file("plugins")};
-        if (once)
-            out.push_back("--once");
-        return out;
-    }
-    /// Where the host's DHCP front end listens and answers heartbeat queries.
-    std::string endpoint() const { return address + ":" + std::to_string(dhcpPort); }
-    std::string isql(const std::string& statements) const {
-        const std::string script = folder.write("script.sql", statements + "\n");
-        return qel::test::runCommand(std::string(QEL_ISQL) + " -q -user SYSDBA '" +
-                                     folder.file("db") + "/peer.fdb' -i '" + script + "' 2>&1")
-            .text;
+/// One host with the heartbeat plug-in beside the database and replication ones, ticking
+/// every second.
+struct Host : HostSetup {
+    Host(int index, const std::string& address)
+        : HostSetup(index, address, "ipv4.dhcpv4.heartbeat.interval=1\n") {
+        addPlugin("pulsewire.so", QEL_PULSEWIRE_PLUGIN);
     }
     /// Makes the database, then names the other host as replication peer and heartbeat target.
     void namePeer(const Host& other, const std::string& dir) {
@@ -118,21 +81,6 @@ struct Host {
     std::string answer(const std::string& mode) const {
         return "mode=" + mode + "\nindex=" + std::to_string(index);
     }
-    /// Sends the commands to the host's console, each acknowledged.
-    void send(const std::vector<std::string>& commands) const {
-        PeerClient peer("pw", "sync");
-        ASSERT_TRUE(
-            peer.directConnect(qel::CEndpoint(address + ":" + std::to_string(consolePort))));
-        for (const std::string& command : commands)
-            EXPECT_EQ(peer.sendCommand(command), qel::CRConsoleClient::Success) << command;
-    }
-
-    int index;
-    std::string address;
-    TempFolder folder;
-    uint16_t consolePort = 0;
-    uint16_t dhcpPort = 0;
-    std::string config;
 };
 
 /// A running host whose standard error is read all the time, so that its logging never blocks
@@ -283,13 +231,6 @@ TEST_F(QelhostHeartbeat, OneServicesAndTheOtherTakesOverWhenItStops) {
                                 {"(audit) pulsewire: The pulsewire manager is monitoring"}),
               Lines{"(audit) pulsewire: The pulsewire manager is monitoring server '" +
                     a.endpoint() + "'."});
-}
-
-std::string record(const std::string& operation, const std::string& key, const std::string& fields,
-                   int server) {
-    return "sync_keyvalue\n_event_operation=" + operation +
-           "\n_event_server=" + std::to_string(server) +
-           "\nquery=134\nquery.KCLASS=c\nquery.KKEY=" + key + "\nquery.SUBCLASS=\n" + fields;
 }
 
 // Once B has learnt A's index from A's heartbeat answers, what A changes reaches B and stops

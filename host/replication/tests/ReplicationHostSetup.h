@@ -30,7 +30,7 @@ public:
     /// The host's server index, and the loopback address its console and DHCP front end use.
     explicit HostSetup(int index = 1, const std::string& address = "127.0.0.1",
                        const std::string& more = "")
-        : address(address) {
+        : index(index), address(address) {
         fs::create_directory(folder.file("plugins"));
         fs::create_symlink(QEL_DB_PLUGIN, folder.file("plugins/qeldatabase.so"));
         fs::create_symlink(QEL_LEASECAST_PLUGIN, folder.file("plugins/leasecast.so"));
@@ -48,6 +48,10 @@ public:
         // The engine is loaded at run time there, which the sanitizer's leak check cannot read.
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     }
+    /// Links one more plug-in library into the host's plug-in folder.
+    void addPlugin(const std::string& name, const std::string& path) const {
+        fs::create_symlink(path, folder.file("plugins/" + name));
+    }
     std::vector<std::string> args(bool once = false) const {
         std::vector<std::string> out = {"--config", config, "--plugins", folder.file("plugins")};
         if (once)
@@ -55,6 +59,8 @@ public:
         return out;
     }
     std::string database() const { return folder.file("db") + "/peer.fdb"; }
+    /// Where the host's DHCP front end listens.
+    std::string endpoint() const { return address + ":" + std::to_string(dhcpPort); }
     /// The rows of the query, columns joined by "|".
     Lines rows(const std::string& query) {
         const std::string script =
@@ -86,7 +92,7 @@ public:
     }
 
     /// What isql printed for the statements.
-    std::string isql(const std::string& statements) {
+    std::string isql(const std::string& statements) const {
         const std::string script = folder.write("script.sql", statements + "\n");
         return qel::test::runCommand(std::string(QEL_ISQL) + " -q -user SYSDBA '" + database() +
                                      "' -i '" + script + "' 2>&1")
@@ -128,6 +134,7 @@ public:
     }
     static bool eventually(const std::function<bool()>& done) { return eventually(300, done); }
 
+    int index;
     std::string address;
     TempFolder folder;
     uint16_t consolePort = 0;

@@ -10,6 +10,7 @@
 #include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/prst_generic/CGenericDBProxyAbstractFactory.h"
+#include "class_a/prst_generic/CPrstGenericInitializer.h"
 #include "class_a/prst_generic/CPrstGenericObjectAbstractFactoryBase.h"
 #include "class_a/prst_generic/CPrstSchemas.h"
 #include "class_a/prst_generic/tests/DomainTestSupport.h"
@@ -117,25 +118,15 @@ protected:
         set("system.storage.path", _dir.path());
         try {
             open();
-            storeBuiltInDomains();
+            EXPECT_EQ(storeBuiltInDomains(), 6) << "a new database holds none";
         } catch (qel::CException& e) {
             FAIL() << e.text() << " at " << e.method() << ", " << e.location();
         }
     }
-    /// The built-in domain groups and domains, which the records' domain texts name.
-    void storeBuiltInDomains() {
-        for (void (qel::CPrstDomainGroup::*init)() :
-             {&qel::CPrstDomainGroup::initAll, &qel::CPrstDomainGroup::initOperators,
-              &qel::CPrstDomainGroup::initDeviceSpecific}) {
-            std::unique_ptr<qel::CPrstDomainGroup> group(
-                qel::CPrstUserClassFactory<qel::CPrstDomainGroup>(root.get())
-                    .createNew(qel::CPrstDomainGroup::prstClassName(),
-                               qel::CPrstDomainGroup::groupsTable(), 0,
-                               new qel::CPrstDomainGroup(&context->prstContext())));
-            ((*group).*init)();
-            group->commit(2, 6);
-        }
-        qel::test::storeBuiltInDomains(context->prstContext(), root.get());
+    /// The built-in domain groups and domains, which the records' domain texts name; how many
+    /// were missing.
+    int32_t storeBuiltInDomains() {
+        return qel::CPrstGenericInitializer::storeBuiltIns(&context->prstContext(), root.get());
     }
     /// A session of its own on the context (the previous one closes first).
     void open() {

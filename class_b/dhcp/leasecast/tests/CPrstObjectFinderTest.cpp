@@ -104,11 +104,7 @@ protected:
         // The generic records make their new objects through the context's controller.
         _context->prstContext().setController(_initializer->controller());
         // A new domain joins the built-in group 0.
-        std::unique_ptr<CPrstDomainGroup> all(
-            fresh<CPrstDomainGroup>(CPrstDomainGroup::groupsTable()));
-        all->initAll();
-        all->commit(2, 6);
-        qel::test::storeBuiltInDomains(_context->prstContext(), session());
+        ASSERT_EQ(_initializer->storeBuiltIns(), 6);
     }
     /// A new record of class T (stored through its list base B) with the text; its object id.
     template <class T, class B = T>

@@ -2,14 +2,11 @@
 #pragma once
 // Key/value records and device accounts on the host's Firebird plug-in, on a session of the
 // generic initializer, with the statements that find them by id and by natural key.
-#include "class_a/oodb_persistence/CPrstContext.h"
-#include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
-#include "class_a/prst_generic/CPrstGenericInitializer.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/tests/DomainTestSupport.h"
-#include "class_a/prst_generic/tests/GenericFirebirdTest.h"
+#include "class_a/prst_generic/tests/GenericSessionTest.h"
 
 #include <memory>
 #include <string>
@@ -18,7 +15,7 @@ namespace leasecast::test {
 
 using namespace qel;
 
-class GenericRecordsTest : public qel::test::GenericFirebirdTest {
+class GenericRecordsTest : public qel::test::GenericSessionTest {
 protected:
     GenericRecordsTest() {
         _dir.write("sql_statements.spec",
@@ -38,23 +35,12 @@ protected:
         set("system.storage.path", _dir.path());
     }
     void SetUp() override {
-        GenericFirebirdTest::SetUp();
+        GenericSessionTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        _context.setController(new CPrstController(&_master));
-        _initializer = std::make_unique<CPrstGenericInitializer>();
-        _initializer->init(&_context, 2, 0, 30, false,
-                           {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue",
-                            "CPrstDeviceAccount"});
-        _initializer->storeBuiltIns();
+        openSession(
+            {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue", "CPrstDeviceAccount"});
     }
-    void closeSetUps() override {
-        if (_initializer == nullptr)
-            return;
-        _initializer->close();
-        _initializer.reset();
-    }
-    CPrstDBSession* session() const { return _initializer->session(); }
     int32_t storedKeyValue(const std::string& text) {
         std::unique_ptr<CPrstKeyValue> made(
             CPrstUserClassFactory<CPrstKeyValue>(session()).createNew(
@@ -71,9 +57,6 @@ protected:
         made->commit(2, 6);
         return made->oid();
     }
-
-    CPrstContext _context{nullptr};
-    std::unique_ptr<CPrstGenericInitializer> _initializer;
 };
 
 } // namespace leasecast::test

@@ -1,0 +1,38 @@
+// class_b/dhcp/leasecast/CLeasecastTask.cpp
+#include "class_b/dhcp/leasecast/CLeasecastTask.h"
+
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CMessage.h"
+#include "class_b/dhcp/leasecast/CLeasecastLog.h"
+
+using qel::CException;
+using qel::CMessage;
+
+namespace {
+constexpr int kStartFailure = 10;
+} // namespace
+
+CLeasecastTask::CLeasecastTask(CMasterController* controller, const std::string& name,
+                               const char* running, const char* exited)
+    : qel::CCommandQueueTask<qel::CSTReactor>(controller, name, 1), _running(running),
+      _exited(exited) {}
+
+int CLeasecastTask::_init() {
+    try {
+        _open();
+        return 0;
+    } catch (const CException&) {
+        CLeasecastLog::reportCaught(masterController());
+    }
+    _close();
+    return kStartFailure;
+}
+
+int CLeasecastTask::_body() {
+    CLeasecastLog::log(masterController(), CException::Debug, CMessage(_running));
+    qel::CCommandQueueTask<qel::CSTReactor>::_body();
+    reactor()->cancel_timer(this, 1);
+    _close();
+    CLeasecastLog::log(masterController(), CException::Debug, CMessage(_exited));
+    return 0;
+}

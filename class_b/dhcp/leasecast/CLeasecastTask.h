@@ -1,0 +1,28 @@
+// class_b/dhcp/leasecast/CLeasecastTask.h
+#pragma once
+#include "class_a/ace_ext/CCommandQueueTask.h"
+#include "class_a/ace_ext/CSTReactor.h"
+
+#include <string>
+
+/// A leasecast task on one thread: it opens its state, runs its command queue, cancels its
+/// timers and closes the state, logging at debug level when it runs and when it has exited. A
+/// state that fails to open is reported, closed again, and the start fails.
+class CLeasecastTask : public qel::CCommandQueueTask<qel::CSTReactor> {
+protected:
+    /// `running` and `exited` are the texts logged at the thread's start and end.
+    CLeasecastTask(CMasterController* controller, const std::string& name, const char* running,
+                   const char* exited);
+
+    int _init() final;
+    int _body() final;
+
+    /// Opens the state (and schedules the first timer); failures are CExceptions.
+    virtual void _open() = 0;
+    /// After a failed open and after the loop has ended.
+    virtual void _close() = 0;
+
+private:
+    const char* _running;
+    const char* _exited;
+};
