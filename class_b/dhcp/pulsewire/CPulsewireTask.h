@@ -106,6 +106,9 @@ private:
     /// Inside a catch block: hands the CException to the thread's facade and flushes it.
     void _reportCaught() const;
     int32_t _serverIndex() const;
+    /// Whether a datagram that is not taken is logged: the first kIgnoredLogsPerTick of a tick
+    /// are, the others only counted.
+    bool _mayLogIgnored();
 
     mutable std::mutex _lock;
     std::unique_ptr<CIDHCPContext> _context;
@@ -125,4 +128,11 @@ private:
     CISystemBusFactory::BusPtr _bus;
     bool _contextClosed = false;
     std::unique_ptr<CPulsewireSubscriber> _subscriber;
+    int32_t _ignoredLogged = 0;
+    uint32_t _ignoredUnlogged = 0;
+
+public:
+    /// Datagrams not taken that are logged between two ticks; a flood logs no more than these
+    /// and, at the next tick, how many it left out.
+    static constexpr int32_t kIgnoredLogsPerTick = 20;
 };
