@@ -23,6 +23,10 @@ class CPrstDBSession;
 /// spans the whole job. Used on the sub-task's thread only.
 class CResyncSubTLS {
 public:
+    /// The default limits of a closed file, well inside what a peer takes in one transaction.
+    static constexpr uint64_t kMaxFileRecords = 100000;
+    static constexpr uint64_t kMaxFileBytes = uint64_t{128} << 20;
+
     explicit CResyncSubTLS(const CResyncJob& job);
     virtual ~CResyncSubTLS();
 
@@ -71,9 +75,4 @@ private:
     bool _closed = false;
     uint64_t _maxFileRecords = kMaxFileRecords;
     uint64_t _maxFileBytes = kMaxFileBytes;
-
-public:
-    /// Well inside what a peer takes in one transaction.
-    static constexpr uint64_t kMaxFileRecords = 100000;
-    static constexpr uint64_t kMaxFileBytes = uint64_t{128} << 20;
 };

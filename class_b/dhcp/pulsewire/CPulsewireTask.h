@@ -42,6 +42,10 @@ class CPrstDBSession;
 /// the reactor's handlers and the commands run on the task's thread.
 class CPulsewireTask : public qel::CCommandQueueTask<qel::CSTReactor> {
 public:
+    /// Datagrams not taken that are logged between two ticks; a flood logs no more than these
+    /// and, at the next tick, how many it left out.
+    static constexpr int32_t kIgnoredLogsPerTick = 20;
+
     /// Clones the context (owned); the notifier may be null. Without a peer source the task reads
     /// the stored replication peers on a database session of its own thread.
     CPulsewireTask(CIDHCPContext* context, qel::CIReplicationNotifier* notifier,
@@ -130,9 +134,4 @@ private:
     std::unique_ptr<CPulsewireSubscriber> _subscriber;
     int32_t _ignoredLogged = 0;
     uint32_t _ignoredUnlogged = 0;
-
-public:
-    /// Datagrams not taken that are logged between two ticks; a flood logs no more than these
-    /// and, at the next tick, how many it left out.
-    static constexpr int32_t kIgnoredLogsPerTick = 20;
 };

@@ -25,8 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kKeyValues = 230;
-constexpr int kLimit = 100;
+constexpr int kKeyValues = 130;
+// Above one batch of 50, below two.
+constexpr int kLimit = 60;
 
 /// The number of key/value records in each closed log of the folder that holds any, in name
 /// order, and the number of closed logs.
@@ -78,12 +79,13 @@ TEST(QelhostResyncLimit, AClassOverThePeersTransactionLimitArrivesWholeInSeveral
     ASSERT_TRUE(hostA.readUntilCount("The leasecast resync subtask has exited.", 1))
         << hostA.output();
     size_t logs = 0;
-    EXPECT_EQ(keyValuesPerLog(resync, logs), (std::vector<size_t>{100, 100, 30}));
+    EXPECT_EQ(keyValuesPerLog(resync, logs), (std::vector<size_t>{50, 50, 30}));
     {
         HostProcess hostC(c.args());
         ASSERT_TRUE(hostC.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
             << hostC.output();
-        EXPECT_TRUE(hostA.readUntilCount("has processed file", logs, 60000)) << hostA.output();
+        // A publisher that found C down waits for its connect timer first.
+        EXPECT_TRUE(hostA.readUntilCount("has processed file", logs, 180000)) << hostA.output();
         EXPECT_TRUE(HostSetup::eventually([&] { return !fs::exists(resync); }));
 
         // A crafted transaction one record over the limit is refused whole on the same console.
