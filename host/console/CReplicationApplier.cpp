@@ -13,6 +13,7 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
+#include "host/CHostSettings.h"
 #include "host/console/CAppliedClass.h"
 #include "host/dhcp/CHostDHCPContext.h"
 #include "host/frontend/CHostPrstContext.h"
@@ -40,7 +41,14 @@ CPrstDBProxy* transactionProxy(CPrstDBSession* session) {
 } // namespace
 
 CReplicationApplier::CReplicationApplier(CMasterController* controller, CISystemBusFactory* bus)
-    : _controller(controller), _bus(bus) {}
+    : _controller(controller), _bus(bus) {
+    if (_controller == nullptr)
+        return;
+    _maxRecords = CHostSettings::number(*_controller, keyMaxRecords(),
+                                        static_cast<uint32_t>(maxPendingRecords), 1, UINT32_MAX);
+    _maxBytes = CHostSettings::number(*_controller, keyMaxBytes(),
+                                      static_cast<uint32_t>(maxPendingBytes), 1, UINT32_MAX);
+}
 
 CReplicationApplier::~CReplicationApplier() {
     // A link that dropped inside a transaction applies nothing of it.

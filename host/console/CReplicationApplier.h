@@ -35,8 +35,8 @@ class CHostPrstContext;
 /// record that changes nothing is neither written nor published. A record outside a transaction is
 /// applied at once. The records of classes this host does not keep (CAppliedClass) are refused.
 /// A family's session is opened on first use, with the family's definition files. An open
-/// transaction holds at most maxPendingRecords records and maxPendingBytes bytes of record text:
-/// one over refuses the whole transaction (nothing of it is applied, the failure is logged) and
+/// transaction holds at most maxPendingRecords records and maxPendingBytes bytes of record text
+/// (or what the host's settings keyMaxRecords and keyMaxBytes say): one over refuses the whole transaction (nothing of it is applied, the failure is logged) and
 /// every record after it until the peer begins again. One thread: the sessions are its own.
 class CReplicationApplier {
 public:
@@ -44,8 +44,12 @@ public:
     /// transaction.
     static constexpr size_t maxPendingRecords = 250000;
     static constexpr size_t maxPendingBytes = size_t{256} << 20;
+    /// The host's settings for the two limits; absent, the constants above hold.
+    static const char* keyMaxRecords() { return "rconsole.replication.max_records"; }
+    static const char* keyMaxBytes() { return "rconsole.replication.max_bytes"; }
 
     /// The bus may be null: the controller's "CISystemBusFactory" plug-in, when there is one.
+    /// Throws when a limit's setting is not a number from 1 to 4294967295.
     explicit CReplicationApplier(CMasterController* controller, CISystemBusFactory* bus = nullptr);
     ~CReplicationApplier();
     CReplicationApplier(const CReplicationApplier&) = delete;

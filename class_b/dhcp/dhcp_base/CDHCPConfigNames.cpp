@@ -40,6 +40,12 @@ CDHCPConfigNames::CDHCPConfigNames() {
             _set(familyKey(CProtocolFamily(family), k.key), k.help);
     _set(keySyncInterval(), "int - Seconds between two rotations of the replication logs, and "
                             "between a publisher's rounds (default 5).");
+    _set(keySyncResyncMaxRecords(),
+         "int - Records after which a class of a full copy goes on in a new file, each file one "
+         "transaction at the peer (default 100000).");
+    _set(keySyncResyncMaxBytes(),
+         "int - Bytes after which a class of a full copy goes on in a new file (default "
+         "134217728).");
 }
 
 CDHCPConfigNames::~CDHCPConfigNames() = default;

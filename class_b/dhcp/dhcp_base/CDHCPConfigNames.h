@@ -27,6 +27,9 @@ public:
     static const char* keyHeartbeatMaxTimeout() { return "heartbeat.max_timeout"; }
     /// Not per family: the replication writer and publishers of both read it.
     static const char* keySyncInterval() { return "sync.interval"; }
+    /// Not per family: the most records and bytes a closed re-sync log holds.
+    static const char* keySyncResyncMaxRecords() { return "sync.resync.max_records"; }
+    static const char* keySyncResyncMaxBytes() { return "sync.resync.max_bytes"; }
     /// The host's definition files and datagram listener.
     static const char* keyOptionsSpecfile() { return "options.specfile"; }
     static const char* keyVendorsSpecfile() { return "vendors.specfile"; }

@@ -88,6 +88,12 @@ void CResyncSubTLS::open() {
         qel::CDHCPConfigNames::familyKey(context->protocolFamily(),
                                          qel::CDHCPConfigNames::keySyncDbSharedConnections()),
         false);
+    const auto limit = [&](const char* key, uint64_t fallback) {
+        const int32_t value = controller->config()->getLongOr(key, static_cast<int32_t>(fallback));
+        return value > 0 ? static_cast<uint64_t>(value) : fallback;
+    };
+    _maxFileRecords = limit(qel::CDHCPConfigNames::keySyncResyncMaxRecords(), kMaxFileRecords);
+    _maxFileBytes = limit(qel::CDHCPConfigNames::keySyncResyncMaxBytes(), kMaxFileBytes);
     _prstContext = std::make_unique<CPrstDHCPContextView>(context);
     _session = _initializer->init(&_prstContext->prstContext(), 2, 1, kSchemaVersion, shared,
                                   classNames());
@@ -139,8 +145,10 @@ std::vector<std::string> CResyncSubTLS::pendingClasses() const {
 bool CResyncSubTLS::step() {
     for (;;) {
         if (_current) {
-            if (_current->dumpNext(_log))
+            if (_current->dumpNext(_log)) {
+                _closeFullFile();
                 return true;
+            }
             _current.reset();
             continue;
         }
@@ -152,10 +160,18 @@ bool CResyncSubTLS::step() {
         _dumps.pop_back();
         // The class before is closed and numbered (an empty file is removed): a file per class.
         _log.reopen();
-        if (_current->dumpFirst(_job.context()->protocolFamily(), _log))
+        if (_current->dumpFirst(_job.context()->protocolFamily(), _log)) {
+            _closeFullFile();
             return true;
+        }
         _current.reset();
     }
+}
+
+void CResyncSubTLS::_closeFullFile() {
+    if (_log.records() + CIGenericObjectDump::kBatchSize > _maxFileRecords ||
+        _log.bytes() >= _maxFileBytes)
+        _log.reopen();
 }
 
 void CResyncSubTLS::abandon() {

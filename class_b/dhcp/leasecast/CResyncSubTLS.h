@@ -4,6 +4,7 @@
 #include "class_b/dhcp/leasecast/CResyncJob.h"
 #include "class_b/dhcp/leasecast/CWriterTarget.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -22,6 +23,10 @@ class CPrstDBSession;
 /// spans the whole job. Used on the sub-task's thread only.
 class CResyncSubTLS {
 public:
+    /// The default limits of a closed file, well inside what a peer takes in one transaction.
+    static constexpr uint64_t kMaxFileRecords = 100000;
+    static constexpr uint64_t kMaxFileBytes = uint64_t{128} << 20;
+
     explicit CResyncSubTLS(const CResyncJob& job);
     virtual ~CResyncSubTLS();
 
@@ -30,7 +35,9 @@ public:
     /// rolls the transaction back and goes on to the caller.
     void open();
     /// One batch: true while work remains. Each class with objects ends in a closed file of
-    /// its own; the working file is closed when the last class is done.
+    /// its own, or in several when it holds more than a file's limits ("sync.resync.max_records"
+    /// records, "sync.resync.max_bytes" bytes); the working file is closed when the last class
+    /// is done.
     bool step();
     /// After a failed step: rolls the transaction back and deletes the working file, so that
     /// only whole classes stay in the folder.
@@ -53,6 +60,9 @@ public:
 
 private:
     void _queueDumps();
+    /// Closes a working file that has no room for another batch; the class goes on in a new
+    /// file, which starts with its context record.
+    void _closeFullFile();
 
     CResyncJob _job;
     qel::CPrstDBSession* _session = nullptr;
@@ -63,4 +73,6 @@ private:
     CWriterTarget _log;
     bool _inTransaction = false;
     bool _closed = false;
+    uint64_t _maxFileRecords = kMaxFileRecords;
+    uint64_t _maxFileBytes = kMaxFileBytes;
 };

@@ -31,6 +31,8 @@ void CWriterTarget::open() {
     _prepareWorkingFile();
     _log.stream();
     _open = true;
+    _records = 0;
+    _bytes = 0;
 }
 
 void CWriterTarget::reopen() {
@@ -83,4 +85,6 @@ void CWriterTarget::write(const CProtocolFamily& family, const std::string& reco
     }
     if (switched)
         _lastFamily = family;
+    ++_records;
+    _bytes += _buffer.size();
 }

@@ -4,6 +4,7 @@
 #include "class_a/standard/CProtocolFamily.h"
 #include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
 
+#include <cstdint>
 #include <string>
 
 class CMasterController;
@@ -33,6 +34,9 @@ public:
     /// The number the working log takes when it is closed; -1 before the first open.
     int32_t version() const { return _log.version(); }
     CProtocolFamily lastFamily() const { return _lastFamily; }
+    /// Records and bytes written to the working log since it was opened.
+    uint64_t records() const { return _records; }
+    uint64_t bytes() const { return _bytes; }
 
 private:
     /// The working log is made 0600 before the stream opens it, so it never exists wider.
@@ -43,5 +47,7 @@ private:
     qel::CVersionedFileStream _log;
     CProtocolFamily _lastFamily{1};
     bool _open = false;
+    uint64_t _records = 0;
+    uint64_t _bytes = 0;
     std::string _buffer;
 };

@@ -383,30 +383,36 @@ void CPulsewireTask::_receive() {
     // With MSG_TRUNC the result is the datagram's whole length, even where it did not fit.
     const ssize_t received = _socket.recv(buffer, sizeof(buffer) - 1, sender, MSG_TRUNC);
     if (received < 0) {
-        _log(CException::Debug,
-             CMessage("The pulsewire manager encountered an error while receiving data."), errno);
+        if (_mayLogIgnored())
+            _log(CException::Debug,
+                 CMessage("The pulsewire manager encountered an error while receiving data."),
+                 errno);
         return;
     }
     // Only the endpoint that was queried answers: same address and same port.
     auto found = _peers.find(sender.ip_address());
     if (found == _peers.end() || found->second.endpoint() != sender) {
-        _log(CException::Debug,
-             CMessage("The pulsewire manager received a datagram from unknown host %1.")
-                 << sender.string());
+        if (_mayLogIgnored())
+            _log(CException::Debug,
+                 CMessage("The pulsewire manager received a datagram from unknown host %1.")
+                     << sender.string());
         return;
     }
     CHeartbeatPeer& peer = found->second;
     // A cut answer is no answer: what is left of it could read as another mode or index.
     if (received > static_cast<ssize_t>(sizeof(buffer) - 1)) {
-        _log(CException::Debug,
-             CMessage("The pulsewire manager received an oversize response of %1 bytes from %2.")
-                 << static_cast<int>(received) << sender.string());
+        if (_mayLogIgnored())
+            _log(
+                CException::Debug,
+                CMessage("The pulsewire manager received an oversize response of %1 bytes from %2.")
+                    << static_cast<int>(received) << sender.string());
         return;
     }
     if (!peer.queryOutstanding()) {
-        _log(CException::Debug,
-             CMessage("The pulsewire manager received a response from %1 without a query.")
-                 << sender.string());
+        if (_mayLogIgnored())
+            _log(CException::Debug,
+                 CMessage("The pulsewire manager received a response from %1 without a query.")
+                     << sender.string());
         return;
     }
     try {
@@ -417,10 +423,11 @@ void CPulsewireTask::_receive() {
         mode = answer.getOr("mode", "unknown");
         const int32_t index = answer.getLongOr("index", -1);
         if (index < 0) {
-            _log(CException::Debug,
-                 CMessage("The pulsewire manager received a response from %1 with the invalid "
-                          "index %2.")
-                     << sender.string() << index);
+            if (_mayLogIgnored())
+                _log(CException::Debug,
+                     CMessage("The pulsewire manager received a response from %1 with the invalid "
+                              "index %2.")
+                         << sender.string() << index);
             return;
         }
         peer.setQueryOutstanding(false);
@@ -438,12 +445,28 @@ void CPulsewireTask::_receive() {
              CMessage("The pulsewire manager received a response from %1: mode = %2, index = %3.")
                  << sender.string() << mode.text() << index);
     } catch (const CException&) {
-        _reportCaught();
+        if (_mayLogIgnored())
+            _reportCaught();
     }
+}
+
+bool CPulsewireTask::_mayLogIgnored() {
+    if (_ignoredLogged < kIgnoredLogsPerTick) {
+        ++_ignoredLogged;
+        return true;
+    }
+    ++_ignoredUnlogged;
+    return false;
 }
 
 void CPulsewireTask::_tick() {
     ++_ticks;
+    if (_ignoredUnlogged > 0)
+        _log(CException::Debug,
+             CMessage("The pulsewire manager ignored %1 more datagrams without logging them.")
+                 << _ignoredUnlogged);
+    _ignoredLogged = 0;
+    _ignoredUnlogged = 0;
     try {
         const qel::CTimeT now = qel::CTimeT::now();
         int32_t alive = 0;

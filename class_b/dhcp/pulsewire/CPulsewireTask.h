@@ -42,6 +42,10 @@ class CPrstDBSession;
 /// the reactor's handlers and the commands run on the task's thread.
 class CPulsewireTask : public qel::CCommandQueueTask<qel::CSTReactor> {
 public:
+    /// Datagrams not taken that are logged between two ticks; a flood logs no more than these
+    /// and, at the next tick, how many it left out.
+    static constexpr int32_t kIgnoredLogsPerTick = 20;
+
     /// Clones the context (owned); the notifier may be null. Without a peer source the task reads
     /// the stored replication peers on a database session of its own thread.
     CPulsewireTask(CIDHCPContext* context, qel::CIReplicationNotifier* notifier,
@@ -106,6 +110,9 @@ private:
     /// Inside a catch block: hands the CException to the thread's facade and flushes it.
     void _reportCaught() const;
     int32_t _serverIndex() const;
+    /// Whether a datagram that is not taken is logged: the first kIgnoredLogsPerTick of a tick
+    /// are, the others only counted.
+    bool _mayLogIgnored();
 
     mutable std::mutex _lock;
     std::unique_ptr<CIDHCPContext> _context;
@@ -125,4 +132,6 @@ private:
     CISystemBusFactory::BusPtr _bus;
     bool _contextClosed = false;
     std::unique_ptr<CPulsewireSubscriber> _subscriber;
+    int32_t _ignoredLogged = 0;
+    uint32_t _ignoredUnlogged = 0;
 };

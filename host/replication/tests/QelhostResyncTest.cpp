@@ -15,8 +15,10 @@
 using qel::host::test::change;
 using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
+using qel::host::test::keyValueCommands;
 using qel::host::test::Lines;
 using qel::host::test::linesStartingWith;
+using qel::host::test::peerRow;
 using qel::host::test::record;
 
 namespace fs = std::filesystem;
@@ -28,12 +30,9 @@ constexpr int kKeyValues = 120;
 // The record class of each class the source holds here, and the table its rows are in.
 // The built-in domains and groups are in every new database, so they are copied too.
 const std::map<std::string, std::string> kTables = {
-    {"domain", "qel_domains"},
-    {"domain_group", "qel_domain_groups"},
-    {"keyvalue", "qel_keyvalues"},
-    {"user_account", "qel_user_accounts"},
-    {"policy", "dhcp_policies4"},
-    {"rule", "qel_rule4"},
+    {"domain", "qel_domains"},     {"domain_group", "qel_domain_groups"},
+    {"keyvalue", "qel_keyvalues"}, {"user_account", "qel_user_accounts"},
+    {"policy", "dhcp_policies4"},  {"rule", "qel_rule4"},
 };
 
 /// The records of each class in the closed logs of a folder, and each log's classes.
@@ -80,15 +79,7 @@ TEST(QelhostResync, ANewPeerGetsAFullCopyBeforeTheChangesMadeSince) {
         ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
             << hostA.output();
         // In transactions of 20, each applied well within the console's time-outs.
-        std::vector<std::string> commands = {"set_context=4", "begin_transaction"};
-        for (int i = 0; i < kKeyValues; ++i) {
-            const std::string key = "k" + std::to_string(1000 + i);
-            commands.push_back(record("add", key, "class=c\nkey=" + key + "\nvalue=v\n", 9));
-            if (i % 20 == 19) {
-                commands.push_back("end_transaction");
-                commands.push_back("begin_transaction");
-            }
-        }
+        std::vector<std::string> commands = keyValueCommands(kKeyValues, 9);
         commands.push_back(change("user_account", "add", 9, "query=130\nquery.NAME=dee\n",
                                   "description=d\nname=dee\n"));
         commands.push_back(change("policy", "add", 9, "query=130\nquery.NAME=gold\n",
@@ -108,11 +99,7 @@ TEST(QelhostResync, ANewPeerGetsAFullCopyBeforeTheChangesMadeSince) {
     }
     EXPECT_EQ(counts["keyvalue"], static_cast<size_t>(kKeyValues));
     // C becomes A's peer while C is down, so that the copy waits in A's "resync" folder.
-    EXPECT_EQ(a.isql("INSERT INTO qel_rep_peers (PK, OID, MOD_TIME, TARGET, LOG_DIR, "
-                     "CONSOLE_USER, CONSOLE_PASS, CLASSES, ENABLED) VALUES (900001, 900001, 0, '" +
-                     c.address + ":" + std::to_string(c.dhcpPort) +
-                     "', 'c', 'sync', 'pw', '*', 1);\nCOMMIT;"),
-              "");
+    EXPECT_EQ(a.isql(peerRow(c, "c")), "");
     const std::string resync = a.folder.file("storage/sync/c/resync");
     HostProcess hostA(a.args());
     ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << hostA.output();
@@ -171,11 +158,11 @@ TEST(QelhostResync, ANewPeerGetsAFullCopyBeforeTheChangesMadeSince) {
     EXPECT_EQ(c.rows(values), a.rows(values));
     EXPECT_EQ(c.rows("CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues WHERE KKEY = 'k1000'"),
               Lines{"after-the-copy"});
-    for (const char* query : {"NAME FROM qel_domains ORDER BY NAME",
-                              "NAME FROM qel_domain_groups ORDER BY NAME",
-                              "NAME, DESCRIPTION FROM qel_user_accounts ORDER BY NAME",
-                              "NAME, DESCRIPTION FROM dhcp_policies4 ORDER BY NAME",
-                              "CONDITION, PRI FROM qel_rule4 ORDER BY CONDITION"})
+    for (const char* query :
+         {"NAME FROM qel_domains ORDER BY NAME", "NAME FROM qel_domain_groups ORDER BY NAME",
+          "NAME, DESCRIPTION FROM qel_user_accounts ORDER BY NAME",
+          "NAME, DESCRIPTION FROM dhcp_policies4 ORDER BY NAME",
+          "CONDITION, PRI FROM qel_rule4 ORDER BY CONDITION"})
         EXPECT_EQ(c.rows(query), a.rows(query)) << query;
 }
 

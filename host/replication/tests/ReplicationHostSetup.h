@@ -155,4 +155,28 @@ inline std::string change(const std::string& recordClass, const std::string& ope
            "\n_event_server=" + std::to_string(server) + "\n" + query + object;
 }
 
+/// The console commands that add the key/value records "k1000" on (class "c", value "v") of the
+/// server, in transactions of 20; the last transaction is left open.
+inline std::vector<std::string> keyValueCommands(int count, int server) {
+    std::vector<std::string> commands = {"set_context=4", "begin_transaction"};
+    for (int i = 0; i < count; ++i) {
+        const std::string key = "k" + std::to_string(1000 + i);
+        commands.push_back(record("add", key, "class=c\nkey=" + key + "\nvalue=v\n", server));
+        if (i % 20 == 19) {
+            commands.push_back("end_transaction");
+            commands.push_back("begin_transaction");
+        }
+    }
+    return commands;
+}
+
+/// The isql statements that make the host an enabled replication peer of every class, with its
+/// log folder and the console login "sync"/"pw".
+inline std::string peerRow(const HostSetup& peer, const std::string& folder) {
+    return "INSERT INTO qel_rep_peers (PK, OID, MOD_TIME, TARGET, LOG_DIR, CONSOLE_USER, "
+           "CONSOLE_PASS, CLASSES, ENABLED) VALUES (900001, 900001, 0, '" +
+           peer.address + ":" + std::to_string(peer.dhcpPort) + "', '" + folder +
+           "', 'sync', 'pw', '*', 1);\nCOMMIT;";
+}
+
 } // namespace qel::host::test

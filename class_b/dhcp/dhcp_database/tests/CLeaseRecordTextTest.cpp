@@ -7,6 +7,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 #include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
+#include "class_b/dhcp/dhcp_database/tests/SelectedRecords.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/prst_generic/CPrstDomain.h"
@@ -43,16 +44,6 @@ public:
     void clear() override { _domains.clear(); }
     void refresh() override {}
 };
-
-template <class LIST, class NAME>
-std::string listed(LIST list, NAME name) {
-    std::string text;
-    for (auto* record : *list) {
-        text += (text.empty() ? "" : " ") + name(*record);
-        delete record;
-    }
-    return text;
-}
 
 std::string domainsOf(const std::string& text) {
     const CStringMap map(text.substr(0, text.find("option ")), "\n");

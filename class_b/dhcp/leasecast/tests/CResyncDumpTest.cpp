@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -466,6 +467,64 @@ TEST(CResyncDumpRecord, RecordsRefuseTextsThatWouldReadAsOtherPairs) {
                                           "domain_oid=3\nname=ops\noid=4112\n", 1, "t"),
               "sync_user_role\nquery=9\n_overwrite=true\n_event_operation=modify\n"
               "_event_time=t\n_event_server=1\nname=ops\n\n");
+}
+
+} // namespace
+
+namespace {
+
+// A class larger than a file's limits goes on in further files, each beginning with its context
+// record, so that no file, sent as one transaction, is over what the peer takes; every object
+// is written once. Limits that are not numbers above 0 leave the defaults.
+TEST_F(CResyncDumpTest, AClassOverAFilesLimitsGoesOnInFurtherFiles) {
+    constexpr int kObjects = 230;
+    for (int i = 0; i < kObjects; ++i)
+        storedKeyValue("class=c\nkey=k" + std::to_string(1000 + i) + "\nvalue=v\n");
+    struct Case {
+        const char* records;
+        const char* bytes;
+        std::vector<size_t> perFile;
+    };
+    // Unset first; every later case sets both.
+    const Case cases[] = {
+        {nullptr, nullptr, {230}},
+        {"100", "100000000", {100, 100, 30}},
+        {"120", "100000000", {100, 100, 30}},
+        {"230", "100000000", {200, 30}},
+        {"100000", "1", {50, 50, 50, 50, 30}},
+        {"100000", "100000000", {230}},
+        {"0", "-5", {230}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.records ? c.records : "-") + "/" + (c.bytes ? c.bytes : "-"));
+        std::filesystem::remove_all(resync());
+        std::filesystem::create_directories(resync());
+        if (c.records != nullptr)
+            set("sync.resync.max_records", c.records);
+        if (c.bytes != nullptr)
+            set("sync.resync.max_bytes", c.bytes);
+        const Run run = runJob(job(1));
+        ASSERT_EQ(run.failure, "");
+        std::vector<size_t> perFile;
+        std::map<std::string, int> seen;
+        for (const std::string& name : files()) {
+            EXPECT_NE(name, CSyncConstants::workingFileName());
+            const std::string text = file(name);
+            EXPECT_EQ(text.rfind("set_context=4\n\nsync_keyvalue\n", 0), 0u) << name;
+            EXPECT_EQ(text.find("set_context=", 1), std::string::npos) << name;
+            size_t records = 0;
+            for (size_t at = text.find("\nq.KKEY="); at != std::string::npos;
+                 at = text.find("\nq.KKEY=", at + 1)) {
+                ++records;
+                ++seen[text.substr(at + 8, text.find('\n', at + 1) - at - 8)];
+            }
+            perFile.push_back(records);
+        }
+        EXPECT_EQ(perFile, c.perFile);
+        EXPECT_EQ(seen.size(), static_cast<size_t>(kObjects));
+        for (const auto& [key, count] : seen)
+            EXPECT_EQ(count, 1) << key;
+    }
 }
 
 } // namespace
