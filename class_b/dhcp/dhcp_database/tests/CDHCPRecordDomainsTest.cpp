@@ -1,5 +1,6 @@
 // class_b/dhcp/dhcp_database/tests/CDHCPRecordDomainsTest.cpp
 // The domain keys of the secured DHCP configuration records on Firebird, over every class.
+#include "class_a/standard/tests/CommandOutput.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_database/CPrstElementAttributes.h"
 #include "class_b/dhcp/dhcp_database/tests/DomainRecordsTest.h"
@@ -203,6 +204,10 @@ protected:
 
 TEST_F(CThousandDomainNamesTest, RecordsKeepAListOfAThousandDomains) {
     start();
+    // Thousands of small commits: the test database need not wait for the disk on each.
+    closeSetUps();
+    EXPECT_EQ(runCommand("gfix -user SYSDBA -write async '" + _database + "' 2>&1").text, "");
+    start();
     std::string list;
     std::set<std::string> names{"Administrators"};
     for (int i = 0; i < 1000; ++i) {
@@ -211,15 +216,19 @@ TEST_F(CThousandDomainNamesTest, RecordsKeepAListOfAThousandDomains) {
         list += (list.empty() ? "" : ",") + name;
         names.insert(name);
     }
-    // Every class reads its domain keys through one helper: a policy and an option
-    // definition (whose reader hands the rest of its text on) stand for them.
-    const std::vector<Kept> kept{store<CPolicyRecord>(list, names),
-                                 store<CPrstOptionAttributes>(list, names)};
+    const std::vector<Kept> kept{
+        store<CPolicyRecord>(list, names),         store<CPrstRule>(list, names),
+        store<CPrstFailoverPeer>(list, names),     store<CPrstReplicatePeer>(list, names),
+        store<CPrstOptionAttributes>(list, names), store<CPrstVendorAttributes>(list, names)};
     for (const Kept& k : kept)
         EXPECT_EQ(membershipRows(k.key, k.table), 1001) << k.table;
     start();
     reload<CPolicyRecord>(kept[0].oid, list, names);
-    reload<CPrstOptionAttributes>(kept[1].oid, list, names);
+    reload<CPrstRule>(kept[1].oid, list, names);
+    reload<CPrstFailoverPeer>(kept[2].oid, list, names);
+    reload<CPrstReplicatePeer>(kept[3].oid, list, names);
+    reload<CPrstOptionAttributes>(kept[4].oid, list, names);
+    reload<CPrstVendorAttributes>(kept[5].oid, list, names);
 }
 
 class CPolicyDomainSelectTest : public DomainRecordsTest<CPolicyRecord> {
