@@ -58,10 +58,13 @@ public:
             fail(method, message, "Invalid date in key 'mod_time'.");
         record.setModTime(time);
     }
-    /// "oid", "mod_time" and "domains" (the member domains' names) into the map.
+    /// "oid", "mod_time" and "domains" (the member domains' names) into the map. A row
+    /// stored without a secured-object record (its reference names no key; keys start at 1)
+    /// belongs to no domain and writes no "domains".
     template <class R> static void writeCommon(const R& record, qel::CStringMap& map) {
         map.setLong("oid", record.oid());
-        map.set("domains", record.securedObject().string());
+        if (record.securedRef().pointer().get() != nullptr || record.securedRef().value() > 0)
+            map.set("domains", record.securedObject().string());
         map.set("mod_time", record.modTime().dateUTC());
     }
 

@@ -295,3 +295,27 @@ TEST_F(CPolicyDomainSelectTest, ElementRecordsTakeNoDomainKeys) {
 }
 
 } // namespace
+
+namespace {
+
+class CRawPeerDomainsTest : public DomainRecordsTest<CPrstReplicatePeer> {};
+
+TEST_F(CRawPeerDomainsTest, ARowStoredWithoutASecuredRecordWritesNoDomains) {
+    start();
+    closeSetUps();
+    ASSERT_EQ(isql("INSERT INTO qel_rep_peers (PK, OID, MOD_TIME, TARGET, LOG_DIR, CONSOLE_USER, "
+                   "CONSOLE_PASS, CLASSES, ENABLED) VALUES (900001, 900001, 0, '127.0.0.9:67', "
+                   "'c', 'sync', 'pw', '*', 1);\nCOMMIT;"),
+              "");
+    start();
+    auto raw = byOID<CPrstReplicatePeer>(900001);
+    ASSERT_NE(raw, nullptr);
+    const CStringMap text(raw->string(), "\n");
+    EXPECT_FALSE(text.exists("domains"));
+    EXPECT_EQ(text.get("target"), "127.0.0.9:67");
+    // One made through the class still names its domains beside it.
+    auto made = stored(1, "domains=Lab\n");
+    EXPECT_EQ(domainsOfText(made->string()), (std::set<std::string>{"Administrators", "Lab"}));
+}
+
+} // namespace
