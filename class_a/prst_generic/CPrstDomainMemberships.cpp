@@ -187,10 +187,11 @@ void CPrstDomainMemberships::clearMemberships(bool force) {
     for (auto it = _list.begin(); it != _list.end(); ++it)
         if (force || it.key() != static_cast<uint32_t>(CDomainID::administrators().id()))
             keys.push_back(it.key());
-    const bool deleteRows = !commitsUnchanged();
+    // A stored record's links have rows, also when it was loaded into an object that commits
+    // unchanged: the rows and their domain-id records go at the next commit.
     for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
         CDomainMemberships::removeMembership(static_cast<int32_t>(*key), force);
-        _list.remove(*key, deleteRows);
+        _list.remove(*key, true);
     }
     // Entries the set holds without a link (a set filled before the links were read).
     CDomainMemberships::clearMemberships(force);

@@ -8,12 +8,13 @@
 
 #include <string>
 
-/// The text-form keys that every secured DHCP configuration record shares: "oid",
-/// "mod_time" (a UTC date text; junk is refused), the domain keys and the line-break check
-/// of the written values. Domain lists need the domain records: until then the domain keys
-/// are refused and left out of the text, and a record set from text is a member of the
-/// user-role domain 1.
+/// The text-form keys that every secured DHCP record shares: "oid", "mod_time" (a UTC date
+/// text; junk is refused), the domain keys (domain names) and the line-break check of the
+/// written values.
 class CDHCPContext;
+namespace qel {
+class CPrstUserBase;
+}
 
 class CDHCPRecordText {
 public:
@@ -28,20 +29,24 @@ public:
             fail(method, message, "Invalid value of key 'oid'.");
         record.setOID(oid);
     }
-    /// Refuses the domain keys; adds the user-role domain 1 to a record that is no
-    /// prototype's instance.
+    /// The domain keys of a secured record's text. Every name of "domains", "domains+" and
+    /// "domains-" must name a stored domain (by name only, never read as an id); an unknown
+    /// one throws "Domain '%1' does not exist." before anything changes. Then "domains"
+    /// replaces the memberships; without it a record that is no prototype's instance joins
+    /// All devices (when `allDevices`) and Observers; "domains+" adds, "domains-" removes.
     template <class R>
-    static void readDomains(R& record, const qel::CStringMap& map, const char* method,
-                            const std::string& message) {
-        for (const char* key : {"domains", "domains+", "domains-"})
-            if (map.exists(key))
-                fail(method, message,
-                     std::string("Key '") + key +
-                         "' needs the domain records, which are not kept yet.");
-        if (!record.isPrototypeInstance())
+    static void readDomains(R& record, const qel::CStringMap& map, bool allDevices = false) {
+        checkDomainNames(record.securedObject(), map);
+        const bool defaults = !map.exists("domains") && !record.isPrototypeInstance();
+        if (defaults && allDevices)
             record.securedObject().securedMemberships().addMembershipIfAbsent(
-                qel::CDomainID(1, qel::CDomainID::UserRole), qel::CDomainID::UserRole);
+                qel::CDomainID::allDevices(), qel::CDomainID::Device);
+        record._setDomains(map, defaults);
     }
+    /// Throws for the first name of the domain keys that names no stored domain.
+    static void checkDomainNames(const qel::CPrstUserBase& from, const qel::CStringMap& map);
+    /// The domain keys out of the map (for readers that refuse keys they do not know).
+    static void eraseDomainKeys(qel::CStringMap& map);
     /// Sets the modification time from "mod_time" when present.
     template <class R>
     static void readModTime(R& record, const qel::CStringMap& map, const char* method,
@@ -53,9 +58,13 @@ public:
             fail(method, message, "Invalid date in key 'mod_time'.");
         record.setModTime(time);
     }
-    /// "oid" and "mod_time" into the map.
+    /// "oid", "mod_time" and "domains" (the member domains' names) into the map. A row
+    /// stored without a secured-object record (its reference names no key; keys start at 1)
+    /// belongs to no domain and writes no "domains".
     template <class R> static void writeCommon(const R& record, qel::CStringMap& map) {
         map.setLong("oid", record.oid());
+        if (record.securedRef().pointer().get() != nullptr || record.securedRef().value() > 0)
+            map.set("domains", record.securedObject().string());
         map.set("mod_time", record.modTime().dateUTC());
     }
 

@@ -88,12 +88,17 @@ void CLeaseRecordText::domainFilter(const qel::CAccessToken& token, const std::s
     std::set<int32_t> domains;
     for (const qel::CDomainID& domain : token.domains())
         domains.insert(domain.id());
+    domainArgs(domains, table, args, "The access token holds %1 domains, more than %2.");
+}
+
+void CLeaseRecordText::domainArgs(const std::set<int32_t>& domains, const std::string& table,
+                                  CStringMap& args, const char* tooMany) {
     // Each count of domains is a statement of its own, numbered from the template's cursor;
     // the catalogue leaves each domain-filtered statement room for this many.
     if (domains.size() > kMaxFilterDomains)
         QEL_THROW_STATIC(qel::CPrstException<2>, "CLeaseRecordText::domainFilter",
                          CMessage("Cannot select persistent objects of table '%1'.") << table,
-                         CMessage("The access token holds %1 domains, more than %2.")
+                         CMessage(tooMany)
                              << static_cast<uint32_t>(domains.size()) << kMaxFilterDomains);
     qel::CPrstSecuredObjectImpl::domainSelectArgs(domains, table, args);
 }

@@ -5,6 +5,7 @@
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace qel {
@@ -33,21 +34,15 @@ public:
     /// Refuses a value with a line break, which would read back as keys of its own.
     static void checkLineBreaks(const qel::CStringMap& map, const char* method,
                                 const char* message);
-    /// The domain keys of a secured record's text: "domains" names the memberships (unknown
-    /// names are refused); without it the record joins All devices (when `allDevices`) and
-    /// Observers; then "domains+" adds and "domains-" removes the listed domains.
-    template <class R>
-    static void readDomains(R& record, const qel::CStringMap& map, bool allDevices = true) {
-        if (allDevices && !map.exists("domains"))
-            record.securedObject().securedMemberships().addMembershipIfAbsent(
-                qel::CDomainID::allDevices(), qel::CDomainID::Device);
-        record._setDomains(map, true);
-    }
     /// The domain arguments of the token's domains for the table; a token of more than
     /// kMaxFilterDomains domains is refused (CPrstException<2>).
     static constexpr uint32_t kMaxFilterDomains = 999;
     static void domainFilter(const qel::CAccessToken& token, const std::string& table,
                              qel::CStringMap& args);
+    /// The same for a set of domain ids; `tooMany` is the reason for more than
+    /// kMaxFilterDomains ("%1" the count, "%2" the limit).
+    static void domainArgs(const std::set<int32_t>& domains, const std::string& table,
+                           qel::CStringMap& args, const char* tooMany);
     /// The statement of the context's family, or "Unknown protocol family.".
     static const std::string& familyStatement(const CPrstDHCPContext* context, const char* method,
                                               const char* message, const std::string& four,

@@ -6,6 +6,7 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
+#include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPController.h"
 
@@ -96,7 +97,7 @@ void CPolicyRecord::string(const std::string& text) {
 void CPolicyRecord::_set(const CStringMap& map) {
     CDHCPRecordText::readOID(*this, map, kSet, kFailed);
     CDHCPRecordText::readModTime(*this, map, kSet, kFailed);
-    CDHCPRecordText::readDomains(*this, map, kSet, kFailed);
+    CDHCPRecordText::readDomains(*this, map);
     setDescription(map.getOr("description", ""));
     setName(map.getOr("name", ""));
     setEnforce(!map.exists("enforce") || map.getBool("enforce"));
@@ -158,6 +159,7 @@ CPolicyRecord::ObjectListPtr CPolicyRecord::selectByName(const std::string& name
 CPolicyRecord::ObjectListPtr CPolicyRecord::selectByDomains(const std::set<int32_t>& domains,
                                                             int32_t mode, int32_t count) {
     CStringMap arguments(false);
-    qel::CPrstSecuredObjectImpl::domainSelectArgs(domains, policiesTable(_dhcpContext), arguments);
+    CLeaseRecordText::domainArgs(domains, policiesTable(_dhcpContext), arguments,
+                                 "The selection names %1 domains, more than %2.");
     return fastSelect("policy.dom", arguments, 0, mode, count);
 }

@@ -13,6 +13,7 @@
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
+#include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPStatements.h"
@@ -328,7 +329,7 @@ void CPrstBinding::_set(const CStringMap& map) {
     _accountOID.value(
         CLeaseRecordText::accountOID(dhcpContext(), map.getOr("source_account", "0")));
     _policies.value(map.getOr("policies", std::string()));
-    CLeaseRecordText::readDomains(*this, map);
+    CDHCPRecordText::readDomains(*this, map, true);
     setLeaseCommit(map.exists("lease_commit") ? dateOf(this, map, "lease_commit") : CTimeT(0));
     if (!map.exists("lease_duration"))
         missing(this, "lease_duration");

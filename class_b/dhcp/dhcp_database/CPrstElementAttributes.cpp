@@ -82,6 +82,14 @@ std::string CPrstElementAttributes::elementsTable(const CPrstDHCPContext* contex
 
 void CPrstElementAttributes::string(const std::string& text) {
     const qel::CStringMap map(text);
+    // Not a secured record: its option attribute record holds the domains.
+    for (const char* key : {"domains", "domains+", "domains-"})
+        if (map.exists(key))
+            CDHCPRecordText::fail("CPrstElementAttributes::string",
+                                  "Failed to set an element attributes record from text.",
+                                  std::string("Key '") + key +
+                                      "' is not read: an element attributes record belongs to "
+                                      "no domain; its option attribute record does.");
     for (const char* key : {"len_prefix_width", "subtag_width", "sublen_width", "subtype_width"}) {
         uint32_t value = 0;
         const std::string given = map.getOr(key, "");

@@ -143,7 +143,7 @@ void CPrstFailoverPeer::_set(const CStringMap& map) {
         endpoint.port(defaultPort());
     setTarget(endpoint);
     CDHCPRecordText::readModTime(*this, map, kSet, kFailed);
-    CDHCPRecordText::readDomains(*this, map, kSet, kFailed);
+    CDHCPRecordText::readDomains(*this, map);
     if (map.exists("enabled"))
         setEnabled(map.getBool("enabled"));
     setMclt(CTimeT(number(map, "mclt", 60, 0xFFFFFFFFu)));

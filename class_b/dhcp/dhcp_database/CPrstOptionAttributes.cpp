@@ -179,10 +179,11 @@ void CPrstOptionAttributes::setElementReference(const ElementPtr& pointer) {
 void CPrstOptionAttributes::string(const std::string& text) {
     CStringMap map(text);
     CDHCPRecordText::readOID(*this, map, kSet, kFailed);
-    CDHCPRecordText::readDomains(*this, map, kSet, kFailed);
+    CDHCPRecordText::readDomains(*this, map);
     CDHCPRecordText::readModTime(*this, map, kSet, kFailed);
     for (const char* key : {"oid", "mod_time"})
         map.erase(key);
+    CDHCPRecordText::eraseDomainKeys(map);
     COptionAttributes::string(map.join("\n", true, ""));
 }
 

@@ -7,6 +7,7 @@
 #include "class_a/security/CSHA1Context.h"
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
+#include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
@@ -210,7 +211,7 @@ void CPrstPkt::_set(const CStringMap& map) {
     setCircuitID(CHexStore(map.getOr("circuit_id", std::string()), "-"));
     setSubscriberID(map.getOr("subscriber_id", std::string()));
     _accountOID.value(CLeaseRecordText::accountOID(_dhcpContext, map.getOr("source_account", "0")));
-    CLeaseRecordText::readDomains(*this, map, false);
+    CDHCPRecordText::readDomains(*this, map);
     if (map.exists("mod_time")) {
         qel::CTimeT time(0);
         if (!time.parseDateUTC(map.get("mod_time")))

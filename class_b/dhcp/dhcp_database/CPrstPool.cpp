@@ -17,6 +17,7 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
@@ -469,7 +470,7 @@ void CPrstPool::_set(const CStringMap& map) {
     setAllow(map.getOr("allow", std::string()));
     setDeny(map.getOr("deny", std::string()));
     setPolicies(map.getOr("policies", std::string()));
-    CLeaseRecordText::readDomains(*this, map);
+    CDHCPRecordText::readDomains(*this, map, true);
     CLeaseRecordText::readOptions(dhcpContext(), map, options());
     const std::string valid = map.getOr("valid_lt", "0");
     const uint32_t validLt = valid == "infinite" ? kInfinite : map.getULongOr("valid_lt", 0);

@@ -195,7 +195,7 @@ void CPrstReplicatePeer::_set(const CStringMap& map) {
     setConsolePass(map.get("console_pass"));
     if (!hasCredentials())
         CDHCPRecordText::fail(kSet, kFailedConsole, "The peer has no console credentials.");
-    CDHCPRecordText::readDomains(*this, map, kSet, kFailed);
+    CDHCPRecordText::readDomains(*this, map);
     if (map.exists("enabled"))
         setEnabled(map.getBool("enabled"));
     if (map.exists("hb_monitor"))

@@ -106,7 +106,7 @@ void CPrstRule::string(const std::string& text) {
 
 void CPrstRule::_set(const CStringMap& map) {
     CDHCPRecordText::readOID(*this, map, kSet, kFailed);
-    CDHCPRecordText::readDomains(*this, map, kSet, kFailed);
+    CDHCPRecordText::readDomains(*this, map);
     setCondition(map.getOr("condition", ""));
     setDomainsResult(map.getOr("domains_result", ""));
     setRolesResult(map.getOr("roles_result", ""));

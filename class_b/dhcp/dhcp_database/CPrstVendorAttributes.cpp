@@ -92,7 +92,7 @@ std::string& CPrstVendorAttributes::vendorName() {
 void CPrstVendorAttributes::string(const std::string& text) {
     const CStringMap map(text);
     CDHCPRecordText::readOID(*this, map, kSet, kFailed);
-    CDHCPRecordText::readDomains(*this, map, kSet, kFailed);
+    CDHCPRecordText::readDomains(*this, map);
     CDHCPRecordText::readModTime(*this, map, kSet, kFailed);
     CVendorAttributes::string(text);
 }

@@ -137,7 +137,7 @@ TEST_F(CReceiverSessionTest, ReadsTheStoredPeersAndTheChangedObjects) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("query=2\nquery.OID=" + std::to_string(kv) +
-                       "\nclass=c\ndomains=0,1\nenabled=true\nkey=k\n"),
+                       "\nclass=c\ndomains=Administrators,Observers\nenabled=true\nkey=k\n"),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("\noid="), std::string::npos) << log;

@@ -70,7 +70,7 @@ TEST_F(CPolicyRecordTest, TextsSurviveACommitAndAReloadInANewSession) {
             SCOPED_TRACE(c.name);
             Policy p = fresh();
             p->string(c.text);
-            EXPECT_EQ(withoutOidAndTime(p->string()), c.made);
+            EXPECT_EQ(withoutOidAndTime(p->string()), withDomains(c.made, "Administrators,All devices,Observers"));
             EXPECT_EQ(p->securedObject().securedMemberships().domainIds().count(1), 1u);
             p->commit(2, 6);
             kept.emplace_back(p->oid(), &c);
@@ -80,10 +80,10 @@ TEST_F(CPolicyRecordTest, TextsSurviveACommitAndAReloadInANewSession) {
             SCOPED_TRACE(c->name);
             Policy back = byOID<CPolicyRecord>(oid);
             ASSERT_NE(back, nullptr);
-            EXPECT_EQ(withoutOidAndTime(back->string()), c->made);
+            EXPECT_EQ(withoutOidAndTime(back->string()), withDomains(c->made, "Administrators,All devices,Observers"));
             Policy again = fresh();
             again->string(back->string());
-            EXPECT_EQ(withoutOidAndTime(again->string()), c->made);
+            EXPECT_EQ(withoutOidAndTime(again->string()), withDomains(c->made, "Administrators,All devices,Observers"));
             EXPECT_EQ(again->oid(), oid);
         }
     }
@@ -94,7 +94,8 @@ TEST_F(CPolicyRecordTest, EverySetEmptiesTheStoreAndTheMissingKeysGetDefaults) {
     Policy p = fresh();
     p->string("name=x\ndescription=d\nenforce=false\noption routers=10.0.0.1\n");
     p->string("description=\n");
-    EXPECT_EQ(withoutOidAndTime(p->string()), "description=\nenforce=true\nname=\n");
+    EXPECT_EQ(withoutOidAndTime(p->string()),
+              withDomains("description=\nenforce=true\nname=\n", "Administrators,All devices,Observers"));
 }
 
 TEST_F(CPolicyRecordTest, WritesAndReadsJSONUnderThePolicy) {
@@ -124,8 +125,6 @@ TEST_F(CPolicyRecordTest, RefusesBadTextsAndASecondPolicyOfTheSameName) {
     } bad[] = {
         {"oid=-\nname=a\n", "Invalid value of key 'oid'."},
         {"name=a\nmod_time=yesterday\n", "Invalid date in key 'mod_time'."},
-        {"name=a\ndomains+=Observers\n",
-         "Key 'domains+' needs the domain records, which are not kept yet."},
     };
     for (const auto& c : bad) {
         Policy p = fresh();

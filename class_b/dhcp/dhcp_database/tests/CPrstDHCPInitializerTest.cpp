@@ -33,7 +33,7 @@ const ClassCase kClasses[] = {
 };
 
 std::deque<std::string> classList() {
-    std::deque<std::string> names{"CPrstSecuredObjectImpl"};
+    std::deque<std::string> names{"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup"};
     for (const ClassCase& c : kClasses)
         names.push_back(c.className);
     return names;

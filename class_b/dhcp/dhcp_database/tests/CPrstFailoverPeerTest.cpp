@@ -57,7 +57,8 @@ TEST_F(CPrstFailoverPeerTest, TextsSurviveACommitAndAReloadInANewSession) {
             const std::string made = kDefaults + std::string(c.made);
             // Keys come in key order: merge the two lists.
             CStringMap expected(made);
-            EXPECT_EQ(withoutOidAndTime(p->string()), expected.join("\n", true, "")) << c.name;
+            EXPECT_EQ(withoutOidAndTime(p->string()), withDomains(expected.join("\n", true, ""), "Administrators,Observers"))
+                << c.name;
             p->commit(2, 6);
             kept.emplace_back(p->oid(), &c);
         }
@@ -67,10 +68,12 @@ TEST_F(CPrstFailoverPeerTest, TextsSurviveACommitAndAReloadInANewSession) {
             Peer back = byOID<CPrstFailoverPeer>(oid);
             ASSERT_NE(back, nullptr);
             CStringMap expected(kDefaults + std::string(c->made));
-            EXPECT_EQ(withoutOidAndTime(back->string()), expected.join("\n", true, ""));
+            EXPECT_EQ(withoutOidAndTime(back->string()),
+                      withDomains(expected.join("\n", true, ""), "Administrators,Observers"));
             Peer again = fresh();
             again->string(back->string());
-            EXPECT_EQ(withoutOidAndTime(again->string()), expected.join("\n", true, ""));
+            EXPECT_EQ(withoutOidAndTime(again->string()),
+                      withDomains(expected.join("\n", true, ""), "Administrators,Observers"));
             Peer found = back->findBySessionID(back->sessionID());
             ASSERT_NE(found, nullptr);
             EXPECT_EQ(found->oid(), oid);

@@ -56,7 +56,7 @@ TEST_F(CPrstOptionAttributesTest, TextsSurviveACommitAndAReloadInANewSession) {
             const std::string expected = CStringMap(plain.string()).join("\n", true, "");
             Option o = fresh();
             o->string(text);
-            EXPECT_EQ(withoutOidAndTime(o->string()), expected);
+            EXPECT_EQ(withoutOidAndTime(o->string()), withDomains(expected, "Administrators,Observers"));
             EXPECT_EQ(o->securedObject().securedMemberships().domainIds().count(1), 1u);
             o->commit(2, 6);
             kept.emplace_back(o->oid(), expected);
@@ -65,7 +65,7 @@ TEST_F(CPrstOptionAttributesTest, TextsSurviveACommitAndAReloadInANewSession) {
         for (const auto& [oid, expected] : kept) {
             Option back = byOID<CPrstOptionAttributes>(oid);
             ASSERT_NE(back, nullptr);
-            EXPECT_EQ(withoutOidAndTime(back->string()), expected);
+            EXPECT_EQ(withoutOidAndTime(back->string()), withDomains(expected, "Administrators,Observers"));
             EXPECT_EQ(CStringMap(CPrstOptionAttributes::toOptionAttributes(*back)->string())
                           .join("\n", true, ""),
                       expected);
@@ -110,9 +110,6 @@ TEST_F(CPrstOptionAttributesTest, RefusesBadTexts) {
          "Invalid value of key 'min_value'."},
         {"oid=1.5\ntagpath=7\ntype=string\nname=x\n",
          "Failed to set an option attributes record from text.", "Invalid value of key 'oid'."},
-        {"tagpath=7\ntype=string\nname=x\ndomains=D\n",
-         "Failed to set an option attributes record from text.",
-         "Key 'domains' needs the domain records, which are not kept yet."},
     };
     for (const auto& c : bad) {
         Option o = fresh();

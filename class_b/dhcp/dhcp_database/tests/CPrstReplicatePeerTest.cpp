@@ -73,7 +73,7 @@ TEST_F(CPrstReplicatePeerTest, TextsSurviveACommitAndAReloadInANewSession) {
         SCOPED_TRACE(c.name);
         Peer r = fresh();
         r->string(c.text);
-        EXPECT_EQ(withoutOidAndTime(r->string()), c.made);
+        EXPECT_EQ(withoutOidAndTime(r->string()), withDomains(c.made, "Administrators,Observers"));
         EXPECT_EQ(r->securedObject().securedMemberships().domainIds().count(1), 1u);
         r->commit(2, 6);
         kept.emplace_back(r->oid(), &c);
@@ -83,12 +83,12 @@ TEST_F(CPrstReplicatePeerTest, TextsSurviveACommitAndAReloadInANewSession) {
         SCOPED_TRACE(c->name);
         Peer back = byOID<CPrstReplicatePeer>(oid);
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(withoutOidAndTime(back->string()), c->made);
+        EXPECT_EQ(withoutOidAndTime(back->string()), withDomains(c->made, "Administrators,Observers"));
         EXPECT_NE(back->string().find("oid=" + std::to_string(oid) + "\n"), std::string::npos);
         // The text made back sets the record to what it was: the mask keeps the password.
         const std::string password = back->consolePass();
         back->string(back->string());
-        EXPECT_EQ(withoutOidAndTime(back->string()), c->made);
+        EXPECT_EQ(withoutOidAndTime(back->string()), withDomains(c->made, "Administrators,Observers"));
         EXPECT_EQ(back->consolePass(), password);
         EXPECT_FALSE(password.empty() && back->consoleUser().empty());
     }
@@ -122,10 +122,6 @@ const BadCase kBadTexts[] = {
      "Invalid value of key 'oid'."},
     {"classes=\ntarget=t\nconsole_user=u\nconsole_pass=p\nmod_time=yesterday\n", kFailed,
      "Invalid date in key 'mod_time'."},
-    {"classes=\ntarget=t\nconsole_user=u\nconsole_pass=p\ndomains=Observers\n", kFailed,
-     "Key 'domains' needs the domain records, which are not kept yet."},
-    {"classes=\ntarget=t\nconsole_user=u\nconsole_pass=p\ndomains-=Observers\n", kFailed,
-     "Key 'domains-' needs the domain records, which are not kept yet."},
 };
 
 TEST_F(CPrstReplicatePeerTest, RefusesBadTextsWithTheirReasons) {

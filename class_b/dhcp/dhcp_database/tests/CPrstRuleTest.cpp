@@ -51,7 +51,7 @@ TEST_F(CPrstRuleTest, TextsSurviveACommitAndAReloadInANewSession) {
             SCOPED_TRACE(c.name);
             Rule r = fresh();
             r->string(c.text);
-            EXPECT_EQ(withoutOidAndTime(r->string()), c.made);
+            EXPECT_EQ(withoutOidAndTime(r->string()), withDomains(c.made, "Administrators,Observers"));
             EXPECT_EQ(r->securedObject().securedMemberships().domainIds().count(1), 1u);
             r->commit(2, 6);
             kept.emplace_back(r->oid(), &c);
@@ -61,17 +61,17 @@ TEST_F(CPrstRuleTest, TextsSurviveACommitAndAReloadInANewSession) {
             SCOPED_TRACE(c->name);
             Rule back = byOID<CPrstRule>(oid);
             ASSERT_NE(back, nullptr);
-            EXPECT_EQ(withoutOidAndTime(back->string()), c->made);
+            EXPECT_EQ(withoutOidAndTime(back->string()), withDomains(c->made, "Administrators,Observers"));
             Rule again = fresh();
             again->string(back->string());
-            EXPECT_EQ(withoutOidAndTime(again->string()), c->made);
+            EXPECT_EQ(withoutOidAndTime(again->string()), withDomains(c->made, "Administrators,Observers"));
         }
     }
     EXPECT_EQ(rows("SELECT COUNT(*) AS N FROM qel_rule4"), std::vector<std::string>{"N=5"});
     EXPECT_EQ(rows("SELECT COUNT(*) AS N FROM qel_rule6"), std::vector<std::string>{"N=5"});
 }
 
-TEST_F(CPrstRuleTest, RefusesBadNumbersDatesAndDomainKeys) {
+TEST_F(CPrstRuleTest, RefusesBadNumbersAndDates) {
     start();
     const struct {
         const char* text;
@@ -83,7 +83,6 @@ TEST_F(CPrstRuleTest, RefusesBadNumbersDatesAndDomainKeys) {
         {"pri=010\n", "Invalid value of key 'pri'."},
         {"oid=1e3\n", "Invalid value of key 'oid'."},
         {"mod_time=0\n", "Invalid date in key 'mod_time'."},
-        {"domains=Lab\n", "Key 'domains' needs the domain records, which are not kept yet."},
     };
     for (const auto& c : bad) {
         Rule r = fresh();

@@ -56,7 +56,7 @@ TEST_F(CPrstVendorAttributesTest, TextsSurviveACommitAndAReloadInANewSession) {
             SCOPED_TRACE(c.name);
             Vendor v = fresh();
             v->string(c.text);
-            EXPECT_EQ(withoutOidAndTime(v->string()), c.made);
+            EXPECT_EQ(withoutOidAndTime(v->string()), withDomains(c.made, "Administrators,Observers"));
             EXPECT_EQ(v->securedObject().securedMemberships().domainIds().count(1), 1u);
             v->commit(2, 6);
             kept.emplace_back(v->oid(), &c);
@@ -66,10 +66,10 @@ TEST_F(CPrstVendorAttributesTest, TextsSurviveACommitAndAReloadInANewSession) {
             SCOPED_TRACE(c->name);
             Vendor back = byOID<CPrstVendorAttributes>(oid);
             ASSERT_NE(back, nullptr);
-            EXPECT_EQ(withoutOidAndTime(back->string()), c->made);
+            EXPECT_EQ(withoutOidAndTime(back->string()), withDomains(c->made, "Administrators,Observers"));
             // A plain definition of the record writes the same vendor pairs.
             EXPECT_EQ(CPrstVendorAttributes::toVendorAttributes(*back)->string(),
-                      withoutOidAndTime(back->string()));
+                      withoutKeys(back->string(), {"oid", "mod_time", "domains"}));
         }
     }
 }
@@ -84,7 +84,6 @@ TEST_F(CPrstVendorAttributesTest, DefaultsBadKeysAndColumns) {
     } bad[] = {
         {"oid=x\n", "Invalid value of key 'oid'."},
         {"mod_time=never\n", "Invalid date in key 'mod_time'."},
-        {"domains-=A\n", "Key 'domains-' needs the domain records, which are not kept yet."},
     };
     for (const auto& c : bad)
         expectFailure([&] { v->string(c.text); },
@@ -102,7 +101,7 @@ TEST_F(CPrstVendorAttributesTest, DefaultsBadKeysAndColumns) {
     EXPECT_EQ(spec->values().arg(0), "4491/1");
     CVendorAttributes plain;
     CPrstVendorAttributes::fromVendorAttributes(plain, CPrstVendorAttributes::toVendorAttributes(*v));
-    EXPECT_EQ(plain.string(), withoutOidAndTime(v->string()));
+    EXPECT_EQ(plain.string(), withoutKeys(v->string(), {"oid", "mod_time", "domains"}));
 }
 
 TEST_F(CPrstVendorAttributesTest, SelectsByClassAndVendorID) {

@@ -8,6 +8,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -102,8 +103,17 @@ protected:
         if (_context == nullptr || _family != family)
             _context = std::make_unique<DHCPTestContext>(&_master, family);
         _family = family;
+        // Secured records write their domains' names: the domain classes are registered and
+        // the built-in domains stored once per database.
+        for (const char* name : {"CPrstDomain", "CPrstDomainGroup"})
+            if (std::find(classes.begin(), classes.end(), name) == classes.end())
+                classes.push_back(name);
         _initializer = std::make_unique<CPrstDHCPInitializer>();
         _initializer->init(&_context->prstContext(), 2, 1, 30, false, std::move(classes));
+        if (!_builtInsStored) {
+            _initializer->storeBuiltIns();
+            _builtInsStored = true;
+        }
     }
     CPrstDBSession* session() { return _initializer->session(); }
     /// A new record of class R made through the session's registry.
@@ -131,13 +141,14 @@ protected:
     std::unique_ptr<CPrstDHCPInitializer> _initializer;
     std::vector<std::unique_ptr<CPrstUserBase>> _probes;
     int _family = 0;
+    bool _builtInsStored = false;
 
 private:
     std::string _statements;
 };
 
-/// The text without its "oid" and "mod_time" lines.
-inline std::string withoutOidAndTime(const std::string& text) {
+/// The text without the lines that begin with one of the keys and "=".
+inline std::string withoutKeys(const std::string& text, std::initializer_list<const char*> keys) {
     std::string kept;
     size_t start = 0;
     while (start < text.size()) {
@@ -145,11 +156,31 @@ inline std::string withoutOidAndTime(const std::string& text) {
         if (end == std::string::npos)
             end = text.size() - 1;
         const std::string line = text.substr(start, end + 1 - start);
-        if (line.rfind("oid=", 0) != 0 && line.rfind("mod_time=", 0) != 0)
+        bool drop = false;
+        for (const char* key : keys)
+            drop = drop || line.rfind(std::string(key) + "=", 0) == 0;
+        if (!drop)
             kept += line;
         start = end + 1;
     }
     return kept;
+}
+
+/// The text without its "oid" and "mod_time" lines.
+inline std::string withoutOidAndTime(const std::string& text) {
+    return withoutKeys(text, {"oid", "mod_time"});
+}
+
+/// A text in key order with the line "domains=" + the names put in its place: before the
+/// first line that sorts after it (option lines follow the keys).
+inline std::string withDomains(const std::string& text, const std::string& names) {
+    const std::string line = "domains=" + names + "\n";
+    size_t start = 0;
+    while (start < text.size() && text.compare(start, std::string::npos, line) < 0) {
+        const size_t end = text.find('\n', start);
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return text.substr(0, start) + line + text.substr(start);
 }
 
 } // namespace qel::test

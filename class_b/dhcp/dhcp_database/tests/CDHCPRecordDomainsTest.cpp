@@ -1,0 +1,321 @@
+// class_b/dhcp/dhcp_database/tests/CDHCPRecordDomainsTest.cpp
+// The domain keys of the secured DHCP configuration records on Firebird, over every class.
+#include "class_a/standard/tests/CommandOutput.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_b/dhcp/dhcp_database/CPrstElementAttributes.h"
+#include "class_b/dhcp/dhcp_database/tests/DomainRecordsTest.h"
+
+#include <gtest/gtest.h>
+
+using namespace qel;
+using namespace qel::test;
+
+namespace {
+
+using Classes = ::testing::Types<CPolicyRecord, CPrstRule, CPrstFailoverPeer, CPrstReplicatePeer,
+                                 CPrstOptionAttributes, CPrstVendorAttributes>;
+
+template <class R> class CDHCPRecordDomainsTest : public DomainRecordsTest<R> {};
+TYPED_TEST_SUITE(CDHCPRecordDomainsTest, Classes);
+
+const char* const kCannot = "Cannot serialize secured object from text.";
+
+std::set<std::string> with(std::set<std::string> names, std::initializer_list<const char*> more) {
+    for (const char* name : more)
+        names.insert(name);
+    return names;
+}
+
+TYPED_TEST(CDHCPRecordDomainsTest, DomainNamesSurviveACommitAndAReloadInANewSession) {
+    this->start();
+    const std::string quoted = this->kQuoted;
+    const std::set<std::string> defaults = TestFixture::Traits::defaults();
+    std::set<std::string> noObservers = defaults;
+    noObservers.erase("Observers");
+    const struct {
+        std::string keys;
+        std::set<std::string> names;
+    } cases[] = {
+        {"", defaults},
+        {"domains=Lab\n", {"Administrators", "Lab"}},
+        {"domains=Lab,Branch\n", {"Administrators", "Branch", "Lab"}},
+        {"domains=Lab, Branch,Lab,  Lab\n", {"Administrators", "Branch", "Lab"}},
+        {"domains=\n", {"Administrators"}},
+        {"domains=Administrators\n", {"Administrators"}},
+        {"domains=" + quoted + "\n", {"Administrators", quoted}},
+        {"domains+=Lab\n", with(defaults, {"Lab"})},
+        {"domains-=Observers\n", noObservers},
+        {"domains=Lab,Branch\ndomains-=Lab\n", {"Administrators", "Branch"}},
+        {"domains=Lab\ndomains+=Branch," + quoted + "\n", {"Administrators", "Branch", "Lab", quoted}},
+    };
+    std::vector<std::pair<int32_t, std::set<std::string>>> kept;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        auto r = this->fresh();
+        r->string(TestFixture::Traits::text(++n) + c.keys);
+        EXPECT_EQ(domainsOfText(r->string()), c.names);
+        r->commit(2, 6);
+        kept.emplace_back(r->oid(), c.names);
+    }
+    this->start();
+    for (const auto& [oid, names] : kept) {
+        SCOPED_TRACE(oid);
+        auto loaded = this->template byOID<TypeParam>(oid);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(domainsOfText(loaded->string()), names);
+        // The text it writes sets an equal record.
+        auto again = this->fresh();
+        CStringMap text(loaded->string(), "\n");
+        text.erase("oid");
+        again->string(text.join("\n", true, ""));
+        EXPECT_EQ(domainsOfText(again->string()), names);
+    }
+}
+
+TYPED_TEST(CDHCPRecordDomainsTest, AddedAndRemovedDomainsOfAStoredRecordAreStored) {
+    this->start();
+    const int32_t oid = this->stored(1, "domains=Lab\n")->oid();
+    const struct {
+        const char* keys;
+        std::set<std::string> names;
+    } steps[] = {
+        {"domains=Lab\ndomains+=Branch\n", {"Administrators", "Branch", "Lab"}},
+        {"domains=Lab,Branch\ndomains-=Lab\n", {"Administrators", "Branch"}},
+        {"domains=Branch\ndomains-=Branch\ndomains+=Lab\n", {"Administrators", "Lab"}},
+        // Without "domains" the text adds Observers to what is stored.
+        {"domains+=Branch\n", {"Administrators", "Branch", "Lab", "Observers"}},
+        {"domains-=Observers,Lab\n", {"Administrators", "Branch"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.keys);
+        this->start();
+        auto r = this->template byOID<TypeParam>(oid);
+        ASSERT_NE(r, nullptr);
+        r->string(TestFixture::Traits::text(1) + step.keys);
+        r->commit(2, 6);
+        const int32_t key = r->id().simpleID().pk();
+        r.reset();
+        // One membership row per domain: the ones taken out are gone.
+        EXPECT_EQ(this->membershipRows(key, this->table()),
+                  static_cast<long long>(step.names.size()));
+        this->start();
+        auto loaded = this->template byOID<TypeParam>(oid);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(domainsOfText(loaded->string()), step.names);
+    }
+}
+
+TYPED_TEST(CDHCPRecordDomainsTest, UnknownDomainNamesAreRefusedAndNothingChanges) {
+    this->start();
+    auto r = this->stored(1, "domains=Lab\n");
+    const int32_t oid = r->oid();
+    const int32_t lab = this->domainOID("Lab");
+    ASSERT_GT(lab, 2);
+    const std::string labId = std::to_string(lab);
+    const struct {
+        std::string keys;
+        std::string missing;
+    } cases[] = {
+        {"domains=Lab,Nowhere\n", "Nowhere"},
+        {"domains=Nowhere,Lab\n", "Nowhere"},
+        {"domains+=Branch,Nowhere\n", "Nowhere"},
+        {"domains=Branch\ndomains-=Nowhere\n", "Nowhere"},
+        // An id is never read as a domain.
+        {"domains=" + labId + "\n", labId},
+        {"domains=Branch\ndomains+=2\n", "2"},
+        {"domains=Lab,,Branch\n", ""},
+        {"domains=lab\n", "lab"},
+        {"domains=Lab\"\n", "Lab\""},
+        {"domains=Lab'; DELETE FROM qel_domain_id; --\n", "Lab'; DELETE FROM qel_domain_id; --"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        expectFailure([&] { r->string(TestFixture::Traits::text(1) + c.keys); }, kCannot,
+                      "Domain '" + c.missing + "' does not exist.");
+        EXPECT_EQ(domainsOfText(r->string()), (std::set<std::string>{"Administrators", "Lab"}));
+        auto made = this->fresh();
+        expectFailure([&] { made->string(TestFixture::Traits::text(2) + c.keys); }, kCannot,
+                      "Domain '" + c.missing + "' does not exist.");
+    }
+    const std::string table = this->table();
+    const int32_t key = r->id().simpleID().pk();
+    r.reset();
+    EXPECT_EQ(this->rows("SELECT COUNT(*) FROM " + table), 1);
+    EXPECT_EQ(this->membershipRows(key, table), 2);
+    this->start();
+    auto loaded = this->template byOID<TypeParam>(oid);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(domainsOfText(loaded->string()), (std::set<std::string>{"Administrators", "Lab"}));
+}
+
+TYPED_TEST(CDHCPRecordDomainsTest, RemovingTheRecordRemovesItsMembershipRows) {
+    this->start();
+    const std::string table = this->table();
+    auto kept = this->stored(1, "domains=Lab\n");
+    auto r = this->stored(2, "domains=Lab,Branch\n");
+    const int32_t keptKey = kept->id().simpleID().pk();
+    const int32_t key = r->id().simpleID().pk();
+    const int32_t oid = r->oid();
+    kept.reset();
+    r.reset();
+    EXPECT_EQ(this->membershipRows(key, table), 3);
+    EXPECT_EQ(this->membershipRows(keptKey, table), 2);
+    this->start();
+    auto second = this->template byOID<TypeParam>(oid);
+    ASSERT_NE(second, nullptr);
+    second->remove();
+    second->commit(2, 6);
+    second.reset();
+    EXPECT_EQ(this->membershipRows(key, table), 0);
+    EXPECT_EQ(this->membershipRows(keptKey, table), 2);
+    EXPECT_EQ(this->rows("SELECT COUNT(*) FROM " + table + " WHERE PK = " + std::to_string(key)),
+              0);
+}
+
+// A list of 1,000 stored domains.
+class CThousandDomainNamesTest : public DomainRecordsTest<CPolicyRecord> {
+protected:
+    struct Kept {
+        std::string table;
+        int32_t key;
+        int32_t oid;
+    };
+    template <class Q> Kept store(const std::string& list, const std::set<std::string>& names) {
+        auto r = DHCPFirebirdTest::fresh<Q>(RecordTraits<Q>::table(_context.get()));
+        r->string(RecordTraits<Q>::text(1) + "domains=" + list + "\n");
+        EXPECT_EQ(domainsOfText(r->string()), names) << Q::prstClassName();
+        r->commit(2, 6);
+        return {RecordTraits<Q>::table(_context.get()), r->id().simpleID().pk(), r->oid()};
+    }
+    template <class Q>
+    void reload(int32_t oid, const std::string& list, const std::set<std::string>& names) {
+        SCOPED_TRACE(Q::prstClassName());
+        auto loaded = byOID<Q>(oid);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(domainsOfText(loaded->string()), names);
+        // One unknown name at the end of the list: refused, the list stays.
+        expectFailure(
+            [&] { loaded->string(RecordTraits<Q>::text(1) + "domains=" + list + ",d1000\n"); },
+            kCannot, "Domain 'd1000' does not exist.");
+        EXPECT_EQ(domainsOfText(loaded->string()), names);
+    }
+};
+
+TEST_F(CThousandDomainNamesTest, RecordsKeepAListOfAThousandDomains) {
+    start();
+    // Thousands of small commits: the test database need not wait for the disk on each.
+    closeSetUps();
+    EXPECT_EQ(runCommand("gfix -user SYSDBA -write async '" + _database + "' 2>&1").text, "");
+    start();
+    std::string list;
+    std::set<std::string> names{"Administrators"};
+    for (int i = 0; i < 1000; ++i) {
+        const std::string name = "d" + std::to_string(i);
+        domain(name);
+        list += (list.empty() ? "" : ",") + name;
+        names.insert(name);
+    }
+    const std::vector<Kept> kept{
+        store<CPolicyRecord>(list, names),         store<CPrstRule>(list, names),
+        store<CPrstFailoverPeer>(list, names),     store<CPrstReplicatePeer>(list, names),
+        store<CPrstOptionAttributes>(list, names), store<CPrstVendorAttributes>(list, names)};
+    for (const Kept& k : kept)
+        EXPECT_EQ(membershipRows(k.key, k.table), 1001) << k.table;
+    start();
+    reload<CPolicyRecord>(kept[0].oid, list, names);
+    reload<CPrstRule>(kept[1].oid, list, names);
+    reload<CPrstFailoverPeer>(kept[2].oid, list, names);
+    reload<CPrstReplicatePeer>(kept[3].oid, list, names);
+    reload<CPrstOptionAttributes>(kept[4].oid, list, names);
+    reload<CPrstVendorAttributes>(kept[5].oid, list, names);
+}
+
+class CPolicyDomainSelectTest : public DomainRecordsTest<CPolicyRecord> {
+protected:
+    std::vector<std::string> select(const std::set<int32_t>& domains) {
+        std::vector<std::string> found;
+        const auto list = probe<CPolicyRecord>().selectByDomains(domains, 6, 50);
+        for (CPolicyRecord* p : *list) {
+            found.push_back(p->name());
+            delete p;
+        }
+        return found;
+    }
+};
+
+TEST_F(CPolicyDomainSelectTest, SelectsOnlyThePoliciesOfTheGivenDomains) {
+    start();
+    for (const char* text : {"name=lab\ndomains=Lab\n", "name=branch\ndomains=Branch\n",
+                             "name=both\ndomains=Lab,Branch\n", "name=none\ndomains=\n",
+                             "name=default\n"}) {
+        auto p = fresh();
+        p->string(text);
+        p->commit(2, 6);
+    }
+    start();
+    const int32_t lab = domainOID("Lab");
+    const int32_t branch = domainOID("Branch");
+    const int32_t quoted = domainOID(kQuoted);
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(select({lab}), (Names{"lab", "both"}));
+    EXPECT_EQ(select({branch}), (Names{"branch", "both"}));
+    EXPECT_EQ(select({lab, branch}), (Names{"lab", "branch", "both"}));
+    EXPECT_EQ(select({quoted}), Names{});
+    EXPECT_EQ(select({CDomainID::observers().id()}), (Names{"default"}));
+    EXPECT_EQ(select({CDomainID::allDevices().id()}), (Names{"default"}));
+    EXPECT_EQ(select({CDomainID::administrators().id()}),
+              (Names{"lab", "branch", "both", "none", "default"}));
+    EXPECT_EQ(select({}), Names{});
+    EXPECT_EQ(select({99999}), Names{});
+    // The most domains one statement takes, and one more.
+    std::set<int32_t> many{lab};
+    for (int32_t id = 100000; many.size() < 999; ++id)
+        many.insert(id);
+    EXPECT_EQ(select(many), (Names{"lab", "both"}));
+    many.insert(99999);
+    expectFailure<CPrstException<2>>(
+        [&] { select(many); },
+        "Cannot select persistent objects of table '" + CPolicyRecord::policiesTable(_context.get()) +
+            "'.",
+        "The selection names 1000 domains, more than 999.");
+}
+
+TEST_F(CPolicyDomainSelectTest, ElementRecordsTakeNoDomainKeys) {
+    start();
+    for (const char* key : {"domains", "domains+", "domains-"}) {
+        SCOPED_TRACE(key);
+        std::unique_ptr<CPrstElementAttributes> e(new CPrstElementAttributes(_context.get()));
+        expectFailure([&] { e->string(std::string("unit=s\n") + key + "=Lab\n"); },
+                      "Failed to set an element attributes record from text.",
+                      std::string("Key '") + key +
+                          "' is not read: an element attributes record belongs to no domain; "
+                          "its option attribute record does.");
+    }
+}
+
+} // namespace
+
+namespace {
+
+class CRawPeerDomainsTest : public DomainRecordsTest<CPrstReplicatePeer> {};
+
+TEST_F(CRawPeerDomainsTest, ARowStoredWithoutASecuredRecordWritesNoDomains) {
+    start();
+    closeSetUps();
+    ASSERT_EQ(isql("INSERT INTO qel_rep_peers (PK, OID, MOD_TIME, TARGET, LOG_DIR, CONSOLE_USER, "
+                   "CONSOLE_PASS, CLASSES, ENABLED) VALUES (900001, 900001, 0, '127.0.0.9:67', "
+                   "'c', 'sync', 'pw', '*', 1);\nCOMMIT;"),
+              "");
+    start();
+    auto raw = byOID<CPrstReplicatePeer>(900001);
+    ASSERT_NE(raw, nullptr);
+    const CStringMap text(raw->string(), "\n");
+    EXPECT_FALSE(text.exists("domains"));
+    EXPECT_EQ(text.get("target"), "127.0.0.9:67");
+    // One made through the class still names its domains beside it.
+    auto made = stored(1, "domains=Lab\n");
+    EXPECT_EQ(domainsOfText(made->string()), (std::set<std::string>{"Administrators", "Lab"}));
+}
+
+} // namespace
