@@ -110,7 +110,7 @@ protected:
                 classes.push_back(name);
         _initializer = std::make_unique<CPrstDHCPInitializer>();
         _initializer->init(&_context->prstContext(), 2, 1, 30, false, std::move(classes));
-        if (!_builtInsStored) {
+        if (_storeBuiltIns && !_builtInsStored) {
             _initializer->storeBuiltIns();
             _builtInsStored = true;
         }
@@ -142,6 +142,8 @@ protected:
     std::vector<std::unique_ptr<CPrstUserBase>> _probes;
     int _family = 0;
     bool _builtInsStored = false;
+    /// Cleared by fixtures that check a database holding only their own records.
+    bool _storeBuiltIns = true;
 
 private:
     std::string _statements;

@@ -103,8 +103,8 @@ protected:
         setUpPersistence(std::deque<std::string>(names.begin(), names.end()));
         // The generic records make their new objects through the context's controller.
         _context->prstContext().setController(_initializer->controller());
-        // A new domain joins the built-in group 0.
-        ASSERT_EQ(_initializer->storeBuiltIns(), 6);
+        // A new domain joins the built-in group 0: the fixture stored all six built-ins.
+        ASSERT_EQ(_initializer->storeBuiltIns(), 0);
     }
     /// A new record of class T (stored through its list base B) with the text; its object id.
     template <class T, class B = T>

@@ -71,6 +71,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         std::filesystem::create_directories(_dir.path("sync/peer/resync"));
+        // The dumps are checked against a database that holds only the test's own records.
+        _storeBuiltIns = false;
         setUpPersistence({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue",
                           "CPrstDeviceAccount", "CPolicyRecord", "CPrstRule"},
                          4);
