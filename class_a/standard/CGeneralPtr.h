@@ -58,6 +58,12 @@ public:
         : Owner(other), MethodLock(other), ObjectLock(other), CopyPolicy<T>(other) {
         attach(other._pointee);
     }
+    /// Takes the source's place in its family without counting; the source is left empty.
+    CGeneralPtr(CGeneralPtr&& other) noexcept
+        : Owner(other), MethodLock(other), ObjectLock(other), CopyPolicy<T>(other),
+          _pointee(other._pointee) {
+        other._forget();
+    }
     virtual ~CGeneralPtr() { release(); }
 
     /// Nothing happens when both hold the same address (also two families of one object, or two
@@ -72,6 +78,20 @@ public:
         static_cast<MethodLock&>(*this) = static_cast<const MethodLock&>(other);
         static_cast<ObjectLock&>(*this) = static_cast<const ObjectLock&>(other);
         attach(other._pointee);
+        return *this;
+    }
+    /// As the copy, then the source releases its reference and is left empty (a pointer moved
+    /// to itself stays as it is).
+    CGeneralPtr& operator=(CGeneralPtr&& other) noexcept {
+        if (&other == this)
+            return *this;
+        CGeneralPtr old;
+        if (other._pointee == _pointee) {
+            old._takeOver(other);
+            return *this;
+        }
+        old._takeOver(*this);
+        _takeOver(other);
         return *this;
     }
     /// Nothing happens when the pointer already holds this address. Otherwise releases the
@@ -180,13 +200,21 @@ private:
         }
     }
 
-    /// Moves the other pointer's reference here without counting; the other is left empty.
-    void _takeOver(CGeneralPtr& other) {
+    /// Moves the other pointer's reference here without counting (this one must hold none);
+    /// the other is left empty.
+    void _takeOver(CGeneralPtr& other) noexcept {
         static_cast<Owner&>(*this) = static_cast<const Owner&>(other);
         static_cast<MethodLock&>(*this) = static_cast<const MethodLock&>(other);
         static_cast<ObjectLock&>(*this) = static_cast<const ObjectLock&>(other);
         _pointee = other._pointee;
-        other._pointee = nullptr;
+        other._forget();
+    }
+    /// The state of an empty pointer, without releasing anything: the reference has moved.
+    void _forget() noexcept {
+        static_cast<Owner&>(*this) = Owner();
+        static_cast<MethodLock&>(*this) = MethodLock();
+        static_cast<ObjectLock&>(*this) = ObjectLock();
+        _pointee = nullptr;
     }
 
     T* _pointee = nullptr;

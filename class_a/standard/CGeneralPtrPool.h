@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 
 namespace qel {
 
@@ -32,8 +33,10 @@ public:
     std::string string() const override { return std::string(); }
 
     /// A free entry, blanked; it stays in the pool (at the back) while the caller holds it.
-    P top() {
-        _lastUser = platform::currentThreadNumber();
+    P top() { return top(platform::currentThreadNumber()); }
+    /// top() for a caller that knows its thread number (platform::currentThreadNumber()).
+    P top(uint32_t user) {
+        _lastUser = user;
         if (_entries.empty())
             QEL_THROW_SEV(CGeneralPtrPoolSizeException, CException::Debug, "CGeneralPtrPool::top",
                           CMessage("Cache miss in smart pointer pool."),
@@ -62,9 +65,10 @@ public:
     void push(P entry) {
         _lastUser = platform::currentThreadNumber();
         if (_front == 0)
-            _entries.push_front(entry);
+            _entries.push_front(std::move(entry));
         else
-            _entries.insert(_entries.begin() + static_cast<std::ptrdiff_t>(_front), entry);
+            _entries.insert(_entries.begin() + static_cast<std::ptrdiff_t>(_front),
+                            std::move(entry));
     }
     uint64_t size() const { return _entries.size(); }
     const std::string& name() const { return _name; }

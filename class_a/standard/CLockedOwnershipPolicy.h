@@ -1,15 +1,13 @@
 // class_a/standard/CLockedOwnershipPolicy.h
 #pragma once
-#include "class_a/standard/CGuard.h"
-#include "class_a/standard/CNRMutex.h"
 #include "class_a/standard/CountBlock.h"
 
 #include <cstdint>
 
 namespace qel {
 
-/// Owner policy whose holders share a heap CountBlock; every count change holds the block's
-/// mutex, so holders on different threads may copy and release at the same time. With Owns the
+/// Owner policy whose holders share a heap CountBlock; every count change is atomic, so holders
+/// on different threads may copy and release at the same time. With Owns the
 /// holder that brings the count to 0 deletes the pointee.
 template <class T, bool Owns>
 class CLockedOwnershipPolicy {
@@ -33,19 +31,11 @@ public:
     /// Frees nothing: only freeCount does.
     virtual ~CLockedOwnershipPolicy() = default;
 
-    void increment() {
-        CGuard<CNRMutex> guard(_block->_mutex);
-        ++_block->_count;
-    }
+    // A new holder needs no ordering; the release that may end the family must see every
+    // other holder's use of the pointee first (acquire-release).
+    void increment() { _block->_count.fetch_add(1, std::memory_order_relaxed); }
     /// The count after the change.
-    int32_t decrement() {
-        int32_t remaining;
-        {
-            CGuard<CNRMutex> guard(_block->_mutex);
-            remaining = --_block->_count;
-        }
-        return remaining;
-    }
+    int32_t decrement() { return _block->_count.fetch_sub(1, std::memory_order_acq_rel) - 1; }
     void freeCount() {
         delete _block;
         _block = nullptr;
@@ -55,8 +45,7 @@ public:
     int32_t count() const {
         if (_block == nullptr)
             return 0;
-        CGuard<CNRMutex> guard(_block->_mutex);
-        return _block->_count;
+        return _block->_count.load(std::memory_order_acquire);
     }
     /// True for the last holder of an owning family.
     bool unique() const { return owns() && count() == 1; }

@@ -12,15 +12,19 @@
 #include <type_traits>
 
 /// Up to 100 integers written as text with a separator between them ("1.3.6.1", "43/1/2").
-/// The elements live in the object, so a path never allocates.
+/// The elements live in the object, so a path never allocates. Every element below the capacity
+/// reads 0 until it is set. Only the used elements are stored (up to the depth, or all after a
+/// non-const operator[]), so that making, copying and clearing a path built by appending costs
+/// only its own elements.
 template <class T> class CNumericPath : public qel::CObject {
     static_assert(std::is_integral_v<T> && sizeof(T) == 4, "elements are 32-bit integers");
 
 public:
     static constexpr uint64_t maxDepth = 100;
 
-    CNumericPath() = default;
-    explicit CNumericPath(T value) : _depth(1) { _elements[0] = value; }
+    /// User-provided, so that value-initialisation does not zero-fill the elements.
+    CNumericPath() {}
+    explicit CNumericPath(T value) : _depth(1), _used(1) { _elements[0] = value; }
     CNumericPath(const T* elements, uint64_t count) {
         if (count > maxDepth)
             QEL_THROW(qel::CException, "CNumericPath::CNumericPath",
@@ -28,18 +32,23 @@ public:
         for (uint64_t i = 0; i < count; ++i)
             _elements[i] = elements[i];
         _depth = count;
+        _used = count;
     }
     CNumericPath(const std::string& text, char separator) : _separator(separator) { string(text); }
     /// The separator of the copy is '/'; subclasses set their own afterwards.
-    CNumericPath(const CNumericPath& other) : qel::CObject(other), _depth(other._depth) {
-        for (uint64_t i = 0; i < maxDepth; ++i)
+    CNumericPath(const CNumericPath& other)
+        : qel::CObject(other), _depth(other._depth), _used(other._used) {
+        for (uint64_t i = 0; i < _used; ++i)
             _elements[i] = other._elements[i];
     }
     ~CNumericPath() override = default;
 
     CNumericPath& operator=(const CNumericPath& other) {
-        for (uint64_t i = 0; i < maxDepth; ++i)
+        if (&other == this)
+            return *this;
+        for (uint64_t i = 0; i < other._used; ++i)
             _elements[i] = other._elements[i];
+        _used = other._used;
         _depth = other._depth;
         _separator = other._separator;
         return *this;
@@ -63,22 +72,29 @@ public:
             QEL_THROW(qel::CException, "CNumericPath::size",
                       qel::CMessage("Cannot set numeric path size."),
                       qel::CMessage("Depth %1 is too large.") << depth);
+        _use(depth);
         _depth = depth;
     }
-    /// Any index below the capacity is accepted, also at or after the depth.
+    /// Any index below the capacity is accepted, also at or after the depth. The reference may
+    /// serve as the start of an array that a decoder fills before size(), so every element
+    /// becomes used.
     T& operator[](uint64_t index) {
         _checkIndex(index);
+        _use(maxDepth);
         return _elements[index];
     }
     const T& operator[](uint64_t index) const {
         _checkIndex(index);
-        return _elements[index];
+        static constexpr T zero = 0;
+        return index < _used ? _elements[index] : zero;
     }
     T& push_back(T value) {
         if (_depth + 1 > maxDepth)
             QEL_THROW(qel::CException, "CNumericPath::push_back",
                       qel::CMessage("Cannot append to numeric path."), _depthReason(_depth + 1));
         _elements[_depth] = value;
+        if (_depth == _used)
+            ++_used;
         return _elements[_depth++];
     }
     /// The path must not be empty.
@@ -96,9 +112,8 @@ public:
         return result;
     }
     void clear() {
-        for (uint64_t i = 0; i < maxDepth; ++i)
-            _elements[i] = 0;
         _depth = 0;
+        _used = 0;
     }
     void separator(char separator) { _separator = separator; }
 
@@ -112,6 +127,8 @@ public:
         for (uint64_t i = 0; i < count; ++i)
             _elements[_depth + i] = other._elements[i];
         _depth += count;
+        if (_depth > _used)
+            _used = _depth;
         return *this;
     }
     CNumericPath& operator+=(T value) { return *this += CNumericPath(value); }
@@ -212,6 +229,11 @@ private:
         return qel::CMessage("Depth %1 is larger than the maximum allowed depth of %2.")
                << depth << maxDepth;
     }
+    /// Makes the first `count` elements used: those not used yet become 0.
+    void _use(uint64_t count) {
+        for (; _used < count; ++_used)
+            _elements[_used] = 0;
+    }
     void _checkIndex(uint64_t index) const {
         if (index >= maxDepth)
             QEL_THROW(qel::CException, "CNumericPath::operator[]",
@@ -264,7 +286,9 @@ private:
                         : static_cast<uint32_t>(value);
     }
 
-    T _elements[maxDepth] = {};
+    /// Only [0, _used) is ever read; _depth <= _used.
+    T _elements[maxDepth];
     uint64_t _depth = 0;
+    uint64_t _used = 0;
     char _separator = '/';
 };

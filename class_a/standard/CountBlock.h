@@ -1,15 +1,14 @@
 // class_a/standard/CountBlock.h
 #pragma once
-#include "class_a/standard/CNRMutex.h"
-
+#include <atomic>
 #include <cstdint>
 
 namespace qel {
 
-/// The shared holder count of the locked owner policies; changed only under its own mutex.
+/// The shared holder count of the locked owner policies. Holders on different threads change
+/// it at the same time, so every change is one atomic operation.
 struct CountBlock {
-    int32_t _count = 0;
-    CNRMutex _mutex;
+    std::atomic<int32_t> _count{0};
 };
 
 } // namespace qel

@@ -79,12 +79,12 @@ CTagPath COption::fullTagPath() const {
     for (const COption* o = this; o != nullptr && depth <= CTagPath::maxDepth; o = o->_parent)
         ++depth;
     if (depth <= CTagPath::maxDepth) {
-        // Filled from the end in place: no reversed copy.
-        CTagPath path;
-        path.size(depth);
+        // Gathered from the end, then copied once: no reversed copy, no unused elements.
+        uint32_t tags[CTagPath::maxDepth];
+        const uint64_t count = depth;
         for (const COption* o = this; o != nullptr; o = o->_parent)
-            path[--depth] = o->_definition->tag();
-        return path;
+            tags[--depth] = o->_definition->tag();
+        return CTagPath(tags, count);
     }
     // Too deep for a tag path: fails as appending one more element does.
     CTagPath reversed;

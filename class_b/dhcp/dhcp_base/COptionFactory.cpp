@@ -7,6 +7,7 @@
 #include "class_b/dhcp/dhcp_base/COptionLookup.h"
 #include "class_b/dhcp/dhcp_base/COptionStore.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "platform/ThreadNumber.h"
 
 #include <atomic>
 #include <new>
@@ -30,6 +31,8 @@ struct COptionFactory::ThreadState {
     uint64_t scopeSerial = 0;
     COptionLookup* lookup = nullptr;
     COptionFactory* factory = nullptr;
+    /// platform::currentThreadNumber(), kept for the pools (0 until first needed).
+    uint32_t number = 0;
 };
 
 COptionFactory::ThreadState& COptionFactory::_thread() {
@@ -228,7 +231,7 @@ COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, C
     if (type == COptionType::UNKNOWN)
         return COptionPtr();
     // The definition found decides the type, so it is the option's own without a second look.
-    return _createPooled(_threadPools(thread), type, tag, vendorID, parent, definition);
+    return _createPooled(_threadPools(thread), type, tag, vendorID, parent, definition, &thread);
 }
 
 COptionPtr COptionFactory::createLike(int32_t tag, const CVendorID& vendorID, int32_t type,
@@ -240,7 +243,9 @@ COptionPtr COptionFactory::createLike(int32_t tag, const CVendorID& vendorID, in
 COptionPtr COptionFactory::createShared(int32_t type, int32_t tag,
                                         const std::shared_ptr<const COptionAttributes>& definition,
                                         COption* parent) {
-    return _createPooled(_threadPools(), type, tag, CVendorID::standard, parent, &definition);
+    ThreadState& thread = _thread();
+    return _createPooled(_threadPools(thread), type, tag, CVendorID::standard, parent, &definition,
+                         &thread);
 }
 
 bool COptionFactory::_populatePool(uint64_t count, COptionPtrPool::Pool* pool, int32_t type) {
@@ -266,7 +271,10 @@ COptionPtr COptionFactory::_createPooled(COptionPtrPool* pools, int32_t type, in
     for (;;) {
         try {
             // top() hands the entry out blanked (reset: no values, no parent).
-            COptionPtr entry = pool->top();
+            ThreadState& state = thread != nullptr ? *thread : _thread();
+            if (state.number == 0)
+                state.number = qel::platform::currentThreadNumber();
+            COptionPtr entry = pool->top(state.number);
             COption& option = *entry.get();
             if (option.context() != _context)
                 option.setContext(_context);

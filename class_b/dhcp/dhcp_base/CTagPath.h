@@ -9,7 +9,7 @@
 /// header fields of packets use negative tags, held as their unsigned 32-bit values.
 class CTagPath : public CNumericPath<uint32_t> {
 public:
-    CTagPath() = default;
+    CTagPath() {} // not zero-filled by value-initialisation (see CNumericPath)
     explicit CTagPath(uint32_t tag) : CNumericPath(tag) {}
     CTagPath(const uint32_t* elements, uint64_t count) : CNumericPath(elements, count) {}
     explicit CTagPath(const std::string& text) : CNumericPath(text, '/') {}

@@ -14,7 +14,7 @@ public:
     /// {2147483647}: the id persistent option and vendor records start with.
     static const CVendorID unassigned;
 
-    CVendorID() = default;
+    CVendorID() {} // not zero-filled by value-initialisation (see CNumericPath)
     explicit CVendorID(int32_t id) : CNumericPath(id) {}
     CVendorID(const int32_t* elements, uint64_t count) : CNumericPath(elements, count) {}
     explicit CVendorID(const std::string& text) : CNumericPath(text, '/') {}
