@@ -14,11 +14,11 @@
 #include "class_a/prst_generic/CPrstSNMPQueryGroup.h"
 #include "class_a/prst_generic/CPrstSQLQuery.h"
 #include "class_a/prst_generic/CPrstSQLQueryGroup.h"
+#include "class_a/prst_generic/tests/QueryFamilies.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <type_traits>
 
 // A family's query Q and group G: the object bases, prototypes, factories, pointers,
 // strategies, link rows and link attributes.
@@ -84,20 +84,8 @@ template class CPrstLink2ManyAttr<CPrstSQLQuery, CPrstSQLTarget>;
 
 namespace {
 
-template <class Q, class G> struct Family {
-    using Query = Q;
-    using Group = G;
-};
 template <class F> class CPrstQueryInstances : public ::testing::Test {};
-using Families = ::testing::Types<Family<qel::CPrstSQLQuery, qel::CPrstSQLQueryGroup>,
-                                  Family<qel::CPrstSNMPQuery, qel::CPrstSNMPQueryGroup>>;
-class FamilyNames {
-public:
-    template <class F> static std::string GetName(int) {
-        return std::is_same_v<typename F::Query, qel::CPrstSQLQuery> ? "SQL" : "SNMP";
-    }
-};
-TYPED_TEST_SUITE(CPrstQueryInstances, Families, FamilyNames);
+TYPED_TEST_SUITE(CPrstQueryInstances, qel::test::QueryFamilyTypes, qel::test::QueryTypeNames);
 
 TYPED_TEST(CPrstQueryInstances, MakeObjectIdsFromTheSequenceAtTheQueryOffset) {
     struct Case {

@@ -2,6 +2,7 @@
 // Moving a stored query between the groups of its family: a move that fails leaves the query
 // in its source group, in memory and on Firebird.
 #include "class_a/oodb_persistence/CSecurityStrategy.h"
+#include "class_a/prst_generic/tests/QueryFamilies.h"
 #include "class_a/prst_generic/tests/QueryFirebirdTest.h"
 #include "class_a/security/CSecurityException.h"
 #include "class_a/standard/tests/ExpectFailure.h"
@@ -26,37 +27,6 @@ std::string filled(std::string text, const std::string& first, const std::string
         text.replace(at, 2, second);
     return text;
 }
-
-struct SQLFamily {
-    using Query = CPrstSQLQuery;
-    using Group = CPrstSQLQueryGroup;
-    using OtherGroup = CPrstSNMPQueryGroup;
-    static std::string queryText(const std::string& name, const std::string& groups) {
-        return "name=" + name + "\ntag=t\ngroups=" + groups + "\n";
-    }
-    static std::string label(const std::string& name) { return name; }
-    static constexpr const char* linkTable = "qel_query_grp_links";
-    static constexpr const char* noSource = "Cannot find sql query group %1.";
-    static constexpr const char* notInSource = "Cannot find sql query %1 in sql query group %2.";
-    static constexpr const char* noDestination = "Cannot find SQL query group %1.";
-    static constexpr const char* noGroup = "No such group.";
-};
-
-struct SNMPFamily {
-    using Query = CPrstSNMPQuery;
-    using Group = CPrstSNMPQueryGroup;
-    using OtherGroup = CPrstSQLQueryGroup;
-    static std::string queryText(const std::string& name, const std::string& groups) {
-        return "name=" + name + "\nprefix_name=mib\nobject_name=" + name + "\ngroups=" + groups +
-               "\n";
-    }
-    static std::string label(const std::string& name) { return "mib:" + name; }
-    static constexpr const char* linkTable = "qel_snmp_grp_links";
-    static constexpr const char* noSource = "Cannot find SNMP query group %1.";
-    static constexpr const char* notInSource = "Cannot find SNMP query %1 in SNMP query group %2.";
-    static constexpr const char* noDestination = "Cannot find snmp query group %1.";
-    static constexpr const char* noGroup = "No such SNMP query group.";
-};
 
 // The groups of a case are named; "16" (no group), "other" (a group of the other family) and
 // "query" (a query of this family) are object ids of no group of this family.
@@ -116,22 +86,9 @@ protected:
     std::string storedGroups(const std::string& name) {
         return CStringMap(this->template named<Query>(name)->string()).get("groups");
     }
-    /// The link rows as "group|query" names, read by isql.
-    std::vector<std::string> linkRows() {
-        return tableRows("SELECT G.NAME, Q.NAME FROM " + std::string(F::linkTable) +
-                         " L JOIN " + Group::queryTable() + " G ON G.PK = L.BI_SRC_REF JOIN " +
-                         Query::queryTable() + " Q ON Q.PK = L.BI_DEST_REF ORDER BY 1, 2");
-    }
 };
 
-using Families = ::testing::Types<SQLFamily, SNMPFamily>;
-class FamilyNames {
-public:
-    template <class F> static std::string GetName(int) {
-        return std::is_same_v<F, SQLFamily> ? "SQL" : "SNMP";
-    }
-};
-TYPED_TEST_SUITE(CPrstQueryMoveTest, Families, FamilyNames);
+TYPED_TEST_SUITE(CPrstQueryMoveTest, QueryFamilyTypes, QueryTypeNames);
 
 TYPED_TEST(CPrstQueryMoveTest, AFailedMoveLeavesTheQueryInItsSourceGroup) {
     using F = TypeParam;
@@ -145,7 +102,7 @@ TYPED_TEST(CPrstQueryMoveTest, AFailedMoveLeavesTheQueryInItsSourceGroup) {
     for (const auto& [query, source] :
          std::vector<std::pair<const char*, const char*>>{
              {"q", "src"}, {"qLocked", "locked"}, {"qGone", "goneSrc"}})
-        this->template stored<Query>(F::queryText(query, source));
+        this->template stored<Query>(queryText<F>(query, source));
     // An object id of the other family's groups, and one of this family's queries, that no
     // group of this family has.
     const auto isGroupId = [&](int32_t oid) {
@@ -163,7 +120,7 @@ TYPED_TEST(CPrstQueryMoveTest, AFailedMoveLeavesTheQueryInItsSourceGroup) {
     }
     for (int n = 0; n < 20 && ids.count("query") == 0; ++n) {
         const int32_t oid =
-            this->template stored<Query>(F::queryText("x" + std::to_string(n), ""))->oid();
+            this->template stored<Query>(queryText<F>("x" + std::to_string(n), ""))->oid();
         if (!isGroupId(oid))
             ids["query"] = oid;
     }
@@ -181,21 +138,9 @@ TYPED_TEST(CPrstQueryMoveTest, AFailedMoveLeavesTheQueryInItsSourceGroup) {
         ASSERT_EQ(CStringMap(q->string()).get("groups"), before.at(q->name()));
     {
         // Another session removes two groups.
-        CPrstContext otherContext{nullptr};
-        otherContext.setController(new CPrstController(&this->_master));
-        CPrstGenericInitializer other;
-        other.init(&otherContext, 2, 0, 30, false,
-                   {"CPrstSecuredObjectImpl", "CPrstSQLQuery", "CPrstSQLQueryGroup",
-                    "CPrstSNMPQuery", "CPrstSNMPQueryGroup"});
+        OtherQuerySession other(&this->_master);
         for (const char* name : {"gone", "goneSrc"}) {
-            CStringMap arguments(false);
-            arguments["NAME"] = name;
-            auto list = CPrstUserClassFactory<Group>(other.session())
-                            .fastSelect(Group::prstClassName(), "query.name", Group::queryTable(),
-                                        CPrstSimpleID(Group::queryTable(), -1), arguments,
-                                        nullptr, 50, 6, 2);
-            ASSERT_EQ(list->size(), 1u);
-            CPrstUserClassPtr<Group> doomed(other.session(), list->front());
+            auto doomed = other.template named<Group>(name);
             doomed->remove();
             doomed->commit(2, 6);
         }
@@ -216,14 +161,14 @@ TYPED_TEST(CPrstQueryMoveTest, AFailedMoveLeavesTheQueryInItsSourceGroup) {
                     ".",
                 "Access denied.");
         } else if (c.expect == Expect::NotInSource) {
-            expectFailure(move, filled(F::notInSource, F::label(c.query), c.source),
+            expectFailure(move, filled(F::texts.notInSource, queryLabel<F>(c.query), c.source),
                           "No such query.");
         } else {
             expectFailure(move,
                           c.expect == Expect::NoSource
-                              ? filled(F::noSource, std::to_string(source))
-                              : filled(F::noDestination, std::to_string(destination)),
-                          F::noGroup);
+                              ? filled(F::texts.noSource, std::to_string(source))
+                              : filled(F::texts.noDestination, std::to_string(destination)),
+                          F::texts.noGroup);
         }
         EXPECT_EQ(CStringMap(q->string()).get("groups"), before.at(c.query))
             << "the query keeps its source group in memory";
@@ -239,7 +184,7 @@ TYPED_TEST(CPrstQueryMoveTest, AFailedMoveLeavesTheQueryInItsSourceGroup) {
     EXPECT_EQ(this->storedGroups("qGone"), "") << "its source went with the other session";
     EXPECT_EQ(this->template named<Group>("src")->_membersText(), "q");
     EXPECT_EQ(this->template named<Group>("dst")->_membersText(), "");
-    EXPECT_EQ(this->linkRows(), (std::vector<std::string>{"locked|qLocked", "src|q"}));
+    EXPECT_EQ((this->template linkRows<Query, Group>()), (std::vector<std::string>{"locked|qLocked", "src|q"}));
 }
 
 TYPED_TEST(CPrstQueryMoveTest, AMoveWithTheRightsIsWrittenWholeAtTheCommit) {
@@ -251,7 +196,7 @@ TYPED_TEST(CPrstQueryMoveTest, AMoveWithTheRightsIsWrittenWholeAtTheCommit) {
     const int32_t b = this->group("b", true);
     const int32_t c = this->group("c", true);
     ASSERT_LT(b, c);
-    this->template stored<Query>(F::queryText("q", "a,c"));
+    this->template stored<Query>(queryText<F>("q", "a,c"));
     this->reconnect();
     auto q = this->asCaller("q", false);
     q->move(a, b, 1);
@@ -267,21 +212,22 @@ TYPED_TEST(CPrstQueryMoveTest, AMoveWithTheRightsIsWrittenWholeAtTheCommit) {
     EXPECT_EQ(this->template named<Group>("a")->_membersText(), "");
     EXPECT_EQ(this->template named<Group>("b")->_membersText(), "q");
     EXPECT_EQ(this->template named<Group>("c")->_membersText(), "");
-    EXPECT_EQ(this->linkRows(), std::vector<std::string>{"b|q"});
+    EXPECT_EQ((this->template linkRows<Query, Group>()), std::vector<std::string>{"b|q"});
 }
 
 TYPED_TEST(CPrstQueryMoveTest, ACommitThatFailsHalfWayKeepsTheSourceLink) {
     using F = TypeParam;
     using Query = typename F::Query;
+    using Group = typename F::Group;
     this->setUpPersistence();
     const int32_t a = this->group("a", true);
     const int32_t b = this->group("b", true);
-    this->template stored<Query>(F::queryText("q", "a"));
+    this->template stored<Query>(queryText<F>("q", "a"));
     // The database refuses every new link row, after the old one's removal was sent.
     this->closeSetUps();
     const std::string out = this->isql(
         "CREATE EXCEPTION no_links 'no new links';\nSET TERM ^ ;\n"
-        "CREATE TRIGGER no_new_links FOR " + std::string(F::linkTable) +
+        "CREATE TRIGGER no_new_links FOR " + Group::linkTable() +
         " BEFORE INSERT AS BEGIN EXCEPTION no_links; END^\nSET TERM ; ^\nCOMMIT;\n");
     ASSERT_EQ(out.find("Statement failed"), std::string::npos) << out;
     this->setUpPersistence();
@@ -289,7 +235,7 @@ TYPED_TEST(CPrstQueryMoveTest, ACommitThatFailsHalfWayKeepsTheSourceLink) {
     q->move(a, b, 1);
     EXPECT_THROW(q->commit(2, 6), CException);
     q = CPrstUserClassPtr<Query>();
-    EXPECT_EQ(this->linkRows(), std::vector<std::string>{"a|q"})
+    EXPECT_EQ((this->template linkRows<Query, Group>()), std::vector<std::string>{"a|q"})
         << "the removal of the old link went back with the failed insertion";
 }
 

@@ -1,6 +1,7 @@
 // class_a/prst_generic/tests/CPrstQueryTextTest.cpp
 // What the four stored query classes share in their text forms: the refused domain keys, the
 // modification time read from a text, and values that cannot be written as a line.
+#include "class_a/prst_generic/tests/QueryFamilies.h"
 #include "class_a/prst_generic/tests/QueryFirebirdTest.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
@@ -13,57 +14,30 @@ using namespace qel::test;
 
 namespace {
 
-struct SQLQueryText {
-    using Record = CPrstSQLQuery;
-    static constexpr const char* text = "name=r\ntag=t\n";
-    static constexpr const char* method = "CPrstSQLQuery::string";
-    static constexpr const char* setFailure = "Failed to set a query record from text.";
-    static constexpr const char* writeFailure = "Cannot write a query record as text.";
-};
-struct SNMPQueryText {
-    using Record = CPrstSNMPQuery;
-    static constexpr const char* text = "name=r\n";
-    static constexpr const char* method = "CPrstSNMPQuery::string";
-    static constexpr const char* setFailure = "Failed to set an SMP query record from text.";
-    static constexpr const char* writeFailure = "Cannot write an SNMP query record as text.";
-};
-struct SQLGroupText {
-    using Record = CPrstSQLQueryGroup;
-    static constexpr const char* text = "name=r\n";
-    static constexpr const char* method = "CPrstSQLQueryGroup::string";
-    static constexpr const char* setFailure = "Failed to set a query group record from text.";
-    static constexpr const char* writeFailure = "Cannot write a query group record as text.";
-};
-struct SNMPGroupText {
-    using Record = CPrstSNMPQueryGroup;
-    static constexpr const char* text = "name=r\n";
-    static constexpr const char* method = "CPrstSNMPQueryGroup::string";
-    static constexpr const char* setFailure = "Failed to set a SNMP query group record from text.";
-    static constexpr const char* writeFailure = "Cannot write a query group record as text.";
-};
-
 template <class C> class CPrstQueryTextTest : public QueryFirebirdTest {};
-using Classes = ::testing::Types<SQLQueryText, SNMPQueryText, SQLGroupText, SNMPGroupText>;
-TYPED_TEST_SUITE(CPrstQueryTextTest, Classes);
+using Classes = ::testing::Types<FamilyRecord<SQLFamily, false>, FamilyRecord<SNMPFamily, false>,
+                                 FamilyRecord<SQLFamily, true>, FamilyRecord<SNMPFamily, true>>;
+TYPED_TEST_SUITE(CPrstQueryTextTest, Classes, QueryTypeNames);
 
 TYPED_TEST(CPrstQueryTextTest, RefusesDomainKeysAndValuesWithLineBreaks) {
     using C = TypeParam;
     using Record = typename C::Record;
     this->setUpPersistence();
     auto r = this->template fresh<Record>();
-    r->string(C::text);
+    const std::string text = C::text();
+    r->string(text);
     for (const char* key : {"domains", "domains+", "domains-"}) {
         SCOPED_TRACE(key);
         const CException e = expectFailure(
-            [&] { r->string(std::string(C::text) + key + "=Observers\n"); }, C::setFailure,
+            [&] { r->string(text + key + "=Observers\n"); }, C::texts.setFailure,
             std::string("Key '") + key + "' needs the domain records, which are not kept yet.");
-        EXPECT_EQ(e.method(), C::method);
+        EXPECT_EQ(e.method(), C::texts.method);
     }
     for (const char* value : {"a\nb", "a\r", "\n"}) {
         r->setDescription(value);
-        const CException e = expectFailure([&] { (void)r->string(); }, C::writeFailure,
+        const CException e = expectFailure([&] { (void)r->string(); }, C::texts.writeFailure,
                                            "The value of 'description' holds a line break.");
-        EXPECT_EQ(e.method(), C::method);
+        EXPECT_EQ(e.method(), C::texts.method);
     }
     r->setDescription("a b");
     EXPECT_NE(r->string().find("description=a b\n"), std::string::npos);
@@ -73,7 +47,7 @@ TYPED_TEST(CPrstQueryTextTest, TakesTheModificationTimeOfATextAndZeroForOneThatI
     using C = TypeParam;
     using Record = typename C::Record;
     this->setUpPersistence();
-    auto stored = this->template stored<Record>(C::text);
+    auto stored = this->template stored<Record>(C::text());
     const std::string time = CStringMap(stored->string()).get("mod_time");
     ASSERT_NE(stored->modTime(), CTimeT(0));
     auto r = this->template fresh<Record>();

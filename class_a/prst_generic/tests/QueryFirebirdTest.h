@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qel::test {
 
@@ -49,6 +50,47 @@ inline const char* queryTableGroups() {
            "group=links\ntables=qel_*_links\n\n";
 }
 
+/// The classes a query set-up registers.
+inline CPrstGenericInitializer::ClassNames queryClassNames() {
+    return {"CPrstSecuredObjectImpl", "CPrstSQLQuery", "CPrstSQLQueryGroup", "CPrstSNMPQuery",
+            "CPrstSNMPQueryGroup"};
+}
+
+/// The stored record of class T with the name, read in the session.
+template <class T>
+CPrstUserClassPtr<T> namedIn(CPrstDBSession* session, const std::string& name) {
+    CStringMap arguments(false);
+    arguments["NAME"] = name;
+    auto list = CPrstUserClassFactory<T>(session).fastSelect(
+        T::prstClassName(), "query.name", T::queryTable(), CPrstSimpleID(T::queryTable(), -1),
+        arguments, nullptr, 50, 6, 2);
+    EXPECT_EQ(list->size(), 1u) << name;
+    CPrstUserClassPtr<T> found(session);
+    for (T* record : *list)
+        if (found.get() == nullptr)
+            found = CPrstUserClassPtr<T>(session, record);
+        else
+            delete record;
+    return found;
+}
+
+/// A second query set-up on the same database, as another thread's session would be.
+class OtherQuerySession {
+public:
+    explicit OtherQuerySession(CMasterController* master) {
+        _context.setController(new CPrstController(master));
+        _initializer.init(&_context, 2, 0, 30, false, queryClassNames());
+    }
+    CPrstDBSession* session() { return _initializer.session(); }
+    template <class T> CPrstUserClassPtr<T> named(const std::string& name) {
+        return namedIn<T>(session(), name);
+    }
+
+private:
+    CPrstContext _context{nullptr};
+    CPrstGenericInitializer _initializer;
+};
+
 /// A generic set-up with the query classes registered; reconnect() starts a new one, as a
 /// new session of another thread would be.
 class QueryFirebirdTest : public GenericFirebirdTest {
@@ -63,9 +105,7 @@ protected:
     void setUpPersistence() {
         _context.setController(new CPrstController(&_master));
         _initializer = std::make_unique<CPrstGenericInitializer>();
-        _initializer->init(&_context, 2, 0, 30, false,
-                           {"CPrstSecuredObjectImpl", "CPrstSQLQuery", "CPrstSQLQueryGroup",
-                            "CPrstSNMPQuery", "CPrstSNMPQueryGroup"});
+        _initializer->init(&_context, 2, 0, 30, false, queryClassNames());
     }
     void reconnect() {
         closeSetUps();
@@ -88,19 +128,14 @@ protected:
     }
     /// The stored record of class T with the name.
     template <class T> CPrstUserClassPtr<T> named(const std::string& name) {
-        CStringMap arguments(false);
-        arguments["NAME"] = name;
-        auto list = CPrstUserClassFactory<T>(session()).fastSelect(
-            T::prstClassName(), "query.name", T::queryTable(), CPrstSimpleID(T::queryTable(), -1),
-            arguments, nullptr, 50, 6, 2);
-        EXPECT_EQ(list->size(), 1u) << name;
-        CPrstUserClassPtr<T> found(session());
-        for (T* record : *list)
-            if (found.get() == nullptr)
-                found = CPrstUserClassPtr<T>(session(), record);
-            else
-                delete record;
-        return found;
+        return namedIn<T>(session(), name);
+    }
+    /// The link rows of the group class G and its query class Q as "group|query" names, read
+    /// by isql.
+    template <class Q, class G> std::vector<std::string> linkRows() {
+        return tableRows("SELECT G.NAME, Q.NAME FROM " + G::linkTable() + " L JOIN " +
+                         G::queryTable() + " G ON G.PK = L.BI_SRC_REF JOIN " + Q::queryTable() +
+                         " Q ON Q.PK = L.BI_DEST_REF ORDER BY 1, 2");
     }
 
     CPrstContext _context{nullptr};
