@@ -71,7 +71,8 @@ public:
     /// Links the group with the remove mode given for this insertion.
     void addGroup(CPrstUserClassPtr<CPrstSNMPQueryGroup> group, uint8_t mode);
     Groups& groups() { return _groups; }
-    size_t groupCount() { return _groups.size(); }
+    /// The number of groups the query is in; on a query not stored yet, those its text staged.
+    size_t groupCount() const { return _groupCount(_groups, _pendingGroups); }
 
     /// Applies a key=value text ("name" required); an absent key or empty value keeps the
     /// value. The keys before a failing one stay applied; nothing is committed.

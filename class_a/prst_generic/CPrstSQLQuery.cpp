@@ -448,7 +448,7 @@ void CPrstSQLQuery::removeTargetClasses() {
 }
 
 size_t CPrstSQLQuery::groupCount() const {
-    return _pendingGroups ? _pendingGroups->size() : const_cast<CPrstSQLQuery&>(*this)._groups.size();
+    return _groupCount(_groups, _pendingGroups);
 }
 
 void CPrstSQLQuery::_applyPending() {

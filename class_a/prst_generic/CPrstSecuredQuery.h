@@ -277,17 +277,30 @@ protected:
         return CPrstBiLinkKey(static_cast<uint32_t>(group), static_cast<uint32_t>(this->oid()));
     }
     /// Stages the groups a comma list names (a name first, else an object id) as the query's
-    /// groups; a field that names no group throws and changes nothing. A stored query links
-    /// them at once (apply), a new one at its first commit.
+    /// groups, each once, as the link will hold them; a field that names no group throws and
+    /// changes nothing. A stored query links them at once (apply), a new one at its first
+    /// commit.
     template <class G>
     void _stageGroups(PendingGroups<G>& pending, const std::string& text, const char* method,
                       const char* message, const std::function<void()>& apply) {
-        pending = _resolve<G>(this->parentSession(), text, [&](const std::string& field) {
-            _fail<CPrstException<14>>(method, CMessage(message) << field,
-                                      CMessage("No such group."));
-        });
+        GroupList<G> groups =
+            _resolve<G>(this->parentSession(), text, [&](const std::string& field) {
+                _fail<CPrstException<14>>(method, CMessage(message) << field,
+                                          CMessage("No such group."));
+            });
+        GroupList<G> once;
+        for (auto& group : groups)
+            if (std::none_of(once.begin(), once.end(),
+                             [&](const auto& kept) { return kept->oid() == group->oid(); }))
+                once.push_back(group);
+        pending = std::move(once);
         if (this->id().simpleID().pk() >= 0)
             apply();
+    }
+    /// The number of groups the query is in: the staged ones, else the linked ones.
+    template <class ATTR, class G>
+    size_t _groupCount(const ATTR& attribute, const PendingGroups<G>& pending) const {
+        return pending ? pending->size() : const_cast<ATTR&>(attribute).size();
     }
     /// Links the staged groups, if any, and forgets them.
     template <class ATTR, class G> void _linkPending(ATTR& attribute, PendingGroups<G>& pending) {

@@ -1,0 +1,96 @@
+// class_a/prst_generic/tests/CPrstQueryGroupsTest.cpp
+// Both sides of the link between the stored queries and their groups: the groups a query
+// counts and lists before and after its commit.
+#include "class_a/prst_generic/tests/QueryFamilies.h"
+#include "class_a/prst_generic/tests/QueryFirebirdTest.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace qel;
+using namespace qel::test;
+
+namespace {
+
+template <class F> class CPrstQueryGroupsTest : public QueryFirebirdTest {
+protected:
+    using Query = typename F::Query;
+    using Group = typename F::Group;
+
+    /// The list with each "#name" replaced by the object id of the group of that name.
+    std::string withIds(std::string list) {
+        for (const auto& [name, oid] : _groupIds)
+            for (size_t at; (at = list.find("#" + name)) != std::string::npos;)
+                list.replace(at, name.size() + 1, std::to_string(oid));
+        return list;
+    }
+    std::map<std::string, int32_t> _groupIds;
+};
+TYPED_TEST_SUITE(CPrstQueryGroupsTest, QueryFamilyTypes, QueryTypeNames);
+
+// What "groups" names, and the groups a query is then in, in object id order (a, b, c).
+struct GroupsCase {
+    const char* groups;
+    size_t count;
+    const char* listed;
+};
+const GroupsCase kGroupLists[] = {
+    {"", 0, ""},          {"a", 1, "a"},         {"c,a", 2, "a,c"},   {"a,a", 1, "a"},
+    {"b,a,b,a", 2, "a,b"}, {"a,#a", 1, "a"},     {"#c,c,b", 2, "b,c"}, {"c,b,a", 3, "a,b,c"},
+};
+
+TYPED_TEST(CPrstQueryGroupsTest, AQueryCountsTheGroupsItListsBeforeAndAfterItsCommit) {
+    using F = TypeParam;
+    using Query = typename F::Query;
+    using Group = typename F::Group;
+    this->setUpPersistence();
+    for (const char* name : {"a", "b", "c"})
+        this->_groupIds[name] = this->template stored<Group>(std::string("name=") + name + "\n")->oid();
+    ASSERT_LT(this->_groupIds["a"], this->_groupIds["b"]);
+    ASSERT_LT(this->_groupIds["b"], this->_groupIds["c"]);
+    const auto check = [](const CPrstUserClassPtr<Query>& q, const GroupsCase& c,
+                          const char* when) {
+        EXPECT_EQ(q->groupCount(), c.count) << when;
+        EXPECT_EQ(CStringMap(q->string()).get("groups"), c.listed) << when;
+    };
+    int n = 0;
+    for (const GroupsCase& c : kGroupLists) {
+        SCOPED_TRACE(c.groups);
+        const std::string name = "q" + std::to_string(n++);
+        auto fresh = this->template fresh<Query>();
+        fresh->string(queryText<F>(name, this->withIds(c.groups)));
+        check(fresh, c, "staged on a query not stored yet");
+        fresh->commit(2, 6);
+        check(fresh, c, "after the first commit");
+        // A stored query links at once; a field that names no group changes nothing.
+        auto stored = this->template stored<Query>(queryText<F>(name + "s", ""));
+        stored->string(queryText<F>(name + "s", this->withIds(c.groups)));
+        check(stored, c, "linked on a stored query");
+        EXPECT_THROW(stored->string(queryText<F>(name + "s", "a,nowhere")), CException);
+        EXPECT_THROW(fresh->string(queryText<F>(name, "nowhere")), CException);
+        stored->commit(2, 6);
+    }
+    auto refused = this->template fresh<Query>();
+    refused->string(queryText<F>("refused", "b"));
+    EXPECT_THROW(refused->string(queryText<F>("refused", "a,nowhere")), CException);
+    EXPECT_EQ(refused->groupCount(), 1u) << "the staged list before the failing text stays";
+    refused = CPrstUserClassPtr<Query>();
+
+    this->reconnect();
+    n = 0;
+    for (const GroupsCase& c : kGroupLists) {
+        SCOPED_TRACE(c.groups);
+        const std::string name = "q" + std::to_string(n++);
+        for (const std::string& reloaded : {name, name + "s"})
+            check(this->template named<Query>(reloaded), c, "after a reload");
+    }
+    size_t rows = 0;
+    for (const GroupsCase& c : kGroupLists)
+        rows += 2 * c.count;
+    EXPECT_EQ((this->template linkRows<Query, Group>()).size(), rows) << "one row per membership";
+}
+
+} // namespace
