@@ -7,6 +7,7 @@
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstNames.h"
 #include "class_a/prst_generic/CPrstSecuredQuery.h"
+#include "class_a/prst_generic/CPrstUnitOfWork.h"
 #include "class_a/standard/CStringMap.h"
 
 #include <cstdint>
@@ -92,6 +93,14 @@ public:
     void _addMember(MemberPtr query, bool mode) {
         const CPrstBiLinkRemoveMode<Members> flag(_queryMembers, mode);
         _queryMembers.insert(_key(query->oid()), query);
+    }
+
+    /// The group's row, the rows of the members it dropped and those of the members it
+    /// gained are written in one transaction: a commit that fails half-way stores none of it.
+    void commit(int32_t argument, int32_t mode) override {
+        CPrstUnitOfWork work(this->parentSession(), T::queryTable());
+        Base::commit(argument, mode);
+        work.done();
     }
 
     /// The key a member is filed under: (this group's object id, the query's).

@@ -1,6 +1,7 @@
 // class_a/prst_generic/tests/CPrstQueryGroupsTest.cpp
 // Both sides of the link between the stored queries and their groups: the groups a query
-// counts and lists before and after its commit.
+// counts and lists before and after its commit, and a group's commit of its members as one
+// transaction.
 #include "class_a/prst_generic/tests/QueryFamilies.h"
 #include "class_a/prst_generic/tests/QueryFirebirdTest.h"
 
@@ -91,6 +92,56 @@ TYPED_TEST(CPrstQueryGroupsTest, AQueryCountsTheGroupsItListsBeforeAndAfterItsCo
     for (const GroupsCase& c : kGroupLists)
         rows += 2 * c.count;
     EXPECT_EQ((this->template linkRows<Query, Group>()).size(), rows) << "one row per membership";
+}
+
+TYPED_TEST(CPrstQueryGroupsTest, AGroupCommitThatFailsHalfWayStoresNothingOfIt) {
+    using F = TypeParam;
+    using Query = typename F::Query;
+    using Group = typename F::Group;
+    this->setUpPersistence();
+    for (const char* name : {"q1", "q2", "q3", "q4"})
+        this->template stored<Query>(queryText<F>(name, ""));
+    auto g = this->template stored<Group>("name=g\ndescription=before\n");
+    g->_members("q1,q2", 1);
+    g->commit(2, 6);
+    const int32_t refusedKey = this->template named<Query>("q4")->id().simpleID().pk();
+    g = CPrstUserClassPtr<Group>();
+    // The database takes the first new member row and refuses the second.
+    this->closeSetUps();
+    const std::string out = this->isql(
+        "CREATE EXCEPTION no_member 'no such member';\nSET TERM ^ ;\n"
+        "CREATE TRIGGER no_q4 FOR " + Group::linkTable() +
+        " BEFORE INSERT AS BEGIN IF (NEW.BI_DEST_REF = " + std::to_string(refusedKey) +
+        ") THEN EXCEPTION no_member; END^\nSET TERM ; ^\nCOMMIT;\n");
+    ASSERT_EQ(out.find("Statement failed"), std::string::npos) << out;
+    const std::vector<std::string> before{"g|q1", "g|q2"};
+
+    this->setUpPersistence();
+    g = this->template named<Group>("g");
+    g->setDescription("after");
+    g->_members("q2,q3,q4", 1);
+    EXPECT_EQ(g->_membersText(), "q2,q3,q4");
+    EXPECT_THROW(g->commit(2, 6), CException);
+    g = CPrstUserClassPtr<Group>();
+    EXPECT_EQ((this->template linkRows<Query, Group>()), before)
+        << "the dropped member's row and the first new one went back with the refused one";
+    EXPECT_EQ(this->tableRows("SELECT DESCRIPTION FROM " + Group::queryTable()),
+              std::vector<std::string>{"before"});
+
+    // Without the refused member the same change is stored whole.
+    this->setUpPersistence();
+    g = this->template named<Group>("g");
+    g->setDescription("after");
+    g->_members("q3,q2", 1);
+    g->commit(2, 6);
+    g = CPrstUserClassPtr<Group>();
+    EXPECT_EQ((this->template linkRows<Query, Group>()),
+              (std::vector<std::string>{"g|q2", "g|q3"}));
+    EXPECT_EQ(this->tableRows("SELECT DESCRIPTION FROM " + Group::queryTable()),
+              std::vector<std::string>{"after"});
+    this->setUpPersistence();
+    EXPECT_EQ(this->template named<Query>("q1")->groupCount(), 0u);
+    EXPECT_EQ(this->template named<Query>("q3")->groupCount(), 1u);
 }
 
 } // namespace
