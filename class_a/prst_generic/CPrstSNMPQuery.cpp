@@ -124,15 +124,22 @@ void CPrstSNMPQuery::_groupsFromText(const std::string& text) {
 }
 
 void CPrstSNMPQuery::commit(int32_t argument, int32_t mode) {
-    _commitStaged(argument, mode, _pendingGroups.has_value(),
-                  [this] { _linkPending(_groups, _pendingGroups); });
+    _commitStaged(
+        argument, mode, _pendingGroups.has_value(),
+        [this] { _linkPending(_groups, _pendingGroups); },
+        [this] { _recheckGroups<CPrstSNMPQueryGroup>(_groups, moveTexts()); });
+    _forgetMoves();
 }
 
-void CPrstSNMPQuery::move(int32_t source, int32_t destination, uint8_t mode) {
+const CPrstSNMPQuery::MoveTexts& CPrstSNMPQuery::moveTexts() {
     static const MoveTexts texts{"CPrstSNMPQuery::move", "Cannot find SNMP query group %1.",
                                  "Cannot find SNMP query %1 in SNMP query group %2.",
                                  "Cannot find snmp query group %1.", "No such SNMP query group."};
-    _moveBetweenGroups<CPrstSNMPQueryGroup>(_groups, source, destination, mode, texts,
+    return texts;
+}
+
+void CPrstSNMPQuery::move(int32_t source, int32_t destination, uint8_t mode) {
+    _moveBetweenGroups<CPrstSNMPQueryGroup>(_groups, source, destination, mode, moveTexts(),
                                             fullName());
 }
 

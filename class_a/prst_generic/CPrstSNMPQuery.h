@@ -93,6 +93,8 @@ public:
     /// Moves the query from one SNMP query group to another; both groups are found and may be
     /// written before anything changes, so a failed move changes nothing. Nothing is committed.
     void move(int32_t source, int32_t destination, uint8_t mode);
+    /// The failure texts of move; a commit that finds a linked group gone uses its reason.
+    static const MoveTexts& moveTexts();
 
 private:
     CPrstAttr<std::string> _text(const char* column) {

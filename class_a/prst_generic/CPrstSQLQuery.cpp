@@ -476,10 +476,13 @@ void CPrstSQLQuery::commit(int32_t argument, int32_t mode) {
         for (auto it = _targets.begin(); it != _targets.end(); ++it)
             _droppedTargets.push_back(it.element());
     }
-    _commitStaged(argument, mode, _pendingArgs || _pendingTargets || _pendingGroups,
-                  [this] { _applyPending(); });
+    _commitStaged(
+        argument, mode, _pendingArgs || _pendingTargets || _pendingGroups,
+        [this] { _applyPending(); },
+        [this] { _recheckGroups<CPrstSQLQueryGroup>(_groups, moveTexts()); });
     _dropArgsAndTargets();
     work.done();
+    _forgetMoves();
 }
 
 void CPrstSQLQuery::_dropArgsAndTargets() {
@@ -508,11 +511,16 @@ std::vector<std::string> CPrstSQLQuery::_targetNames() const {
     return names;
 }
 
-void CPrstSQLQuery::move(int32_t source, int32_t destination, uint8_t mode) {
+const CPrstSQLQuery::MoveTexts& CPrstSQLQuery::moveTexts() {
     static const MoveTexts texts{"CPrstSQLQuery::move", "Cannot find sql query group %1.",
                                  "Cannot find sql query %1 in sql query group %2.",
                                  "Cannot find SQL query group %1.", "No such group."};
-    _moveBetweenGroups<CPrstSQLQueryGroup>(_groups, source, destination, mode, texts, name());
+    return texts;
+}
+
+void CPrstSQLQuery::move(int32_t source, int32_t destination, uint8_t mode) {
+    _moveBetweenGroups<CPrstSQLQueryGroup>(_groups, source, destination, mode, moveTexts(),
+                                           name());
 }
 
 std::string CPrstSQLQuery::sqlColumn(const std::string& key) const {

@@ -99,6 +99,8 @@ public:
     /// Moves the query from one SQL query group to another; both groups are found and may be
     /// written before anything changes, so a failed move changes nothing. Nothing is committed.
     void move(int32_t source, int32_t destination, uint8_t mode);
+    /// The failure texts of move; a commit that finds a linked group gone uses its reason.
+    static const MoveTexts& moveTexts();
     /// Raises unless a target is "*" or the class.
     void validateTarget(const std::string& className) const;
     /// The query's target record of the name; empty when it has none (or the list is staged).

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -317,16 +318,43 @@ protected:
     }
     /// Commits the query and the lists it staged in one transaction: a query not stored yet
     /// is written first, so that the lists can name its key (apply links them), then again
-    /// with its lists.
+    /// with its lists. Before the links are written, recheck looks at their groups again
+    /// inside that transaction (see _recheckGroups).
     void _commitStaged(int32_t argument, int32_t mode, bool staged,
-                       const std::function<void()>& apply) {
+                       const std::function<void()>& apply, const std::function<void()>& recheck) {
         CPrstUnitOfWork work(this->parentSession(), T::queryTable());
         if (staged && this->id().simpleID().pk() < 0 && !this->isDeleted())
             CPrstSecuredQuery<T>::commit(argument, mode);
-        if (!this->isDeleted())
+        if (!this->isDeleted()) {
             apply();
+            recheck();
+        }
         CPrstSecuredQuery<T>::commit(argument, mode);
         work.done();
+    }
+    /// After a commit that wrote the moves: the groups moved into are stored links now.
+    void _forgetMoves() { _movedInto.clear(); }
+    /// Another session may have removed a group, or taken the write right on it, since the
+    /// query was linked to it: every group of a link not stored yet is looked up again (and a
+    /// group the query was moved into checked for the write right again) inside the commit's
+    /// transaction. A group that is gone refuses the commit with "Cannot change record %1 of
+    /// class %2." and the texts' reason for a group that is not there.
+    template <class G, class ATTR> void _recheckGroups(ATTR& groups, const MoveTexts& texts) {
+        static const char* const method = "CPrstSecuredQuery::commit";
+        CPrstDBSession* session = this->parentSession();
+        for (auto it = groups.begin(); it != groups.end(); ++it) {
+            const auto row = it.rowPtr();
+            if (row.get() == nullptr || row->id().simpleID().pk() >= 0)
+                continue;
+            const auto oid = static_cast<int32_t>(it.key().index);
+            const CPrstUserClassPtr<G> group = _byOID<G>(session, oid);
+            if (group.get() == nullptr)
+                _fail(method,
+                      CMessage("Cannot change record %1 of class %2.") << oid << G::prstClassName(),
+                      CMessage(texts.noGroup));
+            if (_movedInto.count(oid) != 0)
+                _requireWrite(*_stamped(group), method);
+        }
     }
     /// Moves the query from the group with the source object id to the one with the
     /// destination object id (the link's remove mode set to mode for the insertion). Both
@@ -357,10 +385,13 @@ protected:
         }
         const CPrstBiLinkRemoveMode<ATTR> flag(groups, mode != 0);
         groups.insert(_groupLinkKey(to->oid()), to);
+        _movedInto.insert(to->oid());
     }
 
 private:
     bool _storedForm = false;
+    /// The groups the query was moved into since its last commit.
+    std::set<int32_t> _movedInto;
 
     /// The group with the query's access token and accessor, as a pointer under the query's
     /// security strategy would give it; a query without a token (the server's own work) leaves

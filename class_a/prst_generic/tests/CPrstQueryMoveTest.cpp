@@ -1,6 +1,7 @@
 // class_a/prst_generic/tests/CPrstQueryMoveTest.cpp
 // Moving a stored query between the groups of its family: a move that fails leaves the query
-// in its source group, in memory and on Firebird.
+// in its source group, in memory and on Firebird, and a commit looks at the groups it links
+// again.
 #include "class_a/oodb_persistence/CSecurityStrategy.h"
 #include "class_a/prst_generic/tests/QueryFamilies.h"
 #include "class_a/prst_generic/tests/QueryFirebirdTest.h"
@@ -213,6 +214,80 @@ TYPED_TEST(CPrstQueryMoveTest, AMoveWithTheRightsIsWrittenWholeAtTheCommit) {
     EXPECT_EQ(this->template named<Group>("b")->_membersText(), "q");
     EXPECT_EQ(this->template named<Group>("c")->_membersText(), "");
     EXPECT_EQ((this->template linkRows<Query, Group>()), std::vector<std::string>{"b|q"});
+}
+
+TYPED_TEST(CPrstQueryMoveTest, ACommitLooksAgainAtGroupsAnotherSessionChangedMeanwhile) {
+    using F = TypeParam;
+    using Query = typename F::Query;
+    using Group = typename F::Group;
+    this->setUpPersistence();
+    std::map<std::string, int32_t> ids;
+    for (const char* name : {"src", "dst", "gone", "goneStaged", "lockedLater"})
+        ids[name] = this->group(name, true);
+    for (const char* name : {"qGone", "qLocked", "qKept"})
+        this->template stored<Query>(queryText<F>(name, "src"));
+    this->reconnect();
+    struct Case {
+        const char* query;
+        const char* destination; // moved into, or staged for a query not stored yet
+        bool denied;
+    };
+    const Case cases[] = {{"qGone", "gone", false},
+                          {"qLocked", "lockedLater", true},
+                          {"fresh", "goneStaged", false},
+                          {"qKept", "dst", false}};
+    std::map<std::string, CPrstUserClassPtr<Query>> queries;
+    for (const Case& c : cases) {
+        if (std::string(c.query) == "fresh") {
+            queries[c.query] = this->template fresh<Query>();
+            queries[c.query]->string(queryText<F>(c.query, c.destination));
+            ASSERT_EQ(CStringMap(queries[c.query]->string()).get("groups"), c.destination);
+            continue;
+        }
+        queries[c.query] = this->asCaller(c.query, false);
+        queries[c.query]->move(ids.at("src"), ids.at(c.destination), 1);
+        queries[c.query]->setDescription("changed");
+    }
+    {
+        // Another session removes two groups and takes All devices from a third.
+        OtherQuerySession other(&this->_master);
+        for (const char* name : {"gone", "goneStaged"}) {
+            auto doomed = other.template named<Group>(name);
+            doomed->remove();
+            doomed->commit(2, 6);
+        }
+        auto locked = other.template named<Group>("lockedLater");
+        locked->securedObject().securedMemberships().removeMembership(CDomainID(2), true);
+        locked->commit(2, 6);
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        auto& q = queries[c.query];
+        const std::string refused = "Cannot change record " +
+                                    std::to_string(ids.at(c.destination)) + " of class " +
+                                    Group::prstClassName() + ".";
+        if (std::string(c.destination) == "dst")
+            EXPECT_NO_THROW(q->commit(2, 6));
+        else if (c.denied)
+            expectFailure<CSecurityException>([&] { q->commit(2, 6); }, refused,
+                                              "Access denied.");
+        else
+            expectFailure([&] { q->commit(2, 6); }, refused, F::texts.noGroup);
+    }
+    queries.clear();
+    EXPECT_EQ((this->template linkRows<Query, Group>()),
+              (std::vector<std::string>{"dst|qKept", "src|qGone", "src|qLocked"}));
+    EXPECT_EQ(this->tableRows("SELECT COUNT(*) FROM " + Group::linkTable()),
+              std::vector<std::string>{"3"})
+        << "no row links a removed group";
+    EXPECT_EQ(this->tableRows("SELECT NAME FROM " + Query::queryTable() + " ORDER BY 1"),
+              (std::vector<std::string>{"qGone", "qKept", "qLocked"}))
+        << "the query not stored yet stays so";
+    EXPECT_EQ(this->tableRows("SELECT NAME FROM " + Query::queryTable() +
+                              " WHERE DESCRIPTION = 'changed' ORDER BY 1"),
+              std::vector<std::string>{"qKept"})
+        << "a refused commit writes nothing of its query";
 }
 
 TYPED_TEST(CPrstQueryMoveTest, ACommitThatFailsHalfWayKeepsTheSourceLink) {
