@@ -32,15 +32,16 @@ protected:
 };
 TYPED_TEST_SUITE(CPrstQueryGroupsTest, QueryFamilyTypes, QueryTypeNames);
 
-// What "groups" names, and the groups a query is then in, in object id order (a, b, c).
+// What "groups" names ("#a" is the object id of group a), and the groups a query is then in,
+// in object id order (a, b, c).
 struct GroupsCase {
     const char* groups;
     size_t count;
     const char* listed;
 };
 const GroupsCase kGroupLists[] = {
-    {"", 0, ""},          {"a", 1, "a"},         {"c,a", 2, "a,c"},   {"a,a", 1, "a"},
-    {"b,a,b,a", 2, "a,b"}, {"a,#a", 1, "a"},     {"#c,c,b", 2, "b,c"}, {"c,b,a", 3, "a,b,c"},
+    {"", 0, ""},           {"a", 1, "a"},    {"c,a", 2, "a,c"},    {"a,a", 1, "a"},
+    {"b,a,b,a", 2, "a,b"}, {"a,#a", 1, "a"}, {"#c,c,b", 2, "b,c"}, {"c,b,a", 3, "a,b,c"},
 };
 
 TYPED_TEST(CPrstQueryGroupsTest, AQueryCountsTheGroupsItListsBeforeAndAfterItsCommit) {
@@ -49,7 +50,8 @@ TYPED_TEST(CPrstQueryGroupsTest, AQueryCountsTheGroupsItListsBeforeAndAfterItsCo
     using Group = typename F::Group;
     this->setUpPersistence();
     for (const char* name : {"a", "b", "c"})
-        this->_groupIds[name] = this->template stored<Group>(std::string("name=") + name + "\n")->oid();
+        this->_groupIds[name] =
+            this->template stored<Group>(std::string("name=") + name + "\n")->oid();
     ASSERT_LT(this->_groupIds["a"], this->_groupIds["b"]);
     ASSERT_LT(this->_groupIds["b"], this->_groupIds["c"]);
     const auto check = [](const CPrstUserClassPtr<Query>& q, const GroupsCase& c,

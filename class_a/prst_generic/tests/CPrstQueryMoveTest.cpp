@@ -185,7 +185,8 @@ TYPED_TEST(CPrstQueryMoveTest, AFailedMoveLeavesTheQueryInItsSourceGroup) {
     EXPECT_EQ(this->storedGroups("qGone"), "") << "its source went with the other session";
     EXPECT_EQ(this->template named<Group>("src")->_membersText(), "q");
     EXPECT_EQ(this->template named<Group>("dst")->_membersText(), "");
-    EXPECT_EQ((this->template linkRows<Query, Group>()), (std::vector<std::string>{"locked|qLocked", "src|q"}));
+    EXPECT_EQ((this->template linkRows<Query, Group>()),
+              (std::vector<std::string>{"locked|qLocked", "src|q"}));
 }
 
 TYPED_TEST(CPrstQueryMoveTest, AMoveWithTheRightsIsWrittenWholeAtTheCommit) {
