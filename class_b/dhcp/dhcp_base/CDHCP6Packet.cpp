@@ -1,8 +1,10 @@
 // class_b/dhcp/dhcp_base/CDHCP6Packet.cpp
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
 
+#include "class_b/dhcp/dhcp_base/CAbstractIO.h"
 #include "class_b/dhcp/dhcp_base/CDHCPContext.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
 #include "class_b/dhcp/dhcp_base/COptionAttributes.h"
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_base/COptionInputContext.h"
@@ -89,6 +91,75 @@ uint8_t firstByte(const COption& store, int64_t tag) {
 void addToStore(COption& store, const COptionPtr& option) {
     option.get()->setParent(nullptr);
     store.storage<COptionPtr>().push_back(option);
+}
+
+/// The option records of a relay layer: the runs of records between its relay messages, and
+/// the value of its first relay message (null when there is none).
+struct RelayRecords {
+    struct Span {
+        const unsigned char* begin;
+        const unsigned char* end;
+    };
+    /// Runs of whole records; there are at most as many as relay messages, plus one.
+    std::vector<Span> more;
+    Span few[4];
+    uint32_t spanCount = 0;
+    const unsigned char* message = nullptr;
+    uint32_t messageLength = 0;
+
+    void add(const unsigned char* begin, const unsigned char* end) {
+        if (begin == end) return;
+        if (spanCount < std::size(few)) {
+            few[spanCount++] = {begin, end};
+            return;
+        }
+        more.push_back({begin, end});
+        ++spanCount;
+    }
+    const Span& operator[](uint32_t i) const {
+        return i < std::size(few) ? few[i] : more[i - std::size(few)];
+    }
+};
+
+/// Splits a relay layer's options as the container reader walks them (the family's tag and
+/// length widths, its end option); false for a record the reader refuses.
+bool scanRelayRecords(const CDHCPContext& context, const unsigned char* data, uint32_t length,
+                      RelayRecords& records) {
+    const CIDHCPProtocolFamily* family = context.familyProvider()->familyObject();
+    const uint32_t tagWidth = family->tagWidth(), lengthWidth = family->lengthWidth();
+    if (tagWidth == 0 || tagWidth > 4 || lengthWidth == 0 || lengthWidth > 4) return false;
+    const bool pads = family->family() == 4;
+    const uint32_t endTag = family->endTag();
+    const unsigned char* p = data;
+    const unsigned char* run = data;
+    uint32_t left = length;
+    while (left > 0) {
+        if (left < tagWidth) return false;
+        const uint32_t tag = CAbstractIO::get32bitFromPtr(p, tagWidth);
+        if (pads && tag == 0) {
+            p += tagWidth;
+            left -= tagWidth;
+            continue;
+        }
+        if (tag == endTag) break;
+        if (left - tagWidth < lengthWidth) return false;
+        const uint32_t size = CAbstractIO::get32bitFromPtr(p + tagWidth, lengthWidth);
+        const uint32_t after = left - tagWidth - lengthWidth;
+        if (size > after) return false;
+        const unsigned char* value = p + tagWidth + lengthWidth;
+        if (tag == kRelayMsg) {
+            records.add(run, p);
+            if (records.message == nullptr) {
+                records.message = value;
+                records.messageLength = size;
+            }
+            run = value + size;
+        }
+        p = value + size;
+        left = after - size;
+    }
+    records.add(run, p);
+    return true;
 }
 
 void put16(unsigned char* at, uint64_t value) {
@@ -281,24 +352,30 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
     header(kLinkAddress, qel::CIPAddress(bytes + 2, 16));
     header(kPeerAddress, qel::CIPAddress(bytes + 18, 16));
 
+    // The layer's options are read around its relay messages, which make no option: the first
+    // is read in place as the next layer, the others are dropped.
+    const unsigned char* const payload = bytes + kRelayHeader;
+    const uint32_t payloadLength = static_cast<uint32_t>(length - kRelayHeader);
+    RelayRecords records;
     COptionInputContext input(bytes, store.get());
-    store->valueInput(bytes + kRelayHeader, static_cast<uint32_t>(length - kRelayHeader), input);
-    _reportSkipped(input);
-
-    // The relay message is read where the option holds it; the option stays in the store (and
-    // unchanged) until the inner layers are read.
-    const COptionPtr* relayed = memberPtr(*store.get(), kRelayMsg);
-    const COption* relayMsg = relayed != nullptr ? relayed->get() : nullptr;
-    if (relayMsg != nullptr && relayMsg->definition().typeCode() == COptionType::BYTE_SEQUENCE &&
-        !relayMsg->storage<qel::CHexStore>().empty()) {
-        const qel::CHexStore& inner = relayMsg->storage<qel::CHexStore>().front();
-        _setRelayRaw(depth + 1, destination, inner.rawData(), inner.size(), server, relays);
-    } else {
+    if (!scanRelayRecords(*context(), payload, payloadLength, records)) {
+        // A malformed record: the reader refuses the layer as it refused it before any scan.
+        store->valueInput(payload, payloadLength, input);
+        _reportSkipped(input);
         const qel::CHexStore inner =
             CValueTypeConverter::asHexStore(store->find(top(kRelayMsg)), 0);
+        store->erase(top(kRelayMsg));
         _setRelayRaw(depth + 1, destination, inner.rawData(), inner.size(), server, relays);
+        return;
     }
-    store->erase(top(kRelayMsg));
+    for (uint32_t i = 0; i < records.spanCount; ++i) {
+        const RelayRecords::Span& span = records[i];
+        store->valueInput(span.begin, static_cast<uint32_t>(span.end - span.begin), input);
+    }
+    _reportSkipped(input);
+    if (records.message == nullptr)
+        store->find(top(kRelayMsg)); // fails: the layer has no relay message
+    _setRelayRaw(depth + 1, destination, records.message, records.messageLength, server, relays);
 }
 
 void CDHCP6Packet::_setStdRaw(const qel::CIPAddress& destination, const unsigned char* bytes,
@@ -359,6 +436,12 @@ unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space) {
 
 unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     _inboundClientCheck();
+    // No peer reads more layers, this packet's own read of a stored reply included.
+    if (_relays.size() > kMaxRelayDepth)
+        QEL_THROW(qel::CException, "CDHCP6Packet::serializeAsServer",
+                  qel::CMessage("Cannot serialize dhcpv6 packet."),
+                  qel::CMessage("The message is nested in more than %1 relay layers.")
+                      << static_cast<unsigned>(kMaxRelayDepth));
     unsigned char* buffer = clearPkt(kMaxWireSize);
     unsigned char* at = buffer;
     uint64_t space = kMaxWireSize;

@@ -38,7 +38,8 @@ public:
     qel::CHexStore circuitId() const override;
     std::string subscriberId() const override;
     void clear() override;
-    /// The relay layers and the message, after the rules a client applies.
+    /// The relay layers and the message, after the rules a client applies; more than
+    /// kMaxRelayDepth layers are refused.
     unsigned char* serializeAsServer(uint64_t& length) override;
     /// The message alone, after the rules a server applies.
     unsigned char* serializeAsClient(uint64_t& length) override;
