@@ -162,6 +162,51 @@ bool scanRelayRecords(const CDHCPContext& context, const unsigned char* data, ui
     return true;
 }
 
+/// Writes a header field into its fixed width as its valueOutput does: in place for the usual
+/// forms (one number of the field's width, one IPv6 address without a length prefix), through
+/// the converter for anything else and for a field the output context leaves out.
+void writeField(COption& field, unsigned char* at, uint64_t width, COptionOutputContext& output) {
+    const COptionAttributes& definition = field.definition();
+    if (output.writes(field.context(), definition.tag())) {
+        switch (definition.typeCode()) {
+        case COptionType::UINT8:
+            if (width == 1) {
+                const std::vector<uint8_t>& values = field.storage<uint8_t>();
+                if (values.size() == 1) {
+                    at[0] = values.front();
+                    return;
+                }
+            }
+            break;
+        case COptionType::UINT24:
+            if (width == 3) {
+                const std::vector<unsigned int>& values = field.storage<unsigned int>();
+                if (values.size() == 1) {
+                    const unsigned int value = values.front();
+                    at[0] = static_cast<unsigned char>(value >> 16);
+                    at[1] = static_cast<unsigned char>(value >> 8);
+                    at[2] = static_cast<unsigned char>(value);
+                    return;
+                }
+            }
+            break;
+        case COptionType::IPADDRESS:
+            if (width == 16 && definition.elementAttributes().lenPrefixWidth() == 0 &&
+                output.familyOf(field.context()) == 6) {
+                const std::vector<qel::CIPAddress>& values = field.storage<qel::CIPAddress>();
+                if (values.size() == 1 && values.front().addr_len() == 16) {
+                    std::memcpy(at, values.front().raw_addr(), 16);
+                    return;
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    field.valueOutput(at, static_cast<uint32_t>(width), output);
+}
+
 void put16(unsigned char* at, uint64_t value) {
     at[0] = static_cast<unsigned char>(value >> 8);
     at[1] = static_cast<unsigned char>(value);
@@ -424,7 +469,7 @@ unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space) {
                       qel::CMessage("No room is left for the message header."));
         // The field keeps its width whatever the value writes; bytes not written stay zero.
         COption& field = fields[i] != nullptr ? *fields[i] : required(*_message.get(), kTags[i]);
-        field.valueOutput(at, static_cast<uint32_t>(kWidths[i]), output);
+        writeField(field, at, kWidths[i], output);
         output.exclude(kTags[i]);
         at += kWidths[i];
         space -= kWidths[i];
@@ -463,7 +508,7 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
                           qel::CMessage("No room is left for the header of relay layer %1.")
                               << static_cast<unsigned>(depth));
             COption& field = fields[i] != nullptr ? *fields[i] : required(store, kTags[i]);
-            field.valueOutput(at, static_cast<uint32_t>(kWidths[i]), output);
+            writeField(field, at, kWidths[i], output);
             output.exclude(kTags[i]);
             at += kWidths[i];
             space -= kWidths[i];

@@ -3,6 +3,7 @@
 // other options. A packet that reads them all in turn gives what a fresh packet gives.
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 #include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
 #include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,61 @@ TEST(RelayNesting, AReusedPacketReadsEveryShapeAsAFreshOne) {
             EXPECT_EQ(written(reused), written(fresh));
         }
     }
+}
+
+TEST(RelayNesting, HeaderFieldsOfEveryFormWriteAsTheirConvertersWriteThem) {
+    const Bytes reply = smallReply();
+    const Bytes in = join({relayHeader(13, 5), record(9, reply)});
+    const std::string tail = " 00 09 00 12 " + hex(reply).substr(0, 11) + " 00 02 00 0A 00 03 00 01 00 AA BB CC DD EE";
+    auto layer = [](const std::string& hops, const std::string& link, const std::string& peer) {
+        return "0D " + hops + " " + link + " " + peer;
+    };
+    const std::string link = "20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 05";
+    const std::string peer = "FE 80 00 00 00 00 00 00 00 00 00 00 00 00 00 05";
+    const std::string zeros = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
+    const std::string outputTooSmall = "refused: Cannot output binary data for option ";
+    // Each case changes one field of a parsed stored reply, then writes it.
+    struct Case {
+        const char* name;
+        int32_t tag; // the field changed, in the relay layer but -255 (the message's)
+        std::function<void(COptionPtr)> change;
+        std::string expected;
+    } const cases[] = {
+        {"as read", -254, [](COptionPtr) {}, layer("05", link, peer) + tail},
+        {"hop count without a value", -254, [](COptionPtr f) { f->clearValues(); },
+         layer("00", link, peer) + tail},
+        {"two hop counts", -254,
+         [](COptionPtr f) { CValueTypeInserter::push_back(static_cast<uint8_t>(7), f); },
+         outputTooSmall + "0xffffff02. / Output buffer is too small."},
+        {"link-address without a value", -253, [](COptionPtr f) { f->clearValues(); },
+         layer("05", zeros, peer) + tail},
+        {"IPv4 link-address", -253,
+         [](COptionPtr f) { CValueTypeInserter::replace(qel::CIPAddress("10.0.0.1"), f, 0); },
+         outputTooSmall + "0xffffff03. / Address '10.0.0.1' does not belong to the protocol family."},
+        {"two peer-addresses", -252,
+         [](COptionPtr f) { CValueTypeInserter::push_back(qel::CIPAddress("::1"), f); },
+         outputTooSmall + "0xffffff04. / Output buffer is too small."},
+        {"a transaction id wider than 24 bits keeps its low bytes", -255,
+         [](COptionPtr f) { CValueTypeInserter::replace(static_cast<uint32_t>(0x7A123456), f, 0); },
+         layer("05", link, peer) + " 00 09 00 12 07 12 34 56 00 02 00 0A 00 03 00 01 00 AA BB CC DD EE"},
+        {"transaction id without a value", -255, [](COptionPtr f) { f->clearValues(); },
+         layer("05", link, peer) + " 00 09 00 12 07 00 00 00 00 02 00 0A 00 03 00 01 00 AA BB CC DD EE"},
+    };
+    V6Context context;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDHCP6Packet packet(&context, "fields");
+        packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
+        COptionPtr store = c.tag == -255 ? packet.options() : packet.outerRelayOptions();
+        c.change(store->find(CTagPath(c.tag)));
+        const std::string out = written(packet);
+        EXPECT_EQ(out, c.expected);
+    }
+    // A field whose definition the catalogue widened is written by its converter.
+    context.define("-255", "32bit", "transaction-id-wide");
+    CDHCP6Packet wide(&context, "wide");
+    EXPECT_EQ(outcome(wide, in, 0), "-256 -254 -253 -252 | -255 -256 2");
+    EXPECT_EQ(written(wide), outputTooSmall + "0xffffff01. / Output buffer is too small.");
 }
 
 } // namespace
