@@ -87,10 +87,26 @@ uint8_t firstByte(const COption& store, int64_t tag) {
     return CValueTypeConverter::asUChar(*found, 0);
 }
 
-/// What append gives for a store (a top-level member has no parent), without its empty path.
-void addToStore(COption& store, const COptionPtr& option) {
-    option.get()->setParent(nullptr);
-    store.storage<COptionPtr>().push_back(option);
+/// The type codes whose value lists hold a header field's value, as the inserter takes them.
+constexpr bool holds(int32_t type, uint8_t) { return type == COptionType::UINT8; }
+constexpr bool holds(int32_t type, uint32_t) {
+    return type == COptionType::UINT24 || type == COptionType::UINT32;
+}
+constexpr bool holds(int32_t type, const qel::CIPAddress&) { return type == COptionType::IPADDRESS; }
+
+/// Gives the header field its value, then appends it to the store as append does (a top-level
+/// member has no parent), without an empty path. A field that is not there or cannot hold the
+/// value fails as the inserter reports it.
+template <class T> void addField(COption& store, COptionPtr&& field, const T& value) {
+    COption* option = field.get();
+    if (option != nullptr && holds(option->definition().typeCode(), value)) {
+        option->storage<T>().push_back(value);
+    } else {
+        CValueTypeInserter::push_back(value, field);
+        if (option == nullptr) return;
+    }
+    option->setParent(nullptr);
+    store.storage<COptionPtr>().push_back(std::move(field));
 }
 
 /// The option records of a relay layer: the runs of records between its relay messages, and
@@ -386,16 +402,11 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
     }
     _relays.push_back(store);
 
-    size_t field = slot;
-    auto header = [&](int32_t tag, auto value) {
-        COptionPtr option = _headerOption(*factory, ++field, tag);
-        CValueTypeInserter::push_back(value, option);
-        addToStore(*store.get(), option);
-    };
-    header(kMsgType, bytes[0]);
-    header(kHopCount, bytes[1]);
-    header(kLinkAddress, qel::CIPAddress(bytes + 2, 16));
-    header(kPeerAddress, qel::CIPAddress(bytes + 18, 16));
+    COption& layer = *store.get();
+    addField(layer, _headerOption(*factory, slot + 1, kMsgType), bytes[0]);
+    addField(layer, _headerOption(*factory, slot + 2, kHopCount), bytes[1]);
+    addField(layer, _headerOption(*factory, slot + 3, kLinkAddress), qel::CIPAddress(bytes + 2, 16));
+    addField(layer, _headerOption(*factory, slot + 4, kPeerAddress), qel::CIPAddress(bytes + 18, 16));
 
     // The layer's options are read around its relay messages, which make no option: the first
     // is read in place as the next layer, the others are dropped.
@@ -435,12 +446,9 @@ void CDHCP6Packet::_setStdRaw(const qel::CIPAddress& destination, const unsigned
                                  (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
     const CDHCP6MsgType type(bytes[0]);
 
-    COptionPtr id = _headerOption(*factory, kTransactionIdSlot, kTransactionId);
-    CValueTypeInserter::push_back(transaction, id);
-    addToStore(*_message.get(), id);
-    COptionPtr kind = _headerOption(*factory, kMsgTypeSlot, kMsgType);
-    CValueTypeInserter::push_back(type.value(), kind);
-    addToStore(*_message.get(), kind);
+    addField(*_message.get(), _headerOption(*factory, kTransactionIdSlot, kTransactionId),
+             transaction);
+    addField(*_message.get(), _headerOption(*factory, kMsgTypeSlot, kMsgType), type.value());
 
     COptionInputContext input(bytes, _message.get());
     _message->valueInput(bytes + kMessageHeader, static_cast<uint32_t>(length - kMessageHeader),

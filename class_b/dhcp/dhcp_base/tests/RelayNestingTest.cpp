@@ -326,6 +326,11 @@ TEST(RelayNesting, HeaderFieldsOfEveryFormWriteAsTheirConvertersWriteThem) {
     CDHCP6Packet wide(&context, "wide");
     EXPECT_EQ(outcome(wide, in, 0), "-256 -254 -253 -252 | -255 -256 2");
     EXPECT_EQ(written(wide), outputTooSmall + "0xffffff01. / Output buffer is too small.");
+    // One whose value list cannot take the wire's value refuses the read.
+    context.define("-254", "16bit", "hop-count-wide");
+    CDHCP6Packet narrow(&context, "narrow");
+    EXPECT_EQ(outcome(narrow, in, 0), "refused: Cannot insert value '5' into option 0xffffff02, type "
+                                      "'16bit'. / Type mismatch.");
 }
 
 } // namespace
