@@ -72,21 +72,6 @@ template <size_t N> void firstMembers(const COption& store, const int32_t (&tags
     }
 }
 
-/// The first value of the store's option of the tag as asUChar(find(top(tag)), 0) gives it,
-/// read in place when the option holds bytes.
-uint8_t firstByte(const COption& store, int64_t tag) {
-    const COptionPtr* found = memberPtr(store, tag);
-    if (found == nullptr)
-        return CValueTypeConverter::asUChar(store.find(top(tag)), 0);
-    const COption& option = *found->get();
-    if (option.definition().typeCode() == COptionType::UINT8) {
-        const std::vector<uint8_t>& values = option.storage<uint8_t>();
-        if (!values.empty())
-            return values.front();
-    }
-    return CValueTypeConverter::asUChar(*found, 0);
-}
-
 /// The type codes whose value lists hold a header field's value, as the inserter takes them.
 constexpr bool holds(int32_t type, uint8_t) { return type == COptionType::UINT8; }
 constexpr bool holds(int32_t type, uint32_t) {
@@ -557,15 +542,67 @@ unsigned char* CDHCP6Packet::serializeAsClient(uint64_t& length) {
 
 // Message rules
 
-bool CDHCP6Packet::_has(uint32_t tag) const { return member(*_message.get(), tag) != nullptr; }
+/// The first top-level option of each tag the message rules ask about (null for none), found
+/// in one pass over the message.
+struct CDHCP6Packet::RuleMembers {
+    COption* found[8] = {};
+
+    /// The index of a tag the rules ask about, else -1.
+    static int slot(uint32_t tag) {
+        switch (tag) {
+        case static_cast<uint32_t>(kMsgType): return 0;
+        case kClientId: return 1;
+        case kServerId: return 2;
+        case kIANA: return 3;
+        case kIATA: return 4;
+        case kIAPD: return 5;
+        case kReconfMsg: return 6;
+        case kAuth: return 7;
+        default: return -1;
+        }
+    }
+    explicit RuleMembers(const COption& message) {
+        for (const COptionPtr& option : message.storage<COptionPtr>()) {
+            const int i = slot(option.get()->definition().tag());
+            if (i >= 0 && found[i] == nullptr) found[i] = option.get();
+        }
+    }
+    COption* of(uint32_t tag) const {
+        const int i = slot(tag);
+        return i >= 0 ? found[i] : nullptr;
+    }
+    bool has(uint32_t tag) const { return of(tag) != nullptr; }
+    bool hasIA() const { return has(kIANA) || has(kIATA) || has(kIAPD); }
+};
+
+namespace {
+
+/// The first value of the option found for the tag as asUChar(find(top(tag)), 0) gives it,
+/// read in place when the option holds bytes; find's failure when there is none.
+uint8_t firstByte(const COption& store, const COption* found, int64_t tag) {
+    if (found == nullptr)
+        return CValueTypeConverter::asUChar(store.find(top(tag)), 0);
+    if (found->definition().typeCode() == COptionType::UINT8) {
+        const std::vector<uint8_t>& values = found->storage<uint8_t>();
+        if (!values.empty())
+            return values.front();
+    }
+    return CValueTypeConverter::asUChar(*memberPtr(store, tag), 0);
+}
+
+} // namespace
 
 std::string CDHCP6Packet::_optionName(uint32_t tag) const {
     return context()->familyProvider()->optionLookup()->locate(top(tag), CVendorID(0), true)->name();
 }
 
 CDHCP6MsgType CDHCP6Packet::_commonAllCheck() const {
-    const CDHCP6MsgType type(firstByte(*_message.get(), kMsgType));
-    if (type.value() == InfoRequest && (_has(kIANA) || _has(kIATA) || _has(kIAPD)))
+    return _commonAllCheck(RuleMembers(*_message.get()));
+}
+
+CDHCP6MsgType CDHCP6Packet::_commonAllCheck(const RuleMembers& members) const {
+    const CDHCP6MsgType type(firstByte(*_message.get(), members.of(kMsgType), kMsgType));
+    if (type.value() == InfoRequest && members.hasIA())
         QEL_THROW(qel::CException, "CDHCP6Packet::_commonAllCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Message type is '%1' and one or more IA options are defined.")
@@ -574,7 +611,8 @@ CDHCP6MsgType CDHCP6Packet::_commonAllCheck() const {
 }
 
 void CDHCP6Packet::_inboundClientCheck() const {
-    const CDHCP6MsgType type = _commonAllCheck();
+    const RuleMembers members(*_message.get());
+    const CDHCP6MsgType type = _commonAllCheck(members);
     const uint8_t value = type.value();
     switch (value) {
     case Solicit: case Request: case Confirm: case Renew: case Rebind: case Release:
@@ -586,7 +624,7 @@ void CDHCP6Packet::_inboundClientCheck() const {
         break;
     }
     auto require = [&](uint32_t tag, const char* reason) {
-        if (!_has(tag))
+        if (!members.has(tag))
             QEL_THROW(qel::CException, "CDHCP6Packet::_inboundClientCheck",
                       qel::CMessage("Invalid dhcp6 packet."),
                       qel::CMessage(reason) << type.text() << _optionName(tag));
@@ -597,13 +635,13 @@ void CDHCP6Packet::_inboundClientCheck() const {
     }
     if (value != Reconfigure) return;
     require(kReconfMsg, "Message type is '%1', but missing option '%2'.");
-    const CDHCP6MsgType named(firstByte(*_message.get(), kReconfMsg));
+    const CDHCP6MsgType named(firstByte(*_message.get(), members.of(kReconfMsg), kReconfMsg));
     if (named.value() != Renew && named.value() != InfoRequest)
         QEL_THROW(qel::CException, "CDHCP6Packet::_inboundClientCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Option %1 has invalid value '%2'.")
                       << _optionName(kReconfMsg) << named.text());
-    if (named.value() == InfoRequest && (_has(kIANA) || _has(kIATA) || _has(kIAPD)))
+    if (named.value() == InfoRequest && members.hasIA())
         QEL_THROW(qel::CException, "CDHCP6Packet::_inboundClientCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Option %1 has value '%2', but also includes one or more IA options.")
@@ -612,7 +650,8 @@ void CDHCP6Packet::_inboundClientCheck() const {
 }
 
 void CDHCP6Packet::_inboundServerCheck(const qel::CIPAddress& destination) const {
-    const CDHCP6MsgType type = _commonAllCheck();
+    const RuleMembers members(*_message.get());
+    const CDHCP6MsgType type = _commonAllCheck(members);
     const uint8_t value = type.value();
     const bool toAll = value == Solicit || value == Confirm || value == Rebind;
     if (destination.addressClass() == qel::CIPAddress::UNICAST &&
@@ -630,17 +669,17 @@ void CDHCP6Packet::_inboundServerCheck(const qel::CIPAddress& destination) const
     const bool named = toAll || value == Request || value == Renew || value == Release ||
                        value == Decline;
     if (!named) return;
-    if (!_has(kClientId))
+    if (!members.has(kClientId))
         QEL_THROW(qel::CException, "CDHCP6Packet::_inboundServerCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Message type is '%1', but missing option %2.")
                       << type.text() << _optionName(kClientId));
-    if (toAll && _has(kServerId))
+    if (toAll && members.has(kServerId))
         QEL_THROW(qel::CException, "CDHCP6Packet::_inboundServerCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Message type is '%1', but the packet includes option %2.")
                       << type.text() << _optionName(kServerId));
-    if (!toAll && !_has(kServerId))
+    if (!toAll && !members.has(kServerId))
         QEL_THROW(qel::CException, "CDHCP6Packet::_inboundServerCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Message type is '%1', but missing option %2.")
