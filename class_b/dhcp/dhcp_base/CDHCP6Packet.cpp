@@ -77,7 +77,9 @@ constexpr bool holds(int32_t type, uint8_t) { return type == COptionType::UINT8;
 constexpr bool holds(int32_t type, uint32_t) {
     return type == COptionType::UINT24 || type == COptionType::UINT32;
 }
-constexpr bool holds(int32_t type, const qel::CIPAddress&) { return type == COptionType::IPADDRESS; }
+constexpr bool holds(int32_t type, const qel::CIPAddress&) {
+    return type == COptionType::IPADDRESS;
+}
 
 /// Gives the header field its value, then appends it to the store as append does (a top-level
 /// member has no parent), without an empty path. A field that is not there or cannot hold the
@@ -390,8 +392,10 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
     COption& layer = *store.get();
     addField(layer, _headerOption(*factory, slot + 1, kMsgType), bytes[0]);
     addField(layer, _headerOption(*factory, slot + 2, kHopCount), bytes[1]);
-    addField(layer, _headerOption(*factory, slot + 3, kLinkAddress), qel::CIPAddress(bytes + 2, 16));
-    addField(layer, _headerOption(*factory, slot + 4, kPeerAddress), qel::CIPAddress(bytes + 18, 16));
+    addField(layer, _headerOption(*factory, slot + 3, kLinkAddress),
+             qel::CIPAddress(bytes + 2, 16));
+    addField(layer, _headerOption(*factory, slot + 4, kPeerAddress),
+             qel::CIPAddress(bytes + 18, 16));
 
     // The layer's options are read around its relay messages, which make no option: the first
     // is read in place as the next layer, the others are dropped.

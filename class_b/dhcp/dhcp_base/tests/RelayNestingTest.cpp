@@ -135,7 +135,8 @@ TEST(RelayNesting, ReadsAndWritesEveryDepthUpToTheLimit) {
         for (size_t i = 0; i < depth; ++i)
             expected += std::string(kRelayTags) + (i + 1 == depth ? " 18" : "") + " | ";
         EXPECT_EQ(read, expected + kSolicitTags);
-        EXPECT_EQ(in.innerRelayOptions()->name(), "in-relay-" + std::to_string(depth - 1) + "-options");
+        EXPECT_EQ(in.innerRelayOptions()->name(),
+                  "in-relay-" + std::to_string(depth - 1) + "-options");
         EXPECT_EQ(in.circuitId().string(), "61-62");
         EXPECT_EQ(CValueTypeConverter::asUChar(in.outerRelayOptions()->find(CTagPath(-254)), 0),
                   depth - 1);
@@ -207,7 +208,8 @@ std::vector<ShapeCase> shapeCases() {
          "refused: Cannot read option tag. / Malformed buffer (no terminator found)."},
         {"three stray bytes after the relay-msg", join({header, msg, {0, 1, 0}}),
          "refused: Cannot read option length. / Malformed buffer (no terminator found)."},
-        {"trailing bytes inside the relay-msg", join({header, record(9, join({solicit, {0, 8, 0}}))}),
+        {"trailing bytes inside the relay-msg",
+         join({header, record(9, join({solicit, {0, 8, 0}}))}),
          "refused: Cannot read option length. / Malformed buffer (no terminator found)."},
         {"an option inside the relay-msg that overruns it",
          join({header, record(9, join({solicit, {0, 8, 0, 9}}))}),
@@ -238,7 +240,8 @@ TEST(RelayNesting, ReadsEveryShapeOfRelayMessage) {
     const Bytes after = join({relayHeader(13, 0), record(9, reply), record(18, {'x'})});
     CDHCP6Packet packet(&context, "after");
     EXPECT_EQ(outcome(packet, after, 0), "-256 -254 -253 -252 18 | -255 -256 2");
-    EXPECT_EQ(written(packet), hex(join({relayHeader(13, 0), record(18, {'x'}), record(9, reply)})));
+    EXPECT_EQ(written(packet),
+              hex(join({relayHeader(13, 0), record(18, {'x'}), record(9, reply)})));
 }
 
 TEST(RelayNesting, ARelayMessageOfAnotherTypeIsReadFromItsValue) {
@@ -276,7 +279,11 @@ TEST(RelayNesting, AReusedPacketReadsEveryShapeAsAFreshOne) {
 TEST(RelayNesting, HeaderFieldsOfEveryFormWriteAsTheirConvertersWriteThem) {
     const Bytes reply = smallReply();
     const Bytes in = join({relayHeader(13, 5), record(9, reply)});
-    const std::string tail = " 00 09 00 12 " + hex(reply).substr(0, 11) + " 00 02 00 0A 00 03 00 01 00 AA BB CC DD EE";
+    // The relay-msg around the reply, whose transaction id is given.
+    auto message = [&](const std::string& id) {
+        return " 00 09 00 12 07 " + id + " " + hex(reply).substr(12);
+    };
+    const std::string tail = message("42 42 42");
     auto layer = [](const std::string& hops, const std::string& link, const std::string& peer) {
         return "0D " + hops + " " + link + " " + peer;
     };
@@ -301,15 +308,18 @@ TEST(RelayNesting, HeaderFieldsOfEveryFormWriteAsTheirConvertersWriteThem) {
          layer("05", zeros, peer) + tail},
         {"IPv4 link-address", -253,
          [](COptionPtr f) { CValueTypeInserter::replace(qel::CIPAddress("10.0.0.1"), f, 0); },
-         outputTooSmall + "0xffffff03. / Address '10.0.0.1' does not belong to the protocol family."},
+         outputTooSmall +
+             "0xffffff03. / Address '10.0.0.1' does not belong to the protocol family."},
         {"two peer-addresses", -252,
          [](COptionPtr f) { CValueTypeInserter::push_back(qel::CIPAddress("::1"), f); },
          outputTooSmall + "0xffffff04. / Output buffer is too small."},
         {"a transaction id wider than 24 bits keeps its low bytes", -255,
-         [](COptionPtr f) { CValueTypeInserter::replace(static_cast<uint32_t>(0x7A123456), f, 0); },
-         layer("05", link, peer) + " 00 09 00 12 07 12 34 56 00 02 00 0A 00 03 00 01 00 AA BB CC DD EE"},
+         [](COptionPtr f) {
+             CValueTypeInserter::replace(static_cast<uint32_t>(0x7A123456), f, 0);
+         },
+         layer("05", link, peer) + message("12 34 56")},
         {"transaction id without a value", -255, [](COptionPtr f) { f->clearValues(); },
-         layer("05", link, peer) + " 00 09 00 12 07 00 00 00 00 02 00 0A 00 03 00 01 00 AA BB CC DD EE"},
+         layer("05", link, peer) + message("00 00 00")},
     };
     V6Context context;
     for (const Case& c : cases) {
@@ -318,8 +328,7 @@ TEST(RelayNesting, HeaderFieldsOfEveryFormWriteAsTheirConvertersWriteThem) {
         packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
         COptionPtr store = c.tag == -255 ? packet.options() : packet.outerRelayOptions();
         c.change(store->find(CTagPath(c.tag)));
-        const std::string out = written(packet);
-        EXPECT_EQ(out, c.expected);
+        EXPECT_EQ(written(packet), c.expected);
     }
     // A field whose definition the catalogue widened is written by its converter.
     context.define("-255", "32bit", "transaction-id-wide");
@@ -329,8 +338,8 @@ TEST(RelayNesting, HeaderFieldsOfEveryFormWriteAsTheirConvertersWriteThem) {
     // One whose value list cannot take the wire's value refuses the read.
     context.define("-254", "16bit", "hop-count-wide");
     CDHCP6Packet narrow(&context, "narrow");
-    EXPECT_EQ(outcome(narrow, in, 0), "refused: Cannot insert value '5' into option 0xffffff02, type "
-                                      "'16bit'. / Type mismatch.");
+    EXPECT_EQ(outcome(narrow, in, 0), "refused: Cannot insert value '5' into option 0xffffff02, "
+                                      "type '16bit'. / Type mismatch.");
 }
 
 } // namespace
