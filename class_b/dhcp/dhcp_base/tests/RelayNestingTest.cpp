@@ -244,8 +244,8 @@ TEST(RelayNesting, ReadsEveryShapeOfRelayMessage) {
               hex(join({relayHeader(13, 0), record(18, {'x'}), record(9, reply)})));
 }
 
-TEST(RelayNesting, ARelayMessageOfAnotherTypeIsReadFromItsValue) {
-    // A catalogue that files relay-msg under another byte type still reads the message in it.
+TEST(RelayNesting, ARelayMessageIsReadFromTheWireWhateverTheCatalogueSaysOfIt) {
+    // A text type would end the message at its first zero byte.
     V6Context context;
     context.define("9", "string", "relay-msg-text");
     const Bytes in = nested(row("solicit"), 2, 12);
