@@ -1,8 +1,10 @@
 // class_b/dhcp/dhcp_base/CDHCP6Packet.cpp
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
 
+#include "class_b/dhcp/dhcp_base/CAbstractIO.h"
 #include "class_b/dhcp/dhcp_base/CDHCPContext.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
 #include "class_b/dhcp/dhcp_base/COptionAttributes.h"
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_base/COptionInputContext.h"
@@ -70,25 +72,142 @@ template <size_t N> void firstMembers(const COption& store, const int32_t (&tags
     }
 }
 
-/// The first value of the store's option of the tag as asUChar(find(top(tag)), 0) gives it,
-/// read in place when the option holds bytes.
-uint8_t firstByte(const COption& store, int64_t tag) {
-    const COptionPtr* found = memberPtr(store, tag);
-    if (found == nullptr)
-        return CValueTypeConverter::asUChar(store.find(top(tag)), 0);
-    const COption& option = *found->get();
-    if (option.definition().typeCode() == COptionType::UINT8) {
-        const std::vector<uint8_t>& values = option.storage<uint8_t>();
-        if (!values.empty())
-            return values.front();
-    }
-    return CValueTypeConverter::asUChar(*found, 0);
+/// The type codes whose value lists hold a header field's value, as the inserter takes them.
+constexpr bool holds(int32_t type, uint8_t) { return type == COptionType::UINT8; }
+constexpr bool holds(int32_t type, uint32_t) {
+    return type == COptionType::UINT24 || type == COptionType::UINT32;
+}
+constexpr bool holds(int32_t type, const qel::CIPAddress&) {
+    return type == COptionType::IPADDRESS;
 }
 
-/// What append gives for a store (a top-level member has no parent), without its empty path.
-void addToStore(COption& store, const COptionPtr& option) {
-    option.get()->setParent(nullptr);
-    store.storage<COptionPtr>().push_back(option);
+/// Gives the header field its value, then appends it to the store as append does (a top-level
+/// member has no parent), without an empty path. A field that is not there or cannot hold the
+/// value fails as the inserter reports it.
+template <class T> void addField(COption& store, COptionPtr&& field, const T& value) {
+    COption* option = field.get();
+    if (option != nullptr && holds(option->definition().typeCode(), value)) {
+        option->storage<T>().push_back(value);
+    } else {
+        CValueTypeInserter::push_back(value, field);
+        if (option == nullptr) return;
+    }
+    option->setParent(nullptr);
+    store.storage<COptionPtr>().push_back(std::move(field));
+}
+
+/// The option records of a relay layer: the runs of records between its relay messages, and
+/// the value of its first relay message (null when there is none).
+struct RelayRecords {
+    struct Span {
+        const unsigned char* begin;
+        const unsigned char* end;
+    };
+    /// Runs of whole records; there are at most as many as relay messages, plus one.
+    std::vector<Span> more;
+    Span few[4];
+    uint32_t spanCount = 0;
+    const unsigned char* message = nullptr;
+    uint32_t messageLength = 0;
+
+    void add(const unsigned char* begin, const unsigned char* end) {
+        if (begin == end) return;
+        if (spanCount < std::size(few)) {
+            few[spanCount++] = {begin, end};
+            return;
+        }
+        more.push_back({begin, end});
+        ++spanCount;
+    }
+    const Span& operator[](uint32_t i) const {
+        return i < std::size(few) ? few[i] : more[i - std::size(few)];
+    }
+};
+
+/// Splits a relay layer's options as the container reader walks them (the family's tag and
+/// length widths, its end option); false for a record the reader refuses.
+bool scanRelayRecords(const CDHCPContext& context, const unsigned char* data, uint32_t length,
+                      RelayRecords& records) {
+    const CIDHCPProtocolFamily* family = context.familyProvider()->familyObject();
+    const uint32_t tagWidth = family->tagWidth(), lengthWidth = family->lengthWidth();
+    if (tagWidth == 0 || tagWidth > 4 || lengthWidth == 0 || lengthWidth > 4) return false;
+    const bool pads = family->family() == 4;
+    const uint32_t endTag = family->endTag();
+    const unsigned char* p = data;
+    const unsigned char* run = data;
+    uint32_t left = length;
+    while (left > 0) {
+        if (left < tagWidth) return false;
+        const uint32_t tag = CAbstractIO::get32bitFromPtr(p, tagWidth);
+        if (pads && tag == 0) {
+            p += tagWidth;
+            left -= tagWidth;
+            continue;
+        }
+        if (tag == endTag) break;
+        if (left - tagWidth < lengthWidth) return false;
+        const uint32_t size = CAbstractIO::get32bitFromPtr(p + tagWidth, lengthWidth);
+        const uint32_t after = left - tagWidth - lengthWidth;
+        if (size > after) return false;
+        const unsigned char* value = p + tagWidth + lengthWidth;
+        if (tag == kRelayMsg) {
+            records.add(run, p);
+            if (records.message == nullptr) {
+                records.message = value;
+                records.messageLength = size;
+            }
+            run = value + size;
+        }
+        p = value + size;
+        left = after - size;
+    }
+    records.add(run, p);
+    return true;
+}
+
+/// Writes a header field into its fixed width as its valueOutput does: in place for the usual
+/// forms (one number of the field's width, one IPv6 address without a length prefix), through
+/// the converter for anything else and for a field the output context leaves out.
+void writeField(COption& field, unsigned char* at, uint64_t width, COptionOutputContext& output) {
+    const COptionAttributes& definition = field.definition();
+    if (output.writes(field.context(), definition.tag())) {
+        switch (definition.typeCode()) {
+        case COptionType::UINT8:
+            if (width == 1) {
+                const std::vector<uint8_t>& values = field.storage<uint8_t>();
+                if (values.size() == 1) {
+                    at[0] = values.front();
+                    return;
+                }
+            }
+            break;
+        case COptionType::UINT24:
+            if (width == 3) {
+                const std::vector<unsigned int>& values = field.storage<unsigned int>();
+                if (values.size() == 1) {
+                    const unsigned int value = values.front();
+                    at[0] = static_cast<unsigned char>(value >> 16);
+                    at[1] = static_cast<unsigned char>(value >> 8);
+                    at[2] = static_cast<unsigned char>(value);
+                    return;
+                }
+            }
+            break;
+        case COptionType::IPADDRESS:
+            if (width == 16 && definition.elementAttributes().lenPrefixWidth() == 0 &&
+                output.familyOf(field.context()) == 6) {
+                const std::vector<qel::CIPAddress>& values = field.storage<qel::CIPAddress>();
+                if (values.size() == 1 && values.front().addr_len() == 16) {
+                    std::memcpy(at, values.front().raw_addr(), 16);
+                    return;
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    field.valueOutput(at, static_cast<uint32_t>(width), output);
 }
 
 void put16(unsigned char* at, uint64_t value) {
@@ -270,35 +389,38 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
     }
     _relays.push_back(store);
 
-    size_t field = slot;
-    auto header = [&](int32_t tag, auto value) {
-        COptionPtr option = _headerOption(*factory, ++field, tag);
-        CValueTypeInserter::push_back(value, option);
-        addToStore(*store.get(), option);
-    };
-    header(kMsgType, bytes[0]);
-    header(kHopCount, bytes[1]);
-    header(kLinkAddress, qel::CIPAddress(bytes + 2, 16));
-    header(kPeerAddress, qel::CIPAddress(bytes + 18, 16));
+    COption& layer = *store.get();
+    addField(layer, _headerOption(*factory, slot + 1, kMsgType), bytes[0]);
+    addField(layer, _headerOption(*factory, slot + 2, kHopCount), bytes[1]);
+    addField(layer, _headerOption(*factory, slot + 3, kLinkAddress),
+             qel::CIPAddress(bytes + 2, 16));
+    addField(layer, _headerOption(*factory, slot + 4, kPeerAddress),
+             qel::CIPAddress(bytes + 18, 16));
 
+    // The layer's options are read around its relay messages, which make no option: the first
+    // is read in place as the next layer, the others are dropped.
+    const unsigned char* const payload = bytes + kRelayHeader;
+    const uint32_t payloadLength = static_cast<uint32_t>(length - kRelayHeader);
+    RelayRecords records;
     COptionInputContext input(bytes, store.get());
-    store->valueInput(bytes + kRelayHeader, static_cast<uint32_t>(length - kRelayHeader), input);
-    _reportSkipped(input);
-
-    // The relay message is read where the option holds it; the option stays in the store (and
-    // unchanged) until the inner layers are read.
-    const COptionPtr* relayed = memberPtr(*store.get(), kRelayMsg);
-    const COption* relayMsg = relayed != nullptr ? relayed->get() : nullptr;
-    if (relayMsg != nullptr && relayMsg->definition().typeCode() == COptionType::BYTE_SEQUENCE &&
-        !relayMsg->storage<qel::CHexStore>().empty()) {
-        const qel::CHexStore& inner = relayMsg->storage<qel::CHexStore>().front();
-        _setRelayRaw(depth + 1, destination, inner.rawData(), inner.size(), server, relays);
-    } else {
+    if (!scanRelayRecords(*context(), payload, payloadLength, records)) {
+        // A malformed record: the reader refuses the layer as it refused it before any scan.
+        store->valueInput(payload, payloadLength, input);
+        _reportSkipped(input);
         const qel::CHexStore inner =
             CValueTypeConverter::asHexStore(store->find(top(kRelayMsg)), 0);
+        store->erase(top(kRelayMsg));
         _setRelayRaw(depth + 1, destination, inner.rawData(), inner.size(), server, relays);
+        return;
     }
-    store->erase(top(kRelayMsg));
+    for (uint32_t i = 0; i < records.spanCount; ++i) {
+        const RelayRecords::Span& span = records[i];
+        store->valueInput(span.begin, static_cast<uint32_t>(span.end - span.begin), input);
+    }
+    _reportSkipped(input);
+    if (records.message == nullptr)
+        store->find(top(kRelayMsg)); // fails: the layer has no relay message
+    _setRelayRaw(depth + 1, destination, records.message, records.messageLength, server, relays);
 }
 
 void CDHCP6Packet::_setStdRaw(const qel::CIPAddress& destination, const unsigned char* bytes,
@@ -313,12 +435,9 @@ void CDHCP6Packet::_setStdRaw(const qel::CIPAddress& destination, const unsigned
                                  (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
     const CDHCP6MsgType type(bytes[0]);
 
-    COptionPtr id = _headerOption(*factory, kTransactionIdSlot, kTransactionId);
-    CValueTypeInserter::push_back(transaction, id);
-    addToStore(*_message.get(), id);
-    COptionPtr kind = _headerOption(*factory, kMsgTypeSlot, kMsgType);
-    CValueTypeInserter::push_back(type.value(), kind);
-    addToStore(*_message.get(), kind);
+    addField(*_message.get(), _headerOption(*factory, kTransactionIdSlot, kTransactionId),
+             transaction);
+    addField(*_message.get(), _headerOption(*factory, kMsgTypeSlot, kMsgType), type.value());
 
     COptionInputContext input(bytes, _message.get());
     _message->valueInput(bytes + kMessageHeader, static_cast<uint32_t>(length - kMessageHeader),
@@ -347,7 +466,7 @@ unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space) {
                       qel::CMessage("No room is left for the message header."));
         // The field keeps its width whatever the value writes; bytes not written stay zero.
         COption& field = fields[i] != nullptr ? *fields[i] : required(*_message.get(), kTags[i]);
-        field.valueOutput(at, static_cast<uint32_t>(kWidths[i]), output);
+        writeField(field, at, kWidths[i], output);
         output.exclude(kTags[i]);
         at += kWidths[i];
         space -= kWidths[i];
@@ -359,6 +478,12 @@ unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space) {
 
 unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     _inboundClientCheck();
+    // No peer reads more layers, this packet's own read of a stored reply included.
+    if (_relays.size() > kMaxRelayDepth)
+        QEL_THROW(qel::CException, "CDHCP6Packet::serializeAsServer",
+                  qel::CMessage("Cannot serialize dhcpv6 packet."),
+                  qel::CMessage("The message is nested in more than %1 relay layers.")
+                      << static_cast<unsigned>(kMaxRelayDepth));
     unsigned char* buffer = clearPkt(kMaxWireSize);
     unsigned char* at = buffer;
     uint64_t space = kMaxWireSize;
@@ -380,7 +505,7 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
                           qel::CMessage("No room is left for the header of relay layer %1.")
                               << static_cast<unsigned>(depth));
             COption& field = fields[i] != nullptr ? *fields[i] : required(store, kTags[i]);
-            field.valueOutput(at, static_cast<uint32_t>(kWidths[i]), output);
+            writeField(field, at, kWidths[i], output);
             output.exclude(kTags[i]);
             at += kWidths[i];
             space -= kWidths[i];
@@ -421,15 +546,67 @@ unsigned char* CDHCP6Packet::serializeAsClient(uint64_t& length) {
 
 // Message rules
 
-bool CDHCP6Packet::_has(uint32_t tag) const { return member(*_message.get(), tag) != nullptr; }
+/// The first top-level option of each tag the message rules ask about (null for none), found
+/// in one pass over the message.
+struct CDHCP6Packet::RuleMembers {
+    COption* found[8] = {};
+
+    /// The index of a tag the rules ask about, else -1.
+    static int slot(uint32_t tag) {
+        switch (tag) {
+        case static_cast<uint32_t>(kMsgType): return 0;
+        case kClientId: return 1;
+        case kServerId: return 2;
+        case kIANA: return 3;
+        case kIATA: return 4;
+        case kIAPD: return 5;
+        case kReconfMsg: return 6;
+        case kAuth: return 7;
+        default: return -1;
+        }
+    }
+    explicit RuleMembers(const COption& message) {
+        for (const COptionPtr& option : message.storage<COptionPtr>()) {
+            const int i = slot(option.get()->definition().tag());
+            if (i >= 0 && found[i] == nullptr) found[i] = option.get();
+        }
+    }
+    COption* of(uint32_t tag) const {
+        const int i = slot(tag);
+        return i >= 0 ? found[i] : nullptr;
+    }
+    bool has(uint32_t tag) const { return of(tag) != nullptr; }
+    bool hasIA() const { return has(kIANA) || has(kIATA) || has(kIAPD); }
+};
+
+namespace {
+
+/// The first value of the option found for the tag as asUChar(find(top(tag)), 0) gives it,
+/// read in place when the option holds bytes; find's failure when there is none.
+uint8_t firstByte(const COption& store, const COption* found, int64_t tag) {
+    if (found == nullptr)
+        return CValueTypeConverter::asUChar(store.find(top(tag)), 0);
+    if (found->definition().typeCode() == COptionType::UINT8) {
+        const std::vector<uint8_t>& values = found->storage<uint8_t>();
+        if (!values.empty())
+            return values.front();
+    }
+    return CValueTypeConverter::asUChar(*memberPtr(store, tag), 0);
+}
+
+} // namespace
 
 std::string CDHCP6Packet::_optionName(uint32_t tag) const {
     return context()->familyProvider()->optionLookup()->locate(top(tag), CVendorID(0), true)->name();
 }
 
 CDHCP6MsgType CDHCP6Packet::_commonAllCheck() const {
-    const CDHCP6MsgType type(firstByte(*_message.get(), kMsgType));
-    if (type.value() == InfoRequest && (_has(kIANA) || _has(kIATA) || _has(kIAPD)))
+    return _commonAllCheck(RuleMembers(*_message.get()));
+}
+
+CDHCP6MsgType CDHCP6Packet::_commonAllCheck(const RuleMembers& members) const {
+    const CDHCP6MsgType type(firstByte(*_message.get(), members.of(kMsgType), kMsgType));
+    if (type.value() == InfoRequest && members.hasIA())
         QEL_THROW(qel::CException, "CDHCP6Packet::_commonAllCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Message type is '%1' and one or more IA options are defined.")
@@ -438,7 +615,8 @@ CDHCP6MsgType CDHCP6Packet::_commonAllCheck() const {
 }
 
 void CDHCP6Packet::_inboundClientCheck() const {
-    const CDHCP6MsgType type = _commonAllCheck();
+    const RuleMembers members(*_message.get());
+    const CDHCP6MsgType type = _commonAllCheck(members);
     const uint8_t value = type.value();
     switch (value) {
     case Solicit: case Request: case Confirm: case Renew: case Rebind: case Release:
@@ -450,7 +628,7 @@ void CDHCP6Packet::_inboundClientCheck() const {
         break;
     }
     auto require = [&](uint32_t tag, const char* reason) {
-        if (!_has(tag))
+        if (!members.has(tag))
             QEL_THROW(qel::CException, "CDHCP6Packet::_inboundClientCheck",
                       qel::CMessage("Invalid dhcp6 packet."),
                       qel::CMessage(reason) << type.text() << _optionName(tag));
@@ -461,13 +639,13 @@ void CDHCP6Packet::_inboundClientCheck() const {
     }
     if (value != Reconfigure) return;
     require(kReconfMsg, "Message type is '%1', but missing option '%2'.");
-    const CDHCP6MsgType named(firstByte(*_message.get(), kReconfMsg));
+    const CDHCP6MsgType named(firstByte(*_message.get(), members.of(kReconfMsg), kReconfMsg));
     if (named.value() != Renew && named.value() != InfoRequest)
         QEL_THROW(qel::CException, "CDHCP6Packet::_inboundClientCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Option %1 has invalid value '%2'.")
                       << _optionName(kReconfMsg) << named.text());
-    if (named.value() == InfoRequest && (_has(kIANA) || _has(kIATA) || _has(kIAPD)))
+    if (named.value() == InfoRequest && members.hasIA())
         QEL_THROW(qel::CException, "CDHCP6Packet::_inboundClientCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Option %1 has value '%2', but also includes one or more IA options.")
@@ -476,7 +654,8 @@ void CDHCP6Packet::_inboundClientCheck() const {
 }
 
 void CDHCP6Packet::_inboundServerCheck(const qel::CIPAddress& destination) const {
-    const CDHCP6MsgType type = _commonAllCheck();
+    const RuleMembers members(*_message.get());
+    const CDHCP6MsgType type = _commonAllCheck(members);
     const uint8_t value = type.value();
     const bool toAll = value == Solicit || value == Confirm || value == Rebind;
     if (destination.addressClass() == qel::CIPAddress::UNICAST &&
@@ -494,17 +673,17 @@ void CDHCP6Packet::_inboundServerCheck(const qel::CIPAddress& destination) const
     const bool named = toAll || value == Request || value == Renew || value == Release ||
                        value == Decline;
     if (!named) return;
-    if (!_has(kClientId))
+    if (!members.has(kClientId))
         QEL_THROW(qel::CException, "CDHCP6Packet::_inboundServerCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Message type is '%1', but missing option %2.")
                       << type.text() << _optionName(kClientId));
-    if (toAll && _has(kServerId))
+    if (toAll && members.has(kServerId))
         QEL_THROW(qel::CException, "CDHCP6Packet::_inboundServerCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Message type is '%1', but the packet includes option %2.")
                       << type.text() << _optionName(kServerId));
-    if (!toAll && !_has(kServerId))
+    if (!toAll && !members.has(kServerId))
         QEL_THROW(qel::CException, "CDHCP6Packet::_inboundServerCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Message type is '%1', but missing option %2.")

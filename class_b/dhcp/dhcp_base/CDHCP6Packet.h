@@ -38,7 +38,8 @@ public:
     qel::CHexStore circuitId() const override;
     std::string subscriberId() const override;
     void clear() override;
-    /// The relay layers and the message, after the rules a client applies.
+    /// The relay layers and the message, after the rules a client applies; more than
+    /// kMaxRelayDepth layers are refused.
     unsigned char* serializeAsServer(uint64_t& length) override;
     /// The message alone, after the rules a server applies.
     unsigned char* serializeAsClient(uint64_t& length) override;
@@ -71,6 +72,8 @@ public:
     void _inboundServerCheck(const qel::CIPAddress& destination) const;
 
 private:
+    struct RuleMembers;
+    CDHCP6MsgType _commonAllCheck(const RuleMembers& members) const;
     /// `relays` lets a client-side read take relay layers (a stored relay-reply).
     void _setFromRaw(const unsigned char* bytes, uint64_t length,
                      const qel::CIPAddress& destination, bool server, bool relays = false);
@@ -82,7 +85,6 @@ private:
     unsigned char* _writeMessage(unsigned char* at, uint64_t& space);
     /// The definition's name of a top-level option, for the checks' messages.
     std::string _optionName(uint32_t tag) const;
-    bool _has(uint32_t tag) const;
     /// A header field's option for the slot (see _keptOption), as createByTag makes it.
     COptionPtr _headerOption(COptionFactory& factory, size_t slot, int32_t tag);
 

@@ -1,0 +1,345 @@
+// Relay layers read and written at every depth up to the limit and one beyond it, and the
+// relay-msg option in every shape a peer can send: empty, truncated, too long, twice, between
+// other options. A packet that reads them all in turn gives what a fresh packet gives.
+#include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
+
+#include "class_a/standard/tests/ExpectFailure.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace dhcp::test;
+using qel::test::expectFailure;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+const qel::CIPAddress kMulticast("ff02::1:2");
+const qel::CIPAddress kUnset(qel::CIPAddress::UNKNOWN);
+
+Bytes row(const char* name) { return packetBytes(packetNamed(kScapy6, name)); }
+
+/// One option record: tag, length, value.
+Bytes record(uint16_t tag, const Bytes& value) {
+    Bytes out = {static_cast<unsigned char>(tag >> 8), static_cast<unsigned char>(tag),
+                 static_cast<unsigned char>(value.size() >> 8),
+                 static_cast<unsigned char>(value.size())};
+    out.insert(out.end(), value.begin(), value.end());
+    return out;
+}
+
+Bytes join(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+/// A relay header (type, hop count, link 2001:db8::<hops>, peer fe80::<hops>) and the options.
+Bytes relayHeader(uint8_t type, uint8_t hops) {
+    Bytes out(34, 0);
+    out[0] = type;
+    out[1] = hops;
+    out[2] = 0x20;
+    out[3] = 0x01;
+    out[4] = 0x0d;
+    out[5] = 0xb8;
+    out[17] = hops;
+    out[18] = 0xfe;
+    out[19] = 0x80;
+    out[33] = hops;
+    return out;
+}
+
+/// `layers` relay layers of the type around `inner`, hop counts rising outwards from 0; the
+/// innermost carries interface-id "ab" before its relay-msg.
+Bytes nested(const Bytes& inner, size_t layers, uint8_t type) {
+    Bytes out = inner;
+    for (size_t i = 0; i < layers; ++i) {
+        const uint8_t hops = static_cast<uint8_t>(i);
+        const Bytes iface = i == 0 ? record(18, {'a', 'b'}) : Bytes();
+        out = join({relayHeader(type, hops), iface, record(9, out)});
+    }
+    return out;
+}
+
+/// The smallest reply a client takes: header and a server id.
+Bytes smallReply() {
+    return join({{7, 0x42, 0x42, 0x42}, record(2, {0, 3, 0, 1, 0, 0xaa, 0xbb, 0xcc, 0xdd, 0xee})});
+}
+
+std::string tagsOf(const COptionPtr& store) {
+    std::string out;
+    for (const COptionPtr& member : store->storage<COptionPtr>())
+        out += (out.empty() ? "" : " ") +
+               std::to_string(static_cast<int32_t>(member->definition().tag()));
+    return out;
+}
+
+/// What a read gives: the stores' top-level tags (relays outermost first, then the message),
+/// or the refusal.
+std::string outcome(CDHCP6Packet& packet, const Bytes& in, int side) {
+    try {
+        if (side == 0) packet.unknownSetFromRaw(in.data(), in.size(), kMulticast);
+        if (side == 1) packet.serverSetFromRaw(in.data(), in.size(), kMulticast);
+        if (side == 2) packet.clientSetFromRaw(in.data(), in.size(), kMulticast);
+    } catch (qel::CException& e) {
+        return "refused: " + e.message().text() + " / " + e.reason().text();
+    }
+    std::string out;
+    for (const COptionPtr& relay : packet.optionStores()) out += tagsOf(relay) + " | ";
+    return out + tagsOf(packet.options());
+}
+
+std::string written(CDHCP6Packet& packet) {
+    uint64_t length = 0;
+    try {
+        const unsigned char* out = packet.serializeAsServer(length);
+        return hex(out, length);
+    } catch (qel::CException& e) {
+        return "refused: " + e.message().text() + " / " + e.reason().text();
+    }
+}
+
+const char* const kRelayTags = "-256 -254 -253 -252";
+const char* const kSolicitTags = "-255 -256 1 8 6 3";
+
+TEST(RelayNesting, ReadsAndWritesEveryDepthUpToTheLimit) {
+    V6Context context;
+    const Bytes solicit = row("solicit");
+    for (size_t depth : {1u, 2u, 31u, 32u, 33u}) {
+        SCOPED_TRACE(depth);
+        // A server reads relay-forwards.
+        const Bytes forward = nested(solicit, depth, 12);
+        CDHCP6Packet in(&context, "in");
+        const std::string read = outcome(in, forward, 1);
+        // A stored relay-reply reads with its layers and writes back byte for byte.
+        const Bytes reply = nested(smallReply(), depth, 13);
+        CDHCP6Packet stored(&context, "stored");
+        const std::string storedRead = outcome(stored, reply, 0);
+        if (depth > CDHCP6Packet::kMaxRelayDepth) {
+            const std::string refusal = "refused: Error parsing dhcp packet. / The message is "
+                                        "nested in more than 32 relay layers.";
+            EXPECT_EQ(read, refusal);
+            EXPECT_EQ(storedRead, refusal);
+            continue;
+        }
+        std::string expected;
+        for (size_t i = 0; i < depth; ++i)
+            expected += std::string(kRelayTags) + (i + 1 == depth ? " 18" : "") + " | ";
+        EXPECT_EQ(read, expected + kSolicitTags);
+        EXPECT_EQ(in.innerRelayOptions()->name(),
+                  "in-relay-" + std::to_string(depth - 1) + "-options");
+        EXPECT_EQ(in.circuitId().string(), "61-62");
+        EXPECT_EQ(CValueTypeConverter::asUChar(in.outerRelayOptions()->find(CTagPath(-254)), 0),
+                  depth - 1);
+        EXPECT_EQ(in.clientAddress(kUnset).string(), "fe80::");
+        EXPECT_EQ(storedRead, expected + "-255 -256 2");
+        EXPECT_EQ(written(stored), hex(reply));
+    }
+}
+
+TEST(RelayNesting, RefusesToWriteMoreLayersThanTheLimit) {
+    V6Context context;
+    const Bytes reply = nested(smallReply(), 32, 13);
+    CDHCP6Packet packet(&context, "deep");
+    packet.unknownSetFromRaw(reply.data(), reply.size(), kUnset);
+    CDHCP6Packet other(&context, "other");
+    const Bytes once = join({relayHeader(13, 0), record(9, smallReply())});
+    other.unknownSetFromRaw(once.data(), once.size(), kUnset);
+    // 33 layers of 38 bytes, an interface-id and the 18-byte reply would fit the 1280 bytes,
+    // but no peer reads them, this packet included.
+    packet.optionStores().insert(packet.optionStores().begin(), other.outerRelayOptions());
+    ASSERT_EQ(packet.relayCount(), 33u);
+    EXPECT_EQ(written(packet),
+              "refused: Cannot serialize dhcpv6 packet. / The message is nested in more than 32 "
+              "relay layers.");
+    packet.optionStores().erase(packet.optionStores().begin());
+    EXPECT_EQ(written(packet), hex(reply));
+}
+
+/// One layer around the solicit with the given relay options, as a server reads it.
+struct ShapeCase {
+    const char* name;
+    Bytes bytes;
+    const char* expected;
+};
+
+std::vector<ShapeCase> shapeCases() {
+    const Bytes solicit = row("solicit");
+    const Bytes header = relayHeader(12, 0);
+    const Bytes iface = record(18, {'e', 't', 'h', '0'});
+    const Bytes remote = record(37, {0, 0, 0, 9, 1, 2});
+    const Bytes msg = record(9, solicit);
+    Bytes truncated = join({header, iface, msg});
+    truncated.resize(truncated.size() - 5);
+    Bytes inner = nested(solicit, 1, 12);
+    const Bytes innerEmpty = join({relayHeader(12, 0), record(9, {})});
+    const char* const tooShortHeader =
+        "refused: Error parsing dhcp packet. / The buffer is too short to contain a dhcp6 header.";
+    return {
+        {"relay-msg alone", join({header, msg}), "-256 -254 -253 -252 | -255 -256 1 8 6 3"},
+        {"interface-id, relay-msg", join({header, iface, msg}),
+         "-256 -254 -253 -252 18 | -255 -256 1 8 6 3"},
+        {"relay-msg first, options after it", join({header, msg, iface, remote}),
+         "-256 -254 -253 -252 18 37 | -255 -256 1 8 6 3"},
+        {"relay-msg between options", join({header, remote, msg, iface}),
+         "-256 -254 -253 -252 37 18 | -255 -256 1 8 6 3"},
+        {"two relay-msgs: the first is read", join({header, msg, iface, record(9, row("request"))}),
+         "-256 -254 -253 -252 18 | -255 -256 1 8 6 3"},
+        {"two relay-msgs, the second broken", join({header, msg, record(9, {0})}),
+         "-256 -254 -253 -252 | -255 -256 1 8 6 3"},
+        {"empty relay-msg", join({header, iface, record(9, {})}), tooShortHeader},
+        {"empty relay-msg, then a good one", join({header, record(9, {}), msg}), tooShortHeader},
+        {"relay-msg of three bytes", join({header, record(9, {1, 2, 3})}),
+         "refused: Error parsing dhcp packet. / The buffer is too short to contain a dhcp6 "
+         "message header."},
+        {"truncated relay-msg", truncated,
+         "refused: Failed to read the 'length' field for this option. / The 'length' field value "
+         "is too large."},
+        {"one stray byte after the relay-msg", join({header, msg, {0}}),
+         "refused: Cannot read option tag. / Malformed buffer (no terminator found)."},
+        {"three stray bytes after the relay-msg", join({header, msg, {0, 1, 0}}),
+         "refused: Cannot read option length. / Malformed buffer (no terminator found)."},
+        {"trailing bytes inside the relay-msg",
+         join({header, record(9, join({solicit, {0, 8, 0}}))}),
+         "refused: Cannot read option length. / Malformed buffer (no terminator found)."},
+        {"an option inside the relay-msg that overruns it",
+         join({header, record(9, join({solicit, {0, 8, 0, 9}}))}),
+         "refused: Failed to read the 'length' field for this option. / The 'length' field value "
+         "is too large."},
+        {"no relay-msg", join({header, iface}),
+         "refused: Cannot find option 9 in container shape-relay-0-options. / No such option."},
+        {"nothing after the header", join({header, {0}}),
+         "refused: Cannot read option tag. / Malformed buffer (no terminator found)."},
+        {"two layers, the inner relay-msg empty", join({header, record(9, innerEmpty)}),
+         tooShortHeader},
+        {"two layers", join({header, iface, record(9, inner)}),
+         "-256 -254 -253 -252 18 | -256 -254 -253 -252 18 | -255 -256 1 8 6 3"},
+        {"a malformed option before the relay-msg is skipped",
+         join({header, record(8, {1}), msg}), "-256 -254 -253 -252 | -255 -256 1 8 6 3"},
+    };
+}
+
+TEST(RelayNesting, ReadsEveryShapeOfRelayMessage) {
+    V6Context context;
+    for (const ShapeCase& c : shapeCases()) {
+        SCOPED_TRACE(c.name);
+        CDHCP6Packet packet(&context, "shape");
+        EXPECT_EQ(outcome(packet, c.bytes, 1), c.expected);
+    }
+    // Options after the relay-msg are written before it, which runs to the end.
+    const Bytes reply = smallReply();
+    const Bytes after = join({relayHeader(13, 0), record(9, reply), record(18, {'x'})});
+    CDHCP6Packet packet(&context, "after");
+    EXPECT_EQ(outcome(packet, after, 0), "-256 -254 -253 -252 18 | -255 -256 2");
+    EXPECT_EQ(written(packet),
+              hex(join({relayHeader(13, 0), record(18, {'x'}), record(9, reply)})));
+}
+
+TEST(RelayNesting, ARelayMessageIsReadFromTheWireWhateverTheCatalogueSaysOfIt) {
+    // A text type would end the message at its first zero byte.
+    V6Context context;
+    context.define("9", "string", "relay-msg-text");
+    const Bytes in = nested(row("solicit"), 2, 12);
+    CDHCP6Packet packet(&context, "text");
+    EXPECT_EQ(outcome(packet, in, 1),
+              "-256 -254 -253 -252 | -256 -254 -253 -252 18 | -255 -256 1 8 6 3");
+    EXPECT_EQ(packet.circuitId().string(), "61-62");
+}
+
+TEST(RelayNesting, AReusedPacketReadsEveryShapeAsAFreshOne) {
+    V6Context context;
+    std::vector<ShapeCase> cases = shapeCases();
+    for (size_t depth : {1u, 2u, 31u, 32u, 33u})
+        cases.push_back({"depth", nested(row("solicit"), depth, 12), ""});
+    CDHCP6Packet reused(&context, "shape");
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const ShapeCase& c = cases[pass == 0 ? i : cases.size() - 1 - i];
+            SCOPED_TRACE(c.name);
+            CDHCP6Packet fresh(&context, "shape");
+            const std::string first = outcome(fresh, c.bytes, 1);
+            reused.clear();
+            EXPECT_EQ(outcome(reused, c.bytes, 1), first);
+            if (first.rfind("refused", 0) == 0) continue;
+            EXPECT_EQ(reused.string(), fresh.string());
+            EXPECT_EQ(written(reused), written(fresh));
+        }
+    }
+}
+
+TEST(RelayNesting, HeaderFieldsOfEveryFormWriteAsTheirConvertersWriteThem) {
+    const Bytes reply = smallReply();
+    const Bytes in = join({relayHeader(13, 5), record(9, reply)});
+    // The relay-msg around the reply, whose transaction id is given.
+    auto message = [&](const std::string& id) {
+        return " 00 09 00 12 07 " + id + " " + hex(reply).substr(12);
+    };
+    const std::string tail = message("42 42 42");
+    auto layer = [](const std::string& hops, const std::string& link, const std::string& peer) {
+        return "0D " + hops + " " + link + " " + peer;
+    };
+    const std::string link = "20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 05";
+    const std::string peer = "FE 80 00 00 00 00 00 00 00 00 00 00 00 00 00 05";
+    const std::string zeros = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
+    const std::string outputTooSmall = "refused: Cannot output binary data for option ";
+    // Each case changes one field of a parsed stored reply, then writes it.
+    struct Case {
+        const char* name;
+        int32_t tag; // the field changed, in the relay layer but -255 (the message's)
+        std::function<void(COptionPtr)> change;
+        std::string expected;
+    } const cases[] = {
+        {"as read", -254, [](COptionPtr) {}, layer("05", link, peer) + tail},
+        {"hop count without a value", -254, [](COptionPtr f) { f->clearValues(); },
+         layer("00", link, peer) + tail},
+        {"two hop counts", -254,
+         [](COptionPtr f) { CValueTypeInserter::push_back(static_cast<uint8_t>(7), f); },
+         outputTooSmall + "0xffffff02. / Output buffer is too small."},
+        {"link-address without a value", -253, [](COptionPtr f) { f->clearValues(); },
+         layer("05", zeros, peer) + tail},
+        {"IPv4 link-address", -253,
+         [](COptionPtr f) { CValueTypeInserter::replace(qel::CIPAddress("10.0.0.1"), f, 0); },
+         outputTooSmall +
+             "0xffffff03. / Address '10.0.0.1' does not belong to the protocol family."},
+        {"two peer-addresses", -252,
+         [](COptionPtr f) { CValueTypeInserter::push_back(qel::CIPAddress("::1"), f); },
+         outputTooSmall + "0xffffff04. / Output buffer is too small."},
+        {"a transaction id wider than 24 bits keeps its low bytes", -255,
+         [](COptionPtr f) {
+             CValueTypeInserter::replace(static_cast<uint32_t>(0x7A123456), f, 0);
+         },
+         layer("05", link, peer) + message("12 34 56")},
+        {"transaction id without a value", -255, [](COptionPtr f) { f->clearValues(); },
+         layer("05", link, peer) + message("00 00 00")},
+    };
+    V6Context context;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDHCP6Packet packet(&context, "fields");
+        packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
+        COptionPtr store = c.tag == -255 ? packet.options() : packet.outerRelayOptions();
+        c.change(store->find(CTagPath(c.tag)));
+        EXPECT_EQ(written(packet), c.expected);
+    }
+    // A field whose definition the catalogue widened is written by its converter.
+    context.define("-255", "32bit", "transaction-id-wide");
+    CDHCP6Packet wide(&context, "wide");
+    EXPECT_EQ(outcome(wide, in, 0), "-256 -254 -253 -252 | -255 -256 2");
+    EXPECT_EQ(written(wide), outputTooSmall + "0xffffff01. / Output buffer is too small.");
+    // One whose value list cannot take the wire's value refuses the read.
+    context.define("-254", "16bit", "hop-count-wide");
+    CDHCP6Packet narrow(&context, "narrow");
+    EXPECT_EQ(outcome(narrow, in, 0), "refused: Cannot insert value '5' into option 0xffffff02, "
+                                      "type '16bit'. / Type mismatch.");
+}
+
+} // namespace
