@@ -3,12 +3,19 @@
 
 #include "class_a/extended/CConfig.h"
 #include "class_a/extended/CMasterController.h"
+#include "class_a/standard/CException.h"
 
 namespace qel::host {
 
 uint32_t CHostSettings::number(CMasterController& controller, const std::string& key,
                                uint32_t defaultValue, uint32_t least, uint32_t most) {
-    return controller.config()->number(key, defaultValue, least, most);
+    try {
+        return controller.config()->number(key, defaultValue, least, most);
+    } catch (CException& e) {
+        // The host's own settings: its log names the host as the module that refused them.
+        e.setModule(QEL_MODULE);
+        throw;
+    }
 }
 
 uint16_t CHostSettings::port(CMasterController& controller, const std::string& key,

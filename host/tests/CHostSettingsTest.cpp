@@ -42,8 +42,7 @@ TEST(CHostSettingsPort, RefusesWhatIsNoPortInsteadOfWrappingIt) {
                 [&] { CHostSettings::port(controller, "rconsole.port", 4464); },
                 "Cannot read setting 'rconsole.port'.",
                 std::string("Value '") + c.text + "' is not a number from 0 to 65535.");
-            // The configuration's own reader refuses it.
-            EXPECT_EQ(e.module(), "extended");
+            EXPECT_EQ(e.module(), "host");
         }
     }
 }
