@@ -7,11 +7,12 @@ class CMasterController;
 
 namespace qel::host {
 
-/// Reads of the host's numeric settings that refuse a value outside its range instead of
-/// letting it wrap into another one. A missing or empty value gives the default.
+/// Reads of the host's numeric settings through the configuration's strict reader
+/// (CConfig::number): a value outside its range is refused instead of wrapping into another one.
+/// A missing or empty value gives the default.
 class CHostSettings {
 public:
-    /// A decimal number from least to most; anything else throws "Cannot read setting '%1'.".
+    /// Decimal digits from least to most; anything else throws "Cannot read setting '%1'.".
     static uint32_t number(CMasterController& controller, const std::string& key,
                            uint32_t defaultValue, uint32_t least, uint32_t most);
     /// A port: a number from 0 to 65535.

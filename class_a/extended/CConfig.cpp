@@ -1,6 +1,8 @@
 // class_a/extended/CConfig.cpp
 #include "class_a/extended/CConfig.h"
 
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CMessage.h"
 #include "platform/Files.h"
 
 #include <fstream>
@@ -162,6 +164,28 @@ void CConfig::_applyRenames() {
             break;
         }
     }
+}
+
+uint32_t CConfig::number(const std::string& key, uint32_t defaultValue, uint32_t least,
+                         uint32_t most) const {
+    const std::string text = getOr(key, "");
+    if (text.empty())
+        return defaultValue;
+    // No blanks, signs or radix prefixes: the C conversions would take " 12", "+12" and, for
+    // "-1", the wrapped value. Reading stops once past the bound, long before 64 bits overflow.
+    uint64_t value = 0;
+    bool valid = true;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || value > most) {
+            valid = false;
+            break;
+        }
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (!valid || value < least || value > most)
+        QEL_THROW(CException, "CConfig::number", CMessage("Cannot read setting '%1'.") << key,
+                  CMessage("Value '%1' is not a number from %2 to %3.") << text << least << most);
+    return static_cast<uint32_t>(value);
 }
 
 } // namespace qel

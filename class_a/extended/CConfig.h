@@ -2,6 +2,7 @@
 #pragma once
 #include "class_a/standard/CStringMap.h"
 
+#include <cstdint>
 #include <string>
 
 namespace qel {
@@ -31,6 +32,12 @@ public:
     void setBuild(const char* build) { _build = build != nullptr ? build : ""; }
     /// Pairs of the old key load and merge under the new key.
     void addRename(const std::string& oldKey, const std::string& newKey);
+
+    /// A setting of decimal digits only, from least to most; a missing or empty value gives
+    /// the default (not checked). Anything else throws "Cannot read setting '%1'." instead of
+    /// wrapping into another number or falling back to the default.
+    uint32_t number(const std::string& key, uint32_t defaultValue, uint32_t least = 1,
+                    uint32_t most = UINT32_MAX) const;
 
     /// The merge file's name.
     static const char* mergeFileName() { return "merge.conf"; }

@@ -1,15 +1,19 @@
 // host/tests/CHostSettingsTest.cpp
 #include "host/CHostSettings.h"
 
+#include "class_a/extended/tests/SettingNumberCases.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "host/CHostController.h"
+#include "host/console/CReplicationApplier.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 using qel::host::CHostController;
 using qel::host::CHostSettings;
+using qel::host::CReplicationApplier;
 using qel::test::expectFailure;
 
 namespace {
@@ -22,6 +26,7 @@ const PortCase kPorts[] = {
     {nullptr, 4464},  {"", 4464},    {"0", 0},      {"1", 1},
     {"65535", 65535}, {"65536", -1}, {"70000", -1}, {"4294967297", -1},
     {"-1", -1},       {"80x", -1},   {"0x50", -1},  {"99999999999999999999", -1},
+    {" 80", -1},      {"+80", -1},   {"80 ", -1},
 };
 
 TEST(CHostSettingsPort, RefusesWhatIsNoPortInsteadOfWrappingIt) {
@@ -58,6 +63,38 @@ TEST(CHostSettingsNumber, KeepsToItsBounds) {
             std::string("Value '") + text + "' is not a number from 3 to 5.");
     // The default is the caller's and is not checked.
     EXPECT_EQ(CHostSettings::number(controller, "absent", 9, 3, 5), 9u);
+}
+
+TEST(CHostSettingsNumber, ReadsTheFullUnsignedRangeStrictly) {
+    for (const auto& c : qel::test::kSettingNumberCases) {
+        SCOPED_TRACE(c.name());
+        CHostController controller("");
+        if (c.text != nullptr)
+            controller.settings().set("n", c.text);
+        if (c.value == qel::test::kSettingRefused)
+            expectFailure([&] { CHostSettings::number(controller, "n", 9, 1, UINT32_MAX); },
+                          "Cannot read setting 'n'.", c.reason());
+        else
+            EXPECT_EQ(CHostSettings::number(controller, "n", 9, 1, UINT32_MAX),
+                      c.value == qel::test::kSettingDefault ? 9 : c.value);
+    }
+}
+
+// The console's caps on a replicated transaction: a bad value stops the applier's set-up
+// with the key and the text, for either cap.
+TEST(CHostSettingsNumber, TheReplicationCapsRefuseWhatTheyCannotRead) {
+    for (const char* key : {CReplicationApplier::keyMaxRecords(), CReplicationApplier::keyMaxBytes()})
+        for (const auto& c : qel::test::kSettingNumberCases) {
+            SCOPED_TRACE(std::string(key) + " = " + c.name());
+            CHostController controller("");
+            if (c.text != nullptr)
+                controller.settings().set(key, c.text);
+            if (c.value == qel::test::kSettingRefused)
+                expectFailure([&] { CReplicationApplier applier(&controller); },
+                              std::string("Cannot read setting '") + key + "'.", c.reason());
+            else
+                EXPECT_NO_THROW(CReplicationApplier applier(&controller));
+        }
 }
 
 } // namespace

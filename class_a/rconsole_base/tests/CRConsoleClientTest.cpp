@@ -635,10 +635,12 @@ const size_t kHugeCommand = 32 * 1024 * 1024;
 
 TEST_F(CRConsoleClientSession, ASendThatThePeerStopsTakingEndsAtTheCommandTimeOut) {
     std::atomic<bool> finished{false};
-    // After the login the peer reads nothing; it hangs up only when the test is over.
+    // After the login the peer reads nothing; it hangs up only when the test is over (the
+    // client enciphers the whole command first, which takes seconds on a loaded build).
     start(
         [&](PeerSocket&, int) {
-            for (int i = 0; i < 2000 && !finished; ++i)
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (!finished && std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         },
         1);
@@ -677,12 +679,17 @@ TEST_F(CRConsoleClientSession, ASendThatThePeerStopsTakingIsRetriedOnANewConnect
     StreamPeer console([&](PeerSocket& socket, int index) {
         if (!serveLogin(socket, script))
             return;
+        // The client enciphers the whole command before its first byte goes out, which takes
+        // seconds on a loaded or instrumented build: the waits for it are generous, and only the
+        // client's own command time-out is short.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         if (index == 0) {
             // Reads nothing until the client has given up on this connection.
-            for (int i = 0; i < 2000 && !client.asked; ++i)
+            while (!client.asked && std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return;
         }
+        socket.setTimeout(120);
         size_t got = 0;
         for (Bytes part; got < wire;) {
             part = socket.recvExact(std::min<size_t>(wire - got, 1 << 20));

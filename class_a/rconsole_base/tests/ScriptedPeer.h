@@ -119,14 +119,11 @@ inline uint16_t unusedPort() {
 }
 
 /// One accepted console connection, seen from the server's side. Reads give up after five
-/// seconds, so that a client that stops talking fails its test instead of hanging it.
+/// seconds unless set otherwise, so that a client that stops talking fails its test instead of
+/// hanging it.
 class PeerSocket {
 public:
-    explicit PeerSocket(int fd) : _fd(fd) {
-        timeval limit{5, 0};
-        ::setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        ::setsockopt(_fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    }
+    explicit PeerSocket(int fd) : _fd(fd) { setTimeout(5); }
     PeerSocket(const PeerSocket&) = delete;
     PeerSocket& operator=(const PeerSocket&) = delete;
     ~PeerSocket() { close(); }
@@ -135,6 +132,13 @@ public:
         if (_fd >= 0)
             ::close(_fd);
         _fd = -1;
+    }
+
+    /// How long one read or write waits for the client before giving up.
+    void setTimeout(int seconds) {
+        timeval limit{seconds, 0};
+        ::setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        ::setsockopt(_fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     }
 
     bool sendAll(const void* data, size_t length) {

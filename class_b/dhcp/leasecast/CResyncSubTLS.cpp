@@ -88,12 +88,11 @@ void CResyncSubTLS::open() {
         qel::CDHCPConfigNames::familyKey(context->protocolFamily(),
                                          qel::CDHCPConfigNames::keySyncDbSharedConnections()),
         false);
-    const auto limit = [&](const char* key, uint64_t fallback) {
-        const int32_t value = controller->config()->getLongOr(key, static_cast<int32_t>(fallback));
-        return value > 0 ? static_cast<uint64_t>(value) : fallback;
-    };
-    _maxFileRecords = limit(qel::CDHCPConfigNames::keySyncResyncMaxRecords(), kMaxFileRecords);
-    _maxFileBytes = limit(qel::CDHCPConfigNames::keySyncResyncMaxBytes(), kMaxFileBytes);
+    // A limit that is no number from 1 up refuses the copy rather than keeping the default.
+    _maxFileRecords = controller->config()->number(qel::CDHCPConfigNames::keySyncResyncMaxRecords(),
+                                                   static_cast<uint32_t>(kMaxFileRecords));
+    _maxFileBytes = controller->config()->number(qel::CDHCPConfigNames::keySyncResyncMaxBytes(),
+                                                 static_cast<uint32_t>(kMaxFileBytes));
     _prstContext = std::make_unique<CPrstDHCPContextView>(context);
     _session = _initializer->init(&_prstContext->prstContext(), 2, 1, kSchemaVersion, shared,
                                   classNames());

@@ -275,7 +275,8 @@ TEST_F(CRConsoleServerLoopback, AnswerFromAnotherAddressIsNotTaken) {
 TEST_F(CRConsoleServerLoopback, MalformedClientsDoNotStopTheServer) {
     startServer();
     std::mt19937 random(7);
-    for (int round = 0; round < 20; ++round) {
+    constexpr int kJunkClients = 20;
+    for (int round = 0; round < kJunkClients; ++round) {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -289,9 +290,17 @@ TEST_F(CRConsoleServerLoopback, MalformedClientsDoNotStopTheServer) {
         ::close(fd);
     }
     // The junk sessions close on their own; until they have, the session cap may refuse more.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (server.openSessions() != 0 && std::chrono::steady_clock::now() < deadline)
+    // A connection the server has not accepted yet belongs to no session, so no open sessions
+    // alone does not say that all have ended: each junk client ends as a refused login or,
+    // beyond the cap, as a refused session.
+    const auto allEnded = [&] {
+        return server.refusedLogins() + server.refusedSessions() == kJunkClients &&
+               server.openSessions() == 0;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!allEnded() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(server.refusedLogins() + server.refusedSessions(), kJunkClients);
     ASSERT_EQ(server.openSessions(), 0u);
     PeerClient client("s3cret pass");
     ASSERT_TRUE(client.connect(queryText()));

@@ -3,6 +3,7 @@
 // "resync" folder, batch by batch, and what a failing batch leaves behind.
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
+#include "class_a/extended/tests/SettingNumberCases.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
@@ -477,7 +478,7 @@ namespace {
 
 // A class larger than a file's limits goes on in further files, each beginning with its context
 // record, so that no file, sent as one transaction, is over what the peer takes; every object
-// is written once. Limits that are not numbers above 0 leave the defaults.
+// is written once.
 TEST_F(CResyncDumpTest, AClassOverAFilesLimitsGoesOnInFurtherFiles) {
     constexpr int kObjects = 230;
     for (int i = 0; i < kObjects; ++i)
@@ -495,7 +496,7 @@ TEST_F(CResyncDumpTest, AClassOverAFilesLimitsGoesOnInFurtherFiles) {
         {"230", "100000000", {200, 30}},
         {"100000", "1", {50, 50, 50, 50, 30}},
         {"100000", "100000000", {230}},
-        {"0", "-5", {230}},
+        {"4294967295", "4294967295", {230}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.records ? c.records : "-") + "/" + (c.bytes ? c.bytes : "-"));
@@ -527,6 +528,36 @@ TEST_F(CResyncDumpTest, AClassOverAFilesLimitsGoesOnInFurtherFiles) {
         for (const auto& [key, count] : seen)
             EXPECT_EQ(count, 1) << key;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A limit that cannot be read refuses the copy at its start, with the key and the text, rather
+// than sending files of another size than the one configured; nothing is written.
+TEST_F(CResyncDumpTest, AFileLimitThatIsNoNumberFromOneUpRefusesTheCopy) {
+    storedKeyValue("class=c\nkey=k1\nvalue=v\n");
+    for (const char* key : {"sync.resync.max_records", "sync.resync.max_bytes"})
+        for (const auto& c : kSettingNumberCases) {
+            SCOPED_TRACE(std::string(key) + " = " + c.name());
+            std::filesystem::remove_all(resync());
+            std::filesystem::create_directories(resync());
+            _master.settings().erase("sync.resync.max_records");
+            _master.settings().erase("sync.resync.max_bytes");
+            if (c.text != nullptr)
+                set(key, c.text);
+            const Run run = runJob(job(1));
+            if (c.value == kSettingRefused) {
+                EXPECT_EQ(run.failure,
+                          std::string("Cannot read setting '") + key + "'. / " + c.reason());
+                EXPECT_TRUE(run.steps.empty());
+                EXPECT_TRUE(files().empty());
+            } else {
+                EXPECT_EQ(run.failure, "");
+                EXPECT_FALSE(files().empty());
+            }
+        }
 }
 
 } // namespace
