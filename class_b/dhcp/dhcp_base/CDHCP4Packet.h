@@ -116,7 +116,11 @@ private:
     };
     void _scanStore();
 
+    /// The address size of the context's family, asked once (0 until then).
+    uint32_t _addressSize();
+
     COptionStoreList _stores;
+    uint32_t _familyAddressSize = 0;
     HeaderDefinitions _header;
     Scan _scan;
     bool _forcedBroadcast = false;
