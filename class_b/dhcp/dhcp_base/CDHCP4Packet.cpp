@@ -312,14 +312,40 @@ void CDHCP4Packet::_setFromRaw(const unsigned char* bytes, uint64_t length) {
                   qel::CMessage("Cannot parse dhcp4 packet."),
                   qel::CMessage("Wrong magic cookie '%1'.")
                       << qel::CHexStore(bytes + 236, 4, "-").string());
-    clear();
-    std::memcpy(clearPkt(length), bytes, length);
+    // What clear() does; _parse empties the store.
+    _forcedBroadcast = false;
+    _clientIdCache.set(nullptr, 0);
+    try {
+        createPkt(length);
+    } catch (...) {
+        options()->clearValues();
+        throw;
+    }
+    unsigned char* raw = pkt();
+    std::memcpy(raw, bytes, length);
+    std::memset(raw + length, 0, rawLength() - length);
     _parse(length);
+}
+
+bool CDHCP4Packet::_emptyStore(uint64_t generation) {
+    COption& store = *options().get();
+    std::vector<COptionPtr>& members = store.storage<COptionPtr>();
+    constexpr size_t header = std::size(kHeader);
+    if (members.size() < header || !_keptInPlace(0, members.data(), header, generation)) {
+        store.clearValues();
+        return false;
+    }
+    // The rest leaves as clearValues lets members go.
+    for (size_t i = header; i < members.size(); ++i)
+        if (members[i].get()->parent() == &store) members[i].get()->setParent(nullptr);
+    members.erase(members.begin() + header, members.end());
+    return true;
 }
 
 void CDHCP4Packet::_parse(uint64_t length) {
     COptionPtr store = options();
     unsigned char* raw = pkt();
+    bool emptied = false;
     try {
         COptionInputContext input(raw, store.get());
         CIDHCPFamilyProvider* provider = context()->familyProvider();
@@ -327,34 +353,58 @@ void CDHCP4Packet::_parse(uint64_t length) {
         COptionFactory::CatalogueScope catalogue(*factory.get());
         const HeaderDefinitions& known = _headerDefinitions(*catalogue.lookup());
         const uint32_t addressSize = _addressSize();
+        // The header fields of the last read stay at the front of the store when nobody else
+        // holds them and nothing they were made with has changed.
+        const bool inPlace = _emptyStore(known.generation);
+        emptied = true;
+        std::vector<COptionPtr>& members = store->storage<COptionPtr>();
         for (size_t i = 0; i < std::size(kHeader); ++i) {
             const HeaderField& field = kHeader[i];
-            COptionPtr option = _keptOption(i, known.generation);
-            if (!option.isValid()) {
-                // A missing or mistyped definition fails as createLike reports it. A field is
-                // made outside the pools, so that the packet alone holds it once it is left.
-                if (known.fields[i] == nullptr)
-                    option = factory->createLike(field.tag, CVendorID(0), field.type, nullptr);
-                else
-                    option = COptionPtr(
-                        factory->create(field.type, field.tag, CVendorID(0), nullptr));
-                _keepOption(i, option, known.generation);
+            COptionPtr made;
+            COption* option = nullptr;
+            if (inPlace) {
+                option = members[i].get();
+            } else {
+                made = _keptOption(i, known.generation);
+                if (!made.isValid()) {
+                    // A missing or mistyped definition fails as createLike reports it. A field
+                    // is made outside the pools, so that the packet alone holds it once it is
+                    // left.
+                    if (known.fields[i] == nullptr)
+                        made = factory->createLike(field.tag, CVendorID(0), field.type, nullptr);
+                    else
+                        made = COptionPtr(
+                            factory->create(field.type, field.tag, CVendorID(0), nullptr));
+                    _keepOption(i, made, known.generation);
+                }
+                option = made.get();
+                if (option == nullptr) continue;
             }
-            if (option.get() == nullptr) continue;
             const uint32_t width = field.tag == -30 ? std::min<uint32_t>(raw[2], 16) : field.width;
             // The factory gave the option its definition from the catalogue.
-            if (!readHeaderDirect(*option.get(), field.type, raw + field.offset, width,
-                                  addressSize, context()))
-                option->valueInput(raw + field.offset, width, input);
-            // What append gives for a store, without its empty path.
-            option->setParent(nullptr);
-            store->storage<COptionPtr>().push_back(option);
+            try {
+                if (!readHeaderDirect(*option, field.type, raw + field.offset, width, addressSize,
+                                      context()))
+                    option->valueInput(raw + field.offset, width, input);
+            } catch (...) {
+                // The store ends before the field that failed.
+                if (inPlace) members.erase(members.begin() + static_cast<std::ptrdiff_t>(i),
+                                           members.end());
+                throw;
+            }
+            if (!inPlace) {
+                // What append gives for a store, without its empty path.
+                option->setParent(nullptr);
+                members.push_back(made);
+            }
         }
         store->valueInput(raw + kFixedSize, static_cast<uint32_t>(length - kFixedSize), input);
         _reportSkipped(input);
     } catch (qel::CException& e) {
+        if (!emptied) store->clearValues();
         _report(e);
     } catch (...) {
+        if (!emptied) store->clearValues();
         CMasterController* controller = context()->controller();
         qel::CILogger* logger = controller != nullptr ? controller->loggerRef() : nullptr;
         if (logger != nullptr)

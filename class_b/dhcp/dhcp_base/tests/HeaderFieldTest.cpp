@@ -266,3 +266,126 @@ TEST(HeaderField, AFieldOfAnotherClassIsWrittenByItsConverter) {
 }
 
 } // namespace
+
+namespace {
+
+/// The header field options at the front of the store.
+std::vector<const COption*> headerObjects(CDHCP4Packet& packet) {
+    std::vector<const COption*> objects;
+    const auto& members = packet.options()->storage<COptionPtr>();
+    for (size_t i = 0; i < members.size() && i < std::size(kFields); ++i)
+        objects.push_back(members[i].get());
+    return objects;
+}
+
+TEST(HeaderField, ARereadKeepsItsFieldsOnlyWhileNobodyElseHoldsThem) {
+    V4Context four;
+    const std::vector<uint8_t> discover4 = discover();
+    const std::vector<uint8_t> request = packetBytes(packetNamed(kScapyClient4, "request"));
+    CDHCP4Packet packet(&four, "kept");
+    packet.serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
+    const std::vector<const COption*> first = headerObjects(packet);
+    ASSERT_EQ(first.size(), std::size(kFields));
+
+    // What a caller may do to the store or its fields between reads.
+    struct Meddling {
+        const char* name;
+        std::function<void(CDHCP4Packet&)> apply;
+        bool keeps;
+    };
+    const Meddling meddlings[] = {
+        {"nothing", [](CDHCP4Packet&) {}, true},
+        {"a write", [](CDHCP4Packet& p) { uint64_t n = 0; p.serializeAsServer(n); p.serializeAsClient(n); }, true},
+        {"values changed", [](CDHCP4Packet& p) {
+             CValueTypeInserter::replace(uint32_t{7}, p.options()->find(CTagPath(static_cast<uint32_t>(-29))), 0);
+             CValueTypeInserter::push_back(qel::CIPAddress("10.9.9.9"), p.options()->find(CTagPath(static_cast<uint32_t>(-18))));
+         }, true},
+        {"parent set", [](CDHCP4Packet& p) {
+             COptionPtr store = p.options();
+             store->find(CTagPath(static_cast<uint32_t>(-26)))->setParent(store.get());
+         }, true},
+        {"a field appended twice", [](CDHCP4Packet& p) {
+             p.options()->append(p.options()->find(CTagPath(static_cast<uint32_t>(-25))), CTagPath());
+         }, false},
+        {"a field moved to the end", [](CDHCP4Packet& p) {
+             COptionPtr xid = p.options()->find(CTagPath(static_cast<uint32_t>(-29)));
+             p.options()->erase(CTagPath(static_cast<uint32_t>(-29)));
+             p.options()->append(xid, CTagPath());
+         }, false},
+        {"a field erased", [](CDHCP4Packet& p) { p.options()->erase(CTagPath(static_cast<uint32_t>(-18))); }, false},
+        {"a definition changed", [](CDHCP4Packet& p) {
+             p.options()->find(CTagPath(static_cast<uint32_t>(-23)))->attributes().setName("renamed");
+         }, false},
+        {"a field held", [](CDHCP4Packet&) {}, false},
+        {"cleared", [](CDHCP4Packet& p) { p.clear(); }, false},
+    };
+    COptionPtr holder;
+    for (const Meddling& m : meddlings) {
+        for (const std::vector<uint8_t>* in : {&request, &discover4}) {
+            SCOPED_TRACE(std::string(m.name) + " before " + (in == &request ? "request" : "discover"));
+            const std::vector<const COption*> before = headerObjects(packet);
+            m.apply(packet);
+            if (std::string(m.name) == "a field held")
+                holder = packet.options()->find(CTagPath(static_cast<uint32_t>(-24)));
+            const std::string held = holder.isValid() ? holder->string() : "";
+            packet.serverSetFromRaw(in->data(), in->size(), kUnset);
+            CDHCP4Packet fresh(&four, "kept");
+            fresh.serverSetFromRaw(in->data(), in->size(), kUnset);
+            EXPECT_EQ(packet.string(), fresh.string());
+            uint64_t a = 0, b = 0;
+            const unsigned char* x = packet.serializeAsServer(a);
+            const std::string ours = hex(x, a);
+            const unsigned char* y = fresh.serializeAsServer(b);
+            EXPECT_EQ(ours, hex(y, b));
+            for (const COptionPtr& member : packet.options()->storage<COptionPtr>())
+                EXPECT_EQ(member->parent(), nullptr);
+            if (m.keeps) EXPECT_EQ(headerObjects(packet), before);
+            if (holder.isValid()) {
+                EXPECT_EQ(holder->string(), held);
+                EXPECT_NE(packet.options()->find(CTagPath(static_cast<uint32_t>(-24))).get(), holder.get());
+            }
+            holder = COptionPtr();
+        }
+    }
+}
+
+TEST(HeaderField, AFieldThatFailsInAKeptStoreEndsTheStoreThere) {
+    V4Context four;
+    four.define("-30", "byte_sequence", "chaddr", "len_prefix_width=1");
+    std::vector<uint8_t> good = discover(), bad = discover();
+    good[2] = 2; good[28] = 1; good[29] = 0xAA;
+    bad[2] = 2; bad[28] = 5; bad[29] = 0xAA;
+    CDHCP4Packet packet(&four, "failing");
+    for (int round = 0; round < 3; ++round)
+        for (const std::vector<uint8_t>* in : {&good, &good, &bad, &bad, &good}) {
+            SCOPED_TRACE(std::to_string(round) + (in == &good ? " good" : " bad"));
+            packet.serverSetFromRaw(in->data(), in->size(), kUnset);
+            CDHCP4Packet fresh(&four, "failing");
+            fresh.serverSetFromRaw(in->data(), in->size(), kUnset);
+            EXPECT_EQ(packet.string(), fresh.string());
+            // chaddr is the 13th field read; a failure leaves the twelve before it.
+            EXPECT_EQ(packet.options()->storage<COptionPtr>().size(),
+                      in == &good ? fresh.options()->storage<COptionPtr>().size() : 12u);
+        }
+}
+
+TEST(HeaderField, TenThousandRereadsKeepOneSetOfFields) {
+    V4Context four;
+    const std::vector<uint8_t> a = discover();
+    const std::vector<uint8_t> b = packetBytes(packetNamed(kScapyClient4, "request"));
+    CDHCP4Packet packet(&four, "many");
+    packet.serverSetFromRaw(a.data(), a.size(), kUnset);
+    const std::vector<const COption*> first = headerObjects(packet);
+    for (int i = 0; i < 10000; ++i) {
+        const std::vector<uint8_t>& in = i % 2 == 0 ? b : a;
+        packet.serverSetFromRaw(in.data(), in.size(), kUnset);
+        uint64_t n = 0;
+        packet.serializeAsClient(n);
+    }
+    EXPECT_EQ(headerObjects(packet), first);
+    CDHCP4Packet fresh(&four, "many");
+    fresh.serverSetFromRaw(a.data(), a.size(), kUnset);
+    EXPECT_EQ(packet.string(), fresh.string());
+}
+
+} // namespace
