@@ -278,14 +278,22 @@ std::vector<const COption*> headerObjects(CDHCP4Packet& packet) {
     return objects;
 }
 
-TEST(HeaderField, ARereadKeepsItsFieldsOnlyWhileNobodyElseHoldsThem) {
+/// One packet that has read the DISCOVER, and the REQUEST to read next.
+class HeaderReuse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        packet.serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
+        first = headerObjects(packet);
+        ASSERT_EQ(first.size(), std::size(kFields));
+    }
     V4Context four;
     const std::vector<uint8_t> discover4 = discover();
     const std::vector<uint8_t> request = packetBytes(packetNamed(kScapyClient4, "request"));
-    CDHCP4Packet packet(&four, "kept");
-    packet.serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
-    const std::vector<const COption*> first = headerObjects(packet);
-    ASSERT_EQ(first.size(), std::size(kFields));
+    CDHCP4Packet packet{&four, "kept"};
+    std::vector<const COption*> first;
+};
+
+TEST_F(HeaderReuse, ARereadKeepsItsFieldsOnlyWhileNobodyElseHoldsThem) {
 
     // What a caller may do to the store or its fields between reads.
     struct Meddling {
@@ -369,22 +377,16 @@ TEST(HeaderField, AFieldThatFailsInAKeptStoreEndsTheStoreThere) {
         }
 }
 
-TEST(HeaderField, TenThousandRereadsKeepOneSetOfFields) {
-    V4Context four;
-    const std::vector<uint8_t> a = discover();
-    const std::vector<uint8_t> b = packetBytes(packetNamed(kScapyClient4, "request"));
-    CDHCP4Packet packet(&four, "many");
-    packet.serverSetFromRaw(a.data(), a.size(), kUnset);
-    const std::vector<const COption*> first = headerObjects(packet);
+TEST_F(HeaderReuse, TenThousandRereadsKeepOneSetOfFields) {
     for (int i = 0; i < 10000; ++i) {
-        const std::vector<uint8_t>& in = i % 2 == 0 ? b : a;
+        const std::vector<uint8_t>& in = i % 2 == 0 ? request : discover4;
         packet.serverSetFromRaw(in.data(), in.size(), kUnset);
         uint64_t n = 0;
         packet.serializeAsClient(n);
     }
     EXPECT_EQ(headerObjects(packet), first);
-    CDHCP4Packet fresh(&four, "many");
-    fresh.serverSetFromRaw(a.data(), a.size(), kUnset);
+    CDHCP4Packet fresh(&four, "kept");
+    fresh.serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
     EXPECT_EQ(packet.string(), fresh.string());
 }
 
