@@ -239,10 +239,13 @@ void CDHCP4Packet::clear() {
 void CDHCP4Packet::_scanStore() {
     Scan& scan = _scan;
     for (const COptionPtr*& first : scan.first) first = nullptr;
-    scan.tags.clear();
-    for (const COptionPtr& member : _stores.front().get()->storage<COptionPtr>()) {
+    const std::vector<COptionPtr>& members = _stores.front().get()->storage<COptionPtr>();
+    // Sized once: appending would make each member wait for the last one's store.
+    scan.tags.resize(members.size());
+    uint32_t* tags = scan.tags.data();
+    for (const COptionPtr& member : members) {
         const uint32_t tag = member.get()->definition().tag();
-        scan.tags.push_back(tag);
+        *tags++ = tag;
         const int slot = scanSlot(tag);
         if (slot >= 0 && scan.first[slot] == nullptr) scan.first[slot] = &member;
     }
@@ -630,8 +633,8 @@ bool CDHCP4Packet::_writeHeaderField(COption& option, uint32_t tag, unsigned cha
                                      COptionOutputContext& output) {
     const HeaderField* field = headerField(tag);
     if (field == nullptr) return false;
-    // What the option's own filter would leave out.
-    if (!output.writes(option.context(), option.definition().tag())) return true;
+    // What the option's own filter would leave out (the tag is its definition's).
+    if (!output.writes(option.context(), tag)) return true;
     if (writeHeaderDirect(option, *field, buffer + field->offset, _addressSize(), context()))
         return true;
     try {
