@@ -340,7 +340,8 @@ bool CDHCP4Packet::_emptyStore(uint64_t generation) {
     }
     // The rest leaves as clearValues lets members go.
     for (size_t i = header; i < members.size(); ++i)
-        if (members[i].get()->parent() == &store) members[i].get()->setParent(nullptr);
+        if (members[i].isValid() && members[i].get()->parent() == &store)
+            members[i].get()->setParent(nullptr);
     members.erase(members.begin() + header, members.end());
     return true;
 }
