@@ -7,16 +7,19 @@
 #include "class_a/standard/CTimeT.h"
 #include "class_b/dhcp/dhcp_base/CDHCPContext.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_base/COptionInputContext.h"
 #include "class_b/dhcp/dhcp_base/COptionLookup.h"
 #include "class_b/dhcp/dhcp_base/COptionOutputContext.h"
+#include "class_b/dhcp/dhcp_base/CStorageOptions.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <typeinfo>
 
 namespace {
 
@@ -80,6 +83,117 @@ int scanSlot(uint32_t tag) {
     }
 }
 
+// A header field's option of exactly the storage class of the field's type, whose definition
+// has no length prefixes, is read and written here as its converter would: the converter's
+// call chain (filter, size, fitted write) costs more than the bytes. Anything else (another
+// class, prefixes, a value that does not fit) goes through the converter, which also reports.
+
+/// Appends the field's value read from `at`; false leaves the read to the converter.
+/// `addressSize` is the family's address size for options of the packet's context.
+bool readHeaderDirect(COption& option, int32_t type, const uint8_t* at, uint32_t width,
+                      uint32_t addressSize, const CDHCPContext* context) {
+    const std::type_info& kind = typeid(option);
+    switch (type) {
+    case kU8:
+        if (kind != typeid(COption8bit)) return false;
+        static_cast<COption8bit&>(option).push_back(at[0]);
+        return true;
+    case kU16:
+        if (kind != typeid(COption16bit)) return false;
+        static_cast<COption16bit&>(option).push_back(static_cast<uint16_t>(at[0] << 8 | at[1]));
+        return true;
+    case kU32:
+        if (kind != typeid(COption32bit)) return false;
+        static_cast<COption32bit&>(option).push_back(uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 |
+                                                     uint32_t{at[2]} << 8 | at[3]);
+        return true;
+    default:
+        break;
+    }
+    if (option.definition().elementAttributes().lenPrefixWidth() != 0) return false;
+    switch (type) {
+    case kAddress:
+        if (kind != typeid(COptionIPAddress) || option.context() != context ||
+            width != addressSize)
+            return false;
+        static_cast<COptionIPAddress&>(option).emplace_back(at, width);
+        return true;
+    case kString: {
+        if (kind != typeid(COptionString)) return false;
+        const void* zero = width == 0 ? nullptr : std::memchr(at, 0, width);
+        const uint8_t* stop = zero != nullptr ? static_cast<const uint8_t*>(zero) : at + width;
+        static_cast<COptionString&>(option).emplace_back(reinterpret_cast<const char*>(at),
+                                                         static_cast<size_t>(stop - at));
+        return true;
+    }
+    case kHex:
+        if (kind != typeid(COptionByteSequence)) return false;
+        static_cast<COptionByteSequence&>(option).push_back(qel::CHexStore(at, width, "-", 16));
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// An integer field of one value or none, big-endian into its place.
+template <class Option, uint32_t bytes> bool writeNumberDirect(const COption& option, uint8_t* at) {
+    if (typeid(option) != typeid(Option)) return false;
+    const auto& values = static_cast<const Option&>(option);
+    if (values.size() > 1) return false;
+    if (values.empty()) return true;
+    const uint64_t v = values.front();
+    for (uint32_t b = 0; b < bytes; ++b)
+        at[b] = static_cast<uint8_t>(v >> (8 * (bytes - 1 - b)));
+    return true;
+}
+
+/// Byte strings back to back, when they fit the field.
+template <class Option> bool writeBytesDirect(const COption& option, uint8_t* at, uint32_t width) {
+    if (typeid(option) != typeid(Option)) return false;
+    const auto& values = static_cast<const Option&>(option);
+    uint64_t total = 0;
+    for (const auto& value : values) total += value.size();
+    if (total > width) return false;
+    for (const auto& value : values) {
+        if (value.size() != 0) std::memcpy(at, value.data(), value.size());
+        at += value.size();
+    }
+    return true;
+}
+
+/// Writes the field's value into its zeroed place; false leaves the write to the converter.
+/// `addressSize` is the family's address size for options of the packet's context.
+bool writeHeaderDirect(const COption& option, const HeaderField& field, uint8_t* at,
+                       uint32_t addressSize, const CDHCPContext* context) {
+    switch (field.type) {
+    case kU8: return writeNumberDirect<COption8bit, 1>(option, at);
+    case kU16: return writeNumberDirect<COption16bit, 2>(option, at);
+    case kU32: return writeNumberDirect<COption32bit, 4>(option, at);
+    default: break;
+    }
+    const CElementAttributes& elements = option.definition().elementAttributes();
+    if (elements.lenPrefixWidth() != 0) return false;
+    switch (field.type) {
+    case kAddress: {
+        if (typeid(option) != typeid(COptionIPAddress)) return false;
+        const auto& values = static_cast<const COptionIPAddress&>(option);
+        if (values.empty()) return true;
+        if (values.size() != 1 || option.context() != context || addressSize != field.width ||
+            values.front().addr_len() != addressSize)
+            return false;
+        std::memcpy(at, values.front().raw_addr(), addressSize);
+        return true;
+    }
+    case kString:
+        return !elements.nullTerminated() &&
+               writeBytesDirect<COptionString>(option, at, field.width);
+    case kHex:
+        return writeBytesDirect<COptionByteSequence>(option, at, field.width);
+    default:
+        return false;
+    }
+}
+
 /// The slot of the kept end option, after those of the header fields.
 constexpr size_t kEndSlot = std::size(kHeader);
 
@@ -125,10 +239,13 @@ void CDHCP4Packet::clear() {
 void CDHCP4Packet::_scanStore() {
     Scan& scan = _scan;
     for (const COptionPtr*& first : scan.first) first = nullptr;
-    scan.tags.clear();
-    for (const COptionPtr& member : _stores.front().get()->storage<COptionPtr>()) {
+    const std::vector<COptionPtr>& members = _stores.front().get()->storage<COptionPtr>();
+    // Sized once: appending would make each member wait for the last one's store.
+    scan.tags.resize(members.size());
+    uint32_t* tags = scan.tags.data();
+    for (const COptionPtr& member : members) {
         const uint32_t tag = member.get()->definition().tag();
-        scan.tags.push_back(tag);
+        *tags++ = tag;
         const int slot = scanSlot(tag);
         if (slot >= 0 && scan.first[slot] == nullptr) scan.first[slot] = &member;
     }
@@ -198,46 +315,100 @@ void CDHCP4Packet::_setFromRaw(const unsigned char* bytes, uint64_t length) {
                   qel::CMessage("Cannot parse dhcp4 packet."),
                   qel::CMessage("Wrong magic cookie '%1'.")
                       << qel::CHexStore(bytes + 236, 4, "-").string());
-    clear();
-    std::memcpy(clearPkt(length), bytes, length);
+    // What clear() does; _parse empties the store.
+    _forcedBroadcast = false;
+    _clientIdCache.set(nullptr, 0);
+    try {
+        createPkt(length);
+    } catch (...) {
+        options()->clearValues();
+        throw;
+    }
+    unsigned char* raw = pkt();
+    std::memcpy(raw, bytes, length);
+    std::memset(raw + length, 0, rawLength() - length);
     _parse(length);
+}
+
+bool CDHCP4Packet::_emptyStore(uint64_t generation) {
+    COption& store = *options().get();
+    std::vector<COptionPtr>& members = store.storage<COptionPtr>();
+    constexpr size_t header = std::size(kHeader);
+    if (members.size() < header || !_keptInPlace(0, members.data(), header, generation)) {
+        store.clearValues();
+        return false;
+    }
+    // The rest leaves as clearValues lets members go.
+    for (size_t i = header; i < members.size(); ++i)
+        if (members[i].isValid() && members[i].get()->parent() == &store)
+            members[i].get()->setParent(nullptr);
+    members.erase(members.begin() + header, members.end());
+    return true;
 }
 
 void CDHCP4Packet::_parse(uint64_t length) {
     COptionPtr store = options();
     unsigned char* raw = pkt();
+    bool emptied = false;
     try {
         COptionInputContext input(raw, store.get());
         CIDHCPFamilyProvider* provider = context()->familyProvider();
         COptionFactoryPtr factory = provider->optionFactory();
         COptionFactory::CatalogueScope catalogue(*factory.get());
         const HeaderDefinitions& known = _headerDefinitions(*catalogue.lookup());
+        const uint32_t addressSize = _addressSize();
+        // The header fields of the last read stay at the front of the store when nobody else
+        // holds them and nothing they were made with has changed.
+        const bool inPlace = _emptyStore(known.generation);
+        emptied = true;
+        std::vector<COptionPtr>& members = store->storage<COptionPtr>();
         for (size_t i = 0; i < std::size(kHeader); ++i) {
             const HeaderField& field = kHeader[i];
-            COptionPtr option = _keptOption(i, known.generation);
-            if (!option.isValid()) {
-                // A missing or mistyped definition fails as createLike reports it. A field is
-                // made outside the pools, so that the packet alone holds it once it is left.
-                if (known.fields[i] == nullptr)
-                    option = factory->createLike(field.tag, CVendorID(0), field.type, nullptr);
-                else
-                    option = COptionPtr(
-                        factory->create(field.type, field.tag, CVendorID(0), nullptr));
-                _keepOption(i, option, known.generation);
+            COptionPtr made;
+            COption* option = nullptr;
+            if (inPlace) {
+                option = members[i].get();
+            } else {
+                made = _keptOption(i, known.generation);
+                if (!made.isValid()) {
+                    // A missing or mistyped definition fails as createLike reports it. A field
+                    // is made outside the pools, so that the packet alone holds it once it is
+                    // left.
+                    if (known.fields[i] == nullptr)
+                        made = factory->createLike(field.tag, CVendorID(0), field.type, nullptr);
+                    else
+                        made = COptionPtr(
+                            factory->create(field.type, field.tag, CVendorID(0), nullptr));
+                    _keepOption(i, made, known.generation);
+                }
+                option = made.get();
+                if (option == nullptr) continue;
             }
-            if (option.get() == nullptr) continue;
             const uint32_t width = field.tag == -30 ? std::min<uint32_t>(raw[2], 16) : field.width;
             // The factory gave the option its definition from the catalogue.
-            option->valueInput(raw + field.offset, width, input);
-            // What append gives for a store, without its empty path.
-            option->setParent(nullptr);
-            store->storage<COptionPtr>().push_back(option);
+            try {
+                if (!readHeaderDirect(*option, field.type, raw + field.offset, width, addressSize,
+                                      context()))
+                    option->valueInput(raw + field.offset, width, input);
+            } catch (...) {
+                // The store ends before the field that failed.
+                if (inPlace) members.erase(members.begin() + static_cast<std::ptrdiff_t>(i),
+                                           members.end());
+                throw;
+            }
+            if (!inPlace) {
+                // What append gives for a store, without its empty path.
+                option->setParent(nullptr);
+                members.push_back(made);
+            }
         }
         store->valueInput(raw + kFixedSize, static_cast<uint32_t>(length - kFixedSize), input);
         _reportSkipped(input);
     } catch (qel::CException& e) {
+        if (!emptied) store->clearValues();
         _report(e);
     } catch (...) {
+        if (!emptied) store->clearValues();
         CMasterController* controller = context()->controller();
         qel::CILogger* logger = controller != nullptr ? controller->loggerRef() : nullptr;
         if (logger != nullptr)
@@ -263,6 +434,13 @@ const CDHCP4Packet::HeaderDefinitions& CDHCP4Packet::_headerDefinitions(
     }
     _header.generation = lookup.generation();
     return _header;
+}
+
+uint32_t CDHCP4Packet::_addressSize() {
+    if (_familyAddressSize == 0)
+        _familyAddressSize = static_cast<uint32_t>(
+            context()->familyProvider()->familyObject()->defaultAddress().addr_len());
+    return _familyAddressSize;
 }
 
 // Accessors
@@ -456,6 +634,10 @@ bool CDHCP4Packet::_writeHeaderField(COption& option, uint32_t tag, unsigned cha
                                      COptionOutputContext& output) {
     const HeaderField* field = headerField(tag);
     if (field == nullptr) return false;
+    // What the option's own filter would leave out (the tag is its definition's).
+    if (!output.writes(option.context(), tag)) return true;
+    if (writeHeaderDirect(option, *field, buffer + field->offset, _addressSize(), context()))
+        return true;
     try {
         option.valueOutput(buffer + field->offset, field->width, output);
     } catch (qel::CException& e) {

@@ -74,6 +74,9 @@ public:
 private:
     void _setFromRaw(const unsigned char* bytes, uint64_t length);
     void _parse(uint64_t length);
+    /// Empties the store for a read; true when the header fields of the last read stay in it,
+    /// emptied, in their order.
+    bool _emptyStore(uint64_t generation);
     unsigned char* _serialize(uint64_t& length, bool server);
     void _checkOption81Transmit(bool server) const;
     /// False for a tag outside the header; a failed write is reported.
@@ -116,7 +119,11 @@ private:
     };
     void _scanStore();
 
+    /// The address size of the context's family, asked once (0 until then).
+    uint32_t _addressSize();
+
     COptionStoreList _stores;
+    uint32_t _familyAddressSize = 0;
     HeaderDefinitions _header;
     Scan _scan;
     bool _forcedBroadcast = false;

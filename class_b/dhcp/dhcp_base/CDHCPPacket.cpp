@@ -17,16 +17,33 @@ CDHCPPacket::CDHCPPacket(const std::string& name, CDHCPContext* context, uint64_
 
 CDHCPPacket::~CDHCPPacket() = default;
 
+bool CDHCPPacket::_reusable(const KeptOption& kept, uint64_t generation, int32_t holders) const {
+    const COption* option = kept.option.get();
+    return option != nullptr && kept.option.count() == holders && kept.generation == generation &&
+           &option->definition() == kept.definition && option->context() == _context;
+}
+
 COptionPtr CDHCPPacket::_keptOption(size_t slot, uint64_t generation) {
-    if (slot >= _kept.size()) return COptionPtr();
-    KeptOption& kept = _kept[slot];
-    COption* option = kept.option.get();
-    if (option == nullptr || kept.option.count() != 1 || kept.generation != generation ||
-        &option->definition() != kept.definition || option->context() != _context)
-        return COptionPtr();
+    if (slot >= _kept.size() || !_reusable(_kept[slot], generation, 1)) return COptionPtr();
+    COption* option = _kept[slot].option.get();
     option->clearValues();
     option->setParent(nullptr);
-    return kept.option;
+    return _kept[slot].option;
+}
+
+bool CDHCPPacket::_keptInPlace(size_t first, const COptionPtr* held, size_t count,
+                               uint64_t generation) {
+    if (first + count > _kept.size()) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const KeptOption& kept = _kept[first + i];
+        if (held[i].get() != kept.option.get() || !_reusable(kept, generation, 2)) return false;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        COption* option = held[i].get();
+        option->clearValues();
+        option->setParent(nullptr);
+    }
+    return true;
 }
 
 void CDHCPPacket::_keepOption(size_t slot, const COptionPtr& option, uint64_t generation) {

@@ -90,6 +90,10 @@ protected:
     /// definition is still the one it was made with and its context the packet's: emptied and
     /// without parent, as the factory hands out a new one. Otherwise empty.
     COptionPtr _keptOption(size_t slot, uint64_t generation);
+    /// Whether the `count` options held (in a store) are those kept for the slots from `first`
+    /// on, each held only there and by this packet and otherwise as _keptOption requires; then
+    /// each is emptied and without parent, and may stay where it is held.
+    bool _keptInPlace(size_t first, const COptionPtr* held, size_t count, uint64_t generation);
     /// Keeps a new option for the slot.
     void _keepOption(size_t slot, const COptionPtr& option, uint64_t generation);
 
@@ -99,6 +103,9 @@ private:
         uint64_t generation = 0;
         const COptionAttributes* definition = nullptr;
     };
+    /// Made under the generation with the definition and context it was made with, and held by
+    /// `holders` pointers, the kept one included.
+    bool _reusable(const KeptOption& kept, uint64_t generation, int32_t holders) const;
     std::vector<KeptOption> _kept;
 
     CDHCPContext* _context;

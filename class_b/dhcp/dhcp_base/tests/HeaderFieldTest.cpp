@@ -1,0 +1,393 @@
+// The DHCPv4 header fields read and written by the packet hold and give what their options'
+// converters read and write for the same bytes and values, whatever the header holds and
+// however a caller changed the fields or their definitions.
+#include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace dhcp::test;
+
+namespace {
+
+const qel::CIPAddress kUnset(qel::CIPAddress::UNKNOWN);
+
+struct Field {
+    int32_t tag;
+    uint32_t offset;
+    uint32_t width;
+};
+
+// In the order the packet reads them: a field that fails ends the read.
+const Field kFields[] = {
+    {-18, 12, 4},  {-19, 16, 4},    {-20, 20, 4}, {-21, 24, 4}, {-31, 236, 4},
+    {-22, 44, 64}, {-32, 108, 128}, {-25, 0, 1},  {-26, 1, 1},  {-27, 2, 1},
+    {-28, 3, 1},   {-23, 10, 2},    {-30, 28, 16}, {-24, 8, 2}, {-29, 4, 4},
+};
+
+/// The converter's reading of the field's bytes, or its refusal.
+std::string convertedRead(TestContext& context, const Field& field, const uint8_t* raw) {
+    const uint32_t width = field.tag == -30 ? std::min<uint32_t>(raw[2], 16) : field.width;
+    try {
+        COptionPtr option = context.create(static_cast<uint32_t>(field.tag));
+        readValue(option, std::vector<uint8_t>(raw + field.offset, raw + field.offset + width));
+        return option->string();
+    } catch (qel::CException& e) {
+        return "refused: " + e.reason().text();
+    }
+}
+
+/// The packet's option of the field, as text.
+std::string parsedField(CDHCP4Packet& packet, int32_t tag) {
+    COptionPtr option;
+    if (!packet.options()->find(CTagPath(static_cast<uint32_t>(tag)), option, 19, 0))
+        return "missing";
+    return option->string();
+}
+
+/// What the converter writes for the option into a zeroed field (zeros when it refuses).
+std::string convertedWrite(COption& option, const Field& field) {
+    std::vector<uint8_t> out(field.width, 0);
+    COptionOutputContext output(&option);
+    try {
+        option.valueOutput(out.data(), field.width, output);
+    } catch (qel::CException&) {
+        std::fill(out.begin(), out.end(), 0);
+    }
+    return hex(out);
+}
+
+std::vector<uint8_t> discover() { return packetBytes(packetNamed(kScapyClient4, "discover")); }
+
+/// Header byte patterns: each changes the scapy DISCOVER's fixed part.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> headerPatterns() {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> rows;
+    auto with = [&](const std::string& name, const std::function<void(std::vector<uint8_t>&)>& change) {
+        std::vector<uint8_t> b = discover();
+        change(b);
+        rows.emplace_back(name, b);
+    };
+    with("as sent", [](auto&) {});
+    for (uint8_t hlen : {0, 1, 15, 16, 17, 255})
+        with("hlen " + std::to_string(hlen), [hlen](auto& b) {
+            b[2] = hlen;
+            for (int i = 28; i < 44; ++i) b[i] = static_cast<uint8_t>(0xA0 + i);
+        });
+    with("sname without a zero", [](auto& b) { std::fill(b.begin() + 44, b.begin() + 108, 'a'); });
+    with("sname with a zero inside", [](auto& b) {
+        const char text[] = "ab\0cd";
+        std::copy(text, text + 5, b.begin() + 44);
+    });
+    with("sname zero first", [](auto& b) { b[44] = 0; b[45] = 'x'; });
+    with("file without a zero", [](auto& b) { std::fill(b.begin() + 108, b.begin() + 236, 'z'); });
+    with("all ones", [](auto& b) { std::fill(b.begin(), b.begin() + 236, 0xFF); });
+    std::mt19937 random(21);
+    for (int n = 0; n < 8; ++n)
+        with("random " + std::to_string(n), [&random](auto& b) {
+            for (int i = 0; i < 236; ++i) b[i] = static_cast<uint8_t>(random());
+        });
+    return rows;
+}
+
+/// Definitions with element attributes that the converters honour (prefixed elements,
+/// terminated strings).
+void redefineHeader(TestContext& context) {
+    context.define("-22", "string", "sname", "null_terminated=true");
+    context.define("-32", "string", "file", "len_prefix_width=1");
+    context.define("-30", "byte_sequence", "chaddr", "len_prefix_width=1");
+}
+
+TEST(HeaderField, ReadsWhatTheConvertersRead) {
+    for (bool redefined : {false, true}) {
+        SCOPED_TRACE(redefined ? "redefined" : "as shipped");
+        V4Context four;
+        if (redefined) redefineHeader(four);
+        CDHCP4Packet reused(&four, "header");
+        for (const auto& [name, in] : headerPatterns()) {
+            SCOPED_TRACE(name);
+            CDHCP4Packet fresh(&four, "header");
+            for (CDHCP4Packet* packet : {&reused, &fresh}) {
+                packet->serverSetFromRaw(in.data(), in.size(), kUnset);
+                bool refused = false;
+                for (const Field& field : kFields) {
+                    SCOPED_TRACE(field.tag);
+                    const std::string expected = convertedRead(four, field, in.data());
+                    // A refused field ends the read, as the converter's failure does.
+                    if (refused) {
+                        EXPECT_EQ(parsedField(*packet, field.tag), "missing");
+                        continue;
+                    }
+                    if (expected.rfind("refused", 0) == 0) {
+                        refused = true;
+                        continue;
+                    }
+                    EXPECT_EQ(parsedField(*packet, field.tag), expected);
+                }
+            }
+            EXPECT_EQ(reused.string(), fresh.string());
+        }
+    }
+}
+
+struct Change {
+    const char* name;
+    int32_t tag;
+    std::function<void(COptionPtr&)> apply;
+};
+
+TEST(HeaderField, WritesWhatTheConvertersWrite) {
+    const Change changes[] = {
+        {"two xids", -29, [](COptionPtr& o) { CValueTypeInserter::push_back(uint32_t{7}, o); }},
+        {"no xid", -29, [](COptionPtr& o) { o->clearValues(); }},
+        {"largest xid", -29, [](COptionPtr& o) { CValueTypeInserter::replace(uint32_t{0xFFFFFFFF}, o, 0); }},
+        {"three flags", -23, [](COptionPtr& o) {
+             CValueTypeInserter::push_back(uint16_t{1}, o);
+             CValueTypeInserter::push_back(uint16_t{2}, o);
+         }},
+        {"two ops", -25, [](COptionPtr& o) { CValueTypeInserter::push_back(uint8_t{2}, o); }},
+        {"IPv6 ciaddr", -18, [](COptionPtr& o) { CValueTypeInserter::replace(qel::CIPAddress("::1"), o, 0); }},
+        {"unset yiaddr", -19, [](COptionPtr& o) {
+             CValueTypeInserter::replace(qel::CIPAddress(qel::CIPAddress::UNKNOWN), o, 0);
+         }},
+        {"two siaddr", -20, [](COptionPtr& o) { CValueTypeInserter::push_back(qel::CIPAddress("10.0.0.9"), o); }},
+        {"no giaddr", -21, [](COptionPtr& o) { o->clearValues(); }},
+        {"set giaddr", -21, [](COptionPtr& o) { CValueTypeInserter::replace(qel::CIPAddress("192.0.2.1"), o, 0); }},
+        {"sname of 63", -22, [](COptionPtr& o) { CValueTypeInserter::replace(std::string(63, 's'), o, 0); }},
+        {"sname of 64", -22, [](COptionPtr& o) { CValueTypeInserter::replace(std::string(64, 's'), o, 0); }},
+        {"sname of 65", -22, [](COptionPtr& o) { CValueTypeInserter::replace(std::string(65, 's'), o, 0); }},
+        {"two files", -32, [](COptionPtr& o) {
+             CValueTypeInserter::replace(std::string("boot"), o, 0);
+             CValueTypeInserter::push_back(std::string("file"), o);
+         }},
+        {"files over 128", -32, [](COptionPtr& o) {
+             CValueTypeInserter::replace(std::string(100, 'f'), o, 0);
+             CValueTypeInserter::push_back(std::string(29, 'g'), o);
+         }},
+        {"chaddr of 16", -30, [](COptionPtr& o) {
+             const std::vector<uint8_t> b(16, 0xCC);
+             CValueTypeInserter::replace(qel::CHexStore(b.data(), b.size(), "-"), o, 0);
+         }},
+        {"chaddr of 17", -30, [](COptionPtr& o) {
+             const std::vector<uint8_t> b(17, 0xCC);
+             CValueTypeInserter::replace(qel::CHexStore(b.data(), b.size(), "-"), o, 0);
+         }},
+        {"empty chaddr", -30, [](COptionPtr& o) {
+             CValueTypeInserter::replace(qel::CHexStore(uint64_t{0}, "-"), o, 0);
+         }},
+        // Definitions the caller changed for the option alone.
+        {"prefixed ciaddr", -18, [](COptionPtr& o) {
+             o->attributes().elementAttributes().setLenPrefixWidth(1);
+         }},
+        {"prefixed giaddr of 3", -21, [](COptionPtr& o) {
+             o->attributes().elementAttributes().setLenPrefixWidth(1);
+             CValueTypeInserter::replace(qel::CIPAddress("192.0.2.1"), o, 0);
+         }},
+        {"terminated sname of 63", -22, [](COptionPtr& o) {
+             o->attributes().elementAttributes().setNullTerminated(true);
+             CValueTypeInserter::replace(std::string(63, 's'), o, 0);
+         }},
+        {"terminated sname of 64", -22, [](COptionPtr& o) {
+             o->attributes().elementAttributes().setNullTerminated(true);
+             CValueTypeInserter::replace(std::string(64, 's'), o, 0);
+         }},
+        {"prefixed file", -32, [](COptionPtr& o) {
+             o->attributes().elementAttributes().setLenPrefixWidth(1);
+             CValueTypeInserter::replace(std::string("pxe"), o, 0);
+         }},
+        {"prefixed chaddr", -30, [](COptionPtr& o) {
+             o->attributes().elementAttributes().setLenPrefixWidth(1);
+         }},
+        {"prefixed xid", -29, [](COptionPtr& o) {
+             o->attributes().elementAttributes().setLenPrefixWidth(2);
+         }},
+    };
+    const std::vector<uint8_t> in = discover();
+    {
+        V4Context four;
+        CDHCP4Packet packet(&four, "header");
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.name);
+            packet.serverSetFromRaw(in.data(), in.size(), kUnset);
+            COptionPtr option = packet.options()->find(CTagPath(static_cast<uint32_t>(change.tag)));
+            ASSERT_TRUE(option.isValid());
+            change.apply(option);
+            uint64_t length = 0;
+            const unsigned char* out = packet.serializeAsClient(length);
+            for (const Field& field : kFields) {
+                SCOPED_TRACE(field.tag);
+                COptionPtr member = packet.options()->find(CTagPath(static_cast<uint32_t>(field.tag)));
+                ASSERT_TRUE(member.isValid());
+                EXPECT_EQ(hex(out + field.offset, field.width), convertedWrite(*member.get(), field));
+            }
+        }
+    }
+}
+
+TEST(HeaderField, AFieldOfAnotherClassIsWrittenByItsConverter) {
+    // A caller may put any option of a header tag into the store: a 32-bit secs, an address in
+    // sname, a string in ciaddr.
+    V4Context four;
+    const std::vector<uint8_t> in = discover();
+    CDHCP4Packet packet(&four, "header");
+    struct Replacement {
+        int32_t tag;
+        const char* type;
+        std::function<void(COptionPtr&)> fill;
+        Field field;
+    };
+    const Replacement replacements[] = {
+        {-24, "32bit", [](COptionPtr& o) { CValueTypeInserter::push_back(uint32_t{0x01020304}, o); }, {-24, 8, 2}},
+        {-24, "8bit", [](COptionPtr& o) { CValueTypeInserter::push_back(uint8_t{9}, o); }, {-24, 8, 2}},
+        {-22, "ipaddress", [](COptionPtr& o) { CValueTypeInserter::push_back(qel::CIPAddress("10.1.2.3"), o); }, {-22, 44, 64}},
+        {-18, "string", [](COptionPtr& o) { CValueTypeInserter::push_back(std::string("abcd"), o); }, {-18, 12, 4}},
+        {-18, "string", [](COptionPtr& o) { CValueTypeInserter::push_back(std::string("abcde"), o); }, {-18, 12, 4}},
+    };
+    for (const Replacement& r : replacements) {
+        SCOPED_TRACE(std::to_string(r.tag) + " as " + r.type);
+        V4Context other;
+        other.define(std::to_string(r.tag), r.type, "replacement");
+        COptionPtr option = other.create(static_cast<uint32_t>(r.tag));
+        r.fill(option);
+        option->setContext(&four);
+        packet.serverSetFromRaw(in.data(), in.size(), kUnset);
+        packet.options()->erase(CTagPath(static_cast<uint32_t>(r.tag)));
+        packet.options()->append(option, CTagPath());
+        uint64_t length = 0;
+        const unsigned char* out = packet.serializeAsClient(length);
+        EXPECT_EQ(hex(out + r.field.offset, r.field.width), convertedWrite(*option.get(), r.field));
+    }
+}
+
+} // namespace
+
+namespace {
+
+/// The header field options at the front of the store.
+std::vector<const COption*> headerObjects(CDHCP4Packet& packet) {
+    std::vector<const COption*> objects;
+    const auto& members = packet.options()->storage<COptionPtr>();
+    for (size_t i = 0; i < members.size() && i < std::size(kFields); ++i)
+        objects.push_back(members[i].get());
+    return objects;
+}
+
+/// One packet that has read the DISCOVER, and the REQUEST to read next.
+class HeaderReuse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        packet.serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
+        first = headerObjects(packet);
+        ASSERT_EQ(first.size(), std::size(kFields));
+    }
+    V4Context four;
+    const std::vector<uint8_t> discover4 = discover();
+    const std::vector<uint8_t> request = packetBytes(packetNamed(kScapyClient4, "request"));
+    CDHCP4Packet packet{&four, "kept"};
+    std::vector<const COption*> first;
+};
+
+TEST_F(HeaderReuse, ARereadKeepsItsFieldsOnlyWhileNobodyElseHoldsThem) {
+
+    // What a caller may do to the store or its fields between reads.
+    struct Meddling {
+        const char* name;
+        std::function<void(CDHCP4Packet&)> apply;
+        bool keeps;
+    };
+    const Meddling meddlings[] = {
+        {"nothing", [](CDHCP4Packet&) {}, true},
+        {"a write", [](CDHCP4Packet& p) { uint64_t n = 0; p.serializeAsServer(n); p.serializeAsClient(n); }, true},
+        {"values changed", [](CDHCP4Packet& p) {
+             CValueTypeInserter::replace(uint32_t{7}, p.options()->find(CTagPath(static_cast<uint32_t>(-29))), 0);
+             CValueTypeInserter::push_back(qel::CIPAddress("10.9.9.9"), p.options()->find(CTagPath(static_cast<uint32_t>(-18))));
+         }, true},
+        {"parent set", [](CDHCP4Packet& p) {
+             COptionPtr store = p.options();
+             store->find(CTagPath(static_cast<uint32_t>(-26)))->setParent(store.get());
+         }, true},
+        {"a field appended twice", [](CDHCP4Packet& p) {
+             p.options()->append(p.options()->find(CTagPath(static_cast<uint32_t>(-25))), CTagPath());
+         }, false},
+        {"a field moved to the end", [](CDHCP4Packet& p) {
+             COptionPtr xid = p.options()->find(CTagPath(static_cast<uint32_t>(-29)));
+             p.options()->erase(CTagPath(static_cast<uint32_t>(-29)));
+             p.options()->append(xid, CTagPath());
+         }, false},
+        {"a field erased", [](CDHCP4Packet& p) { p.options()->erase(CTagPath(static_cast<uint32_t>(-18))); }, false},
+        {"a definition changed", [](CDHCP4Packet& p) {
+             p.options()->find(CTagPath(static_cast<uint32_t>(-23)))->attributes().setName("renamed");
+         }, false},
+        {"a field held", [](CDHCP4Packet&) {}, false},
+        {"cleared", [](CDHCP4Packet& p) { p.clear(); }, false},
+    };
+    COptionPtr holder;
+    for (const Meddling& m : meddlings) {
+        for (const std::vector<uint8_t>* in : {&request, &discover4}) {
+            SCOPED_TRACE(std::string(m.name) + " before " + (in == &request ? "request" : "discover"));
+            const std::vector<const COption*> before = headerObjects(packet);
+            m.apply(packet);
+            if (std::string(m.name) == "a field held")
+                holder = packet.options()->find(CTagPath(static_cast<uint32_t>(-24)));
+            const std::string held = holder.isValid() ? holder->string() : "";
+            packet.serverSetFromRaw(in->data(), in->size(), kUnset);
+            CDHCP4Packet fresh(&four, "kept");
+            fresh.serverSetFromRaw(in->data(), in->size(), kUnset);
+            EXPECT_EQ(packet.string(), fresh.string());
+            uint64_t a = 0, b = 0;
+            const unsigned char* x = packet.serializeAsServer(a);
+            const std::string ours = hex(x, a);
+            const unsigned char* y = fresh.serializeAsServer(b);
+            EXPECT_EQ(ours, hex(y, b));
+            for (const COptionPtr& member : packet.options()->storage<COptionPtr>())
+                EXPECT_EQ(member->parent(), nullptr);
+            if (m.keeps) EXPECT_EQ(headerObjects(packet), before);
+            if (holder.isValid()) {
+                EXPECT_EQ(holder->string(), held);
+                EXPECT_NE(packet.options()->find(CTagPath(static_cast<uint32_t>(-24))).get(), holder.get());
+            }
+            holder = COptionPtr();
+        }
+    }
+}
+
+TEST(HeaderField, AFieldThatFailsInAKeptStoreEndsTheStoreThere) {
+    V4Context four;
+    four.define("-30", "byte_sequence", "chaddr", "len_prefix_width=1");
+    std::vector<uint8_t> good = discover(), bad = discover();
+    good[2] = 2; good[28] = 1; good[29] = 0xAA;
+    bad[2] = 2; bad[28] = 5; bad[29] = 0xAA;
+    CDHCP4Packet packet(&four, "failing");
+    for (int round = 0; round < 3; ++round)
+        for (const std::vector<uint8_t>* in : {&good, &good, &bad, &bad, &good}) {
+            SCOPED_TRACE(std::to_string(round) + (in == &good ? " good" : " bad"));
+            packet.serverSetFromRaw(in->data(), in->size(), kUnset);
+            CDHCP4Packet fresh(&four, "failing");
+            fresh.serverSetFromRaw(in->data(), in->size(), kUnset);
+            EXPECT_EQ(packet.string(), fresh.string());
+            // chaddr is the 13th field read; a failure leaves the twelve before it.
+            EXPECT_EQ(packet.options()->storage<COptionPtr>().size(),
+                      in == &good ? fresh.options()->storage<COptionPtr>().size() : 12u);
+        }
+}
+
+TEST_F(HeaderReuse, TenThousandRereadsKeepOneSetOfFields) {
+    for (int i = 0; i < 10000; ++i) {
+        const std::vector<uint8_t>& in = i % 2 == 0 ? request : discover4;
+        packet.serverSetFromRaw(in.data(), in.size(), kUnset);
+        uint64_t n = 0;
+        packet.serializeAsClient(n);
+    }
+    EXPECT_EQ(headerObjects(packet), first);
+    CDHCP4Packet fresh(&four, "kept");
+    fresh.serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
+    EXPECT_EQ(packet.string(), fresh.string());
+}
+
+} // namespace
