@@ -86,7 +86,7 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     const uint32_t endTag = family->endTag();
     COption* parent = subParent(option);
 
-    const CVendorID vendorID = pushVendorID(option, context);
+    const CVendorID& vendorID = pushVendorID(option, context);
     VendorScope scope(*this, context);
 
     // The records of the payload, up to its end or the end option.
@@ -178,7 +178,7 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             }
             static const uint8_t kEmpty = 0;
             child->valueInput(value != nullptr ? value : &kEmpty, valueLength, context);
-            values.push_back(child);
+            values.push_back(std::move(child));
         } catch (qel::CException& e) {
             context.skipped(e);
         }
@@ -312,7 +312,7 @@ void CEncodedIO::readChildren(const std::string& text, Values& values, COption& 
 
 bool CEncodedIO::set(const std::string& text, Values& values, COption& option,
                      COptionInputContext& context, bool json) {
-    const CVendorID vendorID = pushVendorID(option, context);
+    const CVendorID& vendorID = pushVendorID(option, context);
     VendorScope scope(*this, context);
     readChildren(text, values, option, subParent(option), subTagPath(option), vendorID, context,
                  json);

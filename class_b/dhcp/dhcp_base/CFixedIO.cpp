@@ -34,7 +34,7 @@ struct ContainerText : CEncodedIO {
 
 CFixedIO::~CFixedIO() = default;
 
-CVendorID CFixedIO::_pushVendorID(const COption& option, COptionInputContext& context) const {
+const CVendorID& CFixedIO::_pushVendorID(const COption& option, COptionInputContext& context) const {
     return CVendorIDResolver::push(option, context);
 }
 
@@ -45,7 +45,7 @@ const uint8_t* CFixedIO::valueInput(const uint8_t* data, uint32_t length, Values
     const CFixedOffsetStorage& offsets = option.definition().fixedOffsets();
     const bool arrayed = option.definition().elementAttributes().arrayed();
     const uint8_t* const end = data + length;
-    const CVendorID vendorID = _pushVendorID(option, context);
+    const CVendorID& vendorID = _pushVendorID(option, context);
     StackScope scope(context);
 
     const uint8_t* record = data;
@@ -66,7 +66,7 @@ const uint8_t* CFixedIO::valueInput(const uint8_t* data, uint32_t length, Values
             const uint8_t* stop = child->valueInput(field, fieldLength, context);
             if (stop > furthest)
                 furthest = stop;
-            values.push_back(child);
+            values.push_back(std::move(child));
         }
         if (furthest == before || offsets.empty())
             break;
@@ -150,7 +150,7 @@ std::string CFixedIO::valueText(const Values& values, const COption&, bool json)
 
 bool CFixedIO::set(const std::string& text, Values& values, COption& option,
                    COptionInputContext& context, bool json) {
-    const CVendorID vendorID = _pushVendorID(option, context);
+    const CVendorID& vendorID = _pushVendorID(option, context);
     StackScope scope(context);
     ContainerText::readChildren(text, values, option, &option, option.fullTagPath(), vendorID,
                                 context, json);
