@@ -106,9 +106,16 @@ uint8_t* CFixedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& v
             moreInRecord.push_back(tag);
         ++fields;
     };
+    // Fields are mostly in the table's order, as reading makes them: the entry after the last
+    // one found is tried before the table is searched.
+    auto next = offsets.begin();
     for (COptionPtr& child : values) {
         const uint32_t tag = child.get()->definition().tag();
-        const auto it = offsets.find(tag);
+        const auto it = next != offsets.end() && next->first == tag ? next : offsets.find(tag);
+        if (it != offsets.end())
+            next = std::next(it);
+        else
+            next = offsets.begin();
         if (it == offsets.end())
             _throwPktIO("CFixedIO::valueOutput",
                         qel::CMessage("Cannot output option %1.")

@@ -20,6 +20,8 @@ public:
     void setIncludeServerControl(bool include) { _includeServerControl = include; }
     void exclude(int32_t tag);
     bool isExcluded(int32_t tag) const {
+        if (tag < _excludedLow || tag > _excludedHigh)
+            return false; // most options lie outside the range of the (header) tags left out
         for (uint32_t i = 0; i < _fewCount; ++i)
             if (_few[i] == tag)
                 return true;
@@ -55,6 +57,8 @@ private:
     int32_t _few[8] = {};
     uint32_t _fewCount = 0;
     std::set<int32_t> _excluded;
+    /// The lowest and highest tag left out (an empty range while none is).
+    int32_t _excludedLow = INT32_MAX, _excludedHigh = INT32_MIN;
     bool _emptyValue = false;
     mutable const CDHCPContext* _familyContext = nullptr;
     mutable CProtocolFamily _family{0};
