@@ -58,6 +58,17 @@ public:
             position[0] = static_cast<uint8_t>(value >> 8);
             position[1] = static_cast<uint8_t>(value);
             return position + 2;
+        case 3:
+            position[0] = static_cast<uint8_t>(value >> 16);
+            position[1] = static_cast<uint8_t>(value >> 8);
+            position[2] = static_cast<uint8_t>(value);
+            return position + 3;
+        case 4:
+            position[0] = static_cast<uint8_t>(value >> 24);
+            position[1] = static_cast<uint8_t>(value >> 16);
+            position[2] = static_cast<uint8_t>(value >> 8);
+            position[3] = static_cast<uint8_t>(value);
+            return position + 4;
         default:
             return _putWide(position, value, width);
         }

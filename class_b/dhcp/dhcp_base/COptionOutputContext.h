@@ -30,7 +30,7 @@ public:
     /// Whether an option of the tag, of the DHCP context given, is written: server control
     /// options are left out when the context says so (the range asked of the DHCP context once
     /// per serialisation), and so are excluded tags.
-    bool writes(const CDHCPContext* context, uint32_t tag) const {
+    [[gnu::always_inline]] bool writes(const CDHCPContext* context, uint32_t tag) const {
         if (!_includeServerControl && context != nullptr) {
             if (context != _controlContext)
                 _askControlRange(context);
