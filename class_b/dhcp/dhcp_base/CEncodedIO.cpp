@@ -89,17 +89,32 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     const CVendorID& vendorID = pushVendorID(option, context);
     VendorScope scope(*this, context);
 
-    // The records of the payload, up to its end or the end option.
+    // The records of the payload, up to its end or the end option. The header widths are those
+    // of every child; a field that cannot be read is left to readTag and readLen to refuse.
+    const uint32_t tagWidth = this->tagWidth(parent);
+    const uint32_t lengthWidth = this->lengthWidth(parent);
     ShortList<Record, 32> records;
     while (left > 0) {
         uint32_t tag = 0;
-        p = readTag(tag, left, p, left, parent);
+        if (tagWidth != 0 && left >= tagWidth) { // readTag's work
+            tag = get32bitFromPtr(p, tagWidth);
+            p += tagWidth;
+            left -= tagWidth;
+        } else {
+            p = readTag(tag, left, p, left, parent);
+        }
         if (v4 && tag == 0)
             continue;
         if (tag == endTag)
             break;
         uint32_t size = 0;
-        p = readLen(size, left, p, left, parent);
+        if (lengthWidth != 0 && left >= lengthWidth &&
+            (size = get32bitFromPtr(p, lengthWidth)) <= left - lengthWidth) { // readLen's work
+            p += lengthWidth;
+            left -= lengthWidth;
+        } else {
+            p = readLen(size, left, p, left, parent);
+        }
         records.push_back({tag, p, size});
         p += size;
         left -= size;

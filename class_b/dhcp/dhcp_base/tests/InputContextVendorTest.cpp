@@ -25,16 +25,24 @@ TEST(InputContextVendorStack, EveryOrderOfPushRepeatAndPop) {
         {"fresh", {}, {}, {}},
         {"standard pushed twice", {0, 0, -2, -2}, {0, 0, 0, 0}, {2, 3, 2, 1}},
         {"vendor over standard", {4491, -2}, {4491, 0}, {2, 1}},
-        {"repeat of a vendor", {4491, -1, -1, -2, -2, -2}, {4491, 4491, 4491, 4491, 4491, 0},
+        {"repeat of a vendor",
+         {4491, -1, -1, -2, -2, -2},
+         {4491, 4491, 4491, 4491, 4491, 0},
          {2, 3, 4, 3, 2, 1}},
-        {"standard over a vendor", {4491, 0, 4491, -2, -2}, {4491, 0, 4491, 0, 4491},
+        {"standard over a vendor",
+         {4491, 0, 4491, -2, -2},
+         {4491, 0, 4491, 0, 4491},
          {2, 3, 4, 3, 2}},
         {"popped below empty", {-2, -2, -2}, {0, 0, 0}, {0, 0, 0}},
-        {"vendor on an empty stack", {-2, 9, -1, -2, -2, -2}, {0, 9, 9, 9, 0, 0},
+        {"vendor on an empty stack",
+         {-2, 9, -1, -2, -2, -2},
+         {0, 9, 9, 9, 0, 0},
          {0, 1, 2, 1, 0, 0}},
         {"repeat on an empty stack", {-2, -1, 7, -2, -2}, {0, 0, 7, 0, 0}, {0, 1, 2, 1, 0}},
-        {"negative and large ids", {-5, 2147483647, -5, -2, -2, -2},
-         {-5, 2147483647, -5, 2147483647, -5, 0}, {2, 3, 4, 3, 2, 1}},
+        {"negative and large ids",
+         {-5, 2147483647, -5, -2, -2, -2},
+         {-5, 2147483647, -5, 2147483647, -5, 0},
+         {2, 3, 4, 3, 2, 1}},
     };
     for (const StackCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,9 +110,8 @@ protected:
         for (int level = 1; level <= kDepth; ++level) {
             const int32_t vendor = vendorOf(level);
             const int32_t inner = vendorOf(level + 1);
-            context.define("tagpath=" + path + "/2\ntype=8bit\nname=byte-" +
-                           std::to_string(level) + "\nvendor_id=" + std::to_string(vendor) +
-                           "\n");
+            context.define("tagpath=" + path + "/2\ntype=8bit\nname=byte-" + std::to_string(level) +
+                           "\nvendor_id=" + std::to_string(vendor) + "\n");
             path += "/1";
             context.define("tagpath=" + path + "\ntype=subencoded\nname=level-" +
                            std::to_string(level) + "\nvendor_id=" + std::to_string(vendor) +

@@ -45,9 +45,9 @@ TEST(LeafWrite, IntegersOfEveryWidthAtTheirLimitsWriteAndReadBack) {
             }
             COptionPtr option = context.create(90);
             option->string(text);
-            std::vector<uint8_t> expected = family == 4
-                ? std::vector<uint8_t>{90, static_cast<uint8_t>(value.size())}
-                : std::vector<uint8_t>{0, 90, 0, static_cast<uint8_t>(value.size())};
+            std::vector<uint8_t> expected =
+                family == 4 ? std::vector<uint8_t>{90, static_cast<uint8_t>(value.size())}
+                            : std::vector<uint8_t>{0, 90, 0, static_cast<uint8_t>(value.size())};
             expected.insert(expected.end(), value.begin(), value.end());
             EXPECT_EQ(hex(writeOption(option)), hex(expected));
             EXPECT_EQ(hex(writeValue(option)), hex(value));
@@ -68,9 +68,9 @@ TEST(LeafWrite, ByteStringsAroundTheInstanceLimitsSplitAndJoinAgain) {
         uint32_t instances;
     };
     // One instance holds at most 254 bytes in DHCPv4 and 65534 in DHCPv6.
-    const Case cases[] = {{4, 0, 0},   {4, 1, 1},     {4, 254, 1},     {4, 255, 2},
-                          {4, 508, 2}, {4, 509, 3},   {4, 65535, 259}, {6, 0, 0},
-                          {6, 1, 1},   {6, 254, 1},   {6, 255, 1},     {6, 65534, 1}};
+    const Case cases[] = {{4, 0, 0},   {4, 1, 1},   {4, 254, 1},     {4, 255, 2},
+                          {4, 508, 2}, {4, 509, 3}, {4, 65535, 259}, {6, 0, 0},
+                          {6, 1, 1},   {6, 254, 1}, {6, 255, 1},     {6, 65534, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE("family " + std::to_string(c.family) + ", " + std::to_string(c.size) +
                      " bytes");
@@ -170,11 +170,15 @@ TEST(LeafWrite, TagsLeftOutAreFoundWhereverTheyLie) {
     const Case cases[] = {
         {"none", {}, {}, {INT32_MIN, -1, 0, 1, INT32_MAX}},
         {"header fields", {-256, -255}, {-256, -255}, {-257, -254, 0, 1, 255, INT32_MAX}},
-        {"the extremes", {INT32_MIN, INT32_MAX}, {INT32_MIN, INT32_MAX},
+        {"the extremes",
+         {INT32_MIN, INT32_MAX},
+         {INT32_MIN, INT32_MAX},
          {INT32_MIN + 1, -1, 0, INT32_MAX - 1}},
         {"one in the middle", {53}, {53}, {52, 54, -53}},
-        {"more than the few kept in place", {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, -40, 400},
-         {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, -40, 400}, {0, 2, 18, 20, -39, 399, 401, -41}},
+        {"more than the few kept in place",
+         {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, -40, 400},
+         {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, -40, 400},
+         {0, 2, 18, 20, -39, 399, 401, -41}},
         {"the same tag again", {7, 7, 7}, {7}, {6, 8}},
     };
     for (const Case& c : cases) {
