@@ -134,9 +134,16 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             follows.push_back(false);
         }
         std::unordered_map<uint32_t, uint32_t> last;
+        // The one-byte tags met so far: a tag not among them has no earlier instance to find.
+        uint64_t met[4] = {0, 0, 0, 0};
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t previous = kNone;
-            if (count <= 64) {
+            const uint32_t tag = records[i].tag;
+            if (tag < 256 && (met[tag >> 6] & uint64_t{1} << (tag & 63)) == 0) {
+                met[tag >> 6] |= uint64_t{1} << (tag & 63);
+                if (count > 64)
+                    last.emplace(tag, i);
+            } else if (count <= 64) {
                 for (uint32_t j = i; j-- > 0;)
                     if (records[j].tag == records[i].tag) {
                         previous = j;

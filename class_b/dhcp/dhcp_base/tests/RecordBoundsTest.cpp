@@ -87,3 +87,32 @@ TEST(RecordBounds, EveryCutOfTheLastRecordReadsOrIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RecordBounds, InstancesOfWideAndNarrowTagsJoinInAnyNumber) {
+    // A DHCPv4 container with two-byte child tags: tags above 255 join as one-byte ones do.
+    for (int pairs : {1, 2, 40, 70}) {
+        SCOPED_TRACE(pairs);
+        TestContext context(4);
+        context.define("91", "subencoded", "wide", "subtag_width=2");
+        context.define("91/300", "string", "far");
+        context.define("91/5", "string", "near");
+        std::vector<uint8_t> value;
+        std::string far, near;
+        for (int i = 0; i < pairs; ++i) {
+            value.insert(value.end(), {0x01, 0x2C, 1, static_cast<uint8_t>('a' + i % 26)});
+            value.insert(value.end(), {0x00, 0x05, 1, static_cast<uint8_t>('A' + i % 26)});
+            far += static_cast<char>('a' + i % 26);
+            near += static_cast<char>('A' + i % 26);
+        }
+        COptionPtr wide = context.create(91);
+        readValue(wide, value);
+        ASSERT_EQ(wide->valueCount(), 2u);
+        EXPECT_EQ(wide->storage<COptionPtr>()[0]->definition().tag(), 300u);
+        EXPECT_EQ(wide->find(CTagPath(300u))->string(), "\"" + far + "\"");
+        EXPECT_EQ(wide->find(CTagPath(5u))->string(), "\"" + near + "\"");
+    }
+}
+
+} // namespace
