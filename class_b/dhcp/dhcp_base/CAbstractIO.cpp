@@ -97,20 +97,10 @@ bool CAbstractIO::makeRoom(uint8_t* start, uint32_t length, uint32_t shift, uint
     return true;
 }
 
-uint32_t CAbstractIO::get32bitFromPtr(const uint8_t* position, uint32_t width) {
-    switch (width) {
-    case 1:
-        return position[0];
-    case 2:
-        return static_cast<uint32_t>(position[0]) << 8 | position[1];
-    case 4:
-        return static_cast<uint32_t>(position[0]) << 24 | static_cast<uint32_t>(position[1]) << 16 |
-               static_cast<uint32_t>(position[2]) << 8 | position[3];
-    default:
-        QEL_THROW_STATIC(qel::CException, "CAbstractIO::get32bitFromPtr",
-                         qel::CMessage("Cannot read wire-format option data."),
-                         qel::CMessage("Data width %1 is not supported.") << width);
-    }
+void CAbstractIO::_unsupportedWidth(uint32_t width) {
+    QEL_THROW_STATIC(qel::CException, "CAbstractIO::get32bitFromPtr",
+                     qel::CMessage("Cannot read wire-format option data."),
+                     qel::CMessage("Data width %1 is not supported.") << width);
 }
 
 uint8_t* CAbstractIO::startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valueSize,

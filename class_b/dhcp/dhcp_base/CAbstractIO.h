@@ -58,6 +58,17 @@ public:
             position[0] = static_cast<uint8_t>(value >> 8);
             position[1] = static_cast<uint8_t>(value);
             return position + 2;
+        case 3:
+            position[0] = static_cast<uint8_t>(value >> 16);
+            position[1] = static_cast<uint8_t>(value >> 8);
+            position[2] = static_cast<uint8_t>(value);
+            return position + 3;
+        case 4:
+            position[0] = static_cast<uint8_t>(value >> 24);
+            position[1] = static_cast<uint8_t>(value >> 16);
+            position[2] = static_cast<uint8_t>(value >> 8);
+            position[3] = static_cast<uint8_t>(value);
+            return position + 4;
         default:
             return _putWide(position, value, width);
         }
@@ -65,7 +76,20 @@ public:
     /// Moves `length` bytes at start `shift` bytes towards the end when `room` allows it.
     static bool makeRoom(uint8_t* start, uint32_t length, uint32_t shift, uint32_t room);
     /// Reads 1, 2 or 4 bytes big-endian; any other width throws.
-    static uint32_t get32bitFromPtr(const uint8_t* position, uint32_t width);
+    static uint32_t get32bitFromPtr(const uint8_t* position, uint32_t width) {
+        switch (width) {
+        case 1:
+            return position[0];
+        case 2:
+            return static_cast<uint32_t>(position[0]) << 8 | position[1];
+        case 4:
+            return static_cast<uint32_t>(position[0]) << 24 |
+                   static_cast<uint32_t>(position[1]) << 16 |
+                   static_cast<uint32_t>(position[2]) << 8 | position[3];
+        default:
+            _unsupportedWidth(width);
+        }
+    }
     /// The largest length one instance declares in a length field of `width` bytes.
     static uint64_t maxLength(uint32_t width) {
         if (width == 0 || width >= 4)
@@ -145,4 +169,5 @@ private:
     uint32_t _askAddressSize() const;
     const Widths& _askWidths() const;
     static uint8_t* _putWide(uint8_t* position, uint32_t value, uint32_t width);
+    [[noreturn]] static void _unsupportedWidth(uint32_t width);
 };

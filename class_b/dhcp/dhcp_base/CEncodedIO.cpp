@@ -86,20 +86,35 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     const uint32_t endTag = family->endTag();
     COption* parent = subParent(option);
 
-    const CVendorID vendorID = pushVendorID(option, context);
+    const CVendorID& vendorID = pushVendorID(option, context);
     VendorScope scope(*this, context);
 
-    // The records of the payload, up to its end or the end option.
+    // The records of the payload, up to its end or the end option. The header widths are those
+    // of every child; a field that cannot be read is left to readTag and readLen to refuse.
+    const uint32_t tagWidth = this->tagWidth(parent);
+    const uint32_t lengthWidth = this->lengthWidth(parent);
     ShortList<Record, 32> records;
     while (left > 0) {
         uint32_t tag = 0;
-        p = readTag(tag, left, p, left, parent);
+        if (tagWidth != 0 && left >= tagWidth) { // readTag's work
+            tag = get32bitFromPtr(p, tagWidth);
+            p += tagWidth;
+            left -= tagWidth;
+        } else {
+            p = readTag(tag, left, p, left, parent);
+        }
         if (v4 && tag == 0)
             continue;
         if (tag == endTag)
             break;
         uint32_t size = 0;
-        p = readLen(size, left, p, left, parent);
+        if (lengthWidth != 0 && left >= lengthWidth &&
+            (size = get32bitFromPtr(p, lengthWidth)) <= left - lengthWidth) { // readLen's work
+            p += lengthWidth;
+            left -= lengthWidth;
+        } else {
+            p = readLen(size, left, p, left, parent);
+        }
         records.push_back({tag, p, size});
         p += size;
         left -= size;
@@ -119,9 +134,16 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             follows.push_back(false);
         }
         std::unordered_map<uint32_t, uint32_t> last;
+        // The one-byte tags met so far: a tag not among them has no earlier instance to find.
+        uint64_t met[4] = {0, 0, 0, 0};
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t previous = kNone;
-            if (count <= 64) {
+            const uint32_t tag = records[i].tag;
+            if (tag < 256 && (met[tag >> 6] & uint64_t{1} << (tag & 63)) == 0) {
+                met[tag >> 6] |= uint64_t{1} << (tag & 63);
+                if (count > 64)
+                    last.emplace(tag, i);
+            } else if (count <= 64) {
                 for (uint32_t j = i; j-- > 0;)
                     if (records[j].tag == records[i].tag) {
                         previous = j;
@@ -178,7 +200,7 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             }
             static const uint8_t kEmpty = 0;
             child->valueInput(value != nullptr ? value : &kEmpty, valueLength, context);
-            values.push_back(child);
+            values.push_back(std::move(child));
         } catch (qel::CException& e) {
             context.skipped(e);
         }
@@ -312,7 +334,7 @@ void CEncodedIO::readChildren(const std::string& text, Values& values, COption& 
 
 bool CEncodedIO::set(const std::string& text, Values& values, COption& option,
                      COptionInputContext& context, bool json) {
-    const CVendorID vendorID = pushVendorID(option, context);
+    const CVendorID& vendorID = pushVendorID(option, context);
     VendorScope scope(*this, context);
     readChildren(text, values, option, subParent(option), subTagPath(option), vendorID, context,
                  json);

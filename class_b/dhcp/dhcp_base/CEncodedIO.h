@@ -26,7 +26,9 @@ public:
 
     virtual CTagPath subTagPath(const COption& container) const = 0;
     virtual COption* subParent(COption& container) const = 0;
-    virtual CVendorID pushVendorID(const COption& container, COptionInputContext& context) = 0;
+    /// Pushes the vendor id of the container's children on the read's stack and returns it (valid
+    /// until popVendorID).
+    virtual const CVendorID& pushVendorID(const COption& container, COptionInputContext& context) = 0;
     virtual void popVendorID(COptionInputContext& context);
 
 protected:

@@ -34,7 +34,7 @@ struct ContainerText : CEncodedIO {
 
 CFixedIO::~CFixedIO() = default;
 
-CVendorID CFixedIO::_pushVendorID(const COption& option, COptionInputContext& context) const {
+const CVendorID& CFixedIO::_pushVendorID(const COption& option, COptionInputContext& context) const {
     return CVendorIDResolver::push(option, context);
 }
 
@@ -45,7 +45,7 @@ const uint8_t* CFixedIO::valueInput(const uint8_t* data, uint32_t length, Values
     const CFixedOffsetStorage& offsets = option.definition().fixedOffsets();
     const bool arrayed = option.definition().elementAttributes().arrayed();
     const uint8_t* const end = data + length;
-    const CVendorID vendorID = _pushVendorID(option, context);
+    const CVendorID& vendorID = _pushVendorID(option, context);
     StackScope scope(context);
 
     const uint8_t* record = data;
@@ -66,7 +66,7 @@ const uint8_t* CFixedIO::valueInput(const uint8_t* data, uint32_t length, Values
             const uint8_t* stop = child->valueInput(field, fieldLength, context);
             if (stop > furthest)
                 furthest = stop;
-            values.push_back(child);
+            values.push_back(std::move(child));
         }
         if (furthest == before || offsets.empty())
             break;
@@ -106,9 +106,16 @@ uint8_t* CFixedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& v
             moreInRecord.push_back(tag);
         ++fields;
     };
+    // Fields are mostly in the table's order, as reading makes them: the entry after the last
+    // one found is tried before the table is searched.
+    auto next = offsets.begin();
     for (COptionPtr& child : values) {
         const uint32_t tag = child.get()->definition().tag();
-        const auto it = offsets.find(tag);
+        const auto it = next != offsets.end() && next->first == tag ? next : offsets.find(tag);
+        if (it != offsets.end())
+            next = std::next(it);
+        else
+            next = offsets.begin();
         if (it == offsets.end())
             _throwPktIO("CFixedIO::valueOutput",
                         qel::CMessage("Cannot output option %1.")
@@ -150,7 +157,7 @@ std::string CFixedIO::valueText(const Values& values, const COption&, bool json)
 
 bool CFixedIO::set(const std::string& text, Values& values, COption& option,
                    COptionInputContext& context, bool json) {
-    const CVendorID vendorID = _pushVendorID(option, context);
+    const CVendorID& vendorID = _pushVendorID(option, context);
     StackScope scope(context);
     ContainerText::readChildren(text, values, option, &option, option.fullTagPath(), vendorID,
                                 context, json);

@@ -26,5 +26,5 @@ protected:
                                 COption& option, COptionOutputContext& context) override;
 
 private:
-    CVendorID _pushVendorID(const COption& option, COptionInputContext& context) const;
+    const CVendorID& _pushVendorID(const COption& option, COptionInputContext& context) const;
 };

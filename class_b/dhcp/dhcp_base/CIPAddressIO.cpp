@@ -51,16 +51,18 @@ uint8_t* CIPAddressIO::_fittedValueOutput(uint8_t* out, uint32_t, Values& values
                                           COption& option, COptionOutputContext&) {
     const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     const size_t expected = w == 0 ? _familyAddressSize() : 0;
-    for (const qel::CIPAddress& address : values)
+    for (const qel::CIPAddress& address : values) {
         // Without prefixes the reader sizes every element by the family: an address of another
         // size, or none, would not read back.
-        if (address.addr_len() == 0 || (w == 0 && address.addr_len() != expected))
+        const size_t size = address.addr_len();
+        if (size == 0 || (w == 0 && size != expected))
             _throwPktIO("CIPAddressIO::valueOutput",
                         qel::CMessage("Cannot output binary data for option %1.")
                             << option.fullTagPath().string(),
                         qel::CMessage("Address '%1' does not belong to the protocol family.")
                             << address.string(),
                         out, 0);
+    }
     for (const qel::CIPAddress& address : values) {
         const uint32_t size = static_cast<uint32_t>(address.addr_len());
         out = put32bitToPtr(out, size, w);

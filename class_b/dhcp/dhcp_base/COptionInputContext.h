@@ -16,17 +16,24 @@ public:
     /// The stack starts with the one-element vendor id 0.
     COptionInputContext(const uint8_t* packet, COption* option);
     virtual ~COptionInputContext();
+    COptionInputContext(const COptionInputContext&) = delete;
+    COptionInputContext& operator=(const COptionInputContext&) = delete;
 
     const uint8_t* packet() const { return _packet; }
     COption* option() const { return _option; }
-    std::vector<CVendorID>& vendorIDs() { return _vendorIDs; }
-    /// The vendor id in force: the top of the stack (the standard id when it is empty).
-    CVendorID vendorID() const;
-    void pushVendorID(const CVendorID& id) { _vendorIDs.push_back(id); }
-    void popVendorID() {
-        if (!_vendorIDs.empty())
-            _vendorIDs.pop_back();
+    /// The vendor id in force: the top of the stack (the standard id when it is empty). The
+    /// reference stays valid until that entry is popped, whatever is pushed above it.
+    const CVendorID& vendorID() const {
+        return _runs.empty() ? CVendorID::standard : *_runs.back().id;
     }
+    /// Pushes the id and returns the new top.
+    const CVendorID& pushVendorID(const CVendorID& id);
+    /// Pushes the id in force again (the standard id on an empty stack) and returns it.
+    const CVendorID& repeatVendorID();
+    /// Pops the top entry; an empty stack stays empty.
+    void popVendorID();
+    /// The number of entries on the stack.
+    uint64_t vendorDepth() const { return _standardCount + _aboveCount; }
     /// Whether the text comes from configuration: only then may an expression be set.
     bool configuration() const { return _configuration; }
     void setConfiguration(bool configuration) { _configuration = configuration; }
@@ -38,9 +45,19 @@ public:
     uint32_t skippedCount() const { return _skipped; }
 
 private:
+    // The stack is kept as runs of equal ids: most containers read under the id of their
+    // parent, so a read of standard options only counts, and makes no copy of an id. The bottom
+    // run holds the standard id and lives in the counter; each further run owns its id on the
+    // heap, so that the references handed out stay put while the run vector grows.
+    struct Run {
+        std::unique_ptr<CVendorID> id;
+        uint64_t count;
+    };
     const uint8_t* _packet;
     COption* _option;
-    std::vector<CVendorID> _vendorIDs;
+    uint64_t _standardCount = 1;
+    uint64_t _aboveCount = 0;
+    std::vector<Run> _runs;
     std::unique_ptr<qel::CException> _firstSkipped;
     uint32_t _skipped = 0;
     bool _configuration = false;

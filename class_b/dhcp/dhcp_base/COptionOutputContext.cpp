@@ -3,6 +3,7 @@
 
 #include "class_b/dhcp/dhcp_base/CDHCPContext.h"
 
+#include <algorithm>
 #include <iterator>
 
 COptionOutputContext::~COptionOutputContext() = default;
@@ -10,6 +11,8 @@ COptionOutputContext::~COptionOutputContext() = default;
 void COptionOutputContext::exclude(int32_t tag) {
     if (isExcluded(tag))
         return;
+    _excludedLow = std::min(_excludedLow, tag);
+    _excludedHigh = std::max(_excludedHigh, tag);
     if (_fewCount < std::size(_few))
         _few[_fewCount++] = tag;
     else

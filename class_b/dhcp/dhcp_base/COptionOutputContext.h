@@ -20,6 +20,8 @@ public:
     void setIncludeServerControl(bool include) { _includeServerControl = include; }
     void exclude(int32_t tag);
     bool isExcluded(int32_t tag) const {
+        if (tag < _excludedLow || tag > _excludedHigh)
+            return false; // most options lie outside the range of the (header) tags left out
         for (uint32_t i = 0; i < _fewCount; ++i)
             if (_few[i] == tag)
                 return true;
@@ -28,7 +30,7 @@ public:
     /// Whether an option of the tag, of the DHCP context given, is written: server control
     /// options are left out when the context says so (the range asked of the DHCP context once
     /// per serialisation), and so are excluded tags.
-    bool writes(const CDHCPContext* context, uint32_t tag) const {
+    [[gnu::always_inline]] bool writes(const CDHCPContext* context, uint32_t tag) const {
         if (!_includeServerControl && context != nullptr) {
             if (context != _controlContext)
                 _askControlRange(context);
@@ -55,6 +57,8 @@ private:
     int32_t _few[8] = {};
     uint32_t _fewCount = 0;
     std::set<int32_t> _excluded;
+    /// The lowest and highest tag left out (an empty range while none is).
+    int32_t _excludedLow = INT32_MAX, _excludedHigh = INT32_MIN;
     bool _emptyValue = false;
     mutable const CDHCPContext* _familyContext = nullptr;
     mutable CProtocolFamily _family{0};

@@ -70,6 +70,10 @@ protected:
     }
     /// Clears the parent link of every member that points to this container.
     void _detachMembers();
+    /// _passesFilter in line: whether the output context writes this option.
+    bool _writes(const COptionOutputContext& context) const {
+        return context.writes(this->context(), definition().tag());
+    }
 
     mutable IO _io;
 };

@@ -102,7 +102,7 @@ const uint8_t* CStorageOption<T, IO, code>::fullInput(const uint8_t* data, uint3
 template <class T, class IO, int32_t code>
 uint8_t* CStorageOption<T, IO, code>::fullOutput(uint8_t* out, uint32_t space,
                                                  COptionOutputContext& context) {
-    if (!_passesFilter(context))
+    if (!_writes(context))
         return out;
     return _io.fullOutput(out, space, static_cast<int32_t>(definition().tag()), *this, *this,
                           context);
@@ -117,7 +117,7 @@ const uint8_t* CStorageOption<T, IO, code>::valueInput(const uint8_t* data, uint
 template <class T, class IO, int32_t code>
 uint8_t* CStorageOption<T, IO, code>::valueOutput(uint8_t* out, uint32_t space,
                                                   COptionOutputContext& context) {
-    if (!_passesFilter(context))
+    if (!_writes(context))
         return out;
     return _io.valueOutput(out, space, *this, *this, context);
 }

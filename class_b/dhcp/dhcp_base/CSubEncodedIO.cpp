@@ -11,6 +11,6 @@ CTagPath CSubEncodedIO::subTagPath(const COption& container) const {
 
 COption* CSubEncodedIO::subParent(COption& container) const { return &container; }
 
-CVendorID CSubEncodedIO::pushVendorID(const COption& container, COptionInputContext& context) {
+const CVendorID& CSubEncodedIO::pushVendorID(const COption& container, COptionInputContext& context) {
     return CVendorIDResolver::push(container, context);
 }

@@ -11,5 +11,5 @@ public:
 
     CTagPath subTagPath(const COption& container) const override;
     COption* subParent(COption& container) const override;
-    CVendorID pushVendorID(const COption& container, COptionInputContext& context) override;
+    const CVendorID& pushVendorID(const COption& container, COptionInputContext& context) override;
 };

@@ -7,7 +7,6 @@ CTagPath CTopEncodedIO::subTagPath(const COption&) const { return CTagPath(); }
 
 COption* CTopEncodedIO::subParent(COption&) const { return nullptr; }
 
-CVendorID CTopEncodedIO::pushVendorID(const COption&, COptionInputContext& context) {
-    context.pushVendorID(CVendorID::standard);
-    return CVendorID::standard;
+const CVendorID& CTopEncodedIO::pushVendorID(const COption&, COptionInputContext& context) {
+    return context.pushVendorID(CVendorID::standard);
 }

@@ -113,8 +113,10 @@ const uint8_t* CValueIO<T>::fullInput(const uint8_t* data, uint32_t available, i
     }
 }
 
+// In line, so that an option class, whose converter's type is exact, calls the converter's
+// parts without virtual dispatch.
 template <class T>
-uint8_t* CValueIO<T>::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
+[[gnu::always_inline]] inline uint8_t* CValueIO<T>::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
                                  COption& option, COptionOutputContext& context) {
     // A one-pass converter's size is only known once it is written: the header's length is
     // filled in afterwards, and the estimate is asked only to report a failed write as the

@@ -16,16 +16,12 @@
 
 CVendorIDResolver::~CVendorIDResolver() = default;
 
-CVendorID CVendorIDResolver::push(const COption& container, COptionInputContext& context) {
-    std::vector<CVendorID>& ids = context.vendorIDs();
-    if (container.definition().contextVendorID().empty() && !ids.empty()) {
-        ids.push_back(ids.back());
-        return ids.back();
-    }
+const CVendorID& CVendorIDResolver::push(const COption& container,
+                                         COptionInputContext& context) {
+    if (container.definition().contextVendorID().empty())
+        return context.repeatVendorID();
     CVendorIDResolver resolver(&container, context.option());
-    const CVendorID id = resolver.find(context.vendorID());
-    context.pushVendorID(id);
-    return id;
+    return context.pushVendorID(resolver.find(context.vendorID()));
 }
 
 CVendorID CVendorIDResolver::find(const CVendorID& current) {

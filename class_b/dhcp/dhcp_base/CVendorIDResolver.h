@@ -21,8 +21,8 @@ public:
     CVendorID find(const CVendorID& current);
     /// Pushes the vendor id of the container's contents (find under the id in force) on the
     /// read's stack and returns it; a container without a context vendor id pushes the id in
-    /// force again without resolving anything.
-    static CVendorID push(const COption& container, COptionInputContext& context);
+    /// force again without resolving anything. The id stays valid until it is popped.
+    static const CVendorID& push(const COption& container, COptionInputContext& context);
 
     bool _isTagpath(const std::string& text, CVendorID& result, const CVendorID& current);
     bool _isExpression(const std::string& text, CVendorID& result);

@@ -1,0 +1,203 @@
+// class_b/dhcp/dhcp_base/tests/LeafWriteTest.cpp
+// Whole options written by their own converters: integers of every width at their limits, byte
+// strings around the one-instance limits of both families, fixed-offset fields given in any
+// order, and the tags an output context leaves out.
+#include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+using namespace dhcp::test;
+
+namespace {
+
+/// The big-endian bytes of the low `width` bytes of the value.
+std::vector<uint8_t> bigEndian(uint64_t value, uint32_t width) {
+    std::vector<uint8_t> out(width);
+    for (uint32_t i = 0; i < width; ++i)
+        out[width - 1 - i] = static_cast<uint8_t>(value >> (8 * i));
+    return out;
+}
+
+TEST(LeafWrite, IntegersOfEveryWidthAtTheirLimitsWriteAndReadBack) {
+    struct Width {
+        const char* type;
+        uint32_t bytes;
+    };
+    const Width widths[] = {{"8bit", 1}, {"16bit", 2}, {"24bit", 3}, {"32bit", 4}, {"64bit", 8}};
+    for (int family : {4, 6}) {
+        for (const Width& w : widths) {
+            SCOPED_TRACE(std::string(w.type) + " in family " + std::to_string(family));
+            TestContext context(family);
+            context.define("90", w.type, "number", "arrayed=true");
+            const uint64_t max = w.bytes == 8 ? UINT64_MAX : (uint64_t{1} << (8 * w.bytes)) - 1;
+            const uint64_t values[] = {0, 1, max / 2, max - 1, max};
+            std::string text;
+            std::vector<uint8_t> value;
+            for (uint64_t v : values) {
+                text += (text.empty() ? "" : ", ") + std::to_string(v);
+                const std::vector<uint8_t> b = bigEndian(v, w.bytes);
+                value.insert(value.end(), b.begin(), b.end());
+            }
+            COptionPtr option = context.create(90);
+            option->string(text);
+            std::vector<uint8_t> expected =
+                family == 4 ? std::vector<uint8_t>{90, static_cast<uint8_t>(value.size())}
+                            : std::vector<uint8_t>{0, 90, 0, static_cast<uint8_t>(value.size())};
+            expected.insert(expected.end(), value.begin(), value.end());
+            EXPECT_EQ(hex(writeOption(option)), hex(expected));
+            EXPECT_EQ(hex(writeValue(option)), hex(value));
+            // Exactly the room it needs is enough.
+            EXPECT_EQ(hex(writeOption(option, static_cast<uint32_t>(expected.size()))),
+                      hex(expected));
+            COptionPtr back = context.create(90);
+            readValue(back, value);
+            EXPECT_EQ(back->string(), text);
+        }
+    }
+}
+
+TEST(LeafWrite, ByteStringsAroundTheInstanceLimitsSplitAndJoinAgain) {
+    struct Case {
+        int family;
+        uint32_t size;
+        uint32_t instances;
+    };
+    // One instance holds at most 254 bytes in DHCPv4 and 65534 in DHCPv6.
+    const Case cases[] = {{4, 0, 0},   {4, 1, 1},   {4, 254, 1},     {4, 255, 2},
+                          {4, 508, 2}, {4, 509, 3}, {4, 65535, 259}, {6, 0, 0},
+                          {6, 1, 1},   {6, 254, 1}, {6, 255, 1},     {6, 65534, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("family " + std::to_string(c.family) + ", " + std::to_string(c.size) +
+                     " bytes");
+        TestContext context(c.family);
+        context.define("90", "bytes", "blob");
+        const COptionPtr store = context.store();
+        std::vector<uint8_t> value(c.size);
+        for (uint32_t i = 0; i < c.size; ++i)
+            value[i] = static_cast<uint8_t>(i * 7 + 3);
+        COptionPtr option = context.create(90);
+        CValueTypeInserter::push_back(qel::CHexStore(value.data(), value.size(), "-"), option);
+        const std::vector<uint8_t> wire = writeOption(option, 70000);
+
+        // The instances, each a header of the family's widths and at most the limit.
+        const uint32_t header = c.family == 4 ? 2 : 4;
+        const uint32_t limit = c.family == 4 ? 254 : 65534;
+        std::vector<uint8_t> joined;
+        uint32_t instances = 0;
+        for (size_t at = 0; at < wire.size(); ++instances) {
+            ASSERT_LE(at + header, wire.size());
+            const uint32_t tag = c.family == 4 ? wire[at] : (wire[at] << 8 | wire[at + 1]);
+            const uint32_t length =
+                c.family == 4 ? wire[at + 1] : (wire[at + 2] << 8 | wire[at + 3]);
+            EXPECT_EQ(tag, 90u);
+            EXPECT_LE(length, limit);
+            ASSERT_LE(at + header + length, wire.size());
+            joined.insert(joined.end(), wire.begin() + at + header,
+                          wire.begin() + at + header + length);
+            at += header + length;
+        }
+        EXPECT_EQ(instances, c.instances);
+        EXPECT_TRUE(joined == value);
+        if (c.size == 0)
+            continue;
+        // Read back as an option area: the instances are one value again.
+        COptionPtr area = context.store();
+        EXPECT_EQ(readArea(area, wire), 0u);
+        COptionPtr back = area->find(CTagPath(90u));
+        ASSERT_TRUE(back.isValid());
+        const qel::CHexStore& read = back->storage<qel::CHexStore>().front();
+        EXPECT_EQ(read.size(), c.size);
+        EXPECT_TRUE(std::vector<uint8_t>(read.rawData(), read.rawData() + read.size()) == value);
+    }
+}
+
+TEST(LeafWrite, FixedOffsetFieldsInAnyOrderWriteTheSameRecords) {
+    struct Case {
+        const char* name;
+        bool arrayed;
+        const char* text;
+        const char* wire;
+    };
+    const Case cases[] = {
+        {"table order", false, "{ a = 1 }, { b = 2 }, { c = 3 }", "00 00 00 01 00 02 03"},
+        {"reversed", false, "{ c = 3 }, { b = 2 }, { a = 1 }", "00 00 00 01 00 02 03"},
+        {"middle first", false, "{ b = 258 }, { a = 4294967295 }, { c = 255 }",
+         "FF FF FF FF 01 02 FF"},
+        {"two records", true, "{ a = 1 }, { b = 2 }, { c = 3 }, { a = 4 }, { b = 5 }, { c = 6 }",
+         "00 00 00 01 00 02 03 00 00 00 04 00 05 06"},
+        {"two records reversed", true,
+         "{ c = 3 }, { b = 2 }, { a = 1 }, { c = 6 }, { b = 5 }, { a = 4 }",
+         "00 00 00 01 00 02 03 00 00 00 04 00 05 06"},
+        {"three records, mixed orders", true,
+         "{ a = 1 }, { b = 2 }, { c = 3 }, { b = 5 }, { a = 4 }, { c = 6 }, { c = 9 }, "
+         "{ b = 8 }, { a = 7 }",
+         "00 00 00 01 00 02 03 00 00 00 04 00 05 06 00 00 00 07 00 08 09"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContext context(4);
+        context.define(std::string("tagpath=90\ntype=fixed_offset\nname=record\n") +
+                       "fixed_offsets=\"1,0,4\",\"2,4,2\",\"3,6,1\"\n" +
+                       (c.arrayed ? "arrayed=true\n" : ""));
+        context.define("90/1", "32bit", "a");
+        context.define("90/2", "16bit", "b");
+        context.define("90/3", "8bit", "c");
+        COptionPtr option = context.create(90);
+        option->string(c.text);
+        const std::vector<uint8_t> value = bytes(c.wire);
+        EXPECT_EQ(hex(writeValue(option)), hex(value));
+        std::vector<uint8_t> whole = {90, static_cast<uint8_t>(value.size())};
+        whole.insert(whole.end(), value.begin(), value.end());
+        EXPECT_EQ(hex(writeOption(option)), hex(whole));
+        // What reads back writes the same bytes.
+        COptionPtr back = context.create(90);
+        readValue(back, value);
+        EXPECT_EQ(hex(writeValue(back)), hex(value));
+    }
+}
+
+TEST(LeafWrite, TagsLeftOutAreFoundWhereverTheyLie) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> excluded;
+        std::vector<int32_t> in, out;
+    };
+    const Case cases[] = {
+        {"none", {}, {}, {INT32_MIN, -1, 0, 1, INT32_MAX}},
+        {"header fields", {-256, -255}, {-256, -255}, {-257, -254, 0, 1, 255, INT32_MAX}},
+        {"the extremes",
+         {INT32_MIN, INT32_MAX},
+         {INT32_MIN, INT32_MAX},
+         {INT32_MIN + 1, -1, 0, INT32_MAX - 1}},
+        {"one in the middle", {53}, {53}, {52, 54, -53}},
+        {"more than the few kept in place",
+         {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, -40, 400},
+         {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, -40, 400},
+         {0, 2, 18, 20, -39, 399, 401, -41}},
+        {"the same tag again", {7, 7, 7}, {7}, {6, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COptionOutputContext output;
+        for (int32_t tag : c.excluded)
+            output.exclude(tag);
+        for (int32_t tag : c.in)
+            EXPECT_TRUE(output.isExcluded(tag)) << tag;
+        for (int32_t tag : c.out)
+            EXPECT_FALSE(output.isExcluded(tag)) << tag;
+        TestContext context(6);
+        for (int32_t tag : c.in)
+            if (tag > 0 && tag < 65536)
+                EXPECT_FALSE(output.writes(&context, static_cast<uint32_t>(tag))) << tag;
+        for (int32_t tag : c.out)
+            if (tag > 0 && tag < 1000)
+                EXPECT_TRUE(output.writes(&context, static_cast<uint32_t>(tag))) << tag;
+    }
+}
+
+} // namespace
