@@ -7,11 +7,14 @@
 
 #include "class_a/extended/CMasterController.h"
 #include "class_a/oodb_persistence/tests/PersistenceTestClasses.h"
+#include "class_a/standard/CException.h"
+#include "class_a/standard/tests/TemporaryFolder.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbDatabase.h"
 #include "host/db/CFbFacade.h"
 #include "host/db/CFbScript.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -38,6 +41,36 @@ std::unique_ptr<qel::test::TestFacadePlugin> openBindingDatabase(MASTER& master,
     CMasterController::PluginList plugins{plugin.get()};
     master.initializePlugins(plugins);
     return plugin;
+}
+
+/// A fresh folder with the two statement catalogues and the database of `openBindingDatabase`
+/// in it, opened through the controller; gone with the object.
+template <class MASTER>
+struct BindingDatabase {
+    BindingDatabase(const char* folder, const std::string& statements,
+                    const std::string& tableGroups)
+        : dir(folder) {
+        dir.write("sql_statements.spec", statements);
+        dir.write("sql_table_groups.spec", tableGroups);
+        plugin = openBindingDatabase(master, dir.path());
+    }
+
+    qel::test::TemporaryFolder dir;
+    MASTER master;
+    std::unique_ptr<qel::test::TestFacadePlugin> plugin;
+};
+
+/// The program's one set-up, made on first use and kept for the whole run; a failure to make
+/// it is printed before it is thrown on.
+template <class SETUP>
+SETUP& setupOnce() {
+    try {
+        static SETUP s;
+        return s;
+    } catch (qel::CException& e) {
+        std::fprintf(stderr, "set-up failed: %s (%s)\n", e.text().c_str(), e.method().c_str());
+        throw;
+    }
 }
 
 inline const char* bindingRowsScript() {
