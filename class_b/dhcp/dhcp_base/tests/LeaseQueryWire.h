@@ -1,5 +1,6 @@
 // class_b/dhcp/dhcp_base/tests/LeaseQueryWire.h
-// Lease queries built by scapy (lq_queries.py) and lease-query answers decoded by tshark.
+// Lease queries built by scapy (lq_queries.py), the stored leases the lease-query suites answer
+// from with the cases that hold for them, and lease-query answers decoded by tshark.
 #pragma once
 #include <gtest/gtest.h>
 
