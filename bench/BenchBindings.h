@@ -3,15 +3,18 @@
 // The DHCPv4 address bindings the benchmarks read: 100,000 rows made in one block, the i-th
 // with the address 10.<i / 65536>.<i / 256 % 256>.<i % 256> and the client identifier
 // 01-<two digits>-<two digits>-<two digits> of i % 1,000,000, each a member of
-// Administrators; the two columns indexed.
+// Administrators through a secured-object record of its own; the two columns indexed.
 
 #include "class_a/extended/CMasterController.h"
 #include "class_a/oodb_persistence/tests/PersistenceTestClasses.h"
+#include "class_a/standard/CException.h"
+#include "class_a/standard/tests/TemporaryFolder.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbDatabase.h"
 #include "host/db/CFbFacade.h"
 #include "host/db/CFbScript.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -40,6 +43,36 @@ std::unique_ptr<qel::test::TestFacadePlugin> openBindingDatabase(MASTER& master,
     return plugin;
 }
 
+/// A fresh folder with the two statement catalogues and the database of `openBindingDatabase`
+/// in it, opened through the controller; gone with the object.
+template <class MASTER>
+struct BindingDatabase {
+    BindingDatabase(const char* folder, const std::string& statements,
+                    const std::string& tableGroups)
+        : dir(folder) {
+        dir.write("sql_statements.spec", statements);
+        dir.write("sql_table_groups.spec", tableGroups);
+        plugin = openBindingDatabase(master, dir.path());
+    }
+
+    qel::test::TemporaryFolder dir;
+    MASTER master;
+    std::unique_ptr<qel::test::TestFacadePlugin> plugin;
+};
+
+/// The program's one set-up, made on first use and kept for the whole run; a failure to make
+/// it is printed before it is thrown on.
+template <class SETUP>
+SETUP& setupOnce() {
+    try {
+        static SETUP s;
+        return s;
+    } catch (qel::CException& e) {
+        std::fprintf(stderr, "set-up failed: %s (%s)\n", e.text().c_str(), e.method().c_str());
+        throw;
+    }
+}
+
 inline const char* bindingRowsScript() {
     return R"sql(
 SET TERM ^ ;
@@ -47,14 +80,32 @@ EXECUTE BLOCK AS
   DECLARE i INTEGER = 0;
   DECLARE d VARCHAR(6);
   DECLARE pk INTEGER;
+  DECLARE sec INTEGER;
+  DECLARE mships INTEGER;
+  DECLARE dom INTEGER;
 BEGIN
   WHILE (i < 100000) DO BEGIN
     d = LPAD(CAST(MOD(:i, 1000000) AS VARCHAR(6)), 6, '0');
     pk = NEXT VALUE FOR dhcp_abindings4;
-    INSERT INTO dhcp_abindings4 (PK, OID, MOD_TIME, BOOT_PROTO, FIXED, TID_TYPE, TID, RELAY,
-        IPADDR, LEASE_COMMIT, LEASE_EXPIRE, POOL_OID, POLICIES, CLIENT_ID, LEASE_DURATION,
-        ACCOUNT_OID)
-      VALUES (:pk, (:i + 100) * 16, 0, 'dhcpv4', 0, 0, '',
+    -- Each binding is a member of Administrators, which the domain filter matches, through a
+    -- secured-object record of its own, as a committed binding is.
+    mships = NEXT VALUE FOR qel_domain_mships;
+    INSERT INTO qel_domain_mships (PK, DOM_LIST) VALUES (:mships, -1);
+    sec = NEXT VALUE FOR qel_secured_object;
+    INSERT INTO qel_secured_object (PK, DOM_MEMBERSHIPS_REF, DOM_MEMBERSHIPS_REF_CL)
+      VALUES (:sec, :mships, 'CPrstDomainMemberships[simple]');
+    dom = NEXT VALUE FOR qel_domain_id;
+    INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE)
+      VALUES (:dom, 0, :pk, '0_dhcp_abindings4', 1);
+    INSERT INTO qel_domain_mships_links (PK, SRC_ATTR_REF, SRC_ATTR_REF_CL, SRC_ATTR_NAME,
+        DEST_ATTR_REF, DEST_ATTR_REF_CL, DEST_ATTR_NAME, DEST_SEQ_KEY, DEST_NAME_KEY)
+      VALUES (NEXT VALUE FOR qel_domain_mships_links, :mships, 'CPrstDomainMemberships[simple]',
+        'DOM_LIST', :dom, 'CPrstDomainID[simple]', 'NO BILINK', 0, 'undefined');
+    INSERT INTO dhcp_abindings4 (PK, OID, MOD_TIME, SECURED_REF, SECURED_REF_CL, BOOT_PROTO,
+        FIXED, TID_TYPE, TID, RELAY, IPADDR, LEASE_COMMIT, LEASE_EXPIRE, POOL_OID, POLICIES,
+        CLIENT_ID, LEASE_DURATION, ACCOUNT_OID)
+      VALUES (:pk, (:i + 100) * 16, 0, :sec, 'CPrstSecuredObjectImpl[simple]', 'dhcpv4', 0, 0,
+        '',
         '010.000.000.001',
         '010.' || LPAD(CAST(:i / 65536 AS VARCHAR(3)), 3, '0') || '.' ||
         LPAD(CAST(MOD(:i / 256, 256) AS VARCHAR(3)), 3, '0') || '.' ||
@@ -63,9 +114,6 @@ BEGIN
         '01-' || SUBSTRING(:d FROM 1 FOR 2) || '-' || SUBSTRING(:d FROM 3 FOR 2) || '-' ||
         SUBSTRING(:d FROM 5 FOR 2),
         3600, 0);
-    -- Each binding is a member of Administrators, which the domain filter matches.
-    INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE)
-      VALUES (NEXT VALUE FOR qel_domain_id, 0, :pk, '0_dhcp_abindings4', 1);
     i = i + 1;
   END
 END^

@@ -43,18 +43,14 @@ CHexStore clientOf(int i) {
 }
 
 /// One database with the bindings and a DHCPv4 persistence set-up on it, for the whole run.
-struct Setup {
-    test::TemporaryFolder dir{"qel-binding-bench"};
-    Master master;
-    std::unique_ptr<test::TestFacadePlugin> plugin;
+struct Setup : bench::BindingDatabase<Master> {
     std::unique_ptr<lease::test::LeaseContext> context;
     std::unique_ptr<lease::test::LeaseMetaFactory> meta;
     std::unique_ptr<CPrstDBSession> root;
 
-    Setup() {
-        dir.write("sql_statements.spec", lease::test::leaseStatements());
-        dir.write("sql_table_groups.spec", lease::test::leaseTableGroups());
-        plugin = bench::openBindingDatabase(master, dir.path());
+    Setup()
+        : BindingDatabase("qel-binding-bench", lease::test::leaseStatements(),
+                          lease::test::leaseTableGroups()) {
         context = std::make_unique<lease::test::LeaseContext>(&master, 4);
         meta = std::make_unique<lease::test::LeaseMetaFactory>(&master, context.get());
         root = meta->createSession();
@@ -89,15 +85,7 @@ struct Setup {
     }
 };
 
-Setup& setup() {
-    try {
-        static Setup s;
-        return s;
-    } catch (CException& e) {
-        std::fprintf(stderr, "set-up failed: %s (%s)\n", e.text().c_str(), e.method().c_str());
-        throw;
-    }
-}
+Setup& setup() { return bench::setupOnce<Setup>(); }
 
 class AdminToken : public CAccessToken {
 public:
@@ -105,6 +93,17 @@ public:
     void clear() override { _domains.clear(); }
     void refresh() override {}
 };
+
+// Reads each selected record once and deletes it; how many there were.
+template <class LIST>
+size_t readAndDelete(LIST& list) {
+    const size_t found = list->size();
+    for (CIPrstBinding* record : *list) {
+        benchmark::DoNotOptimize(record->leaseExpire());
+        delete record;
+    }
+    return found;
+}
 
 template <class SELECT>
 void run(benchmark::State& state, SELECT select) {
@@ -123,12 +122,7 @@ void BM_ByAddressThroughFactory(benchmark::State& state) {
     CPrstAddressBinding4& proto = setup().prototype();
     run(state, [&](int i) {
         auto list = proto.fastSelectRec(addressOf(i), 6, 50);
-        const size_t found = list->size();
-        for (CIPrstBinding* record : *list) {
-            benchmark::DoNotOptimize(record->leaseExpire());
-            delete record;
-        }
-        return found;
+        return readAndDelete(list);
     });
 }
 
@@ -150,12 +144,7 @@ void BM_ByClientIdThroughFactory(benchmark::State& state) {
     const AdminToken token;
     run(state, [&](int i) {
         auto list = proto.fastSelectRec(CBinding4Identifier(clientOf(i)), token, 6, 50);
-        const size_t found = list->size();
-        for (CIPrstBinding* record : *list) {
-            benchmark::DoNotOptimize(record->leaseExpire());
-            delete record;
-        }
-        return found;
+        return readAndDelete(list);
     });
 }
 

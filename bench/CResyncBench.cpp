@@ -54,15 +54,10 @@ std::string hostCatalogue(const std::string& name) {
 }
 
 /// One database with the bindings on the host's Firebird plug-in, for the whole run.
-struct Setup {
-    test::TemporaryFolder dir{"qel-resync-bench"};
-    test::TestController master;
-    std::unique_ptr<test::TestFacadePlugin> plugin;
-
-    Setup() {
-        dir.write("sql_statements.spec", hostCatalogue("sql_statements.spec"));
-        dir.write("sql_table_groups.spec", hostCatalogue("sql_table_groups.spec"));
-        plugin = bench::openBindingDatabase(master, dir.path());
+struct Setup : bench::BindingDatabase<test::TestController> {
+    Setup()
+        : BindingDatabase("qel-resync-bench", hostCatalogue("sql_statements.spec"),
+                          hostCatalogue("sql_table_groups.spec")) {
         std::filesystem::create_directories(dir.path("sync/peer/resync"));
     }
     CReplicatePeerInfo peer() const {
@@ -72,15 +67,7 @@ struct Setup {
     }
 };
 
-Setup& setup() {
-    try {
-        static Setup s;
-        return s;
-    } catch (CException& e) {
-        std::fprintf(stderr, "set-up failed: %s (%s)\n", e.text().c_str(), e.method().c_str());
-        throw;
-    }
-}
+Setup& setup() { return bench::setupOnce<Setup>(); }
 
 // One iteration is a whole job of the DHCP classes (job number 2), the bindings among them.
 void BM_ResyncDumpsTheBindings(benchmark::State& state) {

@@ -32,15 +32,12 @@
 
 using namespace qel::host;
 using namespace qel::host::test;
-using qel::test::AnswerCapture;
+using qel::test::kLeaseClient;
 using qel::test::WireCase;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kClient = "01-00-11-22-33-44-55";
-const char* const kQueried = "00-01-00-01-00-00-00-01-00-11-22-33-44-77";
 
 int64_t now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -130,45 +127,45 @@ protected:
     /// Sends every case's query from the family's loopback client; tshark decodes the answers.
     void check(int family, const std::vector<WireCase>& cases) {
         Client from(family, ports[family]);
-        AnswerCapture capture(family);
-        std::vector<const WireCase*> answered;
-        for (const WireCase& c : cases) {
-            SCOPED_TRACE(c.query);
-            ASSERT_EQ(queries.count(c.query), 1u);
-            from.send(queries[c.query].data(), queries[c.query].size());
-            std::string answer;
-            const bool got = from.receive(answer, c.decoded.empty() ? 300 : 5000);
-            EXPECT_EQ(got, !c.decoded.empty());
-            if (got && !c.decoded.empty()) {
-                capture.add(answer);
-                answered.push_back(&c);
-            }
-        }
-        qel::test::expectDecoded(answered, capture.decode(folder.file("answers.pcap")));
+        qel::test::checkAnswers(
+            family, queries, cases, folder.file("answers.pcap"),
+            [&](const WireCase& c, const std::vector<unsigned char>& query, std::string& answer) {
+                from.send(query.data(), query.size());
+                return from.receive(answer, c.decoded.empty() ? 300 : 5000);
+            });
     }
 
-    std::map<std::string, std::vector<unsigned char>> queries;
+    qel::test::LeaseQueries queries;
     TempFolder folder;
     std::map<int, uint16_t> ports;
     std::string config;
     std::unique_ptr<HostProcess> host;
 };
 
-// A binding of the family's address class, made by its family-free name, with `left` seconds
-// to run after a commit `ago` seconds back.
+// The first `count` stored leases of the family, each a binding of the family's address class
+// made by its family-free name.
 template <class LEAF>
-void binding(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context,
-             const std::string& address, const std::string& client, int64_t left, int64_t ago,
-             const std::string& relay) {
-    std::unique_ptr<qel::CPrstUserBase> made = factory.create("CPrstAddressBinding", &context);
-    auto* record = dynamic_cast<LEAF*>(made.get());
-    ASSERT_NE(record, nullptr);
-    record->setIPAddress(qel::CIPAddress(address));
-    record->setRelay(qel::CIPAddress(relay));
-    record->setClientId(qel::CHexStore(client));
-    record->setLeaseCommit(qel::CTimeT(now() - ago));
-    record->setLeaseDuration(static_cast<uint32_t>(ago + left));
-    record->commit(2, 6);
+void bindings(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context, int family,
+              size_t count = ~size_t(0)) {
+    const auto& leases = qel::test::storedLeases(family);
+    for (size_t i = 0; i < leases.size() && i < count; ++i) {
+        std::unique_ptr<qel::CPrstUserBase> made = factory.create("CPrstAddressBinding", &context);
+        auto* record = dynamic_cast<LEAF*>(made.get());
+        ASSERT_NE(record, nullptr);
+        record->setIPAddress(qel::CIPAddress(leases[i].address));
+        record->setRelay(qel::CIPAddress(leases[i].relay));
+        record->setClientId(qel::CHexStore(leases[i].client));
+        record->setLeaseCommit(qel::CTimeT(now() - leases[i].ago));
+        record->setLeaseDuration(static_cast<uint32_t>(leases[i].ago + leases[i].left));
+        record->commit(2, 6);
+    }
+}
+
+// The family's shared cases, then `more`.
+std::vector<WireCase> casesWith(int family, const std::vector<WireCase>& more) {
+    std::vector<WireCase> cases = qel::test::storedLeaseCases(family);
+    cases.insert(cases.end(), more.begin(), more.end());
+    return cases;
 }
 
 void pool(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context, const std::string& text) {
@@ -196,87 +193,47 @@ void packet(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context, const
 
 TEST_F(LeaseQueryHost, AnswersBothFamiliesFromTheStoredRecords) {
     store(4, [&](qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context) {
-        binding<CPrstAddressBinding4>(factory, context, "10.0.0.5", kClient, 1000, 30, "127.0.0.1");
-        binding<CPrstAddressBinding4>(factory, context, "10.0.0.6", kClient, 1000, 300,
-                                      "127.0.0.1");
-        binding<CPrstAddressBinding4>(factory, context, "10.0.0.7", "01-00-AA-AA-AA-AA-AA", 0, 500,
-                                      "127.0.0.1");
+        bindings<CPrstAddressBinding4>(factory, context, 4);
         pool(factory, context,
              "name=office\nrangestart=10.0.0.1\nrangestop=10.0.0.200\nrelay=10.0.0.1\n"
              "valid_lt=3600\nprefix_len=24\n");
-        packet(factory, context, "discover", queries.at("stored discover"), kClient, kClient);
+        packet(factory, context, "discover", queries.at("stored discover"), kLeaseClient,
+               kLeaseClient);
         packet(factory, context, "request/ack", queries.at("stored request/ack naming the client"),
-               kClient, kClient);
+               kLeaseClient, kLeaseClient);
     });
     store(6, [&](qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context) {
-        binding<CPrstAddressBinding6>(factory, context, "2001:db8::5", kQueried, 100, 30,
-                                      "2001:db8:1::1");
-        binding<CPrstAddressBinding6>(factory, context, "2001:db8:2::5", kQueried, 0, 30,
-                                      "2001:db8:2::1");
+        bindings<CPrstAddressBinding6>(factory, context, 6);
     });
     ASSERT_FALSE(HasFailure());
     serve();
-    check(4,
-          {
-              {"v4 by address",
-               {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
-                "Option: (91) Client last transaction time", "Relay agent IP address: 127.0.0.1",
-                "Host Name: host-a", "Option: (61) Client identifier",
-                "Client MAC address: CIMSYS_33:44:55 (00:11:22:33:44:55)"}},
-              {"v4 by expired address",
-               {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.7", "Option: (91)"},
-               {"Option: (61)"}},
-              {"v4 by free address of a pool",
-               {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.9"},
-               {"Option: (91)"}},
-              {"v4 by address of no pool",
-               {"DHCP: Lease Unknown (12)", "Client IP address: 172.16.0.9"},
-               {"Option: (91)"}},
-              {"v4 by client id",
-               {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
-                "Associated IP option: 10.0.0.6"}},
-              {"v4 by client id asking for its identifier",
-               {"DHCP: Lease Active (13)", "Option: (61) Client identifier", "Host Name: host-a"}},
-              {"v4 by unknown client id",
-               {"DHCP: Lease Unknown (12)", "Client IP address: 0.0.0.0"},
-               {"Option: (91)", "Option: (92)", "Option: (61)"}},
-              {"v4 by hardware address",
-               {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
-                "Client MAC address: ", "(00:11:22:33:44:55)"}},
-              {"v4 by unknown hardware address", {"DHCP: Lease Unknown (12)"}},
-              {"v4 without giaddr", {}},
-          });
-    check(6,
-          {
-              {"v6 by address",
-               {"Message type: Leasequery-reply (15)", "Option: Leasequery Client Data (45)",
-                "IPv6 address: 2001:db8::5", "DUID: 0001000100000001001122334477",
-                "Option: Client Last Transaction Time (46)", "DUID: 00030001020000000001"},
-               {"Status code"}},
-              {"v6 by unknown address", {"Status Code: NotConfigured (9)"}, {"Client Data"}},
-              {"v6 by client id",
-               {"LQ client links address: 2001:db8:1::1", "LQ client links address: 2001:db8:2::1"},
-               {"Client Data", "Status code"}},
-              {"v6 by client id on its link", {"IPv6 address: 2001:db8::5"}, {"Client Link"}},
-              {"v6 by client id on another link",
-               {"IPv6 address: 2001:db8:2::5", "Preferred lifetime: 0\n", "Valid lifetime: 0\n"}},
-              {"v6 by address naming this server", {"IPv6 address: 2001:db8::5"}},
-              {"v6 by address for another server", {}},
-              {"v6 by client id without the queried id", {"Status Code: MalformedQuery (8)"}},
-              {"v6 of query type 3", {"Status Code: UnknownQueryType (7)"}},
-          });
+    check(4, casesWith(4, {
+                              {"v4 by address",
+                               {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
+                                "Option: (91) Client last transaction time",
+                                "Relay agent IP address: 127.0.0.1", "Host Name: host-a",
+                                "Option: (61) Client identifier",
+                                "Client MAC address: CIMSYS_33:44:55 (00:11:22:33:44:55)"}},
+                              {"v4 by client id asking for its identifier",
+                               {"DHCP: Lease Active (13)", "Option: (61) Client identifier",
+                                "Host Name: host-a"}},
+                              {"v4 by hardware address",
+                               {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
+                                "Client MAC address: ", "(00:11:22:33:44:55)"}},
+                              {"v4 by unknown hardware address", {"DHCP: Lease Unknown (12)"}},
+                          }));
+    check(6, qel::test::storedLeaseCases(6));
     stop();
 }
 
 TEST_F(LeaseQueryHost, RefusesAndFiltersAsConfiguredOverTheStoredRecords) {
     store(4, [&](qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context) {
-        binding<CPrstAddressBinding4>(factory, context, "10.0.0.5", kClient, 1000, 30, "127.0.0.1");
+        bindings<CPrstAddressBinding4>(factory, context, 4, 1);
         packet(factory, context, "request/ack", queries.at("stored request/ack naming the client"),
-               kClient, kClient);
+               kLeaseClient, kLeaseClient);
     });
     store(6, [&](qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context) {
-        binding<CPrstAddressBinding6>(factory, context, "2001:db8::5", kQueried, 100, 30,
-                                      "2001:db8:1::1");
+        bindings<CPrstAddressBinding6>(factory, context, 6, 1);
     });
     ASSERT_FALSE(HasFailure());
     const struct {

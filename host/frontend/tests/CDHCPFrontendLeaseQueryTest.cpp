@@ -14,7 +14,6 @@
 #include <vector>
 
 using namespace qel::host::test;
-using qel::test::AnswerCapture;
 using qel::test::scapyLeaseQueries;
 
 namespace {
@@ -34,24 +33,15 @@ protected:
     /// Sends every case's query from the family's loopback client, then decodes the answers.
     void check(int family, const std::vector<Case>& cases) {
         Client from = client(family);
-        AnswerCapture capture(family);
-        std::vector<const Case*> answered;
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.query);
-            ASSERT_EQ(queries.count(c.query), 1u);
-            deliver(family, from, queries[c.query]);
-            std::string answer;
-            const bool got = from.receive(answer, c.decoded.empty() ? 100 : 2000);
-            EXPECT_EQ(got, !c.decoded.empty());
-            if (got && !c.decoded.empty()) {
-                capture.add(answer);
-                answered.push_back(&c);
-            }
-        }
-        qel::test::expectDecoded(answered, capture.decode(folder.path("answers.pcap")));
+        qel::test::checkAnswers(
+            family, queries, cases, folder.path("answers.pcap"),
+            [&](const Case& c, const std::vector<unsigned char>& query, std::string& answer) {
+                deliver(family, from, query);
+                return from.receive(answer, c.decoded.empty() ? 100 : 2000);
+            });
     }
 
-    std::map<std::string, std::vector<unsigned char>> queries;
+    qel::test::LeaseQueries queries;
     qel::test::TemporaryFolder folder{"qel-leasequery"};
 };
 

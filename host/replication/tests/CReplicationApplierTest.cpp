@@ -11,11 +11,7 @@
 #include "host/console/CRConsoleServer.h"
 #include "host/console/CReplicationCommandHandler.h"
 
-#include "class_a/oodb_persistence/CPrstContext.h"
-#include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
-#include "class_a/prst_generic/CPrstDomainGroup.h"
-#include "class_a/prst_generic/CPrstGenericInitializer.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_b/dhcp/leasecast/tests/GenericRecordsTest.h"
@@ -264,22 +260,10 @@ TEST_F(CReplicationApplierTest, EveryKeptClassIsFoundByItsQueryAndAddedChangedAn
          "client_id=01\nipaddr=10.0.0.9\nlease_duration=120\nrelay=10.0.0.2\n",
          "CLIENT_ID, LEASE_DURATION FROM dhcp_abindings4", "01|60", "01|120"},
     };
-    {
-        // A new domain joins the built-in group 0, which a new database holds.
-        closeSetUps();
-        _context.setController(new CPrstController(&_master));
-        CPrstGenericInitializer groups;
-        groups.init(&_context, 2, 0, 30, false,
-                    {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup"});
-        std::unique_ptr<CPrstDomainGroup> all(
-            CPrstUserClassFactory<CPrstDomainGroup>(groups.session())
-                .createNew(CPrstDomainGroup::prstClassName(), CPrstDomainGroup::groupsTable(), 0,
-                           new CPrstDomainGroup(&_context)));
-        all->initAll();
-        all->commit(2, 6);
-        all.reset();
-        groups.close();
-    }
+    // A new domain joins the built-in group 0: the three built-in groups are stored beside the
+    // domains the fixture stored.
+    ASSERT_EQ(openSession({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup"}), 3);
+    closeSetUps();
     pulsewire::test::FakeBus bus;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.recordClass);

@@ -18,15 +18,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace qel;
 using namespace qel::test;
 
 namespace {
-
-const char* const kClient = "01-00-11-22-33-44-55";
-const char* const kQueried = "00-01-00-01-00-00-00-01-00-11-22-33-44-77";
 
 template <int FAMILY>
 class OnTheWire : public StoredBindings<FAMILY> {
@@ -88,22 +86,28 @@ protected:
         return std::string(reinterpret_cast<const char*>(out), length);
     }
     void check(CIBindprobe& handler, const std::vector<WireCase>& cases) {
-        AnswerCapture capture(FAMILY);
-        std::vector<const WireCase*> sent;
-        for (const WireCase& c : cases) {
-            SCOPED_TRACE(c.query);
-            ASSERT_EQ(queries.count(c.query), 1u);
-            const std::string a = answer(handler, c.query);
-            EXPECT_EQ(a.empty(), c.decoded.empty());
-            if (!a.empty()) {
-                capture.add(a);
-                sent.push_back(&c);
-            }
-        }
-        expectDecoded(sent, capture.decode(this->_dir.path("answers.pcap")));
+        checkAnswers(FAMILY, queries, cases, this->_dir.path("answers.pcap"),
+                     [&](const WireCase& c, const std::vector<unsigned char>&, std::string& a) {
+                         a = answer(handler, c.query);
+                         return !a.empty();
+                     });
+    }
+    /// The first `count` of the family's stored leases (all by default).
+    void storeLeases(size_t count = ~size_t(0)) {
+        using Leaf = std::conditional_t<FAMILY == 4, CPrstAddressBinding4, CPrstAddressBinding6>;
+        const auto& leases = storedLeases(FAMILY);
+        for (size_t i = 0; i < leases.size() && i < count; ++i)
+            this->template store<Leaf>(leases[i].address, leases[i].client, leases[i].left,
+                                       leases[i].ago, leases[i].relay);
+    }
+    /// The shared cases of the family, then `more`.
+    static std::vector<WireCase> casesWith(std::vector<WireCase> more) {
+        std::vector<WireCase> cases = storedLeaseCases(FAMILY);
+        cases.insert(cases.end(), more.begin(), more.end());
+        return cases;
     }
 
-    std::map<std::string, std::vector<unsigned char>> queries;
+    LeaseQueries queries;
 };
 
 using OnTheWire4 = OnTheWire<4>;
@@ -112,43 +116,26 @@ using OnTheWire6 = OnTheWire<6>;
 } // namespace
 
 TEST_F(OnTheWire4, AnswersEveryKindOfQueryFromStoredBindings) {
-    store<CPrstAddressBinding4>("10.0.0.5", kClient, 1000, 30, "127.0.0.1");
-    store<CPrstAddressBinding4>("10.0.0.6", kClient, 1000, 300, "127.0.0.1");
-    store<CPrstAddressBinding4>("10.0.0.7", "01-00-AA-AA-AA-AA-AA", 0, 500, "127.0.0.1");
+    storeLeases();
     pool<CPrstAddressPool4>("office", "10.0.0.1", "10.0.0.200");
     CDHCP4LeaseQuery handler(context.get(),
                              std::make_shared<CPrstLeaseQueryRecords>(context.get()));
     check(handler,
-          {
+          casesWith({
               {"v4 by address",
                {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
                 "Option: (91) Client last transaction time", "Relay agent IP address: 127.0.0.1"},
                {"Option: (92)"}},
               {"v4 by address with a request list", {"DHCP: Lease Active (13)"}, {"Option: (55)"}},
-              {"v4 by expired address",
-               {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.7", "Option: (91)"}},
-              {"v4 by free address of a pool",
-               {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.9"},
-               {"Option: (91)"}},
-              {"v4 by address of no pool",
-               {"DHCP: Lease Unknown (12)", "Client IP address: 172.16.0.9"},
-               {"Option: (91)"}},
-              {"v4 by client id",
-               {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
-                "Associated IP option: 10.0.0.6", "Client last transaction time: ("}},
-              {"v4 by unknown client id",
-               {"DHCP: Lease Unknown (12)", "Client IP address: 0.0.0.0"},
-               {"Option: (91)", "Option: (92)"}},
               {"v4 by hardware address", {"DHCP: Lease Unknown (12)"}},
-              {"v4 without giaddr", {}},
               {"v4 without any key", {}},
               {"v4 relayed through another agent",
                {"DHCP: Lease Active (13)", "Relay agent IP address: 127.0.0.2"}},
-          });
+          }));
 }
 
 TEST_F(OnTheWire4, RefusesSourcesAndFiltersOptionsAsConfigured) {
-    store<CPrstAddressBinding4>("10.0.0.5", kClient, 1000, 30, "127.0.0.1");
+    storeLeases(1);
     CDHCP4LeaseQuery handler(context.get(),
                              std::make_shared<CPrstLeaseQueryRecords>(context.get()));
     handler.parseAllowedSources("127.0.0.2");
@@ -160,34 +147,14 @@ TEST_F(OnTheWire4, RefusesSourcesAndFiltersOptionsAsConfigured) {
 }
 
 TEST_F(OnTheWire6, AnswersByAddressAndByClientIdFromStoredBindings) {
-    store<CPrstAddressBinding6>("2001:db8::5", kQueried, 100, 30, "2001:db8:1::1");
-    store<CPrstAddressBinding6>("2001:db8:2::5", kQueried, 0, 30, "2001:db8:2::1");
+    storeLeases();
     CDHCP6LeaseQuery handler(context.get(),
                              std::make_shared<CPrstLeaseQueryRecords>(context.get()));
-    check(
-        handler,
-        {
-            {"v6 by address",
-             {"Message type: Leasequery-reply (15)", "Option: Leasequery Client Data (45)",
-              "IPv6 address: 2001:db8::5", "Valid lifetime: ", "DUID: 0001000100000001001122334477",
-              "Option: Client Last Transaction Time (46)", "DUID: 00030001020000000001"},
-             {"Status code"}},
-            {"v6 by address naming this server", {"IPv6 address: 2001:db8::5"}},
-            {"v6 by address for another server", {}},
-            {"v6 by client id",
-             {"LQ client links address: 2001:db8:1::1", "LQ client links address: 2001:db8:2::1"},
-             {"Client Data", "Status code"}},
-            {"v6 by client id on its link", {"IPv6 address: 2001:db8::5"}, {"Client Link"}},
-            {"v6 by client id on another link",
-             {"IPv6 address: 2001:db8:2::5", "Preferred lifetime: 0\n", "Valid lifetime: 0\n"}},
-            {"v6 by unknown address", {"Status Code: NotConfigured (9)"}, {"Client Data"}},
-            {"v6 by client id without the queried id", {"Status Code: MalformedQuery (8)"}},
-            {"v6 of query type 3", {"Status Code: UnknownQueryType (7)"}},
-        });
+    check(handler, storedLeaseCases(6));
 }
 
 TEST_F(OnTheWire6, RefusesUnadmittedHostsWithAStatusCode) {
-    store<CPrstAddressBinding6>("2001:db8::5", kQueried, 100, 30, "2001:db8:1::1");
+    storeLeases(1);
     CDHCP6LeaseQuery handler(context.get(),
                              std::make_shared<CPrstLeaseQueryRecords>(context.get()));
     for (const char* list : {"::2", "::1, ::zz"}) {
@@ -200,10 +167,10 @@ TEST_F(OnTheWire6, RefusesUnadmittedHostsWithAStatusCode) {
 }
 
 TEST_F(OnTheWire4, TakesTheClientsHistoryFromStoredPackets) {
-    store<CPrstAddressBinding4>("10.0.0.5", kClient, 1000, 30, "127.0.0.1");
-    storePacket("discover", queries.at("stored discover"), kClient, "01-00-11-22-33-44-55");
-    storePacket("request/ack", queries.at("stored request/ack"), kClient, "01-00-11-22-33-44-55");
-    storePacket("ack", {0x02, 0x01}, kClient, ""); // unreadable: skipped
+    storeLeases(1);
+    storePacket("discover", queries.at("stored discover"), kLeaseClient, kLeaseClient);
+    storePacket("request/ack", queries.at("stored request/ack"), kLeaseClient, kLeaseClient);
+    storePacket("ack", {0x02, 0x01}, kLeaseClient, ""); // unreadable: skipped
     CDHCP4LeaseQuery handler(context.get(), records());
     check(handler,
           {

@@ -1,5 +1,6 @@
 // class_b/dhcp/dhcp_base/tests/LeaseQueryWire.h
-// Lease queries built by scapy (lq_queries.py) and lease-query answers decoded by tshark.
+// Lease queries built by scapy (lq_queries.py), the stored leases the lease-query suites answer
+// from with the cases that hold for them, and lease-query answers decoded by tshark.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -25,9 +26,12 @@ inline std::string commandOutput(const std::string& command) {
     return output;
 }
 
+/// Lease queries by name.
+using LeaseQueries = std::map<std::string, std::vector<unsigned char>>;
+
 /// The lease queries lq_queries.py builds with scapy, by name; empty when the script fails.
-inline std::map<std::string, std::vector<unsigned char>> scapyLeaseQueries() {
-    std::map<std::string, std::vector<unsigned char>> queries;
+inline LeaseQueries scapyLeaseQueries() {
+    LeaseQueries queries;
     const std::string output = commandOutput(
         "/usr/bin/python3 " + std::string(QEL_BINDPROBE_TEST_DIR) + "/lq_queries.py 2>/dev/null");
     size_t start = 0;
@@ -188,5 +192,98 @@ inline void expectDecoded(const std::vector<const WireCase*>& answered,
             EXPECT_EQ(text.find(line), std::string::npos) << line << "\n" << text;
     }
 }
+
+/// Sends each case's query through `exchange(c, query, answer)`, which is true when an answer
+/// came; an answer is expected exactly where the case names decoded lines. tshark then decodes
+/// the answers, written to the capture file at `path`, and each is checked as expectDecoded does.
+template <class EXCHANGE>
+void checkAnswers(int family, const LeaseQueries& queries, const std::vector<WireCase>& cases,
+                  const std::string& path, EXCHANGE exchange) {
+    AnswerCapture capture(family);
+    std::vector<const WireCase*> answered;
+    for (const WireCase& c : cases) {
+        SCOPED_TRACE(c.query);
+        ASSERT_EQ(queries.count(c.query), 1u);
+        std::string answer;
+        const bool got = exchange(c, queries.at(c.query), answer);
+        EXPECT_EQ(got, !c.decoded.empty());
+        if (got && !c.decoded.empty()) {
+            capture.add(answer);
+            answered.push_back(&c);
+        }
+    }
+    expectDecoded(answered, capture.decode(path));
+}
+
+/// The client identifiers of the stored leases below.
+inline constexpr const char* kLeaseClient = "01-00-11-22-33-44-55";
+inline constexpr const char* kLeaseQueried = "00-01-00-01-00-00-00-01-00-11-22-33-44-77";
+
+/// A binding to store: `left` seconds to run after a commit `ago` seconds back.
+struct StoredLease {
+    const char* address;
+    const char* client;
+    int64_t left;
+    int64_t ago;
+    const char* relay;
+};
+
+/// The bindings the tables of storedLeaseCases are answered from: for DHCPv4 two active ones
+/// of one client and an expired one, for DHCPv6 one per link of one client.
+inline const std::vector<StoredLease>& storedLeases(int family) {
+    static const std::vector<StoredLease> v4{
+        {"10.0.0.5", kLeaseClient, 1000, 30, "127.0.0.1"},
+        {"10.0.0.6", kLeaseClient, 1000, 300, "127.0.0.1"},
+        {"10.0.0.7", "01-00-AA-AA-AA-AA-AA", 0, 500, "127.0.0.1"},
+    };
+    static const std::vector<StoredLease> v6{
+        {"2001:db8::5", kLeaseQueried, 100, 30, "2001:db8:1::1"},
+        {"2001:db8:2::5", kLeaseQueried, 0, 30, "2001:db8:2::1"},
+    };
+    return family == 4 ? v4 : v6;
+}
+
+/// The answers that hold for the stored leases (and, for DHCPv4, a pool from 10.0.0.1 to
+/// 10.0.0.200) whatever history is stored beside them.
+inline std::vector<WireCase> storedLeaseCases(int family) {
+    if (family == 4)
+        return {
+            {"v4 by expired address",
+             {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.7", "Option: (91)"},
+             {"Option: (61)"}},
+            {"v4 by free address of a pool",
+             {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.9"},
+             {"Option: (91)"}},
+            {"v4 by address of no pool",
+             {"DHCP: Lease Unknown (12)", "Client IP address: 172.16.0.9"},
+             {"Option: (91)"}},
+            {"v4 by client id",
+             {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
+              "Associated IP option: 10.0.0.6", "Client last transaction time: ("}},
+            {"v4 by unknown client id",
+             {"DHCP: Lease Unknown (12)", "Client IP address: 0.0.0.0"},
+             {"Option: (91)", "Option: (92)", "Option: (61)"}},
+            {"v4 without giaddr", {}},
+        };
+    return {
+        {"v6 by address",
+         {"Message type: Leasequery-reply (15)", "Option: Leasequery Client Data (45)",
+          "IPv6 address: 2001:db8::5", "Valid lifetime: ", "DUID: 0001000100000001001122334477",
+          "Option: Client Last Transaction Time (46)", "DUID: 00030001020000000001"},
+         {"Status code"}},
+        {"v6 by address naming this server", {"IPv6 address: 2001:db8::5"}},
+        {"v6 by address for another server", {}},
+        {"v6 by client id",
+         {"LQ client links address: 2001:db8:1::1", "LQ client links address: 2001:db8:2::1"},
+         {"Client Data", "Status code"}},
+        {"v6 by client id on its link", {"IPv6 address: 2001:db8::5"}, {"Client Link"}},
+        {"v6 by client id on another link",
+         {"IPv6 address: 2001:db8:2::5", "Preferred lifetime: 0\n", "Valid lifetime: 0\n"}},
+        {"v6 by unknown address", {"Status Code: NotConfigured (9)"}, {"Client Data"}},
+        {"v6 by client id without the queried id", {"Status Code: MalformedQuery (8)"}},
+        {"v6 of query type 3", {"Status Code: UnknownQueryType (7)"}},
+    };
+}
+
 
 } // namespace qel::test

@@ -1,0 +1,314 @@
+// class_a/prst_generic/tests/CPrstGenericDomainKeysTest.cpp
+// The domain keys of the generic secured records on Firebird, over every class: domain names,
+// the decimal domain ids the list also takes, and items that name no domain.
+#include "class_a/prst_generic/CPrstDeviceAccount.h"
+#include "class_a/prst_generic/CPrstKeyValue.h"
+#include "class_a/prst_generic/CPrstRole.h"
+#include "class_a/prst_generic/CPrstUserAccount.h"
+#include "class_a/prst_generic/tests/DomainTestSupport.h"
+#include "class_a/standard/CStringMap.h"
+#include "class_a/standard/qel_text.h"
+#include "class_a/standard/tests/CommandOutput.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <type_traits>
+#include <string>
+#include <vector>
+
+using namespace qel;
+using namespace qel::test;
+
+namespace {
+
+// Per class: the level it is made at, its table and a text that makes a valid n-th record.
+template <class C> struct Generic;
+/// What every text of the class shows besides the listed domains: a role writes its domain
+/// record's domains, to which it adds Observers.
+template <class C> std::set<std::string> implied() {
+    return std::is_same_v<C, CPrstRole> ? std::set<std::string>{"Observers"}
+                                        : std::set<std::string>{};
+}
+/// The names with those the class implies.
+template <class C> std::set<std::string> shown(std::set<std::string> names) {
+    names.merge(implied<C>());
+    return names;
+}
+template <> struct Generic<CPrstDomain> {
+    using Level = CPrstDomain;
+    static const std::string& table() { return CPrstDomain::domainsTable(); }
+    static std::string text(int n) { return "name=record" + std::to_string(n) + "\n"; }
+};
+template <> struct Generic<CPrstDomainGroup> {
+    using Level = CPrstDomainGroup;
+    static const std::string& table() { return CPrstDomainGroup::groupsTable(); }
+    static std::string text(int n) { return "name=group" + std::to_string(n) + "\n"; }
+};
+template <> struct Generic<CPrstKeyValue> {
+    using Level = CPrstKeyValue;
+    static const std::string& table() { return CPrstKeyValue::keyValuesTable(); }
+    static std::string text(int n) {
+        return "class=c\nkey=k" + std::to_string(n) + "\nvalue=v\n";
+    }
+};
+template <> struct Generic<CPrstDeviceAccount> {
+    using Level = CPrstAccount;
+    static const std::string& table() { return CPrstDeviceAccount::accountsTable(); }
+    static std::string text(int n) {
+        return "class=device4\nname=device" + std::to_string(n) + "\n";
+    }
+};
+template <> struct Generic<CPrstUserAccount> {
+    using Level = CPrstAccount;
+    static const std::string& table() { return CPrstUserAccount::userAccountsTable(); }
+    static std::string text(int n) { return "name=user" + std::to_string(n) + "\n"; }
+};
+template <> struct Generic<CPrstRole> {
+    using Level = CPrstRole;
+    static const std::string& table() { return CPrstRole::rolesTable(); }
+    static std::string text(int n) { return "name=role" + std::to_string(n) + "\n"; }
+};
+
+const char* const kCannot = "Cannot serialize secured object from text.";
+const char* const kQuoted = "O'Neil \"x\"";
+
+/// The names of a record text's "domains" value.
+std::set<std::string> domainsOf(const std::string& text) {
+    std::string rest = CStringMap(text, "\n").getOr("domains", "");
+    std::set<std::string> names;
+    std::string item;
+    while (qel_text::token(rest, ',', item)) {
+        names.insert(item);
+        item.clear();
+    }
+    return names;
+}
+
+class GenericDomainKeys : public DomainFirebirdTest {
+protected:
+    void SetUp() override {
+        DomainFirebirdTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        open();
+        ASSERT_EQ(_initializer->storeBuiltIns(), 6);
+    }
+    /// A new session of every generic secured class.
+    void open() {
+        openSession({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup", "CPrstCapability",
+                     "CPrstRole", "CPrstUserAccount", "CPrstUserAccessControl",
+                     "CPrstDomainNameID", "CPrstKeyValue", "CPrstDeviceAccount",
+                     "CPrstDeviceAccessControl"},
+                    false);
+    }
+    template <class C> std::unique_ptr<C> make() {
+        using Level = typename Generic<C>::Level;
+        Level* made = CPrstUserClassFactory<Level>(session()).createNew(
+            C::prstClassName(), Generic<C>::table(), 0, new C(&_context));
+        return std::unique_ptr<C>(dynamic_cast<C*>(made));
+    }
+    template <class C> std::unique_ptr<C> load(int32_t key) {
+        using Level = typename Generic<C>::Level;
+        const CPrstID id(C::prstClassName(), 0, CPrstSimpleID(Generic<C>::table(), key));
+        Level* made = CPrstUserClassFactory<Level>(session()).create(C::prstClassName(), id,
+                                                                     new C(&_context, id, true));
+        return std::unique_ptr<C>(dynamic_cast<C*>(made));
+    }
+    int32_t domainOID(const std::string& name) {
+        const Domain d = domainNamed(name);
+        return d == nullptr ? -1 : d->oid();
+    }
+    /// A committed first record of class C with the domain list; its key.
+    template <class C> int32_t storedWith(const std::string& list, const std::set<std::string>& names) {
+        SCOPED_TRACE(C::prstClassName());
+        auto made = make<C>();
+        EXPECT_NE(made, nullptr);
+        if (made == nullptr)
+            return -1;
+        made->string(Generic<C>::text(1) + "domains=" + list + "\n");
+        EXPECT_EQ(domainsOf(made->string()), shown<C>(names));
+        made->commit(2, 6);
+        return made->id().simpleID().pk();
+    }
+    /// The record of class C with the key shows the names, and refuses the list with one
+    /// unknown name more.
+    template <class C>
+    void reloaded(int32_t key, const std::string& list, const std::set<std::string>& names) {
+        SCOPED_TRACE(C::prstClassName());
+        auto loaded = load<C>(key);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(domainsOf(loaded->string()), shown<C>(names));
+        expectFailure([&] { loaded->string(Generic<C>::text(1) + "domains=" + list + ",d1000\n"); },
+                      kCannot, "Domain 'd1000' does not exist.");
+    }
+    long long membershipRows(int32_t key, const std::string& table) {
+        return count("SELECT COUNT(*) FROM qel_domain_id WHERE SRC_PK = " + std::to_string(key) +
+                     " AND SRC_TABLE LIKE '%!_" + table + "' ESCAPE '!'");
+    }
+};
+
+template <class C> class CPrstGenericDomainKeysTest : public GenericDomainKeys {};
+using Classes = ::testing::Types<CPrstDomain, CPrstDomainGroup, CPrstKeyValue, CPrstDeviceAccount,
+                                 CPrstUserAccount, CPrstRole>;
+TYPED_TEST_SUITE(CPrstGenericDomainKeysTest, Classes);
+
+TYPED_TEST(CPrstGenericDomainKeysTest, NamesAndDomainIdsResolveAndSurviveAReload) {
+    using G = Generic<TypeParam>;
+    for (const char* name : {"Lab", "Branch", kQuoted})
+        this->storedDomain(std::string("name=") + name + "\n");
+    const std::string lab = std::to_string(this->domainOID("Lab"));
+    const std::string branch = std::to_string(this->domainOID("Branch"));
+    ASSERT_NE(lab, "-1");
+    ASSERT_NE(branch, "-1");
+    // A domain whose name is Branch's id: the name is looked up before the id.
+    this->storedDomain("name=" + branch + "\n");
+    const std::string quoted = kQuoted;
+    const struct {
+        std::string keys;
+        std::set<std::string> names;
+    } cases[] = {
+        {"domains=Lab\n", {"Administrators", "Lab"}},
+        {"domains=Lab, Branch,Lab,  Lab\n", {"Administrators", "Branch", "Lab"}},
+        {"domains=Lab,Branch,\n", {"Administrators", "Branch", "Lab"}},
+        {"domains=\n", {"Administrators"}},
+        {"domains=Administrators,0\n", {"Administrators"}},
+        {"domains=" + quoted + "\n", {"Administrators", quoted}},
+        {"domains=" + lab + "\n", {"Administrators", "Lab"}},
+        {"domains=" + branch + "\n", {"Administrators", branch}},
+        {"domains=Lab," + lab + "\n", {"Administrators", "Lab"}},
+        {"domains=Lab\ndomains+=Branch," + quoted + "\n", {"Administrators", "Branch", "Lab", quoted}},
+        {"domains=Lab,Branch\ndomains-=" + lab + "\n", {"Administrators", "Branch"}},
+        {"domains=Lab\ndomains-=Administrators\n", {"Administrators", "Lab"}},
+    };
+    std::vector<std::pair<int32_t, std::set<std::string>>> kept;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        auto r = this->template make<TypeParam>();
+        ASSERT_NE(r, nullptr);
+        r->string(G::text(++n) + c.keys);
+        EXPECT_EQ(domainsOf(r->string()), shown<TypeParam>(c.names));
+        r->commit(2, 6);
+        kept.emplace_back(r->id().simpleID().pk(), c.names);
+    }
+    for (const auto& [key, names] : kept)
+        EXPECT_EQ(this->membershipRows(key, G::table()), static_cast<long long>(names.size()))
+            << key;
+    this->open();
+    for (const auto& [key, names] : kept) {
+        SCOPED_TRACE(key);
+        auto loaded = this->template load<TypeParam>(key);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(domainsOf(loaded->string()), shown<TypeParam>(names));
+    }
+}
+
+TYPED_TEST(CPrstGenericDomainKeysTest, ItemsThatNameNoDomainAreRefusedWithTheItem) {
+    using G = Generic<TypeParam>;
+    this->storedDomain("name=Lab\n");
+    this->storedDomain("name=Branch\n");
+    const std::string lab = std::to_string(this->domainOID("Lab"));
+    auto stored = this->template make<TypeParam>();
+    stored->string(G::text(1) + "domains=Lab\n");
+    stored->commit(2, 6);
+    const int32_t key = stored->id().simpleID().pk();
+    stored.reset();
+    const long long memberships = this->count("SELECT COUNT(*) FROM qel_domain_id");
+    const long long domains = this->count("SELECT COUNT(*) FROM qel_domains");
+    const long long records = this->count("SELECT COUNT(*) FROM " + G::table());
+    ASSERT_GT(memberships, 0);
+    this->open();
+    const std::string longName(5000, 'L');
+    const struct {
+        std::string keys;
+        std::string item;
+    } cases[] = {
+        {"domains=Nowhere\n", "Nowhere"},
+        {"domains=Lab,Nowhere,Branch\n", "Nowhere"},
+        {"domains=Lab,,Branch\n", ""},
+        {"domains=Lab\ndomains+=Branch,Nowhere\n", "Nowhere"},
+        {"domains=Lab\ndomains-=Nowhere\n", "Nowhere"},
+        // Names are compared exactly.
+        {"domains=lab\n", "lab"},
+        {"domains=LAB\n", "LAB"},
+        {"domains=Lab\"\n", "Lab\""},
+        {"domains=Lab%\n", "Lab%"},
+        // Values that would change what a spliced statement does.
+        {"domains=Lab' OR '1'='1\n", "Lab' OR '1'='1"},
+        {"domains=Lab'; DELETE FROM qel_domain_id; --\n", "Lab'; DELETE FROM qel_domain_id; --"},
+        // Ids: decimal, unsigned, of a stored domain.
+        {"domains=+" + lab + "\n", "+" + lab},
+        {"domains=-" + lab + "\n", "-" + lab},
+        {"domains=0x10\n", "0x10"},
+        {"domains=99999\n", "99999"},
+        {"domains=4294967296\n", "4294967296"},
+        {"domains=99999999999999999999\n", "99999999999999999999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.substr(0, 80));
+        auto made = this->template make<TypeParam>();
+        expectFailure([&] { made->string(G::text(2) + c.keys); }, kCannot,
+                      "Domain '" + c.item + "' does not exist.");
+        auto loaded = this->template load<TypeParam>(key);
+        ASSERT_NE(loaded, nullptr);
+        expectFailure([&] { loaded->string(G::text(1) + c.keys); }, kCannot,
+                      "Domain '" + c.item + "' does not exist.");
+    }
+    {
+        // A name longer than the name column fails in the lookup, which says so.
+        auto made = this->template make<TypeParam>();
+        expectFailure([&] { made->string(G::text(2) + "domains=Lab," + longName + "\n"); },
+                      "Cannot fast select in table 'qel_domains'.", "The operation failed.");
+    }
+    // Nothing was written, and the domains and their memberships are all there.
+    EXPECT_EQ(this->count("SELECT COUNT(*) FROM qel_domain_id"), memberships);
+    EXPECT_EQ(this->count("SELECT COUNT(*) FROM qel_domains"), domains);
+    EXPECT_EQ(this->count("SELECT COUNT(*) FROM " + G::table()), records);
+    this->open();
+    auto loaded = this->template load<TypeParam>(key);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(domainsOf(loaded->string()), shown<TypeParam>({"Administrators", "Lab"}));
+}
+
+// One list of 1,000 stored domains, over every class.
+TEST_F(GenericDomainKeys, RecordsOfEveryClassKeepAListOfAThousandDomains) {
+    // Thousands of small commits: the test database need not wait for the disk on each.
+    closeSetUps();
+    EXPECT_EQ(runCommand("gfix -user SYSDBA -write async '" + _database + "' 2>&1").text, "");
+    open();
+    std::string list;
+    std::set<std::string> names{"Administrators"};
+    for (int i = 0; i < 1000; ++i) {
+        const std::string name = "d" + std::to_string(i);
+        storedDomain("name=" + name + "\n");
+        list += (list.empty() ? "" : ",") + name;
+        names.insert(name);
+    }
+    // Each name twice, the second time by its id: still one membership each.
+    std::string twice = list;
+    for (int i = 0; i < 1000; i += 97)
+        twice += "," + std::to_string(domainOID("d" + std::to_string(i))) + ", d" +
+                 std::to_string(i);
+    const std::vector<int32_t> kept{
+        storedWith<CPrstDomain>(twice, names),        storedWith<CPrstDomainGroup>(twice, names),
+        storedWith<CPrstKeyValue>(twice, names),      storedWith<CPrstDeviceAccount>(twice, names),
+        storedWith<CPrstUserAccount>(twice, names),   storedWith<CPrstRole>(twice, names)};
+    const std::vector<std::string> tables{
+        Generic<CPrstDomain>::table(),        Generic<CPrstDomainGroup>::table(),
+        Generic<CPrstKeyValue>::table(),      Generic<CPrstDeviceAccount>::table(),
+        Generic<CPrstUserAccount>::table(),   Generic<CPrstRole>::table()};
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(membershipRows(kept[i], tables[i]), 1001) << tables[i];
+    open();
+    reloaded<CPrstDomain>(kept[0], list, names);
+    reloaded<CPrstDomainGroup>(kept[1], list, names);
+    reloaded<CPrstKeyValue>(kept[2], list, names);
+    reloaded<CPrstDeviceAccount>(kept[3], list, names);
+    reloaded<CPrstUserAccount>(kept[4], list, names);
+    reloaded<CPrstRole>(kept[5], list, names);
+}
+
+} // namespace
