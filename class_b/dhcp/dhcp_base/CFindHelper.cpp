@@ -96,15 +96,22 @@ void CFindHelper<COptionPtr>::erase(COption& container, const CTagPath& path, ui
     for (uint64_t d = depth; d < path.depth(); ++d) {
         auto& list = current->storage<COptionPtr>();
         if (d + 1 == path.depth()) {
-            for (auto it = list.begin(); it != list.end();) {
-                if (it->get()->definition().tag() != path[d]) {
-                    ++it;
+            // One pass: the members kept move up over the removed ones, in their order, and
+            // the tail is dropped once (no shift of the rest per removed member).
+            const uint32_t tag = path[d];
+            auto kept = list.begin();
+            for (auto it = list.begin(); it != list.end(); ++it) {
+                COption& member = *it->get();
+                if (member.definition().tag() == tag) {
+                    if (member.parent() == current)
+                        member.setParent(nullptr);
                     continue;
                 }
-                if (it->get()->parent() == current)
-                    it->get()->setParent(nullptr);
-                it = list.erase(it);
+                if (kept != it)
+                    *kept = std::move(*it);
+                ++kept;
             }
+            list.erase(kept, list.end());
             return;
         }
         COption* next = nullptr;

@@ -23,19 +23,34 @@ void COptionLookup::_file(const COptionLookupHelper& key, const COptionAttribute
     // The shared handle holds the catalogue's pointer, so a replaced or cleared entry lives on
     // while options use it.
     SharedDefinition shared(definition.get(), [keep = definition](const COptionAttributes*) {});
-    if (key.tagPath().depth() == 1 && key.vendorIDRef() == CVendorID::standard) {
-        const uint32_t tag = key.tagPath()[0];
-        SharedDefinition& top = _topStandard[tag];
-        top = shared;
-        if (tag < kDirectTags) {
-            if (_topDirect.empty())
-                _topDirect.assign(kDirectTags, nullptr);
-            _topDirect[tag] = &top; // map values stay where they are when the map grows
-        }
-    }
+    // A replaced entry keeps its node, so what the indexes hold stays valid.
     const auto [it, added] = _shared.insert_or_assign(key, std::move(shared));
-    if (added)
-        _hashed.emplace(_hash(key.tagPath(), key.vendorIDRef()), &*it);
+    if (!added)
+        return;
+    _index(_hash(key.tagPath(), key.vendorIDRef()), &*it);
+    if (key.tagPath().depth() == 1 && key.vendorIDRef() == CVendorID::standard &&
+        key.tagPath()[0] < kDirectTags) {
+        if (_topDirect.empty())
+            _topDirect.assign(kDirectTags, nullptr);
+        _topDirect[key.tagPath()[0]] = &it->second;
+    }
+}
+
+void COptionLookup::_index(uint64_t hash, const SharedMap::value_type* entry) {
+    if (2 * (_slotsUsed + 1) > _slots.size()) {
+        std::vector<Slot> old(_slots.empty() ? 64 : 2 * _slots.size(), Slot{0, nullptr});
+        old.swap(_slots);
+        _slotsUsed = 0;
+        for (const Slot& slot : old)
+            if (slot.entry != nullptr)
+                _index(slot.hash, slot.entry);
+    }
+    const uint64_t mask = _slots.size() - 1;
+    uint64_t at = hash & mask;
+    while (_slots[at].entry != nullptr)
+        at = (at + 1) & mask;
+    _slots[at] = Slot{hash, entry};
+    ++_slotsUsed;
 }
 
 COptionLookup::~COptionLookup() = default;
@@ -104,30 +119,47 @@ const COptionLookup::SharedDefinition* COptionLookup::findShared(const CTagPath&
                                                                 const CVendorID& vendorID) const {
     if (path.depth() == 1 && vendorID == CVendorID::standard)
         return findTopShared(path[0]);
-    const auto [first, last] = _hashed.equal_range(_hash(path, vendorID));
-    for (auto it = first; it != last; ++it)
-        if (it->second->first.tagPath() == path && it->second->first.vendorIDRef() == vendorID)
-            return &it->second->second;
+    if (_slots.empty())
+        return nullptr;
+    const uint64_t hash = _hash(path, vendorID);
+    const uint64_t mask = _slots.size() - 1;
+    for (uint64_t at = hash & mask; _slots[at].entry != nullptr; at = (at + 1) & mask) {
+        const Slot& slot = _slots[at];
+        if (slot.hash == hash && slot.entry->first.tagPath() == path &&
+            slot.entry->first.vendorIDRef() == vendorID)
+            return &slot.entry->second;
+    }
     return nullptr;
 }
 
 const COptionLookup::SharedDefinition* COptionLookup::findShared(const uint32_t* tags,
                                                                 uint64_t depth,
                                                                 const CVendorID& vendorID) const {
-    if (depth == 1 && vendorID == CVendorID::standard)
-        return findTopShared(tags[0]);
-    if (depth > CTagPath::maxDepth)
+    return findShared(tags, depth, vendorID, true);
+}
+
+const COptionLookup::SharedDefinition* COptionLookup::findShared(const uint32_t* tags,
+                                                                uint64_t depth,
+                                                                const CVendorID& vendorID,
+                                                                bool direct) const {
+    if (direct && depth == 1 && tags[0] < kDirectTags && vendorID == CVendorID::standard)
+        return _topDirect.empty() ? nullptr : _topDirect[tags[0]];
+    if (depth > CTagPath::maxDepth || _slots.empty())
         return nullptr;
-    const auto [first, last] = _hashed.equal_range(_hash(tags, depth, vendorID));
-    for (auto it = first; it != last; ++it) {
-        const CTagPath& filed = it->second->first.tagPath();
-        if (filed.depth() != depth || it->second->first.vendorIDRef() != vendorID)
+    const uint64_t hash = _hash(tags, depth, vendorID);
+    const uint64_t mask = _slots.size() - 1;
+    for (uint64_t at = hash & mask; _slots[at].entry != nullptr; at = (at + 1) & mask) {
+        const Slot& slot = _slots[at];
+        if (slot.hash != hash)
+            continue;
+        const CTagPath& filed = slot.entry->first.tagPath();
+        if (filed.depth() != depth || slot.entry->first.vendorIDRef() != vendorID)
             continue;
         uint64_t i = 0;
         while (i < depth && filed[i] == tags[i])
             ++i;
         if (i == depth)
-            return &it->second->second;
+            return &slot.entry->second;
     }
     return nullptr;
 }
@@ -138,7 +170,8 @@ uint64_t COptionLookup::_hash(const CTagPath& path, const CVendorID& vendorID) {
 }
 
 uint64_t COptionLookup::_hash(const uint32_t* tags, uint64_t depth, const CVendorID& vendorID) {
-    // FNV-1a over the elements of both, each path ended by its depth.
+    // FNV-1a over the elements of both, each path ended by its depth; the high bits are folded
+    // into the low ones, which pick the slot.
     uint64_t hash = 14695981039346656037ull;
     auto mix = [&hash](uint64_t value) {
         hash ^= value;
@@ -150,7 +183,7 @@ uint64_t COptionLookup::_hash(const uint32_t* tags, uint64_t depth, const CVendo
     for (uint64_t i = 0; i < vendorID.depth(); ++i)
         mix(static_cast<uint32_t>(vendorID[i]));
     mix(vendorID.depth());
-    return hash;
+    return hash ^ (hash >> 32);
 }
 
 bool COptionLookup::isDefined(const CTagPath& path, CVendorID vendorID) const {
@@ -165,10 +198,10 @@ void COptionLookup::add(const Definitions& definitions) {
 
 void COptionLookup::clear() {
     _definitions.clear();
-    _hashed.clear();
+    _slots.clear();
+    _slotsUsed = 0;
     _shared.clear();
     _topDirect.clear();
-    _topStandard.clear();
     _generation = ++generations;
 }
 

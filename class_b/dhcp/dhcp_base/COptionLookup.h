@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class CMasterController;
@@ -49,8 +48,7 @@ public:
     const SharedDefinition* findTopShared(uint32_t tag) const {
         if (tag < kDirectTags)
             return _topDirect.empty() ? nullptr : _topDirect[tag];
-        const auto top = _topStandard.find(tag);
-        return top != _topStandard.end() ? &top->second : nullptr;
+        return findShared(&tag, 1, CVendorID::standard, false);
     }
     /// Files every definition, replacing those of equal keys.
     void add(const Definitions& definitions);
@@ -76,13 +74,24 @@ private:
     using SharedMap = std::map<COptionLookupHelper, SharedDefinition, COptionLookupLess>;
     /// Every entry of _definitions as options share it.
     SharedMap _shared;
-    /// The entries of _shared by a hash of their keys: packets look up sub-options by path.
-    std::unordered_multimap<uint64_t, const SharedMap::value_type*> _hashed;
+    /// findShared(tags, depth, vendorID) with the direct table consulted or not.
+    const SharedDefinition* findShared(const uint32_t* tags, uint64_t depth,
+                                       const CVendorID& vendorID, bool direct) const;
+    /// One slot of the hashed index; an empty slot has no entry.
+    struct Slot {
+        uint64_t hash;
+        const SharedMap::value_type* entry;
+    };
+    /// Every entry of _shared by a hash of its key, open-addressed with linear probing in a
+    /// power-of-two table at most half full: packets look up sub-options and header fields by
+    /// path. Entries of a std::map stay where they are, so the slots stay valid until clear.
+    std::vector<Slot> _slots;
+    uint64_t _slotsUsed = 0;
+    void _index(uint64_t hash, const SharedMap::value_type* entry);
     static uint64_t _hash(const CTagPath& path, const CVendorID& vendorID);
     static uint64_t _hash(const uint32_t* tags, uint64_t depth, const CVendorID& vendorID);
-    /// The top-level standard definitions by tag: packets look them up for almost every option.
-    std::unordered_map<uint32_t, SharedDefinition> _topStandard;
-    /// The entries of _topStandard of tags below kDirectTags by tag (null for none).
+    /// The top-level standard entries of _shared of tags below kDirectTags by tag (null for
+    /// none): packets look them up for almost every option.
     static constexpr uint32_t kDirectTags = 1024;
     std::vector<const SharedDefinition*> _topDirect;
     COptionAttributesPtr _unknown;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace dhcp::test;
 using qel::test::expectFailure;
 
@@ -112,6 +115,48 @@ TEST_F(TreeTest, EraseRemovesEveryInstanceAtTheLastDepthAndClearsTheirLinks) {
     store->erase(CTagPath(43u));
     ASSERT_EQ(store->valueCount(), 1u);
     EXPECT_EQ(store->storage<COptionPtr>()[0]->attributes().tag(), 12u);
+}
+
+TEST_F(TreeTest, EraseKeepsTheOtherMembersInOrderAndReleasesTheRemovedOnes) {
+    std::vector<uint32_t> alternating;
+    for (uint32_t i = 0; i < 200; ++i)
+        alternating.push_back(i % 3 == 0 ? 1 : 2);
+    const std::vector<std::vector<uint32_t>> cases = {
+        {}, {1}, {2}, {1, 1, 1}, {2, 2}, {1, 2, 1, 2, 1}, {2, 1}, {1, 2}, {2, 1, 1, 2}, alternating};
+    for (const auto& tags : cases) {
+        for (const uint32_t erased : {1u, 2u}) {
+            SCOPED_TRACE(std::to_string(tags.size()) + " members, erasing " + std::to_string(erased));
+            COptionPtr option = container({});
+            std::vector<COptionPtr> held;
+            for (size_t i = 0; i < tags.size(); ++i) {
+                COptionPtr member = context.create(tags[i], option.get());
+                if (tags[i] == 2)
+                    member->string(std::to_string(i));
+                option->append(member, CTagPath());
+                held.push_back(member);
+            }
+            std::vector<int32_t> before;
+            for (const COptionPtr& member : held)
+                before.push_back(member.count());
+            option->erase(CTagPath(erased));
+            std::vector<std::string> expected;
+            for (size_t i = 0; i < tags.size(); ++i)
+                if (tags[i] != erased)
+                    expected.push_back(tags[i] == 2 ? std::to_string(i) : "1");
+            const auto& list = option->storage<COptionPtr>();
+            ASSERT_EQ(list.size(), expected.size());
+            for (size_t i = 0; i < list.size(); ++i) {
+                const uint32_t tag = list[i]->definition().tag();
+                EXPECT_EQ(tag == 2 ? list[i]->storage<std::string>().at(0) : "1", expected[i]);
+                EXPECT_EQ(list[i]->parent(), option.get());
+            }
+            // The container let go of the removed members, which point nowhere.
+            for (size_t i = 0; i < tags.size(); ++i) {
+                EXPECT_EQ(held[i].count(), before[i] - (tags[i] == erased ? 1 : 0)) << i;
+                EXPECT_EQ(held[i]->parent(), tags[i] == erased ? nullptr : option.get()) << i;
+            }
+        }
+    }
 }
 
 TEST_F(TreeTest, AppendAddsToTheNamedContainerAndSharesTheOption) {
