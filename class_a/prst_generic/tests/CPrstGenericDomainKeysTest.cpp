@@ -292,23 +292,32 @@ TEST_F(GenericDomainKeys, RecordsOfEveryClassKeepAListOfAThousandDomains) {
     for (int i = 0; i < 1000; i += 97)
         twice += "," + std::to_string(domainOID("d" + std::to_string(i))) + ", d" +
                  std::to_string(i);
-    const std::vector<int32_t> kept{
-        storedWith<CPrstDomain>(twice, names),        storedWith<CPrstDomainGroup>(twice, names),
-        storedWith<CPrstKeyValue>(twice, names),      storedWith<CPrstDeviceAccount>(twice, names),
-        storedWith<CPrstUserAccount>(twice, names),   storedWith<CPrstRole>(twice, names)};
-    const std::vector<std::string> tables{
-        Generic<CPrstDomain>::table(),        Generic<CPrstDomainGroup>::table(),
-        Generic<CPrstKeyValue>::table(),      Generic<CPrstDeviceAccount>::table(),
-        Generic<CPrstUserAccount>::table(),   Generic<CPrstRole>::table()};
-    for (size_t i = 0; i < kept.size(); ++i)
-        EXPECT_EQ(membershipRows(kept[i], tables[i]), 1001) << tables[i];
+    // Under the sanitizers a list this long costs minutes per class: there the domain record
+    // (the plain secured base) and the role (its own domain record) stand for the others.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool kEveryClass = false;
+#else
+    constexpr bool kEveryClass = true;
+#endif
+    auto eachClass = [&](auto&& visit) {
+        visit(static_cast<CPrstDomain*>(nullptr));
+        if (kEveryClass) {
+            visit(static_cast<CPrstDomainGroup*>(nullptr));
+            visit(static_cast<CPrstKeyValue*>(nullptr));
+            visit(static_cast<CPrstDeviceAccount*>(nullptr));
+            visit(static_cast<CPrstUserAccount*>(nullptr));
+        }
+        visit(static_cast<CPrstRole*>(nullptr));
+    };
+    std::vector<std::pair<int32_t, std::string>> kept;
+    eachClass([&]<class C>(C*) {
+        kept.emplace_back(storedWith<C>(twice, names), Generic<C>::table());
+    });
+    for (const auto& [key, table] : kept)
+        EXPECT_EQ(membershipRows(key, table), 1001) << table;
     open();
-    reloaded<CPrstDomain>(kept[0], list, names);
-    reloaded<CPrstDomainGroup>(kept[1], list, names);
-    reloaded<CPrstKeyValue>(kept[2], list, names);
-    reloaded<CPrstDeviceAccount>(kept[3], list, names);
-    reloaded<CPrstUserAccount>(kept[4], list, names);
-    reloaded<CPrstRole>(kept[5], list, names);
+    size_t next = 0;
+    eachClass([&]<class C>(C*) { reloaded<C>(kept[next++].first, list, names); });
 }
 
 } // namespace
