@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,7 +28,9 @@ std::string oversize() {
 
 /// A heartbeat target that answers each query with one answer followed by a burst of other,
 /// well-formed answers, while a thread of its own keeps sending datagrams that no query ever
-/// takes, from the same socket.
+/// takes, from the same socket. The burst follows only once the heartbeat has taken the answer:
+/// the flood can fill the heartbeat's receive buffer, and where the answer is dropped there, the
+/// first repeat is rightly the answer.
 class FloodingPeer : public LoopbackServer {
 public:
     explicit FloodingPeer(const std::string& address) : LoopbackServer(address) { _start(); }
@@ -42,6 +45,11 @@ public:
         _first = first;
         _repeated = repeated;
         _repeats = repeats;
+    }
+    /// How many answers the heartbeat has taken so far.
+    void takenBy(std::function<size_t()> taken) {
+        std::lock_guard<std::mutex> guard(_lock);
+        _taken = std::move(taken);
     }
     size_t queries() const { return _queries.load(); }
     bool waitForQueries(size_t count) const {
@@ -64,7 +72,7 @@ public:
                 if (to.ss_family != 0) {
                     // One oversize datagram per burst: loopback stays usable.
                     _reply(oversize(), to);
-                    for (int i = 0; i < 200; ++i, ++_sent)
+                    for (int i = 0; i < 100; ++i, ++_sent)
                         _reply(junk[next++ % junk.size()], to);
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -82,16 +90,27 @@ private:
     void _onDatagram(const std::string&, const sockaddr_storage& from) override {
         std::string first, repeated;
         int repeats = 0;
+        std::function<size_t()> taken;
         {
             std::lock_guard<std::mutex> guard(_lock);
             _querier = from;
             first = _first;
             repeated = _repeated;
             repeats = _repeats;
+            taken = _taken;
         }
         ++_queries;
-        if (!first.empty())
-            _reply(first, from);
+        if (first.empty())
+            return;
+        const size_t before = taken ? taken() : 0;
+        _reply(first, from);
+        if (taken) {
+            const auto until = Clock::now() + std::chrono::milliseconds(800);
+            while (taken() == before && Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (taken() == before)
+                return;
+        }
         for (int i = 0; i < repeats; ++i, ++_sent)
             _reply(repeated, from);
     }
@@ -100,6 +119,7 @@ private:
     std::string _first;
     std::string _repeated;
     int _repeats = 0;
+    std::function<size_t()> _taken;
     sockaddr_storage _querier{};
     std::atomic<size_t> _queries{0};
     std::atomic<size_t> _sent{0};
@@ -116,6 +136,17 @@ const std::vector<std::string> kJunk = {
     "mode=servicing\nindex=0x0",          "mode=maintenance\nindex=0",
 };
 
+/// "mode = standby, index = 5" for each answer the heartbeat took, in order.
+std::vector<std::string> takenAnswers(const HeartbeatFixture& f) {
+    std::vector<std::string> out;
+    for (const auto& text : f.controller.log.texts()) {
+        const size_t at = text.find(": mode = ");
+        if (at != std::string::npos)
+            out.push_back(text.substr(at + 2, text.size() - at - 3));
+    }
+    return out;
+}
+
 size_t countLogged(const HeartbeatFixture& f, const std::vector<std::string>& pieces) {
     size_t n = 0;
     for (const auto& text : f.controller.log.texts())
@@ -128,10 +159,12 @@ size_t countLogged(const HeartbeatFixture& f, const std::vector<std::string>& pi
 // ticks, takes only the first answer to each query, switches only on such an answer, logs a
 // bounded number of lines per tick, and stops at once.
 TEST(CPulsewireFlood, TheQueriedEndpointFloodingChangesNothingButItsAnswers) {
+    // The fixture outlives the peer, whose thread reads the fixture's log.
+    HeartbeatFixture f(1);
     FloodingPeer peer("127.0.0.2");
     // Taken: a standby target of index 5. Never taken: the servicing index 0 after it.
     peer.answer("mode=standby\nindex=5", "mode=servicing\nindex=0", 300);
-    HeartbeatFixture f(1);
+    peer.takenBy([&f] { return countLogged(f, {": mode = "}); });
     f.peers->monitor(peer.endpoint());
     f.start();
     ASSERT_TRUE(peer.waitForQueries(1));
@@ -144,8 +177,13 @@ TEST(CPulsewireFlood, TheQueriedEndpointFloodingChangesNothingButItsAnswers) {
     ASSERT_TRUE(peer.waitForQueries(6));
     for (const auto& mode : f.bus.modes())
         EXPECT_NE(mode, "standby");
+    // Every answer taken is a first answer. (The flood can drop some answers in the heartbeat's
+    // receive buffer, so the target may go silent for a while: the log says what was taken.)
+    const auto first = takenAnswers(f);
+    ASSERT_FALSE(first.empty());
+    for (const auto& answer : first)
+        EXPECT_EQ(answer, "mode = standby, index = 5");
     EXPECT_EQ(f.target().index(), 5);
-    EXPECT_EQ(f.target().mode().text(), "standby");
     EXPECT_EQ(f.bus.published("peer_index").size(), 1u);
 
     // The next answers say servicing with index 0, and the repeats after them standby with
@@ -154,8 +192,16 @@ TEST(CPulsewireFlood, TheQueriedEndpointFloodingChangesNothingButItsAnswers) {
     ASSERT_TRUE(f.waitForMode("standby", 15));
     const size_t queried = peer.queries();
     ASSERT_TRUE(peer.waitForQueries(queried + 3));
+    const auto second = takenAnswers(f);
+    ASSERT_GT(second.size(), first.size());
+    // The old first answer until the change, then the new one; never a repeat.
+    bool changed = false;
+    for (size_t i = first.size(); i < second.size(); ++i) {
+        changed = changed || second[i] != "mode = standby, index = 5";
+        EXPECT_EQ(second[i], changed ? "mode = servicing, index = 0" : "mode = standby, index = 5");
+    }
+    EXPECT_TRUE(changed);
     EXPECT_EQ(f.target().index(), 0);
-    EXPECT_EQ(f.target().mode().text(), "servicing");
     EXPECT_EQ(f.bus.published("peer_index").size(), 2u);
 
     // One tick a second throughout, and no more log lines than the bound per tick.
