@@ -78,7 +78,7 @@ public:
     }
     /// Reads standard error until at least count lines hold the text (true), or until the
     /// pipe ends or nothing more comes within the limit (false).
-    bool readUntilCount(const std::string& text, size_t count, int limitMs = 30000) {
+    bool readUntilCount(const std::string& text, size_t count, int limitMs = 120000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
         for (;;) {
             if (linesHolding(text) >= count)

@@ -23,6 +23,7 @@
 using qel::host::test::fixturePlugin;
 using qel::host::test::freePort;
 using qel::host::test::HostProcess;
+using qel::host::test::kHostProcessTimeout;
 using qel::host::test::linesStartingWith;
 using qel::host::test::PeerClient;
 using qel::host::test::splitLines;
@@ -253,7 +254,7 @@ TEST_F(QelhostProgram, OpensTheRemoteConsoleWhenAPortIsSet) {
     EXPECT_EQ(connectAndRead(port, 1024), 1024) << host.output();
     // A peer logs in, and every command is refused: nothing here would apply it.
     {
-        PeerClient peer("pw");
+        PeerClient peer("pw", "peer", kHostProcessTimeout);
         ASSERT_TRUE(peer.directConnect(qel::CEndpoint("127.0.0.1:" + std::to_string(port))));
         EXPECT_EQ(peer.sendCommand("begin_transaction"), qel::CRConsoleClient::Refused);
         EXPECT_EQ(peer.message(), "not supported");

@@ -76,6 +76,10 @@ private:
     std::vector<std::string> _users;
 };
 
+/// Seconds a client waits on a host process, which under the sanitizers and a loaded machine can
+/// take several seconds for one command.
+constexpr int kHostProcessTimeout = 60;
+
 /// The framework's client with fixed credentials, keeping what it is handed.
 class PeerClient : public CRConsoleClient {
 public:

@@ -68,8 +68,12 @@ TEST(WriterTask, RecordsReachThePeersConsoleInOrderAcrossRotations) {
                               std::to_string(16 * i + 100);
         sent.push_back(r);
         f.writer->recordEvent(i % 3 == 0 ? 6 : 4, 0, "keyvalue", r + "\n");
+        // The first half reaches the console before the rest is recorded: it went in a log
+        // that was closed and sent, so the rest goes in another.
         if (i == kRecords / 2)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+            ASSERT_TRUE(StorageFixture::eventually(
+                [&] { return f.records().size() == static_cast<size_t>(i + 1); }))
+                << f.records().size();
     }
     ASSERT_TRUE(StorageFixture::eventually([&] { return f.records().size() == sent.size(); }))
         << f.records().size();

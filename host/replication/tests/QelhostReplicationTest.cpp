@@ -24,6 +24,7 @@
 using qel::host::test::change;
 using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
+using qel::host::test::kHostProcessTimeout;
 using qel::host::test::linesStartingWith;
 using qel::host::test::PeerClient;
 using qel::host::test::record;
@@ -40,7 +41,7 @@ TEST(QelhostReplication, RunsTheReplicationTasksAndAppliesWhatAPeerSends) {
     HostProcess host(setup.args());
     ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
     {
-        PeerClient peer("pw", "sync");
+        PeerClient peer("pw", "sync", kHostProcessTimeout);
         ASSERT_TRUE(
             peer.directConnect(qel::CEndpoint("127.0.0.1:" + std::to_string(setup.consolePort))))
             << host.output();
@@ -96,7 +97,7 @@ TEST(QelhostReplication, ACommandFromAHostWithoutADatabaseIsRefused) {
     HostProcess host(setup.args());
     ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
     {
-        PeerClient peer("pw", "sync");
+        PeerClient peer("pw", "sync", kHostProcessTimeout);
         ASSERT_TRUE(
             peer.directConnect(qel::CEndpoint("127.0.0.1:" + std::to_string(setup.consolePort))));
         EXPECT_EQ(peer.sendCommand("begin_transaction"), qel::CRConsoleClient::Refused);
@@ -243,24 +244,25 @@ TEST(QelhostReplication, AHostWhosePeerIsDownStopsPromptlyAndKeepsItsLog) {
     HostProcess host(a.args());
     ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
     a.send({"set_context=4", record("add", "a", "class=c\nkey=a\nvalue=kept\n", 1)});
-    // The record waits in a closed log while the publisher tries the peer.
+    // The record waits in a closed log while the publisher tries the peer. (The folder also
+    // holds the new peer's full copy, in a folder of its own.)
     const fs::path dir = a.folder.file("storage/sync/b");
-    EXPECT_TRUE(HostSetup::eventually(300, [&] {
+    const auto closedLogs = [&] {
+        std::string text;
         std::error_code ignored;
         for (const auto& entry : fs::directory_iterator(dir, ignored))
-            if (entry.path().filename() != "transactions.log")
-                return true;
-        return false;
-    }));
+            if (entry.is_regular_file(ignored) && entry.path().filename() != "transactions.log")
+                text += a.folder.read("storage/sync/b/" + entry.path().filename().string());
+        return text;
+    };
+    EXPECT_TRUE(HostSetup::eventually(
+        300, [&] { return closedLogs().find("value=kept\n") != std::string::npos; }));
     const auto before = std::chrono::steady_clock::now();
     host.signal(SIGTERM);
     EXPECT_EQ(host.wait(), 0) << host.output();
     // Far below the console client's 60-second time-outs.
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
-    std::string kept;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename() != "transactions.log")
-            kept += a.folder.read("storage/sync/b/" + entry.path().filename().string());
+    const std::string kept = closedLogs();
     EXPECT_NE(kept.find("value=kept\n"), std::string::npos) << kept;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 using qel::host::test::HostProcess;
+using qel::host::test::kHostProcessTimeout;
 using qel::host::test::HostSetup;
 using qel::host::test::keyValueCommands;
 using qel::host::test::Lines;
@@ -89,7 +90,7 @@ TEST(QelhostResyncLimit, AClassOverThePeersTransactionLimitArrivesWholeInSeveral
         EXPECT_TRUE(HostSetup::eventually([&] { return !fs::exists(resync); }));
 
         // A crafted transaction one record over the limit is refused whole on the same console.
-        PeerClient peer("pw", "sync");
+        PeerClient peer("pw", "sync", kHostProcessTimeout);
         ASSERT_TRUE(
             peer.directConnect(qel::CEndpoint(c.address + ":" + std::to_string(c.consolePort))));
         EXPECT_EQ(peer.sendCommand("begin_transaction"), qel::CRConsoleClient::Success);

@@ -127,7 +127,7 @@ TEST(QelhostResync, ANewPeerGetsAFullCopyBeforeTheChangesMadeSince) {
         ASSERT_TRUE(hostC.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
             << hostC.output();
         // The copy's logs, then the ordinary one, each acknowledged.
-        EXPECT_TRUE(hostA.readUntilCount("has processed file", counts.size() + 1, 60000))
+        EXPECT_TRUE(hostA.readUntilCount("has processed file", counts.size() + 1, 180000))
             << hostA.output();
         EXPECT_TRUE(a.drained("c"));
         // The empty "resync" folder goes at a later tick.

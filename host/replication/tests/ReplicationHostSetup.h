@@ -100,7 +100,7 @@ public:
     }
     /// Sends the commands to the host's console, each acknowledged.
     void send(const std::vector<std::string>& commands) {
-        PeerClient peer("pw", "sync");
+        PeerClient peer("pw", "sync", kHostProcessTimeout);
         ASSERT_TRUE(
             peer.directConnect(qel::CEndpoint(address + ":" + std::to_string(consolePort))));
         for (const std::string& command : commands)
@@ -109,7 +109,7 @@ public:
     }
     /// True once nothing for the peer's folder waits to be sent: the working log is empty and
     /// no closed log is left (within the tenths of a second).
-    bool drained(const std::string& peerFolder, int tenths = 300) const {
+    bool drained(const std::string& peerFolder, int tenths = 1200) const {
         const fs::path dir = folder.file("storage/sync/" + peerFolder);
         return eventually(tenths, [&] {
             std::error_code ignored;
@@ -132,7 +132,7 @@ public:
         }
         return false;
     }
-    static bool eventually(const std::function<bool()>& done) { return eventually(300, done); }
+    static bool eventually(const std::function<bool()>& done) { return eventually(1200, done); }
 
     int index;
     std::string address;

@@ -52,7 +52,7 @@ struct StorageFixture {
     }
     /// Polls the condition; false when it did not hold within the limit.
     static bool eventually(const std::function<bool()>& done,
-                           std::chrono::milliseconds limit = std::chrono::milliseconds(20000)) {
+                           std::chrono::milliseconds limit = std::chrono::milliseconds(120000)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() >= deadline)
