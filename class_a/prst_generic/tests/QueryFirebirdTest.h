@@ -96,7 +96,9 @@ private:
 class QueryFirebirdTest : public GenericFirebirdTest {
 protected:
     void SetUp() override {
-        _dir.write("sql_statements.spec", queryStatements());
+        // The commit's locking look-up is the host's own statement.
+        _dir.write("sql_statements.spec",
+                   queryStatements() + hostRecords("sql_statements.spec", "name=query.oid_lock"));
         _dir.write("sql_table_groups.spec", queryTableGroups());
         GenericFirebirdTest::SetUp();
         set("system.storage.path", _dir.path());
