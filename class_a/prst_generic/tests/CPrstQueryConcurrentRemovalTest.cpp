@@ -127,4 +127,27 @@ TYPED_TEST(CPrstQueryConcurrentRemovalTest, ACommitHeldOpenRefusesTheRemovalOfAG
     EXPECT_EQ(this->template named<Group>("g")->_membersText(), "a");
 }
 
+// The commit ends before the removal starts, which another session loaded, members and all,
+// before the commit: the removal takes the new link with it.
+TYPED_TEST(CPrstQueryConcurrentRemovalTest, ARemovalAfterTheCommitTakesTheNewLinkWithIt) {
+    using F = TypeParam;
+    using Query = typename F::Query;
+    using Group = typename F::Group;
+    this->setUpPersistence();
+    this->group("g");
+    auto query = this->staged("a", "g");
+    {
+        OtherQuerySession other(&this->_master);
+        auto doomed = other.template named<Group>("g");
+        EXPECT_EQ(doomed->_membersText(), "");
+        query->commit(2, 6);
+        doomed->remove();
+        doomed->commit(2, 6);
+    }
+    query = CPrstUserClassPtr<Query>();
+    this->expectStored({{}, {"a"}, {}});
+    this->setUpPersistence();
+    EXPECT_EQ(CStringMap(this->template named<Query>("a")->string()).get("groups"), "");
+}
+
 } // namespace
