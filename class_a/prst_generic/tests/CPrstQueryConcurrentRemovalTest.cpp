@@ -57,6 +57,19 @@ protected:
             << "no link row outlives its group";
     }
 
+    /// Runs the body with a query staged in group "g" and with g as another session loaded
+    /// it; both sessions' records are gone when it returns.
+    template <class BODY> void againstRemoval(BODY body) {
+        this->setUpPersistence();
+        group("g");
+        auto query = staged("a", "g");
+        {
+            OtherQuerySession other(&this->_master);
+            auto doomed = other.template named<Group>("g");
+            body(query, doomed);
+        }
+        query = CPrstUserClassPtr<Query>();
+    }
     /// The removal of a group holds its row first, in another session's open transaction: a
     /// commit of a query in that group waits for it and is refused. Then the removal commits,
     /// or goes back, and the query's commit is tried again.
@@ -103,15 +116,9 @@ TYPED_TEST(CPrstQueryConcurrentRemovalTest, ACommitRefusedByARemovalThatWentBack
 // and is refused as a commit the database failed, and stores nothing; the query is stored in
 // the group.
 TYPED_TEST(CPrstQueryConcurrentRemovalTest, ACommitHeldOpenRefusesTheRemovalOfAGroupItLinks) {
-    using F = TypeParam;
-    using Query = typename F::Query;
-    using Group = typename F::Group;
-    this->setUpPersistence();
-    this->group("g");
-    auto query = this->staged("a", "g");
-    {
-        OtherQuerySession other(&this->_master);
-        auto doomed = other.template named<Group>("g");
+    using Query = typename TypeParam::Query;
+    using Group = typename TypeParam::Group;
+    this->againstRemoval([&](auto& query, auto& doomed) {
         const int32_t pk = doomed->id().simpleID().pk();
         CPrstUnitOfWork commit(this->session(), Query::queryTable());
         query->commit(2, 6);
@@ -120,8 +127,7 @@ TYPED_TEST(CPrstQueryConcurrentRemovalTest, ACommitHeldOpenRefusesTheRemovalOfAG
                       "Unable to commit record with primary key " + std::to_string(pk) +
                           " in table '" + Group::queryTable() + "'.");
         commit.done();
-    }
-    query = CPrstUserClassPtr<Query>();
+    });
     this->expectStored({{"g"}, {"a"}, {"g|a"}});
     this->setUpPersistence();
     EXPECT_EQ(this->template named<Group>("g")->_membersText(), "a");
@@ -130,21 +136,13 @@ TYPED_TEST(CPrstQueryConcurrentRemovalTest, ACommitHeldOpenRefusesTheRemovalOfAG
 // The commit ends before the removal starts, which another session loaded, members and all,
 // before the commit: the removal takes the new link with it.
 TYPED_TEST(CPrstQueryConcurrentRemovalTest, ARemovalAfterTheCommitTakesTheNewLinkWithIt) {
-    using F = TypeParam;
-    using Query = typename F::Query;
-    using Group = typename F::Group;
-    this->setUpPersistence();
-    this->group("g");
-    auto query = this->staged("a", "g");
-    {
-        OtherQuerySession other(&this->_master);
-        auto doomed = other.template named<Group>("g");
+    using Query = typename TypeParam::Query;
+    this->againstRemoval([&](auto& query, auto& doomed) {
         EXPECT_EQ(doomed->_membersText(), "");
         query->commit(2, 6);
         doomed->remove();
         doomed->commit(2, 6);
-    }
-    query = CPrstUserClassPtr<Query>();
+    });
     this->expectStored({{}, {"a"}, {}});
     this->setUpPersistence();
     EXPECT_EQ(CStringMap(this->template named<Query>("a")->string()).get("groups"), "");
