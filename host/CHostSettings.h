@@ -12,7 +12,8 @@ namespace qel::host {
 /// A missing or empty value gives the default.
 class CHostSettings {
 public:
-    /// Decimal digits from least to most; anything else throws "Cannot read setting '%1'.".
+    /// CConfig::number with the refusal's module set to "host", as the host's log lines name
+    /// it: decimal digits from least to most; anything else throws "Cannot read setting '%1'.".
     static uint32_t number(CMasterController& controller, const std::string& key,
                            uint32_t defaultValue, uint32_t least, uint32_t most);
     /// A port: a number from 0 to 65535.

@@ -1,9 +1,12 @@
 // class_a/prst_generic/CPrstQueryGroup.h
 #pragma once
 #include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb/CDBRecordBatch.h"
 #include "class_a/oodb_persistence/CPrstAttr.h"
 #include "class_a/oodb_persistence/CPrstBiLink2OrderedMany.h"
 #include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.h"
+#include "class_a/oodb_persistence/CPrstDBProxy.h"
+#include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstNames.h"
 #include "class_a/prst_generic/CPrstSecuredQuery.h"
@@ -97,10 +100,22 @@ public:
 
     /// The group's row, the rows of the members it dropped and those of the members it
     /// gained are written in one transaction: a commit that fails half-way stores none of it.
+    /// A removal also deletes the link rows it did not load: a query another session linked
+    /// since would otherwise keep a row that names no group. Once the group's own row is
+    /// deleted, a query's commit that links the group waits for this transaction (it locks
+    /// the row), so no row is added behind the removal.
     void commit(int32_t argument, int32_t mode) override {
         CPrstUnitOfWork work(this->parentSession(), T::queryTable());
+        const int32_t removed = this->isDeleted() ? this->id().simpleID().pk() : -1;
         Base::commit(argument, mode);
+        if (removed >= 0)
+            _dropLinkRows(removed);
         work.done();
+    }
+    /// The statement that deletes the link rows of a group's key.
+    static const std::string& dropLinksTag() {
+        static const std::string tag("query.group_links_drop");
+        return tag;
     }
 
     /// The key a member is filed under: (this group's object id, the query's).
@@ -125,6 +140,14 @@ protected:
     }
 
 private:
+    void _dropLinkRows(int32_t group) {
+        CStringMap arguments(false);
+        arguments.setLong("BI_SRC_REF", group);
+        CDBRecordBatch batch;
+        (*this->parentSession())[T::linkTable()]->fastSelect(dropLinksTag(), arguments, 0, batch,
+                                                             6, 2);
+    }
+
     CPrstAttr<std::string> _name = this->_textColumn("NAME");
     CPrstAttr<std::string> _description = this->_textColumn("DESCRIPTION");
     Members _queryMembers{QEL_QUERY_GROUP_MEMBERS};

@@ -81,6 +81,12 @@ public:
         static const std::string tag("query.name");
         return tag;
     }
+    /// The statement that selects the record of an object id and locks its row until the
+    /// transaction ends.
+    static const std::string& lockTag() {
+        static const std::string tag("query.oid_lock");
+        return tag;
+    }
 
     /// Names are items of comma lists in the text forms: a name holding ",", "=" or a line
     /// break is refused.
@@ -335,26 +341,50 @@ protected:
     /// After a commit that wrote the moves: the groups moved into are stored links now.
     void _forgetMoves() { _movedInto.clear(); }
     /// Another session may have removed a group, or taken the write right on it, since the
-    /// query was linked to it: every group of a link not stored yet is looked up again (and a
-    /// group the query was moved into checked for the write right again) inside the commit's
-    /// transaction. A group that is gone refuses the commit with "Cannot change record %1 of
-    /// class %2." and the texts' reason for a group that is not there.
+    /// query was linked to it: every group of a link not stored yet is looked up again, its
+    /// row locked (see _lockedGroup), and a group the query was moved into checked for the
+    /// write right again, inside the commit's transaction. A group that is gone refuses the
+    /// commit with "Cannot change record %1 of class %2." and the texts' reason for a group
+    /// that is not there.
     template <class G, class ATTR> void _recheckGroups(ATTR& groups, const MoveTexts& texts) {
         static const char* const method = "CPrstSecuredQuery::commit";
-        CPrstDBSession* session = this->parentSession();
         for (auto it = groups.begin(); it != groups.end(); ++it) {
             const auto row = it.rowPtr();
             if (row.get() == nullptr || row->id().simpleID().pk() >= 0)
                 continue;
             const auto oid = static_cast<int32_t>(it.key().index);
-            const CPrstUserClassPtr<G> group = _byOID<G>(session, oid);
-            if (group.get() == nullptr)
-                _fail(method,
-                      CMessage("Cannot change record %1 of class %2.") << oid << G::prstClassName(),
-                      CMessage(texts.noGroup));
+            const CPrstUserClassPtr<G> group = _lockedGroup<G>(oid, method, texts);
             if (_movedInto.count(oid) != 0)
                 _requireWrite(*_stamped(group), method);
         }
+    }
+    /// The group of the object id with its row locked until the commit's transaction ends, so
+    /// that another session's removal of it waits for the commit and then fails. A group that
+    /// is gone, or whose row another session's open transaction holds past the lock time-out,
+    /// refuses the commit as one that is not there; a look-up that fails otherwise throws its
+    /// own failure.
+    template <class G>
+    CPrstUserClassPtr<G> _lockedGroup(int32_t oid, const char* method, const MoveTexts& texts) {
+        CPrstDBSession* session = this->parentSession();
+        const auto refuse = [&] {
+            _fail(method,
+                  CMessage("Cannot change record %1 of class %2.") << oid << G::prstClassName(),
+                  CMessage(texts.noGroup));
+        };
+        std::vector<CPrstUserClassPtr<G>> locked;
+        try {
+            CStringMap arguments(false);
+            arguments.setLong(CFirstClassObject<G>::oidColumnName(), oid);
+            locked = _select<G>(session, lockTag(), arguments, 1);
+        } catch (CException&) {
+            // The engine reports why (a lock conflict) to the session's exception facade; the
+            // plain look-up tells a held row from a database that fails.
+            _byOID<G>(session, oid);
+            refuse();
+        }
+        if (locked.empty())
+            refuse();
+        return locked.front();
     }
     /// Moves the query from the group with the source object id to the one with the
     /// destination object id (the link's remove mode set to mode for the insertion). Both

@@ -1,0 +1,151 @@
+// class_a/prst_generic/tests/CPrstQueryConcurrentRemovalTest.cpp
+// A query's commit that links a group while another session removes that group, both driven
+// step by step on Firebird: whichever transaction holds the group's row first, the other one
+// waits for it (up to the engine's lock time-out) and is refused whole, or follows it.
+#include "class_a/prst_generic/CPrstUnitOfWork.h"
+#include "class_a/prst_generic/tests/QueryFamilies.h"
+#include "class_a/prst_generic/tests/QueryFirebirdTest.h"
+#include "class_a/standard/tests/ExpectFailure.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace qel;
+using namespace qel::test;
+
+namespace {
+
+template <class F> class CPrstQueryConcurrentRemovalTest : public QueryFirebirdTest {
+protected:
+    using Query = typename F::Query;
+    using Group = typename F::Group;
+
+    int32_t group(const std::string& name) {
+        return this->template stored<Group>("name=" + name + "\n")->oid();
+    }
+    /// A new query of the family in the groups, not committed.
+    CPrstUserClassPtr<Query> staged(const std::string& name, const std::string& groups) {
+        auto made = this->template fresh<Query>();
+        made->string(queryText<F>(name, groups));
+        return made;
+    }
+    /// What isql reads: the groups' names, the queries' names and the link rows.
+    struct Stored {
+        std::vector<std::string> groups;
+        std::vector<std::string> queries;
+        std::vector<std::string> links;
+    };
+    Stored rows() {
+        return {this->tableRows("SELECT NAME FROM " + Group::queryTable() + " ORDER BY 1"),
+                this->tableRows("SELECT NAME FROM " + Query::queryTable() + " ORDER BY 1"),
+                this->tableRows("SELECT G.NAME, COALESCE(Q.NAME, '(none)') FROM " +
+                                Group::linkTable() + " L LEFT JOIN " + Group::queryTable() +
+                                " G ON G.PK = L.BI_SRC_REF LEFT JOIN " + Query::queryTable() +
+                                " Q ON Q.PK = L.BI_DEST_REF ORDER BY 1, 2")};
+    }
+    void expectStored(const Stored& expected) {
+        const Stored found = rows();
+        EXPECT_EQ(found.groups, expected.groups);
+        EXPECT_EQ(found.queries, expected.queries);
+        EXPECT_EQ(found.links, expected.links);
+        EXPECT_EQ(this->tableRows("SELECT COUNT(*) FROM " + Group::linkTable() + " L WHERE NOT "
+                                  "EXISTS (SELECT 1 FROM " + Group::queryTable() +
+                                  " G WHERE G.PK = L.BI_SRC_REF)"),
+                  std::vector<std::string>{"0"})
+            << "no link row outlives its group";
+    }
+
+    /// Runs the body with a query staged in group "g" and with g as another session loaded
+    /// it; both sessions' records are gone when it returns.
+    template <class BODY> void againstRemoval(BODY body) {
+        this->setUpPersistence();
+        group("g");
+        auto query = staged("a", "g");
+        {
+            OtherQuerySession other(&this->_master);
+            auto doomed = other.template named<Group>("g");
+            body(query, doomed);
+        }
+        query = CPrstUserClassPtr<Query>();
+    }
+    /// The removal of a group holds its row first, in another session's open transaction: a
+    /// commit of a query in that group waits for it and is refused. Then the removal commits,
+    /// or goes back, and the query's commit is tried again.
+    void removalHeldOpen(bool removalCommits) {
+        this->setUpPersistence();
+        const int32_t g = group("g");
+        group("keep");
+        auto query = staged("a", "g,keep");
+        const std::string refused = "Cannot change record " + std::to_string(g) + " of class " +
+                                    Group::prstClassName() + ".";
+        {
+            OtherQuerySession other(&this->_master);
+            CPrstUnitOfWork removal(other.session(), Group::queryTable());
+            auto doomed = other.template named<Group>("g");
+            doomed->remove();
+            doomed->commit(2, 6);
+            expectFailure([&] { query->commit(2, 6); }, refused, F::texts.noGroup);
+            if (removalCommits)
+                removal.done();
+        }
+        if (removalCommits)
+            expectFailure([&] { query->commit(2, 6); }, refused, F::texts.noGroup);
+        else
+            EXPECT_NO_THROW(query->commit(2, 6));
+        query = CPrstUserClassPtr<Query>();
+        if (removalCommits)
+            expectStored({{"keep"}, {}, {}});
+        else
+            expectStored({{"g", "keep"}, {"a"}, {"g|a", "keep|a"}});
+    }
+};
+
+TYPED_TEST_SUITE(CPrstQueryConcurrentRemovalTest, QueryFamilyTypes, QueryTypeNames);
+
+TYPED_TEST(CPrstQueryConcurrentRemovalTest, ARemovalHeldOpenRefusesTheCommitThatLinksItsGroup) {
+    this->removalHeldOpen(true);
+}
+
+TYPED_TEST(CPrstQueryConcurrentRemovalTest, ACommitRefusedByARemovalThatWentBackCanBeRetried) {
+    this->removalHeldOpen(false);
+}
+
+// The commit holds the group's row first, in its open transaction: the removal waits for it
+// and is refused as a commit the database failed, and stores nothing; the query is stored in
+// the group.
+TYPED_TEST(CPrstQueryConcurrentRemovalTest, ACommitHeldOpenRefusesTheRemovalOfAGroupItLinks) {
+    using Query = typename TypeParam::Query;
+    using Group = typename TypeParam::Group;
+    this->againstRemoval([&](auto& query, auto& doomed) {
+        const int32_t pk = doomed->id().simpleID().pk();
+        CPrstUnitOfWork commit(this->session(), Query::queryTable());
+        query->commit(2, 6);
+        doomed->remove();
+        expectFailure([&] { doomed->commit(2, 6); }, "Cannot commit clone.",
+                      "Unable to commit record with primary key " + std::to_string(pk) +
+                          " in table '" + Group::queryTable() + "'.");
+        commit.done();
+    });
+    this->expectStored({{"g"}, {"a"}, {"g|a"}});
+    this->setUpPersistence();
+    EXPECT_EQ(this->template named<Group>("g")->_membersText(), "a");
+}
+
+// The commit ends before the removal starts, which another session loaded, members and all,
+// before the commit: the removal takes the new link with it.
+TYPED_TEST(CPrstQueryConcurrentRemovalTest, ARemovalAfterTheCommitTakesTheNewLinkWithIt) {
+    using Query = typename TypeParam::Query;
+    this->againstRemoval([&](auto& query, auto& doomed) {
+        EXPECT_EQ(doomed->_membersText(), "");
+        query->commit(2, 6);
+        doomed->remove();
+        doomed->commit(2, 6);
+    });
+    this->expectStored({{}, {"a"}, {}});
+    this->setUpPersistence();
+    EXPECT_EQ(CStringMap(this->template named<Query>("a")->string()).get("groups"), "");
+}
+
+} // namespace
