@@ -34,6 +34,9 @@ inline std::vector<AcceptedDomainKeys> acceptedDomainKeys(const std::string& lab
         {"domains=" + lab + "\n", {"Administrators", "Lab"}},
         {"domains=" + branch + "\n", {"Administrators", branch}},
         {"domains= " + lab + ",Branch\n", {"Administrators", "Branch", "Lab"}},
+        // Blanks before a comma: the database compares names blank-padded, and an id's
+        // number is read without them.
+        {"domains=Lab ,Branch  ," + lab + " \n", {"Administrators", "Branch", "Lab"}},
         // One membership however often and however a domain is named.
         {"domains=Lab," + lab + "\n", {"Administrators", "Lab"}},
         {"domains=" + lab + ",Lab," + lab + "\n", {"Administrators", "Lab"}},
