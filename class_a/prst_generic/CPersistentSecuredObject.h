@@ -132,6 +132,13 @@ public:
         if (map.exists("domains-"))
             record.removeDomains(map.get("domains-"));
     }
+    /// Resolves every item of the domain keys as `_setDomains` does and changes nothing:
+    /// throws for the first item that names no domain.
+    void _checkDomains(const CStringMap& map) const {
+        for (const char* key : {"domains", "domains+", "domains-"})
+            if (map.exists(key))
+                _record().checkDomains(map.get(key));
+    }
 
 protected:
     /// Refuses the commit when a record of the list (all deleted here) other than this one

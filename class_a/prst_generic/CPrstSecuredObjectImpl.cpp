@@ -203,22 +203,39 @@ int32_t CPrstSecuredObjectImpl::string(const std::string& item, CDomainID& domai
     return evalDomainType(domain);
 }
 
-void CPrstSecuredObjectImpl::_applyDomains(const std::string& text, bool add) {
+template <class F> void CPrstSecuredObjectImpl::_eachItem(const std::string& text, F&& visit) {
+    std::set<std::string> seen;
     std::string rest = text;
     std::string item;
     while (qel_text::token(rest, ',', item)) {
         qel_text::trimLeft(item, ' ');
+        if (seen.insert(item).second)
+            visit(item);
+    }
+}
+
+void CPrstSecuredObjectImpl::_applyDomains(const std::string& text, bool add) {
+    // A domain named twice (by name and by id, say) is applied once: a second removal would
+    // find no membership left.
+    std::set<int32_t> applied;
+    _eachItem(text, [&](const std::string& item) {
         CDomainID domain;
         const int32_t type = string(item, domain);
-        item.clear();
-        if (domain == CDomainID::administrators())
-            continue;
+        if (domain == CDomainID::administrators() || !applied.insert(domain.id()).second)
+            return;
         if (add)
             membershipsRecord().addMembership(domain.id(), type);
         else
             membershipsRecord().removeMembership(domain.id(), false);
-    }
+    });
     setRights(computeRights());
+}
+
+void CPrstSecuredObjectImpl::checkDomains(const std::string& text) const {
+    _eachItem(text, [&](const std::string& item) {
+        CDomainID domain;
+        string(item, domain);
+    });
 }
 
 void CPrstSecuredObjectImpl::addDomains(const std::string& text) {

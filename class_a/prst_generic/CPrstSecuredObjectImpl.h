@@ -83,9 +83,13 @@ public:
     /// An item that names no domain throws "Domain '%1' does not exist.".
     int32_t string(const std::string& item, CDomainID& domain) const;
     /// Adds or removes the domains of a comma list of names or ids (Administrators neither),
-    /// then recomputes the rights. The items before a failing one stay applied.
+    /// each domain once however often the list names it, then recomputes the rights. The
+    /// items before a failing one stay applied.
     void addDomains(const std::string& text);
     void removeDomains(const std::string& text);
+    /// Resolves every item of such a list as `addDomains` does and changes nothing: throws
+    /// for the first item that names no domain.
+    void checkDomains(const std::string& text) const;
     std::string levelClassName() const override { return prstClassName(); }
     CPrstSecuredObjectImpl* _newInstance(const CPrstID& id, bool persistent) override;
     CPrstSecuredObjectImpl* _newInstance(bool persistent) override;
@@ -107,6 +111,8 @@ private:
     void _makeMemberships();
     void _registerMemberships();
     void _applyDomains(const std::string& text, bool add);
+    /// Calls `visit` once with each distinct item of a comma list, its leading blanks off.
+    template <class F> static void _eachItem(const std::string& text, F&& visit);
 
     MembershipsRef _membershipsRef;
     mutable CPrstDomainMemberships* _cache = nullptr;

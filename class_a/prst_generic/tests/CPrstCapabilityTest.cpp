@@ -64,16 +64,16 @@ TEST_F(CPrstCapabilityTest, WritesBackTheTextItWasSetFrom) {
         SCOPED_TRACE(c.name);
         Capability r = fresh();
         r->string(c.text);
-        EXPECT_EQ(withoutIdAndTime(r->string()), c.made);
+        EXPECT_EQ(withoutOidAndTime(r->string()), c.made);
         Capability again = fresh();
-        again->string(withoutIdAndTime(r->string()));
-        EXPECT_EQ(withoutIdAndTime(again->string()), c.made);
+        again->string(withoutOidAndTime(r->string()));
+        EXPECT_EQ(withoutOidAndTime(again->string()), c.made);
     }
 }
 
 TEST_F(CPrstCapabilityTest, ANewCapabilityHasNoTargetNoRightsAndNoRole) {
     Capability r = fresh();
-    EXPECT_EQ(withoutIdAndTime(r->string()),
+    EXPECT_EQ(withoutOidAndTime(r->string()),
               "description=\ndomains=Administrators\nrights=none\nrole_id=-1\ntarget_class=\n");
     const std::string text = r->string();
     // The keys come in byte order, each line ended.

@@ -167,7 +167,7 @@ TEST_F(CPrstDeviceAccessControlTest, EntriesReadAndWriteTheirTextByName) {
     EXPECT_EQ(e->accessID().id(), account);
     EXPECT_EQ(e->domainID().id(), _lab);
     e->commit(2, 6);
-    EXPECT_EQ(withoutIdAndTime(e->string()), "access_id=cm-4\ndomain_id=lab\n");
+    EXPECT_EQ(withoutOidAndTime(e->string()), "access_id=cm-4\ndomain_id=lab\n");
     const CStringMap keys(e->string());
     std::vector<std::string> order;
     for (const auto& [key, value] : keys)
@@ -177,7 +177,7 @@ TEST_F(CPrstDeviceAccessControlTest, EntriesReadAndWriteTheirTextByName) {
     Entry byNumber = newEntry();
     byNumber->string("access_id=" + std::to_string(account) +
                      "\ndomain_id=" + std::to_string(_office) + "\n");
-    EXPECT_EQ(withoutIdAndTime(byNumber->string()), "access_id=cm-4\ndomain_id=office\n");
+    EXPECT_EQ(withoutOidAndTime(byNumber->string()), "access_id=cm-4\ndomain_id=office\n");
     // A stored entry loads its domain through its reference.
     open();
     CPrstDeviceAccessControl probe(&_context);

@@ -92,12 +92,12 @@ TEST_F(DomainTest, TextFormsSetAreWrittenBackAfterAReload) {
             {
                 Domain d = storedDomain(c.text);
                 name = d->name();
-                EXPECT_EQ(withoutIdAndTime(d->string()), c.made) << "before the reload";
+                EXPECT_EQ(withoutOidAndTime(d->string()), c.made) << "before the reload";
             }
             setUpPersistence();
             Domain again = domainNamed(name);
             ASSERT_NE(again, nullptr);
-            EXPECT_EQ(withoutIdAndTime(again->string()), c.made);
+            EXPECT_EQ(withoutOidAndTime(again->string()), c.made);
             EXPECT_EQ(again->nameID().name(), name);
             EXPECT_EQ(again->nameID().domainID().id(), again->oid());
         } catch (CException& e) {
@@ -277,11 +277,11 @@ TEST_F(DomainTest, GroupTextFormsRoundTripWithoutMembers) {
             Group g = newGroup();
             g->string(c.text);
             g->commit(2, 6);
-            EXPECT_EQ(withoutIdAndTime(g->string()), c.made);
+            EXPECT_EQ(withoutOidAndTime(g->string()), c.made);
         }
         setUpPersistence();
         Group again = groupNamed("G");
-        EXPECT_EQ(withoutIdAndTime(again->string()), c.made);
+        EXPECT_EQ(withoutOidAndTime(again->string()), c.made);
         EXPECT_EQ(again->querySpec()->kind(), 130);
         again->remove();
         again->commit(2, 6);

@@ -5,6 +5,7 @@
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/CPrstRole.h"
 #include "class_a/prst_generic/CPrstUserAccount.h"
+#include "class_a/prst_generic/tests/DomainKeyCases.h"
 #include "class_a/prst_generic/tests/DomainTestSupport.h"
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/qel_text.h"
@@ -73,7 +74,7 @@ template <> struct Generic<CPrstRole> {
 };
 
 const char* const kCannot = "Cannot serialize secured object from text.";
-const char* const kQuoted = "O'Neil \"x\"";
+const char* const kQuoted = kQuotedDomain;
 
 /// The names of a record text's "domains" value.
 std::set<std::string> domainsOf(const std::string& text) {
@@ -165,24 +166,7 @@ TYPED_TEST(CPrstGenericDomainKeysTest, NamesAndDomainIdsResolveAndSurviveAReload
     ASSERT_NE(branch, "-1");
     // A domain whose name is Branch's id: the name is looked up before the id.
     this->storedDomain("name=" + branch + "\n");
-    const std::string quoted = kQuoted;
-    const struct {
-        std::string keys;
-        std::set<std::string> names;
-    } cases[] = {
-        {"domains=Lab\n", {"Administrators", "Lab"}},
-        {"domains=Lab, Branch,Lab,  Lab\n", {"Administrators", "Branch", "Lab"}},
-        {"domains=Lab,Branch,\n", {"Administrators", "Branch", "Lab"}},
-        {"domains=\n", {"Administrators"}},
-        {"domains=Administrators,0\n", {"Administrators"}},
-        {"domains=" + quoted + "\n", {"Administrators", quoted}},
-        {"domains=" + lab + "\n", {"Administrators", "Lab"}},
-        {"domains=" + branch + "\n", {"Administrators", branch}},
-        {"domains=Lab," + lab + "\n", {"Administrators", "Lab"}},
-        {"domains=Lab\ndomains+=Branch," + quoted + "\n", {"Administrators", "Branch", "Lab", quoted}},
-        {"domains=Lab,Branch\ndomains-=" + lab + "\n", {"Administrators", "Branch"}},
-        {"domains=Lab\ndomains-=Administrators\n", {"Administrators", "Lab"}},
-    };
+    const std::vector<AcceptedDomainKeys> cases = acceptedDomainKeys(lab, branch);
     std::vector<std::pair<int32_t, std::set<std::string>>> kept;
     int n = 0;
     for (const auto& c : cases) {
@@ -211,6 +195,13 @@ TYPED_TEST(CPrstGenericDomainKeysTest, ItemsThatNameNoDomainAreRefusedWithTheIte
     this->storedDomain("name=Lab\n");
     this->storedDomain("name=Branch\n");
     const std::string lab = std::to_string(this->domainOID("Lab"));
+    std::string gone;
+    {
+        auto removed = this->storedDomain("name=Gone\n");
+        gone = std::to_string(removed->oid());
+        removed->remove();
+        removed->commit(2, 6);
+    }
     auto stored = this->template make<TypeParam>();
     stored->string(G::text(1) + "domains=Lab\n");
     stored->commit(2, 6);
@@ -222,31 +213,7 @@ TYPED_TEST(CPrstGenericDomainKeysTest, ItemsThatNameNoDomainAreRefusedWithTheIte
     ASSERT_GT(memberships, 0);
     this->open();
     const std::string longName(5000, 'L');
-    const struct {
-        std::string keys;
-        std::string item;
-    } cases[] = {
-        {"domains=Nowhere\n", "Nowhere"},
-        {"domains=Lab,Nowhere,Branch\n", "Nowhere"},
-        {"domains=Lab,,Branch\n", ""},
-        {"domains=Lab\ndomains+=Branch,Nowhere\n", "Nowhere"},
-        {"domains=Lab\ndomains-=Nowhere\n", "Nowhere"},
-        // Names are compared exactly.
-        {"domains=lab\n", "lab"},
-        {"domains=LAB\n", "LAB"},
-        {"domains=Lab\"\n", "Lab\""},
-        {"domains=Lab%\n", "Lab%"},
-        // Values that would change what a spliced statement does.
-        {"domains=Lab' OR '1'='1\n", "Lab' OR '1'='1"},
-        {"domains=Lab'; DELETE FROM qel_domain_id; --\n", "Lab'; DELETE FROM qel_domain_id; --"},
-        // Ids: decimal, unsigned, of a stored domain.
-        {"domains=+" + lab + "\n", "+" + lab},
-        {"domains=-" + lab + "\n", "-" + lab},
-        {"domains=0x10\n", "0x10"},
-        {"domains=99999\n", "99999"},
-        {"domains=4294967296\n", "4294967296"},
-        {"domains=99999999999999999999\n", "99999999999999999999"},
-    };
+    const std::vector<RefusedDomainKeys> cases = refusedDomainKeys(lab, gone);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys.substr(0, 80));
         auto made = this->template make<TypeParam>();
@@ -279,14 +246,9 @@ TEST_F(GenericDomainKeys, RecordsOfEveryClassKeepAListOfAThousandDomains) {
     closeSetUps();
     EXPECT_EQ(runCommand("gfix -user SYSDBA -write async '" + _database + "' 2>&1").text, "");
     open();
-    std::string list;
     std::set<std::string> names{"Administrators"};
-    for (int i = 0; i < 1000; ++i) {
-        const std::string name = "d" + std::to_string(i);
-        storedDomain("name=" + name + "\n");
-        list += (list.empty() ? "" : ",") + name;
-        names.insert(name);
-    }
+    const std::string list = storeNumberedDomains(
+        1000, [&](const std::string& name) { storedDomain("name=" + name + "\n"); }, names);
     // Each name twice, the second time by its id: still one membership each.
     std::string twice = list;
     for (int i = 0; i < 1000; i += 97)

@@ -121,14 +121,14 @@ TEST_F(CPrstKeyValueTest, WritesBackTheTextItWasSetFrom) {
         SCOPED_TRACE(c.name);
         Record r = fresh();
         r->string(c.text);
-        EXPECT_EQ(withoutIdAndTime(r->string()), c.made);
+        EXPECT_EQ(withoutOidAndTime(r->string()), c.made);
         // Without a domain list the record joins the read-only role.
         const bool listed = std::string(c.text).find("domains=") != std::string::npos;
         EXPECT_EQ(r->securedObject().securedMemberships().domainIds().count(1), listed ? 0u : 1u);
         // The text of the made record sets an equal record.
         Record again = fresh();
-        again->string(withoutIdAndTime(r->string()));
-        EXPECT_EQ(withoutIdAndTime(again->string()), c.made);
+        again->string(withoutOidAndTime(r->string()));
+        EXPECT_EQ(withoutOidAndTime(again->string()), c.made);
     }
 }
 

@@ -34,7 +34,7 @@ TEST_F(CPrstRoleTest, StoresARoleWithItsDomainAndCapabilities) {
     EXPECT_TRUE(r->domain().isInGroup(CDomainGroupID(1)));
     EXPECT_EQ(r->capabilities(), "domain:read/sql_query:read,write/user_role:execute");
     const std::string text = r->string();
-    EXPECT_EQ(withoutIdAndTime(text),
+    EXPECT_EQ(withoutOidAndTime(text),
               "capabilities=domain:read/sql_query:read,write/user_role:execute\n"
               "description=east side\ndomain_oid=" + std::to_string(domainOid) +
                   "\ndomains=Administrators,Observers\nname=operators-east\n");

@@ -186,14 +186,14 @@ TEST_F(CPrstUserAccessControlTest, EntriesReadAndWriteTheirTextByName) {
     EXPECT_EQ(e->accessID().id(), account);
     EXPECT_EQ(e->domainID().id(), _writer);
     e->commit(2, 6);
-    EXPECT_EQ(withoutIdAndTime(e->string()), "access_id=fay\nrole_id=writer\n");
+    EXPECT_EQ(withoutOidAndTime(e->string()), "access_id=fay\nrole_id=writer\n");
     // Numbers stand for ids when no record has that name.
     Entry byNumber = newEntry();
     byNumber->string("access_id=" + std::to_string(account) + "\nrole_id=" +
                      std::to_string(_reader) + "\n");
-    EXPECT_EQ(withoutIdAndTime(byNumber->string()), "access_id=fay\nrole_id=reader\n");
+    EXPECT_EQ(withoutOidAndTime(byNumber->string()), "access_id=fay\nrole_id=reader\n");
     _context.setFlag(true);
-    EXPECT_EQ(withoutIdAndTime(byNumber->string()),
+    EXPECT_EQ(withoutOidAndTime(byNumber->string()),
               "access_id=" + std::to_string(account) + "\nrole_id=" + std::to_string(_reader) +
                   "\n");
     _context.setFlag(false);

@@ -73,10 +73,10 @@ TEST_F(CPrstUserAccountTest, WritesBackTheTextItWasSetFromWithThePasswordMasked)
         SCOPED_TRACE(c.name);
         Account a = fresh();
         a->string(c.text);
-        EXPECT_EQ(withoutIdAndTime(a->string()), c.made);
+        EXPECT_EQ(withoutOidAndTime(a->string()), c.made);
         Account again = fresh();
-        again->string(withoutIdAndTime(a->string()));
-        EXPECT_EQ(withoutIdAndTime(again->string()), c.made);
+        again->string(withoutOidAndTime(a->string()));
+        EXPECT_EQ(withoutOidAndTime(again->string()), c.made);
     }
 }
 

@@ -94,20 +94,4 @@ protected:
     }
 };
 
-/// The text without its "oid" and "mod_time" lines.
-inline std::string withoutIdAndTime(const std::string& text) {
-    std::string kept;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size() - 1;
-        const std::string line = text.substr(start, end + 1 - start);
-        if (line.rfind("oid=", 0) != 0 && line.rfind("mod_time=", 0) != 0)
-            kept += line;
-        start = end + 1;
-    }
-    return kept;
-}
-
 } // namespace qel::test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,5 +108,29 @@ protected:
         return rows;
     }
 };
+
+/// The text without the lines that begin with one of the keys and "=".
+inline std::string withoutKeys(const std::string& text, std::initializer_list<const char*> keys) {
+    std::string kept;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size() - 1;
+        const std::string line = text.substr(start, end + 1 - start);
+        bool drop = false;
+        for (const char* key : keys)
+            drop = drop || line.rfind(std::string(key) + "=", 0) == 0;
+        if (!drop)
+            kept += line;
+        start = end + 1;
+    }
+    return kept;
+}
+
+/// The text without its "oid" and "mod_time" lines.
+inline std::string withoutOidAndTime(const std::string& text) {
+    return withoutKeys(text, {"oid", "mod_time"});
+}
 
 } // namespace qel::test

@@ -17,20 +17,6 @@
 
 namespace qel::test {
 
-/// A record text without its "oid" and "mod_time" lines.
-inline std::string withoutOidAndTime(const std::string& text) {
-    std::string kept;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        const std::string line = text.substr(start, end == std::string::npos ? end : end + 1 - start);
-        if (line.rfind("oid=", 0) != 0 && line.rfind("mod_time=", 0) != 0)
-            kept += line;
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return kept;
-}
-
 class SecurityRecordsTest : public GenericFirebirdTest {
 protected:
     static std::string statement(const char* name, const char* args, const char* types,

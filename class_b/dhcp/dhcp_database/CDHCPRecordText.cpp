@@ -1,14 +1,10 @@
 // class_b/dhcp/dhcp_database/CDHCPRecordText.cpp
 #include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
 
-#include "class_a/prst_generic/CPrstDomain.h"
-#include "class_a/prst_generic/CPrstProbe.h"
-#include "class_a/standard/qel_text.h"
 #include "class_b/dhcp/dhcp_base/CDHCPContext.h"
 #include "class_b/dhcp/dhcp_base/COption.h"
 
 #include <charconv>
-#include <set>
 
 namespace {
 
@@ -28,39 +24,6 @@ template <class N> bool parseDecimal(const std::string& text, N& out) {
 }
 
 } // namespace
-
-void CDHCPRecordText::checkDomainNames(const qel::CPrstUserBase& from,
-                                       const qel::CStringMap& map) {
-    std::set<std::string> known;
-    for (const char* key : {"domains", "domains+", "domains-"}) {
-        if (!map.exists(key))
-            continue;
-        qel::CPrstDomain probe =
-            qel::CPrstProbe<qel::CPrstDomain>::make(from, qel::CPrstDomain::domainsTable());
-        std::string rest = map.get(key);
-        std::string item;
-        // The items as the secured-object record splits them: at commas, leading blanks off.
-        while (qel_text::token(rest, ',', item)) {
-            qel_text::trimLeft(item, ' ');
-            if (known.count(item) != 0)
-                continue;
-            bool found = false;
-            if (!item.empty()) {
-                const qel::CPrstDomain::ObjectListPtr list = probe.selectByName(item, 6, 2);
-                if (list != nullptr)
-                    for (qel::CPrstDomain* domain : *list) {
-                        found = true;
-                        delete domain;
-                    }
-            }
-            if (!found)
-                QEL_THROW_STATIC(qel::CException, "CDHCPRecordText::checkDomainNames",
-                                 qel::CMessage("Cannot serialize secured object from text."),
-                                 qel::CMessage("Domain '%1' does not exist.") << item);
-            known.insert(item);
-        }
-    }
-}
 
 void CDHCPRecordText::eraseDomainKeys(qel::CStringMap& map) {
     for (const char* key : {"domains", "domains+", "domains-"})

@@ -9,12 +9,9 @@
 #include <string>
 
 /// The text-form keys that every secured DHCP record shares: "oid", "mod_time" (a UTC date
-/// text; junk is refused), the domain keys (domain names) and the line-break check of the
+/// text; junk is refused), the domain keys (domain names or ids) and the line-break check of the
 /// written values.
 class CDHCPContext;
-namespace qel {
-class CPrstUserBase;
-}
 
 class CDHCPRecordText {
 public:
@@ -29,22 +26,21 @@ public:
             fail(method, message, "Invalid value of key 'oid'.");
         record.setOID(oid);
     }
-    /// The domain keys of a secured record's text. Every name of "domains", "domains+" and
-    /// "domains-" must name a stored domain (by name only, never read as an id); an unknown
-    /// one throws "Domain '%1' does not exist." before anything changes. Then "domains"
-    /// replaces the memberships; without it a record that is no prototype's instance joins
-    /// All devices (when `allDevices`) and Observers; "domains+" adds, "domains-" removes.
+    /// The domain keys of a secured record's text, read as the generic records read them (a
+    /// domain's name, or its decimal id when no domain has that name), except that every item
+    /// is resolved before anything changes: one that names no domain throws "Domain '%1' does
+    /// not exist." with the record as it was. Then "domains" replaces the memberships; without
+    /// it a record that is no prototype's instance joins All devices (when `allDevices`) and
+    /// Observers; "domains+" adds, "domains-" removes.
     template <class R>
     static void readDomains(R& record, const qel::CStringMap& map, bool allDevices = false) {
-        checkDomainNames(record.securedObject(), map);
+        record._checkDomains(map);
         const bool defaults = !map.exists("domains") && !record.isPrototypeInstance();
         if (defaults && allDevices)
             record.securedObject().securedMemberships().addMembershipIfAbsent(
                 qel::CDomainID::allDevices(), qel::CDomainID::Device);
         record._setDomains(map, defaults);
     }
-    /// Throws for the first name of the domain keys that names no stored domain.
-    static void checkDomainNames(const qel::CPrstUserBase& from, const qel::CStringMap& map);
     /// The domain keys out of the map (for readers that refuse keys they do not know).
     static void eraseDomainKeys(qel::CStringMap& map);
     /// Sets the modification time from "mod_time" when present.

@@ -1,5 +1,7 @@
 // class_b/dhcp/dhcp_database/tests/CDHCPRecordDomainsTest.cpp
-// The domain keys of the secured DHCP configuration records on Firebird, over every class.
+// The domain keys of the secured DHCP configuration records on Firebird, over every class:
+// domain names, the decimal domain ids the list also takes, and items that name no domain.
+#include "class_a/prst_generic/tests/DomainKeyCases.h"
 #include "class_a/standard/tests/CommandOutput.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_database/CPrstElementAttributes.h"
@@ -26,28 +28,26 @@ std::set<std::string> with(std::set<std::string> names, std::initializer_list<co
     return names;
 }
 
-TYPED_TEST(CDHCPRecordDomainsTest, DomainNamesSurviveACommitAndAReloadInANewSession) {
+TYPED_TEST(CDHCPRecordDomainsTest, DomainNamesAndIdsSurviveACommitAndAReloadInANewSession) {
     this->start();
-    const std::string quoted = this->kQuoted;
+    const std::string lab = std::to_string(this->domainOID("Lab"));
+    const std::string branch = std::to_string(this->domainOID("Branch"));
+    ASSERT_NE(lab, "-1");
+    ASSERT_NE(branch, "-1");
+    // A domain whose name is Branch's id: the name is looked up before the id.
+    this->domain(branch);
     const std::set<std::string> defaults = TestFixture::Traits::defaults();
     std::set<std::string> noObservers = defaults;
     noObservers.erase("Observers");
-    const struct {
-        std::string keys;
-        std::set<std::string> names;
-    } cases[] = {
-        {"", defaults},
-        {"domains=Lab\n", {"Administrators", "Lab"}},
-        {"domains=Lab,Branch\n", {"Administrators", "Branch", "Lab"}},
-        {"domains=Lab, Branch,Lab,  Lab\n", {"Administrators", "Branch", "Lab"}},
-        {"domains=\n", {"Administrators"}},
-        {"domains=Administrators\n", {"Administrators"}},
-        {"domains=" + quoted + "\n", {"Administrators", quoted}},
-        {"domains+=Lab\n", with(defaults, {"Lab"})},
-        {"domains-=Observers\n", noObservers},
-        {"domains=Lab,Branch\ndomains-=Lab\n", {"Administrators", "Branch"}},
-        {"domains=Lab\ndomains+=Branch," + quoted + "\n", {"Administrators", "Branch", "Lab", quoted}},
-    };
+    std::vector<AcceptedDomainKeys> cases = acceptedDomainKeys(lab, branch);
+    cases.insert(cases.end(), {
+                                  {"", defaults},
+                                  {"domains=Administrators\n", {"Administrators"}},
+                                  {"domains+=Lab\n", with(defaults, {"Lab"})},
+                                  {"domains+=" + lab + "\n", with(defaults, {"Lab"})},
+                                  {"domains-=Observers\n", noObservers},
+                                  {"domains-=1\n", noObservers},
+                              });
     std::vector<std::pair<int32_t, std::set<std::string>>> kept;
     int n = 0;
     for (const auto& c : cases) {
@@ -106,47 +106,90 @@ TYPED_TEST(CDHCPRecordDomainsTest, AddedAndRemovedDomainsOfAStoredRecordAreStore
     }
 }
 
-TYPED_TEST(CDHCPRecordDomainsTest, UnknownDomainNamesAreRefusedAndNothingChanges) {
+TYPED_TEST(CDHCPRecordDomainsTest, ItemsThatNameNoDomainAreRefusedAndNothingChanges) {
     this->start();
     auto r = this->stored(1, "domains=Lab\n");
     const int32_t oid = r->oid();
     const int32_t lab = this->domainOID("Lab");
     ASSERT_GT(lab, 2);
-    const std::string labId = std::to_string(lab);
-    const struct {
-        std::string keys;
-        std::string missing;
-    } cases[] = {
-        {"domains=Lab,Nowhere\n", "Nowhere"},
-        {"domains=Nowhere,Lab\n", "Nowhere"},
-        {"domains+=Branch,Nowhere\n", "Nowhere"},
-        {"domains=Branch\ndomains-=Nowhere\n", "Nowhere"},
-        // An id is never read as a domain.
-        {"domains=" + labId + "\n", labId},
-        {"domains=Branch\ndomains+=2\n", "2"},
-        {"domains=Lab,,Branch\n", ""},
-        {"domains=lab\n", "lab"},
-        {"domains=Lab\"\n", "Lab\""},
-        {"domains=Lab'; DELETE FROM qel_domain_id; --\n", "Lab'; DELETE FROM qel_domain_id; --"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.keys);
-        expectFailure([&] { r->string(TestFixture::Traits::text(1) + c.keys); }, kCannot,
-                      "Domain '" + c.missing + "' does not exist.");
+    const int32_t gone = this->domain("Gone");
+    this->removeDomain("Gone");
+    ASSERT_EQ(this->domainOID("Gone"), -1);
+    std::vector<RefusedDomainKeys> cases = refusedDomainKeys(std::to_string(lab), std::to_string(gone));
+    // The object id of a record that is no domain.
+    cases.push_back({"domains=Lab," + std::to_string(oid) + "\n", std::to_string(oid)});
+    // Every item is resolved before anything changes: a refusal in a later key leaves the
+    // earlier keys unapplied too.
+    cases.push_back({"domains=Branch\ndomains+=Nowhere\n", "Nowhere"});
+    cases.push_back({"domains=Branch\ndomains-=Nowhere\n", "Nowhere"});
+    const auto refuse = [&](const std::string& keys, const std::string& message,
+                            const std::string& reason) {
+        SCOPED_TRACE(keys.substr(0, 80));
+        expectFailure([&] { r->string(TestFixture::Traits::text(1) + keys); }, message, reason);
         EXPECT_EQ(domainsOfText(r->string()), (std::set<std::string>{"Administrators", "Lab"}));
         auto made = this->fresh();
-        expectFailure([&] { made->string(TestFixture::Traits::text(2) + c.keys); }, kCannot,
-                      "Domain '" + c.missing + "' does not exist.");
-    }
+        expectFailure([&] { made->string(TestFixture::Traits::text(2) + keys); }, message,
+                      reason);
+    };
+    for (const auto& c : cases)
+        refuse(c.keys, kCannot, "Domain '" + c.item + "' does not exist.");
+    // An item longer than the name column fails in the lookup, which says so; one of digits
+    // too, before it could be read as an id.
+    for (const char fill : {'L', '7'})
+        refuse("domains=Lab,Branch," + std::string(10000, fill) + "\n",
+               "Cannot fast select in table 'qel_domains'.", "The operation failed.");
     const std::string table = this->table();
     const int32_t key = r->id().simpleID().pk();
     r.reset();
     EXPECT_EQ(this->rows("SELECT COUNT(*) FROM " + table), 1);
     EXPECT_EQ(this->membershipRows(key, table), 2);
+    EXPECT_EQ(this->rows("SELECT COUNT(*) FROM qel_domains WHERE NAME IN ('Lab', 'Branch')"), 2);
     this->start();
     auto loaded = this->template byOID<TypeParam>(oid);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(domainsOfText(loaded->string()), (std::set<std::string>{"Administrators", "Lab"}));
+}
+
+TYPED_TEST(CDHCPRecordDomainsTest, ALongListIsOneMembershipPerDomainOrRefusedWhole) {
+    this->start();
+    const std::string lab = std::to_string(this->domainOID("Lab"));
+    const std::string branch = std::to_string(this->domainOID("Branch"));
+    // 10,000 items naming three domains by name and by id, with blanks after the commas.
+    std::string list;
+    for (int i = 0; i < 10000; ++i) {
+        static const char* const kinds[] = {"Lab", nullptr, "  Branch", kQuotedDomain};
+        const char* kind = kinds[i % 4];
+        list += (i == 0 ? "" : ",") + (kind == nullptr ? lab : std::string(kind));
+    }
+    const std::set<std::string> three{"Administrators", "Branch", "Lab", kQuotedDomain};
+    auto r = this->stored(1, "domains=" + list + "\n");
+    EXPECT_EQ(domainsOfText(r->string()), three);
+    const int32_t oid = r->oid();
+    const int32_t key = r->id().simpleID().pk();
+    r.reset();
+    EXPECT_EQ(this->membershipRows(key, this->table()), 4);
+    this->start();
+    auto loaded = this->template byOID<TypeParam>(oid);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(domainsOfText(loaded->string()), three);
+    // The same list with one unknown item at its end, or 10,000 unknown ones: refused whole.
+    std::string unknown;
+    for (int i = 0; i < 10000; ++i)
+        unknown += (i == 0 ? "n" : ",n") + std::to_string(i);
+    const RefusedDomainKeys refused[] = {{"domains=Lab\ndomains-=" + list + ",Nowhere\n", "Nowhere"},
+                                         {"domains=" + unknown + "\n", "n0"}};
+    for (const auto& c : refused) {
+        expectFailure([&] { loaded->string(TestFixture::Traits::text(1) + c.keys); }, kCannot,
+                      "Domain '" + c.item + "' does not exist.");
+        EXPECT_EQ(domainsOfText(loaded->string()), three);
+    }
+    // Taking the whole list out again, Branch once more by its id, leaves Administrators.
+    loaded->string(TestFixture::Traits::text(1) + "domains=" + list + "\ndomains-=" + list + "," +
+                   branch + "\n");
+    EXPECT_EQ(domainsOfText(loaded->string()), std::set<std::string>{"Administrators"});
+    loaded->commit(2, 6);
+    loaded.reset();
+    EXPECT_EQ(this->membershipRows(key, this->table()), 1);
 }
 
 TYPED_TEST(CDHCPRecordDomainsTest, RemovingTheRecordRemovesItsMembershipRows) {
@@ -208,14 +251,9 @@ TEST_F(CThousandDomainNamesTest, RecordsKeepAListOfAThousandDomains) {
     closeSetUps();
     EXPECT_EQ(runCommand("gfix -user SYSDBA -write async '" + _database + "' 2>&1").text, "");
     start();
-    std::string list;
     std::set<std::string> names{"Administrators"};
-    for (int i = 0; i < 1000; ++i) {
-        const std::string name = "d" + std::to_string(i);
-        domain(name);
-        list += (list.empty() ? "" : ",") + name;
-        names.insert(name);
-    }
+    const std::string list =
+        storeNumberedDomains(1000, [&](const std::string& name) { domain(name); }, names);
     const std::vector<Kept> kept{
         store<CPolicyRecord>(list, names),         store<CPrstRule>(list, names),
         store<CPrstFailoverPeer>(list, names),     store<CPrstReplicatePeer>(list, names),

@@ -101,9 +101,11 @@ TEST_F(CLeaseRecordTextTest, DomainKeysNameTheMembershipsOfBindingsPoolsAndPacke
         {"binding", "domains+=Lab\n", "Administrators,All devices,Lab,Observers"},
         {"binding", "domains-=Observers,All devices\n", "Administrators"},
         {"binding", "domains=Lab,Branch\ndomains-=Lab\n", "Administrators,Branch"},
-        // A domain's id is no name of it.
-        {"binding", "domains=" + std::to_string(_branch) + "\n", "",
-         "Domain '" + std::to_string(_branch) + "' does not exist."},
+        // A domain's id names it when no domain has that name.
+        {"binding", "domains=" + std::to_string(_branch) + "\n", "Administrators,Branch"},
+        {"binding", "domains=Lab\ndomains+=" + std::to_string(_lab) + "\n", "Administrators,Lab"},
+        {"pool", "domains=" + std::to_string(_lab) + ",Branch\n", "Administrators,Branch,Lab"},
+        {"packet", "domains-=1\n", "Administrators"},
         {"binding", "domains=Nowhere\n", "", "Domain 'Nowhere' does not exist."},
         {"binding", "domains+=Lab' OR '1'='1\n", "", "Domain 'Lab' OR '1'='1' does not exist."},
         {"pool", "", "Administrators,All devices,Observers"},

@@ -5,6 +5,7 @@
 // class described by a traits entry (table, a valid text of its n-th record, the domains a
 // text without "domains" gives it).
 #include "class_a/prst_generic/CPrstDomain.h"
+#include "class_a/prst_generic/tests/DomainKeyCases.h"
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
 #include "class_b/dhcp/dhcp_database/CPrstFailoverPeer.h"
 #include "class_b/dhcp/dhcp_database/CPrstOptionAttributes.h"
@@ -118,7 +119,7 @@ protected:
             domain(name);
         _domainsStored = true;
     }
-    static constexpr const char* kQuoted = "O'Neil \"x\"";
+    static constexpr const char* kQuoted = kQuotedDomain;
 
     /// A new stored domain of the name; its object id.
     int32_t domain(const std::string& name) {
@@ -129,19 +130,30 @@ protected:
         d->commit(2, 6);
         return d->oid();
     }
-    /// The stored domain's object id.
-    int32_t domainOID(const std::string& name) {
+    /// Calls `visit` with each stored domain of the name, then deletes it.
+    template <class F> void eachDomainNamed(const std::string& name, F&& visit) {
         CPrstDomain probe(&_context->prstContext(),
                           CPrstID(CPrstDomain::prstClassName(), 0,
                                   CPrstSimpleID(CPrstDomain::domainsTable(), -1)),
                           true);
-        int32_t oid = -1;
         const auto list = probe.selectByName(name, 6, 2);
         for (CPrstDomain* d : *list) {
-            oid = d->oid();
+            visit(*d);
             delete d;
         }
+    }
+    /// The stored domain's object id.
+    int32_t domainOID(const std::string& name) {
+        int32_t oid = -1;
+        eachDomainNamed(name, [&](CPrstDomain& d) { oid = d.oid(); });
         return oid;
+    }
+    /// Removes the stored domain of the name.
+    void removeDomain(const std::string& name) {
+        eachDomainNamed(name, [](CPrstDomain& d) {
+            d.remove();
+            d.commit(2, 6);
+        });
     }
 
     Record fresh() { return DHCPFirebirdTest::fresh<R>(Traits::table(_context.get())); }
