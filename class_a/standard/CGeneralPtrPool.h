@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qel {
 
@@ -24,9 +24,10 @@ public:
     CGeneralPtrPool(const CGeneralPtrPool&) = delete;
     CGeneralPtrPool& operator=(const CGeneralPtrPool&) = delete;
     ~CGeneralPtrPool() override {
+        // Released front first, as a queue would be.
         _normalise();
-        while (!_entries.empty())
-            _entries.pop_front();
+        for (P& entry : _entries)
+            entry = P();
     }
 
     void string(const std::string&) override {}
@@ -64,11 +65,9 @@ public:
     /// Adds the entry at the front.
     void push(P entry) {
         _lastUser = platform::currentThreadNumber();
-        if (_front == 0)
-            _entries.push_front(std::move(entry));
-        else
-            _entries.insert(_entries.begin() + static_cast<std::ptrdiff_t>(_front),
-                            std::move(entry));
+        // Moves the entries after it: pools grow seldom and top runs for every entry handed
+        // out, so the store is an array, which top indexes without a deque's block lookup.
+        _entries.insert(_entries.begin() + static_cast<std::ptrdiff_t>(_front), std::move(entry));
     }
     uint64_t size() const { return _entries.size(); }
     const std::string& name() const { return _name; }
@@ -96,7 +95,7 @@ private:
             }
     }
 
-    std::deque<P> _entries;
+    std::vector<P> _entries;
     size_t _front = 0;
     uint32_t _lastUser = 0;
     std::string _name;

@@ -13,32 +13,46 @@ bool admits(int32_t filter, const COption& option) {
     return filter == COptionType::UNKNOWN || filter == option.definition().typeCode();
 }
 
+/// The walk of both finds: the first member with the path's last tag that the type admits,
+/// descending only into the first member of each earlier tag; null when there is none. `last`
+/// is the container searched last, `refused` the type of the last member that had the tag but
+/// not the type (UNKNOWN for none).
+const COptionPtr* walk(const COption& container, const CTagPath& path, int32_t type,
+                       uint32_t depth, const COption*& last, int32_t& refused) {
+    last = &container;
+    refused = COptionType::UNKNOWN;
+    for (uint64_t d = depth; d < path.depth(); ++d) {
+        const bool atEnd = d + 1 == path.depth();
+        const COption* next = nullptr;
+        for (const COptionPtr& child : last->storage<COptionPtr>()) {
+            if (child.get()->definition().tag() != path[d])
+                continue;
+            if (!atEnd) {
+                next = child.get();
+                break;
+            }
+            if (admits(type, *child.get()))
+                return &child;
+            refused = child.get()->definition().typeCode();
+        }
+        if (next == nullptr)
+            return nullptr;
+        last = next;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool CFindHelper<COptionPtr>::find(const COption& container, const CTagPath& path,
                                    COptionPtr& result, int32_t type, uint32_t depth) {
-    const COption* current = &container;
-    for (uint64_t d = depth; d < path.depth(); ++d) {
-        const auto& list = current->storage<COptionPtr>();
-        const bool last = d + 1 == path.depth();
-        const COption* next = nullptr;
-        for (const COptionPtr& child : list) {
-            if (child.get()->definition().tag() != path[d])
-                continue;
-            if (!last) {
-                next = child.get();
-                break;
-            }
-            if (admits(type, *child.get())) {
-                result = child;
-                return true;
-            }
-        }
-        if (next == nullptr)
-            return false;
-        current = next;
-    }
-    return false;
+    const COption* last = nullptr;
+    int32_t refused = COptionType::UNKNOWN;
+    const COptionPtr* found = walk(container, path, type, depth, last, refused);
+    if (found == nullptr)
+        return false;
+    result = *found;
+    return true;
 }
 
 bool CFindHelper<COptionPtr>::defined(const COption& container, const CTagPath& path,
@@ -49,28 +63,10 @@ bool CFindHelper<COptionPtr>::defined(const COption& container, const CTagPath& 
 
 COptionPtr CFindHelper<COptionPtr>::find(const COption& container, const CTagPath& path,
                                          int32_t type, uint32_t depth) {
-    const COption* current = &container;
-    uint64_t d = depth;
+    const COption* current = nullptr;
     int32_t refused = COptionType::UNKNOWN;
-    while (d < path.depth()) {
-        const bool last = d + 1 == path.depth();
-        const COption* next = nullptr;
-        for (const COptionPtr& child : current->storage<COptionPtr>()) {
-            if (child.get()->definition().tag() != path[d])
-                continue;
-            if (!last) {
-                next = child.get();
-                break;
-            }
-            if (admits(type, *child.get()))
-                return child;
-            refused = child.get()->definition().typeCode();
-        }
-        if (next == nullptr)
-            break;
-        current = next;
-        ++d;
-    }
+    if (const COptionPtr* found = walk(container, path, type, depth, current, refused))
+        return *found;
     const std::string where =
         isStore(*current) ? current->name() : current->fullTagPath().string();
     if (refused != COptionType::UNKNOWN) {

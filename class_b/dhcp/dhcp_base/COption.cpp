@@ -30,11 +30,6 @@ COption::COption(const COption& other)
                                         : other._definition),
       _ownsDefinition(other._ownsDefinition), _parent(other._parent), _context(other._context) {}
 
-void COption::shareDefinition(std::shared_ptr<const COptionAttributes> definition) {
-    _definition = std::move(definition);
-    _ownsDefinition = false;
-}
-
 void COption::_copyDefinition() {
     _definition = std::make_shared<COptionAttributes>(*_definition);
     _ownsDefinition = true;

@@ -95,8 +95,13 @@ public:
     const COptionAttributes& attributes() const { return *_definition; }
     /// The definition, read only (never copied).
     const COptionAttributes& definition() const { return *_definition; }
-    /// Shares a definition that nobody changes any more (a catalogue entry).
-    void shareDefinition(std::shared_ptr<const COptionAttributes> definition);
+    /// Shares a definition that nobody changes any more (a catalogue entry). Inline, as every
+    /// option made or recycled takes one; the copy is counted before the old one is let go, so
+    /// a definition reached through the old one is safe to pass.
+    void shareDefinition(const std::shared_ptr<const COptionAttributes>& definition) {
+        _definition = definition;
+        _ownsDefinition = false;
+    }
     /// The definition of a blank pool entry: tag path {4294967295}, type 19.
     static const std::shared_ptr<const COptionAttributes>& blankDefinition();
     /// Types 11 and 16 hold sub-options that point back to them.

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <new>
+#include <optional>
 
 namespace {
 std::atomic<uint64_t> factorySerials{0};
@@ -198,8 +199,11 @@ int32_t COptionFactory::typeCodeFor(int32_t tag, const CVendorID& vendorID, COpt
 COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, COption* parent,
                                        bool mustExist) {
     ThreadState& thread = _thread();
-    COptionLookupPtr holder;
-    COptionLookup* lookup = _catalogue(thread, holder);
+    // Inside a scope (every packet read) no holder is built.
+    std::optional<COptionLookupPtr> holder;
+    COptionLookup* lookup = thread.scopeSerial == _serial ? thread.lookup : nullptr;
+    if (lookup == nullptr)
+        lookup = _catalogue(thread, holder.emplace());
     // A top-level standard option (most of a packet's) is found without building its path.
     const bool top = parent == nullptr && isStandard(vendorID);
     const SharedDefinition* definition = nullptr;

@@ -117,33 +117,21 @@ const COptionAttributes* COptionLookup::find(const CTagPath& path,
 
 const COptionLookup::SharedDefinition* COptionLookup::findShared(const CTagPath& path,
                                                                 const CVendorID& vendorID) const {
-    if (path.depth() == 1 && vendorID == CVendorID::standard)
-        return findTopShared(path[0]);
-    if (_slots.empty())
-        return nullptr;
-    const uint64_t hash = _hash(path, vendorID);
-    const uint64_t mask = _slots.size() - 1;
-    for (uint64_t at = hash & mask; _slots[at].entry != nullptr; at = (at + 1) & mask) {
-        const Slot& slot = _slots[at];
-        if (slot.hash == hash && slot.entry->first.tagPath() == path &&
-            slot.entry->first.vendorIDRef() == vendorID)
-            return &slot.entry->second;
-    }
-    return nullptr;
+    // The elements lie in one array.
+    return findShared(path.empty() ? nullptr : &path[0], path.depth(), vendorID);
 }
 
 const COptionLookup::SharedDefinition* COptionLookup::findShared(const uint32_t* tags,
                                                                 uint64_t depth,
                                                                 const CVendorID& vendorID) const {
-    return findShared(tags, depth, vendorID, true);
+    if (depth == 1 && vendorID == CVendorID::standard)
+        return findTopShared(tags[0]);
+    return _findHashed(tags, depth, vendorID);
 }
 
-const COptionLookup::SharedDefinition* COptionLookup::findShared(const uint32_t* tags,
-                                                                uint64_t depth,
-                                                                const CVendorID& vendorID,
-                                                                bool direct) const {
-    if (direct && depth == 1 && tags[0] < kDirectTags && vendorID == CVendorID::standard)
-        return _topDirect.empty() ? nullptr : _topDirect[tags[0]];
+const COptionLookup::SharedDefinition* COptionLookup::_findHashed(const uint32_t* tags,
+                                                                 uint64_t depth,
+                                                                 const CVendorID& vendorID) const {
     if (depth > CTagPath::maxDepth || _slots.empty())
         return nullptr;
     const uint64_t hash = _hash(tags, depth, vendorID);
@@ -165,7 +153,6 @@ const COptionLookup::SharedDefinition* COptionLookup::findShared(const uint32_t*
 }
 
 uint64_t COptionLookup::_hash(const CTagPath& path, const CVendorID& vendorID) {
-    // The elements lie in one array.
     return _hash(path.empty() ? nullptr : &path[0], path.depth(), vendorID);
 }
 

@@ -48,7 +48,7 @@ public:
     const SharedDefinition* findTopShared(uint32_t tag) const {
         if (tag < kDirectTags)
             return _topDirect.empty() ? nullptr : _topDirect[tag];
-        return findShared(&tag, 1, CVendorID::standard, false);
+        return _findHashed(&tag, 1, CVendorID::standard);
     }
     /// Files every definition, replacing those of equal keys.
     void add(const Definitions& definitions);
@@ -72,11 +72,14 @@ private:
 
     Definitions _definitions;
     using SharedMap = std::map<COptionLookupHelper, SharedDefinition, COptionLookupLess>;
-    /// Every entry of _definitions as options share it.
+    /// Every entry of _definitions as options share it. _slots and _topDirect point at its
+    /// nodes: a node is never erased but by clear(), which empties both with it, and a replaced
+    /// entry keeps its node (insert_or_assign), so those pointers stay valid.
     SharedMap _shared;
-    /// findShared(tags, depth, vendorID) with the direct table consulted or not.
-    const SharedDefinition* findShared(const uint32_t* tags, uint64_t depth,
-                                       const CVendorID& vendorID, bool direct) const;
+    /// The entry of the hashed index for the key, or null. Every lookup form ends here but
+    /// that of a top-level standard tag below kDirectTags, which _topDirect holds.
+    const SharedDefinition* _findHashed(const uint32_t* tags, uint64_t depth,
+                                        const CVendorID& vendorID) const;
     /// One slot of the hashed index; an empty slot has no entry.
     struct Slot {
         uint64_t hash;
@@ -84,7 +87,7 @@ private:
     };
     /// Every entry of _shared by a hash of its key, open-addressed with linear probing in a
     /// power-of-two table at most half full: packets look up sub-options and header fields by
-    /// path. Entries of a std::map stay where they are, so the slots stay valid until clear.
+    /// path.
     std::vector<Slot> _slots;
     uint64_t _slotsUsed = 0;
     void _index(uint64_t hash, const SharedMap::value_type* entry);

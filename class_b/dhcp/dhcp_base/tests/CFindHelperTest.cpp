@@ -159,6 +159,53 @@ TEST_F(TreeTest, EraseKeepsTheOtherMembersInOrderAndReleasesTheRemovedOnes) {
     }
 }
 
+TEST_F(TreeTest, EraseOfTenThousandInstancesInANestedContainerKeepsTheRestAndDuplicates) {
+    COptionPtr outer = container({});
+    store->append(outer, CTagPath());
+    // 10,000 instances of 43/1 with one 43/2 after every hundred; one 43/2 object sits in
+    // the list twice, one 43/1 object four times.
+    COptionPtr twice = context.create(2, outer.get());
+    twice->string(std::string("twice"));
+    COptionPtr thrice = context.create(1, outer.get());
+    std::vector<COptionPtr> held;
+    auto& list = outer->storage<COptionPtr>();
+    for (uint32_t i = 0; i < 10000; ++i) {
+        list.push_back(i % 3000 == 0 ? thrice : context.create(1, outer.get()));
+        if (i % 1000 == 500)
+            held.push_back(list.back());
+        if (i % 100 == 99) {
+            COptionPtr kept = context.create(2, outer.get());
+            kept->string(std::to_string(i));
+            list.push_back(kept);
+        }
+        if (i == 5000 || i == 7000)
+            list.push_back(twice);
+    }
+    ASSERT_EQ(store->instanceCount(CTagPath("43/1")), 10000u);
+    // Counts as they were: the pools hold their entries too.
+    const int32_t twiceCount = twice.count(), thriceCount = thrice.count();
+    std::vector<int32_t> heldCounts;
+    for (const COptionPtr& removed : held)
+        heldCounts.push_back(removed.count());
+    store->erase(CTagPath("43/1"));
+    EXPECT_EQ(store->instanceCount(CTagPath("43/1")), 0u);
+    ASSERT_EQ(list.size(), 102u);
+    size_t at = 0;
+    for (uint32_t i = 99; i < 10000; i += 100, ++at) {
+        if (i == 5099 || i == 7099)
+            EXPECT_EQ(list[at++].get(), twice.get()) << i;
+        EXPECT_EQ(list[at]->storage<std::string>().at(0), std::to_string(i));
+        EXPECT_EQ(list[at]->parent(), outer.get());
+    }
+    EXPECT_EQ(twice.count(), twiceCount);
+    EXPECT_EQ(thrice.count(), thriceCount - 4);
+    EXPECT_EQ(thrice->parent(), nullptr);
+    for (size_t i = 0; i < held.size(); ++i) {
+        EXPECT_EQ(held[i]->parent(), nullptr);
+        EXPECT_EQ(held[i].count(), heldCounts[i] - 1);
+    }
+}
+
 TEST_F(TreeTest, AppendAddsToTheNamedContainerAndSharesTheOption) {
     COptionPtr vendor = container({});
     store->append(vendor, CTagPath());
