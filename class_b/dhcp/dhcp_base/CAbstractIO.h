@@ -44,7 +44,7 @@ public:
         uint32_t header() const { return tag + length + type; }
     };
     /// The widths of the option's header, as tagWidth, lengthWidth and typeWidth give them.
-    Widths headerWidths(const COption& option) const {
+    [[gnu::always_inline]] Widths headerWidths(const COption& option) const {
         const COption* parent = option.parent();
         if (parent != nullptr && parent->definition().typeCode() == COptionType::SUBENCODED)
             return _subHeaderWidths(option);
@@ -55,7 +55,8 @@ public:
     }
 
     /// Writes the low `width` bytes of the value, most significant first; widths above 4 throw.
-    static uint8_t* put32bitToPtr(uint8_t* position, uint32_t value, uint32_t width) {
+    [[gnu::always_inline]] static uint8_t* put32bitToPtr(uint8_t* position, uint32_t value,
+                                                         uint32_t width) {
         switch (width) {
         case 0:
             return position;
@@ -109,17 +110,19 @@ public:
     uint8_t* startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valueSize, uint8_t* position,
                             uint32_t capacity, const COption* option);
     /// The same for an option and a value size of at least 1, with its header widths.
-    uint8_t* startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valueSize, uint8_t* position,
-                            uint32_t capacity, const COption& option, const Widths& widths) const {
+    [[gnu::always_inline]] uint8_t* startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valueSize,
+                                                   uint8_t* position, uint32_t capacity,
+                                                   const COption& option,
+                                                   const Widths& widths) const {
         const uint64_t header = widths.header();
         if (header + valueSize > capacity)
             _headerTooLarge(option, header + valueSize - capacity, position);
         uint8_t* p = put32bitToPtr(position, tag, widths.tag);
         p = put32bitToPtr(p, 0, widths.length);
         if (widths.type != 0)
-            p = put32bitToPtr(
-                p, static_cast<uint32_t>(option.definition().outputTypeEncodingValue()),
-                widths.type);
+            p = put32bitToPtr(p,
+                              static_cast<uint32_t>(option.definition().outputTypeEncodingValue()),
+                              widths.type);
         room = capacity - static_cast<uint32_t>(header);
         return p;
     }
@@ -177,8 +180,8 @@ protected:
     /// Throws unless an element of `size` bytes fits a length prefix of `width` bytes.
     void _checkPrefix(uint64_t size, uint32_t width, const COption& option, const char* method,
                       uint8_t* position) const;
-    [[noreturn]] void _tooShort(const COption& option, const char* method,
-                                const uint8_t* position, uint32_t length) const;
+    [[noreturn]] void _tooShort(const COption& option, const char* method, const uint8_t* position,
+                                uint32_t length) const;
     /// "The output buffer is too small by N bytes." for the option's header and value.
     [[noreturn]] void _headerTooLarge(const COption& option, uint64_t excess,
                                       uint8_t* position) const;
@@ -203,9 +206,7 @@ protected:
         return _addressSize != kUnasked ? _addressSize : _askAddressSize();
     }
     /// The family's header widths (type included), asked once as the family object is.
-    const Widths& _familyWidths() const {
-        return _widthsAsked ? _widths : _askWidths();
-    }
+    const Widths& _familyWidths() const { return _widthsAsked ? _widths : _askWidths(); }
 
 private:
     static constexpr uint32_t kUnasked = UINT32_MAX;
