@@ -168,9 +168,10 @@ std::string expectLevels(const COptionPtr& store, std::string path, int levels,
         EXPECT_EQ(byte->attributes().vendorID(), CVendorID(vendorOf(level)));
         EXPECT_EQ(byte->string(), std::to_string(level));
         path += "/1";
-        if (level < levels)
+        if (level < levels) {
             EXPECT_EQ(store->find(CTagPath(path))->attributes().vendorID(),
                       CVendorID(vendorOf(level)));
+        }
     }
     return path;
 }
