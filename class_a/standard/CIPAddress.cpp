@@ -76,8 +76,6 @@ CIPAddress::CIPAddress(uint32_t value, int32_t family) : _family(family) {
         std::memcpy(_bytes + 12, &value, 4);
 }
 
-CIPAddress::CIPAddress(const void* bytes, size_t length) { set(bytes, length); }
-
 CIPAddress::CIPAddress(const in_addr& address) { set(&address, sizeof address); }
 
 CIPAddress::CIPAddress(const in6_addr& address) { set(&address, sizeof address); }
@@ -85,17 +83,6 @@ CIPAddress::CIPAddress(const in6_addr& address) { set(&address, sizeof address);
 CIPAddress::CIPAddress(const std::string& text) { _set(text); }
 
 CIPAddress::CIPAddress(const char* text) { _set(text); }
-
-CIPAddress::CIPAddress(const CIPAddress& other)
-    : CObject(other), _family(other._family) {
-    std::memcpy(_bytes, other._bytes, sizeof _bytes);
-}
-
-CIPAddress& CIPAddress::operator=(const CIPAddress& other) {
-    _family = other._family;
-    std::memmove(_bytes, other._bytes, sizeof _bytes);
-    return *this;
-}
 
 CIPAddress& CIPAddress::operator=(const in_addr& address) {
     set(&address, sizeof address);
@@ -119,18 +106,10 @@ void CIPAddress::_clear() {
     std::memset(_bytes, 0, sizeof _bytes);
 }
 
-void CIPAddress::set(const void* bytes, size_t length) {
-    // The source may be this address's own bytes.
-    uint8_t copy[16];
-    const bool known = bytes != nullptr && (length == 4 || length == 16);
-    if (known)
-        std::memcpy(copy, bytes, length);
+void CIPAddress::_refuseLength() {
     _clear();
-    if (!known)
-        QEL_THROW(CException, "CIPAddress::set", CMessage("Illegal operation."),
-                  CMessage("Address length does not match any known address type."));
-    std::memcpy(_bytes, copy, length);
-    _family = length == 4 ? IPV4 : IPV6;
+    QEL_THROW(CException, "CIPAddress::set", CMessage("Illegal operation."),
+              CMessage("Address length does not match any known address type."));
 }
 
 void CIPAddress::_set(const char* text) {
@@ -220,24 +199,9 @@ void CIPAddress::setLoopback() {
     }
 }
 
-size_t CIPAddress::addr_len() const {
-    if (_family == IPV4)
-        return 4;
-    if (_family == IPV6)
-        return 16;
-    return 0;
-}
-
-const uint8_t* CIPAddress::raw_addr() const {
-    if (!isSet())
-        QEL_THROW(CException, "CIPAddress::raw_addr", CMessage("Illegal operation."),
-                  CMessage("Unknown address types cannot provide raw address values."));
-    return _bytes;
-}
-
-uint8_t* CIPAddress::raw_addr() {
-    static_cast<const CIPAddress*>(this)->raw_addr();
-    return _bytes;
+void CIPAddress::_refuseRaw() const {
+    QEL_THROW(CException, "CIPAddress::raw_addr", CMessage("Illegal operation."),
+              CMessage("Unknown address types cannot provide raw address values."));
 }
 
 int32_t CIPAddress::addr_family() const {

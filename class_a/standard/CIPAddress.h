@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace qel {
@@ -31,20 +32,35 @@ public:
     /// A 32-bit value in network byte order: the IPv4 address, or the last four bytes of an
     /// IPv6 address.
     CIPAddress(uint32_t value, int32_t family);
-    CIPAddress(const void* bytes, size_t length);
+    CIPAddress(const void* bytes, size_t length) { set(bytes, length); }
     explicit CIPAddress(const in_addr& address);
     explicit CIPAddress(const in6_addr& address);
     explicit CIPAddress(const std::string& text);
     explicit CIPAddress(const char* text);
-    CIPAddress(const CIPAddress& other);
-    CIPAddress& operator=(const CIPAddress& other);
+    CIPAddress(const CIPAddress& other) : CObject(other), _family(other._family) {
+        std::memcpy(_bytes, other._bytes, sizeof _bytes);
+    }
+    CIPAddress& operator=(const CIPAddress& other) {
+        _family = other._family;
+        std::memmove(_bytes, other._bytes, sizeof _bytes);
+        return *this;
+    }
     CIPAddress& operator=(const in_addr& address);
     CIPAddress& operator=(const in6_addr& address);
     CIPAddress& operator=(const char* text);
     ~CIPAddress() override;
 
-    /// 4 bytes make an IPv4 address, 16 an IPv6 one; any other length fails.
-    void set(const void* bytes, size_t length);
+    /// 4 bytes make an IPv4 address, 16 an IPv6 one; any other length fails and leaves the
+    /// address not set. The bytes may be this address's own.
+    void set(const void* bytes, size_t length) {
+        if (bytes == nullptr || (length != 4 && length != 16))
+            _refuseLength();
+        uint8_t copy[16];
+        std::memcpy(copy, bytes, length);
+        std::memset(_bytes, 0, sizeof _bytes);
+        std::memcpy(_bytes, copy, length);
+        _family = length == 4 ? IPV4 : IPV6;
+    }
     /// Any ':' selects IPv6; otherwise dotted decimal with one to three digits per part.
     void _set(const char* text);
     void _set(const std::string& text);
@@ -57,9 +73,19 @@ public:
 
     int32_t family() const { return _family; }
     bool isSet() const { return _family != UNKNOWN; }
-    size_t addr_len() const;
-    const uint8_t* raw_addr() const;
-    uint8_t* raw_addr();
+    /// 4, 16, or 0 for an address that is not set.
+    size_t addr_len() const { return _family == IPV4 ? 4 : _family == IPV6 ? 16 : 0; }
+    /// The bytes; an address that is not set fails.
+    const uint8_t* raw_addr() const {
+        if (!isSet())
+            _refuseRaw();
+        return _bytes;
+    }
+    uint8_t* raw_addr() {
+        if (!isSet())
+            _refuseRaw();
+        return _bytes;
+    }
     /// AF_INET or AF_INET6.
     int32_t addr_family() const;
     /// "%03u" per IPv4 byte, "%04x" per IPv6 group, nothing compressed: sorts like the address.
@@ -115,13 +141,17 @@ public:
 
 private:
     void _clear();
+    /// Clears the address and throws the failure of set.
+    [[noreturn]] void _refuseLength();
+    [[noreturn]] void _refuseRaw() const;
     void _setText(const char* text, size_t length);
     bool _parse(const char* text, size_t length);
     bool _parseV4(const char* text, size_t length);
     std::string _v4string() const;
     std::string _v6string() const;
     void _checkSameFamily(const CIPAddress& other, const char* method);
-    template <class Op> CIPAddress& _combine(const CIPAddress& other, const char* method, Op op);
+    template <class Op>
+    CIPAddress& _combine(const CIPAddress& other, const char* method, Op op);
 
     int32_t _family = UNKNOWN;
     uint8_t _bytes[16] = {};

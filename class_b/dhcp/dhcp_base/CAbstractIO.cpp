@@ -62,19 +62,12 @@ uint32_t CAbstractIO::typeWidth(const COption* parent) const {
     return _familyWidths().type;
 }
 
-CAbstractIO::Widths CAbstractIO::headerWidths(const COption& option) const {
-    const bool typed = option.definition().outputTypeEncodingValue() != -1;
+CAbstractIO::Widths CAbstractIO::_subHeaderWidths(const COption& option) const {
     const COption* parent = option.parent();
     Widths widths;
-    if (subContainer(parent) != nullptr) {
-        widths.tag = tagWidth(parent);
-        widths.length = lengthWidth(parent);
-        widths.type = typed ? typeWidth(parent) : 0;
-        return widths;
-    }
-    widths = _familyWidths();
-    if (!typed)
-        widths.type = 0;
+    widths.tag = tagWidth(parent);
+    widths.length = lengthWidth(parent);
+    widths.type = option.definition().outputTypeEncodingValue() != -1 ? typeWidth(parent) : 0;
     return widths;
 }
 
@@ -109,21 +102,6 @@ uint8_t* CAbstractIO::startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valu
         return position;
     return startTLTHeader(tag, room, valueSize, position, capacity, *option,
                           headerWidths(*option));
-}
-
-uint8_t* CAbstractIO::startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valueSize,
-                                     uint8_t* position, uint32_t capacity, const COption& option,
-                                     const Widths& widths) {
-    const uint64_t header = widths.header();
-    if (header + valueSize > capacity)
-        _headerTooLarge(option, header + valueSize - capacity, position);
-    uint8_t* p = put32bitToPtr(position, tag, widths.tag);
-    p = put32bitToPtr(p, 0, widths.length);
-    if (widths.type != 0)
-        p = put32bitToPtr(p, static_cast<uint32_t>(option.definition().outputTypeEncodingValue()),
-                          widths.type);
-    room = capacity - static_cast<uint32_t>(header);
-    return p;
 }
 
 void CAbstractIO::_headerTooLarge(const COption& option, uint64_t excess,
@@ -172,35 +150,20 @@ uint8_t* CAbstractIO::finishTLTHeader(uint8_t* start, uint32_t total, uint32_t f
     }
 }
 
-const uint8_t* CAbstractIO::readTag(uint32_t& tag, uint32_t& left, const uint8_t* position,
-                                    uint32_t available, const COption* parent) {
-    const uint32_t width = tagWidth(parent);
-    if (available < width || width == 0)
-        _throwPktIO("CAbstractIO::readTag", qel::CMessage("Cannot read option tag."),
-                        qel::CMessage("Malformed buffer (no terminator found)."), position, 0);
-    tag = get32bitFromPtr(position, width);
-    left = available - width;
-    return position + width;
+void CAbstractIO::_noHeaderField(const char* method, const char* message,
+                                 const uint8_t* position) const {
+    _throwPktIO(method, qel::CMessage(message),
+                qel::CMessage("Malformed buffer (no terminator found)."), position, 0);
 }
 
-const uint8_t* CAbstractIO::readLen(uint32_t& length, uint32_t& left, const uint8_t* position,
-                                    uint32_t available, const COption* parent) {
-    const uint32_t width = lengthWidth(parent);
-    if (available < width || width == 0)
-        _throwPktIO("CAbstractIO::readLen", qel::CMessage("Cannot read option length."),
-                        qel::CMessage("Malformed buffer (no terminator found)."), position, 0);
-    const uint32_t value = get32bitFromPtr(position, width);
-    const uint32_t after = available - width;
-    if (value > after) {
-        qel::CMessage message = parent != nullptr
+void CAbstractIO::_lengthTooLarge(const COption* parent, const uint8_t* position,
+                                  uint32_t after) const {
+    qel::CMessage message =
+        parent != nullptr
             ? qel::CMessage("Failed to read the 'length' field for option %1.") << pathText(*parent)
             : qel::CMessage("Failed to read the 'length' field for this option.");
-        _throwPktIO("CAbstractIO::readLen", message,
-                        qel::CMessage("The 'length' field value is too large."), position, after);
-    }
-    length = value;
-    left = after;
-    return position + width;
+    _throwPktIO("CAbstractIO::readLen", message,
+                qel::CMessage("The 'length' field value is too large."), position, after);
 }
 
 const uint8_t* CAbstractIO::readType(uint32_t& type, uint32_t& left, const uint8_t* position,

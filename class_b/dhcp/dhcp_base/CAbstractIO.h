@@ -1,13 +1,13 @@
 // class_b/dhcp/dhcp_base/CAbstractIO.h
 #pragma once
 #include "class_a/standard/CMessage.h"
+#include "class_b/dhcp/dhcp_base/COption.h"
 
 #include <cstdint>
 #include <string>
 
 class CDHCPContext;
 class CIDHCPProtocolFamily;
-class COption;
 class COptionOutputContext;
 
 /// Base of every option value converter: holds the DHCP context and reads and writes the
@@ -44,10 +44,19 @@ public:
         uint32_t header() const { return tag + length + type; }
     };
     /// The widths of the option's header, as tagWidth, lengthWidth and typeWidth give them.
-    Widths headerWidths(const COption& option) const;
+    [[gnu::always_inline]] Widths headerWidths(const COption& option) const {
+        const COption* parent = option.parent();
+        if (parent != nullptr && parent->definition().typeCode() == COptionType::SUBENCODED)
+            return _subHeaderWidths(option);
+        Widths widths = _familyWidths();
+        if (option.definition().outputTypeEncodingValue() == -1)
+            widths.type = 0;
+        return widths;
+    }
 
     /// Writes the low `width` bytes of the value, most significant first; widths above 4 throw.
-    static uint8_t* put32bitToPtr(uint8_t* position, uint32_t value, uint32_t width) {
+    [[gnu::always_inline]] static uint8_t* put32bitToPtr(uint8_t* position, uint32_t value,
+                                                         uint32_t width) {
         switch (width) {
         case 0:
             return position;
@@ -101,19 +110,62 @@ public:
     uint8_t* startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valueSize, uint8_t* position,
                             uint32_t capacity, const COption* option);
     /// The same for an option and a value size of at least 1, with its header widths.
-    uint8_t* startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valueSize, uint8_t* position,
-                            uint32_t capacity, const COption& option, const Widths& widths);
+    [[gnu::always_inline]] uint8_t* startTLTHeader(uint32_t tag, uint32_t& room, uint32_t valueSize,
+                                                   uint8_t* position, uint32_t capacity,
+                                                   const COption& option,
+                                                   const Widths& widths) const {
+        const uint64_t header = widths.header();
+        if (header + valueSize > capacity)
+            _headerTooLarge(option, header + valueSize - capacity, position);
+        uint8_t* p = put32bitToPtr(position, tag, widths.tag);
+        p = put32bitToPtr(p, 0, widths.length);
+        if (widths.type != 0)
+            p = put32bitToPtr(p,
+                              static_cast<uint32_t>(option.definition().outputTypeEncodingValue()),
+                              widths.type);
+        room = capacity - static_cast<uint32_t>(header);
+        return p;
+    }
     /// Fills in the length, splitting a longer value into further instances of the same tag.
     uint8_t* finishTLTHeader(uint8_t* start, uint32_t total, uint32_t free, const COption* option,
                              COptionOutputContext& context);
     /// The same for a header of the widths given (those of headerWidths).
     uint8_t* finishTLTHeader(uint8_t* start, uint32_t total, uint32_t free, const COption& option,
                              const Widths& widths);
+    /// Reads a tag field of the width tagWidth(parent) gives.
     const uint8_t* readTag(uint32_t& tag, uint32_t& left, const uint8_t* position,
-                           uint32_t available, const COption* parent);
-    /// The length read always fits in the bytes left after the field.
+                           uint32_t available, const COption* parent) {
+        return readTag(tag, left, position, available, tagWidth(parent));
+    }
+    /// The same for a tag field of `width` bytes (a width of 0 cannot be read).
+    const uint8_t* readTag(uint32_t& tag, uint32_t& left, const uint8_t* position,
+                           uint32_t available, uint32_t width) const {
+        if (available < width || width == 0)
+            _noHeaderField("CAbstractIO::readTag", "Cannot read option tag.", position);
+        tag = get32bitFromPtr(position, width);
+        left = available - width;
+        return position + width;
+    }
+    /// Reads a length field of the width lengthWidth(parent) gives. The length read always fits
+    /// in the bytes left after the field.
     const uint8_t* readLen(uint32_t& length, uint32_t& left, const uint8_t* position,
-                           uint32_t available, const COption* parent);
+                           uint32_t available, const COption* parent) {
+        return readLen(length, left, position, available, lengthWidth(parent), parent);
+    }
+    /// The same for a length field of `width` bytes (a width of 0 cannot be read) of a child of
+    /// `parent`.
+    const uint8_t* readLen(uint32_t& length, uint32_t& left, const uint8_t* position,
+                           uint32_t available, uint32_t width, const COption* parent) const {
+        if (available < width || width == 0)
+            _noHeaderField("CAbstractIO::readLen", "Cannot read option length.", position);
+        const uint32_t value = get32bitFromPtr(position, width);
+        const uint32_t after = available - width;
+        if (value > after)
+            _lengthTooLarge(parent, position, after);
+        length = value;
+        left = after;
+        return position + width;
+    }
     /// Reads nothing when the option has no input type value.
     const uint8_t* readType(uint32_t& type, uint32_t& left, const uint8_t* position,
                             uint32_t available, const COption* option);
@@ -128,8 +180,8 @@ protected:
     /// Throws unless an element of `size` bytes fits a length prefix of `width` bytes.
     void _checkPrefix(uint64_t size, uint32_t width, const COption& option, const char* method,
                       uint8_t* position) const;
-    [[noreturn]] void _tooShort(const COption& option, const char* method,
-                                const uint8_t* position, uint32_t length) const;
+    [[noreturn]] void _tooShort(const COption& option, const char* method, const uint8_t* position,
+                                uint32_t length) const;
     /// "The output buffer is too small by N bytes." for the option's header and value.
     [[noreturn]] void _headerTooLarge(const COption& option, uint64_t excess,
                                       uint8_t* position) const;
@@ -154,9 +206,7 @@ protected:
         return _addressSize != kUnasked ? _addressSize : _askAddressSize();
     }
     /// The family's header widths (type included), asked once as the family object is.
-    const Widths& _familyWidths() const {
-        return _widthsAsked ? _widths : _askWidths();
-    }
+    const Widths& _familyWidths() const { return _widthsAsked ? _widths : _askWidths(); }
 
 private:
     static constexpr uint32_t kUnasked = UINT32_MAX;
@@ -168,6 +218,14 @@ private:
     CIDHCPProtocolFamily* _askFamily() const;
     uint32_t _askAddressSize() const;
     const Widths& _askWidths() const;
+    /// headerWidths of a child of a sub-option container.
+    Widths _subHeaderWidths(const COption& option) const;
     static uint8_t* _putWide(uint8_t* position, uint32_t value, uint32_t width);
     [[noreturn]] static void _unsupportedWidth(uint32_t width);
+    /// "Malformed buffer (no terminator found)." for a header field that is not there.
+    [[noreturn]] void _noHeaderField(const char* method, const char* message,
+                                     const uint8_t* position) const;
+    /// "The 'length' field value is too large." for a child of `parent` (or a top option).
+    [[noreturn]] void _lengthTooLarge(const COption* parent, const uint8_t* position,
+                                      uint32_t after) const;
 };

@@ -15,19 +15,6 @@
 
 namespace {
 
-// Pops what a container pushed on the vendor-id stack, on every way out.
-class VendorScope {
-public:
-    VendorScope(CEncodedIO& io, COptionInputContext& context) : _io(io), _context(context) {}
-    ~VendorScope() { _io.popVendorID(_context); }
-    VendorScope(const VendorScope&) = delete;
-    VendorScope& operator=(const VendorScope&) = delete;
-
-private:
-    CEncodedIO& _io;
-    COptionInputContext& _context;
-};
-
 struct Record {
     uint32_t tag;
     const uint8_t* value;
@@ -59,8 +46,6 @@ private:
 
 CEncodedIO::~CEncodedIO() = default;
 
-void CEncodedIO::popVendorID(COptionInputContext& context) { context.popVendorID(); }
-
 const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
                                       COption& option, COptionInputContext& context) {
     const uint8_t* p = data;
@@ -87,34 +72,22 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     COption* parent = subParent(option);
 
     const CVendorID& vendorID = pushVendorID(option, context);
-    VendorScope scope(*this, context);
+    COptionInputContext::VendorScope scope(context);
 
     // The records of the payload, up to its end or the end option. The header widths are those
-    // of every child; a field that cannot be read is left to readTag and readLen to refuse.
+    // of every child, asked once.
     const uint32_t tagWidth = this->tagWidth(parent);
     const uint32_t lengthWidth = this->lengthWidth(parent);
     ShortList<Record, 32> records;
     while (left > 0) {
         uint32_t tag = 0;
-        if (tagWidth != 0 && left >= tagWidth) { // readTag's work
-            tag = get32bitFromPtr(p, tagWidth);
-            p += tagWidth;
-            left -= tagWidth;
-        } else {
-            p = readTag(tag, left, p, left, parent);
-        }
+        p = readTag(tag, left, p, left, tagWidth);
         if (v4 && tag == 0)
             continue;
         if (tag == endTag)
             break;
         uint32_t size = 0;
-        if (lengthWidth != 0 && left >= lengthWidth &&
-            (size = get32bitFromPtr(p, lengthWidth)) <= left - lengthWidth) { // readLen's work
-            p += lengthWidth;
-            left -= lengthWidth;
-        } else {
-            p = readLen(size, left, p, left, parent);
-        }
+        p = readLen(size, left, p, left, lengthWidth, parent);
         records.push_back({tag, p, size});
         p += size;
         left -= size;
@@ -335,7 +308,7 @@ void CEncodedIO::readChildren(const std::string& text, Values& values, COption& 
 bool CEncodedIO::set(const std::string& text, Values& values, COption& option,
                      COptionInputContext& context, bool json) {
     const CVendorID& vendorID = pushVendorID(option, context);
-    VendorScope scope(*this, context);
+    COptionInputContext::VendorScope scope(context);
     readChildren(text, values, option, subParent(option), subTagPath(option), vendorID, context,
                  json);
     return true;

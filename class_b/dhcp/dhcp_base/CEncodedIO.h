@@ -26,10 +26,10 @@ public:
 
     virtual CTagPath subTagPath(const COption& container) const = 0;
     virtual COption* subParent(COption& container) const = 0;
-    /// Pushes the vendor id of the container's children on the read's stack and returns it (valid
-    /// until popVendorID).
-    virtual const CVendorID& pushVendorID(const COption& container, COptionInputContext& context) = 0;
-    virtual void popVendorID(COptionInputContext& context);
+    /// Pushes the vendor id of the container's children on the read's stack and returns it
+    /// (valid until that entry is popped).
+    virtual const CVendorID& pushVendorID(const COption& container,
+                                          COptionInputContext& context) = 0;
 
 protected:
     /// A container has no type field of its own.

@@ -13,17 +13,6 @@
 
 namespace {
 
-class StackScope {
-public:
-    explicit StackScope(COptionInputContext& context) : _context(context) {}
-    ~StackScope() { _context.popVendorID(); }
-    StackScope(const StackScope&) = delete;
-    StackScope& operator=(const StackScope&) = delete;
-
-private:
-    COptionInputContext& _context;
-};
-
 // Exposes the shared container text forms.
 struct ContainerText : CEncodedIO {
     using CEncodedIO::childrenText;
@@ -34,10 +23,6 @@ struct ContainerText : CEncodedIO {
 
 CFixedIO::~CFixedIO() = default;
 
-const CVendorID& CFixedIO::_pushVendorID(const COption& option, COptionInputContext& context) const {
-    return CVendorIDResolver::push(option, context);
-}
-
 const uint8_t* CFixedIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
                                     COption& option, COptionInputContext& context) {
     COptionFactoryPtr held;
@@ -45,8 +30,8 @@ const uint8_t* CFixedIO::valueInput(const uint8_t* data, uint32_t length, Values
     const CFixedOffsetStorage& offsets = option.definition().fixedOffsets();
     const bool arrayed = option.definition().elementAttributes().arrayed();
     const uint8_t* const end = data + length;
-    const CVendorID& vendorID = _pushVendorID(option, context);
-    StackScope scope(context);
+    const CVendorID& vendorID = CVendorIDResolver::push(option, context);
+    COptionInputContext::VendorScope scope(context);
 
     const uint8_t* record = data;
     const uint8_t* furthest = data;
@@ -112,15 +97,12 @@ uint8_t* CFixedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& v
     for (COptionPtr& child : values) {
         const uint32_t tag = child.get()->definition().tag();
         const auto it = next != offsets.end() && next->first == tag ? next : offsets.find(tag);
-        if (it != offsets.end())
-            next = std::next(it);
-        else
-            next = offsets.begin();
         if (it == offsets.end())
             _throwPktIO("CFixedIO::valueOutput",
                         qel::CMessage("Cannot output option %1.")
                             << child.get()->fullTagPath().string(),
                         qel::CMessage("No fixed offset for this option is defined."), out, 0);
+        next = std::next(it);
         // In an arrayed option a field met again begins the next record, as the reader sees it.
         if (arrayed) {
             if (metBefore(tag)) {
@@ -157,8 +139,8 @@ std::string CFixedIO::valueText(const Values& values, const COption&, bool json)
 
 bool CFixedIO::set(const std::string& text, Values& values, COption& option,
                    COptionInputContext& context, bool json) {
-    const CVendorID& vendorID = _pushVendorID(option, context);
-    StackScope scope(context);
+    const CVendorID& vendorID = CVendorIDResolver::push(option, context);
+    COptionInputContext::VendorScope scope(context);
     ContainerText::readChildren(text, values, option, &option, option.fullTagPath(), vendorID,
                                 context, json);
     return true;

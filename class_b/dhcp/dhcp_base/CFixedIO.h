@@ -24,7 +24,4 @@ protected:
     bool _readsTypeField() const override { return false; }
     uint8_t* _fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values,
                                 COption& option, COptionOutputContext& context) override;
-
-private:
-    const CVendorID& _pushVendorID(const COption& option, COptionInputContext& context) const;
 };

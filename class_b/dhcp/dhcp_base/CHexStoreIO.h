@@ -20,7 +20,7 @@ public:
                               COption& option, COptionInputContext&) override {
         const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
         if (w == 0) {
-            values.push_back(H(data, length, "-", 16));
+            values.emplace_back(data, length, "-", 16);
             return data + length;
         }
         const uint8_t* const end = data + length;
@@ -29,7 +29,7 @@ public:
             const uint8_t* element = nullptr;
             uint32_t size = 0;
             p = this->_readPrefixed(p, end, w, element, size, option, "CHexStoreIO::valueInput");
-            values.push_back(H(element, size, "-", 16));
+            values.emplace_back(element, size, "-", 16);
         }
         return end;
     }

@@ -11,8 +11,27 @@ class COption;
 
 /// The context of one read (a packet, or one text or JSON form): the raw packet, the root option
 /// being filled, and the stack of vendor ids under which the options now read are defined.
+///
+/// The ids handed out (vendorID, pushVendorID, repeatVendorID) are references to the id of the
+/// top entry. Such a reference stays valid and unchanged, whatever is pushed and popped above its
+/// entry, until that entry itself is popped: the standard id of the bottom run is static, and
+/// every other run owns its id on the heap and goes only with its last entry. A container keeps
+/// the id it pushed no longer than the VendorScope that pops it.
 class COptionInputContext {
 public:
+    /// Pops one entry on every way out of a scope: a container pushes the id of its children,
+    /// then holds one of these while it reads them.
+    class VendorScope {
+    public:
+        explicit VendorScope(COptionInputContext& context) : _context(context) {}
+        ~VendorScope() { _context.popVendorID(); }
+        VendorScope(const VendorScope&) = delete;
+        VendorScope& operator=(const VendorScope&) = delete;
+
+    private:
+        COptionInputContext& _context;
+    };
+
     /// The stack starts with the one-element vendor id 0.
     COptionInputContext(const uint8_t* packet, COption* option);
     virtual ~COptionInputContext();
@@ -21,8 +40,7 @@ public:
 
     const uint8_t* packet() const { return _packet; }
     COption* option() const { return _option; }
-    /// The vendor id in force: the top of the stack (the standard id when it is empty). The
-    /// reference stays valid until that entry is popped, whatever is pushed above it.
+    /// The vendor id in force: the top of the stack (the standard id when it is empty).
     const CVendorID& vendorID() const {
         return _runs.empty() ? CVendorID::standard : *_runs.back().id;
     }

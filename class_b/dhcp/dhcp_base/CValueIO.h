@@ -55,16 +55,6 @@ protected:
                                         COption& option, COptionOutputContext& context) {
         return valueOutput(out, capacity, values, option, context);
     }
-    /// headerWidths, with the common case (no sub-option container above) in line.
-    Widths _widthsOf(const COption& option) const {
-        const COption* parent = option.parent();
-        if (parent != nullptr && parent->definition().typeCode() == COptionType::SUBENCODED)
-            return this->headerWidths(option);
-        Widths widths = this->_familyWidths();
-        if (option.definition().outputTypeEncodingValue() == -1)
-            widths.type = 0;
-        return widths;
-    }
     /// valueOutput of a converter that writes in _fittedValueOutput: the value size checked
     /// against the capacity first, refused for the method named.
     uint8_t* _sizedValueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
@@ -116,8 +106,9 @@ const uint8_t* CValueIO<T>::fullInput(const uint8_t* data, uint32_t available, i
 // In line, so that an option class, whose converter's type is exact, calls the converter's
 // parts without virtual dispatch.
 template <class T>
-[[gnu::always_inline]] inline uint8_t* CValueIO<T>::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
-                                 COption& option, COptionOutputContext& context) {
+[[gnu::always_inline]] inline uint8_t*
+CValueIO<T>::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
+                        COption& option, COptionOutputContext& context) {
     // A one-pass converter's size is only known once it is written: the header's length is
     // filled in afterwards, and the estimate is asked only to report a failed write as the
     // check before writing would have reported it.
@@ -125,7 +116,7 @@ template <class T>
     const uint32_t size = onePass ? (values.empty() ? 0 : 1) : valueSize(values, option);
     if (size == 0)
         return out;
-    const Widths widths = _widthsOf(option);
+    const Widths widths = this->headerWidths(option);
     auto checkEstimate = [&] {
         const uint64_t needed = uint64_t{widths.header()} + valueSize(values, option);
         if (needed > capacity)
@@ -133,18 +124,11 @@ template <class T>
     };
     if (onePass && uint64_t{widths.header()} + size > capacity)
         checkEstimate();
-    // The header in line (startTLTHeader's work for a size of at least 1).
-    const uint64_t header = widths.header();
-    if (header + size > capacity)
-        this->_headerTooLarge(option, header + size - capacity, out);
-    uint8_t* p = CAbstractIO::put32bitToPtr(out, static_cast<uint32_t>(tag), widths.tag);
-    p = CAbstractIO::put32bitToPtr(p, 0, widths.length);
-    if (widths.type != 0)
-        p = CAbstractIO::put32bitToPtr(
-            p, static_cast<uint32_t>(option.definition().outputTypeEncodingValue()), widths.type);
+    uint32_t room = 0;
+    uint8_t* const p = this->startTLTHeader(static_cast<uint32_t>(tag), room, size, out, capacity,
+                                            option, widths);
     if (p == out)
         return out; // a header of no width: nothing is written
-    const uint32_t room = capacity - static_cast<uint32_t>(header);
     uint8_t* end;
     try {
         end = _fittedValueOutput(p, room, values, option, context);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,85 @@ TEST(InputContextVendorStack, AnIdStaysInPlaceWhileThousandsArePushedAbove) {
     EXPECT_EQ(input.vendorID(), CVendorID(4491));
 }
 
+// A reference to the top taken in each kind of entry (the standard bottom, a vendor run, a
+// repeat within that run, a standard id above a vendor), then thousands of pushes, repeats and
+// pops above it, some of them of the referenced id: the reference keeps its place and value
+// until its own entry is popped.
+TEST(InputContextVendorStack, EveryKindOfReferenceOutlivesThePushesAboveIt) {
+    struct Kind {
+        const char* name;
+        std::vector<int32_t> below; // pushed before the reference is taken (-1 repeats the top)
+        int32_t id;
+    };
+    CVendorID longest(9);
+    while (longest.depth() < CVendorID::maxDepth)
+        longest = longest + static_cast<int32_t>(longest.depth());
+    ASSERT_EQ(longest.depth(), CVendorID::maxDepth);
+    const std::vector<Kind> kinds = {
+        {"standard bottom", {}, 0},
+        {"vendor run", {4491}, 4491},
+        {"repeat within a vendor run", {4491, -1, -1}, 4491},
+        {"standard above a vendor", {4491, 0}, 0},
+        {"vendor after standard above a vendor", {4491, 0, 0, 7}, 7},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        COptionInputContext input(nullptr, nullptr);
+        for (int32_t id : kind.below)
+            id == -1 ? input.repeatVendorID() : input.pushVendorID(CVendorID(id));
+        const uint64_t depth = input.vendorDepth();
+        const CVendorID& kept = input.vendorID();
+        const CVendorID* address = &kept;
+        ASSERT_EQ(kept, CVendorID(kind.id));
+        for (int round = 0; round < 3; ++round) {
+            uint64_t pushed = 0;
+            for (int32_t i = 0; i < 3000; ++i, ++pushed) {
+                switch (i % 5) {
+                case 0: input.repeatVendorID(); break;
+                case 1: input.pushVendorID(CVendorID(kind.id)); break;
+                case 2: input.pushVendorID(longest); break;
+                case 3: input.pushVendorID(CVendorID::standard); break;
+                default: input.pushVendorID(CVendorID(i)); break;
+                }
+                if (i % 7 == 6 && pushed > 0) { // pops in between
+                    input.popVendorID();
+                    --pushed;
+                }
+            }
+            EXPECT_EQ(input.vendorDepth(), depth + pushed);
+            for (; pushed > 0; --pushed)
+                input.popVendorID();
+            EXPECT_EQ(input.vendorDepth(), depth);
+            EXPECT_EQ(&input.vendorID(), address);
+            EXPECT_EQ(kept, CVendorID(kind.id));
+        }
+    }
+}
+
+/// Checks, from the container at `path` down, that level k's byte (tag 2) holds k and that it
+/// and level k's container (tag 1, all but the last level's) are of vendor vendorOf(k); returns
+/// the path of the last level's container.
+template <class VendorOf>
+std::string expectLevels(const COptionPtr& store, std::string path, int levels,
+                         VendorOf vendorOf) {
+    for (int level = 1; level <= levels; ++level) {
+        SCOPED_TRACE(level);
+        const COptionPtr byte = store->find(CTagPath(path + "/2"));
+        if (!byte.isValid()) {
+            ADD_FAILURE() << "no byte in " << path;
+            return path;
+        }
+        EXPECT_EQ(byte->attributes().vendorID(), CVendorID(vendorOf(level)));
+        EXPECT_EQ(byte->string(), std::to_string(level));
+        path += "/1";
+        if (level < levels) {
+            EXPECT_EQ(store->find(CTagPath(path))->attributes().vendorID(),
+                      CVendorID(vendorOf(level)));
+        }
+    }
+    return path;
+}
+
 // Containers 43/1/1/... alternate between vendors 4491 and 7: level k holds a container (tag 1)
 // and a byte (tag 2) of vendor k, and the container's children are of the other vendor. The
 // byte comes after the nested container, so it is found only under the vendor in force before
@@ -147,18 +228,7 @@ TEST_F(NestedVendors, SiblingsAfterNestedVendorContainersReadUnderTheirOwnVendor
 
     COptionPtr store = context.store();
     EXPECT_EQ(readArea(store, area), 0u);
-    std::string path = "43";
-    for (int level = 1; level <= kDepth; ++level) {
-        SCOPED_TRACE(level);
-        COptionPtr byte = store->find(CTagPath(path + "/2"));
-        ASSERT_TRUE(byte.isValid());
-        EXPECT_EQ(byte->attributes().vendorID(), CVendorID(vendorOf(level)));
-        EXPECT_EQ(byte->string(), std::to_string(level));
-        path += "/1";
-        if (level < kDepth)
-            EXPECT_EQ(store->find(CTagPath(path))->attributes().vendorID(),
-                      CVendorID(vendorOf(level)));
-    }
+    expectLevels(store, "43", kDepth, vendorOf);
     EXPECT_EQ(store->find(CTagPath(15u))->attributes().vendorID(), CVendorID::standard);
 
     std::vector<uint8_t> buffer(1024);
@@ -178,5 +248,98 @@ TEST_F(NestedVendors, AnUndefinedChildIsLeftOutAndItsSiblingsStillRead) {
     EXPECT_FALSE(store->defined(CTagPath("43/1/3"), COptionType::UNKNOWN, 0));
     EXPECT_EQ(store->find(CTagPath("12"))->string(), "\"h\"");
 }
+
+} // namespace
+
+namespace {
+
+// Vendor containers nested to the tag-path limit in DHCPv6: option 17 holds level 1, and level
+// k's container (tag 1) holds level k + 1 beside level k's byte (tag 2). The vendor of a level's
+// items runs through vendor runs, repeats (a container with no context vendor id) and standard
+// ids above vendors; a level's items lie at depth k + 1.
+class DeepVendors : public ::testing::TestWithParam<int> {
+protected:
+    static int32_t vendorOf(int level) {
+        static const int32_t kPattern[] = {4491, 4491, 0, 0, 0, 7, 0, 7, 7, 4491};
+        return kPattern[(level - 1) % std::size(kPattern)];
+    }
+    /// Defines levels 1 to `defined`: the catalogue holds no path deeper than the limit.
+    static void define(TestContext& context, int defined) {
+        context.define("17", "subencoded", "vendor-opts", "context_vendor_id=4491");
+        context.define("12", "string", "host-name");
+        context.define("15", "string", "domain-name");
+        std::string path = "17";
+        for (int level = 1; level <= defined; ++level) {
+            const std::string vendor = "\nvendor_id=" + std::to_string(vendorOf(level));
+            context.define("tagpath=" + path + "/2\ntype=8bit\nname=byte-" +
+                           std::to_string(level) + vendor + "\n");
+            path += "/1";
+            std::string switched;
+            if (vendorOf(level + 1) != vendorOf(level))
+                switched = "\ncontext_vendor_id=" + std::to_string(vendorOf(level + 1));
+            context.define("tagpath=" + path + "\ntype=subencoded\nname=level-" +
+                           std::to_string(level) + vendor + switched + "\n");
+        }
+    }
+    static void record(std::vector<uint8_t>& out, uint16_t tag, const std::vector<uint8_t>& value) {
+        out.insert(out.end(), {static_cast<uint8_t>(tag >> 8), static_cast<uint8_t>(tag),
+                               static_cast<uint8_t>(value.size() >> 8),
+                               static_cast<uint8_t>(value.size())});
+        out.insert(out.end(), value.begin(), value.end());
+    }
+    /// The value of the container above `level`, with levels up to `last`.
+    static std::vector<uint8_t> levelValue(int level, int last) {
+        std::vector<uint8_t> value;
+        if (level < last)
+            record(value, 1, levelValue(level + 1, last));
+        record(value, 2, {static_cast<uint8_t>(level)});
+        return value;
+    }
+};
+
+TEST_P(DeepVendors, EveryLevelReadsUnderItsVendorAndTheStackUnwinds) {
+    // 99 levels put the deepest byte at depth 100, the limit; 100 levels go one further.
+    const int levels = GetParam();
+    const int defined = std::min(levels, static_cast<int>(CTagPath::maxDepth) - 1);
+    TestContext context(6);
+    define(context, defined);
+    std::vector<uint8_t> area;
+    record(area, 12, {'h'});
+    record(area, 17, levelValue(1, levels));
+    record(area, 15, {'i'}); // a standard option after the vendor tree
+    COptionPtr store = context.store();
+    COptionInputContext input(area.data(), store.get());
+    store->valueInput(area.data(), static_cast<uint32_t>(area.size()), input);
+
+    const std::string path = expectLevels(store, "17", defined, vendorOf);
+    for (uint32_t tag : {12u, 15u})
+        EXPECT_EQ(store->find(CTagPath(tag))->attributes().vendorID(), CVendorID::standard);
+    EXPECT_EQ(store->find(CTagPath(15u))->string(), "\"i\"");
+    if (levels == defined) {
+        EXPECT_EQ(input.skippedCount(), 0u);
+        // Written back byte for byte, and read back from its text.
+        std::vector<uint8_t> buffer(4096);
+        COptionOutputContext output(store.get());
+        uint8_t* end = store->valueOutput(buffer.data(), 4096, output);
+        const std::string written = hex(buffer.data(), static_cast<size_t>(end - buffer.data()));
+        EXPECT_TRUE(written == hex(area)) << written;
+        COptionPtr again = context.store();
+        again->string(store->string());
+        EXPECT_EQ(again->string(), store->string());
+        EXPECT_TRUE(hex(writeValue(again)) == hex(area));
+    } else {
+        // The items past the limit cannot be named: they are skipped, all above them reads.
+        const COptionPtr last = store->find(CTagPath(path));
+        ASSERT_TRUE(last.isValid());
+        EXPECT_EQ(last->valueCount(), 0u);
+        EXPECT_EQ(input.skippedCount(), 1u);
+        ASSERT_NE(input.firstSkipped(), nullptr);
+        qel::CException first = *input.firstSkipped();
+        EXPECT_EQ(first.message().text(), "Cannot append to numeric path.");
+        EXPECT_EQ(first.reason().text(), "Depth 101 is larger than the maximum allowed depth of 100.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ToTheLimitAndBeyond, DeepVendors, ::testing::Values(24, 98, 99, 100));
 
 } // namespace

@@ -191,12 +191,16 @@ TEST(LeafWrite, TagsLeftOutAreFoundWhereverTheyLie) {
         for (int32_t tag : c.out)
             EXPECT_FALSE(output.isExcluded(tag)) << tag;
         TestContext context(6);
-        for (int32_t tag : c.in)
-            if (tag > 0 && tag < 65536)
+        for (int32_t tag : c.in) {
+            if (tag > 0 && tag < 65536) {
                 EXPECT_FALSE(output.writes(&context, static_cast<uint32_t>(tag))) << tag;
-        for (int32_t tag : c.out)
-            if (tag > 0 && tag < 1000)
+            }
+        }
+        for (int32_t tag : c.out) {
+            if (tag > 0 && tag < 1000) {
                 EXPECT_TRUE(output.writes(&context, static_cast<uint32_t>(tag))) << tag;
+            }
+        }
     }
 }
 

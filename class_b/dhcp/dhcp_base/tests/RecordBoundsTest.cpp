@@ -23,31 +23,42 @@ struct Cut {
     const char* area;
     const char* text;    // the store's text when the area reads
     const char* written; // what the store writes then (empty values write nothing)
-    const char* reason;  // the refusal's reason otherwise
+    const char* message; // the refusal's message otherwise
+    const char* reason;  // the refusal's reason
+    bool skips = false;  // whether the refusal only skips the container it is in
 };
 
 const char* const kTooLarge = "The 'length' field value is too large.";
 const char* const kNoTerminator = "Malformed buffer (no terminator found).";
+const char* const kTag = "Cannot read option tag.";
+const char* const kLength = "Cannot read option length.";
+const char* const kLengthField = "Failed to read the 'length' field for this option.";
 
 TEST(RecordBounds, EveryCutOfTheLastRecordReadsOrIsRefused) {
     const Cut cuts[] = {
-        {"v4 exact", 4, "0C 01 41 0C 02 42 43", "host-name = \"ABC\"\n", "0C 03 41 42 43", nullptr},
-        {"v4 length one over", 4, "0C 01 41 0F 03 42 43", nullptr, nullptr, kTooLarge},
-        {"v4 tag without length", 4, "0C 01 41 0F", nullptr, nullptr, kNoTerminator},
+        {"v4 exact", 4, "0C 01 41 0C 02 42 43", "host-name = \"ABC\"\n", "0C 03 41 42 43", nullptr,
+         nullptr},
+        {"v4 length one over", 4, "0C 01 41 0F 03 42 43", nullptr, nullptr, kLengthField,
+         kTooLarge},
+        {"v4 tag without length", 4, "0C 01 41 0F", nullptr, nullptr, kLength, kNoTerminator},
         {"v4 empty last value", 4, "0C 01 41 0F 00", "host-name = \"A\"\ndomain-name = \"\"\n",
-         "0C 01 41", nullptr},
-        {"v4 length 255 of 254 left", 4, "0F FF", nullptr, nullptr, kTooLarge},
+         "0C 01 41", nullptr, nullptr},
+        {"v4 length 255 of 254 left", 4, "0F FF", nullptr, nullptr, kLengthField, kTooLarge},
         {"v6 exact", 6, "00 0C 00 01 41 00 0F 00 01 42", "host-name = \"A\"\ndomain-name = \"B\"\n",
-         "00 0C 00 01 41 00 0F 00 01 42", nullptr},
-        {"v6 length one over", 6, "00 0C 00 01 41 00 0F 00 02 42", nullptr, nullptr, kTooLarge},
-        {"v6 half a tag", 6, "00 0C 00 01 41 00", nullptr, nullptr, kNoTerminator},
-        {"v6 half a length", 6, "00 0C 00 01 41 00 0F 00", nullptr, nullptr, kNoTerminator},
-        {"v6 length 65535 of 0 left", 6, "00 0F FF FF", nullptr, nullptr, kTooLarge},
+         "00 0C 00 01 41 00 0F 00 01 42", nullptr, nullptr},
+        {"v6 length one over", 6, "00 0C 00 01 41 00 0F 00 02 42", nullptr, nullptr, kLengthField,
+         kTooLarge},
+        {"v6 half a tag", 6, "00 0C 00 01 41 00", nullptr, nullptr, kTag, kNoTerminator},
+        {"v6 half a length", 6, "00 0C 00 01 41 00 0F 00", nullptr, nullptr, kLength,
+         kNoTerminator},
+        {"v6 length 65535 of 0 left", 6, "00 0F FF FF", nullptr, nullptr, kLengthField, kTooLarge},
         // Container 90 writes its children with one-byte tags and lengths in DHCPv6.
         {"v6 narrow children exact", 6, "00 5A 00 05 01 01 07 02 00",
-         "narrow = { a = 7 }, { b = \"\" }\n", "00 5A 00 03 01 01 07", nullptr},
-        {"v6 narrow child one over", 6, "00 5A 00 05 01 01 07 02 01", nullptr, nullptr, kTooLarge},
-        {"v6 narrow child tag only", 6, "00 5A 00 04 01 01 07 02", nullptr, nullptr, kNoTerminator},
+         "narrow = { a = 7 }, { b = \"\" }\n", "00 5A 00 03 01 01 07", nullptr, nullptr},
+        {"v6 narrow child one over", 6, "00 5A 00 05 01 01 07 02 01", nullptr, nullptr,
+         "Failed to read the 'length' field for option 90.", kTooLarge, true},
+        {"v6 narrow child tag only", 6, "00 5A 00 04 01 01 07 02", nullptr, nullptr, kLength,
+         kNoTerminator, true},
     };
     for (const Cut& c : cuts) {
         SCOPED_TRACE(c.name);
@@ -66,29 +77,19 @@ TEST(RecordBounds, EveryCutOfTheLastRecordReadsOrIsRefused) {
             continue;
         }
         // A refusal inside the container skips the container; one at the top fails the area.
-        const bool nested = std::string(c.name).find("narrow") != std::string::npos;
-        if (nested) {
+        if (c.skips) {
             COptionInputContext input(area.data(), store.get());
             store->valueInput(area.data(), static_cast<uint32_t>(area.size()), input);
             ASSERT_NE(input.firstSkipped(), nullptr);
             qel::CException skipped = *input.firstSkipped();
-            qel::CMessage reason = skipped.reason();
-            EXPECT_EQ(reason.text(), c.reason);
+            EXPECT_EQ(skipped.message().text(), c.message);
+            EXPECT_EQ(skipped.reason().text(), c.reason);
             EXPECT_EQ(store->string(), "");
             continue;
         }
-        const bool atLength = std::string(c.name).find("length") != std::string::npos;
-        const char* message = c.reason == kTooLarge
-                                  ? "Failed to read the 'length' field for this option."
-                              : atLength ? "Cannot read option length."
-                                         : "Cannot read option tag.";
-        expectFailure<CPktIOException>([&] { readArea(store, area); }, message, c.reason);
+        expectFailure<CPktIOException>([&] { readArea(store, area); }, c.message, c.reason);
     }
 }
-
-} // namespace
-
-namespace {
 
 TEST(RecordBounds, InstancesOfWideAndNarrowTagsJoinInAnyNumber) {
     // A DHCPv4 container with two-byte child tags: tags above 255 join as one-byte ones do.
