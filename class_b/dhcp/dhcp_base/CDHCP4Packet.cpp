@@ -240,7 +240,8 @@ void CDHCP4Packet::_scanStore() {
     Scan& scan = _scan;
     for (const COptionPtr*& first : scan.first) first = nullptr;
     const std::vector<COptionPtr>& members = _stores.front().get()->storage<COptionPtr>();
-    // Sized once: appending would make each member wait for the last one's store.
+    // Sized once and written through a pointer: push_back would check the capacity and move
+    // the end for each member.
     scan.tags.resize(members.size());
     uint32_t* tags = scan.tags.data();
     for (const COptionPtr& member : members) {

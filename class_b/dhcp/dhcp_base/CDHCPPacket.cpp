@@ -17,6 +17,11 @@ CDHCPPacket::CDHCPPacket(const std::string& name, CDHCPContext* context, uint64_
 
 CDHCPPacket::~CDHCPPacket() = default;
 
+// Each condition rules out one way a kept option could differ from one the factory makes now:
+// the count, a holder outside the packet (and the store, for _keptInPlace) that would see the
+// next read's values; the generation, a reloaded catalogue, since the option still shares the
+// definition it was made with; the definition, a caller's change through attributes(), which
+// copies the definition for that option alone; the context, a caller's setContext.
 bool CDHCPPacket::_reusable(const KeptOption& kept, uint64_t generation, int32_t holders) const {
     const COption* option = kept.option.get();
     return option != nullptr && kept.option.count() == holders && kept.generation == generation &&

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <thread>
 #include <random>
 #include <string>
 #include <vector>
@@ -388,6 +390,180 @@ TEST_F(HeaderReuse, TenThousandRereadsKeepOneSetOfFields) {
     CDHCP4Packet fresh(&four, "kept");
     fresh.serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
     EXPECT_EQ(packet.string(), fresh.string());
+}
+
+} // namespace
+
+namespace {
+
+/// The packet's store as text and its server write, the pair a fresh packet must give too.
+std::pair<std::string, std::string> readBack(CDHCP4Packet& packet) {
+    uint64_t length = 0;
+    const unsigned char* out = packet.serializeAsServer(length);
+    return {packet.string(), hex(out, length)};
+}
+
+std::pair<std::string, std::string> freshRead(V4Context& context, const std::vector<uint8_t>& in) {
+    CDHCP4Packet fresh(&context, "fresh");
+    fresh.serverSetFromRaw(in.data(), in.size(), kUnset);
+    return readBack(fresh);
+}
+
+TEST(HeaderField, AReloadedCatalogueIsReadAsAFreshPacketReadsItWhileACallerHoldsOldFields) {
+    struct Reload {
+        const char* tag;
+        const char* type;
+        const char* attributes;
+    };
+    // Prefixes and terminators the converters honour, other types (which fail the read as
+    // createLike reports) and a rename of the same type.
+    const Reload reloads[] = {
+        {"-22", "string", "null_terminated=true"}, {"-32", "string", "len_prefix_width=1"},
+        {"-30", "byte_sequence", "len_prefix_width=1"}, {"-18", "ipaddress", "len_prefix_width=1"},
+        {"-24", "32bit", ""}, {"-18", "string", ""}, {"-29", "32bit", ""}, {"-25", "16bit", ""},
+    };
+    enum Holding { kNone, kTheField, kEveryField };
+    const std::vector<uint8_t> discover4 = discover();
+    const std::vector<uint8_t> request = packetBytes(packetNamed(kScapyClient4, "request"));
+    for (const Reload& reload : reloads)
+        for (Holding holding : {kNone, kTheField, kEveryField}) {
+            SCOPED_TRACE(std::string(reload.tag) + " as " + reload.type + " " + reload.attributes +
+                         " holding " + std::to_string(holding));
+            V4Context four;
+            CDHCP4Packet packet(&four, "reloaded");
+            packet.serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
+            packet.serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
+            std::vector<COptionPtr> held;
+            for (const Field& field : kFields)
+                if (holding == kEveryField ||
+                    (holding == kTheField && std::to_string(field.tag) == reload.tag))
+                    held.push_back(packet.options()->find(CTagPath(static_cast<uint32_t>(field.tag))));
+            std::vector<std::string> heldTexts, heldNames;
+            for (const COptionPtr& option : held) {
+                heldTexts.push_back(option->string());
+                heldNames.push_back(option->definition().name());
+            }
+
+            four.define(reload.tag, reload.type, "reloaded", reload.attributes);
+            for (const std::vector<uint8_t>* in : {&request, &request, &discover4}) {
+                packet.serverSetFromRaw(in->data(), in->size(), kUnset);
+                EXPECT_EQ(readBack(packet), freshRead(four, *in));
+            }
+            for (size_t i = 0; i < held.size(); ++i) {
+                EXPECT_EQ(held[i]->string(), heldTexts[i]);
+                EXPECT_EQ(held[i]->definition().name(), heldNames[i]);
+                EXPECT_EQ(held[i]->parent(), nullptr);
+            }
+            // What a caller does to the old fields stays out of the packet.
+            const auto before = readBack(packet);
+            for (COptionPtr& option : held) {
+                option->clearValues();
+                option->attributes().setName("meddled");
+            }
+            EXPECT_EQ(readBack(packet), before);
+            held.clear();
+            packet.serverSetFromRaw(request.data(), request.size(), kUnset);
+            EXPECT_EQ(readBack(packet), freshRead(four, request));
+        }
+}
+
+TEST(HeaderField, APacketReadOnOneThreadIsRereadOnAnother) {
+    V4Context four;
+    const std::vector<uint8_t> discover4 = discover();
+    const std::vector<uint8_t> request = packetBytes(packetNamed(kScapyClient4, "request"));
+    auto packet = std::make_unique<CDHCP4Packet>(&four, "moved");
+    std::vector<const COption*> fields;
+    std::thread first([&, moved = std::move(packet)]() mutable {
+        moved->serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
+        moved->serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
+        fields = headerObjects(*moved);
+        packet = std::move(moved);
+    });
+    first.join();
+    ASSERT_NE(packet, nullptr);
+    COptionPtr held = packet->options()->find(CTagPath(static_cast<uint32_t>(-29)));
+    const std::string heldText = held->string();
+    std::pair<std::string, std::string> second, third;
+    std::vector<const COption*> secondFields;
+    std::thread other([&, moved = std::move(packet)]() mutable {
+        moved->serverSetFromRaw(request.data(), request.size(), kUnset);
+        second = readBack(*moved);
+        moved->serverSetFromRaw(request.data(), request.size(), kUnset);
+        third = readBack(*moved);
+        secondFields = headerObjects(*moved);
+        packet = std::move(moved);
+    });
+    other.join();
+    EXPECT_EQ(second, freshRead(four, request));
+    EXPECT_EQ(third, freshRead(four, request));
+    // The held xid was left behind; the others were kept.
+    ASSERT_EQ(secondFields.size(), fields.size());
+    for (size_t i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(secondFields[i] == fields[i], fields[i] != held.get()) << kFields[i].tag;
+    EXPECT_EQ(held->string(), heldText);
+    packet.reset();
+    EXPECT_EQ(held->parent(), nullptr);
+}
+
+TEST(HeaderField, TenThousandReadsOfAlternatingHeaderShapesGiveWhatFreshPacketsGive) {
+    const auto patterns = headerPatterns();
+    for (bool redefined : {false, true}) {
+        SCOPED_TRACE(redefined ? "redefined" : "as shipped");
+        V4Context four;
+        if (redefined) redefineHeader(four);
+        std::vector<std::pair<std::string, std::string>> expected;
+        for (const auto& pattern : patterns) expected.push_back(freshRead(four, pattern.second));
+        CDHCP4Packet packet(&four, "shapes");
+        std::mt19937 random(4);
+        std::vector<const COption*> kept;
+        for (int i = 0; i < 10000; ++i) {
+            // Strides through the patterns and random jumps, so each shape follows many others.
+            const size_t n = i % 2 == 0 ? static_cast<size_t>(i / 2) % patterns.size()
+                                        : random() % patterns.size();
+            packet.serverSetFromRaw(patterns[n].second.data(), patterns[n].second.size(), kUnset);
+            const auto got = readBack(packet);
+            if (got != expected[n]) {
+                ADD_FAILURE() << "read " << i << " of " << patterns[n].first;
+                break;
+            }
+            if (!redefined) {
+                // Every shape reads as shipped, so the first set of fields stays.
+                if (kept.empty()) kept = headerObjects(packet);
+                ASSERT_EQ(headerObjects(packet), kept) << "read " << i;
+            }
+        }
+    }
+}
+
+TEST_F(HeaderReuse, ACallerHoldingTheStoreSeesEachRead) {
+    COptionPtr store = packet.options();
+    packet.serverSetFromRaw(request.data(), request.size(), kUnset);
+    EXPECT_EQ(packet.options().get(), store.get());
+    EXPECT_EQ(headerObjects(packet), first);
+    EXPECT_EQ(store->string(), freshRead(four, request).first);
+
+    // Emptied through the held store: the next read builds its fields again.
+    store->clearValues();
+    packet.serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
+    EXPECT_EQ(readBack(packet), freshRead(four, discover4));
+    const std::vector<const COption*> rebuilt = headerObjects(packet);
+    packet.serverSetFromRaw(request.data(), request.size(), kUnset);
+    EXPECT_EQ(headerObjects(packet), rebuilt);
+    EXPECT_EQ(readBack(packet), freshRead(four, request));
+
+    // The store outlives the packet with what it last read.
+    const std::string last = store->string();
+    {
+        CDHCP4Packet other(&four, "other");
+        other.serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
+        store = other.options();
+    }
+    EXPECT_EQ(store->string(), freshRead(four, discover4).first);
+    // The packet's hold on its fields went with it.
+    const auto& members = store->storage<COptionPtr>();
+    for (size_t i = 0; i < std::size(kFields) && i < members.size(); ++i)
+        EXPECT_EQ(members[i].count(), 1) << kFields[i].tag;
+    EXPECT_EQ(packet.options()->string(), last);
 }
 
 } // namespace
