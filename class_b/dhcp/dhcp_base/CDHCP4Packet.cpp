@@ -82,6 +82,15 @@ int scanSlot(uint32_t tag) {
     return control < std::size(kScanSlots.control) ? kScanSlots.control[control] : -1;
 }
 
+/// Whether the write's scan shows that the store holds no top-level option of the tag, as
+/// CDHCP4Packet::_find would find it; false when the scan cannot tell (not valid, or a tag it
+/// does not look for). Lets a write skip the lookups of options it does not have.
+template <class Scan> bool scannedAbsent(const Scan& scan, uint32_t tag) {
+    if (!scan.valid) return false;
+    const int slot = scanSlot(tag);
+    return slot >= 0 && scan.first[slot] == nullptr;
+}
+
 // A header field's option of exactly the storage class of the field's type, whose definition
 // has no length prefixes, is read and written here as its converter would: the converter's
 // call chain (filter, size, fitted write) costs more than the bytes. Anything else (another
@@ -651,6 +660,7 @@ unsigned char* CDHCP4Packet::_writeOption(COption& option, unsigned char* at, ui
 }
 
 void CDHCP4Packet::_applyControl(uint32_t control, int32_t header, bool address) {
+    if (scannedAbsent(_scan, control)) return;
     COptionPtr source = _find(static_cast<int32_t>(control));
     if (source.get() == nullptr) return;
     COptionFactoryPtr held;
@@ -802,8 +812,8 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
     _scanStore();
 
     uint64_t size = std::max(length, kMinBuffer);
-    if (server) _maxMessageSize(size);
-    _controlSize(size);
+    if (server && !scannedAbsent(_scan, 57)) _maxMessageSize(size);
+    if (!scannedAbsent(_scan, 1011)) _controlSize(size);
     size = std::min(size, kMaxBuffer);
 
     unsigned char* buffer = clearPkt(size);
@@ -820,11 +830,11 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
         at = _writeOption(*type53.get(), at, budget, output);
         reduced = server && type == 6;
     }
-    if (!reduced) {
+    if (!reduced && !scannedAbsent(_scan, 1)) {
         COptionPtr mask = _find(1);
         if (mask.get() != nullptr) at = _writeOption(*mask.get(), at, budget, output);
     }
-    _checkOption81Transmit(server);
+    if (!scannedAbsent(_scan, 81)) _checkOption81Transmit(server);
     if (!reduced) {
         _applyNextServer(type);
         _applyServerName(type);
@@ -887,8 +897,10 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
         }
     }
 
-    COptionPtr relay = _find(82);
-    if (relay.get() != nullptr) at = _writeOption(*relay.get(), at, budget, output);
+    if (!scannedAbsent(_scan, 82)) {
+        COptionPtr relay = _find(82);
+        if (relay.get() != nullptr) at = _writeOption(*relay.get(), at, budget, output);
+    }
     // The end option is made once for all writes under one catalogue generation.
     const uint64_t generation = catalogue.lookup()->generation();
     COptionPtr end = _keptOption(kEndSlot, generation);

@@ -567,3 +567,56 @@ TEST_F(HeaderReuse, ACallerHoldingTheStoreSeesEachRead) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HeaderField, ServerControlOptionsFillTheHeaderByMessageType) {
+    V4Context four;
+    four.define("1005", "string", "control-sname");
+    four.define("1010", "ipaddress", "control-siaddr");
+    const std::vector<uint8_t> in = discover();
+    const std::string zeros64 = hex(std::vector<uint8_t>(64, 0));
+    const std::string zeros128 = hex(std::vector<uint8_t>(128, 0));
+    auto padded = [](const std::string& text, size_t width) {
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        bytes.resize(width, 0);
+        return hex(bytes);
+    };
+    struct Row {
+        int type;  // -1: no message type option
+        bool siaddr, sname, file;
+    };
+    const Row rows[] = {
+        {1, false, false, true}, {2, true, false, true},  {3, false, false, true},
+        {5, true, true, true},   {6, false, false, false}, {-1, true, true, true},
+    };
+    for (const Row& row : rows)
+        for (int present = 0; present < 8; ++present) {
+            SCOPED_TRACE("type " + std::to_string(row.type) + " controls " + std::to_string(present));
+            CDHCP4Packet packet(&four, "controls");
+            packet.serverSetFromRaw(in.data(), in.size(), kUnset);
+            if (row.type < 0)
+                packet.options()->erase(CTagPath(53));
+            else
+                CValueTypeInserter::replace(static_cast<uint8_t>(row.type),
+                                            packet.options()->find(CTagPath(53)), 0);
+            auto add = [&](uint32_t tag, const std::function<void(COptionPtr&)>& fill) {
+                COptionPtr option = four.create(tag);
+                fill(option);
+                packet.options()->append(option, CTagPath());
+            };
+            if (present & 1)
+                add(1010, [](COptionPtr& o) { CValueTypeInserter::push_back(qel::CIPAddress("192.0.2.7"), o); });
+            if (present & 2)
+                add(1005, [](COptionPtr& o) { CValueTypeInserter::push_back(std::string("next.example"), o); });
+            if (present & 4)
+                add(1000, [](COptionPtr& o) { CValueTypeInserter::push_back(std::string("boot/pxe.0"), o); });
+            uint64_t length = 0;
+            const unsigned char* out = packet.serializeAsServer(length);
+            EXPECT_EQ(hex(out + 20, 4), (present & 1) && row.siaddr ? "C0 00 02 07" : hex(in.data() + 20, 4));
+            EXPECT_EQ(hex(out + 44, 64), (present & 2) && row.sname ? padded("next.example", 64) : zeros64);
+            EXPECT_EQ(hex(out + 108, 128), (present & 4) && row.file ? padded("boot/pxe.0", 128) : zeros128);
+        }
+}
+
+} // namespace
