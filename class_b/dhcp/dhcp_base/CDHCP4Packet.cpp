@@ -332,14 +332,11 @@ void CDHCP4Packet::_setFromRaw(const unsigned char* bytes, uint64_t length) {
     _forcedBroadcast = false;
     _clientIdCache.set(nullptr, 0);
     try {
-        createPkt(length);
+        setPkt(bytes, length);
     } catch (...) {
         options()->clearValues();
         throw;
     }
-    unsigned char* raw = pkt();
-    std::memcpy(raw, bytes, length);
-    std::memset(raw + length, 0, rawLength() - length);
     _parse(length);
 }
 
