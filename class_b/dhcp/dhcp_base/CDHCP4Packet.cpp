@@ -35,7 +35,7 @@ struct HeaderField {
 };
 
 // In the order the parser creates them.
-const HeaderField kHeader[] = {
+constexpr HeaderField kHeader[] = {
     {-18, 12, 4, kAddress}, {-19, 16, 4, kAddress}, {-20, 20, 4, kAddress},
     {-21, 24, 4, kAddress}, {-31, 236, 4, kAddress}, {-22, 44, 64, kString},
     {-32, 108, 128, kString}, {-25, 0, 1, kU8},      {-26, 1, 1, kU8},
