@@ -17,6 +17,7 @@
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <typeinfo>
@@ -34,7 +35,7 @@ struct HeaderField {
 };
 
 // In the order the parser creates them.
-const HeaderField kHeader[] = {
+constexpr HeaderField kHeader[] = {
     {-18, 12, 4, kAddress}, {-19, 16, 4, kAddress}, {-20, 20, 4, kAddress},
     {-21, 24, 4, kAddress}, {-31, 236, 4, kAddress}, {-22, 44, 64, kString},
     {-32, 108, 128, kString}, {-25, 0, 1, kU8},      {-26, 1, 1, kU8},
@@ -42,45 +43,52 @@ const HeaderField kHeader[] = {
     {-30, 28, 16, kHex},    {-24, 8, 2, kU16},       {-29, 4, 4, kU32},
 };
 
-/// kHeader's entry of each tag from -32 to -18 (the range of its tags).
-struct HeaderIndex {
-    const HeaderField* fields[15] = {};
-    HeaderIndex() {
-        for (const auto& f : kHeader) fields[f.tag + 32] = &f;
-    }
-};
+/// The index in kHeader of each tag from -32 to -18 (the range of its tags), by tag + 32.
+constexpr std::array<uint8_t, 15> kHeaderByTag = [] {
+    std::array<uint8_t, 15> index{};
+    for (size_t i = 0; i < std::size(kHeader); ++i)
+        index[static_cast<size_t>(kHeader[i].tag + 32)] = static_cast<uint8_t>(i);
+    return index;
+}();
 
+/// The header field of a tag, or nullptr outside -32..-18.
 const HeaderField* headerField(uint32_t tag) {
-    static const HeaderIndex index;
-    const int32_t signedTag = static_cast<int32_t>(tag);
-    if (signedTag < -32 || signedTag > -18) return nullptr;
-    return index.fields[signedTag + 32];
+    const uint32_t at = tag + 32u;
+    return at < kHeaderByTag.size() ? &kHeader[kHeaderByTag[at]] : nullptr;
 }
+
+/// The slot of each tag that a write looks up: 1 to 82 by tag, 1000 to 1014 by tag - 1000
+/// (-1 for none).
+struct ScanSlots {
+    int8_t low[83];
+    int8_t control[15];
+};
+constexpr ScanSlots kScanSlots = [] {
+    ScanSlots slots{};
+    for (int8_t& slot : slots.low) slot = -1;
+    for (int8_t& slot : slots.control) slot = -1;
+    const uint32_t low[] = {1, 51, 53, 55, 57, 58, 59, 61, 81, 82};
+    const uint32_t control[] = {1000, 1005, 1006, 1008, 1009, 1010, 1011, 1013, 1014};
+    int8_t next = 0;
+    for (uint32_t tag : low) slots.low[tag] = next++;
+    for (uint32_t tag : control) slots.control[tag - 1000] = next++;
+    return slots;
+}();
 
 /// The slot of a tag that a write looks up, or -1.
 int scanSlot(uint32_t tag) {
-    switch (tag) {
-    case 1: return 0;
-    case 51: return 1;
-    case 53: return 2;
-    case 55: return 3;
-    case 57: return 4;
-    case 58: return 5;
-    case 59: return 6;
-    case 61: return 7;
-    case 81: return 8;
-    case 82: return 9;
-    case 1000: return 10;
-    case 1005: return 11;
-    case 1006: return 12;
-    case 1008: return 13;
-    case 1009: return 14;
-    case 1010: return 15;
-    case 1011: return 16;
-    case 1013: return 17;
-    case 1014: return 18;
-    default: return -1;
-    }
+    if (tag < std::size(kScanSlots.low)) return kScanSlots.low[tag];
+    const uint32_t control = tag - 1000u;
+    return control < std::size(kScanSlots.control) ? kScanSlots.control[control] : -1;
+}
+
+/// Whether the write's scan shows that the store holds no top-level option of the tag, as
+/// CDHCP4Packet::_find would find it; false when the scan cannot tell (not valid, or a tag it
+/// does not look for). Lets a write skip the lookups of options it does not have.
+template <class Scan> bool scannedAbsent(const Scan& scan, uint32_t tag) {
+    if (!scan.valid) return false;
+    const int slot = scanSlot(tag);
+    return slot >= 0 && scan.first[slot] == nullptr;
 }
 
 // A header field's option of exactly the storage class of the field's type, whose definition
@@ -181,7 +189,11 @@ bool writeHeaderDirect(const COption& option, const HeaderField& field, uint8_t*
         if (values.size() != 1 || option.context() != context || addressSize != field.width ||
             values.front().addr_len() != addressSize)
             return false;
-        std::memcpy(at, values.front().raw_addr(), addressSize);
+        // A fixed size copies in line.
+        if (addressSize == 4)
+            std::memcpy(at, values.front().raw_addr(), 4);
+        else
+            std::memcpy(at, values.front().raw_addr(), addressSize);
         return true;
     }
     case kString:
@@ -240,7 +252,8 @@ void CDHCP4Packet::_scanStore() {
     Scan& scan = _scan;
     for (const COptionPtr*& first : scan.first) first = nullptr;
     const std::vector<COptionPtr>& members = _stores.front().get()->storage<COptionPtr>();
-    // Sized once: appending would make each member wait for the last one's store.
+    // Sized once and written through a pointer: push_back would check the capacity and move
+    // the end for each member.
     scan.tags.resize(members.size());
     uint32_t* tags = scan.tags.data();
     for (const COptionPtr& member : members) {
@@ -319,14 +332,11 @@ void CDHCP4Packet::_setFromRaw(const unsigned char* bytes, uint64_t length) {
     _forcedBroadcast = false;
     _clientIdCache.set(nullptr, 0);
     try {
-        createPkt(length);
+        setPkt(bytes, length);
     } catch (...) {
         options()->clearValues();
         throw;
     }
-    unsigned char* raw = pkt();
-    std::memcpy(raw, bytes, length);
-    std::memset(raw + length, 0, rawLength() - length);
     _parse(length);
 }
 
@@ -630,20 +640,13 @@ void CDHCP4Packet::_controlSize(uint64_t& size) {
 
 // One write's options share its output context: what an option sets in it (the empty-value
 // mark of expressions) is set again by the next option that reads it.
-bool CDHCP4Packet::_writeHeaderField(COption& option, uint32_t tag, unsigned char* buffer,
-                                     COptionOutputContext& output) {
-    const HeaderField* field = headerField(tag);
-    if (field == nullptr) return false;
-    // What the option's own filter would leave out (the tag is its definition's).
-    if (!output.writes(option.context(), tag)) return true;
-    if (writeHeaderDirect(option, *field, buffer + field->offset, _addressSize(), context()))
-        return true;
+void CDHCP4Packet::_writeHeaderConverted(COption& option, unsigned char* at, uint32_t width,
+                                         COptionOutputContext& output) {
     try {
-        option.valueOutput(buffer + field->offset, field->width, output);
+        option.valueOutput(at, width, output);
     } catch (qel::CException& e) {
         _report(e);
     }
-    return true;
 }
 
 unsigned char* CDHCP4Packet::_writeOption(COption& option, unsigned char* at, uint64_t& budget,
@@ -654,6 +657,7 @@ unsigned char* CDHCP4Packet::_writeOption(COption& option, unsigned char* at, ui
 }
 
 void CDHCP4Packet::_applyControl(uint32_t control, int32_t header, bool address) {
+    if (scannedAbsent(_scan, control)) return;
     COptionPtr source = _find(static_cast<int32_t>(control));
     if (source.get() == nullptr) return;
     COptionFactoryPtr held;
@@ -805,8 +809,8 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
     _scanStore();
 
     uint64_t size = std::max(length, kMinBuffer);
-    if (server) _maxMessageSize(size);
-    _controlSize(size);
+    if (server && !scannedAbsent(_scan, 57)) _maxMessageSize(size);
+    if (!scannedAbsent(_scan, 1011)) _controlSize(size);
     size = std::min(size, kMaxBuffer);
 
     unsigned char* buffer = clearPkt(size);
@@ -823,11 +827,11 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
         at = _writeOption(*type53.get(), at, budget, output);
         reduced = server && type == 6;
     }
-    if (!reduced) {
+    if (!reduced && !scannedAbsent(_scan, 1)) {
         COptionPtr mask = _find(1);
         if (mask.get() != nullptr) at = _writeOption(*mask.get(), at, budget, output);
     }
-    _checkOption81Transmit(server);
+    if (!scannedAbsent(_scan, 81)) _checkOption81Transmit(server);
     if (!reduced) {
         _applyNextServer(type);
         _applyServerName(type);
@@ -842,6 +846,8 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
         for (COptionPtr& option : _bootServerOptions()) at = _writeOption(*option.get(), at, budget, output);
     }
 
+    const uint32_t addressSize = _addressSize();
+    const CDHCPContext* ours = context();
     const std::vector<COptionPtr>& members = store->storage<COptionPtr>();
     // The tags found by the scan, unless the write has changed the store since.
     const uint32_t* scanned = _scan.valid ? _scan.tags.data() : nullptr;
@@ -851,7 +857,14 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
         if (_isServerControlTag(tag)) continue;
         if (server && std::find(requested.begin(), requested.end(), tag) != requested.end())
             continue;
-        if (_writeHeaderField(option, tag, buffer, output)) continue;
+        if (const HeaderField* field = headerField(tag)) {
+            // What the option's own filter would leave out is left out (the tag is its
+            // definition's); the rest is written in place unless only its converter can.
+            if (output.writes(option.context(), tag) &&
+                !writeHeaderDirect(option, *field, buffer + field->offset, addressSize, ours))
+                _writeHeaderConverted(option, buffer + field->offset, field->width, output);
+            continue;
+        }
         // A nak still names its server (RFC 2131) and carries the message and client id.
         if (reduced) {
             if (tag != 54 && tag != 56 && tag != 61) continue;
@@ -881,8 +894,10 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
         }
     }
 
-    COptionPtr relay = _find(82);
-    if (relay.get() != nullptr) at = _writeOption(*relay.get(), at, budget, output);
+    if (!scannedAbsent(_scan, 82)) {
+        COptionPtr relay = _find(82);
+        if (relay.get() != nullptr) at = _writeOption(*relay.get(), at, budget, output);
+    }
     // The end option is made once for all writes under one catalogue generation.
     const uint64_t generation = catalogue.lookup()->generation();
     COptionPtr end = _keptOption(kEndSlot, generation);

@@ -79,9 +79,10 @@ private:
     bool _emptyStore(uint64_t generation);
     unsigned char* _serialize(uint64_t& length, bool server);
     void _checkOption81Transmit(bool server) const;
-    /// False for a tag outside the header; a failed write is reported.
-    bool _writeHeaderField(COption& option, uint32_t tag, unsigned char* buffer,
-                           COptionOutputContext& output);
+    /// A header field written by its option's converter into its `width` bytes at `at`; a
+    /// failed write is reported.
+    void _writeHeaderConverted(COption& option, unsigned char* at, uint32_t width,
+                               COptionOutputContext& output);
     unsigned char* _writeOption(COption& option, unsigned char* at, uint64_t& budget,
                                 COptionOutputContext& output);
     std::vector<COptionPtr> _leaseTimeOptions();

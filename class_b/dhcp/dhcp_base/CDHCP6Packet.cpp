@@ -342,7 +342,7 @@ COptionPtr CDHCP6Packet::_headerOption(COptionFactory& factory, size_t slot, int
 
 void CDHCP6Packet::_setFromRaw(const unsigned char* bytes, uint64_t length,
                                const qel::CIPAddress& destination, bool server, bool relays) {
-    if (length != 0) std::memcpy(clearPkt(length), bytes, length);
+    if (length != 0) setPkt(bytes, length);
     COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
     COptionFactory::CatalogueScope catalogue(*factory.get());
     _readGeneration = catalogue.lookup()->generation();

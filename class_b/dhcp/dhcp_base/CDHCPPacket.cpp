@@ -17,12 +17,6 @@ CDHCPPacket::CDHCPPacket(const std::string& name, CDHCPContext* context, uint64_
 
 CDHCPPacket::~CDHCPPacket() = default;
 
-bool CDHCPPacket::_reusable(const KeptOption& kept, uint64_t generation, int32_t holders) const {
-    const COption* option = kept.option.get();
-    return option != nullptr && kept.option.count() == holders && kept.generation == generation &&
-           &option->definition() == kept.definition && option->context() == _context;
-}
-
 COptionPtr CDHCPPacket::_keptOption(size_t slot, uint64_t generation) {
     if (slot >= _kept.size() || !_reusable(_kept[slot], generation, 1)) return COptionPtr();
     COption* option = _kept[slot].option.get();
@@ -52,6 +46,15 @@ void CDHCPPacket::_keepOption(size_t slot, const COptionPtr& option, uint64_t ge
     kept.option = option;
     kept.generation = generation;
     kept.definition = option.isValid() ? &option.get()->definition() : nullptr;
+}
+
+unsigned char* CDHCPPacket::setPkt(const unsigned char* bytes, uint64_t length) {
+    // Bytes inside the buffer (a packet reading what it holds) fit it, so it does not grow and
+    // free them; they may overlap their new place.
+    createPkt(length);
+    if (length != 0) std::memmove(_raw.get(), bytes, length);
+    if (_rawLength > length) std::memset(_raw.get() + length, 0, _rawLength - length);
+    return _raw.get();
 }
 
 void CDHCPPacket::createPkt(uint64_t size) {

@@ -66,6 +66,10 @@ public:
     void createPkt(uint64_t size);
     /// createPkt, then zeroes the whole raw buffer.
     unsigned char* clearPkt(uint64_t size);
+    /// createPkt for `length` bytes (at least 1), which are copied to its front; the rest of
+    /// the raw buffer is zeroed, as clearPkt and a copy leave it. The bytes may be the raw
+    /// buffer's own.
+    unsigned char* setPkt(const unsigned char* bytes, uint64_t length);
     unsigned char* pkt() { return _raw.get(); }
     const unsigned char* pkt() const { return _raw.get(); }
     uint64_t rawLength() const { return _rawLength; }
@@ -104,8 +108,18 @@ private:
         const COptionAttributes* definition = nullptr;
     };
     /// Made under the generation with the definition and context it was made with, and held by
-    /// `holders` pointers, the kept one included.
-    bool _reusable(const KeptOption& kept, uint64_t generation, int32_t holders) const;
+    /// `holders` pointers, the kept one included. Each condition rules out one way a kept option
+    /// could differ from one the factory makes now: the count, a holder outside the packet (and
+    /// the store, for _keptInPlace) that would see the next read's values; the generation, a
+    /// reloaded catalogue, since the option still shares the definition it was made with; the
+    /// definition, a caller's change through attributes(), which copies the definition for that
+    /// option alone; the context, a caller's setContext.
+    bool _reusable(const KeptOption& kept, uint64_t generation, int32_t holders) const {
+        const COption* option = kept.option.get();
+        return option != nullptr && kept.option.count() == holders &&
+               kept.generation == generation && &option->definition() == kept.definition &&
+               option->context() == _context;
+    }
     std::vector<KeptOption> _kept;
 
     CDHCPContext* _context;

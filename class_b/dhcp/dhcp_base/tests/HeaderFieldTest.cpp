@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <thread>
 #include <random>
 #include <string>
 #include <vector>
@@ -388,6 +390,233 @@ TEST_F(HeaderReuse, TenThousandRereadsKeepOneSetOfFields) {
     CDHCP4Packet fresh(&four, "kept");
     fresh.serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
     EXPECT_EQ(packet.string(), fresh.string());
+}
+
+} // namespace
+
+namespace {
+
+/// The packet's store as text and its server write, the pair a fresh packet must give too.
+std::pair<std::string, std::string> readBack(CDHCP4Packet& packet) {
+    uint64_t length = 0;
+    const unsigned char* out = packet.serializeAsServer(length);
+    return {packet.string(), hex(out, length)};
+}
+
+std::pair<std::string, std::string> freshRead(V4Context& context, const std::vector<uint8_t>& in) {
+    CDHCP4Packet fresh(&context, "fresh");
+    fresh.serverSetFromRaw(in.data(), in.size(), kUnset);
+    return readBack(fresh);
+}
+
+TEST(HeaderField, AReloadedCatalogueIsReadAsAFreshPacketReadsItWhileACallerHoldsOldFields) {
+    struct Reload {
+        const char* tag;
+        const char* type;
+        const char* attributes;
+    };
+    // Prefixes and terminators the converters honour, other types (which fail the read as
+    // createLike reports) and a rename of the same type.
+    const Reload reloads[] = {
+        {"-22", "string", "null_terminated=true"}, {"-32", "string", "len_prefix_width=1"},
+        {"-30", "byte_sequence", "len_prefix_width=1"}, {"-18", "ipaddress", "len_prefix_width=1"},
+        {"-24", "32bit", ""}, {"-18", "string", ""}, {"-29", "32bit", ""}, {"-25", "16bit", ""},
+    };
+    enum Holding { kNone, kTheField, kEveryField };
+    const std::vector<uint8_t> discover4 = discover();
+    const std::vector<uint8_t> request = packetBytes(packetNamed(kScapyClient4, "request"));
+    for (const Reload& reload : reloads)
+        for (Holding holding : {kNone, kTheField, kEveryField}) {
+            SCOPED_TRACE(std::string(reload.tag) + " as " + reload.type + " " + reload.attributes +
+                         " holding " + std::to_string(holding));
+            V4Context four;
+            CDHCP4Packet packet(&four, "reloaded");
+            packet.serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
+            packet.serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
+            std::vector<COptionPtr> held;
+            for (const Field& field : kFields)
+                if (holding == kEveryField ||
+                    (holding == kTheField && std::to_string(field.tag) == reload.tag))
+                    held.push_back(packet.options()->find(CTagPath(static_cast<uint32_t>(field.tag))));
+            std::vector<std::string> heldTexts, heldNames;
+            for (const COptionPtr& option : held) {
+                heldTexts.push_back(option->string());
+                heldNames.push_back(option->definition().name());
+            }
+
+            four.define(reload.tag, reload.type, "reloaded", reload.attributes);
+            for (const std::vector<uint8_t>* in : {&request, &request, &discover4}) {
+                packet.serverSetFromRaw(in->data(), in->size(), kUnset);
+                EXPECT_EQ(readBack(packet), freshRead(four, *in));
+            }
+            for (size_t i = 0; i < held.size(); ++i) {
+                EXPECT_EQ(held[i]->string(), heldTexts[i]);
+                EXPECT_EQ(held[i]->definition().name(), heldNames[i]);
+                EXPECT_EQ(held[i]->parent(), nullptr);
+            }
+            // What a caller does to the old fields stays out of the packet.
+            const auto before = readBack(packet);
+            for (COptionPtr& option : held) {
+                option->clearValues();
+                option->attributes().setName("meddled");
+            }
+            EXPECT_EQ(readBack(packet), before);
+            held.clear();
+            packet.serverSetFromRaw(request.data(), request.size(), kUnset);
+            EXPECT_EQ(readBack(packet), freshRead(four, request));
+        }
+}
+
+TEST(HeaderField, APacketReadOnOneThreadIsRereadOnAnother) {
+    V4Context four;
+    const std::vector<uint8_t> discover4 = discover();
+    const std::vector<uint8_t> request = packetBytes(packetNamed(kScapyClient4, "request"));
+    auto packet = std::make_unique<CDHCP4Packet>(&four, "moved");
+    std::vector<const COption*> fields;
+    std::thread first([&, moved = std::move(packet)]() mutable {
+        moved->serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
+        moved->serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
+        fields = headerObjects(*moved);
+        packet = std::move(moved);
+    });
+    first.join();
+    ASSERT_NE(packet, nullptr);
+    COptionPtr held = packet->options()->find(CTagPath(static_cast<uint32_t>(-29)));
+    const std::string heldText = held->string();
+    std::pair<std::string, std::string> second, third;
+    std::vector<const COption*> secondFields;
+    std::thread other([&, moved = std::move(packet)]() mutable {
+        moved->serverSetFromRaw(request.data(), request.size(), kUnset);
+        second = readBack(*moved);
+        moved->serverSetFromRaw(request.data(), request.size(), kUnset);
+        third = readBack(*moved);
+        secondFields = headerObjects(*moved);
+        packet = std::move(moved);
+    });
+    other.join();
+    EXPECT_EQ(second, freshRead(four, request));
+    EXPECT_EQ(third, freshRead(four, request));
+    // The held xid was left behind; the others were kept.
+    ASSERT_EQ(secondFields.size(), fields.size());
+    for (size_t i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(secondFields[i] == fields[i], fields[i] != held.get()) << kFields[i].tag;
+    EXPECT_EQ(held->string(), heldText);
+    packet.reset();
+    EXPECT_EQ(held->parent(), nullptr);
+}
+
+TEST(HeaderField, TenThousandReadsOfAlternatingHeaderShapesGiveWhatFreshPacketsGive) {
+    const auto patterns = headerPatterns();
+    for (bool redefined : {false, true}) {
+        SCOPED_TRACE(redefined ? "redefined" : "as shipped");
+        V4Context four;
+        if (redefined) redefineHeader(four);
+        std::vector<std::pair<std::string, std::string>> expected;
+        for (const auto& pattern : patterns) expected.push_back(freshRead(four, pattern.second));
+        CDHCP4Packet packet(&four, "shapes");
+        std::mt19937 random(4);
+        std::vector<const COption*> kept;
+        for (int i = 0; i < 10000; ++i) {
+            // Strides through the patterns and random jumps, so each shape follows many others.
+            const size_t n = i % 2 == 0 ? static_cast<size_t>(i / 2) % patterns.size()
+                                        : random() % patterns.size();
+            packet.serverSetFromRaw(patterns[n].second.data(), patterns[n].second.size(), kUnset);
+            const auto got = readBack(packet);
+            if (got != expected[n]) {
+                ADD_FAILURE() << "read " << i << " of " << patterns[n].first;
+                break;
+            }
+            if (!redefined) {
+                // Every shape reads as shipped, so the first set of fields stays.
+                if (kept.empty()) kept = headerObjects(packet);
+                ASSERT_EQ(headerObjects(packet), kept) << "read " << i;
+            }
+        }
+    }
+}
+
+TEST_F(HeaderReuse, ACallerHoldingTheStoreSeesEachRead) {
+    COptionPtr store = packet.options();
+    packet.serverSetFromRaw(request.data(), request.size(), kUnset);
+    EXPECT_EQ(packet.options().get(), store.get());
+    EXPECT_EQ(headerObjects(packet), first);
+    EXPECT_EQ(store->string(), freshRead(four, request).first);
+
+    // Emptied through the held store: the next read builds its fields again.
+    store->clearValues();
+    packet.serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
+    EXPECT_EQ(readBack(packet), freshRead(four, discover4));
+    const std::vector<const COption*> rebuilt = headerObjects(packet);
+    packet.serverSetFromRaw(request.data(), request.size(), kUnset);
+    EXPECT_EQ(headerObjects(packet), rebuilt);
+    EXPECT_EQ(readBack(packet), freshRead(four, request));
+
+    // The store outlives the packet with what it last read.
+    const std::string last = store->string();
+    {
+        CDHCP4Packet other(&four, "other");
+        other.serverSetFromRaw(discover4.data(), discover4.size(), kUnset);
+        store = other.options();
+    }
+    EXPECT_EQ(store->string(), freshRead(four, discover4).first);
+    // The packet's hold on its fields went with it.
+    const auto& members = store->storage<COptionPtr>();
+    for (size_t i = 0; i < std::size(kFields) && i < members.size(); ++i)
+        EXPECT_EQ(members[i].count(), 1) << kFields[i].tag;
+    EXPECT_EQ(packet.options()->string(), last);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HeaderField, ServerControlOptionsFillTheHeaderByMessageType) {
+    V4Context four;
+    four.define("1005", "string", "control-sname");
+    four.define("1010", "ipaddress", "control-siaddr");
+    const std::vector<uint8_t> in = discover();
+    const std::string zeros64 = hex(std::vector<uint8_t>(64, 0));
+    const std::string zeros128 = hex(std::vector<uint8_t>(128, 0));
+    auto padded = [](const std::string& text, size_t width) {
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        bytes.resize(width, 0);
+        return hex(bytes);
+    };
+    struct Row {
+        int type;  // -1: no message type option
+        bool siaddr, sname, file;
+    };
+    const Row rows[] = {
+        {1, false, false, true}, {2, true, false, true},  {3, false, false, true},
+        {5, true, true, true},   {6, false, false, false}, {-1, true, true, true},
+    };
+    for (const Row& row : rows)
+        for (int present = 0; present < 8; ++present) {
+            SCOPED_TRACE("type " + std::to_string(row.type) + " controls " + std::to_string(present));
+            CDHCP4Packet packet(&four, "controls");
+            packet.serverSetFromRaw(in.data(), in.size(), kUnset);
+            if (row.type < 0)
+                packet.options()->erase(CTagPath(53));
+            else
+                CValueTypeInserter::replace(static_cast<uint8_t>(row.type),
+                                            packet.options()->find(CTagPath(53)), 0);
+            auto add = [&](uint32_t tag, const std::function<void(COptionPtr&)>& fill) {
+                COptionPtr option = four.create(tag);
+                fill(option);
+                packet.options()->append(option, CTagPath());
+            };
+            if (present & 1)
+                add(1010, [](COptionPtr& o) { CValueTypeInserter::push_back(qel::CIPAddress("192.0.2.7"), o); });
+            if (present & 2)
+                add(1005, [](COptionPtr& o) { CValueTypeInserter::push_back(std::string("next.example"), o); });
+            if (present & 4)
+                add(1000, [](COptionPtr& o) { CValueTypeInserter::push_back(std::string("boot/pxe.0"), o); });
+            uint64_t length = 0;
+            const unsigned char* out = packet.serializeAsServer(length);
+            EXPECT_EQ(hex(out + 20, 4), (present & 1) && row.siaddr ? "C0 00 02 07" : hex(in.data() + 20, 4));
+            EXPECT_EQ(hex(out + 44, 64), (present & 2) && row.sname ? padded("next.example", 64) : zeros64);
+            EXPECT_EQ(hex(out + 108, 128), (present & 4) && row.file ? padded("boot/pxe.0", 128) : zeros128);
+        }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 using qel::test::expectFailure;
 
@@ -61,6 +63,43 @@ TEST(CDHCPPacketRaw, CreateKeepsOrGrowsTheBuffer) {
     EXPECT_EQ(p.clearPkt(0)[1499], 0);
 }
 
+TEST(CDHCPPacketRaw, SetCopiesTheBytesToTheFrontAndZeroesTheRest) {
+    struct Row {
+        uint64_t initial;  // the raw buffer before, filled with 0xEE
+        uint64_t length;   // bytes set
+        int64_t inside;    // -1: bytes from outside; else their offset in the buffer
+    };
+    const Row rows[] = {
+        {548, 0, -1}, {548, 1, -1},   {548, 300, -1},  {548, 548, -1}, {548, 549, -1},
+        {4, 1500, -1}, {0, 0, -1},    {0, 3, -1},      {548, 300, 0},  {548, 548, 0},
+        {548, 100, 1}, {548, 248, 300}, {548, 0, 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.initial) + " " + std::to_string(row.length) + " " +
+                     std::to_string(row.inside));
+        BarePacket p(row.initial), oracle(row.initial);
+        if (row.initial != 0) {
+            std::memset(p.pkt(), 0xEE, row.initial);
+            std::memset(oracle.pkt(), 0xEE, row.initial);
+        }
+        std::vector<unsigned char> outside(row.length);
+        for (uint64_t i = 0; i < row.length; ++i) outside[i] = static_cast<unsigned char>(i * 7 + 1);
+        if (row.inside >= 0)
+            for (uint64_t i = 0; i < row.length; ++i) {
+                p.pkt()[row.inside + i] = outside[i];
+                oracle.pkt()[row.inside + i] = outside[i];
+            }
+        const unsigned char* source = row.inside >= 0 ? p.pkt() + row.inside : outside.data();
+        unsigned char* raw = p.setPkt(source, row.length);
+        // What clearPkt and a copy leave.
+        unsigned char* expected = oracle.clearPkt(row.length);
+        if (row.length != 0) std::memcpy(expected, outside.data(), row.length);
+        EXPECT_EQ(raw, p.pkt());
+        ASSERT_EQ(p.rawLength(), oracle.rawLength());
+        EXPECT_EQ(std::memcmp(raw, expected, p.rawLength()), 0);
+    }
+}
+
 TEST(CDHCPPacketRaw, RefusedGrowthLeavesThePacketAlone) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer aborts on an impossible allocation";
@@ -72,6 +111,12 @@ TEST(CDHCPPacketRaw, RefusedGrowthLeavesThePacketAlone) {
                            "Cannot get a raw packet of " + std::to_string(huge) + " bytes.",
                            "Not enough memory.");
     EXPECT_EQ(e.severity(), qel::CException::Warning);
+    EXPECT_EQ(p.rawLength(), 4u);
+    EXPECT_EQ(p.pkt()[3], 9);
+    const unsigned char byte = 1;
+    expectFailure([&] { p.setPkt(&byte, huge); },
+                  "Cannot get a raw packet of " + std::to_string(huge) + " bytes.",
+                  "Not enough memory.");
     EXPECT_EQ(p.rawLength(), 4u);
     EXPECT_EQ(p.pkt()[3], 9);
 }

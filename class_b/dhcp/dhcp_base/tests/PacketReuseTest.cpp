@@ -148,4 +148,42 @@ TEST(PacketReuse, ARedefinedHeaderFieldIsReadWithItsNewDefinition) {
     EXPECT_EQ(id->definition().typeCode(), 3);
 }
 
+TEST(PacketReuse, APacketRereadsItsOwnRawBytes) {
+    // What a packet holds (the datagram it read, or what it wrote) read again from its own
+    // buffer gives what a fresh packet gives for a copy of those bytes.
+    const std::vector<unsigned char> discover = packetBytes(packetNamed(kScapyClient4, "discover"));
+    V4Context four;
+    CDHCP4Packet packet4(&four, "own");
+    packet4.serverSetFromRaw(discover.data(), discover.size(), kUnset);
+    packet4.serverSetFromRaw(packet4.pkt(), discover.size(), kUnset);
+    CDHCP4Packet fresh4(&four, "fresh");
+    fresh4.serverSetFromRaw(discover.data(), discover.size(), kUnset);
+    EXPECT_EQ(packet4.string(), fresh4.string());
+    uint64_t length = 0;
+    const unsigned char* out = packet4.serializeAsClient(length);
+    const std::vector<unsigned char> written(out, out + length);
+    packet4.serverSetFromRaw(packet4.pkt(), length, kUnset);
+    fresh4.serverSetFromRaw(written.data(), written.size(), kUnset);
+    EXPECT_EQ(packet4.string(), fresh4.string());
+
+    V6Context six;
+    for (const char* name : {"solicit", "relay-forward", "relay-forward twice"}) {
+        SCOPED_TRACE(name);
+        const std::vector<unsigned char> in = packetBytes(packetNamed(kScapy6, name));
+        CDHCP6Packet packet6(&six, "own");
+        packet6.serverSetFromRaw(in.data(), in.size(), kMulticast);
+        const std::string first = packet6.string();
+        // A DHCPv6 packet is cleared before it reads again.
+        packet6.clear();
+        packet6.serverSetFromRaw(packet6.pkt(), in.size(), kMulticast);
+        EXPECT_EQ(packet6.string(), first);
+        // After a write the buffer is larger than the datagram.
+        const std::string text = written6(packet6);
+        packet6.clear();
+        packet6.serverSetFromRaw(packet6.pkt(), in.size(), kMulticast);
+        EXPECT_EQ(packet6.string(), first);
+        EXPECT_EQ(written6(packet6), text);
+    }
+}
+
 } // namespace
