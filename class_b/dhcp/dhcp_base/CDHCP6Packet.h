@@ -81,6 +81,13 @@ private:
                       const unsigned char* bytes, uint64_t length, bool server, bool relays);
     void _setStdRaw(const qel::CIPAddress& destination, const unsigned char* bytes,
                     uint64_t length, bool server);
+    /// Refuses more than kMaxRelayDepth relay layers, with the read's or the write's message.
+    void _refuseDeepNesting(uint64_t layers, const char* method, const char* message) const;
+    /// Writes a store's header fields (at most four) in their fixed widths, in the order of
+    /// `tags`, then its other members; `depth` is the relay layer's, -1 for the message.
+    unsigned char* _writeStore(COption& store, const int32_t* tags, const uint64_t* widths,
+                               size_t fieldCount, unsigned char* at, uint64_t& space,
+                               int64_t depth);
     /// Writes -256 and -255, then the message's options.
     unsigned char* _writeMessage(unsigned char* at, uint64_t& space);
     /// The definition's name of a top-level option, for the checks' messages.
@@ -90,8 +97,6 @@ private:
 
     COptionPtr _message;
     COptionStoreList _relays;
-    /// The relay-message length fields of the write in progress (kept for their room).
-    std::vector<unsigned char*> _lengthFields;
     /// The catalogue generation of the read in progress.
     uint64_t _readGeneration = 0;
 };
