@@ -444,9 +444,9 @@ void CDHCP6Packet::_refuseDeepNesting(uint64_t layers, const char* method,
 
 unsigned char* CDHCP6Packet::_writeStore(COption& store, const int32_t* tags,
                                          const uint64_t* widths, size_t fieldCount,
-                                         unsigned char* at, uint64_t& space, int64_t depth) {
-    COptionOutputContext output(&store);
-    output.setIncludeServerControl(false);
+                                         unsigned char* at, uint64_t& space, int64_t depth,
+                                         COptionOutputContext& output) {
+    output.restart(&store);
     COption* fields[4];
     for (size_t i = 0; i < fieldCount; ++i) fields[i] = nullptr;
     // The first member of each header tag, in one pass.
@@ -483,10 +483,11 @@ unsigned char* CDHCP6Packet::_writeStore(COption& store, const int32_t* tags,
     return end;
 }
 
-unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space) {
+unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space,
+                                           COptionOutputContext& output) {
     static constexpr int32_t kTags[] = {kMsgType, kTransactionId};
     static constexpr uint64_t kWidths[] = {1, 3};
-    return _writeStore(*_message.get(), kTags, kWidths, std::size(kTags), at, space, -1);
+    return _writeStore(*_message.get(), kTags, kWidths, std::size(kTags), at, space, -1, output);
 }
 
 unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
@@ -502,10 +503,14 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     unsigned char* lengthFields[kMaxRelayDepth];
     static constexpr int32_t kTags[] = {kMsgType, kHopCount, kLinkAddress, kPeerAddress};
     static constexpr uint64_t kWidths[] = {1, 1, 16, 16};
+    // One output context for every store, so that the family and the server control range are
+    // asked once per write.
+    COptionOutputContext output;
+    output.setIncludeServerControl(false);
     const size_t layers = _relays.size();
     for (size_t depth = 0; depth < layers; ++depth) {
         at = _writeStore(*_relays[depth].get(), kTags, kWidths, std::size(kTags), at, space,
-                         static_cast<int64_t>(depth));
+                         static_cast<int64_t>(depth), output);
         if (space < kRelayMsgHeader)
             QEL_THROW(qel::CException, "CDHCP6Packet::serializeAsServer",
                       qel::CMessage("Cannot serialize dhcpv6 packet."),
@@ -516,7 +521,7 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
         at += kRelayMsgHeader;
         space -= kRelayMsgHeader;
     }
-    at = _writeMessage(at, space);
+    at = _writeMessage(at, space, output);
     length = static_cast<uint64_t>(at - buffer);
     for (size_t depth = 0; depth < layers; ++depth)
         put16(lengthFields[depth], static_cast<uint64_t>(at - lengthFields[depth] - 2));
@@ -527,7 +532,9 @@ unsigned char* CDHCP6Packet::serializeAsClient(uint64_t& length) {
     _inboundServerCheck(qel::CIPAddress(qel::CIPAddress::UNKNOWN));
     unsigned char* buffer = clearPkt(kMaxWireSize);
     uint64_t space = kMaxWireSize;
-    length = static_cast<uint64_t>(_writeMessage(buffer, space) - buffer);
+    COptionOutputContext output;
+    output.setIncludeServerControl(false);
+    length = static_cast<uint64_t>(_writeMessage(buffer, space, output) - buffer);
     return buffer;
 }
 

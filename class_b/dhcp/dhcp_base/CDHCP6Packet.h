@@ -9,6 +9,7 @@
 #include <vector>
 
 class COptionFactory;
+class COptionOutputContext;
 
 /// A DHCPv6 message, relayed or not: the message store holds the innermost message's header
 /// fields (-256 msg-type, -255 transaction-id) and options; one relay store per relay layer,
@@ -84,12 +85,14 @@ private:
     /// Refuses more than kMaxRelayDepth relay layers, with the read's or the write's message.
     void _refuseDeepNesting(uint64_t layers, const char* method, const char* message) const;
     /// Writes a store's header fields (at most four) in their fixed widths, in the order of
-    /// `tags`, then its other members; `depth` is the relay layer's, -1 for the message.
+    /// `tags`, then its other members, through the output context restarted for the store;
+    /// `depth` is the relay layer's, -1 for the message.
     unsigned char* _writeStore(COption& store, const int32_t* tags, const uint64_t* widths,
                                size_t fieldCount, unsigned char* at, uint64_t& space,
-                               int64_t depth);
+                               int64_t depth, COptionOutputContext& output);
     /// Writes -256 and -255, then the message's options.
-    unsigned char* _writeMessage(unsigned char* at, uint64_t& space);
+    unsigned char* _writeMessage(unsigned char* at, uint64_t& space,
+                                 COptionOutputContext& output);
     /// The definition's name of a top-level option, for the checks' messages.
     std::string _optionName(uint32_t tag) const;
     /// A header field's option for the slot (see _keptOption), as createByTag makes it.
