@@ -27,6 +27,8 @@ constexpr uint64_t kRelayHeader = 34, kMessageHeader = 4, kRelayMsgHeader = 4;
 // Slots of the options kept from read to read: the message's two header fields, then per relay
 // layer its store and four header fields.
 constexpr size_t kTransactionIdSlot = 0, kMsgTypeSlot = 1, kRelaySlots = 2, kRelaySlotCount = 5;
+/// The header fields of a relay layer.
+constexpr size_t kRelayFields = kRelaySlotCount - 1;
 
 enum Type : uint8_t {
     Solicit = 1, Advertise = 2, Request = 3, Confirm = 4, Renew = 5, Rebind = 6, Reply = 7,
@@ -66,17 +68,22 @@ constexpr bool holds(int32_t type, const qel::CIPAddress&) {
     return type == COptionType::IPADDRESS;
 }
 
-/// Gives the header field its value, then appends it to the store as append does (a top-level
-/// member has no parent), without an empty path. A field that is not there or cannot hold the
-/// value fails as the inserter reports it.
-template <class T> void addField(COption& store, COptionPtr&& field, const T& value) {
+/// Gives a header field its value as the inserter does; a field that is not there or cannot
+/// hold the value fails as the inserter reports it.
+template <class T> void fillField(COptionPtr& field, const T& value) {
     COption* option = field.get();
-    if (option != nullptr && holds(option->definition().typeCode(), value)) {
+    if (option != nullptr && holds(option->definition().typeCode(), value))
         option->storage<T>().push_back(value);
-    } else {
+    else
         CValueTypeInserter::push_back(value, field);
-        if (option == nullptr) return;
-    }
+}
+
+/// Gives the header field its value, then appends it to the store as append does (a top-level
+/// member has no parent), without an empty path.
+template <class T> void addField(COption& store, COptionPtr&& field, const T& value) {
+    fillField(field, value);
+    COption* option = field.get();
+    if (option == nullptr) return;
     option->setParent(nullptr);
     store.storage<COptionPtr>().push_back(std::move(field));
 }
@@ -361,8 +368,25 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(context(), held);
     const size_t slot = kRelaySlots + depth * kRelaySlotCount;
-    COptionPtr store = _keptOption(slot, 0);
-    if (!store.isValid()) {
+    // The header fields of the layer's last read stay at the front of its store when nobody
+    // else holds the store or them (see _keptInPlace); the store is then emptied after them.
+    COptionPtr store = _keptAsItIs(slot, 0);
+    bool inPlace = false;
+    if (store.isValid()) {
+        std::vector<COptionPtr>& members = store->storage<COptionPtr>();
+        inPlace = members.size() >= kRelayFields &&
+                  _keptInPlace(slot + 1, members.data(), kRelayFields, _readGeneration);
+        if (inPlace) {
+            // The rest leaves as clearValues lets members go.
+            for (size_t i = kRelayFields; i < members.size(); ++i)
+                if (members[i].get()->parent() == store.get())
+                    members[i].get()->setParent(nullptr);
+            members.erase(members.begin() + kRelayFields, members.end());
+        } else {
+            store->clearValues();
+        }
+        store->setParent(nullptr);
+    } else {
         const std::string layer = std::to_string(depth);
         store = factory->createStore(name() + "-relay-" + layer + "-options",
                                      "relay-" + layer + "-option ");
@@ -371,12 +395,28 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
     _relays.push_back(store);
 
     COption& layer = *store.get();
-    addField(layer, _headerOption(*factory, slot + 1, kMsgType), bytes[0]);
-    addField(layer, _headerOption(*factory, slot + 2, kHopCount), bytes[1]);
-    addField(layer, _headerOption(*factory, slot + 3, kLinkAddress),
-             qel::CIPAddress(bytes + 2, 16));
-    addField(layer, _headerOption(*factory, slot + 4, kPeerAddress),
-             qel::CIPAddress(bytes + 18, 16));
+    if (inPlace) {
+        // A field that cannot take its value leaves the store with the fields before it, as
+        // a new one would not have been added.
+        auto& members = layer.storage<COptionPtr>();
+        size_t at = 0;
+        try {
+            fillField(members[at], bytes[0]);
+            fillField(members[++at], bytes[1]);
+            fillField(members[++at], qel::CIPAddress(bytes + 2, 16));
+            fillField(members[++at], qel::CIPAddress(bytes + 18, 16));
+        } catch (...) {
+            members.erase(members.begin() + static_cast<std::ptrdiff_t>(at), members.end());
+            throw;
+        }
+    } else {
+        addField(layer, _headerOption(*factory, slot + 1, kMsgType), bytes[0]);
+        addField(layer, _headerOption(*factory, slot + 2, kHopCount), bytes[1]);
+        addField(layer, _headerOption(*factory, slot + 3, kLinkAddress),
+                 qel::CIPAddress(bytes + 2, 16));
+        addField(layer, _headerOption(*factory, slot + 4, kPeerAddress),
+                 qel::CIPAddress(bytes + 18, 16));
+    }
 
     // The layer's options are read around its relay messages, which make no option: the first
     // is read in place as the next layer, the others are dropped.

@@ -31,6 +31,11 @@ COptionPtr CDHCPPacket::_keptOption(size_t slot, uint64_t generation) {
     return _kept[slot].option;
 }
 
+COptionPtr CDHCPPacket::_keptAsItIs(size_t slot, uint64_t generation) {
+    if (slot >= _kept.size() || !_reusable(_kept[slot], generation, 1)) return COptionPtr();
+    return _kept[slot].option;
+}
+
 bool CDHCPPacket::_keptInPlace(size_t first, const COptionPtr* held, size_t count,
                                uint64_t generation) {
     if (first + count > _kept.size()) return false;

@@ -90,6 +90,9 @@ protected:
     /// definition is still the one it was made with and its context the packet's: emptied and
     /// without parent, as the factory hands out a new one. Otherwise empty.
     COptionPtr _keptOption(size_t slot, uint64_t generation);
+    /// The same option, held but not emptied and with its parent; empty where _keptOption
+    /// would give none.
+    COptionPtr _keptAsItIs(size_t slot, uint64_t generation);
     /// Whether the `count` options held (in a store) are those kept for the slots from `first`
     /// on, each held only there and by this packet and otherwise as _keptOption requires; then
     /// each is emptied and without parent, and may stay where it is held.

@@ -387,6 +387,87 @@ TEST(RelayNesting, HostileNestingReadsAsTheWholeLayerReaderAndAFreshPacketReadIt
         }
 }
 
+TEST(RelayNesting, WhatACallerDidToARelayStoreBetweenReadsIsNotReadBack) {
+    // Each case changes the layers of a read, then lets go of what it touched or keeps it; the
+    // next read gives what a fresh packet gives, and what is kept stays as it was.
+    const Bytes twice = row("relay-forward twice");
+    V6Context context;
+    auto option = [&](int32_t tag, uint8_t value) {
+        COptionPtr made = context.familyProvider()->optionFactory()->createByTag(
+            tag, CVendorID(0), nullptr, true);
+        CValueTypeInserter::push_back(value, made);
+        return made;
+    };
+    struct Case {
+        const char* name;
+        std::function<COptionPtr(CDHCP6Packet&)> change; // returns what the caller keeps
+    } const cases[] = {
+        {"nothing", [](CDHCP6Packet&) { return COptionPtr(); }},
+        {"two header fields swapped",
+         [](CDHCP6Packet& p) {
+             auto& m = p.outerRelayOptions()->storage<COptionPtr>();
+             std::swap(m[0], m[1]);
+             return COptionPtr();
+         }},
+        {"the hop count taken out",
+         [](CDHCP6Packet& p) {
+             p.innerRelayOptions()->erase(CTagPath(-254));
+             return COptionPtr();
+         }},
+        {"a hop count put in front",
+         [&](CDHCP6Packet& p) {
+             auto& m = p.outerRelayOptions()->storage<COptionPtr>();
+             m.insert(m.begin(), option(-254, 77));
+             return COptionPtr();
+         }},
+        {"an option added after the fields",
+         [&](CDHCP6Packet& p) {
+             p.outerRelayOptions()->append(option(7, 5), CTagPath());
+             return COptionPtr();
+         }},
+        {"the store emptied", [](CDHCP6Packet& p) {
+             p.outerRelayOptions()->clearValues();
+             return COptionPtr();
+         }},
+        {"the hop count kept", [](CDHCP6Packet& p) {
+             return p.outerRelayOptions()->find(CTagPath(-254));
+         }},
+        {"the peer-address kept and changed", [](CDHCP6Packet& p) {
+             COptionPtr peer = p.innerRelayOptions()->find(CTagPath(-252));
+             CValueTypeInserter::replace(qel::CIPAddress("::9"), peer, 0);
+             return peer;
+         }},
+        {"the interface-id kept", [](CDHCP6Packet& p) {
+             return p.innerRelayOptions()->find(CTagPath(18));
+         }},
+        {"the inner store kept", [](CDHCP6Packet& p) { return p.innerRelayOptions(); }},
+    };
+    CDHCP6Packet fresh(&context, "caller");
+    const std::string expected = outcome(fresh, twice, 1);
+    ASSERT_EQ(expected.rfind("refused", 0), std::string::npos);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDHCP6Packet packet(&context, "caller");
+        for (int read = 0; read < 3; ++read) {
+            packet.clear();
+            ASSERT_EQ(outcome(packet, twice, 1), expected);
+            const COptionPtr kept = c.change(packet);
+            const std::string keptText = kept.isValid() ? kept->string() : "";
+            packet.clear();
+            EXPECT_EQ(outcome(packet, twice, 1), expected);
+            EXPECT_EQ(packet.string(), fresh.string());
+            EXPECT_EQ(written(packet), written(fresh));
+            if (!kept.isValid()) continue;
+            EXPECT_EQ(kept->string(), keptText);
+            for (const COptionPtr& relay : packet.optionStores()) {
+                EXPECT_NE(relay.get(), kept.get());
+                for (const COptionPtr& member : relay->storage<COptionPtr>())
+                    EXPECT_NE(member.get(), kept.get());
+            }
+        }
+    }
+}
+
 TEST(RelayNesting, ARelayMessageIsReadFromTheWireWhateverTheCatalogueSaysOfIt) {
     // A text type would end the message at its first zero byte.
     V6Context context;
