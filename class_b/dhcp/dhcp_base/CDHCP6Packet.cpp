@@ -482,23 +482,53 @@ void CDHCP6Packet::_refuseDeepNesting(uint64_t layers, const char* method,
                       << static_cast<unsigned>(kMaxRelayDepth));
 }
 
-unsigned char* CDHCP6Packet::_writeStore(COption& store, const int32_t* tags,
-                                         const uint64_t* widths, size_t fieldCount,
+/// A store's header fields: tags and widths in wire order, and the member each is where a
+/// read puts it (a permutation of the first members).
+struct CDHCP6Packet::HeaderLayout {
+    int32_t tags[4];
+    uint64_t widths[4];
+    size_t readAt[4];
+    size_t count;
+};
+
+namespace {
+
+constexpr CDHCP6Packet::HeaderLayout kMessageLayout = {
+    {kMsgType, kTransactionId}, {1, 3}, {1, 0}, 2}; // a read adds the transaction id first
+constexpr CDHCP6Packet::HeaderLayout kRelayLayout = {
+    {kMsgType, kHopCount, kLinkAddress, kPeerAddress}, {1, 1, 16, 16}, {0, 1, 2, 3}, kRelayFields};
+
+} // namespace
+
+unsigned char* CDHCP6Packet::_writeStore(COption& store, const HeaderLayout& layout,
                                          unsigned char* at, uint64_t& space, int64_t depth,
                                          COptionOutputContext& output) {
     output.restart(&store);
+    const int32_t* const tags = layout.tags;
+    const uint64_t* const widths = layout.widths;
+    const size_t fieldCount = layout.count;
     COption* fields[4];
-    for (size_t i = 0; i < fieldCount; ++i) fields[i] = nullptr;
-    // The first member of each header tag, in one pass.
-    size_t missing = fieldCount;
-    for (const COptionPtr& option : store.storage<COptionPtr>()) {
-        const uint32_t tag = option.get()->definition().tag();
-        for (size_t i = 0; i < fieldCount; ++i)
-            if (fields[i] == nullptr && tag == static_cast<uint32_t>(tags[i])) {
-                fields[i] = option.get();
-                --missing;
-            }
-        if (missing == 0) break;
+    const std::vector<COptionPtr>& members = store.storage<COptionPtr>();
+    // Where a read left them, each field is the first member of its tag: the members before it
+    // are the other fields.
+    bool asRead = members.size() >= fieldCount;
+    for (size_t i = 0; asRead && i < fieldCount; ++i) {
+        fields[i] = members[layout.readAt[i]].get();
+        asRead = fields[i]->definition().tag() == static_cast<uint32_t>(tags[i]);
+    }
+    if (!asRead) {
+        // The first member of each header tag, in one pass.
+        for (size_t i = 0; i < fieldCount; ++i) fields[i] = nullptr;
+        size_t missing = fieldCount;
+        for (const COptionPtr& option : members) {
+            const uint32_t tag = option.get()->definition().tag();
+            for (size_t i = 0; i < fieldCount; ++i)
+                if (fields[i] == nullptr && tag == static_cast<uint32_t>(tags[i])) {
+                    fields[i] = option.get();
+                    --missing;
+                }
+            if (missing == 0) break;
+        }
     }
     for (size_t i = 0; i < fieldCount; ++i) {
         if (space < widths[i]) {
@@ -525,9 +555,7 @@ unsigned char* CDHCP6Packet::_writeStore(COption& store, const int32_t* tags,
 
 unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space,
                                            COptionOutputContext& output) {
-    static constexpr int32_t kTags[] = {kMsgType, kTransactionId};
-    static constexpr uint64_t kWidths[] = {1, 3};
-    return _writeStore(*_message.get(), kTags, kWidths, std::size(kTags), at, space, -1, output);
+    return _writeStore(*_message.get(), kMessageLayout, at, space, -1, output);
 }
 
 unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
@@ -541,15 +569,13 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     // Each layer ends with its relay message, which runs to the end of the write: the length
     // fields are filled in once the message is written.
     unsigned char* lengthFields[kMaxRelayDepth];
-    static constexpr int32_t kTags[] = {kMsgType, kHopCount, kLinkAddress, kPeerAddress};
-    static constexpr uint64_t kWidths[] = {1, 1, 16, 16};
     // One output context for every store, so that the family and the server control range are
     // asked once per write.
     COptionOutputContext output;
     output.setIncludeServerControl(false);
     const size_t layers = _relays.size();
     for (size_t depth = 0; depth < layers; ++depth) {
-        at = _writeStore(*_relays[depth].get(), kTags, kWidths, std::size(kTags), at, space,
+        at = _writeStore(*_relays[depth].get(), kRelayLayout, at, space,
                          static_cast<int64_t>(depth), output);
         if (space < kRelayMsgHeader)
             QEL_THROW(qel::CException, "CDHCP6Packet::serializeAsServer",

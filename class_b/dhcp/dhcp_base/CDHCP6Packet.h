@@ -72,6 +72,8 @@ public:
     /// The rules of a message a server receives; an unset destination is never unicast.
     void _inboundServerCheck(const qel::CIPAddress& destination) const;
 
+    struct HeaderLayout;
+
 private:
     struct RuleMembers;
     CDHCP6MsgType _commonAllCheck(const RuleMembers& members) const;
@@ -84,12 +86,11 @@ private:
                     uint64_t length, bool server);
     /// Refuses more than kMaxRelayDepth relay layers, with the read's or the write's message.
     void _refuseDeepNesting(uint64_t layers, const char* method, const char* message) const;
-    /// Writes a store's header fields (at most four) in their fixed widths, in the order of
-    /// `tags`, then its other members, through the output context restarted for the store;
-    /// `depth` is the relay layer's, -1 for the message.
-    unsigned char* _writeStore(COption& store, const int32_t* tags, const uint64_t* widths,
-                               size_t fieldCount, unsigned char* at, uint64_t& space,
-                               int64_t depth, COptionOutputContext& output);
+    /// Writes a store's header fields in their fixed widths, then its other members, through
+    /// the output context restarted for the store; `depth` is the relay layer's, -1 for the
+    /// message.
+    unsigned char* _writeStore(COption& store, const HeaderLayout& layout, unsigned char* at,
+                               uint64_t& space, int64_t depth, COptionOutputContext& output);
     /// Writes -256 and -255, then the message's options.
     unsigned char* _writeMessage(unsigned char* at, uint64_t& space,
                                  COptionOutputContext& output);

@@ -554,6 +554,26 @@ TEST(RelayNesting, HeaderFieldsOfEveryFormWriteAsTheirConvertersWriteThem) {
         c.change(store->find(CTagPath(c.tag)));
         EXPECT_EQ(written(packet), c.expected);
     }
+    // Fields moved from where the read put them are found as the first member of their tag.
+    {
+        CDHCP6Packet packet(&context, "moved");
+        packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
+        auto& relay = packet.outerRelayOptions()->storage<COptionPtr>();
+        std::swap(relay[0], relay[3]);
+        std::swap(relay[1], relay[2]);
+        auto& own = packet.options()->storage<COptionPtr>();
+        std::swap(own[0], own[1]);
+        EXPECT_EQ(written(packet), layer("05", link, peer) + tail);
+        COptionPtr hops = context.familyProvider()->optionFactory()->createByTag(
+            -254, CVendorID(0), nullptr, true);
+        CValueTypeInserter::push_back(static_cast<uint8_t>(9), hops);
+        relay.insert(relay.begin() + 1, hops);
+        EXPECT_EQ(written(packet), layer("09", link, peer) + tail);
+        relay.erase(relay.begin() + 1);
+        relay.erase(relay.begin()); // the peer-address
+        EXPECT_EQ(written(packet), "refused: Cannot find option 0xffffff04 in container "
+                                   "moved-relay-0-options. / No such option.");
+    }
     // A field whose definition the catalogue widened is written by its converter.
     context.define("-255", "32bit", "transaction-id-wide");
     CDHCP6Packet wide(&context, "wide");
