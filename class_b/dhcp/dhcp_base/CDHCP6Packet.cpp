@@ -369,22 +369,11 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
     COptionFactory* factory = COptionFactory::forContext(context(), held);
     const size_t slot = kRelaySlots + depth * kRelaySlotCount;
     // The header fields of the layer's last read stay at the front of its store when nobody
-    // else holds the store or them (see _keptInPlace); the store is then emptied after them.
+    // else holds the store or them.
     COptionPtr store = _keptAsItIs(slot, 0);
     bool inPlace = false;
     if (store.isValid()) {
-        std::vector<COptionPtr>& members = store->storage<COptionPtr>();
-        inPlace = members.size() >= kRelayFields &&
-                  _keptInPlace(slot + 1, members.data(), kRelayFields, _readGeneration);
-        if (inPlace) {
-            // The rest leaves as clearValues lets members go.
-            for (size_t i = kRelayFields; i < members.size(); ++i)
-                if (members[i].get()->parent() == store.get())
-                    members[i].get()->setParent(nullptr);
-            members.erase(members.begin() + kRelayFields, members.end());
-        } else {
-            store->clearValues();
-        }
+        inPlace = _emptyAllBut(*store.get(), slot + 1, kRelayFields, _readGeneration);
         store->setParent(nullptr);
     } else {
         const std::string layer = std::to_string(depth);

@@ -51,6 +51,19 @@ bool CDHCPPacket::_keptInPlace(size_t first, const COptionPtr* held, size_t coun
     return true;
 }
 
+bool CDHCPPacket::_emptyAllBut(COption& store, size_t first, size_t count, uint64_t generation) {
+    std::vector<COptionPtr>& members = store.storage<COptionPtr>();
+    if (members.size() < count || !_keptInPlace(first, members.data(), count, generation)) {
+        store.clearValues();
+        return false;
+    }
+    for (size_t i = count; i < members.size(); ++i)
+        if (members[i].isValid() && members[i].get()->parent() == &store)
+            members[i].get()->setParent(nullptr);
+    members.erase(members.begin() + static_cast<std::ptrdiff_t>(count), members.end());
+    return true;
+}
+
 void CDHCPPacket::_keepOption(size_t slot, const COptionPtr& option, uint64_t generation) {
     if (slot >= _kept.size()) _kept.resize(slot + 1);
     KeptOption& kept = _kept[slot];
