@@ -72,6 +72,7 @@ public:
     /// The rules of a message a server receives; an unset destination is never unicast.
     void _inboundServerCheck(const qel::CIPAddress& destination) const;
 
+    /// Where a store's header fields go on the wire and where a read puts them in the store.
     struct HeaderLayout;
 
 private:
