@@ -341,19 +341,7 @@ void CDHCP4Packet::_setFromRaw(const unsigned char* bytes, uint64_t length) {
 }
 
 bool CDHCP4Packet::_emptyStore(uint64_t generation) {
-    COption& store = *options().get();
-    std::vector<COptionPtr>& members = store.storage<COptionPtr>();
-    constexpr size_t header = std::size(kHeader);
-    if (members.size() < header || !_keptInPlace(0, members.data(), header, generation)) {
-        store.clearValues();
-        return false;
-    }
-    // The rest leaves as clearValues lets members go.
-    for (size_t i = header; i < members.size(); ++i)
-        if (members[i].isValid() && members[i].get()->parent() == &store)
-            members[i].get()->setParent(nullptr);
-    members.erase(members.begin() + header, members.end());
-    return true;
+    return _emptyAllBut(*options().get(), 0, std::size(kHeader), generation);
 }
 
 void CDHCP4Packet::_parse(uint64_t length) {

@@ -27,6 +27,8 @@ constexpr uint64_t kRelayHeader = 34, kMessageHeader = 4, kRelayMsgHeader = 4;
 // Slots of the options kept from read to read: the message's two header fields, then per relay
 // layer its store and four header fields.
 constexpr size_t kTransactionIdSlot = 0, kMsgTypeSlot = 1, kRelaySlots = 2, kRelaySlotCount = 5;
+/// The header fields of a relay layer.
+constexpr size_t kRelayFields = kRelaySlotCount - 1;
 
 enum Type : uint8_t {
     Solicit = 1, Advertise = 2, Request = 3, Confirm = 4, Renew = 5, Rebind = 6, Reply = 7,
@@ -57,21 +59,6 @@ COption& required(const COption& store, int64_t tag) {
     return found != nullptr ? *found : *store.find(top(tag)).get();
 }
 
-/// The first top-level option of each tag (null for none), in one pass over the store.
-template <size_t N> void firstMembers(const COption& store, const int32_t (&tags)[N],
-                                      COption* (&found)[N]) {
-    size_t missing = N;
-    for (size_t i = 0; i < N; ++i) found[i] = nullptr;
-    for (const COptionPtr& option : store.storage<COptionPtr>()) {
-        const uint32_t tag = option.get()->definition().tag();
-        for (size_t i = 0; i < N; ++i)
-            if (found[i] == nullptr && tag == static_cast<uint32_t>(tags[i])) {
-                found[i] = option.get();
-                if (--missing == 0) return;
-            }
-    }
-}
-
 /// The type codes whose value lists hold a header field's value, as the inserter takes them.
 constexpr bool holds(int32_t type, uint8_t) { return type == COptionType::UINT8; }
 constexpr bool holds(int32_t type, uint32_t) {
@@ -81,17 +68,22 @@ constexpr bool holds(int32_t type, const qel::CIPAddress&) {
     return type == COptionType::IPADDRESS;
 }
 
-/// Gives the header field its value, then appends it to the store as append does (a top-level
-/// member has no parent), without an empty path. A field that is not there or cannot hold the
-/// value fails as the inserter reports it.
-template <class T> void addField(COption& store, COptionPtr&& field, const T& value) {
+/// Gives a header field its value as the inserter does; a field that is not there or cannot
+/// hold the value fails as the inserter reports it.
+template <class T> void fillField(COptionPtr& field, const T& value) {
     COption* option = field.get();
-    if (option != nullptr && holds(option->definition().typeCode(), value)) {
+    if (option != nullptr && holds(option->definition().typeCode(), value))
         option->storage<T>().push_back(value);
-    } else {
+    else
         CValueTypeInserter::push_back(value, field);
-        if (option == nullptr) return;
-    }
+}
+
+/// Gives the header field its value, then appends it to the store as append does (a top-level
+/// member has no parent), without an empty path.
+template <class T> void addField(COption& store, COptionPtr&& field, const T& value) {
+    fillField(field, value);
+    COption* option = field.get();
+    if (option == nullptr) return;
     option->setParent(nullptr);
     store.storage<COptionPtr>().push_back(std::move(field));
 }
@@ -371,17 +363,19 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
         QEL_THROW(qel::CException, "CDHCP6Packet::_setRelayRaw",
                   qel::CMessage("Error parsing dhcp packet."),
                   qel::CMessage("The buffer is too short to contain a dhcp6 relay message header."));
-    if (depth >= kMaxRelayDepth)
-        QEL_THROW(qel::CException, "CDHCP6Packet::_setRelayRaw",
-                  qel::CMessage("Error parsing dhcp packet."),
-                  qel::CMessage("The message is nested in more than %1 relay layers.")
-                      << static_cast<unsigned>(kMaxRelayDepth));
+    _refuseDeepNesting(depth + 1, "CDHCP6Packet::_setRelayRaw", "Error parsing dhcp packet.");
 
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(context(), held);
     const size_t slot = kRelaySlots + depth * kRelaySlotCount;
-    COptionPtr store = _keptOption(slot, 0);
-    if (!store.isValid()) {
+    // The header fields of the layer's last read stay at the front of its store when nobody
+    // else holds the store or them.
+    COptionPtr store = _keptAsItIs(slot, 0);
+    bool inPlace = false;
+    if (store.isValid()) {
+        inPlace = _emptyAllBut(*store.get(), slot + 1, kRelayFields, _readGeneration);
+        store->setParent(nullptr);
+    } else {
         const std::string layer = std::to_string(depth);
         store = factory->createStore(name() + "-relay-" + layer + "-options",
                                      "relay-" + layer + "-option ");
@@ -390,12 +384,28 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
     _relays.push_back(store);
 
     COption& layer = *store.get();
-    addField(layer, _headerOption(*factory, slot + 1, kMsgType), bytes[0]);
-    addField(layer, _headerOption(*factory, slot + 2, kHopCount), bytes[1]);
-    addField(layer, _headerOption(*factory, slot + 3, kLinkAddress),
-             qel::CIPAddress(bytes + 2, 16));
-    addField(layer, _headerOption(*factory, slot + 4, kPeerAddress),
-             qel::CIPAddress(bytes + 18, 16));
+    if (inPlace) {
+        // A field that cannot take its value leaves the store with the fields before it, as
+        // a new one would not have been added.
+        auto& members = layer.storage<COptionPtr>();
+        size_t at = 0;
+        try {
+            fillField(members[at], bytes[0]);
+            fillField(members[++at], bytes[1]);
+            fillField(members[++at], qel::CIPAddress(bytes + 2, 16));
+            fillField(members[++at], qel::CIPAddress(bytes + 18, 16));
+        } catch (...) {
+            members.erase(members.begin() + static_cast<std::ptrdiff_t>(at), members.end());
+            throw;
+        }
+    } else {
+        addField(layer, _headerOption(*factory, slot + 1, kMsgType), bytes[0]);
+        addField(layer, _headerOption(*factory, slot + 2, kHopCount), bytes[1]);
+        addField(layer, _headerOption(*factory, slot + 3, kLinkAddress),
+                 qel::CIPAddress(bytes + 2, 16));
+        addField(layer, _headerOption(*factory, slot + 4, kPeerAddress),
+                 qel::CIPAddress(bytes + 18, 16));
+    }
 
     // The layer's options are read around its relay messages, which make no option: the first
     // is read in place as the next layer, the others are dropped.
@@ -403,24 +413,25 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
     const uint32_t payloadLength = static_cast<uint32_t>(length - kRelayHeader);
     RelayRecords records;
     COptionInputContext input(bytes, store.get());
-    if (!scanRelayRecords(*context(), payload, payloadLength, records)) {
-        // A malformed record: the reader refuses the layer as it refused it before any scan.
+    const unsigned char* inner = nullptr;
+    uint32_t innerLength = 0;
+    if (scanRelayRecords(*context(), payload, payloadLength, records)) {
+        for (uint32_t i = 0; i < records.spanCount; ++i) {
+            const RelayRecords::Span& span = records[i];
+            store->valueInput(span.begin, static_cast<uint32_t>(span.end - span.begin), input);
+        }
+        inner = records.message;
+        innerLength = records.messageLength;
+    } else {
+        // Only for the refusal's texts: the scan fails just where the layer's reader refuses a
+        // record header, and on an empty payload of widths it cannot read, where the reader
+        // reads nothing and the lookup below refuses the layer.
         store->valueInput(payload, payloadLength, input);
-        _reportSkipped(input);
-        const qel::CHexStore inner =
-            CValueTypeConverter::asHexStore(store->find(top(kRelayMsg)), 0);
-        store->erase(top(kRelayMsg));
-        _setRelayRaw(depth + 1, destination, inner.rawData(), inner.size(), server, relays);
-        return;
-    }
-    for (uint32_t i = 0; i < records.spanCount; ++i) {
-        const RelayRecords::Span& span = records[i];
-        store->valueInput(span.begin, static_cast<uint32_t>(span.end - span.begin), input);
     }
     _reportSkipped(input);
-    if (records.message == nullptr)
+    if (inner == nullptr)
         store->find(top(kRelayMsg)); // fails: the layer has no relay message
-    _setRelayRaw(depth + 1, destination, records.message, records.messageLength, server, relays);
+    _setRelayRaw(depth + 1, destination, inner, innerLength, server, relays);
 }
 
 void CDHCP6Packet::_setStdRaw(const qel::CIPAddress& destination, const unsigned char* bytes,
@@ -452,87 +463,123 @@ void CDHCP6Packet::_setStdRaw(const qel::CIPAddress& destination, const unsigned
 
 // Serialising
 
-unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space) {
-    COptionOutputContext output(_message.get());
-    output.setIncludeServerControl(false);
-    static constexpr int32_t kTags[] = {kMsgType, kTransactionId};
-    static constexpr uint64_t kWidths[] = {1, 3};
-    COption* fields[std::size(kTags)];
-    firstMembers(*_message.get(), kTags, fields);
-    for (size_t i = 0; i < std::size(kTags); ++i) {
-        if (space < kWidths[i])
-            QEL_THROW(qel::CException, "CDHCP6Packet::_writeMessage",
-                      qel::CMessage("Cannot serialize dhcpv6 packet."),
-                      qel::CMessage("No room is left for the message header."));
-        // The field keeps its width whatever the value writes; bytes not written stay zero.
-        COption& field = fields[i] != nullptr ? *fields[i] : required(*_message.get(), kTags[i]);
-        writeField(field, at, kWidths[i], output);
-        output.exclude(kTags[i]);
-        at += kWidths[i];
-        space -= kWidths[i];
+void CDHCP6Packet::_refuseDeepNesting(uint64_t layers, const char* method,
+                                      const char* message) const {
+    if (layers > kMaxRelayDepth)
+        QEL_THROW(qel::CException, method, qel::CMessage(message),
+                  qel::CMessage("The message is nested in more than %1 relay layers.")
+                      << static_cast<unsigned>(kMaxRelayDepth));
+}
+
+/// A store's header fields: tags and widths in wire order, and the member each is where a
+/// read puts it (a permutation of the first members).
+struct CDHCP6Packet::HeaderLayout {
+    int32_t tags[4];
+    uint64_t widths[4];
+    size_t readAt[4];
+    size_t count;
+};
+
+namespace {
+
+constexpr CDHCP6Packet::HeaderLayout kMessageLayout = {
+    {kMsgType, kTransactionId}, {1, 3}, {1, 0}, 2}; // a read adds the transaction id first
+constexpr CDHCP6Packet::HeaderLayout kRelayLayout = {
+    {kMsgType, kHopCount, kLinkAddress, kPeerAddress}, {1, 1, 16, 16}, {0, 1, 2, 3}, kRelayFields};
+
+} // namespace
+
+unsigned char* CDHCP6Packet::_writeStore(COption& store, const HeaderLayout& layout,
+                                         unsigned char* at, uint64_t& space, int64_t depth,
+                                         COptionOutputContext& output) {
+    output.restart(&store);
+    const int32_t* const tags = layout.tags;
+    const uint64_t* const widths = layout.widths;
+    const size_t fieldCount = layout.count;
+    COption* fields[4];
+    const std::vector<COptionPtr>& members = store.storage<COptionPtr>();
+    // Where a read left them, each field is the first member of its tag: the members before it
+    // are the other fields.
+    bool asRead = members.size() >= fieldCount;
+    for (size_t i = 0; asRead && i < fieldCount; ++i) {
+        fields[i] = members[layout.readAt[i]].get();
+        asRead = fields[i]->definition().tag() == static_cast<uint32_t>(tags[i]);
     }
-    unsigned char* end = _message->valueOutput(at, static_cast<uint32_t>(space), output);
+    if (!asRead) {
+        // The first member of each header tag, in one pass.
+        for (size_t i = 0; i < fieldCount; ++i) fields[i] = nullptr;
+        size_t missing = fieldCount;
+        for (const COptionPtr& option : members) {
+            const uint32_t tag = option.get()->definition().tag();
+            for (size_t i = 0; i < fieldCount; ++i)
+                if (fields[i] == nullptr && tag == static_cast<uint32_t>(tags[i])) {
+                    fields[i] = option.get();
+                    --missing;
+                }
+            if (missing == 0) break;
+        }
+    }
+    for (size_t i = 0; i < fieldCount; ++i) {
+        if (space < widths[i]) {
+            if (depth < 0)
+                QEL_THROW(qel::CException, "CDHCP6Packet::_writeMessage",
+                          qel::CMessage("Cannot serialize dhcpv6 packet."),
+                          qel::CMessage("No room is left for the message header."));
+            QEL_THROW(qel::CException, "CDHCP6Packet::serializeAsServer",
+                      qel::CMessage("Cannot serialize dhcpv6 packet."),
+                      qel::CMessage("No room is left for the header of relay layer %1.")
+                          << static_cast<unsigned>(depth));
+        }
+        // The field keeps its width whatever the value writes; bytes not written stay zero.
+        COption& field = fields[i] != nullptr ? *fields[i] : required(store, tags[i]);
+        writeField(field, at, widths[i], output);
+        output.exclude(tags[i]);
+        at += widths[i];
+        space -= widths[i];
+    }
+    unsigned char* end = store.valueOutput(at, static_cast<uint32_t>(space), output);
     space -= static_cast<uint64_t>(end - at);
     return end;
+}
+
+unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space,
+                                           COptionOutputContext& output) {
+    return _writeStore(*_message.get(), kMessageLayout, at, space, -1, output);
 }
 
 unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     _inboundClientCheck();
     // No peer reads more layers, this packet's own read of a stored reply included.
-    if (_relays.size() > kMaxRelayDepth)
-        QEL_THROW(qel::CException, "CDHCP6Packet::serializeAsServer",
-                  qel::CMessage("Cannot serialize dhcpv6 packet."),
-                  qel::CMessage("The message is nested in more than %1 relay layers.")
-                      << static_cast<unsigned>(kMaxRelayDepth));
+    _refuseDeepNesting(_relays.size(), "CDHCP6Packet::serializeAsServer",
+                       "Cannot serialize dhcpv6 packet.");
     unsigned char* buffer = clearPkt(kMaxWireSize);
     unsigned char* at = buffer;
     uint64_t space = kMaxWireSize;
-    std::vector<unsigned char*>& lengthFields = _lengthFields;
-    lengthFields.clear();
-    unsigned char* reserved = nullptr;
-    for (size_t depth = 0; depth < _relays.size(); ++depth) {
-        COption& store = *_relays[depth].get();
-        COptionOutputContext output(&store);
-        output.setIncludeServerControl(false);
-        static constexpr int32_t kTags[] = {kMsgType, kHopCount, kLinkAddress, kPeerAddress};
-        static constexpr uint64_t kWidths[] = {1, 1, 16, 16};
-        COption* fields[std::size(kTags)];
-        firstMembers(store, kTags, fields);
-        for (size_t i = 0; i < std::size(kTags); ++i) {
-            if (space < kWidths[i])
-                QEL_THROW(qel::CException, "CDHCP6Packet::serializeAsServer",
-                          qel::CMessage("Cannot serialize dhcpv6 packet."),
-                          qel::CMessage("No room is left for the header of relay layer %1.")
-                              << static_cast<unsigned>(depth));
-            COption& field = fields[i] != nullptr ? *fields[i] : required(store, kTags[i]);
-            writeField(field, at, kWidths[i], output);
-            output.exclude(kTags[i]);
-            at += kWidths[i];
-            space -= kWidths[i];
-        }
-        unsigned char* end = store.valueOutput(at, static_cast<uint32_t>(space), output);
-        space -= static_cast<uint64_t>(end - at);
-        at = end;
-        if (reserved != nullptr) {
-            put16(reserved, kRelayMsg);
-            lengthFields.push_back(reserved + 2);
-        }
+    // Each layer ends with its relay message, which runs to the end of the write: the length
+    // fields are filled in once the message is written.
+    unsigned char* lengthFields[kMaxRelayDepth];
+    // One output context for every store, so that the family and the server control range are
+    // asked once per write.
+    COptionOutputContext output;
+    output.setIncludeServerControl(false);
+    const size_t layers = _relays.size();
+    for (size_t depth = 0; depth < layers; ++depth) {
+        at = _writeStore(*_relays[depth].get(), kRelayLayout, at, space,
+                         static_cast<int64_t>(depth), output);
         if (space < kRelayMsgHeader)
             QEL_THROW(qel::CException, "CDHCP6Packet::serializeAsServer",
                       qel::CMessage("Cannot serialize dhcpv6 packet."),
                       qel::CMessage("No room is left for the relay message of relay layer %1.")
                           << static_cast<unsigned>(depth));
-        reserved = at;
+        put16(at, kRelayMsg);
+        lengthFields[depth] = at + 2;
         at += kRelayMsgHeader;
         space -= kRelayMsgHeader;
     }
-    at = _writeMessage(at, space);
-    if (reserved != nullptr) {
-        put16(reserved, kRelayMsg);
-        lengthFields.push_back(reserved + 2);
-    }
+    at = _writeMessage(at, space, output);
     length = static_cast<uint64_t>(at - buffer);
-    for (unsigned char* field : lengthFields) put16(field, static_cast<uint64_t>(at - field - 2));
+    for (size_t depth = 0; depth < layers; ++depth)
+        put16(lengthFields[depth], static_cast<uint64_t>(at - lengthFields[depth] - 2));
     return buffer;
 }
 
@@ -540,7 +587,9 @@ unsigned char* CDHCP6Packet::serializeAsClient(uint64_t& length) {
     _inboundServerCheck(qel::CIPAddress(qel::CIPAddress::UNKNOWN));
     unsigned char* buffer = clearPkt(kMaxWireSize);
     uint64_t space = kMaxWireSize;
-    length = static_cast<uint64_t>(_writeMessage(buffer, space) - buffer);
+    COptionOutputContext output;
+    output.setIncludeServerControl(false);
+    length = static_cast<uint64_t>(_writeMessage(buffer, space, output) - buffer);
     return buffer;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 class COptionFactory;
+class COptionOutputContext;
 
 /// A DHCPv6 message, relayed or not: the message store holds the innermost message's header
 /// fields (-256 msg-type, -255 transaction-id) and options; one relay store per relay layer,
@@ -71,6 +72,9 @@ public:
     /// The rules of a message a server receives; an unset destination is never unicast.
     void _inboundServerCheck(const qel::CIPAddress& destination) const;
 
+    /// Where a store's header fields go on the wire and where a read puts them in the store.
+    struct HeaderLayout;
+
 private:
     struct RuleMembers;
     CDHCP6MsgType _commonAllCheck(const RuleMembers& members) const;
@@ -81,8 +85,16 @@ private:
                       const unsigned char* bytes, uint64_t length, bool server, bool relays);
     void _setStdRaw(const qel::CIPAddress& destination, const unsigned char* bytes,
                     uint64_t length, bool server);
+    /// Refuses more than kMaxRelayDepth relay layers, with the read's or the write's message.
+    void _refuseDeepNesting(uint64_t layers, const char* method, const char* message) const;
+    /// Writes a store's header fields in their fixed widths, then its other members, through
+    /// the output context restarted for the store; `depth` is the relay layer's, -1 for the
+    /// message.
+    unsigned char* _writeStore(COption& store, const HeaderLayout& layout, unsigned char* at,
+                               uint64_t& space, int64_t depth, COptionOutputContext& output);
     /// Writes -256 and -255, then the message's options.
-    unsigned char* _writeMessage(unsigned char* at, uint64_t& space);
+    unsigned char* _writeMessage(unsigned char* at, uint64_t& space,
+                                 COptionOutputContext& output);
     /// The definition's name of a top-level option, for the checks' messages.
     std::string _optionName(uint32_t tag) const;
     /// A header field's option for the slot (see _keptOption), as createByTag makes it.
@@ -90,8 +102,6 @@ private:
 
     COptionPtr _message;
     COptionStoreList _relays;
-    /// The relay-message length fields of the write in progress (kept for their room).
-    std::vector<unsigned char*> _lengthFields;
     /// The catalogue generation of the read in progress.
     uint64_t _readGeneration = 0;
 };

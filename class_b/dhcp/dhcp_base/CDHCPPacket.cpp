@@ -25,6 +25,11 @@ COptionPtr CDHCPPacket::_keptOption(size_t slot, uint64_t generation) {
     return _kept[slot].option;
 }
 
+COptionPtr CDHCPPacket::_keptAsItIs(size_t slot, uint64_t generation) {
+    if (slot >= _kept.size() || !_reusable(_kept[slot], generation, 1)) return COptionPtr();
+    return _kept[slot].option;
+}
+
 bool CDHCPPacket::_keptInPlace(size_t first, const COptionPtr* held, size_t count,
                                uint64_t generation) {
     if (first + count > _kept.size()) return false;
@@ -37,6 +42,19 @@ bool CDHCPPacket::_keptInPlace(size_t first, const COptionPtr* held, size_t coun
         option->clearValues();
         option->setParent(nullptr);
     }
+    return true;
+}
+
+bool CDHCPPacket::_emptyAllBut(COption& store, size_t first, size_t count, uint64_t generation) {
+    std::vector<COptionPtr>& members = store.storage<COptionPtr>();
+    if (members.size() < count || !_keptInPlace(first, members.data(), count, generation)) {
+        store.clearValues();
+        return false;
+    }
+    for (size_t i = count; i < members.size(); ++i)
+        if (members[i].isValid() && members[i].get()->parent() == &store)
+            members[i].get()->setParent(nullptr);
+    members.erase(members.begin() + static_cast<std::ptrdiff_t>(count), members.end());
     return true;
 }
 

@@ -94,10 +94,17 @@ protected:
     /// definition is still the one it was made with and its context the packet's: emptied and
     /// without parent, as the factory hands out a new one. Otherwise empty.
     COptionPtr _keptOption(size_t slot, uint64_t generation);
+    /// The same option, held but not emptied and with its parent; empty where _keptOption
+    /// would give none.
+    COptionPtr _keptAsItIs(size_t slot, uint64_t generation);
     /// Whether the `count` options held (in a store) are those kept for the slots from `first`
     /// on, each held only there and by this packet and otherwise as _keptOption requires; then
     /// each is emptied and without parent, and may stay where it is held.
     bool _keptInPlace(size_t first, const COptionPtr* held, size_t count, uint64_t generation);
+    /// Empties the store for a read but for its first `count` members, when they are those
+    /// kept for the slots from `first` on as _keptInPlace requires (emptied, in their order);
+    /// the others leave as clearValues lets members go. Whether the first ones stayed.
+    bool _emptyAllBut(COption& store, size_t first, size_t count, uint64_t generation);
     /// Keeps a new option for the slot.
     void _keepOption(size_t slot, const COptionPtr& option, uint64_t generation);
 

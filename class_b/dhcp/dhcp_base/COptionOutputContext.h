@@ -19,6 +19,15 @@ public:
     bool includeServerControl() const { return _includeServerControl; }
     void setIncludeServerControl(bool include) { _includeServerControl = include; }
     void exclude(int32_t tag);
+    /// The write of another root with the same settings: no tag is left out any more, and what
+    /// was asked of the DHCP contexts (family, server control range) stays known.
+    void restart(COption* option) {
+        _option = option;
+        _fewCount = 0;
+        _excluded.clear();
+        _excludedLow = INT32_MAX;
+        _excludedHigh = INT32_MIN;
+    }
     bool isExcluded(int32_t tag) const {
         if (tag < _excludedLow || tag > _excludedHigh)
             return false; // most options lie outside the range of the (header) tags left out

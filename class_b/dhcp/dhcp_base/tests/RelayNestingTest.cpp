@@ -244,6 +244,230 @@ TEST(RelayNesting, ReadsEveryShapeOfRelayMessage) {
               hex(join({relayHeader(13, 0), record(18, {'x'}), record(9, reply)})));
 }
 
+/// One relay layer of a hostile datagram: the bytes around its relay-msg, and whether the
+/// relay-msg's length claims the whole rest of the datagram instead of its own value's.
+struct Layer {
+    Bytes before, after;
+    bool claimsRest = false;
+};
+
+/// The layers (outermost first, hop counts rising inwards) around `inner`, as relay-forwards.
+Bytes hostile(const Bytes& inner, const std::vector<Layer>& layers) {
+    Bytes out = inner;
+    std::vector<size_t> lengthAt; // of each layer's relay-msg length field, in `out`
+    for (size_t i = layers.size(); i-- > 0;) {
+        const Bytes head = join({relayHeader(12, static_cast<uint8_t>(i)), layers[i].before});
+        const size_t shift = head.size() + 4;
+        for (size_t& at : lengthAt) at += shift;
+        out = join({head, record(9, out), layers[i].after});
+        lengthAt.insert(lengthAt.begin(), head.size() + 2);
+    }
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (layers[i].claimsRest) {
+            const size_t rest = out.size() - lengthAt[i] - 2;
+            out[lengthAt[i]] = static_cast<unsigned char>(rest >> 8);
+            out[lengthAt[i] + 1] = static_cast<unsigned char>(rest);
+        }
+    return out;
+}
+
+/// What a read of `layers` relay layers gives when every layer has the relay tags and
+/// `extra(i)` after them.
+std::string relayedOutcome(size_t layers, const std::function<std::string(size_t)>& extra,
+                           const char* message) {
+    std::string out;
+    for (size_t i = 0; i < layers; ++i) out += std::string(kRelayTags) + extra(i) + " | ";
+    return out + message;
+}
+
+TEST(RelayNesting, HostileNestingReadsAsTheWholeLayerReaderAndAFreshPacketReadIt) {
+    V6Context context;
+    const Bytes solicit = row("solicit");
+    const Bytes iface = record(18, {'e', 't', 'h'});
+    const Bytes remote = record(37, {0, 0, 0, 9, 7});
+    const std::string oneStray =
+        "refused: Cannot read option tag. / Malformed buffer (no terminator found).";
+    const std::string threeStray =
+        "refused: Cannot read option length. / Malformed buffer (no terminator found).";
+    const std::string overrun = "refused: Failed to read the 'length' field for this option. / "
+                                "The 'length' field value is too large.";
+    const std::string tooDeep =
+        "refused: Error parsing dhcp packet. / The message is nested in more than 32 relay "
+        "layers.";
+    const std::string tooShortRelay = "refused: Error parsing dhcp packet. / The buffer is too "
+                                      "short to contain a dhcp6 relay message header.";
+    auto none = [](size_t) { return std::string(); };
+    auto layers = [](size_t count, const std::function<Layer(size_t)>& make) {
+        std::vector<Layer> out;
+        for (size_t i = 0; i < count; ++i) out.push_back(make(i));
+        return out;
+    };
+    struct Case {
+        std::string name;
+        Bytes bytes;
+        std::string expected;
+    };
+    std::vector<Case> cases = {
+        {"32 layers, options after the relay-msg in every one",
+         hostile(solicit, layers(32, [&](size_t) { return Layer{{}, join({iface, remote})}; })),
+         relayedOutcome(32, [](size_t) { return std::string(" 18 37"); }, kSolicitTags)},
+        {"32 layers, options before and after the relay-msg in every one",
+         hostile(solicit, layers(32, [&](size_t) { return Layer{remote, iface}; })),
+         relayedOutcome(32, [](size_t) { return std::string(" 37 18"); }, kSolicitTags)},
+        {"32 layers, one stray byte after the relay-msg in every one",
+         hostile(solicit, layers(32, [](size_t) { return Layer{{}, {0}}; })), oneStray},
+        {"32 layers, three stray bytes after the relay-msg in every one",
+         hostile(solicit, layers(32, [](size_t) { return Layer{{}, {0, 1, 0}}; })), threeStray},
+        {"32 layers, a second relay-msg after the first in every one",
+         hostile(solicit, layers(32, [&](size_t) { return Layer{{}, record(9, {1, 2})}; })),
+         relayedOutcome(32, none, kSolicitTags)},
+        {"33 layers: the innermost relay-forw is one too many",
+         hostile(solicit, layers(33, [](size_t) { return Layer{}; })), tooDeep},
+        {"32 layers around a relay-forw header with garbage",
+         hostile(join({relayHeader(12, 32), {0xde, 0xad, 0xbe}}),
+                 layers(32, [](size_t) { return Layer{}; })),
+         tooDeep},
+        {"32 layers around a short relay-forw",
+         hostile({12, 32, 0xff}, layers(32, [](size_t) { return Layer{}; })), tooShortRelay},
+        {"32 layers around a relay-reply with garbage",
+         hostile(join({relayHeader(13, 0), {9, 9, 9, 9, 9}}),
+                 layers(32, [](size_t) { return Layer{}; })),
+         tooDeep},
+    };
+    // Stray bytes in one layer only: the layers outside it are read as far as their relay-msg
+    // runs, so the refusal is the same at every depth.
+    for (size_t depth : {0u, 1u, 15u, 30u, 31u}) {
+        cases.push_back({"32 layers, one stray byte after the relay-msg at depth " +
+                             std::to_string(depth),
+                         hostile(solicit, layers(32, [&](size_t i) {
+                                     return Layer{{}, i == depth ? Bytes{0} : Bytes()};
+                                 })),
+                         oneStray});
+        cases.push_back({"32 layers, an interface-id after the relay-msg at depth " +
+                             std::to_string(depth),
+                         hostile(solicit, layers(32, [&](size_t i) {
+                                     return Layer{{}, i == depth ? iface : Bytes()};
+                                 })),
+                         relayedOutcome(32, [&](size_t i) {
+                             return std::string(i == depth ? " 18" : "");
+                         }, kSolicitTags)});
+    }
+    // A relay-msg whose length claims the rest of the datagram: right where no outer layer has
+    // anything after its own relay-msg, an overrun of its layer where one has.
+    for (size_t depth : {0u, 1u, 16u, 31u}) {
+        cases.push_back({"32 layers, the relay-msg at depth " + std::to_string(depth) +
+                             " claims the rest of the datagram",
+                         hostile(solicit, layers(32, [&](size_t i) {
+                                     return Layer{{}, {}, i == depth};
+                                 })),
+                         relayedOutcome(32, none, kSolicitTags)});
+        cases.push_back({"32 layers with an option after every relay-msg, the one at depth " +
+                             std::to_string(depth) + " claims the rest of the datagram",
+                         hostile(solicit, layers(32, [&](size_t i) {
+                                     return Layer{{}, iface, i == depth};
+                                 })),
+                         // The outermost takes its own interface-id into its relay-msg.
+                         depth == 0 ? relayedOutcome(32, [](size_t i) {
+                             return std::string(i == 0 ? "" : i == 1 ? " 18 18" : " 18");
+                         }, kSolicitTags)
+                                    : overrun});
+    }
+    CDHCP6Packet reused(&context, "hostile");
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[pass == 0 ? i : cases.size() - 1 - i];
+            SCOPED_TRACE(c.name);
+            CDHCP6Packet fresh(&context, "hostile");
+            EXPECT_EQ(outcome(fresh, c.bytes, 1), c.expected);
+            reused.clear();
+            EXPECT_EQ(outcome(reused, c.bytes, 1), c.expected);
+            if (c.expected.rfind("refused", 0) == 0) continue;
+            EXPECT_EQ(reused.string(), fresh.string());
+            EXPECT_EQ(written(reused), written(fresh));
+        }
+}
+
+TEST(RelayNesting, WhatACallerDidToARelayStoreBetweenReadsIsNotReadBack) {
+    // Each case changes the layers of a read, then lets go of what it touched or keeps it; the
+    // next read gives what a fresh packet gives, and what is kept stays as it was.
+    const Bytes twice = row("relay-forward twice");
+    V6Context context;
+    auto option = [&](int32_t tag, uint8_t value) {
+        COptionPtr made = context.familyProvider()->optionFactory()->createByTag(
+            tag, CVendorID(0), nullptr, true);
+        CValueTypeInserter::push_back(value, made);
+        return made;
+    };
+    struct Case {
+        const char* name;
+        std::function<COptionPtr(CDHCP6Packet&)> change; // returns what the caller keeps
+    } const cases[] = {
+        {"nothing", [](CDHCP6Packet&) { return COptionPtr(); }},
+        {"two header fields swapped",
+         [](CDHCP6Packet& p) {
+             auto& m = p.outerRelayOptions()->storage<COptionPtr>();
+             std::swap(m[0], m[1]);
+             return COptionPtr();
+         }},
+        {"the hop count taken out",
+         [](CDHCP6Packet& p) {
+             p.innerRelayOptions()->erase(CTagPath(-254));
+             return COptionPtr();
+         }},
+        {"a hop count put in front",
+         [&](CDHCP6Packet& p) {
+             auto& m = p.outerRelayOptions()->storage<COptionPtr>();
+             m.insert(m.begin(), option(-254, 77));
+             return COptionPtr();
+         }},
+        {"an option added after the fields",
+         [&](CDHCP6Packet& p) {
+             p.outerRelayOptions()->append(option(7, 5), CTagPath());
+             return COptionPtr();
+         }},
+        {"the store emptied", [](CDHCP6Packet& p) {
+             p.outerRelayOptions()->clearValues();
+             return COptionPtr();
+         }},
+        {"the hop count kept", [](CDHCP6Packet& p) {
+             return p.outerRelayOptions()->find(CTagPath(-254));
+         }},
+        {"the peer-address kept and changed", [](CDHCP6Packet& p) {
+             COptionPtr peer = p.innerRelayOptions()->find(CTagPath(-252));
+             CValueTypeInserter::replace(qel::CIPAddress("::9"), peer, 0);
+             return peer;
+         }},
+        {"the interface-id kept", [](CDHCP6Packet& p) {
+             return p.innerRelayOptions()->find(CTagPath(18));
+         }},
+        {"the inner store kept", [](CDHCP6Packet& p) { return p.innerRelayOptions(); }},
+    };
+    CDHCP6Packet fresh(&context, "caller");
+    const std::string expected = outcome(fresh, twice, 1);
+    ASSERT_EQ(expected.rfind("refused", 0), std::string::npos);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDHCP6Packet packet(&context, "caller");
+        for (int read = 0; read < 3; ++read) {
+            packet.clear();
+            ASSERT_EQ(outcome(packet, twice, 1), expected);
+            const COptionPtr kept = c.change(packet);
+            const std::string keptText = kept.isValid() ? kept->string() : "";
+            packet.clear();
+            EXPECT_EQ(outcome(packet, twice, 1), expected);
+            EXPECT_EQ(packet.string(), fresh.string());
+            EXPECT_EQ(written(packet), written(fresh));
+            if (!kept.isValid()) continue;
+            EXPECT_EQ(kept->string(), keptText);
+            for (const COptionPtr& relay : packet.optionStores()) {
+                EXPECT_NE(relay.get(), kept.get());
+                for (const COptionPtr& member : relay->storage<COptionPtr>())
+                    EXPECT_NE(member.get(), kept.get());
+            }
+        }
+    }
+}
+
 TEST(RelayNesting, ARelayMessageIsReadFromTheWireWhateverTheCatalogueSaysOfIt) {
     // A text type would end the message at its first zero byte.
     V6Context context;
@@ -329,6 +553,26 @@ TEST(RelayNesting, HeaderFieldsOfEveryFormWriteAsTheirConvertersWriteThem) {
         COptionPtr store = c.tag == -255 ? packet.options() : packet.outerRelayOptions();
         c.change(store->find(CTagPath(c.tag)));
         EXPECT_EQ(written(packet), c.expected);
+    }
+    // Fields moved from where the read put them are found as the first member of their tag.
+    {
+        CDHCP6Packet packet(&context, "moved");
+        packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
+        auto& relay = packet.outerRelayOptions()->storage<COptionPtr>();
+        std::swap(relay[0], relay[3]);
+        std::swap(relay[1], relay[2]);
+        auto& own = packet.options()->storage<COptionPtr>();
+        std::swap(own[0], own[1]);
+        EXPECT_EQ(written(packet), layer("05", link, peer) + tail);
+        COptionPtr hops = context.familyProvider()->optionFactory()->createByTag(
+            -254, CVendorID(0), nullptr, true);
+        CValueTypeInserter::push_back(static_cast<uint8_t>(9), hops);
+        relay.insert(relay.begin() + 1, hops);
+        EXPECT_EQ(written(packet), layer("09", link, peer) + tail);
+        relay.erase(relay.begin() + 1);
+        relay.erase(relay.begin()); // the peer-address
+        EXPECT_EQ(written(packet), "refused: Cannot find option 0xffffff04 in container "
+                                   "moved-relay-0-options. / No such option.");
     }
     // A field whose definition the catalogue widened is written by its converter.
     context.define("-255", "32bit", "transaction-id-wide");
