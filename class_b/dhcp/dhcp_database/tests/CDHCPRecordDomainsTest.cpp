@@ -115,7 +115,8 @@ TYPED_TEST(CDHCPRecordDomainsTest, ItemsThatNameNoDomainAreRefusedAndNothingChan
     const int32_t gone = this->domain("Gone");
     this->removeDomain("Gone");
     ASSERT_EQ(this->domainOID("Gone"), -1);
-    std::vector<RefusedDomainKeys> cases = refusedDomainKeys(std::to_string(lab), std::to_string(gone));
+    std::vector<RefusedDomainKeys> cases =
+        refusedDomainKeys(std::to_string(lab), std::to_string(gone));
     // The object id of a record that is no domain.
     cases.push_back({"domains=Lab," + std::to_string(oid) + "\n", std::to_string(oid)});
     // Every item is resolved before anything changes: a refusal in a later key leaves the
@@ -176,8 +177,9 @@ TYPED_TEST(CDHCPRecordDomainsTest, ALongListIsOneMembershipPerDomainOrRefusedWho
     std::string unknown;
     for (int i = 0; i < 10000; ++i)
         unknown += (i == 0 ? "n" : ",n") + std::to_string(i);
-    const RefusedDomainKeys refused[] = {{"domains=Lab\ndomains-=" + list + ",Nowhere\n", "Nowhere"},
-                                         {"domains=" + unknown + "\n", "n0"}};
+    const RefusedDomainKeys refused[] = {
+        {"domains=Lab\ndomains-=" + list + ",Nowhere\n", "Nowhere"},
+        {"domains=" + unknown + "\n", "n0"}};
     for (const auto& c : refused) {
         expectFailure([&] { loaded->string(TestFixture::Traits::text(1) + c.keys); }, kCannot,
                       "Domain '" + c.item + "' does not exist.");
