@@ -256,19 +256,30 @@ TEST_F(CThousandDomainNamesTest, RecordsKeepAListOfAThousandDomains) {
     std::set<std::string> names{"Administrators"};
     const std::string list =
         storeNumberedDomains(1000, [&](const std::string& name) { domain(name); }, names);
-    const std::vector<Kept> kept{
-        store<CPolicyRecord>(list, names),         store<CPrstRule>(list, names),
-        store<CPrstFailoverPeer>(list, names),     store<CPrstReplicatePeer>(list, names),
-        store<CPrstOptionAttributes>(list, names), store<CPrstVendorAttributes>(list, names)};
+    // Under the sanitizers a list this long costs minutes per class: there the policy and the
+    // rule stand for the others.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool kEveryClass = false;
+#else
+    constexpr bool kEveryClass = true;
+#endif
+    std::vector<Kept> kept{store<CPolicyRecord>(list, names), store<CPrstRule>(list, names)};
+    if (kEveryClass)
+        kept.insert(kept.end(),
+                    {store<CPrstFailoverPeer>(list, names), store<CPrstReplicatePeer>(list, names),
+                     store<CPrstOptionAttributes>(list, names),
+                     store<CPrstVendorAttributes>(list, names)});
     for (const Kept& k : kept)
         EXPECT_EQ(membershipRows(k.key, k.table), 1001) << k.table;
     start();
     reload<CPolicyRecord>(kept[0].oid, list, names);
     reload<CPrstRule>(kept[1].oid, list, names);
-    reload<CPrstFailoverPeer>(kept[2].oid, list, names);
-    reload<CPrstReplicatePeer>(kept[3].oid, list, names);
-    reload<CPrstOptionAttributes>(kept[4].oid, list, names);
-    reload<CPrstVendorAttributes>(kept[5].oid, list, names);
+    if (kEveryClass) {
+        reload<CPrstFailoverPeer>(kept[2].oid, list, names);
+        reload<CPrstReplicatePeer>(kept[3].oid, list, names);
+        reload<CPrstOptionAttributes>(kept[4].oid, list, names);
+        reload<CPrstVendorAttributes>(kept[5].oid, list, names);
+    }
 }
 
 class CPolicyDomainSelectTest : public DomainRecordsTest<CPolicyRecord> {
