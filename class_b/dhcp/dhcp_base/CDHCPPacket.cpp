@@ -51,10 +51,7 @@ bool CDHCPPacket::_emptyAllBut(COption& store, size_t first, size_t count, uint6
         store.clearValues();
         return false;
     }
-    for (size_t i = count; i < members.size(); ++i)
-        if (members[i].isValid() && members[i].get()->parent() == &store)
-            members[i].get()->setParent(nullptr);
-    members.erase(members.begin() + static_cast<std::ptrdiff_t>(count), members.end());
+    store.clearValuesFrom(count);
     return true;
 }
 

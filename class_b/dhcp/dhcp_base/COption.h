@@ -38,6 +38,10 @@ public:
     /// another value type fails and leaves the list.
     virtual void assignValues(const COption& other) = 0;
     virtual void clearValues() = 0;
+    /// Lets the values from index `first` on go, as clearValues lets all of them go: a member
+    /// that points to this container no longer does, then leaves the list. The earlier values
+    /// stay; from past the end nothing changes.
+    virtual void clearValuesFrom(size_t first) = 0;
     /// A blank pool entry: no values, tag path {4294967295}, type 19, no parent.
     virtual void reset() = 0;
     /// A copy from the context's factory; members of containers are cloned, never shared.

@@ -36,6 +36,7 @@ public:
     void setContext(CDHCPContext* context) override;
     void assignValues(const COption& other) override;
     void clearValues() override;
+    void clearValuesFrom(size_t first) override;
     void reset() override;
     COptionPtr clone(CDHCPContext* context, COption* parent) const override;
     const uint8_t* fullInput(const uint8_t* data, uint32_t available,
@@ -68,8 +69,9 @@ protected:
     void* _valueList(const std::type_info& valueType) override {
         return valueType == typeid(T) ? static_cast<Values*>(this) : nullptr;
     }
-    /// Clears the parent link of every member that points to this container.
-    void _detachMembers();
+    /// Clears the parent link of every member from index `first` on that points to this
+    /// container.
+    void _detachMembers(size_t first = 0);
     /// _passesFilter in line: whether the output context writes this option.
     bool _writes(const COptionOutputContext& context) const {
         return context.writes(this->context(), definition().tag());

@@ -26,11 +26,14 @@ template <class T, class IO, int32_t code> CStorageOption<T, IO, code>::~CStorag
     _detachMembers();
 }
 
-template <class T, class IO, int32_t code> void CStorageOption<T, IO, code>::_detachMembers() {
-    if constexpr (isContainer)
-        for (COptionPtr& member : static_cast<Values&>(*this))
-            if (member.isValid() && member->parent() == this)
-                member->setParent(nullptr);
+template <class T, class IO, int32_t code>
+void CStorageOption<T, IO, code>::_detachMembers(size_t first) {
+    if constexpr (isContainer) {
+        Values& members = *this;
+        for (size_t i = first; i < members.size(); ++i)
+            if (members[i].isValid() && members[i].get()->parent() == this)
+                members[i].get()->setParent(nullptr);
+    }
 }
 
 template <class T, class IO, int32_t code>
@@ -62,6 +65,14 @@ void CStorageOption<T, IO, code>::assignValues(const COption& other) {
 template <class T, class IO, int32_t code> void CStorageOption<T, IO, code>::clearValues() {
     _detachMembers();
     Values::clear();
+}
+
+template <class T, class IO, int32_t code>
+void CStorageOption<T, IO, code>::clearValuesFrom(size_t first) {
+    if (first >= Values::size())
+        return;
+    _detachMembers(first);
+    Values::erase(Values::begin() + static_cast<std::ptrdiff_t>(first), Values::end());
 }
 
 template <class T, class IO, int32_t code> void CStorageOption<T, IO, code>::reset() {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace dhcp::test;
 using qel::test::expectFailure;
 
@@ -92,6 +95,41 @@ TEST(COptionClone, CopiesValuesIntoAListOfItsOwn) {
     copy->string(std::string("b"));
     EXPECT_EQ(option->string(), "\"a\"");
     EXPECT_EQ(copy->string(), "\"a\", \"b\"");
+}
+
+TEST(COptionClearFrom, LetsTheLaterValuesGoAsClearValuesDoes) {
+    TestContext context(4);
+    context.define("43", "subencoded", "vendor-encapsulated");
+    context.define("43/1", "8bit", "first");
+    context.define("3", "ipaddress", "routers");
+    COptionPtr other = context.create(43);
+    for (size_t first : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(4), size_t(99)}) {
+        COptionPtr vendor = context.create(43);
+        std::vector<COptionPtr> held;
+        for (int i = 0; i < 4; ++i)
+            held.push_back(vendor->append(context.create(1, vendor.get()), CTagPath()));
+        // A member linked to another container keeps that link; an empty one is skipped.
+        held[3]->setParent(other.get());
+        vendor->storage<COptionPtr>().emplace_back();
+        vendor->clearValuesFrom(first);
+        const size_t kept = std::min<size_t>(first, 5);
+        ASSERT_EQ(vendor->valueCount(), kept) << first;
+        for (size_t i = 0; i < 4; ++i) {
+            const COption* expected = i == 3 ? other.get() : i < kept ? vendor.get() : nullptr;
+            EXPECT_EQ(held[i]->parent(), expected) << first << " " << i;
+            if (i < kept)
+                EXPECT_EQ(vendor->storage<COptionPtr>()[i].get(), held[i].get());
+        }
+        vendor->clearValues();
+    }
+    COptionPtr routers = context.create(3);
+    routers->string(std::string("10.0.0.1,10.0.0.2,10.0.0.3"));
+    routers->clearValuesFrom(5);
+    EXPECT_EQ(routers->string(), "10.0.0.1, 10.0.0.2, 10.0.0.3");
+    routers->clearValuesFrom(1);
+    EXPECT_EQ(routers->string(), "10.0.0.1");
+    routers->clearValuesFrom(0);
+    EXPECT_EQ(routers->valueCount(), 0u);
 }
 
 TEST(COptionFullTagPath, RunsFromTheTopContainerDown) {
