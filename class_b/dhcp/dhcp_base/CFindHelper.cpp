@@ -9,6 +9,21 @@ constexpr uint32_t kStoreTag = 0xFFFFFFFEu;
 
 bool isStore(const COption& option) { return option.definition().tag() == kStoreTag; }
 
+/// Refuses an empty option given to append or overwrite, named by where it was to go: the
+/// path, else the container itself.
+void refuseEmpty(const COption& container, const COptionPtr& option, const CTagPath& path,
+                 const char* method, const char* toContainer, const char* toOption,
+                 const void* helper) {
+    if (option.isValid())
+        return;
+    const bool named = path.empty() && isStore(container);
+    qel::CMessage message = named ? qel::CMessage(toContainer) : qel::CMessage(toOption);
+    message << (named ? container.name()
+                      : path.empty() ? container.fullTagPath().string() : path.string());
+    qel::throwException(QEL_SITE, qel::typeName<CFindHelper<COptionPtr>>(), method, message,
+                        qel::CMessage("The option is empty."), qel::CException::Error, helper);
+}
+
 bool admits(int32_t filter, const COption& option) {
     return filter == COptionType::UNKNOWN || filter == option.definition().typeCode();
 }
@@ -174,6 +189,9 @@ COption* CFindHelper<COptionPtr>::_target(COption& container, const CTagPath& pa
 
 COptionPtr CFindHelper<COptionPtr>::append(COption& container, COptionPtr option,
                                            const CTagPath& path) {
+    refuseEmpty(container, option, path, "CFindHelper::append",
+                "Cannot append an empty option to container %1.",
+                "Cannot append an empty option to option %1.", this);
     COption* target = _target(container, path);
     if (target == nullptr)
         qel::throwException(QEL_SITE, qel::typeName<CFindHelper>(), "CFindHelper::append",
@@ -194,6 +212,9 @@ COptionPtr CFindHelper<COptionPtr>::append(COption& container, COptionPtr option
 
 COptionPtr CFindHelper<COptionPtr>::overwrite(COption& container, COptionPtr option,
                                               const CTagPath& path) {
+    refuseEmpty(container, option, path, "CFindHelper::overwrite",
+                "Cannot overwrite an empty option in container %1.",
+                "Cannot overwrite an empty option in option %1.", this);
     COption* target = _target(container, path);
     if (target == nullptr)
         qel::throwException(QEL_SITE, qel::typeName<CFindHelper>(), "CFindHelper::overwrite",

@@ -245,6 +245,44 @@ TEST_F(TreeTest, OverwriteChangesTheFirstInstanceInPlace) {
                   "Suboption 44 does not exist in this container.");
 }
 
+TEST_F(TreeTest, AnEmptyOptionIsRefusedAndNothingChanges) {
+    COptionPtr vendor = container({1});
+    store->append(vendor, CTagPath());
+    const COptionPtr empty;
+    struct Case {
+        bool overwrite;
+        COption* container;
+        const char* path;
+        const char* message;
+    } const cases[] = {
+        {false, store.get(), "", "Cannot append an empty option to container packet-options."},
+        {false, store.get(), "43", "Cannot append an empty option to option 43."},
+        {false, store.get(), "43/1", "Cannot append an empty option to option 43/1."},
+        {false, store.get(), "44", "Cannot append an empty option to option 44."},
+        {false, vendor.get(), "", "Cannot append an empty option to option 43."},
+        {false, vendor.get(), "2", "Cannot append an empty option to option 2."},
+        {true, store.get(), "", "Cannot overwrite an empty option in container packet-options."},
+        {true, store.get(), "43", "Cannot overwrite an empty option in option 43."},
+        {true, store.get(), "44", "Cannot overwrite an empty option in option 44."},
+        {true, vendor.get(), "", "Cannot overwrite an empty option in option 43."},
+        {true, vendor.get(), "1", "Cannot overwrite an empty option in option 1."},
+    };
+    for (const Case& c : cases) {
+        const CTagPath path = *c.path ? CTagPath(c.path) : CTagPath();
+        if (c.overwrite)
+            expectFailure([&] { c.container->overwrite(empty, path); }, c.message,
+                          "The option is empty.");
+        else
+            expectFailure([&] { c.container->append(empty, path); }, c.message,
+                          "The option is empty.");
+        EXPECT_EQ(store->valueCount(), 1u) << c.message;
+        EXPECT_EQ(vendor->valueCount(), 1u) << c.message;
+    }
+    // The tree still writes and searches as before.
+    EXPECT_EQ(store->find(CTagPath("43/1"))->parent(), vendor.get());
+    EXPECT_EQ(store->append(context.create(12), CTagPath())->fullTagPath().string(), "12");
+}
+
 TEST_F(TreeTest, FindInstanceStepsThroughEveryInstanceAndCountsThem) {
     for (int i = 0; i < 3; ++i)
         store->append(container({1, 1}), CTagPath());
