@@ -12,6 +12,7 @@
 #include <atomic>
 #include <new>
 #include <optional>
+#include <type_traits>
 
 namespace {
 std::atomic<uint64_t> factorySerials{0};
@@ -37,7 +38,14 @@ struct COptionFactory::ThreadState {
 };
 
 COptionFactory::ThreadState& COptionFactory::_thread() {
-    thread_local ThreadState state;
+    // Asked for every option a packet read makes. The initial-exec model reads it at a fixed
+    // offset from the thread pointer instead of through __tls_get_addr: this library is linked
+    // by the programs that use it, so it is loaded at start-up, when its thread-local block is
+    // laid out with the program's (a later dlopen would take the 48 bytes from the C library's
+    // reserve of static thread-local space). Constant-initialised and trivially destroyed, so
+    // no guard is checked.
+    static_assert(std::is_trivially_destructible_v<ThreadState>);
+    thread_local ThreadState state __attribute__((tls_model("initial-exec")));
     return state;
 }
 
