@@ -37,6 +37,11 @@ public:
     P top() { return top(platform::currentThreadNumber()); }
     /// top() for a caller that knows its thread number (platform::currentThreadNumber()).
     P top(uint32_t user) {
+        return top(user, [](auto& pointee) { pointee.reset(); });
+    }
+    /// top(user) with `recycle(pointee)` in place of reset(), for a caller that gives the entry
+    /// its new state at once (what reset() and that caller's own changes give together).
+    template <class Recycle> P top(uint32_t user, Recycle&& recycle) {
         _lastUser = user;
         if (_entries.empty())
             QEL_THROW_SEV(CGeneralPtrPoolSizeException, CException::Debug, "CGeneralPtrPool::top",
@@ -59,7 +64,7 @@ public:
                           << _name << static_cast<uint64_t>(_entries.size()),
                       CMessage("Attempt to recycle an in-use pointer."));
         // Pools take no lock (see above), so the pointee is reached without the access proxy.
-        slot.get()->reset();
+        recycle(*slot.get());
         return slot;
     }
     /// Adds the entry at the front.

@@ -59,6 +59,36 @@ TEST(CGeneralPtrPool, HandsOutFreeEntriesBlankedAndKeepsThem) {
     EXPECT_NE(pool.lastUser(), 0u);
 }
 
+TEST(CGeneralPtrPool, ARecyclingHandOutChecksAsTopAndRecyclesInPlaceOfReset) {
+    Pool pool("entries");
+    int calls = 0;
+    const auto recycle = [&](Entry& entry) {
+        ++calls;
+        entry.value = 42;
+    };
+    expectFailure<qel::CGeneralPtrPoolSizeException>([&] { pool.top(1, recycle); },
+                                                     "Cache miss in smart pointer pool.",
+                                                     "Cache 'entries' is empty.");
+    Entry* a = new Entry;
+    pool.push(Ptr(a));
+    Ptr held = pool.top(1, recycle);
+    EXPECT_EQ(held.get(), a);
+    EXPECT_EQ(a->value, 42);
+    EXPECT_EQ(a->resets, 0);
+    EXPECT_EQ(held.count(), 2);
+    expectFailure<qel::CGeneralPtrPoolSizeException>([&] { pool.top(1, recycle); },
+                                                     "Cache miss in smart pointer pool.",
+                                                     "Cache 'entries' with size 1 is too small.");
+    EXPECT_EQ(calls, 1);
+    held = Ptr();
+    EXPECT_EQ(pool.top(7, recycle).get(), a);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(pool.lastUser(), 7u);
+    EXPECT_EQ(pool.top(8).get(), a);
+    EXPECT_EQ(a->resets, 1);
+    EXPECT_EQ(a->value, 0);
+}
+
 TEST(CGeneralPtrPool, EntriesHeldElsewhereOutliveThePool) {
     Ptr kept;
     {

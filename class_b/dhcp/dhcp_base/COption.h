@@ -106,6 +106,15 @@ public:
         _definition = definition;
         _ownsDefinition = false;
     }
+    /// A pool entry made a new option: what reset(), setParent(parent) and
+    /// shareDefinition(definition) give together, without the blank definition in between (a
+    /// definition this option already shares is kept as it is).
+    void recycle(COption* parent, const std::shared_ptr<const COptionAttributes>& definition) {
+        clearValues();
+        if (_ownsDefinition || _definition.get() != definition.get())
+            shareDefinition(definition);
+        _parent = parent;
+    }
     /// The definition of a blank pool entry: tag path {4294967295}, type 19.
     static const std::shared_ptr<const COptionAttributes>& blankDefinition();
     /// Types 11 and 16 hold sub-options that point back to them.

@@ -286,6 +286,16 @@ COptionPtr COptionFactory::_createPooled(COptionPtrPool* pools, int32_t type, in
             ThreadState& state = thread != nullptr ? *thread : _thread();
             if (state.number == 0)
                 state.number = qel::platform::currentThreadNumber();
+            if (known != nullptr) {
+                // The definition is at hand: the entry takes it and the parent as it is
+                // blanked.
+                COptionPtr entry = pool->top(
+                    state.number, [&](COption& option) { option.recycle(parent, *known); });
+                COption& option = *entry.get();
+                if (option.context() != _context)
+                    option.setContext(_context);
+                return entry;
+            }
             COptionPtr entry = pool->top(state.number);
             COption& option = *entry.get();
             if (option.context() != _context)

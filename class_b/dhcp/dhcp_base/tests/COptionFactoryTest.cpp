@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
+#include <vector>
 
 using namespace dhcp::test;
 using qel::test::expectFailure;
@@ -70,6 +72,63 @@ TEST_F(Factory, ARecycledOptionComesBackBlankWithItsNewDefinition) {
     EXPECT_EQ(again->valueCount(), 0u);
     EXPECT_EQ(again->attributes().name(), "routers");
     EXPECT_EQ(again->parent(), nullptr);
+}
+
+TEST_F(Factory, ARecycledOptionTakesItsNewDefinitionAndParentWhateverItHadBefore) {
+    context.define("6", "ipaddress", "dns");
+    context.define("43/2", "ipaddress", "two");
+    COptionPtr vendor = context.create(43);
+    COptionLookup& lookup = *context.provider.lookup.get();
+    const COptionAttributes& routers = **lookup.findShared(CTagPath(3u), CVendorID::standard);
+    const COptionAttributes& two = **lookup.findShared(CTagPath("43/2"), CVendorID::standard);
+    // What the entry was before it went back to the pool, and what it is made next.
+    struct Case {
+        const char* name;
+        std::function<COptionPtr()> before;
+        bool sub;
+    } const cases[] = {
+        {"the same definition", [&] { return context.create(3); }, false},
+        {"another tag", [&] { return context.create(6); }, false},
+        {"a sub-option", [&] { return context.create(2, vendor.get()); }, false},
+        {"its own changed definition",
+         [&] {
+             COptionPtr o = context.create(3);
+             o->attributes().setName("changed");
+             return o;
+         },
+         false},
+        {"the same definition, made a sub-option", [&] { return context.create(3); }, true},
+        {"its own definition, made a sub-option",
+         [&] {
+             COptionPtr o = context.create(2, vendor.get());
+             o->attributes().setName("changed");
+             return o;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COptionPtr first = c.before();
+        first->string(std::string("10.0.0.1,10.0.0.2"));
+        COption* address = first.get();
+        first = COptionPtr();
+        std::vector<COptionPtr> more;
+        COptionPtr again;
+        for (int i = 0; i < 400 && again.get() != address; ++i) {
+            again = c.sub ? context.create(2, vendor.get()) : context.create(3);
+            more.push_back(again);
+        }
+        ASSERT_EQ(again.get(), address);
+        EXPECT_EQ(again->valueCount(), 0u);
+        EXPECT_EQ(&again->definition(), c.sub ? &two : &routers);
+        EXPECT_EQ(again->parent(), c.sub ? vendor.get() : nullptr);
+        EXPECT_EQ(again->fullTagPath().string(), c.sub ? "43/2" : "3");
+        // A change now is the option's own again; the catalogue keeps its entry.
+        again->attributes().setName("mine");
+        EXPECT_EQ(again->definition().name(), "mine");
+        EXPECT_EQ(routers.name(), "routers");
+        EXPECT_EQ(two.name(), "two");
+    }
 }
 
 TEST_F(Factory, ContainersAreNeverPooled) {
