@@ -28,7 +28,8 @@ COption::COption(const COption& other)
     : qel::CObject(other),
       _definition(other._ownsDefinition ? std::make_shared<COptionAttributes>(*other._definition)
                                         : other._definition),
-      _ownsDefinition(other._ownsDefinition), _parent(other._parent), _context(other._context) {}
+      _ownsDefinition(other._ownsDefinition), _parent(other._parent), _context(other._context),
+      _valueType(nullptr), _values(nullptr) {}
 
 void COption::_copyDefinition() {
     _definition = std::make_shared<COptionAttributes>(*_definition);

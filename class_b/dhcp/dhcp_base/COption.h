@@ -123,17 +123,18 @@ public:
     CTagPath fullTagPath() const;
 
     /// The value list of value type T; an option of another value type throws.
+    /// The list this option's class bound is taken in line; any other type (or the same type
+    /// under another type_info object, as another library may hold) asks _valueList.
     template <class T> std::vector<T>& storage() {
+        if (_valueType == &typeid(T))
+            return *static_cast<std::vector<T>*>(_values);
         void* list = _valueList(typeid(T));
         if (list == nullptr)
             _storageMismatch();
         return *static_cast<std::vector<T>*>(list);
     }
     template <class T> const std::vector<T>& storage() const {
-        void* list = const_cast<COption*>(this)->_valueList(typeid(T));
-        if (list == nullptr)
-            _storageMismatch();
-        return *static_cast<const std::vector<T>*>(list);
+        return const_cast<COption*>(this)->storage<T>();
     }
 
 protected:
@@ -143,6 +144,12 @@ protected:
     /// The value list (a std::vector of the value type) when its values are of that type, else
     /// null: a type compare in place of a cross cast on every value access.
     virtual void* _valueList(const std::type_info& valueType);
+    /// Binds the option's own value list for storage: the list of this object (never a copy's)
+    /// of the value type given; set by the concrete class's constructors.
+    void _bindValues(const std::type_info& valueType, void* values) {
+        _valueType = &valueType;
+        _values = values;
+    }
 
 private:
     [[noreturn]] void _storageMismatch() const;
@@ -154,6 +161,9 @@ private:
     bool _ownsDefinition;
     COption* _parent;
     CDHCPContext* _context;
+    /// The bound value list (see _bindValues); null until bound, and never copied.
+    const std::type_info* _valueType = nullptr;
+    void* _values = nullptr;
 };
 
 /// Orders options by their tag as unsigned numbers.

@@ -1,6 +1,7 @@
 // class_b/dhcp/dhcp_base/tests/COptionTest.cpp
 // The option interface over the storage options: values, copies, resets, storage access and the
 // output filter.
+#include "class_b/dhcp/dhcp_base/COptionStore.h"
 #include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
 
 #include "class_a/standard/tests/ExpectFailure.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 using namespace dhcp::test;
@@ -84,6 +87,28 @@ TEST(COptionStorage, GoesByValueTypeSoCodesOfOneTypeShareValues) {
     EXPECT_EQ(copy->valueCount(), 33u);
     copy->clearValues();
     EXPECT_EQ(copy->valueCount(), 0u);
+}
+
+TEST(COptionStorage, ACopyReachesItsOwnListAndOtherTypesAreRefused) {
+    TestContext context(4);
+    context.define("3", "ipaddress", "routers");
+    COptionPtr store = context.store();
+    store->append(context.create(3), CTagPath());
+    const COptionStore copy(*static_cast<COptionStore*>(store.get()));
+    EXPECT_NE(&copy.storage<COptionPtr>(), &store->storage<COptionPtr>());
+    EXPECT_EQ(copy.storage<COptionPtr>().size(), 0u);
+    EXPECT_EQ(store->storage<COptionPtr>().size(), 1u);
+    COptionPtr routers = store->storage<COptionPtr>()[0];
+    routers->string(std::string("10.0.0.1"));
+    EXPECT_EQ(routers->storage<qel::CIPAddress>().size(), 1u);
+    const std::pair<std::function<void()>, const char*> refused[] = {
+        {[&] { routers->storage<uint32_t>(); }, "Cannot access storage for option 3."},
+        {[&] { static_cast<const COption&>(*routers.get()).storage<std::string>(); },
+         "Cannot access storage for option 3."},
+        {[&] { copy.storage<qel::CIPAddress>(); }, "Cannot access storage for option 0xfffffffe."},
+    };
+    for (const auto& [call, message] : refused)
+        expectFailure(call, message, "Option is not of the implied type.");
 }
 
 TEST(COptionClone, CopiesValuesIntoAListOfItsOwn) {
