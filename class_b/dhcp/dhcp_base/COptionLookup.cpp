@@ -143,8 +143,9 @@ const COptionLookup::SharedDefinition* COptionLookup::_findHashed(const uint32_t
         const CTagPath& filed = slot.entry->first.tagPath();
         if (filed.depth() != depth || slot.entry->first.vendorIDRef() != vendorID)
             continue;
+        const uint32_t* const filedTags = &filed[0]; // one array, depth() elements used
         uint64_t i = 0;
-        while (i < depth && filed[i] == tags[i])
+        while (i < depth && filedTags[i] == tags[i])
             ++i;
         if (i == depth)
             return &slot.entry->second;
@@ -167,8 +168,10 @@ uint64_t COptionLookup::_hash(const uint32_t* tags, uint64_t depth, const CVendo
     for (uint64_t i = 0; i < depth; ++i)
         mix(tags[i]);
     mix(depth);
+    // The elements lie in one array (read only when the id has any).
+    const int32_t* const vendor = vendorID.empty() ? nullptr : &vendorID[0];
     for (uint64_t i = 0; i < vendorID.depth(); ++i)
-        mix(static_cast<uint32_t>(vendorID[i]));
+        mix(static_cast<uint32_t>(vendor[i]));
     mix(vendorID.depth());
     return hash ^ (hash >> 32);
 }
