@@ -8,7 +8,7 @@
 
 COptionOutputContext::~COptionOutputContext() = default;
 
-void COptionOutputContext::exclude(int32_t tag) {
+void COptionOutputContext::_excludeElsewhere(int32_t tag) {
     if (isExcluded(tag))
         return;
     _excludedLow = std::min(_excludedLow, tag);

@@ -180,6 +180,17 @@ TEST(LeafWrite, TagsLeftOutAreFoundWhereverTheyLie) {
          {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, -40, 400},
          {0, 2, 18, 20, -39, 399, 401, -41}},
         {"the same tag again", {7, 7, 7}, {7}, {6, 8}},
+        // The first tag left out places a window of 64 tags; others lie outside it.
+        {"both ends of the window", {-256, -193}, {-256, -193}, {-257, -255, -194, -192}},
+        {"just past the window", {-256, -192}, {-256, -192}, {-257, -193, -191}},
+        {"below the first", {10, 9, 73, 74}, {10, 9, 73, 74}, {8, 11, 72, 75}},
+        {"a window across the wrap", {INT32_MAX - 1, INT32_MIN, INT32_MIN + 61},
+         {INT32_MAX - 1, INT32_MIN, INT32_MIN + 61},
+         {INT32_MAX - 2, INT32_MAX, INT32_MIN + 1, INT32_MIN + 60, INT32_MIN + 62, 0}},
+        {"many in and out of the window",
+         {-256, 1, -255, 2, -254, 3, -253, 4, -252, 5, 6, 7, 8, 9, -240},
+         {-256, 1, -255, 2, -254, 3, -253, 4, -252, 5, 6, 7, 8, 9, -240},
+         {-257, -251, -241, -239, 0, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,6 +213,23 @@ TEST(LeafWrite, TagsLeftOutAreFoundWhereverTheyLie) {
             }
         }
     }
+}
+
+TEST(LeafWrite, ARestartLeavesNothingOutAndPlacesTheWindowAnew) {
+    COptionOutputContext output;
+    for (int32_t tag : {-256, -255, 500, 900})
+        output.exclude(tag);
+    output.restart(nullptr);
+    for (int32_t tag : {-256, -255, 500, 900, 0})
+        EXPECT_FALSE(output.isExcluded(tag)) << tag;
+    // The window now starts at the next write's first tag left out.
+    output.exclude(1000);
+    output.exclude(-256);
+    output.exclude(1063);
+    for (int32_t tag : {1000, -256, 1063})
+        EXPECT_TRUE(output.isExcluded(tag)) << tag;
+    for (int32_t tag : {-255, 500, 900, 999, 1001, 1064})
+        EXPECT_FALSE(output.isExcluded(tag)) << tag;
 }
 
 } // namespace
