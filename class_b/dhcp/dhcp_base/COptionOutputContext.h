@@ -17,7 +17,10 @@ public:
 
     COption* option() const { return _option; }
     bool includeServerControl() const { return _includeServerControl; }
-    void setIncludeServerControl(bool include) { _includeServerControl = include; }
+    void setIncludeServerControl(bool include) {
+        _includeServerControl = include;
+        _judgedContext = nullptr; // what a context leaves out is judged again
+    }
     /// Leaves the tag out. The tags within 64 of the first one left out (a write leaves out
     /// its header fields, whose tags lie together) are bits of a mask; others are kept apart.
     void exclude(int32_t tag) {
@@ -55,13 +58,10 @@ public:
     /// options are left out when the context says so (the range asked of the DHCP context once
     /// per serialisation), and so are excluded tags.
     [[gnu::always_inline]] bool writes(const CDHCPContext* context, uint32_t tag) const {
-        if (!_includeServerControl && context != nullptr) {
-            if (context != _controlContext)
-                _askControlRange(context);
-            if (_controlLow > _controlHigh ? _isControlElsewhere(context, tag)
-                                           : tag >= _controlLow && tag <= _controlHigh)
-                return false;
-        }
+        if (context != _judgedContext || context == nullptr)
+            return _judge(context, tag);
+        if (uint64_t{tag - _leftOutLow} < _leftOutCount)
+            return false;
         return !isExcluded(static_cast<int32_t>(tag));
     }
     /// The context's family, asked of the context once per serialisation and context.
@@ -100,5 +100,14 @@ private:
     mutable const CDHCPContext* _controlContext = nullptr;
     mutable uint32_t _controlLow = 1, _controlHigh = 0;
     void _askControlRange(const CDHCPContext* context) const;
+    /// The DHCP context last judged and the server control tags it leaves out: _leftOutCount
+    /// tags from _leftOutLow (none while server control options are written). Null while none
+    /// is known: a new server control setting forgets it, and a context whose family has no
+    /// range is judged for every tag.
+    mutable const CDHCPContext* _judgedContext = nullptr;
+    mutable uint32_t _leftOutLow = 0;
+    mutable uint64_t _leftOutCount = 0;
+    /// writes for a context not judged yet (or none): judges it and remembers the answer.
+    bool _judge(const CDHCPContext* context, uint32_t tag) const;
     static bool _isControlElsewhere(const CDHCPContext* context, uint32_t tag);
 };
