@@ -139,8 +139,6 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
 
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(this->context(), held);
-    // One allocation for the children, not one per doubling.
-    values.reserve(values.size() + count);
     std::vector<uint8_t> joined;
     for (uint32_t first = 0; first < count; ++first) {
         if (joins && follows[first])

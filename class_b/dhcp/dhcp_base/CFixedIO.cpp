@@ -33,8 +33,6 @@ const uint8_t* CFixedIO::valueInput(const uint8_t* data, uint32_t length, Values
     const CVendorID& vendorID = CVendorIDResolver::push(option, context);
     COptionInputContext::VendorScope scope(context);
 
-    // One allocation for a record's fields, not one per doubling.
-    values.reserve(values.size() + offsets.size());
     const uint8_t* record = data;
     const uint8_t* furthest = data;
     do {

@@ -10,7 +10,7 @@
 
 /// The converter of byte strings: the whole value as one byte string, or with the element
 /// attribute "len_prefix_width" a sequence of byte strings each preceded by its length.
-template <class H> class CHexStoreIO : public CValueIO<H> {
+template <class H> class CHexStoreIO final : public CValueIO<H> {
 public:
     using Values = typename CValueIO<H>::Values;
 

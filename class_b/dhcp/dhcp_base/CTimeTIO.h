@@ -6,7 +6,7 @@
 /// The converter of times and durations: 4 bytes big-endian of unsigned seconds, where
 /// FF FF FF FF is the infinite value -1 in memory and "infinite" in text. It never reads a type
 /// field.
-class CTimeTIO : public CValueIO<qel::CTimeT> {
+class CTimeTIO final : public CValueIO<qel::CTimeT> {
 public:
     explicit CTimeTIO(CDHCPContext* context) : CValueIO(context) {}
     ~CTimeTIO() override;
