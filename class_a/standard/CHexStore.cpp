@@ -39,7 +39,10 @@ CHexStore::CHexStore(const char* text, const char* separator, uint64_t sizeHint)
 
 CHexStore::CHexStore(const unsigned char* bytes, uint64_t count, const char* separator,
                      uint64_t sizeHint)
-    : _bytes(sizeHint), _separator(separator != nullptr ? separator : "-") {
+    : _bytes(sizeHint) {
+    // The usual separator is the member's default: no copy of the text is made for it.
+    if (separator != nullptr && !(separator[0] == '-' && separator[1] == '\0'))
+        _separator = separator;
     _bytes.append(bytes, count);
 }
 

@@ -48,6 +48,10 @@ const TextCase kTexts[] = {
     {{0x00, 0x1A, 0xFF}, "", "001AFF"},
     {{0x00, 0x1A, 0xFF}, "::", "00::1A::FF"},
     {{0xAB, 0xCD}, " | ", "AB | CD"},
+    // Separators that begin as the usual one does.
+    {{0x00, 0x1A, 0xFF}, "--", "00--1A--FF"},
+    {{0x00, 0x1A}, "-:", "00-:1A"},
+    {{0x00, 0x1A}, nullptr, "00-1A"},
 };
 
 TEST(CHexStoreText, WritesUpperCasePairsWithTheSeparatorBetween) {

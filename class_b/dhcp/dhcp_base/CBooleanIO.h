@@ -4,7 +4,7 @@
 
 /// The converter of booleans: one byte per value (1 true, 0 false; any non-zero byte reads
 /// as true), each preceded by a prefix holding 1 when the definition sets a length prefix.
-class CBooleanIO : public CValueIO<bool> {
+class CBooleanIO final : public CValueIO<bool> {
 public:
     explicit CBooleanIO(CDHCPContext* context) : CValueIO(context) {}
     ~CBooleanIO() override;

@@ -5,7 +5,7 @@
 /// The converter of DNS names: the text forms of strings, and on the wire the label encoding
 /// (length byte and characters per label, a zero byte at the end; no compression). Inside the
 /// DHCPv4 client FQDN option 81 whose flags leave bit 0x04 clear the name travels as plain text.
-class CDNSNameIO : public CStringIO {
+class CDNSNameIO final : public CStringIO {
 public:
     explicit CDNSNameIO(CDHCPContext* context) : CStringIO(context) {}
     ~CDNSNameIO() override;

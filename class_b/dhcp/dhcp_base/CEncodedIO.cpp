@@ -206,7 +206,12 @@ uint8_t* CEncodedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values&
     uint8_t* p = out + w;
     uint32_t room = capacity - w;
     for (COptionPtr& child : values) {
-        uint8_t* next = child.get()->fullOutput(p, room, context);
+        COption& member = *child.get();
+        // A tag left out (a header field its packet wrote itself) is passed over here, as the
+        // member's own filter would pass it over, without a call.
+        if (context.isExcluded(static_cast<int32_t>(member.definition().tag())))
+            continue;
+        uint8_t* next = member.fullOutput(p, room, context);
         room -= static_cast<uint32_t>(next - p);
         p = next;
     }

@@ -5,7 +5,7 @@
 
 /// The converter of endpoints: the address in network order, then the port in two bytes,
 /// each element preceded by its size when the definition sets a length prefix.
-class CEndpointIO : public CValueIO<qel::CEndpoint> {
+class CEndpointIO final : public CValueIO<qel::CEndpoint> {
 public:
     explicit CEndpointIO(CDHCPContext* context) : CValueIO(context) {}
     ~CEndpointIO() override;

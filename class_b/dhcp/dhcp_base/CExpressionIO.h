@@ -7,7 +7,7 @@
 /// The converter of expression options: the expressions are evaluated on every write and each
 /// result, coerced to the type of the option's definition, is written as the option's value.
 /// Expression options come only from text or JSON, never from the wire.
-class CExpressionIO : public CValueIO<qel::CExpression> {
+class CExpressionIO final : public CValueIO<qel::CExpression> {
 public:
     explicit CExpressionIO(CDHCPContext* context) : CValueIO(context) {}
     ~CExpressionIO() override;

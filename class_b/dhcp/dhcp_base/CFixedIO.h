@@ -5,7 +5,7 @@
 /// The converter of fixed-offset options: a record (or, when arrayed, records) of fields at
 /// the byte offsets of the definition's fixed-offset table, each field a child option without
 /// a header. Text and JSON forms are those of containers.
-class CFixedIO : public CValueIO<COptionPtr> {
+class CFixedIO final : public CValueIO<COptionPtr> {
 public:
     explicit CFixedIO(CDHCPContext* context) : CValueIO(context) {}
     ~CFixedIO() override;

@@ -10,7 +10,7 @@
 
 /// The converter of byte strings: the whole value as one byte string, or with the element
 /// attribute "len_prefix_width" a sequence of byte strings each preceded by its length.
-template <class H> class CHexStoreIO : public CValueIO<H> {
+template <class H> class CHexStoreIO final : public CValueIO<H> {
 public:
     using Values = typename CValueIO<H>::Values;
 
@@ -77,14 +77,16 @@ public:
     }
 
 protected:
-    uint8_t* _fittedValueOutput(uint8_t* out, uint32_t, Values& values, COption& option,
-                                COptionOutputContext&) override {
+    [[gnu::always_inline]] uint8_t* _fittedValueOutput(uint8_t* out, uint32_t, Values& values,
+                                                       COption& option,
+                                                       COptionOutputContext&) override {
         const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
         if (w != 0)
             for (const H& value : values)
                 this->_checkPrefix(value.size(), w, option, "CHexStoreIO::valueOutput", out);
         for (const H& value : values) {
-            out = CAbstractIO::put32bitToPtr(out, static_cast<uint32_t>(value.size()), w);
+            if (w != 0)
+                out = CAbstractIO::put32bitToPtr(out, static_cast<uint32_t>(value.size()), w);
             if (value.size() != 0)
                 std::memcpy(out, value.rawData(), value.size());
             out += value.size();

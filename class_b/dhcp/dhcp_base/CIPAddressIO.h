@@ -5,7 +5,7 @@
 
 /// The converter of addresses: 4 bytes (IPv4) or 16 (IPv6) in network order per element, each
 /// preceded by its size when the definition sets a length prefix.
-class CIPAddressIO : public CValueIO<qel::CIPAddress> {
+class CIPAddressIO final : public CValueIO<qel::CIPAddress> {
 public:
     explicit CIPAddressIO(CDHCPContext* context) : CValueIO(context) {}
     ~CIPAddressIO() override;

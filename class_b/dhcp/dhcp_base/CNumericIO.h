@@ -11,7 +11,7 @@
 /// The converter of the unsigned integer types: elements of `width` bytes, big-endian, back to
 /// back. Text elements are range-checked for the width: a signed reading (down to
 /// -2^(8*width-1), stored as two's complement) or an unsigned one (up to 2^(8*width)-1).
-template <class T, uint32_t width> class CNumericIO : public CValueIO<T> {
+template <class T, uint32_t width> class CNumericIO final : public CValueIO<T> {
     static_assert(std::is_unsigned_v<T> && width <= sizeof(T), "unsigned elements of the width");
 
 public:

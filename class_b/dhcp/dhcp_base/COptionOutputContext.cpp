@@ -8,7 +8,7 @@
 
 COptionOutputContext::~COptionOutputContext() = default;
 
-void COptionOutputContext::exclude(int32_t tag) {
+void COptionOutputContext::_excludeElsewhere(int32_t tag) {
     if (isExcluded(tag))
         return;
     _excludedLow = std::min(_excludedLow, tag);
@@ -34,4 +34,22 @@ void COptionOutputContext::_askControlRange(const CDHCPContext* context) const {
 
 bool COptionOutputContext::_isControlElsewhere(const CDHCPContext* context, uint32_t tag) {
     return context->isServerControlOption(tag); // throws for a family without the range
+}
+
+bool COptionOutputContext::_judge(const CDHCPContext* context, uint32_t tag) const {
+    _leftOutCount = 0;
+    if (!_includeServerControl && context != nullptr) {
+        if (context != _controlContext)
+            _askControlRange(context);
+        if (_controlLow > _controlHigh) {
+            _judgedContext = nullptr;
+            return !_isControlElsewhere(context, tag) && !isExcluded(static_cast<int32_t>(tag));
+        }
+        _leftOutLow = _controlLow;
+        _leftOutCount = uint64_t{_controlHigh} - _controlLow + 1;
+    }
+    _judgedContext = context;
+    if (uint64_t{tag - _leftOutLow} < _leftOutCount)
+        return false;
+    return !isExcluded(static_cast<int32_t>(tag));
 }

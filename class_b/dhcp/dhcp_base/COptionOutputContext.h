@@ -17,18 +17,36 @@ public:
 
     COption* option() const { return _option; }
     bool includeServerControl() const { return _includeServerControl; }
-    void setIncludeServerControl(bool include) { _includeServerControl = include; }
-    void exclude(int32_t tag);
+    void setIncludeServerControl(bool include) {
+        _includeServerControl = include;
+        _judgedContext = nullptr; // what a context leaves out is judged again
+    }
+    /// Leaves the tag out. The tags within 64 of the first one left out (a write leaves out
+    /// its header fields, whose tags lie together) are bits of a mask; others are kept apart.
+    void exclude(int32_t tag) {
+        if (_mask == 0)
+            _maskBase = tag; // no tag is left out yet: the window starts here
+        const uint32_t bit = _maskBit(tag);
+        if (bit < 64) {
+            _mask |= uint64_t{1} << bit;
+            return;
+        }
+        _excludeElsewhere(tag);
+    }
     /// The write of another root with the same settings: no tag is left out any more, and what
     /// was asked of the DHCP contexts (family, server control range) stays known.
     void restart(COption* option) {
         _option = option;
+        _mask = 0;
         _fewCount = 0;
         _excluded.clear();
         _excludedLow = INT32_MAX;
         _excludedHigh = INT32_MIN;
     }
     bool isExcluded(int32_t tag) const {
+        const uint32_t bit = _maskBit(tag);
+        if (bit < 64)
+            return (_mask >> bit & 1) != 0; // every tag left out in the window is in the mask
         if (tag < _excludedLow || tag > _excludedHigh)
             return false; // most options lie outside the range of the (header) tags left out
         for (uint32_t i = 0; i < _fewCount; ++i)
@@ -40,13 +58,10 @@ public:
     /// options are left out when the context says so (the range asked of the DHCP context once
     /// per serialisation), and so are excluded tags.
     [[gnu::always_inline]] bool writes(const CDHCPContext* context, uint32_t tag) const {
-        if (!_includeServerControl && context != nullptr) {
-            if (context != _controlContext)
-                _askControlRange(context);
-            if (_controlLow > _controlHigh ? _isControlElsewhere(context, tag)
-                                           : tag >= _controlLow && tag <= _controlHigh)
-                return false;
-        }
+        if (context != _judgedContext || context == nullptr)
+            return _judge(context, tag);
+        if (uint64_t{tag - _leftOutLow} < _leftOutCount)
+            return false;
         return !isExcluded(static_cast<int32_t>(tag));
     }
     /// The context's family, asked of the context once per serialisation and context.
@@ -61,21 +76,38 @@ public:
 private:
     COption* _option;
     bool _includeServerControl = true;
-    /// The first tags left out in place (a serialisation leaves out a few header fields), any
-    /// further ones in the set.
+    /// The tags left out from _maskBase to _maskBase + 63 (in 32-bit wrap-around), one bit
+    /// each. The window is placed by the first tag left out and stays until restart; while the
+    /// mask is 0 no tag is left out at all.
+    int32_t _maskBase = 0;
+    uint64_t _mask = 0;
+    uint32_t _maskBit(int32_t tag) const {
+        return static_cast<uint32_t>(tag) - static_cast<uint32_t>(_maskBase);
+    }
+    /// The tags left out outside the window: the first in place, any further ones in the set.
     int32_t _few[8] = {};
     uint32_t _fewCount = 0;
     std::set<int32_t> _excluded;
-    /// The lowest and highest tag left out (an empty range while none is).
+    /// The lowest and highest tag left out outside the window (an empty range while none is).
     int32_t _excludedLow = INT32_MAX, _excludedHigh = INT32_MIN;
     bool _emptyValue = false;
     mutable const CDHCPContext* _familyContext = nullptr;
     mutable CProtocolFamily _family{0};
+    void _excludeElsewhere(int32_t tag);
     void _askFamily(const CDHCPContext* context) const;
     /// The server control range of the context's family; an empty range (low above high) for
     /// a family without one, whose context is asked (and fails) for each tag.
     mutable const CDHCPContext* _controlContext = nullptr;
     mutable uint32_t _controlLow = 1, _controlHigh = 0;
     void _askControlRange(const CDHCPContext* context) const;
+    /// The DHCP context last judged and the server control tags it leaves out: _leftOutCount
+    /// tags from _leftOutLow (none while server control options are written). Null while none
+    /// is known: a new server control setting forgets it, and a context whose family has no
+    /// range is judged for every tag.
+    mutable const CDHCPContext* _judgedContext = nullptr;
+    mutable uint32_t _leftOutLow = 0;
+    mutable uint64_t _leftOutCount = 0;
+    /// writes for a context not judged yet (or none): judges it and remembers the answer.
+    bool _judge(const CDHCPContext* context, uint32_t tag) const;
     static bool _isControlElsewhere(const CDHCPContext* context, uint32_t tag);
 };

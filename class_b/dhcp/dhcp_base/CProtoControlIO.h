@@ -4,7 +4,7 @@
 
 /// The converter of protocol control options, which carry no value: present or absent. On the
 /// wire the tag alone, or with an empty length field when the definition sets a length prefix.
-class CProtoControlIO : public CValueIO<uint8_t> {
+class CProtoControlIO final : public CValueIO<uint8_t> {
 public:
     explicit CProtoControlIO(CDHCPContext* context) : CValueIO(context) {}
     ~CProtoControlIO() override;

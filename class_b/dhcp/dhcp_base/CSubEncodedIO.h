@@ -4,7 +4,7 @@
 
 /// The converter of sub-option containers: children have the container as parent, its tag path
 /// as prefix and the vendor id resolved from its context vendor id.
-class CSubEncodedIO : public CEncodedIO {
+class CSubEncodedIO final : public CEncodedIO {
 public:
     explicit CSubEncodedIO(CDHCPContext* context) : CEncodedIO(context) {}
     ~CSubEncodedIO() override;

@@ -17,28 +17,14 @@ const uint8_t* CTimeTIO::valueInput(const uint8_t* data, uint32_t length, Values
     return data + length;
 }
 
-uint8_t* CTimeTIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
-                               COptionOutputContext& context) {
-    return _sizedValueOutput(out, capacity, values, option, context, "CTimeTIO::valueOutput");
-}
-
-uint8_t* CTimeTIO::_fittedValueOutput(uint8_t* out, uint32_t, Values& values, COption& option,
-                                      COptionOutputContext&) {
-    for (const qel::CTimeT& value : values)
-        if (value.value() < -1 || value.value() > 0xFFFFFFFFll)
-            _throwPktIO("CTimeTIO::valueOutput",
-                        qel::CMessage("Cannot output binary data for option %1.")
-                            << option.fullTagPath().string(),
-                        qel::CMessage("Time value %1 does not fit in 32 bits.")
-                            << std::to_string(value.value()),
-                        out, 0);
-    for (const qel::CTimeT& value : values)
-        out = put32bitToPtr(out, static_cast<uint32_t>(value.value()), 4);
-    return out;
-}
-
-uint32_t CTimeTIO::valueSize(const Values& values, const COption&) const {
-    return static_cast<uint32_t>(values.size() * 4);
+void CTimeTIO::_refuseTime(const qel::CTimeT& value, const COption& option,
+                           uint8_t* out) const {
+    _throwPktIO("CTimeTIO::valueOutput",
+                qel::CMessage("Cannot output binary data for option %1.")
+                    << option.fullTagPath().string(),
+                qel::CMessage("Time value %1 does not fit in 32 bits.")
+                    << std::to_string(value.value()),
+                out, 0);
 }
 
 std::string CTimeTIO::valueText(const Values& values, const COption&, bool json) const {

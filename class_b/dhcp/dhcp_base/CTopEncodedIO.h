@@ -3,7 +3,7 @@
 #include "class_b/dhcp/dhcp_base/CEncodedIO.h"
 
 /// The converter of a top-level option set: children have no parent and the standard vendor id.
-class CTopEncodedIO : public CEncodedIO {
+class CTopEncodedIO final : public CEncodedIO {
 public:
     explicit CTopEncodedIO(CDHCPContext* context) : CEncodedIO(context) {}
     ~CTopEncodedIO() override;

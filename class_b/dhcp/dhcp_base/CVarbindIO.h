@@ -6,7 +6,7 @@
 /// The converter of SNMP variable bindings: their BER encodings back to back. Text form
 /// "oid;type=value" per binding (quoted and escaped when it holds a comma, quote or backslash),
 /// JSON form {"oid": ..., "type": ..., "value": ...}.
-class CVarbindIO : public CValueIO<CVarbind> {
+class CVarbindIO final : public CValueIO<CVarbind> {
 public:
     explicit CVarbindIO(CDHCPContext* context) : CValueIO(context) {}
     ~CVarbindIO() override;

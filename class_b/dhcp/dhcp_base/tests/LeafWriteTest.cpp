@@ -180,6 +180,17 @@ TEST(LeafWrite, TagsLeftOutAreFoundWhereverTheyLie) {
          {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, -40, 400},
          {0, 2, 18, 20, -39, 399, 401, -41}},
         {"the same tag again", {7, 7, 7}, {7}, {6, 8}},
+        // The first tag left out places a window of 64 tags; others lie outside it.
+        {"both ends of the window", {-256, -193}, {-256, -193}, {-257, -255, -194, -192}},
+        {"just past the window", {-256, -192}, {-256, -192}, {-257, -193, -191}},
+        {"below the first", {10, 9, 73, 74}, {10, 9, 73, 74}, {8, 11, 72, 75}},
+        {"a window across the wrap", {INT32_MAX - 1, INT32_MIN, INT32_MIN + 61},
+         {INT32_MAX - 1, INT32_MIN, INT32_MIN + 61},
+         {INT32_MAX - 2, INT32_MAX, INT32_MIN + 1, INT32_MIN + 60, INT32_MIN + 62, 0}},
+        {"many in and out of the window",
+         {-256, 1, -255, 2, -254, 3, -253, 4, -252, 5, 6, 7, 8, 9, -240},
+         {-256, 1, -255, 2, -254, 3, -253, 4, -252, 5, 6, 7, 8, 9, -240},
+         {-257, -251, -241, -239, 0, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,6 +213,75 @@ TEST(LeafWrite, TagsLeftOutAreFoundWhereverTheyLie) {
             }
         }
     }
+}
+
+TEST(LeafWrite, ARestartLeavesNothingOutAndPlacesTheWindowAnew) {
+    COptionOutputContext output;
+    for (int32_t tag : {-256, -255, 500, 900})
+        output.exclude(tag);
+    output.restart(nullptr);
+    for (int32_t tag : {-256, -255, 500, 900, 0})
+        EXPECT_FALSE(output.isExcluded(tag)) << tag;
+    // The window now starts at the next write's first tag left out.
+    output.exclude(1000);
+    output.exclude(-256);
+    output.exclude(1063);
+    for (int32_t tag : {1000, -256, 1063})
+        EXPECT_TRUE(output.isExcluded(tag)) << tag;
+    for (int32_t tag : {-255, 500, 900, 999, 1001, 1064})
+        EXPECT_FALSE(output.isExcluded(tag)) << tag;
+}
+
+TEST(LeafWrite, WhatAContextLeavesOutFollowsTheServerControlSetting) {
+    // Each step asks about one tag in the same output context, so what was judged for a DHCP
+    // context before must not outlive a change of the setting.
+    TestContext v4(4), v6(6);
+    const struct {
+        const char* step;
+        bool include; // the setting before the question (set again at every step)
+        TestContext* context;
+        uint32_t tag;
+        bool written;
+    } steps[] = {
+        {"v4 below its range", false, &v4, 999, true},
+        {"v4 first control tag", false, &v4, 1000, false},
+        {"v4 last control tag", false, &v4, 2999, false},
+        {"v4 above its range", false, &v4, 3000, true},
+        {"v4 control tag once included", true, &v4, 1000, true},
+        {"v4 last control tag still included", true, &v4, 2999, true},
+        {"v4 control tag left out again", false, &v4, 1500, false},
+        {"v6 tag of v4's range", false, &v6, 1500, true},
+        {"v6 first control tag", false, &v6, 100000, false},
+        {"v6 last control tag", false, &v6, 102999, false},
+        {"v6 above its range", false, &v6, 103000, true},
+        {"v4 again after v6", false, &v4, 2000, false},
+        {"v4 highest tag", false, &v4, UINT32_MAX, true},
+        {"v4 tag 0", false, &v4, 0, true},
+        {"v6 included", true, &v6, 100000, true},
+        {"no DHCP context", false, nullptr, 1500, true},
+        {"v4 after no context", false, &v4, 1500, false},
+    };
+    COptionOutputContext output;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        output.setIncludeServerControl(s.include);
+        EXPECT_EQ(output.writes(s.context, s.tag), s.written);
+        // Asked again without a change: the same answer.
+        EXPECT_EQ(output.writes(s.context, s.tag), s.written);
+    }
+    // The setting changed between two options of one context, without a restart.
+    output.setIncludeServerControl(false);
+    EXPECT_FALSE(output.writes(&v6, 100001));
+    output.setIncludeServerControl(true);
+    EXPECT_TRUE(output.writes(&v6, 100001));
+    // A restart keeps the setting and what the contexts said.
+    output.setIncludeServerControl(false);
+    output.restart(nullptr);
+    EXPECT_FALSE(output.writes(&v6, 100001));
+    EXPECT_TRUE(output.writes(&v6, 1));
+    output.exclude(1);
+    EXPECT_FALSE(output.writes(&v6, 1));
+    EXPECT_FALSE(output.writes(&v4, 1));
 }
 
 } // namespace
