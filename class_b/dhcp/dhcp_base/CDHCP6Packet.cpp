@@ -334,11 +334,16 @@ COptionPtr CDHCP6Packet::_headerOption(COptionFactory& factory, size_t slot, int
 
 void CDHCP6Packet::_setFromRaw(const unsigned char* bytes, uint64_t length,
                                const qel::CIPAddress& destination, bool server, bool relays) {
-    if (length != 0) setPkt(bytes, length);
+    // The read works on the raw copy: the caller's bytes may be held by an option that the
+    // emptying below lets go.
+    const unsigned char* const data = length != 0 ? setPkt(bytes, length) : bytes;
+    // Each read gives what a fresh packet gives: nothing of the last datagram stays. The kept
+    // header fields and relay stores are reused from here as after clear().
+    CDHCP6Packet::clear();
     COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
     COptionFactory::CatalogueScope catalogue(*factory.get());
     _readGeneration = catalogue.lookup()->generation();
-    _setRelayRaw(0, destination, bytes, length, server, relays || server);
+    _setRelayRaw(0, destination, data, length, server, relays || server);
 }
 
 void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destination,
@@ -537,9 +542,44 @@ unsigned char* CDHCP6Packet::_writeStore(COption& store, const HeaderLayout& lay
         at += widths[i];
         space -= widths[i];
     }
-    unsigned char* end = store.valueOutput(at, static_cast<uint32_t>(space), output);
+    unsigned char* end = _writeMembers(store, layout, asRead, at, space, output);
     space -= static_cast<uint64_t>(end - at);
     return end;
+}
+
+unsigned char* CDHCP6Packet::_writeMembers(COption& store, const HeaderLayout& layout,
+                                           bool asRead, unsigned char* at, uint64_t space,
+                                           COptionOutputContext& output) {
+    // The store's own write (its container converter) visits every member, the header fields
+    // left out included. Its plain form, a store of no length prefix that the context writes,
+    // is the members' full writes one after the other: that is done here, without the header
+    // fields. Every other form, and every failure (for its texts and for what it clears), goes
+    // through the store's write.
+    const COptionAttributes& definition = store.definition();
+    if (definition.elementAttributes().lenPrefixWidth() != 0 ||
+        !output.writes(store.context(), definition.tag()))
+        return store.valueOutput(at, static_cast<uint32_t>(space), output);
+    const std::vector<COptionPtr>& members = store.storage<COptionPtr>();
+    const size_t fieldCount = layout.count;
+    uint32_t room = static_cast<uint32_t>(space);
+    unsigned char* p = at;
+    try {
+        // Where a read left them the header fields are the first members; any other member
+        // of a header tag is left out as the excluded tag leaves it out.
+        for (size_t i = asRead ? fieldCount : 0; i < members.size(); ++i) {
+            COption& option = *members[i].get();
+            const int32_t tag = static_cast<int32_t>(option.definition().tag());
+            bool field = false;
+            for (size_t k = 0; k < fieldCount; ++k) field |= tag == layout.tags[k];
+            if (field) continue;
+            unsigned char* next = option.fullOutput(p, room, output);
+            room -= static_cast<uint32_t>(next - p);
+            p = next;
+        }
+    } catch (qel::CException&) {
+        return store.valueOutput(at, static_cast<uint32_t>(space), output);
+    }
+    return p;
 }
 
 unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space,
@@ -552,7 +592,7 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     // No peer reads more layers, this packet's own read of a stored reply included.
     _refuseDeepNesting(_relays.size(), "CDHCP6Packet::serializeAsServer",
                        "Cannot serialize dhcpv6 packet.");
-    unsigned char* buffer = clearPkt(kMaxWireSize);
+    unsigned char* buffer = zeroedPkt(kMaxWireSize);
     unsigned char* at = buffer;
     uint64_t space = kMaxWireSize;
     // Each layer ends with its relay message, which runs to the end of the write: the length
@@ -585,7 +625,7 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
 
 unsigned char* CDHCP6Packet::serializeAsClient(uint64_t& length) {
     _inboundServerCheck(qel::CIPAddress(qel::CIPAddress::UNKNOWN));
-    unsigned char* buffer = clearPkt(kMaxWireSize);
+    unsigned char* buffer = zeroedPkt(kMaxWireSize);
     uint64_t space = kMaxWireSize;
     COptionOutputContext output;
     output.setIncludeServerControl(false);
