@@ -640,19 +640,17 @@ unsigned char* CDHCP6Packet::serializeAsClient(uint64_t& length) {
 struct CDHCP6Packet::RuleMembers {
     COption* found[8] = {};
 
-    /// The index of a tag the rules ask about, else -1.
+    /// The index of a tag the rules ask about, else -1: a table for the option tags, as every
+    /// member of the message is looked up.
     static int slot(uint32_t tag) {
-        switch (tag) {
-        case static_cast<uint32_t>(kMsgType): return 0;
-        case kClientId: return 1;
-        case kServerId: return 2;
-        case kIANA: return 3;
-        case kIATA: return 4;
-        case kIAPD: return 5;
-        case kReconfMsg: return 6;
-        case kAuth: return 7;
-        default: return -1;
-        }
+        static constexpr int8_t kSlots[32] = {
+            -1, 1, 2, 3, 4, -1, -1, -1, -1, -1, -1, 7, -1, -1, -1, -1,
+            -1, -1, -1, 6, -1, -1, -1, -1, -1, 5, -1, -1, -1, -1, -1, -1};
+        static_assert(kSlots[kClientId] == 1 && kSlots[kServerId] == 2 && kSlots[kIANA] == 3 &&
+                      kSlots[kIATA] == 4 && kSlots[kIAPD] == 5 && kSlots[kReconfMsg] == 6 &&
+                      kSlots[kAuth] == 7);
+        if (tag < std::size(kSlots)) return kSlots[tag];
+        return tag == static_cast<uint32_t>(kMsgType) ? 0 : -1;
     }
     explicit RuleMembers(const COption& message) {
         for (const COptionPtr& option : message.storage<COptionPtr>()) {
