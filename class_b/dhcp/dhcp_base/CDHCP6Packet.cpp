@@ -487,10 +487,18 @@ struct CDHCP6Packet::HeaderLayout {
 
 namespace {
 
+bool isHeaderTag(const CDHCP6Packet::HeaderLayout& layout, int32_t tag) {
+    for (size_t k = 0; k < layout.count; ++k)
+        if (tag == layout.tags[k]) return true;
+    return false;
+}
+
 constexpr CDHCP6Packet::HeaderLayout kMessageLayout = {
     {kMsgType, kTransactionId}, {1, 3}, {1, 0}, 2}; // a read adds the transaction id first
 constexpr CDHCP6Packet::HeaderLayout kRelayLayout = {
     {kMsgType, kHopCount, kLinkAddress, kPeerAddress}, {1, 1, 16, 16}, {0, 1, 2, 3}, kRelayFields};
+static_assert(kMsgType < 0 && kTransactionId < 0 && kHopCount < 0 && kLinkAddress < 0 &&
+              kPeerAddress < 0);
 
 } // namespace
 
@@ -568,10 +576,9 @@ unsigned char* CDHCP6Packet::_writeMembers(COption& store, const HeaderLayout& l
         // of a header tag is left out as the excluded tag leaves it out.
         for (size_t i = asRead ? fieldCount : 0; i < members.size(); ++i) {
             COption& option = *members[i].get();
+            // Header tags are negative; option tags are not.
             const int32_t tag = static_cast<int32_t>(option.definition().tag());
-            bool field = false;
-            for (size_t k = 0; k < fieldCount; ++k) field |= tag == layout.tags[k];
-            if (field) continue;
+            if (tag < 0 && isHeaderTag(layout, tag)) continue;
             unsigned char* next = option.fullOutput(p, room, output);
             room -= static_cast<uint32_t>(next - p);
             p = next;
