@@ -334,11 +334,16 @@ COptionPtr CDHCP6Packet::_headerOption(COptionFactory& factory, size_t slot, int
 
 void CDHCP6Packet::_setFromRaw(const unsigned char* bytes, uint64_t length,
                                const qel::CIPAddress& destination, bool server, bool relays) {
-    if (length != 0) setPkt(bytes, length);
+    // The read works on the raw copy: the caller's bytes may be held by an option that the
+    // emptying below lets go.
+    const unsigned char* const data = length != 0 ? setPkt(bytes, length) : bytes;
+    // Each read gives what a fresh packet gives: nothing of the last datagram stays. The kept
+    // header fields and relay stores are reused from here as after clear().
+    CDHCP6Packet::clear();
     COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
     COptionFactory::CatalogueScope catalogue(*factory.get());
     _readGeneration = catalogue.lookup()->generation();
-    _setRelayRaw(0, destination, bytes, length, server, relays || server);
+    _setRelayRaw(0, destination, data, length, server, relays || server);
 }
 
 void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destination,
@@ -482,10 +487,18 @@ struct CDHCP6Packet::HeaderLayout {
 
 namespace {
 
+bool isHeaderTag(const CDHCP6Packet::HeaderLayout& layout, int32_t tag) {
+    for (size_t k = 0; k < layout.count; ++k)
+        if (tag == layout.tags[k]) return true;
+    return false;
+}
+
 constexpr CDHCP6Packet::HeaderLayout kMessageLayout = {
     {kMsgType, kTransactionId}, {1, 3}, {1, 0}, 2}; // a read adds the transaction id first
 constexpr CDHCP6Packet::HeaderLayout kRelayLayout = {
     {kMsgType, kHopCount, kLinkAddress, kPeerAddress}, {1, 1, 16, 16}, {0, 1, 2, 3}, kRelayFields};
+static_assert(kMsgType < 0 && kTransactionId < 0 && kHopCount < 0 && kLinkAddress < 0 &&
+              kPeerAddress < 0);
 
 } // namespace
 
@@ -537,9 +550,43 @@ unsigned char* CDHCP6Packet::_writeStore(COption& store, const HeaderLayout& lay
         at += widths[i];
         space -= widths[i];
     }
-    unsigned char* end = store.valueOutput(at, static_cast<uint32_t>(space), output);
+    unsigned char* end = _writeMembers(store, layout, asRead, at, space, output);
     space -= static_cast<uint64_t>(end - at);
     return end;
+}
+
+unsigned char* CDHCP6Packet::_writeMembers(COption& store, const HeaderLayout& layout,
+                                           bool asRead, unsigned char* at, uint64_t space,
+                                           COptionOutputContext& output) {
+    // The store's own write (its container converter) visits every member, the header fields
+    // left out included. Its plain form, a store of no length prefix that the context writes,
+    // is the members' full writes one after the other: that is done here, without the header
+    // fields. Every other form, and every failure (for its texts and for what it clears), goes
+    // through the store's write.
+    const COptionAttributes& definition = store.definition();
+    if (definition.elementAttributes().lenPrefixWidth() != 0 ||
+        !output.writes(store.context(), definition.tag()))
+        return store.valueOutput(at, static_cast<uint32_t>(space), output);
+    const std::vector<COptionPtr>& members = store.storage<COptionPtr>();
+    const size_t fieldCount = layout.count;
+    uint32_t room = static_cast<uint32_t>(space);
+    unsigned char* p = at;
+    try {
+        // Where a read left them the header fields are the first members; any other member
+        // of a header tag is left out as the excluded tag leaves it out.
+        for (size_t i = asRead ? fieldCount : 0; i < members.size(); ++i) {
+            COption& option = *members[i].get();
+            // Header tags are negative; option tags are not.
+            const int32_t tag = static_cast<int32_t>(option.definition().tag());
+            if (tag < 0 && isHeaderTag(layout, tag)) continue;
+            unsigned char* next = option.fullOutput(p, room, output);
+            room -= static_cast<uint32_t>(next - p);
+            p = next;
+        }
+    } catch (qel::CException&) {
+        return store.valueOutput(at, static_cast<uint32_t>(space), output);
+    }
+    return p;
 }
 
 unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space,
@@ -552,7 +599,7 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     // No peer reads more layers, this packet's own read of a stored reply included.
     _refuseDeepNesting(_relays.size(), "CDHCP6Packet::serializeAsServer",
                        "Cannot serialize dhcpv6 packet.");
-    unsigned char* buffer = clearPkt(kMaxWireSize);
+    unsigned char* buffer = zeroedPkt(kMaxWireSize);
     unsigned char* at = buffer;
     uint64_t space = kMaxWireSize;
     // Each layer ends with its relay message, which runs to the end of the write: the length
@@ -585,7 +632,7 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
 
 unsigned char* CDHCP6Packet::serializeAsClient(uint64_t& length) {
     _inboundServerCheck(qel::CIPAddress(qel::CIPAddress::UNKNOWN));
-    unsigned char* buffer = clearPkt(kMaxWireSize);
+    unsigned char* buffer = zeroedPkt(kMaxWireSize);
     uint64_t space = kMaxWireSize;
     COptionOutputContext output;
     output.setIncludeServerControl(false);
@@ -600,19 +647,17 @@ unsigned char* CDHCP6Packet::serializeAsClient(uint64_t& length) {
 struct CDHCP6Packet::RuleMembers {
     COption* found[8] = {};
 
-    /// The index of a tag the rules ask about, else -1.
+    /// The index of a tag the rules ask about, else -1: a table for the option tags, as every
+    /// member of the message is looked up.
     static int slot(uint32_t tag) {
-        switch (tag) {
-        case static_cast<uint32_t>(kMsgType): return 0;
-        case kClientId: return 1;
-        case kServerId: return 2;
-        case kIANA: return 3;
-        case kIATA: return 4;
-        case kIAPD: return 5;
-        case kReconfMsg: return 6;
-        case kAuth: return 7;
-        default: return -1;
-        }
+        static constexpr int8_t kSlots[32] = {
+            -1, 1, 2, 3, 4, -1, -1, -1, -1, -1, -1, 7, -1, -1, -1, -1,
+            -1, -1, -1, 6, -1, -1, -1, -1, -1, 5, -1, -1, -1, -1, -1, -1};
+        static_assert(kSlots[kClientId] == 1 && kSlots[kServerId] == 2 && kSlots[kIANA] == 3 &&
+                      kSlots[kIATA] == 4 && kSlots[kIAPD] == 5 && kSlots[kReconfMsg] == 6 &&
+                      kSlots[kAuth] == 7);
+        if (tag < std::size(kSlots)) return kSlots[tag];
+        return tag == static_cast<uint32_t>(kMsgType) ? 0 : -1;
     }
     explicit RuleMembers(const COption& message) {
         for (const COptionPtr& option : message.storage<COptionPtr>()) {

@@ -92,6 +92,10 @@ private:
     /// message.
     unsigned char* _writeStore(COption& store, const HeaderLayout& layout, unsigned char* at,
                                uint64_t& space, int64_t depth, COptionOutputContext& output);
+    /// The store's members but its header fields, as the store's own write gives them;
+    /// `asRead` when the fields are its first members.
+    unsigned char* _writeMembers(COption& store, const HeaderLayout& layout, bool asRead,
+                                 unsigned char* at, uint64_t space, COptionOutputContext& output);
     /// Writes -256 and -255, then the message's options.
     unsigned char* _writeMessage(unsigned char* at, uint64_t& space,
                                  COptionOutputContext& output);

@@ -90,6 +90,12 @@ unsigned char* CDHCPPacket::clearPkt(uint64_t size) {
     return _raw.get();
 }
 
+unsigned char* CDHCPPacket::zeroedPkt(uint64_t size) {
+    createPkt(size);
+    std::memset(_raw.get(), 0, size == 0 ? 1 : size);
+    return _raw.get();
+}
+
 void CDHCPPacket::string(const std::string& text) {
     qel::CHexStore bytes(text, "-");
     if (_rawLength < bytes.size()) createPkt(bytes.size());

@@ -66,6 +66,10 @@ public:
     void createPkt(uint64_t size);
     /// createPkt, then zeroes the whole raw buffer.
     unsigned char* clearPkt(uint64_t size);
+    /// createPkt, then zeroes the first `size` bytes (at least 1) alone: what a write of at most
+    /// `size` bytes starts from, however far a long datagram read grew the buffer. The bytes
+    /// after them stay as they are.
+    unsigned char* zeroedPkt(uint64_t size);
     /// createPkt for `length` bytes (at least 1), which are copied to its front; the rest of
     /// the raw buffer is zeroed, as clearPkt and a copy leave it. The bytes may be the raw
     /// buffer's own.

@@ -451,15 +451,14 @@ TEST(CDHCP6Packet, AnswersAccessorsOfAnUnrelayedPacket) {
     packet.CDHCPPacket::string(std::string("01-02-03")); // a DHCPv6 packet is not set from text
     EXPECT_EQ(packet.string(), packet.options()->string());
 
-    // A second parse without clear appends; the rules read the first message type.
+    // A second parse without clear reads the second message alone.
     const std::vector<unsigned char> request = row("request");
     CDHCP6Packet twice(&context, "twice");
     const std::vector<unsigned char> solicit = row("solicit");
     twice.serverSetFromRaw(solicit.data(), solicit.size(), kMulticast);
-    expectFailure([&] { twice.serverSetFromRaw(request.data(), request.size(), kMulticast); },
-                  "Invalid dhcp6 packet.",
-                  "Message type is 'solicit', but the packet includes option serverid.");
-    EXPECT_EQ(twice.options()->instanceCount(CTagPath(-256)), 2u);
+    twice.serverSetFromRaw(request.data(), request.size(), kMulticast);
+    EXPECT_EQ(twice.options()->instanceCount(CTagPath(-256)), 1u);
+    EXPECT_EQ(CValueTypeConverter::asUChar(twice.options()->find(CTagPath(-256)), 0), 3);
     twice.clear();
     EXPECT_TRUE(twice.options()->storage<COptionPtr>().empty());
     twice.serverSetFromRaw(request.data(), request.size(), kMulticast);

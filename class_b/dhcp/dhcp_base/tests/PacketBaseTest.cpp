@@ -63,6 +63,30 @@ TEST(CDHCPPacketRaw, CreateKeepsOrGrowsTheBuffer) {
     EXPECT_EQ(p.clearPkt(0)[1499], 0);
 }
 
+TEST(CDHCPPacketRaw, ZeroedIsCreateThenZeroesTheFrontAlone) {
+    struct Row {
+        uint64_t initial; // the raw buffer before, filled with 0xEE
+        uint64_t size;
+        uint64_t raw;     // the raw length after
+        uint64_t zeroes;  // zero bytes at its front
+    } rows[] = {
+        {548, 0, 548, 1}, {548, 1, 548, 1}, {548, 100, 548, 100}, {548, 548, 548, 548},
+        {548, 1280, 1280, 1280}, {65535, 1280, 65535, 1280}, {1, 0, 1, 1}, {1, 2, 2, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.initial) + " " + std::to_string(row.size));
+        BarePacket p(row.initial);
+        std::memset(p.pkt(), 0xEE, row.initial);
+        const unsigned char* raw = p.zeroedPkt(row.size);
+        ASSERT_EQ(raw, p.pkt());
+        ASSERT_EQ(p.rawLength(), row.raw);
+        for (uint64_t i = 0; i < row.zeroes; ++i) ASSERT_EQ(raw[i], 0) << i;
+        // A buffer that did not grow keeps what follows; a grown one is new.
+        if (row.raw == row.initial)
+            for (uint64_t i = row.zeroes; i < row.raw; ++i) ASSERT_EQ(raw[i], 0xEE) << i;
+    }
+}
+
 TEST(CDHCPPacketRaw, SetCopiesTheBytesToTheFrontAndZeroesTheRest) {
     struct Row {
         uint64_t initial;  // the raw buffer before, filled with 0xEE

@@ -77,6 +77,86 @@ TEST(PacketReuse, ARereadPacketGivesWhatAFreshOneGives) {
     }
 }
 
+/// What a read gives: the outcome, the stores' text, the relay layers and what is written.
+std::string outcome6(CDHCP6Packet& packet, const std::vector<unsigned char>& in, bool server) {
+    std::string refusal;
+    try {
+        if (server)
+            packet.serverSetFromRaw(in.data(), in.size(), kMulticast);
+        else
+            packet.unknownSetFromRaw(in.data(), in.size(), kMulticast);
+    } catch (qel::CException& e) {
+        refusal = "refused: " + e.message().text() + " / " + e.reason().text() + "\n";
+    }
+    return refusal + packet.string() + "\nlayers " + std::to_string(packet.relayCount()) +
+           "\n" + written6(packet);
+}
+
+TEST(PacketReuse, ADHCPv6ReadWithoutClearGivesWhatAFreshPacketGives) {
+    // No clear() between reads: nothing of the last datagram stays, refused reads included
+    // (serverSetFromRaw refuses what servers send), and kept header fields are reused.
+    V6Context six;
+    for (bool server : {true, false}) {
+        SCOPED_TRACE(server ? "serverSetFromRaw" : "unknownSetFromRaw");
+        CDHCP6Packet reused(&six, "reused");
+        for (const NamedPacket* row : bothWays(kScapy6)) {
+            SCOPED_TRACE(row->name);
+            const std::vector<unsigned char> in = packetBytes(*row);
+            CDHCP6Packet fresh(&six, "reused");
+            const std::string expected = outcome6(fresh, in, server);
+            EXPECT_EQ(outcome6(reused, in, server), expected);
+            // The same datagram again, with the fields it kept in place.
+            EXPECT_EQ(outcome6(reused, in, server), expected);
+        }
+    }
+    // A read that grew the raw buffer far past what a write uses, then a short one.
+    std::vector<unsigned char> jumbo = packetBytes(packetNamed(kScapy6, "solicit"));
+    jumbo.insert(jumbo.end(), {0xFD, 0xE8, 0xEA, 0x60});
+    jumbo.resize(jumbo.size() + 60000, 0xEE);
+    CDHCP6Packet grown(&six, "grown");
+    for (const char* name : {"relay-forward", "solicit", "relay-forward twice"}) {
+        SCOPED_TRACE(name);
+        const std::vector<unsigned char> in = packetBytes(packetNamed(kScapy6, name));
+        CDHCP6Packet fresh(&six, "grown"), big(&six, "grown");
+        EXPECT_EQ(outcome6(grown, jumbo, true), outcome6(big, jumbo, true));
+        EXPECT_EQ(outcome6(grown, in, true), outcome6(fresh, in, true));
+    }
+    // A relayed read after a direct one and back keeps the relay stores it made.
+    const std::vector<unsigned char> relayed = packetBytes(packetNamed(kScapy6, "relay-forward"));
+    const std::vector<unsigned char> direct = packetBytes(packetNamed(kScapy6, "solicit"));
+    CDHCP6Packet packet(&six, "kept");
+    packet.serverSetFromRaw(relayed.data(), relayed.size(), kMulticast);
+    const COption* store = packet.outerRelayOptions().get();
+    const COption* field = packet.options()->find(CTagPath(-256)).get();
+    packet.serverSetFromRaw(direct.data(), direct.size(), kMulticast);
+    EXPECT_EQ(packet.relayCount(), 0u);
+    packet.serverSetFromRaw(relayed.data(), relayed.size(), kMulticast);
+    EXPECT_EQ(packet.outerRelayOptions().get(), store);
+    EXPECT_EQ(packet.options()->find(CTagPath(-256)).get(), field);
+}
+
+TEST(PacketReuse, ADHCPv6ReadOfBytesOnlyThePacketHoldsReadsThem) {
+    // The bytes read are a byte string held by the packet's own option alone, which the read
+    // lets go before it parses.
+    const std::vector<unsigned char> relayed = packetBytes(packetNamed(kScapy6, "relay-forward"));
+    const std::vector<unsigned char> direct = packetBytes(packetNamed(kScapy6, "solicit"));
+    V6Context six;
+    CDHCP6Packet packet(&six, "own");
+    packet.serverSetFromRaw(relayed.data(), relayed.size(), kMulticast);
+    CValueTypeInserter::replace(qel::CHexStore(direct.data(), direct.size(), "-"),
+                                packet.options()->find(CTagPath(1)), 0);
+    const unsigned char* held = nullptr;
+    {
+        COptionPtr option = packet.options()->find(CTagPath(1));
+        held = option->storage<qel::CHexStore>().front().data();
+    }
+    packet.serverSetFromRaw(held, direct.size(), kMulticast);
+    CDHCP6Packet fresh(&six, "own");
+    fresh.serverSetFromRaw(direct.data(), direct.size(), kMulticast);
+    EXPECT_EQ(packet.string(), fresh.string());
+    EXPECT_EQ(written6(packet), written6(fresh));
+}
+
 TEST(PacketReuse, WhatACallerHoldsOutlivesTheNextRead) {
     const std::vector<unsigned char> relayed = packetBytes(packetNamed(kScapy6, "relay-forward"));
     const std::vector<unsigned char> twice = packetBytes(packetNamed(kScapy6, "relay-forward twice"));
