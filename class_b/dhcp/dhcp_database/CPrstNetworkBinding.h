@@ -11,6 +11,7 @@ public:
     CPrstNetworkBinding(CPrstDHCPContext* context, const std::string& className, bool persistent);
     CPrstNetworkBinding(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
     CPrstNetworkBinding(const CPrstNetworkBinding& other);
+    CPrstNetworkBinding& operator=(const CPrstNetworkBinding& other) = default;
     ~CPrstNetworkBinding() override;
 
     /// "dhcp_nbindings" and the context's family digit.

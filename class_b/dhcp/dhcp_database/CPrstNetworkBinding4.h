@@ -9,6 +9,7 @@ public:
     explicit CPrstNetworkBinding4(CPrstDHCPContext* context, bool persistent = true);
     CPrstNetworkBinding4(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
     CPrstNetworkBinding4(const CPrstNetworkBinding4& other);
+    CPrstNetworkBinding4& operator=(const CPrstNetworkBinding4& other) = default;
     ~CPrstNetworkBinding4() override;
 
     static const std::string& prstClassName();

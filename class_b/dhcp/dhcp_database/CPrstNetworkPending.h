@@ -10,6 +10,7 @@ public:
     CPrstNetworkPending(CPrstDHCPContext* context, const std::string& className, bool persistent);
     CPrstNetworkPending(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
     CPrstNetworkPending(const CPrstNetworkPending& other);
+    CPrstNetworkPending& operator=(const CPrstNetworkPending& other) = default;
     ~CPrstNetworkPending() override;
 
     static std::string tableOf(const CPrstDHCPContext* context);

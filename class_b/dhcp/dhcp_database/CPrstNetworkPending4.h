@@ -9,6 +9,7 @@ public:
     explicit CPrstNetworkPending4(CPrstDHCPContext* context, bool persistent = true);
     CPrstNetworkPending4(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
     CPrstNetworkPending4(const CPrstNetworkPending4& other);
+    CPrstNetworkPending4& operator=(const CPrstNetworkPending4& other) = default;
     ~CPrstNetworkPending4() override;
 
     static const std::string& prstClassName();
