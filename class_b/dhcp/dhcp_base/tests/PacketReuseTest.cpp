@@ -2,6 +2,8 @@
 // gives for it, and nothing a caller still holds from an earlier read changes.
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
+#include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 #include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
@@ -136,18 +138,23 @@ TEST(PacketReuse, ADHCPv6ReadWithoutClearGivesWhatAFreshPacketGives) {
 }
 
 TEST(PacketReuse, ADHCPv6ReadOfBytesOnlyThePacketHoldsReadsThem) {
-    // The bytes read are a byte string held by the packet's own option alone, which the read
-    // lets go before it parses.
+    // The bytes read are a byte string held by an option of the packet alone, made outside the
+    // pools and longer than a byte string keeps in place, which the read lets go (frees) before
+    // it parses.
     const std::vector<unsigned char> relayed = packetBytes(packetNamed(kScapy6, "relay-forward"));
-    const std::vector<unsigned char> direct = packetBytes(packetNamed(kScapy6, "solicit"));
+    const std::vector<unsigned char> direct =
+        packetBytes(packetNamed(kScapy6, "relay-forward twice"));
+    ASSERT_GT(direct.size(), 64u);
     V6Context six;
     CDHCP6Packet packet(&six, "own");
     packet.serverSetFromRaw(relayed.data(), relayed.size(), kMulticast);
-    CValueTypeInserter::replace(qel::CHexStore(direct.data(), direct.size(), "-"),
-                                packet.options()->find(CTagPath(1)), 0);
     const unsigned char* held = nullptr;
     {
-        COptionPtr option = packet.options()->find(CTagPath(1));
+        COptionFactoryPtr factory = six.familyProvider()->optionFactory();
+        COptionPtr option(factory->create(factory->typeCodeFor(13, CVendorID(0), nullptr, true),
+                                          13, CVendorID(0), nullptr));
+        CValueTypeInserter::push_back(qel::CHexStore(direct.data(), direct.size(), "-"), option);
+        packet.options()->append(option, CTagPath());
         held = option->storage<qel::CHexStore>().front().data();
     }
     packet.serverSetFromRaw(held, direct.size(), kMulticast);
