@@ -64,6 +64,10 @@ public:
             return false;
         return !isExcluded(static_cast<int32_t>(tag));
     }
+    /// Whether what the DHCP context leaves out is known, so that writes cannot throw for it.
+    bool hasJudged(const CDHCPContext* context) const {
+        return context != nullptr && context == _judgedContext;
+    }
     /// The context's family, asked of the context once per serialisation and context.
     const CProtocolFamily& familyOf(const CDHCPContext* context) const {
         if (context != _familyContext)
