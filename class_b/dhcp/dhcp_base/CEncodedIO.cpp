@@ -207,9 +207,11 @@ uint8_t* CEncodedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values&
     uint32_t room = capacity - w;
     for (COptionPtr& child : values) {
         COption& member = *child.get();
-        // A tag left out (a header field its packet wrote itself) is passed over here, as the
-        // member's own filter would pass it over, without a call.
-        if (context.isExcluded(static_cast<int32_t>(member.definition().tag())))
+        // A tag left out (a header field its packet wrote itself) is passed over here without a
+        // call, as the member's own filter would pass it over: once its DHCP context is judged,
+        // that filter cannot throw.
+        if (context.isExcluded(static_cast<int32_t>(member.definition().tag())) &&
+            context.hasJudged(member.context()))
             continue;
         uint8_t* next = member.fullOutput(p, room, context);
         room -= static_cast<uint32_t>(next - p);

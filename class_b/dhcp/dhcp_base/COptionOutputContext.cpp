@@ -9,10 +9,9 @@
 COptionOutputContext::~COptionOutputContext() = default;
 
 void COptionOutputContext::_excludeElsewhere(int32_t tag) {
-    if (isExcluded(tag))
-        return;
-    _excludedLow = std::min(_excludedLow, tag);
-    _excludedHigh = std::max(_excludedHigh, tag);
+    for (uint32_t i = 0; i < _fewCount; ++i)
+        if (_few[i] == tag)
+            return;
     if (_fewCount < std::size(_few))
         _few[_fewCount++] = tag;
     else

@@ -26,6 +26,10 @@ public:
     void exclude(int32_t tag) {
         if (_mask == 0)
             _maskBase = tag; // no tag is left out yet: the window starts here
+        if (tag < _excludedLow)
+            _excludedLow = tag;
+        if (tag > _excludedHigh)
+            _excludedHigh = tag;
         const uint32_t bit = _maskBit(tag);
         if (bit < 64) {
             _mask |= uint64_t{1} << bit;
@@ -44,11 +48,11 @@ public:
         _excludedHigh = INT32_MIN;
     }
     bool isExcluded(int32_t tag) const {
+        if (tag < _excludedLow || tag > _excludedHigh)
+            return false; // most options lie outside the range of the (header) tags left out
         const uint32_t bit = _maskBit(tag);
         if (bit < 64)
             return (_mask >> bit & 1) != 0; // every tag left out in the window is in the mask
-        if (tag < _excludedLow || tag > _excludedHigh)
-            return false; // most options lie outside the range of the (header) tags left out
         for (uint32_t i = 0; i < _fewCount; ++i)
             if (_few[i] == tag)
                 return true;
@@ -58,11 +62,17 @@ public:
     /// options are left out when the context says so (the range asked of the DHCP context once
     /// per serialisation), and so are excluded tags.
     [[gnu::always_inline]] bool writes(const CDHCPContext* context, uint32_t tag) const {
-        if (context != _judgedContext || context == nullptr)
-            return _judge(context, tag);
-        if (uint64_t{tag - _leftOutLow} < _leftOutCount)
-            return false;
+        if (!_includeServerControl) {
+            if (context != _judgedContext || context == nullptr)
+                return _judge(context, tag);
+            if (uint64_t{tag - _leftOutLow} < _leftOutCount)
+                return false;
+        }
         return !isExcluded(static_cast<int32_t>(tag));
+    }
+    /// Whether what the DHCP context leaves out is known, so that writes cannot throw for it.
+    bool hasJudged(const CDHCPContext* context) const {
+        return _includeServerControl || (context != nullptr && context == _judgedContext);
     }
     /// The context's family, asked of the context once per serialisation and context.
     const CProtocolFamily& familyOf(const CDHCPContext* context) const {
@@ -88,7 +98,7 @@ private:
     int32_t _few[8] = {};
     uint32_t _fewCount = 0;
     std::set<int32_t> _excluded;
-    /// The lowest and highest tag left out outside the window (an empty range while none is).
+    /// The lowest and highest tag left out (an empty range while none is).
     int32_t _excludedLow = INT32_MAX, _excludedHigh = INT32_MIN;
     bool _emptyValue = false;
     mutable const CDHCPContext* _familyContext = nullptr;

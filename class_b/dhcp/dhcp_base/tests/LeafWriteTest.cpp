@@ -5,6 +5,8 @@
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 #include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
 
+#include "class_a/standard/tests/ExpectFailure.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -12,6 +14,7 @@
 #include <vector>
 
 using namespace dhcp::test;
+using qel::test::expectFailure;
 
 namespace {
 
@@ -282,6 +285,72 @@ TEST(LeafWrite, WhatAContextLeavesOutFollowsTheServerControlSetting) {
     output.exclude(1);
     EXPECT_FALSE(output.writes(&v6, 1));
     EXPECT_FALSE(output.writes(&v4, 1));
+}
+
+TEST(LeafWrite, AContainerLeavesOutItsMembersAsTheirOwnFiltersWould) {
+    // routers (3) and host-name (12) read from a DHCPv4 area, and a server control option
+    // (1500, whose tag writes as its low byte) added after them.
+    const std::vector<uint8_t> area = bytes("03 04 0A 00 00 01 0C 01 41");
+    auto storeOf = [&](TestContext& context) {
+        context.define("3", "ipaddress", "routers");
+        context.define("12", "string", "host-name");
+        context.define("1500", "8bit", "control-value");
+        COptionPtr store = context.store();
+        EXPECT_EQ(readArea(store, area), 0u);
+        COptionPtr control = context.create(1500);
+        control->string(std::string("7"));
+        store->append(control);
+        return store;
+    };
+    const struct {
+        const char* name;
+        bool include;
+        std::vector<int32_t> excluded;
+        const char* written;
+    } cases[] = {
+        {"everything", true, {}, "03 04 0A 00 00 01 0C 01 41 DC 01 07"},
+        {"no control option", false, {}, "03 04 0A 00 00 01 0C 01 41"},
+        {"no routers", false, {3}, "0C 01 41"},
+        {"the last left out", true, {1500}, "03 04 0A 00 00 01 0C 01 41"},
+        {"every tag left out", true, {3, 12, 1500}, ""},
+        {"tags of others left out", false, {4, 13, -256}, "03 04 0A 00 00 01 0C 01 41"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContext context(4);
+        COptionPtr store = storeOf(context);
+        COptionOutputContext output(store.get());
+        output.setIncludeServerControl(c.include);
+        for (int32_t tag : c.excluded)
+            output.exclude(tag);
+        std::vector<uint8_t> buffer(64);
+        uint8_t* end = store->valueOutput(buffer.data(), 64, output);
+        EXPECT_EQ(hex(buffer.data(), static_cast<size_t>(end - buffer.data())),
+                  hex(bytes(c.written)));
+    }
+    // Members of a DHCP context whose family has no control range, in a store of another: the
+    // first member refuses, even when its tag is left out.
+    for (const std::vector<int32_t>& excluded :
+         {std::vector<int32_t>{}, std::vector<int32_t>{3}, std::vector<int32_t>{3, 12}}) {
+        TestContext home(4), odd(4);
+        odd.define("3", "ipaddress", "routers");
+        odd.define("12", "string", "host-name");
+        COptionPtr store = home.store();
+        for (uint32_t tag : {3u, 12u}) {
+            COptionPtr member = odd.create(tag);
+            member->string(std::string(tag == 3 ? "10.0.0.1" : "A"));
+            store->append(member);
+        }
+        odd.familyObject()._family = 1;
+        COptionOutputContext strict(store.get());
+        strict.setIncludeServerControl(false);
+        for (int32_t tag : excluded)
+            strict.exclude(tag);
+        std::vector<uint8_t> buffer(64);
+        expectFailure([&] { store->valueOutput(buffer.data(), 64, strict); },
+                      "Cannot determine if option 3 is a server control option.",
+                      "Unknown protocol family.");
+    }
 }
 
 } // namespace
