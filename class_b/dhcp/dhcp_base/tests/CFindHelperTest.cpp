@@ -192,8 +192,9 @@ TEST_F(TreeTest, EraseOfTenThousandInstancesInANestedContainerKeepsTheRestAndDup
     ASSERT_EQ(list.size(), 102u);
     size_t at = 0;
     for (uint32_t i = 99; i < 10000; i += 100, ++at) {
-        if (i == 5099 || i == 7099)
+        if (i == 5099 || i == 7099) {
             EXPECT_EQ(list[at++].get(), twice.get()) << i;
+        }
         EXPECT_EQ(list[at]->storage<std::string>().at(0), std::to_string(i));
         EXPECT_EQ(list[at]->parent(), outer.get());
     }

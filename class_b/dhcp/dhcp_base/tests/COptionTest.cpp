@@ -142,8 +142,9 @@ TEST(COptionClearFrom, LetsTheLaterValuesGoAsClearValuesDoes) {
         for (size_t i = 0; i < 4; ++i) {
             const COption* expected = i == 3 ? other.get() : i < kept ? vendor.get() : nullptr;
             EXPECT_EQ(held[i]->parent(), expected) << first << " " << i;
-            if (i < kept)
+            if (i < kept) {
                 EXPECT_EQ(vendor->storage<COptionPtr>()[i].get(), held[i].get());
+            }
         }
         vendor->clearValues();
     }

@@ -181,7 +181,7 @@ TEST(HeaderField, WritesWhatTheConvertersWrite) {
              CValueTypeInserter::replace(qel::CHexStore(b.data(), b.size(), "-"), o, 0);
          }},
         {"empty chaddr", -30, [](COptionPtr& o) {
-             CValueTypeInserter::replace(qel::CHexStore(uint64_t{0}, "-"), o, 0);
+             CValueTypeInserter::replace(qel::CHexStore(uint64_t{0}, std::string("-")), o, 0);
          }},
         // Definitions the caller changed for the option alone.
         {"prefixed ciaddr", -18, [](COptionPtr& o) {
@@ -349,7 +349,9 @@ TEST_F(HeaderReuse, ARereadKeepsItsFieldsOnlyWhileNobodyElseHoldsThem) {
             EXPECT_EQ(ours, hex(y, b));
             for (const COptionPtr& member : packet.options()->storage<COptionPtr>())
                 EXPECT_EQ(member->parent(), nullptr);
-            if (m.keeps) EXPECT_EQ(headerObjects(packet), before);
+            if (m.keeps) {
+                EXPECT_EQ(headerObjects(packet), before);
+            }
             if (holder.isValid()) {
                 EXPECT_EQ(holder->string(), held);
                 EXPECT_NE(packet.options()->find(CTagPath(static_cast<uint32_t>(-24))).get(), holder.get());

@@ -91,9 +91,10 @@ TEST(OnePassWrite, SplitsContainersAndTheirChildrenAtEverySizeAroundTheLimit) {
         EXPECT_EQ(readArea(store, expected), 0u);
         EXPECT_EQ(CValueTypeConverter::asHexStore(store->find(CTagPath("82/1")), 0).size(),
                   circuitSize);
-        if (remoteSize != 0)
+        if (remoteSize != 0) {
             EXPECT_EQ(CValueTypeConverter::asHexStore(store->find(CTagPath("82/2")), 0).size(),
                       remoteSize);
+        }
     }
 }
 
@@ -127,9 +128,10 @@ TEST(OnePassWrite, RefusesATooSmallBufferAsTheSizeCheckBeforeWritingDid) {
         const CPktIOException e = expectFailure<CPktIOException>(
             [&] { relay->fullOutput(buffer.data(), c.capacity, output); }, c.message, c.reason);
         EXPECT_EQ(e.position(), buffer.data());
-        if (std::string(c.message).find("82/2") == std::string::npos)
+        if (std::string(c.message).find("82/2") == std::string::npos) {
             // Refused before anything stays written.
             EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0), static_cast<long>(buffer.size()));
+        }
     }
 
     // A store written as a value is refused by its estimate the same way.

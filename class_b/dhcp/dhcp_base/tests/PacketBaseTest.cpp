@@ -82,8 +82,9 @@ TEST(CDHCPPacketRaw, ZeroedIsCreateThenZeroesTheFrontAlone) {
         ASSERT_EQ(p.rawLength(), row.raw);
         for (uint64_t i = 0; i < row.zeroes; ++i) ASSERT_EQ(raw[i], 0) << i;
         // A buffer that did not grow keeps what follows; a grown one is new.
-        if (row.raw == row.initial)
+        if (row.raw == row.initial) {
             for (uint64_t i = row.zeroes; i < row.raw; ++i) ASSERT_EQ(raw[i], 0xEE) << i;
+        }
     }
 }
 
