@@ -1,7 +1,6 @@
 // class_a/prst_generic/CPrstQueryGroup.h
 #pragma once
 #include "class_a/oodb/CDBFieldType.h"
-#include "class_a/oodb/CDBRecordBatch.h"
 #include "class_a/oodb_persistence/CPrstAttr.h"
 #include "class_a/oodb_persistence/CPrstBiLink2OrderedMany.h"
 #include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.h"
@@ -143,9 +142,7 @@ private:
     void _dropLinkRows(int32_t group) {
         CStringMap arguments(false);
         arguments.setLong("BI_SRC_REF", group);
-        CDBRecordBatch batch;
-        (*this->parentSession())[T::linkTable()]->fastSelect(dropLinksTag(), arguments, 0, batch,
-                                                             6, 2);
+        (*this->parentSession())[T::linkTable()]->execute(dropLinksTag(), arguments, 6);
     }
 
     CPrstAttr<std::string> _name = this->_textColumn("NAME");

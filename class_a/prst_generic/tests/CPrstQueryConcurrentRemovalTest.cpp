@@ -149,3 +149,31 @@ TYPED_TEST(CPrstQueryConcurrentRemovalTest, ARemovalAfterTheCommitTakesTheNewLin
 }
 
 } // namespace
+
+namespace {
+
+// The removal deletes the link rows it did not load in its own transaction: when the
+// database refuses that delete, the removal is refused whole and the group keeps its row and
+// its links.
+TYPED_TEST(CPrstQueryConcurrentRemovalTest, ARefusedDeleteOfTheUnloadedLinksRefusesTheRemoval) {
+    using Group = typename TypeParam::Group;
+    this->setUpPersistence();
+    this->closeSetUps();
+    const std::string out = this->isql(
+        "CREATE EXCEPTION no_unlink 'links stay';\nSET TERM ^ ;\nCREATE TRIGGER keep_links FOR " +
+        Group::linkTable() + " BEFORE DELETE AS BEGIN EXCEPTION no_unlink; END^\n"
+        "SET TERM ; ^\nCOMMIT;\n");
+    ASSERT_EQ(out.find("Statement failed"), std::string::npos) << out;
+    this->againstRemoval([&](auto& query, auto& doomed) {
+        EXPECT_EQ(doomed->_membersText(), "");
+        query->commit(2, 6);
+        doomed->remove();
+        expectFailure([&] { doomed->commit(2, 6); },
+                      "Cannot execute statement 'query.group_links_drop' in table '" +
+                          Group::linkTable() + "'.",
+                      "The operation failed.");
+    });
+    this->expectStored({{"g"}, {"a"}, {"g|a"}});
+}
+
+} // namespace
