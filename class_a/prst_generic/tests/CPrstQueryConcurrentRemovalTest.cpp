@@ -3,8 +3,7 @@
 // step by step on Firebird: whichever transaction holds the group's row first, the other one
 // waits for it (up to the engine's lock time-out) and is refused whole, or follows it.
 #include "class_a/prst_generic/CPrstUnitOfWork.h"
-#include "class_a/prst_generic/tests/QueryFamilies.h"
-#include "class_a/prst_generic/tests/QueryFirebirdTest.h"
+#include "class_a/prst_generic/tests/QueryGroupsTest.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
 #include <gtest/gtest.h>
@@ -17,20 +16,11 @@ using namespace qel::test;
 
 namespace {
 
-template <class F> class CPrstQueryConcurrentRemovalTest : public QueryFirebirdTest {
+template <class F> class CPrstQueryConcurrentRemovalTest : public QueryGroupsTest<F> {
 protected:
     using Query = typename F::Query;
     using Group = typename F::Group;
 
-    int32_t group(const std::string& name) {
-        return this->template stored<Group>("name=" + name + "\n")->oid();
-    }
-    /// A new query of the family in the groups, not committed.
-    CPrstUserClassPtr<Query> staged(const std::string& name, const std::string& groups) {
-        auto made = this->template fresh<Query>();
-        made->string(queryText<F>(name, groups));
-        return made;
-    }
     /// What isql reads: the groups' names, the queries' names and the link rows.
     struct Stored {
         std::vector<std::string> groups;
@@ -61,8 +51,8 @@ protected:
     /// it; both sessions' records are gone when it returns.
     template <class BODY> void againstRemoval(BODY body) {
         this->setUpPersistence();
-        group("g");
-        auto query = staged("a", "g");
+        this->group("g");
+        auto query = this->staged("a", "g");
         {
             OtherQuerySession other(&this->_master);
             auto doomed = other.template named<Group>("g");
@@ -75,9 +65,9 @@ protected:
     /// or goes back, and the query's commit is tried again.
     void removalHeldOpen(bool removalCommits) {
         this->setUpPersistence();
-        const int32_t g = group("g");
-        group("keep");
-        auto query = staged("a", "g,keep");
+        const int32_t g = this->group("g");
+        this->group("keep");
+        auto query = this->staged("a", "g,keep");
         const std::string refused = "Cannot change record " + std::to_string(g) + " of class " +
                                     Group::prstClassName() + ".";
         {
@@ -96,9 +86,9 @@ protected:
             EXPECT_NO_THROW(query->commit(2, 6));
         query = CPrstUserClassPtr<Query>();
         if (removalCommits)
-            expectStored({{"keep"}, {}, {}});
+            this->expectStored({{"keep"}, {}, {}});
         else
-            expectStored({{"g", "keep"}, {"a"}, {"g|a", "keep|a"}});
+            this->expectStored({{"g", "keep"}, {"a"}, {"g|a", "keep|a"}});
     }
 };
 
