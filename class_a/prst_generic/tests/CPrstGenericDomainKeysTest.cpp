@@ -300,7 +300,7 @@ TEST_F(GenericDomainKeys, AListResolvedAheadNamesEachDistinctItemOnceInListOrder
     for (const auto& item : resolved)
         found.emplace_back(item.domain.id(), item.type);
     const std::vector<std::pair<int32_t, int32_t>> expected{
-        {branch, CDomainID::Device}, {lab, CDomainID::Device},  {lab, CDomainID::Device},
+        {branch, CDomainID::Device}, {lab, CDomainID::Device}, {lab, CDomainID::Device},
         {1, CDomainID::UserRole},    {1, CDomainID::UserRole}, {0, CDomainID::UserRole}};
     EXPECT_EQ(found, expected);
     EXPECT_TRUE(record.resolveDomains("").empty());

@@ -193,7 +193,8 @@ TYPED_TEST(CPrstQueryConcurrentRemovalTest, ARemovalAfterTheCommitTakesTheNewLin
 
 namespace {
 
-TYPED_TEST(CPrstQueryConcurrentRemovalTest, ARemovalHeldOpenRefusesTheGroupCommitThatGainsItsQuery) {
+TYPED_TEST(CPrstQueryConcurrentRemovalTest,
+           ARemovalHeldOpenRefusesTheGroupCommitThatGainsItsQuery) {
     this->queryRemovalHeldOpen(true);
 }
 
@@ -249,7 +250,8 @@ TYPED_TEST(CPrstQueryConcurrentRemovalTest, ARefusedDeleteOfTheUnloadedLinksRefu
     this->closeSetUps();
     const std::string out = this->isql(
         "CREATE EXCEPTION no_unlink 'links stay';\nSET TERM ^ ;\nCREATE TRIGGER keep_links FOR " +
-        Group::linkTable() + " BEFORE DELETE AS BEGIN EXCEPTION no_unlink; END^\n"
+        Group::linkTable() +
+        " BEFORE DELETE AS BEGIN EXCEPTION no_unlink; END^\n"
         "SET TERM ; ^\nCOMMIT;\n");
     ASSERT_EQ(out.find("Statement failed"), std::string::npos) << out;
     this->againstRemoval([&](auto& query, auto& doomed) {
