@@ -310,6 +310,21 @@ bool CPrstDBProxy::fastSelect(const std::string& tag, const CStringMap& argument
               CMessage("The operation failed."));
 }
 
+void CPrstDBProxy::execute(const std::string& tag, const CStringMap& arguments, int32_t mode) {
+    _fastSelectOpen = false;
+    _openFastSelect = CDBSelectSpec();
+    CDBSelectSpec spec;
+    spec.setArguments(arguments);
+    spec.setKind(CDBSelectSpec::kSelect);
+    spec.setStatement(_resolveStatement(tag, arguments));
+    // Nothing is fetched: the batch stays empty.
+    CDBRecordBatch batch;
+    if (!_session->facade()->fastSelect(spec, batch, mode, 0, 0, _table, 2))
+        QEL_THROW(CDBException<14>, "CPrstDBProxy::execute",
+                  CMessage("Cannot execute statement '%1' in table '%2'.") << tag << _table,
+                  CMessage("The operation failed."));
+}
+
 bool CPrstDBProxy::fastDerived(const std::string& tag, const CStringMap& arguments,
                                CDBRecordBatch& batch, int32_t mode) {
     _fastSelectOpen = false;

@@ -76,6 +76,9 @@ public:
     /// Runs a standard, named or generic statement; it becomes the open fast select.
     bool fastSelect(const std::string& tag, const CStringMap& arguments, int32_t count,
                     CDBRecordBatch& batch, int32_t mode, int32_t kind);
+    /// Runs a named or generic statement that returns no rows (a DELETE, an UPDATE) with the
+    /// arguments, in the table work when one is open; the open fast select ends.
+    void execute(const std::string& tag, const CStringMap& arguments, int32_t mode);
     /// The next records of the open fast select; the facade's refusal is returned.
     bool _fastSelectNext(int32_t count, CDBRecordBatch& batch);
     /// A derived value (a count, a sum) into the batch; no fast select stays open.

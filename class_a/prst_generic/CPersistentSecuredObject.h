@@ -11,6 +11,7 @@
 #include "class_a/standard/CStringMap.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qel {
@@ -132,12 +133,35 @@ public:
         if (map.exists("domains-"))
             record.removeDomains(map.get("domains-"));
     }
-    /// Resolves every item of the domain keys as `_setDomains` does and changes nothing:
-    /// throws for the first item that names no domain.
-    void _checkDomains(const CStringMap& map) const {
-        for (const char* key : {"domains", "domains+", "domains-"})
-            if (map.exists(key))
-                _record().checkDomains(map.get(key));
+    /// The items of the domain keys present, each key's resolved as `_setDomains` resolves
+    /// them; nothing is changed. Throws for the first item that names no domain.
+    struct DomainKeys {
+        std::optional<CPrstSecuredObjectImpl::ResolvedDomains> replace;
+        std::optional<CPrstSecuredObjectImpl::ResolvedDomains> add;
+        std::optional<CPrstSecuredObjectImpl::ResolvedDomains> remove;
+    };
+    DomainKeys _resolveDomains(const CStringMap& map) const {
+        DomainKeys keys;
+        const CPrstSecuredObjectImpl& record = _record();
+        if (map.exists("domains"))
+            keys.replace = record.resolveDomains(map.get("domains"));
+        if (map.exists("domains+"))
+            keys.add = record.resolveDomains(map.get("domains+"));
+        if (map.exists("domains-"))
+            keys.remove = record.resolveDomains(map.get("domains-"));
+        return keys;
+    }
+    /// As `_setDomains`, with the keys resolved before: the same changes in the same order.
+    void _setDomains(const DomainKeys& keys, bool observersWhenAbsent) {
+        CPrstSecuredObjectImpl& record = _record();
+        if (keys.replace)
+            record.replaceDomains(*keys.replace);
+        else if (observersWhenAbsent)
+            record.securedMemberships().addMembership(CDomainID::observers(), CDomainID::UserRole);
+        if (keys.add)
+            record.addDomains(*keys.add);
+        if (keys.remove)
+            record.removeDomains(*keys.remove);
     }
 
 protected:

@@ -1,7 +1,6 @@
 // class_a/prst_generic/CPrstQueryGroup.h
 #pragma once
 #include "class_a/oodb/CDBFieldType.h"
-#include "class_a/oodb/CDBRecordBatch.h"
 #include "class_a/oodb_persistence/CPrstAttr.h"
 #include "class_a/oodb_persistence/CPrstBiLink2OrderedMany.h"
 #include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.h"
@@ -103,13 +102,17 @@ public:
     /// A removal also deletes the link rows it did not load: a query another session linked
     /// since would otherwise keep a row that names no group. Once the group's own row is
     /// deleted, a query's commit that links the group waits for this transaction (it locks
-    /// the row), so no row is added behind the removal.
+    /// the row), so no row is added behind the removal. The other way round, every query that
+    /// gains a row here is looked up again with its row locked inside the transaction: one
+    /// another session removed refuses the commit, and a removal still to come waits for it.
     void commit(int32_t argument, int32_t mode) override {
         CPrstUnitOfWork work(this->parentSession(), T::queryTable());
         const int32_t removed = this->isDeleted() ? this->id().simpleID().pk() : -1;
+        if (!this->isDeleted())
+            _lockNewMembers();
         Base::commit(argument, mode);
         if (removed >= 0)
-            _dropLinkRows(removed);
+            this->_dropLinkRows(T::linkTable(), dropLinksTag(), "BI_SRC_REF", removed);
         work.done();
     }
     /// The statement that deletes the link rows of a group's key.
@@ -140,12 +143,16 @@ protected:
     }
 
 private:
-    void _dropLinkRows(int32_t group) {
-        CStringMap arguments(false);
-        arguments.setLong("BI_SRC_REF", group);
-        CDBRecordBatch batch;
-        (*this->parentSession())[T::linkTable()]->fastSelect(dropLinksTag(), arguments, 0, batch,
-                                                             6, 2);
+    /// Locks the query of every member row not stored yet (its key's sequence is the query's
+    /// object id); a query that is gone refuses the commit.
+    void _lockNewMembers() {
+        for (auto it = _queryMembers.begin(); it != _queryMembers.end(); ++it) {
+            const auto row = it.rowPtr();
+            if (row.get() == nullptr || row->id().simpleID().pk() >= 0)
+                continue;
+            this->template _locked<Q>(static_cast<int32_t>(it.key().sequence),
+                                      "CPrstQueryGroup::commit", "No such query.");
+        }
     }
 
     CPrstAttr<std::string> _name = this->_textColumn("NAME");

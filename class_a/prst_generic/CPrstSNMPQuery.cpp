@@ -127,7 +127,8 @@ void CPrstSNMPQuery::commit(int32_t argument, int32_t mode) {
     _commitStaged(
         argument, mode, _pendingGroups.has_value(),
         [this] { _linkPending(_groups, _pendingGroups); },
-        [this] { _recheckGroups<CPrstSNMPQueryGroup>(_groups, moveTexts()); });
+        [this] { _recheckGroups<CPrstSNMPQueryGroup>(_groups, moveTexts()); },
+        CPrstSNMPQueryGroup::linkTable());
     _forgetMoves();
 }
 

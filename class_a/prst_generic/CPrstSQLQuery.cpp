@@ -479,7 +479,8 @@ void CPrstSQLQuery::commit(int32_t argument, int32_t mode) {
     _commitStaged(
         argument, mode, _pendingArgs || _pendingTargets || _pendingGroups,
         [this] { _applyPending(); },
-        [this] { _recheckGroups<CPrstSQLQueryGroup>(_groups, moveTexts()); });
+        [this] { _recheckGroups<CPrstSQLQueryGroup>(_groups, moveTexts()); },
+        CPrstSQLQueryGroup::linkTable());
     _dropArgsAndTargets();
     work.done();
     _forgetMoves();

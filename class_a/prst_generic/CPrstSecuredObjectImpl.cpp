@@ -214,28 +214,45 @@ template <class F> void CPrstSecuredObjectImpl::_eachItem(const std::string& tex
     }
 }
 
-void CPrstSecuredObjectImpl::_applyDomains(const std::string& text, bool add) {
+void CPrstSecuredObjectImpl::_applyDomain(const ResolvedDomain& resolved, bool add,
+                                          std::set<int32_t>& applied) {
     // A domain named twice (by name and by id, say) is applied once: a second removal would
     // find no membership left.
+    if (resolved.domain == CDomainID::administrators() ||
+        !applied.insert(resolved.domain.id()).second)
+        return;
+    if (add)
+        membershipsRecord().addMembership(resolved.domain.id(), resolved.type);
+    else
+        membershipsRecord().removeMembership(resolved.domain.id(), false);
+}
+
+void CPrstSecuredObjectImpl::_applyDomains(const std::string& text, bool add) {
     std::set<int32_t> applied;
     _eachItem(text, [&](const std::string& item) {
-        CDomainID domain;
-        const int32_t type = string(item, domain);
-        if (domain == CDomainID::administrators() || !applied.insert(domain.id()).second)
-            return;
-        if (add)
-            membershipsRecord().addMembership(domain.id(), type);
-        else
-            membershipsRecord().removeMembership(domain.id(), false);
+        ResolvedDomain resolved{CDomainID(), 0};
+        resolved.type = string(item, resolved.domain);
+        _applyDomain(resolved, add, applied);
     });
     setRights(computeRights());
 }
 
-void CPrstSecuredObjectImpl::checkDomains(const std::string& text) const {
+void CPrstSecuredObjectImpl::_applyDomains(const ResolvedDomains& domains, bool add) {
+    std::set<int32_t> applied;
+    for (const ResolvedDomain& resolved : domains)
+        _applyDomain(resolved, add, applied);
+    setRights(computeRights());
+}
+
+CPrstSecuredObjectImpl::ResolvedDomains
+CPrstSecuredObjectImpl::resolveDomains(const std::string& text) const {
+    ResolvedDomains domains;
     _eachItem(text, [&](const std::string& item) {
-        CDomainID domain;
-        string(item, domain);
+        ResolvedDomain resolved{CDomainID(), 0};
+        resolved.type = string(item, resolved.domain);
+        domains.push_back(resolved);
     });
+    return domains;
 }
 
 void CPrstSecuredObjectImpl::addDomains(const std::string& text) {
@@ -244,6 +261,19 @@ void CPrstSecuredObjectImpl::addDomains(const std::string& text) {
 
 void CPrstSecuredObjectImpl::removeDomains(const std::string& text) {
     _applyDomains(text, false);
+}
+
+void CPrstSecuredObjectImpl::replaceDomains(const ResolvedDomains& domains) {
+    membershipsRecord().clearMemberships(false);
+    _applyDomains(domains, true);
+}
+
+void CPrstSecuredObjectImpl::addDomains(const ResolvedDomains& domains) {
+    _applyDomains(domains, true);
+}
+
+void CPrstSecuredObjectImpl::removeDomains(const ResolvedDomains& domains) {
+    _applyDomains(domains, false);
 }
 
 CPrstSecuredObjectImpl* CPrstSecuredObjectImpl::_newInstance(const CPrstID& id, bool persistent) {

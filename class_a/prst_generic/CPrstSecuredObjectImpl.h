@@ -13,6 +13,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace qel {
 
@@ -87,9 +88,19 @@ public:
     /// items before a failing one stay applied.
     void addDomains(const std::string& text);
     void removeDomains(const std::string& text);
-    /// Resolves every item of such a list as `addDomains` does and changes nothing: throws
-    /// for the first item that names no domain.
-    void checkDomains(const std::string& text) const;
+    /// A domain an item of a list names, with its type.
+    struct ResolvedDomain {
+        CDomainID domain;
+        int32_t type;
+    };
+    using ResolvedDomains = std::vector<ResolvedDomain>;
+    /// Every distinct item of such a list resolved as `addDomains` resolves it, in list order,
+    /// and nothing changed: throws for the first item that names no domain.
+    ResolvedDomains resolveDomains(const std::string& text) const;
+    /// As `string(text)`, `addDomains` and `removeDomains`, with the domains resolved before.
+    void replaceDomains(const ResolvedDomains& domains);
+    void addDomains(const ResolvedDomains& domains);
+    void removeDomains(const ResolvedDomains& domains);
     std::string levelClassName() const override { return prstClassName(); }
     CPrstSecuredObjectImpl* _newInstance(const CPrstID& id, bool persistent) override;
     CPrstSecuredObjectImpl* _newInstance(bool persistent) override;
@@ -111,6 +122,10 @@ private:
     void _makeMemberships();
     void _registerMemberships();
     void _applyDomains(const std::string& text, bool add);
+    void _applyDomains(const ResolvedDomains& domains, bool add);
+    /// Adds or removes one domain unless it is Administrators or in `applied`, then files it
+    /// there.
+    void _applyDomain(const ResolvedDomain& resolved, bool add, std::set<int32_t>& applied);
     /// Calls `visit` once with each distinct item of a comma list, its leading blanks off.
     template <class F> static void _eachItem(const std::string& text, F&& visit);
 

@@ -88,6 +88,12 @@ public:
         return tag;
     }
 
+    /// The statement that deletes the group links of a query's key.
+    static const std::string& queryLinksDropTag() {
+        static const std::string tag("query.query_links_drop");
+        return tag;
+    }
+
     /// Names are items of comma lists in the text forms: a name holding ",", "=" or a line
     /// break is refused.
     static void _checkName(const std::string& name, const char* method, const char* message) {
@@ -325,10 +331,14 @@ protected:
     /// Commits the query and the lists it staged in one transaction: a query not stored yet
     /// is written first, so that the lists can name its key (apply links them), then again
     /// with its lists. Before the links are written, recheck looks at their groups again
-    /// inside that transaction (see _recheckGroups).
+    /// inside that transaction (see _recheckGroups). A removal also deletes the rows of the
+    /// groups' link table that name the query and were not loaded: a group another session
+    /// gave the query since would otherwise keep a row that names no query.
     void _commitStaged(int32_t argument, int32_t mode, bool staged,
-                       const std::function<void()>& apply, const std::function<void()>& recheck) {
+                       const std::function<void()>& apply, const std::function<void()>& recheck,
+                       const std::string& linkTable) {
         CPrstUnitOfWork work(this->parentSession(), T::queryTable());
+        const int32_t removed = this->isDeleted() ? this->id().simpleID().pk() : -1;
         if (staged && this->id().simpleID().pk() < 0 && !this->isDeleted())
             CPrstSecuredQuery<T>::commit(argument, mode);
         if (!this->isDeleted()) {
@@ -336,13 +346,22 @@ protected:
             recheck();
         }
         CPrstSecuredQuery<T>::commit(argument, mode);
+        if (removed >= 0)
+            _dropLinkRows(linkTable, queryLinksDropTag(), "BI_DEST_REF", removed);
         work.done();
+    }
+    /// Deletes the rows of the link table whose column holds the key, in the open transaction.
+    void _dropLinkRows(const std::string& linkTable, const std::string& tag, const char* column,
+                       int32_t key) {
+        CStringMap arguments(false);
+        arguments.setLong(column, key);
+        (*this->parentSession())[linkTable]->execute(tag, arguments, 6);
     }
     /// After a commit that wrote the moves: the groups moved into are stored links now.
     void _forgetMoves() { _movedInto.clear(); }
     /// Another session may have removed a group, or taken the write right on it, since the
     /// query was linked to it: every group of a link not stored yet is looked up again, its
-    /// row locked (see _lockedGroup), and a group the query was moved into checked for the
+    /// row locked (see _locked), and a group the query was moved into checked for the
     /// write right again, inside the commit's transaction. A group that is gone refuses the
     /// commit with "Cannot change record %1 of class %2." and the texts' reason for a group
     /// that is not there.
@@ -353,33 +372,33 @@ protected:
             if (row.get() == nullptr || row->id().simpleID().pk() >= 0)
                 continue;
             const auto oid = static_cast<int32_t>(it.key().index);
-            const CPrstUserClassPtr<G> group = _lockedGroup<G>(oid, method, texts);
+            const CPrstUserClassPtr<G> group = _locked<G>(oid, method, texts.noGroup);
             if (_movedInto.count(oid) != 0)
                 _requireWrite(*_stamped(group), method);
         }
     }
-    /// The group of the object id with its row locked until the commit's transaction ends, so
-    /// that another session's removal of it waits for the commit and then fails. A group that
-    /// is gone, or whose row another session's open transaction holds past the lock time-out,
-    /// refuses the commit as one that is not there; a look-up that fails otherwise throws its
-    /// own failure.
-    template <class G>
-    CPrstUserClassPtr<G> _lockedGroup(int32_t oid, const char* method, const MoveTexts& texts) {
+    /// The record of class R with the object id, its row locked until the commit's transaction
+    /// ends, so that another session's removal of it waits for the commit and then fails. A
+    /// record that is gone, or whose row another session's open transaction holds past the
+    /// lock time-out, refuses the commit with "Cannot change record %1 of class %2." and the
+    /// reason; a look-up that fails otherwise throws its own failure.
+    template <class R>
+    CPrstUserClassPtr<R> _locked(int32_t oid, const char* method, const char* reason) {
         CPrstDBSession* session = this->parentSession();
         const auto refuse = [&] {
             _fail(method,
-                  CMessage("Cannot change record %1 of class %2.") << oid << G::prstClassName(),
-                  CMessage(texts.noGroup));
+                  CMessage("Cannot change record %1 of class %2.") << oid << R::prstClassName(),
+                  CMessage(reason));
         };
-        std::vector<CPrstUserClassPtr<G>> locked;
+        std::vector<CPrstUserClassPtr<R>> locked;
         try {
             CStringMap arguments(false);
-            arguments.setLong(CFirstClassObject<G>::oidColumnName(), oid);
-            locked = _select<G>(session, lockTag(), arguments, 1);
+            arguments.setLong(CFirstClassObject<R>::oidColumnName(), oid);
+            locked = _select<R>(session, lockTag(), arguments, 1);
         } catch (CException&) {
             // The engine reports why (a lock conflict) to the session's exception facade; the
             // plain look-up tells a held row from a database that fails.
-            _byOID<G>(session, oid);
+            _byOID<R>(session, oid);
             refuse();
         }
         if (locked.empty())

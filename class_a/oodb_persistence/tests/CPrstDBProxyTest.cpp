@@ -221,6 +221,35 @@ TEST_F(CPrstDBProxyTest, AFastSelectStaysOpenUntilAFailureOrADerivedValue) {
     EXPECT_FALSE(proxy->_fastSelectNext(5, batch)) << "returned, not thrown";
 }
 
+TEST_F(CPrstDBProxyTest, AStatementWithoutRowsFetchesNothingAndEndsTheOpenFastSelect) {
+    proxy->fastSelect("FAST_SELECT_PK_GT", CStringMap("PK=1"), 5, batch, 6, 2);
+    facade->calls.clear();
+    proxy->execute("FAST_SELECT_PK_LT", CStringMap("PK=4"), 6);
+    EXPECT_EQ(facade->callsOf("fastSelect"),
+              (std::vector<std::string>{"fastSelect FAST_SELECT_PK_LT 6 0 prst_top 2 args=PK=4"}));
+    EXPECT_EQ(proxy->openFastSelect().statement(), "");
+    EXPECT_FALSE(proxy->isFastSelectOpen());
+
+    facade->refused.insert("fastSelect");
+    const auto e = expectFailure<CDBException<14>>(
+        [&] { proxy->execute("FAST_SELECT_PK_LT", CStringMap("PK=4"), 6); },
+        "Cannot execute statement 'FAST_SELECT_PK_LT' in table 'prst_top'.",
+        "The operation failed.");
+    EXPECT_EQ(e.method(), "CPrstDBProxy::execute");
+    // A statement that cannot be opened is refused as a select's is, without a facade call.
+    facade->refusedStatements.insert("FAST_SELECT_PK");
+    facade->refused.clear();
+    expectFailure<CDBException<1>>([&] { proxy->execute("FAST_SELECT_PK", CStringMap(), 6); },
+                                   "Unable to open precompiled statement 'FAST_SELECT_PK'.",
+                                   "Statement does not compile.");
+    facade->calls.clear();
+    expectFailure<CPrstException<14>>([&] { proxy->execute("NO_SUCH_TAG", CStringMap(), 6); },
+                                      "Unable to find tag for precompiled statement "
+                                      "'NO_SUCH_TAG'.",
+                                      "No such tag.");
+    EXPECT_TRUE(facade->calls.empty());
+}
+
 TEST_F(CPrstDBProxyTest, CountsComeFromTheOneRecordWithACountColumn) {
     facade->batches.push_back(batchOf({countRecord("12")}));
     EXPECT_EQ(proxy->selectCount(0, "A = 1", "", 6), 12);

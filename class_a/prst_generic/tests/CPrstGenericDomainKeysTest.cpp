@@ -282,4 +282,31 @@ TEST_F(GenericDomainKeys, RecordsOfEveryClassKeepAListOfAThousandDomains) {
     eachClass([&]<class C>(C*) { reloaded<C>(kept[next++].first, list, names); });
 }
 
+// A list resolved ahead of its changes: each distinct item once (leading blanks off), in list
+// order, as the domain's id and type; nothing changes, and the first item that names no domain
+// throws with the item.
+TEST_F(GenericDomainKeys, AListResolvedAheadNamesEachDistinctItemOnceInListOrder) {
+    storedDomain("name=Lab\n");
+    storedDomain("name=Branch\n");
+    const int32_t lab = domainOID("Lab");
+    const int32_t branch = domainOID("Branch");
+    auto r = make<CPrstKeyValue>();
+    r->string(Generic<CPrstKeyValue>::text(1) + "domains=Branch\n");
+    const std::string before = r->string();
+    const CPrstSecuredObjectImpl& record = r->securedObject();
+    const auto resolved = record.resolveDomains("Branch, Lab," + std::to_string(lab) +
+                                                ",Branch,Observers,1,Administrators");
+    std::vector<std::pair<int32_t, int32_t>> found;
+    for (const auto& item : resolved)
+        found.emplace_back(item.domain.id(), item.type);
+    const std::vector<std::pair<int32_t, int32_t>> expected{
+        {branch, CDomainID::Device}, {lab, CDomainID::Device}, {lab, CDomainID::Device},
+        {1, CDomainID::UserRole},    {1, CDomainID::UserRole}, {0, CDomainID::UserRole}};
+    EXPECT_EQ(found, expected);
+    EXPECT_TRUE(record.resolveDomains("").empty());
+    expectFailure([&] { (void)record.resolveDomains("Lab,d1000,Nowhere"); }, kCannot,
+                  "Domain 'd1000' does not exist.");
+    EXPECT_EQ(r->string(), before);
+}
+
 } // namespace

@@ -2,12 +2,10 @@
 // Both sides of the link between the stored queries and their groups: the groups a query
 // counts and lists before and after its commit, and a group's commit of its members as one
 // transaction.
-#include "class_a/prst_generic/tests/QueryFamilies.h"
-#include "class_a/prst_generic/tests/QueryFirebirdTest.h"
+#include "class_a/prst_generic/tests/QueryGroupsTest.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -16,20 +14,7 @@ using namespace qel::test;
 
 namespace {
 
-template <class F> class CPrstQueryGroupsTest : public QueryFirebirdTest {
-protected:
-    using Query = typename F::Query;
-    using Group = typename F::Group;
-
-    /// The list with each "#name" replaced by the object id of the group of that name.
-    std::string withIds(std::string list) {
-        for (const auto& [name, oid] : _groupIds)
-            for (size_t at; (at = list.find("#" + name)) != std::string::npos;)
-                list.replace(at, name.size() + 1, std::to_string(oid));
-        return list;
-    }
-    std::map<std::string, int32_t> _groupIds;
-};
+template <class F> class CPrstQueryGroupsTest : public QueryGroupsTest<F> {};
 TYPED_TEST_SUITE(CPrstQueryGroupsTest, QueryFamilyTypes, QueryTypeNames);
 
 // What "groups" names ("#a" is the object id of group a), and the groups a query is then in,
@@ -50,8 +35,7 @@ TYPED_TEST(CPrstQueryGroupsTest, AQueryCountsTheGroupsItListsBeforeAndAfterItsCo
     using Group = typename F::Group;
     this->setUpPersistence();
     for (const char* name : {"a", "b", "c"})
-        this->_groupIds[name] =
-            this->template stored<Group>(std::string("name=") + name + "\n")->oid();
+        this->group(name);
     ASSERT_LT(this->_groupIds["a"], this->_groupIds["b"]);
     ASSERT_LT(this->_groupIds["b"], this->_groupIds["c"]);
     const auto check = [](const CPrstUserClassPtr<Query>& q, const GroupsCase& c,
@@ -63,8 +47,7 @@ TYPED_TEST(CPrstQueryGroupsTest, AQueryCountsTheGroupsItListsBeforeAndAfterItsCo
     for (const GroupsCase& c : kGroupLists) {
         SCOPED_TRACE(c.groups);
         const std::string name = "q" + std::to_string(n++);
-        auto fresh = this->template fresh<Query>();
-        fresh->string(queryText<F>(name, this->withIds(c.groups)));
+        auto fresh = this->staged(name, this->withIds(c.groups));
         check(fresh, c, "staged on a query not stored yet");
         fresh->commit(2, 6);
         check(fresh, c, "after the first commit");

@@ -96,10 +96,11 @@ private:
 class QueryFirebirdTest : public GenericFirebirdTest {
 protected:
     void SetUp() override {
-        // A query's locking look-up and a group's removal of its links are the host's own.
+        // The locking look-up and the removals of the link rows are the host's own.
         _dir.write("sql_statements.spec",
                    queryStatements() + hostRecords("sql_statements.spec", "name=query.oid_lock") +
-                       hostRecords("sql_statements.spec", "name=query.group_links_drop"));
+                       hostRecords("sql_statements.spec", "name=query.group_links_drop") +
+                       hostRecords("sql_statements.spec", "name=query.query_links_drop"));
         _dir.write("sql_table_groups.spec",
                    queryTableGroups() +
                        hostRecords("sql_table_groups.spec", "group=querygrouplinks"));

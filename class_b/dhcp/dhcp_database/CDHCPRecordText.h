@@ -28,18 +28,18 @@ public:
     }
     /// The domain keys of a secured record's text, read as the generic records read them (a
     /// domain's name, or its decimal id when no domain has that name), except that every item
-    /// is resolved before anything changes: one that names no domain throws "Domain '%1' does
-    /// not exist." with the record as it was. Then "domains" replaces the memberships; without
-    /// it a record that is no prototype's instance joins All devices (when `allDevices`) and
-    /// Observers; "domains+" adds, "domains-" removes.
+    /// is resolved once, before anything changes: one that names no domain throws "Domain '%1'
+    /// does not exist." with the record as it was. Then "domains" replaces the memberships;
+    /// without it a record that is no prototype's instance joins All devices (when
+    /// `allDevices`) and Observers; "domains+" adds, "domains-" removes.
     template <class R>
     static void readDomains(R& record, const qel::CStringMap& map, bool allDevices = false) {
-        record._checkDomains(map);
-        const bool defaults = !map.exists("domains") && !record.isPrototypeInstance();
+        const auto keys = record._resolveDomains(map);
+        const bool defaults = !keys.replace && !record.isPrototypeInstance();
         if (defaults && allDevices)
             record.securedObject().securedMemberships().addMembershipIfAbsent(
                 qel::CDomainID::allDevices(), qel::CDomainID::Device);
-        record._setDomains(map, defaults);
+        record._setDomains(keys, defaults);
     }
     /// The domain keys out of the map (for readers that refuse keys they do not know).
     static void eraseDomainKeys(qel::CStringMap& map);
