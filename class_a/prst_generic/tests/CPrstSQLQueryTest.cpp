@@ -159,10 +159,12 @@ TEST_F(CPrstSQLQueryTest, RefusesBadTextsAndKeepsListsUnchanged) {
         const CStringMap now(q->string());
         const CStringMap old(before);
         // A text without targets gives the query the target "*".
-        for (const char* key : {"args", "target_classes", "groups"})
+        for (const char* key : {"args", "target_classes", "groups"}) {
             if (std::string(c.text).find("target_classes") != std::string::npos ||
-                std::string(key) != "target_classes")
+                std::string(key) != "target_classes") {
                 EXPECT_EQ(now.get(key), old.get(key)) << key;
+            }
+        }
         q->string(before);
     }
     // The keys before a failing one stay applied.
