@@ -2,7 +2,10 @@
 #include "class_b/dhcp/leasecast/CReceiverTask.h"
 
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
+#include "class_a/standard/CException.h"
 #include "class_b/dhcp/leasecast/CCmdSyncReplicationPeer.h"
+#include "class_b/dhcp/leasecast/CCmdWriterDrain.h"
+#include "class_b/dhcp/leasecast/CLeasecastLog.h"
 #include "class_b/dhcp/leasecast/CReceiverTLS.h"
 
 CReceiverTask::CReceiverTask(CIDHCPContext* context, qel::CIReplicationNotifier* notifier,
@@ -22,6 +25,18 @@ CReceiverTask::~CReceiverTask() {
 
 void CReceiverTask::forward(qel::CGeneralPtr<qel::CAppEvent> event) {
     sendCommand(CommandPtr(new CCmdSyncReplicationPeer(event, _state.get(), masterController())));
+}
+
+int CReceiverTask::stop() {
+    // The loop runs nothing once the stop is set: the bus events already queued would be lost.
+    if (!isTaskThread() && thr_count() > 0 && !stopping()) {
+        try {
+            CWaitedCommand::sendAndWait(*this, new CCmdWriterDrain(masterController()));
+        } catch (const qel::CException&) {
+            CLeasecastLog::reportCaught(masterController());
+        }
+    }
+    return CLeasecastTask::stop();
 }
 
 void CReceiverTask::_open() {

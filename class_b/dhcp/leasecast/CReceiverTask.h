@@ -32,6 +32,10 @@ public:
     /// Queues the event on this receiver, handled there without being passed on again.
     void forward(qel::CGeneralPtr<qel::CAppEvent> event);
 
+    /// Lets the receiver run the events queued before, so that their records reach the writer,
+    /// then stops it.
+    int stop() override;
+
     CReceiverTLS& state() { return *_state; }
 
 private:
