@@ -200,19 +200,21 @@ TEST(LeafWrite, TagsLeftOutAreFoundWhereverTheyLie) {
         COptionOutputContext output;
         for (int32_t tag : c.excluded)
             output.exclude(tag);
-        for (int32_t tag : c.in)
-            EXPECT_TRUE(output.isExcluded(tag)) << tag;
-        for (int32_t tag : c.out)
-            EXPECT_FALSE(output.isExcluded(tag)) << tag;
         TestContext context(6);
-        for (int32_t tag : c.in) {
-            if (tag > 0 && tag < 65536) {
-                EXPECT_FALSE(output.writes(&context, static_cast<uint32_t>(tag))) << tag;
-            }
-        }
-        for (int32_t tag : c.out) {
-            if (tag > 0 && tag < 1000) {
-                EXPECT_TRUE(output.writes(&context, static_cast<uint32_t>(tag))) << tag;
+        // A tag left out is not written; any other tag below `asked` (none of them a server
+        // control tag) is.
+        const struct {
+            const std::vector<int32_t>& tags;
+            bool excluded;
+            int32_t asked;
+        } groups[] = {{c.in, true, 65536}, {c.out, false, 1000}};
+        for (const auto& g : groups) {
+            for (int32_t tag : g.tags) {
+                EXPECT_EQ(output.isExcluded(tag), g.excluded) << tag;
+                if (tag > 0 && tag < g.asked) {
+                    EXPECT_EQ(output.writes(&context, static_cast<uint32_t>(tag)), !g.excluded)
+                        << tag;
+                }
             }
         }
     }
