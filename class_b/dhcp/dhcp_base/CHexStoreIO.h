@@ -34,6 +34,29 @@ public:
         return end;
     }
 
+    /// Byte strings without length prefixes, the usual kind, go straight behind their header.
+    uint8_t* fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
+                        COption& option, COptionOutputContext& context) override {
+        if (option.definition().elementAttributes().lenPrefixWidth() == 0) {
+            uint64_t size = 0;
+            for (const H& value : values)
+                size += value.size();
+            if (size == 0)
+                return out;
+            uint8_t* end = this->_exactOutput(out, capacity, tag, size, option, [&](uint8_t* p) {
+                for (const H& value : values) {
+                    if (value.size() != 0)
+                        std::memcpy(p, value.rawData(), value.size());
+                    p += value.size();
+                }
+                return p;
+            });
+            if (end != nullptr)
+                return end;
+        }
+        return _generalOutput(out, capacity, tag, values, option, context);
+    }
+
     uint8_t* valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
                          COptionOutputContext& context) override {
         return this->_sizedValueOutput(out, capacity, values, option, context,
@@ -77,6 +100,12 @@ public:
     }
 
 protected:
+    /// The general fullOutput, apart from the way taken in place.
+    [[gnu::noinline]] uint8_t* _generalOutput(uint8_t* out, uint32_t capacity, int32_t tag,
+                                              Values& values, COption& option,
+                                              COptionOutputContext& context) {
+        return CValueIO<H>::fullOutput(out, capacity, tag, values, option, context);
+    }
     [[gnu::always_inline]] uint8_t* _fittedValueOutput(uint8_t* out, uint32_t, Values& values,
                                                        COption& option,
                                                        COptionOutputContext&) override {

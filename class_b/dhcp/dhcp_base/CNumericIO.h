@@ -33,6 +33,18 @@ public:
         return data + length;
     }
 
+    /// The elements go straight behind their header.
+    uint8_t* fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
+                        COption& option, COptionOutputContext& context) override {
+        const uint64_t size = uint64_t{values.size()} * width;
+        if (size == 0)
+            return out;
+        uint8_t* end = this->_exactOutput(out, capacity, tag, size, option, [&](uint8_t* p) {
+            return _fittedValueOutput(p, 0, values, option, context);
+        });
+        return end != nullptr ? end : _generalOutput(out, capacity, tag, values, option, context);
+    }
+
     uint8_t* valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
                          COptionOutputContext& context) override {
         return this->_sizedValueOutput(out, capacity, values, option, context,
@@ -96,6 +108,12 @@ public:
     }
 
 protected:
+    /// The general fullOutput, apart from the way taken in place.
+    [[gnu::noinline]] uint8_t* _generalOutput(uint8_t* out, uint32_t capacity, int32_t tag,
+                                              Values& values, COption& option,
+                                              COptionOutputContext& context) {
+        return CValueIO<T>::fullOutput(out, capacity, tag, values, option, context);
+    }
     uint8_t* _fittedValueOutput(uint8_t* out, uint32_t, Values& values, COption&,
                                 COptionOutputContext&) override {
         for (const T& value : values) {

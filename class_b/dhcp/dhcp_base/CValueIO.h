@@ -63,6 +63,28 @@ protected:
             this->_outputTooSmall(option, method, out);
         return _fittedValueOutput(out, capacity, values, option, context);
     }
+    /// fullOutput of a value that cannot fail and writes exactly `size` bytes (1 or more;
+    /// `write` puts them after the header): the family's header without a type field, whose
+    /// length is known before the value. Null, with nothing written, for an option that takes
+    /// the general way: a type field, the widths of a sub-option container, a header of no or
+    /// of unusual width, no room, or a value to split.
+    template <class Write>
+    [[gnu::always_inline]] uint8_t* _exactOutput(uint8_t* out, uint32_t capacity, int32_t tag,
+                                                 uint64_t size, const COption& option,
+                                                 Write write) const {
+        const COption* parent = option.parent();
+        if ((parent != nullptr && parent->definition().typeCode() == COptionType::SUBENCODED) ||
+            option.definition().outputTypeEncodingValue() != -1)
+            return nullptr;
+        const Widths& widths = this->_familyWidths();
+        const uint64_t header = uint64_t{widths.tag} + widths.length;
+        if (header == 0 || widths.tag > 4 || widths.length > 4 || header + size > capacity ||
+            size > CAbstractIO::maxLength(widths.length))
+            return nullptr;
+        uint8_t* p = CAbstractIO::put32bitToPtr(out, static_cast<uint32_t>(tag), widths.tag);
+        p = CAbstractIO::put32bitToPtr(p, static_cast<uint32_t>(size), widths.length);
+        return write(p);
+    }
     /// Whether fullOutput writes a value that is not empty without asking its size first (the
     /// size is then an estimate that writing checks as it goes).
     virtual bool _writesInOnePass() const { return false; }

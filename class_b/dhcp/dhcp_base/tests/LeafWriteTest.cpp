@@ -119,6 +119,60 @@ TEST(LeafWrite, ByteStringsAroundTheInstanceLimitsSplitAndJoinAgain) {
     }
 }
 
+TEST(LeafWrite, ByteStringsAndNumbersWriteEveryHeaderFormUpToTheirRoom) {
+    // The usual form (the family's header, no type field, no length prefixes) beside each
+    // form that differs from it, at exactly the room needed and one byte short of it.
+    struct Case {
+        const char* name;
+        int family;
+        const char* type;
+        const char* more;       // further definition keys
+        const char* container;  // the parent's definition keys; none for a top-level option
+        const char* text;
+        const char* wire;
+    };
+    const Case cases[] = {
+        {"v4 bytes", 4, "bytes", "", nullptr, "01:02:03", "5A 03 01 02 03"},
+        {"v6 bytes", 6, "bytes", "", nullptr, "01:02:03", "00 5A 00 03 01 02 03"},
+        {"v4 16bit", 4, "16bit", "arrayed=true", nullptr, "258, 3", "5A 04 01 02 00 03"},
+        {"v6 16bit", 6, "16bit", "arrayed=true", nullptr, "258, 3", "00 5A 00 04 01 02 00 03"},
+        {"v6 8bit", 6, "8bit", "", nullptr, "255", "00 5A 00 01 FF"},
+        {"bytes with a type field", 4, "bytes", "output_type_encoding_value=7", nullptr,
+         "01:02:03", "5A 04 07 01 02 03"},
+        {"16bit with a type field", 6, "16bit", "output_type_encoding_value=7", nullptr, "9",
+         "00 5A 00 03 07 00 09"},
+        {"bytes with length prefixes", 4, "bytes", "len_prefix_width=1", nullptr,
+         "01:02:03", "5A 04 03 01 02 03"},
+        {"bytes in a container of wide headers", 4, "bytes", "",
+         "subtag_width=2\nsublen_width=2", "01:02:03", "00 5A 00 03 01 02 03"},
+        {"16bit in a container of wide headers", 4, "16bit", "",
+         "subtag_width=2\nsublen_width=2", "7", "00 5A 00 02 00 07"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContext context(c.family);
+        COptionPtr parent;
+        std::string path = "90";
+        if (c.container != nullptr) {
+            context.define("7", "subencoded", "area", c.container);
+            parent = context.create(7);
+            path = "7/90";
+        }
+        context.define(path, c.type, "leaf", c.more);
+        COptionPtr option = context.create(90, parent.isValid() ? parent.get() : nullptr);
+        option->string(std::string(c.text));
+        const std::vector<uint8_t> wire = bytes(c.wire);
+        const uint32_t room = static_cast<uint32_t>(wire.size());
+        EXPECT_EQ(hex(writeOption(option, room)), hex(wire));
+        std::vector<uint8_t> buffer(room, 0xEE);
+        COptionOutputContext output(option.get());
+        expectFailure([&] { option->fullOutput(buffer.data(), room - 1, output); },
+                      "Cannot write header for option " + option->fullTagPath().string() + ".",
+                      "The output buffer is too small by 1 bytes.");
+        EXPECT_EQ(hex(buffer), hex(std::vector<uint8_t>(room, 0xEE))) << "written when refused";
+    }
+}
+
 TEST(LeafWrite, FixedOffsetFieldsInAnyOrderWriteTheSameRecords) {
     struct Case {
         const char* name;
