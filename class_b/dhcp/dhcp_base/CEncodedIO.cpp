@@ -65,6 +65,13 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
         p = data + w;
         left = counted;
     }
+    if (left == 0) {
+        // No records (an IA's empty sub-option area): only the children's vendor id is worked
+        // out, so that a resolver that fails refuses the container as a read of records would.
+        pushVendorID(option, context);
+        COptionInputContext::VendorScope scope(context);
+        return p;
+    }
     CIDHCPFamilyProvider* provider = this->context()->familyProvider();
     CIDHCPProtocolFamily* family = provider->familyObject();
     const bool v4 = family->family() == 4;

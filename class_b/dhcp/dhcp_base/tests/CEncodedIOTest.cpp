@@ -137,6 +137,40 @@ TEST_F(Area, VendorSubOptionsAreReadUnderTheResolvedVendorId) {
     EXPECT_EQ(readArea(plain, bytes("2B 03 01 01 5A")), 1u);
 }
 
+TEST_F(Area, EmptyContainersResolveTheirVendorAsFullOnesDo) {
+    // A container of no records still works out its children's vendor id: one that cannot is
+    // skipped as it is with records; the read leaves the vendor stack as it found it.
+    const struct {
+        const char* area;
+        uint32_t skipped;
+        const char* members; // the tags read, in order
+    } cases[] = {
+        {"2B 00", 1, ""},
+        {"2B 03 01 01 5A", 1, ""},
+        {"3C 04 61 63 6D 65 2B 00", 0, "60 43"},
+        {"52 00", 0, "82"},
+        {"52 00 52 00 0C 01 41", 0, "82 12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.area);
+        COptionPtr fresh = context.store();
+        const std::vector<uint8_t> area = bytes(c.area);
+        COptionInputContext input(area.data(), fresh.get());
+        fresh->valueInput(area.data(), static_cast<uint32_t>(area.size()), input);
+        EXPECT_EQ(input.skippedCount(), c.skipped);
+        EXPECT_EQ(input.vendorDepth(), 1u);
+        std::string members;
+        for (const COptionPtr& member : fresh->storage<COptionPtr>()) {
+            if (!members.empty()) members += ' ';
+            members += std::to_string(member->definition().tag());
+            if (member->definition().typeCode() == COptionType::SUBENCODED) {
+                EXPECT_EQ(member->valueCount(), 0u);
+            }
+        }
+        EXPECT_EQ(members, c.members);
+    }
+}
+
 TEST_F(Area, TextAndJSONFormsOfNestedContainersReadBack) {
     read("52 0C 01 04 00 01 02 03 02 04 0A 0B 0C 0D 0C 05 22 2C 7B 7D 5C");
     const std::string text = store->find(CTagPath(82u))->string();
