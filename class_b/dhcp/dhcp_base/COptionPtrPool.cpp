@@ -38,6 +38,18 @@ void COptionPtrPool::setFillCount(int32_t type, uint64_t count) {
         _fillCounts[type] = count;
 }
 
+void COptionPtrPool::keepDefinition(uint64_t generation, const uint32_t* tags, uint64_t depth,
+                                    const SharedDefinition* definition) {
+    if (depth == 0 || depth > kKnownDepth)
+        return;
+    Known& known = _known[_knownSlot(tags, depth)];
+    known.generation = generation;
+    known.depth = depth;
+    for (uint64_t i = 0; i < depth; ++i)
+        known.tags[i] = tags[i];
+    known.definition = definition;
+}
+
 const char* COptionPtrPool::poolName(int32_t type) {
     return type >= 0 && type < 19 ? kNames[type] : "";
 }
