@@ -93,6 +93,30 @@ TEST_F(Area, InstancesOfOneTagAreJoinedBeforeDecoding) {
     EXPECT_EQ(back->string(), fresh->string());
 }
 
+TEST_F(Area, JoinedInstancesEachLoseTheirTypeField) {
+    // Every instance of a typed child carries the type field: the value joined is what follows
+    // each; an instance too short for its field refuses the child alone.
+    context.familyObject().type = 1;
+    context.define("200", "8bit", "probe", "input_type_encoding_value=1");
+    const struct {
+        const char* area;
+        const char* text;
+        uint32_t skipped;
+    } cases[] = {
+        {"C8 03 01 05 06", "probe = 5, 6\n", 0},
+        {"C8 02 01 05 C8 03 01 06 07", "probe = 5, 6, 7\n", 0},
+        {"C8 02 01 05 0C 01 41 C8 02 01 06 C8 02 01 07", "probe = 5, 6, 7\nhost-name = \"A\"\n", 0},
+        {"C8 02 01 05 C8 00 C8 02 01 07 0C 01 41", "host-name = \"A\"\n", 1},
+        {"C8 00", "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.area);
+        store = context.store();
+        EXPECT_EQ(read(c.area), c.text);
+        EXPECT_EQ(skipped, c.skipped);
+    }
+}
+
 TEST_F(Area, SplitInstancesJoinInTheOrderTheirTagsFirstAppearAtEverySize) {
     // Areas of few records and of many (a crafted flood of split instances) join alike.
     for (int pairs : {1, 2, 31, 32, 33, 100, 2000}) {
