@@ -156,7 +156,7 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             if (!child.isValid())
                 continue;
             // Each instance may carry the definition's type field; the value is what follows it.
-            const bool typed = child->definition().inputTypeEncodingValue() != -1;
+            const bool typed = child.get()->definition().inputTypeEncodingValue() != -1;
             auto valueOf = [&](const Record& r) {
                 uint32_t type = 0, typeLeft = 0;
                 return typed ? readType(type, typeLeft, r.value, r.length, child.get()) : r.value;
@@ -173,7 +173,7 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
                 valueLength = static_cast<uint32_t>(joined.size());
             }
             static const uint8_t kEmpty = 0;
-            child->valueInput(value != nullptr ? value : &kEmpty, valueLength, context);
+            child.get()->valueInput(value != nullptr ? value : &kEmpty, valueLength, context);
             values.push_back(std::move(child));
         } catch (qel::CException& e) {
             context.skipped(e);
