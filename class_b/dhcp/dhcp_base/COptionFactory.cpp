@@ -143,7 +143,9 @@ void COptionFactory::_define(COption& option, int32_t tag, const CVendorID& vend
                              ThreadState* thread) {
     option.setParent(parent);
     if (known != nullptr) {
-        option.shareDefinition(*known);
+        // An option built with the definition shares it already.
+        if (&option.definition() != known->get())
+            option.shareDefinition(*known);
         return;
     }
     CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();

@@ -25,10 +25,6 @@ COptionPtrPool::~COptionPtrPool() {
         pool.reset();
 }
 
-COptionPtrPool::Pool* COptionPtrPool::pool(int32_t type) const {
-    return type >= 0 && type < kTypes ? _pools[type].get() : nullptr;
-}
-
 uint64_t COptionPtrPool::fillCount(int32_t type) const {
     return type >= 0 && type < kTypes ? _fillCounts[type] : 0;
 }

@@ -19,8 +19,11 @@ public:
     COptionPtrPool& operator=(const COptionPtrPool&) = delete;
     virtual ~COptionPtrPool();
 
-    /// The pool of a type code; null for 19 and codes outside 0 to 19.
-    Pool* pool(int32_t type) const;
+    /// The pool of a type code; null for 19 and codes outside 0 to 19. In line: asked for
+    /// every option made.
+    Pool* pool(int32_t type) const {
+        return type >= 0 && type < kTypes ? _pools[type].get() : nullptr;
+    }
     uint64_t fillCount(int32_t type) const;
     void setFillCount(int32_t type, uint64_t count);
 
