@@ -228,7 +228,7 @@ std::string CDHCP6Packet::string() const {
 }
 
 void CDHCP6Packet::clear() {
-    _message->clearValues();
+    _message.get()->clearValues();
     _relays.clear();
 }
 
@@ -379,7 +379,7 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
     bool inPlace = false;
     if (store.isValid()) {
         inPlace = _emptyAllBut(*store.get(), slot + 1, kRelayFields, _readGeneration);
-        store->setParent(nullptr);
+        store.get()->setParent(nullptr);
     } else {
         const std::string layer = std::to_string(depth);
         store = factory->createStore(name() + "-relay-" + layer + "-options",
@@ -423,7 +423,7 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
     if (scanRelayRecords(*context(), payload, payloadLength, records)) {
         for (uint32_t i = 0; i < records.spanCount; ++i) {
             const RelayRecords::Span& span = records[i];
-            store->valueInput(span.begin, static_cast<uint32_t>(span.end - span.begin), input);
+            store.get()->valueInput(span.begin, static_cast<uint32_t>(span.end - span.begin), input);
         }
         inner = records.message;
         innerLength = records.messageLength;
@@ -456,8 +456,8 @@ void CDHCP6Packet::_setStdRaw(const qel::CIPAddress& destination, const unsigned
     addField(*_message.get(), _headerOption(*factory, kMsgTypeSlot, kMsgType), type.value());
 
     COptionInputContext input(bytes, _message.get());
-    _message->valueInput(bytes + kMessageHeader, static_cast<uint32_t>(length - kMessageHeader),
-                         input);
+    _message.get()->valueInput(bytes + kMessageHeader,
+                               static_cast<uint32_t>(length - kMessageHeader), input);
     _reportSkipped(input);
 
     if (server)

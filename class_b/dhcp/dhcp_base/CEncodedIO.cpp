@@ -65,6 +65,13 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
         p = data + w;
         left = counted;
     }
+    if (left == 0) {
+        // No records (an IA's empty sub-option area): only the children's vendor id is worked
+        // out, so that a resolver that fails refuses the container as a read of records would.
+        pushVendorID(option, context);
+        COptionInputContext::VendorScope scope(context);
+        return p;
+    }
     CIDHCPFamilyProvider* provider = this->context()->familyProvider();
     CIDHCPProtocolFamily* family = provider->familyObject();
     const bool v4 = family->family() == 4;
@@ -135,7 +142,6 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             }
         }
     }
-    auto following = [&](uint32_t i) { return joins ? next[i] : kNone; };
 
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(this->context(), held);
@@ -144,35 +150,30 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
         if (joins && follows[first])
             continue;
         try {
-            COptionPtr child = factory->createByTag(static_cast<int32_t>(records[first].tag),
-                                                    vendorID, parent, false);
+            const Record& head = records[first];
+            COptionPtr child =
+                factory->createByTag(static_cast<int32_t>(head.tag), vendorID, parent, false);
             if (!child.isValid())
                 continue;
             // Each instance may carry the definition's type field; the value is what follows it.
-            const bool typed = child->definition().inputTypeEncodingValue() != -1;
-            const bool single = following(first) == kNone;
-            joined.clear();
-            const uint8_t* value = nullptr;
-            uint32_t valueLength = 0;
-            for (uint32_t i = first; i != kNone; i = following(i)) {
-                const Record& r = records[i];
+            const bool typed = child.get()->definition().inputTypeEncodingValue() != -1;
+            auto valueOf = [&](const Record& r) {
                 uint32_t type = 0, typeLeft = 0;
-                const uint8_t* start =
-                    typed ? readType(type, typeLeft, r.value, r.length, child.get()) : r.value;
-                const uint32_t size = r.length - static_cast<uint32_t>(start - r.value);
-                if (single) {
-                    value = start;
-                    valueLength = size;
-                } else {
-                    joined.insert(joined.end(), start, start + size);
+                return typed ? readType(type, typeLeft, r.value, r.length, child.get()) : r.value;
+            };
+            const uint8_t* value = valueOf(head);
+            uint32_t valueLength = head.length - static_cast<uint32_t>(value - head.value);
+            if (joins && next[first] != kNone) {
+                joined.assign(value, value + valueLength);
+                for (uint32_t i = next[first]; i != kNone; i = next[i]) {
+                    const Record& r = records[i];
+                    joined.insert(joined.end(), valueOf(r), r.value + r.length);
                 }
-            }
-            if (!single) {
                 value = joined.data();
                 valueLength = static_cast<uint32_t>(joined.size());
             }
             static const uint8_t kEmpty = 0;
-            child->valueInput(value != nullptr ? value : &kEmpty, valueLength, context);
+            child.get()->valueInput(value != nullptr ? value : &kEmpty, valueLength, context);
             values.push_back(std::move(child));
         } catch (qel::CException& e) {
             context.skipped(e);

@@ -48,7 +48,9 @@ const uint8_t* CFixedIO::valueInput(const uint8_t* data, uint32_t length, Values
                 static_cast<uint32_t>(size == 0 ? end - field : size);
             COptionPtr child =
                 factory->createByTag(static_cast<int32_t>(tag), vendorID, &option, true);
-            const uint8_t* stop = child->valueInput(field, fieldLength, context);
+            // A field whose definition has no type gives no option: refused as its dereference.
+            COption* const made = child.isValid() ? child.get() : &*child.operator->();
+            const uint8_t* stop = made->valueInput(field, fieldLength, context);
             if (stop > furthest)
                 furthest = stop;
             values.push_back(std::move(child));

@@ -143,7 +143,9 @@ void COptionFactory::_define(COption& option, int32_t tag, const CVendorID& vend
                              ThreadState* thread) {
     option.setParent(parent);
     if (known != nullptr) {
-        option.shareDefinition(*known);
+        // An option built with the definition shares it already.
+        if (&option.definition() != known->get())
+            option.shareDefinition(*known);
         return;
     }
     CTagPath path = parent != nullptr ? parent->fullTagPath() : CTagPath();
@@ -213,7 +215,9 @@ COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, C
     if (lookup == nullptr)
         lookup = _catalogue(thread, holder.emplace());
     // A top-level standard option (most of a packet's) is found without building its path.
-    const bool top = parent == nullptr && isStandard(vendorID);
+    const bool standard = isStandard(vendorID);
+    const bool top = parent == nullptr && standard;
+    COptionPtrPool* const pools = _threadPools(thread);
     const SharedDefinition* definition = nullptr;
     if (top) {
         definition = lookup->findTopShared(static_cast<uint32_t>(tag));
@@ -229,7 +233,17 @@ COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, C
             tags[--at] = static_cast<uint32_t>(tag);
             for (const COption* o = parent; o != nullptr; o = o->parent())
                 tags[--at] = o->definition().tag();
-            definition = lookup->findShared(tags, depth, vendorID);
+            // A standard sub-option's definition found before under this catalogue state is
+            // taken from the thread's pools without a catalogue search.
+            const bool known = standard && pools != nullptr;
+            const uint64_t generation = known ? lookup->generation() : 0;
+            if (known)
+                definition = pools->knownDefinition(generation, tags, depth);
+            if (definition == nullptr) {
+                definition = lookup->findShared(tags, depth, vendorID);
+                if (known && definition != nullptr)
+                    pools->keepDefinition(generation, tags, depth, definition);
+            }
         }
     }
     if (definition == nullptr) {
@@ -243,7 +257,7 @@ COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, C
     if (type == COptionType::UNKNOWN)
         return COptionPtr();
     // The definition found decides the type, so it is the option's own without a second look.
-    return _createPooled(_threadPools(thread), type, tag, vendorID, parent, definition, &thread);
+    return _createPooled(pools, type, tag, vendorID, parent, definition, &thread);
 }
 
 COptionPtr COptionFactory::createLike(int32_t tag, const CVendorID& vendorID, int32_t type,

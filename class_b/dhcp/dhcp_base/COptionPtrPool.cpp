@@ -25,10 +25,6 @@ COptionPtrPool::~COptionPtrPool() {
         pool.reset();
 }
 
-COptionPtrPool::Pool* COptionPtrPool::pool(int32_t type) const {
-    return type >= 0 && type < kTypes ? _pools[type].get() : nullptr;
-}
-
 uint64_t COptionPtrPool::fillCount(int32_t type) const {
     return type >= 0 && type < kTypes ? _fillCounts[type] : 0;
 }
@@ -36,6 +32,18 @@ uint64_t COptionPtrPool::fillCount(int32_t type) const {
 void COptionPtrPool::setFillCount(int32_t type, uint64_t count) {
     if (type >= 0 && type < kTypes)
         _fillCounts[type] = count;
+}
+
+void COptionPtrPool::keepDefinition(uint64_t generation, const uint32_t* tags, uint64_t depth,
+                                    const SharedDefinition* definition) {
+    if (depth == 0 || depth > kKnownDepth)
+        return;
+    Known& known = _known[_knownSlot(tags, depth)];
+    known.generation = generation;
+    known.depth = depth;
+    for (uint64_t i = 0; i < depth; ++i)
+        known.tags[i] = tags[i];
+    known.definition = definition;
 }
 
 const char* COptionPtrPool::poolName(int32_t type) {

@@ -3,6 +3,7 @@
 #include "class_a/standard/CGeneralPtrPool.h"
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -18,14 +19,56 @@ public:
     COptionPtrPool& operator=(const COptionPtrPool&) = delete;
     virtual ~COptionPtrPool();
 
-    /// The pool of a type code; null for 19 and codes outside 0 to 19.
-    Pool* pool(int32_t type) const;
+    /// The pool of a type code; null for 19 and codes outside 0 to 19. In line: asked for
+    /// every option made.
+    Pool* pool(int32_t type) const {
+        return type >= 0 && type < kTypes ? _pools[type].get() : nullptr;
+    }
     uint64_t fillCount(int32_t type) const;
     void setFillCount(int32_t type, uint64_t count);
 
     static const char* poolName(int32_t type);
 
+    using SharedDefinition = std::shared_ptr<const COptionAttributes>;
+    /// The deepest tag path whose definition is kept.
+    static constexpr uint64_t kKnownDepth = 4;
+    /// The catalogue definition kept for the tag path (of the standard vendor id) under the
+    /// catalogue generation given, else null. A generation names one state of one catalogue,
+    /// so what is kept for it is that catalogue's entry as long as the generation is current.
+    const SharedDefinition* knownDefinition(uint64_t generation, const uint32_t* tags,
+                                            uint64_t depth) const {
+        if (depth == 0 || depth > kKnownDepth)
+            return nullptr;
+        const Known& known = _known[_knownSlot(tags, depth)];
+        if (known.generation != generation || known.depth != depth)
+            return nullptr;
+        for (uint64_t i = 0; i < depth; ++i)
+            if (known.tags[i] != tags[i])
+                return nullptr;
+        return known.definition;
+    }
+    /// Keeps the definition found for the tag path under the generation (in place of the one
+    /// kept in its slot); paths deeper than kKnownDepth are not kept.
+    void keepDefinition(uint64_t generation, const uint32_t* tags, uint64_t depth,
+                        const SharedDefinition* definition);
+
 private:
+    /// Sub-option definitions by tag path: the pools are the thread's, so this needs no lock.
+    struct Known {
+        uint64_t generation = 0; // no catalogue has generation 0
+        uint64_t depth = 0;
+        uint32_t tags[kKnownDepth] = {};
+        const SharedDefinition* definition = nullptr;
+    };
+    static constexpr size_t kKnownSlots = 32;
+    static size_t _knownSlot(const uint32_t* tags, uint64_t depth) {
+        uint64_t h = depth;
+        for (uint64_t i = 0; i < depth; ++i)
+            h = h * 31 + tags[i];
+        return static_cast<size_t>((h * 0x9E3779B97F4A7C15ull) >> 59); // 32 slots
+    }
+
     std::unique_ptr<Pool> _pools[kTypes];
     uint64_t _fillCounts[kTypes];
+    Known _known[kKnownSlots];
 };

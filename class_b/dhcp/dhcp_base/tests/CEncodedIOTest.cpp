@@ -93,6 +93,30 @@ TEST_F(Area, InstancesOfOneTagAreJoinedBeforeDecoding) {
     EXPECT_EQ(back->string(), fresh->string());
 }
 
+TEST_F(Area, JoinedInstancesEachLoseTheirTypeField) {
+    // Every instance of a typed child carries the type field: the value joined is what follows
+    // each; an instance too short for its field refuses the child alone.
+    context.familyObject().type = 1;
+    context.define("200", "8bit", "probe", "input_type_encoding_value=1");
+    const struct {
+        const char* area;
+        const char* text;
+        uint32_t skipped;
+    } cases[] = {
+        {"C8 03 01 05 06", "probe = 5, 6\n", 0},
+        {"C8 02 01 05 C8 03 01 06 07", "probe = 5, 6, 7\n", 0},
+        {"C8 02 01 05 0C 01 41 C8 02 01 06 C8 02 01 07", "probe = 5, 6, 7\nhost-name = \"A\"\n", 0},
+        {"C8 02 01 05 C8 00 C8 02 01 07 0C 01 41", "host-name = \"A\"\n", 1},
+        {"C8 00", "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.area);
+        store = context.store();
+        EXPECT_EQ(read(c.area), c.text);
+        EXPECT_EQ(skipped, c.skipped);
+    }
+}
+
 TEST_F(Area, SplitInstancesJoinInTheOrderTheirTagsFirstAppearAtEverySize) {
     // Areas of few records and of many (a crafted flood of split instances) join alike.
     for (int pairs : {1, 2, 31, 32, 33, 100, 2000}) {
@@ -135,6 +159,40 @@ TEST_F(Area, VendorSubOptionsAreReadUnderTheResolvedVendorId) {
     COptionPtr plain = context.store();
     // Without the vendor class the container cannot resolve its vendor: it is skipped.
     EXPECT_EQ(readArea(plain, bytes("2B 03 01 01 5A")), 1u);
+}
+
+TEST_F(Area, EmptyContainersResolveTheirVendorAsFullOnesDo) {
+    // A container of no records still works out its children's vendor id: one that cannot is
+    // skipped as it is with records; the read leaves the vendor stack as it found it.
+    const struct {
+        const char* area;
+        uint32_t skipped;
+        const char* members; // the tags read, in order
+    } cases[] = {
+        {"2B 00", 1, ""},
+        {"2B 03 01 01 5A", 1, ""},
+        {"3C 04 61 63 6D 65 2B 00", 0, "60 43"},
+        {"52 00", 0, "82"},
+        {"52 00 52 00 0C 01 41", 0, "82 12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.area);
+        COptionPtr fresh = context.store();
+        const std::vector<uint8_t> area = bytes(c.area);
+        COptionInputContext input(area.data(), fresh.get());
+        fresh->valueInput(area.data(), static_cast<uint32_t>(area.size()), input);
+        EXPECT_EQ(input.skippedCount(), c.skipped);
+        EXPECT_EQ(input.vendorDepth(), 1u);
+        std::string members;
+        for (const COptionPtr& member : fresh->storage<COptionPtr>()) {
+            if (!members.empty()) members += ' ';
+            members += std::to_string(member->definition().tag());
+            if (member->definition().typeCode() == COptionType::SUBENCODED) {
+                EXPECT_EQ(member->valueCount(), 0u);
+            }
+        }
+        EXPECT_EQ(members, c.members);
+    }
 }
 
 TEST_F(Area, TextAndJSONFormsOfNestedContainersReadBack) {

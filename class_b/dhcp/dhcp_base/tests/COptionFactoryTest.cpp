@@ -266,4 +266,66 @@ TEST_F(Factory, SubOptionsTakeTheDefinitionOfTheirWholePath) {
     }
 }
 
+TEST_F(Factory, SubOptionsFollowEveryCatalogueChange) {
+    // However often a sub-option's definition was found, a made option has the catalogue's
+    // current one: after a replaced entry, a new entry, a cleared or a replaced catalogue.
+    COptionPtr top = context.create(43);
+    auto made = [&](uint32_t tag) {
+        COptionPtr option = factory().createByTag(static_cast<int32_t>(tag), CVendorID::standard,
+                                                  top.get(), false);
+        if (!option.isValid())
+            return std::string("none");
+        return option->definition().name() + " " + option->definition().type().string();
+    };
+    enum Change { None, Define, Clear, NewCatalogue };
+    const struct {
+        Change change;
+        const char* path;
+        const char* type;
+        const char* name;
+        uint32_t tag;
+        const char* expected;
+    } steps[] = {
+        {None, nullptr, nullptr, nullptr, 1, "one 8bit"},
+        {None, nullptr, nullptr, nullptr, 1, "one 8bit"},
+        {Define, "43/1", "16bit", "wider", 1, "wider 16bit"},
+        {Define, "43/7", "string", "seven", 7, "seven string"},
+        {None, nullptr, nullptr, nullptr, 1, "wider 16bit"},
+        {Clear, nullptr, nullptr, nullptr, 1, "none"},
+        {Define, "43/1", "time", "again", 1, "again time"},
+        {NewCatalogue, "43/1", "boolean", "fresh", 1, "fresh boolean"},
+        {None, nullptr, nullptr, nullptr, 7, "none"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.expected);
+        if (step.change == Clear)
+            context.provider.lookup->clear();
+        if (step.change == NewCatalogue)
+            context.provider.lookup = COptionLookupPtr(new COptionLookup(nullptr));
+        if (step.path != nullptr)
+            context.define(step.path, step.type, step.name);
+        EXPECT_EQ(made(step.tag), step.expected);
+        EXPECT_EQ(made(step.tag), step.expected);
+    }
+}
+
+TEST_F(Factory, ManySubOptionPathsKeepTheirOwnDefinitions) {
+    // More paths than the thread keeps, met in turns: each is made with its own definition.
+    context.define("43/2", "subencoded", "nested");
+    for (uint32_t tag = 1; tag <= 80; ++tag) {
+        context.define("43/" + std::to_string(tag + 2), "8bit", "a" + std::to_string(tag));
+        context.define("43/2/" + std::to_string(tag), "16bit", "b" + std::to_string(tag));
+    }
+    COptionPtr top = context.create(43);
+    COptionPtr nested = context.create(2, top.get());
+    for (int round = 0; round < 3; ++round)
+        for (uint32_t tag = 1; tag <= 80; ++tag) {
+            SCOPED_TRACE(tag);
+            EXPECT_EQ(context.create(tag + 2, top.get())->definition().name(),
+                      "a" + std::to_string(tag));
+            EXPECT_EQ(context.create(tag, nested.get())->definition().name(),
+                      "b" + std::to_string(tag));
+        }
+}
+
 } // namespace
