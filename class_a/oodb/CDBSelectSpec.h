@@ -7,13 +7,16 @@
 
 namespace qel {
 
-/// One select, count or derived-value request handed to the database facade: the table or
-/// statement, the key condition of a traversal, the columns, named arguments (keys compared
-/// without regard to case), the kind, the traversing tag and the caller's extra condition.
+/// One select, count, derived-value or row-changing request handed to the database facade: the
+/// table or statement, the key condition of a traversal, the columns, named arguments (keys
+/// compared without regard to case), the kind, the traversing tag and the caller's extra
+/// condition.
 class CDBSelectSpec {
 public:
     static constexpr int32_t kSelect = 1;
     static constexpr int32_t kCount = 2;
+    /// A statement that returns no rows.
+    static constexpr int32_t kExecute = 3;
 
     CDBSelectSpec() : _arguments(true) {}
     CDBSelectSpec(const CDBSelectSpec&) = default;

@@ -60,6 +60,10 @@ public:
                             int32_t kind) = 0;
     virtual bool fastSelectNext(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t fetch,
                                 int32_t offset, int32_t count, const std::string& table) = 0;
+    /// Runs a precompiled statement that returns no rows (a change of rows) with the spec's
+    /// arguments: no cursor is opened and nothing fetched; a statement that returns rows is
+    /// refused. Inside the open table work when there is one, else in a transaction of its own.
+    virtual bool execute(const CDBSelectSpec& spec, int32_t mode, const std::string& table) = 0;
     virtual void attachTable(const std::string& table, const std::string& databasePath) = 0;
     /// The configuration the database needs, handed over once it is open.
     virtual void setConfiguration(const CStringMap& configuration) = 0;

@@ -1,13 +1,19 @@
 // class_a/oodb_persistence/CPrstBiLink2ManyAttr.h
 #pragma once
+#include "class_a/extended/CILogger.h"
+#include "class_a/extended/CMasterController.h"
 #include "class_a/oodb_persistence/CIPrstBiLinkGuard.h"
 #include "class_a/oodb_persistence/CPrstBiLinkKey.h"
+#include "class_a/oodb_persistence/CPrstController.h"
+#include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstLink2ManyAttr.h"
+#include "class_a/standard/CException.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -218,7 +224,7 @@ public:
         std::vector<RowPtr> rows = _util->selectLinks();
         const bool wasEmpty = _rowCache.empty();
         for (RowPtr& row : rows)
-            if (wasEmpty || _takeLoadedRow(row, side))
+            if (_farLoads(row) && (wasEmpty || _takeLoadedRow(row, side)))
                 _addRow(row, side);
     }
     /// An owned target goes with its row (never in the system's links: owners clear the flag).
@@ -329,6 +335,44 @@ protected:
     Peer& _peer(const RowPtr& row) {
         return _peerOf<Peer>(row, "Peer attribute %1 in bi-link collection cannot be found or "
                                   "downcast to 'CPrstBiLinkManyAttr'.");
+    }
+    /// Loads the row's far record; false, after one warning per row, when the record is gone
+    /// (a row left behind by a removal that did not take its link rows along). Any other
+    /// failure to load it propagates.
+    bool _farLoads(const RowPtr& row) {
+        // Rows a load does not take in never load their far record.
+        if (row.get() == nullptr || !this->owner()->isPersistent())
+            return true;
+        ElementPtr far = CDestProxy::far(row);
+        try {
+            (void)*far;
+            return true;
+        } catch (CException& e) {
+            if (!_isMissing(e, far.id().simpleID()))
+                throw;
+        }
+        const CPrstSimpleID& link = row->id().simpleID();
+        if (!_skippedRows.insert(link.pk()).second)
+            return false;
+        CPrstDBSession* session = this->owner()->dbSession();
+        CMasterController* master = session != nullptr && session->controller() != nullptr
+                                        ? session->controller()->masterController()
+                                        : nullptr;
+        if (CILogger* logger = master != nullptr ? master->logger() : nullptr)
+            logger->log(CException::Warning,
+                        CMessage("Skipped link row %1 of table '%2': its record %3 of table "
+                                 "'%4' does not exist.")
+                            << link.pk() << link.prototype() << far.id().simpleID().pk()
+                            << far.id().simpleID().prototype(),
+                        0);
+        return false;
+    }
+    /// Whether the failure is the load's finding no record of the id.
+    static bool _isMissing(CException& e, const CPrstSimpleID& id) {
+        CMessage missing("Database inconsistency with %1 matches for <%2,%3>.");
+        missing << 0u << id.prototype() << id.pk();
+        return e.message().format() == "Cannot create persistent object instance." &&
+               e.reason().text() == missing.text();
     }
     /// The row's ends as this side takes it in: its own end held without owning, and holding
     /// the owner when it held nothing.
@@ -444,6 +488,8 @@ private:
     std::string _peerColumn;
     bool _rowGuard = false;
     bool _removeModeFlag = false;
+    // Keys of the rows skipped for a missing far record, each warned about once.
+    std::set<int32_t> _skippedRows;
     int32_t _active;
     std::unique_ptr<Util> _util;
 };

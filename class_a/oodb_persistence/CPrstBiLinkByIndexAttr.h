@@ -140,7 +140,7 @@ public:
         std::vector<RowPtr> rows = _util->selectLinks();
         const bool wasEmpty = _keyMap.empty();
         for (RowPtr& row : rows)
-            if (wasEmpty || _takeLoadedKeyedRow(row, side))
+            if (this->_farLoads(row) && (wasEmpty || _takeLoadedKeyedRow(row, side)))
                 _insert(row->key(), row, side, false);
     }
     bool _dropRow(const typename Base::RowPtr& row, int32_t side) override {

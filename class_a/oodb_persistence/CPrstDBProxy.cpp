@@ -315,11 +315,9 @@ void CPrstDBProxy::execute(const std::string& tag, const CStringMap& arguments, 
     _openFastSelect = CDBSelectSpec();
     CDBSelectSpec spec;
     spec.setArguments(arguments);
-    spec.setKind(CDBSelectSpec::kSelect);
+    spec.setKind(CDBSelectSpec::kExecute);
     spec.setStatement(_resolveStatement(tag, arguments));
-    // Nothing is fetched: the batch stays empty.
-    CDBRecordBatch batch;
-    if (!_session->facade()->fastSelect(spec, batch, mode, 0, 0, _table, 2))
+    if (!_session->facade()->execute(spec, mode, _table))
         QEL_THROW(CDBException<14>, "CPrstDBProxy::execute",
                   CMessage("Cannot execute statement '%1' in table '%2'.") << tag << _table,
                   CMessage("The operation failed."));

@@ -337,33 +337,59 @@ void CFbFacade::_fetch(Cursor& cursor, CDBRecordBatch& batch, int32_t count) {
     }
 }
 
-bool CFbFacade::fastSelect(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t,
-                           int32_t, int32_t count, const std::string& table, int32_t) {
+CFbTableStatement& CFbFacade::_runnable(Table& table, const CDBSelectSpec& spec,
+                                        const std::string& name, const char* method,
+                                        bool keepFastSelect) {
+    const auto it = table.opened.find(spec.statement());
+    // A look-up by key has nothing to continue, so the open fast select stays.
+    if (it == table.opened.end() || !keepFastSelect || !it->second->isByKey())
+        _fastSelect.reset();
+    if (it == table.opened.end() || it->second->isPositioned())
+        QEL_THROW(CException, method,
+                  CMessage("Cannot run statement '%1' of table '%2'.") << spec.statement() << name,
+                  CMessage(it == table.opened.end()
+                               ? "The statement is not open."
+                               : "A positioned statement runs on its cursor."));
+    return *it->second;
+}
+
+void CFbFacade::_change(CFbTableStatement& statement, CFbStatement& prepared,
+                        const CDBSelectSpec& spec) {
+    // In the table work, or in a transaction of its own.
+    if (_work != nullptr) {
+        statement.bind(nullptr, &spec.arguments(), *_work);
+        prepared.execute(*_work);
+        return;
+    }
+    auto write = _attachment->begin(CFbAttachment::Access::Write);
+    statement.bind(nullptr, &spec.arguments(), *write);
+    prepared.execute(*write);
+    write->commit();
+}
+
+bool CFbFacade::execute(const CDBSelectSpec& spec, int32_t, const std::string& table) {
     return _guard([&] {
         Table& t = _table(table);
-        const auto it = t.opened.find(spec.statement());
-        // A look-up by key has nothing to continue, so the open fast select stays.
-        if (it == t.opened.end() || !it->second->isByKey())
-            _fastSelect.reset();
-        if (it == t.opened.end() || it->second->isPositioned())
-            QEL_THROW(CException, "CFbFacade::fastSelect",
-                      CMessage("Cannot run statement '%1' of table '%2'.") << spec.statement()
-                                                                           << table,
-                      CMessage(it == t.opened.end() ? "The statement is not open."
-                                                    : "A positioned statement runs on its cursor."));
-        CFbTableStatement& statement = *it->second;
+        CFbTableStatement& statement = _runnable(t, spec, table, "CFbFacade::execute", false);
+        CFbStatement& prepared = statement.prepare(*_attachment, _readContext());
+        if (prepared.isSelect())
+            QEL_THROW(CException, "CFbFacade::execute",
+                      CMessage("Cannot run statement '%1' of table '%2'.")
+                          << spec.statement() << table,
+                      CMessage("The statement returns rows."));
+        _change(statement, prepared, spec);
+        return true;
+    });
+}
+
+bool CFbFacade::fastSelect(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t, int32_t,
+                           int32_t count, const std::string& table, int32_t) {
+    return _guard([&] {
+        Table& t = _table(table);
+        CFbTableStatement& statement = _runnable(t, spec, table, "CFbFacade::fastSelect", true);
         CFbStatement& prepared = statement.prepare(*_attachment, _readContext());
         if (!prepared.isSelect()) {
-            // A statement that changes rows: in the table work, or in a transaction of its own.
-            if (_work != nullptr) {
-                statement.bind(nullptr, &spec.arguments(), *_work);
-                prepared.execute(*_work);
-                return true;
-            }
-            auto write = _attachment->begin(CFbAttachment::Access::Write);
-            statement.bind(nullptr, &spec.arguments(), *write);
-            prepared.execute(*write);
-            write->commit();
+            _change(statement, prepared, spec);
             return true;
         }
         Cursor cursor;

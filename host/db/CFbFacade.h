@@ -52,6 +52,7 @@ public:
                     int32_t count, const std::string& table, int32_t kind) override;
     bool fastSelectNext(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t fetch,
                         int32_t offset, int32_t count, const std::string& table) override;
+    bool execute(const CDBSelectSpec& spec, int32_t mode, const std::string& table) override;
     void attachTable(const std::string& table, const std::string& databasePath) override;
     /// Nothing of the configuration is kept or shown.
     void setConfiguration(const CStringMap& configuration) override;
@@ -103,6 +104,12 @@ private:
     Table& _findTable(const std::string& name);
     CFbTableStatement& _standard(Table& table, const std::string& tag);
     CFbTransaction& _readContext();
+    /// The opened statement of the spec; ends the open fast select unless it is kept for a
+    /// look-up by key.
+    CFbTableStatement& _runnable(Table& table, const CDBSelectSpec& spec, const std::string& name,
+                                 const char* method, bool keepFastSelect);
+    /// Runs a statement that changes rows.
+    void _change(CFbTableStatement& statement, CFbStatement& prepared, const CDBSelectSpec& spec);
 
     CDBClonePtr _newRecord(const CFbTable& table, bool transient);
     CDBClonePtr _recordFromRow(const CFbTable& table, const CFbRowLayout& layout,

@@ -1,6 +1,7 @@
 // class_a/oodb_persistence/tests/CPrstBiLinkErrorsTest.cpp
 // What the bidirectional links refuse, with their texts, their keys' order, the rows' side
 // state and the owner removal, on the host's Firebird plug-in.
+#include "class_a/oodb/CDBException.h"
 #include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.h"
 #include "class_a/oodb_persistence/CPrstBiLinkKey.h"
 #include "class_a/oodb_persistence/CPrstBiLinkRemoveMode.h"
@@ -71,6 +72,24 @@ protected:
     }
     GroupPtr newGroup() {
         return storedObject<LinkGroup>(session(), "LinkGroup", groupTable(), "g");
+    }
+    /// The keys of an owner stored in two new groups, of the groups in key order and of the
+    /// first group's row.
+    struct Linked {
+        int32_t owner;
+        int32_t first;
+        int32_t second;
+        int32_t firstRow;
+    };
+    Linked storeOwnerInTwoGroups() {
+        OwnerPtr o = newOwner();
+        GroupPtr g = newGroup();
+        GroupPtr h = newGroup();
+        o->groups.insert(keyOf(g, o), g);
+        o->groups.insert(keyOf(h, o), h);
+        o->commit(2, 6);
+        return {o->id().simpleID().pk(), g->id().simpleID().pk(), h->id().simpleID().pk(),
+                o->groups.begin().rowPtr()->id().simpleID().pk()};
     }
     static CPrstBiLinkKey keyOf(const GroupPtr& g, const OwnerPtr& o) {
         return CPrstBiLinkKey(static_cast<uint32_t>(g->id().simpleID().pk()),
@@ -156,18 +175,9 @@ TEST_F(CPrstBiLinkErrorsTest, ARowPassesThroughIdleAndLeavesTheFarRecordUnguarde
 }
 
 TEST_F(CPrstBiLinkErrorsTest, RemovingAnOwnerDeletesTheRowsItsPeersHeld) {
-    int32_t owner = -1;
-    int32_t group = -1;
-    {
-        OwnerPtr o = newOwner();
-        GroupPtr g = newGroup();
-        GroupPtr h = newGroup();
-        owner = o->id().simpleID().pk();
-        group = g->id().simpleID().pk();
-        o->groups.insert(keyOf(g, o), g);
-        o->groups.insert(keyOf(h, o), h);
-        o->commit(2, 6);
-    }
+    const Linked linked = storeOwnerInTwoGroups();
+    const int32_t owner = linked.owner;
+    const int32_t group = linked.first;
     EXPECT_EQ(count("SELECT COUNT(*) FROM lk_bi_links"), 2);
     setUp();
     {
@@ -190,6 +200,47 @@ TEST_F(CPrstBiLinkErrorsTest, RemovingAnOwnerDeletesTheRowsItsPeersHeld) {
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM lk_bi_links"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM lk_group"), 1) << "linked records are not owned";
+}
+
+// A row whose far record is gone, as a removal that left its rows behind made them, is skipped
+// with one warning naming the row and the record; the owner loads with its other links, and
+// loads so again. Any other failure to read the far record still fails the load.
+TEST_F(CPrstBiLinkErrorsTest, ALoadSkipsARowWhoseFarRecordIsGoneAndFailsOnAnyOtherFault) {
+    const Linked linked = storeOwnerInTwoGroups();
+    const int32_t owner = linked.owner;
+    const int32_t gone = linked.first;
+    const int32_t kept = linked.second;
+    const int32_t row = linked.firstRow;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM lk_bi_links"), 2);
+    ASSERT_EQ(isql("DELETE FROM lk_group WHERE PK = " + std::to_string(gone) + ";\nCOMMIT;\n"), "");
+    const std::string warning = "(warning) Skipped link row " + std::to_string(row) +
+                                " of table 'lk_bi_links': its record " + std::to_string(gone) +
+                                " of table 'lk_group' does not exist.";
+    const auto warnings = [&] {
+        std::vector<std::string> found;
+        for (const std::string& line : _master.recorder.lines(QEL_MODULE))
+            if (line.find("Skipped link row") != std::string::npos)
+                found.push_back(line);
+        return found;
+    };
+    setUp();
+    {
+        OwnerPtr o = loadedObject<LinkOwner>(session(), "LinkOwner", ownerTable(), owner);
+        ASSERT_EQ(o->groups.size(), 1u);
+        EXPECT_EQ(o->groups.begin().element()->id().simpleID().pk(), kept);
+        EXPECT_EQ(warnings(), std::vector<std::string>{warning});
+        o->groups.load(2, 2);
+        EXPECT_EQ(o->groups.size(), 1u) << "loaded again";
+        EXPECT_EQ(warnings(), std::vector<std::string>{warning}) << "once per row";
+    }
+    // The far table cannot be read: the load fails as the read does.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM lk_bi_links"), 2) << "the row stays";
+    ASSERT_EQ(isql("ALTER TABLE lk_group ADD BOOM COMPUTED BY (1 / 0);\nCOMMIT;\n"), "");
+    setUp();
+    OwnerPtr o = loadedObject<LinkOwner>(session(), "LinkOwner", ownerTable(), owner);
+    expectFailure<CDBException<14>>(
+        [&] { o->groups.size(); }, "Cannot create a clone from an existing database record.",
+        "Unable to find record with primary key " + std::to_string(kept) + " in table 'lk_group'.");
 }
 
 } // namespace

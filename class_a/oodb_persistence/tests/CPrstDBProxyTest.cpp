@@ -225,12 +225,19 @@ TEST_F(CPrstDBProxyTest, AStatementWithoutRowsFetchesNothingAndEndsTheOpenFastSe
     proxy->fastSelect("FAST_SELECT_PK_GT", CStringMap("PK=1"), 5, batch, 6, 2);
     facade->calls.clear();
     proxy->execute("FAST_SELECT_PK_LT", CStringMap("PK=4"), 6);
-    EXPECT_EQ(facade->callsOf("fastSelect"),
-              (std::vector<std::string>{"fastSelect FAST_SELECT_PK_LT 6 0 prst_top 2 args=PK=4"}));
+    // Its own kind of call: no select, no fetch.
+    EXPECT_EQ(facade->callsOf("execute"),
+              (std::vector<std::string>{"execute FAST_SELECT_PK_LT 6 prst_top 3 args=PK=4"}));
+    EXPECT_TRUE(facade->callsOf("fastSelect").empty());
     EXPECT_EQ(proxy->openFastSelect().statement(), "");
     EXPECT_FALSE(proxy->isFastSelectOpen());
+    proxy->execute("FAST_SELECT_PK_LT", CStringMap(), 2);
+    EXPECT_EQ(facade->calls.back(), "execute FAST_SELECT_PK_LT 2 prst_top 3 args=");
 
+    // Only a refusal of the execution refuses it.
     facade->refused.insert("fastSelect");
+    EXPECT_NO_THROW(proxy->execute("FAST_SELECT_PK_LT", CStringMap("PK=4"), 6));
+    facade->refused = {"execute"};
     const auto e = expectFailure<CDBException<14>>(
         [&] { proxy->execute("FAST_SELECT_PK_LT", CStringMap("PK=4"), 6); },
         "Cannot execute statement 'FAST_SELECT_PK_LT' in table 'prst_top'.",

@@ -107,6 +107,11 @@ public:
         const bool done = RecordingFacade::fastSelectNext(spec, batch, fetch, offset, count, table);
         return _fill(done, "fastSelectNext", batch);
     }
+    bool execute(const CDBSelectSpec& spec, int32_t mode, const std::string& table) override {
+        const bool done = RecordingFacade::execute(spec, mode, table);
+        calls.back() += " " + arguments(spec);
+        return done && refused.count("execute") == 0;
+    }
     bool select(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t mode, int32_t offset,
                 const std::string& order, const std::string& column, int32_t count,
                 const std::string& table) override {

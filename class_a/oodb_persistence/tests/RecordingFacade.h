@@ -69,6 +69,10 @@ public:
         return _call("fastSelectNext " + spec.statement() + " " + std::to_string(fetch) + " " +
                      std::to_string(count) + " " + table);
     }
+    bool execute(const CDBSelectSpec& spec, int32_t mode, const std::string& table) override {
+        return _call("execute " + spec.statement() + " " + std::to_string(mode) + " " + table +
+                     " " + std::to_string(spec.kind()));
+    }
     void attachTable(const std::string& table, const std::string& path) override {
         _call("attachTable " + table + " " + path);
     }

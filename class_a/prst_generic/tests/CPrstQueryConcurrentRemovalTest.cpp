@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace qel;
@@ -16,17 +19,98 @@ using namespace qel::test;
 
 namespace {
 
-template <class F> class CPrstQueryConcurrentRemovalTest : public QueryGroupsTest<F> {
+/// What isql reads: the groups' names, the queries' names and the link rows.
+struct Stored {
+    std::vector<std::string> groups;
+    std::vector<std::string> queries;
+    std::vector<std::string> links;
+};
+
+// The steps of the two sessions. The other session has loaded the doomed record, its links
+// and all, before the first step; this session has staged the links of the committing record.
+enum class Step {
+    HoldRemoval,    // the other session removes it in its open transaction
+    EndRemoval,     // that transaction commits
+    UndoRemoval,    // that transaction goes back
+    Remove,         // the other session removes it in a transaction of its own
+    HoldCommit,     // this session commits in its open transaction
+    EndCommit,      // that transaction commits
+    Commit,         // this session commits
+    CommitRefused,  // this session's commit is refused: the doomed record is held or gone
+    RemovalRefused, // the removal is refused as a commit the database failed
+    DropRefused,    // the removal is refused: the database refuses to delete its link rows
+};
+
+/// A scenario in one direction: group "g" goes while query "a" commits itself into g and
+/// "keep", or query "a" goes while group "g" commits a and "keep" as its members.
+struct Scenario {
+    const char* name; // the test's name
+    bool groupGoes;
+    std::vector<Step> steps;
+    Stored stored;
+    /// What the committing record lists after a reload; null when it was never stored.
+    const char* reloaded;
+};
+
+const Scenario kScenarios[] = {
+    {"ARemovalHeldOpenRefusesTheCommitThatLinksItsGroup",
+     true,
+     {Step::HoldRemoval, Step::CommitRefused, Step::EndRemoval, Step::CommitRefused},
+     {{"keep"}, {}, {}},
+     nullptr},
+    {"ACommitRefusedByARemovalThatWentBackCanBeRetried",
+     true,
+     {Step::HoldRemoval, Step::CommitRefused, Step::UndoRemoval, Step::Commit},
+     {{"g", "keep"}, {"a"}, {"g|a", "keep|a"}},
+     "g,keep"},
+    {"ACommitHeldOpenRefusesTheRemovalOfAGroupItLinks",
+     true,
+     {Step::HoldCommit, Step::RemovalRefused, Step::EndCommit},
+     {{"g", "keep"}, {"a"}, {"g|a", "keep|a"}},
+     "g,keep"},
+    {"ARemovalAfterTheCommitTakesTheNewLinkWithIt",
+     true,
+     {Step::Commit, Step::Remove},
+     {{"keep"}, {"a"}, {"keep|a"}},
+     "keep"},
+    {"ARefusedDeleteOfTheUnloadedLinksRefusesTheRemoval",
+     true,
+     {Step::Commit, Step::DropRefused},
+     {{"g", "keep"}, {"a"}, {"g|a", "keep|a"}},
+     "g,keep"},
+    {"ARemovalHeldOpenRefusesTheGroupCommitThatGainsItsQuery",
+     false,
+     {Step::HoldRemoval, Step::CommitRefused, Step::EndRemoval, Step::CommitRefused},
+     {{"g"}, {"keep"}, {}},
+     ""},
+    {"AGroupCommitRefusedByARemovalThatWentBackCanBeRetried",
+     false,
+     {Step::HoldRemoval, Step::CommitRefused, Step::UndoRemoval, Step::Commit},
+     {{"g"}, {"a", "keep"}, {"g|a", "g|keep"}},
+     "a,keep"},
+    {"AGroupCommitHeldOpenRefusesTheRemovalOfItsNewQuery",
+     false,
+     {Step::HoldCommit, Step::RemovalRefused, Step::EndCommit},
+     {{"g"}, {"a", "keep"}, {"g|a", "g|keep"}},
+     "a,keep"},
+    {"AQueryRemovalAfterTheGroupCommitTakesTheNewLinkWithIt",
+     false,
+     {Step::Commit, Step::Remove},
+     {{"g"}, {"keep"}, {"g|keep"}},
+     "keep"},
+    {"ARefusedDeleteOfTheUnloadedLinksRefusesTheQueryRemoval",
+     false,
+     {Step::Commit, Step::DropRefused},
+     {{"g"}, {"a", "keep"}, {"g|a", "g|keep"}},
+     "a,keep"},
+};
+
+template <class F>
+class CPrstQueryConcurrentRemovalTest : public QueryGroupsTest<F> {
 protected:
     using Query = typename F::Query;
     using Group = typename F::Group;
 
-    /// What isql reads: the groups' names, the queries' names and the link rows.
-    struct Stored {
-        std::vector<std::string> groups;
-        std::vector<std::string> queries;
-        std::vector<std::string> links;
-    };
     Stored rows() {
         return {this->tableRows("SELECT NAME FROM " + Group::queryTable() + " ORDER BY 1"),
                 this->tableRows("SELECT NAME FROM " + Query::queryTable() + " ORDER BY 1"),
@@ -48,222 +132,147 @@ protected:
                       std::vector<std::string>{"0"})
                 << "no link row outlives its " << column;
     }
-
-    /// Runs the body with a query staged in group "g" and with g as another session loaded
-    /// it; both sessions' records are gone when it returns.
-    template <class BODY> void againstRemoval(BODY body) {
-        this->setUpPersistence();
-        this->group("g");
-        auto query = this->staged("a", "g");
-        {
-            OtherQuerySession other(&this->_master);
-            auto doomed = other.template named<Group>("g");
-            body(query, doomed);
-        }
-        query = CPrstUserClassPtr<Query>();
-    }
-    /// The removal of a group holds its row first, in another session's open transaction: a
-    /// commit of a query in that group waits for it and is refused. Then the removal commits,
-    /// or goes back, and the query's commit is tried again.
-    void removalHeldOpen(bool removalCommits) {
-        this->setUpPersistence();
-        const int32_t g = this->group("g");
-        this->group("keep");
-        auto query = this->staged("a", "g,keep");
-        const std::string refused = "Cannot change record " + std::to_string(g) + " of class " +
-                                    Group::prstClassName() + ".";
-        {
-            OtherQuerySession other(&this->_master);
-            CPrstUnitOfWork removal(other.session(), Group::queryTable());
-            auto doomed = other.template named<Group>("g");
-            doomed->remove();
-            doomed->commit(2, 6);
-            expectFailure([&] { query->commit(2, 6); }, refused, F::texts.noGroup);
-            if (removalCommits)
-                removal.done();
-        }
-        if (removalCommits)
-            expectFailure([&] { query->commit(2, 6); }, refused, F::texts.noGroup);
+    /// The records a query or a group links to, by name.
+    template <class T>
+    static std::string linked(CPrstUserClassPtr<T>& record) {
+        if constexpr (std::is_same_v<T, Group>)
+            return record->_membersText();
         else
-            EXPECT_NO_THROW(query->commit(2, 6));
-        query = CPrstUserClassPtr<Query>();
-        if (removalCommits)
-            this->expectStored({{"keep"}, {}, {}});
-        else
-            this->expectStored({{"g", "keep"}, {"a"}, {"g|a", "keep|a"}});
+            return CStringMap(record->string()).get("groups");
     }
 
-    /// Runs the body with group "g" gaining the stored query "a" as a member, not committed,
-    /// and with a as another session loaded it; both sessions' records are gone when it
-    /// returns.
-    template <class BODY> void againstQueryRemoval(BODY body) {
-        this->setUpPersistence();
-        this->group("g");
-        this->template stored<Query>(queryText<F>("a", ""));
-        auto g = this->template named<Group>("g");
-        g->_members("a", 1);
-        {
-            OtherQuerySession other(&this->_master);
-            auto doomed = other.template named<Query>("a");
-            body(g, doomed);
-        }
-        g = CPrstUserClassPtr<Group>();
+    void run(const Scenario& s) {
+        if (s.groupGoes)
+            _run<Group, Query>(s);
+        else
+            _run<Query, Group>(s);
     }
-    /// The removal of a query holds its row first, in another session's open transaction: a
-    /// group's commit that gains the query as a member waits for it and is refused. Then the
-    /// removal commits, or goes back, and the group's commit is tried again.
-    void queryRemovalHeldOpen(bool removalCommits) {
-        this->setUpPersistence();
+
+private:
+    /// The trigger that makes the database refuse every delete of a link row.
+    void _refuseLinkDeletes() {
+        this->closeSetUps();
+        const std::string out = this->isql(
+            "CREATE EXCEPTION no_unlink 'links stay';\nSET TERM ^ ;\n"
+            "CREATE TRIGGER keep_links FOR " +
+            Group::linkTable() +
+            " BEFORE DELETE AS BEGIN EXCEPTION no_unlink; END^\nSET TERM ; ^\nCOMMIT;\n");
+        ASSERT_EQ(out.find("Statement failed"), std::string::npos) << out;
+    }
+    /// The committing record with its links staged: query "a" in g and keep, or group g with
+    /// the stored queries a and keep as members.
+    template <class C>
+    CPrstUserClassPtr<C> _committing() {
         this->group("g");
-        const int32_t a = this->template stored<Query>(queryText<F>("a", ""))->oid();
-        this->template stored<Query>(queryText<F>("keep", ""));
-        auto g = this->template named<Group>("g");
-        g->_members("a,keep", 1);
-        const std::string refused = "Cannot change record " + std::to_string(a) + " of class " +
-                                    Query::prstClassName() + ".";
+        if constexpr (std::is_same_v<C, Query>) {
+            this->group("keep");
+            return this->staged("a", "g,keep");
+        } else {
+            for (const char* name : {"a", "keep"})
+                this->template stored<Query>(queryText<F>(name, ""));
+            auto g = this->template named<Group>("g");
+            g->_members("a,keep", 1);
+            return g;
+        }
+    }
+
+    template <class D, class C>
+    void _run(const Scenario& s) {
+        const bool dropRefused =
+            std::find(s.steps.begin(), s.steps.end(), Step::DropRefused) != s.steps.end();
+        if (dropRefused) {
+            this->setUpPersistence();
+            _refuseLinkDeletes();
+        }
+        this->setUpPersistence();
+        auto committing = _committing<C>();
+        const char* doomedName = std::is_same_v<D, Group> ? "g" : "a";
         {
             OtherQuerySession other(&this->_master);
-            CPrstUnitOfWork removal(other.session(), Query::queryTable());
-            auto doomed = other.template named<Query>("a");
-            doomed->remove();
-            doomed->commit(2, 6);
-            expectFailure([&] { g->commit(2, 6); }, refused, "No such query.");
-            if (removalCommits)
-                removal.done();
+            std::unique_ptr<CPrstUnitOfWork> removal;
+            std::unique_ptr<CPrstUnitOfWork> commit;
+            auto doomed = other.template named<D>(doomedName);
+            const int32_t pk = doomed->id().simpleID().pk();
+            EXPECT_EQ(linked(doomed), "") << "the links are not committed yet";
+            const std::string refused = "Cannot change record " + std::to_string(doomed->oid()) +
+                                        " of class " + D::prstClassName() + ".";
+            const char* gone = std::is_same_v<D, Group> ? F::texts.noGroup : "No such query.";
+            for (const Step step : s.steps) {
+                switch (step) {
+                case Step::HoldRemoval:
+                    removal = std::make_unique<CPrstUnitOfWork>(other.session(), D::queryTable());
+                    [[fallthrough]];
+                case Step::Remove:
+                    doomed->remove();
+                    doomed->commit(2, 6);
+                    break;
+                case Step::EndRemoval:
+                    removal->done();
+                    [[fallthrough]];
+                case Step::UndoRemoval:
+                    removal.reset();
+                    break;
+                case Step::HoldCommit:
+                    commit = std::make_unique<CPrstUnitOfWork>(this->session(), C::queryTable());
+                    [[fallthrough]];
+                case Step::Commit:
+                    committing->commit(2, 6);
+                    break;
+                case Step::EndCommit:
+                    commit->done();
+                    commit.reset();
+                    break;
+                case Step::CommitRefused:
+                    expectFailure([&] { committing->commit(2, 6); }, refused, gone);
+                    break;
+                case Step::RemovalRefused:
+                    doomed->remove();
+                    expectFailure([&] { doomed->commit(2, 6); }, "Cannot commit clone.",
+                                  "Unable to commit record with primary key " + std::to_string(pk) +
+                                      " in table '" + D::queryTable() + "'.");
+                    break;
+                case Step::DropRefused:
+                    doomed->remove();
+                    expectFailure([&] { doomed->commit(2, 6); },
+                                  std::string("Cannot execute statement '") +
+                                      (std::is_same_v<D, Group> ? "query.group_links_drop"
+                                                                : "query.query_links_drop") +
+                                      "' in table '" + Group::linkTable() + "'.",
+                                  "The operation failed.");
+                    break;
+                }
+            }
         }
-        if (removalCommits)
-            expectFailure([&] { g->commit(2, 6); }, refused, "No such query.");
-        else
-            EXPECT_NO_THROW(g->commit(2, 6));
-        g = CPrstUserClassPtr<Group>();
-        if (removalCommits)
-            this->expectStored({{"g"}, {"keep"}, {}});
-        else
-            this->expectStored({{"g"}, {"a", "keep"}, {"g|a", "g|keep"}});
+        committing = CPrstUserClassPtr<C>();
+        expectStored(s.stored);
+        if (s.reloaded == nullptr)
+            return;
+        this->setUpPersistence();
+        auto reloaded = this->template named<C>(std::is_same_v<C, Group> ? "g" : "a");
+        EXPECT_EQ(linked(reloaded), s.reloaded);
     }
 };
 
-TYPED_TEST_SUITE(CPrstQueryConcurrentRemovalTest, QueryFamilyTypes, QueryTypeNames);
+/// One scenario of one family, registered as a test of its own: each runs on a new database.
+template <class F>
+class ScenarioTest : public CPrstQueryConcurrentRemovalTest<F> {
+public:
+    explicit ScenarioTest(const Scenario& scenario) : _scenario(scenario) {}
+    void TestBody() override { this->run(_scenario); }
 
-TYPED_TEST(CPrstQueryConcurrentRemovalTest, ARemovalHeldOpenRefusesTheCommitThatLinksItsGroup) {
-    this->removalHeldOpen(true);
+private:
+    const Scenario& _scenario;
+};
+
+template <class F>
+void registerScenarios() {
+    static const std::string suite =
+        std::string("CPrstQueryConcurrentRemovalTest/") + F::texts.name;
+    for (const Scenario& s : kScenarios)
+        ::testing::RegisterTest(suite.c_str(), s.name, nullptr, nullptr, __FILE__, __LINE__,
+                                [&s]() -> ::testing::Test* { return new ScenarioTest<F>(s); });
 }
 
-TYPED_TEST(CPrstQueryConcurrentRemovalTest, ACommitRefusedByARemovalThatWentBackCanBeRetried) {
-    this->removalHeldOpen(false);
-}
-
-// The commit holds the group's row first, in its open transaction: the removal waits for it
-// and is refused as a commit the database failed, and stores nothing; the query is stored in
-// the group.
-TYPED_TEST(CPrstQueryConcurrentRemovalTest, ACommitHeldOpenRefusesTheRemovalOfAGroupItLinks) {
-    using Query = typename TypeParam::Query;
-    using Group = typename TypeParam::Group;
-    this->againstRemoval([&](auto& query, auto& doomed) {
-        const int32_t pk = doomed->id().simpleID().pk();
-        CPrstUnitOfWork commit(this->session(), Query::queryTable());
-        query->commit(2, 6);
-        doomed->remove();
-        expectFailure([&] { doomed->commit(2, 6); }, "Cannot commit clone.",
-                      "Unable to commit record with primary key " + std::to_string(pk) +
-                          " in table '" + Group::queryTable() + "'.");
-        commit.done();
-    });
-    this->expectStored({{"g"}, {"a"}, {"g|a"}});
-    this->setUpPersistence();
-    EXPECT_EQ(this->template named<Group>("g")->_membersText(), "a");
-}
-
-// The commit ends before the removal starts, which another session loaded, members and all,
-// before the commit: the removal takes the new link with it.
-TYPED_TEST(CPrstQueryConcurrentRemovalTest, ARemovalAfterTheCommitTakesTheNewLinkWithIt) {
-    using Query = typename TypeParam::Query;
-    this->againstRemoval([&](auto& query, auto& doomed) {
-        EXPECT_EQ(doomed->_membersText(), "");
-        query->commit(2, 6);
-        doomed->remove();
-        doomed->commit(2, 6);
-    });
-    this->expectStored({{}, {"a"}, {}});
-    this->setUpPersistence();
-    EXPECT_EQ(CStringMap(this->template named<Query>("a")->string()).get("groups"), "");
-}
-
-} // namespace
-
-namespace {
-
-TYPED_TEST(CPrstQueryConcurrentRemovalTest,
-           ARemovalHeldOpenRefusesTheGroupCommitThatGainsItsQuery) {
-    this->queryRemovalHeldOpen(true);
-}
-
-TYPED_TEST(CPrstQueryConcurrentRemovalTest, AGroupCommitRefusedByARemovalThatWentBackCanBeRetried) {
-    this->queryRemovalHeldOpen(false);
-}
-
-// The group's commit holds the query's row first: the removal waits for it and is refused,
-// and stores nothing; the query is stored in the group.
-TYPED_TEST(CPrstQueryConcurrentRemovalTest, AGroupCommitHeldOpenRefusesTheRemovalOfItsNewQuery) {
-    using Query = typename TypeParam::Query;
-    using Group = typename TypeParam::Group;
-    this->againstQueryRemoval([&](auto& g, auto& doomed) {
-        const int32_t pk = doomed->id().simpleID().pk();
-        CPrstUnitOfWork commit(this->session(), Group::queryTable());
-        g->commit(2, 6);
-        doomed->remove();
-        expectFailure([&] { doomed->commit(2, 6); }, "Cannot commit clone.",
-                      "Unable to commit record with primary key " + std::to_string(pk) +
-                          " in table '" + Query::queryTable() + "'.");
-        commit.done();
-    });
-    this->expectStored({{"g"}, {"a"}, {"g|a"}});
-    this->setUpPersistence();
-    EXPECT_EQ(CStringMap(this->template named<Query>("a")->string()).get("groups"), "g");
-}
-
-// The group's commit ends before the removal starts, which another session loaded, groups and
-// all, before the commit: the removal takes the new link with it.
-TYPED_TEST(CPrstQueryConcurrentRemovalTest, AQueryRemovalAfterTheGroupCommitTakesTheNewLinkWithIt) {
-    using Group = typename TypeParam::Group;
-    this->againstQueryRemoval([&](auto& g, auto& doomed) {
-        EXPECT_EQ(CStringMap(doomed->string()).get("groups"), "");
-        g->commit(2, 6);
-        doomed->remove();
-        doomed->commit(2, 6);
-    });
-    this->expectStored({{"g"}, {}, {}});
-    this->setUpPersistence();
-    EXPECT_EQ(this->template named<Group>("g")->_membersText(), "");
-}
-
-} // namespace
-
-namespace {
-
-// The removal deletes the link rows it did not load in its own transaction: when the
-// database refuses that delete, the removal is refused whole and the group keeps its row and
-// its links.
-TYPED_TEST(CPrstQueryConcurrentRemovalTest, ARefusedDeleteOfTheUnloadedLinksRefusesTheRemoval) {
-    using Group = typename TypeParam::Group;
-    this->setUpPersistence();
-    this->closeSetUps();
-    const std::string out = this->isql(
-        "CREATE EXCEPTION no_unlink 'links stay';\nSET TERM ^ ;\nCREATE TRIGGER keep_links FOR " +
-        Group::linkTable() +
-        " BEFORE DELETE AS BEGIN EXCEPTION no_unlink; END^\n"
-        "SET TERM ; ^\nCOMMIT;\n");
-    ASSERT_EQ(out.find("Statement failed"), std::string::npos) << out;
-    this->againstRemoval([&](auto& query, auto& doomed) {
-        EXPECT_EQ(doomed->_membersText(), "");
-        query->commit(2, 6);
-        doomed->remove();
-        expectFailure([&] { doomed->commit(2, 6); },
-                      "Cannot execute statement 'query.group_links_drop' in table '" +
-                          Group::linkTable() + "'.",
-                      "The operation failed.");
-    });
-    this->expectStored({{"g"}, {"a"}, {"g|a"}});
-}
+const bool kRegistered = (registerScenarios<SQLFamily>(), registerScenarios<SNMPFamily>(), true);
 
 } // namespace

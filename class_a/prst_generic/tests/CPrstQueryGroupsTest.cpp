@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace qel;
@@ -127,6 +128,66 @@ TYPED_TEST(CPrstQueryGroupsTest, AGroupCommitThatFailsHalfWayStoresNothingOfIt) 
     this->setUpPersistence();
     EXPECT_EQ(this->template named<Query>("q1")->groupCount(), 0u);
     EXPECT_EQ(this->template named<Query>("q3")->groupCount(), 1u);
+}
+
+// A database where removals left their link rows behind holds rows that name a removed group
+// or query: the other end loads with its remaining links and warns once per such row, naming
+// the row and the record; its own removal then takes the row with it.
+TYPED_TEST(CPrstQueryGroupsTest, ALinkRowWhoseGroupOrQueryIsGoneIsSkippedWithAWarning) {
+    using F = TypeParam;
+    using Query = typename F::Query;
+    using Group = typename F::Group;
+    this->setUpPersistence();
+    this->group("gone");
+    this->group("keep");
+    this->template stored<Query>(queryText<F>("a", "gone,keep"));
+    this->template stored<Query>(queryText<F>("lost", "keep"));
+    // "row key|record key" of the link to the named record of the table at the column.
+    const auto linkTo = [&](const std::string& table, const char* column, const char* name) {
+        const std::vector<std::string> rows =
+            this->tableRows("SELECT L.PK, R.PK FROM " + Group::linkTable() + " L JOIN " + table +
+                            " R ON R.PK = L." + column + " WHERE R.NAME = '" + name + "'");
+        EXPECT_EQ(rows.size(), 1u) << name;
+        const std::string row = rows.empty() ? "|" : rows[0];
+        return std::pair{row.substr(0, row.find('|')), row.substr(row.find('|') + 1)};
+    };
+    const auto [goneRow, gone] = linkTo(Group::queryTable(), "BI_SRC_REF", "gone");
+    const auto [lostRow, lost] = linkTo(Query::queryTable(), "BI_DEST_REF", "lost");
+    const std::string out =
+        this->isql("DELETE FROM " + Group::queryTable() + " WHERE NAME = 'gone';\nDELETE FROM " +
+                   Query::queryTable() + " WHERE NAME = 'lost';\nCOMMIT;\n");
+    ASSERT_EQ(out.find("Statement failed"), std::string::npos) << out;
+    const auto warnings = [&] {
+        std::vector<std::string> found;
+        for (const LogEntry& e : this->_master.recorder.entries)
+            if (e.text.find("Skipped link row") != std::string::npos)
+                found.push_back(std::to_string(e.level) + " " + e.text);
+        return found;
+    };
+    const auto warning = [&](const std::string& row, const std::string& table,
+                             const std::string& key) {
+        return std::to_string(CException::Warning) + " Skipped link row " + row + " of table '" +
+               Group::linkTable() + "': its record " + key + " of table '" + table +
+               "' does not exist.";
+    };
+
+    this->setUpPersistence();
+    auto a = this->template named<Query>("a");
+    EXPECT_EQ(CStringMap(a->string()).get("groups"), "keep");
+    EXPECT_EQ(a->groupCount(), 1u);
+    EXPECT_EQ(warnings(), std::vector<std::string>{warning(goneRow, Group::queryTable(), gone)});
+    auto keep = this->template named<Group>("keep");
+    EXPECT_EQ(keep->_membersText(), "a");
+    EXPECT_EQ(warnings(), (std::vector<std::string>{warning(goneRow, Group::queryTable(), gone),
+                                                    warning(lostRow, Query::queryTable(), lost)}));
+    a->remove();
+    a->commit(2, 6);
+    keep->remove();
+    keep->commit(2, 6);
+    a = CPrstUserClassPtr<Query>();
+    keep = CPrstUserClassPtr<Group>();
+    EXPECT_EQ(this->tableRows("SELECT COUNT(*) FROM " + Group::linkTable()),
+              std::vector<std::string>{"0"});
 }
 
 } // namespace

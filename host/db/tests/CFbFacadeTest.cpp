@@ -421,6 +421,81 @@ TEST_F(CFbFacadeTest, FastSelectsPageThroughAllRecordsAndBindHostileArguments) {
     EXPECT_NE(reported().find("(The statement is not open.)"), std::string::npos);
 }
 
+// A statement that changes rows runs without a cursor: in the open table work, whose end
+// decides, or in a transaction of its own; a statement that returns rows is refused.
+TEST_F(CFbFacadeTest, ExecutesARowChangeInTheTableWorkOrInATransactionOfItsOwn) {
+    for (const std::string value : {"a", "b", "c"}) {
+        CDBClonePtr record = newTypes();
+        (*record)["V"] = value;
+        ASSERT_TRUE(_facade->commitClone(record, 6)) << reported();
+    }
+    CDBTagSpecs named("test.drop_v", 2);
+    CDBTagSpec drop;
+    drop.setStatement("DELETE FROM <<TABLE>> WHERE V = ?");
+    drop.setArgNames("V");
+    drop.setArgTypes(CDBFieldType::dbTypeString());
+    named.insert("test.drop_v", drop);
+    ASSERT_TRUE(_facade->openStatement("fb_types", named)) << reported();
+    CDBTagSpecs above = test::standardEntry(CDBTagNames::fastSelectPkGt(), 0, 1);
+    ASSERT_TRUE(_facade->openStatement("fb_types", above));
+    const auto dropped = [&](const std::string& value) {
+        CDBSelectSpec spec;
+        spec.setStatement("test.drop_v");
+        spec.setKind(CDBSelectSpec::kExecute);
+        spec.setArgument("V", value);
+        return _facade->execute(spec, 6, "fb_types");
+    };
+
+    // The open fast select ends: the change may remove the rows it was to read.
+    CDBSelectSpec all;
+    all.setStatement(CDBTagNames::fastSelectPkGt());
+    all.setArgument("PK", "-1");
+    CDBRecordBatch batch;
+    ASSERT_TRUE(_facade->fastSelect(all, batch, 6, 0, 1, "fb_types", 2)) << reported();
+    ASSERT_EQ(batch.size(), 1u);
+    // Work that fails takes the change back; the other rows' reads see it while it is open.
+    _facade->beforeTableWork("fb_types", 0, false);
+    EXPECT_TRUE(dropped("a")) << reported();
+    CDBRecordBatch rest;
+    EXPECT_TRUE(_facade->fastSelectNext(all, rest, 4, 0, 10, "fb_types"));
+    EXPECT_EQ(rest.size(), 0u) << "the fast select ended";
+    _facade->afterTableFailure("fb_types");
+    // Work that ends well keeps it, as does a change outside table work.
+    _facade->beforeTableWork("fb_types", 0, false);
+    EXPECT_TRUE(dropped("b")) << reported();
+    _facade->signalTable("fb_types", 2);
+    EXPECT_TRUE(dropped("c' OR '1'='1")) << reported();
+    EXPECT_TRUE(dropped("c")) << reported();
+    EXPECT_FALSE(_facade->inTableWork());
+
+    struct Refusal {
+        std::string statement;
+        std::string reason;
+    };
+    const Refusal refusals[] = {
+        {CDBTagNames::fastSelectPkGt(), "The statement returns rows."},
+        {CDBTagNames::fastSelectPkLt(), "The statement is not open."},
+    };
+    for (const Refusal& r : refusals) {
+        CDBSelectSpec spec;
+        spec.setStatement(r.statement);
+        spec.setArgument("PK", "-1");
+        EXPECT_FALSE(_facade->execute(spec, 6, "fb_types")) << r.statement;
+        EXPECT_NE(reported().find("Cannot run statement '" + r.statement +
+                                  "' of table 'fb_types'. (" + r.reason + ")"),
+                  std::string::npos)
+            << r.statement;
+    }
+    CDBSelectSpec unbound;
+    unbound.setStatement("test.drop_v");
+    EXPECT_FALSE(_facade->execute(unbound, 6, "fb_types"));
+    EXPECT_NE(reported().find("(No value for argument 'V'.)"), std::string::npos);
+    const std::string listed = list("SELECT V FROM fb_types ORDER BY V");
+    EXPECT_NE(listed.find("V                               a"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("V                               b"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("V                               c"), std::string::npos) << listed;
+}
+
 TEST_F(CFbFacadeTest, SelectsCountsAndPagesWithWhereTexts) {
     for (int i = 0; i < 7; ++i) {
         CDBClonePtr record = newTypes();
