@@ -59,8 +59,8 @@ const COptionPtr* walk(const COption& container, const CTagPath& path, int32_t t
 
 } // namespace
 
-bool CFindHelper<COptionPtr>::find(const COption& container, const CTagPath& path,
-                                   COptionPtr& result, int32_t type, uint32_t depth) {
+bool CFindHelper<COptionPtr>::_find(const COption& container, const CTagPath& path,
+                                    COptionPtr& result, int32_t type, uint32_t depth) {
     const COption* last = nullptr;
     int32_t refused = COptionType::UNKNOWN;
     const COptionPtr* found = walk(container, path, type, depth, last, refused);
@@ -76,8 +76,8 @@ bool CFindHelper<COptionPtr>::defined(const COption& container, const CTagPath& 
     return find(container, path, found, type, depth);
 }
 
-COptionPtr CFindHelper<COptionPtr>::find(const COption& container, const CTagPath& path,
-                                         int32_t type, uint32_t depth) {
+COptionPtr CFindHelper<COptionPtr>::_find(const COption& container, const CTagPath& path,
+                                          int32_t type, uint32_t depth) {
     const COption* current = nullptr;
     int32_t refused = COptionType::UNKNOWN;
     if (const COptionPtr* found = walk(container, path, type, depth, current, refused))
