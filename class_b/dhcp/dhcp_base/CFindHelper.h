@@ -59,7 +59,8 @@ public:
     /// Removes every sub-option with the last tag under the path; their parent links to the
     /// container are cleared.
     void erase(COption& container, const CTagPath& path, uint32_t depth);
-    COptionPtr append(COption& container, COptionPtr option, const CTagPath& path);
+    /// Takes the caller's reference to the option (its own copy) into the list.
+    COptionPtr append(COption& container, COptionPtr&& option, const CTagPath& path);
     COptionPtr overwrite(COption& container, COptionPtr option, const CTagPath& path);
     int32_t findInstance(const COption& container, const CTagPath& path, COptionPtr& result,
                          int32_t previous, int32_t type);
