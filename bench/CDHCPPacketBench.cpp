@@ -5,6 +5,7 @@
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
+#include "class_b/dhcp/dhcp_base/COption.h"
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 #include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
@@ -125,7 +126,8 @@ void BM_Kea_Discover_ParseSerialize(benchmark::State& state) {
 
 const std::vector<unsigned char> kServerId = {0, 3, 0, 1, 0, 0xaa, 0xbb, 0xcc, 0xdd, 0xee};
 
-void qelAnswer(CDHCP6Packet& packet) {
+// Out of line, so that callgrind can count it on its own (--toggle-collect=*qelAnswer*).
+[[gnu::noinline]] void qelAnswer(CDHCP6Packet& packet) {
     COptionFactoryPtr factory = context(6).familyProvider()->optionFactory();
     CValueTypeInserter::replace(static_cast<uint8_t>(7), packet.options()->find(CTagPath(-256)), 0);
     CValueTypeInserter::replace(static_cast<uint8_t>(13),
@@ -135,7 +137,7 @@ void qelAnswer(CDHCP6Packet& packet) {
     packet.options()->append(server, CTagPath());
 }
 
-void keaAnswer(isc::dhcp::Pkt6& packet) {
+[[gnu::noinline]] void keaAnswer(isc::dhcp::Pkt6& packet) {
     packet.setType(DHCPV6_REPLY);
     packet.relay_info_[0].msg_type_ = DHCPV6_RELAY_REPL;
     packet.addOption(isc::dhcp::OptionPtr(new isc::dhcp::Option(
@@ -184,6 +186,30 @@ void BM_Kea_RelayedSolicit_Serialize(benchmark::State& state) {
     }
 }
 
+// The answer alone, on a packet parsed once: each round takes back the server id it appended
+// (the last member of the message store), so that every round answers the same parsed packet.
+// The header fields get the same values again, which costs what setting them the first time does.
+void BM_Qel_RelayedSolicit_Answer(benchmark::State& state) {
+    CDHCP6Packet packet(&context(6), "bench");
+    const auto& in = relayedSolicit();
+    packet.serverSetFromRaw(in.data(), in.size(), kMulticast);
+    std::vector<COptionPtr>& members = packet.options()->storage<COptionPtr>();
+    for (auto _ : state) {
+        qelAnswer(packet);
+        members.pop_back();
+    }
+}
+
+void BM_Kea_RelayedSolicit_Answer(benchmark::State& state) {
+    const auto& in = relayedSolicit();
+    isc::dhcp::Pkt6 packet(in.data(), in.size());
+    packet.unpack();
+    for (auto _ : state) {
+        keaAnswer(packet);
+        packet.delOption(D6O_SERVERID);
+    }
+}
+
 void BM_Qel_RelayedSolicit_ParseSerialize(benchmark::State& state) {
     CDHCP6Packet packet(&context(6), "bench");
     const auto& in = relayedSolicit();
@@ -219,6 +245,8 @@ BENCHMARK(BM_Qel_RelayedSolicit_Parse);
 BENCHMARK(BM_Kea_RelayedSolicit_Parse);
 BENCHMARK(BM_Qel_RelayedSolicit_Serialize);
 BENCHMARK(BM_Kea_RelayedSolicit_Serialize);
+BENCHMARK(BM_Qel_RelayedSolicit_Answer);
+BENCHMARK(BM_Kea_RelayedSolicit_Answer);
 BENCHMARK(BM_Qel_RelayedSolicit_ParseSerialize);
 BENCHMARK(BM_Kea_RelayedSolicit_ParseSerialize);
 BENCHMARK_MAIN();

@@ -3,6 +3,8 @@
 
 #include "class_b/dhcp/dhcp_base/COptionType.h"
 
+#include <utility>
+
 namespace {
 
 constexpr uint32_t kStoreTag = 0xFFFFFFFEu;
@@ -59,8 +61,8 @@ const COptionPtr* walk(const COption& container, const CTagPath& path, int32_t t
 
 } // namespace
 
-bool CFindHelper<COptionPtr>::find(const COption& container, const CTagPath& path,
-                                   COptionPtr& result, int32_t type, uint32_t depth) {
+bool CFindHelper<COptionPtr>::_find(const COption& container, const CTagPath& path,
+                                    COptionPtr& result, int32_t type, uint32_t depth) {
     const COption* last = nullptr;
     int32_t refused = COptionType::UNKNOWN;
     const COptionPtr* found = walk(container, path, type, depth, last, refused);
@@ -76,8 +78,8 @@ bool CFindHelper<COptionPtr>::defined(const COption& container, const CTagPath& 
     return find(container, path, found, type, depth);
 }
 
-COptionPtr CFindHelper<COptionPtr>::find(const COption& container, const CTagPath& path,
-                                         int32_t type, uint32_t depth) {
+COptionPtr CFindHelper<COptionPtr>::_find(const COption& container, const CTagPath& path,
+                                          int32_t type, uint32_t depth) {
     const COption* current = nullptr;
     int32_t refused = COptionType::UNKNOWN;
     if (const COptionPtr* found = walk(container, path, type, depth, current, refused))
@@ -187,12 +189,14 @@ COption* CFindHelper<COptionPtr>::_target(COption& container, const CTagPath& pa
     return found.get();
 }
 
-COptionPtr CFindHelper<COptionPtr>::append(COption& container, COptionPtr option,
+COptionPtr CFindHelper<COptionPtr>::append(COption& container, COptionPtr&& option,
                                            const CTagPath& path) {
-    refuseEmpty(container, option, path, "CFindHelper::append",
-                "Cannot append an empty option to container %1.",
-                "Cannot append an empty option to option %1.", this);
-    COption* target = _target(container, path);
+    if (!option.isValid())
+        refuseEmpty(container, option, path, "CFindHelper::append",
+                    "Cannot append an empty option to container %1.",
+                    "Cannot append an empty option to option %1.", this);
+    // Appending to the container itself (an empty path) searches nothing.
+    COption* target = path.empty() ? &container : _target(container, path);
     if (target == nullptr)
         qel::throwException(QEL_SITE, qel::typeName<CFindHelper>(), "CFindHelper::append",
                             qel::CMessage("Cannot append option %1 to option %2.")
@@ -201,8 +205,8 @@ COptionPtr CFindHelper<COptionPtr>::append(COption& container, COptionPtr option
                                 << path.string(),
                             qel::CException::Error, this);
     auto& list = target->storage<COptionPtr>();
-    list.push_back(option);
     COption* added = option.get();
+    list.push_back(std::move(option));
     if (isStore(*target))
         added->setParent(nullptr);
     else if (added->parent() != nullptr)

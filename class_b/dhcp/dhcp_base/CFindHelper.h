@@ -2,6 +2,8 @@
 #pragma once
 #include "class_a/standard/CException.h"
 #include "class_b/dhcp/dhcp_base/COption.h"
+#include "class_b/dhcp/dhcp_base/COptionAttributes.h"
+#include "class_b/dhcp/dhcp_base/COptionType.h"
 #include "class_b/dhcp/dhcp_base/CTagPath.h"
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
@@ -57,15 +59,45 @@ public:
     /// Removes every sub-option with the last tag under the path; their parent links to the
     /// container are cleared.
     void erase(COption& container, const CTagPath& path, uint32_t depth);
-    COptionPtr append(COption& container, COptionPtr option, const CTagPath& path);
+    /// Takes the caller's reference to the option (its own copy) into the list.
+    COptionPtr append(COption& container, COptionPtr&& option, const CTagPath& path);
     COptionPtr overwrite(COption& container, COptionPtr option, const CTagPath& path);
     int32_t findInstance(const COption& container, const CTagPath& path, COptionPtr& result,
                          int32_t previous, int32_t type);
-    COptionPtr find(const COption& container, const CTagPath& path, int32_t type, uint32_t depth);
+    COptionPtr find(const COption& container, const CTagPath& path, int32_t type, uint32_t depth) {
+        if (const COptionPtr* member = _member(container, path, type, depth))
+            return *member;
+        return _find(container, path, type, depth);
+    }
     bool find(const COption& container, const CTagPath& path, COptionPtr& result, int32_t type,
-              uint32_t depth);
+              uint32_t depth) {
+        if (const COptionPtr* member = _member(container, path, type, depth)) {
+            result = *member;
+            return true;
+        }
+        return _find(container, path, result, type, depth);
+    }
 
 private:
+    /// The member a one-tag path names from the top (a header field, an option of a store):
+    /// the first of the tag that the type admits, found in line by one scan of the list; null
+    /// for any other path and for none, which the walk below then searches and names.
+    static const COptionPtr* _member(const COption& container, const CTagPath& path, int32_t type,
+                                     uint32_t depth) {
+        if (depth != 0 || path.depth() != 1)
+            return nullptr;
+        const uint32_t tag = path.back();
+        for (const COptionPtr& member : container.storage<COptionPtr>()) {
+            const COptionAttributes& definition = member.get()->definition();
+            if (definition.tag() == tag &&
+                (type == COptionType::UNKNOWN || type == definition.typeCode()))
+                return &member;
+        }
+        return nullptr;
+    }
+    COptionPtr _find(const COption& container, const CTagPath& path, int32_t type, uint32_t depth);
+    bool _find(const COption& container, const CTagPath& path, COptionPtr& result, int32_t type,
+               uint32_t depth);
     /// The container that receives an option added at the path; null when there is none.
     COption* _target(COption& container, const CTagPath& path);
 };

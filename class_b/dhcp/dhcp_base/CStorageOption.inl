@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
 
+#include <utility>
+
 template <class T, class IO, int32_t code>
 CStorageOption<T, IO, code>::CStorageOption(CDHCPContext* context, uint32_t tag)
     : COption(context, tag, nullptr), _io(context) {
@@ -172,7 +174,7 @@ void CStorageOption<T, IO, code>::erase(const CTagPath& path, uint32_t depth) {
 
 template <class T, class IO, int32_t code>
 COptionPtr CStorageOption<T, IO, code>::append(COptionPtr option, const CTagPath& path) {
-    return CFindHelper<T>().append(*this, option, path);
+    return CFindHelper<T>().append(*this, std::move(option), path);
 }
 
 template <class T, class IO, int32_t code>

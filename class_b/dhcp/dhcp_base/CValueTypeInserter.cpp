@@ -12,8 +12,16 @@ int32_t typeOf(const COptionPtr& option) {
     return option->definition().typeCode();
 }
 
-bool accepts(const COptionPtr& option, std::initializer_list<int32_t> codes) {
-    const int32_t type = typeOf(option);
+/// The option the pointer holds, reached without the access proxy; an empty pointer fails as
+/// dereferencing it does.
+COption& target(const COptionPtr& option) {
+    if (option.get() == nullptr)
+        (void)option.operator->();
+    return *option.get();
+}
+
+bool accepts(const COption& option, std::initializer_list<int32_t> codes) {
+    const int32_t type = option.definition().typeCode();
     for (int32_t code : codes)
         if (code == type)
             return true;
@@ -35,19 +43,24 @@ const char* const kValue = "Cannot insert value '%1' into option %2, type '%3'."
 template <class S, class V, class Text>
 void pushRow(const V& value, const COptionPtr& option, std::initializer_list<int32_t> codes,
              const Text& text, const char* format = kValue) {
-    if (!accepts(option, codes))
+    COption& into = target(option);
+    if (!accepts(into, codes))
         mismatch("CValueTypeInserter::push_back", format, text(), option);
-    option->storage<S>().push_back(value);
+    into.storage<S>().push_back(value);
 }
 
+// The value is written straight into the list; the index is checked against the list itself,
+// which is what the option counts as its values.
 template <class S, class V, class Text>
 void replaceRow(const V& value, const COptionPtr& option, uint32_t index,
                 std::initializer_list<int32_t> codes, const Text& text,
                 const char* format = kValue) {
-    if (!accepts(option, codes))
+    COption& into = target(option);
+    if (!accepts(into, codes))
         mismatch("CValueTypeInserter::replace", format, text(), option);
-    auto& list = option->storage<S>();
-    CValueTypeInserter::_throwSize(option, index);
+    auto& list = into.storage<S>();
+    if (index >= list.size())
+        CValueTypeInserter::_throwSize(option, index);
     list[index] = value;
 }
 
@@ -170,10 +183,12 @@ void CValueTypeInserter::replace(const CVarbind& value, COptionPtr option, uint3
     replaceRow<CVarbind>(value, option, index, {17}, [&] { return value.string(); });
 }
 void CValueTypeInserter::replace(bool value, COptionPtr option, uint32_t index) {
-    if (!accepts(option, {8}))
+    COption& into = target(option);
+    if (!accepts(into, {8}))
         mismatch("CValueTypeInserter::replace", kValue, value ? "true" : "false", option);
-    auto& bits = option->storage<bool>();
-    _throwSize(option, index);
+    auto& bits = into.storage<bool>();
+    if (index >= bits.size())
+        _throwSize(option, index);
     bits[index] = value;
 }
 void CValueTypeInserter::replace(COptionPtr child, COptionPtr option, uint32_t index) {

@@ -227,6 +227,46 @@ TEST_F(TreeTest, AppendAddsToTheNamedContainerAndSharesTheOption) {
     EXPECT_EQ(store->valueCount(), 2u);
 }
 
+TEST_F(TreeTest, AppendTakesOneReferenceAndLeavesTheCallersPointer) {
+    COptionPtr vendor = container({});
+    store->append(vendor, CTagPath());
+    const struct {
+        const char* path;
+        COption* receiver;
+        bool linked; // made with the vendor container as its parent
+        COption* parentAfter;
+    } rows[] = {
+        {"", store.get(), false, nullptr},
+        {"", store.get(), true, nullptr},
+        {"43", vendor.get(), false, nullptr},
+        {"43", vendor.get(), true, vendor.get()},
+    };
+    for (const auto& row : rows) {
+        const std::string label = std::string(row.path) + (row.linked ? " linked" : " loose");
+        COptionPtr option = context.create(1, vendor.get());
+        if (!row.linked)
+            option->setParent(nullptr);
+        const uint64_t before = row.receiver->valueCount();
+        const int32_t count = option.count();
+        {
+            COptionPtr added = store->append(option, *row.path ? CTagPath(row.path) : CTagPath());
+            EXPECT_EQ(added.get(), option.get()) << label;
+            EXPECT_EQ(option.count(), count + 2) << label;
+        }
+        EXPECT_EQ(option.count(), count + 1) << label;
+        EXPECT_EQ(option->parent(), row.parentAfter) << label;
+        ASSERT_EQ(row.receiver->valueCount(), before + 1) << label;
+        EXPECT_EQ(row.receiver->storage<COptionPtr>().back().get(), option.get()) << label;
+    }
+    // The result discarded, the list holds the only new reference; removal lets it go.
+    COptionPtr last = context.create(12);
+    const int32_t count = last.count();
+    store->append(last, CTagPath());
+    EXPECT_EQ(last.count(), count + 1);
+    store->erase(CTagPath(12u));
+    EXPECT_EQ(last.count(), count);
+}
+
 TEST_F(TreeTest, OverwriteChangesTheFirstInstanceInPlace) {
     COptionPtr first = context.create(12);
     first->string(std::string("a"));

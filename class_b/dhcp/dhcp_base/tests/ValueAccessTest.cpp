@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 using namespace dhcp::test;
 using qel::test::expectFailure;
 
@@ -149,6 +153,53 @@ TEST_F(ValueAccess, ReplacesValuesAndChildrenInPlace) {
     CValueTypeInserter::push_back(qel::CExpression(context.provider.evaluator.get(), "[2*3]"),
                                   expression);
     EXPECT_EQ(CValueTypeConverter::asUInt(expression, 0), 6u);
+}
+
+TEST_F(ValueAccess, RowsRefuseEmptyPointersAndIndexesPastTheListInTheirOrder) {
+    const COptionPtr empty;
+    for (const auto& call : std::vector<std::function<void()>>{
+             [&] { CValueTypeInserter::push_back(uint8_t{1}, empty); },
+             [&] { CValueTypeInserter::push_back(qel::CHexStore("01-02"), empty); },
+             [&] { CValueTypeInserter::replace(uint8_t{1}, empty, 0); },
+             [&] { CValueTypeInserter::replace(true, empty, 0); }})
+        expectFailure(call, "Cannot dereference pointer.", "Pointee is null.");
+
+    // One value each: index 0 is replaced in place, index 1 is past the list.
+    COptionPtr byte = option("8bit", "9"), word = option("32bit", "9"),
+               text = option("string", "a"), bytes = option("byte_sequence", "0A"),
+               flag = option("boolean", "false");
+    const struct {
+        COptionPtr option;
+        std::function<void(uint32_t)> replace;
+        const char* after;
+    } rows[] = {
+        {byte, [&](uint32_t i) { CValueTypeInserter::replace(uint8_t{7}, byte, i); }, "7"},
+        {word, [&](uint32_t i) { CValueTypeInserter::replace(uint32_t{70000}, word, i); },
+         "70000"},
+        {text, [&](uint32_t i) { CValueTypeInserter::replace(std::string("b"), text, i); },
+         "\"b\""},
+        {bytes, [&](uint32_t i) { CValueTypeInserter::replace(qel::CHexStore("0B-0C"), bytes, i); },
+         "0B-0C"},
+        {flag, [&](uint32_t i) { CValueTypeInserter::replace(true, flag, i); }, "true"},
+    };
+    for (const auto& row : rows) {
+        const std::string path = row.option->fullTagPath().string();
+        row.replace(0);
+        EXPECT_EQ(row.option->string(), row.after) << path;
+        for (uint32_t index : {1u, 0xFFFFFFFFu})
+            expectFailure([&] { row.replace(index); },
+                          "Cannot access element " + std::to_string(index) + " in option " +
+                              path + ".",
+                          "Index out of range.");
+        EXPECT_EQ(row.option->valueCount(), 1u) << path;
+    }
+
+    // The type code is checked before the list: an option whose definition claims another
+    // type than its list holds fails on the list, never writes past it.
+    COptionPtr relabelled = option("string", "a");
+    relabelled->attributes().setType(COptionType(COptionType::UINT8));
+    expectFailure([&] { CValueTypeInserter::replace(uint8_t{1}, relabelled, 0); },
+                  "Cannot access storage for option 206.", "Option is not of the implied type.");
 }
 
 } // namespace
