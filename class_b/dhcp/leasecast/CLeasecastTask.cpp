@@ -3,6 +3,7 @@
 
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
+#include "class_b/dhcp/leasecast/CCmdDrain.h"
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
 
 using qel::CException;
@@ -35,4 +36,14 @@ int CLeasecastTask::_body() {
     _close();
     CLeasecastLog::log(masterController(), CException::Debug, CMessage(_exited));
     return 0;
+}
+
+void CLeasecastTask::_drain() {
+    if (isTaskThread() || thr_count() == 0 || stopping())
+        return;
+    try {
+        CWaitedCommand::sendAndWait(*this, new CCmdDrain(masterController()));
+    } catch (const CException&) {
+        CLeasecastLog::reportCaught(masterController());
+    }
 }

@@ -22,6 +22,10 @@ protected:
     /// After a failed open and after the loop has ended.
     virtual void _close() = 0;
 
+    /// For a stop from another thread while the task runs: waits until every command queued
+    /// before it has run (the loop runs nothing once the stop is set). A failure is logged.
+    void _drain();
+
 private:
     const char* _running;
     const char* _exited;
