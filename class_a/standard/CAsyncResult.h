@@ -3,6 +3,8 @@
 #include "class_a/standard/CGeneralPtr.h"
 #include "class_a/standard/CMREvent.h"
 
+#include <cstdint>
+
 /// The answer slot of a command that another task runs: the value (the pointee) and a
 /// completion event, both shared by every copy. The command writes the value and signals; the
 /// sender waits on its own copy and then reads it.
@@ -18,6 +20,11 @@ public:
     /// Blocks until the result is signalled, without time-out; 0, or -1 when the wait fails.
     /// Nothing resets the event: once signalled every wait returns at once.
     virtual int wait() { return _event.get()->wait(); }
+    /// Waits at most the given time, as CMREvent's timed wait: 0 once signalled, -1 when the
+    /// time passed first.
+    int wait(int32_t seconds, int32_t microseconds) {
+        return _event.get()->wait(seconds, microseconds);
+    }
     /// Releases every waiter on any copy; 0, or -1 on failure.
     virtual int signal() { return _event.get()->signal(); }
 

@@ -133,6 +133,8 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     const std::string& output() const { return _output; }
+    /// The read end of the standard error pipe, for a caller that reads it itself.
+    int errorHandle() const { return _err; }
 
 private:
     bool _readMore() {

@@ -152,9 +152,13 @@ void CLeasecastFactory::release(CIDHCPContext* context) {
             resync = std::move(_resync);
         }
     }
-    // Stopped with the mutex let go: a receiver's thread may be waiting for it in notify.
-    if (finished)
+    // Stopped with the mutex let go: a receiver's thread may be waiting for it in notify. A
+    // receiver's thread that outlived its stop still sends to the writer: it is joined before
+    // the writer goes.
+    if (finished) {
         finished->stop();
+        finished.reset();
+    }
     if (writer)
         writer->stop();
     if (resync)

@@ -2,10 +2,7 @@
 #include "class_b/dhcp/leasecast/CReceiverTask.h"
 
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
-#include "class_a/standard/CException.h"
 #include "class_b/dhcp/leasecast/CCmdSyncReplicationPeer.h"
-#include "class_b/dhcp/leasecast/CCmdWriterDrain.h"
-#include "class_b/dhcp/leasecast/CLeasecastLog.h"
 #include "class_b/dhcp/leasecast/CReceiverTLS.h"
 
 CReceiverTask::CReceiverTask(CIDHCPContext* context, qel::CIReplicationNotifier* notifier,
@@ -28,14 +25,8 @@ void CReceiverTask::forward(qel::CGeneralPtr<qel::CAppEvent> event) {
 }
 
 int CReceiverTask::stop() {
-    // The loop runs nothing once the stop is set: the bus events already queued would be lost.
-    if (!isTaskThread() && thr_count() > 0 && !stopping()) {
-        try {
-            CWaitedCommand::sendAndWait(*this, new CCmdWriterDrain(masterController()));
-        } catch (const qel::CException&) {
-            CLeasecastLog::reportCaught(masterController());
-        }
-    }
+    // The bus events already queued become records first.
+    _drain();
     return CLeasecastTask::stop();
 }
 

@@ -5,6 +5,9 @@
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CException.h"
 
+#include <algorithm>
+#include <limits>
+
 CWaitedCommand::CWaitedCommand(const std::string& name, CMasterController* controller)
     : CAsyncCommand(name, ""), _controller(controller), _result(new bool(false), controller),
       _commandCopy(_result, name) {}
@@ -29,12 +32,29 @@ void CWaitedCommand::completeDropped() {
     _commandCopy.signalDropped();
 }
 
-void CWaitedCommand::sendAndWait(qel::CICommandQueueTask& task, CWaitedCommand* command) {
+CExtAsyncResult<bool> CWaitedCommand::_send(qel::CICommandQueueTask& task,
+                                            CWaitedCommand* command) {
     qel::CICommandQueueTask::CommandPtr owned(command);
     CExtAsyncResult<bool> result(command->_result);
-    CMasterController* controller = command->_controller;
     task.sendCommand(owned);
-    owned = qel::CICommandQueueTask::CommandPtr();
+    return result;
+}
+
+void CWaitedCommand::sendAndWait(qel::CICommandQueueTask& task, CWaitedCommand* command) {
+    CMasterController* controller = command->_controller;
+    CExtAsyncResult<bool> result = _send(task, command);
     result.wait();
     result.throwIfFailed(controller != nullptr ? controller->exceptionFacade() : nullptr);
+}
+
+bool CWaitedCommand::sendAndWait(qel::CICommandQueueTask& task, CWaitedCommand* command,
+                                 const ACE_Time_Value& limit) {
+    CMasterController* controller = command->_controller;
+    CExtAsyncResult<bool> result = _send(task, command);
+    const int32_t seconds = static_cast<int32_t>(
+        std::min<int64_t>(limit.sec(), std::numeric_limits<int32_t>::max()));
+    if (result.wait(seconds, static_cast<int32_t>(limit.usec())) != 0)
+        return false;
+    result.throwIfFailed(controller != nullptr ? controller->exceptionFacade() : nullptr);
+    return true;
 }

@@ -4,6 +4,8 @@
 #include "class_a/standard/CAsyncCommand.h"
 #include "class_a/standard/CExtAsyncResult.h"
 
+#include <ace/Time_Value.h>
+
 #include <cstdint>
 #include <string>
 
@@ -23,12 +25,19 @@ public:
 
     /// Queues the command on the task, waits for it, and throws what it threw.
     static void sendAndWait(qel::CICommandQueueTask& task, CWaitedCommand* command);
+    /// The same, waiting at most the given time: false when it passed first, the command still
+    /// queued or running.
+    static bool sendAndWait(qel::CICommandQueueTask& task, CWaitedCommand* command,
+                            const ACE_Time_Value& limit);
 
 protected:
     /// The work on the target thread.
     virtual void _run() = 0;
 
 private:
+    /// Queues the command; the sender's copy of its result.
+    static CExtAsyncResult<bool> _send(qel::CICommandQueueTask& task, CWaitedCommand* command);
+
     CMasterController* _controller;
     CExtAsyncResult<bool> _result;
     CExtAsyncResult<bool> _commandCopy;

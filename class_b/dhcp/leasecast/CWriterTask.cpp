@@ -8,7 +8,6 @@
 #include "class_b/dhcp/leasecast/CCmdRefreshPeer.h"
 #include "class_b/dhcp/leasecast/CCmdRefreshPeerIndex.h"
 #include "class_b/dhcp/leasecast/CCmdRemovePeer.h"
-#include "class_b/dhcp/leasecast/CCmdWriterDrain.h"
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
 
 #include <ace/Time_Value.h>
@@ -52,15 +51,9 @@ void CWriterTask::recordEvent(const CProtocolFamily& family, int32_t serverIndex
 }
 
 int CWriterTask::stop() {
-    // The records queued before the stop are written first: the loop runs nothing once the
-    // stop is set, and the working logs are numbered after the last of them.
-    if (!isTaskThread() && thr_count() > 0 && !stopping()) {
-        try {
-            CWaitedCommand::sendAndWait(*this, new CCmdWriterDrain(masterController()));
-        } catch (const CException&) {
-            CLeasecastLog::reportCaught(masterController());
-        }
-    }
+    // The records queued before the stop are written first, so that the working logs are
+    // numbered after the last of them.
+    _drain();
     return CLeasecastTask::stop();
 }
 

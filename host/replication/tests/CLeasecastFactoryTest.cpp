@@ -5,14 +5,20 @@
 #include "class_b/dhcp/leasecast/CReceiverTask.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 #include "class_b/dhcp/leasecast/tests/FakeObjectFinder.h"
+#include "class_b/dhcp/leasecast/tests/GatedObjectFinder.h"
 #include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
 #include "class_b/dhcp/pulsewire/tests/PulsewireTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 using leasecast::test::StorageFixture;
 using pulsewire::test::FakeBus;
@@ -149,6 +155,53 @@ TEST(LeasecastFactory, NotifyReachesOnlyTheOtherFamiliesReceivers) {
         f.factory.release(&f.v4);
         f.factory.release(&f.v6);
     }
+}
+
+// A receiver whose thread is held up past its stop still hands the event in hand to the writer:
+// the release keeps the writer running until that thread has ended.
+TEST(LeasecastFactory, AReleaseKeepsTheWriterForAReceiverThatOutlivesItsStop) {
+    FactoryFixture f;
+    auto finder = std::make_shared<leasecast::test::GatedObjectFinder>();
+    f.factory.setObjectFinder(finder);
+    f.factory.baseInstance(&f.v4);
+    // Held here, so that a writer stopped too early is refused to, not freed under the receiver.
+    const auto writer = f.factory.writer();
+    {
+        auto receiver = f.factory.receiver(4);
+        ASSERT_NE(receiver, nullptr);
+        receiver->setDrainLimit(ACE_Time_Value(0, 50000));
+        receiver->setStopRounds(1, ACE_Time_Value(0, 50000));
+    }
+    ASSERT_TRUE(f.bus4.waitUntil([&] {
+        const auto classes = f.bus4.subscribedClasses();
+        return std::find(classes.begin(), classes.end(), "address_pool") != classes.end();
+    }));
+    f.bus4.publish(leasecast::test::GatedObjectFinder::poolAdded(1), 0);
+    ASSERT_TRUE(finder->waitEntered());
+    f.bus4.publish(leasecast::test::GatedObjectFinder::poolAdded(2), 0);
+
+    std::thread releaser([&] { f.factory.release(&f.v4); });
+    // The stop gave up on the queued event; the release then waits for the held thread, which
+    // logs each round (a release that went on to the writer logs that round as it frees it).
+    const std::string stuck = "Task 'dhcpv4-sync-receiver' did not stop within 50 milliseconds.";
+    const bool waiting = StorageFixture::eventually([&] { return f.logged(stuck) >= 2; });
+    finder->release();
+    releaser.join();
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(f.logged("Task 'dhcpv4-sync-receiver' stops with 1 queued commands not run: they "
+                       "did not run within 50 milliseconds."),
+              1u);
+    EXPECT_EQ(finder->found(), std::set<int32_t>{1});
+    // The record of the event in hand reached the running writer, which stopped after it.
+    std::vector<std::string> exits;
+    for (const std::string& text : f.controller.log.texts()) {
+        EXPECT_EQ(text.find("Failed to send command"), std::string::npos) << text;
+        if (text.find("has exited.") != std::string::npos)
+            exits.push_back(text);
+    }
+    EXPECT_EQ(exits, (std::vector<std::string>{"The leasecast receiver has exited.",
+                                               "The leasecast writer has exited.",
+                                               "The leasecast resync has exited."}));
 }
 
 } // namespace

@@ -13,11 +13,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -84,11 +87,10 @@ struct Host : HostSetup {
 };
 
 /// A running host whose standard error is read all the time, so that its logging never blocks
-/// on a full pipe; the output is read only once the process is gone.
+/// on a full pipe; what it wrote so far can be waited for while it runs.
 class Running {
 public:
-    explicit Running(const Host& host)
-        : _process(host.args()), _reader([this] { _process.readUntil("\x01"); }) {}
+    explicit Running(const Host& host) : _process(host.args()), _reader([this] { _read(); }) {}
     ~Running() {
         if (_reader.joinable())
             stop(SIGKILL);
@@ -99,10 +101,48 @@ public:
         _reader.join();
         return _process.wait();
     }
-    const std::string& output() const { return _process.output(); }
+    /// Everything the host wrote; complete once it is stopped.
+    const std::string& output() const { return _output; }
+    /// Waits until at least `count` lines start with the text; false when the host ended or
+    /// the limit passed first.
+    bool waitForLines(const std::string& start, size_t count, Clock::duration limit) {
+        size_t scanned = 0;
+        size_t found = 0;
+        // Only the complete lines added since the last look are read.
+        const auto more = [&] {
+            for (size_t end = _output.find('\n', scanned); end != std::string::npos;
+                 scanned = end + 1, end = _output.find('\n', scanned))
+                found += _output.compare(scanned, start.size(), start) == 0;
+            return found >= count;
+        };
+        std::unique_lock<std::mutex> lock(_lock);
+        _grown.wait_for(lock, limit, [&] { return more() || _ended; });
+        return found >= count;
+    }
 
 private:
+    void _read() {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(_process.errorHandle(), buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            std::lock_guard<std::mutex> guard(_lock);
+            if (n <= 0) {
+                _ended = true;
+                _grown.notify_all();
+                return;
+            }
+            _output.append(buffer, static_cast<size_t>(n));
+            _grown.notify_all();
+        }
+    }
+
     HostProcess _process;
+    std::mutex _lock;
+    std::condition_variable _grown;
+    std::string _output;
+    bool _ended = false;
     std::thread _reader;
 };
 
@@ -239,37 +279,38 @@ TEST_F(QelhostHeartbeat, TheLearntIndexStopsChangesGoingBackToTheirOrigin) {
     Running hostA(a);
     ASSERT_TRUE(waitForAnswer(a, seconds(60)));
     Running hostB(b);
+    // B stands by because it heard A servicing: the index went onto B's bus with that answer,
+    // ahead of every change B applies from now on.
     ASSERT_TRUE(waitForMode(b, "standby", seconds(60)));
-    // B stands by because it heard A servicing; the index reached B's writer with that answer.
-    std::this_thread::sleep_for(seconds(1));
-    a.send({"set_context=4", "begin_transaction",
-            record("add", "a", "class=c\nkey=a\nvalue=one\n", a.index),
-            record("add", "b", "class=c\nkey=b\nvalue=two\n", a.index), "end_transaction",
-            record("modify", "a", "class=c\nkey=a\nvalue=changed\n", a.index)});
-    // The writer closes its log after "sync.interval" (5 s), the publisher sends it, B applies
-    // it and B's writer closes its own after as long again.
-    const std::string rows =
-        "SELECT KKEY, CAST(KVALUE AS VARCHAR(40)) FROM qel_keyvalues ORDER BY KKEY;";
-    const auto start = Clock::now();
-    while (b.isql(rows).find("changed") == std::string::npos && Clock::now() - start < seconds(60))
-        std::this_thread::sleep_for(milliseconds(500));
-    std::this_thread::sleep_for(seconds(12));
-    EXPECT_EQ(hostA.stop(SIGTERM), 0) << hostA.output();
-    EXPECT_EQ(hostB.stop(SIGTERM), 0) << hostB.output();
-    EXPECT_EQ(b.isql(rows), a.isql(rows));
-
+    // Each change that B applies from A is skipped by B's writer, which logs it; the database
+    // itself can be read only once its host has stopped. The writer closes its log each
+    // "sync.interval" (5 s) and the publisher sends it. The change follows once the adds have
+    // reached B: A's receiver reads each object as it is when it comes to its event, so a
+    // change made before would reach B inside the add, and B would have nothing to apply.
     const std::string skip = "(debug) leasecast: Skipping event change for class 'keyvalue' to "
                              "target " +
                              a.endpoint() + " (server id 1). The target originated this event.";
+    a.send({"set_context=4", "begin_transaction",
+            record("add", "a", "class=c\nkey=a\nvalue=one\n", a.index),
+            record("add", "b", "class=c\nkey=b\nvalue=two\n", a.index), "end_transaction"});
+    // A's publisher tried B's console before B ran: the first log goes at its next attempt.
+    ASSERT_TRUE(hostB.waitForLines(skip, 2, seconds(180)));
+    a.send({"set_context=4", record("modify", "a", "class=c\nkey=a\nvalue=changed\n", a.index)});
+    ASSERT_TRUE(hostB.waitForLines(skip, 3, seconds(120)));
+    EXPECT_TRUE(hostA.waitForLines("(debug) leasecast: The sync publisher processed", 2,
+                                   seconds(120)));
+    EXPECT_EQ(hostA.stop(SIGTERM), 0) << hostA.output();
+    EXPECT_EQ(hostB.stop(SIGTERM), 0) << hostB.output();
+    const std::string rows =
+        "SELECT KKEY, CAST(KVALUE AS VARCHAR(40)) FROM qel_keyvalues ORDER BY KKEY;";
+    EXPECT_NE(b.isql(rows).find("changed"), std::string::npos) << b.isql(rows);
+    EXPECT_EQ(b.isql(rows), a.isql(rows));
+
     EXPECT_EQ(linesStartingWith(hostB.output(), {skip}).size(), 3u) << hostB.output();
     EXPECT_EQ(
         linesStartingWith(hostB.output(), {"(debug) leasecast: The sync publisher processed"}),
         Lines{})
         << hostB.output();
-    EXPECT_FALSE(
-        linesStartingWith(hostA.output(), {"(debug) leasecast: The sync publisher processed"})
-            .empty())
-        << hostA.output();
     EXPECT_EQ(errors(hostA.output()), Lines{}) << hostA.output();
     EXPECT_EQ(errors(hostB.output()), Lines{}) << hostB.output();
 }

@@ -1,0 +1,5 @@
+// class_b/dhcp/leasecast/CCmdDrain.cpp
+#include "class_b/dhcp/leasecast/CCmdDrain.h"
+
+CCmdDrain::CCmdDrain(CMasterController* controller)
+    : CWaitedCommand("cmd-sync-drain", controller) {}
