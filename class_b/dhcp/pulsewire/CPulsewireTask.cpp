@@ -376,18 +376,21 @@ void CPulsewireTask::_sendQueries() {
     }
 }
 
-void CPulsewireTask::_receive() {
+bool CPulsewireTask::_receive() {
     char buffer[kAnswerBuffer];
     std::memset(buffer, 0, sizeof(buffer));
     qel::CEndpoint sender;
-    // With MSG_TRUNC the result is the datagram's whole length, even where it did not fit.
-    const ssize_t received = _socket.recv(buffer, sizeof(buffer) - 1, sender, MSG_TRUNC);
+    // With MSG_TRUNC the result is the datagram's whole length, even where it did not fit. A
+    // tick may have read what the reactor saw waiting, so nothing waits for a datagram.
+    const ssize_t received =
+        _socket.recv(buffer, sizeof(buffer) - 1, sender, MSG_TRUNC | MSG_DONTWAIT);
     if (received < 0) {
-        if (_mayLogIgnored())
+        const int error = errno;
+        if (error != EAGAIN && error != EWOULDBLOCK && _mayLogIgnored())
             _log(CException::Debug,
                  CMessage("The pulsewire manager encountered an error while receiving data."),
-                 errno);
-        return;
+                 error);
+        return false;
     }
     // Only the endpoint that was queried answers: same address and same port.
     auto found = _peers.find(sender.ip_address());
@@ -396,7 +399,7 @@ void CPulsewireTask::_receive() {
             _log(CException::Debug,
                  CMessage("The pulsewire manager received a datagram from unknown host %1.")
                      << sender.string());
-        return;
+        return true;
     }
     CHeartbeatPeer& peer = found->second;
     // A cut answer is no answer: what is left of it could read as another mode or index.
@@ -406,14 +409,14 @@ void CPulsewireTask::_receive() {
                 CException::Debug,
                 CMessage("The pulsewire manager received an oversize response of %1 bytes from %2.")
                     << static_cast<int>(received) << sender.string());
-        return;
+        return true;
     }
     if (!peer.queryOutstanding()) {
         if (_mayLogIgnored())
             _log(CException::Debug,
                  CMessage("The pulsewire manager received a response from %1 without a query.")
                      << sender.string());
-        return;
+        return true;
     }
     try {
         // Read the whole answer before anything of the target changes.
@@ -428,7 +431,7 @@ void CPulsewireTask::_receive() {
                      CMessage("The pulsewire manager received a response from %1 with the invalid "
                               "index %2.")
                          << sender.string() << index);
-            return;
+            return true;
         }
         peer.setQueryOutstanding(false);
         peer.setMode(mode);
@@ -448,6 +451,7 @@ void CPulsewireTask::_receive() {
         if (_mayLogIgnored())
             _reportCaught();
     }
+    return true;
 }
 
 bool CPulsewireTask::_mayLogIgnored() {
@@ -459,8 +463,19 @@ bool CPulsewireTask::_mayLogIgnored() {
     return false;
 }
 
+void CPulsewireTask::_receiveWaiting() {
+    if (!_socketOpen)
+        return;
+    for (int32_t read = 0; read < kWaitingAnswersPerTick; ++read)
+        if (!_receive())
+            return;
+}
+
 void CPulsewireTask::_tick() {
     ++_ticks;
+    // The reactor runs a due timer before it reads the socket: after this thread was held up,
+    // answers that came in time may still be waiting, and a target must not be judged without them.
+    _receiveWaiting();
     if (_ignoredUnlogged > 0)
         _log(CException::Debug,
              CMessage("The pulsewire manager ignored %1 more datagrams without logging them.")

@@ -45,6 +45,8 @@ public:
     /// Datagrams not taken that are logged between two ticks; a flood logs no more than these
     /// and, at the next tick, how many it left out.
     static constexpr int32_t kIgnoredLogsPerTick = 20;
+    /// How many waiting datagrams a tick reads before it judges the targets.
+    static constexpr int32_t kWaitingAnswersPerTick = 64;
 
     /// Clones the context (owned); the notifier may be null. Without a peer source the task reads
     /// the stored replication peers on a database session of its own thread.
@@ -99,7 +101,10 @@ private:
     void _setMode(const qel::CSystemMode& mode);
     void _changeMode(const qel::CSystemMode& mode);
     void _sendQueries();
-    void _receive();
+    /// Reads one datagram without waiting for it; false when none was waiting.
+    bool _receive();
+    /// Reads the answers already waiting, up to kWaitingAnswersPerTick.
+    void _receiveWaiting();
     void _tick();
     void _decide(int32_t alive, int32_t servicing);
     bool _preferred() const;

@@ -6,13 +6,58 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
 
 using namespace pulsewire::test;
 using std::chrono::seconds;
+
+/// Passes every entry on; once armed, the first entry holding the piece holds up the thread
+/// that logs it for the given time, as a stalled machine would.
+class StallingLogger : public qel::CILogger {
+public:
+    StallingLogger(qel::CILogger& next, std::string piece, std::chrono::milliseconds stall)
+        : _next(next), _piece(std::move(piece)), _stall(stall) {}
+
+    void arm() { _armed = true; }
+    /// True once a stall has ended (false after the hang guard).
+    bool waitStalled() {
+        std::unique_lock<std::mutex> lock(_lock);
+        return _changed.wait_for(lock, qel::test::kHangGuard, [&] { return _stalled; });
+    }
+
+    void open() override {}
+    void close() override {}
+    void logExceptions(const ExceptionList& exceptions) override {
+        _next.logExceptions(exceptions);
+    }
+    void log(int level, const qel::CMessage& message, int code) override {
+        _next.log(level, message, code);
+        if (qel::CMessage(message).text().find(_piece) == std::string::npos || !_armed.exchange(false))
+            return;
+        std::this_thread::sleep_for(_stall);
+        std::lock_guard<std::mutex> guard(_lock);
+        _stalled = true;
+        _changed.notify_all();
+    }
+    bool debugChecks() override { return false; }
+    std::string text() override { return "stalling"; }
+
+private:
+    qel::CILogger& _next;
+    const std::string _piece;
+    const std::chrono::milliseconds _stall;
+    std::atomic<bool> _armed{false};
+    std::mutex _lock;
+    std::condition_variable _changed;
+    bool _stalled = false;
+};
 
 TEST(CPulsewireTaskStart, WithoutTargetsServicesAtOnceAndSendsNothing) {
     HeartbeatFixture f;
@@ -358,6 +403,31 @@ TEST(CPulsewireTaskDecision, AnswersOfModeUnknownDoNotKeepATargetAlive) {
     EXPECT_LT(f.task->tickCount(), 10);
     EXPECT_EQ(f.target().index(), 2);
     EXPECT_FALSE(f.controller.logged("in mode 'unknown' with index 2 is offline.").empty());
+}
+
+TEST(CPulsewireTaskDecision, AnswersThatCameWhileTheTaskWasHeldUpKeepTheirTargetAlive) {
+    FakePeer peer("127.0.0.2");
+    peer.answerWith("mode=servicing\nindex=1");
+    HeartbeatFixture f(5);
+    f.peers->monitor(peer.endpoint());
+    // Held up just after a tick sent its queries, for longer than a target may stay silent: the
+    // answers come in time and wait in the socket, and the next tick is due when it goes on.
+    StallingLogger stalling(f.controller.log, "The pulsewire manager sent a query to",
+                            std::chrono::milliseconds(4500));
+    f.controller.loggerRef() = &stalling;
+    f.start();
+    ASSERT_TRUE(f.waitForMode("standby"));
+    stalling.arm();
+    ASSERT_TRUE(stalling.waitStalled());
+    const int32_t after = f.task->tickCount();
+    const auto limit = std::chrono::steady_clock::now() + seconds(20);
+    while (f.task->tickCount() < after + 2 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GE(f.task->tickCount(), after + 2);
+    f.stop();
+    f.controller.loggerRef() = &f.controller.log;
+    EXPECT_EQ(f.bus.modes(), (std::vector<std::string>{"init", "standby"}));
+    EXPECT_TRUE(f.controller.logged("is offline.").empty());
 }
 
 } // namespace
