@@ -628,13 +628,21 @@ void CDHCP4Packet::_controlSize(uint64_t& size) {
 
 // One write's options share its output context: what an option sets in it (the empty-value
 // mark of expressions) is set again by the next option that reads it.
-void CDHCP4Packet::_writeHeaderConverted(COption& option, unsigned char* at, uint32_t width,
-                                         COptionOutputContext& output) {
+bool CDHCP4Packet::_writeHeaderField(COption& option, uint32_t tag, unsigned char* buffer,
+                                     uint32_t addressSize, COptionOutputContext& output) {
+    const HeaderField* field = headerField(tag);
+    if (field == nullptr) return false;
+    // Written in place unless only the option's converter can.
+    unsigned char* at = buffer + field->offset;
+    if (!output.writes(option.context(), tag) ||
+        writeHeaderDirect(option, *field, at, addressSize, context()))
+        return true;
     try {
-        option.valueOutput(at, width, output);
+        option.valueOutput(at, field->width, output);
     } catch (qel::CException& e) {
         _report(e);
     }
+    return true;
 }
 
 unsigned char* CDHCP4Packet::_writeOption(COption& option, unsigned char* at, uint64_t& budget,
@@ -835,7 +843,6 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
     }
 
     const uint32_t addressSize = _addressSize();
-    const CDHCPContext* ours = context();
     const std::vector<COptionPtr>& members = store->storage<COptionPtr>();
     // The tags found by the scan, unless the write has changed the store since.
     const uint32_t* scanned = _scan.valid ? _scan.tags.data() : nullptr;
@@ -845,14 +852,7 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
         if (_isServerControlTag(tag)) continue;
         if (server && std::find(requested.begin(), requested.end(), tag) != requested.end())
             continue;
-        if (const HeaderField* field = headerField(tag)) {
-            // What the option's own filter would leave out is left out (the tag is its
-            // definition's); the rest is written in place unless only its converter can.
-            if (output.writes(option.context(), tag) &&
-                !writeHeaderDirect(option, *field, buffer + field->offset, addressSize, ours))
-                _writeHeaderConverted(option, buffer + field->offset, field->width, output);
-            continue;
-        }
+        if (_writeHeaderField(option, tag, buffer, addressSize, output)) continue;
         // A nak still names its server (RFC 2131) and carries the message and client id.
         if (reduced) {
             if (tag != 54 && tag != 56 && tag != 61) continue;

@@ -79,10 +79,11 @@ private:
     bool _emptyStore(uint64_t generation);
     unsigned char* _serialize(uint64_t& length, bool server);
     void _checkOption81Transmit(bool server) const;
-    /// A header field written by its option's converter into its `width` bytes at `at`; a
-    /// failed write is reported.
-    void _writeHeaderConverted(COption& option, unsigned char* at, uint32_t width,
-                               COptionOutputContext& output);
+    /// For a header tag (the option's, given as `tag`), writes the option into its field of
+    /// the buffer and answers true, also when the write fails (the failure is reported);
+    /// answers false for any other tag. What the option's filter leaves out is not written.
+    bool _writeHeaderField(COption& option, uint32_t tag, unsigned char* buffer,
+                           uint32_t addressSize, COptionOutputContext& output);
     unsigned char* _writeOption(COption& option, unsigned char* at, uint64_t& budget,
                                 COptionOutputContext& output);
     std::vector<COptionPtr> _leaseTimeOptions();
