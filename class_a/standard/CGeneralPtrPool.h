@@ -67,6 +67,18 @@ public:
         recycle(*slot.get());
         return slot;
     }
+    /// top(user, recycle) for the usual case, in line: the entry handed out, held by the pool
+    /// (the caller takes its own copy), when the front entry is free; otherwise null and nothing
+    /// changes (top then gathers the free entries or reports the miss).
+    template <class Recycle> const P* takeFree(uint32_t user, Recycle&& recycle) {
+        if (_entries.empty() || !_isFree(_entries[_front]))
+            return nullptr;
+        _lastUser = user;
+        P& slot = _entries[_front];
+        _front = _front + 1 == _entries.size() ? 0 : _front + 1;
+        recycle(*slot.get());
+        return &slot;
+    }
     /// Adds the entry at the front.
     void push(P entry) {
         _lastUser = platform::currentThreadNumber();

@@ -89,6 +89,40 @@ TEST(CGeneralPtrPool, ARecyclingHandOutChecksAsTopAndRecyclesInPlaceOfReset) {
     EXPECT_EQ(a->value, 0);
 }
 
+TEST(CGeneralPtrPool, TakingAFreeFrontEntryInLineChangesNothingWhenThereIsNone) {
+    Pool pool("entries");
+    int calls = 0;
+    const auto recycle = [&](Entry& entry) {
+        ++calls;
+        entry.value = 5;
+    };
+    EXPECT_EQ(pool.takeFree(3, recycle), nullptr); // empty
+    Entry* a = new Entry;
+    Entry* b = new Entry;
+    pool.push(Ptr(a));
+    pool.push(Ptr(b));
+    const Ptr* front = pool.takeFree(3, recycle);
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->get(), b);
+    EXPECT_EQ(front->count(), 1); // the pool's own; the caller copies it to hold it
+    EXPECT_EQ(b->value, 5);
+    EXPECT_EQ(pool.lastUser(), 3u);
+    Ptr heldB = *front;
+    Ptr heldA = pool.top(4);
+    EXPECT_EQ(heldA.get(), a);
+    // Both held: the front is not free, so nothing is taken or recycled and no user is noted.
+    EXPECT_EQ(pool.takeFree(9, recycle), nullptr);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(pool.lastUser(), 4u);
+    EXPECT_EQ(heldA.count(), 2);
+    EXPECT_EQ(heldB.count(), 2);
+    // With the front (b) held and a free behind it, only top gathers and hands out a.
+    heldA = Ptr();
+    EXPECT_EQ(pool.takeFree(9, recycle), nullptr);
+    EXPECT_EQ(pool.top(9, recycle).get(), a);
+    EXPECT_EQ(calls, 2);
+}
+
 TEST(CGeneralPtrPool, EntriesHeldElsewhereOutliveThePool) {
     Ptr kept;
     {
@@ -161,11 +195,17 @@ TEST(CGeneralPtrPool, HandsOutEntriesInTheOrderOfAPlainQueueOverLongMixedRuns) {
                 holders.erase(it);
             } else {
                 const int expected = model.top();
+                // Every other hand-out tries the in-line free front first and falls back to
+                // top, as the option factory does: together they hand out what top alone does.
+                const bool inLine = roll(2) == 0;
+                const Ptr* front =
+                    inLine ? pool.takeFree(1, [](Entry& entry) { entry.reset(); }) : nullptr;
                 if (expected < 0) {
+                    EXPECT_EQ(front, nullptr) << step;
                     EXPECT_THROW(pool.top(), qel::CGeneralPtrPoolSizeException) << step;
                     continue;
                 }
-                Ptr taken = pool.top();
+                Ptr taken = front != nullptr ? *front : pool.top();
                 ASSERT_EQ(ids[taken.get()], expected) << step;
                 EXPECT_EQ(taken->value, 0);
                 taken->value = step;

@@ -343,12 +343,12 @@ void CDHCP6Packet::_setFromRaw(const unsigned char* bytes, uint64_t length,
     COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
     COptionFactory::CatalogueScope catalogue(*factory.get());
     _readGeneration = catalogue.lookup()->generation();
-    _setRelayRaw(0, destination, data, length, server, relays || server);
+    _setRelayRaw(*factory.get(), 0, destination, data, length, server, relays || server);
 }
 
-void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destination,
-                                const unsigned char* bytes, uint64_t length, bool server,
-                                bool relays) {
+void CDHCP6Packet::_setRelayRaw(COptionFactory& factory, uint64_t depth,
+                                const qel::CIPAddress& destination, const unsigned char* bytes,
+                                uint64_t length, bool server, bool relays) {
     if (length == 0)
         QEL_THROW(qel::CException, "CDHCP6Packet::_setRelayRaw",
                   qel::CMessage("Error parsing dhcp packet."),
@@ -356,8 +356,8 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
     const CDHCP6MsgType type(bytes[0]);
     if (type.value() != RelayForward && type.value() != RelayReply) {
         // Relays send to the server's unicast address; the rule is for direct clients.
-        _setStdRaw(depth == 0 ? destination : qel::CIPAddress(qel::CIPAddress::UNKNOWN), bytes,
-                   length, server);
+        _setStdRaw(factory, depth == 0 ? destination : qel::CIPAddress(qel::CIPAddress::UNKNOWN),
+                   bytes, length, server);
         return;
     }
     if (!relays)
@@ -370,8 +370,6 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
                   qel::CMessage("The buffer is too short to contain a dhcp6 relay message header."));
     _refuseDeepNesting(depth + 1, "CDHCP6Packet::_setRelayRaw", "Error parsing dhcp packet.");
 
-    COptionFactoryPtr held;
-    COptionFactory* factory = COptionFactory::forContext(context(), held);
     const size_t slot = kRelaySlots + depth * kRelaySlotCount;
     // The header fields of the layer's last read stay at the front of its store when nobody
     // else holds the store or them.
@@ -382,13 +380,13 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
         store.get()->setParent(nullptr);
     } else {
         const std::string layer = std::to_string(depth);
-        store = factory->createStore(name() + "-relay-" + layer + "-options",
-                                     "relay-" + layer + "-option ");
+        store = factory.createStore(name() + "-relay-" + layer + "-options",
+                                    "relay-" + layer + "-option ");
         _keepOption(slot, store, 0);
     }
-    _relays.push_back(store);
+    _relays.push_back(std::move(store));
 
-    COption& layer = *store.get();
+    COption& layer = *_relays.back().get();
     if (inPlace) {
         // A field that cannot take its value leaves the store with the fields before it, as
         // a new one would not have been added.
@@ -404,11 +402,11 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
             throw;
         }
     } else {
-        addField(layer, _headerOption(*factory, slot + 1, kMsgType), bytes[0]);
-        addField(layer, _headerOption(*factory, slot + 2, kHopCount), bytes[1]);
-        addField(layer, _headerOption(*factory, slot + 3, kLinkAddress),
+        addField(layer, _headerOption(factory, slot + 1, kMsgType), bytes[0]);
+        addField(layer, _headerOption(factory, slot + 2, kHopCount), bytes[1]);
+        addField(layer, _headerOption(factory, slot + 3, kLinkAddress),
                  qel::CIPAddress(bytes + 2, 16));
-        addField(layer, _headerOption(*factory, slot + 4, kPeerAddress),
+        addField(layer, _headerOption(factory, slot + 4, kPeerAddress),
                  qel::CIPAddress(bytes + 18, 16));
     }
 
@@ -417,13 +415,13 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
     const unsigned char* const payload = bytes + kRelayHeader;
     const uint32_t payloadLength = static_cast<uint32_t>(length - kRelayHeader);
     RelayRecords records;
-    COptionInputContext input(bytes, store.get());
+    COptionInputContext input(bytes, &layer);
     const unsigned char* inner = nullptr;
     uint32_t innerLength = 0;
     if (scanRelayRecords(*context(), payload, payloadLength, records)) {
         for (uint32_t i = 0; i < records.spanCount; ++i) {
             const RelayRecords::Span& span = records[i];
-            store.get()->valueInput(span.begin, static_cast<uint32_t>(span.end - span.begin), input);
+            layer.valueInput(span.begin, static_cast<uint32_t>(span.end - span.begin), input);
         }
         inner = records.message;
         innerLength = records.messageLength;
@@ -431,29 +429,27 @@ void CDHCP6Packet::_setRelayRaw(uint64_t depth, const qel::CIPAddress& destinati
         // Only for the refusal's texts: the scan fails just where the layer's reader refuses a
         // record header, and on an empty payload of widths it cannot read, where the reader
         // reads nothing and the lookup below refuses the layer.
-        store->valueInput(payload, payloadLength, input);
+        layer.valueInput(payload, payloadLength, input);
     }
     _reportSkipped(input);
     if (inner == nullptr)
-        store->find(top(kRelayMsg)); // fails: the layer has no relay message
-    _setRelayRaw(depth + 1, destination, inner, innerLength, server, relays);
+        layer.find(top(kRelayMsg)); // fails: the layer has no relay message
+    _setRelayRaw(factory, depth + 1, destination, inner, innerLength, server, relays);
 }
 
-void CDHCP6Packet::_setStdRaw(const qel::CIPAddress& destination, const unsigned char* bytes,
-                              uint64_t length, bool server) {
+void CDHCP6Packet::_setStdRaw(COptionFactory& factory, const qel::CIPAddress& destination,
+                              const unsigned char* bytes, uint64_t length, bool server) {
     if (length < kMessageHeader + 1)
         QEL_THROW(qel::CException, "CDHCP6Packet::_setStdRaw",
                   qel::CMessage("Error parsing dhcp packet."),
                   qel::CMessage("The buffer is too short to contain a dhcp6 message header."));
-    COptionFactoryPtr held;
-    COptionFactory* factory = COptionFactory::forContext(context(), held);
     const uint32_t transaction = (static_cast<uint32_t>(bytes[1]) << 16) |
                                  (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
     const CDHCP6MsgType type(bytes[0]);
 
-    addField(*_message.get(), _headerOption(*factory, kTransactionIdSlot, kTransactionId),
+    addField(*_message.get(), _headerOption(factory, kTransactionIdSlot, kTransactionId),
              transaction);
-    addField(*_message.get(), _headerOption(*factory, kMsgTypeSlot, kMsgType), type.value());
+    addField(*_message.get(), _headerOption(factory, kMsgTypeSlot, kMsgType), type.value());
 
     COptionInputContext input(bytes, _message.get());
     _message.get()->valueInput(bytes + kMessageHeader,

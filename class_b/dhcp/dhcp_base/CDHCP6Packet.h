@@ -81,10 +81,11 @@ private:
     /// `relays` lets a client-side read take relay layers (a stored relay-reply).
     void _setFromRaw(const unsigned char* bytes, uint64_t length,
                      const qel::CIPAddress& destination, bool server, bool relays = false);
-    void _setRelayRaw(uint64_t depth, const qel::CIPAddress& destination,
+    /// The layers read with the read's factory (the context's).
+    void _setRelayRaw(COptionFactory& factory, uint64_t depth, const qel::CIPAddress& destination,
                       const unsigned char* bytes, uint64_t length, bool server, bool relays);
-    void _setStdRaw(const qel::CIPAddress& destination, const unsigned char* bytes,
-                    uint64_t length, bool server);
+    void _setStdRaw(COptionFactory& factory, const qel::CIPAddress& destination,
+                    const unsigned char* bytes, uint64_t length, bool server);
     /// Refuses more than kMaxRelayDepth relay layers, with the read's or the write's message.
     void _refuseDeepNesting(uint64_t layers, const char* method, const char* message) const;
     /// Writes a store's header fields in their fixed widths, then its other members, through

@@ -19,6 +19,13 @@ std::atomic<uint64_t> factorySerials{0};
 
 /// vendorID == CVendorID::standard without comparing whole paths.
 bool isStandard(const CVendorID& vendorID) { return vendorID.depth() == 1 && vendorID[0] == 0; }
+
+/// Whether options of the type come from the pools: every type but the containers and 128-bit
+/// numbers (which have no storage).
+bool pooledType(int32_t type) {
+    return type != COptionType::SUBENCODED && type != COptionType::TOPENCODED &&
+           type != COptionType::FIXED_OFFSET && type != COptionType::UINT128;
+}
 } // namespace
 
 COptionFactory::COptionFactory(CDHCPContext* context)
@@ -257,6 +264,20 @@ COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, C
     if (type == COptionType::UNKNOWN)
         return COptionPtr();
     // The definition found decides the type, so it is the option's own without a second look.
+    // The usual case, a free entry at the front of the type's pool, is taken here in line; the
+    // rest (a pool to fill or to gather, a type not pooled) as _createPooled makes it.
+    COptionPtrPool::Pool* const pool =
+        pools != nullptr && pooledType(type) && thread.number != 0 ? pools->pool(type) : nullptr;
+    if (pool != nullptr) {
+        const COptionPtr* entry = pool->takeFree(
+            thread.number, [&](COption& option) { option.recycle(parent, *definition); });
+        if (entry != nullptr) {
+            COption& option = *entry->get();
+            if (option.context() != _context)
+                option.setContext(_context);
+            return *entry;
+        }
+    }
     return _createPooled(pools, type, tag, vendorID, parent, definition, &thread);
 }
 
@@ -287,8 +308,7 @@ COptionPtr COptionFactory::_createPooled(COptionPtrPool* pools, int32_t type, in
                                          const CVendorID& vendorID, COption* parent,
                                          const SharedDefinition* known, ThreadState* thread) {
     COptionPtrPool::Pool* pool = pools != nullptr ? pools->pool(type) : nullptr;
-    if (pool == nullptr || type == COptionType::SUBENCODED || type == COptionType::TOPENCODED ||
-        type == COptionType::FIXED_OFFSET || type == COptionType::UINT128)
+    if (pool == nullptr || !pooledType(type))
         return COptionPtr(_createShared(type, tag, vendorID, parent, known));
     if (pool->size() == 0) {
         pools->setFillCount(type, _poolFillCount);

@@ -6,7 +6,7 @@ COptionInputContext::COptionInputContext(const uint8_t* packet, COption* option)
 
 COptionInputContext::~COptionInputContext() = default;
 
-const CVendorID& COptionInputContext::pushVendorID(const CVendorID& id) {
+const CVendorID& COptionInputContext::_pushVendorID(const CVendorID& id) {
     if (_runs.empty() && id == CVendorID::standard) {
         ++_standardCount;
     } else {
@@ -19,18 +19,10 @@ const CVendorID& COptionInputContext::pushVendorID(const CVendorID& id) {
     return vendorID();
 }
 
-const CVendorID& COptionInputContext::repeatVendorID() {
-    return pushVendorID(vendorID());
-}
-
-void COptionInputContext::popVendorID() {
-    if (!_runs.empty()) {
-        if (--_runs.back().count == 0)
-            _runs.pop_back();
-        --_aboveCount;
-    } else if (_standardCount > 0) {
-        --_standardCount;
-    }
+void COptionInputContext::_popRun() {
+    if (--_runs.back().count == 0)
+        _runs.pop_back();
+    --_aboveCount;
 }
 
 void COptionInputContext::skipped(const qel::CException& failure) {

@@ -44,12 +44,26 @@ public:
     const CVendorID& vendorID() const {
         return _runs.empty() ? CVendorID::standard : *_runs.back().id;
     }
-    /// Pushes the id and returns the new top.
-    const CVendorID& pushVendorID(const CVendorID& id);
+    /// Pushes the id and returns the new top. In line for the usual case, the standard id
+    /// itself pushed on a stack of standard ids only: a count.
+    const CVendorID& pushVendorID(const CVendorID& id) {
+        if (_runs.empty() && &id == &CVendorID::standard) {
+            ++_standardCount;
+            return CVendorID::standard;
+        }
+        return _pushVendorID(id);
+    }
     /// Pushes the id in force again (the standard id on an empty stack) and returns it.
-    const CVendorID& repeatVendorID();
+    const CVendorID& repeatVendorID() { return pushVendorID(vendorID()); }
     /// Pops the top entry; an empty stack stays empty.
-    void popVendorID();
+    void popVendorID() {
+        if (_runs.empty()) {
+            if (_standardCount > 0)
+                --_standardCount;
+            return;
+        }
+        _popRun();
+    }
     /// The number of entries on the stack.
     uint64_t vendorDepth() const { return _standardCount + _aboveCount; }
     /// Whether the text comes from configuration: only then may an expression be set.
@@ -71,6 +85,9 @@ private:
         std::unique_ptr<CVendorID> id;
         uint64_t count;
     };
+    const CVendorID& _pushVendorID(const CVendorID& id);
+    /// Pops an entry of the top run (there is one).
+    void _popRun();
     const uint8_t* _packet;
     COption* _option;
     uint64_t _standardCount = 1;

@@ -17,7 +17,8 @@ namespace {
 
 struct StackCase {
     const char* name;
-    std::vector<int32_t> ops; // >= 0 push that id, -1 repeat the top, -2 pop
+    /// >= 0 push that id, -1 repeat the top, -2 pop, -3 push CVendorID::standard itself
+    std::vector<int32_t> ops;
     std::vector<int32_t> tops;
     std::vector<uint64_t> depths;
 };
@@ -41,6 +42,14 @@ TEST(InputContextVendorStack, EveryOrderOfPushRepeatAndPop) {
          {0, 9, 9, 9, 0, 0},
          {0, 1, 2, 1, 0, 0}},
         {"repeat on an empty stack", {-2, -1, 7, -2, -2}, {0, 0, 7, 0, 0}, {0, 1, 2, 1, 0}},
+        {"the standard id itself, under and over a vendor",
+         {-3, 4491, -3, -1, -2, -2, -2, -2},
+         {0, 4491, 0, 0, 0, 4491, 0, 0},
+         {2, 3, 4, 5, 4, 3, 2, 1}},
+        {"the standard id itself on an empty stack",
+         {-2, -3, -3, -2, -2, -2, -3},
+         {0, 0, 0, 0, 0, 0, 0},
+         {0, 1, 2, 1, 0, 0, 1}},
         {"negative and large ids",
          {-5, 2147483647, -5, -2, -2, -2},
          {-5, 2147483647, -5, 2147483647, -5, 0},
@@ -59,6 +68,8 @@ TEST(InputContextVendorStack, EveryOrderOfPushRepeatAndPop) {
                 EXPECT_EQ(&top, &input.vendorID());
             } else if (op == -2) {
                 input.popVendorID();
+            } else if (op == -3) {
+                EXPECT_EQ(input.pushVendorID(CVendorID::standard), CVendorID::standard);
             } else {
                 EXPECT_EQ(input.pushVendorID(CVendorID(op)), CVendorID(op));
             }

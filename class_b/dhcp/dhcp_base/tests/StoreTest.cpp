@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace dhcp::test;
 using qel::test::expectFailure;
 
@@ -210,6 +212,75 @@ TEST_F(Store, ArrayedFixedOffsetRecordsRepeat) {
     pairs->storage<COptionPtr>().back()->string(std::string("1"));
     expectFailure<CPktIOException>([&] { writeValue(pairs); }, "Cannot output option 90/3.",
                                    "No fixed offset for this option is defined.");
+}
+
+TEST_F(Store, ContainersHoldWhatEveryWayOfFillingThemGives) {
+    // An IA-like record whose last field is a sub-option area, often empty.
+    context.define("tagpath=91\ntype=fixed_offset\nname=ia\n"
+                   "fixed_offsets=\"1,0,4\",\"2,4,0\"\n");
+    context.define("91/1", "32bit", "iaid");
+    context.define("91/2", "subencoded", "ia-options");
+    context.define("91/2/5", "16bit", "status");
+    context.define("tagpath=92\ntype=fixed_offset\nname=pairs\narrayed=true\n"
+                   "fixed_offsets=\"1,0,1\",\"2,1,1\"\n");
+    context.define("92/1", "8bit", "a");
+    context.define("92/2", "8bit", "b");
+    context.define("43", "subencoded", "vendor");
+    // More children than a container's records are kept in place for.
+    std::string many, manyText;
+    for (int tag = 1; tag <= 40; ++tag) {
+        context.define("43/" + std::to_string(tag), "8bit", "v" + std::to_string(tag));
+        char record[16];
+        std::snprintf(record, sizeof record, "%s%02X 01 %02X", many.empty() ? "" : " ", tag, tag);
+        many += record;
+        manyText += (manyText.empty() ? "" : ", ") + std::string("{ v") + std::to_string(tag) +
+                    " = " + std::to_string(tag) + " }";
+    }
+    std::string pairsWire, pairsText;
+    for (int i = 0; i < 12; ++i) {
+        char record[16];
+        std::snprintf(record, sizeof record, "%s%02X %02X", pairsWire.empty() ? "" : " ", i, i + 1);
+        pairsWire += record;
+        pairsText += (pairsText.empty() ? "" : ", ") + std::string("{ a = ") + std::to_string(i) +
+                     " }, { b = " + std::to_string(i + 1) + " }";
+    }
+    struct Case {
+        const char* name;
+        uint32_t tag;
+        std::vector<std::string> reads; // value bytes read one after another into one option
+        const char* text;               // then its line form is read into it, when not null
+        std::string expected;
+        std::string wire;
+    } const cases[] = {
+        {"an empty sub-option area", 91, {"00 00 00 07"}, nullptr,
+         "{ iaid = 7 }, { ia-options =  }", "00 00 00 07"},
+        {"a sub-option in the area", 91, {"00 00 00 07 05 02 00 03"}, nullptr,
+         "{ iaid = 7 }, { ia-options = { status = 3 } }", "00 00 00 07 05 02 00 03"},
+        {"records read twice", 92, {"00 01", "02 03"}, nullptr,
+         "{ a = 0 }, { b = 1 }, { a = 2 }, { b = 3 }", "00 01 02 03"},
+        {"records past a few", 92, {pairsWire}, nullptr, pairsText, pairsWire},
+        {"children past a few", 43, {many}, nullptr, manyText, many},
+        {"a read after children came from text", 43, {"01 01 01"}, "{ v2 = 2 }",
+         "{ v1 = 1 }, { v2 = 2 }", "01 01 01 02 01 02"},
+        {"text only", 43, {}, "{ v3 = 3 }, { v4 = 4 }", "{ v3 = 3 }, { v4 = 4 }",
+         "03 01 03 04 01 04"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Several at once, so that each is a new container next to others made and freed.
+        for (int round = 0; round < 3; ++round) {
+            COptionPtr option = context.create(c.tag);
+            EXPECT_EQ(option->valueCount(), 0u);
+            for (const std::string& read : c.reads)
+                readValue(option, bytes(read));
+            if (c.text != nullptr)
+                option->string(std::string(c.text));
+            EXPECT_EQ(option->string(), c.expected);
+            EXPECT_EQ(hex(writeValue(option)), c.wire);
+            for (const COptionPtr& member : option->storage<COptionPtr>())
+                EXPECT_EQ(member->parent(), option.get());
+        }
+    }
 }
 
 } // namespace
