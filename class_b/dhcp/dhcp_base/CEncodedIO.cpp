@@ -143,9 +143,6 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
         }
     }
 
-    // Room for the children at once (a container gets none when it is made).
-    if (values.empty())
-        values.reserve(count);
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(this->context(), held);
     std::vector<uint8_t> joined;

@@ -33,9 +33,6 @@ const uint8_t* CFixedIO::valueInput(const uint8_t* data, uint32_t length, Values
     const CVendorID& vendorID = CVendorIDResolver::push(option, context);
     COptionInputContext::VendorScope scope(context);
 
-    // One record's fields at once (a container gets no room when it is made).
-    if (values.empty())
-        values.reserve(offsets.size());
     const uint8_t* record = data;
     const uint8_t* furthest = data;
     do {

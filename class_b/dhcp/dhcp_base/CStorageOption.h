@@ -72,12 +72,6 @@ protected:
     /// Clears the parent link of every member from index `first` on that points to this
     /// container.
     void _detachMembers(size_t first = 0);
-    /// Room for a few values, made once: a leaf is pooled and keeps it from use to use. A
-    /// container is not pooled, so it gets none here; its readers reserve what they read.
-    void _reserveValues() {
-        if constexpr (!isContainer)
-            Values::reserve(5);
-    }
     /// _passesFilter in line: whether the output context writes this option.
     bool _writes(const COptionOutputContext& context) const {
         return context.writes(this->context(), definition().tag());

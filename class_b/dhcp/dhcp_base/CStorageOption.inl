@@ -8,7 +8,7 @@ template <class T, class IO, int32_t code>
 CStorageOption<T, IO, code>::CStorageOption(CDHCPContext* context, uint32_t tag)
     : COption(context, tag, nullptr), _io(context) {
     _bindValues(typeid(T), static_cast<Values*>(this));
-    _reserveValues();
+    Values::reserve(5);
     attributes().type().type() = code;
 }
 
@@ -17,14 +17,14 @@ CStorageOption<T, IO, code>::CStorageOption(CDHCPContext* context,
                                             std::shared_ptr<const COptionAttributes> definition)
     : COption(context, std::move(definition)), _io(context) {
     _bindValues(typeid(T), static_cast<Values*>(this));
-    _reserveValues();
+    Values::reserve(5);
 }
 
 template <class T, class IO, int32_t code>
 CStorageOption<T, IO, code>::CStorageOption(const CStorageOption& other)
     : COption(other), Values(), _io(other._io) {
     _bindValues(typeid(T), static_cast<Values*>(this));
-    _reserveValues();
+    Values::reserve(5);
 }
 
 template <class T, class IO, int32_t code> CStorageOption<T, IO, code>::~CStorageOption() {
