@@ -48,14 +48,29 @@ const COptionPtr* memberPtr(const COption& store, int64_t tag) {
     return nullptr;
 }
 
-COption* member(const COption& store, int64_t tag) {
-    const COptionPtr* found = memberPtr(store, tag);
-    return found != nullptr ? found->get() : nullptr;
+
+/// The first of the members of the tag, or null.
+inline COption* firstOf(const std::vector<COptionPtr>& members, int64_t tag) {
+    const uint32_t wanted = static_cast<uint32_t>(tag);
+    for (const COptionPtr& option : members)
+        if (option.get()->definition().tag() == wanted)
+            return option.get();
+    return nullptr;
+}
+
+/// Whether one of the members is of the tag. Looked for from the end: a server's answer
+/// appends what it adds, its own id among them, after what the client sent.
+inline bool hasMember(const std::vector<COptionPtr>& members, int64_t tag) {
+    const uint32_t wanted = static_cast<uint32_t>(tag);
+    for (size_t i = members.size(); i-- > 0;)
+        if (members[i].get()->definition().tag() == wanted)
+            return true;
+    return false;
 }
 
 /// The same, failing as find does when there is none.
 COption& required(const COption& store, int64_t tag) {
-    COption* found = member(store, tag);
+    COption* found = firstOf(store.storage<COptionPtr>(), tag);
     return found != nullptr ? *found : *store.find(top(tag)).get();
 }
 
@@ -709,7 +724,25 @@ CDHCP6MsgType CDHCP6Packet::_commonAllCheck(const RuleMembers& members) const {
 }
 
 void CDHCP6Packet::_inboundClientCheck() const {
-    const RuleMembers members(*_message.get());
+    // What a server sends most, a reply or an advertise that names its server (and client),
+    // passes on the lookups of those alone; every other type, and every refusal, takes the
+    // whole rule set.
+    const std::vector<COptionPtr>& members = _message.get()->storage<COptionPtr>();
+    if (const COption* kind = firstOf(members, kMsgType);
+        kind != nullptr && kind->definition().typeCode() == COptionType::UINT8) {
+        const std::vector<uint8_t>& values = kind->storage<uint8_t>();
+        const uint8_t value = values.empty() ? 0 : values.front();
+        if (value == Reply && hasMember(members, kServerId))
+            return;
+        if (value == Advertise && hasMember(members, kServerId) && hasMember(members, kClientId))
+            return;
+    }
+    _clientRules();
+}
+
+void CDHCP6Packet::_clientRules() const {
+    const COption& message = *_message.get();
+    const RuleMembers members(message);
     const CDHCP6MsgType type = _commonAllCheck(members);
     const uint8_t value = type.value();
     switch (value) {
