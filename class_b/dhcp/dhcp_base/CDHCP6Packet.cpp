@@ -720,8 +720,9 @@ unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space,
 unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     _inboundClientCheck();
     // No peer reads more layers, this packet's own read of a stored reply included.
-    _refuseDeepNesting(_relays.size(), "CDHCP6Packet::serializeAsServer",
-                       "Cannot serialize dhcpv6 packet.");
+    if (_relays.size() > kMaxRelayDepth)
+        _refuseDeepNesting(_relays.size(), "CDHCP6Packet::serializeAsServer",
+                           "Cannot serialize dhcpv6 packet.");
     unsigned char* buffer = zeroedPkt(kMaxWireSize);
     unsigned char* at = buffer;
     uint64_t space = kMaxWireSize;

@@ -91,7 +91,7 @@ unsigned char* CDHCPPacket::clearPkt(uint64_t size) {
 }
 
 unsigned char* CDHCPPacket::zeroedPkt(uint64_t size) {
-    createPkt(size);
+    if (_rawLength < size || _rawLength == 0) createPkt(size); // a write reuses its buffer
     std::memset(_raw.get(), 0, size == 0 ? 1 : size);
     return _raw.get();
 }

@@ -64,7 +64,8 @@ public:
         _option = option;
         _mask = 0;
         _fewCount = 0;
-        _excluded.clear();
+        if (!_excluded.empty())
+            _excluded.clear(); // clear() walks an empty tree all the same
         _excludedLow = INT32_MAX;
         _excludedHigh = INT32_MIN;
     }
