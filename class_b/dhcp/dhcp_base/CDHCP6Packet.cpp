@@ -48,7 +48,6 @@ const COptionPtr* memberPtr(const COption& store, int64_t tag) {
     return nullptr;
 }
 
-
 /// The first of the members of the tag, or null.
 inline COption* firstOf(const std::vector<COptionPtr>& members, int64_t tag) {
     const uint32_t wanted = static_cast<uint32_t>(tag);
