@@ -48,14 +48,28 @@ const COptionPtr* memberPtr(const COption& store, int64_t tag) {
     return nullptr;
 }
 
-COption* member(const COption& store, int64_t tag) {
-    const COptionPtr* found = memberPtr(store, tag);
-    return found != nullptr ? found->get() : nullptr;
+/// The first of the members of the tag, or null.
+inline COption* firstOf(const std::vector<COptionPtr>& members, int64_t tag) {
+    const uint32_t wanted = static_cast<uint32_t>(tag);
+    for (const COptionPtr& option : members)
+        if (option.get()->definition().tag() == wanted)
+            return option.get();
+    return nullptr;
+}
+
+/// Whether one of the members is of the tag. Looked for from the end: a server's answer
+/// appends what it adds, its own id among them, after what the client sent.
+inline bool hasMember(const std::vector<COptionPtr>& members, int64_t tag) {
+    const uint32_t wanted = static_cast<uint32_t>(tag);
+    for (size_t i = members.size(); i-- > 0;)
+        if (members[i].get()->definition().tag() == wanted)
+            return true;
+    return false;
 }
 
 /// The same, failing as find does when there is none.
 COption& required(const COption& store, int64_t tag) {
-    COption* found = member(store, tag);
+    COption* found = firstOf(store.storage<COptionPtr>(), tag);
     return found != nullptr ? *found : *store.find(top(tag)).get();
 }
 
@@ -472,6 +486,76 @@ void CDHCP6Packet::_refuseDeepNesting(uint64_t layers, const char* method,
                       << static_cast<unsigned>(kMaxRelayDepth));
 }
 
+namespace {
+
+/// The one value of a header field in the usual form of its type (a number, an address without
+/// a length prefix), where the field has the tag and the output context writes it; else null.
+template <class T>
+[[gnu::always_inline]] inline const T* usualValue(const COption& field, int32_t tag, int32_t type,
+                                                  const COptionOutputContext& output) {
+    const COptionAttributes& definition = field.definition();
+    if (definition.tag() != static_cast<uint32_t>(tag) || definition.typeCode() != type ||
+        !output.writes(field.context(), definition.tag()))
+        return nullptr;
+    const std::vector<T>& values = field.storage<T>();
+    return values.size() == 1 ? &values.front() : nullptr;
+}
+
+[[gnu::always_inline]] inline const uint8_t* usualByte(const COption& field, int32_t tag,
+                                                       const COptionOutputContext& output) {
+    return usualValue<uint8_t>(field, tag, COptionType::UINT8, output);
+}
+
+/// An IPv6 address of 16 bytes, as writeField writes it in place.
+[[gnu::always_inline]] inline const unsigned char* usualAddress(
+    const COption& field, int32_t tag, const COptionOutputContext& output) {
+    const qel::CIPAddress* address =
+        usualValue<qel::CIPAddress>(field, tag, COptionType::IPADDRESS, output);
+    if (address == nullptr || address->addr_len() != 16 ||
+        field.definition().elementAttributes().lenPrefixWidth() != 0 ||
+        output.familyOf(field.context()) != 6)
+        return nullptr;
+    return address->raw_addr();
+}
+
+/// The message header where a read left it (-255 before -256), each field in its usual form:
+/// written as writeField writes it. False, with nothing written, for anything else.
+bool writeMessageAsRead(const std::vector<COptionPtr>& members, unsigned char* at,
+                        const COptionOutputContext& output) {
+    if (members.size() < 2) return false;
+    const uint8_t* type = usualByte(*members[1].get(), kMsgType, output);
+    if (type == nullptr) return false;
+    const unsigned int* id =
+        usualValue<unsigned int>(*members[0].get(), kTransactionId, COptionType::UINT24, output);
+    if (id == nullptr) return false;
+    at[0] = *type;
+    at[1] = static_cast<unsigned char>(*id >> 16);
+    at[2] = static_cast<unsigned char>(*id >> 8);
+    at[3] = static_cast<unsigned char>(*id);
+    return true;
+}
+
+/// The same for a relay layer's header (its fields first, in wire order).
+bool writeRelayAsRead(const std::vector<COptionPtr>& members, unsigned char* at,
+                      const COptionOutputContext& output) {
+    if (members.size() < kRelayFields) return false;
+    const uint8_t* type = usualByte(*members[0].get(), kMsgType, output);
+    if (type == nullptr) return false;
+    const uint8_t* hops = usualByte(*members[1].get(), kHopCount, output);
+    if (hops == nullptr) return false;
+    const unsigned char* link = usualAddress(*members[2].get(), kLinkAddress, output);
+    if (link == nullptr) return false;
+    const unsigned char* peer = usualAddress(*members[3].get(), kPeerAddress, output);
+    if (peer == nullptr) return false;
+    at[0] = *type;
+    at[1] = *hops;
+    std::memcpy(at + 2, link, 16);
+    std::memcpy(at + 18, peer, 16);
+    return true;
+}
+
+} // namespace
+
 /// A store's header fields: tags and widths in wire order, and the member each is where a
 /// read puts it (a permutation of the first members).
 struct CDHCP6Packet::HeaderLayout {
@@ -479,6 +563,15 @@ struct CDHCP6Packet::HeaderLayout {
     uint64_t widths[4];
     size_t readAt[4];
     size_t count;
+    /// The write of the fields where a read left them, each in its usual form (see
+    /// writeMessageAsRead); false, with nothing written, for any other case.
+    bool (*writeAsRead)(const std::vector<COptionPtr>& members, unsigned char* at,
+                        const COptionOutputContext& output);
+
+    /// The bytes of all fields, and their tags as bits from the first one's (all lie within
+    /// 64 of it); see headerLayout.
+    uint64_t width;
+    uint64_t tagBits;
 };
 
 namespace {
@@ -489,12 +582,31 @@ bool isHeaderTag(const CDHCP6Packet::HeaderLayout& layout, int32_t tag) {
     return false;
 }
 
-constexpr CDHCP6Packet::HeaderLayout kMessageLayout = {
-    {kMsgType, kTransactionId}, {1, 3}, {1, 0}, 2}; // a read adds the transaction id first
-constexpr CDHCP6Packet::HeaderLayout kRelayLayout = {
-    {kMsgType, kHopCount, kLinkAddress, kPeerAddress}, {1, 1, 16, 16}, {0, 1, 2, 3}, kRelayFields};
+/// The layout with its width and tag bits.
+constexpr CDHCP6Packet::HeaderLayout headerLayout(CDHCP6Packet::HeaderLayout layout) {
+    layout.width = 0;
+    layout.tagBits = 0;
+    for (size_t k = 0; k < layout.count; ++k) {
+        layout.width += layout.widths[k];
+        layout.tagBits |= uint64_t{1} << (static_cast<uint32_t>(layout.tags[k]) -
+                                          static_cast<uint32_t>(layout.tags[0]));
+    }
+    return layout;
+}
+
+// A read adds the transaction id first.
+constexpr CDHCP6Packet::HeaderLayout kMessageLayout = headerLayout(
+    {{kMsgType, kTransactionId}, {1, 3}, {1, 0}, 2, writeMessageAsRead, 0, 0});
+constexpr CDHCP6Packet::HeaderLayout kRelayLayout = headerLayout(
+    {{kMsgType, kHopCount, kLinkAddress, kPeerAddress}, {1, 1, 16, 16}, {0, 1, 2, 3},
+     kRelayFields, writeRelayAsRead, 0, 0});
 static_assert(kMsgType < 0 && kTransactionId < 0 && kHopCount < 0 && kLinkAddress < 0 &&
               kPeerAddress < 0);
+static_assert(kMessageLayout.width == kMessageHeader && kRelayLayout.width == kRelayHeader);
+static_assert(kMessageLayout.tagBits == 0b11 && kRelayLayout.tagBits == 0b11101);
+// Where writeMessageAsRead and writeRelayAsRead take the fields.
+static_assert(kMessageLayout.readAt[0] == 1 && kMessageLayout.readAt[1] == 0 &&
+              kRelayLayout.readAt[0] == 0 && kRelayLayout.readAt[3] == 3);
 
 } // namespace
 
@@ -502,11 +614,21 @@ unsigned char* CDHCP6Packet::_writeStore(COption& store, const HeaderLayout& lay
                                          unsigned char* at, uint64_t& space, int64_t depth,
                                          COptionOutputContext& output) {
     output.restart(&store);
+    const std::vector<COptionPtr>& members = store.storage<COptionPtr>();
+    // The usual case at once: the fields where a read left them, each in place.
+    const uint64_t headerWidth = layout.width;
+    if (space >= headerWidth && layout.writeAsRead(members, at, output)) {
+        output.excludeBits(layout.tags[0], layout.tagBits);
+        at += headerWidth;
+        space -= headerWidth;
+        unsigned char* end = _writeMembers(store, layout, true, at, space, output);
+        space -= static_cast<uint64_t>(end - at);
+        return end;
+    }
     const int32_t* const tags = layout.tags;
     const uint64_t* const widths = layout.widths;
     const size_t fieldCount = layout.count;
     COption* fields[4];
-    const std::vector<COptionPtr>& members = store.storage<COptionPtr>();
     // Where a read left them, each field is the first member of its tag: the members before it
     // are the other fields.
     bool asRead = members.size() >= fieldCount;
@@ -593,8 +715,9 @@ unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space,
 unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     _inboundClientCheck();
     // No peer reads more layers, this packet's own read of a stored reply included.
-    _refuseDeepNesting(_relays.size(), "CDHCP6Packet::serializeAsServer",
-                       "Cannot serialize dhcpv6 packet.");
+    if (_relays.size() > kMaxRelayDepth)
+        _refuseDeepNesting(_relays.size(), "CDHCP6Packet::serializeAsServer",
+                           "Cannot serialize dhcpv6 packet.");
     unsigned char* buffer = zeroedPkt(kMaxWireSize);
     unsigned char* at = buffer;
     uint64_t space = kMaxWireSize;
@@ -705,7 +828,25 @@ CDHCP6MsgType CDHCP6Packet::_commonAllCheck(const RuleMembers& members) const {
 }
 
 void CDHCP6Packet::_inboundClientCheck() const {
-    const RuleMembers members(*_message.get());
+    // What a server sends most, a reply or an advertise that names its server (and client),
+    // passes on the lookups of those alone; every other type, and every refusal, takes the
+    // whole rule set.
+    const std::vector<COptionPtr>& members = _message.get()->storage<COptionPtr>();
+    if (const COption* kind = firstOf(members, kMsgType);
+        kind != nullptr && kind->definition().typeCode() == COptionType::UINT8) {
+        const std::vector<uint8_t>& values = kind->storage<uint8_t>();
+        const uint8_t value = values.empty() ? 0 : values.front();
+        if (value == Reply && hasMember(members, kServerId))
+            return;
+        if (value == Advertise && hasMember(members, kServerId) && hasMember(members, kClientId))
+            return;
+    }
+    _clientRules();
+}
+
+void CDHCP6Packet::_clientRules() const {
+    const COption& message = *_message.get();
+    const RuleMembers members(message);
     const CDHCP6MsgType type = _commonAllCheck(members);
     const uint8_t value = type.value();
     switch (value) {

@@ -78,6 +78,8 @@ public:
 private:
     struct RuleMembers;
     CDHCP6MsgType _commonAllCheck(const RuleMembers& members) const;
+    /// Every rule of _inboundClientCheck, in its order.
+    void _clientRules() const;
     /// `relays` lets a client-side read take relay layers (a stored relay-reply).
     void _setFromRaw(const unsigned char* bytes, uint64_t length,
                      const qel::CIPAddress& destination, bool server, bool relays = false);

@@ -2,6 +2,7 @@
 #pragma once
 #include "class_a/standard/CProtocolFamily.h"
 
+#include <bit>
 #include <cstdint>
 #include <set>
 
@@ -37,13 +38,34 @@ public:
         }
         _excludeElsewhere(tag);
     }
+    /// Leaves out `base` plus each set bit's place (the tags of exclude, in one step).
+    void excludeBits(int32_t base, uint64_t bits) {
+        if (bits == 0)
+            return;
+        const int32_t low = static_cast<int32_t>(static_cast<uint32_t>(base) + std::countr_zero(bits));
+        const int32_t high =
+            static_cast<int32_t>(static_cast<uint32_t>(base) + 63 - std::countl_zero(bits));
+        if (_mask != 0 || high < low) {
+            // Tags already left out, or tags across the wrap: one by one.
+            for (uint32_t i = 0; i < 64; ++i)
+                if ((bits >> i & 1) != 0)
+                    exclude(static_cast<int32_t>(static_cast<uint32_t>(base) + i));
+            return;
+        }
+        // No tag is left out yet: the window starts at base and holds them all.
+        _maskBase = base;
+        _mask = bits;
+        _excludedLow = low;
+        _excludedHigh = high;
+    }
     /// The write of another root with the same settings: no tag is left out any more, and what
     /// was asked of the DHCP contexts (family, server control range) stays known.
     void restart(COption* option) {
         _option = option;
         _mask = 0;
         _fewCount = 0;
-        _excluded.clear();
+        if (!_excluded.empty())
+            _excluded.clear(); // clear() walks an empty tree all the same
         _excludedLow = INT32_MAX;
         _excludedHigh = INT32_MIN;
     }

@@ -413,6 +413,47 @@ TEST(CDHCP6PacketChecks, AppliesTheRulesOfAClient) {
     }
 }
 
+TEST(CDHCP6PacketChecks, JudgeAClientsMessageByItsFirstTypeWhereverItsIdsStand) {
+    V6Context context;
+    struct Case {
+        const char* name;
+        std::vector<int64_t> members; // below 1: a message type member of the negated type
+        const char* message;          // null: passes
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"reply, server id first", {-7, 2, 1, 3}, nullptr, nullptr},
+        {"reply, server id amid", {1, -7, 2, 3}, nullptr, nullptr},
+        {"advertise, ids after it", {-2, 3, 2, 1}, nullptr, nullptr},
+        {"reply then solicit", {-7, -1, 2}, nullptr, nullptr},
+        {"solicit then reply", {-1, -7, 2}, "Invalid dhcpv6 message type 'solicit'.",
+         "Message type is not valid for a dhcp6 client."},
+        {"reply without server id", {-7, 1, 3}, "Invalid dhcp6 packet.",
+         "Message type is 'reply', but missing option 'serverid'."},
+        {"advertise without client id", {2, -2}, "Invalid dhcp6 packet.",
+         "Message type is 'advertise', but missing option 'clientid'."},
+        {"reply of an empty type", {0, 2}, "Cannot access element 0 in option 0xffffff00.",
+         "Index out of range."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDHCP6Packet packet(&context, "order");
+        for (int64_t member : c.members) {
+            COptionPtr option = context.create(member <= 0 ? static_cast<uint32_t>(-256)
+                                                           : static_cast<uint32_t>(member));
+            if (member < 0)
+                CValueTypeInserter::push_back(static_cast<uint8_t>(-member), option);
+            else if (member > 0 && member != 3) // IA_NA: present without fields
+                CValueTypeInserter::push_back(qel::CHexStore("01-02"), option);
+            packet.options()->append(option, CTagPath());
+        }
+        if (c.message == nullptr)
+            EXPECT_NO_THROW(packet._inboundClientCheck());
+        else
+            expectFailure([&] { packet._inboundClientCheck(); }, c.message, c.reason);
+    }
+}
+
 TEST(CDHCP6PacketChecks, PassOnTheFailuresOfWhatTheyRead) {
     V6Context context;
     CDHCP6Packet empty(&context, "empty");

@@ -125,6 +125,100 @@ TEST(CDHCPPacketRaw, SetCopiesTheBytesToTheFrontAndZeroesTheRest) {
     }
 }
 
+TEST(CDHCPPacketRaw, AnyRunOfOperationsZeroesWhatZeroingEverythingWouldZero) {
+    // A model of the raw buffer in which every zeroing clears all it names: -1 is a byte of
+    // unknown value (a new buffer). After each operation the packet's buffer must hold every
+    // byte the model knows, whatever earlier operations left where they no longer look.
+    enum Op { Set, SetOwn, Zeroed, Clear, Create, Scribble, Text, Count };
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    for (int run = 0; run < 200; ++run) {
+        BarePacket p(1 + next(600));
+        std::vector<int> model(p.rawLength(), -1);
+        // What the caller of a returned buffer writes, within the bytes it may use.
+        auto write = [&](unsigned char* raw, uint64_t limit) {
+            for (uint32_t k = next(6); k-- > 0;) {
+                const uint64_t at = next(static_cast<uint32_t>(limit));
+                raw[at] = static_cast<unsigned char>(1 + next(255));
+                model[at] = raw[at];
+            }
+        };
+        auto grow = [&](uint64_t size) {
+            const uint64_t wanted = size == 0 ? 1 : size;
+            if (model.size() < wanted) model.assign(wanted, -1);
+        };
+        // Reading the buffer through the const accessor hands it to nobody.
+        auto view = [&p] { return static_cast<const BarePacket&>(p).pkt(); };
+        std::string trace;
+        for (int step = 0; step < 30; ++step) {
+            const Op op = static_cast<Op>(next(Count));
+            const uint64_t size = next(5) == 0 ? 1280 + next(200) : next(700);
+            trace += std::to_string(op) + ":" + std::to_string(size) + " ";
+            switch (op) {
+            case Set: {
+                std::vector<unsigned char> bytes(size);
+                for (unsigned char& b : bytes) b = static_cast<unsigned char>(next(256));
+                grow(size);
+                p.setPkt(bytes.data(), size);
+                for (uint64_t i = 0; i < model.size(); ++i) model[i] = i < size ? bytes[i] : 0;
+                break;
+            }
+            case SetOwn: { // a packet reading bytes it holds
+                const uint64_t from = next(static_cast<uint32_t>(p.rawLength()));
+                const uint64_t length = next(static_cast<uint32_t>(p.rawLength() - from) + 1);
+                std::vector<int> source(model.begin() + static_cast<std::ptrdiff_t>(from),
+                                        model.begin() + static_cast<std::ptrdiff_t>(from + length));
+                p.setPkt(view() + from, length);
+                for (uint64_t i = 0; i < model.size(); ++i)
+                    model[i] = i < length ? source[i] : 0;
+                // The model does not know what a new buffer held there; take it.
+                for (uint64_t i = 0; i < length; ++i)
+                    if (model[i] < 0) model[i] = view()[i];
+                break;
+            }
+            case Zeroed: {
+                grow(size);
+                unsigned char* raw = p.zeroedPkt(size);
+                for (uint64_t i = 0; i < (size == 0 ? 1 : size); ++i) model[i] = 0;
+                write(raw, size == 0 ? 1 : size);
+                break;
+            }
+            case Clear: {
+                grow(size);
+                unsigned char* raw = p.clearPkt(size);
+                model.assign(p.rawLength(), 0);
+                write(raw, p.rawLength());
+                break;
+            }
+            case Create:
+                grow(size);
+                p.createPkt(size);
+                break;
+            case Scribble:
+                write(p.pkt(), p.rawLength());
+                break;
+            case Text: {
+                const uint64_t length = 1 + next(static_cast<uint32_t>(p.rawLength()) + 10);
+                std::string text;
+                for (uint64_t i = 0; i < length; ++i) text += (i != 0 ? "-" : "") + std::string("a5");
+                p.string(text);
+                model.assign(length, 0xA5);
+                break;
+            }
+            default:
+                break;
+            }
+            ASSERT_EQ(p.rawLength(), model.size()) << trace;
+            const unsigned char* raw = view();
+            for (uint64_t i = 0; i < model.size(); ++i)
+                if (model[i] >= 0) ASSERT_EQ(raw[i], model[i]) << "byte " << i << " after " << trace;
+        }
+    }
+}
+
 TEST(CDHCPPacketRaw, RefusedGrowthLeavesThePacketAlone) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer aborts on an impossible allocation";

@@ -544,6 +544,12 @@ TEST(RelayNesting, HeaderFieldsOfEveryFormWriteAsTheirConvertersWriteThem) {
          layer("05", link, peer) + message("12 34 56")},
         {"transaction id without a value", -255, [](COptionPtr f) { f->clearValues(); },
          layer("05", link, peer) + message("00 00 00")},
+        {"two relay message types", -256,
+         [](COptionPtr f) { CValueTypeInserter::push_back(static_cast<uint8_t>(12), f); },
+         outputTooSmall + "0xffffff00. / Output buffer is too small."},
+        {"a length-prefixed peer-address", -252,
+         [](COptionPtr f) { f->attributes().elementAttributes().setLenPrefixWidth(1); },
+         outputTooSmall + "0xffffff04. / Output buffer is too small."},
     };
     V6Context context;
     for (const Case& c : cases) {
@@ -570,6 +576,16 @@ TEST(RelayNesting, HeaderFieldsOfEveryFormWriteAsTheirConvertersWriteThem) {
         relay.insert(relay.begin() + 1, hops);
         EXPECT_EQ(written(packet), layer("09", link, peer) + tail);
         relay.erase(relay.begin() + 1);
+        // Members of a header tag after the options are left out as the fields are written.
+        CDHCP6Packet extra(&context, "extra");
+        extra.unknownSetFromRaw(in.data(), in.size(), kUnset);
+        for (COptionPtr store : {extra.options(), extra.outerRelayOptions()})
+            for (int32_t tag : {-256, -255, -254, -253, -252}) {
+                COptionPtr field =
+                    context.familyProvider()->optionFactory()->createByTag(tag, CVendorID(0), nullptr, true);
+                store->append(field, CTagPath());
+            }
+        EXPECT_EQ(written(extra), layer("05", link, peer) + tail);
         relay.erase(relay.begin()); // the peer-address
         EXPECT_EQ(written(packet), "refused: Cannot find option 0xffffff04 in container "
                                    "moved-relay-0-options. / No such option.");
