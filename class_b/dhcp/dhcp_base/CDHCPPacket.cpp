@@ -8,13 +8,12 @@
 #include "class_b/dhcp/dhcp_base/COptionInputContext.h"
 #include "class_b/dhcp/dhcp_base/COption.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 
 CDHCPPacket::CDHCPPacket(const std::string& name, CDHCPContext* context, uint64_t initialSize)
     : _context(context), _rawLength(initialSize), _raw(new unsigned char[initialSize]),
-      _name(name), _dirty(initialSize) {}
+      _name(name) {}
 
 CDHCPPacket::~CDHCPPacket() = default;
 
@@ -69,8 +68,7 @@ unsigned char* CDHCPPacket::setPkt(const unsigned char* bytes, uint64_t length) 
     // free them; they may overlap their new place.
     createPkt(length);
     if (length != 0) std::memmove(_raw.get(), bytes, length);
-    if (_dirty > length) std::memset(_raw.get() + length, 0, _dirty - length);
-    _dirty = length;
+    if (_rawLength > length) std::memset(_raw.get() + length, 0, _rawLength - length);
     return _raw.get();
 }
 
@@ -84,22 +82,17 @@ void CDHCPPacket::createPkt(uint64_t size) {
                       qel::CMessage("Not enough memory."));
     _raw.reset(grown);
     _rawLength = wanted;
-    _dirty = wanted;
 }
 
 unsigned char* CDHCPPacket::clearPkt(uint64_t size) {
-    if (_rawLength < size || _rawLength == 0) createPkt(size);
-    std::memset(_raw.get(), 0, _dirty);
-    _dirty = _rawLength; // the caller may write anywhere
+    createPkt(size);
+    std::memset(_raw.get(), 0, _rawLength);
     return _raw.get();
 }
 
 unsigned char* CDHCPPacket::zeroedPkt(uint64_t size) {
     if (_rawLength < size || _rawLength == 0) createPkt(size); // a write reuses its buffer
-    // After a read only its own bytes need zeroing: the copy zeroed those after them.
-    const uint64_t used = size == 0 ? 1 : size;
-    std::memset(_raw.get(), 0, std::min(used, _dirty));
-    if (_dirty < used) _dirty = used; // the write may use all of them
+    std::memset(_raw.get(), 0, size == 0 ? 1 : size);
     return _raw.get();
 }
 
@@ -108,7 +101,6 @@ void CDHCPPacket::string(const std::string& text) {
     if (_rawLength < bytes.size()) createPkt(bytes.size());
     if (!bytes.isEmpty()) std::memcpy(_raw.get(), bytes.data(), bytes.size());
     _rawLength = bytes.size();
-    _dirty = _rawLength;
 }
 
 std::string CDHCPPacket::string() const {

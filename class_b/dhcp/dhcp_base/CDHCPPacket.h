@@ -72,13 +72,9 @@ public:
     unsigned char* zeroedPkt(uint64_t size);
     /// createPkt for `length` bytes (at least 1), which are copied to its front; the rest of
     /// the raw buffer is zeroed, as clearPkt and a copy leave it. The bytes may be the raw
-    /// buffer's own. The buffer it returns is read; a caller that changes it asks pkt().
+    /// buffer's own.
     unsigned char* setPkt(const unsigned char* bytes, uint64_t length);
-    /// The raw buffer to change: whatever a caller writes there, the next zeroing clears.
-    unsigned char* pkt() {
-        _dirty = _rawLength;
-        return _raw.get();
-    }
+    unsigned char* pkt() { return _raw.get(); }
     const unsigned char* pkt() const { return _raw.get(); }
     uint64_t rawLength() const { return _rawLength; }
     CDHCPContext* context() const { return _context; }
@@ -141,7 +137,4 @@ private:
     uint64_t _rawLength;
     std::unique_ptr<unsigned char[]> _raw;
     std::string _name;
-    /// The raw bytes from here to _rawLength are zero: a copy's zeroing reached them and no
-    /// write or caller has been handed them since, so zeroedPkt and setPkt leave them alone.
-    uint64_t _dirty;
 };
