@@ -115,7 +115,9 @@ void CDNSNameIO::_decode(const uint8_t* p, const uint8_t* end, Values& values,
                         qel::CMessage("Cannot decode value for option %1.")
                             << option.fullTagPath().string(),
                         qel::CMessage("Compressed DNS names are not supported."), value, length);
-        if (n > end - p)
+        // A label holding a dot has no dotted text form: it would be written back as other
+        // labels.
+        if (n > end - p || std::memchr(p, '.', n) != nullptr)
             _throwPktIO("CDNSNameIO::valueInput",
                         qel::CMessage("Cannot decode value for option %1.")
                             << option.fullTagPath().string(),

@@ -359,3 +359,17 @@ TEST(ShippedDefinitions, DHCPv6DatagramsParseWithTheHeaderFields) {
         EXPECT_NO_THROW(each.unknownSetFromRaw(bytes.data(), bytes.size(), multicast));
     }
 }
+
+TEST(ShippedDefinitions, ADNSNameWithADotInALabelIsLeftOutNotWrittenBackAsOtherNames) {
+    // A root name, then a name whose one label is the byte "." (option 30, a DNS name list):
+    // read as the name ".", it was written as a name of dots only, which reads as no name.
+    const std::unique_ptr<CHostDHCPContext> context = shipped(6);
+    const std::vector<unsigned char> in = bytes("0E 00 00 18 00 1E 00 04 00 01 2E 00");
+    const qel::CIPAddress unset(qel::CIPAddress::UNKNOWN);
+    CDHCP6Packet packet(context.get(), "dotted");
+    packet.unknownSetFromRaw(in.data(), in.size(), unset);
+    EXPECT_EQ(packet.string().find("nisp-domain-name"), std::string::npos) << packet.string();
+    uint64_t length = 0;
+    const unsigned char* out = packet.serializeAsClient(length);
+    EXPECT_EQ(hex(out, length), "0E 00 00 18");
+}

@@ -56,6 +56,13 @@ const BadValue kBadValues[] = {
      "Cannot decode option 200.", kBounds},
     {"dns label past the value", 4, "dnsname", "", "05 61 62", "Cannot decode value for option 200.",
      "Option is malformed."},
+    // A dot inside a label has no dotted text form: written back it would be other labels.
+    {"dns label of a dot after the root", 6, "dnsname", "", "00 01 2E 00",
+     "Cannot decode value for option 200.", "Option is malformed."},
+    {"dns label ending in a dot", 6, "dnsname", "", "03 66 6F 6F 02 61 2E 00",
+     "Cannot decode value for option 200.", "Option is malformed."},
+    {"dns prefixed label with a dot", 6, "dnsname", "len_prefix_width=1", "05 03 61 2E 62 00",
+     "Cannot decode value for option 200.", "Option is malformed."},
     {"dns compression", 4, "dnsname", "", "03 66 6F 6F C0 0C",
      "Cannot decode value for option 200.", "Compressed DNS names are not supported."},
     {"dns prefix past the value", 6, "dnsname", "len_prefix_width=1", "09 03 66 6F 6F 00",
