@@ -70,18 +70,24 @@ TEST(WriterTask, RecordsReachThePeersConsoleInOrderAcrossRotations) {
         f.writer->recordEvent(i % 3 == 0 ? 6 : 4, 0, "keyvalue", r + "\n");
         // The first half reaches the console before the rest is recorded: it went in a log
         // that was closed and sent, so the rest goes in another.
-        if (i == kRecords / 2)
+        if (i == kRecords / 2) {
             ASSERT_TRUE(StorageFixture::eventually(
                 [&] { return f.records().size() == static_cast<size_t>(i + 1); }))
                 << f.records().size();
+        }
     }
     ASSERT_TRUE(StorageFixture::eventually([&] { return f.records().size() == sent.size(); }))
         << f.records().size();
     EXPECT_EQ(f.records(), sent);
-    // More than one log: the rotation went on while records came.
-    const auto all = f.handler->commands();
-    EXPECT_GE(std::count(all.begin(), all.end(), "end_transaction"), 2);
-    EXPECT_EQ(std::count(all.begin(), all.end(), "abort_transaction"), 0);
+    // More than one log: the rotation went on while records came. A log's end follows its
+    // last record, so it may still be on its way when that record has arrived.
+    auto ends = [&f](const char* command) {
+        const auto all = f.handler->commands();
+        return std::count(all.begin(), all.end(), command);
+    };
+    ASSERT_TRUE(StorageFixture::eventually([&] { return ends("end_transaction") >= 2; }))
+        << ends("end_transaction");
+    EXPECT_EQ(ends("abort_transaction"), 0);
 }
 
 TEST(WriterTask, AFailureOnTheWriterThreadIsThrownToTheSender) {
