@@ -40,21 +40,18 @@ CTagPath top(int64_t tag) { return CTagPath(static_cast<uint32_t>(tag)); }
 
 /// The first top-level option of the tag, as find(top(tag)) gives it, or null; no tag path is
 /// built.
-const COptionPtr* memberPtr(const COption& store, int64_t tag) {
+const COptionPtr* memberPtr(const std::vector<COptionPtr>& members, int64_t tag) {
     const uint32_t wanted = static_cast<uint32_t>(tag);
-    for (const COptionPtr& option : store.storage<COptionPtr>())
+    for (const COptionPtr& option : members)
         if (option.get()->definition().tag() == wanted)
             return &option;
     return nullptr;
 }
 
-/// The first of the members of the tag, or null.
+/// The same option itself, or null.
 inline COption* firstOf(const std::vector<COptionPtr>& members, int64_t tag) {
-    const uint32_t wanted = static_cast<uint32_t>(tag);
-    for (const COptionPtr& option : members)
-        if (option.get()->definition().tag() == wanted)
-            return option.get();
-    return nullptr;
+    const COptionPtr* found = memberPtr(members, tag);
+    return found != nullptr ? found->get() : nullptr;
 }
 
 /// Whether one of the members is of the tag. Looked for from the end: a server's answer
@@ -804,7 +801,7 @@ uint8_t firstByte(const COption& store, const COption* found, int64_t tag) {
         if (!values.empty())
             return values.front();
     }
-    return CValueTypeConverter::asUChar(*memberPtr(store, tag), 0);
+    return CValueTypeConverter::asUChar(*memberPtr(store.storage<COptionPtr>(), tag), 0);
 }
 
 } // namespace
