@@ -19,6 +19,14 @@ struct ContainerText : CEncodedIO {
     using CEncodedIO::readChildren;
 };
 
+/// A field without sub-options or a length prefix writes no bytes (a container writes only its
+/// members), and once its DHCP context is judged its filter cannot throw: it needs no call.
+bool writesNothing(const COption& field, const COptionOutputContext& context) {
+    return field.boundTo<COptionPtr>() && field.storage<COptionPtr>().empty() &&
+           field.definition().elementAttributes().lenPrefixWidth() == 0 &&
+           context.hasJudged(field.context());
+}
+
 } // namespace
 
 CFixedIO::~CFixedIO() = default;
@@ -121,7 +129,10 @@ uint8_t* CFixedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& v
         if (offset < 0 || size < 0 || offset + size > room)
             _outputTooSmall(option, "CFixedIO::valueOutput", out);
         const uint32_t fieldRoom = static_cast<uint32_t>(size == 0 ? room - offset : size);
-        uint8_t* stop = child.get()->valueOutput(record + offset, fieldRoom, context);
+        COption& field = *child.get();
+        uint8_t* stop = writesNothing(field, context)
+                            ? record + offset
+                            : field.valueOutput(record + offset, fieldRoom, context);
         if (stop > furthest)
             furthest = stop;
     }
@@ -130,8 +141,12 @@ uint8_t* CFixedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& v
 
 uint32_t CFixedIO::valueSize(const Values& values, const COption&) const {
     uint64_t size = 0;
-    for (const COptionPtr& child : values)
-        size += child.get()->valueLength();
+    for (const COptionPtr& child : values) {
+        const COption& field = *child.get();
+        // A container without members has no length.
+        if (!field.boundTo<COptionPtr>() || !field.storage<COptionPtr>().empty())
+            size += field.valueLength();
+    }
     return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
 }
 

@@ -136,6 +136,9 @@ public:
     template <class T> const std::vector<T>& storage() const {
         return const_cast<COption*>(this)->storage<T>();
     }
+    /// Whether the list this option's class bound holds values of type T, by the type_info
+    /// object alone: a quick test, false for the same type under another type_info object.
+    template <class T> bool boundTo() const { return _valueType == &typeid(T); }
 
 protected:
     /// The output filter: server control options (when the context leaves them out) and

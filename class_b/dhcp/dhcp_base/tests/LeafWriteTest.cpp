@@ -218,6 +218,76 @@ TEST(LeafWrite, FixedOffsetFieldsInAnyOrderWriteTheSameRecords) {
     }
 }
 
+TEST(LeafWrite, ContainerFieldsWriteWhatTheirOwnWritesGive) {
+    // A record of an 8-bit field at 0 and a container field at 3: a container field without
+    // members still reaches its offset, and writes its length prefix where it has one.
+    const struct {
+        const char* name;
+        const char* type;
+        const char* more;
+        bool member;
+        const char* wire;
+    } cases[] = {
+        {"empty sub-options", "subencoded", "", false, "07 00 00"},
+        {"empty sub-options with a length prefix", "subencoded", "len_prefix_width=1\n", false,
+         "07 00 00 00"},
+        {"sub-options with a member", "subencoded", "", true, "07 00 00 01 01 09"},
+        {"an empty record", "fixed_offset", "fixed_offsets=\"1,0,1\"\n", false, "07 00 00"},
+        {"a record with its field", "fixed_offset", "fixed_offsets=\"1,0,1\"\n", true,
+         "07 00 00 09"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContext context(4);
+        context.define("tagpath=95\ntype=fixed_offset\nname=record\n"
+                       "fixed_offsets=\"1,0,1\",\"2,3,0\"\n");
+        context.define("95/1", "8bit", "a");
+        context.define("95/2", c.type, "inner", c.more);
+        context.define("95/2/1", "8bit", "b");
+        COptionPtr record = context.create(95);
+        COptionPtr a = record->append(context.create(1, record.get()), CTagPath());
+        a->string(std::string("7"));
+        COptionPtr inner = record->append(context.create(2, record.get()), CTagPath());
+        if (c.member) {
+            COptionPtr b = inner->append(context.create(1, inner.get()), CTagPath());
+            b->string(std::string("9"));
+        }
+        // Into zeroed buffers, as packets write: the bytes between fields are not written.
+        const std::vector<uint8_t> value = bytes(c.wire);
+        std::vector<uint8_t> whole = {95, static_cast<uint8_t>(value.size())};
+        whole.insert(whole.end(), value.begin(), value.end());
+        for (bool includeControl : {true, false}) {
+            COptionOutputContext output(record.get());
+            output.setIncludeServerControl(includeControl);
+            std::vector<uint8_t> buffer(32);
+            uint8_t* end = record->valueOutput(buffer.data(), 32, output);
+            EXPECT_EQ(hex(buffer.data(), static_cast<size_t>(end - buffer.data())), hex(value));
+            std::vector<uint8_t> full(32);
+            end = record->fullOutput(full.data(), 32, output);
+            EXPECT_EQ(hex(full.data(), static_cast<size_t>(end - full.data())), hex(whole));
+        }
+    }
+    // An empty container field of a DHCP context whose family has no control range still asks
+    // its own filter, which refuses.
+    TestContext home(4), odd(4);
+    for (TestContext* context : {&home, &odd}) {
+        context->define("tagpath=95\ntype=fixed_offset\nname=record\n"
+                        "fixed_offsets=\"1,0,1\",\"2,3,0\"\n");
+        context->define("95/1", "8bit", "a");
+        context->define("95/2", "subencoded", "inner");
+    }
+    COptionPtr record = home.create(95);
+    record->append(home.create(1, record.get()), CTagPath())->string(std::string("7"));
+    record->append(odd.create(2, record.get()), CTagPath());
+    odd.familyObject()._family = 1;
+    COptionOutputContext strict(record.get());
+    strict.setIncludeServerControl(false);
+    std::vector<uint8_t> buffer(32);
+    expectFailure([&] { record->valueOutput(buffer.data(), 32, strict); },
+                  "Cannot determine if option 2 is a server control option.",
+                  "Unknown protocol family.");
+}
+
 TEST(LeafWrite, TagsLeftOutAreFoundWhereverTheyLie) {
     struct Case {
         const char* name;
