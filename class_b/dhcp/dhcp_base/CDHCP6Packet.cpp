@@ -516,8 +516,9 @@ template <class T>
 }
 
 /// The message header where a read left it (-255 before -256), each field in its usual form:
-/// written as writeField writes it. False, with nothing written, for anything else.
-bool writeMessageAsRead(const std::vector<COptionPtr>& members, unsigned char* at,
+/// written as writeField writes it. False, with nothing written, for anything else. Flat, so
+/// that the value lists and the filter are reached in line.
+[[gnu::flatten]] bool writeMessageAsRead(const std::vector<COptionPtr>& members, unsigned char* at,
                         const COptionOutputContext& output) {
     if (members.size() < 2) return false;
     const uint8_t* type = usualByte(*members[1].get(), kMsgType, output);
@@ -533,7 +534,7 @@ bool writeMessageAsRead(const std::vector<COptionPtr>& members, unsigned char* a
 }
 
 /// The same for a relay layer's header (its fields first, in wire order).
-bool writeRelayAsRead(const std::vector<COptionPtr>& members, unsigned char* at,
+[[gnu::flatten]] bool writeRelayAsRead(const std::vector<COptionPtr>& members, unsigned char* at,
                       const COptionOutputContext& output) {
     if (members.size() < kRelayFields) return false;
     const uint8_t* type = usualByte(*members[0].get(), kMsgType, output);
