@@ -40,6 +40,12 @@ const CAbstractIO::Widths& CAbstractIO::_askWidths() const {
     _widths.tag = family->tagWidth();
     _widths.length = family->lengthWidth();
     _widths.type = family->typeWidth();
+    _familyHeader = _widths.tag + _widths.length;
+    const bool usable = _familyHeader != 0 && _widths.tag <= 4 && _widths.length <= 4;
+    _familyMaxLength = usable ? maxLength(_widths.length) : 0;
+    _familyForm = _widths.tag == 2 && _widths.length == 2   ? kHeader22
+                  : _widths.tag == 1 && _widths.length == 1 ? kHeader11
+                                                            : kHeaderOther;
     _widthsAsked = true;
     return _widths;
 }

@@ -207,6 +207,32 @@ protected:
     }
     /// The family's header widths (type included), asked once as the family object is.
     const Widths& _familyWidths() const { return _widthsAsked ? _widths : _askWidths(); }
+    /// Writes the family's tag and length fields (no type field) for a value of `size` bytes
+    /// that fits behind them in `capacity` and in one length field; null, with nothing written,
+    /// for a value that does not, and for a family header of no width or with a field wider than
+    /// 4 bytes.
+    [[gnu::always_inline]] uint8_t* _putFamilyHeader(uint8_t* out, uint32_t capacity, uint32_t tag,
+                                                     uint64_t size) const {
+        if (!_widthsAsked)
+            _askWidths();
+        if (size > _familyMaxLength || size + _familyHeader > capacity)
+            return nullptr;
+        switch (_familyForm) {
+        case kHeader22:
+            out[0] = static_cast<uint8_t>(tag >> 8);
+            out[1] = static_cast<uint8_t>(tag);
+            out[2] = static_cast<uint8_t>(size >> 8);
+            out[3] = static_cast<uint8_t>(size);
+            return out + 4;
+        case kHeader11:
+            out[0] = static_cast<uint8_t>(tag);
+            out[1] = static_cast<uint8_t>(size);
+            return out + 2;
+        default:
+            return put32bitToPtr(put32bitToPtr(out, tag, _widths.tag),
+                                 static_cast<uint32_t>(size), _widths.length);
+        }
+    }
 
 private:
     static constexpr uint32_t kUnasked = UINT32_MAX;
@@ -215,6 +241,13 @@ private:
     mutable uint32_t _addressSize = kUnasked;
     mutable Widths _widths;
     mutable bool _widthsAsked = false;
+    /// What _putFamilyHeader needs of the widths, set as they are asked: the form of the tag and
+    /// length fields, their bytes, and the longest value they hold (0 for a header that is never
+    /// written in place).
+    static constexpr uint8_t kHeaderOther = 0, kHeader11 = 1, kHeader22 = 2;
+    mutable uint8_t _familyForm = kHeaderOther;
+    mutable uint32_t _familyHeader = 0;
+    mutable uint64_t _familyMaxLength = 0;
     CIDHCPProtocolFamily* _askFamily() const;
     uint32_t _askAddressSize() const;
     const Widths& _askWidths() const;

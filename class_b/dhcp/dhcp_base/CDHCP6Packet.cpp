@@ -516,8 +516,9 @@ template <class T>
 }
 
 /// The message header where a read left it (-255 before -256), each field in its usual form:
-/// written as writeField writes it. False, with nothing written, for anything else.
-bool writeMessageAsRead(const std::vector<COptionPtr>& members, unsigned char* at,
+/// written as writeField writes it. False, with nothing written, for anything else. Flat, so
+/// that the value lists and the filter are reached in line.
+[[gnu::flatten]] bool writeMessageAsRead(const std::vector<COptionPtr>& members, unsigned char* at,
                         const COptionOutputContext& output) {
     if (members.size() < 2) return false;
     const uint8_t* type = usualByte(*members[1].get(), kMsgType, output);
@@ -533,7 +534,7 @@ bool writeMessageAsRead(const std::vector<COptionPtr>& members, unsigned char* a
 }
 
 /// The same for a relay layer's header (its fields first, in wire order).
-bool writeRelayAsRead(const std::vector<COptionPtr>& members, unsigned char* at,
+[[gnu::flatten]] bool writeRelayAsRead(const std::vector<COptionPtr>& members, unsigned char* at,
                       const COptionOutputContext& output) {
     if (members.size() < kRelayFields) return false;
     const uint8_t* type = usualByte(*members[0].get(), kMsgType, output);
@@ -607,21 +608,9 @@ static_assert(kMessageLayout.readAt[0] == 1 && kMessageLayout.readAt[1] == 0 &&
 
 } // namespace
 
-unsigned char* CDHCP6Packet::_writeStore(COption& store, const HeaderLayout& layout,
-                                         unsigned char* at, uint64_t& space, int64_t depth,
-                                         COptionOutputContext& output) {
-    output.restart(&store);
+bool CDHCP6Packet::_writeFields(COption& store, const HeaderLayout& layout, unsigned char*& at,
+                                uint64_t& space, int64_t depth, COptionOutputContext& output) {
     const std::vector<COptionPtr>& members = store.storage<COptionPtr>();
-    // The usual case at once: the fields where a read left them, each in place.
-    const uint64_t headerWidth = layout.width;
-    if (space >= headerWidth && layout.writeAsRead(members, at, output)) {
-        output.excludeBits(layout.tags[0], layout.tagBits);
-        at += headerWidth;
-        space -= headerWidth;
-        unsigned char* end = _writeMembers(store, layout, true, at, space, output);
-        space -= static_cast<uint64_t>(end - at);
-        return end;
-    }
     const int32_t* const tags = layout.tags;
     const uint64_t* const widths = layout.widths;
     const size_t fieldCount = layout.count;
@@ -665,14 +654,13 @@ unsigned char* CDHCP6Packet::_writeStore(COption& store, const HeaderLayout& lay
         at += widths[i];
         space -= widths[i];
     }
-    unsigned char* end = _writeMembers(store, layout, asRead, at, space, output);
-    space -= static_cast<uint64_t>(end - at);
-    return end;
+    return asRead;
 }
 
-unsigned char* CDHCP6Packet::_writeMembers(COption& store, const HeaderLayout& layout,
-                                           bool asRead, unsigned char* at, uint64_t space,
-                                           COptionOutputContext& output) {
+// In line in _writeStore, its one caller.
+[[gnu::always_inline]] inline unsigned char*
+CDHCP6Packet::_writeMembers(COption& store, const HeaderLayout& layout, bool asRead,
+                            unsigned char* at, uint64_t space, COptionOutputContext& output) {
     // The store's own write (its container converter) visits every member, the header fields
     // left out included. Its plain form, a store of no length prefix that the context writes,
     // is the members' full writes one after the other: that is done here, without the header
@@ -702,6 +690,25 @@ unsigned char* CDHCP6Packet::_writeMembers(COption& store, const HeaderLayout& l
         return store.valueOutput(at, static_cast<uint32_t>(space), output);
     }
     return p;
+}
+
+unsigned char* CDHCP6Packet::_writeStore(COption& store, const HeaderLayout& layout,
+                                         unsigned char* at, uint64_t& space, int64_t depth,
+                                         COptionOutputContext& output) {
+    output.restart(&store);
+    // The usual case at once: the fields where a read left them, each in place.
+    const uint64_t headerWidth = layout.width;
+    bool asRead = true;
+    if (space >= headerWidth && layout.writeAsRead(store.storage<COptionPtr>(), at, output)) {
+        output.excludeBits(layout.tags[0], layout.tagBits);
+        at += headerWidth;
+        space -= headerWidth;
+    } else {
+        asRead = _writeFields(store, layout, at, space, depth, output);
+    }
+    unsigned char* end = _writeMembers(store, layout, asRead, at, space, output);
+    space -= static_cast<uint64_t>(end - at);
+    return end;
 }
 
 unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space,

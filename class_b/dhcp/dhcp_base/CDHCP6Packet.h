@@ -95,6 +95,10 @@ private:
     /// message.
     unsigned char* _writeStore(COption& store, const HeaderLayout& layout, unsigned char* at,
                                uint64_t& space, int64_t depth, COptionOutputContext& output);
+    /// The header fields of _writeStore one by one, where they are not all in their usual
+    /// place and form; whether they are where a read leaves them.
+    bool _writeFields(COption& store, const HeaderLayout& layout, unsigned char*& at,
+                      uint64_t& space, int64_t depth, COptionOutputContext& output);
     /// The store's members but its header fields, as the store's own write gives them;
     /// `asRead` when the fields are its first members.
     unsigned char* _writeMembers(COption& store, const HeaderLayout& layout, bool asRead,

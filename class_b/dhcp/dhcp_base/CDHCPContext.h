@@ -39,6 +39,10 @@ public:
     }
     /// The range of server control tags of family 4 or 6; false for other families.
     static bool serverControlRange(const CProtocolFamily& family, uint32_t& low, uint32_t& high) {
+        return serverControlRange(family.value(), low, high);
+    }
+    /// The same for a family's value.
+    static bool serverControlRange(uint8_t family, uint32_t& low, uint32_t& high) {
         if (family == 4) {
             low = 1000;
             high = 2999;

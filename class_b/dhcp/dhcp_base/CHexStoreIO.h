@@ -35,8 +35,10 @@ public:
     }
 
     /// Byte strings without length prefixes, the usual kind, go straight behind their header.
-    uint8_t* fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
-                        COption& option, COptionOutputContext& context) override {
+    /// In line, so that the option's own write is one call.
+    [[gnu::always_inline]] uint8_t* fullOutput(uint8_t* out, uint32_t capacity, int32_t tag,
+                                               Values& values, COption& option,
+                                               COptionOutputContext& context) override {
         if (option.definition().elementAttributes().lenPrefixWidth() == 0) {
             uint64_t size = 0;
             for (const H& value : values)
@@ -45,8 +47,7 @@ public:
                 return out;
             uint8_t* end = this->_exactOutput(out, capacity, tag, size, option, [&](uint8_t* p) {
                 for (const H& value : values) {
-                    if (value.size() != 0)
-                        std::memcpy(p, value.rawData(), value.size());
+                    _copy(p, value.rawData(), value.size());
                     p += value.size();
                 }
                 return p;
@@ -100,6 +101,24 @@ public:
     }
 
 protected:
+    /// Copies `size` bytes; up to 16 of them without a library call.
+    [[gnu::always_inline]] static void _copy(uint8_t* to, const uint8_t* from, size_t size) {
+        if (size >= 8) {
+            if (size > 16) {
+                std::memcpy(to, from, size);
+                return;
+            }
+            // Two words that overlap as far as the size needs.
+            std::memcpy(to, from, 8);
+            std::memcpy(to + size - 8, from + size - 8, 8);
+        } else if (size >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + size - 4, from + size - 4, 4);
+        } else {
+            for (size_t i = 0; i < size; ++i)
+                to[i] = from[i];
+        }
+    }
     /// The general fullOutput, apart from the way taken in place.
     [[gnu::noinline]] uint8_t* _generalOutput(uint8_t* out, uint32_t capacity, int32_t tag,
                                               Values& values, COption& option,

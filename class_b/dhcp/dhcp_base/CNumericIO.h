@@ -33,9 +33,11 @@ public:
         return data + length;
     }
 
-    /// The elements go straight behind their header.
-    uint8_t* fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
-                        COption& option, COptionOutputContext& context) override {
+    /// The elements go straight behind their header. In line, so that the option's own write
+    /// is one call.
+    [[gnu::always_inline]] uint8_t* fullOutput(uint8_t* out, uint32_t capacity, int32_t tag,
+                                               Values& values, COption& option,
+                                               COptionOutputContext& context) override {
         const uint64_t size = uint64_t{values.size()} * width;
         if (size == 0)
             return out;

@@ -18,17 +18,20 @@ void COptionOutputContext::_excludeElsewhere(int32_t tag) {
         _excluded.insert(tag);
 }
 
-void COptionOutputContext::_askFamily(const CDHCPContext* context) const {
-    _family = context->family();
-    _familyContext = context;
+bool COptionOutputContext::_isExcludedElsewhere(int32_t tag) const {
+    for (uint32_t i = 0; i < _fewCount; ++i)
+        if (_few[i] == tag)
+            return true;
+    return !_excluded.empty() && _excluded.count(tag) != 0;
 }
 
-void COptionOutputContext::_askControlRange(const CDHCPContext* context) const {
-    if (!CDHCPContext::serverControlRange(familyOf(context), _controlLow, _controlHigh)) {
+void COptionOutputContext::_askFamily(const CDHCPContext* context) const {
+    _familyValue = context->family().value();
+    if (!CDHCPContext::serverControlRange(_familyValue, _controlLow, _controlHigh)) {
         _controlLow = 1;
         _controlHigh = 0;
     }
-    _controlContext = context;
+    _familyContext = context;
 }
 
 bool COptionOutputContext::_isControlElsewhere(const CDHCPContext* context, uint32_t tag) {
@@ -38,8 +41,8 @@ bool COptionOutputContext::_isControlElsewhere(const CDHCPContext* context, uint
 bool COptionOutputContext::_judge(const CDHCPContext* context, uint32_t tag) const {
     _leftOutCount = 0;
     if (!_includeServerControl && context != nullptr) {
-        if (context != _controlContext)
-            _askControlRange(context);
+        if (context != _familyContext)
+            _askFamily(context);
         if (_controlLow > _controlHigh) {
             _judgedContext = nullptr;
             return !_isControlElsewhere(context, tag) && !isExcluded(static_cast<int32_t>(tag));

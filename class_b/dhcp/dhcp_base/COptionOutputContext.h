@@ -1,7 +1,5 @@
 // class_b/dhcp/dhcp_base/COptionOutputContext.h
 #pragma once
-#include "class_a/standard/CProtocolFamily.h"
-
 #include <bit>
 #include <cstdint>
 #include <set>
@@ -69,16 +67,13 @@ public:
         _excludedLow = INT32_MAX;
         _excludedHigh = INT32_MIN;
     }
-    bool isExcluded(int32_t tag) const {
+    [[gnu::always_inline]] bool isExcluded(int32_t tag) const {
         if (tag < _excludedLow || tag > _excludedHigh)
             return false; // most options lie outside the range of the (header) tags left out
         const uint32_t bit = _maskBit(tag);
         if (bit < 64)
             return (_mask >> bit & 1) != 0; // every tag left out in the window is in the mask
-        for (uint32_t i = 0; i < _fewCount; ++i)
-            if (_few[i] == tag)
-                return true;
-        return !_excluded.empty() && _excluded.count(tag) != 0;
+        return _isExcludedElsewhere(tag);
     }
     /// Whether an option of the tag, of the DHCP context given, is written: server control
     /// options are left out when the context says so (the range asked of the DHCP context once
@@ -96,11 +91,12 @@ public:
     bool hasJudged(const CDHCPContext* context) const {
         return _includeServerControl || (context != nullptr && context == _judgedContext);
     }
-    /// The context's family, asked of the context once per serialisation and context.
-    const CProtocolFamily& familyOf(const CDHCPContext* context) const {
+    /// The value of the context's family, asked of the context once per serialisation and
+    /// context.
+    uint8_t familyOf(const CDHCPContext* context) const {
         if (context != _familyContext)
             _askFamily(context);
-        return _family;
+        return _familyValue;
     }
     bool emptyValue() const { return _emptyValue; }
     void setEmptyValue(bool empty) { _emptyValue = empty; }
@@ -123,15 +119,16 @@ private:
     /// The lowest and highest tag left out (an empty range while none is).
     int32_t _excludedLow = INT32_MAX, _excludedHigh = INT32_MIN;
     bool _emptyValue = false;
+    /// The context last asked for its family, the family's value and its server control range;
+    /// an empty range (low above high) for a family without one, whose context is asked (and
+    /// fails) for each tag.
     mutable const CDHCPContext* _familyContext = nullptr;
-    mutable CProtocolFamily _family{0};
-    void _excludeElsewhere(int32_t tag);
-    void _askFamily(const CDHCPContext* context) const;
-    /// The server control range of the context's family; an empty range (low above high) for
-    /// a family without one, whose context is asked (and fails) for each tag.
-    mutable const CDHCPContext* _controlContext = nullptr;
+    mutable uint8_t _familyValue = 0;
     mutable uint32_t _controlLow = 1, _controlHigh = 0;
-    void _askControlRange(const CDHCPContext* context) const;
+    void _excludeElsewhere(int32_t tag);
+    /// isExcluded for a tag outside the window.
+    bool _isExcludedElsewhere(int32_t tag) const;
+    void _askFamily(const CDHCPContext* context) const;
     /// The DHCP context last judged and the server control tags it leaves out: _leftOutCount
     /// tags from _leftOutLow (none while server control options are written). Null while none
     /// is known: a new server control setting forgets it, and a context whose family has no

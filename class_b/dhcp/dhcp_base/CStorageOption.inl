@@ -118,10 +118,11 @@ const uint8_t* CStorageOption<T, IO, code>::fullInput(const uint8_t* data, uint3
 template <class T, class IO, int32_t code>
 uint8_t* CStorageOption<T, IO, code>::fullOutput(uint8_t* out, uint32_t space,
                                                  COptionOutputContext& context) {
-    if (!_writes(context))
+    // The tag read once for the filter and the header; a leaf converter's write is in line.
+    const uint32_t tag = definition().tag();
+    if (!context.writes(this->context(), tag))
         return out;
-    return _io.fullOutput(out, space, static_cast<int32_t>(definition().tag()), *this, *this,
-                          context);
+    return _io.fullOutput(out, space, static_cast<int32_t>(tag), *this, *this, context);
 }
 
 template <class T, class IO, int32_t code>

@@ -76,14 +76,8 @@ protected:
         if ((parent != nullptr && parent->definition().typeCode() == COptionType::SUBENCODED) ||
             option.definition().outputTypeEncodingValue() != -1)
             return nullptr;
-        const Widths& widths = this->_familyWidths();
-        const uint64_t header = uint64_t{widths.tag} + widths.length;
-        if (header == 0 || widths.tag > 4 || widths.length > 4 || header + size > capacity ||
-            size > CAbstractIO::maxLength(widths.length))
-            return nullptr;
-        uint8_t* p = CAbstractIO::put32bitToPtr(out, static_cast<uint32_t>(tag), widths.tag);
-        p = CAbstractIO::put32bitToPtr(p, static_cast<uint32_t>(size), widths.length);
-        return write(p);
+        uint8_t* p = this->_putFamilyHeader(out, capacity, static_cast<uint32_t>(tag), size);
+        return p != nullptr ? write(p) : nullptr;
     }
     /// Whether fullOutput writes a value that is not empty without asking its size first (the
     /// size is then an estimate that writing checks as it goes).
