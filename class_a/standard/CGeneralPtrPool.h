@@ -100,16 +100,19 @@ private:
                         _entries.end());
         _front = 0;
     }
-    /// Gathers the free entries at the front, in their order.
+    /// Gathers the free entries at the front, in their order. Positions count from the front
+    /// mark round the store, so that the entries need not be rotated first.
     void _compact() {
-        _normalise();
-        size_t write = 0;
-        for (size_t read = 0; read < _entries.size(); ++read)
+        const size_t count = _entries.size();
+        size_t write = _front;
+        for (size_t read = _front, seen = 0; seen < count; ++seen) {
             if (_isFree(_entries[read])) {
                 if (read != write)
                     std::swap(_entries[read], _entries[write]);
-                ++write;
+                write = write + 1 == count ? 0 : write + 1;
             }
+            read = read + 1 == count ? 0 : read + 1;
+        }
     }
 
     std::vector<P> _entries;

@@ -89,6 +89,36 @@ template <class T> void fillField(COptionPtr& field, const T& value) {
         CValueTypeInserter::push_back(value, field);
 }
 
+/// Gives a header field that stayed in its store (see _keepFirstOf) its one new value in place
+/// of the one it holds from the last read; a field of another number of values is emptied and
+/// filled as fillField fills it.
+void setField(COptionPtr& field, uint8_t value) {
+    COption& option = *field.get();
+    if (option.definition().typeCode() == COptionType::UINT8) {
+        std::vector<uint8_t>& values = option.storage<uint8_t>();
+        if (values.size() == 1) {
+            values.front() = value;
+            return;
+        }
+    }
+    option.clearValues();
+    fillField(field, value);
+}
+
+/// The same for an address field, from the 16 bytes of an IPv6 address.
+void setAddress(COptionPtr& field, const unsigned char* bytes) {
+    COption& option = *field.get();
+    if (option.definition().typeCode() == COptionType::IPADDRESS) {
+        std::vector<qel::CIPAddress>& values = option.storage<qel::CIPAddress>();
+        if (values.size() == 1) {
+            values.front().set(bytes, 16);
+            return;
+        }
+    }
+    option.clearValues();
+    fillField(field, qel::CIPAddress(bytes, 16));
+}
+
 /// Gives the header field its value, then appends it to the store as append does (a top-level
 /// member has no parent), without an empty path.
 template <class T> void addField(COption& store, COptionPtr&& field, const T& value) {
@@ -387,7 +417,7 @@ void CDHCP6Packet::_setRelayRaw(COptionFactory& factory, uint64_t depth,
     COptionPtr store = _keptAsItIs(slot, 0);
     bool inPlace = false;
     if (store.isValid()) {
-        inPlace = _emptyAllBut(*store.get(), slot + 1, kRelayFields, _readGeneration);
+        inPlace = _keepFirstOf(*store.get(), slot + 1, kRelayFields, _readGeneration);
         store.get()->setParent(nullptr);
     } else {
         const std::string layer = std::to_string(depth);
@@ -404,10 +434,10 @@ void CDHCP6Packet::_setRelayRaw(COptionFactory& factory, uint64_t depth,
         auto& members = layer.storage<COptionPtr>();
         size_t at = 0;
         try {
-            fillField(members[at], bytes[0]);
-            fillField(members[++at], bytes[1]);
-            fillField(members[++at], qel::CIPAddress(bytes + 2, 16));
-            fillField(members[++at], qel::CIPAddress(bytes + 18, 16));
+            setField(members[at], bytes[0]);
+            setField(members[++at], bytes[1]);
+            setAddress(members[++at], bytes + 2);
+            setAddress(members[++at], bytes + 18);
         } catch (...) {
             members.erase(members.begin() + static_cast<std::ptrdiff_t>(at), members.end());
             throw;

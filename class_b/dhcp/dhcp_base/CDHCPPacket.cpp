@@ -30,8 +30,9 @@ COptionPtr CDHCPPacket::_keptAsItIs(size_t slot, uint64_t generation) {
     return _kept[slot].option;
 }
 
-bool CDHCPPacket::_keptInPlace(size_t first, const COptionPtr* held, size_t count,
-                               uint64_t generation) {
+template <bool keepValues>
+bool CDHCPPacket::_inPlace(size_t first, const COptionPtr* held, size_t count,
+                           uint64_t generation) {
     if (first + count > _kept.size()) return false;
     for (size_t i = 0; i < count; ++i) {
         const KeptOption& kept = _kept[first + i];
@@ -39,20 +40,36 @@ bool CDHCPPacket::_keptInPlace(size_t first, const COptionPtr* held, size_t coun
     }
     for (size_t i = 0; i < count; ++i) {
         COption* option = held[i].get();
-        option->clearValues();
+        if constexpr (!keepValues)
+            option->clearValues();
         option->setParent(nullptr);
     }
     return true;
 }
 
-bool CDHCPPacket::_emptyAllBut(COption& store, size_t first, size_t count, uint64_t generation) {
+bool CDHCPPacket::_keptInPlace(size_t first, const COptionPtr* held, size_t count,
+                               uint64_t generation) {
+    return _inPlace<false>(first, held, count, generation);
+}
+
+template <bool keepValues>
+bool CDHCPPacket::_allBut(COption& store, size_t first, size_t count, uint64_t generation) {
     std::vector<COptionPtr>& members = store.storage<COptionPtr>();
-    if (members.size() < count || !_keptInPlace(first, members.data(), count, generation)) {
+    if (members.size() < count ||
+        !_inPlace<keepValues>(first, members.data(), count, generation)) {
         store.clearValues();
         return false;
     }
     store.clearValuesFrom(count);
     return true;
+}
+
+bool CDHCPPacket::_emptyAllBut(COption& store, size_t first, size_t count, uint64_t generation) {
+    return _allBut<false>(store, first, count, generation);
+}
+
+bool CDHCPPacket::_keepFirstOf(COption& store, size_t first, size_t count, uint64_t generation) {
+    return _allBut<true>(store, first, count, generation);
 }
 
 void CDHCPPacket::_keepOption(size_t slot, const COptionPtr& option, uint64_t generation) {

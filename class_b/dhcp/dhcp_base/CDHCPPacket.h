@@ -109,6 +109,9 @@ protected:
     /// kept for the slots from `first` on as _keptInPlace requires (emptied, in their order);
     /// the others leave as clearValues lets members go. Whether the first ones stayed.
     bool _emptyAllBut(COption& store, size_t first, size_t count, uint64_t generation);
+    /// The same, but the first members that stay keep their values, for a caller that gives
+    /// each its new ones at once.
+    bool _keepFirstOf(COption& store, size_t first, size_t count, uint64_t generation);
     /// Keeps a new option for the slot.
     void _keepOption(size_t slot, const COptionPtr& option, uint64_t generation);
 
@@ -125,6 +128,11 @@ private:
     /// reloaded catalogue, since the option still shares the definition it was made with; the
     /// definition, a caller's change through attributes(), which copies the definition for that
     /// option alone; the context, a caller's setContext.
+    /// _keptInPlace, the values kept where `keepValues`.
+    template <bool keepValues>
+    bool _inPlace(size_t first, const COptionPtr* held, size_t count, uint64_t generation);
+    template <bool keepValues>
+    bool _allBut(COption& store, size_t first, size_t count, uint64_t generation);
     bool _reusable(const KeptOption& kept, uint64_t generation, int32_t holders) const {
         const COption* option = kept.option.get();
         return option != nullptr && kept.option.count() == holders &&

@@ -193,6 +193,11 @@ COption* COptionFactory::_createShared(int32_t type, int32_t tag, const CVendorI
                       qel::CMessage("Cannot create option %1.") << path.string(),
                       qel::CMessage("Not enough memory."));
     }
+    if (known != nullptr) {
+        // Built with the definition, which it shares already.
+        option->setParent(parent);
+        return option;
+    }
     try {
         _define(*option, tag, vendorID, parent, type, known);
     } catch (...) {
@@ -278,6 +283,9 @@ COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, C
             return *entry;
         }
     }
+    // Containers are never pooled: built at once with the definition found.
+    if (!pooledType(type))
+        return COptionPtr(_createShared(type, tag, vendorID, parent, definition));
     return _createPooled(pools, type, tag, vendorID, parent, definition, &thread);
 }
 

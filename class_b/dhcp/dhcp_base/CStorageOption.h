@@ -72,6 +72,8 @@ protected:
     /// Clears the parent link of every member from index `first` on that points to this
     /// container.
     void _detachMembers(size_t first = 0);
+    /// Lets every value go; a member that points to this container no longer does.
+    void _releaseMembers();
     /// _passesFilter in line: whether the output context writes this option.
     bool _writes(const COptionOutputContext& context) const {
         return context.writes(this->context(), definition().tag());

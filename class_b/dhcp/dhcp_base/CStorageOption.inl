@@ -28,7 +28,22 @@ CStorageOption<T, IO, code>::CStorageOption(const CStorageOption& other)
 }
 
 template <class T, class IO, int32_t code> CStorageOption<T, IO, code>::~CStorageOption() {
-    _detachMembers();
+    _releaseMembers();
+}
+
+template <class T, class IO, int32_t code> void CStorageOption<T, IO, code>::_releaseMembers() {
+    if constexpr (isContainer) {
+        // One pass: each member, from the last, no longer points here, then leaves.
+        Values& members = *this;
+        while (!members.empty()) {
+            COption* member = members.back().get();
+            if (member != nullptr && member->parent() == this)
+                member->setParent(nullptr);
+            members.pop_back();
+        }
+    } else {
+        Values::clear();
+    }
 }
 
 template <class T, class IO, int32_t code>
@@ -68,8 +83,7 @@ void CStorageOption<T, IO, code>::assignValues(const COption& other) {
 }
 
 template <class T, class IO, int32_t code> void CStorageOption<T, IO, code>::clearValues() {
-    _detachMembers();
-    Values::clear();
+    _releaseMembers();
 }
 
 template <class T, class IO, int32_t code>

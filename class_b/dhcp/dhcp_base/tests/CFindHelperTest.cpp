@@ -354,6 +354,45 @@ TEST_F(TreeTest, ContainerDestructionAndClearingLeaveNoDanglingParentLinks) {
     EXPECT_EQ(kept->parent(), nullptr);
 }
 
+TEST_F(TreeTest, EveryMemberLetGoAtOnceNoLongerPointsToTheContainerAndOthersKeepTheirs) {
+    // A container of nested containers and leaves, some also held here, one that points to
+    // another container and one held twice in the list; it is emptied or destroyed.
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "emptied");
+        COptionPtr other = container({});
+        COptionPtr vendor = context.create(43);
+        COptionPtr nested = container({1, 2, 1});
+        COptionPtr leaf = context.create(2, vendor.get());
+        COptionPtr foreign = context.create(1, other.get());
+        auto& members = vendor->storage<COptionPtr>();
+        members.push_back(context.create(1, vendor.get())); // held by the container alone
+        members.push_back(nested);
+        nested->setParent(vendor.get());
+        members.push_back(leaf);
+        members.push_back(foreign);
+        members.push_back(container({2, 1})); // a container held by the container alone
+        members.push_back(leaf);
+        const COption* nestedChild = nested->storage<COptionPtr>()[1].get();
+        if (destroy)
+            vendor = COptionPtr();
+        else
+            vendor->clearValues();
+        EXPECT_EQ(nested->parent(), nullptr);
+        EXPECT_EQ(leaf->parent(), nullptr);
+        EXPECT_EQ(leaf.count(), 2); // here and in its pool
+        EXPECT_EQ(foreign->parent(), other.get());
+        EXPECT_EQ(nested->valueCount(), 3u);
+        EXPECT_EQ(nestedChild->parent(), nested.get());
+        EXPECT_EQ(nested->fullTagPath().string(), "43");
+        if (!destroy) {
+            EXPECT_EQ(vendor->valueCount(), 0u);
+            // Emptied, the container takes members again.
+            vendor->append(context.create(1, vendor.get()), CTagPath());
+            EXPECT_EQ(vendor->find(CTagPath(1u))->parent(), vendor.get());
+        }
+    }
+}
+
 TEST_F(TreeTest, AssignValuesSharesMembersWhileCloneCopiesThem) {
     COptionPtr source = container({1, 2});
     COptionPtr shared = context.create(43);

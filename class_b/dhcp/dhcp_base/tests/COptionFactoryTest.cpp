@@ -140,6 +140,47 @@ TEST_F(Factory, ContainersAreNeverPooled) {
     EXPECT_EQ(pool(12)->size(), 0u);
 }
 
+TEST_F(Factory, AContainerIsMadeOnItsOwnWithTheCatalogueDefinitionAndItsParent) {
+    context.define("43/3", "subencoded", "inner");
+    context.define("43/3/1", "8bit", "leaf");
+    COptionLookup& lookup = *context.provider.lookup.get();
+    COptionPtr top = context.create(43);
+    COptionPtr inner = context.create(3, top.get());
+    struct Case {
+        const char* name;
+        COptionPtr made;
+        COption* parent;
+        const char* path;
+        int32_t holders; // no pool holds one
+    } const cases[] = {
+        {"top-level", top, nullptr, "43", 2},
+        {"inside a container", inner, top.get(), "43/3", 2},
+        {"a second one of the tag", context.create(43), nullptr, "43", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.made.isValid());
+        EXPECT_EQ(c.made.count(), c.holders);
+        EXPECT_EQ(c.made->parent(), c.parent);
+        EXPECT_EQ(c.made->fullTagPath().string(), c.path);
+        EXPECT_EQ(&c.made->definition(),
+                  lookup.findShared(CTagPath(c.path), CVendorID::standard)->get());
+        EXPECT_EQ(c.made->valueCount(), 0u);
+    }
+    EXPECT_NE(cases[0].made.get(), cases[2].made.get());
+    // A change is the container's own; the catalogue and the other container keep theirs.
+    top->attributes().setName("mine");
+    EXPECT_EQ(top->definition().name(), "mine");
+    EXPECT_EQ(cases[2].made->definition().name(), "vendor");
+    // Its members read from the wire point to it.
+    COptionInputContext input(nullptr, inner.get());
+    const uint8_t leaf[] = {1, 1, 9};
+    inner->valueInput(leaf, sizeof leaf, input);
+    ASSERT_EQ(inner->valueCount(), 1u);
+    EXPECT_EQ(inner->storage<COptionPtr>()[0]->parent(), inner.get());
+    EXPECT_EQ(pool(11)->size(), 0u);
+}
+
 TEST_F(Factory, RefusesTypesWithoutStorageAndTypesThatDisagreeWithTheDefinition) {
     for (int32_t type : {5, 19, 20, -1})
         expectFailure([&] { factory().createLike(3, CVendorID(0), type, nullptr); },

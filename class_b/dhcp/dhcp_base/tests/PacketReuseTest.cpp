@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace dhcp::test;
@@ -135,6 +136,52 @@ TEST(PacketReuse, ADHCPv6ReadWithoutClearGivesWhatAFreshPacketGives) {
     packet.serverSetFromRaw(relayed.data(), relayed.size(), kMulticast);
     EXPECT_EQ(packet.outerRelayOptions().get(), store);
     EXPECT_EQ(packet.options()->find(CTagPath(-256)).get(), field);
+}
+
+TEST(PacketReuse, RelayHeaderFieldsChangedBetweenReadsAreReadAsAFreshPacketReadsThem) {
+    // What a caller may do to a relay layer's header fields through the store the packet still
+    // holds; the next read, of the same datagram or another, gives what a fresh packet gives.
+    V6Context six;
+    const std::vector<unsigned char> once = packetBytes(packetNamed(kScapy6, "relay-forward"));
+    const std::vector<unsigned char> twice =
+        packetBytes(packetNamed(kScapy6, "relay-forward twice"));
+    auto field = [](CDHCP6Packet& packet, int32_t tag) {
+        return packet.outerRelayOptions()->find(CTagPath(static_cast<uint32_t>(tag)));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CDHCP6Packet&)> change;
+    } const cases[] = {
+        {"the answer's type", [&](CDHCP6Packet& p) {
+             CValueTypeInserter::replace(static_cast<uint8_t>(13), field(p, -256), 0);
+         }},
+        {"a second hop count", [&](CDHCP6Packet& p) {
+             CValueTypeInserter::push_back(static_cast<uint8_t>(7), field(p, -254));
+         }},
+        {"no link address", [&](CDHCP6Packet& p) { field(p, -253)->clearValues(); }},
+        {"two peer addresses", [&](CDHCP6Packet& p) {
+             CValueTypeInserter::push_back(qel::CIPAddress("2001:db8::9"), field(p, -252));
+         }},
+        {"an IPv4 link address", [&](CDHCP6Packet& p) {
+             CValueTypeInserter::replace(qel::CIPAddress("10.0.0.1"), field(p, -253), 0);
+         }},
+        {"the layer emptied", [&](CDHCP6Packet& p) { p.outerRelayOptions()->clearValues(); }},
+        {"the fields reordered", [&](CDHCP6Packet& p) {
+             auto& members = p.outerRelayOptions()->storage<COptionPtr>();
+             std::swap(members[0], members[3]);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::vector<unsigned char>* next : {&once, &twice}) {
+            CDHCP6Packet reused(&six, "reused"), fresh(&six, "reused");
+            reused.serverSetFromRaw(once.data(), once.size(), kMulticast);
+            c.change(reused);
+            EXPECT_EQ(outcome6(reused, *next, true), outcome6(fresh, *next, true));
+            c.change(reused);
+            EXPECT_EQ(outcome6(reused, once, true), outcome6(fresh, once, true));
+        }
+    }
 }
 
 TEST(PacketReuse, ADHCPv6ReadOfBytesOnlyThePacketHoldsReadsThem) {
