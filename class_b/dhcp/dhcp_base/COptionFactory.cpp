@@ -225,7 +225,7 @@ COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, C
     std::optional<COptionLookupPtr> holder;
     COptionLookup* lookup = thread.scopeSerial == _serial ? thread.lookup : nullptr;
     if (lookup == nullptr)
-        lookup = _catalogue(thread, holder.emplace());
+        lookup = holder.emplace(_context->familyProvider()->optionLookup()).get();
     // A top-level standard option (most of a packet's) is found without building its path.
     const bool standard = isStandard(vendorID);
     const bool top = parent == nullptr && standard;
