@@ -672,7 +672,8 @@ CDHCP6Packet::_writeMembers(COption& store, const HeaderLayout& layout, bool asR
         return store.valueOutput(at, static_cast<uint32_t>(space), output);
     const std::vector<COptionPtr>& members = store.storage<COptionPtr>();
     const size_t fieldCount = layout.count;
-    uint32_t room = static_cast<uint32_t>(space);
+    // Each member has the room from where the one before it ended.
+    unsigned char* const limit = at + static_cast<uint32_t>(space);
     unsigned char* p = at;
     try {
         // Where a read left them the header fields are the first members; any other member
@@ -682,9 +683,7 @@ CDHCP6Packet::_writeMembers(COption& store, const HeaderLayout& layout, bool asR
             // Header tags are negative; option tags are not.
             const int32_t tag = static_cast<int32_t>(option.definition().tag());
             if (tag < 0 && isHeaderTag(layout, tag)) continue;
-            unsigned char* next = option.fullOutput(p, room, output);
-            room -= static_cast<uint32_t>(next - p);
-            p = next;
+            p = option.fullOutput(p, static_cast<uint32_t>(limit - p), output);
         }
     } catch (qel::CException&) {
         return store.valueOutput(at, static_cast<uint32_t>(space), output);
