@@ -519,7 +519,7 @@ template <class T>
 /// written as writeField writes it. False, with nothing written, for anything else. Flat, so
 /// that the value lists and the filter are reached in line.
 [[gnu::flatten]] bool writeMessageAsRead(const std::vector<COptionPtr>& members, unsigned char* at,
-                        const COptionOutputContext& output) {
+                                         const COptionOutputContext& output) {
     if (members.size() < 2) return false;
     const uint8_t* type = usualByte(*members[1].get(), kMsgType, output);
     if (type == nullptr) return false;
@@ -535,7 +535,7 @@ template <class T>
 
 /// The same for a relay layer's header (its fields first, in wire order).
 [[gnu::flatten]] bool writeRelayAsRead(const std::vector<COptionPtr>& members, unsigned char* at,
-                      const COptionOutputContext& output) {
+                                       const COptionOutputContext& output) {
     if (members.size() < kRelayFields) return false;
     const uint8_t* type = usualByte(*members[0].get(), kMsgType, output);
     if (type == nullptr) return false;
