@@ -229,8 +229,8 @@ protected:
             out[1] = static_cast<uint8_t>(size);
             return out + 2;
         default:
-            return put32bitToPtr(put32bitToPtr(out, tag, _widths.tag),
-                                 static_cast<uint32_t>(size), _widths.length);
+            return put32bitToPtr(put32bitToPtr(out, tag, _widths.tag), static_cast<uint32_t>(size),
+                                 _widths.length);
         }
     }
 

@@ -549,7 +549,7 @@ template <class T>
 /// written as writeField writes it. False, with nothing written, for anything else. Flat, so
 /// that the value lists and the filter are reached in line.
 [[gnu::flatten]] bool writeMessageAsRead(const std::vector<COptionPtr>& members, unsigned char* at,
-                        const COptionOutputContext& output) {
+                                         const COptionOutputContext& output) {
     if (members.size() < 2) return false;
     const uint8_t* type = usualByte(*members[1].get(), kMsgType, output);
     if (type == nullptr) return false;
@@ -565,7 +565,7 @@ template <class T>
 
 /// The same for a relay layer's header (its fields first, in wire order).
 [[gnu::flatten]] bool writeRelayAsRead(const std::vector<COptionPtr>& members, unsigned char* at,
-                      const COptionOutputContext& output) {
+                                       const COptionOutputContext& output) {
     if (members.size() < kRelayFields) return false;
     const uint8_t* type = usualByte(*members[0].get(), kMsgType, output);
     if (type == nullptr) return false;
@@ -702,7 +702,8 @@ CDHCP6Packet::_writeMembers(COption& store, const HeaderLayout& layout, bool asR
         return store.valueOutput(at, static_cast<uint32_t>(space), output);
     const std::vector<COptionPtr>& members = store.storage<COptionPtr>();
     const size_t fieldCount = layout.count;
-    uint32_t room = static_cast<uint32_t>(space);
+    // Each member has the room from where the one before it ended.
+    unsigned char* const limit = at + static_cast<uint32_t>(space);
     unsigned char* p = at;
     try {
         // Where a read left them the header fields are the first members; any other member
@@ -712,9 +713,7 @@ CDHCP6Packet::_writeMembers(COption& store, const HeaderLayout& layout, bool asR
             // Header tags are negative; option tags are not.
             const int32_t tag = static_cast<int32_t>(option.definition().tag());
             if (tag < 0 && isHeaderTag(layout, tag)) continue;
-            unsigned char* next = option.fullOutput(p, room, output);
-            room -= static_cast<uint32_t>(next - p);
-            p = next;
+            p = option.fullOutput(p, static_cast<uint32_t>(limit - p), output);
         }
     } catch (qel::CException&) {
         return store.valueOutput(at, static_cast<uint32_t>(space), output);

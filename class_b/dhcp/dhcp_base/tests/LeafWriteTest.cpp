@@ -173,6 +173,54 @@ TEST(LeafWrite, ByteStringsAndNumbersWriteEveryHeaderFormUpToTheirRoom) {
     }
 }
 
+TEST(LeafWrite, ByteStringsOfEveryShortSizeWriteTheirExactBytes) {
+    // A value list's bytes go behind the family's header as they are: one string of each size
+    // up to past the short copies, and lists of empty and short strings. Each is written into
+    // exactly its room, and refused one byte short of it with nothing written.
+    struct Case {
+        std::string name;
+        std::vector<uint32_t> sizes;
+    };
+    std::vector<Case> cases;
+    for (uint32_t size = 1; size <= 40; ++size)
+        cases.push_back({"one of " + std::to_string(size), {size}});
+    cases.push_back({"empty and short", {0, 5}});
+    cases.push_back({"a word, an empty one and one past a word", {8, 0, 9}});
+    cases.push_back({"three of three", {3, 3, 3}});
+    cases.push_back({"short, then long", {2, 17}});
+    cases.push_back({"one byte among empty ones", {0, 0, 1, 0}});
+    cases.push_back({"two of sixteen", {16, 16}});
+    for (int family : {4, 6}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + " in family " + std::to_string(family));
+            TestContext context(family);
+            context.define("90", "bytes", "blob", "arrayed=true");
+            COptionPtr option = context.create(90);
+            std::vector<uint8_t> value;
+            for (uint32_t size : c.sizes) {
+                std::vector<uint8_t> element(size);
+                for (uint32_t i = 0; i < size; ++i)
+                    element[i] = static_cast<uint8_t>(value.size() + i * 37 + size);
+                CValueTypeInserter::push_back(qel::CHexStore(element.data(), size, "-"), option);
+                value.insert(value.end(), element.begin(), element.end());
+            }
+            std::vector<uint8_t> wire =
+                family == 4 ? std::vector<uint8_t>{90, static_cast<uint8_t>(value.size())}
+                            : std::vector<uint8_t>{0, 90, 0, static_cast<uint8_t>(value.size())};
+            wire.insert(wire.end(), value.begin(), value.end());
+            const uint32_t room = static_cast<uint32_t>(wire.size());
+            EXPECT_EQ(hex(writeOption(option, room)), hex(wire));
+            std::vector<uint8_t> buffer(room, 0xEE);
+            COptionOutputContext output(option.get());
+            expectFailure([&] { option->fullOutput(buffer.data(), room - 1, output); },
+                          "Cannot write header for option " + option->fullTagPath().string() +
+                              ".",
+                          "The output buffer is too small by 1 bytes.");
+            EXPECT_EQ(hex(buffer), hex(std::vector<uint8_t>(room, 0xEE))) << "written when refused";
+        }
+    }
+}
+
 TEST(LeafWrite, FixedOffsetFieldsInAnyOrderWriteTheSameRecords) {
     struct Case {
         const char* name;
