@@ -354,7 +354,15 @@ TEST_F(CResyncTLSTest, ANewRequestTakesItsFolderOffTheRemovalSchedule) {
 TEST_F(CResyncTLSTest, RemovingAPeerStopsItsJobAndDropsTheQueuedOnesOnly) {
     closeSetUps();
     std::filesystem::create_directories(_dir.path("sync/other"));
-    CResyncTLS tls(&_master);
+    // Peer 7's jobs get sub-tasks that never start, so that its first job still runs when the
+    // peer goes (a real one may finish before the next request, and its successor start); the
+    // other peer's job runs for real.
+    CResyncTLS tls(&_master, [](const CResyncJob& job, std::unique_ptr<CResyncSubTask>& out) {
+        if (job.peerId() != 7)
+            return CResyncTLS::startSubTask(job, out);
+        out = std::make_unique<CResyncSubTask>(job);
+        return 0;
+    });
     tls.addResync(newContext(4), 7, peer());
     tls.addResync(newContext(6), 7, peer());
     tls.addResync(newContext(4), 8, peerNamed("other", 8));
