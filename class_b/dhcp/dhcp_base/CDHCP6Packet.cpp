@@ -90,12 +90,12 @@ template <class T> void fillField(COptionPtr& field, const T& value) {
 }
 
 /// Gives a header field that stayed in its store (see _keepFirstOf) its one new value in place
-/// of the one it holds from the last read; a field of another number of values is emptied and
-/// filled as fillField fills it.
-void setField(COptionPtr& field, uint8_t value) {
+/// of the one it holds from the last read, where it is of the type given; any other field is
+/// emptied and filled as fillField fills it.
+template <class T> void setField(COptionPtr& field, int32_t type, const T& value) {
     COption& option = *field.get();
-    if (option.definition().typeCode() == COptionType::UINT8) {
-        std::vector<uint8_t>& values = option.storage<uint8_t>();
+    if (option.definition().typeCode() == type) {
+        std::vector<T>& values = option.storage<T>();
         if (values.size() == 1) {
             values.front() = value;
             return;
@@ -103,20 +103,6 @@ void setField(COptionPtr& field, uint8_t value) {
     }
     option.clearValues();
     fillField(field, value);
-}
-
-/// The same for an address field, from the 16 bytes of an IPv6 address.
-void setAddress(COptionPtr& field, const unsigned char* bytes) {
-    COption& option = *field.get();
-    if (option.definition().typeCode() == COptionType::IPADDRESS) {
-        std::vector<qel::CIPAddress>& values = option.storage<qel::CIPAddress>();
-        if (values.size() == 1) {
-            values.front().set(bytes, 16);
-            return;
-        }
-    }
-    option.clearValues();
-    fillField(field, qel::CIPAddress(bytes, 16));
 }
 
 /// Gives the header field its value, then appends it to the store as append does (a top-level
@@ -434,10 +420,10 @@ void CDHCP6Packet::_setRelayRaw(COptionFactory& factory, uint64_t depth,
         auto& members = layer.storage<COptionPtr>();
         size_t at = 0;
         try {
-            setField(members[at], bytes[0]);
-            setField(members[++at], bytes[1]);
-            setAddress(members[++at], bytes + 2);
-            setAddress(members[++at], bytes + 18);
+            setField(members[at], COptionType::UINT8, bytes[0]);
+            setField(members[++at], COptionType::UINT8, bytes[1]);
+            setField(members[++at], COptionType::IPADDRESS, qel::CIPAddress(bytes + 2, 16));
+            setField(members[++at], COptionType::IPADDRESS, qel::CIPAddress(bytes + 18, 16));
         } catch (...) {
             members.erase(members.begin() + static_cast<std::ptrdiff_t>(at), members.end());
             throw;
