@@ -107,6 +107,33 @@ public:
         _copy(_data, other._data, other._size);
         _size = other._size;
     }
+    /// Holds the elements, as a buffer built with the hint that appends them does.
+    CBuffer(const T* elements, uint64_t n, uint64_t sizeHint) : CBuffer(sizeHint) {
+        if (elements == nullptr || n == 0)
+            return;
+        if (n > _capacity) {
+            append(elements, n);
+            return;
+        }
+        _copy(_data, elements, n);
+        _size = n;
+    }
+    /// Takes over the other buffer's heap block (else copies its inline elements) and
+    /// capacity; the other is left empty, with its inline storage.
+    CBuffer(CBuffer&& other) noexcept {
+        if (other._heap) {
+            _heap = std::move(other._heap);
+            _data = _heap.get();
+            _capacity = other._capacity;
+            other._data = other._inline;
+            other._capacity = N;
+        } else {
+            // The whole inline storage in one copy of a fixed size: no call for a short buffer.
+            std::memcpy(static_cast<void*>(_inline), other._inline, sizeof _inline);
+        }
+        _size = other._size;
+        other._size = 0;
+    }
     CBuffer& operator=(const CBuffer& other) {
         assign(other);
         return *this;

@@ -37,19 +37,8 @@ CHexStore::CHexStore(const char* text, const char* separator, uint64_t sizeHint)
     parse(text);
 }
 
-CHexStore::CHexStore(const unsigned char* bytes, uint64_t count, const char* separator,
-                     uint64_t sizeHint)
-    : _bytes(sizeHint) {
-    // The usual separator is the member's default: no copy of the text is made for it.
-    if (separator != nullptr && !(separator[0] == '-' && separator[1] == '\0'))
-        _separator = separator;
-    _bytes.append(bytes, count);
-}
-
 CHexStore::CHexStore(const CHexStore& other)
     : CObject(other), _bytes(other._bytes), _separator(other._separator) {}
-
-CHexStore::~CHexStore() = default;
 
 CHexStore& CHexStore::operator=(const CHexStore& other) {
     _separator = other._separator;

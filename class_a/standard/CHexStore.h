@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace qel {
 
@@ -26,11 +27,25 @@ public:
                        uint64_t sizeHint = 0);
     /// A null separator means "-"; a null text gives an empty store.
     explicit CHexStore(const char* text, const char* separator = nullptr, uint64_t sizeHint = 0);
+    /// A null separator means "-". In line: every byte string read from the wire is one.
     CHexStore(const unsigned char* bytes, uint64_t count, const char* separator = nullptr,
-              uint64_t sizeHint = 0);
+              uint64_t sizeHint = 0)
+        : _bytes(bytes, count, sizeHint) {
+        // The usual separator is the member's default: no copy of the text is made for it.
+        if (separator != nullptr && !(separator[0] == '-' && separator[1] == '\0'))
+            _separator = separator;
+    }
     /// Takes over the other store's capacity and separator.
     CHexStore(const CHexStore& other);
-    ~CHexStore() override;
+    /// Takes over the other store's bytes, capacity and separator; the other is left valid,
+    /// its value unspecified.
+    CHexStore(CHexStore&& other) noexcept : CObject(other), _bytes(std::move(other._bytes)) {
+        // The usual separator is the member's default already.
+        if (other._separator.size() != 1 || other._separator[0] != '-')
+            _separator = std::move(other._separator);
+    }
+    /// In line: every value of a byte-string option ends with it.
+    ~CHexStore() override = default;
 
     CHexStore& operator=(const CHexStore& other);
     /// Resets the separator to "-", then parses the text.

@@ -202,6 +202,83 @@ TEST(CHexStoreConstruct, SizeHintChoosesTheStorage) {
     EXPECT_EQ(CHexStore(bytes, 1, nullptr, 65).capacity(), 65u);
 }
 
+// A store built from bytes is the one a store of the hint and separator gives once the bytes
+// are appended: same bytes, text, capacity and zeroed storage after the bytes.
+TEST(CHexStoreConstruct, FromBytesIsTheStoreThatAppendingGives) {
+    const char* const separators[] = {nullptr, "-", "", ":", "::", "--", "-:", " | "};
+    const uint64_t counts[] = {0, 1, 14, 63, 64, 65, 128, 200};
+    const uint64_t hints[] = {0, 10, 64, 65, 100, 300};
+    for (const char* separator : separators)
+        for (uint64_t count : counts)
+            for (uint64_t hint : hints) {
+                Bytes bytes(count);
+                for (uint64_t i = 0; i < count; ++i)
+                    bytes[i] = static_cast<unsigned char>(i * 37 + 5);
+                const CHexStore built(bytes.data(), count, separator, hint);
+                CHexStore appended(hint, separator != nullptr ? separator : "-");
+                appended.append(bytes.data(), count);
+                const std::string where = std::string(separator ? separator : "(null)") + " " +
+                                          std::to_string(count) + " " + std::to_string(hint);
+                EXPECT_EQ(bytesOf(built), bytes) << where;
+                EXPECT_EQ(built.string(), appended.string()) << where;
+                EXPECT_EQ(built.capacity(), appended.capacity()) << where;
+                EXPECT_EQ(Bytes(built.rawData() + count, built.rawData() + built.capacity()),
+                          Bytes(built.capacity() - count, 0))
+                    << where;
+                // The text form reads back to the same store in every separator form.
+                const CHexStore parsed(built.string(), separator != nullptr ? separator : "-");
+                EXPECT_EQ(parsed, built) << where;
+                EXPECT_EQ(parsed.string(), built.string()) << where;
+            }
+}
+
+// A moved store holds what the source held; the source stays usable.
+TEST(CHexStoreMove, TakesBytesCapacityAndSeparatorAndLeavesTheSourceUsable) {
+    const struct {
+        uint64_t count;
+        uint64_t hint;
+        const char* separator;
+    } cases[] = {{0, 0, "-"}, {3, 0, ":"}, {64, 0, ""}, {65, 0, "-"}, {3, 300, "::"},
+                 {300, 0, " | "}};
+    for (const auto& c : cases) {
+        Bytes bytes(c.count);
+        for (uint64_t i = 0; i < c.count; ++i)
+            bytes[i] = static_cast<unsigned char>(255 - i);
+        CHexStore source(bytes.data(), c.count, c.separator, c.hint);
+        const std::string text = source.string();
+        const uint64_t capacity = source.capacity();
+        const bool onHeap = capacity > 64;
+        const unsigned char* const block = source.rawData();
+        CHexStore moved(std::move(source));
+        const std::string where = std::to_string(c.count) + " " + std::to_string(c.hint);
+        EXPECT_EQ(bytesOf(moved), bytes) << where;
+        EXPECT_EQ(moved.string(), text) << where;
+        EXPECT_EQ(moved.capacity(), capacity) << where;
+        EXPECT_EQ(moved.rawData() == block, onHeap) << where; // a heap block is taken over
+        // The source takes new bytes and a separator and gives them back.
+        source.setSeparator("/");
+        source.set(bytes.data(), bytes.size());
+        source.push_back(0xAB);
+        EXPECT_EQ(source.size(), c.count + 1) << where;
+        EXPECT_EQ(source.string().substr(source.string().size() - 2), "AB") << where;
+        source = moved;
+        EXPECT_EQ(source, moved) << where;
+        EXPECT_EQ(source.string(), text) << where;
+    }
+    // Stores in a growing vector keep their bytes and separators when it moves them.
+    std::vector<CHexStore> stores;
+    for (unsigned i = 0; i < 40; ++i) {
+        Bytes bytes(i * 5, static_cast<unsigned char>(i));
+        stores.emplace_back(bytes.data(), bytes.size(), i % 2 ? ":" : nullptr);
+    }
+    for (unsigned i = 0; i < 40; ++i) {
+        EXPECT_EQ(bytesOf(stores[i]), Bytes(i * 5, static_cast<unsigned char>(i))) << i;
+        EXPECT_EQ(stores[i].string(), printed(Bytes(i * 5, static_cast<unsigned char>(i)),
+                                              i % 2 ? ":" : "-"))
+            << i;
+    }
+}
+
 TEST(CHexStoreCopy, TakesCapacitySeparatorAndBytes) {
     CHexStore original(300, ":");
     original.string("01:02:03");

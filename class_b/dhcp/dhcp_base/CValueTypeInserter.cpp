@@ -5,6 +5,7 @@
 #include "class_b/dhcp/dhcp_base/COption.h"
 
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -40,13 +41,14 @@ const char* const kValue = "Cannot insert value '%1' into option %2, type '%3'."
 
 // One row of the inserter: the accepted codes, what makes the value's text for the refusal
 // message (only made for one), the storage kind S.
+// A value given as a temporary is moved into the list.
 template <class S, class V, class Text>
-void pushRow(const V& value, const COptionPtr& option, std::initializer_list<int32_t> codes,
+void pushRow(V&& value, const COptionPtr& option, std::initializer_list<int32_t> codes,
              const Text& text, const char* format = kValue) {
     COption& into = target(option);
     if (!accepts(into, codes))
         mismatch("CValueTypeInserter::push_back", format, text(), option);
-    into.storage<S>().push_back(value);
+    into.storage<S>().push_back(std::forward<V>(value));
 }
 
 // The value is written straight into the list; the index is checked against the list itself,
@@ -121,6 +123,9 @@ void CValueTypeInserter::push_back(qel::CTimeT value, const COptionPtr& option) 
 }
 void CValueTypeInserter::push_back(const qel::CHexStore& value, const COptionPtr& option) {
     pushRow<qel::CHexStore>(value, option, {10}, [&] { return value.string(); });
+}
+void CValueTypeInserter::push_back(qel::CHexStore&& value, const COptionPtr& option) {
+    pushRow<qel::CHexStore>(std::move(value), option, {10}, [&] { return value.string(); });
 }
 void CValueTypeInserter::push_back(const CVarbind& value, const COptionPtr& option) {
     pushRow<CVarbind>(value, option, {17}, [&] { return value.string(); });

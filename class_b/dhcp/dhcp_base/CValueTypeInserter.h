@@ -38,6 +38,9 @@ public:
     static void push_back(const qel::CEndpoint& value, const COptionPtr& option);
     static void push_back(qel::CTimeT value, const COptionPtr& option);
     static void push_back(const qel::CHexStore& value, const COptionPtr& option);
+    /// Moves the store into the option; the source is left valid, its value unspecified (as
+    /// it was when the option refuses it).
+    static void push_back(qel::CHexStore&& value, const COptionPtr& option);
     static void push_back(const CVarbind& value, const COptionPtr& option);
     static void push_back(bool value, const COptionPtr& option);
     /// The container shares the child; the child's parent link is not touched.

@@ -134,6 +134,44 @@ TEST_F(ValueAccess, InsertsOnlyIntoOptionsOfTheKind) {
                   "Cannot insert value 'x' into option 201, type '8bit'.", "Type mismatch.");
 }
 
+// A temporary store is moved in: the option holds its bytes and separator after the values it
+// had; a refused one is left as it was and named in the refusal.
+TEST_F(ValueAccess, MovesATemporaryByteStoreIn) {
+    const unsigned char id[] = {0x00, 0x01, 0x00, 0x01, 0xAA, 0xBB, 0xCC, 0xDD,
+                                0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+    std::vector<unsigned char> longBytes(200);
+    for (size_t i = 0; i < longBytes.size(); ++i)
+        longBytes[i] = static_cast<unsigned char>(i);
+    const struct {
+        const unsigned char* bytes;
+        uint64_t count;
+        const char* separator;
+    } cases[] = {{id, sizeof id, "-"}, {id, 1, ":"}, {longBytes.data(), longBytes.size(), ""}};
+    for (const auto& c : cases) {
+        COptionPtr bytes = option("byte_sequence", "0A");
+        qel::CHexStore source(c.bytes, c.count, c.separator);
+        const qel::CHexStore expected(source);
+        CValueTypeInserter::push_back(std::move(source), bytes);
+        ASSERT_EQ(bytes->valueCount(), 2u);
+        const qel::CHexStore& stored = bytes->storage<qel::CHexStore>()[1];
+        EXPECT_EQ(stored, expected);
+        EXPECT_EQ(stored.string(), expected.string());
+        EXPECT_EQ(CValueTypeConverter::asHexStore(bytes, 0).string(), "0A");
+        // The source is usable again.
+        source = expected;
+        EXPECT_EQ(source.string(), expected.string());
+
+        qel::CHexStore refused(c.bytes, c.count, c.separator);
+        const std::string text = refused.string();
+        COptionPtr word = option("16bit", "7");
+        expectFailure([&] { CValueTypeInserter::push_back(std::move(refused), word); },
+                      "Cannot insert value '" + text + "' into option 202, type '16bit'.",
+                      "Type mismatch.");
+        EXPECT_EQ(refused.string(), text);
+        EXPECT_EQ(word->valueCount(), 1u);
+    }
+}
+
 TEST_F(ValueAccess, ReplacesValuesAndChildrenInPlace) {
     COptionPtr flags = option("boolean");
     CValueTypeInserter::push_back(false, flags);
