@@ -4,11 +4,14 @@
 #include "class_b/dhcp/dhcp_base/CDHCPContext.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_base/CStorageOptions.h"
 #include "class_b/dhcp/dhcp_base/CVendorIDResolver.h"
 
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -21,10 +24,90 @@ struct ContainerText : CEncodedIO {
 
 /// A field without sub-options or a length prefix writes no bytes (a container writes only its
 /// members), and once its DHCP context is judged its filter cannot throw: it needs no call.
-bool writesNothing(const COption& field, const COptionOutputContext& context) {
+[[gnu::always_inline]] inline bool writesNothing(const COption& field,
+                                                 const COptionOutputContext& context) {
     return field.boundTo<COptionPtr>() && field.storage<COptionPtr>().empty() &&
-           field.definition().elementAttributes().lenPrefixWidth() == 0 &&
-           context.hasJudged(field.context());
+           context.hasJudged(field.context()) &&
+           field.definition().elementAttributes().lenPrefixWidth() == 0;
+}
+
+/// Writes the values of a time or 32-bit option (`Option`) of `count` values as its own value
+/// write does, when they fit the room and, for times, 32 bits; null, with nothing written,
+/// when its own write must refuse them.
+template <class Option>
+[[gnu::always_inline]] inline uint8_t* inlineValues(COption& field, uint8_t* at, uint32_t room) {
+    using Value = typename Option::Values::value_type;
+    const std::vector<Value>& values = static_cast<const Option&>(field);
+    const size_t count = values.size();
+    if (count > room / 4)
+        return nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        int64_t v;
+        if constexpr (std::is_same_v<Value, qel::CTimeT>) {
+            v = values[i].value();
+            if (v < -1 || v > 0xFFFFFFFFll)
+                return nullptr;
+        } else {
+            v = values[i];
+        }
+        const uint32_t u = static_cast<uint32_t>(v);
+        at[4 * i] = static_cast<uint8_t>(u >> 24);
+        at[4 * i + 1] = static_cast<uint8_t>(u >> 16);
+        at[4 * i + 2] = static_cast<uint8_t>(u >> 8);
+        at[4 * i + 3] = static_cast<uint8_t>(u);
+    }
+    return at + 4 * count;
+}
+
+/// A field's value write at `at` within `room` bytes, as field.valueOutput gives it: times and
+/// 32-bit numbers of their own classes in line (filter first, as theirs), containers that
+/// write nothing without a call, anything else (refusals included) by its own write.
+[[gnu::always_inline]] inline uint8_t* writeField(COption& field, uint32_t tag, uint8_t* at,
+                                                  uint32_t room, COptionOutputContext& context) {
+    const std::type_info* const type = &typeid(field);
+    uint8_t* written = nullptr;
+    if (type == &typeid(COptionTime)) {
+        if (!context.writes(field.context(), tag))
+            return at;
+        written = inlineValues<COptionTime>(field, at, room);
+    } else if (type == &typeid(COption32bit)) {
+        if (!context.writes(field.context(), tag))
+            return at;
+        written = inlineValues<COption32bit>(field, at, room);
+    } else if (writesNothing(field, context)) {
+        return at;
+    }
+    return written != nullptr ? written : field.valueOutput(at, room, context);
+}
+
+/// The index of the tag's entry in a flat table, `count` when it has none.
+size_t entryOf(const CFixedOffsetStorage::FlatEntry* table, size_t count, uint32_t tag) {
+    const CFixedOffsetStorage::FlatEntry* e =
+        std::lower_bound(table, table + count, tag,
+                         [](const CFixedOffsetStorage::FlatEntry& entry, uint32_t t) {
+                             return entry.tag < t;
+                         });
+    return e != table + count && e->tag == tag ? static_cast<size_t>(e - table) : count;
+}
+
+/// The value length of a field, as field.valueLength() gives it: times and 32-bit numbers of
+/// their own classes in line.
+[[gnu::always_inline]] inline uint32_t fieldLength(const COption& field) {
+    const std::type_info* const type = &typeid(field);
+    if (type == &typeid(COptionTime))
+        return static_cast<uint32_t>(
+            static_cast<const std::vector<qel::CTimeT>&>(static_cast<const COptionTime&>(field))
+                .size() *
+            4);
+    if (type == &typeid(COption32bit))
+        return static_cast<uint32_t>(
+            static_cast<const std::vector<unsigned int>&>(static_cast<const COption32bit&>(field))
+                .size() *
+            4);
+    // A container without members has no length.
+    if (field.boundTo<COptionPtr>() && field.storage<COptionPtr>().empty())
+        return 0;
+    return field.valueLength();
 }
 
 } // namespace
@@ -79,6 +162,73 @@ uint8_t* CFixedIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values, 
 
 uint8_t* CFixedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values,
                                       COption& option, COptionOutputContext& context) {
+    // A shared definition never changes: the flat form of its table is kept with it.
+    if (option.sharesDefinition()) {
+        const std::vector<CFixedOffsetStorage::FlatEntry>& entries =
+            option.definition().fixedOffsets().flat();
+        if (entries.size() <= 64)
+            return _flatOutput(out, capacity, values, option, context, entries);
+    }
+    return _tableOutput(out, capacity, values, option, context);
+}
+
+uint8_t* CFixedIO::_flatOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
+                               COptionOutputContext& context,
+                               const std::vector<CFixedOffsetStorage::FlatEntry>& entries) {
+    const CFixedOffsetStorage::FlatEntry* const table = entries.data();
+    const size_t count = entries.size();
+    uint8_t* record = out;
+    uint8_t* furthest = out;
+    int64_t room = capacity; // from the record being written to the end
+    // The entries of the fields in that record, one bit each; whether the option is arrayed is
+    // asked once a field is met again (-1 until then).
+    uint64_t inRecord = 0;
+    int arrayed = -1;
+    size_t next = 0;
+    for (COptionPtr& child : values) {
+        COption& field = *child.get();
+        const uint32_t tag = field.definition().tag();
+        // Fields are mostly in the table's order, as reading makes them.
+        size_t at = next;
+        if (at >= count || table[at].tag != tag) {
+            at = entryOf(table, count, tag);
+            if (at == count)
+                _noOffset(field, out);
+        }
+        next = at + 1;
+        // In an arrayed option a field met again begins the next record, as the reader sees it.
+        const uint64_t bit = uint64_t{1} << at;
+        if ((inRecord & bit) != 0) {
+            if (arrayed < 0)
+                arrayed = option.definition().elementAttributes().arrayed() ? 1 : 0;
+            if (arrayed != 0) {
+                record = furthest;
+                room = out + capacity - record;
+                inRecord = 0;
+            }
+        }
+        inRecord |= bit;
+        const int64_t offset = table[at].offset;
+        const int64_t size = table[at].length;
+        // A field must lie within the capacity given.
+        if ((offset | size) < 0 || offset + size > room)
+            _outputTooSmall(option, "CFixedIO::valueOutput", out);
+        const uint32_t fieldRoom = static_cast<uint32_t>(size == 0 ? room - offset : size);
+        uint8_t* stop = writeField(field, tag, record + offset, fieldRoom, context);
+        if (stop > furthest)
+            furthest = stop;
+    }
+    return furthest;
+}
+
+void CFixedIO::_noOffset(const COption& field, uint8_t* out) const {
+    _throwPktIO("CFixedIO::valueOutput",
+                qel::CMessage("Cannot output option %1.") << field.fullTagPath().string(),
+                qel::CMessage("No fixed offset for this option is defined."), out, 0);
+}
+
+uint8_t* CFixedIO::_tableOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
+                                COptionOutputContext& context) {
     const CFixedOffsetStorage& offsets = option.definition().fixedOffsets();
     const bool arrayed = option.definition().elementAttributes().arrayed();
     uint8_t* const end = out + capacity;
@@ -108,10 +258,7 @@ uint8_t* CFixedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& v
         const uint32_t tag = child.get()->definition().tag();
         const auto it = next != offsets.end() && next->first == tag ? next : offsets.find(tag);
         if (it == offsets.end())
-            _throwPktIO("CFixedIO::valueOutput",
-                        qel::CMessage("Cannot output option %1.")
-                            << child.get()->fullTagPath().string(),
-                        qel::CMessage("No fixed offset for this option is defined."), out, 0);
+            _noOffset(*child.get(), out);
         next = std::next(it);
         // In an arrayed option a field met again begins the next record, as the reader sees it.
         if (arrayed) {
@@ -142,10 +289,7 @@ uint8_t* CFixedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& v
 uint32_t CFixedIO::valueSize(const Values& values, const COption&) const {
     uint64_t size = 0;
     for (const COptionPtr& child : values) {
-        const COption& field = *child.get();
-        // A container without members has no length.
-        if (!field.boundTo<COptionPtr>() || !field.storage<COptionPtr>().empty())
-            size += field.valueLength();
+        size += fieldLength(*child.get());
     }
     return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
 }

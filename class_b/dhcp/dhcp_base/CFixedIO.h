@@ -24,4 +24,17 @@ protected:
     bool _readsTypeField() const override { return false; }
     uint8_t* _fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values,
                                 COption& option, COptionOutputContext& context) override;
+
+private:
+    /// The write through the definition's table, for any definition.
+    uint8_t* _tableOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
+                          COptionOutputContext& context);
+    /// The same write through the flat form of a table that never changes, of at most 64
+    /// entries; time and 32-bit fields are written in line where their own write would not
+    /// refuse them.
+    uint8_t* _flatOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
+                         COptionOutputContext& context,
+                         const std::vector<CFixedOffsetStorage::FlatEntry>& entries);
+    /// "No fixed offset for this option is defined." for the field.
+    [[noreturn]] void _noOffset(const COption& field, uint8_t* out) const;
 };

@@ -7,6 +7,7 @@ CFixedOffsetStorage::~CFixedOffsetStorage() = default;
 
 void CFixedOffsetStorage::string(const std::string& text) {
     clear();
+    _flat = FlatCache();
     std::string rest = text;
     std::string piece;
     while (qel_text::token(rest, ',', piece, '"')) {
@@ -23,4 +24,17 @@ std::string CFixedOffsetStorage::string() const {
         text += '"' + entry.string() + '"';
     }
     return text;
+}
+
+const std::vector<CFixedOffsetStorage::FlatEntry>& CFixedOffsetStorage::_makeFlat() const {
+    auto* made = new std::vector<FlatEntry>();
+    made->reserve(size());
+    for (const auto& [tag, entry] : *this)
+        made->push_back({tag, entry.offset(), entry.length()});
+    // The first one kept wins; every thread makes the same from the same table.
+    const std::vector<FlatEntry>* kept = nullptr;
+    if (_flat.made.compare_exchange_strong(kept, made, std::memory_order_acq_rel))
+        return *made;
+    delete made;
+    return *kept;
 }

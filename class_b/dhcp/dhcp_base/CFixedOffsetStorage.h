@@ -3,9 +3,11 @@
 #include "class_a/standard/CObject.h"
 #include "class_b/dhcp/dhcp_base/CFixedRawOffset.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 /// The fixed-offset table of a definition: one entry per field, in ascending tag order (tags
 /// compared unsigned). Text form: each entry in double quotes, joined by ",".
@@ -20,4 +22,33 @@ public:
     /// later entry with the same tag wins.
     void string(const std::string& text) override;
     std::string string() const override;
+
+    /// One entry as the flat form holds it.
+    struct FlatEntry {
+        uint32_t tag;
+        int32_t offset;
+        int32_t length;
+    };
+    /// The entries in tag order as one array, made on the first call and kept: only for a
+    /// table that no longer changes (that of a shared definition), as later changes are not
+    /// seen. Safe from several threads at once; a copy of the table starts without it.
+    const std::vector<FlatEntry>& flat() const {
+        const std::vector<FlatEntry>* made = _flat.made.load(std::memory_order_acquire);
+        return made != nullptr ? *made : _makeFlat();
+    }
+
+private:
+    /// The kept flat form: owned, never copied.
+    struct FlatCache {
+        mutable std::atomic<const std::vector<FlatEntry>*> made{nullptr};
+        FlatCache() = default;
+        FlatCache(const FlatCache&) {}
+        FlatCache& operator=(const FlatCache&) {
+            delete made.exchange(nullptr);
+            return *this;
+        }
+        ~FlatCache() { delete made.load(); }
+    };
+    const std::vector<FlatEntry>& _makeFlat() const;
+    FlatCache _flat;
 };

@@ -99,6 +99,8 @@ public:
     const COptionAttributes& attributes() const { return *_definition; }
     /// The definition, read only (never copied).
     const COptionAttributes& definition() const { return *_definition; }
+    /// Whether the definition is shared (see shareDefinition), so that it never changes.
+    bool sharesDefinition() const { return !_ownsDefinition; }
     /// Shares a definition that nobody changes any more (a catalogue entry). Inline, as every
     /// option made or recycled takes one; the copy is counted before the old one is let go, so
     /// a definition reached through the old one is safe to pass.
