@@ -50,6 +50,19 @@ const CAbstractIO::Widths& CAbstractIO::_askWidths() const {
     return _widths;
 }
 
+uint8_t* CAbstractIO::_putOtherFamilyHeader(uint8_t* out, uint32_t capacity, uint32_t tag,
+                                            uint64_t size) const {
+    if (!_widthsAsked) {
+        _askWidths();
+        if (_familyForm != kHeaderOther)
+            return _putFamilyHeader(out, capacity, tag, size);
+    }
+    if (size > _familyMaxLength || size + _familyHeader > capacity)
+        return nullptr;
+    return put32bitToPtr(put32bitToPtr(out, tag, _widths.tag), static_cast<uint32_t>(size),
+                         _widths.length);
+}
+
 uint32_t CAbstractIO::tagWidth(const COption* parent) const {
     if (const CElementAttributes* sub = subContainer(parent); sub && sub->subtagWidth() != 0)
         return sub->subtagWidth();

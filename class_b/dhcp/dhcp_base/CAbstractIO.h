@@ -3,7 +3,9 @@
 #include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/dhcp_base/COption.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 class CDHCPContext;
@@ -28,6 +30,7 @@ public:
         _family = nullptr;
         _addressSize = kUnasked;
         _widthsAsked = false;
+        _familyForm = kHeaderOther;
     }
     CDHCPContext* context() const { return _context; }
 
@@ -213,24 +216,27 @@ protected:
     /// 4 bytes.
     [[gnu::always_inline]] uint8_t* _putFamilyHeader(uint8_t* out, uint32_t capacity, uint32_t tag,
                                                      uint64_t size) const {
-        if (!_widthsAsked)
-            _askWidths();
-        if (size > _familyMaxLength || size + _familyHeader > capacity)
-            return nullptr;
+        // The usual forms imply their bytes and longest value; any other form, and widths not
+        // asked yet, take the general way.
         switch (_familyForm) {
-        case kHeader22:
-            out[0] = static_cast<uint8_t>(tag >> 8);
-            out[1] = static_cast<uint8_t>(tag);
-            out[2] = static_cast<uint8_t>(size >> 8);
-            out[3] = static_cast<uint8_t>(size);
+        case kHeader22: {
+            if (size > 0xFFFE || size + 4 > capacity)
+                return nullptr;
+            // One store of the four bytes, most significant first.
+            uint32_t word = (tag & 0xFFFFu) << 16 | static_cast<uint32_t>(size);
+            if constexpr (std::endian::native == std::endian::little)
+                word = __builtin_bswap32(word);
+            std::memcpy(out, &word, 4);
             return out + 4;
+        }
         case kHeader11:
+            if (size > 0xFE || size + 2 > capacity)
+                return nullptr;
             out[0] = static_cast<uint8_t>(tag);
             out[1] = static_cast<uint8_t>(size);
             return out + 2;
         default:
-            return put32bitToPtr(put32bitToPtr(out, tag, _widths.tag), static_cast<uint32_t>(size),
-                                 _widths.length);
+            return _putOtherFamilyHeader(out, capacity, tag, size);
         }
     }
 
@@ -251,6 +257,9 @@ private:
     CIDHCPProtocolFamily* _askFamily() const;
     uint32_t _askAddressSize() const;
     const Widths& _askWidths() const;
+    /// _putFamilyHeader for a header of another form, or of widths not asked yet.
+    uint8_t* _putOtherFamilyHeader(uint8_t* out, uint32_t capacity, uint32_t tag,
+                                   uint64_t size) const;
     /// headerWidths of a child of a sub-option container.
     Widths _subHeaderWidths(const COption& option) const;
     static uint8_t* _putWide(uint8_t* position, uint32_t value, uint32_t width);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -528,3 +529,129 @@ TEST(LeafWrite, AContainerLeavesOutItsMembersAsTheirOwnFiltersWould) {
 }
 
 } // namespace
+
+namespace {
+
+/// The instances of a value written behind headers of the widths given: each as long as one
+/// length field allows, the last one with the rest.
+std::vector<uint8_t> instances(uint32_t tag, uint32_t tagWidth, uint32_t lengthWidth,
+                               const std::vector<uint8_t>& value) {
+    const uint64_t limit = lengthWidth >= 4 ? 0xFFFFFFFFu : (uint64_t{1} << (8 * lengthWidth)) - 2;
+    std::vector<uint8_t> wire;
+    for (size_t at = 0; at < value.size();) {
+        const size_t length = static_cast<size_t>(std::min<uint64_t>(limit, value.size() - at));
+        for (uint8_t b : bigEndian(tag, tagWidth))
+            wire.push_back(b);
+        for (uint8_t b : bigEndian(length, lengthWidth))
+            wire.push_back(b);
+        wire.insert(wire.end(), value.begin() + at, value.begin() + at + length);
+        at += length;
+    }
+    return wire;
+}
+
+/// Equal bytes; else where the first difference lies (a long value prints no hex dump).
+::testing::AssertionResult sameBytes(const std::vector<uint8_t>& written,
+                                     const std::vector<uint8_t>& expected) {
+    const size_t common = std::min(written.size(), expected.size());
+    size_t at = 0;
+    while (at < common && written[at] == expected[at])
+        ++at;
+    if (at == common && written.size() == expected.size())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << written.size() << " bytes written, " << expected.size()
+           << " expected; the first difference at byte " << at;
+}
+
+} // namespace
+
+TEST(LeafWrite, EveryFamilyHeaderWidthWritesItsFieldsAndSplitsAtItsLimit) {
+    // The usual forms (1+1, 2+2) beside others, each at its one-instance limit and one past
+    // it, written into exactly their room; one instance is refused one byte short of it with
+    // nothing written.
+    struct Case {
+        int family;
+        uint32_t tagWidth, lengthWidth;
+        const char* type;
+        uint32_t tag, size;
+    };
+    const Case cases[] = {
+        {4, 1, 1, "bytes", 90, 1},      {4, 1, 1, "bytes", 90, 254},
+        {4, 1, 1, "bytes", 90, 255},    {6, 2, 2, "bytes", 4660, 1},
+        {6, 2, 2, "bytes", 4660, 65534}, {6, 2, 2, "bytes", 4660, 65535},
+        {4, 2, 1, "bytes", 4660, 254},  {4, 2, 1, "bytes", 4660, 255},
+        {6, 1, 2, "bytes", 90, 300},    {6, 4, 4, "bytes", 4660, 300},
+        {4, 3, 1, "bytes", 4660, 5},    {6, 2, 3, "bytes", 4660, 70000},
+        {4, 1, 1, "16bit", 90, 254},    {4, 1, 1, "16bit", 90, 256},
+        {6, 2, 2, "16bit", 4660, 6},    {6, 2, 1, "16bit", 4660, 256},
+        {6, 4, 2, "16bit", 4660, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " of " + std::to_string(c.size) + " bytes behind " +
+                     std::to_string(c.tagWidth) + "+" + std::to_string(c.lengthWidth) +
+                     " in family " + std::to_string(c.family));
+        TestContext context(c.family);
+        context.familyObject().tag = c.tagWidth;
+        context.familyObject().length = c.lengthWidth;
+        context.define(std::to_string(c.tag), c.type, "leaf", "arrayed=true");
+        COptionPtr option = context.create(c.tag);
+        std::vector<uint8_t> value(c.size);
+        for (uint32_t i = 0; i < c.size; ++i)
+            value[i] = static_cast<uint8_t>(i * 13 + 5);
+        if (std::string(c.type) == "bytes") {
+            CValueTypeInserter::push_back(qel::CHexStore(value.data(), value.size(), "-"), option);
+        } else {
+            auto& numbers = option->storage<unsigned short>();
+            for (uint32_t i = 0; i < c.size; i += 2)
+                numbers.push_back(static_cast<unsigned short>(value[i] << 8 | value[i + 1]));
+        }
+        const std::vector<uint8_t> wire = instances(c.tag, c.tagWidth, c.lengthWidth, value);
+        const uint32_t room = static_cast<uint32_t>(wire.size());
+        EXPECT_TRUE(sameBytes(writeOption(option, room), wire));
+        EXPECT_TRUE(sameBytes(writeOption(option, room + 7), wire));
+        if (wire.size() != c.tagWidth + c.lengthWidth + c.size)
+            continue; // split: refused by the split's own check
+        std::vector<uint8_t> buffer(room, 0xEE);
+        COptionOutputContext output(option.get());
+        expectFailure([&] { option->fullOutput(buffer.data(), room - 1, output); },
+                      "Cannot write header for option " + option->fullTagPath().string() + ".",
+                      "The output buffer is too small by 1 bytes.");
+        EXPECT_EQ(hex(buffer), hex(std::vector<uint8_t>(room, 0xEE))) << "written when refused";
+    }
+}
+
+TEST(LeafWrite, AnOptionGivenAnotherContextWritesThatFamilysHeader) {
+    // The header form a converter keeps is the one of its present context: moved between
+    // families, and to a family of unusual widths, each write takes the new widths.
+    TestContext four(4), six(6), wide(4);
+    wide.familyObject().tag = 2;
+    wide.familyObject().length = 1;
+    for (TestContext* context : {&four, &six, &wide}) {
+        context->define("90", "bytes", "blob");
+        context->define("91", "16bit", "number");
+    }
+    COptionPtr blob = six.create(90);
+    blob->string(std::string("01:02:03"));
+    COptionPtr number = six.create(91);
+    number->string(std::string("258"));
+    const struct {
+        TestContext* context;
+        const char* blob;
+        const char* number;
+    } steps[] = {
+        {&six, "00 5A 00 03 01 02 03", "00 5B 00 02 01 02"},
+        {&four, "5A 03 01 02 03", "5B 02 01 02"},
+        {&wide, "00 5A 03 01 02 03", "00 5B 02 01 02"},
+        {&six, "00 5A 00 03 01 02 03", "00 5B 00 02 01 02"},
+        {&four, "5A 03 01 02 03", "5B 02 01 02"},
+    };
+    int step = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE("step " + std::to_string(step++));
+        blob->setContext(s.context);
+        number->setContext(s.context);
+        EXPECT_EQ(hex(writeOption(blob)), s.blob);
+        EXPECT_EQ(hex(writeOption(number)), s.number);
+    }
+}
