@@ -27,6 +27,16 @@ std::vector<uint8_t> bigEndian(uint64_t value, uint32_t width) {
     return out;
 }
 
+/// Written one byte short of its room, the option's header is refused and nothing is written.
+void expectRefusedOneByteShort(const COptionPtr& option, uint32_t room) {
+    std::vector<uint8_t> buffer(room, 0xEE);
+    COptionOutputContext output(option.get());
+    expectFailure([&] { option->fullOutput(buffer.data(), room - 1, output); },
+                  "Cannot write header for option " + option->fullTagPath().string() + ".",
+                  "The output buffer is too small by 1 bytes.");
+    EXPECT_EQ(hex(buffer), hex(std::vector<uint8_t>(room, 0xEE))) << "written when refused";
+}
+
 TEST(LeafWrite, IntegersOfEveryWidthAtTheirLimitsWriteAndReadBack) {
     struct Width {
         const char* type;
@@ -165,12 +175,7 @@ TEST(LeafWrite, ByteStringsAndNumbersWriteEveryHeaderFormUpToTheirRoom) {
         const std::vector<uint8_t> wire = bytes(c.wire);
         const uint32_t room = static_cast<uint32_t>(wire.size());
         EXPECT_EQ(hex(writeOption(option, room)), hex(wire));
-        std::vector<uint8_t> buffer(room, 0xEE);
-        COptionOutputContext output(option.get());
-        expectFailure([&] { option->fullOutput(buffer.data(), room - 1, output); },
-                      "Cannot write header for option " + option->fullTagPath().string() + ".",
-                      "The output buffer is too small by 1 bytes.");
-        EXPECT_EQ(hex(buffer), hex(std::vector<uint8_t>(room, 0xEE))) << "written when refused";
+        expectRefusedOneByteShort(option, room);
     }
 }
 
@@ -211,13 +216,7 @@ TEST(LeafWrite, ByteStringsOfEveryShortSizeWriteTheirExactBytes) {
             wire.insert(wire.end(), value.begin(), value.end());
             const uint32_t room = static_cast<uint32_t>(wire.size());
             EXPECT_EQ(hex(writeOption(option, room)), hex(wire));
-            std::vector<uint8_t> buffer(room, 0xEE);
-            COptionOutputContext output(option.get());
-            expectFailure([&] { option->fullOutput(buffer.data(), room - 1, output); },
-                          "Cannot write header for option " + option->fullTagPath().string() +
-                              ".",
-                          "The output buffer is too small by 1 bytes.");
-            EXPECT_EQ(hex(buffer), hex(std::vector<uint8_t>(room, 0xEE))) << "written when refused";
+            expectRefusedOneByteShort(option, room);
         }
     }
 }
@@ -612,12 +611,7 @@ TEST(LeafWrite, EveryFamilyHeaderWidthWritesItsFieldsAndSplitsAtItsLimit) {
         EXPECT_TRUE(sameBytes(writeOption(option, room + 7), wire));
         if (wire.size() != c.tagWidth + c.lengthWidth + c.size)
             continue; // split: refused by the split's own check
-        std::vector<uint8_t> buffer(room, 0xEE);
-        COptionOutputContext output(option.get());
-        expectFailure([&] { option->fullOutput(buffer.data(), room - 1, output); },
-                      "Cannot write header for option " + option->fullTagPath().string() + ".",
-                      "The output buffer is too small by 1 bytes.");
-        EXPECT_EQ(hex(buffer), hex(std::vector<uint8_t>(room, 0xEE))) << "written when refused";
+        expectRefusedOneByteShort(option, room);
     }
 }
 
