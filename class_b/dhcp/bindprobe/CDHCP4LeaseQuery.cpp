@@ -15,6 +15,7 @@
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -28,6 +29,10 @@ constexpr uint32_t header(int32_t tag) {
 const uint32_t kCiaddr = header(-18);
 const uint32_t kYiaddr = header(-19);
 const uint32_t kGiaddr = header(-21);
+const uint32_t kHtype = header(-26);
+const uint32_t kHlen = header(-27);
+const uint32_t kChaddr = header(-30);
+constexpr size_t kChaddrSize = 16;
 constexpr uint32_t kLeaseTime = 51;
 constexpr uint32_t kMessageType = 53;
 constexpr uint32_t kRequestList = 55;
@@ -52,6 +57,25 @@ COptionPtr findTop(const CDHCPPacket& packet, uint32_t tag) {
 
 bool isHeader(uint32_t tag) {
     return static_cast<int32_t>(tag) < 0;
+}
+
+bool isTimer(uint32_t tag) {
+    return tag == kLeaseTime || tag == kRenewalTime || tag == kRebindingTime;
+}
+
+// Whether the stored packet names a hardware address: a length and a non-zero chaddr.
+bool namesHardware(const CDHCPPacket& packet) {
+    COptionPtr htype = findTop(packet, kHtype), chaddr = findTop(packet, kChaddr);
+    if (!htype.isValid() || htype->valueCount() == 0 || !chaddr.isValid() ||
+        chaddr->valueCount() == 0)
+        return false;
+    const CHexStore bytes = CValueTypeConverter::asHexStore(chaddr, 0);
+    if (bytes.isEmpty() || bytes.size() > kChaddrSize)
+        return false;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes.rawData()[i] != 0)
+            return true;
+    return false;
 }
 
 // Lease (51), renewal (58) and rebinding (59) time of an active binding: all, half and seven
@@ -106,7 +130,8 @@ int32_t CDHCP4LeaseQuery::handleQuery4(const CDHCPQueryContext& query, CDHCPPack
     ciaddr->clearValues();
     COptionPtr clientId = findTop(request, kClientId);
     if (clientId.isValid()) {
-        _queryByClientId(CValueTypeConverter::asHexStore(clientId, 0), request, reply, ciaddr);
+        _queryByClientId(_records->bindings4ByClientId(CValueTypeConverter::asHexStore(clientId, 0)),
+                         request, reply, ciaddr);
         return kSend4;
     }
     const CHexStore key = request.clientIdentifier();
@@ -116,12 +141,15 @@ int32_t CDHCP4LeaseQuery::handleQuery4(const CDHCPQueryContext& query, CDHCPPack
                  << source);
         return kDrop;
     }
+    // The client of the stored packets with that hardware address, else a client whose
+    // identifier is the hardware type and address (type 1 and the MAC, the usual form).
+    std::vector<Binding> bindings;
     const auto packets = _records->packetsBySecondaryId(key);
-    if (packets.empty()) {
-        _setType(reply, kUnknown);
-        return kSend4;
-    }
-    _queryByClientId(packets.front().primaryId, request, reply, ciaddr);
+    if (!packets.empty())
+        bindings = _records->bindings4ByClientId(packets.front().primaryId);
+    if (bindings.empty())
+        bindings = _records->bindings4ByClientId(key);
+    _queryByClientId(bindings, request, reply, ciaddr);
     return kSend4;
 }
 
@@ -134,13 +162,14 @@ void CDHCP4LeaseQuery::_queryByAddress(const CIPAddress& address, CDHCPPacket& r
         return;
     }
     const Binding& binding = bindings.front();
-    _setType(reply, binding.active(_now()) ? kActive : kUnassigned);
-    _report(binding, request, reply);
+    const bool active = binding.active(_now());
+    _setType(reply, active ? kActive : kUnassigned);
+    _report(binding, active, request, reply);
 }
 
-void CDHCP4LeaseQuery::_queryByClientId(const CHexStore& key, CDHCPPacket& request,
-                                        CDHCPPacket& reply, COptionPtr ciaddr) {
-    const auto bindings = _records->bindings4ByClientId(key);
+void CDHCP4LeaseQuery::_queryByClientId(const std::vector<Binding>& bindings,
+                                        CDHCPPacket& request, CDHCPPacket& reply,
+                                        COptionPtr ciaddr) {
     if (bindings.empty()) {
         _setType(reply, kUnknown);
         return;
@@ -158,8 +187,9 @@ void CDHCP4LeaseQuery::_queryByClientId(const CHexStore& key, CDHCPPacket& reque
     const Binding& binding = bindings[chosen];
     ciaddr->clearValues();
     CValueTypeInserter::push_back(binding.address, ciaddr);
-    _setType(reply, binding.active(_now()) ? kActive : kUnknown);
-    _report(binding, request, reply);
+    const bool active = binding.active(_now());
+    _setType(reply, active ? kActive : kUnknown);
+    _report(binding, active, request, reply);
 }
 
 void CDHCP4LeaseQuery::_setType(CDHCPPacket& reply, uint8_t type) {
@@ -167,20 +197,13 @@ void CDHCP4LeaseQuery::_setType(CDHCPPacket& reply, uint8_t type) {
     CValueTypeInserter::push_back(type, _addTop(reply.options(), kMessageType));
 }
 
-void CDHCP4LeaseQuery::_report(const Binding& binding, CDHCPPacket& request, CDHCPPacket& reply) {
+void CDHCP4LeaseQuery::_report(const Binding& binding, bool active, CDHCPPacket& request,
+                               CDHCPPacket& reply) {
     const int64_t now = _now();
     CValueTypeInserter::push_back(CTimeT(_elapsedSince(binding.commitTime, now)),
                                   _addTop(reply.options(), kLastTransaction));
-    _buildReplyOptions(binding, now, request, _records->packetsByPrimaryId(binding.clientId),
-                       reply);
-}
-
-void CDHCP4LeaseQuery::_buildReplyOptions(const Binding& binding, int64_t now, CDHCPPacket& request,
-                                          const std::vector<CILeaseQueryRecords::Packet>& packets,
-                                          CDHCPPacket& reply) {
-    // The last stored packet of each type, rebuilt from its bytes.
-    std::map<std::string, std::unique_ptr<CDHCP4Packet>> history;
-    for (const auto& stored : packets) {
+    History history;
+    for (const auto& stored : _records->packetsByPrimaryId(binding.clientId)) {
         auto packet = std::make_unique<CDHCP4Packet>(_context, "lq-resurrection");
         try {
             packet->unknownSetFromRaw(stored.raw.rawData(), stored.raw.size(),
@@ -195,50 +218,94 @@ void CDHCP4LeaseQuery::_buildReplyOptions(const Binding& binding, int64_t now, C
         }
         history[stored.type] = std::move(packet);
     }
-    const bool active = binding.active(now);
+    // RFC 4388 section 6.4.2: an active lease names its client, whatever the query asked.
+    if (active)
+        _setHardware(binding, history, reply);
+    _buildReplyOptions(binding, now, request, history, reply);
+}
+
+void CDHCP4LeaseQuery::_setHardware(const Binding& binding, const History& history,
+                                    CDHCPPacket& reply) {
+    uint8_t htype = 0;
+    CHexStore chaddr;
+    for (auto type = std::rbegin(kMergeOrder); type != std::rend(kMergeOrder); ++type) {
+        auto found = history.find(*type);
+        if (found == history.end() || !namesHardware(*found->second))
+            continue;
+        htype = CValueTypeConverter::asUChar(findTop(*found->second, kHtype), 0);
+        chaddr = CValueTypeConverter::asHexStore(findTop(*found->second, kChaddr), 0);
+        break;
+    }
+    // A client identifier of the hardware form: a hardware type (neither 0 nor the 255 of
+    // RFC 4361) followed by the address.
+    const CHexStore& id = binding.clientId;
+    if (chaddr.isEmpty() && id.size() >= 2 && id.size() <= kChaddrSize + 1 &&
+        id.rawData()[0] != 0 && id.rawData()[0] != 0xFF) {
+        htype = id.rawData()[0];
+        chaddr.set(id.rawData() + 1, id.size() - 1);
+    }
+    if (chaddr.isEmpty())
+        return;
+    for (uint32_t tag : {kHtype, kHlen, kChaddr})
+        reply.options()->erase(CTagPath(tag));
+    CValueTypeInserter::push_back(htype, _addTop(reply.options(), kHtype));
+    CValueTypeInserter::push_back(static_cast<uint8_t>(chaddr.size()),
+                                  _addTop(reply.options(), kHlen));
+    CValueTypeInserter::push_back(chaddr, _addTop(reply.options(), kChaddr));
+}
+
+void CDHCP4LeaseQuery::_addTimer(const Binding& binding, int64_t now, uint32_t tag,
+                                 CDHCPPacket& reply) {
+    if (!binding.active(now) || !isAllowedOption(tag) || reply.options()->defined(CTagPath(tag)))
+        return;
+    CValueTypeInserter::push_back(leaseTimer(binding, now, tag), _addTop(reply.options(), tag));
+}
+
+void CDHCP4LeaseQuery::_buildReplyOptions(const Binding& binding, int64_t now, CDHCPPacket& request,
+                                          const History& history, CDHCPPacket& reply) {
+    COptionFactoryPtr factory = _context->familyProvider()->optionFactory();
     COptionPtr requested = findTop(request, kRequestList);
     if (requested.isValid()) {
         reply.options()->erase(CTagPath(kRequestList));
-        COptionFactoryPtr factory = _context->familyProvider()->optionFactory();
         COptionPtr merged = factory->createStore("lq-master-merge", "option ");
         for (const char* type : kMergeOrder) {
             auto found = history.find(type);
             if (found != history.end())
                 COptionTransforms::destructive_merge(found->second->options(), merged);
         }
-        if (merged->storage<COptionPtr>().empty()) {
-            _log(CException::Warning, CMessage("The server's response to this lease-query is "
-                                               "suboptimal. Consider storing 'request/ack' "
-                                               "packets."));
-            return;
-        }
+        const bool none = merged->storage<COptionPtr>().empty();
         std::string missing;
         for (uint32_t i = 0; i < requested->valueCount(); ++i) {
             const uint32_t code = CValueTypeConverter::asUChar(requested, i);
+            // The binding knows its times; a stored grant would tell the original ones.
+            if (isTimer(code)) {
+                _addTimer(binding, now, code, reply);
+                continue;
+            }
             COptionPtr held;
-            if (!merged->find(CTagPath(code), held, COptionType::UNKNOWN, 0) || !held.isValid()) {
+            if (none || !merged->find(CTagPath(code), held, COptionType::UNKNOWN, 0) ||
+                !held.isValid()) {
                 missing += (missing.empty() ? "" : ",") + CTagPath(code).string();
                 continue;
             }
             if (reply.options()->defined(CTagPath(code)) || !isAllowedOption(code))
                 continue;
-            if (code == kLeaseTime || code == kRenewalTime || code == kRebindingTime) {
-                if (!active)
-                    continue;
-                CValueTypeInserter::push_back(leaseTimer(binding, now, code),
-                                              _addTop(reply.options(), code));
-                continue;
-            }
             reply.options()->append(factory->duplicate(held), CTagPath());
         }
         reply.options()->erase(CTagPath(kYiaddr));
-        if (!missing.empty())
+        if (none)
+            _log(CException::Warning, CMessage("The server's response to this lease-query is "
+                                               "suboptimal. Consider storing 'request/ack' "
+                                               "packets."));
+        else if (!missing.empty())
             _log(CException::Debug,
                  CMessage("The server's response to this lease-query is incomplete. No "
                           "historical information for the following options: %1.")
                      << missing);
         return;
     }
+    for (uint32_t tag : {kLeaseTime, kRenewalTime, kRebindingTime})
+        _addTimer(binding, now, tag, reply);
     auto ack = history.find("request/ack");
     if (ack == history.end()) {
         _log(CException::Warning, CMessage("The server's response to this lease-query is "
@@ -246,21 +313,13 @@ void CDHCP4LeaseQuery::_buildReplyOptions(const Binding& binding, int64_t now, C
         return;
     }
     // Every option of the stored acknowledgement that the reply lacks, within the option
-    // filter; header fields always.
-    COptionFactoryPtr factory = _context->familyProvider()->optionFactory();
+    // filter; header fields always. The stored timers are those of the original grant.
     for (const COptionPtr& option : ack->second->options()->storage<COptionPtr>()) {
         const uint32_t tag = option->attributes().tag();
-        if (reply.options()->defined(CTagPath(tag)))
+        if (isTimer(tag) || reply.options()->defined(CTagPath(tag)))
             continue;
         if (!isHeader(tag) && !isAllowedOption(tag))
             continue;
-        if (tag == kLeaseTime || tag == kRenewalTime || tag == kRebindingTime) {
-            // The stored timers are those of the original grant; the reply tells what is left.
-            if (active)
-                CValueTypeInserter::push_back(leaseTimer(binding, now, tag),
-                                              _addTop(reply.options(), tag));
-            continue;
-        }
         reply.options()->append(factory->duplicate(option), CTagPath());
     }
     reply.options()->erase(CTagPath(kYiaddr));

@@ -2,7 +2,12 @@
 #pragma once
 #include "class_b/dhcp/bindprobe/CLeaseQueryBase.h"
 
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
+
+class CDHCP4Packet;
 
 namespace qel {
 
@@ -20,16 +25,24 @@ public:
 
 private:
     using Binding = CILeaseQueryRecords::Binding;
+    /// The last stored packet of each type, rebuilt from its bytes.
+    using History = std::map<std::string, std::unique_ptr<CDHCP4Packet>>;
 
     void _queryByAddress(const CIPAddress& address, CDHCPPacket& request, CDHCPPacket& reply);
-    void _queryByClientId(const CHexStore& key, CDHCPPacket& request, CDHCPPacket& reply,
-                          COptionPtr ciaddr);
+    /// Answers from the bindings of one client identifier (none: DHCPLEASEUNKNOWN).
+    void _queryByClientId(const std::vector<Binding>& bindings, CDHCPPacket& request,
+                          CDHCPPacket& reply, COptionPtr ciaddr);
     void _setType(CDHCPPacket& reply, uint8_t type);
-    /// Option 91 and the options of the client's history.
-    void _report(const Binding& binding, CDHCPPacket& request, CDHCPPacket& reply);
+    /// Option 91, the client's hardware fields when active, and the options of its history.
+    void _report(const Binding& binding, bool active, CDHCPPacket& request, CDHCPPacket& reply);
+    /// Puts the client's htype, hlen and chaddr into the reply: from its latest stored packet
+    /// that has them, else from a client identifier of the hardware form.
+    void _setHardware(const Binding& binding, const History& history, CDHCPPacket& reply);
     void _buildReplyOptions(const Binding& binding, int64_t now, CDHCPPacket& request,
-                            const std::vector<CILeaseQueryRecords::Packet>& packets,
-                            CDHCPPacket& reply);
+                            const History& history, CDHCPPacket& reply);
+    /// Lease, renewal and rebinding time (51, 58, 59) from the binding's own times, for an
+    /// active binding and an allowed option the reply lacks.
+    void _addTimer(const Binding& binding, int64_t now, uint32_t tag, CDHCPPacket& reply);
 };
 
 } // namespace qel

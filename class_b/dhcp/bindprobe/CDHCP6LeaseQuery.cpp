@@ -16,6 +16,9 @@
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace qel {
 
 namespace {
@@ -25,6 +28,7 @@ constexpr uint8_t kLeaseQueryReply = 15;
 constexpr uint32_t kClientId = 1;
 constexpr uint32_t kServerId = 2;
 constexpr uint32_t kIaAddress = 5;
+constexpr uint32_t kIaPrefix = 26;
 constexpr uint32_t kStatusCode = 13;
 constexpr uint32_t kLeaseQuery = 44;
 constexpr uint32_t kClientData = 45;
@@ -165,7 +169,7 @@ int32_t CDHCP6LeaseQuery::_queryByAddress(const std::string& source, COptionPtr 
         _setStatus(kNotConfigured, "No data available.", reply.options());
         return kSend6;
     }
-    _buildClientData(bindings.front(), reply);
+    _buildClientData({bindings.front()}, reply);
     return kSend6;
 }
 
@@ -185,33 +189,55 @@ int32_t CDHCP6LeaseQuery::_queryByClientId(const std::string& source, const CIPA
         _setStatus(kNotConfigured, "No data available.", reply.options());
         return kSend6;
     }
-    if (bindings.size() == 1) {
-        _buildClientData(bindings.front(), reply);
+    // A client bound on several links and a query that names none: the links, each once
+    // (RFC 5007 section 4.1.2.5); otherwise the client data of its bindings.
+    std::vector<CIPAddress> links;
+    if (_isZero(link))
+        for (const auto& binding : bindings)
+            if (std::find(links.begin(), links.end(), binding.relay) == links.end())
+                links.push_back(binding.relay);
+    if (links.size() > 1) {
+        COptionPtr clientLink = _addTop(reply.options(), kClientLink);
+        for (const CIPAddress& each : links)
+            CValueTypeInserter::push_back(each, clientLink);
         return kSend6;
     }
-    for (const auto& binding : bindings)
-        CValueTypeInserter::push_back(binding.relay, _addTop(reply.options(), kClientLink));
+    _buildClientData(bindings, reply);
     return kSend6;
 }
 
-void CDHCP6LeaseQuery::_buildClientData(const CILeaseQueryRecords::Binding& binding,
+void CDHCP6LeaseQuery::_buildClientData(const std::vector<CILeaseQueryRecords::Binding>& bindings,
                                         CDHCPPacket& reply) {
     const int64_t now = _now();
     COptionPtr data = _addTop(reply.options(), kClientData);
-    COptionPtr address = _addChild(data, kIaAddress);
-    CValueTypeInserter::push_back(binding.address, _addChild(address, 1));
-    CTimeT preferred(0), valid(0);
-    if (binding.infinite()) {
-        preferred = valid = CTimeT(-1);
-    } else if (binding.remaining(now) > 0) {
-        const int64_t t = std::min<int64_t>(binding.remaining(now), 0xFFFFFFFEll);
-        preferred = CTimeT(t / 2);
-        valid = CTimeT(t);
+    int64_t latest = bindings.front().commitTime;
+    for (const auto& binding : bindings) {
+        latest = std::max(latest, binding.commitTime);
+        CTimeT preferred(0), valid(0);
+        if (binding.infinite()) {
+            preferred = valid = CTimeT(-1);
+        } else if (binding.remaining(now) > 0) {
+            const int64_t t = std::min<int64_t>(binding.remaining(now), 0xFFFFFFFEll);
+            preferred = CTimeT(t / 2);
+            valid = CTimeT(t);
+        }
+        if (binding.prefix()) {
+            // RFC 8415 section 21.22: lifetimes, prefix length, prefix.
+            COptionPtr prefix = _addChild(data, kIaPrefix);
+            CValueTypeInserter::push_back(preferred, _addChild(prefix, 1));
+            CValueTypeInserter::push_back(valid, _addChild(prefix, 2));
+            const int32_t length = binding.prefixLen >= 0 ? binding.prefixLen : 128;
+            CValueTypeInserter::push_back(static_cast<uint8_t>(length), _addChild(prefix, 3));
+            CValueTypeInserter::push_back(binding.address, _addChild(prefix, 4));
+            continue;
+        }
+        COptionPtr address = _addChild(data, kIaAddress);
+        CValueTypeInserter::push_back(binding.address, _addChild(address, 1));
+        CValueTypeInserter::push_back(preferred, _addChild(address, 2));
+        CValueTypeInserter::push_back(valid, _addChild(address, 3));
     }
-    CValueTypeInserter::push_back(preferred, _addChild(address, 2));
-    CValueTypeInserter::push_back(valid, _addChild(address, 3));
-    CValueTypeInserter::push_back(binding.clientId, _addChild(data, kClientId));
-    CValueTypeInserter::push_back(CTimeT(_elapsedSince(binding.commitTime, now)),
+    CValueTypeInserter::push_back(bindings.front().clientId, _addChild(data, kClientId));
+    CValueTypeInserter::push_back(CTimeT(_elapsedSince(latest, now)),
                                   _addChild(data, kLastTransaction));
 }
 

@@ -3,6 +3,7 @@
 #include "class_b/dhcp/bindprobe/CLeaseQueryBase.h"
 
 #include <string>
+#include <vector>
 
 namespace qel {
 
@@ -27,7 +28,10 @@ private:
     int32_t _queryByAddress(const std::string& source, COptionPtr leaseQuery, CDHCPPacket& reply);
     int32_t _queryByClientId(const std::string& source, const CIPAddress& link,
                              COptionPtr leaseQuery, CDHCPPacket& reply);
-    void _buildClientData(const CILeaseQueryRecords::Binding& binding, CDHCPPacket& reply);
+    /// One client data option holding an IA address or IA prefix per binding, the DUID and
+    /// the time since the latest of their commits.
+    void _buildClientData(const std::vector<CILeaseQueryRecords::Binding>& bindings,
+                          CDHCPPacket& reply);
 };
 
 } // namespace qel

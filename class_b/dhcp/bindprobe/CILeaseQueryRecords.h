@@ -20,11 +20,16 @@ public:
         int64_t commitTime = 0; // seconds since 1970
         int64_t duration = 0;   // seconds; -1 infinite
         CHexStore clientId;     // DHCPv4 client identifier or DHCPv6 DUID
+        int32_t iaType = 255;   // DHCPv6: 0 ia_ta, 1 ia_na, 2 ia_pd, 255 not set
+        uint32_t iaid = 0;
+        int32_t prefixLen = -1; // a delegated prefix's length; -1 for an address
 
         bool infinite() const { return duration < 0; }
         /// Seconds left at now (commit time plus duration minus now); meaningless when infinite.
         int64_t remaining(int64_t now) const { return commitTime + duration - now; }
         bool active(int64_t now) const { return infinite() || remaining(now) > 0; }
+        /// A delegated prefix (a network binding or an ia_pd binding), reported as IAPREFIX.
+        bool prefix() const { return prefixLen >= 0 || iaType == 2; }
     };
     /// One stored packet: its type name ("request/ack" and the like) and its raw bytes.
     struct Packet {
@@ -37,7 +42,8 @@ public:
 
     virtual std::vector<Binding> bindingsByAddress(const CIPAddress& address) = 0;
     virtual std::vector<Binding> bindings4ByClientId(const CHexStore& clientId) = 0;
-    /// An all-zero link address selects the bindings of every link.
+    /// The DHCPv6 bindings of the DUID over every IA type and IAID, addresses and delegated
+    /// prefixes; an all-zero link address selects the bindings of every link.
     virtual std::vector<Binding> bindings6ByDuid(const CHexStore& duid, const CIPAddress& link) = 0;
     /// Whether some pool of the family holds the address.
     virtual bool inPool(const CIPAddress& address) = 0;

@@ -9,13 +9,16 @@
 #include "class_a/security/CUserAccessToken.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
+#include "class_a/standard/CStringMap.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
+#include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool6.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 
 #include <memory>
@@ -30,6 +33,9 @@ constexpr int32_t kBatch = 1000;
 // How many pools one selection reads; a server with more counts every address as its own.
 constexpr int32_t kPools = 10000;
 constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+// A client's DHCPv6 bindings by DUID alone, over every IA type and IAID.
+const std::string kByDuid = "binding6.dom_duid";
+const std::string kByDuidOnLink = "binding6.dom_duid_relay";
 
 // Members of domain 0 that may read every table.
 const CUserAccessToken& readAll() {
@@ -38,10 +44,9 @@ const CUserAccessToken& readAll() {
     return token;
 }
 
-std::vector<CILeaseQueryRecords::Binding> convert(CIPrstBinding::ObjectListPtr list) {
-    std::vector<CILeaseQueryRecords::Binding> out;
+void convert(CIPrstBinding::ObjectListPtr list, std::vector<CILeaseQueryRecords::Binding>& out) {
     if (!list)
-        return out;
+        return;
     for (CIPrstBinding* raw : *list) {
         std::unique_ptr<CIPrstBinding> record(raw);
         CILeaseQueryRecords::Binding b;
@@ -50,10 +55,41 @@ std::vector<CILeaseQueryRecords::Binding> convert(CIPrstBinding::ObjectListPtr l
         b.commitTime = record->leaseCommit().value();
         const uint32_t duration = record->leaseDuration();
         b.duration = duration == kInfinite ? -1 : static_cast<int64_t>(duration);
-        b.clientId = record->identifier().hexStore();
+        const CBindingIdentifier& id = record->identifier();
+        b.clientId = id.hexStore();
+        if (const auto* id6 = dynamic_cast<const CBinding6Identifier*>(&id)) {
+            b.iaType = id6->iaType().value();
+            b.iaid = id6->iaid();
+        }
+        if (const auto* network = dynamic_cast<const CPrstNetworkBinding*>(record.get()))
+            b.prefixLen = network->prefixLen() > 128 ? 128 : static_cast<int32_t>(network->prefixLen());
         out.push_back(b);
     }
+}
+
+std::vector<CILeaseQueryRecords::Binding> convert(CIPrstBinding::ObjectListPtr list) {
+    std::vector<CILeaseQueryRecords::Binding> out;
+    convert(std::move(list), out);
     return out;
+}
+
+bool isZero(const CIPAddress& address) {
+    for (size_t i = 0; i < address.addr_len(); ++i)
+        if (address.raw_addr()[i] != 0)
+            return false;
+    return true;
+}
+
+// The bindings of one DHCPv6 binding class by DUID, on one link or on all.
+void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddress& link,
+                  std::vector<CILeaseQueryRecords::Binding>& out) {
+    CStringMap args(false);
+    const bool anyLink = isZero(link);
+    if (!anyLink)
+        args.set("RELAY", link.fat_string());
+    args.set("CLIENT_ID", duid.string());
+    CLeaseRecordText::domainFilter(readAll(), prototype->id().simpleID().prototype(), args);
+    convert(prototype->fastSelect(anyLink ? kByDuid : kByDuidOnLink, args, kMode, kBatch), out);
 }
 
 std::vector<CILeaseQueryRecords::Packet> convertPackets(CPrstPkt::ObjectListPtr list) {
@@ -96,12 +132,23 @@ CIPrstBinding* CPrstLeaseQueryRecords::_prototype() {
     return found;
 }
 
+CIPrstBinding* CPrstLeaseQueryRecords::_prefixes() {
+    if (_family != 6 || _prototype() == nullptr)
+        return nullptr;
+    return CPrstPrototypeFinder<CPrstNetworkBinding6, CPrstAbstractFactory>(
+               _dhcp->session()->abstractFactory())
+        .prototype();
+}
+
 std::vector<CILeaseQueryRecords::Binding>
 CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
     CIPrstBinding* prototype = _prototype();
     if (prototype == nullptr)
         return {};
-    return convert(prototype->fastSelectRec(address, kMode, kBatch));
+    std::vector<Binding> out = convert(prototype->fastSelectRec(address, kMode, kBatch));
+    if (CIPrstBinding* prefixes = _prefixes())
+        convert(prefixes->fastSelectRec(address, kMode, kBatch), out);
+    return out;
 }
 
 std::vector<CILeaseQueryRecords::Binding>
@@ -118,14 +165,11 @@ CPrstLeaseQueryRecords::bindings6ByDuid(const CHexStore& duid, const CIPAddress&
     CIPrstBinding* prototype = _prototype();
     if (prototype == nullptr)
         return {};
-    CBinding6Identifier id;
-    id.setDuid(duid);
-    bool anyLink = true;
-    for (size_t i = 0; i < link.addr_len(); ++i)
-        anyLink = anyLink && link.raw_addr()[i] == 0;
-    if (anyLink)
-        return convert(prototype->fastSelectRec(id, readAll(), kMode, kBatch));
-    return convert(prototype->fastSelectRec(id, link, readAll(), kMode, kBatch));
+    std::vector<Binding> out;
+    selectByDuid(prototype, duid, link, out);
+    if (CIPrstBinding* prefixes = _prefixes())
+        selectByDuid(prefixes, duid, link, out);
+    return out;
 }
 
 bool CPrstLeaseQueryRecords::inPool(const CIPAddress& address) {

@@ -17,6 +17,7 @@ class CPrstLeaseQueryRecords : public CILeaseQueryRecords {
 public:
     explicit CPrstLeaseQueryRecords(CDHCPContext* context);
 
+    /// DHCPv6 adds the delegated prefixes of the address after the address bindings.
     std::vector<Binding> bindingsByAddress(const CIPAddress& address) override;
     std::vector<Binding> bindings4ByClientId(const CHexStore& clientId) override;
     std::vector<Binding> bindings6ByDuid(const CHexStore& duid, const CIPAddress& link) override;
@@ -32,6 +33,9 @@ private:
     /// The default address binding of the family on this thread's session; null without
     /// DHCP records.
     CIPrstBinding* _prototype();
+    /// The default DHCPv6 network binding (delegated prefixes); null for DHCPv4, without DHCP
+    /// records or without network bindings.
+    CIPrstBinding* _prefixes();
     /// The default stored packet, null without DHCP records or without packet records.
     CPrstPkt* _packets();
 

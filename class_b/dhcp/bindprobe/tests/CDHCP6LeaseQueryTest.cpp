@@ -133,12 +133,11 @@ TEST_F(V6Handler, ListsTheLinksOfAClientBoundOnSeveralAndReportsExpiredOnesAsZer
     const Answer a = ask(byClient(kDuid));
     EXPECT_FALSE(a.has("45"));
     EXPECT_FALSE(a.has("13"));
-    ASSERT_EQ(a.count("48"), 2u);
-    std::vector<std::string> links;
-    for (const COptionPtr& o : a.reply->options()->storage<COptionPtr>())
-        if (o->attributes().tag() == 48)
-            links.push_back(CValueTypeConverter::asIPAddress(o, 0).string());
-    EXPECT_EQ(links, (std::vector<std::string>{"2001:db8:1::1", "2001:db8:2::1"}));
+    // One OPTION_CLIENT_LINK listing each link once (RFC 5007 section 4.1.2.5).
+    ASSERT_EQ(a.count("48"), 1u);
+    EXPECT_EQ(a.find("48")->valueCount(), 2u);
+    EXPECT_EQ(a.address("48", 0), "2001:db8:1::1");
+    EXPECT_EQ(a.address("48", 1), "2001:db8:2::1");
 
     bed.records->bindings.clear();
     bed.records->add("2001:db8::5", kDuid, -5, 200);

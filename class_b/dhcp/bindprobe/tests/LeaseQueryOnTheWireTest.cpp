@@ -127,7 +127,10 @@ TEST_F(OnTheWire4, AnswersEveryKindOfQueryFromStoredBindings) {
                 "Option: (91) Client last transaction time", "Relay agent IP address: 127.0.0.1"},
                {"Option: (92)"}},
               {"v4 by address with a request list", {"DHCP: Lease Active (13)"}, {"Option: (55)"}},
-              {"v4 by hardware address", {"DHCP: Lease Unknown (12)"}},
+              // No stored packet: the client whose identifier is type 1 and that MAC.
+              {"v4 by hardware address",
+               {"DHCP: Lease Active (13)", "Client IP address: 10.0.0.5",
+                "Client MAC address: ", "(00:11:22:33:44:55)"}},
               {"v4 without any key", {}},
               {"v4 relayed through another agent",
                {"DHCP: Lease Active (13)", "Relay agent IP address: 127.0.0.2"}},

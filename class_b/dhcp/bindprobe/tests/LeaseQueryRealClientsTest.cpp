@@ -1,0 +1,424 @@
+// class_b/dhcp/bindprobe/tests/LeaseQueryRealClientsTest.cpp
+// Lease queries of both families against bindings stored on Firebird the way a DHCP server
+// makes them: DHCPv4 clients with type 1 and DUID-form (RFC 4361) identifiers, with and
+// without stored packets; DHCPv6 clients with ia_na, ia_ta and ia_pd bindings of non-zero
+// IAIDs, on one link and on two.
+#include "class_b/dhcp/bindprobe/CDHCP4LeaseQuery.h"
+#include "class_b/dhcp/bindprobe/CDHCP6LeaseQuery.h"
+#include "class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.h"
+#include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
+#include "class_b/dhcp/bindprobe/tests/StoredBindingsTest.h"
+#include "class_b/dhcp/dhcp_base/CIAType.h"
+#include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
+#include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace qel;
+using namespace qel::test;
+
+namespace {
+
+const std::string kHeader[] = {std::to_string(static_cast<uint32_t>(-18)),
+                               std::to_string(static_cast<uint32_t>(-26)),
+                               std::to_string(static_cast<uint32_t>(-27)),
+                               std::to_string(static_cast<uint32_t>(-30))};
+const std::string& kCiaddr = kHeader[0];
+const std::string& kHtype = kHeader[1];
+const std::string& kHlen = kHeader[2];
+const std::string& kChaddr = kHeader[3];
+
+// DHCPv4 clients: type 1 with its MAC, and the DUID form of RFC 4361 (255, IAID, DUID).
+const char* const kTypeOne = "01-00-11-22-33-44-55";
+const char* const kTypeOneMac = "00-11-22-33-44-55";
+const char* const kDuidForm = "FF-00-00-00-01-00-01-00-01-2A-3B-4C-5D-00-AA-BB-CC-DD-EE";
+const char* const kDuidFormMac = "00-AA-BB-CC-DD-EE";
+const char* const kBare = "01-00-22-22-22-22-22"; // no stored packet
+const char* const kBareMac = "00-22-22-22-22-22";
+const char* const kExpired = "01-00-33-33-33-33-33";
+
+class RealClients4 : public StoredBindings<4> {
+protected:
+    void SetUp() override {
+        StoredBindings<4>::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        store<CPrstAddressBinding4>("10.0.0.5", kTypeOne, 1000, 30, "192.0.2.1");
+        store<CPrstAddressBinding4>("10.0.0.6", kDuidForm, 500, 40, "192.0.2.1");
+        store<CPrstAddressBinding4>("10.0.0.7", kBare, 800, 50, "192.0.2.1");
+        store<CPrstAddressBinding4>("10.0.0.8", kExpired, 0, 500, "192.0.2.1");
+        pool<CPrstAddressPool4>("office", "10.0.0.1", "10.0.0.200");
+        // The acknowledgements as the server stored them, keyed by client identifier and by
+        // hardware type and address.
+        storePacket("request/ack", ack(kTypeOneMac, "10.0.0.5", "host-a"), kTypeOne,
+                    std::string("01-") + kTypeOneMac);
+        storePacket("request/ack", ack(kDuidFormMac, "10.0.0.6", "host-b"), kDuidForm,
+                    std::string("01-") + kDuidFormMac);
+        handler = std::make_unique<CDHCP4LeaseQuery>(context.get(), records());
+    }
+    // The handler goes before the context it logs through.
+    void TearDown() override {
+        handler.reset();
+        StoredBindings<4>::TearDown();
+    }
+    template <class T>
+    void put(CDHCPPacket& packet, int32_t tag, T value) {
+        COptionPtr option = context->provider.factory->createByTag(tag, CVendorID(0), nullptr, true);
+        CValueTypeInserter::push_back(value, option);
+        packet.options()->append(option, CTagPath());
+    }
+    std::vector<unsigned char> ack(const char* mac, const char* yiaddr, const char* host) {
+        CDHCP4Packet packet(context.get(), "stored");
+        put(packet, -25, static_cast<uint8_t>(2));
+        put(packet, -29, static_cast<uint32_t>(0x1002));
+        put(packet, -31, CIPAddress("99.130.83.99"));
+        put(packet, -19, CIPAddress(yiaddr));
+        put(packet, -26, static_cast<uint8_t>(1));
+        put(packet, -27, static_cast<uint8_t>(6));
+        put(packet, -30, CHexStore(mac));
+        put(packet, 53, static_cast<uint8_t>(5));
+        put(packet, 54, CIPAddress("10.0.0.1"));
+        put(packet, 1, CIPAddress("255.255.255.0"));
+        put(packet, 3, CIPAddress("10.0.0.1"));
+        put(packet, 51, CTimeT(3600));
+        put(packet, 12, std::string(host));
+        uint64_t length = 0;
+        const unsigned char* out = packet.serializeAsServer(length);
+        return std::vector<unsigned char>(out, out + length);
+    }
+
+    struct Query {
+        const char* ciaddr = "0.0.0.0";
+        const char* clientId = nullptr; // option 61
+        const char* mac = nullptr;      // htype 1 and chaddr
+        std::vector<uint8_t> requested; // option 55 when not empty
+    };
+    /// The reply as the host's engine starts it (the query's hardware fields only when it
+    /// names some), completed by the handler.
+    Answer ask(const Query& q, const char* source = "192.0.2.1") {
+        CDHCP4Packet query(context.get(), "query");
+        put(query, -25, static_cast<uint8_t>(1));
+        put(query, -29, static_cast<uint32_t>(0x4C51));
+        put(query, -31, CIPAddress("99.130.83.99"));
+        put(query, 53, static_cast<uint8_t>(10));
+        put(query, -21, CIPAddress("192.0.2.1"));
+        put(query, -18, CIPAddress(q.ciaddr));
+        put(query, -26, static_cast<uint8_t>(1));
+        put(query, -27, static_cast<uint8_t>(q.mac != nullptr ? 6 : 0));
+        put(query, -30, q.mac != nullptr ? CHexStore(q.mac) : CHexStore());
+        if (q.clientId != nullptr)
+            put(query, 61, CHexStore(q.clientId));
+        if (!q.requested.empty()) {
+            COptionPtr list = context->provider.factory->createByTag(55, CVendorID(0), nullptr, true);
+            for (uint8_t code : q.requested)
+                CValueTypeInserter::push_back(code, list);
+            query.options()->append(list, CTagPath());
+        }
+        Answer a;
+        a.reply = std::make_unique<CDHCP4Packet>(context.get(), "lq-reply");
+        for (int32_t tag : {-29, -21, -31})
+            copy(query, *a.reply, tag);
+        if (q.mac != nullptr)
+            for (int32_t tag : {-26, -27, -30})
+                copy(query, *a.reply, tag);
+        put(*a.reply, -25, static_cast<uint8_t>(2));
+        CDHCPQueryContext context4{CProtocolFamily(4)};
+        context4.setSource(CIPAddress(source), 67);
+        a.disposition = handler->handleQuery4(context4, query, *a.reply);
+        a.sent = a.disposition == CIBindprobe::kSend4;
+        return a;
+    }
+    void copy(CDHCPPacket& from, CDHCPPacket& to, int32_t tag) {
+        COptionPtr found;
+        if (from.options()->find(CTagPath(static_cast<uint32_t>(tag)), found, COptionType::UNKNOWN,
+                                 0))
+            to.options()->append(context->provider.factory->duplicate(found), CTagPath());
+    }
+
+    std::unique_ptr<CDHCP4LeaseQuery> handler;
+};
+
+TEST_F(RealClients4, AnswersEveryKindOfQueryWithTheClientAndItsRemainingTime) {
+    struct Case {
+        const char* name;
+        Query query;
+        uint32_t type;
+        const char* ciaddr; // of the reply, "" when empty
+        const char* chaddr; // the reply's hardware address, "" when it names none
+        int64_t leaseTime;  // option 51, -1 when absent
+        std::vector<const char*> present, absent;
+    };
+    const std::vector<Case> cases = {
+        {"by address", {"10.0.0.5"}, 13, "10.0.0.5", kTypeOneMac, 1000, {"91", "12", "1"}, {"92"}},
+        {"by address asking for timers",
+         {"10.0.0.5", nullptr, nullptr, {1, 3, 51, 58, 59}}, 13, "10.0.0.5", kTypeOneMac, 1000,
+         {"1", "3", "58", "59", "91"}, {"12", "55"}},
+        {"by address, DUID-form client, asking", {"10.0.0.6", nullptr, nullptr, {51, 12}}, 13,
+         "10.0.0.6", kDuidFormMac, 500, {"12"}, {"1"}},
+        {"by address, nothing stored, asking", {"10.0.0.7", nullptr, nullptr, {51, 58, 59, 1}},
+         13, "10.0.0.7", kBareMac, 800, {"58", "59", "91"}, {"1"}},
+        {"by address, nothing stored", {"10.0.0.7"}, 13, "10.0.0.7", kBareMac, 800,
+         {"58", "59", "91"}, {"1"}},
+        {"by address, expired", {"10.0.0.8", nullptr, nullptr, {51}}, 11, "10.0.0.8", "", -1,
+         {"91"}, {"58"}},
+        {"by free address of a pool", {"10.0.0.9"}, 11, "10.0.0.9", "", -1, {}, {"91"}},
+        {"by type 1 client id", {"0.0.0.0", kTypeOne, nullptr, {51}}, 13, "10.0.0.5", kTypeOneMac,
+         1000, {"91"}, {"92"}},
+        {"by DUID-form client id", {"0.0.0.0", kDuidForm}, 13, "10.0.0.6", kDuidFormMac, 500,
+         {"12"}, {}},
+        {"by unknown client id", {"0.0.0.0", "01-00-99-99-99-99-99"}, 12, "", "", -1, {},
+         {"91"}},
+        {"by MAC of a stored packet", {"0.0.0.0", nullptr, kDuidFormMac}, 13, "10.0.0.6",
+         kDuidFormMac, 500, {"12"}, {}},
+        {"by MAC of a type 1 client, nothing stored", {"0.0.0.0", nullptr, kBareMac, {51}}, 13,
+         "10.0.0.7", kBareMac, 800, {"91"}, {}},
+        {"by unknown MAC, echoed", {"0.0.0.0", nullptr, "00-99-99-99-99-99"}, 12, "",
+         "00-99-99-99-99-99", -1, {}, {"91"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer a = ask(c.query);
+        ASSERT_TRUE(a.sent);
+        EXPECT_EQ(a.number("53"), c.type);
+        EXPECT_EQ(a.address(kCiaddr), c.ciaddr);
+        if (*c.chaddr != '\0') {
+            EXPECT_EQ(a.number(kHtype), 1u);
+            EXPECT_EQ(a.number(kHlen), 6u);
+            EXPECT_EQ(CValueTypeConverter::asHexStore(a.find(kChaddr), 0).string(), c.chaddr);
+        } else {
+            EXPECT_FALSE(a.has(kHlen) && a.number(kHlen) != 0) << "a hardware address";
+        }
+        if (c.leaseTime < 0) {
+            EXPECT_FALSE(a.has("51"));
+        } else {
+            EXPECT_NEAR(a.number("51"), c.leaseTime, 3);
+        }
+        for (const char* tag : c.present)
+            EXPECT_TRUE(a.has(tag)) << tag;
+        for (const char* tag : c.absent)
+            EXPECT_FALSE(a.has(tag)) << tag;
+        if (a.has("58"))
+            EXPECT_NEAR(a.number("58"), c.leaseTime / 2, 3);
+        if (a.has("59"))
+            EXPECT_NEAR(a.number("59"), c.leaseTime * 7 / 8, 3);
+        EXPECT_FALSE(a.has(std::to_string(static_cast<uint32_t>(-19)))) << "yiaddr";
+        uint64_t length = 0;
+        EXPECT_NO_THROW(a.reply->serializeAsServer(length));
+    }
+}
+
+TEST_F(RealClients4, AnswersOnlyAdmittedSourcesAndKeepsTimersWithinTheOptionFilter) {
+    handler->parseAllowedSources("192.0.2.1, 192.0.2.2");
+    EXPECT_TRUE(ask({"10.0.0.5"}, "192.0.2.2").sent);
+    EXPECT_EQ(ask({"10.0.0.5"}, "192.0.2.3").disposition, CIBindprobe::kDrop);
+    EXPECT_EQ(ask({"0.0.0.0", nullptr, kBareMac}, "203.0.113.1").disposition,
+              CIBindprobe::kDrop);
+    // The option filter holds for the computed timers too; the client is still named.
+    handler->parseAllowedOptions("1");
+    const Answer filtered = ask({"10.0.0.7", nullptr, nullptr, {1, 51}});
+    EXPECT_EQ(filtered.number("53"), 13u);
+    EXPECT_FALSE(filtered.has("51"));
+    EXPECT_EQ(CValueTypeConverter::asHexStore(filtered.find(kChaddr), 0).string(), kBareMac);
+}
+
+// DHCPv6 clients, each with its DUID's usual type: link-layer plus time, link-layer, and
+// enterprise number.
+const char* const kLlt = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-77";
+const char* const kLl = "00-03-00-01-00-AA-BB-CC-DD-EE";
+const char* const kEn = "00-02-00-00-00-09-0C-C0-84-D3-03-00-09-12";
+const char* const kLink1 = "2001:db8:1::1";
+const char* const kLink2 = "2001:db8:2::1";
+
+class RealClients6 : public StoredBindings<6> {
+protected:
+    void SetUp() override {
+        StoredBindings<6>::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // One client with an address, a temporary address and a delegated prefix on link 1.
+        store6<CPrstAddressBinding6>("2001:db8:1::5", kLlt, 1, 1, 100, kLink1);
+        store6<CPrstAddressBinding6>("2001:db8:1::6", kLlt, 0, 2, 200, kLink1);
+        store6<CPrstNetworkBinding6>("2001:db8:100::", kLlt, 2, 3, 300, kLink1, 56);
+        // One client on two links.
+        store6<CPrstAddressBinding6>("2001:db8:1::9", kLl, 1, 7, 400, kLink1);
+        store6<CPrstAddressBinding6>("2001:db8:2::9", kLl, 1, 8, 500, kLink2);
+        // A binding stored without its IA type.
+        store6<CPrstAddressBinding6>("2001:db8:3::5", kEn, 255, 9, 600, "2001:db8:3::1");
+        handler = std::make_unique<CDHCP6LeaseQuery>(context.get(), records());
+    }
+    // The handler goes before the context it logs through.
+    void TearDown() override {
+        handler.reset();
+        StoredBindings<6>::TearDown();
+    }
+    template <class C>
+    void store6(const std::string& address, const char* duid, int32_t iaType, uint32_t iaid,
+                int64_t left, const char* relay, int32_t prefixLen = -1) {
+        auto record = fresh<CIPrstBinding, C>();
+        record->setIPAddress(CIPAddress(address));
+        record->setRelay(CIPAddress(relay));
+        record->setIdentifier(CBinding6Identifier(CHexStore(duid), CIAType(iaType), iaid));
+        if (auto* network = dynamic_cast<CPrstNetworkBinding*>(record.get()))
+            network->setPrefixLen(static_cast<uint32_t>(prefixLen));
+        record->setLeaseCommit(CTimeT(nowSeconds() - 20));
+        record->setLeaseDuration(static_cast<uint32_t>(20 + left));
+        record->commit(2, 6);
+    }
+    template <class T>
+    void child(COptionPtr parent, uint32_t tag, T value) {
+        COptionPtr option =
+            context->provider.factory->createByTag(static_cast<int32_t>(tag), CVendorID(0),
+                                                   parent.get(), true);
+        CValueTypeInserter::push_back(value, option);
+        parent->append(option, CTagPath());
+    }
+    Answer ask(int type, const char* link, const char* address, const char* duid,
+               const char* source = "2001:db8::99") {
+        CDHCP6Packet query(context.get(), "query");
+        COptionPtr top = query.options();
+        auto put = [&](int32_t tag, auto value) {
+            COptionPtr o = context->provider.factory->createByTag(tag, CVendorID(0), nullptr, true);
+            CValueTypeInserter::push_back(value, o);
+            top->append(o, CTagPath());
+        };
+        put(-256, static_cast<uint8_t>(14));
+        put(-255, static_cast<uint32_t>(0x6C0001));
+        put(1, CHexStore("00-03-00-01-00-00-5E-00-53-01"));
+        COptionPtr lq = context->provider.factory->createByTag(44, CVendorID(0), nullptr, true);
+        child(lq, 1, static_cast<uint8_t>(type));
+        child(lq, 2, CIPAddress(link));
+        COptionPtr options = context->provider.factory->createByTag(3, CVendorID(0), lq.get(), true);
+        lq->append(options, CTagPath());
+        if (address != nullptr) {
+            COptionPtr ia =
+                context->provider.factory->createByTag(5, CVendorID(0), options.get(), true);
+            options->append(ia, CTagPath());
+            child(ia, 1, CIPAddress(address));
+            child(ia, 2, CTimeT(0));
+            child(ia, 3, CTimeT(0));
+        }
+        if (duid != nullptr)
+            child(options, 1, CHexStore(duid));
+        top->append(lq, CTagPath());
+        CDHCPQueryContext q{CProtocolFamily(6)};
+        q.setSource(CIPAddress(source), 547);
+        q.serverDuid() = CHexStore("00-03-00-01-02-00-00-00-00-01");
+        Answer a;
+        a.reply = std::make_unique<CDHCP6Packet>(context.get(), "lq-reply");
+        COptionPtr xid = context->provider.factory->createByTag(-255, CVendorID(0), nullptr, true);
+        CValueTypeInserter::push_back(static_cast<uint32_t>(0x6C0001), xid);
+        a.reply->options()->append(xid, CTagPath());
+        a.disposition = handler->handleQuery6(q, query, *a.reply);
+        a.sent = a.disposition == CIBindprobe::kSend6;
+        return a;
+    }
+
+    std::unique_ptr<CDHCP6LeaseQuery> handler;
+};
+
+// What one client data option holds, in order: "address/valid" and "prefix/length/valid".
+std::vector<std::string> clientData(const Answer& a) {
+    std::vector<std::string> out;
+    COptionPtr data = a.find("45");
+    if (!data.isValid())
+        return out;
+    for (const COptionPtr& o : data->storage<COptionPtr>()) {
+        COptionPtr field;
+        const uint32_t tag = o->attributes().tag();
+        auto value = [&](uint32_t sub) {
+            o->find(CTagPath(sub), field, COptionType::UNKNOWN, 0);
+            return field;
+        };
+        // Valid lifetimes are rounded to tens: a slow run takes seconds off.
+        if (tag == 5)
+            out.push_back(CValueTypeConverter::asIPAddress(value(1), 0).string() + "/" +
+                          std::to_string((CValueTypeConverter::asTimeT(value(3), 0).value() + 5) /
+                                         10 * 10));
+        if (tag == 26)
+            out.push_back(CValueTypeConverter::asIPAddress(value(4), 0).string() + "/" +
+                          std::to_string(CValueTypeConverter::asUChar(value(3), 0)) + "/" +
+                          std::to_string((CValueTypeConverter::asTimeT(value(2), 0).value() + 5) /
+                                         10 * 10));
+    }
+    return out;
+}
+
+TEST_F(RealClients6, AnswersByAddressAndByDuidOverEveryIaTypeAndLink) {
+    struct Case {
+        const char* name;
+        int type;
+        const char* link;
+        const char* address;
+        const char* duid;
+        const char* source;
+        int status; // -1: client data
+        std::vector<std::string> data;
+        const char* dataDuid;
+        std::vector<std::string> links; // of one OPTION_CLIENT_LINK
+    };
+    const char* const any = "::";
+    const char* const allowed = "2001:db8::99";
+    const std::vector<Case> cases = {
+        {"address of an ia_na", 1, any, "2001:db8:1::5", nullptr, allowed, -1,
+         {"2001:db8:1::5/100"}, kLlt, {}},
+        {"address of an ia_ta", 1, kLink2, "2001:db8:1::6", nullptr, allowed, -1,
+         {"2001:db8:1::6/200"}, kLlt, {}},
+        {"delegated prefix", 1, any, "2001:db8:100::", nullptr, allowed, -1,
+         {"2001:db8:100::/56/300"}, kLlt, {}},
+        {"unknown address", 1, any, "2001:db8:1::77", nullptr, allowed, 9, {}, nullptr, {}},
+        {"DUID on one link, no link named", 2, any, nullptr, kLlt, allowed, -1,
+         {"2001:db8:1::5/100", "2001:db8:1::6/200", "2001:db8:100::/56/300"}, kLlt, {}},
+        {"DUID on its link", 2, kLink1, nullptr, kLlt, allowed, -1,
+         {"2001:db8:1::5/100", "2001:db8:1::6/200", "2001:db8:100::/56/300"}, kLlt, {}},
+        {"DUID on another link", 2, kLink2, nullptr, kLlt, allowed, 9, {}, nullptr, {}},
+        {"DUID on two links, no link named", 2, any, nullptr, kLl, allowed, -2, {}, nullptr,
+         {kLink1, kLink2}},
+        {"DUID on two links, one named", 2, kLink2, nullptr, kLl, allowed, -1,
+         {"2001:db8:2::9/500"}, kLl, {}},
+        {"DUID of a binding without IA type", 2, any, nullptr, kEn, allowed, -1,
+         {"2001:db8:3::5/600"}, kEn, {}},
+        {"unknown DUID", 2, any, nullptr, "00-03-00-01-00-00-00-00-00-99", allowed, 9, {},
+         nullptr, {}},
+        {"refused source", 2, any, nullptr, kLlt, "2001:db8::98", 10, {}, nullptr, {}},
+    };
+    handler->parseAllowedSources("2001:db8::99");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer a = ask(c.type, c.link, c.address, c.duid, c.source);
+        ASSERT_TRUE(a.sent);
+        EXPECT_EQ(a.number(std::to_string(static_cast<uint32_t>(-256))), 15u);
+        EXPECT_EQ(a.has("13"), c.status >= 0);
+        if (c.status >= 0)
+            EXPECT_EQ(a.number("13/1"), static_cast<uint32_t>(c.status));
+        EXPECT_EQ(a.count("45"), c.status == -1 ? 1u : 0u);
+        EXPECT_EQ(clientData(a), c.data);
+        if (c.dataDuid != nullptr) {
+            EXPECT_EQ(CValueTypeConverter::asHexStore(a.find("45/1"), 0).string(), c.dataDuid);
+            EXPECT_NEAR(a.number("45/46"), 20, 3);
+        }
+        EXPECT_EQ(a.count("48"), c.links.empty() ? 0u : 1u);
+        for (size_t i = 0; i < c.links.size(); ++i)
+            EXPECT_EQ(a.address("48", static_cast<uint32_t>(i)), c.links[i]);
+        uint64_t length = 0;
+        const unsigned char* bytes = nullptr;
+        try {
+            bytes = a.reply->serializeAsServer(length);
+        } catch (CException& e) {
+            ADD_FAILURE() << e.message().text() << " " << e.reason().text();
+        }
+        // The wire form holds every prefix the client data names (26 inside 45).
+        if (bytes != nullptr && c.data.size() == 3) {
+            const std::string wire(reinterpret_cast<const char*>(bytes), length);
+            EXPECT_NE(wire.find(std::string("\x00\x1A\x00\x19", 4)), std::string::npos)
+                << "no IAPREFIX of 25 bytes";
+        }
+    }
+}
+
+} // namespace
