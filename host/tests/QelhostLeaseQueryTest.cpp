@@ -6,10 +6,13 @@
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/standard/CTimeT.h"
 #include "class_b/dhcp/dhcp_base/tests/LeaseQueryWire.h"
+#include "class_b/dhcp/dhcp_base/CIAType.h"
+#include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CIPrstPool.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CPrstNetworkBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 #include "host/CHostController.h"
 #include "host/dhcp/CHostDHCPContext.h"
@@ -24,6 +27,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,6 +52,14 @@ int64_t now() {
 std::string specFile(int family, const char* kind) {
     return std::string(QEL_DHCP_SPEC_DIR) + "/" + kind + std::to_string(family) + ".specfile";
 }
+
+/// One query and the items scapy's dissection of its answer shows (lq_dissect.py); no items:
+/// no answer.
+struct DissectedCase {
+    const char* query;
+    std::vector<const char*> items;
+    std::vector<const char*> absent = {};
+};
 
 /// The host's folders and configuration: both families on loopback, the database and
 /// lease-query plug-ins.
@@ -135,6 +147,51 @@ protected:
             });
     }
 
+    /// Sends every case's query from the family's loopback client; scapy dissects the answers.
+    void dissect(int family, const std::vector<DissectedCase>& cases) {
+        Client from(family, ports[family]);
+        std::string lines;
+        std::vector<const DissectedCase*> answered;
+        for (const DissectedCase& c : cases) {
+            SCOPED_TRACE(c.query);
+            ASSERT_EQ(queries.count(c.query), 1u);
+            const auto& query = queries.at(c.query);
+            from.send(query.data(), query.size());
+            std::string answer;
+            const bool got = from.receive(answer, c.items.empty() ? 300 : 5000);
+            EXPECT_EQ(got, !c.items.empty());
+            if (!got || c.items.empty())
+                continue;
+            static const char* const digits = "0123456789ABCDEF";
+            std::string hex;
+            for (unsigned char byte : answer)
+                hex += std::string{digits[byte >> 4], digits[byte & 15]};
+            lines += std::string(c.query) + "\t" + std::to_string(family) + "\t" + hex + "\n";
+            answered.push_back(&c);
+        }
+        const std::string file = folder.write("answers.txt", lines);
+        std::map<std::string, std::string> dissected;
+        for (const std::string& line : splitLines(qel::test::commandOutput(
+                 "/usr/bin/python3 " + std::string(QEL_BINDPROBE_TEST_DIR) + "/lq_dissect.py " +
+                 file + " 2>&1"))) {
+            const size_t tab = line.find('\t');
+            if (tab != std::string::npos)
+                dissected[line.substr(0, tab)] = " " + line.substr(tab + 1) + " ";
+        }
+        for (const DissectedCase* c : answered) {
+            SCOPED_TRACE(c->query);
+            const std::string& items = dissected[c->query];
+            ASSERT_FALSE(items.empty()) << "scapy dissected nothing";
+            for (const char* bad : {"undissectable", "truncated"})
+                EXPECT_EQ(items.find(bad), std::string::npos) << items;
+            for (const char* item : c->items)
+                EXPECT_NE(items.find(std::string(" ") + item + " "), std::string::npos)
+                    << item << "\n" << items;
+            for (const char* item : c->absent)
+                EXPECT_EQ(items.find(item), std::string::npos) << item << "\n" << items;
+        }
+    }
+
     qel::test::LeaseQueries queries;
     TempFolder folder;
     std::map<int, uint16_t> ports;
@@ -186,6 +243,38 @@ void packet(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context, const
     record->setPkt(qel::CHexStore(raw.data(), raw.size(), "-"));
     record->setPrimaryID(qel::CHexStore(primary));
     record->setSecondaryID(qel::CHexStore(secondary));
+    record->commit(2, 6);
+}
+
+// A DHCPv6 binding with its IA type and IAID, committed 20 seconds ago; a delegated prefix is
+// a network binding with its length.
+void binding6(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context,
+              const std::string& address, const char* duid, int32_t iaType, uint32_t iaid,
+              int64_t left, const char* relay, int32_t prefixLen = -1) {
+    std::unique_ptr<qel::CPrstUserBase> made =
+        factory.create(prefixLen < 0 ? "CPrstAddressBinding" : "CPrstNetworkBinding", &context);
+    auto* record = dynamic_cast<CIPrstBinding*>(made.get());
+    ASSERT_NE(record, nullptr);
+    record->setIPAddress(qel::CIPAddress(address));
+    record->setRelay(qel::CIPAddress(relay));
+    record->setIdentifier(CBinding6Identifier(qel::CHexStore(duid), CIAType(iaType), iaid));
+    if (auto* network = dynamic_cast<CPrstNetworkBinding*>(record))
+        network->setPrefixLen(static_cast<uint32_t>(prefixLen));
+    record->setLeaseCommit(qel::CTimeT(now() - 20));
+    record->setLeaseDuration(static_cast<uint32_t>(20 + left));
+    record->commit(2, 6);
+}
+
+void binding4(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context,
+              const std::string& address, const char* client, int64_t left) {
+    std::unique_ptr<qel::CPrstUserBase> made = factory.create("CPrstAddressBinding", &context);
+    auto* record = dynamic_cast<CPrstAddressBinding4*>(made.get());
+    ASSERT_NE(record, nullptr);
+    record->setIPAddress(qel::CIPAddress(address));
+    record->setRelay(qel::CIPAddress("127.0.0.1"));
+    record->setClientId(qel::CHexStore(client));
+    record->setLeaseCommit(qel::CTimeT(now() - 30));
+    record->setLeaseDuration(static_cast<uint32_t>(30 + left));
     record->commit(2, 6);
 }
 
@@ -274,4 +363,83 @@ TEST_F(LeaseQueryHost, RefusesAndFiltersAsConfiguredOverTheStoredRecords) {
         check(6, {{"v6 by address", r.v6, r.v6Absent}});
         stop(r.errors);
     }
+}
+
+TEST_F(LeaseQueryHost, AnswersClientsBoundAsAServerBindsThemDissectedByScapy) {
+    const char* const duidForm = "FF-00-00-00-01-00-01-00-01-2A-3B-4C-5D-00-AA-BB-CC-DD-EE";
+    const char* const llt = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-77";
+    store(4, [&](qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context) {
+        binding4(factory, context, "10.0.0.5", kLeaseClient, 1000);
+        binding4(factory, context, "10.0.0.6", duidForm, 500);
+        binding4(factory, context, "10.0.0.7", "01-00-22-22-22-22-22", 800);
+        packet(factory, context, "request/ack", queries.at("stored request/ack naming the client"),
+               kLeaseClient, kLeaseClient);
+        packet(factory, context, "request/ack",
+               queries.at("stored request/ack of a DUID-form client"), duidForm,
+               "01-00-AA-BB-CC-DD-EE");
+    });
+    store(6, [&](qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context) {
+        binding6(factory, context, "2001:db8:1::5", llt, 1, 1, 1000, "2001:db8:1::1");
+        binding6(factory, context, "2001:db8:1::6", llt, 0, 2, 2000, "2001:db8:1::1");
+        binding6(factory, context, "2001:db8:100::", llt, 2, 3, 3000, "2001:db8:1::1", 56);
+        binding6(factory, context, "2001:db8:1::9", "00-03-00-01-00-AA-BB-CC-DD-EE", 1, 7, 4000,
+                 "2001:db8:1::1");
+        binding6(factory, context, "2001:db8:2::9", "00-03-00-01-00-AA-BB-CC-DD-EE", 1, 8, 5000,
+                 "2001:db8:2::1");
+        binding6(factory, context, "2001:db8:3::5", "00-02-00-00-00-09-0C-C0-84-D3-03-00-09-12",
+                 255, 9, 6000, "2001:db8:3::1");
+    });
+    ASSERT_FALSE(HasFailure());
+    serve();
+    dissect(4, {
+                   {"v4 real: by address asking for timers",
+                    {"op=2", "type=13", "ciaddr=10.0.0.5", "yiaddr=0.0.0.0", "htype=1", "hlen=6",
+                     "chaddr=00:11:22:33:44:55", "lease_time=~1000", "renewal_time=~500",
+                     "rebinding_time=~900", "subnet_mask=255.255.255.0",
+                     "last_transaction=present"},
+                    {"param_req_list", "hostname"}},
+                   {"v4 real: by address, nothing stored, asking for the lease time",
+                    {"type=13", "ciaddr=10.0.0.7", "htype=1", "hlen=6",
+                     "chaddr=00:22:22:22:22:22", "lease_time=~800"},
+                    {"subnet_mask"}},
+                   {"v4 real: by DUID-form client id",
+                    {"type=13", "ciaddr=10.0.0.6", "hlen=6", "chaddr=00:aa:bb:cc:dd:ee",
+                     "hostname=host-b", "lease_time=~500"}},
+                   {"v4 real: by MAC, nothing stored",
+                    {"type=13", "ciaddr=10.0.0.7", "chaddr=00:22:22:22:22:22",
+                     "lease_time=~800"}},
+                   {"v4 real: by MAC of a DUID-form client",
+                    {"type=13", "ciaddr=10.0.0.6", "chaddr=00:aa:bb:cc:dd:ee",
+                     "hostname=host-b"}},
+               });
+    const std::vector<const char*> oneLink = {
+        "type=15", "client_data", "iaaddr=2001:db8:1::5/~500/~1000",
+        "iaaddr=2001:db8:1::6/~1000/~2000", "iaprefix=2001:db8:100::/56/~1500/~3000",
+        "data_duid=000100012a3b4c5d001122334477", "clt_time=present"};
+    dissect(6, {
+                   {"v6 real: by client id on one link", oneLink, {"links=", "status="}},
+                   {"v6 real: by client id on its link", oneLink, {"links=", "status="}},
+                   {"v6 real: by address of a delegated prefix",
+                    {"client_data", "iaprefix=2001:db8:100::/56/~1500/~3000"},
+                    {"iaaddr=", "status="}},
+                   {"v6 real: by address of a temporary address",
+                    {"iaaddr=2001:db8:1::6/~1000/~2000"},
+                    {"iaprefix=", "status="}},
+                   {"v6 real: by client id on two links",
+                    {"type=15", "links=2001:db8:1::1,2001:db8:2::1"},
+                    {"client_data", "status="}},
+                   {"v6 real: by client id on two links, one named",
+                    {"iaaddr=2001:db8:2::9/~2500/~5000", "data_duid=0003000100aabbccddee"},
+                    {"2001:db8:1::9", "links="}},
+                   {"v6 real: by client id without IA type",
+                    {"iaaddr=2001:db8:3::5/~3000/~6000",
+                     "data_duid=0002000000090cc084d303000912"}},
+               });
+    stop();
+    // A requestor the lists leave out: DHCPv4 drops its query, DHCPv6 tells it so.
+    writeConfig("ipv4.dhcpv4.lq.sources.allowed=127.0.0.2\nipv6.dhcpv6.lq.sources.allowed=::2\n");
+    serve();
+    dissect(4, {{"v4 real: by MAC, nothing stored", {}}});
+    dissect(6, {{"v6 real: by client id on one link", {"type=15", "status=10"}, {"client_data"}}});
+    stop();
 }

@@ -107,3 +107,35 @@ out("stored request/ack naming the client", BOOTP(op=2, xid=0x1003, yiaddr="10.0
     DHCP(options=[("message-type", "ack"), ("server_id", "10.0.0.1"), ("client_id", CLIENT_ID),
                   ("subnet_mask", "255.255.255.0"), ("lease_time", 3600), ("hostname", b"host-a"),
                   "end"]))
+
+# Clients as a server binds them: DHCPv4 with a type 1 identifier, with the DUID form of
+# RFC 4361 (255, IAID, DUID) and with nothing stored; DHCPv6 with ia_na, ia_ta and ia_pd
+# bindings on one link, on two links and without an IA type.
+DUID_FORM = bytes.fromhex("FF" "00000001" "000100012A3B4C5D00AABBCCDDEE")
+DUID_FORM_MAC = bytes.fromhex("00AABBCCDDEE")
+BARE_MAC = bytes.fromhex("002222222222")
+LLT = bytes.fromhex("000100012A3B4C5D001122334477")
+LL = bytes.fromhex("0003000100AABBCCDDEE")
+EN = bytes.fromhex("0002000000090CC084D303000912")
+
+v4("v4 real: by address asking for timers", ciaddr="10.0.0.5",
+   options=[("param_req_list", [1, 3, 51, 58, 59])])
+v4("v4 real: by address, nothing stored, asking for the lease time", ciaddr="10.0.0.7",
+   options=[("param_req_list", [1, 51])])
+v4("v4 real: by DUID-form client id", options=[("client_id", DUID_FORM),
+                                               ("param_req_list", [12, 51])])
+v4("v4 real: by MAC, nothing stored", chaddr=BARE_MAC)
+v4("v4 real: by MAC of a DUID-form client", chaddr=DUID_FORM_MAC)
+out("stored request/ack of a DUID-form client",
+    BOOTP(op=2, xid=0x1004, yiaddr="10.0.0.6", chaddr=DUID_FORM_MAC) /
+    DHCP(options=[("message-type", "ack"), ("server_id", "10.0.0.1"), ("client_id", DUID_FORM),
+                  ("subnet_mask", "255.255.255.0"), ("lease_time", 3600), ("hostname", b"host-b"),
+                  "end"]))
+
+v6("v6 real: by client id on one link", lq_query(2, duid=LLT))
+v6("v6 real: by client id on its link", lq_query(2, link="2001:db8:1::1", duid=LLT))
+v6("v6 real: by address of a delegated prefix", lq_query(1, address="2001:db8:100::"))
+v6("v6 real: by address of a temporary address", lq_query(1, address="2001:db8:1::6"))
+v6("v6 real: by client id on two links", lq_query(2, duid=LL))
+v6("v6 real: by client id on two links, one named", lq_query(2, link="2001:db8:2::1", duid=LL))
+v6("v6 real: by client id without IA type", lq_query(2, duid=EN))
