@@ -226,8 +226,8 @@ bool CDHCPEngine::_leaseQuery4(const CDHCPQueryContext& query, CDHCPPacket& requ
                                CEndpoint& destination) {
     _counts.leaseQueries.fetch_add(1);
     CDHCP4Packet reply(&_context, "lq-reply");
-    // The client's hardware fields only when the query names one (a query by address
-    // leaves them to the client's history).
+    // The query's hardware fields only when it names some; the handler puts the client's
+    // own into an active answer.
     const CHexStore chaddr = static_cast<CDHCP4Packet&>(request).hardwareAddress();
     bool named = false;
     for (size_t i = 0; i < chaddr.size(); ++i)

@@ -193,9 +193,12 @@ int32_t CDHCP6LeaseQuery::_queryByClientId(const std::string& source, const CIPA
     // (RFC 5007 section 4.1.2.5); otherwise the client data of its bindings.
     std::vector<CIPAddress> links;
     if (_isZero(link))
-        for (const auto& binding : bindings)
-            if (std::find(links.begin(), links.end(), binding.relay) == links.end())
-                links.push_back(binding.relay);
+        for (const auto& binding : bindings) {
+            // A client on the server's own link has no relay: the unspecified address.
+            const CIPAddress each = binding.relay.isSet() ? binding.relay : CIPAddress("::");
+            if (std::find(links.begin(), links.end(), each) == links.end())
+                links.push_back(each);
+        }
     if (links.size() > 1) {
         COptionPtr clientLink = _addTop(reply.options(), kClientLink);
         for (const CIPAddress& each : links)

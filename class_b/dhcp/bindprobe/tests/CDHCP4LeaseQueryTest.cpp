@@ -321,3 +321,49 @@ TEST_F(V4Handler, LogsItsLifeAtDebugLevel) {
     EXPECT_TRUE(logged("(debug) The lease-query module is running."));
     EXPECT_TRUE(logged("(debug) The lease-query module has shutdown."));
 }
+
+TEST_F(V4Handler, NamesTheClientsHardwareOnlyFromAnIdentifierOfTheHardwareForm) {
+    // A stored acknowledgement without hardware address, so the identifier must tell.
+    CDHCP4Packet bare(&bed.context, "stored");
+    bed.put(bare, -25, static_cast<uint8_t>(2));
+    bed.put(bare, -31, CIPAddress("99.130.83.99"));
+    bed.put(bare, -26, static_cast<uint8_t>(1));
+    bed.put(bare, -27, static_cast<uint8_t>(0));
+    bed.put(bare, -30, CHexStore());
+    bed.put(bare, 53, static_cast<uint8_t>(5));
+    uint64_t length = 0;
+    const unsigned char* raw = bare.serializeAsServer(length);
+    const std::vector<uint8_t> bytes(raw, raw + length);
+    struct Case {
+        const char* clientId;
+        const char* chaddr; // "" for none
+    } const cases[] = {
+        {"01-00-11-22-33-44-55", "00-11-22-33-44-55"},
+        {"06-00-11-22-33-44-55", "00-11-22-33-44-55"}, // IEEE 802 type
+        {"00-68-6F-73-74", ""},                        // a name, no hardware
+        {"FF-00-00-00-01-00-03-00-01-00-11-22-33-44-55", ""},
+        {"01-00-01-02-03-04-05-06-07-08-09-0A-0B-0C-0D-0E-0F-10", ""}, // longer than chaddr
+        {"01", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clientId);
+        bed.records->bindings.clear();
+        bed.records->packets.clear();
+        bed.records->add4("10.0.0.5", c.clientId, 100);
+        bed.records->packet("request/ack", bytes, c.clientId, "");
+        auto query = bed.byAddress("10.0.0.5");
+        bed.requestList(*query, {51, 51, 58});
+        const Answer a = bed.ask4(handler, "192.0.2.1", query);
+        EXPECT_EQ(a.number("53"), 13u);
+        EXPECT_EQ(a.count("51"), 1u) << "a code asked twice is answered once";
+        const std::string chaddr = std::to_string(static_cast<uint32_t>(-30));
+        if (*c.chaddr == '\0') {
+            EXPECT_FALSE(a.has(chaddr));
+            continue;
+        }
+        EXPECT_EQ(CValueTypeConverter::asHexStore(a.find(chaddr), 0).string(), c.chaddr);
+        EXPECT_EQ(a.number(std::to_string(static_cast<uint32_t>(-26))),
+                  static_cast<uint32_t>(std::stoul(std::string(c.clientId, 2), nullptr, 16)));
+        EXPECT_EQ(a.number(std::to_string(static_cast<uint32_t>(-27))), 6u);
+    }
+}

@@ -181,3 +181,19 @@ TEST_F(V6Handler, DropsQueriesForOtherServersAndRefusesUnadmittedHosts) {
                                    *bed.query6({})),
               CIBindprobe::kDrop);
 }
+
+TEST_F(V6Handler, NamesTheServersOwnLinkUnspecifiedForABindingWithoutRelay) {
+    bed.records->add("2001:db8:1::5", kDuid, 100, 30);
+    bed.records->bindings.back().relay = CIPAddress(static_cast<int32_t>(CIPAddress::UNKNOWN));
+    bed.records->add("2001:db8:2::5", kDuid, 100, 30, "2001:db8:2::1");
+    const Answer a = ask(byClient(kDuid));
+    ASSERT_EQ(a.count("48"), 1u);
+    EXPECT_EQ(a.address("48", 0), "::");
+    EXPECT_EQ(a.address("48", 1), "2001:db8:2::1");
+    uint64_t length = 0;
+    try {
+        a.reply->serializeAsServer(length);
+    } catch (CException& e) {
+        ADD_FAILURE() << e.message().text() << " " << e.reason().text();
+    }
+}
