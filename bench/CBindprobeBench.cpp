@@ -3,13 +3,15 @@
 // by client identifier, for both families: what one handler call costs the plug-in (filters,
 // selection through the records interface, reply options, stored-history merge). The records
 // are an in-memory index, so the database's own selection time is not part of the figure.
-// Queries per second per thread: items_per_second of each thread count.
+// Queries per second per thread: items_per_second of each thread count. QEL_BENCH_BINDINGS
+// sets another number of bindings (1000000 for the large server).
 #include "class_b/dhcp/bindprobe/CDHCP4LeaseQuery.h"
 #include "class_b/dhcp/bindprobe/CDHCP6LeaseQuery.h"
 #include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -20,7 +22,12 @@ namespace {
 using namespace qel;
 using namespace qel::test;
 
-constexpr int kBindings = 100000;
+// The number of bindings: 100,000 unless QEL_BENCH_BINDINGS names another.
+const int kBindings = [] {
+    const char* text = std::getenv("QEL_BENCH_BINDINGS");
+    const long n = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+    return n > 0 && n <= 16000000 ? static_cast<int>(n) : 100000;
+}();
 
 /// Bindings indexed by address and by client id, as the database's indexes would serve them.
 class IndexedRecords : public CILeaseQueryRecords {
@@ -81,7 +88,7 @@ std::string clientId(int i, int family) {
     return text;
 }
 
-/// One family's bed: the shipped definitions, 100,000 bindings and a stored acknowledgement.
+/// One family's bed: the shipped definitions, the bindings and a stored acknowledgement.
 struct Family {
     explicit Family(int family) : bed(family), records(std::make_shared<IndexedRecords>()) {
         const int64_t now = nowSeconds();
