@@ -146,6 +146,8 @@ CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
     if (prototype == nullptr)
         return {};
     std::vector<Binding> out = convert(prototype->fastSelectRec(address, kMode, kBatch));
+    if (!out.empty())
+        return out;
     if (CIPrstBinding* prefixes = _prefixes())
         convert(prefixes->fastSelectRec(address, kMode, kBatch), out);
     return out;

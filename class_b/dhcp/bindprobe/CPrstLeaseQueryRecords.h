@@ -17,7 +17,7 @@ class CPrstLeaseQueryRecords : public CILeaseQueryRecords {
 public:
     explicit CPrstLeaseQueryRecords(CDHCPContext* context);
 
-    /// DHCPv6 adds the delegated prefixes of the address after the address bindings.
+    /// DHCPv6 looks for a delegated prefix of the address when no address binding holds it.
     std::vector<Binding> bindingsByAddress(const CIPAddress& address) override;
     std::vector<Binding> bindings4ByClientId(const CHexStore& clientId) override;
     std::vector<Binding> bindings6ByDuid(const CHexStore& duid, const CIPAddress& link) override;

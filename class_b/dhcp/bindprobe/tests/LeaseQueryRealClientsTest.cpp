@@ -419,6 +419,12 @@ TEST_F(RealClients6, AnswersByAddressAndByDuidOverEveryIaTypeAndLink) {
                 << "no IAPREFIX of 25 bytes";
         }
     }
+    // The rows hold what a server writes: real IA types, non-zero IAIDs, the prefix length.
+    handler.reset();
+    EXPECT_EQ(tableRows("SELECT IATYPE, IAID FROM dhcp_abindings6 ORDER BY PK"),
+              (std::vector<std::string>{"1|1", "0|2", "1|7", "1|8", "255|9"}));
+    EXPECT_EQ(tableRows("SELECT IATYPE, IAID, PREFIX_LEN FROM dhcp_nbindings6"),
+              (std::vector<std::string>{"2|3|56"}));
 }
 
 } // namespace
