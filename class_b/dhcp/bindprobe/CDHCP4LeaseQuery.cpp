@@ -130,8 +130,9 @@ int32_t CDHCP4LeaseQuery::handleQuery4(const CDHCPQueryContext& query, CDHCPPack
     ciaddr->clearValues();
     COptionPtr clientId = findTop(request, kClientId);
     if (clientId.isValid()) {
-        _queryByClientId(_records->bindings4ByClientId(CValueTypeConverter::asHexStore(clientId, 0)),
-                         request, reply, ciaddr);
+        _queryByClientId(
+            _records->bindings4ByClientId(CValueTypeConverter::asHexStore(clientId, 0)), request,
+            reply, ciaddr);
         return kSend4;
     }
     const CHexStore key = request.clientIdentifier();
@@ -167,9 +168,8 @@ void CDHCP4LeaseQuery::_queryByAddress(const CIPAddress& address, CDHCPPacket& r
     _report(binding, active, request, reply);
 }
 
-void CDHCP4LeaseQuery::_queryByClientId(const std::vector<Binding>& bindings,
-                                        CDHCPPacket& request, CDHCPPacket& reply,
-                                        COptionPtr ciaddr) {
+void CDHCP4LeaseQuery::_queryByClientId(const std::vector<Binding>& bindings, CDHCPPacket& request,
+                                        CDHCPPacket& reply, COptionPtr ciaddr) {
     if (bindings.empty()) {
         _setType(reply, kUnknown);
         return;

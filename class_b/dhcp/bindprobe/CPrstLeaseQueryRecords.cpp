@@ -62,7 +62,8 @@ void convert(CIPrstBinding::ObjectListPtr list, std::vector<CILeaseQueryRecords:
             b.iaid = id6->iaid();
         }
         if (const auto* network = dynamic_cast<const CPrstNetworkBinding*>(record.get()))
-            b.prefixLen = network->prefixLen() > 128 ? 128 : static_cast<int32_t>(network->prefixLen());
+            b.prefixLen =
+                network->prefixLen() > 128 ? 128 : static_cast<int32_t>(network->prefixLen());
         out.push_back(b);
     }
 }

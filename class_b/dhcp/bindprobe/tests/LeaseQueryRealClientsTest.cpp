@@ -69,7 +69,8 @@ protected:
     }
     template <class T>
     void put(CDHCPPacket& packet, int32_t tag, T value) {
-        COptionPtr option = context->provider.factory->createByTag(tag, CVendorID(0), nullptr, true);
+        COptionPtr option =
+            context->provider.factory->createByTag(tag, CVendorID(0), nullptr, true);
         CValueTypeInserter::push_back(value, option);
         packet.options()->append(option, CTagPath());
     }
@@ -115,7 +116,8 @@ protected:
         if (q.clientId != nullptr)
             put(query, 61, CHexStore(q.clientId));
         if (!q.requested.empty()) {
-            COptionPtr list = context->provider.factory->createByTag(55, CVendorID(0), nullptr, true);
+            COptionPtr list =
+                context->provider.factory->createByTag(55, CVendorID(0), nullptr, true);
             for (uint8_t code : q.requested)
                 CValueTypeInserter::push_back(code, list);
             query.options()->append(list, CTagPath());
@@ -293,7 +295,8 @@ protected:
         COptionPtr lq = context->provider.factory->createByTag(44, CVendorID(0), nullptr, true);
         child(lq, 1, static_cast<uint8_t>(type));
         child(lq, 2, CIPAddress(link));
-        COptionPtr options = context->provider.factory->createByTag(3, CVendorID(0), lq.get(), true);
+        COptionPtr options =
+            context->provider.factory->createByTag(3, CVendorID(0), lq.get(), true);
         lq->append(options, CTagPath());
         if (address != nullptr) {
             COptionPtr ia =
