@@ -5,7 +5,9 @@
 #include "class_a/standard/CAsyncCommand.h"
 #include "class_a/standard/CExtAsyncResult.h"
 
+#include <ace/Message_Block.h>
 #include <ace/Select_Reactor.h>
+#include <ace/Task_T.h>
 
 #include <benchmark/benchmark.h>
 
@@ -70,6 +72,42 @@ void BM_CommandsThroughTask(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_CommandsThroughTask, ACE_Select_Reactor)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_CommandsThroughTask, qel::CSTReactor)->UseRealTime();
+
+// The yardstick: ACE's own task queue, one producer to one consumer thread, each message a
+// heap block as each command is a heap object. putq waits while the queue is full (ACE's
+// default high-water mark), where a full command queue refuses and the sender retries.
+class CountingAceTask : public ACE_Task<ACE_MT_SYNCH> {
+public:
+    int svc() override {
+        for (;;) {
+            ACE_Message_Block* block = nullptr;
+            if (getq(block) == -1)
+                return 0;
+            const bool last = block->msg_type() == ACE_Message_Block::MB_STOP;
+            block->release();
+            if (last)
+                return 0;
+            done.fetch_add(1, std::memory_order_release);
+        }
+    }
+    std::atomic<int64_t> done{0};
+};
+
+void BM_AceTaskPutqGetq(benchmark::State& state) {
+    CountingAceTask task;
+    task.activate(THR_NEW_LWP | THR_JOINABLE, 1);
+    int64_t sent = 0;
+    for (auto _ : state) {
+        task.putq(new ACE_Message_Block(0, ACE_Message_Block::MB_DATA));
+        ++sent;
+    }
+    while (task.done.load(std::memory_order_acquire) < sent)
+        std::this_thread::yield();
+    task.putq(new ACE_Message_Block(0, ACE_Message_Block::MB_STOP));
+    task.wait();
+    state.SetItemsProcessed(sent);
+}
+BENCHMARK(BM_AceTaskPutqGetq)->UseRealTime();
 
 // One command with a result: send, wait, read.
 template <class R>

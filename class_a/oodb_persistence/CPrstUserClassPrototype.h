@@ -215,11 +215,11 @@ public:
     void _extractObjects(const CPrstSimpleID& main, uint8_t multiLevel, int32_t keepMarks,
                          const CDBRecordBatch& records, USER_CLASS* requester,
                          ObjectList& list) {
-        CDBRecordBatch remaining(records);
         CDBRecordBatch objectRecords;
         const size_t before = list.size();
+        size_t next = 0;
         try {
-            while (_extractPersist(main.prototype(), remaining, objectRecords)) {
+            while (_extractPersist(main.prototype(), records, next, objectRecords)) {
                 _appendOne(list, main, multiLevel, objectRecords,
                            _instanceFor(requester, main, multiLevel), keepMarks);
                 objectRecords.clear();
@@ -236,20 +236,29 @@ public:
     /// left. A run must start with a main-level record.
     bool _extractPersist(const std::string& mainPrototype, CDBRecordBatch& remaining,
                          CDBRecordBatch& objectRecords) {
-        if (remaining.empty())
+        size_t next = 0;
+        if (!_extractPersist(mainPrototype, remaining, next, objectRecords))
             return false;
-        const std::string first = _prototypeOf(*remaining.begin());
+        remaining.erase(remaining.begin(), remaining.begin() + static_cast<std::ptrdiff_t>(next));
+        return true;
+    }
+    /// The same run read from `next` on, which then stands after it: a batch is walked once,
+    /// never shifted per object.
+    bool _extractPersist(const std::string& mainPrototype, const CDBRecordBatch& records,
+                         size_t& next, CDBRecordBatch& objectRecords) {
+        if (next >= records.size())
+            return false;
+        const std::string first = _prototypeOf(records[next]);
         if (first != mainPrototype)
             QEL_THROW(CPrstException<16>,
                       "CPrstUserClassPrototype<USER_CLASS,USER_DERIVED>::_extractPersist",
                       CMessage("Cannot extract next clones."),
                       CMessage("Clone inherits prototype '%1', should inherit '%2'.")
                           << first << mainPrototype);
-        auto it = remaining.begin();
-        objectRecords.push_back(*it);
-        for (++it; it != remaining.end() && _prototypeOf(*it) != mainPrototype; ++it)
-            objectRecords.push_back(*it);
-        remaining.erase(remaining.begin(), it);
+        objectRecords.push_back(records[next]);
+        for (++next; next < records.size() && _prototypeOf(records[next]) != mainPrototype;
+             ++next)
+            objectRecords.push_back(records[next]);
         return true;
     }
 

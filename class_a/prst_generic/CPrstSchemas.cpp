@@ -94,13 +94,22 @@ Columns biLinkColumns(const std::string& from, const std::string& to) {
     c.push_back(ref(CPrstNames::biDestRef(), to));
     return c;
 }
-const CPrstTableSchema::Index kLinkSrc{"src", "SRC_ATTR_REF, SRC_ATTR_NAME"};
+// A look-up selects by equal values and returns its rows in key order: an index on the
+// looked-up columns followed by PK yields them in that order, so the engine reads only the
+// entries of the rows it returns and never walks the whole key index.
+const CPrstTableSchema::Index kLinkSrc{"srcpk", "SRC_ATTR_REF, SRC_ATTR_NAME, PK"};
 const CPrstTableSchema::Index kLinkDestRef{"dest", "DEST_ATTR_REF"};
 const CPrstTableSchema::Index kLinkDest{"dest", "DEST_ATTR_REF, DEST_ATTR_NAME"};
-const CPrstTableSchema::Index kOid{"oid", "OID"};
-const CPrstTableSchema::Index kName{"name", "NAME"};
+const CPrstTableSchema::Index kBiSrc{"bisrcpk", "BI_SRC_REF, SRC_ATTR_NAME, PK"};
+const CPrstTableSchema::Index kBiDest{"bidstpk", "BI_DEST_REF, DEST_ATTR_NAME, PK"};
+const CPrstTableSchema::Index kOid{"oidpk", "OID, PK"};
+const CPrstTableSchema::Index kName{"namepk", "NAME, PK"};
 // Stored queries and query groups are named in comma lists: a name belongs to one record.
 const CPrstTableSchema::Index kUniqueName{"name", "NAME", true};
+/// The index over `columns` and PK, named "<table>_<suffix>".
+CPrstTableSchema::Index lookup(const std::string& suffix, const std::string& columns) {
+    return {suffix, columns + ", PK"};
+}
 
 CPrstTableSchema generic(const std::string& name, Columns columns, Indexes indexes = {},
                          Folder folder = Folder::database) {
@@ -121,7 +130,7 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                          col("SRC_TABLE", T::dbTypeString()),
                          col("DOMAIN_TYPE", T::dbTypeInt32())},
                         // Domain-filtered selections look a row's entries up by its key.
-                        {{"domain", "DOMAIN_ID"}, {"src", "SRC_PK, SRC_TABLE"}}));
+                        {lookup("dompk", "DOMAIN_ID"), {"src", "SRC_PK, SRC_TABLE"}}));
     t.push_back(generic("qel_domain_mships_links",
                         linkColumns("qel_domain_mships", "qel_domain_id", CPrstNames::destSeqKey()),
                         {kLinkSrc, kLinkDestRef}));
@@ -136,7 +145,7 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                         {kOid, kUniqueName}));
     t.push_back(generic("qel_domain_name_id",
                         {col("DOMAIN_ID", T::dbTypeLong()), col("NAME", T::dbTypeString())},
-                        {kName}));
+                        {kName, lookup("dompk", "DOMAIN_ID")}));
     t.push_back(generic("qel_domain_groups",
                         join(firstClass(true),
                              {col("NAME", T::dbTypeString()),
@@ -148,12 +157,11 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                                          CPrstNames::destSeqKey()),
                              {ref("BI_SRC_REF", "qel_domain_groups"),
                               ref("BI_DEST_REF", "qel_domains")}),
-                        {kLinkSrc, kLinkDest, {"bisrc", "BI_SRC_REF, SRC_ATTR_NAME"},
-                         {"bidest", "BI_DEST_REF, DEST_ATTR_NAME"}}));
+                        {kLinkSrc, kLinkDest, kBiSrc, kBiDest}));
     t.push_back(generic("qel_roles",
                         join(firstClass(true), {links("CAPABILITIES"),
                                                 ref("DOMAIN_REF", "qel_domains")}),
-                        {kOid}));
+                        {kOid, lookup("dompk", "DOMAIN_REF")}));
     t.push_back(generic("qel_role_links",
                         linkColumns("qel_roles", "qel_capability", CPrstNames::destNameKey()),
                         {kLinkSrc}));
@@ -163,7 +171,9 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                               col("DESCRIPTION", T::dbTypeString(), kLongText),
                               col("RIGHTS", T::dbTypeAccessRights()),
                               col("ROLE_ID", T::dbTypeDomainId())}),
-                        {kOid}, Folder::storage));
+                        {kOid, lookup("rolepk", "ROLE_ID"),
+                         lookup("classpk", "ROLE_ID, TARGET_CLASS")},
+                        Folder::storage));
     t.push_back(generic("qel_accounts",
                         join(firstClass(true),
                              {col("NAME", T::dbTypeString()),
@@ -191,14 +201,16 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                                  {col("ACCESS_ID", T::dbTypeAccessId()),
                                   col("DOMAIN_ID", T::dbTypeDomainId()), ref("DOMAIN_REF", domain),
                                   ref("ACCOUNT_REF", account)}),
-                            {kOid, {"access", "ACCESS_ID"}}));
+                            {kOid, lookup("accpk", "ACCESS_ID"), lookup("dompk", "DOMAIN_ID")}));
     t.push_back(generic("qel_keyvalues",
                         join(firstClass(true),
                              {col("KCLASS", T::dbTypeString()), col("SUBCLASS", T::dbTypeString()),
                               col("KKEY", T::dbTypeString()),
                               col("KVALUE", T::dbTypeString(), kBlob),
                               col("ENABLED", T::dbTypeBool())}),
-                        {kOid, {"key", "KCLASS, SUBCLASS, KKEY", true}}, Folder::storage));
+                        {kOid, {"key", "KCLASS, SUBCLASS, KKEY", true},
+                         lookup("keypk", "KCLASS, KKEY")},
+                        Folder::storage));
     t.push_back(generic("qel_sql_query",
                         join(firstClass(true),
                              {col("NAME", T::dbTypeString()),
@@ -210,11 +222,12 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                               linkSelect("TARGET_CLASSES"), linkSelect("QUERY_GROUPS")}),
                         {kOid, kUniqueName}));
     t.push_back(generic("qel_sql_arg",
-                        {col("NAME", T::dbTypeString()), col("ARG_TYPE", T::dbTypeString())}));
+                        {col("NAME", T::dbTypeString()), col("ARG_TYPE", T::dbTypeString())},
+                        {kName}));
     t.push_back(generic("qel_sql_arg_links",
                         linkColumns("qel_sql_query", "qel_sql_arg", CPrstNames::destNameKey()),
                         {kLinkSrc}));
-    t.push_back(generic("qel_sql_target", {col("NAME", T::dbTypeString())}));
+    t.push_back(generic("qel_sql_target", {col("NAME", T::dbTypeString())}, {kName}));
     t.push_back(generic("qel_sql_target_links",
                         linkColumns("qel_sql_query", "qel_sql_target", ""), {kLinkSrc}));
     t.push_back(generic("qel_query_groups",
@@ -225,7 +238,7 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                         {kOid, kUniqueName}));
     t.push_back(generic("qel_query_grp_links",
                         biLinkColumns("qel_query_groups", "qel_sql_query"),
-                        {kLinkSrc, kLinkDest}));
+                        {kLinkSrc, kLinkDest, kBiSrc, kBiDest}));
     // The SNMP query class describes its table twice; the second set names its own columns.
     Columns snmp = join(firstClass(true), {col("NAME", T::dbTypeString()),
                                            col("DESCRIPTION", T::dbTypeString(), kLongText)});
@@ -247,10 +260,11 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                         {kOid, kUniqueName}));
     t.push_back(generic("qel_snmp_grp_links",
                         biLinkColumns("qel_snmp_groups", "qel_snmp_query"),
-                        {kLinkSrc, kLinkDest}));
+                        {kLinkSrc, kLinkDest, kBiSrc, kBiDest}));
     t.push_back(generic("qel_address",
                         {col("ADDR", T::dbTypeIPAddress()), plain("SRC_PK", "INTEGER"),
-                         plain("SRC_TABLE", kText)}));
+                         plain("SRC_TABLE", kText)},
+                        {{"src", "SRC_PK, SRC_TABLE"}, {"addr", "ADDR"}}));
 }
 
 // The DHCP tables; "(n)" columns only in the network variants.
@@ -321,10 +335,20 @@ Columns failoverBindingColumns(bool network) {
 }
 
 void dhcpTables(std::vector<CPrstTableSchema>& t) {
-    t.push_back(dhcp("dhcp_abindings", bindingColumns(false), {kOid}));
-    t.push_back(dhcp("dhcp_nbindings", bindingColumns(true), {kOid}));
-    t.push_back(dhcp("dhcp_apendings", pendingColumns(false), {kOid}));
-    t.push_back(dhcp("dhcp_npendings", pendingColumns(true), {kOid}));
+    const Indexes bindings = {kOid,
+                              lookup("ippk", "IPADDR"),
+                              lookup("cidpk", "CLIENT_ID"),
+                              lookup("tidpk", "TID, TID_TYPE"),
+                              lookup("poolpk", "POOL_OID"),
+                              {"pooloid", "POOL_OID, OID"},
+                              {"expire", "LEASE_EXPIRE"},
+                              {"poolexp", "POOL_OID, LEASE_EXPIRE"}};
+    t.push_back(dhcp("dhcp_abindings", bindingColumns(false), bindings));
+    t.push_back(dhcp("dhcp_nbindings", bindingColumns(true), bindings));
+    const Indexes pendings = {kOid, lookup("cidpk", "CLIENT_ID"), lookup("poolpk", "POOL_OID"),
+                              {"offer", "OFFER_TIME"}};
+    t.push_back(dhcp("dhcp_apendings", pendingColumns(false), pendings));
+    t.push_back(dhcp("dhcp_npendings", pendingColumns(true), pendings));
     t.push_back(dhcp("dhcp_pkts",
                      join(firstClass(true),
                           {col("PKT_TYPE", T::dbTypeString()), col("PKT", T::dbTypeHexStore(), kBlob),
@@ -333,7 +357,9 @@ void dhcpTables(std::vector<CPrstTableSchema>& t) {
                            col("CID", T::dbTypeHexStore()), col("SID", T::dbTypeString()),
                            plain("ACCOUNT_OID", "INTEGER"),
                            col("PKT_KEY", T::dbTypeString(), "VARCHAR(40)")}),
-                     {kOid, {"key", "PKT_KEY", true}}));
+                     {kOid, {"key", "PKT_KEY", true}, lookup("pidpk", "PRIMARY_ID"),
+                      lookup("sidpk", "SECONDARY_ID"), lookup("ridpk", "RID"),
+                      lookup("cidpk", "CID"), lookup("subpk", "SID")}));
     t.push_back(dhcp("dhcp_option_attr",
                      join(firstClass(true),
                           {col("NAME", T::dbTypeString()), col("OCLASS", T::dbTypeString()),
@@ -361,10 +387,12 @@ void dhcpTables(std::vector<CPrstTableSchema>& t) {
                           {col("VID", T::dbTypeCObject()), col("VCLASS", T::dbTypeString()),
                            col("VNAME", T::dbTypeString()),
                            col("DESCRIPTION", T::dbTypeString(), kLongText)}),
-                     {kOid}));
+                     {kOid, lookup("vclasspk", "VCLASS")}));
     const CPrstTableSchema::Index uniqueName{"name", "NAME", true};
-    t.push_back(dhcp("dhcp_apools", poolColumns(false), {kOid, uniqueName}));
-    t.push_back(dhcp("dhcp_npools", poolColumns(true), {kOid, uniqueName}));
+    const Indexes pools = {kOid, uniqueName, lookup("sesspk", "SESSION_ID"),
+                           lookup("prefpk", "PREFIX")};
+    t.push_back(dhcp("dhcp_apools", poolColumns(false), pools));
+    t.push_back(dhcp("dhcp_npools", poolColumns(true), pools));
     for (const char* pool : {"dhcp_apools", "dhcp_npools"}) {
         t.push_back(dhcp(pool, linkColumns(pool, "dhcp_exc_addr_range", CPrstNames::destSeqKey()),
                          {kLinkSrc}, Folder::database, "_exc_links"));
@@ -379,15 +407,21 @@ void dhcpTables(std::vector<CPrstTableSchema>& t) {
         t.push_back(dhcp(marks,
                          join(firstClass(true), {col("MARK", T::dbTypeIPAddress()),
                                                  col("POOL_OID", T::dbTypeLong())}),
-                         {kOid, {"pool", "POOL_OID"}}));
+                         {kOid, lookup("poolpk", "POOL_OID")}));
     t.push_back(dhcp("dhcp_policies",
                      join(firstClass(true),
                           {col("NAME", T::dbTypeString()), col("ENFORCE", T::dbTypeBool()),
                            col("DESCRIPTION", T::dbTypeString(), kLongText),
                            col("OPTIONS", T::dbTypeCObject())}),
                      {kOid, {"name", "NAME", true}}));
-    t.push_back(dhcp("dhcp_afbindings", failoverBindingColumns(false), {kOid}, Folder::storage));
-    t.push_back(dhcp("dhcp_nfbindings", failoverBindingColumns(true), {kOid}, Folder::storage));
+    const Indexes failover = {kOid,
+                              lookup("ippk", "IPADDR"),
+                              lookup("ipsesspk", "IPADDR, SESSION_ID"),
+                              {"sessip", "SESSION_ID, IPADDR"},
+                              lookup("ulpk", "UNDERLYING_OID"),
+                              lookup("poolpk", "POOL_OID")};
+    t.push_back(dhcp("dhcp_afbindings", failoverBindingColumns(false), failover, Folder::storage));
+    t.push_back(dhcp("dhcp_nfbindings", failoverBindingColumns(true), failover, Folder::storage));
     t.push_back(dhcp("qel_rule",
                      join(firstClass(true),
                           {col("CONDITION", T::dbTypeString(), kLongText),
@@ -415,7 +449,7 @@ void dhcpTables(std::vector<CPrstTableSchema>& t) {
                            col("DISCONNECT_TIMEOUT", T::dbTypeTimeStamp()),
                            col("CONNECT_ATTEMPTS", T::dbTypeUShort()),
                            col("BACKUP_PERCENTAGE", T::dbTypeUShort())}),
-                     {kOid}, Folder::storage));
+                     {kOid, lookup("sesspk", "SESSION_ID")}, Folder::storage));
 }
 
 using UseList = std::vector<std::pair<std::string, std::vector<std::pair<std::string, int>>>>;

@@ -48,9 +48,17 @@ std::string CPrstTableSchema::ddl(const std::string& family) const {
     }
     text += "\n);\nCREATE SEQUENCE " + table + ";\n";
     for (const Index& index : _indexes)
-        text += std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + table + "_" + index.suffix + " ON " + table + " (" +
-                index.columns + ");\n";
+        text += indexDdl(index, family) + ";\n";
     return text;
+}
+
+std::string CPrstTableSchema::indexName(const Index& index, const std::string& family) const {
+    return name(family) + "_" + index.suffix;
+}
+
+std::string CPrstTableSchema::indexDdl(const Index& index, const std::string& family) const {
+    return std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+           indexName(index, family) + " ON " + name(family) + " (" + index.columns + ")";
 }
 
 } // namespace qel

@@ -39,6 +39,10 @@ public:
     CDBTypeStringMap typeMap(int set = 0) const;
     /// CREATE TABLE, CREATE SEQUENCE and CREATE INDEX statements, each ended by ";\n".
     std::string ddl(const std::string& family) const;
+    /// "<table>_<suffix>" of the family's table.
+    std::string indexName(const Index& index, const std::string& family = std::string()) const;
+    /// The CREATE [UNIQUE] INDEX statement of the family's table, without ";".
+    std::string indexDdl(const Index& index, const std::string& family = std::string()) const;
 
 private:
     std::string _base;

@@ -8,6 +8,7 @@
 #include "host/db/CFbCatalogues.h"
 #include "host/db/CFbDatabase.h"
 #include "host/db/CFbFacade.h"
+#include "host/db/CFbSchema.h"
 
 namespace qel::host {
 
@@ -29,12 +30,27 @@ int CFbPlugin::initialize() {
                   CMessage("The configuration names no database (\"%1\").")
                       << CConfigNames::keySystemDbName());
     bool created = false;
-    CFbDatabase::open(folder, name, created)->detach();
+    std::unique_ptr<CFbAttachment> attachment = CFbDatabase::open(folder, name, created);
     _file = CFbDatabase::fileName(folder, name);
     master->logger()->log(CException::Info,
                           CMessage(created ? "Created database '%1'." : "Opened database '%1'.")
                               << _file,
                           0);
+    if (!created) {
+        // A database made by an older host lacks the indexes added since.
+        const CFbSchema::IndexUpgrade upgrade = CFbSchema::addMissingIndexes(*attachment);
+        for (const std::string& index : upgrade.created)
+            master->logger()->log(CException::Info,
+                                  CMessage("Created index '%1' in database '%2'.") << index
+                                                                                    << _file,
+                                  0);
+        for (const auto& [index, reason] : upgrade.failed)
+            master->logger()->log(CException::Error,
+                                  CMessage("Cannot create index '%1' in database '%2'. (%3)")
+                                      << index << _file << reason,
+                                  0);
+    }
+    attachment->detach();
     for (const std::string& catalogue : CFbCatalogues::install(folder))
         master->logger()->log(CException::Info,
                               CMessage("Installed catalogue '%1/%2'.") << folder << catalogue, 0);

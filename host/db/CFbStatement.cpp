@@ -87,4 +87,12 @@ uint64_t CFbStatement::affected() {
     return rows;
 }
 
+std::string CFbStatement::plan() {
+    CFbStatus& status = _attachment.status();
+    const char* text = _statement->getPlan(status.get(), false);
+    QEL_FB_CHECK(status, "CFbStatement::plan",
+                 CMessage("Cannot read the plan of statement '%1'.") << _name);
+    return text != nullptr ? text : std::string();
+}
+
 } // namespace qel::host

@@ -40,6 +40,8 @@ public:
     void setCursorName(const std::string& name);
     /// Rows changed by the last execution.
     uint64_t affected();
+    /// The engine's access plan ("PLAN (T INDEX (...))").
+    std::string plan();
 
 private:
     Firebird::IStatement* _statement;
