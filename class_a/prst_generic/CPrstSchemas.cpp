@@ -132,7 +132,8 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                         // Domain-filtered selections look a row's entries up by its key,
                         // table and domain in one index: the domain alone selects nearly
                         // every row.
-                        {lookup("dompk", "DOMAIN_ID"), {"srcdom", "SRC_PK, SRC_TABLE, DOMAIN_ID"}}));
+                        {lookup("dompk", "DOMAIN_ID"),
+                         {"srcdom", "SRC_PK, SRC_TABLE, DOMAIN_ID"}}));
     t.push_back(generic("qel_domain_mships_links",
                         linkColumns("qel_domain_mships", "qel_domain_id", CPrstNames::destSeqKey()),
                         {kLinkSrc, kLinkDestRef}));
