@@ -118,8 +118,6 @@ BEGIN
   END
 END^
 SET TERM ; ^
-CREATE INDEX dhcp_abindings4_ipaddr ON dhcp_abindings4 (IPADDR);
-CREATE INDEX dhcp_abindings4_client ON dhcp_abindings4 (CLIENT_ID);
 )sql";
 }
 

@@ -129,8 +129,11 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                         {col("DOMAIN_ID", T::dbTypeLong()), col("SRC_PK", T::dbTypeLong()),
                          col("SRC_TABLE", T::dbTypeString()),
                          col("DOMAIN_TYPE", T::dbTypeInt32())},
-                        // Domain-filtered selections look a row's entries up by its key.
-                        {lookup("dompk", "DOMAIN_ID"), {"src", "SRC_PK, SRC_TABLE"}}));
+                        // Domain-filtered selections look a row's entries up by its key,
+                        // table and domain in one index: the domain alone selects nearly
+                        // every row.
+                        {lookup("dompk", "DOMAIN_ID"),
+                         {"srcdom", "SRC_PK, SRC_TABLE, DOMAIN_ID"}}));
     t.push_back(generic("qel_domain_mships_links",
                         linkColumns("qel_domain_mships", "qel_domain_id", CPrstNames::destSeqKey()),
                         {kLinkSrc, kLinkDestRef}));

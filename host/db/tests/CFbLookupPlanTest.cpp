@@ -176,6 +176,9 @@ std::string withValues(const std::string& name, const std::string& table,
             continue;
         std::string text = std::regex_replace(record.at("statement"), std::regex("<<TABLE>>"),
                                               table);
+        // The caller's domain, Administrators, as the statement generator writes it.
+        text = std::regex_replace(text, std::regex("<<DOMAIN_ID>>"),
+                                  "(I.DOMAIN_ID = 0 AND I.SRC_TABLE = '0_" + table + "')");
         size_t at = 0;
         for (const std::string& value : values) {
             at = text.find('?', at);
@@ -206,7 +209,7 @@ int64_t fetches(const std::string& database, const std::string& query) {
 
 /// A database whose bindings and link rows number `rows`, shaped as a server writes them:
 /// every binding its own address, client id, transaction id and object id, eight pools, a
-/// lease end each second; every binding two link rows.
+/// lease end each second, membership of Administrators; every binding two link rows.
 std::string databaseOfSize(const std::string& folder, int rows) {
     bool created = false;
     auto db = CFbDatabase::open(folder, "size", created);
@@ -220,6 +223,8 @@ std::string databaseOfSize(const std::string& folder, int rows) {
                     "'10.' || BIN_SHR(:I, 16) || '.' || BIN_AND(BIN_SHR(:I, 8), 255) || '.' || "
                     "BIN_AND(:I, 255), '01' || LPAD(:I, 12, '0'), 'tid-' || :I, 1, "
                     "MOD(:I, 8) + 1, 1800000000 + :I, 255, 0); "
+                    "INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE) "
+                    "VALUES (:I, 0, :I, '0_dhcp_abindings4', 1); "
                     "INSERT INTO qel_domain_mships_links (PK, SRC_ATTR_REF, SRC_ATTR_NAME, "
                     "DEST_ATTR_REF) VALUES (2 * :I, :I, 'DOM_LIST', :I); "
                     "INSERT INTO qel_domain_mships_links (PK, SRC_ATTR_REF, SRC_ATTR_NAME, "
@@ -240,6 +245,8 @@ TEST(CFbLookupPlan, ALookupsPageFetchesDoNotGrowWithItsTable) {
     const std::vector<SizedLookup> cases = {
         {"binding.addr", "dhcp_abindings4", {"'10.0.3.7'"}},
         {"binding4.bid", "dhcp_abindings4", {"'01000000000775'"}},
+        {"binding4.dom_bid", "dhcp_abindings4", {"'01000000000775'"}},
+        {"binding.dom_addr", "dhcp_abindings4", {"'10.0.3.7'"}},
         {"binding.tid", "dhcp_abindings4", {"'tid-775'", "1"}},
         {"generic.oid", "dhcp_abindings4", {"1775"}},
         {"binding.pool_oid_with_oid_paging", "dhcp_abindings4", {"3", "1775"}},
