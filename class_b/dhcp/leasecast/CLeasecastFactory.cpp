@@ -178,6 +178,13 @@ void CLeasecastFactory::notify(qel::CGeneralPtr<qel::CAppEvent> event, CProtocol
         task->forward(event);
 }
 
+bool CLeasecastFactory::writesSharedClasses(CProtocolFamily family) const {
+    if (family == 4)
+        return true;
+    CGuard<CNRMutex> guard(_mutex);
+    return !_ipv4.task;
+}
+
 std::shared_ptr<CReceiverTask> CLeasecastFactory::receiver(int family) const {
     CGuard<CNRMutex> guard(_mutex);
     return family == 4 ? _ipv4.task : family == 6 ? _ipv6.task : nullptr;

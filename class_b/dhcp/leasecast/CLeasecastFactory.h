@@ -35,6 +35,8 @@ public:
     void release(CIDHCPContext* context) override;
 
     void notify(qel::CGeneralPtr<qel::CAppEvent> event, CProtocolFamily family) override;
+    /// The DHCPv4 receiver when it runs, else the DHCPv6 one.
+    bool writesSharedClasses(CProtocolFamily family) const override;
 
     /// Where the receivers built afterwards read the replication peers and the replicated
     /// objects; without them no peer is listed and no object is found.

@@ -157,6 +157,20 @@ TEST(LeasecastFactory, NotifyReachesOnlyTheOtherFamiliesReceivers) {
     }
 }
 
+// A change of a class that is not kept per family is written by one receiver: DHCPv4's while it
+// runs, else DHCPv6's.
+TEST(LeasecastFactory, OneRunningReceiverWritesTheSharedClasses) {
+    FactoryFixture f;
+    f.factory.baseInstance(&f.v6);
+    EXPECT_TRUE(f.factory.writesSharedClasses(CProtocolFamily(6)));
+    f.factory.baseInstance(&f.v4);
+    EXPECT_TRUE(f.factory.writesSharedClasses(CProtocolFamily(4)));
+    EXPECT_FALSE(f.factory.writesSharedClasses(CProtocolFamily(6)));
+    f.factory.release(&f.v4);
+    EXPECT_TRUE(f.factory.writesSharedClasses(CProtocolFamily(6)));
+    f.factory.release(&f.v6);
+}
+
 // A receiver whose thread is held up past its stop still hands the event in hand to the writer:
 // the release keeps the writer running until that thread has ended.
 TEST(LeasecastFactory, AReleaseKeepsTheWriterForAReceiverThatOutlivesItsStop) {
