@@ -57,7 +57,7 @@ private:
 
     Slot* _slot(int32_t family);
     std::string _syncFolder();
-    /// Removes every peer folder that holds a "resync" folder, with its logs.
+    /// Empties every peer's "resync" folder of an unfinished copy; the peer's own logs stay.
     void _cleanResyncFolders();
     std::shared_ptr<CResyncTask> _createResync();
 
