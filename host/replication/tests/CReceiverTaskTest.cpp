@@ -230,6 +230,30 @@ TEST(ReceiverTask, AValueWithALineBreakIsLoggedWithItsClassAndIdAndNotWritten) {
     })) << ::testing::PrintToString(texts);
 }
 
+// A change larger than a peer's console takes in one transaction could never be sent: it is
+// refused where it is made, named by its class and object id.
+TEST(ReceiverTask, AChangeLargerThanTheByteCapIsLoggedWithItsClassAndIdAndNotWritten) {
+    ReceiverFixture f;
+    f.controller.config()->set("rconsole.replication.max_bytes", "300");
+    f.peers->set({"target=a\noid=1\nclasses=*\n"});
+    f.finder->add("keyvalue", 5, "class=c\nkey=k\nvalue=" + std::string(300, 'x') + "\noid=5\n");
+    f.finder->add("keyvalue", 6, "class=c\nkey=small\nvalue=v\noid=6\n");
+    f.start();
+    f.deliver(ReceiverFixture::objectEvent(0, "add", "keyvalue", 5));
+    f.deliver(ReceiverFixture::objectEvent(0, "add", "keyvalue", 6));
+    f.rotate();
+    const std::string log = f.closed("a", 0);
+    EXPECT_EQ(log.find("query.OID=5"), std::string::npos) << log;
+    EXPECT_NE(log.find("query.OID=6"), std::string::npos) << log;
+    std::vector<std::string> errors;
+    for (const auto& e : f.controller.log.entries())
+        if (e.level <= qel::CException::Error)
+            errors.push_back(e.text);
+    EXPECT_EQ(errors, (std::vector<std::string>{"Cannot replicate object 5 of class 'keyvalue'. (It "
+                                                "is larger than the 300 bytes of a replicated "
+                                                "transaction.)"}));
+}
+
 } // namespace
 
 namespace {
