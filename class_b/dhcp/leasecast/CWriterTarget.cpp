@@ -132,12 +132,6 @@ void CWriterTarget::write(const CProtocolFamily& family, const std::string& clas
                           const std::string& record) {
     open();
     const uint64_t size = CSyncConstants::framedSize(record);
-    if (size > _maxBytes)
-        QEL_THROW(qel::CException, "CWriterTarget::write",
-                  qel::CMessage("Cannot replicate a change of class '%1' to server %2.")
-                      << className << _peer.target(),
-                  qel::CMessage("It is larger than the %1 bytes of a replicated transaction.")
-                      << _maxBytes);
     // The log is closed before the record would take it past a cap of the peer's console.
     if (_records > 0 && (_records + 1 > _maxRecords || _bytes + size > _maxBytes))
         reopen();

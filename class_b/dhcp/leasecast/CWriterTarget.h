@@ -27,7 +27,8 @@ public:
     /// and throws.
     void write(const CProtocolFamily& family, const std::string& className,
                const std::string& record);
-    /// The records and bytes a working log holds at most.
+    /// The records and bytes a working log holds at most; a record larger than a log is the
+    /// caller's to refuse.
     void setLimits(uint64_t records, uint64_t bytes) {
         _maxRecords = records;
         _maxBytes = bytes;
