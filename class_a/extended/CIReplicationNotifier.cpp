@@ -5,4 +5,8 @@ namespace qel {
 
 CIReplicationNotifier::~CIReplicationNotifier() = default;
 
+bool CIReplicationNotifier::writesSharedClasses(CProtocolFamily) const {
+    return true;
+}
+
 } // namespace qel

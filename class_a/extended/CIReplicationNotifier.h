@@ -14,6 +14,9 @@ public:
 
     /// The family is the one that saw the event; 0 reaches every family.
     virtual void notify(CGeneralPtr<CAppEvent> event, CProtocolFamily family) = 0;
+    /// Whether the family's subscriber writes the changes of classes that are not kept per
+    /// family; one family does, so that such a change is written once. Every family by default.
+    virtual bool writesSharedClasses(CProtocolFamily family) const;
 };
 
 } // namespace qel

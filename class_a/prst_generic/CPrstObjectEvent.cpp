@@ -5,9 +5,9 @@ namespace qel {
 
 CPrstObjectEvent::CPrstObjectEvent(int32_t server, const std::string& type,
                                    const std::string& eventClass, int32_t instance,
-                                   QuerySpecPtr querySpec)
+                                   QuerySpecPtr querySpec, int family)
     : CAppEvent(server, type, eventClass, instance), _instanceNumber(instance),
-      _querySpec(std::move(querySpec)) {}
+      _querySpec(std::move(querySpec)), _family(family) {}
 
 CPrstObjectEvent::~CPrstObjectEvent() = default;
 

@@ -15,9 +15,10 @@ class CPrstObjectEvent : public CAppEvent {
 public:
     using QuerySpecPtr = CGeneralPtr<CQuerySpec>;
 
-    /// The instance text is the OID in decimal; the time is now.
+    /// The instance text is the OID in decimal; the time is now. The family (4 or 6) is the one
+    /// whose tables hold the object; 0 when the object is not kept per family or it is unknown.
     CPrstObjectEvent(int32_t server, const std::string& type, const std::string& eventClass,
-                     int32_t instance, QuerySpecPtr querySpec);
+                     int32_t instance, QuerySpecPtr querySpec, int family = 0);
     /// Shares the query specification.
     CPrstObjectEvent(const CPrstObjectEvent& other) = default;
     CPrstObjectEvent& operator=(const CPrstObjectEvent& other) = delete;
@@ -25,6 +26,7 @@ public:
 
     QuerySpecPtr querySpec() const { return _querySpec; }
     int32_t instanceNumber() const { return _instanceNumber; }
+    int family() const { return _family; }
 
     /// The event as an object event when it is one (or derived), else null; the event stays
     /// with the shared pointers that hold it.
@@ -33,6 +35,7 @@ public:
 private:
     int32_t _instanceNumber;
     QuerySpecPtr _querySpec;
+    int _family;
 };
 
 } // namespace qel

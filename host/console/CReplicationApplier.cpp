@@ -255,7 +255,7 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
         CGeneralPtr<CQuerySpec> spec = found->querySpec();
         found->record().remove();
         found->record().commit(2, 6);
-        _published.push_back({change.recordClass, change.server, oid, "del", spec});
+        _published.push_back({change.recordClass, change.server, oid, "del", spec, change.family});
         return;
     }
     const std::string type = found ? "modify" : "add";
@@ -274,7 +274,7 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
         return;
     found->record().commit(2, 6);
     _published.push_back(
-        {change.recordClass, change.server, found->oid(), type, found->querySpec()});
+        {change.recordClass, change.server, found->oid(), type, found->querySpec(), change.family});
 }
 
 CStringMap CReplicationApplier::_fields(const std::string& text) {
@@ -295,7 +295,8 @@ void CReplicationApplier::_publish(const Published& published) {
     if (bus == nullptr)
         return;
     CGeneralPtr<CAppEvent> event(new CPrstObjectEvent(
-        published.server, published.type, published.recordClass, published.oid, published.spec));
+        published.server, published.type, published.recordClass, published.oid, published.spec,
+        published.family));
     CISystemBusFactory::BusPtr handle = bus->bus();
     if (handle.get() != nullptr)
         handle->publish(event, 1);

@@ -85,6 +85,7 @@ private:
         int32_t oid;
         std::string type;
         CGeneralPtr<CQuerySpec> spec;
+        int family;
     };
     struct Session {
         /// The family's services, read from its definition files, under its records' context.

@@ -70,7 +70,7 @@ private:
         _lastKey = list.back()->id().simpleID().pk();
         for (auto& pointer : list) {
             const qel::CGeneralPtr<qel::CQuerySpec> query = pointer->querySpec();
-            log.write(family,
+            log.write(family, _recordClass,
                       record(_recordClass, *query.get(), pointer->string(), _serverIndex, time));
         }
     }

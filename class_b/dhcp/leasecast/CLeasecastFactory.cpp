@@ -83,17 +83,15 @@ void CLeasecastFactory::_cleanResyncFolders() {
     for (const qel::CDirEnt& entry : entries) {
         const std::string folder = sync + "/" + entry.name();
         const std::string resync = CSyncConstants::resyncFolder(folder);
-        // An unfinished copy starts again from nothing: the peer's folder goes with it.
+        // An unfinished copy starts again from nothing. The empty folder stays, so that the peer
+        // gets the copy and its own logs, which hold the deletes made meanwhile, after it.
         try {
             if (!qel::CStat::isDirectory(resync))
                 continue;
-            for (const std::string& dir : {resync, folder}) {
-                qel::CStat::rmFiles(dir, CSyncConstants::closedFilePattern());
-                const std::string working = dir + "/" + CSyncConstants::workingFileName();
-                if (qel::CStat::exists(working))
-                    qel::CStat::rm(working);
-                qel::CStat::rmdir(dir);
-            }
+            qel::CStat::rmFiles(resync, CSyncConstants::closedFilePattern());
+            const std::string working = resync + "/" + CSyncConstants::workingFileName();
+            if (qel::CStat::exists(working))
+                qel::CStat::rm(working);
         } catch (const CException&) {
             CLeasecastLog::reportCaught(controller());
         }
@@ -176,6 +174,13 @@ void CLeasecastFactory::notify(qel::CGeneralPtr<qel::CAppEvent> event, CProtocol
     }
     for (const auto& task : targets)
         task->forward(event);
+}
+
+bool CLeasecastFactory::writesSharedClasses(CProtocolFamily family) const {
+    if (family == 4)
+        return true;
+    CGuard<CNRMutex> guard(_mutex);
+    return !_ipv4.task;
 }
 
 std::shared_ptr<CReceiverTask> CLeasecastFactory::receiver(int family) const {

@@ -35,6 +35,8 @@ public:
     void release(CIDHCPContext* context) override;
 
     void notify(qel::CGeneralPtr<qel::CAppEvent> event, CProtocolFamily family) override;
+    /// The DHCPv4 receiver when it runs, else the DHCPv6 one.
+    bool writesSharedClasses(CProtocolFamily family) const override;
 
     /// Where the receivers built afterwards read the replication peers and the replicated
     /// objects; without them no peer is listed and no object is found.
@@ -55,7 +57,7 @@ private:
 
     Slot* _slot(int32_t family);
     std::string _syncFolder();
-    /// Removes every peer folder that holds a "resync" folder, with its logs.
+    /// Empties every peer's "resync" folder of an unfinished copy; the peer's own logs stay.
     void _cleanResyncFolders();
     std::shared_ptr<CResyncTask> _createResync();
 

@@ -15,6 +15,7 @@ CPublisherProcessor::~CPublisherProcessor() = default;
 
 void CPublisherProcessor::begin() {
     _count = 0;
+    _lastLine = 0;
     ::gettimeofday(&_start, nullptr);
     try {
         _state->send("begin_transaction\n\n");
@@ -26,6 +27,7 @@ void CPublisherProcessor::begin() {
 
 void CPublisherProcessor::_processRecord(const std::string& record, uint32_t line) {
     ++_count;
+    _lastLine = line;
     try {
         _state->send(record);
     } catch (const CLeasecastOutdated&) {
@@ -38,7 +40,14 @@ void CPublisherProcessor::_processRecord(const std::string& record, uint32_t lin
 }
 
 void CPublisherProcessor::end() {
-    _state->send("end_transaction\n\n");
+    try {
+        _state->send("end_transaction\n\n");
+    } catch (CLeasecastClientServerError& e) {
+        // The peer refused the transaction as a whole: named by its file and its last record.
+        e.setLineNumber(static_cast<int32_t>(_lastLine));
+        e.setFileName(fileName());
+        throw;
+    }
     ::gettimeofday(&_end, nullptr);
     const double elapsed = static_cast<double>(_end.tv_sec - _start.tv_sec) +
                            static_cast<double>(_end.tv_usec - _start.tv_usec) / 1e6;

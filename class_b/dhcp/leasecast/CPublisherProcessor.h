@@ -29,4 +29,6 @@ private:
     timeval _start{};
     timeval _end{};
     uint64_t _count = 0;
+    /// The line count at the current file's last record.
+    uint32_t _lastLine = 0;
 };

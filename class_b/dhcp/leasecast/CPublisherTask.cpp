@@ -151,6 +151,7 @@ void CPublisherTask::_dispatch() {
                 sending = entry.path();
                 _state->processor().execute(_state->currentFolder(), entry.name());
                 _brokeLink.clear();
+                _held.clear();
                 // Only a file whose end the peer acknowledged is deleted.
                 pending.pop_front();
                 CStat::rm(entry.path());
@@ -164,12 +165,18 @@ void CPublisherTask::_dispatch() {
             }
             next = 0;
         }
-    } catch (const CLeasecastClientServerError& e) {
-        CLeasecastLog::reportCaught(masterController());
-        _log(CException::Error,
-             CMessage("Semantic error on server %1 at line number %2 in file '%3'. Manual "
-                      "intervention is required before synchronization can continue.")
-                 << serverName() << e.lineNumber() << e.fileName());
+    } catch (CLeasecastClientServerError& e) {
+        const std::string held = sending + "\n" + std::to_string(e.lineNumber()) + "\n" + e.text();
+        const auto now = std::chrono::steady_clock::now();
+        if (held != _held || now - _heldLogged >= std::chrono::minutes(1)) {
+            _held = held;
+            _heldLogged = now;
+            CLeasecastLog::reportCaught(masterController());
+            _log(CException::Error,
+                 CMessage("Semantic error on server %1 at line number %2 in file '%3'. Manual "
+                          "intervention is required before synchronization can continue.")
+                     << serverName() << e.lineNumber() << e.fileName());
+        }
     } catch (const CLeasecastClientConnectFail&) {
         _reportCaught();
         reconnect = true;

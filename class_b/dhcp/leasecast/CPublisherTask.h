@@ -4,6 +4,7 @@
 #include "class_a/ace_ext/CSTReactor.h"
 #include "class_b/dhcp/leasecast/CPublisherTLS.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,4 +43,8 @@ private:
     std::unique_ptr<CPublisherTLS> _state;
     /// The file whose sending lost the connection last; empty once a file went through.
     std::string _brokeLink;
+    /// The refusal that holds the peer (file and reason), logged once and then at most once a
+    /// minute; empty once a file went through.
+    std::string _held;
+    std::chrono::steady_clock::time_point _heldLogged;
 };

@@ -2,11 +2,14 @@
 #include "class_b/dhcp/leasecast/CReceiverProcessor.h"
 
 #include "class_a/prst_generic/CPrstObjectEvent.h"
+#include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
+#include "class_b/dhcp/dhcp_database/CLeaseEvent.h"
 #include "class_b/dhcp/leasecast/CIReplicatedObjectFinder.h"
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
 #include "class_b/dhcp/leasecast/CReceiverTLS.h"
+#include "class_b/dhcp/leasecast/CSyncConstants.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -38,6 +41,24 @@ const char* const kClasses[] = {"account",
                                 "user_role",
                                 "rule"};
 
+// Kept in a table per family: the same object id can name one object of each family.
+const char* const kFamilyClasses[] = {"option",       "vendor_class", "address_binding",
+                                      "network_binding", "policy",   "address_pool",
+                                      "network_pool", "historical_packet", "rule"};
+
+bool sameQuery(const qel::CQuerySpec& a, const qel::CQuerySpec& b) {
+    if (a.kind() != b.kind() || a.names().count() != b.names().count() ||
+        a.values().count() != b.values().count())
+        return false;
+    for (uint64_t i = 0; i < a.names().count(); ++i)
+        if (a.names().arg(i) != b.names().arg(i))
+            return false;
+    for (uint64_t i = 0; i < a.values().count(); ++i)
+        if (a.values().arg(i) != b.values().arg(i))
+            return false;
+    return true;
+}
+
 bool breaksLine(const std::string& text) {
     return text.find_first_of("\r\n") != std::string::npos;
 }
@@ -60,6 +81,47 @@ bool CReceiverProcessor::isReplicatedClass(const std::string& eventClass) {
         if (eventClass == c)
             return true;
     return false;
+}
+
+bool CReceiverProcessor::isFamilyClass(const std::string& recordClass) {
+    for (const char* c : kFamilyClasses)
+        if (recordClass == c)
+            return true;
+    return false;
+}
+
+int CReceiverProcessor::eventFamily(const qel::CAppEvent& event) {
+    if (const auto* lease = dynamic_cast<const CLeaseEvent*>(&event))
+        return lease->protocolFamily().value();
+    const auto* object = dynamic_cast<const qel::CPrstObjectEvent*>(&event);
+    if (object == nullptr)
+        return 0;
+    if (object->family() == 4 || object->family() == 6)
+        return object->family();
+    const qel::CQuerySpec* query = object->querySpec().get();
+    if (query == nullptr)
+        return 0;
+    const uint64_t keys = std::min(query->names().count(), query->values().count());
+    for (uint64_t i = 0; i < keys; ++i) {
+        if (query->names().arg(i) != "IPADDR" ||
+            !qel::CIPAddress::isValidText(query->values().arg(i)))
+            continue;
+        const qel::CIPAddress address(query->values().arg(i));
+        return address.family() == qel::CIPAddress::IPV6 ? 6 : 4;
+    }
+    return 0;
+}
+
+bool CReceiverProcessor::_takes(const qel::CAppEvent& event,
+                                const std::string& recordClass) const {
+    if (!isFamilyClass(recordClass))
+        return _state->writesSharedClasses();
+    const int family = eventFamily(event);
+    if (family != 0)
+        return family == _state->family().value();
+    // Of an object whose family nothing names, the receiver that finds it writes a change, and
+    // one receiver writes its deletion.
+    return event.type() != qel::CAppEvent::eventDel() || _state->writesSharedClasses();
 }
 
 int32_t CReceiverProcessor::instanceNumber(const std::string& text) {
@@ -112,13 +174,26 @@ void CReceiverProcessor::process(qel::CGeneralPtr<qel::CAppEvent> event) {
                                << eventClass << event->instance());
         return;
     }
-    CStringMap object(false);
-    if (event->type() != qel::CAppEvent::eventDel() &&
-        _findPresent(object, eventClass, oid).get() == nullptr)
+    if (!_takes(*event.get(), eventClass))
         return;
+    CStringMap object(false);
+    if (event->type() != qel::CAppEvent::eventDel()) {
+        const qel::CGeneralPtr<qel::CQuerySpec> found = _findPresent(object, eventClass, oid);
+        if (found.get() == nullptr)
+            return;
+        // Another family's object of the same id is not the one that changed.
+        if (isFamilyClass(eventClass) && eventFamily(*event.get()) == 0 &&
+            !sameQuery(*found.get(), *objectEvent->querySpec().get())) {
+            CLeasecastLog::log(_state->masterController(), CException::Debug,
+                               CMessage("The sync module receiver skips '%1', instance oid %2. "
+                                        "It is another family's object.")
+                                   << eventClass << oid);
+            return;
+        }
+    }
     const std::string text = record(eventClass, event->type(), *event.get(),
                                     *objectEvent->querySpec().get(), object, oid);
-    _state->recordEvent(event->server(), eventClass, text);
+    _hand(event->server(), eventClass, text, oid);
 }
 
 void CReceiverProcessor::_processLeaseEvent(qel::CGeneralPtr<qel::CAppEvent> event) {
@@ -131,6 +206,8 @@ void CReceiverProcessor::_processLeaseEvent(qel::CGeneralPtr<qel::CAppEvent> eve
         return;
     const std::string recordClass =
         event->eventClass() == "address_lease" ? "address_binding" : "network_binding";
+    if (!_takes(*event.get(), recordClass))
+        return;
     const int32_t oid = instanceNumber(event->instance());
     CStringMap object(false);
     const qel::CGeneralPtr<qel::CQuerySpec> query = _findPresent(object, recordClass, oid);
@@ -138,7 +215,17 @@ void CReceiverProcessor::_processLeaseEvent(qel::CGeneralPtr<qel::CAppEvent> eve
         return;
     const std::string text =
         record(recordClass, operation, *event.get(), *query.get(), object, oid);
-    _state->recordEvent(event->server(), recordClass, text);
+    _hand(event->server(), recordClass, text, oid);
+}
+
+void CReceiverProcessor::_hand(int32_t server, const std::string& recordClass,
+                               const std::string& text, int32_t oid) {
+    if (CSyncConstants::framedSize(text) > _state->maxBytes())
+        QEL_THROW(CException, "CReceiverProcessor::process",
+                  CMessage("Cannot replicate object %1 of class '%2'.") << oid << recordClass,
+                  CMessage("It is larger than the %1 bytes of a replicated transaction.")
+                      << _state->maxBytes());
+    _state->recordEvent(server, recordClass, text);
 }
 
 qel::CGeneralPtr<qel::CQuerySpec>

@@ -34,9 +34,20 @@ public:
     static int32_t instanceNumber(const std::string& text);
     /// Whether the event class is one that the processor can read.
     static bool isReplicatedClass(const std::string& eventClass);
+    /// Whether the record class is kept in tables of its own per protocol family.
+    static bool isFamilyClass(const std::string& recordClass);
+    /// The family (4 or 6) whose tables hold the event's object: the lease's, the one the event
+    /// names, or that of the address its query selects by; 0 when nothing says.
+    static int eventFamily(const qel::CAppEvent& event);
 
 private:
+    /// Whether this receiver writes the event: a change of a class kept per family only in the
+    /// receiver of that family, any other change in one receiver only.
+    bool _takes(const qel::CAppEvent& event, const std::string& recordClass) const;
     void _processLeaseEvent(qel::CGeneralPtr<qel::CAppEvent> event);
+    /// Hands the record on; one larger than a peer accepts in a transaction is refused here.
+    void _hand(int32_t server, const std::string& recordClass, const std::string& text,
+               int32_t oid);
     /// The object's query, or null (logged at debug level) when the object is gone.
     qel::CGeneralPtr<qel::CQuerySpec> _findPresent(qel::CStringMap& map,
                                                    const std::string& eventClass, int32_t oid);

@@ -64,6 +64,10 @@ CProtocolFamily CReceiverTLS::family() const {
     return _context->protocolFamily();
 }
 
+bool CReceiverTLS::writesSharedClasses() const {
+    return _notifier == nullptr || _notifier->writesSharedClasses(family());
+}
+
 std::vector<std::string> CReceiverTLS::eventClasses(bool withBindings) {
     std::vector<std::string> classes = {"config",
                                         "replicate_peer",
@@ -91,6 +95,7 @@ std::vector<std::string> CReceiverTLS::eventClasses(bool withBindings) {
 
 void CReceiverTLS::open(qel::CIReplicationNotifier* notifier) {
     _notifier = notifier;
+    _maxBytes = CSyncConstants::maxBytes(masterController());
     if (!_finder) {
         CMasterController* controller = masterController();
         const bool shared = controller->config()->getBoolOr(

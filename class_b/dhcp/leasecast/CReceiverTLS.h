@@ -4,6 +4,7 @@
 #include "class_a/extended/CISystemBusFactory.h"
 #include "class_a/standard/CGeneralPtr.h"
 #include "class_a/standard/CProtocolFamily.h"
+#include "class_b/dhcp/leasecast/CSyncConstants.h"
 
 #include <cstdint>
 #include <memory>
@@ -61,6 +62,10 @@ public:
     CMasterController* masterController() const;
     CIReplicatedObjectFinder* finder() const { return _finder.get(); }
     CProtocolFamily family() const;
+    /// The bytes of one replicated transaction at a peer's console.
+    uint32_t maxBytes() const { return _maxBytes; }
+    /// Whether this receiver writes the changes of classes that are not kept per family.
+    bool writesSharedClasses() const;
     CReceiverSubscriber* subscriber() const { return _subscriber.get(); }
 
 private:
@@ -74,6 +79,7 @@ private:
     std::unique_ptr<CPrstDHCPInitializer> _initializer;
     std::unique_ptr<CReceiverSubscriber> _subscriber;
     CISystemBusFactory::BusPtr _bus;
+    uint32_t _maxBytes = CSyncConstants::defaultMaxBytes;
     qel::CIReplicationNotifier* _notifier = nullptr;
     bool _contextClosed = false;
     qel::CPrstDBSession* _session = nullptr;

@@ -1,6 +1,10 @@
 // class_b/dhcp/leasecast/CSyncConstants.cpp
 #include "class_b/dhcp/leasecast/CSyncConstants.h"
 
+#include "class_a/extended/CMasterController.h"
+#include "class_a/standard/CException.h"
+#include "class_b/dhcp/leasecast/CLeasecastLog.h"
+
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -18,4 +22,31 @@ int CSyncConstants::makeFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) != 0)
         return errno != 0 ? errno : EIO;
     return 0;
+}
+
+namespace {
+
+uint32_t setting(CMasterController* controller, const char* key, uint32_t defaultValue) {
+    if (controller == nullptr)
+        return defaultValue;
+    try {
+        return controller->config()->number(key, defaultValue);
+    } catch (const qel::CException&) {
+        CLeasecastLog::reportCaught(controller);
+        return defaultValue;
+    }
+}
+
+} // namespace
+
+uint32_t CSyncConstants::maxRecords(CMasterController* controller) {
+    return setting(controller, keyMaxRecords(), defaultMaxRecords);
+}
+
+uint32_t CSyncConstants::maxBytes(CMasterController* controller) {
+    return setting(controller, keyMaxBytes(), defaultMaxBytes);
+}
+
+uint64_t CSyncConstants::framedSize(const std::string& record) {
+    return record.size() + 1 + std::string("set_context=4\n\n").size();
 }

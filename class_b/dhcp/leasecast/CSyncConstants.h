@@ -1,6 +1,9 @@
 // class_b/dhcp/leasecast/CSyncConstants.h
 #pragma once
+#include <cstdint>
 #include <string>
+
+class CMasterController;
 
 /// File and folder names of the transaction logs, shared by the writer, the publishers and the
 /// factory.
@@ -18,4 +21,18 @@ public:
     static std::string syncFolder(const std::string& storagePath);
     /// Creates the folder with mode 0700 (absent parents are not made); 0 or errno.
     static int makeFolder(const std::string& path);
+
+    /// The caps of one replicated transaction at a receiving console, which the peers are
+    /// configured alike for: closed logs are kept within both.
+    static const char* keyMaxRecords() { return "rconsole.replication.max_records"; }
+    static const char* keyMaxBytes() { return "rconsole.replication.max_bytes"; }
+    static constexpr uint32_t defaultMaxRecords = 250000;
+    static constexpr uint32_t defaultMaxBytes = uint32_t{256} << 20;
+    /// The configured caps; a setting that is not a number from 1 to 4294967295 is reported
+    /// and the default holds.
+    static uint32_t maxRecords(CMasterController* controller);
+    static uint32_t maxBytes(CMasterController* controller);
+    /// What a change record takes in a log at most: the record, its empty line and a context
+    /// record before it.
+    static uint64_t framedSize(const std::string& record);
 };

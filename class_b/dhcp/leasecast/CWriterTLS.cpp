@@ -19,7 +19,9 @@ using qel::CMessage;
 using qel::CStat;
 
 CWriterTLS::CWriterTLS(CMasterController* controller, PublisherMaker maker)
-    : _controller(controller), _maker(maker ? std::move(maker) : PublisherMaker(startPublisher)) {}
+    : _controller(controller), _maxRecords(CSyncConstants::defaultMaxRecords),
+      _maxBytes(CSyncConstants::defaultMaxBytes),
+      _maker(maker ? std::move(maker) : PublisherMaker(startPublisher)) {}
 
 CWriterTLS::~CWriterTLS() {
     try {
@@ -46,6 +48,8 @@ void CWriterTLS::open() {
     } catch (const CException&) {
         CLeasecastLog::reportCaught(_controller);
     }
+    _maxRecords = CSyncConstants::maxRecords(_controller);
+    _maxBytes = CSyncConstants::maxBytes(_controller);
 }
 
 std::string CWriterTLS::syncFolder() const {
@@ -67,6 +71,7 @@ void CWriterTLS::addPeer(int32_t peerId, const CReplicatePeerInfo& peer,
                   CMessage("The folder name is not a single plain name."));
     const std::string folder = peerFolder(peer);
     CWriterTarget target(_controller, folder, peer);
+    target.setLimits(_maxRecords, _maxBytes);
     std::unique_ptr<CPublisherTask> publisher;
     if (_maker(_controller, folder, peer, publisher) != 0) {
         CLeasecastLog::log(_controller, CException::Error,
@@ -195,13 +200,39 @@ void CWriterTLS::recordEvent(const CProtocolFamily& family, int32_t serverIndex,
                                    << className << peer.target() << serverIndex);
             continue;
         }
+        if (CSyncConstants::framedSize(record) > _maxBytes) {
+            CLeasecastLog::log(_controller, CException::Error,
+                               CMessage("A change of class '%1' is not replicated to server %2: it "
+                                        "is larger than the %3 bytes of a replicated transaction.")
+                                   << className << peer.target() << _maxBytes);
+            continue;
+        }
         // One peer's failure does not keep the record from the others.
         try {
-            target.write(family, record);
+            target.write(family, className, record);
         } catch (const CException&) {
             CLeasecastLog::reportCaught(_controller);
+            _owesCopy(target);
         }
     }
+}
+
+void CWriterTLS::_owesCopy(const CWriterTarget& target) {
+    const std::string resync = CSyncConstants::resyncFolder(target.folder());
+    if (CStat::isDirectory(resync))
+        return;
+    if (int error = CSyncConstants::makeFolder(resync)) {
+        CLeasecastLog::log(_controller, CException::Error,
+                           CMessage("Cannot create directory '%1': server %2 misses changes that "
+                                    "could not be written.")
+                               << resync << target.peer().target(),
+                           error);
+        return;
+    }
+    CLeasecastLog::log(_controller, CException::Error,
+                       CMessage("Server %1 gets a full copy when the plug-in starts again: "
+                                "changes could not be written to its log.")
+                           << target.peer().target());
 }
 
 void CWriterTLS::dispatch() {

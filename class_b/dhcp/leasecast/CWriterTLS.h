@@ -56,9 +56,14 @@ private:
     void _addTarget(int32_t peerId, const CWriterTarget& target, const std::string& previous);
     void _removeFiles(const std::string& folder);
     void _removeOne(int32_t peerId, bool deleteFiles);
+    /// Changes that could not be written make the peer owe a full copy: its "resync" folder
+    /// holds the peer's own logs back until the copy made at the next start has been sent.
+    void _owesCopy(const CWriterTarget& target);
 
     CMasterController* _controller;
     int32_t _interval = 5;
+    uint32_t _maxRecords;
+    uint32_t _maxBytes;
     std::map<int32_t, CWriterTarget> _targets;
     std::map<int32_t, std::unique_ptr<CPublisherTask>> _publishers;
     PublisherMaker _maker;

@@ -7,9 +7,14 @@
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CStat.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 CWriterTarget::CWriterTarget(CMasterController* controller, const std::string& folder,
                              const CReplicatePeerInfo& peer)
@@ -25,14 +30,67 @@ void CWriterTarget::_prepareWorkingFile() {
     // A failure shows when the stream opens the file.
 }
 
+uint64_t CWriterTarget::_cutToWholeRecords() {
+    const std::string path = _log.workingPath();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return 0;
+    struct stat status {};
+    uint64_t whole = 0;
+    if (::fstat(fd, &status) == 0 && status.st_size > 0) {
+        // Records end with an empty line: the last "\n\n" ends the last whole record. Each
+        // chunk reaches one byte into the one after it, so that no pair is split.
+        const uint64_t size = static_cast<uint64_t>(status.st_size);
+        const uint64_t chunkSize = 65536;
+        std::vector<char> chunk;
+        for (uint64_t end = size; end > 0;) {
+            const uint64_t start = end > chunkSize ? end - chunkSize : 0;
+            chunk.resize(std::min(end + 1, size) - start);
+            if (::pread(fd, chunk.data(), chunk.size(), static_cast<off_t>(start)) !=
+                static_cast<ssize_t>(chunk.size())) {
+                whole = size;
+                break;
+            }
+            const size_t at = std::string_view(chunk.data(), chunk.size()).rfind("\n\n");
+            if (at != std::string_view::npos) {
+                whole = start + at + 2;
+                break;
+            }
+            end = start;
+        }
+        // A context record with no change after it goes too.
+        char tail[32];
+        const uint64_t back = std::min<uint64_t>(whole, sizeof tail);
+        if (back > 0 && ::pread(fd, tail, back, static_cast<off_t>(whole - back)) ==
+                            static_cast<ssize_t>(back)) {
+            const std::string_view text(tail, back);
+            const size_t start = text.substr(0, back - 2).rfind("\n\n");
+            const size_t record = start == std::string_view::npos ? 0 : start + 2;
+            if ((record > 0 || back == whole) && text.substr(record).rfind("set_context=", 0) == 0)
+                whole -= back - record;
+        }
+        if (whole != size && ::ftruncate(fd, static_cast<off_t>(whole)) != 0)
+            whole = size;
+    }
+    ::close(fd);
+    return whole;
+}
+
 void CWriterTarget::open() {
     if (_open)
         return;
     _prepareWorkingFile();
+    // Left by a run that ended without closing it: sent on its own, never with a torn record.
+    if (_cutToWholeRecords() > 0) {
+        _log.stream();
+        _log.close();
+    }
     _log.stream();
     _open = true;
     _records = 0;
     _bytes = 0;
+    _whole = 0;
+    _lastFamily = CProtocolFamily(1);
 }
 
 void CWriterTarget::reopen() {
@@ -58,8 +116,25 @@ void CWriterTarget::discard() {
         qel::CStat::rm(path);
 }
 
-void CWriterTarget::write(const CProtocolFamily& family, const std::string& record) {
+void CWriterTarget::_closeAfterFailure() {
+    _open = false;
+    // The stream lets go of what it still holds before the file is cut, so nothing of the
+    // torn record follows the cut.
+    _log.stream().clear();
+    _log.stream().close();
+    const std::string path = _log.workingPath();
+    if (::truncate(path.c_str(), static_cast<off_t>(_whole)) != 0 && _whole == 0)
+        ::unlink(path.c_str());
+    _log.close();
+}
+
+void CWriterTarget::write(const CProtocolFamily& family, const std::string& className,
+                          const std::string& record) {
     open();
+    const uint64_t size = CSyncConstants::framedSize(record);
+    // The log is closed before the record would take it past a cap of the peer's console.
+    if (_records > 0 && (_records + 1 > _maxRecords || _bytes + size > _maxBytes))
+        reopen();
     _buffer.clear();
     const bool switched = _lastFamily != family.value();
     if (switched) {
@@ -73,18 +148,18 @@ void CWriterTarget::write(const CProtocolFamily& family, const std::string& reco
     std::ofstream& out = _log.stream();
     out.write(_buffer.data(), static_cast<std::streamsize>(_buffer.size()));
     if (!out) {
-        out.clear();
-        // The stream is dropped, so that the next record opens the log again.
-        _open = false;
         const int error = errno;
-        _log.close();
+        // The log keeps its whole records and goes to the peer; the next record opens a new one.
+        _closeAfterFailure();
         QEL_THROW_SYSTEM(qel::CException, "CWriterTarget::write",
-                         qel::CMessage("Cannot write to transaction log '%1'.")
-                             << _log.workingPath(),
+                         qel::CMessage("Cannot write a change of class '%1' for server %2 to "
+                                       "transaction log '%3'.")
+                             << className << _peer.target() << _log.workingPath(),
                          error != 0 ? error : EIO);
     }
     if (switched)
         _lastFamily = family;
     ++_records;
     _bytes += _buffer.size();
+    _whole += _buffer.size();
 }

@@ -22,8 +22,19 @@ public:
     const std::string& folder() const { return _folder; }
 
     /// Appends one record: a context record first when the family differs from the last one.
-    void write(const CProtocolFamily& family, const std::string& record);
-    /// Opens the working log (created empty, mode 0600) when it is not open.
+    /// The working log is closed and numbered first when the record would take it past either
+    /// cap. A failed write cuts the log back to its last whole record, closes and numbers it,
+    /// and throws.
+    void write(const CProtocolFamily& family, const std::string& className,
+               const std::string& record);
+    /// The records and bytes a working log holds at most; a record larger than a log is the
+    /// caller's to refuse.
+    void setLimits(uint64_t records, uint64_t bytes) {
+        _maxRecords = records;
+        _maxBytes = bytes;
+    }
+    /// Opens the working log (created empty, mode 0600) when it is not open. What an earlier
+    /// run left in it is cut back to whole records and numbered as a log of its own.
     void open();
     /// Closes and numbers a non-empty working log, deletes an empty one, opens a new one.
     void reopen();
@@ -41,6 +52,10 @@ public:
 private:
     /// The working log is made 0600 before the stream opens it, so it never exists wider.
     void _prepareWorkingFile();
+    /// Cuts the working log back to the end of its last whole record; its new size.
+    uint64_t _cutToWholeRecords();
+    /// Cuts back, closes and numbers the log after a failed write.
+    void _closeAfterFailure();
 
     CReplicatePeerInfo _peer;
     std::string _folder;
@@ -49,5 +64,9 @@ private:
     bool _open = false;
     uint64_t _records = 0;
     uint64_t _bytes = 0;
+    /// The working log's size after its last whole record.
+    uint64_t _whole = 0;
+    uint64_t _maxRecords = UINT64_MAX;
+    uint64_t _maxBytes = UINT64_MAX;
     std::string _buffer;
 };

@@ -253,8 +253,15 @@ void CPulsewireTask::_refreshTargets(const CSystemMode& mode) {
     // A listing that fails keeps the targets: an empty table would make this server service.
     const std::vector<CReplicatePeerInfo> peers = _listPeers();
     _peers.clear();
-    for (const auto& peer : peers)
-        _addTargets(peer.hbMonitor(), peer.target(), peer.oid());
+    for (const auto& peer : peers) {
+        // A peer watched in the other family only would service this one beside us.
+        if (_addTargets(peer.hbMonitor(), peer.target(), peer.oid()) == 0 &&
+            peer.hbMonitor().find_first_not_of(", \t") != std::string::npos)
+            _log(CException::Error,
+                 CMessage("Replication peer '%1' has no heartbeat endpoint for DHCPv%2: both "
+                          "servers may service DHCPv%2.")
+                     << peer.target() << static_cast<int>(_family.value()));
+    }
     if (!_peers.empty()) {
         _changeMode(mode);
     } else {
@@ -304,8 +311,9 @@ void CPulsewireTask::_closeSession() {
     _initializer.reset();
 }
 
-void CPulsewireTask::_addTargets(const std::string& hbMonitor, const std::string& target,
-                                 int32_t oid) {
+int CPulsewireTask::_addTargets(const std::string& hbMonitor, const std::string& target,
+                                int32_t oid) {
+    int added = 0;
     std::string rest = hbMonitor;
     std::string item;
     while (qel::qel_text::token(rest, ',', item)) {
@@ -319,6 +327,7 @@ void CPulsewireTask::_addTargets(const std::string& hbMonitor, const std::string
                 endpoint.port(_defaultPort);
             if (CProtocolFamily::proto(endpoint.protocol_family()) != _family)
                 continue;
+            ++added;
             _log(CException::Audit, CMessage("The pulsewire manager is monitoring server '%1'.")
                                         << target);
             const qel::CIPAddress address = endpoint.ip_address();
@@ -328,6 +337,7 @@ void CPulsewireTask::_addTargets(const std::string& hbMonitor, const std::string
             _reportCaught();
         }
     }
+    return added;
 }
 
 void CPulsewireTask::_setMode(const CSystemMode& mode) {

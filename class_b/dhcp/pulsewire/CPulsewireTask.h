@@ -97,7 +97,8 @@ private:
     std::vector<CReplicatePeerInfo> _listPeers();
     void _readConfig();
     void _refreshTargets(const qel::CSystemMode& mode);
-    void _addTargets(const std::string& hbMonitor, const std::string& target, int32_t oid);
+    /// The number of the family's endpoints among the peer's heartbeat endpoints.
+    int _addTargets(const std::string& hbMonitor, const std::string& target, int32_t oid);
     void _setMode(const qel::CSystemMode& mode);
     void _changeMode(const qel::CSystemMode& mode);
     void _sendQueries();

@@ -89,18 +89,28 @@ TEST(LeasecastFactory, OneReceiverPerFamilyAndTheWriterGoesWithTheLastContext) {
     EXPECT_EQ(f.factory.referenceCount(6), 0);
 }
 
-TEST(LeasecastFactory, TheFirstContextRemovesPeerFoldersLeftInAResync) {
+// The copy starts again from nothing; the peer's own logs, with the deletes made while the
+// copy ran, stay to be sent after it.
+TEST(LeasecastFactory, TheFirstContextEmptiesAnUnfinishedCopyAndKeepsThePeersOwnLogs) {
     FactoryFixture f;
     for (const char* dir : {"kept", "unfinished", "unfinished/resync"})
         std::filesystem::create_directory(f.peerFolder(dir));
-    std::ofstream(f.peerFolder("kept") + "/000000000001-transactions.log") << "x\n\n";
-    std::ofstream(f.peerFolder("unfinished") + "/000000000001-transactions.log") << "x\n\n";
-    std::ofstream(f.peerFolder("unfinished") + "/transactions.log") << "x\n\n";
+    const std::string del = "set_context=4\n\nsync_keyvalue\n_event_operation=del\n\n";
+    std::ofstream(f.peerFolder("kept") + "/000000000001-transactions.log") << del;
+    std::ofstream(f.peerFolder("unfinished") + "/000000000001-transactions.log") << del;
+    std::ofstream(f.peerFolder("unfinished") + "/transactions.log") << del;
     std::ofstream(f.peerFolder("unfinished/resync") + "/000000000000-transactions.log") << "x\n\n";
+    std::ofstream(f.peerFolder("unfinished/resync") + "/transactions.log") << "x\n";
     f.factory.baseInstance(&f.v4);
-    EXPECT_EQ(StorageFixture::names(f.sync()), std::vector<std::string>{"kept"});
+    EXPECT_EQ(StorageFixture::names(f.sync()), (std::vector<std::string>{"kept", "unfinished"}));
     EXPECT_EQ(StorageFixture::names(f.peerFolder("kept")),
               std::vector<std::string>{"000000000001-transactions.log"});
+    EXPECT_EQ(StorageFixture::names(f.peerFolder("unfinished")),
+              (std::vector<std::string>{"000000000001-transactions.log", "resync",
+                                        "transactions.log"}));
+    EXPECT_EQ(StorageFixture::read(f.peerFolder("unfinished") + "/000000000001-transactions.log"),
+              del);
+    EXPECT_TRUE(StorageFixture::names(f.peerFolder("unfinished/resync")).empty());
     f.factory.release(&f.v4);
 }
 
@@ -155,6 +165,20 @@ TEST(LeasecastFactory, NotifyReachesOnlyTheOtherFamiliesReceivers) {
         f.factory.release(&f.v4);
         f.factory.release(&f.v6);
     }
+}
+
+// A change of a class that is not kept per family is written by one receiver: DHCPv4's while it
+// runs, else DHCPv6's.
+TEST(LeasecastFactory, OneRunningReceiverWritesTheSharedClasses) {
+    FactoryFixture f;
+    f.factory.baseInstance(&f.v6);
+    EXPECT_TRUE(f.factory.writesSharedClasses(CProtocolFamily(6)));
+    f.factory.baseInstance(&f.v4);
+    EXPECT_TRUE(f.factory.writesSharedClasses(CProtocolFamily(4)));
+    EXPECT_FALSE(f.factory.writesSharedClasses(CProtocolFamily(6)));
+    f.factory.release(&f.v4);
+    EXPECT_TRUE(f.factory.writesSharedClasses(CProtocolFamily(6)));
+    f.factory.release(&f.v6);
 }
 
 // A receiver whose thread is held up past its stop still hands the event in hand to the writer:

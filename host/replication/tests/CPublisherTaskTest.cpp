@@ -137,7 +137,27 @@ TEST(PublisherTask, AStaleRecordIsSkippedAndTheFileCompletes) {
     }));
 }
 
-TEST(PublisherTask, ARefusalHoldsThePeerWithAnErrorAtEveryRetry) {
+// Every record answered stale, the last one too: the file still ends, goes, and the next follows.
+TEST(PublisherTask, AFileOfStaleRecordsEndsAndTheNextFileFollows) {
+    PublisherFixture f;
+    const std::string del = "sync_keyvalue\n_event_operation=del\nquery=2\nquery.OID=1\n";
+    f.handler->setFallback([](const std::string&, const std::string& command) {
+        return command.rfind("sync_", 0) == 0 && command != chomp(kRecord2)
+                   ? CConsoleReply::stale("old")
+                   : CConsoleReply::acknowledge();
+    });
+    f.writeLog(f.folder(), 0, "set_context=6\n\n" + kRecord1 + "\n" + del + "\n");
+    f.writeLog(f.folder(), 1, "set_context=4\n\n" + kRecord2 + "\n");
+    f.start();
+    ASSERT_TRUE(f.drained(f.folder()));
+    ASSERT_TRUE(StorageFixture::eventually([&] { return f.count("end_transaction") == 2; }));
+    EXPECT_EQ(f.count("abort_transaction"), 0u);
+    const auto commands = f.handler->commands();
+    EXPECT_EQ(commands.back(), "end_transaction");
+    EXPECT_EQ(commands[commands.size() - 2], chomp(kRecord2));
+}
+
+TEST(PublisherTask, ARefusalHoldsThePeerAndIsLoggedOnceWithItsFileAndLine) {
     struct RefusalCase {
         const char* name;
         std::string refused;
@@ -148,7 +168,7 @@ TEST(PublisherTask, ARefusalHoldsThePeerWithAnErrorAtEveryRetry) {
     const RefusalCase cases[] = {
         {"begin", "begin_transaction", false, 0, true},
         {"record", chomp(kRecord2), true, 12, true},
-        {"end", "end_transaction", false, 0, false},
+        {"end", "end_transaction", true, 12, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,9 +186,15 @@ TEST(PublisherTask, ARefusalHoldsThePeerWithAnErrorAtEveryRetry) {
             "Semantic error on server " + f.target() + " at line number " + std::to_string(c.line) +
             " in file '" + (c.named ? held : std::string()) +
             "'. Manual intervention is required before synchronization can continue.";
-        ASSERT_TRUE(StorageFixture::eventually([&] { return f.logged(semantic) >= 2; }))
+        // Retried every interval, logged at the first refusal only.
+        ASSERT_TRUE(StorageFixture::eventually([&] { return f.count("begin_transaction") >= 3; }))
             << ::testing::PrintToString(f.controller.log.texts());
         f.publisher->stop();
+        EXPECT_EQ(f.logged(semantic), 1u) << ::testing::PrintToString(f.controller.log.texts());
+        size_t errors = 0;
+        for (const auto& e : f.controller.log.entries())
+            errors += e.level <= qel::CException::Error ? 1 : 0;
+        EXPECT_EQ(errors, 2u) << ::testing::PrintToString(f.controller.log.texts());
         // Each try ends with an abort unless the end itself was refused; the later file is
         // never sent, and nothing is deleted.
         EXPECT_GE(f.count("begin_transaction"), 2u);

@@ -92,7 +92,7 @@ TEST(ReceiverResync, NewEnabledPeersAndUnfinishedCopiesAreResynchronised) {
     EXPECT_EQ(f.logged("The leasecast resync has exited."), 1u);
 }
 
-TEST(ReceiverResync, AnUnfinishedCopyStartsAgainFromNothingAtPlugInStart) {
+TEST(ReceiverResync, AnUnfinishedCopyStartsAgainFromNothingAndThePeersOwnLogsWaitForIt) {
     StorageFixture f;
     fs::create_directories(f.peerFolder("c/resync"));
     std::ofstream(f.peerFolder("c/resync") + "/000000000000-transactions.log") << "partial\n\n";
@@ -109,8 +109,8 @@ TEST(ReceiverResync, AnUnfinishedCopyStartsAgainFromNothingAtPlugInStart) {
     factory.setReplicatePeerSource(peers);
     factory.baseInstance(&context);
     ASSERT_NE(factory.resync(), nullptr);
-    // The old folder went with its files; the peer, new again, was given a fresh copy, which
-    // this host without a database cannot make: the folder stays for the next start.
+    // The unfinished copy's files went; the peer was given a fresh copy, which this host
+    // without a database cannot make: the folder stays for the next start.
     const std::string kept = "The re-sync directory '" + f.peerFolder("c/resync") +
                              "' is kept: the copy is incomplete and starts again when the "
                              "plug-in restarts.";
@@ -121,8 +121,12 @@ TEST(ReceiverResync, AnUnfinishedCopyStartsAgainFromNothingAtPlugInStart) {
     // The failed request kept no later peer out.
     EXPECT_TRUE(StorageFixture::eventually(
         [&] { return f.logged(kept) == 1 && fs::is_directory(f.peerFolder("d/resync")); }));
-    for (const std::string& name : StorageFixture::names(f.peerFolder("c")))
-        EXPECT_TRUE(name == "resync" || name == "transactions.log") << name;
+    // The peer's own log, written while the copy ran, is sent after the copy.
+    EXPECT_EQ(StorageFixture::names(f.peerFolder("c")),
+              (std::vector<std::string>{"000000000003-transactions.log", "resync",
+                                        "transactions.log"}));
+    EXPECT_EQ(StorageFixture::read(f.peerFolder("c") + "/000000000003-transactions.log"),
+              "later\n\n");
     factory.release(&context);
     EXPECT_EQ(factory.resync(), nullptr);
 }

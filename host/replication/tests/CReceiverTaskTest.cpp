@@ -54,11 +54,12 @@ struct ReceiverFixture : StorageFixture {
         FakeBus::deliverTo(receiver->state().subscriber(), event);
         settle();
     }
-    void settle() {
+    void settle() { settleOn(*receiver); }
+    void settleOn(CReceiverTask& task) {
         // A peer command waits for the writer; one more waited command on the receiver's
         // thread therefore follows everything queued before it.
         auto done = std::make_shared<std::atomic<bool>>(false);
-        receiver->sendCommand(qel::CICommandQueueTask::CommandPtr(
+        task.sendCommand(qel::CICommandQueueTask::CommandPtr(
             new qel::test::FunctionCommand([this, done](int32_t) {
                 writer->refreshPeerIndex(-99, qel::CIPAddress("127.0.0.1"), 0);
                 *done = true;
@@ -227,6 +228,150 @@ TEST(ReceiverTask, AValueWithALineBreakIsLoggedWithItsClassAndIdAndNotWritten) {
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
         return t.find("Cannot replicate object 5 of class 'keyvalue'.") != std::string::npos;
     })) << ::testing::PrintToString(texts);
+}
+
+// A change larger than a peer's console takes in one transaction could never be sent: it is
+// refused where it is made, named by its class and object id.
+TEST(ReceiverTask, AChangeLargerThanTheByteCapIsLoggedWithItsClassAndIdAndNotWritten) {
+    ReceiverFixture f;
+    f.controller.config()->set("rconsole.replication.max_bytes", "300");
+    f.peers->set({"target=a\noid=1\nclasses=*\n"});
+    f.finder->add("keyvalue", 5, "class=c\nkey=k\nvalue=" + std::string(300, 'x') + "\noid=5\n");
+    f.finder->add("keyvalue", 6, "class=c\nkey=small\nvalue=v\noid=6\n");
+    f.start();
+    f.deliver(ReceiverFixture::objectEvent(0, "add", "keyvalue", 5));
+    f.deliver(ReceiverFixture::objectEvent(0, "add", "keyvalue", 6));
+    f.rotate();
+    const std::string log = f.closed("a", 0);
+    EXPECT_EQ(log.find("query.OID=5"), std::string::npos) << log;
+    EXPECT_NE(log.find("query.OID=6"), std::string::npos) << log;
+    std::vector<std::string> errors;
+    for (const auto& e : f.controller.log.entries())
+        if (e.level <= qel::CException::Error)
+            errors.push_back(e.text);
+    EXPECT_EQ(errors, (std::vector<std::string>{"Cannot replicate object 5 of class 'keyvalue'. (It "
+                                                "is larger than the 300 bytes of a replicated "
+                                                "transaction.)"}));
+}
+
+} // namespace
+
+namespace {
+
+/// The factory's rule: the DHCPv4 receiver writes the classes that are not kept per family.
+class SharedByFour : public RecordingNotifier {
+public:
+    bool writesSharedClasses(CProtocolFamily family) const override { return family == 4; }
+};
+
+/// Both families' receivers on one bus, as the host runs them, each reading its own family's
+/// tables, and one writer.
+struct BothFamiliesFixture : ReceiverFixture {
+    BothFamiliesFixture()
+        : context6(&controller, 6, &bus), finder6(std::make_shared<FakeObjectFinder>()) {}
+    ~BothFamiliesFixture() {
+        if (receiver6)
+            receiver6->stop();
+        receiver6.reset();
+    }
+    void startBoth() {
+        receiver = std::make_unique<CReceiverTask>(&context, &shared, writer.get(), peers, finder);
+        ASSERT_EQ(receiver->run(), 0);
+        receiver6 =
+            std::make_unique<CReceiverTask>(&context6, &shared, writer.get(), peers, finder6);
+        ASSERT_EQ(receiver6->run(), 0);
+    }
+    /// Every event reaches both receivers, DHCPv4's first.
+    void publish(CGeneralPtr<CAppEvent> event) {
+        FakeBus::deliverTo(receiver->state().subscriber(), event);
+        settle();
+        FakeBus::deliverTo(receiver6->state().subscriber(), event);
+        settleOn(*receiver6);
+    }
+    static CGeneralPtr<CAppEvent> keyed(const std::string& type, const std::string& eventClass,
+                                        int32_t oid, const std::string& key,
+                                        const std::string& value, int family = 0) {
+        return CGeneralPtr<CAppEvent>(
+            new qel::CPrstObjectEvent(0, type, eventClass, oid, query(key, value), family));
+    }
+    static CGeneralPtr<qel::CQuerySpec> query(const std::string& key, const std::string& value) {
+        CGeneralPtr<qel::CQuerySpec> spec(new qel::CQuerySpec(key == "IPADDR" ? 131 : 130));
+        spec->add(key, value);
+        return spec;
+    }
+    /// Each record of a log as "family class operation query-value".
+    static std::vector<std::string> records(const std::string& log) {
+        std::vector<std::string> out;
+        std::string family = "?";
+        size_t at = 0;
+        while (at < log.size()) {
+            size_t end = log.find("\n\n", at);
+            if (end == std::string::npos)
+                end = log.size();
+            const std::string record = log.substr(at, end - at);
+            at = end + 2;
+            if (record.rfind("set_context=", 0) == 0) {
+                family = record.substr(12);
+                continue;
+            }
+            qel::CStringMap keys(false);
+            keys.assign(record.substr(record.find('\n') + 1));
+            std::string value;
+            for (const auto& [key, text] : keys)
+                if (key.rfind("query.", 0) == 0)
+                    value = text;
+            out.push_back(family + " " + record.substr(5, record.find('\n') - 5) + " " +
+                          keys.getOr("_event_operation", "") + " " + value);
+        }
+        return out;
+    }
+
+    FakeContext context6;
+    std::shared_ptr<FakeObjectFinder> finder6;
+    SharedByFour shared;
+    std::unique_ptr<CReceiverTask> receiver6;
+};
+
+TEST(ReceiverTaskBothFamilies, EachChangeIsWrittenOnceUnderTheFamilyThatKeepsIt) {
+    BothFamiliesFixture f;
+    f.peers->set({"target=a\noid=1\nclasses=*\n"});
+    // Generic tables are shared; per-family tables give the same ids to different objects.
+    for (auto* finder : {f.finder.get(), f.finder6.get()})
+        finder->add("keyvalue", 5, "class=c\nkey=k\nvalue=v\noid=5\n",
+                    BothFamiliesFixture::query("KKEY", "k"));
+    f.finder->add("address_binding", 1, "ipaddr=10.0.0.5\noid=1\n",
+                  BothFamiliesFixture::query("IPADDR", "10.0.0.5"));
+    f.finder6->add("address_binding", 1, "ipaddr=2001:db8::5\noid=1\n",
+                   BothFamiliesFixture::query("IPADDR", "2001:db8::5"));
+    f.finder->add("address_pool", 3, "name=p4\noid=3\n", BothFamiliesFixture::query("NAME", "p4"));
+    f.finder6->add("address_pool", 3, "name=p6\noid=3\n",
+                   BothFamiliesFixture::query("NAME", "p6"));
+    f.startBoth();
+    using F = BothFamiliesFixture;
+    f.publish(F::keyed("add", "keyvalue", 5, "KKEY", "k", 4));
+    f.publish(F::keyed("add", "address_binding", 1, "IPADDR", "10.0.0.5"));
+    f.publish(F::keyed("modify", "address_binding", 1, "IPADDR", "2001:db8::5"));
+    // The event names the family; without it the object found must be the one the query names.
+    f.publish(F::keyed("modify", "address_pool", 3, "NAME", "p6", 6));
+    f.publish(F::keyed("modify", "address_pool", 3, "NAME", "p4"));
+    f.publish(CGeneralPtr<CAppEvent>(new CLeaseEvent(
+        0, "renew", "address_lease", qel::CIPAddress("2001:db8::5"), nullptr, "h", 0, 1)));
+    f.publish(F::keyed("del", "address_binding", 1, "IPADDR", "10.0.0.5"));
+    f.publish(F::keyed("del", "address_pool", 3, "NAME", "p6", 6));
+    f.publish(F::keyed("del", "address_pool", 3, "NAME", "p4"));
+    f.publish(F::keyed("del", "keyvalue", 5, "KKEY", "k"));
+    f.rotate();
+    EXPECT_EQ(BothFamiliesFixture::records(f.closed("a", 0)),
+              (std::vector<std::string>{"4 keyvalue add k",
+                                        "4 address_binding add 10.0.0.5",
+                                        "6 address_binding modify 2001:db8::5",
+                                        "6 address_pool modify p6",
+                                        "4 address_pool modify p4",
+                                        "6 address_binding modify 2001:db8::5",
+                                        "4 address_binding del 10.0.0.5",
+                                        "6 address_pool del p6",
+                                        "4 address_pool del p4",
+                                        "4 keyvalue del k"}));
 }
 
 } // namespace

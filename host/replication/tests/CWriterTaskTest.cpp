@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -88,6 +89,68 @@ TEST(WriterTask, RecordsReachThePeersConsoleInOrderAcrossRotations) {
     ASSERT_TRUE(StorageFixture::eventually([&] { return ends("end_transaction") >= 2; }))
         << ends("end_transaction");
     EXPECT_EQ(ends("abort_transaction"), 0);
+}
+
+// A burst of more changes than a console takes in one transaction, all within one interval,
+// reaches the peer in several logs that the console accepts.
+TEST(WriterTask, ABurstOverTheConsolesCapsReachesItInSeveralTransactions) {
+    WriterTaskFixture f;
+    // The console's cap, as the host's console counts it: records of one transaction.
+    const size_t kCap = 250000;
+    struct Counts {
+        std::mutex lock;
+        size_t inTransaction = 0;
+        size_t most = 0;
+        size_t records = 0;
+        bool refused = false;
+    };
+    auto counts = std::make_shared<Counts>();
+    f.handler->setFallback([counts, kCap](const std::string&, const std::string& command) {
+        std::lock_guard<std::mutex> guard(counts->lock);
+        if (command == "begin_transaction")
+            counts->inTransaction = 0;
+        else if (command.rfind("sync_", 0) == 0 && ++counts->inTransaction > kCap) {
+            counts->refused = true;
+            return qel::host::CConsoleReply::refuse("The transaction was refused: it is too large.");
+        }
+        if (command.rfind("sync_", 0) == 0)
+            ++counts->records;
+        counts->most = std::max(counts->most, counts->inTransaction);
+        return qel::host::CConsoleReply::acknowledge();
+    });
+    // No rotation by time while the burst is written.
+    f.controller.config()->set("sync.interval", "3600");
+    f.writer->stop();
+    f.writer = std::make_unique<CWriterTask>(&f.controller);
+    ASSERT_EQ(f.writer->run(), 0);
+    f.writer->addPeer(1, peer(f.peerText("p")));
+    const int kChanges = 300000;
+    for (int i = 0; i < kChanges; ++i) {
+        // At the pace a bus hands them on: the writer's queue holds a bounded number.
+        if (i % 10000 == 0)
+            ASSERT_TRUE(
+                StorageFixture::eventually([&] { return f.writer->pendingCommands() < 1000; }));
+        f.writer->recordEvent(i % 2 == 0 ? 4 : 6, 0, "keyvalue",
+                              "sync_keyvalue\n_event_operation=add\n_event_server=1\nquery=134\n"
+                              "query.KKEY=k" + std::to_string(i) + "\nclass=c\nkey=k" +
+                                  std::to_string(i) + "\nvalue=v\n");
+    }
+    // Refreshing the peer closes its log and starts its publisher again, which sends at once.
+    f.writer->refreshPeer(1, peer(f.peerText("p")));
+    const auto arrived = [&] {
+        std::lock_guard<std::mutex> guard(counts->lock);
+        return counts->refused || counts->records == static_cast<size_t>(kChanges);
+    };
+    ASSERT_TRUE(StorageFixture::eventually(arrived, std::chrono::milliseconds(280000)));
+    ASSERT_FALSE(counts->refused);
+    const auto all = f.handler->commands();
+    ASSERT_TRUE(StorageFixture::eventually([&] {
+        const auto now = f.handler->commands();
+        return std::count(now.begin(), now.end(), "end_transaction") >= 2;
+    }));
+    EXPECT_EQ(std::count(all.begin(), all.end(), "abort_transaction"), 0);
+    std::lock_guard<std::mutex> guard(counts->lock);
+    EXPECT_LE(counts->most, kCap);
 }
 
 TEST(WriterTask, AFailureOnTheWriterThreadIsThrownToTheSender) {

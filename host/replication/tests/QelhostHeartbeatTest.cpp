@@ -1,8 +1,9 @@
 // host/replication/tests/QelhostHeartbeatTest.cpp
 // Two qelhost processes on 127.0.0.2 and 127.0.0.3 with the database, replication and heartbeat
-// plug-ins, each the other's replication peer and heartbeat target. Each host's mode is read the
-// way its peer reads it: a "query_state_4" datagram to its DHCP port, answered with its mode and
-// index. Heartbeat ticks are one second apart.
+// plug-ins and both families on, each the other's replication peer and heartbeat target in both
+// families. Each host's mode is read the way its peer reads it: a "query_state_4" or
+// "query_state_6" datagram to the family's DHCP port, answered with its mode and index.
+// Heartbeat ticks are kInterval apart.
 #include "host/replication/tests/ReplicationHostSetup.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,13 +41,36 @@ using std::chrono::seconds;
 
 namespace {
 
-/// One host with the heartbeat plug-in beside the database and replication ones, ticking
-/// every second.
+constexpr seconds kInterval{2};
+
+/// One host with the heartbeat plug-in beside the database and replication ones, both families
+/// ticking every kInterval.
 struct Host : HostSetup {
     Host(int index, const std::string& address)
-        : HostSetup(index, address, "ipv4.dhcpv4.heartbeat.interval=1\n") {
+        : HostSetup(index, address,
+                    "ipv4.dhcpv4.heartbeat.interval=" + std::to_string(kInterval.count()) +
+                        "\nipv6.dhcpv6.heartbeat.interval=" + std::to_string(kInterval.count()) +
+                        "\n") {
         addPlugin("pulsewire.so", QEL_PULSEWIRE_PLUGIN);
+        // DHCPv6 listens on ::1 unless the common set-up chose already.
+        if (setting("ipv6.dhcpv6.listen.port").empty())
+            std::ofstream(config, std::ios::app)
+                << "ipv6.dhcpv6.listen.address=::1\nipv6.dhcpv6.listen.port="
+                << qel::host::test::freePort() << "\n";
+        address6 = setting("ipv6.dhcpv6.listen.address");
+        dhcpPort6 = static_cast<uint16_t>(std::stoi(setting("ipv6.dhcpv6.listen.port")));
     }
+    /// The last value of the key in the host's configuration file.
+    std::string setting(const std::string& key) const {
+        std::ifstream in(config);
+        std::string line;
+        std::string value;
+        while (std::getline(in, line))
+            if (line.rfind(key + "=", 0) == 0)
+                value = line.substr(key.size() + 1);
+        return value;
+    }
+    std::string endpoint6() const { return "[" + address6 + "]:" + std::to_string(dhcpPort6); }
     /// Makes the database, then names the other host as replication peer and heartbeat target.
     void namePeer(const Host& other, const std::string& dir) {
         HostProcess once(args(true));
@@ -54,22 +79,33 @@ struct Host : HostSetup {
                        "CONSOLE_USER, CONSOLE_PASS, CLASSES, HBMONITOR, ENABLED) VALUES (900001, "
                        "900001, 0, '" +
                        other.endpoint() + "', '" + dir + "', 'sync', 'pw', 'keyvalue', '" +
-                       other.endpoint() + "', 1);\nCOMMIT;"),
+                       other.endpoint() + "," + other.endpoint6() + "', 1);\nCOMMIT;"),
                   "");
         // The peer was in step before: its folder exists, so no full copy is owed to it.
         fs::create_directories(folder.file("storage/sync/" + dir));
         fs::permissions(folder.file("storage/sync"), fs::perms::owner_all);
         fs::permissions(folder.file("storage/sync/" + dir), fs::perms::owner_all);
     }
-    /// What the host answers to the heartbeat query; empty when it does not answer.
-    std::string mode() const {
-        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(dhcpPort);
-        ::inet_pton(AF_INET, address.c_str(), &to.sin_addr);
-        const std::string query = "query_state_4";
-        ::sendto(s, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    /// What the host answers to the family's heartbeat query; empty when it does not answer.
+    std::string mode(int family = 4) const {
+        const int s = ::socket(family == 6 ? AF_INET6 : AF_INET, SOCK_DGRAM, 0);
+        sockaddr_storage to{};
+        socklen_t length = 0;
+        if (family == 6) {
+            auto* to6 = reinterpret_cast<sockaddr_in6*>(&to);
+            to6->sin6_family = AF_INET6;
+            to6->sin6_port = htons(dhcpPort6);
+            ::inet_pton(AF_INET6, address6.c_str(), &to6->sin6_addr);
+            length = sizeof *to6;
+        } else {
+            auto* to4 = reinterpret_cast<sockaddr_in*>(&to);
+            to4->sin_family = AF_INET;
+            to4->sin_port = htons(dhcpPort);
+            ::inet_pton(AF_INET, address.c_str(), &to4->sin_addr);
+            length = sizeof *to4;
+        }
+        const std::string query = "query_state_" + std::to_string(family);
+        ::sendto(s, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&to), length);
         std::string answer;
         pollfd p{s, POLLIN, 0};
         if (::poll(&p, 1, 300) > 0) {
@@ -84,6 +120,13 @@ struct Host : HostSetup {
     std::string answer(const std::string& mode) const {
         return "mode=" + mode + "\nindex=" + std::to_string(index);
     }
+    /// Whether both families answer with the mode.
+    bool inMode(const std::string& wanted) const {
+        return mode(4) == answer(wanted) && mode(6) == answer(wanted);
+    }
+
+    std::string address6;
+    uint16_t dhcpPort6 = 0;
 };
 
 /// A running host whose standard error is read all the time, so that its logging never blocks
@@ -146,23 +189,49 @@ private:
     std::thread _reader;
 };
 
-/// Polls until the host answers with the mode; how long it took, or nothing after the limit.
+/// Polls until the host answers with the mode in both families; how long it took, or nothing
+/// after the limit.
 std::optional<Clock::duration> waitForMode(const Host& host, const std::string& mode,
                                            Clock::duration limit) {
     const auto start = Clock::now();
     while (Clock::now() - start < limit) {
-        if (host.mode() == host.answer(mode))
+        if (host.inMode(mode))
             return Clock::now() - start;
         std::this_thread::sleep_for(milliseconds(100));
     }
     return std::nullopt;
 }
 
-/// Polls until the host answers the heartbeat query at all.
+/// How long after the start each family of the host took to answer with the mode; a family
+/// that did not within the limit is given the limit.
+std::vector<Clock::duration> timesToMode(const Host& host, const std::string& mode,
+                                         Clock::time_point start, Clock::duration limit) {
+    std::vector<std::optional<Clock::duration>> found(2);
+    while (Clock::now() - start < limit && !(found[0] && found[1])) {
+        for (int i = 0; i < 2; ++i)
+            if (!found[i] && host.mode(i == 0 ? 4 : 6) == host.answer(mode))
+                found[i] = Clock::now() - start;
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    return {found[0].value_or(limit), found[1].value_or(limit)};
+}
+
+/// The heartbeat's alive rule: a peer counts as alive until three intervals after its last
+/// answer, checked at each tick, so a takeover comes at most four intervals after the last
+/// answer, which was at most an interval before the stop. Reading the mode may lag by a poll.
+void expectTakeoverBound(const std::vector<Clock::duration>& times, const char* how) {
+    for (size_t i = 0; i < times.size(); ++i) {
+        SCOPED_TRACE(std::string(how) + (i == 0 ? " DHCPv4" : " DHCPv6"));
+        EXPECT_GE(times[i], 2 * kInterval);
+        EXPECT_LE(times[i], 4 * kInterval + milliseconds(1000));
+    }
+}
+
+/// Polls until the host answers the heartbeat query at all, in both families.
 bool waitForAnswer(const Host& host, Clock::duration limit) {
     const auto start = Clock::now();
     while (Clock::now() - start < limit) {
-        if (!host.mode().empty())
+        if (!host.mode(4).empty() && !host.mode(6).empty())
             return true;
         std::this_thread::sleep_for(milliseconds(100));
     }
@@ -174,8 +243,7 @@ bool waitForAnswer(const Host& host, Clock::duration limit) {
 bool staysSettled(const Host& servicing, const Host& standby, Clock::duration time) {
     const auto start = Clock::now();
     while (Clock::now() - start < time) {
-        if (servicing.mode() != servicing.answer("servicing") ||
-            standby.mode() != standby.answer("standby"))
+        if (!servicing.inMode("servicing") || !standby.inMode("standby"))
             return false;
         std::this_thread::sleep_for(milliseconds(250));
     }
@@ -217,9 +285,9 @@ protected:
     Host b{2, "127.0.0.3"};
 };
 
-// A starts first, B joins: A, with the lower index, services and B stands by. A killed, B takes
-// over after three intervals without an answer; A back yields to B at its first tick; B stopped
-// cleanly, A takes over again.
+// A starts first, B joins: A, with the lower index, services and B stands by, in both families.
+// A killed, B takes over within the bound; A back yields to B at its first tick; B stopped
+// cleanly, A takes over again within the bound.
 TEST_F(QelhostHeartbeat, OneServicesAndTheOtherTakesOverWhenItStops) {
     auto hostA = std::make_unique<Running>(a);
     ASSERT_TRUE(waitForAnswer(a, seconds(60)));
@@ -227,39 +295,36 @@ TEST_F(QelhostHeartbeat, OneServicesAndTheOtherTakesOverWhenItStops) {
     // A decides by its fifth tick, B at its first tick after A services.
     const auto settled = waitForMode(b, "standby", seconds(60));
     ASSERT_TRUE(settled);
-    EXPECT_EQ(a.mode(), a.answer("servicing"));
-    EXPECT_TRUE(staysSettled(a, b, seconds(3)));
+    EXPECT_TRUE(a.inMode("servicing"));
+    EXPECT_TRUE(staysSettled(a, b, 2 * kInterval));
 
-    // A killed: its last answer is at most three intervals old until a tick finds it stale.
+    // A killed: B's families take over within the bound.
     const auto killed = Clock::now();
     EXPECT_EQ(hostA->stop(SIGKILL), -1);
-    const auto tookOver = waitForMode(b, "servicing", seconds(15));
-    ASSERT_TRUE(tookOver);
-    const auto afterKill = Clock::now() - killed;
-    EXPECT_GE(afterKill, seconds(2));
-    EXPECT_LE(afterKill, seconds(7));
+    expectTakeoverBound(timesToMode(b, "servicing", killed, 10 * kInterval), "SIGKILL");
+    ASSERT_TRUE(b.inMode("servicing"));
     const std::string outputA = hostA->output();
 
     // A back: B services, so A stands by at its first tick.
     hostA = std::make_unique<Running>(a);
     ASSERT_TRUE(waitForMode(a, "standby", seconds(60)));
-    EXPECT_TRUE(staysSettled(b, a, seconds(3)));
+    EXPECT_TRUE(staysSettled(b, a, 2 * kInterval));
 
     // B stopped cleanly: A takes over the same way.
     const auto stopped = Clock::now();
     EXPECT_EQ(hostB.stop(SIGTERM), 0) << hostB.output();
-    ASSERT_TRUE(waitForMode(a, "servicing", seconds(15)));
-    const auto afterStop = Clock::now() - stopped;
-    EXPECT_LE(afterStop, seconds(7));
+    expectTakeoverBound(timesToMode(a, "servicing", stopped, 10 * kInterval), "SIGTERM");
+    ASSERT_TRUE(a.inMode("servicing"));
     EXPECT_EQ(hostA->stop(SIGTERM), 0) << hostA->output();
 
-    EXPECT_EQ(switches(outputA), (Lines{switching("init", "servicing")})) << outputA;
-    EXPECT_EQ(switches(hostB.output()),
-              (Lines{switching("init", "standby"), switching("standby", "servicing")}))
-        << hostB.output();
-    EXPECT_EQ(switches(hostA->output()),
-              (Lines{switching("init", "standby"), switching("standby", "servicing")}))
-        << hostA->output();
+    // Each family switches on its own, with the same lines.
+    const Lines toServicing = {switching("init", "servicing"), switching("init", "servicing")};
+    const Lines standbyThenServicing = {switching("init", "standby"), switching("init", "standby"),
+                                        switching("standby", "servicing"),
+                                        switching("standby", "servicing")};
+    EXPECT_EQ(switches(outputA), toServicing) << outputA;
+    EXPECT_EQ(switches(hostB.output()), standbyThenServicing) << hostB.output();
+    EXPECT_EQ(switches(hostA->output()), standbyThenServicing) << hostA->output();
     for (const std::string* out : {&outputA, &hostB.output(), &hostA->output()}) {
         EXPECT_EQ(errors(*out), Lines{}) << *out;
         EXPECT_EQ(linesStartingWith(*out, {"(debug) pulsewire: The pulsewire manager is not "
@@ -267,10 +332,11 @@ TEST_F(QelhostHeartbeat, OneServicesAndTheOtherTakesOverWhenItStops) {
                   Lines{})
             << *out;
     }
+    const std::string monitoring =
+        "(audit) pulsewire: The pulsewire manager is monitoring server '" + a.endpoint() + "'.";
     EXPECT_EQ(linesStartingWith(hostB.output(),
                                 {"(audit) pulsewire: The pulsewire manager is monitoring"}),
-              Lines{"(audit) pulsewire: The pulsewire manager is monitoring server '" +
-                    a.endpoint() + "'."});
+              (Lines{monitoring, monitoring}));
 }
 
 // Once B has learnt A's index from A's heartbeat answers, what A changes reaches B and stops

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <fstream>
 
 using leasecast::test::peer;
@@ -214,6 +218,179 @@ TEST(WriterConfig, ABadIntervalIsReportedAndTheIntervalStays) {
         CWriterTLS writer(&storage.controller, noPublisher);
         writer.open();
         EXPECT_EQ(writer.interval(), c.interval) << c.text;
+    }
+}
+
+} // namespace
+
+namespace {
+
+/// The change records of a log and its context records, counted as a peer's console counts.
+struct LogCounts {
+    uint64_t records = 0;
+    uint64_t contexts = 0;
+    uint64_t bytes = 0;
+};
+
+LogCounts countLog(const std::string& text) {
+    LogCounts counts;
+    counts.bytes = text.size();
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find("\n\n", at);
+        const std::string record = text.substr(at, end - at);
+        if (record.rfind("set_context=", 0) == 0)
+            ++counts.contexts;
+        else
+            ++counts.records;
+        if (end == std::string::npos)
+            break;
+        at = end + 2;
+    }
+    return counts;
+}
+
+std::string keyvalueRecord(int i) {
+    return "sync_keyvalue\n_event_operation=add\n_event_server=1\nquery=134\nquery.KKEY=k" +
+           std::to_string(i) + "\nclass=burst\nkey=k" + std::to_string(i) + "\nvalue=v\n";
+}
+
+// A burst within one interval is closed into several logs, none past a cap of the peer's console.
+TEST(WriterCaps, ABurstWithinOneIntervalIsSplitIntoLogsThePeerAccepts) {
+    struct CapCase {
+        const char* maxRecords;
+        const char* maxBytes;
+        int changes;
+        uint64_t records;
+        uint64_t bytes;
+    };
+    const CapCase cases[] = {
+        {"", "", 300000, 250000, uint64_t{256} << 20},
+        {"1000", "", 2500, 1000, uint64_t{256} << 20},
+        {"", "40000", 2500, 250000, 40000},
+    };
+    for (const auto& c : cases) {
+        StorageFixture storage;
+        storage.controller.config()->set("rconsole.replication.max_records", c.maxRecords);
+        storage.controller.config()->set("rconsole.replication.max_bytes", c.maxBytes);
+        CWriterTLS writer(&storage.controller, noPublisher);
+        writer.open();
+        writer.addPeer(1, peer("target=a\nclasses=*\n"), "");
+        for (int i = 0; i < c.changes; ++i)
+            writer.recordEvent(i % 2 == 0 ? 4 : 6, 0, "keyvalue", keyvalueRecord(i));
+        writer.dispatch();
+        uint64_t total = 0;
+        size_t logs = 0;
+        for (const std::string& name : StorageFixture::names(storage.peerFolder("a"))) {
+            if (name == "transactions.log")
+                continue;
+            const LogCounts counts =
+                countLog(StorageFixture::read(storage.peerFolder("a") + "/" + name));
+            EXPECT_LE(counts.records, c.records) << name << ' ' << c.changes;
+            EXPECT_LE(counts.bytes, c.bytes) << name << ' ' << c.changes;
+            EXPECT_GE(counts.contexts, 1u) << name;
+            total += counts.records;
+            ++logs;
+        }
+        EXPECT_EQ(total, static_cast<uint64_t>(c.changes));
+        EXPECT_GE(logs, 2u) << c.changes;
+    }
+}
+
+TEST(WriterCaps, ARecordLargerThanTheByteCapIsRefusedAndLogged) {
+    StorageFixture storage;
+    storage.controller.config()->set("rconsole.replication.max_bytes", "200");
+    CWriterTLS writer(&storage.controller, noPublisher);
+    writer.open();
+    writer.addPeer(1, peer("target=a\nclasses=*\n"), "");
+    writer.recordEvent(4, 0, "keyvalue", kRecordA);
+    writer.recordEvent(4, 0, "keyvalue", kRecordA + "value=" + std::string(200, 'x') + "\n");
+    writer.dispatch();
+    EXPECT_EQ(StorageFixture::read(storage.peerFolder("a") + "/000000000000-transactions.log"),
+              "set_context=4\n\n" + kRecordA + "\n");
+    std::vector<std::string> errors;
+    for (const auto& e : storage.controller.log.entries())
+        if (e.level <= qel::CException::Error)
+            errors.push_back(e.text);
+    EXPECT_EQ(errors, std::vector<std::string>{"A change of class 'keyvalue' is not replicated to "
+                                               "server a: it is larger than the 200 bytes of a "
+                                               "replicated transaction."});
+}
+
+/// A file-size limit for this process while it lives; writing past it fails with EFBIG.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    struct rlimit saved {};
+    void (*previous)(int) = nullptr;
+};
+
+TEST(WriterFailure, AWriteFailingInARecordLeavesWholeRecordsAndThePeerOwesACopy) {
+    WriterFixture f;
+    f.writer.addPeer(1, peer("target=a\nclasses=*\n"), "");
+    f.writer.addPeer(2, peer("target=b\nclasses=*\n"), "");
+    f.writer.recordEvent(4, 0, "keyvalue", kRecordA);
+    f.writer.recordEvent(4, 0, "keyvalue", kRecordB);
+    const std::string whole = "set_context=4\n\n" + kRecordA + "\n" + kRecordB + "\n";
+    {
+        // The limit falls in the middle of the next record.
+        FileSizeLimit limit(whole.size() + 20);
+        f.writer.recordEvent(4, 0, "account", kRecordC);
+    }
+    // The log of whole records is closed at once, to be sent as it is.
+    for (const char* logdir : {"a", "b"}) {
+        EXPECT_EQ(StorageFixture::read(f.closed(logdir, 0)), whole) << logdir;
+        EXPECT_TRUE(std::filesystem::is_directory(f.peerFolder(logdir) + "/resync")) << logdir;
+    }
+    f.writer.recordEvent(6, 0, "keyvalue", kRecordB);
+    f.writer.dispatch();
+    EXPECT_EQ(StorageFixture::read(f.closed("a", 1)), "set_context=6\n\n" + kRecordB + "\n");
+    EXPECT_EQ(f.logged("Server a gets a full copy when the plug-in starts again: changes could "
+                       "not be written to its log."),
+              1u);
+    const auto texts = f.controller.log.texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+        return t.rfind("Cannot write a change of class 'account' for server a to transaction "
+                       "log '" + f.working("a") + "'.", 0) == 0;
+    })) << ::testing::PrintToString(texts);
+}
+
+// A working log that a run left with a torn record at its end is sent without it.
+TEST(WriterFailure, ATornRecordLeftByAnEarlierRunIsCutOffAtTheStart) {
+    struct TornCase {
+        std::string left;
+        std::string sent;
+    };
+    const TornCase cases[] = {
+        {"set_context=4\n\n" + kRecordA + "\nsync_key", "set_context=4\n\n" + kRecordA + "\n"},
+        {"set_context=4\n\n" + kRecordA + "\n", "set_context=4\n\n" + kRecordA + "\n"},
+        {"set_context=4\n\nsync_keyvalue\n_event_op", ""},
+    };
+    for (const auto& c : cases) {
+        StorageFixture storage;
+        std::filesystem::create_directory(storage.peerFolder("a"));
+        std::ofstream(storage.peerFolder("a") + "/transactions.log") << c.left;
+        CWriterTLS writer(&storage.controller, noPublisher);
+        writer.addPeer(1, peer("target=a\nclasses=*\n"), "");
+        writer.recordEvent(6, 0, "keyvalue", kRecordB);
+        writer.dispatch();
+        const std::string next = "set_context=6\n\n" + kRecordB + "\n";
+        std::vector<std::string> logs;
+        for (const std::string& name : StorageFixture::names(storage.peerFolder("a")))
+            if (name != "transactions.log")
+                logs.push_back(StorageFixture::read(storage.peerFolder("a") + "/" + name));
+        const std::vector<std::string> expected =
+            c.sent.empty() ? std::vector<std::string>{next} : std::vector<std::string>{c.sent, next};
+        EXPECT_EQ(logs, expected) << c.left;
     }
 }
 

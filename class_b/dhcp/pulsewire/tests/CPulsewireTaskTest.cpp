@@ -110,6 +110,33 @@ TEST(CPulsewireTaskTargets, ReadsEndpointsOfTheFamilyWithDefaultPorts) {
     EXPECT_EQ(f.bus.modes(), (std::vector<std::string>{"init"}));
 }
 
+// A peer watched in one family only would service the other beside this server: said at start.
+TEST(CPulsewireTaskTargets, APeerWithoutAnEndpointOfTheFamilyIsLoggedAtStart) {
+    struct FamilyCase {
+        int family;
+        std::vector<std::string> unwatched;
+    };
+    const FamilyCase cases[] = {{4, {"six-only"}}, {6, {"four-only"}}};
+    for (const auto& c : cases) {
+        HeartbeatFixture f(0, 3, c.family);
+        f.peers->set({"target=four-only\nhb_monitor=127.0.0.2\n",
+                      "target=six-only\nhb_monitor=[::1]:547\n",
+                      "target=both\nhb_monitor=127.0.0.3,[::1]:548\n",
+                      "target=replication-only\n"});
+        f.start();
+        std::vector<std::string> errors;
+        for (const auto& e : f.controller.log.entries())
+            if (e.level <= qel::CException::Error)
+                errors.push_back(e.text);
+        std::vector<std::string> expected;
+        for (const auto& peer : c.unwatched)
+            expected.push_back("Replication peer '" + peer + "' has no heartbeat endpoint for DHCPv" +
+                               std::to_string(c.family) + ": both servers may service DHCPv" +
+                               std::to_string(c.family) + ".");
+        EXPECT_EQ(errors, expected) << c.family;
+    }
+}
+
 TEST(CPulsewireTaskDecision, SilentTargetGivesServicingAfterThreeIntervals) {
     FakePeer peer("127.0.0.2");
     peer.silence();
