@@ -1,6 +1,7 @@
 // class_b/dhcp/leasecast/CWriterTask.cpp
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 
+#include "class_a/ace_ext/CExQueueFull.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/leasecast/CCmdAddPeer.h"
@@ -11,6 +12,10 @@
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
 
 #include <ace/Time_Value.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 using qel::CException;
 using qel::CMessage;
@@ -46,8 +51,22 @@ void CWriterTask::refreshPeerIndex(int32_t peerId, const qel::CIPAddress& addres
 
 void CWriterTask::recordEvent(const CProtocolFamily& family, int32_t serverIndex,
                               const std::string& className, const std::string& record) {
-    sendCommand(CommandPtr(new CCmdRecordEvent(_state.get(), masterController(), family,
-                                               serverIndex, className, record)));
+    const CommandPtr command(new CCmdRecordEvent(_state.get(), masterController(), family,
+                                                 serverIndex, className, record));
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kFullQueueWaitMs);
+    std::chrono::microseconds pause(50);
+    for (;;) {
+        try {
+            sendCommand(command);
+            return;
+        } catch (const qel::CExQueueFull&) {
+            if (stopping() || thr_count() == 0 || std::chrono::steady_clock::now() >= until)
+                throw;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(10000));
+    }
 }
 
 int CWriterTask::stop() {

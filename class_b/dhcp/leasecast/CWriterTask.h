@@ -24,7 +24,10 @@ public:
     void removePeer(int32_t peerId);
     void refreshPeer(int32_t peerId, const CReplicatePeerInfo& peer);
     void refreshPeerIndex(int32_t peerId, const qel::CIPAddress& address, int32_t index);
-    /// Queued without waiting.
+    /// Queued; while the queue is full the sender waits for room (at most kFullQueueWaitMs), so
+    /// that a burst slows its senders instead of losing changes. Past that, or once the writer
+    /// stops, the queue's refusal is thrown.
+    static constexpr int kFullQueueWaitMs = 60000;
     void recordEvent(const CProtocolFamily& family, int32_t serverIndex,
                      const std::string& className, const std::string& record);
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -151,6 +152,33 @@ TEST(WriterTask, ABurstOverTheConsolesCapsReachesItInSeveralTransactions) {
     EXPECT_EQ(std::count(all.begin(), all.end(), "abort_transaction"), 0);
     std::lock_guard<std::mutex> guard(counts->lock);
     EXPECT_LE(counts->most, kCap);
+}
+
+TEST(WriterTask, ABurstFasterThanItsQueueWaitsForRoomAndLosesNoChange) {
+    WriterTaskFixture f;
+    std::atomic<size_t> records{0};
+    f.handler->setFallback([&records](const std::string&, const std::string& command) {
+        if (command.rfind("sync_", 0) == 0)
+            ++records;
+        return qel::host::CConsoleReply::acknowledge();
+    });
+    f.controller.config()->set("sync.interval", "3600");
+    f.writer->stop();
+    f.writer = std::make_unique<CWriterTask>(&f.controller);
+    ASSERT_EQ(f.writer->run(), 0);
+    f.writer->addPeer(1, peer(f.peerText("p")));
+    // A queue far smaller than the burst, which is sent without any pause.
+    f.writer->setQueueCapacity(8);
+    const int kChanges = 20000;
+    for (int i = 0; i < kChanges; ++i)
+        f.writer->recordEvent(4, 0, "keyvalue",
+                              "sync_keyvalue\n_event_operation=add\n_event_server=1\nquery=134\n"
+                              "query.KKEY=k" + std::to_string(i) + "\nclass=c\nkey=k" +
+                                  std::to_string(i) + "\nvalue=v\n");
+    f.writer->refreshPeer(1, peer(f.peerText("p")));
+    EXPECT_TRUE(StorageFixture::eventually([&] { return records == kChanges; },
+                                           std::chrono::milliseconds(120000)))
+        << records << " of " << kChanges;
 }
 
 TEST(WriterTask, AFailureOnTheWriterThreadIsThrownToTheSender) {
