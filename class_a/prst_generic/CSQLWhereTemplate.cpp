@@ -29,6 +29,13 @@ bool isDigit(char c) {
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
+bool isKeyword(const std::string& word) {
+    for (const char* keyword : {"AND", "OR", "NOT", "LIKE", "ESCAPE", "IN", "IS"})
+        if (qel_text::equalNoCase(word.c_str(), keyword))
+            return true;
+    return false;
+}
+
 std::string upper(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -100,8 +107,10 @@ void CSQLWhereTemplate::_scan(const std::vector<bool>& escaped) {
                 ++token.end;
             token.kind = Kind::Word;
             token.value = s.substr(i, token.end - i);
-            // A literal with a prefix (q'...', x'...', _charset'...') is not plain SQL text.
-            if (token.end < s.size() && (s[token.end] == '\'' || s[token.end] == '"'))
+            // A literal with a prefix (q'...', x'...', n'...') is not plain SQL text; a
+            // keyword of the conditions may stand right before a literal.
+            if (token.end < s.size() && (s[token.end] == '\'' || s[token.end] == '"') &&
+                !isKeyword(token.value))
                 token = {Kind::Invalid, i, token.end + 1, std::string()};
         } else if (isDigit(c)) {
             while (token.end < s.size() && isDigit(s[token.end]))

@@ -296,6 +296,17 @@ const HostileTemplate kHostileTemplates[] = {
      "Unexpected 'q'' in 'T.TAG = q'{it's}' OR T.NOPE = [v]'."},
     {"v:string", "T.TAG = x'41' OR T.TAG = [v]",
      "Unexpected 'x'' in 'T.TAG = x'41' OR T.TAG = [v]'."},
+    {"v:string", "T.TAG = N'a' OR T.TAG = _UTF8 'b' OR T.TAG = [v]",
+     "Unexpected 'N'' in 'T.TAG = N'a' OR T.TAG = _UTF8 'b' OR T.TAG = [v]'."},
+    {"v:string", "T.TAG = _UTF8 'b' OR T.TAG = [v]",
+     "Unexpected '_UTF8' in 'T.TAG = _UTF8 'b' OR T.TAG = [v]'."},
+    {"v:string", "T.TAG = [v] OR T.TAG = 1e5 OR T.OID = 0x10",
+     "Unexpected '1e5' in 'T.TAG = [v] OR T.TAG = 1e5 OR T.OID = 0x10'."},
+    {"v:string", "T.TAG = [v] OR T.OID = - - 1",
+     "Unexpected '-' in 'T.TAG = [v] OR T.OID = - - 1'."},
+    {"v:string", "T.TAG IN () OR T.TAG = [v]", "Unexpected ')' in 'T.TAG IN () OR T.TAG = [v]'."},
+    {"v:string", "T.TAG IS [v]", "Unexpected '[v]' in 'T.TAG IS [v]'."},
+    {"v:string", "T.TAG = [v] OR T", "Unexpected 'T' in 'T.TAG = [v] OR T'."},
     {"v:string", "T.TAG = [v] AND T.NAME = 'x",
      "Unexpected ''x' in 'T.TAG = [v] AND T.NAME = 'x'."},
     {"v:string", "T.TAG = '\\x27' OR 1 = 1 OR T.TAG = [v]",
@@ -406,6 +417,8 @@ TEST_F(CPrstSQLQueryPrepareTest, SelectsExactlyTheRowsOfLegitimateTemplatesWithO
         {"b:string,a:string", "T.TAG = [b] OR T.TAG = [a]", {{"q.a", "tb"}, {"q.b", ";"}},
          {"tb", ";"}},
         {"v:string", "1 = 1 AND T.TAG = [v]", {{"q.v", "a_b%"}}, {"a_b%"}},
+        {"v:string", "T.TAG LIKE't%' AND NOT'tb' = T.TAG OR T.TAG IN(';')AND T.TAG <> [v]",
+         {{"q.v", "zz"}}, {"ta", ";"}},
     };
     for (const LegitimateTemplate& l : cases) {
         SCOPED_TRACE(l.templ);
