@@ -71,6 +71,9 @@ public:
     virtual bool isStatementOpen(const std::string& table, const CDBTagSpecs& specs) = 0;
     virtual bool refreshClone(const CDBClonePtr& record, int32_t mode) = 0;
     virtual bool rollbackClone(const CDBClonePtr& record, int32_t mode) = 0;
+    /// The spec's selection is the where text; its "?" marks take the spec's arguments "1",
+    /// "2", ... in order, as bound values (the same in the counts and traversals). The sort
+    /// column must be a column of the table.
     virtual bool select(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t mode,
                         int32_t offset, const std::string& sortOrder,
                         const std::string& sortColumn, int32_t count,

@@ -41,7 +41,8 @@ CPrstDBProxy::~CPrstDBProxy() = default;
 std::string CPrstDBProxy::_whereClause(int32_t key, const std::string& where) {
     const std::string condition =
         key == -1 ? std::string("T.PK >= 0") : "T.PK = " + CNumberConversion::int32ToString(key);
-    return where.empty() ? condition : where + " AND " + condition;
+    // Parenthesised both: no text of the caller's reaches beyond its own condition.
+    return where.empty() ? condition : "(" + where + ") AND (" + condition + ")";
 }
 
 std::string CPrstDBProxy::_keyText(const CDBClonePtr& record) const {

@@ -112,7 +112,7 @@ public:
     bool isFastSelectOpen() const { return _fastSelectOpen; }
     const std::map<std::string, std::string>& failedStatements() const { return _failed; }
 
-    /// "T.PK >= 0" or "T.PK = <key>", after the where text and " AND " when there is one.
+    /// "T.PK >= 0" or "T.PK = <key>"; with a where text "(<where>) AND (<condition>)".
     static std::string _whereClause(int32_t key, const std::string& where);
 
 protected:

@@ -12,6 +12,7 @@
 #include "class_a/prst_generic/CPrstGenericClassNames.h"
 #include "class_a/prst_generic/CPrstResourceTranslator.h"
 #include "class_a/prst_generic/CPrstSQLQueryGroup.h"
+#include "class_a/prst_generic/CSQLWhereTemplate.h"
 #include "class_a/standard/CNumberConversion.h"
 #include "class_a/standard/qel_text.h"
 #include "class_a/standard/qel_text_escape.h"
@@ -55,52 +56,10 @@ std::string undoubled(const std::string& text) {
     return plain;
 }
 
-bool isNameStart(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_';
-}
-
-bool isNamePart(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$';
-}
-
-// The SQL name at i (a word, or a double-quoted name with "" for a quote) and its end; an
-// empty name when none starts there. quoted tells which kind it was.
-std::string sqlName(const std::string& text, size_t i, size_t& end, bool& quoted) {
-    quoted = i < text.size() && text[i] == '"';
-    std::string name;
-    if (quoted) {
-        for (end = i + 1; end < text.size(); ++end) {
-            if (text[end] != '"') {
-                name += text[end];
-                continue;
-            }
-            if (end + 1 < text.size() && text[end + 1] == '"') {
-                name += '"';
-                ++end;
-                continue;
-            }
-            ++end;
-            return name;
-        }
-        return std::string();
-    }
-    end = i;
-    if (end < text.size() && isNameStart(text[end]))
-        while (end < text.size() && isNamePart(text[end]))
-            name += text[end++];
-    return name;
-}
-
 std::string upper(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
-}
-
-size_t skipBlanks(const std::string& text, size_t i) {
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0)
-        ++i;
-    return i;
 }
 
 } // namespace
@@ -280,7 +239,9 @@ void CPrstSQLQuery::_argsFromText(const std::string& text) {
         }
         if (argName.find_first_of("[]=\\\r\n") != std::string::npos ||
             std::any_of(pairs.begin(), pairs.end(),
-                        [&](const auto& pair) { return pair.first == argName; }))
+                        [&](const auto& pair) {
+                            return qel_text::equalNoCase(pair.first, argName);
+                        }))
             QEL_THROW(CPrstException<15>, "CPrstSQLQuery::string", CMessage(kSetFailure),
                       CMessage("Illegal argument name '%1'.") << argName);
         (void)CDBFormalFieldType(type);
@@ -638,59 +599,6 @@ std::set<std::string> CPrstSQLQuery::_columnsOf(const std::string& className) co
     return columns;
 }
 
-void CPrstSQLQuery::_checkIdentifiers(const std::string& where,
-                                      const std::string& className) const {
-    const std::set<std::string> columns = _columnsOf(className);
-    if (columns.empty())
-        return;
-    bool afterDot = false;
-    for (size_t i = 0; i < where.size();) {
-        if (where[i] == '\'') {
-            // A literal, with '' for a quote inside.
-            for (++i; i < where.size(); ++i) {
-                if (where[i] != '\'')
-                    continue;
-                if (i + 1 < where.size() && where[i + 1] == '\'') {
-                    ++i;
-                    continue;
-                }
-                break;
-            }
-            ++i;
-            afterDot = false;
-            continue;
-        }
-        const size_t start = i;
-        bool quoted = false;
-        const std::string name = sqlName(where, start, i, quoted);
-        if (i == start) {
-            // Not a name: a dot makes the next name a column of some other alias.
-            afterDot = where[i] == '.' ||
-                       (afterDot && std::isspace(static_cast<unsigned char>(where[i])) != 0);
-            ++i;
-            continue;
-        }
-        const bool alias = !afterDot && (quoted ? name == "T" : qel_text::equalNoCase(name, "T"));
-        afterDot = false;
-        const size_t dot = skipBlanks(where, i);
-        if (!alias || dot >= where.size() || where[dot] != '.')
-            continue;
-        bool quotedColumn = false;
-        const std::string column =
-            sqlName(where, skipBlanks(where, dot + 1), i, quotedColumn);
-        i = std::max(i, dot + 1);
-        if (!column.empty() && columns.count(quotedColumn ? column : upper(column)) != 0)
-            continue;
-        std::string known;
-        for (const std::string& c : columns)
-            known += (known.empty() ? "" : ", ") + c;
-        QEL_THROW(CPrstException<14>, "CPrstSQLQuery::_createWhereClause",
-                  CMessage("Failed to create SQL where clause."),
-                  CMessage("Unknown column '%1' of class '%2' in '%3'. Known columns are: %4.")
-                      << where.substr(start, i - start) << className << where << known);
-    }
-}
-
 std::string CPrstSQLQuery::_createWhereClause(const CStringMap& values,
                                               const std::string& className,
                                               Parameters& parameters) const {
@@ -702,71 +610,93 @@ std::string CPrstSQLQuery::_createWhereClause(const CStringMap& values,
             templ += value.string();
     }
     const std::vector<std::pair<std::string, std::string>> args = _argList();
+    // Placeholders and values match without regard to case, so names must differ so too.
+    for (size_t a = 0; a < args.size(); ++a)
+        for (size_t b = a + 1; b < args.size(); ++b)
+            if (qel_text::equalNoCase(args[a].first, args[b].first))
+                QEL_THROW(CPrstException<14>, "CPrstSQLQuery::_createWhereClause",
+                          CMessage("Failed to create SQL where clause."),
+                          CMessage("Illegal argument name '%1'.") << args[b].first);
     for (const auto& arg : args)
         if (!values.exists(arg.first))
             QEL_THROW(CPrstException<14>, "CPrstSQLQuery::_createWhereClause",
                       CMessage("Failed to create SQL where clause."),
                       CMessage("Missing argument for parameter '%1' in '%2'.")
                           << arg.first << whereClauseText());
-    // One pass: escapes become template text, the first unescaped placeholder of each argument
+    // Escapes become template text; the first placeholder of each argument outside literals
     // becomes its bound marks; no value is ever part of the text.
+    CSQLWhereTemplate parsed(templ);
+    struct Placed {
+        size_t begin;
+        size_t end;
+        Parameters bound;
+    };
+    std::vector<Placed> places;
+    const std::string* unresolved = nullptr;
     const CPrstFormat format(controller()->masterController());
-    std::vector<bool> placed(args.size(), false);
-    std::string where;
-    for (size_t i = 0; i < templ.size();) {
-        if (templ[i] == '\\') {
-            size_t end = i + 2;
-            if (i + 1 < templ.size() && (templ[i + 1] == 'x' || templ[i + 1] == 'X'))
-                end = i + 4;
-            where += process_control_chars(templ.substr(i, std::min(end, templ.size()) - i));
-            i = std::min(end, templ.size());
+    for (const auto& [argName, type] : args) {
+        Placed place;
+        if (!parsed.takePlaceholder(argName, place.begin, place.end)) {
+            if (unresolved == nullptr)
+                unresolved = &argName;
             continue;
         }
-        bool matched = false;
-        for (size_t a = 0; a < args.size() && !matched; ++a) {
-            const std::string placeholder = "[" + args[a].first + "]";
-            if (placed[a] || templ.size() - i < placeholder.size() ||
-                !qel_text::equalNoCase(templ.substr(i, placeholder.size()), placeholder))
-                continue;
-            matched = placed[a] = true;
-            const std::string& type = args[a].second;
-            const int32_t code = CDBFormalFieldType(type).code();
-            const std::string& tag = CDBFieldType::tagOf(code);
-            // Rights given by name are bits already: formatting them again would read the
-            // number as a rights text.
-            const std::string& value = values.get(args[a].first);
-            const std::string formatted =
-                code == CDBFieldType::AccessRights && CNumberConversion::isNumber(value)
-                    ? value
-                    : format.execute(value, type);
-            std::vector<std::string> items;
-            if (formatted.empty() || code == CDBFieldType::String || code == CDBFieldType::Any ||
-                code == CDBFieldType::CObject || code == CDBFieldType::Expr ||
-                code == CDBFieldType::BootProto || code == CDBFieldType::HexStore ||
-                code == CDBFieldType::AccessRights) {
-                items.push_back(undoubled(formatted));
-            } else {
-                std::string rest = formatted;
-                std::string item;
-                while (qel_text::token(rest, ',', item))
-                    items.push_back(item);
-            }
-            for (size_t n = 0; n < items.size(); ++n) {
-                where += n == 0 ? "?" : ",?";
-                parameters.push_back({args[a].first, tag, items[n]});
-            }
-            i += placeholder.size();
+        const int32_t code = CDBFormalFieldType(type).code();
+        const std::string& tag = CDBFieldType::tagOf(code);
+        // Rights given by name are bits already: formatting them again would read the number
+        // as a rights text.
+        const std::string& value = values.get(argName);
+        const std::string formatted =
+            code == CDBFieldType::AccessRights && CNumberConversion::isNumber(value)
+                ? value
+                : format.execute(value, type);
+        if (formatted.empty() || code == CDBFieldType::String || code == CDBFieldType::Any ||
+            code == CDBFieldType::CObject || code == CDBFieldType::Expr ||
+            code == CDBFieldType::BootProto || code == CDBFieldType::HexStore ||
+            code == CDBFieldType::AccessRights) {
+            place.bound.push_back({argName, tag, undoubled(formatted)});
+        } else {
+            std::string rest = formatted;
+            std::string item;
+            while (qel_text::token(rest, ',', item))
+                place.bound.push_back({argName, tag, item});
         }
-        if (!matched)
-            where += templ[i++];
+        places.push_back(std::move(place));
     }
-    for (size_t a = 0; a < args.size(); ++a)
-        if (!placed[a])
-            QEL_THROW(CPrstException<14>, "CPrstSQLQuery::_createWhereClause",
-                      CMessage("Failed to create SQL where clause."),
-                      CMessage("Unable to resolve parameter '%1' in '%2'.")
-                          << "[" + args[a].first + "]" << whereClauseText());
-    _checkIdentifiers(where, className);
+    // What the template says is refused first: a placeholder hidden by refused text is no
+    // missing one.
+    const std::set<std::string> columns = _columnsOf(className);
+    if (!parsed.empty())
+        parsed.check(columns, className);
+    if (unresolved != nullptr)
+        QEL_THROW(CPrstException<14>, "CPrstSQLQuery::_createWhereClause",
+                  CMessage("Failed to create SQL where clause."),
+                  CMessage("Unable to resolve parameter '%1' in '%2'.")
+                      << "[" + *unresolved + "]" << whereClauseText());
+    if (parsed.empty()) {
+        parsed.check(columns, className);
+        return std::string();
+    }
+    // The marks stand in text order, and so must their parameters.
+    std::sort(places.begin(), places.end(),
+              [](const Placed& a, const Placed& b) { return a.begin < b.begin; });
+    const size_t before = parameters.size();
+    std::string where;
+    size_t copied = 0;
+    for (const Placed& place : places) {
+        where += parsed.text().substr(copied, place.begin - copied);
+        for (size_t n = 0; n < place.bound.size(); ++n)
+            where += n == 0 ? "?" : ",?";
+        parameters.insert(parameters.end(), place.bound.begin(), place.bound.end());
+        copied = place.end;
+    }
+    where += parsed.text().substr(copied);
+    if (CSQLWhereTemplate::marks(where) != parameters.size() - before)
+        QEL_THROW(CPrstException<14>, "CPrstSQLQuery::_createWhereClause",
+                  CMessage("Failed to create SQL where clause."),
+                  CMessage("The where text '%1' holds %2 marks for %3 parameters.")
+                      << where << static_cast<uint32_t>(CSQLWhereTemplate::marks(where))
+                      << static_cast<uint32_t>(parameters.size() - before));
     return where;
 }
 
@@ -800,7 +730,7 @@ std::string CPrstSQLQuery::_applyModTimeInterval(const std::string& where,
         parameters.push_back(
             {"mod_time", CDBFieldType::dbTypeTimeStamp(), format.execute(*time, "time_stamp")});
     const std::string bounds = "T.mod_time >= ? and T.mod_time <= ?";
-    return where.empty() ? bounds : "(" + where + ") and " + bounds;
+    return where.empty() ? bounds : "(" + where + ") and (" + bounds + ")";
 }
 
 } // namespace qel

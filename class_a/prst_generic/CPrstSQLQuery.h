@@ -135,16 +135,13 @@ public:
     /// rights text become numbers, unless the value is a decimal number or the context asks
     /// for object ids (the type is not read then).
     std::string _translateParamValue(const std::string& type, const std::string& value) const;
-    /// The template of the class with each argument placeholder replaced by "?" and the
-    /// parameters, in text order; escapes of the template are expanded first.
+    /// The template of the class with the first placeholder of each argument outside literals
+    /// replaced by its "?" marks and the parameters, in text order; escapes of the template
+    /// are expanded first. The template must be a condition over the class's own columns
+    /// (CSQLWhereTemplate); argument names differing only in letter case are refused.
     std::string _createWhereClause(const CStringMap& values, const std::string& className,
                                    Parameters& parameters) const;
     void _validateWhereClause() const;
-    /// Raises when the WHERE text names a column "T.<name>" (the selected table, blanks
-    /// around the dot allowed, a quoted name taken exactly) that no registered attribute of
-    /// the class's table has; the key "PK" is a column too. Quoted texts are skipped. A
-    /// class the session has no prototype of is not checked.
-    void _checkIdentifiers(const std::string& where, const std::string& className) const;
     /// The upper-case columns of the registered attributes of the class's own table, and
     /// "PK"; empty without a prototype of the class (a class or type name).
     std::set<std::string> _columnsOf(const std::string& className) const;
@@ -160,7 +157,7 @@ public:
     /// Each raw value formatted under its argument's type, into the second map.
     void _formatArgs(const CStringMap& raw, CStringMap& formatted);
     /// The where text with the "q.mod_time_interval" bounds as two bound time stamps: the
-    /// condition alone for an empty text, else "(<where>) and <condition>". An interval of
+    /// condition alone for an empty text, else "(<where>) and (<condition>)". An interval of
     /// fewer than two times throws.
     std::string _applyModTimeInterval(const std::string& where, const CStringMap& arguments,
                                       Parameters& parameters) const;

@@ -73,6 +73,18 @@ const std::string& ascendingOrDescending(const std::string& order) {
                      CMessage("The sort order is \"asc\" or \"desc\"."));
 }
 
+// The sort column of a select: a column of the table, else the select is refused.
+const std::string& sortColumnOf(const CFbTable& table, const std::string& column,
+                                const char* method) {
+    const std::string& name = column.empty() ? CDBTagNames::pk() : column;
+    if (CFbTable::isName(name))
+        for (const CFbTable::Column& c : table.columns())
+            if (qel_text::equalNoCase(c.name, name))
+                return name;
+    QEL_THROW_STATIC(CException, method, CMessage("Cannot sort by '%1'.") << name,
+                     CMessage("No such column."));
+}
+
 // The rows wanted in one batch: none or fewer means all.
 bool enough(int32_t count, uint64_t fetched) {
     return count > 0 && fetched >= static_cast<uint64_t>(count);
@@ -451,16 +463,34 @@ std::string CFbFacade::_whereClause(const std::string& selection) {
     return selection.empty() ? std::string() : " WHERE " + selection;
 }
 
+void CFbFacade::_bindSelection(CFbStatement& statement, const CDBSelectSpec& spec, unsigned marks,
+                               CFbTransaction& transaction) {
+    const CStringMap& values = spec.arguments();
+    for (unsigned i = 0; i < marks; ++i) {
+        const std::string key = std::to_string(i + 1);
+        if (!values.exists(key))
+            QEL_THROW(CException, "CFbFacade::select",
+                      CMessage("Cannot select from table '%1'.") << spec.statement(),
+                      CMessage("No value for argument '%1'.") << key);
+        if (CFbTableStatement::isNullMarker(values.get(key)))
+            statement.bindNull(i);
+        else
+            statement.bind(i, values.get(key), transaction);
+    }
+    // A numbered value that no mark takes means the text and its values disagree.
+    if (values.exists(std::to_string(marks + 1)))
+        QEL_THROW(CException, "CFbFacade::select",
+                  CMessage("Cannot select from table '%1'.") << spec.statement(),
+                  CMessage("The selection holds %1 marks for more values.") << marks);
+}
+
 bool CFbFacade::select(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t, int32_t,
                        const std::string& sortOrder, const std::string& sortColumn, int32_t count,
                        const std::string& table) {
     return _guard([&] {
         _lastSelect.reset();
         Table& t = _table(table);
-        const std::string& column = sortColumn.empty() ? CDBTagNames::pk() : sortColumn;
-        if (!CFbTable::isName(column))
-            QEL_THROW(CException, "CFbFacade::select", CMessage("Cannot sort by '%1'.") << column,
-                      CMessage("No such column."));
+        const std::string& column = sortColumnOf(*t.info, sortColumn, "CFbFacade::select");
         const std::string sql = "SELECT T.* FROM " + _fromClause(t, spec.constraint()) +
                                 _whereClause(spec.selection()) + " ORDER BY T." + column + " " +
                                 ascendingOrDescending(sortOrder);
@@ -468,6 +498,8 @@ bool CFbFacade::select(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t
         cursor->transaction = &_readContext();
         cursor->owned = _attachment->prepare(*cursor->transaction, sql, "select from " + table);
         cursor->statement = cursor->owned.get();
+        _bindSelection(*cursor->statement, spec, cursor->statement->input().count(),
+                       *cursor->transaction);
         cursor->table = t.info;
         cursor->ownedLayout = std::make_unique<CFbRowLayout>(cursor->statement->output(), *t.info);
         cursor->layout = cursor->ownedLayout.get();
@@ -502,6 +534,7 @@ bool CFbFacade::selectCount(const CDBSelectSpec& spec, CDBRecordBatch& batch, in
                                               _fromClause(t, spec.constraint()) +
                                               _whereClause(spec.selection()),
                                           "count of " + table);
+        _bindSelection(*count, spec, count->input().count(), transaction);
         const CFbRowLayout layout(count->output(), *t.info);
         auto rows = count->open(transaction);
         if (rows->fetch())
@@ -553,10 +586,8 @@ bool CFbFacade::selectTraverse(const CDBSelectSpec& spec, CDBRecordBatch& batch,
     return _guard([&] {
         _lastSelect.reset();
         Table& t = _table(table);
-        const std::string& column = sortColumn.empty() ? CDBTagNames::pk() : sortColumn;
-        if (!CFbTable::isName(column))
-            QEL_THROW(CException, "CFbFacade::selectTraverse",
-                      CMessage("Cannot sort by '%1'.") << column, CMessage("No such column."));
+        const std::string& column =
+            sortColumnOf(*t.info, sortColumn, "CFbFacade::selectTraverse");
         std::string sql = "SELECT T.* FROM " + _fromClause(t, spec.constraint()) +
                           _whereClause(spec.selection()) + " ORDER BY T." + column + " " +
                           ascendingOrDescending(sortOrder);
@@ -570,11 +601,13 @@ bool CFbFacade::selectTraverse(const CDBSelectSpec& spec, CDBRecordBatch& batch,
         cursor->ownedLayout = std::make_unique<CFbRowLayout>(cursor->statement->output(), *t.info);
         cursor->layout = cursor->ownedLayout.get();
         cursor->levels = levels;
+        const unsigned marks = cursor->statement->input().count() - (range.isValid() ? 2 : 0);
+        _bindSelection(*cursor->statement, spec, marks, *cursor->transaction);
         if (range.isValid()) {
             // Row numbers count from 1; the range's bounds from 0.
-            cursor->statement->bind(0, std::to_string(int64_t{range.lowerBound()} + 1),
+            cursor->statement->bind(marks, std::to_string(int64_t{range.lowerBound()} + 1),
                                     *cursor->transaction);
-            cursor->statement->bind(1, std::to_string(int64_t{range.upperBound()} + 1),
+            cursor->statement->bind(marks + 1, std::to_string(int64_t{range.upperBound()} + 1),
                                     *cursor->transaction);
         }
         cursor->rows = cursor->statement->open(*cursor->transaction);

@@ -122,6 +122,10 @@ private:
     void _loadLevels(const CDBClonePtr& record, CDBRecordBatch& batch, int32_t levels);
     std::string _fromClause(const Table& table, const std::string& constraint);
     std::string _whereClause(const std::string& selection);
+    /// Binds the spec's arguments "1" to "<marks>" to the first marks of the statement, in
+    /// order; a mark without its value, or a value beyond the marks, throws.
+    void _bindSelection(CFbStatement& statement, const CDBSelectSpec& spec, unsigned marks,
+                        CFbTransaction& transaction);
     bool _reread(const CDBClonePtr& record);
 
     void _write(const CDBClonePtr& record, CFbTransaction& transaction, Journal& journal,

@@ -169,7 +169,8 @@ TEST_F(CIPersistentObjectTest, SelectsCountAndPageThroughThePrototype) {
     EXPECT_TRUE(keysOf(object->selectNext(2)).empty());
     const auto selects = facade->callsOf("select ");
     ASSERT_EQ(selects.size(), 1u);
-    EXPECT_NE(selects[0].find("where=T.NAME = 'x'"), std::string::npos) << selects[0];
+    EXPECT_NE(selects[0].find("where=(T.NAME = 'x') AND (T.PK >= 0)"), std::string::npos)
+        << selects[0];
     EXPECT_EQ(facade->callsOf("selectNext").size(), 2u);
     // The scripted facade answers a count with no rows.
     expectFailure([&] { object->selectCount("", "", 6, 0); },

@@ -58,8 +58,8 @@ TEST_F(CPrstDBProxyTest, WhereClausesSelectAllKeysOrOneAfterTheWhereText) {
     };
     const Case cases[] = {{-1, "", "T.PK >= 0"},
                           {7, "", "T.PK = 7"},
-                          {-1, "A = 1", "A = 1 AND T.PK >= 0"},
-                          {7, "A = 1", "A = 1 AND T.PK = 7"},
+                          {-1, "A = 1", "(A = 1) AND (T.PK >= 0)"},
+                          {7, "A = 1", "(A = 1) AND (T.PK = 7)"},
                           {0, "", "T.PK = 0"},
                           {-2147483647 - 1, "", "T.PK = -2147483648"}};
     for (const Case& c : cases)
@@ -86,9 +86,9 @@ TEST_F(CPrstDBProxyTest, SelectingEveryRecordRunsTheFastStatementThatSelectNextC
     EXPECT_TRUE(proxy->selectNext(batch, 10));
     EXPECT_EQ(facade->calls,
               (std::vector<std::string>{
-                  "select prst_top 6 asc PK 10 prst_top where=T.TOP_COUNT > 3 AND T.PK >= 0",
-                  "selectNext prst_top 3 asc selected_tag_sort 10 prst_top where=T.TOP_COUNT > 3 "
-                  "AND T.PK >= 0"}));
+                  "select prst_top 6 asc PK 10 prst_top where=(T.TOP_COUNT > 3) AND (T.PK >= 0)",
+                  "selectNext prst_top 3 asc selected_tag_sort 10 prst_top where=(T.TOP_COUNT > "
+                  "3) AND (T.PK >= 0)"}));
 }
 
 TEST_F(CPrstDBProxyTest, ATraversingSelectSortsByKeyUnlessToldAndPassesItsRange) {
@@ -100,8 +100,8 @@ TEST_F(CPrstDBProxyTest, ATraversingSelectSortsByKeyUnlessToldAndPassesItsRange)
     EXPECT_TRUE(proxy->select(3, "", sorted, 6, batch, 50));
     EXPECT_EQ(facade->calls,
               (std::vector<std::string>{
-                  "selectTraverse prst_top prst_top 6 3 asc PK 10..19 50 where=T.A = 1 AND T.PK "
-                  "= 5 constraint=qel_links tag=FAST_SELECT_PK",
+                  "selectTraverse prst_top prst_top 6 3 asc PK 10..19 50 where=(T.A = 1) AND "
+                  "(T.PK = 5) constraint=qel_links tag=FAST_SELECT_PK",
                   "selectTraverse prst_top prst_top 6 3 desc TOP_NAME -1..-1 50 where=T.PK >= 0 "
                   "constraint= tag=FAST_SELECT_PK"}));
     // selectNext continues the traversal.
@@ -125,7 +125,7 @@ TEST_F(CPrstDBProxyTest, SelectByKeyRunsTheKeyStatementOnceAndLeavesNoFastSelect
 
 TEST_F(CPrstDBProxyTest, ARefusedPlainSelectForgetsTheLastSelect) {
     proxy->select(0, "A = 1", CPrstSelectArgs(), 6, batch, 10);
-    EXPECT_EQ(proxy->lastSelect().selection(), "A = 1 AND T.PK >= 0");
+    EXPECT_EQ(proxy->lastSelect().selection(), "(A = 1) AND (T.PK >= 0)");
     facade->refused.insert("select");
     expectFailure<CDBException<14>>(
         [&] { proxy->select(0, "B = 2", CPrstSelectArgs(), 6, batch, 10); },
@@ -261,7 +261,7 @@ TEST_F(CPrstDBProxyTest, CountsComeFromTheOneRecordWithACountColumn) {
     facade->batches.push_back(batchOf({countRecord("12")}));
     EXPECT_EQ(proxy->selectCount(0, "A = 1", "", 6), 12);
     EXPECT_EQ(facade->calls.back(),
-              "selectCount prst_top 6 prst_top where=A = 1 AND T.PK >= 0 kind=2");
+              "selectCount prst_top 6 prst_top where=(A = 1) AND (T.PK >= 0) kind=2");
     EXPECT_EQ(proxy->lastSelect().kind(), 2);
     facade->batches.push_back(batchOf({countRecord("3")}));
     EXPECT_EQ(proxy->selectCount(3, "", "qel_links", 6), 3);

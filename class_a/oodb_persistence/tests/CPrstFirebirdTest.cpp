@@ -164,6 +164,38 @@ TEST_F(CPrstFirebirdTest, AnObjectLoadedByKeySelectsEveryLevel) {
         "This object requires prototype clones for 'prst_base, prst_top'.");
 }
 
+// The key and the all-keys bound of a select stay conditions of their own whatever the
+// caller's where text says: an OR in it selects nothing beside them.
+TEST_F(CPrstFirebirdTest, ASelectByKeyKeepsItsKeyWhateverTheWhereTextSays) {
+    std::vector<int32_t> keys;
+    for (int32_t i = 1; i <= 3; ++i)
+        keys.push_back(stored("item " + std::to_string(i), i).first);
+    CPrstDBProxy& top = setUp().proxy(topTable());
+    struct Case {
+        int32_t levels;
+        const char* where;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {0, "T.TOP_NAME = 'item 2' OR T.TOP_NAME = 'zz'", {}},
+        {0, "T.TOP_NAME = 'item 1' OR T.TOP_NAME = 'item 3'", {"item 1"}},
+        {0, "T.TOP_COUNT = 2 OR 1 = 1", {"item 1"}},
+        {3, "T.TOP_COUNT = 2 OR 1 = 1", {"item 1", "item 1 base"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        CDBRecordBatch batch;
+        EXPECT_TRUE(top.selectByKey(keys[0], c.levels, c.where, CPrstSelectArgs(), 6, batch, 10));
+        std::vector<std::string> names;
+        for (const CDBClonePtr& record : batch)
+            names.push_back(record->get(record->exists("TOP_NAME") ? "TOP_NAME" : "BASE_NAME"));
+        EXPECT_EQ(names, c.names);
+    }
+    // A count by where text and the all-keys bound: "T.PK >= 0" holds beside an OR.
+    EXPECT_EQ(top.selectCount(0, "T.TOP_COUNT = 2 OR T.PK < 0", "", 6), 1);
+    EXPECT_TRUE(reported().empty()) << reported().front();
+}
+
 TEST_F(CPrstFirebirdTest, SelectsPageThroughCountAndRunNamedStatements) {
     std::vector<int32_t> keys;
     for (int32_t i = 1; i <= 5; ++i)

@@ -208,7 +208,7 @@ TEST_F(CPrstSQLQueryPiecesTest, BindsTheModificationTimeBoundsBesideTheWhereText
     EXPECT_EQ(q->_applyModTimeInterval("", arguments, parameters),
               "T.mod_time >= ? and T.mod_time <= ?");
     EXPECT_EQ(q->_applyModTimeInterval("T.A = ? OR T.B = ?", arguments, parameters),
-              "(T.A = ? OR T.B = ?) and T.mod_time >= ? and T.mod_time <= ?");
+              "(T.A = ? OR T.B = ?) and (T.mod_time >= ? and T.mod_time <= ?)");
     ASSERT_EQ(parameters.size(), 4u);
     EXPECT_EQ(parameters[3].value, "4102444800");
     for (const char* bad : {"", "Thu Jan 01 00:00:00 1970"}) {

@@ -536,6 +536,86 @@ TEST_F(CFbFacadeTest, SelectsCountsAndPagesWithWhereTexts) {
     EXPECT_NE(reported().find("Cannot join table 'qel_domains x'."), std::string::npos);
 }
 
+// The values of a plain select reach its marks as bound values, never as text; the sort
+// column is one of the table's.
+TEST_F(CFbFacadeTest, BindsThePlainSelectValuesAndSortsOnlyByAColumn) {
+    const char* const texts[] = {"v0", "v1", "x' OR '1'='1", "v3", "v4"};
+    for (int i = 0; i < 5; ++i) {
+        CDBClonePtr record = newTypes();
+        (*record)["I"] = std::to_string(i);
+        (*record)["V"] = texts[i];
+        ASSERT_TRUE(_facade->commitClone(record, 6)) << reported();
+    }
+    CDBSelectSpec spec;
+    spec.setStatement("fb_types");
+    spec.setSelection("T.I >= ? AND T.V <> ?");
+    spec.setArgument("1", "1");
+    spec.setArgument("2", "x' OR '1'='1");
+    const auto values = [](const CDBRecordBatch& batch) {
+        std::vector<std::string> seen;
+        for (const auto& r : batch)
+            seen.push_back(r->get("I"));
+        return seen;
+    };
+    CDBRecordBatch batch;
+    ASSERT_TRUE(_facade->select(spec, batch, 6, 0, "asc", "i", 10, "fb_types")) << reported();
+    EXPECT_EQ(values(batch), (std::vector<std::string>{"1", "3", "4"}));
+    CDBRecordBatch counted;
+    ASSERT_TRUE(_facade->selectCount(spec, counted, 6, "fb_types")) << reported();
+    ASSERT_EQ(counted.size(), 1u);
+    EXPECT_EQ(counted[0]->get(CDBTagNames::count()), "3");
+    CDBRecordBatch page;
+    ASSERT_TRUE(_facade->selectTraverse(spec, page, "fb_types", 6, 0, "desc", "I",
+                                        CDBRowRange(1, 2), 10))
+        << reported();
+    EXPECT_EQ(values(page), (std::vector<std::string>{"3", "1"}));
+
+    struct Refused {
+        const char* selection;
+        std::vector<std::pair<const char*, const char*>> arguments;
+        const char* sortColumn;
+        const char* reason;
+    };
+    const Refused refused[] = {
+        {"T.I = ?", {}, "I", "(No value for argument '1'.)"},
+        {"T.I = ? OR T.I = ?", {{"1", "1"}}, "I",
+         "(No value for argument '2'.)"},
+        {"T.I = 1", {{"1", "1"}}, "I",
+         "(The selection holds 0 marks for more values.)"},
+        {"T.I = ?", {{"1", "1"}, {"2", "2"}}, "I",
+         "(The selection holds 1 marks for more values.)"},
+        {"T.I = ?", {{"1", "1 OR 1=1"}}, "I", nullptr},
+        {"T.I = ?", {{"1", "1"}}, "NOPE", "Cannot sort by 'NOPE'."},
+        {"T.I = ?", {{"1", "1"}}, "T.I", "Cannot sort by 'T.I'."},
+        {"T.I = ?", {{"1", "1"}}, "fb_types", "Cannot sort by 'fb_types'."},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.selection);
+        CDBSelectSpec bad;
+        bad.setStatement("fb_types");
+        bad.setSelection(r.selection);
+        for (const auto& [key, value] : r.arguments)
+            bad.setArgument(key, value);
+        CDBRecordBatch none;
+        EXPECT_FALSE(_facade->select(bad, none, 6, 0, "asc", r.sortColumn, 10, "fb_types"));
+        const std::string texts = reported();
+        if (r.reason != nullptr) {
+            EXPECT_NE(texts.find(r.reason), std::string::npos) << texts;
+        }
+        EXPECT_FALSE(_facade->selectTraverse(bad, none, "fb_types", 6, 0, "asc", r.sortColumn,
+                                             CDBRowRange(), 10));
+        if (std::string(r.sortColumn) == "I") {
+            EXPECT_FALSE(_facade->selectCount(bad, none, 6, "fb_types"));
+        }
+        EXPECT_TRUE(none.empty());
+        reported();
+    }
+    // The rows are as written: no value ran as text.
+    const std::string listed = list("SELECT COUNT(*) AS N, MIN(V) AS LOW FROM fb_types");
+    EXPECT_NE(listed.find("N                               5"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("LOW                             v0"), std::string::npos) << listed;
+}
+
 // An object of three class levels: its records are made, written and read together, the
 // top record first.
 TEST_F(CFbFacadeTest, TraversesClassLevelsWithTheTopRecordFirst) {
