@@ -262,6 +262,35 @@ std::string CPrstUserAccount::string() const {
     return map.string();
 }
 
+const std::string& CPrstUserAccount::replicatedPasswordKey() {
+    static const std::string key("pass_hash");
+    return key;
+}
+
+std::string CPrstUserAccount::replicationString() const {
+    CStringMap map(string());
+    map.set(replicatedPasswordKey(), password());
+    return map.string();
+}
+
+void CPrstUserAccount::replicationString(const std::string& text) {
+    CStringMap map(text);
+    const std::optional<std::string> form = map.exists(replicatedPasswordKey())
+                                                ? std::optional(map.get(replicatedPasswordKey()))
+                                                : std::nullopt;
+    map.erase(replicatedPasswordKey());
+    if (form && !form->empty() &&
+        (form->rfind(CPasswordHash::scheme(), 0) != 0 ||
+         form->find_first_of("\r\n") != std::string::npos))
+        QEL_THROW(CException, "CPrstUserAccount::replicationString",
+                  CMessage("Failed to set the password of user account '%1'.")
+                      << map.getOr("name", name()),
+                  CMessage("The replicated form is not a stored password form."));
+    _set(map);
+    if (form)
+        _pass.value(*form);
+}
+
 std::string CPrstUserAccount::sqlColumn(const std::string& attribute) const {
     static const std::map<std::string, std::string> columns = {
         {"oid", "T.OID"},           {"mod_time", "T.MOD_TIME"},

@@ -57,6 +57,16 @@ public:
 
     void string(const std::string& text) override;
     std::string string() const override;
+    /// The key of the replication text that carries the stored password form.
+    static const std::string& replicatedPasswordKey();
+    /// The text form and, under replicatedPasswordKey, the stored password form: what a
+    /// replication peer needs for the account to log in there. Only the replication path
+    /// writes and reads it; the text form keeps masking the password.
+    std::string replicationString() const;
+    /// Sets the account from a replication text: the text form, then the stored password form
+    /// as it came (the empty form allows no login; a text without the key keeps the stored
+    /// one). A form not made by this system's hash is refused.
+    void replicationString(const std::string& text);
     // Descriptions show the mask in place of the stored password form.
     std::string describe() const override;
     std::string describeAttributes() const override;

@@ -42,14 +42,33 @@ class Held : public CAppliedClass::Object {
 public:
     explicit Held(T* object) : _object(object) {}
     CPrstUserBase& record() override { return *_object; }
+    std::string text() const override {
+        if constexpr (requires(const T& object) { object.replicationString(); })
+            return _object->replicationString();
+        else
+            return _object->string();
+    }
+    void setText(const std::string& text) override {
+        if constexpr (requires(T & object) { object.replicationString(text); })
+            _object->replicationString(text);
+        else
+            _object->string(text);
+    }
     int32_t oid() const override { return _object->oid(); }
     CGeneralPtr<CQuerySpec> querySpec() const override { return _object->querySpec(); }
+    CTimeT modTime() const override { return _object->modTime(); }
+    void keepModTime(const CTimeT& time) override {
+        _object->setModTime(time);
+        _object->setStampsModTime(false);
+    }
 
 private:
     std::unique_ptr<T> _object;
 };
 
-bool sameQuery(const CQuerySpec& spec, int kind, const CStringMap& query) {
+} // namespace
+
+bool CAppliedClass::matches(const CQuerySpec& spec, int kind, const CStringMap& query) {
     if (static_cast<int>(spec.kind()) != kind)
         return false;
     const uint64_t keys = std::min(spec.names().count(), spec.values().count());
@@ -59,6 +78,8 @@ bool sameQuery(const CQuerySpec& spec, int kind, const CStringMap& query) {
             return false;
     return true;
 }
+
+namespace {
 
 CPrstUserBase* prototype(CPrstDBSession* session, const CAppliedClass& applied) {
     CPrstUserBase* object = session->abstractFactory()->prototypeObject(applied.className);
@@ -91,7 +112,7 @@ CAppliedClass::ObjectPtr finding(CPrstDBSession* session, const CAppliedClass& a
             std::unique_ptr<B> owned(object);
             T* candidate = dynamic_cast<T*>(object);
             if (!found && candidate != nullptr &&
-                sameQuery(*candidate->querySpec().get(), applied.queryKind, query)) {
+                CAppliedClass::matches(*candidate->querySpec().get(), applied.queryKind, query)) {
                 found.reset(candidate);
                 (void)owned.release();
             }
@@ -141,21 +162,28 @@ CAppliedClass make(const char* recordClass, const std::string& className, int ki
                          std::move(keys), std::move(args), &finding<T, B>, &creating<T, B>};
 }
 
+/// A class whose records both families share.
+CAppliedClass generic(CAppliedClass applied) {
+    applied.perFamily = false;
+    return applied;
+}
+
 const std::vector<CAppliedClass>& classes() {
     static const std::vector<CAppliedClass> table = {
-        make<CPrstKeyValue>("keyvalue", CPrstKeyValue::prstClassName(), 134,
-                            "keyvalue.class_subclass_key", {"KCLASS", "SUBCLASS", "KKEY"}),
-        make<CPrstDeviceAccount, CPrstAccount>("account", "CPrstDeviceAccount", 129,
-                                               "device_account.name_class", {"NAME", "ACLASS"}),
-        make<CPrstUserAccount, CPrstAccount>("user_account", CPrstUserAccount::prstClassName(), 130,
-                                             "user_account.name", {"NAME"}),
-        make<CPrstDomain>("domain", "CPrstDomain", 130, "domain.name", {"NAME"}),
-        make<CPrstDomainGroup>("domain_group", CPrstDomainGroup::prstClassName(), 130,
-                               "domain.group.name", {"NAME"}),
-        make<CPrstRole>("user_role", CPrstRole::prstClassName(), 130, "role.domain_name", {"NAME"}),
-        make<CPrstSNMPQuery>("snmp_query", "CPrstSNMPQuery", 130, "query.name", {"NAME"}),
-        make<CPrstSNMPQueryGroup>("snmp_query_group", CPrstSNMPQueryGroup::prstClassName(), 130,
-                                  "query.name", {"NAME"}),
+        generic(make<CPrstKeyValue>("keyvalue", CPrstKeyValue::prstClassName(), 134,
+                                    "keyvalue.class_subclass_key", {"KCLASS", "SUBCLASS", "KKEY"})),
+        generic(make<CPrstDeviceAccount, CPrstAccount>(
+            "account", "CPrstDeviceAccount", 129, "device_account.name_class", {"NAME", "ACLASS"})),
+        generic(make<CPrstUserAccount, CPrstAccount>(
+            "user_account", CPrstUserAccount::prstClassName(), 130, "user_account.name", {"NAME"})),
+        generic(make<CPrstDomain>("domain", "CPrstDomain", 130, "domain.name", {"NAME"})),
+        generic(make<CPrstDomainGroup>("domain_group", CPrstDomainGroup::prstClassName(), 130,
+                                       "domain.group.name", {"NAME"})),
+        generic(make<CPrstRole>("user_role", CPrstRole::prstClassName(), 130, "role.domain_name",
+                                {"NAME"})),
+        generic(make<CPrstSNMPQuery>("snmp_query", "CPrstSNMPQuery", 130, "query.name", {"NAME"})),
+        generic(make<CPrstSNMPQueryGroup>("snmp_query_group", CPrstSNMPQueryGroup::prstClassName(),
+                                          130, "query.name", {"NAME"})),
         make<CPolicyRecord>("policy", CPolicyRecord::prstClassName(), 130, "policy.name", {"NAME"}),
         // Rules are few; the statement gives them all and the condition picks one.
         make<CPrstRule>("rule", CPrstRule::prstClassName(), 136, "rule.priority", {"CONDITION"},
@@ -193,10 +221,12 @@ const CAppliedClass* CAppliedClass::byRecordClass(const std::string& recordClass
 
 std::vector<std::string> CAppliedClass::classNames() {
     // A new secured object writes its domain membership, which refers to the domains' tables;
-    // a role brings its capabilities, a user account its access entries.
+    // a role brings its capabilities, a user account its access entries, a device account its
+    // own, and a pool keeps its relays as address records.
     std::vector<std::string> names = {
-        "CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup",
-        "CPrstCapability",        "CPrstRole",   "CPrstUserAccessControl"};
+        "CPrstSecuredObjectImpl",   "CPrstDomain",   "CPrstDomainGroup",
+        "CPrstCapability",          "CPrstRole",     "CPrstUserAccessControl",
+        "CPrstDeviceAccessControl", "CPrstIPAddress"};
     for (const CAppliedClass& c : classes())
         if (std::find(names.begin(), names.end(), c.className) == names.end())
             names.push_back(c.className);

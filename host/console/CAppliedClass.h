@@ -3,6 +3,7 @@
 #include "class_a/extended/CQuerySpec.h"
 #include "class_a/standard/CGeneralPtr.h"
 #include "class_a/standard/CStringMap.h"
+#include "class_a/standard/CTimeT.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,8 +31,16 @@ public:
     public:
         virtual ~Object();
         virtual CPrstUserBase& record() = 0;
+        /// The text a replication peer sends of the object (its replication text, when the
+        /// class has one), and the setting from such a text.
+        virtual std::string text() const = 0;
+        virtual void setText(const std::string& text) = 0;
         virtual int32_t oid() const = 0;
         virtual CGeneralPtr<CQuerySpec> querySpec() const = 0;
+        /// When the stored record last changed.
+        virtual CTimeT modTime() const = 0;
+        /// The next commit stores this time of the change instead of the current time.
+        virtual void keepModTime(const CTimeT& time) = 0;
     };
     using ObjectPtr = std::unique_ptr<Object>;
     using Find = ObjectPtr (*)(CPrstDBSession*, const CAppliedClass&, const CStringMap&);
@@ -45,6 +54,9 @@ public:
     std::vector<std::string> arguments;
     Find find;
     Create create;
+    /// Whether the class's records live in tables of their protocol family; the generic
+    /// records (accounts, domains, key/values) are shared by both families.
+    bool perFamily = true;
 
     /// The class of a record class text; null when this host does not keep it.
     static const CAppliedClass* byRecordClass(const std::string& recordClass);
@@ -52,6 +64,8 @@ public:
     static std::vector<std::string> classNames();
     /// Whether the query names the object: its kind and every key.
     bool names(int kind, const CStringMap& query) const;
+    /// Whether the object's own query specification is the record's query.
+    static bool matches(const CQuerySpec& spec, int kind, const CStringMap& query);
 };
 
 } // namespace qel::host

@@ -53,6 +53,7 @@ CReplicationApplier::CReplicationApplier(CMasterController* controller, CISystem
 CReplicationApplier::~CReplicationApplier() {
     // A link that dropped inside a transaction applies nothing of it.
     _pending.clear();
+    _used.clear();
     for (auto& [family, session] : _sessions) {
         if (!session.initializer)
             continue;
@@ -68,7 +69,41 @@ CReplicationApplier::~CReplicationApplier() {
 void CReplicationApplier::_dropTransaction() {
     _open = false;
     _pending.clear();
+    _pendingTimes.clear();
     _pendingBytes = 0;
+    _genericFamily = 0;
+    _endAll(false);
+}
+
+void CReplicationApplier::_begin(Session& session) {
+    if (session.inTransaction)
+        return;
+    transactionProxy(session.initializer->session())->beforeTableWork(0, false);
+    session.inTransaction = true;
+    _used.push_back(&session);
+}
+
+void CReplicationApplier::_endAll(bool commit) {
+    std::vector<Session*> used;
+    used.swap(_used);
+    if (commit) {
+        for (Session* session : used) {
+            session->inTransaction = false;
+            transactionProxy(session->initializer->session())->afterTableWork();
+        }
+        return;
+    }
+    for (Session* session : used) {
+        if (!session->inTransaction)
+            continue;
+        session->inTransaction = false;
+        try {
+            transactionProxy(session->initializer->session())->afterTableFailure();
+        } catch (...) {
+            // The session is made anew when a rollback fails.
+            session->initializer.reset();
+        }
+    }
 }
 
 CConsoleReply CReplicationApplier::execute(const std::string& command) {
@@ -94,8 +129,9 @@ CConsoleReply CReplicationApplier::execute(const std::string& command) {
                 return CConsoleReply::refuse("No transaction is open.");
             std::vector<Change> changes;
             changes.swap(_pending);
-            _dropTransaction();
+            _open = false;
             _applyAll(changes);
+            _dropTransaction();
             return CConsoleReply::acknowledge();
         }
         if (text.rfind("set_context=", 0) == 0 && text.find('\n') == std::string::npos) {
@@ -107,10 +143,19 @@ CConsoleReply CReplicationApplier::execute(const std::string& command) {
         }
         if (text.rfind("sync_", 0) == 0) {
             Change change = _parse(text);
-            if (_open)
+            // A change older than the object stored here is answered "stale"; the peer goes on
+            // with its next record.
+            if (_stale(change)) {
+                if (!_open)
+                    _dropTransaction();
+                return CConsoleReply::stale("The record is older than the object stored here.");
+            }
+            if (_open) {
                 _keep(std::move(change), text.size());
-            else
-                _applyAll({change});
+                return CConsoleReply::acknowledge();
+            }
+            _applyAll({change});
+            _dropTransaction();
             return CConsoleReply::acknowledge();
         }
         return CConsoleReply::refuse("Unknown replication command.");
@@ -140,6 +185,11 @@ void CReplicationApplier::_keep(Change change, size_t bytes) {
         }
     }
     _pendingBytes += bytes;
+    if (change.time) {
+        CTimeT& latest = _pendingTimes[_objectKey(change, _familyOf(change))];
+        if (latest < *change.time)
+            latest = *change.time;
+    }
     _pending.push_back(std::move(change));
 }
 
@@ -156,8 +206,16 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& recor
             change.operation = value;
         else if (key == "_event_server")
             change.server = keys.getLong(key);
-        else if (key == "_event_time" || key == "domains")
-            // Domain ids are this server's own; the object keeps the domains it has here.
+        else if (key == "_event_time") {
+            CTimeT time(0);
+            if (!time.parseDateUTC(value))
+                QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
+                                 CMessage("Cannot apply a record of class '%1'.")
+                                     << change.recordClass,
+                                 CMessage("Invalid event time '%1'.") << value);
+            change.time = time;
+        } else if (key == "domains" || key == "oid")
+            // Domain ids and object ids are this server's own: the object keeps its own here.
             continue;
         else if (key == "query")
             change.queryKind = static_cast<int>(keys.getLong(key));
@@ -211,32 +269,58 @@ CReplicationApplier::Session& CReplicationApplier::_session(int family) {
     return session;
 }
 
+int CReplicationApplier::_familyOf(const Change& change) {
+    if (change.applied->perFamily)
+        return change.family;
+    if (_genericFamily == 0)
+        _genericFamily = change.family;
+    return _genericFamily;
+}
+
+int CReplicationApplier::_eventFamily(const Change& change) {
+    // Records kept once for both families carry no family on their events.
+    return change.applied->perFamily ? change.family : 0;
+}
+
+std::string CReplicationApplier::_objectKey(const Change& change, int family) {
+    return std::to_string(family) + "\n" + change.recordClass + "\n" + change.query.string();
+}
+
+bool CReplicationApplier::_older(const Change& change, const CAppliedClass::Object* stored) {
+    return change.time && stored != nullptr && stored->modTime() > *change.time;
+}
+
+bool CReplicationApplier::_stale(const Change& change) {
+    if (!change.time)
+        return false;
+    const int family = _familyOf(change);
+    const auto kept = _pendingTimes.find(_objectKey(change, family));
+    if (kept != _pendingTimes.end() && kept->second > *change.time)
+        return true;
+    Session& session = _session(family);
+    _begin(session);
+    const CAppliedClass& applied = *change.applied;
+    const CAppliedClass::ObjectPtr found =
+        applied.find(session.initializer->session(), applied, change.query);
+    return _older(change, found.get());
+}
+
 void CReplicationApplier::_applyAll(const std::vector<Change>& changes) {
-    // One database transaction for the whole received transaction (one per family it names);
-    // the bus hears of the changes only once they are committed.
-    std::vector<Session*> used;
+    // One database transaction for the whole received transaction (one per family it names,
+    // the generic records in one of them); the bus hears of the changes only once they are
+    // committed.
     _published.clear();
     try {
         for (const Change& change : changes) {
-            Session& session = _session(change.family);
-            if (!session.inTransaction) {
-                transactionProxy(session.initializer->session())->beforeTableWork(0, false);
-                session.inTransaction = true;
-                used.push_back(&session);
-            }
+            Session& session = _session(_familyOf(change));
+            _begin(session);
             _apply(session, change);
         }
+        _endAll(true);
     } catch (...) {
-        for (Session* session : used) {
-            session->inTransaction = false;
-            transactionProxy(session->initializer->session())->afterTableFailure();
-        }
+        _endAll(false);
         _published.clear();
         throw;
-    }
-    for (Session* session : used) {
-        session->inTransaction = false;
-        transactionProxy(session->initializer->session())->afterTableWork();
     }
     std::vector<Published> done;
     done.swap(_published);
@@ -248,6 +332,9 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
     CPrstDBSession* db = session.initializer->session();
     const CAppliedClass& applied = *change.applied;
     CAppliedClass::ObjectPtr found = applied.find(db, applied, change.query);
+    // What changed here after the change was made stays: the change is out of date.
+    if (_older(change, found.get()))
+        return;
     if (change.operation == "del") {
         if (!found)
             return;
@@ -255,26 +342,36 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
         CGeneralPtr<CQuerySpec> spec = found->querySpec();
         found->record().remove();
         found->record().commit(2, 6);
-        _published.push_back({change.recordClass, change.server, oid, "del", spec, change.family});
+        _published.push_back(
+            {change.recordClass, change.server, oid, "del", spec, _eventFamily(change)});
         return;
     }
     const std::string type = found ? "modify" : "add";
     if (!found)
         found = applied.create(db, applied, &session.context->prstContext());
-    const CStringMap before =
-        type == "modify" ? _fields(found->record().string()) : CStringMap(false);
+    const CStringMap before = type == "modify" ? _fields(found->text()) : CStringMap(false);
     CStringMap text(false);
     text.update(change.object);
-    found->record().string(text.string());
+    found->setText(text.string());
+    // The object the fields describe is the one the query names, or the record contradicts
+    // itself (another object's fields under this one's query).
+    if (!CAppliedClass::matches(*found->querySpec().get(), applied.queryKind, change.query))
+        QEL_THROW_STATIC(CException, "CReplicationApplier::_apply",
+                         CMessage("Cannot apply a record of class '%1'.") << change.recordClass,
+                         CMessage("Its fields name another object than its query."));
     // A change that is here already (a peer sending back what came from here) is neither
     // written nor published again, so that nothing goes round between two peers.
-    if (type == "modify" &&
-        static_cast<const CStringMap::Base&>(_fields(found->record().string())) ==
-            static_cast<const CStringMap::Base&>(before))
+    if (type == "modify" && static_cast<const CStringMap::Base&>(_fields(found->text())) ==
+                                static_cast<const CStringMap::Base&>(before))
         return;
+    // The stored record's last change is the change's own time, which later changes of the
+    // object are compared with.
+    if (change.time)
+        found->keepModTime(*change.time);
     found->record().commit(2, 6);
     _published.push_back(
-        {change.recordClass, change.server, found->oid(), type, found->querySpec(), change.family});
+        {change.recordClass, change.server, found->oid(), type, found->querySpec(),
+         _eventFamily(change)});
 }
 
 CStringMap CReplicationApplier::_fields(const std::string& text) {

@@ -153,6 +153,45 @@ TEST_F(CPrstUserAccountTest, StoresOnlyASaltedHashThatTheLibraryVerifies) {
     EXPECT_EQ(libraryHash("again", rows[0].substr(4)), rows[0].substr(4));
 }
 
+// Only the replication text carries the stored form, and only its reverse takes it: the text
+// form keeps masking it, and an ordinary text with the key cannot set a form.
+TEST_F(CPrstUserAccountTest, TheReplicationTextCarriesTheStoredFormAndOnlyItSetsOne) {
+    const int32_t key = stored("name=dee\npass=correct horse\n")->id().simpleID().pk();
+    Account origin = load(key);
+    const std::string hash = origin->password();
+    const std::string sent = origin->replicationString();
+    EXPECT_NE(sent.find("\npass_hash=" + hash + "\n"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("pass=**********\n"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("correct horse"), std::string::npos);
+    EXPECT_EQ(origin->string().find(hash), std::string::npos);
+    EXPECT_EQ(origin->describeAll().find(hash), std::string::npos);
+    origin.reset();
+
+    Account peer = fresh();
+    peer->replicationString(sent);
+    EXPECT_EQ(peer->password(), hash);
+    EXPECT_TRUE(peer->checkPassword("correct horse"));
+    EXPECT_EQ(peer->string().find(hash), std::string::npos);
+    // Without the key the stored form stays; the empty form allows no login.
+    peer->replicationString("name=dee\ndescription=x\n");
+    EXPECT_EQ(peer->password(), hash);
+    peer->replicationString("name=dee\npass_hash=\n");
+    EXPECT_FALSE(peer->checkPassword("correct horse"));
+    // The ordinary text form does not read the key.
+    Account other = fresh();
+    other->string("name=eve\npass_hash=" + hash + "\n");
+    EXPECT_EQ(other->password(), "");
+    // What is no stored form of this system's hash is refused, the account unchanged.
+    for (const std::string& form : {std::string("correct horse"), std::string("$1$abc$def"),
+                                    "$y$" + std::string("j9T$abc\rdef")}) {
+        SCOPED_TRACE(form);
+        expectFailure([&] { other->replicationString("name=eve\npass_hash=" + form + "\n"); },
+                      "Failed to set the password of user account 'eve'.",
+                      "The replicated form is not a stored password form.");
+        EXPECT_EQ(other->password(), "");
+    }
+}
+
 TEST_F(CPrstUserAccountTest, TheAdministratorHasNoUsablePassword) {
     Account a = fresh();
     a->makeAdministrator();

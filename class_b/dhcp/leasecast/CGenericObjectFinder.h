@@ -14,9 +14,9 @@
 /// Finds one stored object of class T by its object id on a session: the by-OID select runs on
 /// the class's default object as B (T itself, or the common base whose select serves T), the
 /// object found is read through a persistent pointer without a security strategy, its text
-/// form fills the caller's map (without "oid") and its query specification is returned. No
-/// such object (or one that is not a T) fails in the pointer with "No such object.". Made on
-/// the stack for one lookup, on the session's thread.
+/// form (its replication text, when the class has one) fills the caller's map (without "oid") and
+/// its query specification is returned. No such object (or one that is not a T) fails in the
+/// pointer with "No such object.". Made on the stack for one lookup, on the session's thread.
 template <class T, class B = T>
 class CGenericObjectFinder {
 public:
@@ -39,7 +39,13 @@ public:
                           << T::prstClassName(),
                       qel::CMessage("No such object."));
         qel::CPrstUserClassPtr<T> pointer(_session, found);
-        const std::string text = pointer->string();
+        // A class with a replication text of its own (a user account's carries its stored
+        // password form) gives that one.
+        std::string text;
+        if constexpr (requires(const T& object) { object.replicationString(); })
+            text = pointer->replicationString();
+        else
+            text = pointer->string();
         keys.assign(text);
         keys.erase("oid");
         return pointer->querySpec();

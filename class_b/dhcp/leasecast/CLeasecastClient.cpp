@@ -1,6 +1,8 @@
 // class_b/dhcp/leasecast/CLeasecastClient.cpp
 #include "class_b/dhcp/leasecast/CLeasecastClient.h"
 
+#include "class_a/prst_generic/CPrstUserAccount.h"
+#include "class_a/security/CAccessToken.h"
 #include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/leasecast/CLeasecastClientConnectFail.h"
 #include "class_b/dhcp/leasecast/CLeasecastOutdated.h"
@@ -9,6 +11,24 @@
 
 using qel::CException;
 using qel::CMessage;
+
+namespace {
+
+// The command as its failures name it: a user account's stored password form never reaches a
+// log line.
+std::string logged(std::string command) {
+    const std::string key = "\n" + qel::CPrstUserAccount::replicatedPasswordKey() + "=";
+    for (size_t at = command.find(key); at != std::string::npos;
+         at = command.find(key, at + key.size())) {
+        const size_t start = at + key.size();
+        const size_t end = command.find('\n', start);
+        command.replace(start, (end == std::string::npos ? command.size() : end) - start,
+                        qel::CAccessToken::passwordMask());
+    }
+    return command;
+}
+
+} // namespace
 
 CLeasecastClient::CLeasecastClient(CMasterController* controller, const std::string& target,
                                    bool enabled)
@@ -89,19 +109,23 @@ qel::CStringMap CLeasecastClient::commandResponse(const std::string& command) {
         return _lastReply;
     case AcknowledgedWithMessage:
         QEL_THROW_SEV(CLeasecastOutdated, CException::Warning, method,
-                      CMessage("Replication peer %1 rejected command '%2'.") << _target << command,
+                      CMessage("Replication peer %1 rejected command '%2'.")
+                          << _target << logged(command),
                       CMessage("Replication request contains stale data."));
     case Refused:
         QEL_THROW(CLeasecastClientServerError, method,
-                  CMessage("Failed to send command '%1' to server %2.") << command << _target,
+                  CMessage("Failed to send command '%1' to server %2.")
+                      << logged(command) << _target,
                   CMessage("The remote server responded with error: %1.") << message());
     case Closed:
         QEL_THROW(CLeasecastClientConnectFail, method,
-                  CMessage("Failed to send command '%1' to server %2.") << command << _target,
+                  CMessage("Failed to send command '%1' to server %2.")
+                      << logged(command) << _target,
                   CMessage("The remote end disconnected."));
     default:
         QEL_THROW(CException, method,
-                  CMessage("Failed to send command '%1' to server %2.") << command << _target,
+                  CMessage("Failed to send command '%1' to server %2.")
+                      << logged(command) << _target,
                   CMessage("Unknown response code."));
     }
 }

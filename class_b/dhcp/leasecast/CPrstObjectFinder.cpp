@@ -74,14 +74,16 @@ CPrstObjectFinder::~CPrstObjectFinder() = default;
 
 std::vector<std::string> CPrstObjectFinder::classNames() {
     // The secured objects' domain memberships refer to the domains' tables; a role's
-    // capabilities and an access entry's sides come in with their own classes.
+    // capabilities and an access entry's sides come in with their own classes, a pool's relays
+    // with the address records.
     return {"CPrstSecuredObjectImpl", "CPrstDomain",         "CPrstDomainGroup",
             "CPrstCapability",        "CPrstRole",           "CPrstKeyValue",
             "CPrstDeviceAccount",     "CPrstUserAccount",    "CPrstUserAccessControl",
             "CPrstSNMPQuery",         "CPrstSNMPQueryGroup", "CPrstReplicatePeer",
             "CPolicyRecord",          "CPrstRule",           "CPrstOptionAttributes",
             "CPrstVendorAttributes",  "CPrstAddressBinding", "CPrstNetworkBinding",
-            "CPrstAddressPool",       "CPrstNetworkPool",    "CPrstPkt"};
+            "CPrstAddressPool",       "CPrstNetworkPool",    "CPrstPkt",
+            "CPrstIPAddress"};
 }
 
 qel::CGeneralPtr<qel::CQuerySpec> CPrstObjectFinder::find(const std::string& eventClass,

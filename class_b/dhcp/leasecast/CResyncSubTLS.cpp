@@ -73,7 +73,9 @@ std::deque<std::string> CResyncSubTLS::classNames() {
             "CPrstNetworkPool",
             "CPrstAddressBinding",
             "CPrstNetworkBinding",
-            "CPrstRule"};
+            "CPrstRule",
+            // A pool's relays are address records.
+            "CPrstIPAddress"};
 }
 
 void CResyncSubTLS::open() {

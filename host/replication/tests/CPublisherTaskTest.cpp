@@ -206,6 +206,37 @@ TEST(PublisherTask, ARefusalHoldsThePeerAndIsLoggedOnceWithItsFileAndLine) {
     }
 }
 
+// A user account's record carries its stored password form; a peer that answers it stale or
+// refuses it makes the publisher log the record with the form masked.
+TEST(PublisherTask, AStoredPasswordFormNeverReachesALogLine) {
+    const std::string hash = "$y$j9T$0123456789abcdef$ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefg";
+    const std::string account = "sync_user_account\n_event_operation=modify\nquery=130\n"
+                                "query.NAME=dee\nname=dee\npass=**********\npass_hash=" +
+                                hash + "\n";
+    for (const bool stale : {true, false}) {
+        SCOPED_TRACE(stale ? "stale" : "refused");
+        PublisherFixture f;
+        f.handler->setFallback([&](const std::string&, const std::string& command) {
+            if (command != chomp(account))
+                return CConsoleReply::acknowledge();
+            return stale ? CConsoleReply::stale("old") : CConsoleReply::refuse("no");
+        });
+        f.writeLog(f.folder(), 0, "set_context=4\n\n" + account + "\n");
+        f.start();
+        ASSERT_TRUE(StorageFixture::eventually([&] {
+            for (const std::string& text : f.controller.log.texts())
+                if (text.find("pass_hash=**********") != std::string::npos)
+                    return true;
+            return false;
+        })) << ::testing::PrintToString(f.controller.log.texts());
+        f.publisher->stop();
+        // The peer got the form; no log line holds it.
+        EXPECT_GE(f.count(chomp(account)), 1u);
+        for (const std::string& text : f.controller.log.texts())
+            EXPECT_EQ(text.find(hash), std::string::npos) << text;
+    }
+}
+
 TEST(PublisherTask, ALostConnectionIsMadeAgainAndTheFileSentFromItsBeginning) {
     PublisherFixture f;
     f.handler->script(CConsoleReply::acknowledge());

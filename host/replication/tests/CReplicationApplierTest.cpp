@@ -11,8 +11,10 @@
 #include "host/console/CRConsoleServer.h"
 #include "host/console/CReplicationCommandHandler.h"
 
+#include "class_a/prst_generic/CPasswordHash.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
+#include "class_a/standard/CTimeT.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_b/dhcp/leasecast/tests/GenericRecordsTest.h"
 
@@ -34,6 +36,13 @@ protected:
     CReplicationApplierTest() {
         _dir.write("sql_statements.spec", hostCatalogue("sql_statements.spec"));
         _dir.write("sql_table_groups.spec", hostCatalogue("sql_table_groups.spec"));
+        // Both families' option and vendor definitions, as the example configuration names them.
+        const std::string dhcp = std::string(QEL_DHCP_SPEC_DIR) + "/";
+        for (const char* family : {"ipv4.dhcpv4", "ipv6.dhcpv6"}) {
+            const std::string digit = family[3] == '4' ? "4" : "6";
+            set(std::string(family) + ".options.specfile", dhcp + "options" + digit + ".specfile");
+            set(std::string(family) + ".vendors.specfile", dhcp + "vendors" + digit + ".specfile");
+        }
     }
     /// Applies the records, each a console command, one transaction around them, on an applier
     /// of its own, gone before isql reads; the reply code of "end_transaction".
@@ -59,10 +68,24 @@ protected:
     }
 };
 
+/// A change made at the time (seconds since 1970), as a peer's writer stamps it.
+std::string timedChange(const std::string& recordClass, const std::string& operation, int64_t time,
+                        const std::string& query, const std::string& object = "") {
+    return "sync_" + recordClass + "\n_event_operation=" + operation +
+           "\n_event_server=3\n_event_time=" + CTimeT(time).dateUTC() + "\n" + query + object;
+}
+
+/// Now: what the tests store is stamped with the clock, and a change made now is not older.
+int64_t now() {
+    return CTimeT().setNow();
+}
+std::string stamp() {
+    return CTimeT(now()).dateUTC();
+}
+
 std::string change(const std::string& recordClass, const std::string& operation,
                    const std::string& query, const std::string& object = "") {
-    return "sync_" + recordClass + "\n_event_operation=" + operation +
-           "\n_event_server=3\n_event_time=x\n" + query + object;
+    return timedChange(recordClass, operation, now(), query, object);
 }
 
 // What a peer sends, applied by the host's console to its database and read back by isql.
@@ -77,13 +100,21 @@ TEST_F(CReplicationApplierTest, TheHostsConsoleAppliesAPublishedLogInOneGo) {
     const CEndpoint query = server.openQueryPort(CEndpoint("127.0.0.1:0"));
     const std::string log =
         "set_context=4\n\n"
-        "sync_keyvalue\n_event_operation=add\n_event_server=3\n_event_time=x\nquery=134\n"
+        "sync_keyvalue\n_event_operation=add\n_event_server=3\n_event_time=" +
+        stamp() +
+        "\nquery=134\n"
         "query.KCLASS=c\nquery.KKEY=a\nquery.SUBCLASS=\nclass=c\nkey=a\nvalue=first\n\n"
-        "sync_keyvalue\n_event_operation=add\n_event_server=3\n_event_time=x\nquery=134\n"
+        "sync_keyvalue\n_event_operation=add\n_event_server=3\n_event_time=" +
+        stamp() +
+        "\nquery=134\n"
         "query.KCLASS=c\nquery.KKEY=b\nquery.SUBCLASS=\nclass=c\nkey=b\nvalue=second\n\n"
-        "sync_keyvalue\n_event_operation=modify\n_event_server=3\n_event_time=x\nquery=134\n"
+        "sync_keyvalue\n_event_operation=modify\n_event_server=3\n_event_time=" +
+        stamp() +
+        "\nquery=134\n"
         "query.KCLASS=c\nquery.KKEY=a\nquery.SUBCLASS=\nclass=c\nkey=a\nvalue=changed\n\n"
-        "sync_keyvalue\n_event_operation=del\n_event_server=3\n_event_time=x\nquery=134\n"
+        "sync_keyvalue\n_event_operation=del\n_event_server=3\n_event_time=" +
+        stamp() +
+        "\nquery=134\n"
         "query.KCLASS=c\nquery.KKEY=old\nquery.SUBCLASS=\n\n";
     _dir.write("000000000000-transactions.log", log);
     {
@@ -230,6 +261,7 @@ TEST_F(CReplicationApplierTest, EveryKeptClassIsFoundByItsQueryAndAddedChangedAn
         std::string select;
         std::string addedRow;
         std::string changedRow;
+        int family = 4;
     };
     const ClassCase cases[] = {
         {"keyvalue", "query=134\nquery.KCLASS=c\nquery.KKEY=k\nquery.SUBCLASS=\n",
@@ -259,6 +291,34 @@ TEST_F(CReplicationApplierTest, EveryKeptClassIsFoundByItsQueryAndAddedChangedAn
          "client_id=01\nipaddr=10.0.0.9\nlease_duration=60\nrelay=10.0.0.2\n",
          "client_id=01\nipaddr=10.0.0.9\nlease_duration=120\nrelay=10.0.0.2\n",
          "CLIENT_ID, LEASE_DURATION FROM dhcp_abindings4", "01|60", "01|120"},
+        {"address_binding", "query=131\nquery.IPADDR=2001:db8::10\n",
+         "client_id=00-01-00-01-2b-3c-4d-5e-00-11-22-33-44-55\niaid=7\niatype=iana\n"
+         "ipaddr=2001:db8::10\nlease_duration=60\nrelay=2001:db8::1\n",
+         "client_id=00-01-00-01-2b-3c-4d-5e-00-11-22-33-44-55\niaid=7\niatype=iana\n"
+         "ipaddr=2001:db8::10\nlease_duration=120\nrelay=2001:db8::1\n",
+         "IAID, LEASE_DURATION FROM dhcp_abindings6", "7|60", "7|120", 6},
+        // A pool keeps its relays as address records.
+        {"address_pool", "query=130\nquery.NAME=office\n",
+         "description=one\nname=office\nprefix_len=24\nrangestart=10.1.2.10\n"
+         "rangestop=10.1.2.200\nrelay=10.1.2.1\nvalid_lt=3600\n",
+         "description=two\nname=office\nprefix_len=24\nrangestart=10.1.2.10\n"
+         "rangestop=10.1.2.200\nrelay=10.1.2.1,10.1.3.1\nvalid_lt=3600\n",
+         "NAME, DESCRIPTION FROM dhcp_apools4", "office|one", "office|two"},
+        {"address_pool", "query=130\nquery.NAME=p6\n",
+         "description=one\nname=p6\npref_lt=1800\nprefix_len=64\nrangestart=2001:db8::10\n"
+         "rangestop=2001:db8::ff\nrelay=2001:db8::1\nvalid_lt=3600\n",
+         "description=two\nname=p6\npref_lt=1800\nprefix_len=64\nrangestart=2001:db8::10\n"
+         "rangestop=2001:db8::ff\nrelay=2001:db8::1\nvalid_lt=3600\n",
+         "NAME, DESCRIPTION FROM dhcp_apools6", "p6|one", "p6|two", 6},
+        {"network_pool", "query=130\nquery.NAME=n4\n",
+         "description=one\nname=n4\nprefix=10.2.0.0\nprefix_len=16\nrangestart=10.2.0.0\n"
+         "rangestop=10.2.255.0\nrelay=10.2.0.254\nsub_prefix_len=24\nvalid_lt=60\n",
+         "description=two\nname=n4\nprefix=10.2.0.0\nprefix_len=16\nrangestart=10.2.0.0\n"
+         "rangestop=10.2.255.0\nrelay=10.2.0.254\nsub_prefix_len=24\nvalid_lt=60\n",
+         "NAME, DESCRIPTION FROM dhcp_npools4", "n4|one", "n4|two"},
+        {"user_role", "query=130\nquery.NAME=Ops\n", "description=one\nname=Ops\n",
+         "description=two\nname=Ops\n", "NAME, DESCRIPTION FROM qel_domains WHERE NAME = 'Ops'",
+         "Ops|one", "Ops|two"},
     };
     // A new domain joins the built-in group 0: the three built-in groups are stored beside the
     // domains the fixture stored.
@@ -266,15 +326,18 @@ TEST_F(CReplicationApplierTest, EveryKeptClassIsFoundByItsQueryAndAddedChangedAn
     closeSetUps();
     pulsewire::test::FakeBus bus;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.recordClass);
-        ASSERT_EQ(applied({"set_context=4", change(c.recordClass, "add", c.query, c.added)}, &bus),
-                  "ack");
+        SCOPED_TRACE(c.recordClass + " " + std::to_string(c.family));
+        const size_t before = bus.published(c.recordClass).size();
+        const std::string context = "set_context=" + std::to_string(c.family);
+        ASSERT_EQ(applied({context, change(c.recordClass, "add", c.query, c.added)}, &bus), "ack");
         EXPECT_EQ(tableRows("SELECT " + c.select), std::vector<std::string>{c.addedRow});
-        ASSERT_EQ(applied({change(c.recordClass, "modify", c.query, c.changed)}, &bus), "ack");
+        ASSERT_EQ(applied({context, change(c.recordClass, "modify", c.query, c.changed)}, &bus),
+                  "ack");
         EXPECT_EQ(tableRows("SELECT " + c.select), std::vector<std::string>{c.changedRow});
-        ASSERT_EQ(applied({change(c.recordClass, "del", c.query)}, &bus), "ack");
+        ASSERT_EQ(applied({context, change(c.recordClass, "del", c.query)}, &bus), "ack");
         EXPECT_EQ(tableRows("SELECT " + c.select), std::vector<std::string>{});
-        const auto events = bus.published(c.recordClass);
+        auto events = bus.published(c.recordClass);
+        events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(before));
         ASSERT_EQ(events.size(), 3u);
         EXPECT_EQ(events[0]->type(), "add");
         EXPECT_EQ(events[1]->type(), "modify");
@@ -361,13 +424,207 @@ namespace {
 TEST_F(CReplicationApplierTest, AFullCopysRecordsCreateOrReplaceTheirObjects) {
     storedKeyValue("class=c\nkey=here\nvalue=old\n");
     const std::string head = "sync_keyvalue\nquery=134\n_overwrite=true\n_event_operation=modify\n"
-                             "_event_time=x\n_event_server=3\nq.KCLASS=c\nq.SUBCLASS=\n";
+                             "_event_time=" +
+                             stamp() + "\n_event_server=3\nq.KCLASS=c\nq.SUBCLASS=\n";
     closeSetUps();
     EXPECT_EQ(applied({head + "q.KKEY=here\nclass=c\nkey=here\nvalue=new\n",
                        head + "q.KKEY=fresh\nclass=c\nkey=fresh\nvalue=made\n"}),
               "ack");
-    EXPECT_EQ(tableRows("SELECT KKEY, CAST(KVALUE AS VARCHAR(20)) FROM qel_keyvalues ORDER BY KKEY"),
-              (std::vector<std::string>{"fresh|made", "here|new"}));
+    EXPECT_EQ(
+        tableRows("SELECT KKEY, CAST(KVALUE AS VARCHAR(20)) FROM qel_keyvalues ORDER BY KKEY"),
+        (std::vector<std::string>{"fresh|made", "here|new"}));
+}
+
+} // namespace
+
+namespace {
+
+std::string keyQuery(const std::string& key) {
+    return "query=134\nquery.KCLASS=c\nquery.KKEY=" + key + "\nquery.SUBCLASS=\n";
+}
+std::string keyFields(const std::string& key, const std::string& value) {
+    return "class=c\nkey=" + key + "\nvalue=" + value + "\n";
+}
+
+// A change is compared with the stored object's last change: one made before it is answered
+// "stale" and changes nothing, whatever its operation; one made at the same time or later
+// applies and becomes the object's last change.
+TEST_F(CReplicationApplierTest, AChangeOlderThanTheStoredObjectIsStaleWhateverItsOperation) {
+    struct TimeCase {
+        const char* operation;
+        int64_t offset;
+        bool applies;
+    };
+    const TimeCase cases[] = {
+        {"add", -5, false},    {"add", 0, true},    {"add", 5, true},
+        {"modify", -5, false}, {"modify", 0, true}, {"modify", 5, true},
+        {"del", -5, false},    {"del", 0, true},    {"del", 5, true},
+    };
+    const int64_t stored = now() - 3600;
+    pulsewire::test::FakeBus bus;
+    int row = 0;
+    for (const TimeCase& c : cases) {
+        const std::string key = "t" + std::to_string(row++);
+        SCOPED_TRACE(key + " " + c.operation + " " + std::to_string(c.offset));
+        ASSERT_EQ(applied({timedChange("keyvalue", "add", stored, keyQuery(key),
+                                       keyFields(key, "stored"))}),
+                  "ack");
+        const bool del = std::string(c.operation) == "del";
+        const size_t before = bus.published().size();
+        {
+            qel::host::CReplicationApplier applier(&_master, &bus);
+            ASSERT_EQ(code(applier.execute("begin_transaction")), "ack");
+            const auto reply =
+                applier.execute(timedChange("keyvalue", c.operation, stored + c.offset,
+                                            keyQuery(key), del ? "" : keyFields(key, "sent")));
+            EXPECT_EQ(code(reply), "ack");
+            EXPECT_EQ(reply.records[0].getOr("message", ""),
+                      c.applies ? "" : "The record is older than the object stored here.");
+            EXPECT_EQ(code(applier.execute("end_transaction")), "ack");
+        }
+        const std::vector<std::string> rows =
+            tableRows("SELECT CAST(KVALUE AS VARCHAR(20)), MOD_TIME FROM qel_keyvalues WHERE "
+                      "KKEY = '" +
+                      key + "'");
+        if (!c.applies)
+            EXPECT_EQ(rows, std::vector<std::string>{"stored|" + std::to_string(stored)});
+        else if (del)
+            EXPECT_EQ(rows, std::vector<std::string>{});
+        else
+            EXPECT_EQ(rows, std::vector<std::string>{"sent|" + std::to_string(stored + c.offset)});
+        EXPECT_EQ(bus.published().size(), before + (c.applies ? 1 : 0));
+    }
+}
+
+// Within one transaction a change is compared with those kept before it for the same object,
+// and outside one with the stored object alone.
+TEST_F(CReplicationApplierTest, AChangeOlderThanOneKeptBeforeItIsStaleToo) {
+    const int64_t t = now() - 3600;
+    const char* const staleText = "The record is older than the object stored here.";
+    {
+        qel::host::CReplicationApplier applier(&_master, nullptr);
+        ASSERT_EQ(code(applier.execute("begin_transaction")), "ack");
+        EXPECT_EQ(applier
+                      .execute(timedChange("keyvalue", "add", t + 10, keyQuery("k"),
+                                           keyFields("k", "newest")))
+                      .records[0]
+                      .getOr("message", ""),
+                  "");
+        EXPECT_EQ(applier
+                      .execute(timedChange("keyvalue", "modify", t + 5, keyQuery("k"),
+                                           keyFields("k", "older")))
+                      .records[0]
+                      .getOr("message", ""),
+                  staleText);
+        EXPECT_EQ(applier.execute(timedChange("keyvalue", "del", t + 1, keyQuery("k")))
+                      .records[0]
+                      .getOr("message", ""),
+                  staleText);
+        // Another object of the class is not compared with it.
+        EXPECT_EQ(applier
+                      .execute(timedChange("keyvalue", "add", t, keyQuery("other"),
+                                           keyFields("other", "v")))
+                      .records[0]
+                      .getOr("message", ""),
+                  "");
+        EXPECT_EQ(applier.pending(), 2u);
+        EXPECT_EQ(code(applier.execute("end_transaction")), "ack");
+        const auto outside = applier.execute(
+            timedChange("keyvalue", "modify", t + 9, keyQuery("k"), keyFields("k", "late")));
+        EXPECT_EQ(outside.records[0].getOr("message", ""), staleText);
+    }
+    EXPECT_EQ(tableRows("SELECT KKEY, CAST(KVALUE AS VARCHAR(20)), MOD_TIME FROM qel_keyvalues "
+                        "ORDER BY KKEY"),
+              (std::vector<std::string>{"k|newest|" + std::to_string(t + 10),
+                                        "other|v|" + std::to_string(t)}));
+    // A time that is no time is refused.
+    qel::host::CReplicationApplier applier(&_master, nullptr);
+    const auto bad = applier.execute("sync_keyvalue\n_event_operation=add\n_event_server=3\n"
+                                     "_event_time=soon\n" +
+                                     keyQuery("k") + keyFields("k", "v"));
+    EXPECT_EQ(code(bad), "nak");
+    EXPECT_EQ(bad.records[0].getOr("message", ""),
+              "Cannot apply a record of class 'keyvalue'. (Invalid event time 'soon'.)");
+}
+
+// Both families on: each family's bindings go to that family's table, whatever object ids
+// they had at their origin, and a generic record that arrives under both contexts is stored
+// once. A record whose fields describe another object than its query is refused.
+TEST_F(CReplicationApplierTest, EachRecordArrivesOnceInItsOwnClasssTable) {
+    const std::string kv =
+        change("keyvalue", "add", keyQuery("k"), keyFields("k", "v") + "oid=1616\n");
+    const std::string v4 =
+        change("address_binding", "add", "query=131\nquery.IPADDR=10.0.0.9\n",
+               "client_id=01-00-11-22-33-44-55\nipaddr=10.0.0.9\nlease_duration=60\noid=1616\n"
+               "relay=10.0.0.2\n");
+    const std::string v6 =
+        change("address_binding", "add", "query=131\nquery.IPADDR=2001:db8::10\n",
+               "client_id=00-01-00-01-2b-3c-4d-5e-00-11-22-33-44-55\niaid=7\niatype=iana\n"
+               "ipaddr=2001:db8::10\nlease_duration=60\noid=1616\nrelay=2001:db8::1\n");
+    ASSERT_EQ(applied({"set_context=4", v4, kv, "set_context=6", v6, kv}), "ack");
+    // Once more, the other way round: nothing is added.
+    ASSERT_EQ(applied({"set_context=6", v6, kv, "set_context=4", v4, kv}), "ack");
+    EXPECT_EQ(tableRows("SELECT KKEY FROM qel_keyvalues"), std::vector<std::string>{"k"});
+    EXPECT_EQ(tableRows("SELECT CLIENT_ID, LEASE_DURATION FROM dhcp_abindings4"),
+              std::vector<std::string>{"01-00-11-22-33-44-55|60"});
+    EXPECT_EQ(tableRows("SELECT CLIENT_ID, IAID FROM dhcp_abindings6"),
+              std::vector<std::string>{"00-01-00-01-2B-3C-4D-5E-00-11-22-33-44-55|7"});
+    // Another binding's fields under this one's query.
+    const std::string crossed =
+        change("address_binding", "add", "query=131\nquery.IPADDR=10.0.0.7\n",
+               "client_id=01-00-11-22-33-44-66\nipaddr=10.0.0.8\nlease_duration=60\n"
+               "relay=10.0.0.2\n");
+    EXPECT_EQ(applied({"set_context=4", crossed}),
+              "nak: Cannot apply a record of class 'address_binding'. (Its fields name another "
+              "object than its query.)");
+    EXPECT_EQ(tableRows("SELECT COUNT(*) FROM dhcp_abindings4"), std::vector<std::string>{"1"});
+}
+
+} // namespace
+
+namespace {
+
+// A user account arrives with its stored password form, under the replication text's own key,
+// and logs in here with the password set at its origin; its access list names its roles, and a
+// device account's its domains, which this host translates by name.
+TEST_F(CReplicationApplierTest, AccountsArriveWithTheirPasswordFormAndAccessListsByName) {
+    ASSERT_EQ(openSession({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup"}), 3);
+    closeSetUps();
+    const std::string hash = CPasswordHash::hash("s3cret at origin");
+    const std::string user = "query=130\nquery.NAME=dee\n";
+    const std::string device = "query=129\nquery.ACLASS=device4\nquery.NAME=cable-7\n";
+    ASSERT_EQ(applied({"set_context=4",
+                       change("domain", "add", "query=130\nquery.NAME=Lab\n", "name=Lab\n"),
+                       change("user_role", "add", "query=130\nquery.NAME=Ops\n", "name=Ops\n"),
+                       change("user_account", "add", user,
+                              "acl=Ops\ndescription=one\nname=dee\npass=**********\npass_hash=" +
+                                  hash + "\n"),
+                       change("account", "add", device,
+                              "acl=Lab\nclass=device4\ndescription=one\nname=cable-7\n")}),
+              "ack");
+    const std::vector<std::string> stored = tableRows("SELECT PASS FROM qel_user_accounts");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0], hash);
+    EXPECT_TRUE(CPasswordHash::verify("s3cret at origin", stored[0]));
+    EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_user_access_control"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_access_control"), std::vector<std::string>{"1"});
+    // A new password form alone is a change; the masked password keeps the form.
+    const std::string again = CPasswordHash::hash("changed at origin");
+    ASSERT_EQ(applied({change("user_account", "modify", user,
+                              "acl=Ops\ndescription=one\nname=dee\npass=**********\npass_hash=" +
+                                  again + "\n")}),
+              "ack");
+    EXPECT_EQ(tableRows("SELECT PASS FROM qel_user_accounts"), std::vector<std::string>{again});
+    ASSERT_EQ(applied({change("user_account", "modify", user,
+                              "acl=\ndescription=two\nname=dee\npass=**********\n"),
+                       change("account", "modify", device,
+                              "acl=\nclass=device4\ndescription=two\nname=cable-7\n")}),
+              "ack");
+    EXPECT_EQ(tableRows("SELECT PASS FROM qel_user_accounts"), std::vector<std::string>{again});
+    EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_user_access_control"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_access_control"), std::vector<std::string>{"0"});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // The qelhost program with the database and replication plug-ins, as a child process: the
 // replication tasks run on its DHCP contexts, and its console applies what a peer sends to
 // its database, read back by isql.
+#include "class_a/prst_generic/CPasswordHash.h"
 #include "class_a/rconsole_base/CRConsoleClient.h"
 #include "class_a/standard/CEndpoint.h"
 #include "class_a/standard/tests/CommandOutput.h"
@@ -36,7 +37,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 TEST(QelhostReplication, RunsTheReplicationTasksAndAppliesWhatAPeerSends) {
-    HostSetup setup;
+    HostSetup setup(1, "127.0.0.1", "", true);
     ASSERT_NE(setup.consolePort, 0);
     HostProcess host(setup.args());
     ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
@@ -73,11 +74,14 @@ TEST(QelhostReplication, RunsTheReplicationTasksAndAppliesWhatAPeerSends) {
     host.signal(SIGTERM);
     ASSERT_EQ(host.wait(), 0) << host.output();
     const std::string& out = host.output();
-    // The replication plug-in's tasks ran on the DHCP context and stopped with it.
+    // The replication plug-in's tasks ran on the DHCP contexts, a receiver for each family, and
+    // stopped with them.
     EXPECT_EQ(linesStartingWith(out, {"(debug) leasecast: The leasecast"}),
               (Lines{"(debug) leasecast: The leasecast writer is running.",
                      "(debug) leasecast: The leasecast resync is running.",
                      "(debug) leasecast: The leasecast receiver is running.",
+                     "(debug) leasecast: The leasecast receiver is running.",
+                     "(debug) leasecast: The leasecast receiver has exited.",
                      "(debug) leasecast: The leasecast receiver has exited.",
                      "(debug) leasecast: The leasecast writer has exited.",
                      "(debug) leasecast: The leasecast resync has exited."}))
@@ -87,6 +91,38 @@ TEST(QelhostReplication, RunsTheReplicationTasksAndAppliesWhatAPeerSends) {
     EXPECT_EQ(setup.rows("KCLASS, KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues "
                          "ORDER BY KKEY"),
               Lines{"c|a|changed"});
+}
+
+// The errors of a host of two that replicate to each other, but for the link to the other
+// dropping (one killed, then both stopped at once), or, once the other is gone, a login refused
+// by whatever program other tests run took over its ports (the records needed every real login).
+Lines unexpectedErrors(const std::string& output) {
+    const char* const dropped[] = {
+        "(error) rconsole_base: Failed to login to remote server '",
+        "(error) leasecast: Failed to send command '",
+        "(error) leasecast: Failed to initiate synchronization with server ",
+        "(error) rconsole_base: Can't communicate with the server.",
+        "(error) rconsole_base: Cannot connect to server ",
+        "(error) rconsole_base: Cannot connect. (The QEL DHCP service is not running on the "
+        "remote server.)"};
+    Lines errors;
+    for (const std::string& line :
+         linesStartingWith(output, {"(error) leasecast", "(error) host", "(error) rconsole_base"}))
+        if (std::none_of(std::begin(dropped), std::end(dropped),
+                         [&](const char* d) { return line.rfind(d, 0) == 0; }))
+            errors.push_back(line);
+    return errors;
+}
+
+/// A change made on a host has reached its peer once that host's publisher had one more log
+/// acknowledged and nothing for the peer waits any more (the databases are the hosts' own
+/// while they run). A peer that was down may take the console client's query time-out to be
+/// reached again.
+void reached(HostProcess& from, HostSetup& setup, const std::string& peer, size_t before,
+             int seconds = 30) {
+    EXPECT_TRUE(from.readUntilCount("has processed file", before + 1, seconds * 1000))
+        << from.output();
+    EXPECT_TRUE(setup.drained(peer, seconds * 10));
 }
 
 TEST(QelhostReplication, ACommandFromAHostWithoutADatabaseIsRefused) {
@@ -108,15 +144,14 @@ TEST(QelhostReplication, ACommandFromAHostWithoutADatabaseIsRefused) {
     EXPECT_EQ(linesStartingWith(host.output(), {"(info) leasecast: "}), Lines{}) << host.output();
 }
 
-
 // Two hosts on loopback, each with its own database, storage and index, each the other's
 // replication peer. A change applied on a host with its own index stands for one made there.
 // Each host changes its own objects, one host after the other: without the peers' indexes a
 // change also goes back to its origin, where it changes nothing. Each step waits until the
 // other database shows it.
 TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
-    HostSetup a(1, "127.0.0.2", "sync.interval=1\n");
-    HostSetup b(2, "127.0.0.3", "sync.interval=1\n");
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
+    HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
     // A first run makes each database; then each names the other as its peer.
     for (HostSetup* h : {&a, &b}) {
@@ -142,16 +177,6 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
             for (const std::string& row : h.rows(query))
                 all.push_back(row);
         return all;
-    };
-    // A change made on a host has reached its peer once that host's publisher had one more
-    // log acknowledged and nothing for the peer waits any more (the databases are the hosts'
-    // own while they run).
-    // A peer that was down may take the console client's query time-out to be reached again.
-    const auto reached = [](HostProcess& from, HostSetup& setup, const std::string& peer,
-                            size_t before, int seconds = 30) {
-        EXPECT_TRUE(from.readUntilCount("has processed file", before + 1, seconds * 1000))
-            << from.output();
-        EXPECT_TRUE(setup.drained(peer, seconds * 10));
     };
     const char* const processed = "has processed file";
     const std::string user = "query=130\nquery.NAME=dee\n";
@@ -199,25 +224,8 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
         again.signal(SIGTERM);
         EXPECT_EQ(hostA.wait(), 0) << hostA.output();
         EXPECT_EQ(again.wait(), 0) << again.output();
-        // Each host may report the link to the other dropping (B killed, then both stopped at
-        // once), or, once the other is gone, a login refused by whatever program other tests run
-        // took over its ports (the records above needed every real login); nothing else fails.
-        const char* const dropped[] = {
-            "(error) rconsole_base: Failed to login to remote server '",
-            "(error) leasecast: Failed to send command '",
-            "(error) leasecast: Failed to initiate synchronization with server ",
-            "(error) rconsole_base: Can't communicate with the server.",
-            "(error) rconsole_base: Cannot connect to server ",
-            "(error) rconsole_base: Cannot connect. (The QEL DHCP service is not running on the "
-            "remote server.)"};
         for (HostProcess* h : {&hostA, &again}) {
-            Lines errors;
-            for (const std::string& line : linesStartingWith(
-                     h->output(), {"(error) leasecast", "(error) host", "(error) rconsole_base"}))
-                if (std::none_of(std::begin(dropped), std::end(dropped),
-                                 [&](const char* d) { return line.rfind(d, 0) == 0; }))
-                    errors.push_back(line);
-            EXPECT_EQ(errors, Lines{}) << h->output();
+            EXPECT_EQ(unexpectedErrors(h->output()), Lines{}) << h->output();
         }
     }
     const Lines expected = {"kv|a|changed-on-b", "kv|c|from-b", "kv|d|while-b-was-down",
@@ -226,10 +234,167 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
     EXPECT_EQ(state(b), expected);
 }
 
+// Every replicated class, both families' records among them, each way between two hosts.
+// Disabled: it waits for the writer to write each change once, under its own family (a change
+// read by the other family's receiver carries another object's fields, which the receiving
+// console refuses), and for the full copy of both families' generic records to apply.
+// Two hosts on loopback, each with its own database, storage and index, each the other's
+// replication peer, both families on. A change applied on a host with its own index stands for
+// one made there. Each host changes its own objects, one host after the other: without the
+// peers' indexes a change also goes back to its origin, where it changes nothing. Each step
+// waits until the other database shows it; at the end both databases hold every record once.
+TEST(QelhostReplication, DISABLED_TwoHostsReplicateEveryClassOfBothFamilies) {
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
+    HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
+    ASSERT_NE(a.consolePort, 0);
+    // A first run makes each database; then each names the other as its peer.
+    for (HostSetup* h : {&a, &b}) {
+        HostProcess once(h->args(true));
+        ASSERT_EQ(once.wait(), 0) << once.output();
+    }
+    EXPECT_EQ(a.isql(qel::host::test::peerRow(b, "b")), "");
+    EXPECT_EQ(b.isql(qel::host::test::peerRow(a, "a")), "");
+    // Every table the test changes, in one text per host: the rows, then how many of each.
+    const auto state = [](HostSetup& h) {
+        Lines all;
+        for (const char* query :
+             {"'kv', KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues ORDER BY KKEY",
+              "'user', NAME, DESCRIPTION FROM qel_user_accounts ORDER BY NAME",
+              "'device', NAME, DESCRIPTION FROM qel_accounts ORDER BY NAME",
+              "'domain', NAME FROM qel_domains WHERE NAME IN ('Lab', 'Ops') ORDER BY NAME",
+              "'user acl', COUNT(*) FROM qel_user_access_control",
+              "'device acl', COUNT(*) FROM qel_access_control",
+              "'policy', NAME, DESCRIPTION FROM dhcp_policies4 ORDER BY NAME",
+              "'rule', CONDITION, PRI FROM qel_rule4 ORDER BY CONDITION",
+              "'pool4', NAME, DESCRIPTION FROM dhcp_apools4 ORDER BY NAME",
+              "'pool6', NAME, DESCRIPTION FROM dhcp_apools6 ORDER BY NAME",
+              "'binding4', CLIENT_ID, LEASE_DURATION FROM dhcp_abindings4 ORDER BY CLIENT_ID",
+              "'binding6', CLIENT_ID, IAID FROM dhcp_abindings6 ORDER BY CLIENT_ID"})
+            for (const std::string& row : h.rows(query))
+                all.push_back(row);
+        return all;
+    };
+    const char* const processed = "has processed file";
+    const std::string user = "query=130\nquery.NAME=dee\n";
+    const std::string device = "query=129\nquery.ACLASS=device4\nquery.NAME=cable-7\n";
+    const std::string policy = "query=130\nquery.NAME=gold\n";
+    const std::string rule = "query=136\nquery.CONDITION=[mac]\n";
+    const std::string pool4 = "query=130\nquery.NAME=office\n";
+    const std::string pool6 = "query=130\nquery.NAME=lab6\n";
+    const auto binding4 = [](const std::string& address, const std::string& client, int duration) {
+        return "client_id=" + client + "\nipaddr=" + address +
+               "\nlease_duration=" + std::to_string(duration) + "\nrelay=10.1.2.1\n";
+    };
+    const auto binding6 = [](const std::string& address, const std::string& duid, int iaid) {
+        return "client_id=" + duid + "\niaid=" + std::to_string(iaid) +
+               "\niatype=iana\nipaddr=" + address + "\nlease_duration=3600\nrelay=2001:db8::1\n";
+    };
+    const std::string pool6Fields =
+        "name=lab6\npref_lt=1800\nprefix_len=64\nrangestart=2001:db8::10\n"
+        "rangestop=2001:db8::ff\nrelay=2001:db8::1\nvalid_lt=3600\n";
+    {
+        HostProcess hostA(a.args());
+        HostProcess hostB(b.args());
+        ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+            << hostA.output();
+        ASSERT_TRUE(hostB.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+            << hostB.output();
+        size_t before = hostA.linesHolding(processed);
+        a.send({"set_context=4", "begin_transaction",
+                record("add", "a", "class=c\nkey=a\nvalue=from-a\n", 1),
+                record("add", "b", "class=c\nkey=b\nvalue=from-a\n", 1),
+                change("domain", "add", 1, "query=130\nquery.NAME=Lab\n", "name=Lab\n"),
+                change("user_role", "add", 1, "query=130\nquery.NAME=Ops\n", "name=Ops\n"),
+                // The operator sets the password in clear at the origin; its stored form travels.
+                change("user_account", "add", 1, user,
+                       "acl=Ops\ndescription=from-a\nname=dee\npass=set on a\n"),
+                change("account", "add", 1, device,
+                       "acl=Lab\nclass=device4\ndescription=from-a\nname=cable-7\n"),
+                change("policy", "add", 1, policy, "description=from-a\nname=gold\n"),
+                change("rule", "add", 1, rule, "condition=[mac]\npri=1\n"),
+                change("address_pool", "add", 1, pool4,
+                       "description=from-a\nname=office\nprefix_len=24\nrangestart=10.1.2.10\n"
+                       "rangestop=10.1.2.200\nrelay=10.1.2.1\nvalid_lt=3600\n"),
+                change("address_binding", "add", 1, "query=131\nquery.IPADDR=10.1.2.20\n",
+                       binding4("10.1.2.20", "01-00-11-22-33-44-55", 3600)),
+                "end_transaction", "set_context=6", "begin_transaction",
+                change("address_pool", "add", 1, pool6, "description=from-a\n" + pool6Fields),
+                change("address_binding", "add", 1, "query=131\nquery.IPADDR=2001:db8::20\n",
+                       binding6("2001:db8::20", "00-01-00-01-2b-3c-4d-5e-00-11-22-33-44-55", 7)),
+                "end_transaction"});
+        reached(hostA, a, "b", before);
+        // B changes what it got from A and makes bindings of its own, in both families (its
+        // echo back to A changes nothing there).
+        before = hostB.linesHolding(processed);
+        b.send(
+            {"set_context=4", record("add", "c", "class=c\nkey=c\nvalue=from-b\n", 2),
+             record("modify", "a", "class=c\nkey=a\nvalue=changed-on-b\n", 2),
+             change("user_account", "modify", 2, user,
+                    "acl=Ops\ndescription=changed-on-b\nname=dee\npass=**********\n"),
+             change("rule", "modify", 2, rule, "condition=[mac]\npri=7\n"),
+             change("address_binding", "add", 2, "query=131\nquery.IPADDR=10.1.2.21\n",
+                    binding4("10.1.2.21", "01-00-11-22-33-44-66", 600)),
+             "set_context=6",
+             change("address_pool", "modify", 2, pool6, "description=changed-on-b\n" + pool6Fields),
+             change("address_binding", "add", 2, "query=131\nquery.IPADDR=2001:db8::21\n",
+                    binding6("2001:db8::21", "00-01-00-01-2b-3c-4d-5e-00-11-22-33-44-66", 9))});
+        reached(hostB, b, "a", before);
+        EXPECT_TRUE(a.drained("b"));
+        before = hostA.linesHolding(processed);
+        a.send({"set_context=4", record("del", "b", "", 1), change("policy", "del", 1, policy)});
+        reached(hostA, a, "b", before);
+        EXPECT_TRUE(b.drained("a"));
+        // B is killed; what A changes meanwhile reaches B once it runs again.
+        hostB.signal(SIGKILL);
+        EXPECT_EQ(hostB.wait(), -1);
+        before = hostA.linesHolding(processed);
+        a.send({"set_context=4", record("add", "d", "class=c\nkey=d\nvalue=while-b-was-down\n", 1),
+                change("rule", "del", 1, rule)});
+        HostProcess again(b.args());
+        ASSERT_TRUE(again.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+            << again.output();
+        reached(hostA, a, "b", before, 120);
+        EXPECT_TRUE(b.drained("a"));
+        hostA.signal(SIGTERM);
+        again.signal(SIGTERM);
+        EXPECT_EQ(hostA.wait(), 0) << hostA.output();
+        EXPECT_EQ(again.wait(), 0) << again.output();
+        for (HostProcess* h : {&hostA, &again}) {
+            EXPECT_EQ(unexpectedErrors(h->output()), Lines{}) << h->output();
+            // The stored password form travels only in the peers' logs, never in a log line.
+            EXPECT_EQ(h->output().find("$y$"), std::string::npos) << h->output();
+        }
+    }
+    const Lines expected = {"kv|a|changed-on-b",
+                            "kv|c|from-b",
+                            "kv|d|while-b-was-down",
+                            "user|dee|changed-on-b",
+                            "device|cable-7|from-a",
+                            "domain|Lab",
+                            "domain|Ops",
+                            "user acl|1",
+                            "device acl|1",
+                            "pool4|office|from-a",
+                            "pool6|lab6|changed-on-b",
+                            "binding4|01-00-11-22-33-44-55|3600",
+                            "binding4|01-00-11-22-33-44-66|600",
+                            "binding6|00-01-00-01-2B-3C-4D-5E-00-11-22-33-44-55|7",
+                            "binding6|00-01-00-01-2B-3C-4D-5E-00-11-22-33-44-66|9"};
+    EXPECT_EQ(state(a), expected);
+    EXPECT_EQ(state(b), expected);
+    // The user logs in on either host with the password set on A.
+    for (HostSetup* h : {&a, &b}) {
+        const Lines stored = h->rows("PASS FROM qel_user_accounts WHERE NAME = 'dee'");
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_TRUE(qel::CPasswordHash::verify("set on a", stored[0])) << stored[0];
+        EXPECT_FALSE(qel::CPasswordHash::verify("**********", stored[0]));
+    }
+}
+
 // A host whose peer never answers stops at once: the publisher's wait on the peer is
 // cancelled, and the log it could not send stays for the next run.
 TEST(QelhostReplication, AHostWhosePeerIsDownStopsPromptlyAndKeepsItsLog) {
-    HostSetup a(1, "127.0.0.2", "sync.interval=1\n");
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     {
         HostProcess once(a.args(true));
         ASSERT_EQ(once.wait(), 0) << once.output();

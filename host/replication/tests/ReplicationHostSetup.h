@@ -6,6 +6,7 @@
 #include "class_a/standard/CEndpoint.h"
 #include "class_a/standard/tests/CommandOutput.h"
 #include "host/console/tests/ConsoleTestSupport.h"
+#include "host/frontend/tests/FrontendTestSupport.h"
 #include "host/tests/HostProcess.h"
 #include "host/tests/HostTestSupport.h"
 
@@ -24,12 +25,25 @@ namespace qel::host::test {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-/// One host's folders, plug-ins and configuration.
+/// Both families' option and vendor definitions, as the example configuration names them.
+inline std::string definitionFiles() {
+    const std::string dhcp = std::string(QEL_DHCP_SPEC_DIR) + "/";
+    std::string text;
+    for (const char* family : {"4", "6"}) {
+        const std::string prefix = family[0] == '4' ? "ipv4.dhcpv4." : "ipv6.dhcpv6.";
+        text += prefix + "options.specfile=" + dhcp + "options" + family + ".specfile\n" + prefix +
+                "vendors.specfile=" + dhcp + "vendors" + family + ".specfile\n";
+    }
+    return text;
+}
+
+/// One host's folders, plug-ins and configuration: DHCPv4 on the host's loopback address and,
+/// with both families on as the example configuration has them, DHCPv6 on ::1.
 class HostSetup {
 public:
     /// The host's server index, and the loopback address its console and DHCP front end use.
     explicit HostSetup(int index = 1, const std::string& address = "127.0.0.1",
-                       const std::string& more = "")
+                       const std::string& more = "", bool bothFamilies = false)
         : index(index), address(address) {
         fs::create_directory(folder.file("plugins"));
         fs::create_symlink(QEL_DB_PLUGIN, folder.file("plugins/qeldatabase.so"));
@@ -37,6 +51,11 @@ public:
         fs::create_directory(folder.file("storage"));
         consolePort = freePort();
         dhcpPort = freePort();
+        dhcp6Port = bothFamilies ? freePort(6) : 0;
+        const std::string family6 =
+            bothFamilies ? "ipv6.dhcpv6.listen.address=::1\nipv6.dhcpv6.listen.port=" +
+                               std::to_string(dhcp6Port) + "\n"
+                         : "";
         config = folder.write(
             "qel.conf", "system.index=" + std::to_string(index) + "\nsystem.storage.path=" +
                             folder.file("storage") + "\nsystem.db.path=" + folder.file("db") +
@@ -44,7 +63,8 @@ public:
                             std::to_string(consolePort) + "\nrconsole.listen_on=" + address +
                             "\nrconsole.password=" + storedPassword(folder.file("storage"), "pw") +
                             "\nipv4.dhcpv4.listen.address=" + address +
-                            "\nipv4.dhcpv4.listen.port=" + std::to_string(dhcpPort) + "\n" + more);
+                            "\nipv4.dhcpv4.listen.port=" + std::to_string(dhcpPort) + "\n" +
+                            family6 + definitionFiles() + more);
         // The engine is loaded at run time there, which the sanitizer's leak check cannot read.
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     }
@@ -139,6 +159,7 @@ public:
     TempFolder folder;
     uint16_t consolePort = 0;
     uint16_t dhcpPort = 0;
+    uint16_t dhcp6Port = 0;
     std::string config;
 };
 

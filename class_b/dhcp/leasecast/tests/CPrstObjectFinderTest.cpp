@@ -4,6 +4,7 @@
 
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstController.h"
+#include "class_a/prst_generic/CPasswordHash.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/prst_generic/CPrstDomainGroup.h"
@@ -15,6 +16,7 @@
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstRule.h"
 #include "class_b/dhcp/dhcp_database/CPrstVendorAttributes.h"
@@ -105,6 +107,9 @@ protected:
         _context->prstContext().setController(_initializer->controller());
         // A new domain joins the built-in group 0: the fixture stored all six built-ins.
         ASSERT_EQ(_initializer->storeBuiltIns(), 0);
+        // The options a new DHCPv4 pool writes.
+        _context->define("1", "ipaddress", "subnet-mask");
+        _context->define("51", "time", "dhcp-lease-time");
     }
     /// A new record of class T (stored through its list base B) with the text; its object id.
     template <class T, class B = T>
@@ -175,6 +180,11 @@ TEST_F(AllClassesFinderTest, FindsEveryReplicatedClassByItsId) {
         {"network_binding", "CPrstNetworkBinding",
          &AllClassesFinderTest::storedByName<CPrstNetworkBinding>,
          "ipaddr=10.0.1.0\nlease_duration=60\nrelay=10.0.0.2\n", "ipaddr", "10.0.1.0", 131},
+        // A pool keeps its relays as address records.
+        {"address_pool", "CPrstAddressPool", &AllClassesFinderTest::storedByName<CPrstAddressPool>,
+         "name=office\nprefix_len=24\nrangestart=10.1.2.10\nrangestop=10.1.2.200\n"
+         "relay=10.1.2.1\nvalid_lt=3600\n",
+         "rangestop", "10.1.2.200", 130},
         {"snmp_query", "CPrstSNMPQuery", &AllClassesFinderTest::stored<CPrstSNMPQuery>, "name=q1\n",
          "name", "q1", 130},
         {"snmp_query_group", "CPrstSNMPQueryGroup",
@@ -207,6 +217,12 @@ TEST_F(AllClassesFinderTest, FindsEveryReplicatedClassByItsId) {
                           "'.",
                       "No such object.");
     }
+    // A user account's replication text carries its stored password form.
+    CStringMap keys(false);
+    finder.find("user_account",
+                stored<CPrstUserAccount, CPrstAccount>("name=eve\npass=set at origin\n"), keys);
+    EXPECT_TRUE(CPasswordHash::verify("set at origin", keys.getOr("pass_hash", "")));
+    EXPECT_EQ(keys.getOr("pass", ""), "**********");
 }
 
 } // namespace
