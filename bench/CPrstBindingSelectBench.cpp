@@ -1,5 +1,5 @@
 // bench/CPrstBindingSelectBench.cpp
-// 100,000 DHCPv4 address bindings on Firebird, selected one at a time by address and by
+// The DHCPv4 address bindings of BenchBindings.h (100,000 by default) on Firebird, selected one at a time by address and by
 // client identifier: through the registered prototype of the binding class, which binds each
 // row to a record object, against the same named prepared statements run through the table's
 // database proxy, which hands out the rows only. Compare within one run with
@@ -22,7 +22,7 @@ namespace {
 
 using namespace qel;
 
-constexpr int kBindings = 100000;
+const int kBindings = bench::bindingCount();
 
 class Master : public test::TestController {
 public:
