@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -109,7 +111,7 @@ template <class SELECT>
 void run(benchmark::State& state, SELECT select) {
     int i = 0;
     for (auto _ : state) {
-        i = (i * 7919 + 13) % kBindings;
+        i = static_cast<int>((int64_t{i} * 7919 + 13) % kBindings);
         if (select(i) != 1) {
             state.SkipWithError("the binding was not found once");
             break;
