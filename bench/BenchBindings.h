@@ -1,9 +1,10 @@
 // bench/BenchBindings.h
 #pragma once
-// The DHCPv4 address bindings the benchmarks read: 100,000 rows made in one block, the i-th
-// with the address 10.<i / 65536>.<i / 256 % 256>.<i % 256> and the client identifier
+// The DHCPv4 address bindings the benchmarks read: bindingCount() rows made in one block (100,000
+// unless QEL_BENCH_BINDINGS says otherwise), the i-th with the address
+// 10.<i / 65536>.<i / 256 % 256>.<i % 256> and the client identifier
 // 01-<two digits>-<two digits>-<two digits> of i % 1,000,000, each a member of
-// Administrators through a secured-object record of its own; the two columns indexed.
+// Administrators through a secured-object record of its own.
 
 #include "class_a/extended/CMasterController.h"
 #include "class_a/oodb_persistence/tests/PersistenceTestClasses.h"
@@ -15,12 +16,20 @@
 #include "host/db/CFbScript.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 namespace bench {
 
-inline const char* bindingRowsScript();
+/// QEL_BENCH_BINDINGS, or 100,000.
+inline int bindingCount() {
+    const char* text = std::getenv("QEL_BENCH_BINDINGS");
+    const int count = text != nullptr ? std::atoi(text) : 0;
+    return count > 0 ? count : 100000;
+}
+
+inline std::string bindingRowsScript();
 
 /// The database "bench" in the folder, made with the bindings, and the host's Firebird plug-in
 /// on it, initialised by the controller (whose settings then name the folder).
@@ -73,8 +82,8 @@ SETUP& setupOnce() {
     }
 }
 
-inline const char* bindingRowsScript() {
-    return R"sql(
+inline std::string bindingRowsScript() {
+    std::string script = R"sql(
 SET TERM ^ ;
 EXECUTE BLOCK AS
   DECLARE i INTEGER = 0;
@@ -84,7 +93,7 @@ EXECUTE BLOCK AS
   DECLARE mships INTEGER;
   DECLARE dom INTEGER;
 BEGIN
-  WHILE (i < 100000) DO BEGIN
+  WHILE (i < BINDING_COUNT) DO BEGIN
     d = LPAD(CAST(MOD(:i, 1000000) AS VARCHAR(6)), 6, '0');
     pk = NEXT VALUE FOR dhcp_abindings4;
     -- Each binding is a member of Administrators, which the domain filter matches, through a
@@ -119,6 +128,9 @@ BEGIN
 END^
 SET TERM ; ^
 )sql";
+    const size_t at = script.find("BINDING_COUNT");
+    script.replace(at, std::string("BINDING_COUNT").size(), std::to_string(bindingCount()));
+    return script;
 }
 
 } // namespace bench

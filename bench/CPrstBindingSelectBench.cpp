@@ -1,5 +1,5 @@
 // bench/CPrstBindingSelectBench.cpp
-// 100,000 DHCPv4 address bindings on Firebird, selected one at a time by address and by
+// The DHCPv4 address bindings of BenchBindings.h (100,000 by default) on Firebird, selected one at a time by address and by
 // client identifier: through the registered prototype of the binding class, which binds each
 // row to a record object, against the same named prepared statements run through the table's
 // database proxy, which hands out the rows only. Compare within one run with
@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,7 +24,7 @@ namespace {
 
 using namespace qel;
 
-constexpr int kBindings = 100000;
+const int kBindings = bench::bindingCount();
 
 class Master : public test::TestController {
 public:
@@ -109,7 +111,7 @@ template <class SELECT>
 void run(benchmark::State& state, SELECT select) {
     int i = 0;
     for (auto _ : state) {
-        i = (i * 7919 + 13) % kBindings;
+        i = static_cast<int>((int64_t{i} * 7919 + 13) % kBindings);
         if (select(i) != 1) {
             state.SkipWithError("the binding was not found once");
             break;

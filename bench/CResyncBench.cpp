@@ -1,6 +1,6 @@
 // bench/CResyncBench.cpp
 // A full copy for a replication peer: every DHCPv4 address binding of a database holding
-// 100,000 of them dumped as re-sync records into the peer's "resync" folder, 50 per step in
+// those of BenchBindings.h (100,000 by default) dumped as re-sync records into the peer's "resync" folder, 50 per step in
 // one read-only transaction, as the re-sync sub-task does. Objects per second.
 #include "bench/BenchBindings.h"
 #include "class_a/extended/tests/TestController.h"
@@ -24,7 +24,7 @@ namespace {
 
 using namespace qel;
 
-constexpr int kBindings = 100000;
+const int kBindings = bench::bindingCount();
 
 /// A DHCPv4 context of the host for the job.
 class BenchContext : public CIDHCPContext {
