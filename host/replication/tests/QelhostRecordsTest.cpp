@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -205,6 +208,48 @@ TEST(QelhostPassword, MakesTheValueTheConsoleLogsInWith) {
     EXPECT_THROW(wrong.directConnect(console), qel::CException);
     host.signal(SIGTERM);
     EXPECT_EQ(host.wait(), 0) << host.output();
+}
+
+/// What the terminal shows while qelhost --password reads the typed line there.
+std::string typedOnATerminal(const std::string& config, const std::string& typed) {
+    int terminal = -1;
+    const std::string program = buildFolder() + "/host/qelhost";
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        ::execl(program.c_str(), program.c_str(), "--password", "--config", config.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string shown;
+    // Until the prompt, then until the program ends and the terminal closes.
+    const auto readUntil = [&](bool prompt) {
+        char buffer[512];
+        for (pollfd ready{terminal, POLLIN, 0}; ::poll(&ready, 1, 30000) > 0; ready.revents = 0) {
+            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            shown.append(buffer, static_cast<size_t>(n));
+            if (prompt && shown.find("Password: ") != std::string::npos)
+                return;
+        }
+    };
+    readUntil(true);
+    (void)!::write(terminal, typed.data(), typed.size());
+    readUntil(false);
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return shown;
+}
+
+TEST(QelhostPassword, DoesNotEchoThePasswordOnATerminal) {
+    HostSetup setup;
+    const std::string shown = typedOnATerminal(setup.config, "typed-secret\n");
+    EXPECT_EQ(shown.rfind("Password: ", 0), 0u) << shown;
+    EXPECT_EQ(shown.find("typed-secret"), std::string::npos) << shown;
+    // The stored value follows on a line of its own.
+    EXPECT_NE(shown.find("\r\n"), std::string::npos) << shown;
+    EXPECT_GT(shown.size(), std::string("Password: \r\n").size() + 16) << shown;
 }
 
 TEST(QelhostPassword, RefusesAnEmptyPasswordAndABadCommandLine) {
