@@ -71,8 +71,8 @@ std::string CHostPassword::stored(CMasterController& controller, const std::stri
                          CMessage("Cannot make the console password."),
                          CMessage("A password is one line of at least one character."));
     using Names = qel::CConfigNames;
-    const std::string file =
-        controller.config()->getOr(Names::keyRconsolePrivateKeyFile(), Names::defaultPrivateKeyFile());
+    const std::string file = controller.config()->getOr(Names::keyRconsolePrivateKeyFile(),
+                                                        Names::defaultPrivateKeyFile());
     const std::string directory =
         controller.config()->getOr(Names::keyRconsolePrivateKeyPath(), controller.storagePath());
     controller.loadKeys();

@@ -79,8 +79,7 @@ int query(const Options& options) {
         ACE_Time_Value left = limit;
         const ssize_t n = socket.recv(answer, sizeof answer, from, 0, &left);
         if (n < 0) {
-            std::cerr << "No answer to '" << options.query << "' from " << options.server
-                      << ".\n";
+            std::cerr << "No answer to '" << options.query << "' from " << options.server << ".\n";
             return CQelConsoleScript::Failed;
         }
         if (from.ip_address() != to.ip_address())

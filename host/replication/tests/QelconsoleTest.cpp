@@ -68,15 +68,15 @@ TEST(Qelconsole, SendsRecordsPrintsOneReplyALineAndExitsByTheReplies) {
 
     const Outcome applied =
         host.console(at, "pw\n" + recordsText({"set_context=4", "begin_transaction", add("a"),
-                                           add("b"), "end_transaction"}));
+                                               add("b"), "end_transaction"}));
     EXPECT_EQ(applied.status, 0) << applied.err;
     EXPECT_EQ(applied.out, Lines(5, "code=ack")) << applied.err;
 
     // The first refused command ends the run; what follows is not sent.
     const Outcome refused = host.console(
         at, "pw\n" + recordsText({"begin_transaction",
-                              "sync_nosuch\n_event_operation=add\nquery=130\nquery.NAME=x\n",
-                              add("c"), "end_transaction"}));
+                                  "sync_nosuch\n_event_operation=add\nquery=130\nquery.NAME=x\n",
+                                  add("c"), "end_transaction"}));
     EXPECT_EQ(refused.status, 1) << refused.err;
     ASSERT_EQ(refused.out.size(), 2u) << refused.err;
     EXPECT_EQ(refused.out[0], "code=ack");
@@ -86,7 +86,8 @@ TEST(Qelconsole, SendsRecordsPrintsOneReplyALineAndExitsByTheReplies) {
 
     // The password from a file; standard input holds only the commands.
     const std::string file = host.folder.write("password", "pw\n");
-    const Outcome fromFile = host.console("--password-file '" + file + "' " + at, recordsText({add("d")}));
+    const Outcome fromFile =
+        host.console("--password-file '" + file + "' " + at, recordsText({add("d")}));
     EXPECT_EQ(fromFile.status, 0) << fromFile.err;
     EXPECT_EQ(fromFile.out, (Lines{"code=ack"}));
 
@@ -127,8 +128,7 @@ TEST(Qelconsole, RefusesABadCommandLineAndAnAbsentHost) {
     EXPECT_NE(absent.err.find("service is not running"), std::string::npos) << absent.err;
     const Outcome noAnswer = host.console("--query query_state_4 " + host.endpoint(), "");
     EXPECT_EQ(noAnswer.status, 3);
-    EXPECT_NE(noAnswer.err.find("No answer to 'query_state_4'"), std::string::npos)
-        << noAnswer.err;
+    EXPECT_NE(noAnswer.err.find("No answer to 'query_state_4'"), std::string::npos) << noAnswer.err;
 }
 
 } // namespace

@@ -12,9 +12,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -63,10 +66,9 @@ public:
             folder.write("query.sql", "SET HEADING OFF;\nSELECT " + query + ";\n");
         Lines found;
         for (const std::string& line :
-             splitLines(qel::test::runCommand(std::string(QEL_ISQL) +
-                                              " -q -user SYSDBA -pagelength 0 '" +
-                                              folder.file(host + "/db/pair.fdb") + "' -i '" +
-                                              script + "' 2>&1")
+             splitLines(qel::test::runCommand(
+                            std::string(QEL_ISQL) + " -q -user SYSDBA -pagelength 0 '" +
+                            folder.file(host + "/db/pair.fdb") + "' -i '" + script + "' 2>&1")
                             .text))
             if (line.find_first_not_of(' ') != std::string::npos)
                 found.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
@@ -77,13 +79,24 @@ public:
 
 private:
     Outcome shell(const std::string& command) const {
-        const qel::test::CommandOutput out =
-            qel::test::runCommand("cd '" + kExample + "/../../..' && QEL_PAIR_DIR='" +
-                                  folder.path() + "' QEL_BUILD='" + buildFolder() + "' " +
-                                  command + " 2>&1");
+        const qel::test::CommandOutput out = qel::test::runCommand(
+            "cd '" + kExample + "/../../..' && QEL_PAIR_DIR='" + folder.path() + "' QEL_BUILD='" +
+            buildFolder() + "' " + command + " 2>&1");
         return {WIFEXITED(out.status) ? WEXITSTATUS(out.status) : -1, out.text};
     }
 };
+
+/// Polls the condition until it holds or the minutes pass; each look may itself take a while
+/// (a query that gets no answer waits ten seconds).
+bool within(int minutes, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(minutes);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return done();
+}
 
 TEST(QelhostPairExample, StartsThePairAndEachHostsChangeReachesTheOther) {
     Pair pair;
@@ -97,19 +110,19 @@ TEST(QelhostPairExample, StartsThePairAndEachHostsChangeReachesTheOther) {
     // a (index 1) services, b stands by, in both families.
     for (const auto& [query, a, b] :
          {std::tuple<std::string, std::string, std::string>{"query_state_4 127.0.0.2:6767",
-                                                           "query_state_4 127.0.0.3:6767", "4"},
+                                                            "query_state_4 127.0.0.3:6767", "4"},
           {"query_state_6 [::1]:6548", "query_state_6 [::1]:6549", "6"}}) {
         SCOPED_TRACE(b);
-        EXPECT_TRUE(HostSetup::eventually(600, [&] {
-            return pair.console("--query " + query).out == "mode=servicing\tindex=1\n" &&
-                   pair.console("--query " + a).out == "mode=standby\tindex=2\n";
-        })) << pair.console("--query " + query).out
-            << pair.console("--query " + a).out;
+        EXPECT_TRUE(within(2,
+                           [&] {
+                               return pair.console("--query " + query).out ==
+                                          "mode=servicing\tindex=1\n" &&
+                                      pair.console("--query " + a).out == "mode=standby\tindex=2\n";
+                           }))
+            << pair.console("--query " + query).out << pair.console("--query " + a).out;
     }
     // The first start's full copies are through before the changes are made.
-    EXPECT_TRUE(HostSetup::eventually(1200, [&] {
-        return pair.drained("a", "b") && pair.drained("b", "a");
-    }));
+    EXPECT_TRUE(within(2, [&] { return pair.drained("a", "b") && pair.drained("b", "a"); }));
 
     const std::string password = "--password-file '" + pair.folder.file("console.password") + "' ";
     for (const auto& [host, address, peer] :
@@ -118,10 +131,10 @@ TEST(QelhostPairExample, StartsThePairAndEachHostsChangeReachesTheOther) {
         SCOPED_TRACE(host);
         const size_t sent = pair.logged(host, "has processed file");
         const Outcome changed = pair.console(password + address + ":6767 < '" + kExample + "/" +
-                                         host + "-change.records'");
+                                             host + "-change.records'");
         EXPECT_EQ(changed.status, 0) << changed.out;
         EXPECT_EQ(changed.out, "code=ack\n");
-        EXPECT_TRUE(HostSetup::eventually(1200, [&] {
+        EXPECT_TRUE(within(2, [&] {
             return pair.logged(host, "has processed file") > sent && pair.drained(host, peer);
         })) << pair.folder.read(host + "/stderr.log");
     }

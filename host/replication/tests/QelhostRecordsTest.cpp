@@ -82,13 +82,14 @@ TEST(QelhostRecords, AppliesEachGroupInOneTransactionAndStoresPeerPasswordsEncry
     const std::string text =
         "# Two keys in one transaction, one alone, and a replication peer.\n" +
         recordsText({"set_context=4", "begin_transaction", add("k1", "one"), add("k2", "two"),
-              "end_transaction", add("k3", "three"), peer("127.0.0.9:6767", "peer-secret")});
+                     "end_transaction", add("k3", "three"), peer("127.0.0.9:6767", "peer-secret")});
     const Outcome run = applyOnce(setup, setup.folder.write("good.records", text));
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("(info) host: Applied 4 records of '"), std::string::npos)
         << run.output;
     EXPECT_EQ(setup.rows(kKeyValues), (Lines{"k1|one", "k2|two", "k3|three"}));
-    const Lines peers = setup.rows("TARGET, CONSOLE_USER, CONSOLE_PASS, HBMONITOR FROM qel_rep_peers");
+    const Lines peers =
+        setup.rows("TARGET, CONSOLE_USER, CONSOLE_PASS, HBMONITOR FROM qel_rep_peers");
     ASSERT_EQ(peers.size(), 1u);
     EXPECT_EQ(peers[0].rfind("127.0.0.9:6767|sync|enc:", 0), 0u) << peers[0];
     EXPECT_EQ(peers[0].find("peer-secret"), std::string::npos) << peers[0];
@@ -109,7 +110,8 @@ struct Refused {
 
 TEST(QelhostRecords, StopsAtTheFirstRefusedRecordNamingItsLineAndAppliesNothingOfItsGroup) {
     HostSetup setup;
-    const Outcome first = applyOnce(setup, setup.folder.write("first.records", recordsText({add("k0", "kept")})));
+    const Outcome first =
+        applyOnce(setup, setup.folder.write("first.records", recordsText({add("k0", "kept")})));
     ASSERT_EQ(first.status, 0) << first.output;
     const std::string unknown = "sync_nosuch\n_event_operation=add\nquery=130\nquery.NAME=x\n";
     const std::string badOperation =
@@ -134,7 +136,9 @@ TEST(QelhostRecords, StopsAtTheFirstRefusedRecordNamingItsLineAndAppliesNothingO
          {add("k8", "v"), "begin_transaction", add("k9", "v")},
          "begin_transaction",
          "The file ends before the transaction's 'end_transaction'."},
-        {"an unknown command", {"drop_everything", add("k10", "v")}, "drop_everything",
+        {"an unknown command",
+         {"drop_everything", add("k10", "v")},
+         "drop_everything",
          "Unknown replication command."},
     };
     for (const Refused& c : cases) {
@@ -163,17 +167,17 @@ TEST(QelhostRecords, RefusesAMissingFileAndAHostWithoutADatabase) {
     EXPECT_NE(missing.output.find("Cannot open file '"), std::string::npos) << missing.output;
 
     fs::remove(setup.folder.file("plugins/qeldatabase.so"));
-    const Outcome bare = applyOnce(setup, setup.folder.write("k.records", recordsText({add("k1", "v")})));
+    const Outcome bare =
+        applyOnce(setup, setup.folder.write("k.records", recordsText({add("k1", "v")})));
     EXPECT_EQ(bare.status, 1) << bare.output;
-    EXPECT_NE(bare.output.find("No database plug-in is loaded."), std::string::npos)
-        << bare.output;
+    EXPECT_NE(bare.output.find("No database plug-in is loaded."), std::string::npos) << bare.output;
 }
 
 /// qelhost --password with the text on its standard input; its exit status and standard output.
 Outcome storedPassword(const std::string& config, const std::string& input) {
-    const qel::test::CommandOutput out = qel::test::runCommand(
-        "printf '" + input + "' | " + buildFolder() + "/host/qelhost --password --config '" +
-        config + "' 2>&1");
+    const qel::test::CommandOutput out =
+        qel::test::runCommand("printf '" + input + "' | " + buildFolder() +
+                              "/host/qelhost --password --config '" + config + "' 2>&1");
     return {WIFEXITED(out.status) ? WEXITSTATUS(out.status) : -1, out.text};
 }
 
@@ -260,9 +264,9 @@ TEST(QelhostPassword, RefusesAnEmptyPasswordAndABadCommandLine) {
         EXPECT_NE(run.output.find("Cannot make the console password."), std::string::npos)
             << run.output;
     }
-    const qel::test::CommandOutput extra = qel::test::runCommand(
-        buildFolder() + "/host/qelhost --password --once --config '" + setup.config +
-        "' </dev/null 2>&1");
+    const qel::test::CommandOutput extra =
+        qel::test::runCommand(buildFolder() + "/host/qelhost --password --once --config '" +
+                              setup.config + "' </dev/null 2>&1");
     EXPECT_EQ(WEXITSTATUS(extra.status), 2) << extra.text;
 }
 
