@@ -3,6 +3,7 @@
 
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
+#include "class_a/standard/qel_text.h"
 #include "host/console/CReplicationApplier.h"
 
 namespace qel::host {
@@ -20,8 +21,22 @@ void CHostRecordsFile::apply(const std::string& path) {
 }
 
 uint32_t CHostRecordsFile::readRecord(std::istream& in, std::string& record) {
-    const uint32_t count = CFileReader::readRecord(in, record);
-    _start = _linesRead + recordStart();
+    // The comment lines before a record are passed over here, so that the record's first line
+    // is known; the reader takes the file from that line on.
+    uint32_t skipped = 0;
+    for (std::string line;;) {
+        const std::istream::pos_type at = in.tellg();
+        if (at == std::istream::pos_type(-1) || !std::getline(in, line))
+            break;
+        qel_text::trimLeftAny(line, " \t");
+        if (line.empty() || !qel_text::isOneOf(line[0], commentChars())) {
+            in.seekg(at);
+            break;
+        }
+        ++skipped;
+    }
+    const uint32_t count = skipped + CFileReader::readRecord(in, record);
+    _start = _linesRead + skipped + 1;
     _linesRead += count;
     return count;
 }

@@ -82,7 +82,6 @@ void CFileReader::execute(const std::string& directory, const std::string& file)
 
 uint32_t CFileReader::readRecord(std::istream& in, std::string& record) {
     record.clear();
-    _recordStart = 0;
     uint32_t count = 0;
     std::string line;
     for (;;) {
@@ -94,8 +93,6 @@ uint32_t CFileReader::readRecord(std::istream& in, std::string& record) {
             qel_text::trimRightAny(line, " \r\n\t");
             if (line.empty())
                 break;
-            if (record.empty())
-                _recordStart = count;
             record += line;
             record += '\n';
         }

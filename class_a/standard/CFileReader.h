@@ -29,8 +29,6 @@ public:
     virtual void abort() {}
     /// Reads the next record (empty for a blank line); returns the number of lines read.
     virtual uint32_t readRecord(std::istream& in, std::string& record);
-    /// Of the lines the last readRecord read, the one that began its record (1 for the first).
-    uint32_t recordStart() const { return _recordStart; }
 
     /// The path that execute opened last.
     std::string fileName() const { return _filePath; }
@@ -52,5 +50,4 @@ private:
     std::string _directory;
     std::atomic<bool> _cancelled{false};
     std::string _commentChars;
-    uint32_t _recordStart = 0;
 };

@@ -119,8 +119,8 @@ TEST(QelhostRecords, StopsAtTheFirstRefusedRecordNamingItsLineAndAppliesNothingO
         "query.SUBCLASS=\nclass=c\nkey=k9\nvalue=v\n";
     const Refused cases[] = {
         {"a record of a class the host does not keep, inside a group",
-         {"begin_transaction", add("k1", "v"), unknown, add("k2", "v"), "end_transaction",
-          add("k3", "v")},
+         {"begin_transaction", add("k1", "v"), "# no host keeps this class\n" + unknown,
+          add("k2", "v"), "end_transaction", add("k3", "v")},
          "sync_nosuch",
          "This host does not keep records of that class."},
         {"an unknown operation, alone after a good group",
