@@ -5,10 +5,15 @@
 // refuses every command unless a database plug-in is loaded, and then applies what replication
 // peers send. Each family with a non-zero "ipvN.dhcpvN.listen.port" gets a DHCP front end that
 // drives the plug-ins' handlers and hands its context to the plug-ins that run work per context.
+// "--records FILE" applies a file of change records before the plug-ins run; "--password"
+// prints the "rconsole.password" value of a password read on standard input.
 #include "class_a/extended/CConfigNames.h"
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/standard/CException.h"
+#include "class_a/standard/qel_text.h"
 #include "host/CHostController.h"
+#include "host/CHostPassword.h"
+#include "host/CHostRecordsFile.h"
 #include "host/console/CRConsoleServer.h"
 #include "host/console/CReplicationCommandHandler.h"
 #include "host/frontend/CDHCPFrontend.h"
@@ -20,32 +25,66 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
 struct Options {
     std::string config;
     std::string plugins;
+    std::string records;
     bool once = false;
+    bool password = false;
 };
 
 int usage() {
-    std::cerr << "usage: qelhost --config FILE [--plugins DIR] [--once]\n";
+    std::cerr << "usage: qelhost --config FILE [--plugins DIR] [--records FILE] [--once]\n"
+                 "       qelhost --password --config FILE\n";
     return 2;
 }
 
 bool parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        std::string* value = arg == "--config"    ? &options.config
+                             : arg == "--plugins" ? &options.plugins
+                             : arg == "--records" ? &options.records
+                                                  : nullptr;
         if (arg == "--once") {
             options.once = true;
-        } else if ((arg == "--config" || arg == "--plugins") && i + 1 < argc) {
-            (arg == "--config" ? options.config : options.plugins) = argv[++i];
+        } else if (arg == "--password") {
+            options.password = true;
+        } else if (value != nullptr && value->empty() && i + 1 < argc && argv[i + 1][0] != '\0') {
+            *value = argv[++i];
         } else {
             return false;
         }
     }
+    // The password tool reads the configuration only.
+    if (options.password && (options.once || !options.plugins.empty() || !options.records.empty()))
+        return false;
     return !options.config.empty();
+}
+
+// Prints the stored form of the password on standard input, under the host's key file; the
+// log file is not opened.
+int printStoredPassword(const Options& options) {
+    qel::host::CHostController controller(options.config);
+    try {
+        controller.init();
+        controller.readConfig(controller.config());
+        if (::isatty(STDIN_FILENO) != 0)
+            std::cerr << "Password: " << std::flush;
+        std::string password;
+        qel::host::CHostPassword::readLine(STDIN_FILENO, password);
+        const std::string stored = qel::host::CHostPassword::stored(controller, password);
+        qel::qel_text::wipe(password);
+        std::cout << stored << std::endl;
+    } catch (qel::CException& e) {
+        std::cerr << e.text() << '\n';
+        return 1;
+    }
+    return 0;
 }
 
 void info(qel::host::CHostController& controller, const qel::CMessage& message) {
@@ -63,6 +102,18 @@ void reportCaught(qel::host::CHostController& controller) {
     } catch (std::exception& e) {
         controller.logger()->log(qel::CException::Error, qel::CMessage("%1") << e.what(), 0);
     }
+}
+
+// The records go through the console's applier before the plug-ins run; throws at the first
+// refused one, naming its line.
+void applyRecords(qel::host::CHostController& controller, const std::string& path) {
+    if (controller.findPlugins("CIDatabaseInit").empty())
+        QEL_THROW_STATIC(qel::CException, "qelhost",
+                         qel::CMessage("Cannot apply the records of '%1'.") << path,
+                         qel::CMessage("No database plug-in is loaded."));
+    qel::host::CHostRecordsFile file(&controller, &controller.systemBus());
+    file.apply(path);
+    info(controller, qel::CMessage("Applied %1 records of '%2'.") << file.applied() << path);
 }
 
 // A console that cannot open is reported; the host serves without it.
@@ -92,6 +143,8 @@ int serve(qel::host::CHostController& controller, const Options& options, sigset
         if (!controller.findPlugins("CIDatabaseInit").empty())
             console.setHandler(std::make_shared<qel::host::CReplicationCommandHandler>(
                 &controller, &controller.systemBus()));
+        if (!options.records.empty())
+            applyRecords(controller, options.records);
         consoleOpen = openConsole(controller, console);
     } catch (...) {
         reportCaught(controller);
@@ -137,6 +190,8 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options))
         return usage();
+    if (options.password)
+        return printStoredPassword(options);
 
     // Blocked before any plug-in thread exists, so that every thread inherits the mask and
     // only the wait below takes the signals.

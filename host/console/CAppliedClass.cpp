@@ -26,6 +26,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPool.h"
 #include "class_b/dhcp/dhcp_database/CPrstOptionAttributes.h"
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
+#include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
 #include "class_b/dhcp/dhcp_database/CPrstRule.h"
 #include "class_b/dhcp/dhcp_database/CPrstVendorAttributes.h"
 
@@ -204,6 +205,9 @@ const std::vector<CAppliedClass>& classes() {
                                            "dhcp.name", {"NAME"}),
         make<CPrstPkt>("historical_packet", CPrstPkt::prstClassName(), 135, "packet.primaryid_type",
                        {"PKT_TYPE", "PRIMARY_ID"}),
+        // Peers are few and have no statement of their own: every one is read and compared.
+        make<CPrstReplicatePeer>("replicate_peer", CPrstReplicatePeer::prstClassName(), 130,
+                                 "generic.all", {"TARGET"}, std::vector<std::string>{}),
     };
     return table;
 }

@@ -229,11 +229,20 @@ TEST_F(QelhostProgram, ReportsABadLogLevelSetting) {
 
 TEST_F(QelhostProgram, RefusesABadCommandLine) {
     const std::vector<std::vector<std::string>> cases = {
-        {}, {"--once"}, {"--config"}, {"--config", config, "--verbose"}, {"--plugins", "x"}};
+        {},
+        {"--once"},
+        {"--config"},
+        {"--config", config, "--verbose"},
+        {"--plugins", "x"},
+        {"--config", config, "--records"},
+        {"--config", config, "--config", config},
+        {"--password"},
+        {"--password", "--config", config, "--records", "x"}};
     for (const auto& args : cases) {
         HostProcess host(args);
         EXPECT_EQ(host.wait(), 2) << args.size();
-        EXPECT_EQ(host.output(), "usage: qelhost --config FILE [--plugins DIR] [--once]\n");
+        EXPECT_EQ(host.output(), "usage: qelhost --config FILE [--plugins DIR] [--records FILE] "
+                                 "[--once]\n       qelhost --password --config FILE\n");
     }
 }
 

@@ -154,6 +154,12 @@ bool CPrstReplicatePeer::validClasses(const std::string& text) const {
     return true;
 }
 
+qel::CGeneralPtr<qel::CQuerySpec> CPrstReplicatePeer::querySpec() const {
+    qel::CGeneralPtr<qel::CQuerySpec> spec(new qel::CQuerySpec(130));
+    spec.get()->add("TARGET", target());
+    return spec;
+}
+
 void CPrstReplicatePeer::string(const std::string& text) {
     _set(CStringMap(text));
 }

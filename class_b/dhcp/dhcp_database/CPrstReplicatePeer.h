@@ -53,6 +53,8 @@ public:
     std::string consolePassword() const;
     bool hasCredentials() const;
 
+    /// Names the peer by its target (kind 130, key "TARGET"), as records that change it do.
+    qel::CGeneralPtr<qel::CQuerySpec> querySpec() const override;
     void string(const std::string& text) override;
     std::string string() const override;
     std::string levelClassName() const override { return prstClassName(); }

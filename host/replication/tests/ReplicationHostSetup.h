@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace qel::host::test {
@@ -131,16 +132,18 @@ public:
     /// no closed log is left (within the tenths of a second).
     bool drained(const std::string& peerFolder, int tenths = 1200) const {
         const fs::path dir = folder.file("storage/sync/" + peerFolder);
-        return eventually(tenths, [&] {
-            std::error_code ignored;
-            if (!fs::is_directory(dir, ignored))
+        return eventually(tenths, [&] { return isDrained(dir); });
+    }
+    /// Whether the peer folder holds nothing but an empty working log.
+    static bool isDrained(const fs::path& dir) {
+        std::error_code ignored;
+        if (!fs::is_directory(dir, ignored))
+            return false;
+        for (const auto& entry : fs::directory_iterator(dir, ignored))
+            if (entry.path().filename() != "transactions.log" ||
+                fs::file_size(entry.path(), ignored) != 0)
                 return false;
-            for (const auto& entry : fs::directory_iterator(dir, ignored))
-                if (entry.path().filename() != "transactions.log" ||
-                    fs::file_size(entry.path(), ignored) != 0)
-                    return false;
-            return true;
-        });
+        return true;
     }
     /// Polls the condition every 100 ms; false when it did not hold within the tenths of a
     /// second.
@@ -168,6 +171,14 @@ inline std::string record(const std::string& operation, const std::string& key,
     return "sync_keyvalue\n_event_operation=" + operation +
            "\n_event_server=" + std::to_string(server) +
            "\nquery=134\nquery.KCLASS=c\nquery.KKEY=" + key + "\nquery.SUBCLASS=\n" + fields;
+}
+
+/// Commands as a records file holds them: each ended by a blank line.
+inline std::string recordsText(const std::vector<std::string>& commands) {
+    std::string text;
+    for (const std::string& c : commands)
+        text += c + (!c.empty() && c.back() == '\n' ? "\n" : "\n\n");
+    return text;
 }
 
 inline std::string change(const std::string& recordClass, const std::string& operation, int server,

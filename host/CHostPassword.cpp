@@ -1,0 +1,86 @@
+// host/CHostPassword.cpp
+#include "host/CHostPassword.h"
+
+#include "class_a/extended/CConfigNames.h"
+#include "class_a/extended/CMasterController.h"
+#include "class_a/security/CBlowfish.h"
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CHexStore.h"
+#include "class_a/standard/CMessage.h"
+
+#include <cerrno>
+#include <termios.h>
+#include <unistd.h>
+
+namespace qel::host {
+
+namespace {
+
+/// Turns the terminal's echo off for its life; nothing when the descriptor is no terminal.
+class EchoOff {
+public:
+    explicit EchoOff(int fd) : _fd(fd) {
+        if (::isatty(fd) == 0 || ::tcgetattr(fd, &_saved) != 0)
+            return;
+        termios quiet = _saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        _active = ::tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
+    }
+    ~EchoOff() {
+        if (!_active)
+            return;
+        ::tcsetattr(_fd, TCSAFLUSH, &_saved);
+        // The line end the operator typed was not shown either.
+        (void)!::write(STDERR_FILENO, "\n", 1);
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+private:
+    int _fd;
+    termios _saved{};
+    bool _active = false;
+};
+
+} // namespace
+
+bool CHostPassword::readLine(int fd, std::string& out) {
+    out.clear();
+    const EchoOff quiet(fd);
+    bool any = false;
+    for (;;) {
+        char c = 0;
+        const ssize_t n = ::read(fd, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        any = true;
+        if (c == '\n')
+            break;
+        out += c;
+    }
+    if (!out.empty() && out.back() == '\r')
+        out.pop_back();
+    return any;
+}
+
+std::string CHostPassword::stored(CMasterController& controller, const std::string& password) {
+    if (password.empty() || password.find('\0') != std::string::npos)
+        QEL_THROW_STATIC(CException, "CHostPassword::stored",
+                         CMessage("Cannot make the console password."),
+                         CMessage("A password is one line of at least one character."));
+    using Names = qel::CConfigNames;
+    const std::string file = controller.config()->getOr(Names::keyRconsolePrivateKeyFile(),
+                                                        Names::defaultPrivateKeyFile());
+    const std::string directory =
+        controller.config()->getOr(Names::keyRconsolePrivateKeyPath(), controller.storagePath());
+    controller.loadKeys();
+    CBlowfish cipher;
+    cipher.init_from_file(directory, file, CBlowfish::kKeyFileSize);
+    CHexStore out(uint64_t(0), std::string("-"));
+    cipher.encrypt_string(password, out);
+    return out.string();
+}
+
+} // namespace qel::host

@@ -1,0 +1,25 @@
+// host/CHostPassword.h
+#pragma once
+#include <string>
+
+class CMasterController;
+
+namespace qel::host {
+
+/// The operator's side of the console password: a line read from a descriptor without echo on
+/// a terminal, and the "rconsole.password" text the host decrypts it from.
+class CHostPassword {
+public:
+    CHostPassword() = delete;
+
+    /// One line from the descriptor without its line end, read byte by byte so that what follows
+    /// stays for the next reader; on a terminal the typing is not echoed. False at the end of
+    /// the input before any line end and byte.
+    static bool readLine(int fd, std::string& out);
+    /// The password encrypted under the host's key file (made, readable by the owner only,
+    /// where the host makes it when missing), as hex. Throws on an empty password or one that
+    /// holds a zero byte.
+    static std::string stored(CMasterController& controller, const std::string& password);
+};
+
+} // namespace qel::host

@@ -1,0 +1,98 @@
+#!/bin/sh
+# The two-host example: "pair.sh start" starts host a (127.0.0.2) and host b (127.0.0.3) from the
+# build in the background (those not running yet) and waits until both answer the heartbeat
+# query; "pair.sh stop" stops them. Each host's folder is under /tmp/qel-pair (or $QEL_PAIR_DIR); the build is ./build (or
+# $QEL_BUILD). The first start makes a random console password for both hosts in
+# console.password (readable by its owner only); each host's configuration gets its stored form
+# from "qelhost --password", and its peer records, applied with "--records", get it in clear
+# for the host to store encrypted.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+build=${QEL_BUILD:-$root/build}
+dir=${QEL_PAIR_DIR:-/tmp/qel-pair}
+hosts="a b"
+
+# Whether the host with this address answers "query_state_4" on its DHCP port.
+answers() {
+    "$build/host/qelconsole" --query query_state_4 "$1:6767" >/dev/null 2>&1
+}
+
+address() {
+    if [ "$1" = a ]; then echo 127.0.0.2; else echo 127.0.0.3; fi
+}
+
+running() {
+    [ -s "$dir/$1/qelhost.pid" ] && kill -0 "$(cat "$dir/$1/qelhost.pid")" 2>/dev/null
+}
+
+start() {
+    umask 077
+    mkdir -p "$dir"
+    if [ ! -s "$dir/console.password" ]; then
+        head -c 24 /dev/urandom | base64 | tr -d '/+=\n' >"$dir/console.password"
+    fi
+    password=$(cat "$dir/console.password")
+    started=""
+    for h in $hosts; do
+        # A host that runs is left alone: "start" after one stopped starts only that one.
+        running "$h" && continue
+        started="$started $h"
+        mkdir -p "$dir/$h"
+        sed "s|/tmp/qel-pair|$dir|g" "$here/$h.conf" >"$dir/$h/qelhost.conf"
+        stored=$("$build/host/qelhost" --password --config "$dir/$h/qelhost.conf" \
+            <"$dir/console.password")
+        echo "rconsole.password=$stored" >>"$dir/$h/qelhost.conf"
+        sed "s|@PASSWORD@|$password|" "$here/$h.records" >"$dir/$h/peer.records"
+    done
+    for h in $started; do
+        (cd "$root" && exec "$build/host/qelhost" --config "$dir/$h/qelhost.conf" \
+            --plugins "$build/plugins" --records "$dir/$h/peer.records") \
+            </dev/null >/dev/null 2>"$dir/$h/stderr.log" &
+        echo $! >"$dir/$h/qelhost.pid"
+    done
+    for h in $hosts; do
+        tries=0
+        until answers "$(address "$h")"; do
+            tries=$((tries + 1))
+            if ! running "$h" || [ "$tries" -ge 120 ]; then
+                echo "host $h did not start; see $dir/$h/stderr.log" >&2
+                stop
+                exit 1
+            fi
+            sleep 1
+        done
+        echo "host $h runs on $(address "$h"):6767"
+    done
+}
+
+stop() {
+    status=0
+    for h in $hosts; do
+        running "$h" || continue
+        pid=$(cat "$dir/$h/qelhost.pid")
+        kill -TERM "$pid"
+        tries=0
+        while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 600 ]; do
+            tries=$((tries + 1))
+            sleep 0.1
+        done
+        if kill -0 "$pid" 2>/dev/null; then
+            echo "host $h did not stop within a minute" >&2
+            status=1
+            continue
+        fi
+        rm -f "$dir/$h/qelhost.pid"
+        echo "host $h stopped"
+    done
+    return $status
+}
+
+case "${1:-}" in
+start) start ;;
+stop) stop ;;
+*)
+    echo "usage: pair.sh start|stop" >&2
+    exit 2
+    ;;
+esac

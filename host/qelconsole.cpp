@@ -1,0 +1,150 @@
+// host/qelconsole.cpp
+// A command-line client of a host's remote console. "qelconsole ADDRESS:PORT" asks the host at
+// ADDRESS for its console port with the "config_port" datagram sent to PORT (the host's DHCP
+// port), logs in with the password (the first line of standard input, or of the file that
+// "--password-file" names), then sends each record of standard input (records separated by
+// blank lines, as in a records file) as one command and prints each reply record on one line.
+// "--query NAME" sends the datagram query NAME to ADDRESS:PORT instead and prints its answer.
+// Exit status: 0 when every command was acknowledged, 1 when one was refused (the rest is not
+// sent), 2 for a bad command line, 3 when the host could not be reached, refused the login or
+// closed the connection.
+#include "class_a/standard/CEndpoint.h"
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CSockDgram.h"
+#include "class_a/standard/qel_text.h"
+#include "host/CHostPassword.h"
+#include "host/CQelConsoleClient.h"
+#include "host/CQelConsoleScript.h"
+
+#include <ace/Init_ACE.h>
+#include <ace/Time_Value.h>
+
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using qel::host::CQelConsoleScript;
+
+struct Options {
+    std::string server;
+    std::string passwordFile;
+    std::string user = "operator";
+    std::string query;
+};
+
+int usage() {
+    std::cerr << "usage: qelconsole [--password-file FILE] [--user NAME] ADDRESS:PORT "
+                 "< COMMANDS\n"
+                 "       qelconsole --query NAME ADDRESS:PORT\n";
+    return CQelConsoleScript::Usage;
+}
+
+bool parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::string* value = arg == "--password-file" ? &options.passwordFile
+                             : arg == "--user"        ? &options.user
+                             : arg == "--query"       ? &options.query
+                                                      : nullptr;
+        if (value != nullptr && i + 1 < argc && argv[i + 1][0] != '\0')
+            *value = argv[++i];
+        else if (value == nullptr && options.server.empty() && !arg.empty() && arg[0] != '-')
+            options.server = arg;
+        else
+            return false;
+    }
+    return !options.server.empty() && (options.query.empty() || options.passwordFile.empty());
+}
+
+// The answer of one datagram query, from the queried address only, within ten seconds.
+int query(const Options& options) {
+    const qel::CEndpoint to(options.server);
+    qel::CSockDgram socket;
+    qel::CEndpoint local;
+    local.set_family(to.protocol_family() == AF_INET6 ? 6 : 4);
+    if (to.port() == 0 || socket.open(local, IPPROTO_UDP, false) != 0 ||
+        socket.send(options.query.data(), options.query.size(), to) !=
+            static_cast<ssize_t>(options.query.size())) {
+        std::cerr << "Cannot send the query to " << options.server << ".\n";
+        return CQelConsoleScript::Failed;
+    }
+    const ACE_Time_Value limit(qel::host::CQelConsoleClient::kQueryTimeout);
+    for (;;) {
+        char answer[2048];
+        qel::CEndpoint from;
+        ACE_Time_Value left = limit;
+        const ssize_t n = socket.recv(answer, sizeof answer, from, 0, &left);
+        if (n < 0) {
+            std::cerr << "No answer to '" << options.query << "' from " << options.server << ".\n";
+            return CQelConsoleScript::Failed;
+        }
+        if (from.ip_address() != to.ip_address())
+            continue;
+        std::cout << qel::host::CQelConsoleClient::oneLine(
+                         std::string(answer, static_cast<size_t>(n)))
+                  << std::endl;
+        return CQelConsoleScript::Acknowledged;
+    }
+}
+
+bool readPassword(const Options& options, std::string& password) {
+    if (!options.passwordFile.empty()) {
+        std::ifstream in(options.passwordFile);
+        if (!in.is_open() || !std::getline(in, password)) {
+            std::cerr << "Cannot read a password from '" << options.passwordFile << "'.\n";
+            return false;
+        }
+        if (!password.empty() && password.back() == '\r')
+            password.pop_back();
+        return true;
+    }
+    if (::isatty(STDIN_FILENO) != 0)
+        std::cerr << "Password: " << std::flush;
+    if (!qel::host::CHostPassword::readLine(STDIN_FILENO, password)) {
+        std::cerr << "No password on standard input.\n";
+        return false;
+    }
+    return true;
+}
+
+int session(const Options& options) {
+    std::string password;
+    if (!readPassword(options, password))
+        return CQelConsoleScript::Failed;
+    qel::host::CQelConsoleClient client(password, options.user, std::cout);
+    qel::qel_text::wipe(password);
+    try {
+        if (!client.connect(options.server))
+            return CQelConsoleScript::Failed;
+        CQelConsoleScript script(client);
+        const int status = script.run(std::cin);
+        if (status == CQelConsoleScript::Failed)
+            std::cerr << "The console closed the connection.\n";
+        client.close();
+        return status;
+    } catch (qel::CException& e) {
+        std::cerr << e.text() << '\n';
+        return CQelConsoleScript::Failed;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options))
+        return usage();
+    ACE::init();
+    int status = CQelConsoleScript::Failed;
+    try {
+        status = options.query.empty() ? session(options) : query(options);
+    } catch (qel::CException& e) {
+        std::cerr << e.text() << '\n';
+    }
+    ACE::fini();
+    return status;
+}

@@ -1,0 +1,134 @@
+// host/replication/tests/QelconsoleTest.cpp
+// The qelconsole program against a running qelhost with the database and heartbeat plug-ins:
+// datagram queries, commands and records from standard input, one reply a line, the exit
+// status, and the password from standard input or a file.
+#include "class_a/standard/tests/CommandOutput.h"
+#include "host/replication/tests/ReplicationHostSetup.h"
+#include "host/tests/HostProcess.h"
+#include "host/tests/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+using qel::host::test::buildFolder;
+using qel::host::test::HostProcess;
+using qel::host::test::HostSetup;
+using qel::host::test::Lines;
+using qel::host::test::record;
+using qel::host::test::recordsText;
+using qel::host::test::splitLines;
+
+namespace {
+
+struct Outcome {
+    int status;
+    Lines out;
+    std::string err;
+};
+
+/// Host with the heartbeat plug-in, so that it answers "query_state_4".
+struct ConsoleHost : HostSetup {
+    ConsoleHost() : HostSetup(1, "127.0.0.1", "ipv4.dhcpv4.heartbeat.interval=1\n") {
+        addPlugin("pulsewire.so", QEL_PULSEWIRE_PLUGIN);
+    }
+    /// qelconsole with the arguments and the text on standard input.
+    Outcome console(const std::string& args, const std::string& input) const {
+        const std::string in = folder.write("console.in", input);
+        const std::string err = folder.file("console.err");
+        const qel::test::CommandOutput out = qel::test::runCommand(
+            buildFolder() + "/host/qelconsole " + args + " <'" + in + "' 2>'" + err + "'");
+        return {WIFEXITED(out.status) ? WEXITSTATUS(out.status) : -1, splitLines(out.text),
+                folder.read("console.err")};
+    }
+};
+
+std::string add(const std::string& key) {
+    return record("add", key, "class=c\nkey=" + key + "\nvalue=v\n", -1);
+}
+
+TEST(Qelconsole, SendsRecordsPrintsOneReplyALineAndExitsByTheReplies) {
+    ConsoleHost host;
+    HostProcess process(host.args());
+    ASSERT_TRUE(process.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+        << process.output();
+    const std::string at = host.endpoint();
+
+    // The heartbeat's answer, once its first tick registered it.
+    Outcome state{};
+    EXPECT_TRUE(HostSetup::eventually(300, [&] {
+        state = host.console("--query query_state_4 " + at, "");
+        return state.status == 0;
+    })) << state.err;
+    EXPECT_EQ(state.out, (Lines{"mode=servicing\tindex=1"})) << state.err;
+
+    const Outcome applied =
+        host.console(at, "pw\n" + recordsText({"set_context=4", "begin_transaction", add("a"),
+                                               add("b"), "end_transaction"}));
+    EXPECT_EQ(applied.status, 0) << applied.err;
+    EXPECT_EQ(applied.out, Lines(5, "code=ack")) << applied.err;
+
+    // The first refused command ends the run; what follows is not sent.
+    const Outcome refused = host.console(
+        at, "pw\n" + recordsText({"begin_transaction",
+                                  "sync_nosuch\n_event_operation=add\nquery=130\nquery.NAME=x\n",
+                                  add("c"), "end_transaction"}));
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    ASSERT_EQ(refused.out.size(), 2u) << refused.err;
+    EXPECT_EQ(refused.out[0], "code=ack");
+    EXPECT_EQ(refused.out[1].rfind("code=nak\tmessage=Cannot apply a record of class 'nosuch'.", 0),
+              0u)
+        << refused.out[1];
+
+    // The password from a file; standard input holds only the commands.
+    const std::string file = host.folder.write("password", "pw\n");
+    const Outcome fromFile =
+        host.console("--password-file '" + file + "' " + at, recordsText({add("d")}));
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out, (Lines{"code=ack"}));
+
+    const Outcome wrong = host.console(at, "nope\n" + recordsText({add("e")}));
+    EXPECT_EQ(wrong.status, 3);
+    EXPECT_TRUE(wrong.out.empty());
+    EXPECT_NE(wrong.err.find("The password is incorrect."), std::string::npos) << wrong.err;
+    const Outcome none = host.console(at, "");
+    EXPECT_EQ(none.status, 3);
+    EXPECT_NE(none.err.find("No password on standard input."), std::string::npos) << none.err;
+
+    process.signal(SIGTERM);
+    EXPECT_EQ(process.wait(), 0) << process.output();
+    EXPECT_EQ(host.rows("KKEY FROM qel_keyvalues WHERE KCLASS = 'c' ORDER BY KKEY"),
+              (Lines{"a", "b", "d"}));
+}
+
+TEST(Qelconsole, RefusesABadCommandLineAndAnAbsentHost) {
+    ConsoleHost host;
+    struct Case {
+        const char* args;
+        int status;
+    };
+    // Never a password as an argument: a second address-like word is refused.
+    const Case cases[] = {{"", 2},
+                          {"--password pw 127.0.0.1:1", 2},
+                          {"pw 127.0.0.1:1", 2},
+                          {"--query", 2},
+                          {"--query q --password-file f 127.0.0.1:1", 2}};
+    for (const Case& c : cases) {
+        const Outcome run = host.console(c.args, "");
+        EXPECT_EQ(run.status, c.status) << c.args;
+        EXPECT_NE(run.err.find("usage: qelconsole"), std::string::npos) << c.args;
+    }
+    // Nothing answers on the host's DHCP port: the port query goes unanswered.
+    const Outcome absent = host.console(host.endpoint(), "pw\n" + recordsText({add("a")}));
+    EXPECT_EQ(absent.status, 3);
+    EXPECT_NE(absent.err.find("service is not running"), std::string::npos) << absent.err;
+    const Outcome noAnswer = host.console("--query query_state_4 " + host.endpoint(), "");
+    EXPECT_EQ(noAnswer.status, 3);
+    EXPECT_NE(noAnswer.err.find("No answer to 'query_state_4'"), std::string::npos) << noAnswer.err;
+}
+
+} // namespace

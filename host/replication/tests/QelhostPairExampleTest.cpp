@@ -1,0 +1,159 @@
+// host/replication/tests/QelhostPairExampleTest.cpp
+// The two-host example as the README walks through it: host/examples/pair/pair.sh starts
+// hosts a and b, qelconsole reads their heartbeat state and makes a change on each, the change
+// reaches the other host, and the script stops the pair. The databases are read with isql once
+// the hosts are stopped (they are the hosts' own while they run).
+#include "class_a/standard/tests/CommandOutput.h"
+#include "host/replication/tests/ReplicationHostSetup.h"
+#include "host/tests/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+using qel::host::test::buildFolder;
+using qel::host::test::HostSetup;
+using qel::host::test::Lines;
+using qel::host::test::splitLines;
+using qel::host::test::TempFolder;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kExample = QEL_PAIR_EXAMPLE_DIR;
+
+struct Outcome {
+    int status;
+    std::string out;
+};
+
+class Pair {
+public:
+    Pair() { ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1); }
+    ~Pair() { script("stop"); }
+
+    Outcome script(const std::string& command) const {
+        return shell("sh '" + kExample + "/pair.sh' " + command);
+    }
+    Outcome console(const std::string& args) const {
+        return shell(buildFolder() + "/host/qelconsole " + args);
+    }
+    /// Lines of the host's log that hold the text.
+    size_t logged(const std::string& host, const std::string& text) const {
+        size_t count = 0;
+        for (const std::string& line : splitLines(folder.read(host + "/stderr.log")))
+            count += line.find(text) != std::string::npos;
+        return count;
+    }
+    /// Nothing waits in the host's folder for its peer: no closed log, no full copy, an empty
+    /// working log.
+    bool drained(const std::string& host, const std::string& peer) const {
+        return HostSetup::isDrained(folder.file(host + "/storage/sync/" + peer));
+    }
+    Lines rows(const std::string& host, const std::string& query) const {
+        const std::string script =
+            folder.write("query.sql", "SET HEADING OFF;\nSELECT " + query + ";\n");
+        Lines found;
+        for (const std::string& line :
+             splitLines(qel::test::runCommand(
+                            std::string(QEL_ISQL) + " -q -user SYSDBA -pagelength 0 '" +
+                            folder.file(host + "/db/pair.fdb") + "' -i '" + script + "' 2>&1")
+                            .text))
+            if (line.find_first_not_of(' ') != std::string::npos)
+                found.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+        return found;
+    }
+
+    TempFolder folder;
+
+private:
+    Outcome shell(const std::string& command) const {
+        const qel::test::CommandOutput out = qel::test::runCommand(
+            "cd '" + kExample + "/../../..' && QEL_PAIR_DIR='" + folder.path() + "' QEL_BUILD='" +
+            buildFolder() + "' " + command + " 2>&1");
+        return {WIFEXITED(out.status) ? WEXITSTATUS(out.status) : -1, out.text};
+    }
+};
+
+/// Polls the condition until it holds or the minutes pass; each look may itself take a while
+/// (a query that gets no answer waits ten seconds).
+bool within(int minutes, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(minutes);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return done();
+}
+
+TEST(QelhostPairExample, StartsThePairAndEachHostsChangeReachesTheOther) {
+    Pair pair;
+    const Outcome started = pair.script("start");
+    ASSERT_EQ(started.status, 0) << started.out;
+    EXPECT_EQ(started.out, "host a runs on 127.0.0.2:6767\nhost b runs on 127.0.0.3:6767\n");
+    struct stat secret {};
+    ASSERT_EQ(::stat(pair.folder.file("console.password").c_str(), &secret), 0);
+    EXPECT_EQ(secret.st_mode & 0777, 0600u);
+
+    // a (index 1) services, b stands by, in both families.
+    for (const auto& [query, a, b] :
+         {std::tuple<std::string, std::string, std::string>{"query_state_4 127.0.0.2:6767",
+                                                            "query_state_4 127.0.0.3:6767", "4"},
+          {"query_state_6 [::1]:6548", "query_state_6 [::1]:6549", "6"}}) {
+        SCOPED_TRACE(b);
+        EXPECT_TRUE(within(2,
+                           [&] {
+                               return pair.console("--query " + query).out ==
+                                          "mode=servicing\tindex=1\n" &&
+                                      pair.console("--query " + a).out == "mode=standby\tindex=2\n";
+                           }))
+            << pair.console("--query " + query).out << pair.console("--query " + a).out;
+    }
+    // The first start's full copies are through before the changes are made.
+    EXPECT_TRUE(within(2, [&] { return pair.drained("a", "b") && pair.drained("b", "a"); }));
+
+    const std::string password = "--password-file '" + pair.folder.file("console.password") + "' ";
+    for (const auto& [host, address, peer] :
+         {std::tuple<std::string, std::string, std::string>{"a", "127.0.0.2", "b"},
+          {"b", "127.0.0.3", "a"}}) {
+        SCOPED_TRACE(host);
+        const size_t sent = pair.logged(host, "has processed file");
+        const Outcome changed = pair.console(password + address + ":6767 < '" + kExample + "/" +
+                                             host + "-change.records'");
+        EXPECT_EQ(changed.status, 0) << changed.out;
+        EXPECT_EQ(changed.out, "code=ack\n");
+        EXPECT_TRUE(within(2, [&] {
+            return pair.logged(host, "has processed file") > sent && pair.drained(host, peer);
+        })) << pair.folder.read(host + "/stderr.log");
+    }
+
+    const Outcome stopped = pair.script("stop");
+    EXPECT_EQ(stopped.status, 0) << stopped.out;
+    EXPECT_EQ(stopped.out, "host a stopped\nhost b stopped\n");
+    for (const char* host : {"a", "b"}) {
+        SCOPED_TRACE(host);
+        EXPECT_EQ(pair.rows(host, "KKEY || '=' || CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues "
+                                  "WHERE KCLASS = 'example' ORDER BY KKEY"),
+                  (Lines{"answer=hello from b", "greeting=hello from a"}));
+        // The peer's console password is kept encrypted.
+        const Lines peers = pair.rows(host, "TARGET || ' ' || CONSOLE_PASS FROM qel_rep_peers");
+        ASSERT_EQ(peers.size(), 1u);
+        EXPECT_NE(peers[0].find(" enc:"), std::string::npos) << peers[0];
+        EXPECT_EQ(pair.logged(host, "(error) host"), 0u)
+            << pair.folder.read(std::string(host) + "/stderr.log");
+    }
+}
+
+} // namespace

@@ -1,0 +1,273 @@
+// host/replication/tests/QelhostRecordsTest.cpp
+// The operator's ways into a host: "qelhost --records FILE" applying change records at start-up
+// through the console's applier, and "qelhost --password" making the "rconsole.password" value
+// that the console then logs in with. Rows are read back with isql.
+#include "class_a/standard/CEndpoint.h"
+#include "class_a/standard/tests/CommandOutput.h"
+#include "host/console/tests/ConsoleTestSupport.h"
+#include "host/replication/tests/ReplicationHostSetup.h"
+#include "host/tests/HostProcess.h"
+#include "host/tests/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using qel::host::test::buildFolder;
+using qel::host::test::HostProcess;
+using qel::host::test::HostSetup;
+using qel::host::test::kHostProcessTimeout;
+using qel::host::test::Lines;
+using qel::host::test::PeerClient;
+using qel::host::test::record;
+using qel::host::test::recordsText;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kKeyValues =
+    "KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues WHERE KCLASS = 'c' ORDER BY KKEY";
+
+std::string add(const std::string& key, const std::string& value) {
+    return record("add", key, "class=c\nkey=" + key + "\nvalue=" + value + "\n", -1);
+}
+
+/// A peer record as an operator writes it, with the console password in clear.
+std::string peer(const std::string& target, const std::string& password,
+                 const std::string& logDir = "") {
+    return "sync_replicate_peer\n_event_operation=add\nquery=130\nquery.TARGET=" + target +
+           "\ntarget=" + target + "\nclasses=*\nconsole_user=sync\nconsole_pass=" + password +
+           "\nhb_monitor=" + target + (logDir.empty() ? "" : "\nlogdir=" + logDir) +
+           "\nenabled=true\n";
+}
+
+/// The 1-based line on which the text first begins a line of the file.
+int lineOf(const std::string& text, const std::string& start) {
+    int line = 1;
+    for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1, ++line) {
+        if (text.compare(at, start.size(), start) == 0)
+            return line;
+        if (text.find('\n', at) == std::string::npos)
+            break;
+    }
+    return -1;
+}
+
+struct Outcome {
+    int status;
+    std::string output;
+};
+
+/// qelhost once with the records file; its exit status and standard error.
+Outcome applyOnce(const HostSetup& setup, const std::string& path) {
+    std::vector<std::string> args = setup.args(true);
+    args.push_back("--records");
+    args.push_back(path);
+    HostProcess host(args);
+    const int status = host.wait();
+    return {status, host.output()};
+}
+
+TEST(QelhostRecords, AppliesEachGroupInOneTransactionAndStoresPeerPasswordsEncrypted) {
+    HostSetup setup;
+    const std::string text =
+        "# Two keys in one transaction, one alone, and a replication peer.\n" +
+        recordsText({"set_context=4", "begin_transaction", add("k1", "one"), add("k2", "two"),
+                     "end_transaction", add("k3", "three"), peer("127.0.0.9:6767", "peer-secret")});
+    const Outcome run = applyOnce(setup, setup.folder.write("good.records", text));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("(info) host: Applied 4 records of '"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(setup.rows(kKeyValues), (Lines{"k1|one", "k2|two", "k3|three"}));
+    const Lines peers =
+        setup.rows("TARGET, CONSOLE_USER, CONSOLE_PASS, HBMONITOR FROM qel_rep_peers");
+    ASSERT_EQ(peers.size(), 1u);
+    EXPECT_EQ(peers[0].rfind("127.0.0.9:6767|sync|enc:", 0), 0u) << peers[0];
+    EXPECT_EQ(peers[0].find("peer-secret"), std::string::npos) << peers[0];
+    EXPECT_EQ(run.output.find("peer-secret"), std::string::npos) << run.output;
+
+    // The same file again changes nothing: the peer is found by its target.
+    const Outcome again = applyOnce(setup, setup.folder.file("good.records"));
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(setup.rows("COUNT(*) FROM qel_rep_peers"), (Lines{"1"}));
+}
+
+struct Refused {
+    const char* name;
+    Lines records;
+    const char* line;   ///< the start of the line the host must name
+    const char* reason; ///< a part of the reason it gives
+};
+
+TEST(QelhostRecords, StopsAtTheFirstRefusedRecordNamingItsLineAndAppliesNothingOfItsGroup) {
+    HostSetup setup;
+    const Outcome first =
+        applyOnce(setup, setup.folder.write("first.records", recordsText({add("k0", "kept")})));
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::string unknown = "sync_nosuch\n_event_operation=add\nquery=130\nquery.NAME=x\n";
+    const std::string badOperation =
+        "sync_keyvalue\n_event_operation=rename\nquery=134\nquery.KCLASS=c\nquery.KKEY=k9\n"
+        "query.SUBCLASS=\nclass=c\nkey=k9\nvalue=v\n";
+    const Refused cases[] = {
+        {"a record of a class the host does not keep, inside a group",
+         {"begin_transaction", add("k1", "v"), "# no host keeps this class\n" + unknown,
+          add("k2", "v"), "end_transaction", add("k3", "v")},
+         "sync_nosuch",
+         "This host does not keep records of that class."},
+        {"an unknown operation, alone after a good group",
+         {"begin_transaction", add("k4", "v"), "end_transaction", badOperation, add("k5", "v")},
+         "sync_keyvalue\n_event_operation=rename",
+         "Unknown operation 'rename'."},
+        {"a group that fails where it is applied",
+         {"begin_transaction", add("k6", "v"), peer("127.0.0.9:6767", "pw", "../out"),
+          "end_transaction", add("k7", "v")},
+         "end_transaction",
+         "A log folder is one name"},
+        {"a file that ends inside a group",
+         {add("k8", "v"), "begin_transaction", add("k9", "v")},
+         "begin_transaction",
+         "The file ends before the transaction's 'end_transaction'."},
+        {"an unknown command",
+         {"drop_everything", add("k10", "v")},
+         "drop_everything",
+         "Unknown replication command."},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "# refused\n\n" + recordsText(c.records);
+        const std::string path = setup.folder.write("refused.records", text);
+        const Outcome run = applyOnce(setup, path);
+        EXPECT_EQ(run.status, 1) << run.output;
+        const int line = lineOf(text, c.line);
+        EXPECT_NE(run.output.find("Cannot apply the record at line " + std::to_string(line) +
+                                  " of '" + path + "'."),
+                  std::string::npos)
+            << "line " << line << "\n"
+            << run.output;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+    }
+    // Of all the refused files, only what came before each refused group was applied.
+    EXPECT_EQ(setup.rows(kKeyValues), (Lines{"k0|kept", "k4|v", "k8|v"}));
+    EXPECT_EQ(setup.rows("COUNT(*) FROM qel_rep_peers"), (Lines{"0"}));
+}
+
+TEST(QelhostRecords, RefusesAMissingFileAndAHostWithoutADatabase) {
+    HostSetup setup;
+    const Outcome missing = applyOnce(setup, setup.folder.file("none.records"));
+    EXPECT_EQ(missing.status, 1) << missing.output;
+    EXPECT_NE(missing.output.find("Cannot open file '"), std::string::npos) << missing.output;
+
+    fs::remove(setup.folder.file("plugins/qeldatabase.so"));
+    const Outcome bare =
+        applyOnce(setup, setup.folder.write("k.records", recordsText({add("k1", "v")})));
+    EXPECT_EQ(bare.status, 1) << bare.output;
+    EXPECT_NE(bare.output.find("No database plug-in is loaded."), std::string::npos) << bare.output;
+}
+
+/// qelhost --password with the text on its standard input; its exit status and standard output.
+Outcome storedPassword(const std::string& config, const std::string& input) {
+    const qel::test::CommandOutput out =
+        qel::test::runCommand("printf '" + input + "' | " + buildFolder() +
+                              "/host/qelhost --password --config '" + config + "' 2>&1");
+    return {WIFEXITED(out.status) ? WEXITSTATUS(out.status) : -1, out.text};
+}
+
+TEST(QelhostPassword, MakesTheValueTheConsoleLogsInWith) {
+    HostSetup setup;
+    // The host's configuration without its password; the storage folder and key file are
+    // made by the tool.
+    fs::remove_all(setup.folder.file("storage"));
+    std::string text = setup.folder.read("qel.conf");
+    const size_t at = text.find("rconsole.password=");
+    text.erase(at, text.find('\n', at) + 1 - at);
+    setup.folder.write("qel.conf", text);
+
+    const Outcome made = storedPassword(setup.config, "s3cret pass\\n");
+    ASSERT_EQ(made.status, 0) << made.output;
+    ASSERT_FALSE(made.output.empty());
+    const std::string value = made.output.substr(0, made.output.find('\n'));
+    EXPECT_EQ(value.find("s3cret"), std::string::npos);
+    struct stat key {};
+    ASSERT_EQ(::stat(setup.folder.file("storage/private_key.bin").c_str(), &key), 0);
+    EXPECT_EQ(key.st_mode & 0777, 0600u);
+    // The same key makes the same value; nothing is read beyond the first line.
+    EXPECT_EQ(storedPassword(setup.config, "s3cret pass\\nmore\\n").output, made.output);
+
+    setup.folder.write("qel.conf", text + "rconsole.password=" + value + "\n");
+    HostProcess host(setup.args());
+    ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
+    const qel::CEndpoint console(setup.address + ":" + std::to_string(setup.consolePort));
+    PeerClient right("s3cret pass", "operator", kHostProcessTimeout);
+    EXPECT_TRUE(right.directConnect(console)) << host.output();
+    PeerClient wrong("s3cret", "operator", kHostProcessTimeout);
+    EXPECT_THROW(wrong.directConnect(console), qel::CException);
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.wait(), 0) << host.output();
+}
+
+/// What the terminal shows while qelhost --password reads the typed line there.
+std::string typedOnATerminal(const std::string& config, const std::string& typed) {
+    int terminal = -1;
+    const std::string program = buildFolder() + "/host/qelhost";
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        ::execl(program.c_str(), program.c_str(), "--password", "--config", config.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string shown;
+    // Until the prompt, then until the program ends and the terminal closes.
+    const auto readUntil = [&](bool prompt) {
+        char buffer[512];
+        for (pollfd ready{terminal, POLLIN, 0}; ::poll(&ready, 1, 30000) > 0; ready.revents = 0) {
+            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            shown.append(buffer, static_cast<size_t>(n));
+            if (prompt && shown.find("Password: ") != std::string::npos)
+                return;
+        }
+    };
+    readUntil(true);
+    (void)!::write(terminal, typed.data(), typed.size());
+    readUntil(false);
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return shown;
+}
+
+TEST(QelhostPassword, DoesNotEchoThePasswordOnATerminal) {
+    HostSetup setup;
+    const std::string shown = typedOnATerminal(setup.config, "typed-secret\n");
+    EXPECT_EQ(shown.rfind("Password: ", 0), 0u) << shown;
+    EXPECT_EQ(shown.find("typed-secret"), std::string::npos) << shown;
+    // The stored value follows on a line of its own.
+    EXPECT_NE(shown.find("\r\n"), std::string::npos) << shown;
+    EXPECT_GT(shown.size(), std::string("Password: \r\n").size() + 16) << shown;
+}
+
+TEST(QelhostPassword, RefusesAnEmptyPasswordAndABadCommandLine) {
+    HostSetup setup;
+    for (const char* input : {"", "\\n"}) {
+        const Outcome run = storedPassword(setup.config, input);
+        EXPECT_EQ(run.status, 1) << '"' << input << '"' << run.output;
+        EXPECT_NE(run.output.find("Cannot make the console password."), std::string::npos)
+            << run.output;
+    }
+    const qel::test::CommandOutput extra =
+        qel::test::runCommand(buildFolder() + "/host/qelhost --password --once --config '" +
+                              setup.config + "' </dev/null 2>&1");
+    EXPECT_EQ(WEXITSTATUS(extra.status), 2) << extra.text;
+}
+
+} // namespace
