@@ -141,6 +141,11 @@ const uint8_t* CDNSNameIO::valueInput(const uint8_t* data, uint32_t length, Valu
         return end;
     }
     const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
+    if (length == 0) {
+        // An empty value stays one, and writes back empty.
+        values.emplace_back();
+        return end;
+    }
     if (w == 0) {
         _decode(data, end, values, option, data, length);
         return end;

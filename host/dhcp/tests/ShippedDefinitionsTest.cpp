@@ -11,6 +11,7 @@
 #include "class_b/dhcp/dhcp_base/COptionStore.h"
 #include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
 #include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
+#include "host/dhcp/tests/ShippedContext.h"
 
 #include <gtest/gtest.h>
 
@@ -22,25 +23,6 @@ using qel::host::CHostDHCPContext;
 using qel::test::expectFailure;
 
 namespace {
-
-std::unique_ptr<CHostDHCPContext> shipped(int family) {
-    const std::string folder = QEL_DHCP_SPEC_DIR;
-    const std::string digit = std::to_string(family);
-    return std::make_unique<CHostDHCPContext>(nullptr, family,
-                                              folder + "/options" + digit + ".specfile",
-                                              folder + "/vendors" + digit + ".specfile");
-}
-
-COptionPtr newStore(CDHCPContext& context) {
-    return context.familyProvider()->optionFactory()->createStore("test-options", "");
-}
-
-std::string written(const COptionPtr& store) {
-    std::vector<uint8_t> buffer(4096);
-    COptionOutputContext output(store.get());
-    const uint8_t* end = store->valueOutput(buffer.data(), 4096, output);
-    return hex(buffer.data(), static_cast<size_t>(end - buffer.data()));
-}
 
 struct Vector {
     const char* name;

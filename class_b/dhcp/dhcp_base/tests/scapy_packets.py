@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-# Prints the DHCPv6 datagrams of the packet tests, built with scapy. The tests embed the
-# output; run this again only to regenerate it (needs python3-scapy).
+# Prints the datagrams of the packet tests, built with scapy: the DHCPv6 ones, the DHCPv4
+# server ones and the DHCPv4 ones at the edges of the RFCs (kScapyEdge4). ScapyPackets.h embeds
+# the output; run this again only to regenerate it (needs python3-scapy).
 from scapy.all import conf
 from scapy.layers.dhcp6 import *
 
@@ -78,3 +79,63 @@ row("4 lease-unknown", BOOTP(**hdr) / DHCP(options=[("message-type", 12)] + srv 
 row("4 lease-active", BOOTP(**hdr) / DHCP(options=[("message-type", 13), ("lease_time", 3600),
                                                    ("rebinding_time", 3150), ("renewal_time", 1800)] + srv + ["end"]))
 row("4 force-renew", BOOTP(**hdr) / DHCP(options=[("message-type", 9)] + srv + ["end"]))
+
+print("// DHCPv4 messages at the edges of the RFCs")
+from scapy.layers.dhcp import BOOTP, DHCP  # noqa: E402
+mac = bytes.fromhex("001122334455")
+cid = b"\x01" + mac
+
+
+def row4(name, packet, meaning):
+    data = bytes(packet).hex()
+    lines = [data[i:i + 88] for i in range(0, len(data), 88)]
+    print('    {"%s",' % name)
+    print("\n".join('     "%s"' % l for l in lines) + ",")
+    print('     "%s"},' % meaning)
+
+
+def request(options, **header):
+    fields = dict(op=1, xid=0x12345678, chaddr=mac)
+    fields.update(header)
+    return BOOTP(**fields) / DHCP(options=options)
+
+
+agent = (b"\x01\x04eth0" + b"\x02\x06" + mac + b"\x03\x02\xaa\xbb" + b"\x05\x04\xc0\x00\x02\x01"
+         + b"\x97\x08\x01\x00\x00\x00\x00\x00\x00\x2a" + b"\x98\x00" + b"\xc8\x03\x01\x02\x03")
+row4("agent sub-options of every kind",
+    request([("message-type", "request"), ("client_id", cid), ("requested_addr", "192.0.2.10"),
+             ("relay_agent_information", agent), "end"], hops=1, giaddr="10.0.0.1"),
+    "option 82: circuit id, remote id, unassigned 3, link selection, VSS 151, VSS control 152, unassigned 200")
+for sub in (3, 151, 200):
+    row4("circuit id as sub-option %d" % sub,
+        request([("message-type", "request"), ("client_id", cid),
+                 ("relay_agent_information", bytes([sub, 4]) + b"eth0"), "end"],
+                hops=1, giaddr="10.0.0.1"),
+        "option 82 with one sub-option %d of 4 bytes" % sub)
+msft = b"MSFT 5.0"
+netbios = b"\x01\x04\x00\x00\x00\x02"
+row4("vendor options after the vendor class",
+    request([("message-type", "discover"), ("vendor_class_id", msft),
+             ("vendor_specific", netbios), "end"]), "60 then 43 (disable-netbios 2)")
+row4("vendor options before the vendor class",
+    request([("message-type", "discover"), ("vendor_specific", netbios),
+             ("vendor_class_id", msft), "end"]), "43 (disable-netbios 2) then 60")
+row4("partial client name",
+    request([("message-type", "request"), ("client_id", cid),
+             ("client_FQDN", b"\x0c\x00\x00\x08client-7"), "end"]),
+    "option 81 with flags E and N and the partial name client-7")
+row4("full client name",
+    request([("message-type", "request"), ("client_id", cid),
+             ("client_FQDN", b"\x05\x00\x00\x08client-7\x07example\x03com\x00"), "end"]),
+    "option 81 with flags S and E and the name client-7.example.com.")
+row4("parameter list past the end",
+    bytes(request([("message-type", "discover"), ("client_id", cid)])) + b"\x37\x09\x01\x03",
+    "53 and 61, then option 55 declaring 9 bytes of which 2 are there")
+row4("empty options",
+    request([("message-type", "release"), ("client_id", cid), ("hostname", b""),
+             (17, b""), (119, b""), "end"], ciaddr="192.0.2.10"),
+    "a release with host name, root path and domain search of no bytes")
+row4("empty server identifier",
+    bytes(request([("message-type", "release"), ("client_id", cid)], ciaddr="192.0.2.10"))
+    + b"\x36\x00\xff",
+    "a release whose server identifier has no bytes")
