@@ -140,6 +140,42 @@ TEST(VendorOptions, ReadWhereverTheVendorClassStands) {
     }
 }
 
+TEST(ClientFQDN, PartialAndFullNamesKeepTheirFormThroughReadAndWrite) {
+    const auto context = shipped(4);
+    const struct {
+        const char* packet;
+        const char* name;    // the name's text form
+        const char* tshark;  // the name as tshark shows it
+    } cases[] = {
+        {"partial client name", "client-7", "Client name: client-7\n"},
+        {"full client name", "client-7.example.com.", "Client name: client-7.example.com\n"},
+    };
+    qel::test::AnswerCapture capture(4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.packet);
+        const std::vector<unsigned char> in = edge(c.packet);
+        CDHCP4Packet packet(context.get(), "fqdn");
+        packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
+        EXPECT_EQ(packet.options()->find(CTagPath("81/4"))->string(),
+                  std::string("\"") + c.name + "\"");
+        uint64_t length = 0;
+        const unsigned char* out = packet.serializeAsClient(length);
+        const std::vector<unsigned char> wire(out, out + length);
+        EXPECT_EQ(hex(record(wire, 81)), hex(record(in, 81)));
+        capture.add(std::string(wire.begin(), wire.end()));
+        // The text form gives the same name again.
+        COptionPtr fromText = newStore(*context);
+        fromText->string("fqdn = " + packet.options()->find(CTagPath(81u))->string() + "\n");
+        EXPECT_EQ(written(fromText), hex(record(in, 81)));
+    }
+    if (!tsharkPresent())
+        GTEST_SKIP() << "tshark is not installed";
+    qel::test::TemporaryFolder folder("qel-edge");
+    const std::vector<std::string> frames = capture.decode(folder.path("fqdn.pcap"));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_NE(frames[i].find(cases[i].tshark), std::string::npos) << frames[i];
+}
+
 TEST(BrokenOptionArea, KeepsTheOptionsBeforeTheBreakAndKeepsTheFailureOnce) {
     const auto context = shipped(4);
     const std::vector<unsigned char> in = edge("parameter list past the end");

@@ -1,7 +1,7 @@
 // host/dhcp/tests/ShippedDefinitionsTest.cpp
 // The shipped option and vendor definition files fill the catalogues, and with them option
-// areas built by an independent encoder (scapy, see scapy_vectors.py) read into the expected
-// options and write back byte for byte.
+// areas built by an independent encoder (scapy, see class_b/dhcp/dhcp_base/tests/
+// scapy_packets.py) read into the expected options and write back byte for byte.
 #include "host/dhcp/CHostDHCPContext.h"
 
 #include "class_a/standard/tests/ExpectFailure.h"
@@ -48,8 +48,8 @@ const Vector kVectors[] = {
      "52 14 01 04 65 74 68 30 02 06 00 11 22 33 44 55 05 04 C0 00 02 01"},
     {"client fqdn, label encoded", 4,
      "51 15 05 00 00 04 68 6F 73 74 07 65 78 61 6D 70 6C 65 03 63 6F 6D 00 FF",
-     "fqdn = { flags = 5 }, { rcode1 = 0 }, { rcode2 = 0 }, { domain-name = \"host.example.com\" "
-     "}\n",
+     "fqdn = { flags = 5 }, { rcode1 = 0 }, { rcode2 = 0 }, { domain-name = "
+     "\"host.example.com.\" }\n",
      "51 15 05 00 00 04 68 6F 73 74 07 65 78 61 6D 70 6C 65 03 63 6F 6D 00"},
     {"client fqdn, plain text", 4,
      "51 13 01 00 00 68 6F 73 74 2E 65 78 61 6D 70 6C 65 2E 63 6F 6D FF",
