@@ -733,6 +733,11 @@ unsigned char* CDHCP4Packet::_writeRequestedOptions(unsigned char* at, uint64_t&
             default:
                 break;
             }
+            // A code the list repeats is written once: instances of one option are one value
+            // to the reader (RFC 3396).
+            if (std::find(requested.begin(), requested.end(), static_cast<uint32_t>(code)) !=
+                requested.end())
+                continue;
             requested.push_back(static_cast<uint32_t>(code));
             COptionPtr option = _find(code);
             if (option.get() != nullptr) at = _writeOption(*option.get(), at, budget, output);

@@ -163,9 +163,6 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
         size_t position;
     };
     std::vector<Deferred> deferred;
-    auto definition = [](const COptionPtr& child) -> const COptionAttributes& {
-        return child.get()->definition();
-    };
     auto decode = [&](COptionPtr& child, uint32_t first) {
         // Each instance may carry the definition's type field; the value is what follows it.
         const bool typed = child.get()->definition().inputTypeEncodingValue() != -1;
@@ -186,7 +183,7 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             valueLength = static_cast<uint32_t>(joined.size());
         }
         // A container of no bytes would write nothing back: refused as too short.
-        if (valueLength == 0 && definition(child).typeCode() == COptionType::SUBENCODED)
+        if (valueLength == 0 && child.get()->definition().typeCode() == COptionType::SUBENCODED)
             _tooShort(*child.get(), "CEncodedIO::valueInput", head.value, 0);
         static const uint8_t kEmpty = 0;
         child.get()->valueInput(value != nullptr ? value : &kEmpty, valueLength, context);

@@ -6,7 +6,9 @@
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/tests/LeaseQueryWire.h"
 #include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
+#include "class_a/extended/tests/TestController.h"
 #include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 #include "host/dhcp/tests/ShippedContext.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +224,50 @@ TEST(EmptyOptions, WhatReadsWritesBackAndReadsAgain) {
     qel::CMessage reason = release.readFailure()->reason();
     EXPECT_EQ(reason.text(), "Buffer is too short to represent this option.");
     EXPECT_FALSE(release.options()->defined(CTagPath(54u)));
+}
+
+TEST(RequestedOptions, AFailedWriteIsReportedAndTheReplyGoesOn) {
+    qel::test::TestController controller;
+    const auto context = shipped(4, &controller);
+    const std::vector<unsigned char> in = packetBytes(packetNamed(kScapyClient4, "discover"));
+    CDHCP4Packet packet(context.get(), "offer");
+    packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
+    // Routers (requested) that hold an IPv6 address cannot be written.
+    COptionPtr routers =
+        context->familyProvider()->optionFactory()->createByTag(3, CVendorID(0), nullptr, true);
+    CValueTypeInserter::push_back(qel::CIPAddress("2001:db8::1"), routers);
+    packet.options()->append(routers, CTagPath());
+    const std::vector<unsigned char> out = reply(packet);
+    EXPECT_TRUE(record(out, 3).empty());
+    EXPECT_FALSE(record(out, 53).empty());
+    bool reported = false;
+    for (const auto& e : controller.recorder.entries)
+        reported = reported || e.text.find("Address '2001:db8::1' does not belong to the protocol "
+                                           "family.") != std::string::npos;
+    EXPECT_TRUE(reported);
+}
+
+TEST(RequestedOptions, ACodeTheListRepeatsIsWrittenOnce) {
+    const auto context = shipped(4);
+    // A discover asking for the server's message (56) three times.
+    std::vector<unsigned char> in = packetBytes(packetNamed(kScapyClient4, "inform"));
+    in.pop_back(); // the end option
+    for (unsigned char b : {55, 3, 56, 56, 56, 255})
+        in.push_back(b);
+    CDHCP4Packet packet(context.get(), "ack");
+    packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
+    COptionPtr message =
+        context->familyProvider()->optionFactory()->createByTag(56, CVendorID(0), nullptr, true);
+    message->string(std::string("\"welcome\""));
+    packet.options()->append(message, CTagPath());
+    const std::vector<unsigned char> out = reply(packet);
+    size_t instances = 0;
+    for (size_t at = kOptionArea; at + 1 < out.size() && out[at] != 255; at += 2 + out[at + 1])
+        instances += out[at] == 56 ? 1 : 0;
+    EXPECT_EQ(instances, 1u);
+    CDHCP4Packet back(context.get(), "back");
+    back.unknownSetFromRaw(out.data(), out.size(), kUnset);
+    EXPECT_EQ(back.options()->find(CTagPath(56u))->string(), "\"welcome\"");
 }
 
 } // namespace
