@@ -8,8 +8,11 @@
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "fuzz/dhcp_contexts.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -34,8 +37,20 @@ void ask(CDHCP4Packet& packet) {
     packet.parameterRequestList(codes);
 }
 
-/// Writes the packet, parses the bytes and writes again: the second parse must read the same
-/// options and the second write the same bytes.
+/// The option lines of the packet's text, sorted: its options whatever their order.
+std::vector<std::string> optionLines(CDHCP4Packet& packet) {
+    std::vector<std::string> lines;
+    std::istringstream text(packet.options()->string());
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+/// Writes the packet, parses the bytes and, for a client's write, writes again: the second write
+/// must give the same bytes and parse to the same options. A server's write is only parsed
+/// again: which options it carries, and in which order, follows the parameter request list of
+/// the request, which the reply does not carry.
 void writeTwice(CDHCP4Packet& packet, bool server) {
     CDHCPContext& c = fuzz::context(4);
     std::vector<uint8_t> first;
@@ -49,9 +64,9 @@ void writeTwice(CDHCP4Packet& packet, bool server) {
         return;
     }
     ask(back);
-    // A reply may carry what only its request explains (vendor options without the vendor
-    // class of the client): a write that does not read back whole is not compared.
-    if (back.readFailure() != nullptr)
+    // A write may carry what only its peer explains (vendor options without the vendor class):
+    // one that does not read back whole is not compared.
+    if (server || back.readFailure() != nullptr)
         return;
     std::vector<uint8_t> second;
     if (!fuzz::written(back, server, second))
@@ -61,11 +76,11 @@ void writeTwice(CDHCP4Packet& packet, bool server) {
     CDHCP4Packet again(&c, "again");
     try {
         again.unknownSetFromRaw(second.data(), second.size(), kUnset);
-        if (again.options()->string() != back.options()->string())
-            __builtin_trap();
     } catch (qel::CException&) {
-        __builtin_trap(); // the same bytes parsed once already
+        __builtin_trap(); // what the same packet wrote parsed once already
     }
+    if (optionLines(again) != optionLines(back))
+        __builtin_trap();
 }
 
 void exercise(const std::vector<uint8_t>& datagram, int side) {
