@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -37,14 +36,8 @@ void ask(CDHCP6Packet& packet) {
 void writeTwice(CDHCP6Packet& packet, bool server) {
     CDHCPContext& c = fuzz::context(6);
     std::vector<uint8_t> first;
-    try {
-        uint64_t length = 0;
-        const unsigned char* out =
-            server ? packet.serializeAsServer(length) : packet.serializeAsClient(length);
-        first.assign(out, out + length);
-    } catch (qel::CException&) {
+    if (!fuzz::written(packet, server, first))
         return;
-    }
     CDHCP6Packet back(&c, "back");
     try {
         back.unknownSetFromRaw(first.data(), first.size(), kUnset);
@@ -52,14 +45,9 @@ void writeTwice(CDHCP6Packet& packet, bool server) {
         return;
     }
     ask(back);
-    try {
-        uint64_t length = 0;
-        const unsigned char* out =
-            server ? back.serializeAsServer(length) : back.serializeAsClient(length);
-        if (length != first.size() || std::memcmp(out, first.data(), length) != 0)
-            __builtin_trap();
-    } catch (qel::CException&) {
-    }
+    std::vector<uint8_t> second;
+    if (fuzz::written(back, server, second) && second != first)
+        __builtin_trap();
 }
 
 void exercise(const std::vector<uint8_t>& datagram, int side) {

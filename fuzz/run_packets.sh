@@ -39,7 +39,8 @@ for target in packet4_decode packet6_decode; do
     corpus="$out/corpus-$target"
     mkdir -p "$corpus" "$out/findings-$target"
     case "$target" in
-    packet4_decode) seed_table "$corpus" kScapyClient4; seed_table "$corpus" kScapyServer4 ;;
+    packet4_decode) seed_table "$corpus" kScapyClient4; seed_table "$corpus" kScapyServer4
+                    seed_table "$corpus" kScapyEdge4 ;;
     packet6_decode) seed_table "$corpus" kScapy6 ;;
     esac
     echo "== $target: ${seconds}s"

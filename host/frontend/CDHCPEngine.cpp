@@ -18,6 +18,7 @@
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 #include "class_b/dhcp/dhcp_base/CVendorID.h"
+#include "host/frontend/CCaughtFailure.h"
 
 #include <exception>
 
@@ -160,10 +161,14 @@ bool CDHCPEngine::_handle(const unsigned char* bytes, uint64_t length, const CEn
     } catch (CException& e) {
         _counts.malformed.fetch_add(1);
         _count(Metric::PacketsParseFail);
-        _log(CMessage("Dropped a datagram from %1 that is no DHCPv%2 packet: %3 %4")
-             << sender.string() << _family << e.message().text() << e.reason().text());
+        _logReceived(CException::Debug,
+                     CMessage("Dropped a datagram from %1 that is no DHCPv%2 packet: %3 %4")
+                         << sender.string() << _family << e.message().text()
+                         << e.reason().text(),
+                     sender);
         return false;
     }
+    _logReadFailures(*packet, sender);
     // A lease query asks about other clients: no load balancing by the requestor's key.
     if (_leaseQuery.get() != nullptr && _family == 4 && type == kLeaseQuery4)
         return _leaseQuery4(query, *packet, sender, answer, destination);
@@ -184,6 +189,7 @@ uint8_t CDHCPEngine::_readPacket4(const unsigned char* bytes, uint64_t length,
                                   std::unique_ptr<CDHCPPacket>& parsed) {
     auto owned = std::make_unique<CDHCP4Packet>(&_context, "received");
     CDHCP4Packet& packet = *owned;
+    packet.setKeepReadFailures(true);
     packet.unknownSetFromRaw(bytes, length, CIPAddress(static_cast<int32_t>(CIPAddress::UNKNOWN)));
     const uint8_t type = packet.messageType().value();
     const int32_t counter = typeCounter4(type);
@@ -204,6 +210,7 @@ uint8_t CDHCPEngine::_readPacket6(const unsigned char* bytes, uint64_t length,
                                   std::unique_ptr<CDHCPPacket>& parsed) {
     auto owned = std::make_unique<CDHCP6Packet>(&_context, "received");
     CDHCP6Packet& packet = *owned;
+    packet.setKeepReadFailures(true);
     packet.unknownSetFromRaw(bytes, length, CIPAddress(static_cast<int32_t>(CIPAddress::UNKNOWN)));
     // The outermost message type: a relayed message counts as relay-forward.
     const int32_t counter = typeCounter6(bytes[0]);
@@ -302,23 +309,36 @@ void CDHCPEngine::_log(const CMessage& message) {
         logger->log(CException::Debug, message, 0);
 }
 
-void CDHCPEngine::_reportCaught() {
-    try {
-        throw;
-    } catch (CException& e) {
-        CExceptionFacade* facade = _controller.exceptionFacade();
-        e.report(facade);
-        facade->flush();
-    } catch (std::exception& e) {
-        if (CILogger* logger = _controller.logger())
-            logger->log(CException::Error, CMessage("%1") << e.what(), 0);
-    } catch (...) {
-        if (CILogger* logger = _controller.logger())
-            logger->log(CException::Error,
-                        CMessage("An unknown exception reached the DHCP "
-                                 "front end."),
-                        0);
+void CDHCPEngine::_logReceived(int32_t severity, const CMessage& message,
+                               const CEndpoint& sender) {
+    CILogger* logger = _controller.logger();
+    if (logger == nullptr)
+        return;
+    uint64_t suppressed = 0;
+    if (!_receiveLog.admit(sender.ip_address().string(), suppressed))
+        return;
+    if (suppressed == 0) {
+        logger->log(severity, message, 0);
+        return;
     }
+    CMessage line = message;
+    logger->log(severity,
+                CMessage("%1 (%2 more from this sender suppressed.)")
+                    << line.text() << std::to_string(suppressed),
+                0);
 }
+
+void CDHCPEngine::_logReadFailures(const CDHCPPacket& packet, const CEndpoint& sender) {
+    CException* failure = packet.readFailure();
+    if (failure == nullptr)
+        return;
+    _logReceived(CException::Error,
+                 CMessage("DHCPv%1 packet from %2 read in part (%3 failures): %4 %5")
+                     << _family << sender.string() << packet.readFailures()
+                     << failure->message().text() << failure->reason().text(),
+                 sender);
+}
+
+void CDHCPEngine::_reportCaught() { CCaughtFailure::report(_controller); }
 
 } // namespace qel::host

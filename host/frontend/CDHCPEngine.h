@@ -7,6 +7,7 @@
 #include "class_b/dhcp/dhcp_base/CILoadsplit.h"
 #include "class_b/dhcp/dhcp_base/CITallyhook.h"
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
+#include "host/frontend/CSenderLogLimit.h"
 
 #include <atomic>
 #include <cstdint>
@@ -95,6 +96,11 @@ private:
     /// Raises the counter when there is a counters handler.
     void _count(int32_t counter);
     void _log(const CMessage& message);
+    /// Logs a packet-level failure of a received datagram with its sender, at most one line
+    /// per sender address per second, with the count of the lines held back.
+    void _logReceived(int32_t severity, const CMessage& message, const CEndpoint& sender);
+    /// The failures the packet's read kept, as one line.
+    void _logReadFailures(const CDHCPPacket& packet, const CEndpoint& sender);
     void _reportCaught();
 
     CMasterController& _controller;
@@ -107,6 +113,7 @@ private:
     CHexStore _serverDuid;
     Counts _counts;
     std::atomic<uint64_t> _processed{0};
+    CSenderLogLimit _receiveLog;
 };
 
 } // namespace qel::host

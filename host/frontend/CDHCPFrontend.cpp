@@ -16,6 +16,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "host/CHostSettings.h"
 #include "host/dhcp/CHostDHCPContext.h"
+#include "host/frontend/CCaughtFailure.h"
 #include "host/frontend/CDHCPDatabaseSession.h"
 #include "host/frontend/CDHCPEngine.h"
 #include "host/frontend/CDHCPListener.h"
@@ -52,19 +53,8 @@ Factory* firstFactory(CMasterController& controller, const char* interface) {
     return nullptr;
 }
 
-// A plug-in that throws is reported; the others and the family go on.
-void reportFailure(CMasterController& controller) {
-    try {
-        throw;
-    } catch (CException& e) {
-        CExceptionFacade* facade = controller.exceptionFacade();
-        e.report(facade);
-        facade->flush();
-    } catch (std::exception& e) {
-        if (CILogger* logger = controller.logger())
-            logger->log(CException::Error, CMessage("%1") << e.what(), 0);
-    }
-}
+// A plug-in that throws is reported, whatever it throws; the others and the family go on.
+void reportFailure(CMasterController& controller) { CCaughtFailure::report(controller); }
 
 } // namespace
 

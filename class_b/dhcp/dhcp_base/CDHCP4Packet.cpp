@@ -313,6 +313,7 @@ void CDHCP4Packet::clientSetFromRaw(const unsigned char* bytes, uint64_t length,
 }
 
 void CDHCP4Packet::_setFromRaw(const unsigned char* bytes, uint64_t length) {
+    _startRead();
     if (length == 0)
         QEL_THROW(qel::CException, "CDHCP4Packet::_setFromRaw",
                   qel::CMessage("Cannot parse dhcp4 packet."),
@@ -404,7 +405,7 @@ void CDHCP4Packet::_parse(uint64_t length) {
         _reportSkipped(input);
     } catch (qel::CException& e) {
         if (!emptied) store->clearValues();
-        _report(e);
+        _readFailed(e);
     } catch (...) {
         if (!emptied) store->clearValues();
         CMasterController* controller = context()->controller();
@@ -732,11 +733,21 @@ unsigned char* CDHCP4Packet::_writeRequestedOptions(unsigned char* at, uint64_t&
             default:
                 break;
             }
+            // A code the list repeats is written once: instances of one option are one value
+            // to the reader (RFC 3396).
+            if (std::find(requested.begin(), requested.end(), static_cast<uint32_t>(code)) !=
+                requested.end())
+                continue;
             requested.push_back(static_cast<uint32_t>(code));
             COptionPtr option = _find(code);
             if (option.get() != nullptr) at = _writeOption(*option.get(), at, budget, output);
         }
+    } catch (qel::CException& e) {
+        // The list ends here; what was written stays and the write goes on.
+        _report(e);
     } catch (...) {
+        _reportForeign("CDHCP4Packet::_writeRequestedOptions",
+                       qel::CMessage("Cannot write the requested options."));
     }
     return at;
 }

@@ -361,6 +361,7 @@ COptionPtr CDHCP6Packet::_headerOption(COptionFactory& factory, size_t slot, int
 
 void CDHCP6Packet::_setFromRaw(const unsigned char* bytes, uint64_t length,
                                const qel::CIPAddress& destination, bool server, bool relays) {
+    _startRead();
     // The read works on the raw copy: the caller's bytes may be held by an option that the
     // emptying below lets go.
     const unsigned char* const data = length != 0 ? setPkt(bytes, length) : bytes;

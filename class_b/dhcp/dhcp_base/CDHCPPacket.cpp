@@ -138,9 +138,40 @@ void CDHCPPacket::_report(qel::CException& e) const {
     facade->flush();
 }
 
-void CDHCPPacket::_reportSkipped(const COptionInputContext& input) const {
+void CDHCPPacket::_reportForeign(const char* method, const qel::CMessage& message) const {
+    std::string reason = "Unknown exception.";
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+        // Nothing to read from it: the reason above stands.
+    }
+    try {
+        QEL_THROW(qel::CException, method, message, qel::CMessage("%1") << reason);
+    } catch (qel::CException& e) {
+        _report(e);
+    }
+}
+
+void CDHCPPacket::_reportSkipped(const COptionInputContext& input) {
     const qel::CException* first = input.firstSkipped();
     if (first == nullptr) return;
     std::unique_ptr<qel::CException> copy(first->clone());
-    _report(*copy);
+    _readFailed(*copy);
+    if (_keepReadFailures) _readFailures += input.skippedCount() - 1;
+}
+
+void CDHCPPacket::_readFailed(qel::CException& e) {
+    if (!_keepReadFailures) {
+        _report(e);
+        return;
+    }
+    if (_readFailure == nullptr) _readFailure.reset(e.clone());
+    ++_readFailures;
+}
+
+void CDHCPPacket::_startRead() {
+    _readFailure.reset();
+    _readFailures = 0;
 }

@@ -1,5 +1,6 @@
 // class_b/dhcp/dhcp_base/CDHCPPacket.h
 #pragma once
+#include "class_a/standard/CException.h"
 #include "class_a/standard/CHexStore.h"
 #include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CObject.h"
@@ -80,6 +81,14 @@ public:
     CDHCPContext* context() const { return _context; }
     const std::string& name() const { return _name; }
 
+    /// While set, a read of raw bytes keeps the failures it met (a malformed option area, an
+    /// option skipped as malformed) instead of reporting them, for a caller that reports them
+    /// with what it knows of the sender. Each read starts with none.
+    void setKeepReadFailures(bool keep) { _keepReadFailures = keep; }
+    /// The first failure the last read kept, or null; readFailures counts them all.
+    qel::CException* readFailure() const { return _readFailure.get(); }
+    uint32_t readFailures() const { return _readFailures; }
+
     /// The most bytes of one packet that a dump shows.
     static constexpr uint64_t kDumpLimit = 1500;
     /// "-"-separated hex of at most kDumpLimit bytes, so that one datagram cannot flood a log;
@@ -90,8 +99,15 @@ protected:
     /// Hands the failure to the calling thread's exception facade and flushes it; nothing when
     /// the context has no controller or facade.
     void _report(qel::CException& e) const;
+    /// Only inside a catch block: reports what was caught, which is no CException, as one with
+    /// the message and its own text (or "Unknown exception.") as the reason.
+    void _reportForeign(const char* method, const qel::CMessage& message) const;
     /// Reports the first option a read skipped as malformed (one report per read).
-    void _reportSkipped(const COptionInputContext& input) const;
+    void _reportSkipped(const COptionInputContext& input);
+    /// A failure of the read of raw bytes: kept (see setKeepReadFailures) or reported.
+    void _readFailed(qel::CException& e);
+    /// Forgets the failures of the last read.
+    void _startRead();
 
     /// The option kept for a slot (a header field or relay store that every read makes), when
     /// this packet is its only holder, it was made under the catalogue generation given, its
@@ -140,6 +156,9 @@ private:
                option->context() == _context;
     }
     std::vector<KeptOption> _kept;
+    bool _keepReadFailures = false;
+    std::unique_ptr<qel::CException> _readFailure;
+    uint32_t _readFailures = 0;
 
     CDHCPContext* _context;
     uint64_t _rawLength;

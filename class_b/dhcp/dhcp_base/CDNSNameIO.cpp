@@ -8,15 +8,26 @@
 
 CDNSNameIO::~CDNSNameIO() = default;
 
-bool CDNSNameIO::_plainText(const COption& option) const {
+int32_t CDNSNameIO::_clientFQDNFlags(const COption& option) const {
+    constexpr uint32_t kClientFQDN = 81;
     const COption* parent = option.parent();
     if (parent == nullptr || context() == nullptr || context()->family() != 4)
-        return false;
+        return -1;
     const CTagPath path = parent->fullTagPath();
-    if (path.depth() != 1 || path[0] != 81)
-        return false;
+    if (path.depth() != 1 || path[0] != kClientFQDN)
+        return -1;
     const COptionPtr flags = parent->find(CTagPath(1u), COptionType::UNKNOWN, 0);
-    return (CValueTypeConverter::asUChar(flags, 0) & 0x04) == 0;
+    return CValueTypeConverter::asUChar(flags, 0);
+}
+
+bool CDNSNameIO::_plainText(const COption& option) const {
+    const int32_t flags = _clientFQDNFlags(option);
+    return flags != -1 && (flags & 0x04) == 0;
+}
+
+bool CDNSNameIO::_clientFQDNLabels(const COption& option) const {
+    const int32_t flags = _clientFQDNFlags(option);
+    return flags != -1 && (flags & 0x04) != 0;
 }
 
 std::string CDNSNameIO::_encode(const std::string& name, const COption& option, uint8_t* out) const {
@@ -87,10 +98,14 @@ uint8_t* CDNSNameIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CDNSNameIO::valueOutput", out);
     const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
+    // In option 81 a name without its final dot is partial: no root label.
+    const bool fqdn = _clientFQDNLabels(option);
     for (const std::string& name : values) {
-        const std::string encoded = _encode(name, option, out);
+        std::string encoded = _encode(name, option, out);
         if (encoded.empty())
             continue;
+        if (fqdn && name.back() != '.' && encoded.size() > 2)
+            encoded.pop_back();
         _checkPrefix(encoded.size(), w, option, "CDNSNameIO::valueOutput", out);
         out = put32bitToPtr(out, static_cast<uint32_t>(encoded.size()), w);
         std::memcpy(out, encoded.data(), encoded.size());
@@ -141,8 +156,17 @@ const uint8_t* CDNSNameIO::valueInput(const uint8_t* data, uint32_t length, Valu
         return end;
     }
     const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
+    if (length == 0) {
+        // An empty value stays one, and writes back empty.
+        values.emplace_back();
+        return end;
+    }
     if (w == 0) {
+        const size_t before = values.size();
         _decode(data, end, values, option, data, length);
+        // In option 81 a name ended by the root label is full: its text ends in ".".
+        if (end[-1] == 0 && values.size() > before && _clientFQDNLabels(option))
+            values.back() += '.';
         return end;
     }
     for (const uint8_t* p = data; p < end;) {

@@ -4,7 +4,9 @@
 
 /// The converter of DNS names: the text forms of strings, and on the wire the label encoding
 /// (length byte and characters per label, a zero byte at the end; no compression). Inside the
-/// DHCPv4 client FQDN option 81 whose flags leave bit 0x04 clear the name travels as plain text.
+/// DHCPv4 client FQDN option 81 whose flags leave bit 0x04 clear the name travels as plain text;
+/// with the bit set it keeps the distinction of RFC 4702: a full name (ended by the root label)
+/// has the text form of a name ending in ".", a partial one (no root label) of one without.
 class CDNSNameIO final : public CStringIO {
 public:
     explicit CDNSNameIO(CDHCPContext* context) : CStringIO(context) {}
@@ -24,8 +26,12 @@ protected:
     }
 
 private:
+    /// The flags of the DHCPv4 client FQDN option 81 holding the name; -1 for any other name.
+    int32_t _clientFQDNFlags(const COption& option) const;
     /// True when the name is carried as plain text (option 81 without the E flag).
     bool _plainText(const COption& option) const;
+    /// True when the name is label-encoded in option 81 (the E flag), partial or full.
+    bool _clientFQDNLabels(const COption& option) const;
     /// The label encoding of the name (empty for an empty name); a name the encoding cannot
     /// express throws.
     std::string _encode(const std::string& name, const COption& option, uint8_t* out) const;

@@ -9,6 +9,7 @@
 #include "class_b/dhcp/dhcp_base/COptionLookup.h"
 #include "class_b/dhcp/dhcp_base/COptionText.h"
 
+#include <exception>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -86,18 +87,25 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     const uint32_t tagWidth = this->tagWidth(parent);
     const uint32_t lengthWidth = this->lengthWidth(parent);
     ShortList<Record, 32> records;
-    while (left > 0) {
-        uint32_t tag = 0;
-        p = readTag(tag, left, p, left, tagWidth);
-        if (v4 && tag == 0)
-            continue;
-        if (tag == endTag)
-            break;
-        uint32_t size = 0;
-        p = readLen(size, left, p, left, lengthWidth, parent);
-        records.push_back({tag, p, size});
-        p += size;
-        left -= size;
+    // A header that cannot be read ends the area: the records before it are still decoded,
+    // then the failure travels on.
+    std::exception_ptr broken;
+    try {
+        while (left > 0) {
+            uint32_t tag = 0;
+            p = readTag(tag, left, p, left, tagWidth);
+            if (v4 && tag == 0)
+                continue;
+            if (tag == endTag)
+                break;
+            uint32_t size = 0;
+            p = readLen(size, left, p, left, lengthWidth, parent);
+            records.push_back({tag, p, size});
+            p += size;
+            left -= size;
+        }
+    } catch (qel::CException&) {
+        broken = std::current_exception();
     }
 
     // DHCPv4 joins the instances of one tag into one value (RFC 3396), in the order in which
@@ -145,40 +153,77 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
 
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(this->context(), held);
+    const bool keepsUnknown = COptionFactory::keepsUnknownChildren(parent);
     std::vector<uint8_t> joined;
+    // A child whose vendor id comes from an option of the packet (43 after 60) is decoded once
+    // the rest of the area is read, wherever that option stands; it keeps its place.
+    struct Deferred {
+        COptionPtr child;
+        uint32_t first;
+        size_t position;
+    };
+    std::vector<Deferred> deferred;
+    auto decode = [&](COptionPtr& child, uint32_t first) {
+        // Each instance may carry the definition's type field; the value is what follows it.
+        const bool typed = child.get()->definition().inputTypeEncodingValue() != -1;
+        auto valueOf = [&](const Record& r) {
+            uint32_t type = 0, typeLeft = 0;
+            return typed ? readType(type, typeLeft, r.value, r.length, child.get()) : r.value;
+        };
+        const Record& head = records[first];
+        const uint8_t* value = valueOf(head);
+        uint32_t valueLength = head.length - static_cast<uint32_t>(value - head.value);
+        if (joins && next[first] != kNone) {
+            joined.assign(value, value + valueLength);
+            for (uint32_t i = next[first]; i != kNone; i = next[i]) {
+                const Record& r = records[i];
+                joined.insert(joined.end(), valueOf(r), r.value + r.length);
+            }
+            value = joined.data();
+            valueLength = static_cast<uint32_t>(joined.size());
+        }
+        // A container of no bytes would write nothing back: refused as too short.
+        if (valueLength == 0 && child.get()->definition().typeCode() == COptionType::SUBENCODED)
+            _tooShort(*child.get(), "CEncodedIO::valueInput", head.value, 0);
+        static const uint8_t kEmpty = 0;
+        child.get()->valueInput(value != nullptr ? value : &kEmpty, valueLength, context);
+    };
     for (uint32_t first = 0; first < count; ++first) {
         if (joins && follows[first])
             continue;
         try {
-            const Record& head = records[first];
-            COptionPtr child =
-                factory->createByTag(static_cast<int32_t>(head.tag), vendorID, parent, false);
-            if (!child.isValid())
-                continue;
-            // Each instance may carry the definition's type field; the value is what follows it.
-            const bool typed = child.get()->definition().inputTypeEncodingValue() != -1;
-            auto valueOf = [&](const Record& r) {
-                uint32_t type = 0, typeLeft = 0;
-                return typed ? readType(type, typeLeft, r.value, r.length, child.get()) : r.value;
-            };
-            const uint8_t* value = valueOf(head);
-            uint32_t valueLength = head.length - static_cast<uint32_t>(value - head.value);
-            if (joins && next[first] != kNone) {
-                joined.assign(value, value + valueLength);
-                for (uint32_t i = next[first]; i != kNone; i = next[i]) {
-                    const Record& r = records[i];
-                    joined.insert(joined.end(), valueOf(r), r.value + r.length);
-                }
-                value = joined.data();
-                valueLength = static_cast<uint32_t>(joined.size());
+            const int32_t tag = static_cast<int32_t>(records[first].tag);
+            COptionPtr child = factory->createByTag(tag, vendorID, parent, false);
+            if (!child.isValid()) {
+                if (!keepsUnknown)
+                    continue;
+                child = factory->createOpaque(tag, vendorID, parent);
             }
-            static const uint8_t kEmpty = 0;
-            child.get()->valueInput(value != nullptr ? value : &kEmpty, valueLength, context);
+            const COptionAttributes& definition = child.get()->definition();
+            if (definition.typeCode() == COptionType::SUBENCODED &&
+                definition.contextVendorID().size() > 1 && definition.contextVendorID()[0] == '<') {
+                deferred.push_back({std::move(child), first, values.size()});
+                continue;
+            }
+            decode(child, first);
             values.push_back(std::move(child));
         } catch (qel::CException& e) {
             context.skipped(e);
         }
     }
+    size_t inserted = 0;
+    for (Deferred& d : deferred) {
+        try {
+            decode(d.child, d.first);
+            values.insert(values.begin() + static_cast<std::ptrdiff_t>(d.position + inserted),
+                          std::move(d.child));
+            ++inserted;
+        } catch (qel::CException& e) {
+            context.skipped(e);
+        }
+    }
+    if (broken)
+        std::rethrow_exception(broken);
     return p;
 }
 
@@ -243,15 +288,19 @@ std::string CEncodedIO::childrenText(const Values& values, bool json) {
         const COption& c = *child.get();
         const CTagPath path = c.fullTagPath();
         COptionLookupPtr lookup = c.context()->familyProvider()->optionLookup();
+        // A child kept without a definition of the catalogue names itself.
+        const bool opaque = COptionFactory::keepsUnknownChildren(c.parent()) &&
+                            lookup->findShared(path, c.definition().vendorID()) == nullptr;
         const COptionAttributesPtr definition =
-            lookup->locate(path, c.definition().vendorID(), true);
+            opaque ? COptionAttributesPtr() : lookup->locate(path, c.definition().vendorID(), true);
+        const COptionAttributes& shown = opaque ? c.definition() : *definition.get();
         if (!json) {
-            text += "{ " + definition->name() + " = " + c.string() + " }";
+            text += "{ " + shown.name() + " = " + c.string() + " }";
             continue;
         }
         text += "{\"tagpath\": \"" + path.string() + "\", \"name\": \"" +
                 qel_text::escapeControlChars(c.definition().name()) + "\", \"type\": \"" +
-                definition->type().string() + "\", \"arrayed\": \"" +
+                shown.type().string() + "\", \"arrayed\": \"" +
                 (c.definition().elementAttributes().arrayed() ? "true" : "false") +
                 "\", \"vendorid\": \"" + c.definition().vendorID().string() + "\", \"value\": [" +
                 c.json() + "]}";
@@ -283,9 +332,15 @@ void CEncodedIO::readChildren(const std::string& text, Values& values, COption& 
             (void)given; // validated by parsing; the container's own vendor id applies
             const auto raw = members.find("value");
             const std::string value = raw == members.end() ? std::string() : raw->second;
-            const COptionAttributesPtr definition = lookup->locate(path, vendorID, true);
-            COptionPtr child = factory->createLike(static_cast<int32_t>(definition->tag()),
-                                                   vendorID, definition->type().type(), parent);
+            COptionPtr child;
+            if (COptionFactory::keepsUnknownChildren(parent) && path.depth() == 2 &&
+                lookup->findShared(path, vendorID) == nullptr) {
+                child = factory->createOpaque(static_cast<int32_t>(path.back()), vendorID, parent);
+            } else {
+                const COptionAttributesPtr definition = lookup->locate(path, vendorID, true);
+                child = factory->createLike(static_cast<int32_t>(definition->tag()), vendorID,
+                                            definition->type().type(), parent);
+            }
             child->json(value, context);
             values.push_back(child);
         }
@@ -305,9 +360,18 @@ void CEncodedIO::readChildren(const std::string& text, Values& values, COption& 
             equals == std::string::npos ? std::string() : COptionText::trim(element.substr(equals + 1));
         if (name.empty())
             continue;
-        const COptionAttributesPtr definition = lookup->locate(name, prefix, vendorID);
-        COptionPtr child = factory->createLike(static_cast<int32_t>(definition->tag()), vendorID,
-                                               definition->type().type(), parent);
+        const uint32_t opaqueTag =
+            COptionFactory::keepsUnknownChildren(parent) ? COptionFactory::opaqueTag(name) : 0;
+        CTagPath opaquePath = prefix;
+        opaquePath.push_back(opaqueTag);
+        COptionPtr child;
+        if (opaqueTag != 0 && lookup->findShared(opaquePath, vendorID) == nullptr) {
+            child = factory->createOpaque(static_cast<int32_t>(opaqueTag), vendorID, parent);
+        } else {
+            const COptionAttributesPtr definition = lookup->locate(name, prefix, vendorID);
+            child = factory->createLike(static_cast<int32_t>(definition->tag()), vendorID,
+                                        definition->type().type(), parent);
+        }
         child->string(value, context);
         values.push_back(child);
     }

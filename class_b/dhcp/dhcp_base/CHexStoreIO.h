@@ -44,7 +44,7 @@ public:
             for (const H& value : values)
                 size += value.size();
             if (size == 0)
-                return out;
+                return values.empty() ? out : _generalOutput(out, capacity, tag, values, option, context);
             uint8_t* end = this->_exactOutput(out, capacity, tag, size, option, [&](uint8_t* p) {
                 for (const H& value : values) {
                     _copy(p, value.rawData(), value.size());
@@ -101,6 +101,8 @@ public:
     }
 
 protected:
+    /// An empty byte sequence, as read, writes back empty.
+    bool _writesEmpty() const override { return true; }
     /// Copies `size` bytes; up to 16 of them without a library call.
     [[gnu::always_inline]] static void _copy(uint8_t* to, const uint8_t* from, size_t size) {
         if (size >= 8) {

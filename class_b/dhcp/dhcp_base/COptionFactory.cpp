@@ -3,6 +3,7 @@
 
 #include "class_a/standard/CGeneralPtrPoolSizeException.h"
 #include "class_a/standard/CVariantSubType.h"
+#include "class_b/dhcp/dhcp_base/CDHCPContext.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
 #include "class_b/dhcp/dhcp_base/COptionLookup.h"
 #include "class_b/dhcp/dhcp_base/COptionStore.h"
@@ -160,6 +161,10 @@ void COptionFactory::_define(COption& option, int32_t tag, const CVendorID& vend
     COptionLookupPtr holder;
     COptionLookup* lookup = _catalogue(thread != nullptr ? *thread : _thread(), holder);
     const SharedDefinition* definition = lookup->findShared(path, vendorID);
+    if (definition == nullptr && keepsUnknownChildren(parent) && type == COptionType::BYTE_SEQUENCE) {
+        option.shareDefinition(_opaqueDefinition(tag, vendorID, parent));
+        return;
+    }
     if (definition == nullptr)
         lookup->locate(path, vendorID, true); // throws the catalogue's error
     if ((*definition)->type().type() != type)
@@ -420,6 +425,47 @@ COptionPtr COptionFactory::create(int32_t tag, const CVendorID& vendorID, const 
         QEL_THROW(qel::CException, "COptionFactory::create", qel::CMessage("Cannot create option."),
                   qel::CMessage("Unknown type."));
     }
+}
+
+bool COptionFactory::keepsUnknownChildren(const COption* container) {
+    constexpr uint32_t kRelayAgentInformation = 82;
+    return container != nullptr && container->parent() == nullptr &&
+           container->definition().tag() == kRelayAgentInformation &&
+           container->definition().typeCode() == COptionType::SUBENCODED &&
+           container->context() != nullptr && container->context()->family() == 4;
+}
+
+std::string COptionFactory::opaqueName(uint32_t tag) { return "sub-option-" + std::to_string(tag); }
+
+uint32_t COptionFactory::opaqueTag(const std::string& name) {
+    const std::string prefix = "sub-option-";
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 3 ||
+        name.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    uint32_t tag = 0;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return 0;
+        tag = tag * 10 + static_cast<uint32_t>(name[i] - '0');
+    }
+    return tag > 0 && tag < 255 && name == opaqueName(tag) ? tag : 0;
+}
+
+std::shared_ptr<const COptionAttributes>
+COptionFactory::_opaqueDefinition(int32_t tag, const CVendorID& vendorID, COption* container) {
+    CTagPath path = container->fullTagPath();
+    path.push_back(static_cast<uint32_t>(tag));
+    auto definition = std::make_shared<COptionAttributes>(path);
+    definition->setType(COptionType(COptionType::BYTE_SEQUENCE));
+    definition->setName(opaqueName(static_cast<uint32_t>(tag)));
+    definition->setVendorID(vendorID);
+    return definition;
+}
+
+COptionPtr COptionFactory::createOpaque(int32_t tag, const CVendorID& vendorID,
+                                        COption* container) {
+    const SharedDefinition definition = _opaqueDefinition(tag, vendorID, container);
+    return COptionPtr(_createShared(COptionType::BYTE_SEQUENCE, tag, vendorID, container, &definition));
 }
 
 COptionPtr COptionFactory::duplicate(COptionPtr source) {

@@ -55,6 +55,17 @@ public:
     /// A copy that shares the source's members.
     COptionPtr duplicate(COptionPtr source);
 
+    /// Whether children of the container that have no definition are kept as opaque bytes:
+    /// the sub-options of the DHCPv4 relay-agent information option, which a server echoes
+    /// whole (RFC 3046).
+    static bool keepsUnknownChildren(const COption* container);
+    /// The name of an opaque child of the tag ("sub-option-N"); 0 when the name is none.
+    static std::string opaqueName(uint32_t tag);
+    static uint32_t opaqueTag(const std::string& name);
+    /// A byte sequence child of the container under a definition of its own, for a tag that
+    /// has none in the catalogue.
+    COptionPtr createOpaque(int32_t tag, const CVendorID& vendorID, COption* container);
+
     /// The factory of the calling thread's innermost scope when it is the context's, else the
     /// context's own from its provider, held in `holder`.
     static COptionFactory* forContext(CDHCPContext* context, COptionFactoryPtr& holder);
@@ -99,6 +110,9 @@ private:
     bool _populatePool(uint64_t count, COptionPtrPool::Pool* pool, int32_t type);
     /// Built with the shared definition when one is given, else with its own for the tag.
     COption* _createOneOption(int32_t type, int32_t tag, const SharedDefinition* shared = nullptr);
+    /// The definition of an opaque child (see createOpaque).
+    static SharedDefinition _opaqueDefinition(int32_t tag, const CVendorID& vendorID,
+                                              COption* container);
     /// Gives the option its parent and the catalogue's definition of the type.
     void _define(COption& option, int32_t tag, const CVendorID& vendorID, COption* parent,
                  int32_t type, const SharedDefinition* known = nullptr,

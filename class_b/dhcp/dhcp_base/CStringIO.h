@@ -23,6 +23,8 @@ public:
              COptionInputContext& context, bool json) override;
 
 protected:
+    /// An empty string (or DNS name), as read, writes back empty.
+    bool _writesEmpty() const override { return true; }
     uint8_t* _fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values,
                                 COption& option, COptionOutputContext& context) override;
 };

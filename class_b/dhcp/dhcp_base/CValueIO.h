@@ -79,6 +79,19 @@ protected:
         uint8_t* p = this->_putFamilyHeader(out, capacity, static_cast<uint32_t>(tag), size);
         return p != nullptr ? write(p) : nullptr;
     }
+    /// Whether a value of no bytes (an empty string or byte sequence, as read) is written as
+    /// an option of length 0 rather than left out, so that what reads writes back.
+    virtual bool _writesEmpty() const { return false; }
+    /// The header of an option of no value bytes (the type field, when there is one, alone).
+    uint8_t* _emptyOutput(uint8_t* out, uint32_t capacity, int32_t tag, const COption& option) {
+        const Widths widths = this->headerWidths(option);
+        uint32_t room = 0;
+        uint8_t* const p = this->startTLTHeader(static_cast<uint32_t>(tag), room, 0, out, capacity,
+                                                option, widths);
+        if (widths.length != 0)
+            CAbstractIO::put32bitToPtr(out + widths.tag, widths.type, widths.length);
+        return p;
+    }
     /// Whether fullOutput writes a value that is not empty without asking its size first (the
     /// size is then an estimate that writing checks as it goes).
     virtual bool _writesInOnePass() const { return false; }
@@ -131,7 +144,7 @@ CValueIO<T>::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& va
     const bool onePass = _writesInOnePass();
     const uint32_t size = onePass ? (values.empty() ? 0 : 1) : valueSize(values, option);
     if (size == 0)
-        return out;
+        return values.empty() || !_writesEmpty() ? out : _emptyOutput(out, capacity, tag, option);
     const Widths widths = this->headerWidths(option);
     auto checkEstimate = [&] {
         const uint64_t needed = uint64_t{widths.header()} + valueSize(values, option);

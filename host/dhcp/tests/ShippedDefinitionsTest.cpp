@@ -1,7 +1,7 @@
 // host/dhcp/tests/ShippedDefinitionsTest.cpp
 // The shipped option and vendor definition files fill the catalogues, and with them option
-// areas built by an independent encoder (scapy, see scapy_vectors.py) read into the expected
-// options and write back byte for byte.
+// areas built by an independent encoder (scapy, see class_b/dhcp/dhcp_base/tests/
+// scapy_packets.py) read into the expected options and write back byte for byte.
 #include "host/dhcp/CHostDHCPContext.h"
 
 #include "class_a/standard/tests/ExpectFailure.h"
@@ -11,6 +11,7 @@
 #include "class_b/dhcp/dhcp_base/COptionStore.h"
 #include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
 #include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
+#include "host/dhcp/tests/ShippedContext.h"
 
 #include <gtest/gtest.h>
 
@@ -22,25 +23,6 @@ using qel::host::CHostDHCPContext;
 using qel::test::expectFailure;
 
 namespace {
-
-std::unique_ptr<CHostDHCPContext> shipped(int family) {
-    const std::string folder = QEL_DHCP_SPEC_DIR;
-    const std::string digit = std::to_string(family);
-    return std::make_unique<CHostDHCPContext>(nullptr, family,
-                                              folder + "/options" + digit + ".specfile",
-                                              folder + "/vendors" + digit + ".specfile");
-}
-
-COptionPtr newStore(CDHCPContext& context) {
-    return context.familyProvider()->optionFactory()->createStore("test-options", "");
-}
-
-std::string written(const COptionPtr& store) {
-    std::vector<uint8_t> buffer(4096);
-    COptionOutputContext output(store.get());
-    const uint8_t* end = store->valueOutput(buffer.data(), 4096, output);
-    return hex(buffer.data(), static_cast<size_t>(end - buffer.data()));
-}
 
 struct Vector {
     const char* name;
@@ -66,8 +48,8 @@ const Vector kVectors[] = {
      "52 14 01 04 65 74 68 30 02 06 00 11 22 33 44 55 05 04 C0 00 02 01"},
     {"client fqdn, label encoded", 4,
      "51 15 05 00 00 04 68 6F 73 74 07 65 78 61 6D 70 6C 65 03 63 6F 6D 00 FF",
-     "fqdn = { flags = 5 }, { rcode1 = 0 }, { rcode2 = 0 }, { domain-name = \"host.example.com\" "
-     "}\n",
+     "fqdn = { flags = 5 }, { rcode1 = 0 }, { rcode2 = 0 }, { domain-name = "
+     "\"host.example.com.\" }\n",
      "51 15 05 00 00 04 68 6F 73 74 07 65 78 61 6D 70 6C 65 03 63 6F 6D 00"},
     {"client fqdn, plain text", 4,
      "51 13 01 00 00 68 6F 73 74 2E 65 78 61 6D 70 6C 65 2E 63 6F 6D FF",

@@ -67,12 +67,12 @@ TEST_F(Area, UnknownTagsAreSkippedAndBadChildrenRecordedOnce) {
     EXPECT_EQ(message.text(), "Cannot decode option 1.");
 }
 
-TEST_F(Area, AHeaderThatCannotBeReadFailsTheWholeArea) {
+TEST_F(Area, AHeaderThatCannotBeReadEndsTheAreaAndKeepsWhatCameBefore) {
     expectFailure<CPktIOException>([&] { read("0C 01 41 03 09 0A"); },
                                    "Failed to read the 'length' field for this option.",
                                    "The 'length' field value is too large.");
-    EXPECT_EQ(store->string(), "");
-    EXPECT_EQ(hex(writeOption(store)), "");
+    EXPECT_EQ(store->string(), "host-name = \"A\"\n");
+    EXPECT_EQ(hex(writeOption(store)), "FE 03 0C 01 41");
 }
 
 TEST_F(Area, InstancesOfOneTagAreJoinedBeforeDecoding) {
@@ -161,9 +161,9 @@ TEST_F(Area, VendorSubOptionsAreReadUnderTheResolvedVendorId) {
     EXPECT_EQ(readArea(plain, bytes("2B 03 01 01 5A")), 1u);
 }
 
-TEST_F(Area, EmptyContainersResolveTheirVendorAsFullOnesDo) {
-    // A container of no records still works out its children's vendor id: one that cannot is
-    // skipped as it is with records; the read leaves the vendor stack as it found it.
+TEST_F(Area, EmptyContainersAreRefusedAndTheVendorStackUnwinds) {
+    // A container option of no bytes would write nothing back: it is skipped as too short, as
+    // one whose vendor cannot be resolved is; the read leaves the vendor stack as it found it.
     const struct {
         const char* area;
         uint32_t skipped;
@@ -171,9 +171,9 @@ TEST_F(Area, EmptyContainersResolveTheirVendorAsFullOnesDo) {
     } cases[] = {
         {"2B 00", 1, ""},
         {"2B 03 01 01 5A", 1, ""},
-        {"3C 04 61 63 6D 65 2B 00", 0, "60 43"},
-        {"52 00", 0, "82"},
-        {"52 00 52 00 0C 01 41", 0, "82 12"},
+        {"3C 04 61 63 6D 65 2B 00", 1, "60"},
+        {"52 00", 1, ""},
+        {"52 00 52 00 0C 01 41", 1, "12"}, // the two instances are one option (RFC 3396)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.area);

@@ -82,8 +82,8 @@ TEST(LeafWrite, ByteStringsAroundTheInstanceLimitsSplitAndJoinAgain) {
         uint32_t instances;
     };
     // One instance holds at most 254 bytes in DHCPv4 and 65534 in DHCPv6.
-    const Case cases[] = {{4, 0, 0},   {4, 1, 1},   {4, 254, 1},     {4, 255, 2},
-                          {4, 508, 2}, {4, 509, 3}, {4, 65535, 259}, {6, 0, 0},
+    const Case cases[] = {{4, 0, 1},   {4, 1, 1},   {4, 254, 1},     {4, 255, 2},
+                          {4, 508, 2}, {4, 509, 3}, {4, 65535, 259}, {6, 0, 1},
                           {6, 1, 1},   {6, 254, 1}, {6, 255, 1},     {6, 65534, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE("family " + std::to_string(c.family) + ", " + std::to_string(c.size) +
@@ -117,8 +117,6 @@ TEST(LeafWrite, ByteStringsAroundTheInstanceLimitsSplitAndJoinAgain) {
         }
         EXPECT_EQ(instances, c.instances);
         EXPECT_TRUE(joined == value);
-        if (c.size == 0)
-            continue;
         // Read back as an option area: the instances are one value again.
         COptionPtr area = context.store();
         EXPECT_EQ(readArea(area, wire), 0u);

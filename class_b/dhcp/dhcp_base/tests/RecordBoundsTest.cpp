@@ -22,7 +22,7 @@ struct Cut {
     int family;
     const char* area;
     const char* text;    // the store's text when the area reads
-    const char* written; // what the store writes then (empty values write nothing)
+    const char* written; // what the store writes then (empty values write back empty)
     const char* message; // the refusal's message otherwise
     const char* reason;  // the refusal's reason
     bool skips = false;  // whether the refusal only skips the container it is in
@@ -42,7 +42,7 @@ TEST(RecordBounds, EveryCutOfTheLastRecordReadsOrIsRefused) {
          kTooLarge},
         {"v4 tag without length", 4, "0C 01 41 0F", nullptr, nullptr, kLength, kNoTerminator},
         {"v4 empty last value", 4, "0C 01 41 0F 00", "host-name = \"A\"\ndomain-name = \"\"\n",
-         "0C 01 41", nullptr, nullptr},
+         "0C 01 41 0F 00", nullptr, nullptr},
         {"v4 length 255 of 254 left", 4, "0F FF", nullptr, nullptr, kLengthField, kTooLarge},
         {"v6 exact", 6, "00 0C 00 01 41 00 0F 00 01 42", "host-name = \"A\"\ndomain-name = \"B\"\n",
          "00 0C 00 01 41 00 0F 00 01 42", nullptr, nullptr},
@@ -54,7 +54,7 @@ TEST(RecordBounds, EveryCutOfTheLastRecordReadsOrIsRefused) {
         {"v6 length 65535 of 0 left", 6, "00 0F FF FF", nullptr, nullptr, kLengthField, kTooLarge},
         // Container 90 writes its children with one-byte tags and lengths in DHCPv6.
         {"v6 narrow children exact", 6, "00 5A 00 05 01 01 07 02 00",
-         "narrow = { a = 7 }, { b = \"\" }\n", "00 5A 00 03 01 01 07", nullptr, nullptr},
+         "narrow = { a = 7 }, { b = \"\" }\n", "00 5A 00 05 01 01 07 02 00", nullptr, nullptr},
         {"v6 narrow child one over", 6, "00 5A 00 05 01 01 07 02 01", nullptr, nullptr,
          "Failed to read the 'length' field for option 90.", kTooLarge, true},
         {"v6 narrow child tag only", 6, "00 5A 00 04 01 01 07 02", nullptr, nullptr, kLength,

@@ -183,7 +183,7 @@ TEST_F(Store, FixedOffsetFieldsAreReadAtTheirOffsets) {
     COptionPtr fqdn = context.create(81);
     readValue(fqdn, bytes("05 00 00 04 68 6F 73 74 07 65 78 61 6D 70 6C 65 00"));
     EXPECT_EQ(fqdn->string(),
-              "{ flags = 5 }, { rcode1 = 0 }, { rcode2 = 0 }, { name = \"host.example\" }");
+              "{ flags = 5 }, { rcode1 = 0 }, { rcode2 = 0 }, { name = \"host.example.\" }");
     EXPECT_EQ(hex(writeValue(fqdn)), "05 00 00 04 68 6F 73 74 07 65 78 61 6D 70 6C 65 00");
     // Without bit 0x04 the name travels as plain text.
     COptionPtr ascii = context.create(81);
