@@ -8,6 +8,7 @@
 #include "class_a/exp_eval/CExpEval.h"
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CIPrstObjectAbstractFactory.h"
+#include "class_a/oodb_persistence/CPrstCommitWork.h"
 #include "class_a/oodb_persistence/CPrstNames.h"
 #include "class_a/oodb_persistence/CPrstObjectPrototype.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
@@ -101,8 +102,7 @@ CPrstPool::CPrstPool(CPrstDHCPContext* context, const std::string& className,
       _range("ADDR_RANGE", table, newRange(context), this, true), QEL_POOL_ATTRIBUTES(table) {
     _range.markForCommit();
     _range.setCascade(true);
-    _xrange.setCascade(true);
-    _relay.setCascade(true);
+    _ownLinks();
 }
 
 CPrstPool::CPrstPool(CPrstDHCPContext* context, const CPrstID& id, const std::string& table,
@@ -110,8 +110,7 @@ CPrstPool::CPrstPool(CPrstDHCPContext* context, const CPrstID& id, const std::st
     : CIPrstPool(context, id, table, persistent),
       _range("ADDR_RANGE", table, rangeID(), this, true), QEL_POOL_ATTRIBUTES(table) {
     _range.setCascade(true);
-    _xrange.setCascade(true);
-    _relay.setCascade(true);
+    _ownLinks();
 }
 
 #undef QEL_POOL_ATTRIBUTES
@@ -126,8 +125,7 @@ CPrstPool::CPrstPool(const CPrstPool& other)
       _validLt(other._validLt, this), _sessionId(other._sessionId, this),
       _pendingExclusions(other._pendingExclusions), _pendingRelays(other._pendingRelays) {
     _range.setCascade(true);
-    _xrange.setCascade(true);
-    _relay.setCascade(true);
+    _ownLinks();
 }
 
 CPrstPool& CPrstPool::operator=(const CPrstPool& other) {
@@ -152,6 +150,15 @@ void CPrstPool::registerRangePrototype(qel::CIPrstObjectAbstractFactory& registr
     registry._keep(prototype);
 }
 
+// The relay addresses and exclusion ranges are the pool's own records: each leaves with its
+// link row, in the pool's commit.
+void CPrstPool::_ownLinks() {
+    _xrange.setCascade(true);
+    _xrange.setOwnsElements(true);
+    _relay.setCascade(true);
+    _relay.setOwnsElements(true);
+}
+
 std::string CPrstPool::relayLinks(const std::string& poolTable) {
     return poolTable + "_relay_links";
 }
@@ -169,11 +176,32 @@ void CPrstPool::_postConstruction(int32_t flag) {
 }
 
 void CPrstPool::commit(int32_t argument, int32_t mode) {
+    if (isModified() && !isDeleted()) {
+        ObjectListPtr same = selectByName(name(), 6, 2);
+        bool taken = false;
+        for (CIPrstPool* other : *same) {
+            taken = taken || other->oid() != oid();
+            delete other;
+        }
+        if (taken)
+            QEL_THROW(qel::CException, "CPrstPool::commit",
+                      CMessage("Cannot commit record %1 of class %2.") << oid() << userClassName(),
+                      CMessage("A pool named '%1' exists already.") << name());
+    }
+    // The pool's first commit gives it the key its relays and exclusions link to: both
+    // commits are one transaction.
+    qel::CPrstCommitWork work(isPersistent() ? parentSession() : nullptr, tableName());
+    qel::CPrstCommitWork::note(static_cast<const qel::CPrstUserBase*>(this),
+                               [this, exclusions = _pendingExclusions, relays = _pendingRelays] {
+                                   _pendingExclusions = exclusions;
+                                   _pendingRelays = relays;
+                               });
     CIPrstPool::commit(argument, mode);
-    if (!_pendingExclusions && !_pendingRelays)
-        return;
-    _linkPending();
-    CIPrstPool::commit(argument, mode);
+    if (_pendingExclusions || _pendingRelays) {
+        _linkPending();
+        CIPrstPool::commit(argument, mode);
+    }
+    work.done();
 }
 
 void CPrstPool::_linkPending() {

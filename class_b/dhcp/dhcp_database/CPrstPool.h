@@ -126,6 +126,7 @@ protected:
 
 private:
     bool _stored() const;
+    void _ownLinks();
     void _linkPending();
     void _applyExclusions(const std::string& text);
     void _applyRelays(const std::string& text);
