@@ -63,8 +63,11 @@ std::unique_ptr<CFbAttachment> CFbDatabase::open(const std::string& folder,
     if (!exists(file)) {
         _create(folder, name, file);
         created = true;
+        return CFbAttachment::attach(file);
     }
-    return CFbAttachment::attach(file);
+    std::unique_ptr<CFbAttachment> attachment = CFbAttachment::attach(file);
+    CFbScript::run(*attachment, CFbSchema::upgrade().second, CFbSchema::upgrade().first);
+    return attachment;
 }
 
 void CFbDatabase::_create(const std::string& folder, const std::string& name,

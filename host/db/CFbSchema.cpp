@@ -17,4 +17,28 @@ const std::vector<CFbSchema::Script>& CFbSchema::all() {
     return all;
 }
 
+const CFbSchema::Script& CFbSchema::upgrade() {
+    static const Script script = [] {
+        std::string text = "SET TERM ^ ;\n";
+        const std::vector<std::string> once{""};
+        for (const CPrstTableSchema& t : CPrstSchemas::tables())
+            for (const std::string& family : t.perFamily() ? CPrstSchemas::families() : once)
+                for (const CPrstTableSchema::Index& index : t.indexes()) {
+                    if (!index.unique)
+                        continue;
+                    const std::string table = t.name(family);
+                    const std::string name = table + "_" + index.suffix;
+                    text += "EXECUTE BLOCK AS BEGIN\n"
+                            "  IF (EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                            "UPPER('" + table + "')) AND NOT EXISTS (SELECT 1 FROM RDB$INDICES "
+                            "WHERE RDB$INDEX_NAME = UPPER('" + name + "'))) THEN\n"
+                            "    EXECUTE STATEMENT 'CREATE UNIQUE INDEX " + name + " ON " +
+                            table + " (" + index.columns + ")';\n"
+                            "END^\n";
+                }
+        return Script("20_unique_indexes.sql", text + "SET TERM ; ^\n");
+    }();
+    return script;
+}
+
 } // namespace qel::host

@@ -16,6 +16,10 @@ public:
     /// The shipped scripts and "10_tables.sql", the record tables' DDL, in name order. A new
     /// database runs them all, in this order.
     static const std::vector<Script>& all();
+    /// What a database made by an earlier schema gets on opening: every unique index of the
+    /// record tables that it lacks (on tables it has). A table whose rows break an index fails
+    /// the open with the database's reason.
+    static const Script& upgrade();
 };
 
 } // namespace qel::host

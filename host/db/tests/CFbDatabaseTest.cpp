@@ -58,6 +58,32 @@ TEST(CFbDatabaseOpen, CreatesAPrivateFileWithTheSchemaThenOpensIt) {
     EXPECT_FALSE(created);
 }
 
+// A database made before a unique index existed gets it when it is opened; one whose rows
+// break the index is not opened.
+TEST(CFbDatabaseOpen, AnExistingDatabaseGetsTheUniqueIndexesItLacks) {
+    TempFolder folder;
+    bool created = false;
+    CFbDatabase::open(folder.path(), "old", created)->detach();
+    const std::string file = folder.file("old.fdb");
+    const char* const indexes =
+        "SELECT COUNT(*) AS N FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
+        "('QEL_ACCOUNTS_NAME_CLASS', 'QEL_REP_PEERS_TARGET')";
+    EXPECT_NE(isqlList(file, indexes).find("N                               2"), std::string::npos);
+    isqlList(file, "DROP INDEX QEL_ACCOUNTS_NAME_CLASS; DROP INDEX QEL_REP_PEERS_TARGET; COMMIT; "
+                   "INSERT INTO qel_accounts (PK, NAME, ACLASS) VALUES (1, 'a', 'device'); "
+                   "INSERT INTO qel_accounts (PK, NAME, ACLASS) VALUES (2, 'a', 'device4'); "
+                   "COMMIT");
+    ASSERT_NE(isqlList(file, indexes).find("N                               0"), std::string::npos);
+    CFbDatabase::open(folder.path(), "old", created)->detach();
+    EXPECT_FALSE(created);
+    EXPECT_NE(isqlList(file, indexes).find("N                               2"), std::string::npos);
+    CFbDatabase::open(folder.path(), "old", created)->detach();
+
+    isqlList(file, "DROP INDEX QEL_ACCOUNTS_NAME_CLASS; COMMIT; "
+                   "INSERT INTO qel_accounts (PK, NAME, ACLASS) VALUES (3, 'a', 'device'); COMMIT");
+    EXPECT_THROW(CFbDatabase::open(folder.path(), "old", created), CException);
+}
+
 TEST(CFbDatabaseOpen, ThreadsThatCreateTogetherShareOneDatabase) {
     TempFolder folder;
     std::atomic<int> creators{0};
