@@ -150,13 +150,39 @@ void CPrstPool::registerRangePrototype(qel::CIPrstObjectAbstractFactory& registr
     registry._keep(prototype);
 }
 
-// The relay addresses and exclusion ranges are the pool's own records: each leaves with its
-// link row, in the pool's commit.
 void CPrstPool::_ownLinks() {
     _xrange.setCascade(true);
-    _xrange.setOwnsElements(true);
     _relay.setCascade(true);
-    _relay.setOwnsElements(true);
+}
+
+// The relay addresses and exclusion ranges are the pool's own records: each one that leaves
+// the pool is deleted with its link row, in the pool's commit.
+void CPrstPool::remove() {
+    while (_xrange.size() > 0)
+        _goneRanges.push_back(_xrange.pop_back(true));
+    for (auto n = static_cast<uint32_t>(_relay.size()); n > 0; --n)
+        _goneRelays.push_back(_relay.remove(n - 1, true));
+    CIPrstPool::remove();
+}
+
+void CPrstPool::_deleteGone() {
+    qel::CPrstCommitWork::note(static_cast<const qel::CPrstUserBase*>(this),
+                               [this, ranges = _goneRanges, relays = _goneRelays] {
+                                   _goneRanges = ranges;
+                                   _goneRelays = relays;
+                               });
+    const auto drop = [](auto& gone) {
+        for (auto& record : gone) {
+            if (!record._tryLoad() || record.get() == nullptr)
+                continue;
+            if (!record.get()->isDeleted())
+                record.get()->remove();
+            record.get()->commit(2, 6);
+        }
+        gone.clear();
+    };
+    drop(_goneRanges);
+    drop(_goneRelays);
 }
 
 std::string CPrstPool::relayLinks(const std::string& poolTable) {
@@ -201,6 +227,7 @@ void CPrstPool::commit(int32_t argument, int32_t mode) {
         _linkPending();
         CIPrstPool::commit(argument, mode);
     }
+    _deleteGone();
     work.done();
 }
 
@@ -264,7 +291,7 @@ void CPrstPool::setExclusionRanges(const std::string& text) {
 
 void CPrstPool::_applyExclusions(const std::string& text) {
     while (_xrange.size() > 0)
-        (void)_xrange.pop_back(true);
+        _goneRanges.push_back(_xrange.pop_back(true));
     qel::CPrstDBSession* session = dbSession();
     for (const std::string& item : items(text)) {
         qel::CPrstIPAddressRange* range =
@@ -312,7 +339,7 @@ void CPrstPool::setRelays(const std::string& text) {
 
 void CPrstPool::_applyRelays(const std::string& text) {
     for (auto n = static_cast<uint32_t>(_relay.size()); n > 0; --n)
-        (void)_relay.remove(n - 1, true);
+        _goneRelays.push_back(_relay.remove(n - 1, true));
     uint32_t index = 0;
     for (const std::string& item : items(text))
         setRelay(index++, CIPAddress(item));
@@ -326,7 +353,7 @@ void CPrstPool::setRelay(uint32_t index, const CIPAddress& address) {
     made->setSrcPk(id().simpleID().pk());
     made->setSrcTable(tableName());
     if (index < _relay.size())
-        (void)_relay.remove(index, true);
+        _goneRelays.push_back(_relay.remove(index, true));
     _relay.insert(index, made);
 }
 

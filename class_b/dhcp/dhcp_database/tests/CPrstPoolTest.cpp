@@ -238,7 +238,7 @@ TEST_F(CPrstPool4Test, ReplacedAndRemovedRelaysAndExclusionsLeaveNoRow) {
     for (const char* gone : {"10.0.0.1", "10.0.0.2", "10.0.0.3"})
         EXPECT_EQ(relayed(gone), "") << gone;
     EXPECT_EQ(relayed("10.0.0.7"), "moved");
-    EXPECT_EQ(load<CIPrstPool, CPrstAddressPool4>(key)->exclusionRangesText(),
+    EXPECT_EQ((load<CIPrstPool, CPrstAddressPool4>(key)->exclusionRangesText()),
               "10.0.0.60-10.0.0.69");
     {
         auto pool = load<CIPrstPool, CPrstAddressPool4>(key);
