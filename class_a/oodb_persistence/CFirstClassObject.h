@@ -4,6 +4,7 @@
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CIPersistentObject.h"
 #include "class_a/oodb_persistence/CPrstAttr.h"
+#include "class_a/oodb_persistence/CPrstCommitWork.h"
 #include "class_a/oodb_persistence/CPrstOID.h"
 #include "class_a/standard/CGeneralPtr.h"
 #include "class_a/standard/CStringMap.h"
@@ -20,7 +21,8 @@ namespace qel {
 /// new record gets its id on its first commit, as soon as the database has given it its key;
 /// an id set from outside is checked and moves the table's sequence past its key. The internal
 /// forms run with the owner's internal flag set, which is cleared on every path. One thread.
-template <class T> class CFirstClassObject : public CIPersistentObject<T> {
+template <class T>
+class CFirstClassObject : public CIPersistentObject<T> {
     using Base = CIPersistentObject<T>;
 
 public:
@@ -41,9 +43,8 @@ public:
         : Base(controller, id, table, persistent) {
         _levelClassName = this->prstID().name();
     }
-    CFirstClassObject(CPrstController* controller, const std::string& className,
-                      bool multiLevel, const std::string& table, const std::string& prototype,
-                      bool persistent)
+    CFirstClassObject(CPrstController* controller, const std::string& className, bool multiLevel,
+                      const std::string& table, const std::string& prototype, bool persistent)
         : Base(controller, className, multiLevel, table, prototype, persistent) {
         _levelClassName = className;
     }
@@ -64,12 +65,16 @@ public:
     ~CFirstClassObject() override = default;
 
     /// Stamps the time when an attribute changed; a record stored for the first time then gets
-    /// its id, written at once. A key whose id leaves 32 bits fails the commit with
-    /// CPrstException<11> and the record keeps no id.
+    /// its id, written at once. One transaction holds every record the commit writes: a key
+    /// whose id leaves 32 bits fails the commit with CPrstException<11>, and then, as after any
+    /// failure, no row is left and the record keeps no key, id or time of the commit.
     void commit(int32_t argument, int32_t mode) override {
+        CPrstCommitWork work(this->isPersistent() ? this->parentSession() : nullptr,
+                             this->tableName());
         _stampIfModified();
         CPrstUserBase::commit(argument, mode);
         _takeOID(argument, mode);
+        work.done();
     }
     void refresh(int32_t argument, int32_t mode) override {
         CPrstUserBase::refresh(argument, mode);
@@ -167,6 +172,8 @@ private:
     void _stampIfModified() {
         if (!_stamp || !this->isModified())
             return;
+        CPrstCommitWork::note(static_cast<const CPrstUserBase*>(this),
+                              [this, old = _modTime.value()] { _modTime.value(old); });
         CTimeT now;
         now.setNow();
         setModTime(now);
@@ -175,6 +182,7 @@ private:
         if (oid() != -1 || this->isDeleted() || _sequenceNumber() < 0)
             return;
         _oid.value(makeOID(_sequenceNumber()));
+        CPrstCommitWork::note(static_cast<const CPrstUserBase*>(this), [this] { _oid.value(-1); });
         const Internal internal(*this);
         CPrstUserBase::commit(argument, mode);
     }

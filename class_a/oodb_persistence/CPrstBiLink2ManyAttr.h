@@ -117,8 +117,13 @@ public:
         this->_readSelectText();
     }
     /// An inactive side is loaded at once with what it holds; an active one as the base says,
-    /// with a reload request (2) turned into a pending load.
+    /// with a reload request (2) turned into a pending load. A rebuild (1) for a side this one
+    /// does not act on keeps the cache: the operation came through one of its rows, whose
+    /// other end reloads the rows and files them here, and a reset now would release the rows
+    /// that end is still walking.
     void load(int32_t mode, int32_t side) override {
+        if (mode == 1 && !acts(side))
+            return;
         if (_active == 0) {
             this->_setLoadState(2);
             return;
@@ -266,7 +271,8 @@ public:
     }
     /// Every held row leaves the peers' caches; this side keeps them.
     virtual void _releasePeers() {
-        for (RowPtr& row : _rowCache)
+        const std::vector<RowPtr> held(_rowCache.begin(), _rowCache.end());
+        for (const RowPtr& row : held)
             _releaseFromPeer(row);
     }
 
@@ -296,7 +302,11 @@ protected:
     enum class RowOp { Commit, Refresh, Rollback };
     /// The owner's operation on every held row, with this side's ROLE.
     virtual void _passToRows(RowOp op, int32_t b) { _passTo(*_util, _rows(), op, b); }
-    template <class U, class C> static void _passTo(U& util, C& cache, RowOp op, int32_t b) {
+    /// On a copy of the cache: a far record's operation may file or drop rows here.
+    template <class U, class C> static void _passTo(U& util, C& held, RowOp op, int32_t b) {
+        std::vector<RowPtr> cache;
+        for (auto& entry : held)
+            cache.push_back(prstRowOf(entry));
         switch (op) {
         case RowOp::Commit:
             util.commitLinks(cache, ROLE, b);

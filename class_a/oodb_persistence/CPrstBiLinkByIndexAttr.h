@@ -157,8 +157,11 @@ public:
             remove(_keyMap.begin()->first, false);
     }
     void _releasePeers() override {
+        std::vector<RowPtr> held;
         for (auto& entry : _keyMap)
-            this->_releaseFromPeer(entry.second);
+            held.push_back(entry.second);
+        for (const RowPtr& row : held)
+            this->_releaseFromPeer(row);
     }
     Iterator begin() { return Iterator(_keys(), 0); }
     Iterator end() { return Iterator(_keys(), static_cast<int32_t>(_keys().size())); }

@@ -1,6 +1,8 @@
 // class_a/oodb_persistence/CPrstUserBase.cpp
 #include "class_a/oodb_persistence/CPrstUserBase.h"
 
+#include "class_a/oodb_persistence/CPrstCommitWork.h"
+
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/oodb/CDBBaseException.h"
@@ -103,7 +105,9 @@ CPrstUserBase::CPrstUserBase(const CPrstUserBase& other)
     _deleted = other._deleted;
 }
 
-CPrstUserBase::~CPrstUserBase() = default;
+CPrstUserBase::~CPrstUserBase() {
+    CPrstCommitWork::forget(this);
+}
 
 const std::string& CPrstUserBase::userClassName() const {
     return _id->name();
@@ -240,10 +244,16 @@ void CPrstUserBase::_walkRecords(RecordOp op, int32_t mode) {
 
 void CPrstUserBase::_takeStoredKeys() {
     // A record stored for the first time has its key now; the identity names it.
-    const auto take = [](CPrstSimpleID& simpleID) {
+    const auto take = [this](CPrstSimpleID& simpleID) {
         const CDBClonePtr record = simpleID.record();
-        if (record.isValid() && !record->isNew() && !record->isDeleted())
-            simpleID.setPK(static_cast<int32_t>(record->primaryKey()));
+        if (!record.isValid() || record->isNew() || record->isDeleted())
+            return;
+        const int32_t key = static_cast<int32_t>(record->primaryKey());
+        if (simpleID.pk() == key)
+            return;
+        // A commit that fails after this gives the key back with the row.
+        CPrstCommitWork::note(this, [&simpleID, old = simpleID.pk()] { simpleID.setPK(old); });
+        simpleID.setPK(key);
     };
     take(_id->simpleID());
     for (auto& [prototype, level] : *_id)
@@ -251,6 +261,17 @@ void CPrstUserBase::_takeStoredKeys() {
 }
 
 void CPrstUserBase::commit(int32_t argument, int32_t mode) {
+    if (CPrstCommitWork::isOpen()) {
+        std::vector<CIPrstAttr*> dirty;
+        for (const auto& entry : _attributes)
+            if (entry.second->isDirty())
+                dirty.push_back(entry.second);
+        CPrstCommitWork::note(this, [this, dirty, unchanged = _commitOnlyWhenModified] {
+            _commitOnlyWhenModified = unchanged;
+            for (CIPrstAttr* attribute : dirty)
+                attribute->setDirty(true);
+        });
+    }
     for (const auto& entry : _attributes) {
         CIPrstAttr* attribute = entry.second;
         if (attribute->isDirty()) {

@@ -1,5 +1,6 @@
 // class_a/oodb_persistence/CPrstUtil.h
 #pragma once
+#include "class_a/oodb_persistence/CPrstCommitWork.h"
 #include "class_a/oodb_persistence/CPrstNames.h"
 #include "class_a/oodb_persistence/CPrstSelectArgs.h"
 #include "class_a/oodb_persistence/CPrstUserBase.h"
@@ -57,6 +58,9 @@ public:
             RowPtr& row = removed.front();
             row->setCascade(_attribute->cascade());
             row->commit(a, b);
+            // A commit that fails later keeps the row's deletion for the next one.
+            CPrstCommitWork::note(static_cast<const CPrstUserBase*>(_attribute->owner()),
+                                  [&removed, row = RowPtr(row)] { removed.push_front(row); });
             removed.pop_front();
         }
     }

@@ -190,6 +190,20 @@ void CPrstDeviceAccount::_stageACL(const std::string& key, const std::string& va
 }
 
 void CPrstDeviceAccount::commit(int32_t argument, int32_t mode) {
+    if (isModified() && !isDeleted()) {
+        // Accounts are found by name and class, so no two share them.
+        ObjectListPtr same = selectByName(name(), accountClass(), 6, 2);
+        bool taken = false;
+        for (CPrstAccount* other : *same) {
+            taken = taken || other->oid() != oid();
+            delete other;
+        }
+        if (taken)
+            QEL_THROW(CException, "CPrstDeviceAccount::commit",
+                      CMessage("Cannot commit record %1 of class %2.") << oid() << prstClassName(),
+                      CMessage("A device account named '%1' of class '%2' exists already.")
+                          << name() << accountClass());
+    }
     if (!_staged.has_value() && !isDeleted()) {
         CPrstAccount::commit(argument, mode);
         return;

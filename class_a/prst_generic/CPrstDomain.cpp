@@ -461,7 +461,10 @@ void CPrstDomain::commit(int32_t argument, int32_t mode) {
         return;
     }
     // First commit: the record gets its key and id, then the name-id record follows the id
-    // and the group links made before are written.
+    // and the group links made before are written, all in one transaction.
+    CPrstUnitOfWork work(parentSession(), domainsTable());
+    CPrstCommitWork::note(static_cast<const CPrstUserBase*>(this),
+                          [this, groups = _pendingGroups] { _pendingGroups = groups; });
     CPersistentSecuredObject::commit(argument, mode);
     nameID().setDomainID(CDomainID(oid()));
     nameID().setName(name());
@@ -473,6 +476,7 @@ void CPrstDomain::commit(int32_t argument, int32_t mode) {
             _groups.insert(_key(CDomainGroupID(id)), group);
     }
     CPersistentSecuredObject::commit(argument, mode);
+    work.done();
 }
 
 CPrstDomain::ObjectListPtr CPrstDomain::selectByName(const std::string& name, int32_t mode,

@@ -186,7 +186,7 @@ void genericTables(std::vector<CPrstTableSchema>& t) {
                               col("REPROV_TIME", T::dbTypeTimeStamp()),
                               col("SUBSCRIBER_ID", T::dbTypeString()),
                               col("SUBSCRIPTION_ID", T::dbTypeString())}),
-                        {kOid, kName}));
+                        {kOid, kName, {"name_class", "NAME, ACLASS", true}}));
     t.push_back(generic("qel_user_accounts",
                         join(firstClass(true),
                              {col("NAME", T::dbTypeString()), col("ENABLED", T::dbTypeBool()),
@@ -442,7 +442,7 @@ void dhcpTables(std::vector<CPrstTableSchema>& t) {
                               col("CONSOLE_PASS", T::dbTypeString(), "VARCHAR(512)"),
                               col("CLASSES", T::dbTypeString(), kLongText),
                               col("ENABLED", T::dbTypeBool()), plain("HBMONITOR", kText)}),
-                        {kOid}, Folder::storage));
+                        {kOid, {"target", "TARGET", true}}, Folder::storage));
     t.push_back(dhcp("qel_fail_peer",
                      join(firstClass(true),
                           {col("DESCRIPTION", T::dbTypeString(), kLongText),

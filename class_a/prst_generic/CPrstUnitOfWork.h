@@ -1,14 +1,15 @@
 // class_a/prst_generic/CPrstUnitOfWork.h
 #pragma once
+#include "class_a/oodb_persistence/CPrstCommitWork.h"
+
 #include <string>
 
 namespace qel {
 
-class CPrstDBSession;
-
 /// One database transaction around several records' selects and commits of a session: what
 /// is written between construction and done() is kept together, and a unit left without
-/// done() (an exception on the way) is rolled back whole. Units nest; the outermost decides.
+/// done() (an exception on the way) is rolled back whole, with what the objects noted in
+/// memory (see CPrstCommitWork). Units nest; the outermost decides.
 class CPrstUnitOfWork {
 public:
     /// Starts the unit on the session's facade; the table names the work for the facade.
@@ -22,9 +23,7 @@ public:
     void done();
 
 private:
-    CPrstDBSession* _session;
-    std::string _table;
-    bool _open = true;
+    CPrstCommitWork _work;
 };
 
 } // namespace qel

@@ -177,8 +177,9 @@ TEST_F(CFirstClassObjectTest, KeysAtThe32BitBoundaryGetTheirIdOrAreRefused) {
     EXPECT_FALSE(beyond->isInternal());
     beyond.reset();
     edge.reset();
-    EXPECT_EQ(rows("SELECT PK, OID FROM prst_owner WHERE NAME = 'beyond'"),
-              (Rows{"PK=134217629", "OID=-1"}));
+    // Nothing of it is stored: no row without an id is left behind.
+    EXPECT_EQ(rows("SELECT PK, OID FROM prst_owner WHERE NAME = 'beyond'"), Rows{});
+    EXPECT_EQ(rows("SELECT COUNT(*) AS N FROM prst_owner WHERE OID = -1"), Rows{"N=0"});
 }
 
 TEST_F(CFirstClassObjectTest, QuerySpecNamesTheObjectByItsId) {

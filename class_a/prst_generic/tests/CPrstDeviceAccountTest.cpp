@@ -190,3 +190,30 @@ TEST_F(CPrstDeviceAccountTest, ObjectIdsTranslateToNamesAndBack) {
 }
 
 } // namespace
+
+namespace {
+
+// Accounts are found by name and class: a second account of both is refused with its reason,
+// by the class and, behind its back, by the database; the same name in another class is not.
+TEST_F(CPrstDeviceAccountTest, NamesAreUniquePerAccountClass) {
+    const int32_t first = stored("name=dup\nclass=device");
+    stored("name=dup\nclass=device4");
+    auto twin = fresh();
+    twin->string("name=dup\nclass=device");
+    expectFailure([&] { twin->commit(2, 6); },
+                  "Cannot commit record -1 of class CPrstDeviceAccount.",
+                  "A device account named 'dup' of class 'device' exists already.");
+    twin.reset();
+    auto renamed = load(first);
+    renamed->string("name=dup\nclass=device\ndescription=same record");
+    renamed->commit(2, 6);
+    renamed.reset();
+    closeSetUps();
+    const std::string out = isql("INSERT INTO qel_accounts (PK, NAME, ACLASS) VALUES "
+                                 "(NEXT VALUE FOR qel_accounts, 'dup', 'device');\n");
+    EXPECT_NE(out.find("QEL_ACCOUNTS_NAME_CLASS"), std::string::npos) << out;
+    EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_accounts WHERE NAME = 'dup'"),
+              (std::vector<std::string>{"2"}));
+}
+
+} // namespace

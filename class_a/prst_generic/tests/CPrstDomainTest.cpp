@@ -395,3 +395,60 @@ TEST_F(DomainTest, GroupMemberListsTakeNamesOrUnsignedIds) {
 }
 
 } // namespace
+
+namespace {
+
+// Rollback and refresh read the stored record again with its group links, from either side,
+// right after a commit or a reload, changed or not.
+TEST_F(DomainTest, RollbackAndRefreshOfDomainsAndGroupsWithMembers) {
+    storeBuiltIns();
+    setUpPersistence();
+    {
+        Domain a = storedDomain("name=A\ndescription=a\n");
+        Domain b = storedDomain("name=B\ndescription=b\ngroups=Operators\n");
+        Group g = newGroup();
+        g->string("name=G\ndescription=g\n");
+        g->commit(2, 6);
+        g->_members("A,B", true);
+        g->commit(2, 6);
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "unchanged" : "changed");
+            if (pass == 1) {
+                a->setDescription("a2");
+                g->setDescription("g2");
+            }
+            a->rollback(2, 6);
+            EXPECT_EQ(a->description(), "a");
+            EXPECT_EQ(a->_groupsText(), "All,G");
+            g->rollback(2, 6);
+            EXPECT_EQ(g->description(), "g");
+            EXPECT_EQ(g->_membersText(), "A,B");
+            b->refresh(2, 6);
+            EXPECT_EQ(b->_groupsText(), "Operators,G");
+        }
+    }
+    const long long domains = count("SELECT COUNT(*) FROM qel_domains");
+    const long long rows = count("SELECT COUNT(*) FROM qel_bi_domgrp_links");
+    setUpPersistence();
+    {
+        Domain a = domainNamed("A");
+        a->rollback(2, 6);
+        EXPECT_EQ(a->_groupsText(), "All,G");
+        Group g = groupNamed("G");
+        g->setDescription("other");
+        g->rollback(2, 6);
+        EXPECT_EQ(g->description(), "g");
+        EXPECT_EQ(g->_membersText(), "A,B");
+        g->refresh(2, 6);
+        a->refresh(2, 6);
+        Group all = groupNamed("All");
+        all->rollback(2, 6);
+        EXPECT_EQ(all->_membersText().find("A") != std::string::npos, true);
+        a->rollback(2, 6);
+        EXPECT_EQ(a->_groupsText(), "All,G");
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_domains"), domains);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_bi_domgrp_links"), rows);
+}
+
+} // namespace

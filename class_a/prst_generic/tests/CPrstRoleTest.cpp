@@ -159,3 +159,46 @@ TEST_F(CPrstRoleTest, RoleNamesTranslateToTheRolesOwnIdsAndBack) {
 }
 
 } // namespace
+
+namespace {
+
+// A role reaches its domain record, whose group links go both ways: rollback and refresh read
+// them again, right after a commit or a reload, changed or not.
+TEST_F(CPrstRoleTest, RollbackAndRefreshReadTheRoleItsDomainAndItsCapabilities) {
+    {
+        Role r = storedRole("name=r\ndescription=d\ncapabilities=sql_query:read\n");
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "unchanged" : "changed");
+            if (pass == 1)
+                r->domain().setDescription("d2");
+            r->rollback(2, 6);
+            EXPECT_EQ(r->capabilities(), "domain:read/sql_query:read");
+            EXPECT_EQ(r->name(), "r");
+            EXPECT_EQ(r->domain().description(), "d");
+            r->refresh(2, 6);
+            EXPECT_EQ(r->domain().isInGroup(CDomainGroupID(1)), true);
+        }
+    }
+    const long long roles = count("SELECT COUNT(*) FROM qel_roles");
+    const long long capabilities = count("SELECT COUNT(*) FROM qel_capability");
+    const long long links = count("SELECT COUNT(*) FROM qel_bi_domgrp_links");
+    open();
+    {
+        Role r = roleNamed("r");
+        ASSERT_NE(r, nullptr);
+        r->rollback(2, 6);
+        r->domain().setDescription("d3");
+        r->rollback(2, 6);
+        EXPECT_EQ(r->domain().description(), "d");
+        EXPECT_EQ(r->capabilities(), "domain:read/sql_query:read");
+        r->refresh(2, 6);
+        r->domain().rollback(2, 6);
+        EXPECT_EQ(r->domain().name(), "r");
+        r->commit(2, 6);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_roles"), roles);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_capability"), capabilities);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qel_bi_domgrp_links"), links);
+}
+
+} // namespace

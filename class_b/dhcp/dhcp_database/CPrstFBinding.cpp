@@ -35,6 +35,20 @@ CIPAddress defaultAddress(CPrstDHCPContext* context) {
     return context->protocolFamilyObject()->defaultAddress();
 }
 
+/// The key lines of a record text: every line but the option lines.
+std::string keyLines(const std::string& text) {
+    std::string kept;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text.compare(start, 7, "option ") != 0)
+            kept.append(text, start, end - start);
+        start = end;
+    }
+    return kept;
+}
+
 } // namespace
 
 #define QEL_FBINDING_ATTRIBUTES(table, address, relayAddress)                                      \
@@ -390,7 +404,7 @@ std::string CPrstFBinding::string() const {
     CStringMap lease(false);
     if (self->hasUnderlying()) {
         const std::string text = (*(*_underlying)).string();
-        CStringMap keys(text.substr(0, text.find("option ")), "\n");
+        CStringMap keys(keyLines(text), "\n");
         for (const auto& [key, value] : keys)
             lease.set("ul_" + key, value);
     }

@@ -8,6 +8,7 @@
 #include "class_a/exp_eval/CExpEval.h"
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CIPrstObjectAbstractFactory.h"
+#include "class_a/oodb_persistence/CPrstCommitWork.h"
 #include "class_a/oodb_persistence/CPrstNames.h"
 #include "class_a/oodb_persistence/CPrstObjectPrototype.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
@@ -101,8 +102,7 @@ CPrstPool::CPrstPool(CPrstDHCPContext* context, const std::string& className,
       _range("ADDR_RANGE", table, newRange(context), this, true), QEL_POOL_ATTRIBUTES(table) {
     _range.markForCommit();
     _range.setCascade(true);
-    _xrange.setCascade(true);
-    _relay.setCascade(true);
+    _ownLinks();
 }
 
 CPrstPool::CPrstPool(CPrstDHCPContext* context, const CPrstID& id, const std::string& table,
@@ -110,8 +110,7 @@ CPrstPool::CPrstPool(CPrstDHCPContext* context, const CPrstID& id, const std::st
     : CIPrstPool(context, id, table, persistent),
       _range("ADDR_RANGE", table, rangeID(), this, true), QEL_POOL_ATTRIBUTES(table) {
     _range.setCascade(true);
-    _xrange.setCascade(true);
-    _relay.setCascade(true);
+    _ownLinks();
 }
 
 #undef QEL_POOL_ATTRIBUTES
@@ -126,8 +125,7 @@ CPrstPool::CPrstPool(const CPrstPool& other)
       _validLt(other._validLt, this), _sessionId(other._sessionId, this),
       _pendingExclusions(other._pendingExclusions), _pendingRelays(other._pendingRelays) {
     _range.setCascade(true);
-    _xrange.setCascade(true);
-    _relay.setCascade(true);
+    _ownLinks();
 }
 
 CPrstPool& CPrstPool::operator=(const CPrstPool& other) {
@@ -152,6 +150,41 @@ void CPrstPool::registerRangePrototype(qel::CIPrstObjectAbstractFactory& registr
     registry._keep(prototype);
 }
 
+void CPrstPool::_ownLinks() {
+    _xrange.setCascade(true);
+    _relay.setCascade(true);
+}
+
+// The relay addresses and exclusion ranges are the pool's own records: each one that leaves
+// the pool is deleted with its link row, in the pool's commit.
+void CPrstPool::remove() {
+    while (_xrange.size() > 0)
+        _goneRanges.push_back(_xrange.pop_back(true));
+    for (auto n = static_cast<uint32_t>(_relay.size()); n > 0; --n)
+        _goneRelays.push_back(_relay.remove(n - 1, true));
+    CIPrstPool::remove();
+}
+
+void CPrstPool::_deleteGone() {
+    qel::CPrstCommitWork::note(static_cast<const qel::CPrstUserBase*>(this),
+                               [this, ranges = _goneRanges, relays = _goneRelays] {
+                                   _goneRanges = ranges;
+                                   _goneRelays = relays;
+                               });
+    const auto drop = [](auto& gone) {
+        for (auto& record : gone) {
+            if (!record._tryLoad() || record.get() == nullptr)
+                continue;
+            if (!record.get()->isDeleted())
+                record.get()->remove();
+            record.get()->commit(2, 6);
+        }
+        gone.clear();
+    };
+    drop(_goneRanges);
+    drop(_goneRelays);
+}
+
 std::string CPrstPool::relayLinks(const std::string& poolTable) {
     return poolTable + "_relay_links";
 }
@@ -169,11 +202,33 @@ void CPrstPool::_postConstruction(int32_t flag) {
 }
 
 void CPrstPool::commit(int32_t argument, int32_t mode) {
+    if (isModified() && !isDeleted()) {
+        ObjectListPtr same = selectByName(name(), 6, 2);
+        bool taken = false;
+        for (CIPrstPool* other : *same) {
+            taken = taken || other->oid() != oid();
+            delete other;
+        }
+        if (taken)
+            QEL_THROW(qel::CException, "CPrstPool::commit",
+                      CMessage("Cannot commit record %1 of class %2.") << oid() << userClassName(),
+                      CMessage("A pool named '%1' exists already.") << name());
+    }
+    // The pool's first commit gives it the key its relays and exclusions link to: both
+    // commits are one transaction.
+    qel::CPrstCommitWork work(isPersistent() ? parentSession() : nullptr, tableName());
+    qel::CPrstCommitWork::note(static_cast<const qel::CPrstUserBase*>(this),
+                               [this, exclusions = _pendingExclusions, relays = _pendingRelays] {
+                                   _pendingExclusions = exclusions;
+                                   _pendingRelays = relays;
+                               });
     CIPrstPool::commit(argument, mode);
-    if (!_pendingExclusions && !_pendingRelays)
-        return;
-    _linkPending();
-    CIPrstPool::commit(argument, mode);
+    if (_pendingExclusions || _pendingRelays) {
+        _linkPending();
+        CIPrstPool::commit(argument, mode);
+    }
+    _deleteGone();
+    work.done();
 }
 
 void CPrstPool::_linkPending() {
@@ -236,7 +291,7 @@ void CPrstPool::setExclusionRanges(const std::string& text) {
 
 void CPrstPool::_applyExclusions(const std::string& text) {
     while (_xrange.size() > 0)
-        (void)_xrange.pop_back(true);
+        _goneRanges.push_back(_xrange.pop_back(true));
     qel::CPrstDBSession* session = dbSession();
     for (const std::string& item : items(text)) {
         qel::CPrstIPAddressRange* range =
@@ -284,7 +339,7 @@ void CPrstPool::setRelays(const std::string& text) {
 
 void CPrstPool::_applyRelays(const std::string& text) {
     for (auto n = static_cast<uint32_t>(_relay.size()); n > 0; --n)
-        (void)_relay.remove(n - 1, true);
+        _goneRelays.push_back(_relay.remove(n - 1, true));
     uint32_t index = 0;
     for (const std::string& item : items(text))
         setRelay(index++, CIPAddress(item));
@@ -298,7 +353,7 @@ void CPrstPool::setRelay(uint32_t index, const CIPAddress& address) {
     made->setSrcPk(id().simpleID().pk());
     made->setSrcTable(tableName());
     if (index < _relay.size())
-        (void)_relay.remove(index, true);
+        _goneRelays.push_back(_relay.remove(index, true));
     _relay.insert(index, made);
 }
 

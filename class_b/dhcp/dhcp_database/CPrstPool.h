@@ -32,6 +32,8 @@ public:
     std::string sqlColumn(const std::string& key) const override;
     void _postConstruction(int32_t flag) override;
     void commit(int32_t argument, int32_t mode) override;
+    /// Marks the pool removed with its relay and range records.
+    void remove() override;
     /// Kind 130, identified by "NAME".
     qel::CGeneralPtr<qel::CQuerySpec> querySpec() const override;
 
@@ -126,12 +128,18 @@ protected:
 
 private:
     bool _stored() const;
+    void _ownLinks();
+    /// Deletes the relay and range records that left the pool.
+    void _deleteGone();
     void _linkPending();
     void _applyExclusions(const std::string& text);
     void _applyRelays(const std::string& text);
 
     Range _range;
     CPrstAttrPtr<COptionPtr> _options;
+    /// Relay and range records taken out of the pool, deleted at its next commit.
+    RangeList _goneRanges;
+    AddressList _goneRelays;
     Exclusions _xrange;
     qel::CPrstAttr<std::string> _name;
     Relays _relay;

@@ -7,12 +7,24 @@
 
 namespace {
 
-// No pool is 0: the reference that names none needs no lookup.
+// No pool is 0: the reference that names none needs no lookup. Any other name or number must
+// be a pool's: a number that no local pool has is refused, never taken as an id by itself.
 template <class POOL>
 int32_t oidOf(qel::CPrstContext* context, const std::string& name) {
     if (name == "0")
         return 0;
-    return qel::COIDTranslator<CIPrstPool, POOL>(context).toOID(name, false);
+    qel::COIDTranslator<CIPrstPool, POOL> names(context);
+    const int32_t oid = names.toOID(name, true);
+    if (context->flag())
+        return oid;
+    try {
+        names._toName(oid, true);
+    } catch (qel::CException&) {
+        QEL_THROW_STATIC(qel::CException, "CPrstPoolNames::oidOf",
+                         qel::CMessage("Cannot convert name '%1' to an oid.") << name,
+                         qel::CMessage("No such record of type '%1'.") << POOL::objectTypeName());
+    }
+    return oid;
 }
 
 template <class POOL>

@@ -7,8 +7,8 @@ namespace qel {
 class CPrstContext;
 }
 
-/// Pool names to pool OIDs and back, as the lease records' text forms carry them; a name that
-/// no pool has may stand for an OID by itself.
+/// Pool names to pool OIDs and back, as the lease records' text forms carry them; a text must
+/// name a local pool or be the OID of one ("0" names none), anything else is refused.
 class CPrstPoolNames {
 public:
     static int32_t addressPoolOID(qel::CPrstContext* context, const std::string& name);

@@ -122,6 +122,14 @@ void CPrstReplicatePeer::setConsolePass(const std::string& text) {
     _consolePass.value(CPeerSecret::encrypt(_master(), text));
 }
 
+void CPrstReplicatePeer::_postConstruction(int32_t flag) {
+    CPersistentSecuredObject::_postConstruction(flag);
+    const std::string stored = _consolePass.value();
+    if (isPrototypeInstance() || stored.empty() || CPeerSecret::isEncrypted(stored))
+        return;
+    _consolePass.value(CPeerSecret::encrypt(_master(), stored));
+}
+
 bool CPrstReplicatePeer::hasCredentials() const {
     return !consoleUser().empty() || !_consolePass.value().empty();
 }

@@ -60,6 +60,9 @@ public:
     std::string levelClassName() const override { return prstClassName(); }
     CPrstReplicatePeer* _newInstance(const qel::CPrstID& id, bool persistent) override;
     CPrstReplicatePeer* _newInstance(bool persistent) override;
+    /// A stored password found in clear is encrypted at once (and written so at the next
+    /// commit).
+    void _postConstruction(int32_t flag) override;
 
     CPrstDHCPContext* dhcpContext() const { return _dhcpContext; }
 

@@ -58,6 +58,42 @@ TEST(CFbDatabaseOpen, CreatesAPrivateFileWithTheSchemaThenOpensIt) {
     EXPECT_FALSE(created);
 }
 
+// A database made before a unique index existed gets it when it is opened; one whose rows
+// break the index is not opened.
+TEST(CFbDatabaseOpen, AnExistingDatabaseGetsTheUniqueIndexesItLacks) {
+    TempFolder folder;
+    bool created = false;
+    CFbDatabase::open(folder.path(), "old", created)->detach();
+    const std::string file = folder.file("old.fdb");
+    const char* const indexes =
+        "SELECT COUNT(*) AS N FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
+        "('QEL_ACCOUNTS_NAME_CLASS', 'QEL_REP_PEERS_TARGET')";
+    EXPECT_NE(isqlList(file, indexes).find("N                               2"), std::string::npos);
+    isqlList(file, "DROP INDEX QEL_ACCOUNTS_NAME_CLASS; DROP INDEX QEL_REP_PEERS_TARGET; COMMIT; "
+                   "INSERT INTO qel_accounts (PK, NAME, ACLASS) VALUES (1, 'a', 'device'); "
+                   "INSERT INTO qel_accounts (PK, NAME, ACLASS) VALUES (2, 'a', 'device4'); "
+                   "COMMIT");
+    ASSERT_NE(isqlList(file, indexes).find("N                               0"), std::string::npos);
+    {
+        auto db = CFbDatabase::open(folder.path(), "old", created);
+        EXPECT_FALSE(created);
+        const CFbSchema::IndexUpgrade upgrade = CFbSchema::addMissingIndexes(*db);
+        EXPECT_EQ(upgrade.created,
+                  (std::vector<std::string>{"qel_accounts_name_class", "qel_rep_peers_target"}));
+        EXPECT_TRUE(upgrade.failed.empty());
+        db->detach();
+    }
+    EXPECT_NE(isqlList(file, indexes).find("N                               2"), std::string::npos);
+    // Rows stored before the index that break it: the index is reported, the database opens.
+    isqlList(file, "DROP INDEX QEL_ACCOUNTS_NAME_CLASS; COMMIT; "
+                   "INSERT INTO qel_accounts (PK, NAME, ACLASS) VALUES (3, 'a', 'device'); COMMIT");
+    auto db = CFbDatabase::open(folder.path(), "old", created);
+    const CFbSchema::IndexUpgrade upgrade = CFbSchema::addMissingIndexes(*db);
+    EXPECT_TRUE(upgrade.created.empty());
+    ASSERT_EQ(upgrade.failed.size(), 1u);
+    EXPECT_EQ(upgrade.failed[0].first, "qel_accounts_name_class");
+}
+
 TEST(CFbDatabaseOpen, ThreadsThatCreateTogetherShareOneDatabase) {
     TempFolder folder;
     std::atomic<int> creators{0};

@@ -94,7 +94,7 @@ TEST_F(CPrstBinding4Test, TextsSurviveTheDatabaseInANewSession) {
         {"hostile texts stay values",
          std::string("ipaddr=10.1.2.6\n") + kBase +
              "lease_duration=0:0:30\ntid=x' OR '1'='1\npolicies=a'; DROP TABLE dhcp_abindings4;--\n"
-             "source_pool=-3\n",
+             "source_pool=0\n",
          "client_id=01-02-03\ndomains=Administrators,All devices,Observers\nfixed=true\nipaddr=10.1.2.6\n" + tail +
              "lease_duration=0:0:30\nlease_expire=Thu Jan 01 00:02:10 1970\n"
              "policies=a'; DROP TABLE dhcp_abindings4;--\nprotocol=dhcpv4\nrelay=10.1.2.1\n"

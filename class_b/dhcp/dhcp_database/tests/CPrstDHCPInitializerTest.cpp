@@ -28,7 +28,8 @@ const ClassCase kClasses[] = {
     {"CPrstVendorAttributes", "vendor_id=9\nvendor_class=v\n"},
     {"CPrstOptionAttributes", "tagpath=3\ntype=string\n"},
     {"CPrstRule", "condition=c\n"},
-    {"CPrstReplicatePeer", "classes=*\ntarget=t\nconsole_user=u\nconsole_pass=p\n"},
+    // Its target, which no two peers share, comes with the name.
+    {"CPrstReplicatePeer", "classes=*\nconsole_user=u\nconsole_pass=p\n"},
     {"CPrstFailoverPeer", "session_id=1\nrole=primary\ntarget=192.0.2.1\n"},
 };
 
@@ -53,7 +54,8 @@ protected:
             std::unique_ptr<CPrstUserBase> made = factory->create(c.className, &context.prstContext());
             ASSERT_NE(made, nullptr);
             EXPECT_EQ(made->userClassName(), c.className);
-            made->string(c.text + unique);
+            const bool peer = std::string(c.className) == "CPrstReplicatePeer";
+            made->string(c.text + unique + (peer ? "target=" + unique.substr(6) : ""));
             made->commit(2, 6);
             std::unique_ptr<CPrstUserBase> loaded = factory->load(
                 c.className, made->id().simpleID().pk(), &context.prstContext());

@@ -107,6 +107,22 @@ TEST_F(CPrstFBinding4Test, AdoptsItsUnderlyingBindingAndCarriesItsKeys) {
     EXPECT_EQ(addresses(proto.fastSelectByAddr(CFSessionID(4), CIPAddress("10.0.0.5"), 50)), "");
 }
 
+// Only whole option lines of the underlying binding's text are options: a value that holds
+// "option " keeps the keys after it.
+TEST_F(CPrstFBinding4Test, TheTextRepeatsEveryKeyOfTheUnderlyingBindingWhateverItsValues) {
+    lease("10.0.0.7", "no option here");
+    auto record = failover(3, "10.0.0.7");
+    ASSERT_TRUE(record->hasUnderlying());
+    const std::string text = record->string();
+    for (const char* line : {"ul_ipaddr=10.0.0.7\n", "ul_protocol=bootp\n", "ul_relay=10.0.0.1\n",
+                             "ul_tid=no option here\n", "ul_tid_type=5\n", "ul_fixed=false\n",
+                             "ul_source_pool=", "ul_source_account=", "ul_policies="})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    EXPECT_EQ(text.find("ul_option"), std::string::npos) << text;
+    EXPECT_EQ(text.find("option routers=10.0.0.1\n"), text.rfind("option routers=10.0.0.1\n"))
+        << "the underlying binding's options are the record's own, written once";
+}
+
 TEST_F(CPrstFBinding4Test, StateChangesStampTheStartTimeAndTextsAreChecked) {
     auto record = fresh<CIPrstFBinding, CPrstFAddressBinding4>();
     record->setStateStartTime(CTimeT(5));

@@ -203,6 +203,81 @@ TEST_F(CPrstPool4Test, PoolsAreFoundByNameRelayAndSessionAndNamedByBindings) {
     EXPECT_THROW(twin->commit(2, 6), qel::CException);
 }
 
+// Relays and exclusion ranges replaced or removed with their pool leave no row behind, and
+// the selections by relay follow every change.
+TEST_F(CPrstPool4Test, ReplacedAndRemovedRelaysAndExclusionsLeaveNoRow) {
+    const int32_t key =
+        stored("name=moved\nrangestart=10.0.0.10\nrangestop=10.0.0.200\n"
+               "relay=10.0.0.1,10.0.0.2,10.0.0.3\n"
+               "xrange=10.0.0.50-10.0.0.59,10.0.0.99\nvalid_lt=3600\nprefix_len=24\n");
+    stored("name=stays\nrangestart=10.2.0.10\nrangestop=10.2.0.20\nrelay=10.2.0.1\n"
+           "xrange=10.2.0.15\nvalid_lt=3600\nprefix_len=24\n");
+    const auto rows = [&] {
+        return tableRows("SELECT (SELECT COUNT(*) FROM qel_address) || '/' || (SELECT COUNT(*) "
+                         "FROM dhcp_apools4_relay_links) || '/' || (SELECT COUNT(*) FROM "
+                         "dhcp_exc_addr_range) || '/' || (SELECT COUNT(*) FROM "
+                         "dhcp_apools4_exc_links) FROM RDB$DATABASE")[0];
+    };
+    const auto relayed = [&](const char* address) {
+        return names(
+            prototype<CPrstAddressPool4>().selectByRelay(Token(), CIPAddress(address), 6, 50));
+    };
+    EXPECT_EQ(rows(), "4/4/3/3");
+    open();
+    EXPECT_EQ(relayed("10.0.0.1"), "moved");
+    {
+        auto pool = load<CIPrstPool, CPrstAddressPool4>(key);
+        pool->setRelays("10.0.0.7");
+        pool->setExclusionRanges("10.0.0.60-10.0.0.69");
+        pool->commit(2, 6);
+    }
+    EXPECT_EQ(rows(), "2/2/2/2");
+    EXPECT_EQ(tableRows("SELECT ADDR FROM qel_address ORDER BY ADDR"),
+              (std::vector<std::string>{"010.000.000.007", "010.002.000.001"}));
+    open();
+    for (const char* gone : {"10.0.0.1", "10.0.0.2", "10.0.0.3"})
+        EXPECT_EQ(relayed(gone), "") << gone;
+    EXPECT_EQ(relayed("10.0.0.7"), "moved");
+    EXPECT_EQ((load<CIPrstPool, CPrstAddressPool4>(key)->exclusionRangesText()),
+              "10.0.0.60-10.0.0.69");
+    {
+        auto pool = load<CIPrstPool, CPrstAddressPool4>(key);
+        pool->remove();
+        pool->commit(2, 6);
+    }
+    EXPECT_EQ(rows(), "1/1/1/1");
+    open();
+    EXPECT_EQ(relayed("10.0.0.7"), "");
+    EXPECT_EQ(relayed("10.2.0.1"), "stays");
+}
+
+// A binding's pool is a pool's name or a local pool's id; nothing else is read as an id.
+TEST_F(CPrstPool4Test, BindingsNamePoolsStrictlyAndDuplicateNamesAreRefusedClearly) {
+    const int32_t key = stored(kPool);
+    open();
+    const int32_t oid = load<CIPrstPool, CPrstAddressPool4>(key)->oid();
+    const std::string base = "ipaddr=10.1.2.20\nrelay=10.1.2.1\nclient_id=01\nlease_duration=60\n";
+    auto binding = fresh<CIPrstBinding, CPrstAddressBinding4>();
+    for (const std::string& name : {std::string("office"), std::to_string(oid)}) {
+        binding->string(base + "source_pool=" + name);
+        EXPECT_EQ(binding->poolOID(), oid) << name;
+    }
+    binding->string(base + "source_pool=0");
+    EXPECT_EQ(binding->poolOID(), 0);
+    for (const std::string& name : {std::to_string(oid + 1000), std::string("2616"),
+                                    std::string("-3"), std::to_string(-oid)}) {
+        SCOPED_TRACE(name);
+        expectFailure([&] { binding->string(base + "source_pool=" + name); },
+                      "Cannot convert name '" + name + "' to an oid.",
+                      "No such record of type 'address_pool'.");
+    }
+    auto twin = pool4();
+    twin->string(std::string(kPool));
+    expectFailure([&] { twin->commit(2, 6); },
+                  "Cannot commit record -1 of class CPrstAddressPool4.",
+                  "A pool named 'office' exists already.");
+}
+
 class CPrstPool6Test : public LeaseFirebirdTest {
 protected:
     CPrstPool6Test() : LeaseFirebirdTest(6) {}

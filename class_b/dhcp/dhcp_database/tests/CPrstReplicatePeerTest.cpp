@@ -225,6 +225,34 @@ TEST_F(CPrstReplicatePeerTest, ThePasswordIsStoredEncryptedAndNeverShown) {
                   "The stored value is damaged.");
 }
 
+// A password written in clear (by SQL) is used as it is and stored encrypted at the next
+// commit; a second peer of the same target is refused.
+TEST_F(CPrstReplicatePeerTest, AClearPasswordIsEncryptedAfterOneLoadAndCommitAndTargetsAreUnique) {
+    start();
+    const int32_t oid = stored("classes=*\ntarget=clear\nconsole_user=sync\nconsole_pass=\n")->oid();
+    closeSetUps();
+    EXPECT_EQ(isql("UPDATE qel_rep_peers SET CONSOLE_PASS = 'In-Clear-1' WHERE OID = " +
+                   std::to_string(oid) + ";"),
+              "");
+    start();
+    {
+        Peer loaded = byOID<CPrstReplicatePeer>(oid);
+        EXPECT_EQ(loaded->consolePassword(), "In-Clear-1");
+        loaded->commit(2, 6);
+    }
+    const auto columns = rows("SELECT CONSOLE_PASS FROM qel_rep_peers");
+    ASSERT_EQ(columns.size(), 1u);
+    EXPECT_EQ(columns[0].rfind("CONSOLE_PASS=enc:", 0), 0u) << columns[0];
+    EXPECT_EQ(columns[0].find("In-Clear-1"), std::string::npos);
+    start();
+    EXPECT_EQ(byOID<CPrstReplicatePeer>(oid)->consolePassword(), "In-Clear-1");
+    Peer twin = fresh();
+    twin->string("classes=*\ntarget=clear\n" + std::string(kCredentials));
+    EXPECT_THROW(twin->commit(2, 6), qel::CException);
+    twin.reset();
+    EXPECT_EQ(rows("SELECT COUNT(*) AS N FROM qel_rep_peers"), (std::vector<std::string>{"N=1"}));
+}
+
 TEST_F(CPrstReplicatePeerTest, TheDeserializerLoadsTargetsWithUsablePasswords) {
     start();
     CPrstSyncDeserializer reader(&_master, session());
