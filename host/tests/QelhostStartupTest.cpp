@@ -67,6 +67,13 @@ protected:
                 "\nrconsole.port=" + std::to_string(console) + "\nrconsole.password=" +
                 storedPassword(folder.file(name + "/storage"), "pw") + "\n" + more);
     }
+    // The exit code of a host that should not get to serve; one that does is stopped, so that
+    // the test fails instead of waiting for ever.
+    static int exitOfFailedStart(HostProcess& host) {
+        if (host.readUntilCount("(info) host: Serving until SIGINT or SIGTERM.", 1))
+            host.signal(SIGTERM);
+        return host.wait();
+    }
     // The host's error lines.
     static Lines errors(const std::string& output) {
         return linesStartingWith(output, {"(error) host: ", "(error) extended: "});
@@ -105,7 +112,7 @@ TEST_F(QelhostStartup, ASecondHostOnAUsedPortFails) {
         HostProcess second({"--config", config(std::string("second-") + c.name, c.v4, c.v6,
                                                c.console),
                             "--plugins", folder.file("none")});
-        EXPECT_EQ(second.wait(), 1) << second.output();
+        EXPECT_EQ(exitOfFailedStart(second), 1) << second.output();
         EXPECT_EQ(errors(second.output()), (Lines{c.error, "(error) host: Start-up failed."}))
             << second.output();
         EXPECT_EQ(linesStartingWith(second.output(), {"(info) host: Serving"}), Lines{});
@@ -177,7 +184,7 @@ TEST_F(QelhostStartup, FailsWhenAConfiguredPartCannotStart) {
                                           folder.file("db") +
                                           "\nsystem.log.levels=error,warning,info\n");
         HostProcess host({"--config", file, "--plugins", folder.file(c.plugins)});
-        EXPECT_EQ(host.wait(), 1) << host.output();
+        EXPECT_EQ(exitOfFailedStart(host), 1) << host.output();
         const Lines lines = errors(host.output());
         ASSERT_GE(lines.size(), c.errors.size()) << host.output();
         EXPECT_EQ(Lines(lines.end() - static_cast<std::ptrdiff_t>(c.errors.size()), lines.end()),
