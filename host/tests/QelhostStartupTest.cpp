@@ -238,7 +238,9 @@ TEST_F(QelhostStartup, StopSignalsEndAStartUpThatHangs) {
          {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
         SCOPED_TRACE(name);
         HostProcess host({"--config", file, "--plugins", folder.file("hang")});
-        ASSERT_TRUE(host.readUntil("(info) fixture: hanginit initialize")) << host.output();
+        // With a limit: a host that got past the plug-in would serve and never end the pipe.
+        ASSERT_TRUE(host.readUntilCount("(info) fixture: hanginit initialize", 1))
+            << host.output();
         host.signal(number);
         EXPECT_EQ(host.wait(), 1) << host.output();
         const std::string line =
