@@ -3,19 +3,38 @@
 
 #include "class_a/extended/CExceptionFacade.h"
 
+#include "class_a/standard/CStat.h"
+
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
 
 namespace qel::host {
 
 namespace {
-// A folder that cannot be made is left to the first use to report.
+// Makes the folder and every missing parent private to this user (0700, whatever the umask);
+// a path that cannot be made a folder ends the start-up.
 void makeFolder(const std::string& path) {
     if (path.empty())
         return;
-    std::error_code ignored;
-    std::filesystem::create_directories(path, ignored);
+    size_t end = path.find_first_not_of('/');
+    for (;;) {
+        end = path.find('/', end);
+        const std::string part = path.substr(0, end);
+        if (::mkdir(part.c_str(), 0700) == 0) {
+            ::chmod(part.c_str(), 0700);
+        } else if (const int error = errno; error != EEXIST || !CStat::isDirectory(part)) {
+            QEL_THROW_SYSTEM_STATIC(CException, "CHostController::makeFolder",
+                                    CMessage("Cannot create folder '%1'.") << path,
+                                    error == EEXIST ? ENOTDIR : error);
+        }
+        if (end == std::string::npos)
+            return;
+        end = path.find_first_not_of('/', end);
+        if (end == std::string::npos)
+            return;
+    }
 }
 } // namespace
 
@@ -39,11 +58,20 @@ int CHostController::start() {
     try {
         result = CMasterController::start();
     } catch (...) {
-        _reportUnknownKeys();
+        _reportKeys();
         throw;
     }
-    _reportUnknownKeys();
+    _reportKeys();
     return result;
+}
+
+void CHostController::_reportKeys() {
+    for (const CConfig::DuplicateKey& repeated : _config.duplicateKeys())
+        _logger->log(CException::Warning,
+                     CMessage("Configuration key '%1' is set twice, on lines %2 and %3.")
+                         << repeated.key << repeated.firstLine << repeated.line,
+                     0);
+    _reportUnknownKeys();
 }
 
 void CHostController::_reportUnknownKeys() {
@@ -65,7 +93,7 @@ void CHostController::_reportUnknownKeys() {
 
 std::string CHostController::storagePath() {
     const std::string path = CMasterController::storagePath();
-    if (!_storageChecked) {
+    if (!_storageChecked && !path.empty()) {
         _storageChecked = true;
         makeFolder(path);
     }
@@ -74,7 +102,7 @@ std::string CHostController::storagePath() {
 
 std::string CHostController::databasePath() {
     const std::string path = CMasterController::databasePath();
-    if (!_databaseChecked) {
+    if (!_databaseChecked && !path.empty()) {
         _databaseChecked = true;
         makeFolder(path);
     }

@@ -12,8 +12,8 @@
 namespace qel::host {
 
 /// The stand-in host's controller: its configuration file, its logger, the framework's key
-/// table with the DHCP keys, and storage and database folders that it creates when they are
-/// missing. Its system bus is an initialised plug-in from start-up on, found as
+/// table with the DHCP keys, and storage and database folders that it creates (mode 0700) when
+/// they are missing; a folder it cannot make fails the first call that asks for it. Its system bus is an initialised plug-in from start-up on, found as
 /// "CISystemBusFactory"; it has no library, so unloading only drops it from the list, and it goes
 /// with the controller.
 class CHostController : public CMasterController {
@@ -41,6 +41,8 @@ public:
     void setLogger(CILogger* logger);
 
 private:
+    /// Logs every key the file sets twice, with both lines, then the unknown keys.
+    void _reportKeys();
     /// Logs "Cannot validate configuration key '%1'." for every key the table lacks.
     void _reportUnknownKeys();
 

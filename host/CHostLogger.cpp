@@ -4,6 +4,9 @@
 #include "class_a/extended/CConfigNames.h"
 #include "class_a/extended/CMasterController.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <iostream>
 
@@ -11,6 +14,25 @@ namespace qel::host {
 
 namespace {
 constexpr const char* kFileKey = "system.log.target.file";
+
+// Control bytes (but tabs) as "\xNN", so that a line break or a terminal sequence in logged
+// data cannot forge or hide a line.
+std::string escapeControls(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 || byte == '\t') {
+            out += c;
+            continue;
+        }
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0x0F];
+    }
+    return out;
+}
 
 std::string severityName(int level) {
     const std::string name = CException::severityNames(static_cast<uint32_t>(level));
@@ -39,7 +61,12 @@ void CHostLogger::open() {
     _filePath.clear();
     if (path.empty())
         return;
-    _file.open(path, std::ios::app);
+    // Made private before the stream opens it, whatever the umask.
+    const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (made >= 0) {
+        ::close(made);
+        _file.open(path, std::ios::app);
+    }
     if (!_file.is_open()) {
         const int code = errno;
         QEL_THROW_SYSTEM(CException, "CHostLogger::open",
@@ -106,7 +133,8 @@ std::string CHostLogger::filePath() const {
 }
 
 void CHostLogger::_write(int level, const std::string& module, const std::string& text) {
-    const std::string line = "(" + severityName(level) + ") " + module + ": " + text + "\n";
+    const std::string line =
+        "(" + severityName(level) + ") " + escapeControls(module) + ": " + escapeControls(text) + "\n";
     std::lock_guard<std::mutex> guard(_lock);
     std::cerr << line << std::flush;
     if (_file.is_open())

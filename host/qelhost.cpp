@@ -7,6 +7,8 @@
 // drives the plug-ins' handlers and hands its context to the plug-ins that run work per context.
 // "--records FILE" applies a file of change records before the plug-ins run; "--password"
 // prints the "rconsole.password" value of a password read on standard input.
+// A configured part that cannot start (the named database, the console, a listener, the
+// storage folder) ends the host with exit code 1; a stop signal ends it at any stage.
 #include "class_a/extended/CConfigNames.h"
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/standard/CException.h"
@@ -14,13 +16,15 @@
 #include "host/CHostController.h"
 #include "host/CHostPassword.h"
 #include "host/CHostRecordsFile.h"
+#include "host/CHostSignals.h"
 #include "host/console/CRConsoleServer.h"
 #include "host/console/CReplicationCommandHandler.h"
 #include "host/frontend/CDHCPFrontend.h"
 
 #include <ace/Init_ACE.h>
 
-#include <csignal>
+#include <sys/stat.h>
+
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -116,62 +120,18 @@ void applyRecords(qel::host::CHostController& controller, const std::string& pat
     info(controller, qel::CMessage("Applied %1 records of '%2'.") << file.applied() << path);
 }
 
-// A console that cannot open is reported; the host serves without it.
-bool openConsole(qel::host::CHostController& controller, qel::host::CRConsoleServer& console) {
-    try {
-        if (!console.open(controller))
-            return false;
-    } catch (...) {
-        reportCaught(controller);
-        return false;
-    }
-    info(controller, qel::CMessage("Remote console listening on port %1.")
-                         << static_cast<uint32_t>(console.port()));
-    return true;
+// Start-up is all or nothing: a database that the configuration names must be open.
+void requireDatabase(qel::host::CHostController& controller) {
+    const std::string name =
+        controller.config()->getOr(qel::CConfigNames::keySystemDbName(), "");
+    if (!name.empty() && controller.findPlugins("CIDatabaseInit").empty())
+        QEL_THROW_STATIC(qel::CException, "serve",
+                         qel::CMessage("Cannot open the database '%1'.") << name,
+                         qel::CMessage("No database plug-in is running."));
 }
 
-int serve(qel::host::CHostController& controller, const Options& options, sigset_t& stopSignals) {
-    if (controller.setOpenFileLimit(2048) < 0)
-        controller.logger()->log(qel::CException::Warning,
-                                 qel::CMessage("Cannot raise the open-file limit."), 0);
-    qel::host::CRConsoleServer console;
-    bool consoleOpen = false;
-    try {
-        controller.start();
-        controller.beforeConfigRead();
-        // With a database, the console takes what the replication peers send.
-        if (!controller.findPlugins("CIDatabaseInit").empty())
-            console.setHandler(std::make_shared<qel::host::CReplicationCommandHandler>(
-                &controller, &controller.systemBus()));
-        if (!options.records.empty())
-            applyRecords(controller, options.records);
-        consoleOpen = openConsole(controller, console);
-    } catch (...) {
-        reportCaught(controller);
-        controller.logger()->log(qel::CException::Error, qel::CMessage("Start-up failed."), 0);
-        controller.stopPlugins();
-        controller.unloadPlugins();
-        return 1;
-    }
-    info(controller, qel::CMessage("Storage in '%1', database in '%2'.")
-                         << controller.storagePath() << controller.databasePath());
-    controller.runPlugins();
-    qel::host::CDHCPFrontend frontend;
-    try {
-        frontend.open(controller);
-    } catch (...) {
-        reportCaught(controller);
-    }
-    if (options.once) {
-        info(controller, qel::CMessage("Stopping at once."));
-    } else {
-        info(controller, qel::CMessage("Serving until SIGINT or SIGTERM."));
-        int received = 0;
-        while (sigwait(&stopSignals, &received) != 0) {
-        }
-        info(controller, qel::CMessage("Received %1; stopping.")
-                             << (received == SIGINT ? "SIGINT" : "SIGTERM"));
-    }
+void stopParts(qel::host::CHostController& controller, qel::host::CRConsoleServer& console,
+               bool consoleOpen, qel::host::CDHCPFrontend& frontend) {
     if (consoleOpen)
         console.close(controller);
     // The appliers' sessions go before the database plug-in stops.
@@ -180,6 +140,61 @@ int serve(qel::host::CHostController& controller, const Options& options, sigset
     frontend.close();
     controller.stopPlugins();
     controller.unloadPlugins();
+}
+
+int serve(qel::host::CHostController& controller, const Options& options,
+          qel::host::CHostSignals& signals) {
+    if (controller.setOpenFileLimit(2048) < 0)
+        controller.logger()->log(qel::CException::Warning,
+                                 qel::CMessage("Cannot raise the open-file limit."), 0);
+    qel::host::CRConsoleServer console;
+    qel::host::CDHCPFrontend frontend;
+    bool consoleOpen = false;
+    bool running = false;
+    // Every configured part must start (database, console, listeners); any that cannot ends
+    // the host with its reason.
+    try {
+        controller.start();
+        controller.beforeConfigRead();
+        requireDatabase(controller);
+        // With a database, the console takes what the replication peers send.
+        if (!controller.findPlugins("CIDatabaseInit").empty())
+            console.setHandler(std::make_shared<qel::host::CReplicationCommandHandler>(
+                &controller, &controller.systemBus()));
+        if (!options.records.empty())
+            applyRecords(controller, options.records);
+        consoleOpen = console.open(controller);
+        if (consoleOpen)
+            info(controller, qel::CMessage("Remote console listening on port %1.")
+                                 << static_cast<uint32_t>(console.port()));
+        info(controller, qel::CMessage("Storage in '%1', database in '%2'.")
+                             << controller.storagePath() << controller.databasePath());
+        running = true;
+        controller.runPlugins();
+        frontend.open(controller);
+    } catch (...) {
+        reportCaught(controller);
+        controller.logger()->log(qel::CException::Error, qel::CMessage("Start-up failed."), 0);
+        signals.stopping();
+        if (running) {
+            stopParts(controller, console, consoleOpen, frontend);
+        } else {
+            controller.stopPlugins();
+            controller.unloadPlugins();
+        }
+        return 1;
+    }
+    if (options.once) {
+        signals.stopping();
+        info(controller, qel::CMessage("Stopping at once."));
+    } else {
+        signals.serving();
+        info(controller, qel::CMessage("Serving until SIGINT or SIGTERM."));
+        const char* received = signals.wait();
+        signals.stopping();
+        info(controller, qel::CMessage("Received %1; stopping.") << received);
+    }
+    stopParts(controller, console, consoleOpen, frontend);
     info(controller, qel::CMessage("Stopped."));
     return 0;
 }
@@ -193,13 +208,10 @@ int main(int argc, char** argv) {
     if (options.password)
         return printStoredPassword(options);
 
-    // Blocked before any plug-in thread exists, so that every thread inherits the mask and
-    // only the wait below takes the signals.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Private files and folders (0600, 0700), whatever the umask the host was started with.
+    ::umask(077);
+    // Before any other thread exists, so that every thread inherits the blocked signals.
+    qel::host::CHostSignals signals;
 
     ACE::init();
     int result = 0;
@@ -207,7 +219,14 @@ int main(int argc, char** argv) {
         qel::host::CHostController controller(options.config);
         if (!options.plugins.empty())
             controller.settings().setOverride("system.plugins", options.plugins);
-        result = serve(controller, options, stopSignals);
+        signals.setStartupHook([&controller](const char* name) {
+            controller.logger()->log(qel::CException::Error,
+                                     qel::CMessage("Received %1 during start-up; stopping.")
+                                         << name,
+                                     0);
+        });
+        result = serve(controller, options, signals);
+        signals.stopping();
         controller.hostLogger().close();
         controller.fini();
     }

@@ -161,6 +161,64 @@ std::string resolvedPath(const std::string& path) {
     return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
+namespace {
+
+// The resolved path; for a path that does not exist, its resolved folder and its name.
+std::string resolvedOrParent(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr)
+        return resolved;
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return resolvedOrParent(".") + "/" + path;
+    if (slash == 0)
+        return path;
+    return resolvedOrParent(path.substr(0, slash)) + path.substr(slash);
+}
+
+} // namespace
+
+bool liesInside(const std::string& folder, const std::string& path) {
+    const std::string base = resolvedPath(folder);
+    const std::string target = resolvedOrParent(path);
+    if (target == base)
+        return true;
+    const std::string prefix = !base.empty() && base.back() == '/' ? base : base + "/";
+    return target.compare(0, prefix.size(), prefix) == 0;
+}
+
+int readRegularFile(const std::string& path, std::string& content, size_t maxBytes) {
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat status;
+    int error = ::fstat(fd, &status) != 0   ? errno
+                : S_ISDIR(status.st_mode)   ? EISDIR
+                : !S_ISREG(status.st_mode)  ? EINVAL
+                : static_cast<uint64_t>(status.st_size) > maxBytes ? EFBIG
+                                                                    : 0;
+    std::string read;
+    char buffer[65536];
+    while (error == 0) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        else if (n == 0)
+            break;
+        else if (read.size() + static_cast<size_t>(n) > maxBytes)
+            error = EFBIG; // it grew while being read
+        else
+            read.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (error == 0)
+        content.swap(read);
+    return error;
+}
+
 int syncPath(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)

@@ -1,5 +1,7 @@
 // platform/Files.h
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,15 @@ int replaceExistingFile(const std::string& path, const std::string& content);
 /// The absolute path with symbolic links, "." and ".." resolved, so that one file has one
 /// name; the path as given when it cannot be resolved (nothing there, no access).
 std::string resolvedPath(const std::string& path);
+/// Whether the path, links resolved, is the folder (links resolved) or lies below it; a path
+/// that does not exist is judged by its resolved folder and its name.
+bool liesInside(const std::string& folder, const std::string& path);
+
+/// Reads a whole regular file, links followed, at most maxBytes long. A FIFO or a device is
+/// refused without waiting on it: EINVAL for anything but a regular file or a folder, EISDIR
+/// for a folder, EFBIG for a longer file.
+int readRegularFile(const std::string& path, std::string& content, size_t maxBytes = SIZE_MAX);
+
 /// Forces a file's or a directory's content to disk (a rename is durable once its directory
 /// is); a file system that cannot sync a directory is no failure.
 int syncPath(const std::string& path);

@@ -8,6 +8,7 @@
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CSleep.h"
 #include "class_a/standard/qel_text.h"
+#include "platform/Files.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -47,33 +48,6 @@ public:
 private:
     int _fd;
 };
-
-// The whole content of a regular file opened read-only; false with errno set otherwise.
-bool readFile(const std::string& path, std::string& content) {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
-        return false;
-    struct stat status = {};
-    if (::fstat(file.get(), &status) != 0)
-        return false;
-    if (S_ISDIR(status.st_mode)) {
-        errno = EISDIR;
-        return false;
-    }
-    content.clear();
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return true;
-        content.append(buffer, static_cast<size_t>(n));
-    }
-}
 
 // EVAL and VALUE calls running on this thread, each inside the one before.
 thread_local uint32_t tNestedEvaluations = 0;
@@ -117,13 +91,17 @@ std::string CExpEval::_dataPath(const std::string& path, const char* name,
         confined = path.compare(start, stop - start, "..") != 0;
         start = stop + 1;
     }
+    const std::string base = _controller != nullptr ? _controller->storagePath() : std::string();
+    const std::string full = base.empty() ? path : base + "/" + path;
+    // Links are followed when the file is opened, so the target must stay in the folder too.
+    if (confined)
+        confined = platform::liesInside(base.empty() ? "." : base, full);
     if (!confined) {
         CMultiVariant none;
         CFunctionArguments(none, name, method)
             .fail(QEL_SITE, CMessage("Path '%1' leaves the data folder.") << path);
     }
-    const std::string base = _controller != nullptr ? _controller->storagePath() : std::string();
-    return base.empty() ? path : base + "/" + path;
+    return full;
 }
 
 void CExpEval::_cond(CExpEval&, CMultiVariant& results, CMultiVariant& arguments) {
@@ -166,11 +144,11 @@ void CExpEval::_eval(CExpEval& evaluator, CMultiVariant& results, CMultiVariant&
 
 bool CExpEval::_readValue(std::string path, std::string key, std::string& value) {
     std::string content;
-    if (!readFile(path, content))
+    if (const int error = platform::readRegularFile(path, content); error != 0)
         QEL_THROW_SYSTEM_STATIC(
             CException, "CExpEval::_readValue",
             CMessage("Failed to open file '%1' when executing function $VALUE().") << path,
-            errno);
+            error);
     value.clear();
     bool found = false;
     size_t start = 0;
@@ -276,7 +254,8 @@ void CExpEval::_fileExists(CExpEval& evaluator, CMultiVariant& results,
     args.end();
     const std::string full =
         evaluator._dataPath(path.string(), "FILE.EXISTS", "CExpEval::_fileExists");
-    const Descriptor file(::open(full.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK a FIFO would hold the evaluation until a writer came.
+    const Descriptor file(::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status = {};
     const bool readable =
         file.get() >= 0 && ::fstat(file.get(), &status) == 0 && !S_ISDIR(status.st_mode);

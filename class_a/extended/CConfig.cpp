@@ -5,7 +5,10 @@
 #include "class_a/standard/CMessage.h"
 #include "platform/Files.h"
 
+#include <cerrno>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <set>
 #include <vector>
 
@@ -14,18 +17,22 @@ namespace qel {
 namespace {
 
 // The lines of a file as text-mode reading gives them (a carriage return before the line feed
-// dropped); false when the file cannot be opened or reading it fails part way.
+// dropped); false with errno set when the file cannot be read or is no regular file (EINVAL;
+// a FIFO or a device is not waited on).
 bool readLines(const std::string& path, std::vector<std::string>& lines) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
+    std::string content;
+    if (const int error = platform::readRegularFile(path, content); error != 0) {
+        errno = error;
         return false;
+    }
+    std::istringstream in(content);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         lines.push_back(line);
     }
-    return !in.bad();
+    return true;
 }
 
 void trimBlanksAndZeros(std::string& line) {
@@ -74,10 +81,22 @@ bool CConfig::load(std::string fileName) {
     if (!readLines(_fileName, lines))
         return false;
     std::string text;
+    // The line each key was first set on, to name both lines of a key set twice.
+    std::map<std::string, uint32_t> firstLines;
+    _duplicates.clear();
+    uint32_t number = 0;
     for (std::string& line : lines) {
+        ++number;
         trimBlanksAndZeros(line);
         if (line.empty())
             continue;
+        CStringMap one(false);
+        one.assign(line);
+        for (const auto& entry : one) {
+            const auto [first, added] = firstLines.emplace(entry.first, number);
+            if (!added)
+                _duplicates.push_back({entry.first, first->second, number});
+        }
         text += line;
         text += '\n';
     }

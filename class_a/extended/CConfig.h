@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qel {
 
@@ -11,12 +12,20 @@ namespace qel {
 /// start-up by the set/add/del lines of "merge.conf".
 class CConfig : public CStringMap {
 public:
+    /// A key that the file sets again on a later line.
+    struct DuplicateKey {
+        std::string key;
+        uint32_t firstLine;
+        uint32_t line;
+    };
+
     /// A null version or build text leaves that text empty.
     CConfig(const char* version, const char* build, const std::string& fileName);
     ~CConfig() override;
 
     /// Reads the file (a non-empty name replaces the stored one first); false when there is no
-    /// name or the file cannot be read, and the pairs stay as they were.
+    /// name or the file cannot be read or is no regular file (errno EINVAL), and the pairs stay
+    /// as they were.
     virtual bool load(std::string fileName);
     /// Rewrites the existing file atomically in key order; false when there is no name, the file
     /// does not exist or the new content could not be stored.
@@ -39,6 +48,9 @@ public:
     uint32_t number(const std::string& key, uint32_t defaultValue, uint32_t least = 1,
                     uint32_t most = UINT32_MAX) const;
 
+    /// The keys the last load found set more than once, in the file's order.
+    const std::vector<DuplicateKey>& duplicateKeys() const { return _duplicates; }
+
     /// The merge file's name.
     static const char* mergeFileName() { return "merge.conf"; }
 
@@ -52,6 +64,7 @@ private:
     std::string _build;
     std::string _version;
     CStringMap _renames;
+    std::vector<DuplicateKey> _duplicates;
 };
 
 } // namespace qel

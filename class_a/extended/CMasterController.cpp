@@ -158,6 +158,10 @@ int CMasterController::fini() {
 void CMasterController::readConfig(ConfigPtr config) {
     if (!config->load(std::string())) {
         const int code = errno;
+        if (code == EINVAL)
+            QEL_THROW(CException, "CMasterController::readConfig",
+                      CMessage("Failed to read configuration file '%1'.") << config->fileName(),
+                      CMessage("Not a regular file."));
         QEL_THROW_SYSTEM(CException, "CMasterController::readConfig",
                          CMessage("Failed to read configuration file '%1'.") << config->fileName(),
                          code);

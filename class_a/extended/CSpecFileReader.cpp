@@ -12,7 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
+#include <sstream>
 #include <list>
 #include <sys/stat.h>
 
@@ -67,6 +67,9 @@ CSpecFileReader::~CSpecFileReader() = default;
 void CSpecFileReader::execute(const std::string& directory, const std::string& file) {
     setDirectory(directory);
     _reading.clear();
+    _read.clear();
+    _filesRead = 0;
+    _bytesRead = 0;
     _readFile(directory, file, false);
 }
 
@@ -74,20 +77,32 @@ void CSpecFileReader::_readFile(std::string directory, std::string fileName, boo
     if (!nested)
         _header.clear();
     const std::string path = _fullPath(directory, fileName);
+    if (_filesRead >= kMaxFiles)
+        QEL_THROW(CException, "CSpecFileReader::_readFile",
+                  CMessage("Cannot open spec file '%1'.") << path,
+                  CMessage("One read may take at most %1 spec files.") << kMaxFiles);
 
-    std::ifstream in;
-    errno = 0;
-    in.open(path, std::ios::in | std::ios::binary);
-    int32_t code = 0;
-    struct stat status;
-    if (!in.is_open())
-        code = errno != 0 ? errno : ENOENT;
-    else if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-        code = EISDIR; // opens, but every read would fail
+    // Read whole, so that a FIFO or a device is refused instead of waited on, and so that the
+    // bytes of one read are bounded.
+    std::string content;
+    const int32_t code = platform::readRegularFile(path, content, kMaxBytes - _bytesRead);
+    if (code == EFBIG)
+        QEL_THROW(CException, "CSpecFileReader::_readFile",
+                  CMessage("Cannot open spec file '%1'.") << path,
+                  CMessage("One read may take at most %1 bytes of spec files.") << kMaxBytes);
+    if (code == EINVAL)
+        QEL_THROW(CException, "CSpecFileReader::_readFile",
+                  CMessage("Cannot open spec file '%1'.") << path,
+                  CMessage("Not a regular file."));
     if (code != 0)
         QEL_THROW_SYSTEM(CException, "CSpecFileReader::_readFile",
                          CMessage("Cannot open spec file '%1'.") << path, code);
-    ReadingGuard guard(_reading, platform::resolvedPath(path));
+    ++_filesRead;
+    _bytesRead += content.size();
+    const std::string resolved = platform::resolvedPath(path);
+    _read.insert(resolved);
+    ReadingGuard guard(_reading, resolved);
+    std::istringstream in(std::move(content));
 
     CStringMap header(false);
     bool first = true;
@@ -121,8 +136,6 @@ void CSpecFileReader::_readFile(std::string directory, std::string fileName, boo
                       CMessage("Invalid record format."));
         }
     }
-    in.close();
-
     if (!nested) {
         _header = header;
         if (!_header.exists("spec_name"))
@@ -184,6 +197,12 @@ void CSpecFileReader::_includeEntry(const std::string& folder, const std::string
         _log(CException::Warning,
              CMessage("Include directive for file %1 in spec file %2 is recursive.")
                  << name << path);
+        return;
+    }
+    // Reached again by another path (a diamond of includes): its records are in already.
+    if (_read.count(target) != 0) {
+        _log(CException::Debug,
+             CMessage("File %1 in spec file %2 is read already.") << name << path);
         return;
     }
     _log(CException::Debug, CMessage("Including file %1 in spec file %2.") << name << path);

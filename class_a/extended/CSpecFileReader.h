@@ -4,6 +4,8 @@
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CStringMap.h"
 
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,13 @@ namespace qel {
 /// Reads spec files: a header record that must name the file ("spec_name") and may list files
 /// or folders to include ("include"), then records handed one by one to the subclass.
 /// Included paths stay inside the including file's folder, also where symbolic links lead; a
-/// file that is already being read is not read again.
+/// file that is already being read, or was read before in the same read, is not read again.
+/// Spec files must be regular files; one read takes at most kMaxFiles files and kMaxBytes bytes.
 class CSpecFileReader : public CFileReader {
 public:
+    static constexpr uint32_t kMaxFiles = 1000;
+    static constexpr uint64_t kMaxBytes = 64ull * 1024 * 1024;
+
     /// The pattern selects the files of an included folder.
     CSpecFileReader(CMasterController* controller, const std::string& includePattern);
     ~CSpecFileReader() override;
@@ -44,6 +50,10 @@ private:
     std::string _includePattern;
     /// Resolved paths of the files being read, outermost first.
     std::vector<std::string> _reading;
+    /// Resolved paths of every file read since execute began.
+    std::set<std::string> _read;
+    uint32_t _filesRead = 0;
+    uint64_t _bytesRead = 0;
 };
 
 } // namespace qel

@@ -2,6 +2,7 @@
 #include "host/console/CRConsoleServer.h"
 
 #include "class_a/extended/CConfigNames.h"
+#include "class_a/extended/CILogger.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/security/CBlowfish.h"
 #include "class_a/standard/CException.h"
@@ -179,8 +180,13 @@ std::vector<CEndpoint> endpointList(const std::string& list, uint16_t port) {
 
 struct CRConsoleServer::Session {
     int fd = -1;
+    /// The client's address without its port.
+    std::string source;
     Clock::time_point accepted;
     std::atomic<bool> done{false};
+    // Under the server's mutex.
+    bool loggedIn = false;
+    bool dropped = false;
     CBlowfish cipher;
     std::thread thread;
 };
@@ -228,6 +234,7 @@ bool CRConsoleServer::open(CMasterController& controller) {
     if (CHostSettings::port(controller, CConfigNames::keyRconsolePort(), 0) == 0)
         return false;
     configure(controller);
+    setLogger(controller.logger());
     start();
     registerQuery(controller);
     return true;
@@ -405,21 +412,35 @@ void CRConsoleServer::_run() {
 }
 
 void CRConsoleServer::_acceptOne(int listenHandle) {
-    const int fd = ::accept4(listenHandle, nullptr, nullptr, SOCK_CLOEXEC);
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    const int fd =
+        ::accept4(listenHandle, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
     if (fd < 0)
         return;
+    const std::string source =
+        CEndpoint(reinterpret_cast<const sockaddr*>(&peer)).ip_address().string();
     std::lock_guard<std::mutex> lock(_mutex);
-    const auto open =
-        std::count_if(_sessions.begin(), _sessions.end(), [](const auto& s) { return !s->done; });
-    if (static_cast<uint32_t>(open) >= _maxSessions) {
-        // No thread for it: the client learns at once instead of waiting for a login block.
+    const Clock::time_point now = Clock::now();
+    // Sources whose failures have all passed out of the window are forgotten.
+    for (auto it = _failures.begin(); it != _failures.end();) {
+        auto& times = it->second.times;
+        while (!times.empty() && now - times.front() > std::chrono::seconds(kFailureWindow))
+            times.pop_front();
+        it = times.empty() && it->second.blockedUntil <= now ? _failures.erase(it) : std::next(it);
+    }
+    if (const auto it = _failures.find(source);
+        it != _failures.end() && it->second.blockedUntil > now) {
+        // No login block for it: the source failed too often.
         ::close(fd);
-        ++_refusedSessions;
+        ++_refusedLogins;
         return;
     }
+    _makeRoomFor(source);
     auto session = std::make_unique<Session>();
     session->fd = fd;
-    session->accepted = Clock::now();
+    session->source = source;
+    session->accepted = now;
     Session& running = *session;
     _sessions.push_back(std::move(session));
     running.thread = std::thread([this, &running] {
@@ -469,7 +490,7 @@ void CRConsoleServer::_reap(bool all) {
     }
 }
 
-bool CRConsoleServer::_login(Session& session, std::string& user) {
+CRConsoleServer::Login CRConsoleServer::_login(Session& session, std::string& user) {
     // One deadline for the whole login, however the client spreads its bytes.
     const Clock::time_point deadline = session.accepted + std::chrono::seconds(_loginTimeout);
     unsigned char block[kLoginBlockSize] = {};
@@ -478,29 +499,103 @@ bool CRConsoleServer::_login(Session& session, std::string& user) {
     unsigned char answer[kLoginBlockSize] = {};
     if (!sendAll(session.fd, block, sizeof block, deadline) ||
         !recvAll(session.fd, answer, sizeof answer, deadline))
-        return false;
+        return Login::Unanswered;
 
     std::string key = _password.substr(0, _longPasswords ? 75 : 7);
     session.cipher.init(reinterpret_cast<const unsigned char*>(key.data()), key.size());
     wipe(key);
     session.cipher.encrypt(block + kChallengeOffset, kLoginBlockSize - kChallengeOffset,
                            CBlowfish::CBC);
-    if (!sameBytes(block + kChallengeOffset, answer + kChallengeOffset,
-                   kLoginBlockSize - kChallengeOffset))
-        return false;
     // The name field was all zeros; the client wrote its name over the front of it.
     const char* name = reinterpret_cast<const char*>(answer);
     user.assign(name, ::strnlen(name, 250));
+    if (!sameBytes(block + kChallengeOffset, answer + kChallengeOffset,
+                   kLoginBlockSize - kChallengeOffset))
+        return Login::Refused;
+    return Login::Accepted;
+}
+
+bool CRConsoleServer::_admit(Session& session) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    const auto loggedIn = std::count_if(_sessions.begin(), _sessions.end(),
+                                        [](const auto& s) { return !s->done && s->loggedIn; });
+    if (session.dropped || static_cast<uint32_t>(loggedIn) >= _maxSessions)
+        return false;
+    session.loggedIn = true;
     return true;
+}
+
+void CRConsoleServer::_makeRoomFor(const std::string& source) {
+    // The sessions are kept in the order of their accept: the oldest go first.
+    const auto pending = [](const Session& s) { return !s.done && !s.loggedIn && !s.dropped; };
+    const auto drop = [this](Session& s) {
+        s.dropped = true;
+        ::shutdown(s.fd, SHUT_RDWR);
+        ++_droppedConnections;
+    };
+    uint32_t fromSource = 0;
+    uint32_t all = 0;
+    for (const auto& s : _sessions)
+        if (pending(*s)) {
+            ++all;
+            fromSource += s->source == source ? 1 : 0;
+        }
+    for (auto it = _sessions.begin(); it != _sessions.end() && fromSource >= kMaxPendingPerSource;
+         ++it)
+        if (pending(**it) && (*it)->source == source) {
+            drop(**it);
+            --fromSource;
+            --all;
+        }
+    for (auto it = _sessions.begin(); it != _sessions.end() && all >= kMaxPending; ++it)
+        if (pending(**it)) {
+            drop(**it);
+            --all;
+        }
+}
+
+void CRConsoleServer::_loginFailed(const Session& session, const std::string& user) {
+    _log(CException::Warning, CMessage("Failed console login from %1 as user '%2'.")
+                                  << session.source << user);
+    bool blocked = false;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        const Clock::time_point now = Clock::now();
+        Failures& failures = _failures[session.source];
+        failures.times.push_back(now);
+        while (now - failures.times.front() > std::chrono::seconds(kFailureWindow))
+            failures.times.pop_front();
+        if (failures.times.size() >= kMaxFailedLogins && failures.blockedUntil <= now) {
+            failures.blockedUntil = now + std::chrono::seconds(kBlockedTime);
+            failures.times.clear();
+            blocked = true;
+        }
+    }
+    if (blocked)
+        _log(CException::Warning,
+             CMessage("Refusing console logins from %1 for %2 seconds after %3 failed logins.")
+                 << session.source << kBlockedTime << kMaxFailedLogins);
+}
+
+void CRConsoleServer::_log(int level, const CMessage& message) {
+    if (CILogger* logger = _logger.load())
+        logger->log(level, message, 0);
 }
 
 void CRConsoleServer::_serve(Session& session) {
     std::string user;
     if (_encrypted) {
-        if (!_login(session, user)) {
+        const Login login = _login(session, user);
+        if (login != Login::Accepted) {
             ++_refusedLogins;
+            if (login == Login::Refused)
+                _loginFailed(session, user);
             return;
         }
+    }
+    if (!_admit(session)) {
+        ++_refusedSessions;
+        return;
     }
     ++_acceptedLogins;
 
@@ -518,7 +613,8 @@ void CRConsoleServer::_serve(Session& session) {
         return;
 
     std::string wire;    // received bytes not yet deciphered (less than a block)
-    std::string pending; // deciphered text without its padding
+    std::string pending; // deciphered text not yet ended by its empty line
+    uint64_t pendingAt = 0; // where pending begins in the deciphered stream
     std::vector<char> chunk(kChunk);
     for (;;) {
         // A session that stays quiet for the idle time-out gives its place up.
@@ -537,16 +633,24 @@ void CRConsoleServer::_serve(Session& session) {
             for (size_t at = 0; at < usable; at += kBlock)
                 session.cipher.decrypt(bytes + at, kBlock, CBlowfish::CBC);
         }
-        for (size_t i = 0; i < usable; ++i)
-            if (wire[i] != '\0')
-                pending += wire[i];
+        pending.append(wire, 0, usable);
         wire.erase(0, usable);
 
         size_t end;
         while ((end = pending.find("\n\n")) != std::string::npos) {
             const std::string command = pending.substr(0, end);
-            pending.erase(0, end + 2);
-            const Reply reply = _replyFor(user, command);
+            // The client fills the last block of a command with NUL bytes; any other NUL
+            // would be lost to every reader of the text, so its command is refused.
+            const uint64_t next = pendingAt + end + 2;
+            const uint64_t padded = _encrypted ? (next + kBlock - 1) / kBlock * kBlock : next;
+            size_t taken = end + 2;
+            while (taken < pending.size() && pendingAt + taken < padded && pending[taken] == '\0')
+                ++taken;
+            pending.erase(0, taken);
+            pendingAt += taken;
+            const Reply reply = command.find('\0') != std::string::npos
+                                    ? Reply::refuse(kNulRefused)
+                                    : _replyFor(user, command);
             if (reply.drop || !sendSession(_replyText(reply)))
                 return;
         }

@@ -5,9 +5,12 @@
 #include "host/console/CIConsoleCommandHandler.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,14 +19,25 @@
 
 class CMasterController;
 
+namespace qel {
+class CILogger;
+class CMessage;
+} // namespace qel
+
 namespace qel::host {
 
 /// The host's remote console: answers the "config_port" datagram with its console port
 /// (followed by ",clear" when it does not encrypt), sends each connection the login block with
 /// a fresh challenge, accepts the answer enciphered with the administrator password, greets,
 /// and answers every command (ended by an empty line) with the key=value records of its
-/// command handler. It never opens without a password, serves a bounded number of sessions at
-/// once (one thread each), gives a login one deadline and closes a session that stays idle.
+/// command handler. It never opens without a password, serves a bounded number of logged-in
+/// sessions at once (one thread each), gives a login one deadline and closes a session that
+/// stays idle. Connections not yet logged in have limits of their own, per source address and
+/// in all, and a new one drops the oldest beyond them, so that idle connections cannot lock
+/// the console. Each failed login is logged with its source and user; a source that fails
+/// kMaxFailedLogins times within kFailureWindow seconds is refused for kBlockedTime seconds.
+/// A command that holds a NUL byte is refused. The mutex guards the sessions, the handler and
+/// the failure table.
 class CRConsoleServer {
 public:
     using Reply = CConsoleReply;
@@ -34,7 +48,14 @@ public:
     /// Command text that has not yet reached its empty line may not grow beyond this.
     static constexpr size_t kMaxPendingCommand = 1024 * 1024;
     static constexpr uint32_t kDefaultMaxSessions = 16;
-    static constexpr uint32_t kDefaultLoginTimeout = 30;
+    static constexpr uint32_t kDefaultLoginTimeout = 10;
+    static constexpr uint32_t kMaxPendingPerSource = 4;
+    static constexpr uint32_t kMaxPending = 16;
+    static constexpr uint32_t kMaxFailedLogins = 5;
+    static constexpr uint32_t kFailureWindow = 60;
+    static constexpr uint32_t kBlockedTime = 60;
+    /// The reply to a command that holds a NUL byte.
+    static constexpr const char* kNulRefused = "Command holds a NUL byte.";
     static constexpr uint32_t kDefaultIdleTimeout = 600;
 
     CRConsoleServer();
@@ -70,8 +91,10 @@ public:
     /// Seconds a session may wait for the next bytes of its client, or for the client to take
     /// the reply; at least 1.
     void setIdleTimeout(uint32_t seconds);
-    /// Sessions open at once, logged in or not; a connection beyond them is closed at once.
+    /// Sessions logged in at once; a login beyond them is closed as soon as it succeeds.
     void setMaxSessions(uint32_t sessions);
+    /// Where failed logins are logged (not owned); open sets the controller's.
+    void setLogger(CILogger* logger) { _logger = logger; }
     /// The handler of every later command; null restores the one that refuses them all.
     void setHandler(HandlerPtr handler);
 
@@ -104,8 +127,10 @@ public:
     size_t openSessions() const;
     int acceptedLogins() const { return _acceptedLogins; }
     int refusedLogins() const { return _refusedLogins; }
-    /// Connections closed at once because every session was taken.
+    /// Logins closed because every session was taken.
     int refusedSessions() const { return _refusedSessions; }
+    /// Connections not yet logged in that newer ones pushed out.
+    int droppedConnections() const { return _droppedConnections; }
 
 private:
     struct Session;
@@ -116,7 +141,15 @@ private:
     void _acceptOne(int listenHandle);
     void _answerQuery();
     void _serve(Session& session);
-    bool _login(Session& session, std::string& user);
+    enum class Login { Accepted, Refused, Unanswered };
+    Login _login(Session& session, std::string& user);
+    /// Takes a logged-in place for the session; false when every one is taken.
+    bool _admit(Session& session);
+    void _loginFailed(const Session& session, const std::string& user);
+    /// Pushes out the oldest connections that are not logged in beyond the limits, for one
+    /// more from the source; with the mutex held.
+    void _makeRoomFor(const std::string& source);
+    void _log(int level, const CMessage& message);
     Reply _replyFor(const std::string& user, const std::string& command);
     static std::string _replyText(const Reply& reply);
     void _reap(bool all);
@@ -135,6 +168,14 @@ private:
     std::atomic<int> _acceptedLogins{0};
     std::atomic<int> _refusedLogins{0};
     std::atomic<int> _refusedSessions{0};
+    std::atomic<int> _droppedConnections{0};
+    std::atomic<CILogger*> _logger{nullptr};
+    /// A source's failed logins of the last window, and when its refusal ends.
+    struct Failures {
+        std::deque<std::chrono::steady_clock::time_point> times;
+        std::chrono::steady_clock::time_point blockedUntil{};
+    };
+    std::map<std::string, Failures> _failures;
 
     std::vector<int> _listenHandles;
     int _queryHandle = -1;

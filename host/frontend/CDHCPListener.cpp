@@ -36,8 +36,8 @@ void CDHCPListener::open(const CEndpoint& endpoint) {
         QEL_THROW_SYSTEM(CException, "CDHCPListener::open",
                          CMessage("Cannot open the DHCP listener on %1.") << endpoint.string(),
                          errno);
+    // No SO_REUSEADDR: a second host on the port must fail here, not take its datagrams.
     const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (endpoint.protocol_family() == AF_INET6)
         ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
     if (::bind(fd, static_cast<const sockaddr*>(endpoint.raw_addr()),

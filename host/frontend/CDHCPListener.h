@@ -22,7 +22,8 @@ public:
     CDHCPListener& operator=(const CDHCPListener&) = delete;
 
     /// Binds the endpoint (port 0 takes a free one) and starts the thread; a socket that
-    /// cannot be bound throws "Cannot open the DHCP listener on %1.".
+    /// cannot be bound (a port that another socket holds among them) throws "Cannot open the
+    /// DHCP listener on %1." with the system's reason.
     void open(const CEndpoint& endpoint);
     void close();
     /// What the listener's thread runs first and last (before its first datagram and after

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 
 using qel::CException;
 using qel::CMessage;
@@ -54,6 +55,40 @@ TEST_F(CHostLoggerTest, WritesSeverityModuleAndTextToStandardErrorAndTheFile) {
     EXPECT_EQ(splitLines(err), expected);
     EXPECT_EQ(fileLines("host.log"), expected);
     EXPECT_EQ(logger.text(), "stderr,file:" + folder.file("host.log"));
+}
+
+TEST_F(CHostLoggerTest, ShowsControlBytesEscapedInEveryLine) {
+    configure("system.log.target.file=host.log\nsystem.log.levels=all\n");
+    logger.open();
+    testing::internal::CaptureStderr();
+    logger.log(CException::Warning,
+               CMessage("Unknown class '%1'.", "host") << "a\nb\rc\x01" "d\te\x1b[2J\x7f",
+               0);
+    auto* e = new CException;
+    e->setSeverity(CException::Error);
+    e->setModule("oodb");
+    e->setMessage(CMessage("Cannot read '%1'.") << "x\n(info) forged");
+    e->setReason(CMessage("Bad byte \x01."));
+    qel::CILogger::ExceptionList list;
+    list.push_back(qel::CGeneralPtr<CException>(e));
+    logger.logExceptions(list);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::vector<std::string> expected = {
+        "(warning) host: Unknown class 'a\\x0Ab\\x0Dc\\x01d\te\\x1B[2J\x7f'.",
+        "(error) oodb: Cannot read 'x\\x0A(info) forged'. (Bad byte \\x01.)",
+    };
+    EXPECT_EQ(splitLines(err), expected);
+    EXPECT_EQ(fileLines("host.log"), expected);
+}
+
+TEST_F(CHostLoggerTest, MakesItsFilePrivateWhateverTheUmask) {
+    configure("system.log.target.file=host.log\n");
+    const mode_t old = ::umask(022);
+    logger.open();
+    ::umask(old);
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.file("host.log").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
 TEST_F(CHostLoggerTest, WritesOnlyTheConfiguredSeverities) {

@@ -274,7 +274,7 @@ TEST_F(QelhostProgram, OpensTheRemoteConsoleWhenAPortIsSet) {
     EXPECT_EQ(connectAndRead(port, 1), -1) << "still listening after the host stopped";
 }
 
-TEST_F(QelhostProgram, ServesWithoutAConsoleItCannotOpen) {
+TEST_F(QelhostProgram, FailsToStartWithAConsoleItCannotOpen) {
     const uint16_t port = freePort();
     ASSERT_NE(port, 0);
     fs::create_directory(folder.file("storage"));
@@ -300,14 +300,12 @@ TEST_F(QelhostProgram, ServesWithoutAConsoleItCannotOpen) {
             folder.write("console.conf", "system.storage.path=" + folder.file("storage") +
                                              "\nsystem.log.levels=all\n" + c.settings);
         HostProcess host({"--config", file, "--plugins", folder.file("none")});
-        ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
-            << host.output();
+        ASSERT_EQ(host.wait(), 1) << host.output();
         EXPECT_EQ(connectAndRead(port, 1), -1) << "a console listens";
-        host.signal(SIGTERM);
-        ASSERT_EQ(host.wait(), 0) << host.output();
-        EXPECT_EQ(
-            linesStartingWith(host.output(), {"(error) host: ", "(info) host: Remote console"}),
-            Lines{c.error})
+        EXPECT_EQ(linesStartingWith(host.output(),
+                                    {"(error) host: ", "(info) host: Remote console",
+                                     "(info) host: Serving"}),
+                  (Lines{c.error, "(error) host: Start-up failed."}))
             << host.output();
     }
 }

@@ -237,6 +237,43 @@ TEST_F(FilesTest, ResolvedPathFollowsLinksAndDotsOrKeepsThePath) {
     EXPECT_EQ(resolvedPath(""), "");
 }
 
+TEST_F(FilesTest, LiesInsideJudgesTheResolvedTarget) {
+    fs::create_directory(path("data"));
+    fs::create_directory(path("outside"));
+    write("data/own", "");
+    write("outside/secret", "");
+    fs::create_symlink(path("outside/secret"), path("data/out"));
+    fs::create_symlink(path("data/own"), path("data/in"));
+    fs::create_directory_symlink(path("data"), path("alias"));
+    struct Case {
+        const char* name;
+        bool inside;
+    };
+    for (const Case& c : {Case{"data/own", true}, Case{"data/in", true}, Case{"data", true},
+                          Case{"data/out", false}, Case{"outside/secret", false},
+                          Case{"data/../outside/secret", false}, Case{"alias/own", true},
+                          Case{"data/absent", true}, Case{"dataX", false}})
+        EXPECT_EQ(liesInside(path("alias"), path(c.name)), c.inside) << c.name;
+}
+
+TEST_F(FilesTest, ReadRegularFileRefusesFifosDevicesAndFoldersWithoutWaiting) {
+    write("plain", "a=1\nb=2\n");
+    fs::create_directory(path("dir"));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    fs::create_symlink(path("fifo"), path("to-fifo"));
+    std::string content = "kept";
+    EXPECT_EQ(readRegularFile(path("fifo"), content), EINVAL);
+    EXPECT_EQ(readRegularFile(path("to-fifo"), content), EINVAL);
+    EXPECT_EQ(readRegularFile("/dev/zero", content), EINVAL);
+    EXPECT_EQ(readRegularFile(path("dir"), content), EISDIR);
+    EXPECT_EQ(readRegularFile(path("absent"), content), ENOENT);
+    EXPECT_EQ(content, "kept");
+    EXPECT_EQ(readRegularFile(path("plain"), content, 7), EFBIG);
+    EXPECT_EQ(content, "kept");
+    EXPECT_EQ(readRegularFile(path("plain"), content, 8), 0);
+    EXPECT_EQ(content, "a=1\nb=2\n");
+}
+
 TEST_F(FilesTest, SyncPathTakesFilesAndDirectories) {
     write("file", "x");
     EXPECT_EQ(syncPath(path("file")), 0);

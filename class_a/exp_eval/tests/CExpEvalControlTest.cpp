@@ -71,6 +71,19 @@ protected:
 
     std::string value(const std::string& expression) { return evaluate(_evaluator, expression); }
 
+    // Both file functions refuse the path as one that leaves the data folder.
+    void expectLeavesTheFolder(const char* path) {
+        SCOPED_TRACE(path);
+        for (const char* function : {"VALUE", "FILE.EXISTS"}) {
+            const std::string expression = std::string("$") + function + "(\"" + path + "\"" +
+                                           (std::string(function) == "VALUE" ? ", 'k')" : ")");
+            EXPECT_EQ(value(expression), std::string("error: Failed to execute function $") +
+                                             function + "(). (Path '" + path +
+                                             "' leaves the data folder.)")
+                << expression;
+        }
+    }
+
     // The innermost failure the expressions reported on their way out; the reports are dropped.
     void expectInnermostReport(const std::string& message, const std::string& reason) {
         CExceptionFacade* facade = _controller.exceptionFacade();
@@ -175,17 +188,34 @@ TEST_F(CExpEvalControlTest, DataPathsStayInsideTheStorageFolder) {
     EXPECT_EQ(value("$VALUE('sub/./deeper.txt', 'k')"), "uinteger:2");
     EXPECT_EQ(value("$VALUE('..inside.txt', 'k')").rfind("error: Failed to open file", 0), 0u);
     for (const char* path : {"/etc/passwd", "../inside.txt", "sub/../../x", "sub\\..\\x", "\\x",
-                             ".."}) {
-        SCOPED_TRACE(path);
-        for (const char* function : {"VALUE", "FILE.EXISTS"}) {
-            const std::string expression = std::string("$") + function + "(\"" + path + "\"" +
-                                           (std::string(function) == "VALUE" ? ", 'k')" : ")");
-            EXPECT_EQ(value(expression), std::string("error: Failed to execute function $") +
-                                             function + "(). (Path '" + path +
-                                             "' leaves the data folder.)")
-                << expression;
-        }
-    }
+                             ".."})
+        expectLeavesTheFolder(path);
+}
+
+TEST_F(CExpEvalControlTest, LinksOutOfTheStorageFolderAreRefused) {
+    qel::test::TemporaryFolder outside{"qel-exp-eval-outside"};
+    outside.write("secret.txt", "k = 9\n");
+    ::mkdir(outside.path("dir").c_str(), 0700);
+    outside.write("dir/x.txt", "k = 8\n");
+    _folder.write("own.txt", "k = 3\n");
+    ASSERT_EQ(::symlink(outside.path("secret.txt").c_str(), _folder.path("out.txt").c_str()), 0);
+    ASSERT_EQ(::symlink(outside.path("dir").c_str(), _folder.path("outdir").c_str()), 0);
+    ASSERT_EQ(::symlink("own.txt", _folder.path("in.txt").c_str()), 0);
+    EXPECT_EQ(value("$VALUE('in.txt', 'k')"), "uinteger:3");
+    EXPECT_EQ(value("$FILE.EXISTS('in.txt')"), "boolean:true");
+    for (const char* path : {"out.txt", "outdir/x.txt", "outdir"})
+        expectLeavesTheFolder(path);
+}
+
+TEST_F(CExpEvalControlTest, FifosAreNotWaitedOn) {
+    ASSERT_EQ(::mkfifo(_folder.path("pipe").c_str(), 0600), 0);
+    const auto e =
+        expectFailure([&] { qel::test::evaluateAll(_evaluator, "$VALUE('pipe', 'k')"); },
+                      "Failed to open file '" + _folder.path("pipe") +
+                          "' when executing function $VALUE().",
+                      qel::CException::systemErrorText(EINVAL));
+    EXPECT_EQ(e.errorCode(), EINVAL);
+    EXPECT_EQ(value("$FILE.EXISTS('pipe')"), "boolean:true");
 }
 
 TEST_F(CExpEvalControlTest, FileExistsForReadableFilesOnly) {

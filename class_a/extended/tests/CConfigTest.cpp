@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -97,6 +98,36 @@ TEST_F(CConfigTest, RepeatedKeysReadTheFirstValue) {
     EXPECT_EQ(config.get("dup"), "1");
     config.set("dup", "3");
     EXPECT_EQ(pairsOf(config), (Pairs{{"dup", "3"}, {"dup", "2"}}));
+}
+
+TEST_F(CConfigTest, KeysSetAgainAreListedWithBothLines) {
+    CConfig config(nullptr, nullptr,
+                   configFile("dup=1\n\nother=x\n  dup = 2\r\nKey=a\nkey=b\ndup=3\n"));
+    ASSERT_TRUE(config.load(""));
+    const auto& found = config.duplicateKeys();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ((std::vector<std::string>{found[0].key, found[1].key}),
+              (std::vector<std::string>{"dup", "dup"}));
+    EXPECT_EQ((std::vector<uint32_t>{found[0].firstLine, found[0].line, found[1].firstLine,
+                                     found[1].line}),
+              (std::vector<uint32_t>{1, 4, 1, 7}));
+    EXPECT_EQ(config.get("dup"), "1");
+    // The next load lists its own file's keys only.
+    ASSERT_TRUE(config.load(configFile("dup=1\n")));
+    EXPECT_TRUE(config.duplicateKeys().empty());
+}
+
+TEST_F(CConfigTest, LoadRefusesWhatIsNoRegularFileWithoutWaiting) {
+    const std::string fifo = _dir.path("fifo.conf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    CConfig config(nullptr, nullptr, fifo);
+    config.set("a", "1");
+    errno = 0;
+    EXPECT_FALSE(config.load(""));
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_FALSE(config.load("/dev/zero"));
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(pairsOf(config), (Pairs{{"a", "1"}}));
 }
 
 TEST_F(CConfigTest, LoadThatCannotReadKeepsThePairs) {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <set>
+#include <sys/stat.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -150,8 +152,9 @@ TEST_F(CSpecFileReaderTest, EmptyItemIncludesTheSpecFilesOwnFolder) {
     write("q.inc", "h\n\nrec=q\n");
     RecordingReader reader(&_controller);
     reader.execute(_dir.path(), "top.spec");
+    // q.inc, named again after the folder brought it in, is read once.
     EXPECT_EQ(sorted(reader.records),
-              (std::vector<std::string>{"rec=p\n", "rec=q\n", "rec=q\n", "rec=top\n"}));
+              (std::vector<std::string>{"rec=p\n", "rec=q\n", "rec=top\n"}));
 }
 
 TEST_F(CSpecFileReaderTest, IncludingItselfIsSkippedWithAWarning) {
@@ -283,8 +286,8 @@ TEST_F(CSpecFileReaderTest, LinksThatStayInTheFolderAreFollowed) {
     fs::create_directory_symlink(_dir.file("specs"), _dir.file("door"));
     RecordingReader reader(&_controller);
     reader.execute(_dir.file("door"), "top.spec");
-    EXPECT_EQ(reader.records,
-              (std::vector<std::string>{"rec=inner\n", "rec=inner\n", "rec=top\n"}));
+    // Both links lead to one file, which is read once.
+    EXPECT_EQ(reader.records, (std::vector<std::string>{"rec=inner\n", "rec=top\n"}));
 }
 
 TEST_F(CSpecFileReaderTest, NamesThatOnlyLookLikeParentsAreAllowed) {
@@ -365,6 +368,75 @@ TEST_F(CSpecFileReaderTest, EachTopLevelReadReplacesTheHeader) {
     EXPECT_FALSE(reader.header().exists("only_in_one"));
     EXPECT_EQ(reader.directory(), _dir.path());
     EXPECT_EQ(reader.controller(), &_controller);
+}
+
+TEST_F(CSpecFileReaderTest, AFileReachedTwiceIsReadOnce) {
+    // Twelve levels of two files, each including both files of the next level: read path by
+    // path, the last level would be reached 4096 times.
+    constexpr int kLevels = 12;
+    for (int level = 1; level <= kLevels; ++level)
+        for (const char* side : {"a", "b"}) {
+            const std::string name = "l" + std::to_string(level) + side + ".inc";
+            const std::string next = "l" + std::to_string(level + 1);
+            write(name, (level < kLevels ? "include=" + next + "a.inc, " + next + "b.inc\n"
+                                         : std::string("h\n")) +
+                            "\nrec=" + name + "\n");
+        }
+    write("top.spec", "spec_name=t\ninclude=l1a.inc,l1b.inc,l1a.inc,./l1b.inc\n\nrec=top\n");
+    RecordingReader reader(&_controller);
+    reader.execute(_dir.path(), "top.spec");
+    ASSERT_EQ(reader.records.size(), 2u * kLevels + 1);
+    EXPECT_EQ(std::set<std::string>(reader.records.begin(), reader.records.end()).size(),
+              reader.records.size());
+    // The deepest level comes first, once per file.
+    EXPECT_EQ(reader.records.front(), "rec=l12a.inc\n");
+    EXPECT_EQ(reader.records.back(), "rec=top\n");
+    // A second read of the same file reads it all again.
+    reader.records.clear();
+    reader.execute(_dir.path(), "top.spec");
+    EXPECT_EQ(reader.records.size(), 2u * kLevels + 1);
+}
+
+TEST_F(CSpecFileReaderTest, OneReadStopsAtItsFileAndByteLimits) {
+    std::filesystem::create_directories(_dir.file("many"));
+    for (uint32_t i = 0; i < CSpecFileReader::kMaxFiles; ++i)
+        write("many/f" + std::to_string(i) + ".inc", "h\n\nrec=" + std::to_string(i) + "\n");
+    write("top.spec", "spec_name=t\ninclude=many\n\nrec=top\n");
+    RecordingReader reader(&_controller);
+    try {
+        reader.execute(_dir.path(), "top.spec");
+        ADD_FAILURE() << "a read of 1001 files went through";
+    } catch (CException& e) {
+        EXPECT_EQ(e.reason().text(), "One read may take at most 1000 spec files.");
+        EXPECT_EQ(e.message().text().rfind("Cannot open spec file '" + _dir.file("many/f"), 0), 0u)
+            << e.message().text();
+    }
+    EXPECT_EQ(reader.records.size(), CSpecFileReader::kMaxFiles - 1);
+
+    // Two files of 33 MiB each, sparse: the second is refused before it is read.
+    const std::string big = write("big.spec", "spec_name=t\ninclude=big.inc\n\n");
+    const std::string inc = write("big.inc", "h\n\n");
+    for (const std::string& path : {big, inc})
+        std::filesystem::resize_file(path, 33u << 20);
+    RecordingReader second(&_controller);
+    expectFailure([&] { second.execute(_dir.path(), "big.spec"); },
+                  "Cannot open spec file '" + inc + "'.",
+                  "One read may take at most 67108864 bytes of spec files.");
+}
+
+TEST_F(CSpecFileReaderTest, OnlyRegularFilesAreRead) {
+    ASSERT_EQ(::mkfifo(_dir.file("pipe.spec").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(_dir.file("pipe.inc").c_str(), 0600), 0);
+    write("top.spec", "spec_name=t\ninclude=pipe.inc\n\nrec=top\n");
+    RecordingReader reader(&_controller);
+    for (const char* name : {"pipe.spec", "top.spec"}) {
+        SCOPED_TRACE(name);
+        const std::string refused =
+            _dir.file(std::string(name) == "top.spec" ? "pipe.inc" : "pipe.spec");
+        expectFailure([&] { reader.execute(_dir.path(), name); },
+                      "Cannot open spec file '" + refused + "'.", "Not a regular file.");
+    }
+    EXPECT_TRUE(reader.records.empty());
 }
 
 TEST_F(CSpecFileReaderTest, AbsoluteTopLevelNameStandsAlone) {

@@ -10,6 +10,7 @@
 #include "host/CHostController.h"
 #include "host/console/CUnsupportedCommandHandler.h"
 #include "host/console/tests/ConsoleTestSupport.h"
+#include "host/tests/CRecordingLogger.h"
 #include "host/tests/HostTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +33,14 @@ using qel::CExNoResponse;
 using qel::CRConsoleClient;
 using qel::CStringMap;
 using qel::host::CHostController;
+using qel::host::CRecordingLogger;
 using qel::host::CRConsoleServer;
 using qel::host::test::eventually;
 using qel::host::test::freePort;
 using qel::host::test::PeerClient;
+using qel::host::test::closedByServer;
 using qel::host::test::rawConnection;
+using qel::host::test::rawConnectionFrom;
 using qel::host::test::readToEnd;
 using qel::host::test::ScriptedCommandHandler;
 using qel::host::test::storedPassword;
@@ -277,12 +281,11 @@ TEST_F(CRConsoleServerLoopback, MalformedClientsDoNotStopTheServer) {
     std::mt19937 random(7);
     constexpr int kJunkClients = 20;
     for (int round = 0; round < kJunkClients; ++round) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(console.port());
-        ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        // Each from a source of its own: junk that fills a login answer is a failed login, and
+        // five from one source would shut it out.
+        const std::string source = "127.0.1." + std::to_string(round + 1);
+        const int fd = rawConnectionFrom(console.port(), source.c_str());
+        ASSERT_GE(fd, 0);
         std::vector<unsigned char> junk(random() % 3000);
         for (auto& byte : junk)
             byte = static_cast<unsigned char>(random());
@@ -348,40 +351,165 @@ TEST_F(CRConsoleServerLoopback, StartsOnlyOnce) {
                   "Cannot start the remote console.", "The console is running already.");
 }
 
-TEST_F(CRConsoleServerLoopback, ConnectionsBeyondTheSessionLimitAreClosedAtOnce) {
-    // Idle connections hold only as many threads as there are sessions; the rest learn at
-    // once, and the sessions come free at the login deadline (long enough for every
-    // connection to be accepted before the first session ends).
-    server.setLoginTimeout(2);
+TEST_F(CRConsoleServerLoopback, IdleConnectionsCannotLockTheConsole) {
+    // Sixteen connections that never log in, from one source or from sixteen: a genuine
+    // login still gets its place, and each connection had its login block first.
+    server.setLoginTimeout(600);
     startServer();
-    const uint32_t limit = server.maxSessions();
-    ASSERT_EQ(limit, CRConsoleServer::kDefaultMaxSessions);
-    const size_t flood = limit + 24;
-    std::vector<int> connections;
-    for (size_t i = 0; i < flood; ++i) {
-        connections.push_back(rawConnection(console.port()));
-        ASSERT_GE(connections.back(), 0);
+    for (const bool oneSource : {true, false}) {
+        SCOPED_TRACE(oneSource ? "one source" : "sixteen sources");
+        std::vector<int> idle;
+        for (uint32_t i = 0; i < CRConsoleServer::kMaxPending; ++i) {
+            const std::string source =
+                oneSource ? std::string("127.0.0.1") : "127.0.2." + std::to_string(i + 1);
+            idle.push_back(rawConnectionFrom(console.port(), source.c_str()));
+            ASSERT_GE(idle.back(), 0);
+            char block[CRConsoleServer::kLoginBlockSize];
+            ASSERT_EQ(::recv(idle.back(), block, sizeof block, MSG_WAITALL),
+                      static_cast<ssize_t>(sizeof block));
+        }
+        PeerClient client("s3cret pass");
+        ASSERT_TRUE(client.connect(queryText()));
+        EXPECT_EQ(client.sendCommand("ping"), 0);
+        client.close();
+        for (const int fd : idle)
+            ::close(fd);
+        EXPECT_TRUE(eventually([&] { return server.openSessions() == 0; }));
     }
-    size_t loginBlocks = 0;
-    size_t closedAtOnce = 0;
-    for (const int fd : connections) {
-        bool closed = false;
-        const std::string got = readToEnd(fd, &closed);
-        EXPECT_TRUE(closed) << "a connection stayed open past the login deadline";
-        if (got.size() == CRConsoleServer::kLoginBlockSize)
-            ++loginBlocks;
-        else if (got.empty())
-            ++closedAtOnce;
-        ::close(fd);
+    EXPECT_EQ(server.acceptedLogins(), 2);
+    // One source keeps its newest four; sixteen sources lose their oldest for the login.
+    EXPECT_EQ(server.droppedConnections(), 16 - 4 + 1 + 1);
+}
+
+TEST_F(CRConsoleServerLoopback, ConnectionsBeyondThePendingLimitsDropTheOldest) {
+    server.setLoginTimeout(600);
+    startServer();
+    struct Opened {
+        int fd;
+        std::string source;
+    };
+    std::vector<Opened> opened;
+    const auto open = [&](const std::string& source) {
+        const int fd = rawConnectionFrom(console.port(), source.c_str());
+        ASSERT_GE(fd, 0);
+        char block[CRConsoleServer::kLoginBlockSize];
+        ASSERT_EQ(::recv(fd, block, sizeof block, MSG_WAITALL), static_cast<ssize_t>(sizeof block));
+        opened.push_back({fd, source});
+    };
+    // Six from one source: the two oldest go.
+    for (int i = 0; i < 6; ++i)
+        open("127.0.3.1");
+    EXPECT_TRUE(eventually(
+        [&] { return closedByServer(opened[0].fd) && closedByServer(opened[1].fd); }));
+    for (size_t i = 2; i < 6; ++i)
+        EXPECT_FALSE(closedByServer(opened[i].fd)) << i;
+    // Four sources of three more make sixteen waiting; the seventeenth pushes out the oldest
+    // of all, the third of the first source.
+    for (int source = 2; source <= 5; ++source)
+        for (int i = 0; i < 3; ++i)
+            open("127.0.3." + std::to_string(source));
+    EXPECT_TRUE(eventually([&] { return server.openSessions() == 16u; }));
+    open("127.0.3.6");
+    EXPECT_TRUE(eventually([&] { return closedByServer(opened[2].fd); }));
+    for (size_t i = 3; i < opened.size(); ++i)
+        EXPECT_FALSE(closedByServer(opened[i].fd)) << opened[i].source << " #" << i;
+    EXPECT_EQ(server.droppedConnections(), 3);
+    for (const auto& o : opened)
+        ::close(o.fd);
+}
+
+TEST_F(CRConsoleServerLoopback, LoggedInSessionsAreLimited) {
+    server.setMaxSessions(2);
+    startServer();
+    PeerClient first("s3cret pass");
+    PeerClient second("s3cret pass");
+    ASSERT_TRUE(first.connect(queryText()));
+    ASSERT_TRUE(second.connect(queryText()));
+    EXPECT_EQ(first.sendCommand("ping"), 0);
+    EXPECT_EQ(second.sendCommand("ping"), 0);
+    {
+        PeerClient third("s3cret pass");
+        bool connected = false;
+        try {
+            connected = third.connect(queryText()) && third.sendCommand("ping") == 0;
+        } catch (CException&) {
+        }
+        EXPECT_FALSE(connected) << "a third session was served";
     }
-    EXPECT_EQ(loginBlocks, limit);
-    EXPECT_EQ(closedAtOnce, flood - limit);
-    EXPECT_EQ(server.refusedSessions(), static_cast<int>(flood - limit));
-    EXPECT_TRUE(eventually([&] { return server.openSessions() == 0; }));
+    EXPECT_EQ(server.refusedSessions(), 1);
+    first.close();
+    EXPECT_TRUE(eventually([&] { return server.openSessions() == 1; }));
+    PeerClient fourth("s3cret pass");
+    ASSERT_TRUE(fourth.connect(queryText()));
+    EXPECT_EQ(fourth.sendCommand("ping"), 0);
+}
+
+TEST_F(CRConsoleServerLoopback, FailedLoginsAreLoggedAndTheSourceIsRefused) {
+    CRecordingLogger log;
+    server.setLogger(&log);
+    startServer();
+    for (uint32_t i = 0; i < CRConsoleServer::kMaxFailedLogins; ++i) {
+        PeerClient wrong("guessed-pass-" + std::to_string(i), "intruder");
+        EXPECT_THROW(wrong.connect(queryText()), CException);
+    }
+    EXPECT_TRUE(eventually([&] { return log.lines("host").size() == 6u; }));
+    std::vector<std::string> expected(CRConsoleServer::kMaxFailedLogins,
+                                      "(warning) Failed console login from 127.0.0.1 as user "
+                                      "'intruder'.");
+    expected.push_back("(warning) Refusing console logins from 127.0.0.1 for 60 seconds after 5 "
+                       "failed logins.");
+    EXPECT_EQ(log.lines("host"), expected);
+    // The right password from that source is refused too, without a login block.
+    for (int i = 0; i < 2; ++i) {
+        PeerClient right("s3cret pass");
+        bool connected = false;
+        try {
+            connected = right.connect(queryText());
+        } catch (CException&) {
+        }
+        EXPECT_FALSE(connected);
+    }
+    const int refused = rawConnection(console.port());
+    bool closed = false;
+    EXPECT_EQ(readToEnd(refused, &closed), "");
+    EXPECT_TRUE(closed);
+    ::close(refused);
+    // Another source still gets its login block; the refusal was logged once.
+    const int other = rawConnectionFrom(console.port(), "127.0.4.1");
+    char block[CRConsoleServer::kLoginBlockSize];
+    EXPECT_EQ(::recv(other, block, sizeof block, MSG_WAITALL), static_cast<ssize_t>(sizeof block));
+    ::close(other);
+    EXPECT_EQ(log.lines("host"), expected);
+    EXPECT_EQ(server.acceptedLogins(), 0);
+    for (const auto& entry : log.entries())
+        EXPECT_EQ(entry.text.find("guessed-pass"), std::string::npos) << entry.text;
+}
+
+TEST_F(CRConsoleServerLoopback, CommandsHoldingANulByteAreRefused) {
+    startServer();
     PeerClient client("s3cret pass");
     ASSERT_TRUE(client.connect(queryText()));
-    EXPECT_EQ(client.sendCommand("ping"), 0);
-    EXPECT_EQ(server.openSessions(), 1u);
+    EXPECT_EQ(client.sendCommand(std::string("set\nv=v\0x", 9)), CRConsoleClient::Refused);
+    EXPECT_EQ(client.message(), CRConsoleServer::kNulRefused);
+    EXPECT_EQ(client.sendCommand(std::string("\0ping", 5)), CRConsoleClient::Refused);
+    // The padding of one command does not reach the next.
+    EXPECT_EQ(client.sendCommand("set\nv=vx"), 0);
+    EXPECT_EQ(handler->commands(), std::vector<std::string>{"set\nv=vx"});
+
+    server.stop();
+    server.setEncrypted(false);
+    startServer();
+    const int fd = rawConnection(console.port());
+    // Without encryption there is no padding: a NUL before a command is in it.
+    const std::string commands("a\0b\n\n\0c\n\nd\n\n", 13);
+    ASSERT_EQ(::send(fd, commands.data(), commands.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(commands.size()));
+    ::shutdown(fd, SHUT_WR);
+    const std::string refused =
+        std::string("code=nak\nmessage=") + CRConsoleServer::kNulRefused + "\n\n";
+    EXPECT_EQ(readToEnd(fd), "Remote console ready.\n\n" + refused + refused + "code=ack\n\n");
+    ::close(fd);
+    EXPECT_EQ(handler->commands(), (std::vector<std::string>{"set\nv=vx", "d"}));
 }
 
 TEST_F(CRConsoleServerLoopback, ATricklingLoginEndsAtTheDeadline) {
@@ -470,7 +598,7 @@ TEST_F(CRConsoleServerController, TakesPasswordModeAndPortFromTheConfiguration) 
     server.configure(controller);
     EXPECT_TRUE(server.isEncrypted());
     EXPECT_EQ(server.maxSessions(), 16u);
-    EXPECT_EQ(server.loginTimeout(), 30u);
+    EXPECT_EQ(server.loginTimeout(), 10u);
     EXPECT_EQ(server.idleTimeout(), 600u);
 
     const std::vector<CEndpoint> console = server.start();

@@ -159,6 +159,39 @@ inline int rawConnection(uint16_t port, const char* address = "127.0.0.1", int r
     return fd;
 }
 
+/// A plain TCP connection to the loopback port from the given loopback source address, with
+/// reads that give up after five seconds; -1 when it is refused.
+inline int rawConnectionFrom(uint16_t port, const char* source) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    timeval limit{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    return fd;
+}
+
+/// Whether the server has closed the connection (true) or it still waits for the client
+/// (false), without waiting; bytes that arrived are read and dropped.
+inline bool closedByServer(int fd) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (count > 0)
+            continue;
+        return count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+}
+
 /// Everything the server sends until it closes (or goes quiet for five seconds); closed tells
 /// which of the two ended it.
 inline std::string readToEnd(int fd, bool* closed = nullptr) {

@@ -46,22 +46,28 @@ inline std::string hbaText(std::initializer_list<int> buckets, unsigned char fil
     return hba.string();
 }
 
-/// A free UDP port on the family's loopback address (taken and let go at once).
-inline uint16_t freePort(int family) {
-    const int fd = ::socket(family == 4 ? AF_INET : AF_INET6, SOCK_DGRAM, 0);
-    sockaddr_storage address{};
-    socklen_t size = 0;
+/// The family's loopback address with the port; returns its size.
+inline socklen_t loopbackAddress(int family, uint16_t port, sockaddr_storage& address) {
+    address = sockaddr_storage{};
     if (family == 4) {
         auto* in = reinterpret_cast<sockaddr_in*>(&address);
         in->sin_family = AF_INET;
         in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        size = sizeof(sockaddr_in);
-    } else {
-        auto* in = reinterpret_cast<sockaddr_in6*>(&address);
-        in->sin6_family = AF_INET6;
-        in->sin6_addr = in6addr_loopback;
-        size = sizeof(sockaddr_in6);
+        in->sin_port = htons(port);
+        return sizeof(sockaddr_in);
     }
+    auto* in = reinterpret_cast<sockaddr_in6*>(&address);
+    in->sin6_family = AF_INET6;
+    in->sin6_addr = in6addr_loopback;
+    in->sin6_port = htons(port);
+    return sizeof(sockaddr_in6);
+}
+
+/// A free UDP port on the family's loopback address (taken and let go at once).
+inline uint16_t freePort(int family) {
+    const int fd = ::socket(family == 4 ? AF_INET : AF_INET6, SOCK_DGRAM, 0);
+    sockaddr_storage address{};
+    socklen_t size = loopbackAddress(family, 0, address);
     ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
     ::close(fd);

@@ -130,6 +130,10 @@ TEST(QelhostReplication, ACommandFromAHostWithoutADatabaseIsRefused) {
     // applies nothing.
     HostSetup setup;
     fs::remove(setup.folder.file("plugins/qeldatabase.so"));
+    // A database that the configuration names must open; this host names none.
+    std::string text = setup.folder.read("qel.conf");
+    text.erase(text.find("system.db.name=peer\n"), std::string("system.db.name=peer\n").size());
+    setup.folder.write("qel.conf", text);
     HostProcess host(setup.args());
     ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
     {

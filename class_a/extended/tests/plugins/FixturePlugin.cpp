@@ -9,8 +9,10 @@
 
 #include <ace/Init_ACE.h>
 
+#include <chrono>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #ifndef FIXTURE_NAME
 #error "FIXTURE_NAME names the fixture"
@@ -54,6 +56,11 @@ public:
         QEL_THROW(qel::CException, "FixturePlugin::initialize",
                   qel::CMessage("Cannot initialize fixture '%1'.") << name(),
                   qel::CMessage("Thrown on purpose."));
+#endif
+#ifdef FIXTURE_HANG_INIT
+        // A start-up step that never ends, for the host's stop signals.
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
 #endif
         return FIXTURE_INIT;
     }

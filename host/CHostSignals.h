@@ -1,0 +1,47 @@
+// host/CHostSignals.h
+#pragma once
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace qel::host {
+
+/// Takes SIGINT and SIGTERM for the whole process on a thread of its own, so that a signal
+/// stops the host at any stage. Made first, it blocks them for every thread created after it.
+/// Until serving(), a signal ends the process at once (the start-up hook runs first, then exit
+/// code 1); from then on it is kept for wait(). Once stopping() is called they are ignored.
+class CHostSignals {
+public:
+    /// Runs on the signal thread with the name of a signal that came before serving().
+    using StartupHook = std::function<void(const char* name)>;
+
+    CHostSignals();
+    ~CHostSignals();
+    CHostSignals(const CHostSignals&) = delete;
+    CHostSignals& operator=(const CHostSignals&) = delete;
+
+    void setStartupHook(StartupHook hook);
+    /// Start-up is done: signals are kept for wait() from now on.
+    void serving();
+    /// Waits for a signal after serving(); returns its name ("SIGINT" or "SIGTERM").
+    const char* wait();
+    /// The host is stopping: later signals change nothing.
+    void stopping();
+
+private:
+    enum class Stage { Starting, Serving, Stopping };
+
+    void _run();
+
+    std::mutex _lock;
+    std::condition_variable _arrived;
+    Stage _stage = Stage::Starting;
+    const char* _received = nullptr;
+    StartupHook _hook;
+    int _signals = -1;
+    int _wake[2] = {-1, -1};
+    std::thread _thread;
+};
+
+} // namespace qel::host

@@ -1,0 +1,294 @@
+// host/tests/QelhostStartupTest.cpp
+// qelhost's start-up as a child process: all or nothing, private files, stop signals at any
+// stage, and what it reports of its configuration.
+#include "host/console/tests/ConsoleTestSupport.h"
+#include "host/frontend/tests/FrontendTestSupport.h"
+#include "host/tests/HostProcess.h"
+#include "host/tests/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace qel::host::test;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+mode_t modeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+// Sets the umask while it lives.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : _old(::umask(mask)) {}
+    ~Umask() { ::umask(_old); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t _old;
+};
+
+class QelhostStartup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(folder.file("none"));
+        fs::create_directory(folder.file("dbonly"));
+        fs::create_symlink(QEL_DB_PLUGIN, folder.file("dbonly/qeldatabase.so"));
+        // The engine is loaded at run time, which the sanitizer's leak check cannot read.
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    }
+    // Both families on loopback, and the console, on the given ports; storage and database
+    // below the name.
+    std::string config(const std::string& name, uint16_t v4, uint16_t v6, uint16_t console,
+                       const std::string& more = "") {
+        fs::create_directories(folder.file(name + "/storage"));
+        return folder.write(
+            name + "/qel.conf",
+            "system.storage.path=" + folder.file(name + "/storage") +
+                "\nsystem.db.path=" + folder.file(name + "/db") +
+                "\nsystem.log.levels=error,warning,info\n"
+                "ipv4.dhcpv4.listen.address=127.0.0.1\nipv4.dhcpv4.listen.port=" +
+                std::to_string(v4) +
+                "\nipv6.dhcpv6.listen.address=::1\nipv6.dhcpv6.listen.port=" + std::to_string(v6) +
+                "\nrconsole.port=" + std::to_string(console) + "\nrconsole.password=" +
+                storedPassword(folder.file(name + "/storage"), "pw") + "\n" + more);
+    }
+    // The exit code of a host that should not get to serve; one that does is stopped, so that
+    // the test fails instead of waiting for ever.
+    static int exitOfFailedStart(HostProcess& host) {
+        if (host.readUntilCount("(info) host: Serving until SIGINT or SIGTERM.", 1))
+            host.signal(SIGTERM);
+        return host.wait();
+    }
+    // The host's error lines.
+    static Lines errors(const std::string& output) {
+        return linesStartingWith(output, {"(error) host: ", "(error) extended: "});
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(QelhostStartup, ASecondHostOnAUsedPortFails) {
+    const uint16_t v4 = freePort(4);
+    const uint16_t v6 = freePort(6);
+    const uint16_t console = freePort();
+    HostProcess first({"--config", config("first", v4, v6, console), "--plugins",
+                       folder.file("none")});
+    ASSERT_TRUE(first.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << first.output();
+    const std::string inUse = std::string(" (") + std::strerror(EADDRINUSE) + ")";
+    struct Case {
+        const char* name;
+        uint16_t v4, v6, console;
+        std::string error;
+    };
+    const uint16_t freeV4 = freePort(4);
+    const uint16_t freeV6 = freePort(6);
+    const Case cases[] = {
+        {"DHCPv4", v4, freeV6, freePort(),
+         "(error) host: Cannot open the DHCP listener on 127.0.0.1:" + std::to_string(v4) + "." +
+             inUse},
+        {"DHCPv6", freeV4, v6, freePort(),
+         "(error) host: Cannot open the DHCP listener on [::1]:" + std::to_string(v6) + "." +
+             inUse},
+        {"console", freeV4, freeV6, console,
+         "(error) host: Cannot listen on 127.0.0.1:" + std::to_string(console) + "." + inUse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostProcess second({"--config", config(std::string("second-") + c.name, c.v4, c.v6,
+                                               c.console),
+                            "--plugins", folder.file("none")});
+        EXPECT_EQ(exitOfFailedStart(second), 1) << second.output();
+        EXPECT_EQ(errors(second.output()), (Lines{c.error, "(error) host: Start-up failed."}))
+            << second.output();
+        EXPECT_EQ(linesStartingWith(second.output(), {"(info) host: Serving"}), Lines{});
+    }
+    // The first host still holds its ports, and stops as usual.
+    for (int family : {4, 6}) {
+        const int fd = ::socket(family == 4 ? AF_INET : AF_INET6, SOCK_DGRAM, 0);
+        sockaddr_storage address{};
+        const socklen_t size = loopbackAddress(family, family == 4 ? v4 : v6, address);
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        EXPECT_NE(::bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0) << family;
+        ::close(fd);
+    }
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.wait(), 0) << first.output();
+    EXPECT_EQ(errors(first.output()), Lines{}) << first.output();
+}
+
+TEST_F(QelhostStartup, FailsWhenAConfiguredPartCannotStart) {
+    folder.write("file", "not a folder\n");
+    fs::create_directories(folder.file("dbs/folder.fdb"));
+    folder.write("dbs/garbage.fdb", std::string(64 * 1024, 'g'));
+    folder.write("dbs/empty.fdb", "");
+    ASSERT_EQ(::mkfifo(folder.file("options.fifo").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string settings;
+        std::string plugins;
+        Lines errors; // the host's last error lines
+    };
+    const Case cases[] = {
+        {"storage is a file", "system.storage.path=" + folder.file("file/storage") + "\n", "none",
+         {"(error) host: Cannot create folder '" + folder.file("file/storage") + "'. (" +
+              std::strerror(ENOTDIR) + ")",
+          "(error) host: Start-up failed."}},
+        {"database path is a file", "system.db.path=" + folder.file("file") + "\n", "none",
+         {"(error) host: Cannot create folder '" + folder.file("file") + "'. (" +
+              std::strerror(ENOTDIR) + ")",
+          "(error) host: Start-up failed."}},
+        {"garbage database", "system.db.path=" + folder.file("dbs") + "\nsystem.db.name=garbage\n",
+         "dbonly",
+         {"(error) host: Cannot open the database 'garbage'. (No database plug-in is running.)",
+          "(error) host: Start-up failed."}},
+        {"empty database", "system.db.path=" + folder.file("dbs") + "\nsystem.db.name=empty\n",
+         "dbonly",
+         {"(error) host: Cannot open the database 'empty'. (No database plug-in is running.)",
+          "(error) host: Start-up failed."}},
+        {"database is a folder",
+         "system.db.path=" + folder.file("dbs") + "\nsystem.db.name=folder\n", "dbonly",
+         {"(error) host: Cannot open the database 'folder'. (No database plug-in is running.)",
+          "(error) host: Start-up failed."}},
+        {"database without its plug-in", "system.db.name=leases\n", "none",
+         {"(error) host: Cannot open the database 'leases'. (No database plug-in is running.)",
+          "(error) host: Start-up failed."}},
+        {"options spec file is a FIFO",
+         "ipv4.dhcpv4.listen.address=127.0.0.1\nipv4.dhcpv4.listen.port=" +
+             std::to_string(freePort(4)) +
+             "\nipv4.dhcpv4.options.specfile=" + folder.file("options.fifo") + "\n",
+         "none",
+         {"(error) host: Start-up failed."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The case's settings first: the first value of a key holds.
+        const std::string file =
+            folder.write("part.conf", c.settings + "system.storage.path=" +
+                                          folder.file("storage") + "\nsystem.db.path=" +
+                                          folder.file("db") +
+                                          "\nsystem.log.levels=error,warning,info\n");
+        HostProcess host({"--config", file, "--plugins", folder.file(c.plugins)});
+        EXPECT_EQ(exitOfFailedStart(host), 1) << host.output();
+        const Lines lines = errors(host.output());
+        ASSERT_GE(lines.size(), c.errors.size()) << host.output();
+        EXPECT_EQ(Lines(lines.end() - static_cast<std::ptrdiff_t>(c.errors.size()), lines.end()),
+                  c.errors)
+            << host.output();
+        EXPECT_EQ(linesStartingWith(host.output(), {"(info) host: Serving"}), Lines{});
+    }
+}
+
+TEST_F(QelhostStartup, RefusesConfigurationAndSpecFilesThatAreNoRegularFiles) {
+    ASSERT_EQ(::mkfifo(folder.file("qel.fifo").c_str(), 0600), 0);
+    fs::create_directory(folder.file("qel.dir"));
+    for (const char* name : {"qel.fifo", "qel.dir"}) {
+        SCOPED_TRACE(name);
+        HostProcess host({"--config", folder.file(name), "--plugins", folder.file("none")});
+        EXPECT_EQ(host.wait(), 1) << host.output();
+        const std::string reason =
+            std::string(name) == "qel.fifo" ? "Not a regular file." : std::strerror(EISDIR);
+        EXPECT_EQ(splitLines(host.output()),
+                  (Lines{"(error) extended: Failed to read configuration file '" +
+                             folder.file(name) + "'. (" + reason + ")",
+                         "(error) host: Start-up failed."}));
+    }
+    // A spec file that a family's options include.
+    fs::create_directory(folder.file("spec"));
+    ASSERT_EQ(::mkfifo(folder.file("spec/pipe.inc").c_str(), 0600), 0);
+    const std::string options =
+        folder.write("spec/options.specfile", "spec_name=options\ninclude=pipe.inc\n\n");
+    const std::string file = folder.write(
+        "spec.conf", "system.storage.path=" + folder.file("storage") +
+                         "\nipv4.dhcpv4.listen.address=127.0.0.1\nipv4.dhcpv4.listen.port=" +
+                         std::to_string(freePort(4)) + "\nipv4.dhcpv4.options.specfile=" + options +
+                         "\n");
+    HostProcess host({"--config", file, "--plugins", folder.file("none")});
+    EXPECT_EQ(host.wait(), 1) << host.output();
+    EXPECT_EQ(linesStartingWith(host.output(), {"(error) host: Start-up failed."}).size(), 1u)
+        << host.output();
+    EXPECT_NE(host.output().find("Cannot open spec file '" + folder.file("spec/pipe.inc") +
+                                 "'. (Not a regular file.)"),
+              std::string::npos)
+        << host.output();
+}
+
+TEST_F(QelhostStartup, StopSignalsEndAStartUpThatHangs) {
+    fs::create_directory(folder.file("hang"));
+    fs::create_symlink(fixturePlugin("hanginit"), folder.file("hang/hanginit.so"));
+    const std::string file =
+        folder.write("qel.conf", "system.storage.path=" + folder.file("storage") +
+                                     "\nsystem.log.levels=all\nsystem.log.target.file=host.log\n");
+    for (const auto& [number, name] :
+         {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+        SCOPED_TRACE(name);
+        HostProcess host({"--config", file, "--plugins", folder.file("hang")});
+        // With a limit: a host that got past the plug-in would serve and never end the pipe.
+        ASSERT_TRUE(host.readUntilCount("(info) fixture: hanginit initialize", 1))
+            << host.output();
+        host.signal(number);
+        EXPECT_EQ(host.wait(), 1) << host.output();
+        const std::string line =
+            std::string("(error) host: Received ") + name + " during start-up; stopping.";
+        EXPECT_EQ(splitLines(host.output()).back(), line) << host.output();
+        EXPECT_EQ(splitLines(folder.read("storage/host.log")).back(), line);
+    }
+}
+
+TEST_F(QelhostStartup, MakesItsFoldersAndFilesPrivateWhateverTheUmask) {
+    const std::string file = folder.write(
+        "qel.conf", "system.storage.path=" + folder.file("data/storage") +
+                        "\nsystem.db.path=" + folder.file("data/db") +
+                        "\nsystem.db.name=leases\nsystem.log.levels=all\n"
+                        "system.log.target.file=host.log\n");
+    {
+        const Umask open(022);
+        HostProcess host({"--config", file, "--plugins", folder.file("dbonly"), "--once"});
+        ASSERT_EQ(host.wait(), 0) << host.output();
+    }
+    struct Case {
+        const char* path;
+        mode_t mode;
+    };
+    for (const Case& c : {Case{"data", 0700}, Case{"data/storage", 0700}, Case{"data/db", 0700},
+                          Case{"data/storage/host.log", 0600},
+                          Case{"data/storage/private_key.bin", 0600},
+                          Case{"data/db/leases.fdb", 0600}})
+        EXPECT_EQ(modeOf(folder.file(c.path)), c.mode) << c.path;
+    for (const auto& entry : fs::directory_iterator(folder.file("data/db")))
+        EXPECT_EQ(modeOf(entry.path().string()) & 077, 0u) << entry.path();
+}
+
+TEST_F(QelhostStartup, LogsAKeySetTwiceWithBothLines) {
+    const std::string file = folder.write(
+        "qel.conf", "system.storage.path=" + folder.file("storage") +
+                        "\nsystem.log.levels=error,warning\n\nsystem.index=1\n"
+                        "system.log.levels=all\nsystem.index=2\n");
+    HostProcess host({"--config", file, "--plugins", folder.file("none"), "--once"});
+    ASSERT_EQ(host.wait(), 0) << host.output();
+    EXPECT_EQ(linesStartingWith(host.output(), {"(warning) host: Configuration key"}),
+              (Lines{"(warning) host: Configuration key 'system.log.levels' is set twice, on "
+                     "lines 2 and 5.",
+                     "(warning) host: Configuration key 'system.index' is set twice, on lines 4 "
+                     "and 6."}))
+        << host.output();
+    // The first value holds: no debug lines.
+    EXPECT_EQ(linesStartingWith(host.output(), {"(debug)"}), Lines{});
+}
+
+} // namespace
