@@ -170,7 +170,9 @@ TEST(QelhostRecords, RefusesAMissingFileAndAHostWithoutADatabase) {
     const Outcome bare =
         applyOnce(setup, setup.folder.write("k.records", recordsText({add("k1", "v")})));
     EXPECT_EQ(bare.status, 1) << bare.output;
-    EXPECT_NE(bare.output.find("No database plug-in is loaded."), std::string::npos) << bare.output;
+    // The configuration names a database that is not open: the host does not start at all.
+    EXPECT_NE(bare.output.find("(No database plug-in is running.)"), std::string::npos)
+        << bare.output;
 }
 
 /// qelhost --password with the text on its standard input; its exit status and standard output.

@@ -89,7 +89,7 @@ protected:
         std::string text;
         for (const char* name : {"query.name", "user_account.name", "keyvalue.class_subclass_key",
                                  "device_account.name_class", "domain.name", "domain.group.name",
-                                 "accesscontrol.accessid"})
+                                 "accesscontrol.accessid", "dhcp.name"})
             text += qel::test::hostRecords("sql_statements.spec", std::string("name=") + name);
         // Each record's table group becomes the test catalogue's "all".
         for (size_t at = text.find("\ngroup="); at != std::string::npos;
