@@ -27,6 +27,12 @@ using qel::host::test::ScriptedCommandHandler;
 
 namespace {
 
+/// The i-th key/value of a burst, as a receiver writes its addition.
+std::string keyvalueAdd(int i) {
+    return "sync_keyvalue\n_event_operation=add\n_event_server=1\nquery=134\nquery.KKEY=k" +
+           std::to_string(i) + "\nclass=c\nkey=k" + std::to_string(i) + "\nvalue=v\n";
+}
+
 struct WriterTaskFixture : StorageFixture {
     WriterTaskFixture() {
         controller.config()->set("sync.interval", "1");
@@ -52,6 +58,16 @@ struct WriterTaskFixture : StorageFixture {
             if (c.rfind("sync_", 0) == 0)
                 out.push_back(c);
         return out;
+    }
+
+    /// A writer started again with one peer "p" and no rotation by time while a burst is
+    /// written.
+    void restartWithoutRotation() {
+        controller.config()->set("sync.interval", "3600");
+        writer->stop();
+        writer = std::make_unique<CWriterTask>(&controller);
+        ASSERT_EQ(writer->run(), 0);
+        writer->addPeer(1, peer(peerText("p")));
     }
 
     std::shared_ptr<ScriptedCommandHandler> handler = std::make_shared<ScriptedCommandHandler>();
@@ -119,22 +135,14 @@ TEST(WriterTask, ABurstOverTheConsolesCapsReachesItInSeveralTransactions) {
         counts->most = std::max(counts->most, counts->inTransaction);
         return qel::host::CConsoleReply::acknowledge();
     });
-    // No rotation by time while the burst is written.
-    f.controller.config()->set("sync.interval", "3600");
-    f.writer->stop();
-    f.writer = std::make_unique<CWriterTask>(&f.controller);
-    ASSERT_EQ(f.writer->run(), 0);
-    f.writer->addPeer(1, peer(f.peerText("p")));
+    ASSERT_NO_FATAL_FAILURE(f.restartWithoutRotation());
     const int kChanges = 300000;
     for (int i = 0; i < kChanges; ++i) {
         // At the pace a bus hands them on: the writer's queue holds a bounded number.
         if (i % 10000 == 0)
             ASSERT_TRUE(
                 StorageFixture::eventually([&] { return f.writer->pendingCommands() < 1000; }));
-        f.writer->recordEvent(i % 2 == 0 ? 4 : 6, 0, "keyvalue",
-                              "sync_keyvalue\n_event_operation=add\n_event_server=1\nquery=134\n"
-                              "query.KKEY=k" + std::to_string(i) + "\nclass=c\nkey=k" +
-                                  std::to_string(i) + "\nvalue=v\n");
+        f.writer->recordEvent(i % 2 == 0 ? 4 : 6, 0, "keyvalue", keyvalueAdd(i));
     }
     // Refreshing the peer closes its log and starts its publisher again, which sends at once.
     f.writer->refreshPeer(1, peer(f.peerText("p")));
@@ -162,19 +170,12 @@ TEST(WriterTask, ABurstFasterThanItsQueueWaitsForRoomAndLosesNoChange) {
             ++records;
         return qel::host::CConsoleReply::acknowledge();
     });
-    f.controller.config()->set("sync.interval", "3600");
-    f.writer->stop();
-    f.writer = std::make_unique<CWriterTask>(&f.controller);
-    ASSERT_EQ(f.writer->run(), 0);
-    f.writer->addPeer(1, peer(f.peerText("p")));
+    ASSERT_NO_FATAL_FAILURE(f.restartWithoutRotation());
     // A queue far smaller than the burst, which is sent without any pause.
     f.writer->setQueueCapacity(8);
     const int kChanges = 20000;
     for (int i = 0; i < kChanges; ++i)
-        f.writer->recordEvent(4, 0, "keyvalue",
-                              "sync_keyvalue\n_event_operation=add\n_event_server=1\nquery=134\n"
-                              "query.KKEY=k" + std::to_string(i) + "\nclass=c\nkey=k" +
-                                  std::to_string(i) + "\nvalue=v\n");
+        f.writer->recordEvent(4, 0, "keyvalue", keyvalueAdd(i));
     f.writer->refreshPeer(1, peer(f.peerText("p")));
     EXPECT_TRUE(StorageFixture::eventually([&] { return records == kChanges; },
                                            std::chrono::milliseconds(120000)))
