@@ -186,9 +186,13 @@ TEST(PublisherTask, ARefusalHoldsThePeerAndIsLoggedOnceWithItsFileAndLine) {
             "Semantic error on server " + f.target() + " at line number " + std::to_string(c.line) +
             " in file '" + (c.named ? held : std::string()) +
             "'. Manual intervention is required before synchronization can continue.";
-        // Retried every interval, logged at the first refusal only.
-        ASSERT_TRUE(StorageFixture::eventually([&] { return f.count("begin_transaction") >= 3; }))
-            << ::testing::PrintToString(f.controller.log.texts());
+        // Retried every interval, logged at the first refusal only. Stopped between two tries,
+        // so that no try is cut short by the stop.
+        ASSERT_TRUE(StorageFixture::eventually([&] {
+            const size_t begun = f.count("begin_transaction");
+            return begun >= 3 &&
+                   f.count(c.aborts ? "abort_transaction" : "end_transaction") == begun;
+        })) << ::testing::PrintToString(f.controller.log.texts());
         f.publisher->stop();
         EXPECT_EQ(f.logged(semantic), 1u) << ::testing::PrintToString(f.controller.log.texts());
         size_t errors = 0;
