@@ -75,14 +75,29 @@ CPrstObjectFinder::~CPrstObjectFinder() = default;
 std::vector<std::string> CPrstObjectFinder::classNames() {
     // The secured objects' domain memberships refer to the domains' tables; a role's
     // capabilities and an access entry's sides come in with their own classes, a pool's relays
-    // with the address records.
-    return {"CPrstSecuredObjectImpl", "CPrstDomain",         "CPrstDomainGroup",
-            "CPrstCapability",        "CPrstRole",           "CPrstKeyValue",
-            "CPrstDeviceAccount",     "CPrstUserAccount",    "CPrstUserAccessControl",
-            "CPrstSNMPQuery",         "CPrstSNMPQueryGroup", "CPrstReplicatePeer",
-            "CPolicyRecord",          "CPrstRule",           "CPrstOptionAttributes",
-            "CPrstVendorAttributes",  "CPrstAddressBinding", "CPrstNetworkBinding",
-            "CPrstAddressPool",       "CPrstNetworkPool",    "CPrstPkt",
+    // with the address records. A device account's access list is read from its entries.
+    return {"CPrstSecuredObjectImpl",
+            "CPrstDomain",
+            "CPrstDomainGroup",
+            "CPrstCapability",
+            "CPrstRole",
+            "CPrstKeyValue",
+            "CPrstDeviceAccount",
+            "CPrstUserAccount",
+            "CPrstUserAccessControl",
+            "CPrstDeviceAccessControl",
+            "CPrstSNMPQuery",
+            "CPrstSNMPQueryGroup",
+            "CPrstReplicatePeer",
+            "CPolicyRecord",
+            "CPrstRule",
+            "CPrstOptionAttributes",
+            "CPrstVendorAttributes",
+            "CPrstAddressBinding",
+            "CPrstNetworkBinding",
+            "CPrstAddressPool",
+            "CPrstNetworkPool",
+            "CPrstPkt",
             "CPrstIPAddress"};
 }
 

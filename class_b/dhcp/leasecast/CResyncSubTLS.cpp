@@ -54,13 +54,15 @@ CResyncSubTLS::~CResyncSubTLS() {
 }
 
 std::deque<std::string> CResyncSubTLS::classNames() {
-    // The dumped classes and the records they refer to, generic ones first.
+    // The dumped classes and the records they refer to, generic ones first (a device account's
+    // access list is read from its entries).
     return {"CPrstSecuredObjectImpl",
             "CPrstDomain",
             "CPrstDomainGroup",
             "CPrstDeviceAccount",
             "CPrstUserAccount",
             "CPrstUserAccessControl",
+            "CPrstDeviceAccessControl",
             "CPrstKeyValue",
             "CPrstSNMPQuery",
             "CPrstSNMPQueryGroup",

@@ -125,6 +125,50 @@ void reached(HostProcess& from, HostSetup& setup, const std::string& peer, size_
     EXPECT_TRUE(setup.drained(peer, seconds * 10));
 }
 
+/// Makes each database with a first run, then names each host the other's peer.
+void makePeers(HostSetup& a, HostSetup& b) {
+    for (HostSetup* h : {&a, &b}) {
+        HostProcess once(h->args(true));
+        ASSERT_EQ(once.wait(), 0) << once.output();
+    }
+    EXPECT_EQ(a.isql(qel::host::test::peerRow(b, "b")), "");
+    EXPECT_EQ(b.isql(qel::host::test::peerRow(a, "a")), "");
+}
+
+/// The rows of each query, in one text per host.
+Lines tableState(HostSetup& h, std::initializer_list<const char*> queries) {
+    Lines all;
+    for (const char* query : queries)
+        for (const std::string& row : h.rows(query))
+            all.push_back(row);
+    return all;
+}
+
+/// B is killed; what A then sends reaches B once it runs again. Both hosts stop cleanly and
+/// log nothing but the dropped link; the processes' output is returned.
+std::vector<std::string> killBThenCatchUp(HostSetup& a, HostSetup& b, HostProcess& hostA,
+                                          HostProcess& hostB,
+                                          const std::vector<std::string>& whileDown) {
+    hostB.signal(SIGKILL);
+    EXPECT_EQ(hostB.wait(), -1);
+    const size_t before = hostA.linesHolding("has processed file");
+    a.send(whileDown);
+    HostProcess again(b.args());
+    EXPECT_TRUE(again.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << again.output();
+    reached(hostA, a, "b", before, 120);
+    EXPECT_TRUE(b.drained("a"));
+    hostA.signal(SIGTERM);
+    again.signal(SIGTERM);
+    EXPECT_EQ(hostA.wait(), 0) << hostA.output();
+    EXPECT_EQ(again.wait(), 0) << again.output();
+    std::vector<std::string> outputs;
+    for (HostProcess* h : {&hostA, &again}) {
+        EXPECT_EQ(unexpectedErrors(h->output()), Lines{}) << h->output();
+        outputs.push_back(h->output());
+    }
+    return outputs;
+}
+
 TEST(QelhostReplication, ACommandFromAHostWithoutADatabaseIsRefused) {
     // Without the database plug-in the replication plug-in cannot load, and the console
     // applies nothing.
@@ -157,30 +201,14 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
-    // A first run makes each database; then each names the other as its peer.
-    for (HostSetup* h : {&a, &b}) {
-        HostProcess once(h->args(true));
-        ASSERT_EQ(once.wait(), 0) << once.output();
-    }
-    const auto peerRow = [](const HostSetup& other, const std::string& dir) {
-        return "INSERT INTO qel_rep_peers (PK, OID, MOD_TIME, TARGET, LOG_DIR, CONSOLE_USER, "
-               "CONSOLE_PASS, CLASSES, ENABLED) VALUES (900001, 900001, 0, '" +
-               other.address + ":" + std::to_string(other.dhcpPort) + "', '" + dir +
-               "', 'sync', 'pw', '*', 1);\nCOMMIT;";
-    };
-    EXPECT_EQ(a.isql(peerRow(b, "b")), "");
-    EXPECT_EQ(b.isql(peerRow(a, "a")), "");
+    makePeers(a, b);
     // Every table the test changes, in one text per host.
     const auto state = [](HostSetup& h) {
-        Lines all;
-        for (const char* query :
-             {"'kv', KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues ORDER BY KKEY",
-              "'user', NAME, DESCRIPTION FROM qel_user_accounts ORDER BY NAME",
-              "'policy', NAME, DESCRIPTION FROM dhcp_policies4 ORDER BY NAME",
-              "'rule', CONDITION, PRI FROM qel_rule4 ORDER BY CONDITION"})
-            for (const std::string& row : h.rows(query))
-                all.push_back(row);
-        return all;
+        return tableState(
+            h, {"'kv', KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues ORDER BY KKEY",
+                "'user', NAME, DESCRIPTION FROM qel_user_accounts ORDER BY NAME",
+                "'policy', NAME, DESCRIPTION FROM dhcp_policies4 ORDER BY NAME",
+                "'rule', CONDITION, PRI FROM qel_rule4 ORDER BY CONDITION"});
     };
     const char* const processed = "has processed file";
     const std::string user = "query=130\nquery.NAME=dee\n";
@@ -213,24 +241,9 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
         a.send({record("del", "b", "", 1), change("policy", "del", 1, policy)});
         reached(hostA, a, "b", before);
         EXPECT_TRUE(b.drained("a"));
-        // B is killed; what A changes meanwhile reaches B once it runs again.
-        hostB.signal(SIGKILL);
-        EXPECT_EQ(hostB.wait(), -1);
-        before = hostA.linesHolding(processed);
-        a.send({record("add", "d", "class=c\nkey=d\nvalue=while-b-was-down\n", 1),
-                change("rule", "del", 1, rule)});
-        HostProcess again(b.args());
-        ASSERT_TRUE(again.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
-            << again.output();
-        reached(hostA, a, "b", before, 120);
-        EXPECT_TRUE(b.drained("a"));
-        hostA.signal(SIGTERM);
-        again.signal(SIGTERM);
-        EXPECT_EQ(hostA.wait(), 0) << hostA.output();
-        EXPECT_EQ(again.wait(), 0) << again.output();
-        for (HostProcess* h : {&hostA, &again}) {
-            EXPECT_EQ(unexpectedErrors(h->output()), Lines{}) << h->output();
-        }
+        killBThenCatchUp(a, b, hostA, hostB,
+                         {record("add", "d", "class=c\nkey=d\nvalue=while-b-was-down\n", 1),
+                          change("rule", "del", 1, rule)});
     }
     const Lines expected = {"kv|a|changed-on-b", "kv|c|from-b", "kv|d|while-b-was-down",
                             "user|dee|changed-on-b"};
@@ -239,44 +252,31 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
 }
 
 // Every replicated class, both families' records among them, each way between two hosts.
-// Disabled: it waits for the writer to write each change once, under its own family (a change
-// read by the other family's receiver carries another object's fields, which the receiving
-// console refuses), and for the full copy of both families' generic records to apply.
 // Two hosts on loopback, each with its own database, storage and index, each the other's
 // replication peer, both families on. A change applied on a host with its own index stands for
 // one made there. Each host changes its own objects, one host after the other: without the
 // peers' indexes a change also goes back to its origin, where it changes nothing. Each step
 // waits until the other database shows it; at the end both databases hold every record once.
-TEST(QelhostReplication, DISABLED_TwoHostsReplicateEveryClassOfBothFamilies) {
+TEST(QelhostReplication, TwoHostsReplicateEveryClassOfBothFamilies) {
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
-    // A first run makes each database; then each names the other as its peer.
-    for (HostSetup* h : {&a, &b}) {
-        HostProcess once(h->args(true));
-        ASSERT_EQ(once.wait(), 0) << once.output();
-    }
-    EXPECT_EQ(a.isql(qel::host::test::peerRow(b, "b")), "");
-    EXPECT_EQ(b.isql(qel::host::test::peerRow(a, "a")), "");
+    makePeers(a, b);
     // Every table the test changes, in one text per host: the rows, then how many of each.
     const auto state = [](HostSetup& h) {
-        Lines all;
-        for (const char* query :
-             {"'kv', KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues ORDER BY KKEY",
-              "'user', NAME, DESCRIPTION FROM qel_user_accounts ORDER BY NAME",
-              "'device', NAME, DESCRIPTION FROM qel_accounts ORDER BY NAME",
-              "'domain', NAME FROM qel_domains WHERE NAME IN ('Lab', 'Ops') ORDER BY NAME",
-              "'user_acl', COUNT(*) FROM qel_user_access_control",
-              "'device_acl', COUNT(*) FROM qel_access_control",
-              "'policy', NAME, DESCRIPTION FROM dhcp_policies4 ORDER BY NAME",
-              "'rule', CONDITION, PRI FROM qel_rule4 ORDER BY CONDITION",
-              "'pool4', NAME, DESCRIPTION FROM dhcp_apools4 ORDER BY NAME",
-              "'pool6', NAME, DESCRIPTION FROM dhcp_apools6 ORDER BY NAME",
-              "'binding4', CLIENT_ID, LEASE_DURATION FROM dhcp_abindings4 ORDER BY CLIENT_ID",
-              "'binding6', CLIENT_ID, IAID FROM dhcp_abindings6 ORDER BY CLIENT_ID"})
-            for (const std::string& row : h.rows(query))
-                all.push_back(row);
-        return all;
+        return tableState(
+            h, {"'kv', KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues ORDER BY KKEY",
+                "'user', NAME, DESCRIPTION FROM qel_user_accounts ORDER BY NAME",
+                "'device', NAME, DESCRIPTION FROM qel_accounts ORDER BY NAME",
+                "'domain', NAME FROM qel_domains WHERE NAME IN ('Lab', 'Ops') ORDER BY NAME",
+                "'user_acl', COUNT(*) FROM qel_user_access_control",
+                "'device_acl', COUNT(*) FROM qel_access_control",
+                "'policy', NAME, DESCRIPTION FROM dhcp_policies4 ORDER BY NAME",
+                "'rule', CONDITION, PRI FROM qel_rule4 ORDER BY CONDITION",
+                "'pool4', NAME, DESCRIPTION FROM dhcp_apools4 ORDER BY NAME",
+                "'pool6', NAME, DESCRIPTION FROM dhcp_apools6 ORDER BY NAME",
+                "'binding4', CLIENT_ID, LEASE_DURATION FROM dhcp_abindings4 ORDER BY CLIENT_ID",
+                "'binding6', CLIENT_ID, IAID FROM dhcp_abindings6 ORDER BY CLIENT_ID"});
     };
     const char* const processed = "has processed file";
     const std::string user = "query=130\nquery.NAME=dee\n";
@@ -348,26 +348,13 @@ TEST(QelhostReplication, DISABLED_TwoHostsReplicateEveryClassOfBothFamilies) {
         a.send({"set_context=4", record("del", "b", "", 1), change("policy", "del", 1, policy)});
         reached(hostA, a, "b", before);
         EXPECT_TRUE(b.drained("a"));
-        // B is killed; what A changes meanwhile reaches B once it runs again.
-        hostB.signal(SIGKILL);
-        EXPECT_EQ(hostB.wait(), -1);
-        before = hostA.linesHolding(processed);
-        a.send({"set_context=4", record("add", "d", "class=c\nkey=d\nvalue=while-b-was-down\n", 1),
-                change("rule", "del", 1, rule)});
-        HostProcess again(b.args());
-        ASSERT_TRUE(again.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
-            << again.output();
-        reached(hostA, a, "b", before, 120);
-        EXPECT_TRUE(b.drained("a"));
-        hostA.signal(SIGTERM);
-        again.signal(SIGTERM);
-        EXPECT_EQ(hostA.wait(), 0) << hostA.output();
-        EXPECT_EQ(again.wait(), 0) << again.output();
-        for (HostProcess* h : {&hostA, &again}) {
-            EXPECT_EQ(unexpectedErrors(h->output()), Lines{}) << h->output();
-            // The stored password form travels only in the peers' logs, never in a log line.
-            EXPECT_EQ(h->output().find("$y$"), std::string::npos) << h->output();
-        }
+        const std::vector<std::string> outputs = killBThenCatchUp(
+            a, b, hostA, hostB,
+            {"set_context=4", record("add", "d", "class=c\nkey=d\nvalue=while-b-was-down\n", 1),
+             change("rule", "del", 1, rule)});
+        // The stored password form travels only in the peers' logs, never in a log line.
+        for (const std::string& output : outputs)
+            EXPECT_EQ(output.find("$y$"), std::string::npos) << output;
     }
     const Lines expected = {"kv|a|changed-on-b",
                             "kv|c|from-b",

@@ -33,6 +33,7 @@ const std::map<std::string, std::string> kTables = {
     {"domain", "qel_domains"},     {"domain_group", "qel_domain_groups"},
     {"keyvalue", "qel_keyvalues"}, {"user_account", "qel_user_accounts"},
     {"policy", "dhcp_policies4"},  {"rule", "qel_rule4"},
+    {"account", "qel_accounts"},
 };
 
 /// The records of each class in the closed logs of a folder, and each log's classes.
@@ -82,6 +83,11 @@ TEST(QelhostResync, ANewPeerGetsAFullCopyBeforeTheChangesMadeSince) {
         std::vector<std::string> commands = keyValueCommands(kKeyValues, 9);
         commands.push_back(change("user_account", "add", 9, "query=130\nquery.NAME=dee\n",
                                   "description=d\nname=dee\n"));
+        // A device account in a domain of its own: its access list travels with it.
+        commands.push_back(change("domain", "add", 9, "query=130\nquery.NAME=Lab\n", "name=Lab\n"));
+        commands.push_back(change("account", "add", 9,
+                                  "query=129\nquery.ACLASS=device4\nquery.NAME=cable-7\n",
+                                  "acl=Lab\nclass=device4\ndescription=c\nname=cable-7\n"));
         commands.push_back(change("policy", "add", 9, "query=130\nquery.NAME=gold\n",
                                   "description=p\nname=gold\n"));
         commands.push_back(change("rule", "add", 9, "query=136\nquery.CONDITION=[mac]\n",
@@ -161,9 +167,15 @@ TEST(QelhostResync, ANewPeerGetsAFullCopyBeforeTheChangesMadeSince) {
     for (const char* query :
          {"NAME FROM qel_domains ORDER BY NAME", "NAME FROM qel_domain_groups ORDER BY NAME",
           "NAME, DESCRIPTION FROM qel_user_accounts ORDER BY NAME",
+          "NAME, DESCRIPTION FROM qel_accounts ORDER BY NAME",
           "NAME, DESCRIPTION FROM dhcp_policies4 ORDER BY NAME",
           "CONDITION, PRI FROM qel_rule4 ORDER BY CONDITION"})
         EXPECT_EQ(c.rows(query), a.rows(query)) << query;
+    // The device account's entry names its domain on C too.
+    const std::string entries = "A.NAME, D.NAME FROM qel_access_control E JOIN qel_accounts A "
+                                "ON A.OID = E.ACCESS_ID JOIN qel_domains D ON D.OID = E.DOMAIN_ID";
+    EXPECT_EQ(a.rows(entries), (Lines{"cable-7|Lab"}));
+    EXPECT_EQ(c.rows(entries), a.rows(entries));
 }
 
 } // namespace

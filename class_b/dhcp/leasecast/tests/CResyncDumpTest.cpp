@@ -62,7 +62,8 @@ protected:
     CResyncDumpTest()
         : DHCPFirebirdTest(
               allTables(hostRecords("sql_statements.spec", "name=keyvalue.class_subclass_key") +
-                        hostRecords("sql_statements.spec", "name=device_account.name_class"))) {}
+                        hostRecords("sql_statements.spec", "name=device_account.name_class") +
+                        hostRecords("sql_statements.spec", "name=accesscontrol.accessid"))) {}
     /// The host's statements on every table.
     static std::string allTables(std::string records) {
         return std::regex_replace(records, std::regex("\ngroup=[^\n]*\n"), "\ngroup=all\n");
