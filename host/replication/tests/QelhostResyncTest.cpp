@@ -66,9 +66,10 @@ Dumped dumped(const std::string& folder) {
     return out;
 }
 
+// Both families on, as operators run them: the records kept once for both are copied once.
 TEST(QelhostResync, ANewPeerGetsAFullCopyBeforeTheChangesMadeSince) {
-    HostSetup a(1, "127.0.0.2", "sync.interval=1\n");
-    HostSetup c(3, "127.0.0.4", "sync.interval=1\n");
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
+    HostSetup c(3, "127.0.0.4", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
     for (HostSetup* h : {&a, &c}) {
         HostProcess once(h->args(true));
