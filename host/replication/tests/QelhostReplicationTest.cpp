@@ -125,11 +125,16 @@ void reached(HostProcess& from, HostSetup& setup, const std::string& peer, size_
     EXPECT_TRUE(setup.drained(peer, seconds * 10));
 }
 
-/// Makes each database with a first run, then names each host the other's peer.
+/// Makes each database with a first run, then names each host the other's peer. Both
+/// families' contexts store the built-in domains at once on a new database: each is kept once.
 void makePeers(HostSetup& a, HostSetup& b) {
     for (HostSetup* h : {&a, &b}) {
         HostProcess once(h->args(true));
         ASSERT_EQ(once.wait(), 0) << once.output();
+        EXPECT_EQ(h->rows("DOMAIN_ID FROM qel_domain_name_id GROUP BY DOMAIN_ID "
+                          "HAVING COUNT(*) > 1"),
+                  Lines{});
+        EXPECT_EQ(h->rows("NAME FROM qel_domains GROUP BY NAME HAVING COUNT(*) > 1"), Lines{});
     }
     EXPECT_EQ(a.isql(qel::host::test::peerRow(b, "b")), "");
     EXPECT_EQ(b.isql(qel::host::test::peerRow(a, "a")), "");
