@@ -97,6 +97,11 @@ int32_t CDHCP4LeaseQuery::handleQuery6(const CDHCPQueryContext&, CDHCPPacket&, C
 
 int32_t CDHCP4LeaseQuery::handleQuery4(const CDHCPQueryContext& query, CDHCPPacket& request,
                                        CDHCPPacket& reply) {
+    return _answer(kDrop, [&] { return _handle(query, request, reply); });
+}
+
+int32_t CDHCP4LeaseQuery::_handle(const CDHCPQueryContext& query, CDHCPPacket& request,
+                                  CDHCPPacket& reply) {
     const std::string source = query.sourceAddress().string();
     COptionPtr giaddr = findTop(request, kGiaddr);
     if (!giaddr.isValid() || giaddr->valueCount() == 0 ||

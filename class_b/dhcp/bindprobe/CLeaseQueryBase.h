@@ -6,6 +6,7 @@
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -41,6 +42,9 @@ public:
 
 protected:
     void _log(int32_t severity, const CMessage& message) const;
+    /// What a handler answers: the steps' disposition, or `dropped` after reporting a
+    /// CException the steps threw.
+    int32_t _answer(int32_t dropped, const std::function<int32_t()>& steps) const;
     /// A new option of the tag under the parent (top level when null).
     COptionPtr _create(uint32_t tag, COption* parent) const;
     /// Creates the option at the top level of the store and appends it there.
