@@ -65,17 +65,8 @@ COptionPtr findIn(const COptionPtr& container, uint32_t tag) {
 
 } // namespace
 
-int32_t CDHCP6LeaseQuery::handleQuery4(const CDHCPQueryContext&, CDHCPPacket&, CDHCPPacket&) {
-    return kDrop;
-}
-
-int32_t CDHCP6LeaseQuery::handleQuery6(const CDHCPQueryContext& query, CDHCPPacket& request,
-                                       CDHCPPacket& reply) {
-    return _answer(kDrop6, [&] { return _handle(query, request, reply); });
-}
-
-int32_t CDHCP6LeaseQuery::_handle(const CDHCPQueryContext& query, CDHCPPacket& request,
-                                  CDHCPPacket& reply) {
+int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& request,
+                                   CDHCPPacket& reply) {
     const std::string source = query.sourceAddress().string();
     COptionPtr options = request.options();
     reply.options()->erase(CTagPath(kMessageType));

@@ -143,6 +143,24 @@ void CLeaseQueryBase::_log(int32_t severity, const CMessage& message) const {
     CControllerReport::log(_context->controller(), severity, message);
 }
 
+int32_t CLeaseQueryBase::handleQuery4(const CDHCPQueryContext& query, CDHCPPacket& request,
+                                      CDHCPPacket& reply) {
+    return _answer(kDrop, [&] { return _handle4(query, request, reply); });
+}
+
+int32_t CLeaseQueryBase::handleQuery6(const CDHCPQueryContext& query, CDHCPPacket& request,
+                                      CDHCPPacket& reply) {
+    return _answer(kDrop6, [&] { return _handle6(query, request, reply); });
+}
+
+int32_t CLeaseQueryBase::_handle4(const CDHCPQueryContext&, CDHCPPacket&, CDHCPPacket&) {
+    return kDrop;
+}
+
+int32_t CLeaseQueryBase::_handle6(const CDHCPQueryContext&, CDHCPPacket&, CDHCPPacket&) {
+    return kDrop;
+}
+
 int32_t CLeaseQueryBase::_answer(int32_t dropped, const std::function<int32_t()>& steps) const {
     try {
         return steps();
