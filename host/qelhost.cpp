@@ -10,7 +10,7 @@
 // A configured part that cannot start (the named database, the console, a listener, the
 // storage folder) ends the host with exit code 1; a stop signal ends it at any stage.
 #include "class_a/extended/CConfigNames.h"
-#include "class_a/extended/CExceptionFacade.h"
+#include "class_a/extended/CControllerReport.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/qel_text.h"
 #include "host/CHostController.h"
@@ -95,17 +95,14 @@ void info(qel::host::CHostController& controller, const qel::CMessage& message) 
     controller.logger()->log(qel::CException::Info, message, 0);
 }
 
-// Hands whatever escaped to the logger through the thread's facade.
+// Hands whatever escaped to the logger: a CException through the thread's facade, a
+// std::exception's text at severity error.
 void reportCaught(qel::host::CHostController& controller) {
-    try {
-        throw;
-    } catch (qel::CException& e) {
-        CExceptionFacade* facade = controller.exceptionFacade();
-        e.report(facade);
-        facade->flush();
-    } catch (std::exception& e) {
-        controller.logger()->log(qel::CException::Error, qel::CMessage("%1") << e.what(), 0);
-    }
+    qel::CControllerReport::reportCaught(&controller, [&](const char* what) {
+        if (what != nullptr)
+            qel::CControllerReport::log(&controller, qel::CException::Error,
+                                        qel::CMessage("%1") << what);
+    });
 }
 
 // The records go through the console's applier before the plug-ins run; throws at the first

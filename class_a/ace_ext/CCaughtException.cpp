@@ -1,10 +1,7 @@
 // class_a/ace_ext/CCaughtException.cpp
 #include "class_a/ace_ext/CCaughtException.h"
 
-#include "class_a/extended/CExceptionFacade.h"
-#include "class_a/extended/CMasterController.h"
-
-#include <exception>
+#include "class_a/extended/CControllerReport.h"
 
 namespace qel {
 
@@ -26,36 +23,18 @@ CException unexpected(const CThrowSite& site, const std::string& className, cons
     return e;
 }
 
-void toFacade(CMasterController* controller, CException& e) {
-    CExceptionFacade* facade = controller->exceptionFacade();
-    e.report(facade);
-    facade->flush();
-}
-
 } // namespace
 
 void CCaughtException::report(CMasterController* controller, const CThrowSite& site,
                               const std::string& className, const char* method,
                               const std::string& taskName, const void* object) {
-    if (controller == nullptr)
-        return;
-    try {
-        try {
-            throw;
-        } catch (CException& e) {
-            toFacade(controller, e);
-        } catch (const std::exception& e) {
-            CException wrapped =
-                unexpected(site, className, method, taskName, CMessage("%1") << e.what(), object);
-            toFacade(controller, wrapped);
-        } catch (...) {
-            CException wrapped = unexpected(site, className, method, taskName,
-                                            CMessage("Unknown exception."), object);
-            toFacade(controller, wrapped);
-        }
-    } catch (...) {
-        // The facade or the logger failed in turn; the thread must go on all the same.
-    }
+    CControllerReport::reportCaught(controller, [&](const char* what) {
+        CException wrapped =
+            unexpected(site, className, method, taskName,
+                       what != nullptr ? CMessage("%1") << what : CMessage("Unknown exception."),
+                       object);
+        CControllerReport::report(controller, wrapped);
+    });
 }
 
 } // namespace qel

@@ -1,6 +1,7 @@
 // class_a/extended/CMasterController.cpp
 #include "class_a/extended/CMasterController.h"
 
+#include "class_a/extended/CControllerReport.h"
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/CILogger.h"
 #include "class_a/security/CBlowfish.h"
@@ -301,21 +302,13 @@ void CMasterController::signal() {
 // Plug-ins
 
 void CMasterController::_log(int level, const CMessage& message, int code) {
-    qel::CILogger* target = logger();
-    if (target != nullptr)
-        target->log(level, message, code);
+    qel::CControllerReport::log(this, level, message, code);
 }
 
 void CMasterController::_reportCaught() {
-    try {
-        throw;
-    } catch (CException& e) {
-        CExceptionFacade* facade = exceptionFacade();
-        e.report(facade);
-        facade->flush();
-    } catch (...) {
-        // Anything else carries nothing the logger could show; the caller logs the failure.
-    }
+    // Anything but a CException carries nothing the logger could show; the caller logs the
+    // failure.
+    qel::CControllerReport::reportCaught(this);
 }
 
 void CMasterController::loadPlugins(ConfigPtr config) {

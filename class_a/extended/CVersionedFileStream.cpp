@@ -1,7 +1,7 @@
 // class_a/extended/CVersionedFileStream.cpp
 #include "class_a/extended/CVersionedFileStream.h"
 
-#include "class_a/extended/CExceptionFacade.h"
+#include "class_a/extended/CControllerReport.h"
 #include "class_a/extended/CILogger.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CException.h"
@@ -68,11 +68,7 @@ int32_t CVersionedFileStream::_rotate() {
     try {
         result = _closeAndNumber();
     } catch (CException& e) {
-        if (_controller != nullptr) {
-            CExceptionFacade* facade = _controller->exceptionFacade();
-            e.report(facade);
-            facade->flush();
-        }
+        CControllerReport::report(_controller, e);
     }
     _stream = nullptr;
     return result;

@@ -1,7 +1,7 @@
 // class_a/oodb/CDBPrototypeMgr.cpp
 #include "class_a/oodb/CDBPrototypeMgr.h"
 
-#include "class_a/extended/CExceptionFacade.h"
+#include "class_a/extended/CControllerReport.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/oodb/CDBAbstractFactoryFacade.h"
 #include "class_a/oodb/CDBAbstractFactoryThreadFacade.h"
@@ -49,12 +49,7 @@ CDBPrototypeMgr::~CDBPrototypeMgr() {
         }
     } catch (CDBBaseException& e) {
         CDBController* controller = _session != nullptr ? _session->controller() : nullptr;
-        CMasterController* owner = controller != nullptr ? controller->owner() : nullptr;
-        if (owner != nullptr) {
-            CExceptionFacade* facade = owner->exceptionFacade();
-            e.report(facade);
-            facade->flush();
-        }
+        CControllerReport::report(controller != nullptr ? controller->owner() : nullptr, e);
     } catch (...) {
         // A destructor lets nothing out.
     }

@@ -2,7 +2,7 @@
 #include "host/bus/CHostSystemBus.h"
 
 #include "class_a/ace_ext/CICommandQueueTask.h"
-#include "class_a/extended/CExceptionFacade.h"
+#include "class_a/extended/CControllerReport.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
@@ -123,11 +123,7 @@ size_t CHostSystemBus::subscriptions() const {
 void CHostSystemBus::_report(CException& e, CMasterController* fallback) {
     CMasterController* controller =
         CPlugin::controller() != nullptr ? CPlugin::controller() : fallback;
-    if (controller == nullptr)
-        return;
-    CExceptionFacade* facade = controller->exceptionFacade();
-    e.report(facade);
-    facade->flush();
+    CControllerReport::report(controller, e);
 }
 
 void CHostSystemBus::_threadEnded(uint32_t thread) {

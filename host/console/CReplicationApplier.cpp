@@ -1,7 +1,7 @@
 // host/console/CReplicationApplier.cpp
 #include "host/console/CReplicationApplier.h"
 
-#include "class_a/extended/CExceptionFacade.h"
+#include "class_a/extended/CControllerReport.h"
 #include "class_a/extended/CISystemBusFactory.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/oodb_persistence/CPrstController.h"
@@ -177,10 +177,7 @@ void CReplicationApplier::_keep(Change change, size_t bytes) {
                           << static_cast<uint64_t>(_maxRecords)
                           << static_cast<uint64_t>(_maxBytes));
         } catch (CException& e) {
-            if (_controller != nullptr) {
-                e.report(_controller->exceptionFacade());
-                _controller->exceptionFacade()->flush();
-            }
+            CControllerReport::report(_controller, e);
             throw;
         }
     }

@@ -1,7 +1,7 @@
 // host/frontend/CDHCPEngine.cpp
 #include "host/frontend/CDHCPEngine.h"
 
-#include "class_a/extended/CExceptionFacade.h"
+#include "class_a/extended/CControllerReport.h"
 #include "class_a/extended/CILogger.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CException.h"
@@ -122,7 +122,7 @@ bool CDHCPEngine::handle(const unsigned char* bytes, uint64_t length, const CEnd
     try {
         reply = _handle(bytes, length, sender, answer, destination);
     } catch (...) {
-        _reportCaught();
+        CCaughtFailure::report(_controller);
     }
     _processed.fetch_add(1);
     return reply;
@@ -305,8 +305,7 @@ void CDHCPEngine::_count(int32_t counter) {
 }
 
 void CDHCPEngine::_log(const CMessage& message) {
-    if (CILogger* logger = _controller.logger())
-        logger->log(CException::Debug, message, 0);
+    CControllerReport::log(&_controller, CException::Debug, message);
 }
 
 void CDHCPEngine::_logReceived(int32_t severity, const CMessage& message,
@@ -338,7 +337,4 @@ void CDHCPEngine::_logReadFailures(const CDHCPPacket& packet, const CEndpoint& s
                      << failure->message().text() << failure->reason().text(),
                  sender);
 }
-
-void CDHCPEngine::_reportCaught() { CCaughtFailure::report(_controller); }
-
 } // namespace qel::host

@@ -101,7 +101,6 @@ private:
     void _logReceived(int32_t severity, const CMessage& message, const CEndpoint& sender);
     /// The failures the packet's read kept, as one line.
     void _logReadFailures(const CDHCPPacket& packet, const CEndpoint& sender);
-    void _reportCaught();
 
     CMasterController& _controller;
     CDHCPContext& _context;

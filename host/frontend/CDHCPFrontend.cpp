@@ -1,8 +1,7 @@
 // host/frontend/CDHCPFrontend.cpp
 #include "host/frontend/CDHCPFrontend.h"
 
-#include "class_a/extended/CExceptionFacade.h"
-#include "class_a/extended/CILogger.h"
+#include "class_a/extended/CControllerReport.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CIPAddress.h"
@@ -44,6 +43,13 @@ namespace {
 const char* const kServerDuid = "server.duid";
 const char* const kDefaultServerDuid = "00-03-00-01-02-00-00-00-00-01";
 
+// The family's value of the key ("ipv4.dhcpv4.<key>", ...), else the fallback.
+std::string familySetting(CMasterController& controller, int32_t family, const char* key,
+                          const char* fallback) {
+    return controller.config()->getOr(CDHCPConfigNames::familyKey(CProtocolFamily(family), key),
+                                      fallback);
+}
+
 // The first initialised plug-in that implements the interface, as its factory type.
 template <class Factory>
 Factory* firstFactory(CMasterController& controller, const char* interface) {
@@ -52,9 +58,6 @@ Factory* firstFactory(CMasterController& controller, const char* interface) {
             return factory;
     return nullptr;
 }
-
-// A plug-in that throws is reported, whatever it throws; the others and the family go on.
-void reportFailure(CMasterController& controller) { CCaughtFailure::report(controller); }
 
 } // namespace
 
@@ -76,82 +79,100 @@ void CDHCPFrontend::_openFamily(CMasterController& controller, int32_t family) {
         controller, CDHCPConfigNames::familyKey(f, CDHCPConfigNames::keyListenPort()), 0);
     if (port == 0)
         return;
-    const auto setting = [&](const char* key, const char* fallback) {
-        return controller.config()->getOr(CDHCPConfigNames::familyKey(f, key), fallback);
-    };
-    const CIPAddress address(
-        setting(CDHCPConfigNames::keyListenAddress(), family == 4 ? "0.0.0.0" : "::"));
+    const CIPAddress address(familySetting(controller, family, CDHCPConfigNames::keyListenAddress(),
+                                           family == 4 ? "0.0.0.0" : "::"));
+    std::unique_ptr<Family> opened = _makeFamily(controller, family);
+    _takeHandlers(controller, *opened, family);
+    _makeListener(controller, *opened, family);
+    opened->listener->open(CEndpoint(address, port));
+    _giveContext(controller, *opened);
+    CControllerReport::log(&controller, CException::Info,
+                           CMessage("DHCPv%1 front end listening on %2.")
+                               << family << opened->listener->endpoint().string());
+    (family == 4 ? _v4 : _v6) = std::move(opened);
+}
 
+std::unique_ptr<CDHCPFrontend::Family> CDHCPFrontend::_makeFamily(CMasterController& controller,
+                                                                 int32_t family) {
     auto opened = std::make_unique<Family>();
     opened->context = std::make_unique<CHostDHCPContext>(
-        &controller, family, setting(CDHCPConfigNames::keyOptionsSpecfile(), ""),
-        setting(CDHCPConfigNames::keyVendorsSpecfile(), ""));
+        &controller, family,
+        familySetting(controller, family, CDHCPConfigNames::keyOptionsSpecfile(), ""),
+        familySetting(controller, family, CDHCPConfigNames::keyVendorsSpecfile(), ""));
     if (CDHCPDatabaseSession::available(controller))
         opened->records = std::make_unique<CDHCPDatabaseSession>(*opened->context);
     opened->engine = std::make_unique<CDHCPEngine>(controller, *opened->context);
+    return opened;
+}
+
+void CDHCPFrontend::_takeHandlers(CMasterController& controller, Family& opened,
+                                  int32_t family) {
     if (auto* factory = firstFactory<CILoadsplitFactory>(controller, "CILoadsplitFactory"))
-        opened->engine->setLoadBalancer(factory->instance(opened->context.get()));
+        opened.engine->setLoadBalancer(factory->instance(opened.context.get()));
     if (auto* factory = firstFactory<CITallyhookFactory>(controller, "CITallyhookFactory")) {
         // One counter block per family, named after the context, all counters reported.
-        CDHCPMeasurementSpec spec(opened->context->name(), controller.serverIndex(), f);
+        CDHCPMeasurementSpec spec(opened.context->name(), controller.serverIndex(),
+                                  CProtocolFamily(family));
         spec.selectRange(0, CDHCPMeasurementSpec::kCounters - 1);
-        opened->engine->setCounters(factory->instance(opened->context.get(), spec));
+        opened.engine->setCounters(factory->instance(opened.context.get(), spec));
     }
     if (auto* factory = firstFactory<CIBindprobeFactory>(controller, "CIBindprobeFactory")) {
         // The handler reads the stored records through the records' context, when there is one.
         CIBindprobePtr handler = factory->instance(
-            opened->records ? static_cast<CDHCPContext*>(opened->records->context())
-                            : opened->context.get());
+            opened.records ? static_cast<CDHCPContext*>(opened.records->context())
+                           : opened.context.get());
         handler->reconfigure();
-        opened->engine->setLeaseQuery(handler);
+        opened.engine->setLeaseQuery(handler);
     }
     if (family == 6)
-        opened->engine->setServerDuid(CHexStore(setting(kServerDuid, kDefaultServerDuid)));
+        opened.engine->setServerDuid(
+            CHexStore(familySetting(controller, family, kServerDuid, kDefaultServerDuid)));
     if (auto* factory = firstFactory<CIFanshareFactory>(controller, "CIFanshareFactory"))
-        opened->engine->setServiceBalancer(factory->instance(opened->engine.get()));
-    opened->listener = std::make_unique<CDHCPListener>(*opened->engine);
-    if (CDHCPDatabaseSession* records = opened->records.get()) {
-        // The session belongs to the thread that serves the family's datagrams.
-        opened->listener->setThreadHooks(
-            [records, &controller, family] {
-                try {
-                    records->open();
-                    if (CILogger* logger = controller.logger())
-                        logger->log(
-                            CException::Info,
-                            CMessage("DHCPv%1 front end reads the stored records.") << family, 0);
-                } catch (...) {
-                    reportFailure(controller);
-                }
-            },
-            [records, &controller] {
-                try {
-                    records->close();
-                } catch (...) {
-                    reportFailure(controller);
-                }
-            });
-    }
-    opened->listener->open(CEndpoint(address, port));
+        opened.engine->setServiceBalancer(factory->instance(opened.engine.get()));
+}
+
+void CDHCPFrontend::_makeListener(CMasterController& controller, Family& opened,
+                                  int32_t family) {
+    opened.listener = std::make_unique<CDHCPListener>(*opened.engine);
+    CDHCPDatabaseSession* records = opened.records.get();
+    if (records == nullptr)
+        return;
+    // The session belongs to the thread that serves the family's datagrams.
+    opened.listener->setThreadHooks(
+        [records, &controller, family] {
+            try {
+                records->open();
+                CControllerReport::log(&controller, CException::Info,
+                                       CMessage("DHCPv%1 front end reads the stored records.")
+                                           << family);
+            } catch (...) {
+                CCaughtFailure::report(controller);
+            }
+        },
+        [records, &controller] {
+            try {
+                records->close();
+            } catch (...) {
+                CCaughtFailure::report(controller);
+            }
+        });
+}
+
+void CDHCPFrontend::_giveContext(CMasterController& controller, Family& opened) {
     // The plug-ins that run work of their own per context get it once the family listens.
-    opened->controller = &controller;
+    opened.controller = &controller;
     for (CPlugin* plugin : controller.findPlugins("CIDHCPAutonomousObjectFactory")) {
         auto* factory = dynamic_cast<CIDHCPAutonomousObjectFactory*>(plugin);
         if (factory == nullptr)
             continue;
         try {
-            factory->baseInstance(opened->context.get());
-            opened->autonomous.push_back(factory);
+            factory->baseInstance(opened.context.get());
+            opened.autonomous.push_back(factory);
         } catch (...) {
-            reportFailure(controller);
+            // A plug-in that throws is reported; the others and the family go on.
+            CCaughtFailure::report(controller);
         }
     }
-    if (CILogger* logger = controller.logger())
-        logger->log(CException::Info,
-                    CMessage("DHCPv%1 front end listening on %2.")
-                        << family << opened->listener->endpoint().string(),
-                    0);
-    (family == 4 ? _v4 : _v6) = std::move(opened);
 }
 
 void CDHCPFrontend::close() {
@@ -166,7 +187,7 @@ void CDHCPFrontend::close() {
             try {
                 (*it)->release(family.context.get());
             } catch (...) {
-                reportFailure(*family.controller);
+                CCaughtFailure::report(*family.controller);
             }
         }
         family.autonomous.clear();

@@ -42,7 +42,16 @@ public:
 
 private:
     struct Family;
+    /// Opens the family when its "listen.port" is set; the steps below in their order.
     void _openFamily(CMasterController& controller, int32_t family);
+    /// The family's context, its stored records when a database plug-in is there, its engine.
+    static std::unique_ptr<Family> _makeFamily(CMasterController& controller, int32_t family);
+    /// Gives the engine the handlers of the first plug-in of each kind.
+    static void _takeHandlers(CMasterController& controller, Family& opened, int32_t family);
+    /// The listener, whose thread opens and closes the stored records' session.
+    static void _makeListener(CMasterController& controller, Family& opened, int32_t family);
+    /// Hands the context to each plug-in that runs work of its own per context.
+    static void _giveContext(CMasterController& controller, Family& opened);
     Family* _family(int32_t family) const;
 
     std::unique_ptr<Family> _v4;

@@ -91,12 +91,8 @@ CTimeT leaseTimer(const CILeaseQueryRecords::Binding& binding, int64_t now, uint
 
 } // namespace
 
-int32_t CDHCP4LeaseQuery::handleQuery6(const CDHCPQueryContext&, CDHCPPacket&, CDHCPPacket&) {
-    return kDrop;
-}
-
-int32_t CDHCP4LeaseQuery::handleQuery4(const CDHCPQueryContext& query, CDHCPPacket& request,
-                                       CDHCPPacket& reply) {
+int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& request,
+                                   CDHCPPacket& reply) {
     const std::string source = query.sourceAddress().string();
     COptionPtr giaddr = findTop(request, kGiaddr);
     if (!giaddr.isValid() || giaddr->valueCount() == 0 ||

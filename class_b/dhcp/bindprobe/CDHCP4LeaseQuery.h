@@ -18,16 +18,14 @@ class CDHCP4LeaseQuery : public CLeaseQueryBase {
 public:
     using CLeaseQueryBase::CLeaseQueryBase;
 
-    int32_t handleQuery6(const CDHCPQueryContext& query, CDHCPPacket& request,
-                         CDHCPPacket& reply) override;
-    int32_t handleQuery4(const CDHCPQueryContext& query, CDHCPPacket& request,
-                         CDHCPPacket& reply) override;
+protected:
+    int32_t _handle4(const CDHCPQueryContext& query, CDHCPPacket& request,
+                     CDHCPPacket& reply) override;
 
 private:
     using Binding = CILeaseQueryRecords::Binding;
     /// The last stored packet of each type, rebuilt from its bytes.
     using History = std::map<std::string, std::unique_ptr<CDHCP4Packet>>;
-
     void _queryByAddress(const CIPAddress& address, CDHCPPacket& request, CDHCPPacket& reply);
     /// Answers from the bindings of one client identifier (none: DHCPLEASEUNKNOWN).
     void _queryByClientId(const std::vector<Binding>& bindings, CDHCPPacket& request,

@@ -1,8 +1,6 @@
 // class_b/dhcp/bindprobe/CDHCP6LeaseQuery.cpp
 #include "class_b/dhcp/bindprobe/CDHCP6LeaseQuery.h"
 
-#include "class_a/extended/CExceptionFacade.h"
-#include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CTimeT.h"
@@ -67,26 +65,8 @@ COptionPtr findIn(const COptionPtr& container, uint32_t tag) {
 
 } // namespace
 
-int32_t CDHCP6LeaseQuery::handleQuery4(const CDHCPQueryContext&, CDHCPPacket&, CDHCPPacket&) {
-    return kDrop;
-}
-
-int32_t CDHCP6LeaseQuery::handleQuery6(const CDHCPQueryContext& query, CDHCPPacket& request,
-                                       CDHCPPacket& reply) {
-    try {
-        return _handle(query, request, reply);
-    } catch (CException& e) {
-        if (CMasterController* controller = _context->controller()) {
-            CExceptionFacade* facade = controller->exceptionFacade();
-            e.report(facade);
-            facade->flush();
-        }
-        return kDrop6;
-    }
-}
-
-int32_t CDHCP6LeaseQuery::_handle(const CDHCPQueryContext& query, CDHCPPacket& request,
-                                  CDHCPPacket& reply) {
+int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& request,
+                                   CDHCPPacket& reply) {
     const std::string source = query.sourceAddress().string();
     COptionPtr options = request.options();
     reply.options()->erase(CTagPath(kMessageType));

@@ -14,13 +14,11 @@ class CDHCP6LeaseQuery : public CLeaseQueryBase {
 public:
     using CLeaseQueryBase::CLeaseQueryBase;
 
-    int32_t handleQuery6(const CDHCPQueryContext& query, CDHCPPacket& request,
-                         CDHCPPacket& reply) override;
-    int32_t handleQuery4(const CDHCPQueryContext& query, CDHCPPacket& request,
-                         CDHCPPacket& reply) override;
+protected:
+    int32_t _handle6(const CDHCPQueryContext& query, CDHCPPacket& request,
+                     CDHCPPacket& reply) override;
 
 private:
-    int32_t _handle(const CDHCPQueryContext& query, CDHCPPacket& request, CDHCPPacket& reply);
     void _setStatus(uint16_t code, const char* text, COptionPtr container);
     /// Logs the refusal, answers MalformedQuery with the status text and returns kSend6.
     int32_t _malformed(const std::string& source, const char* logText, const char* status,

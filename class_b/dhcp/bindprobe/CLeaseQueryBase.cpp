@@ -1,7 +1,7 @@
 // class_b/dhcp/bindprobe/CLeaseQueryBase.cpp
 #include "class_b/dhcp/bindprobe/CLeaseQueryBase.h"
 
-#include "class_a/extended/CILogger.h"
+#include "class_a/extended/CControllerReport.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
@@ -140,9 +140,34 @@ bool CLeaseQueryBase::isAllowedOption(uint32_t option) const {
 }
 
 void CLeaseQueryBase::_log(int32_t severity, const CMessage& message) const {
-    CMasterController* controller = _context->controller();
-    if (controller != nullptr && controller->logger() != nullptr)
-        controller->logger()->log(severity, message, 0);
+    CControllerReport::log(_context->controller(), severity, message);
+}
+
+int32_t CLeaseQueryBase::handleQuery4(const CDHCPQueryContext& query, CDHCPPacket& request,
+                                      CDHCPPacket& reply) {
+    return _answer(kDrop, [&] { return _handle4(query, request, reply); });
+}
+
+int32_t CLeaseQueryBase::handleQuery6(const CDHCPQueryContext& query, CDHCPPacket& request,
+                                      CDHCPPacket& reply) {
+    return _answer(kDrop6, [&] { return _handle6(query, request, reply); });
+}
+
+int32_t CLeaseQueryBase::_handle4(const CDHCPQueryContext&, CDHCPPacket&, CDHCPPacket&) {
+    return kDrop;
+}
+
+int32_t CLeaseQueryBase::_handle6(const CDHCPQueryContext&, CDHCPPacket&, CDHCPPacket&) {
+    return kDrop;
+}
+
+int32_t CLeaseQueryBase::_answer(int32_t dropped, const std::function<int32_t()>& steps) const {
+    try {
+        return steps();
+    } catch (CException& e) {
+        CControllerReport::report(_context->controller(), e);
+        return dropped;
+    }
 }
 
 COptionPtr CLeaseQueryBase::_create(uint32_t tag, COption* parent) const {

@@ -6,6 +6,7 @@
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -29,6 +30,11 @@ public:
     CLeaseQueryBase& operator=(const CLeaseQueryBase&) = delete;
 
     void reconfigure() override;
+    /// The family's steps; a CException they throw is reported and the query dropped.
+    int32_t handleQuery4(const CDHCPQueryContext& query, CDHCPPacket& request,
+                         CDHCPPacket& reply) final;
+    int32_t handleQuery6(const CDHCPQueryContext& query, CDHCPPacket& request,
+                         CDHCPPacket& reply) final;
 
     /// Addresses separated by ",", each trimmed of blanks; the empty text admits every host.
     /// A bad entry admits no host at all until a good list is parsed.
@@ -40,6 +46,11 @@ public:
     bool isAllowedOption(uint32_t option) const;
 
 protected:
+    /// What a handler answers for its family; the other family's query is dropped at once.
+    virtual int32_t _handle4(const CDHCPQueryContext& query, CDHCPPacket& request,
+                             CDHCPPacket& reply);
+    virtual int32_t _handle6(const CDHCPQueryContext& query, CDHCPPacket& request,
+                             CDHCPPacket& reply);
     void _log(int32_t severity, const CMessage& message) const;
     /// A new option of the tag under the parent (top level when null).
     COptionPtr _create(uint32_t tag, COption* parent) const;
@@ -56,6 +67,8 @@ protected:
     std::shared_ptr<CILeaseQueryRecords> _records;
 
 private:
+    int32_t _answer(int32_t dropped, const std::function<int32_t()>& steps) const;
+
     std::set<uint32_t> _allowedOptions;
     std::set<CIPAddress> _allowedSources;
     bool _noSource = false; // a bad sources list denies every host

@@ -1,7 +1,7 @@
 // class_b/dhcp/dhcp_base/CDHCPPacket.cpp
 #include "class_b/dhcp/dhcp_base/CDHCPPacket.h"
 
-#include "class_a/extended/CExceptionFacade.h"
+#include "class_a/extended/CControllerReport.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CException.h"
 #include "class_b/dhcp/dhcp_base/CDHCPContext.h"
@@ -131,11 +131,7 @@ std::string CDHCPPacket::dumpText(const unsigned char* bytes, uint64_t length) {
 }
 
 void CDHCPPacket::_report(qel::CException& e) const {
-    CMasterController* controller = _context != nullptr ? _context->controller() : nullptr;
-    CExceptionFacade* facade = controller != nullptr ? controller->exceptionFacade() : nullptr;
-    if (facade == nullptr) return;
-    e.report(facade);
-    facade->flush();
+    qel::CControllerReport::report(_context != nullptr ? _context->controller() : nullptr, e);
 }
 
 void CDHCPPacket::_reportForeign(const char* method, const qel::CMessage& message) const {

@@ -1,8 +1,7 @@
 // class_b/dhcp/loadsplit/CLoadsplit.cpp
 #include "class_b/dhcp/loadsplit/CLoadsplit.h"
 
-#include "class_a/extended/CExceptionFacade.h"
-#include "class_a/extended/CILogger.h"
+#include "class_a/extended/CControllerReport.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
@@ -33,9 +32,7 @@ void CLoadsplit::reconfigure() {
     try {
         _reconfigure();
     } catch (CException& e) {
-        CExceptionFacade* facade = _context->controller()->exceptionFacade();
-        e.report(facade);
-        facade->flush();
+        CControllerReport::report(_context->controller(), e);
     }
 }
 
@@ -124,9 +121,7 @@ void CLoadsplit::serveAssigned(uint32_t) {
 }
 
 void CLoadsplit::_log(int level, const CMessage& message) {
-    CMasterController* controller = _context->controller();
-    if (controller != nullptr && controller->logger() != nullptr)
-        controller->logger()->log(level, message, 0);
+    CControllerReport::log(_context->controller(), level, message);
 }
 
 } // namespace qel

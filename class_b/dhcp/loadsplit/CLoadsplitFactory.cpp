@@ -1,7 +1,7 @@
 // class_b/dhcp/loadsplit/CLoadsplitFactory.cpp
 #include "class_b/dhcp/loadsplit/CLoadsplitFactory.h"
 
-#include "class_a/extended/CExceptionFacade.h"
+#include "class_a/extended/CControllerReport.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CGuard.h"
@@ -37,11 +37,7 @@ LoadsplitPtr CLoadsplitFactory::instance(CDHCPContext* context) {
         try {
             started = task->run();
         } catch (CException& e) {
-            if (CMasterController* master = controller()) {
-                CExceptionFacade* facade = master->exceptionFacade();
-                e.report(facade);
-                facade->flush();
-            }
+            CControllerReport::report(controller(), e);
         }
         // Without its task a balancer could not join its family.
         if (started != 0)

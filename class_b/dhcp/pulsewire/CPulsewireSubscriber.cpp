@@ -1,7 +1,7 @@
 // class_b/dhcp/pulsewire/CPulsewireSubscriber.cpp
 #include "class_b/dhcp/pulsewire/CPulsewireSubscriber.h"
 
-#include "class_a/extended/CExceptionFacade.h"
+#include "class_a/extended/CControllerReport.h"
 #include "class_a/extended/CIReplicationNotifier.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CException.h"
@@ -39,8 +39,6 @@ void CPulsewireSubscriber::onEvent(qel::CGeneralPtr<qel::CAppEvent> event) {
                 _notifier->notify(event, _family);
         }
     } catch (qel::CException& e) {
-        CExceptionFacade* facade = controller()->exceptionFacade();
-        e.report(facade);
-        facade->flush();
+        qel::CControllerReport::report(controller(), e);
     }
 }

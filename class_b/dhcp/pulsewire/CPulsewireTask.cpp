@@ -1,8 +1,7 @@
 // class_b/dhcp/pulsewire/CPulsewireTask.cpp
 #include "class_b/dhcp/pulsewire/CPulsewireTask.h"
 
-#include "class_a/extended/CExceptionFacade.h"
-#include "class_a/extended/CILogger.h"
+#include "class_a/extended/CControllerReport.h"
 #include "class_a/extended/CIReplicationNotifier.h"
 #include "class_a/extended/CISystemBus.h"
 #include "class_a/extended/CMasterController.h"
@@ -573,22 +572,12 @@ void CPulsewireTask::_publish(qel::CGeneralPtr<qel::CAppEvent> event) {
 }
 
 void CPulsewireTask::_log(int level, const CMessage& message, int code) const {
-    qel::CILogger* logger = masterController()->logger();
-    if (logger != nullptr)
-        logger->log(level, message, code);
+    qel::CControllerReport::log(masterController(), level, message, code);
 }
 
 void CPulsewireTask::_reportCaught() const {
-    CMasterController* controller = masterController();
-    try {
-        throw;
-    } catch (CException& e) {
-        CExceptionFacade* facade = controller->exceptionFacade();
-        e.report(facade);
-        facade->flush();
-    } catch (...) {
-        // Only CExceptions reach this point.
-    }
+    // Only CExceptions reach this point.
+    qel::CControllerReport::reportCaught(masterController());
 }
 
 int32_t CPulsewireTask::_serverIndex() const {

@@ -2,6 +2,7 @@
 // The handlers on lease bindings stored through the DHCP records on Firebird.
 #include "class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.h"
 
+#include "class_a/extended/CExceptionFacade.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_b/dhcp/bindprobe/CDHCP4LeaseQuery.h"
 #include "class_b/dhcp/bindprobe/CDHCP6LeaseQuery.h"
@@ -12,6 +13,10 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
 
 using namespace qel;
 using namespace qel::test;
@@ -95,4 +100,36 @@ TEST(CPrstLeaseQueryRecords, HasNoBindingsWithoutDHCPRecordsAndFailsWithoutASess
     CPrstLeaseQueryRecords unopened(&persistent);
     expectFailure([&] { unopened.bindingsByAddress(CIPAddress("10.0.0.5")); },
                   "Cannot select lease bindings.", "The thread has no database session.");
+}
+
+TEST(CPrstLeaseQueryRecords, BothHandlersReportAFailureOfTheRecordsOnceAndDropTheQuery) {
+    struct Case {
+        int family;
+        int32_t dropped;
+    } const cases[] = {{4, CIBindprobe::kDrop}, {6, CIBindprobe::kDrop6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.family);
+        LeaseQueryBed bed(c.family);
+        // A thread whose records session never opened, as when the listener's start hook failed.
+        lease::test::LeaseContext persistent(nullptr, c.family);
+        auto unopened = std::make_shared<CPrstLeaseQueryRecords>(&persistent);
+        Answer a;
+        if (c.family == 4) {
+            CDHCP4LeaseQuery handler(&bed.context, unopened);
+            a = bed.ask4(handler, "192.0.2.1", bed.byAddress("10.0.0.5"));
+        } else {
+            CDHCP6LeaseQuery handler(&bed.context, unopened);
+            LeaseQueryBed::Query6 q;
+            q.address = "2001:db8::5";
+            a = bed.ask6(handler, "2001:db8::99", q);
+        }
+        EXPECT_EQ(a.disposition, c.dropped);
+        const auto& entries = bed.controller.recorder.entries;
+        const auto reported = std::count_if(entries.begin(), entries.end(), [](const LogEntry& e) {
+            return e.batch != 0 && e.text.find("Cannot select lease bindings.") != std::string::npos &&
+                   e.text.find("The thread has no database session.") != std::string::npos;
+        });
+        EXPECT_EQ(reported, 1);
+        EXPECT_EQ(bed.controller.exceptionFacade()->count(), 0u);
+    }
 }
