@@ -1,5 +1,7 @@
 // class_a/oodb_persistence/CIQuery.h
 #pragma once
+#include "class_a/oodb_persistence/PrstModes.h"
+
 #include <cstdint>
 #include <string>
 
@@ -49,7 +51,7 @@ public:
 private:
     int32_t _kind;
     std::string _text;
-    int32_t _mode = 6;
+    int32_t _mode = kPrstDBMode;
     int32_t _limit = 0;
     int32_t _pageSize = 0;
     bool _started = false;

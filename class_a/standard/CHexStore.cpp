@@ -98,6 +98,13 @@ std::string CHexStore::string() const {
     return text;
 }
 
+bool CHexStore::isZero() const {
+    for (uint64_t i = 0; i < size(); ++i)
+        if (rawData()[i] != 0)
+            return false;
+    return true;
+}
+
 bool CHexStore::parse(const char* text) {
     _bytes.clear();
     if (text == nullptr)

@@ -60,6 +60,8 @@ public:
     uint64_t size() const { return _bytes.size(); }
     uint64_t capacity() const { return _bytes.capacity(); }
     bool isEmpty() const { return _bytes.empty(); }
+    /// Every byte zero; an empty store counts as zero.
+    bool isZero() const;
     /// Null when the store is empty.
     unsigned char* data() { return isEmpty() ? nullptr : _bytes.data(); }
     const unsigned char* data() const { return isEmpty() ? nullptr : _bytes.data(); }

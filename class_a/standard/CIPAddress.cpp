@@ -470,6 +470,10 @@ int32_t CIPAddress::prefixLenFromMask(const CIPAddress& mask) {
     return ones;
 }
 
+bool CIPAddress::isZero() const {
+    return allBytes(_bytes, addr_len(), 0x00);
+}
+
 CIPAddress::Category CIPAddress::category() const {
     const size_t length = addr_len();
     if (allBytes(_bytes, length, 0x00))

@@ -73,6 +73,8 @@ public:
 
     int32_t family() const { return _family; }
     bool isSet() const { return _family != UNKNOWN; }
+    /// Every bit zero; an address that is not set counts as zero.
+    bool isZero() const;
     /// 4, 16, or 0 for an address that is not set.
     size_t addr_len() const { return _family == IPV4 ? 4 : _family == IPV6 ? 16 : 0; }
     /// The bytes; an address that is not set fails.

@@ -236,9 +236,7 @@ bool CDHCPEngine::_leaseQuery4(const CDHCPQueryContext& query, CDHCPPacket& requ
     // The query's hardware fields only when it names some; the handler puts the client's
     // own into an active answer.
     const CHexStore chaddr = static_cast<CDHCP4Packet&>(request).hardwareAddress();
-    bool named = false;
-    for (size_t i = 0; i < chaddr.size(); ++i)
-        named = named || chaddr.rawData()[i] != 0;
+    const bool named = !chaddr.isZero();
     for (int32_t tag : {kXid, kFlags, kGiaddr, kCookie, kHtype, kHlen, kChaddr}) {
         if (!named && (tag == kHtype || tag == kHlen || tag == kChaddr))
             continue;

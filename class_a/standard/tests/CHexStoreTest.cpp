@@ -59,6 +59,24 @@ TEST(CHexStoreText, WritesUpperCasePairsWithTheSeparatorBetween) {
         EXPECT_EQ(storeOf(c.bytes, c.separator).string(), c.text) << c.text;
 }
 
+struct ZeroCase {
+    const char* name;
+    Bytes bytes;
+    bool zero;
+};
+const ZeroCase kZeroes[] = {
+    {"empty", {}, true},
+    {"chaddr of no hardware", Bytes(16, 0x00), true},
+    {"MAC ending in 01", {0x00, 0x00, 0x00, 0x00, 0x00, 0x01}, false},
+    {"chaddr with its first byte set", {0x80, 0x00, 0x00, 0x00, 0x00, 0x00}, false},
+    {"one zero byte", {0x00}, true},
+};
+
+TEST(CHexStoreZero, IsZeroOnlyWhenEveryByteIsZero) {
+    for (const auto& c : kZeroes)
+        EXPECT_EQ(storeOf(c.bytes, "-").isZero(), c.zero) << c.name;
+}
+
 TEST(CHexStoreText, WritesEveryByteValueAsPrintfDoes) {
     Bytes all;
     for (int i = 0; i < 256; ++i)

@@ -311,6 +311,29 @@ TEST(CIPAddressConstruction, FamilyGivesTheZeroAddressOrNotSet) {
     EXPECT_EQ(v6.addr_family(), AF_INET6);
 }
 
+struct ZeroCase {
+    const char* name;
+    CIPAddress address;
+    bool zero;
+};
+
+TEST(CIPAddressConstruction, IsZeroForTheAnyAddressesAndAnAddressNotSet) {
+    const ZeroCase cases[] = {
+        {"0.0.0.0", CIPAddress("0.0.0.0"), true},
+        {"::", CIPAddress("::"), true},
+        {"IPv4 of the family", CIPAddress(4), true},
+        {"IPv6 of the family", CIPAddress(6), true},
+        {"not set", CIPAddress(255), true},
+        {"lowest bit", CIPAddress("0.0.0.1"), false},
+        {"highest bit", CIPAddress("128.0.0.0"), false},
+        {"IPv6 loopback", CIPAddress("::1"), false},
+        {"mapped any", CIPAddress("::ffff:0.0.0.0"), false},
+        {"documentation prefix", CIPAddress("2001:db8::"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.address.isZero(), c.zero) << c.name;
+}
+
 TEST(CIPAddressConstruction, ValueInNetworkOrder) {
     const uint32_t value = htonl(0x0A010203);
     EXPECT_EQ(CIPAddress(value, 4).string(), "10.1.2.3");

@@ -14,6 +14,7 @@
 #include "class_b/dhcp/dhcp_base/CTagPath.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/OptionFind.h"
 
 #include <iterator>
 #include <map>
@@ -49,12 +50,6 @@ constexpr uint8_t kActive = 13;
 // The stored packet types in merge order; the later wins tag by tag.
 const char* const kMergeOrder[] = {"discover", "offer", "ack", "request/ack", "request"};
 
-COptionPtr findTop(const CDHCPPacket& packet, uint32_t tag) {
-    COptionPtr found;
-    packet.options()->find(CTagPath(tag), found, COptionType::UNKNOWN, 0);
-    return found;
-}
-
 bool isHeader(uint32_t tag) {
     return static_cast<int32_t>(tag) < 0;
 }
@@ -65,17 +60,15 @@ bool isTimer(uint32_t tag) {
 
 // Whether the stored packet names a hardware address: a length and a non-zero chaddr.
 bool namesHardware(const CDHCPPacket& packet) {
-    COptionPtr htype = findTop(packet, kHtype), chaddr = findTop(packet, kChaddr);
+    COptionPtr htype = findOrNull(packet.options(), CTagPath(kHtype));
+    COptionPtr chaddr = findOrNull(packet.options(), CTagPath(kChaddr));
     if (!htype.isValid() || htype->valueCount() == 0 || !chaddr.isValid() ||
         chaddr->valueCount() == 0)
         return false;
     const CHexStore bytes = CValueTypeConverter::asHexStore(chaddr, 0);
     if (bytes.isEmpty() || bytes.size() > kChaddrSize)
         return false;
-    for (size_t i = 0; i < bytes.size(); ++i)
-        if (bytes.rawData()[i] != 0)
-            return true;
-    return false;
+    return !bytes.isZero();
 }
 
 // Lease (51), renewal (58) and rebinding (59) time of an active binding: all, half and seven
@@ -94,9 +87,9 @@ CTimeT leaseTimer(const CILeaseQueryRecords::Binding& binding, int64_t now, uint
 int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& request,
                                    CDHCPPacket& reply) {
     const std::string source = query.sourceAddress().string();
-    COptionPtr giaddr = findTop(request, kGiaddr);
+    COptionPtr giaddr = findOrNull(request.options(), CTagPath(kGiaddr));
     if (!giaddr.isValid() || giaddr->valueCount() == 0 ||
-        _isZero(CValueTypeConverter::asIPAddress(giaddr, 0))) {
+        CValueTypeConverter::asIPAddress(giaddr, 0).isZero()) {
         _log(CException::Warning, CMessage("Dropping lease-query from host '%1'. Field 'giaddr' "
                                            "does not contain a valid ip address.")
                                       << source);
@@ -109,7 +102,7 @@ int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& 
         return kDrop;
     }
     COptionPtr ciaddr;
-    COptionPtr queried = findTop(request, kCiaddr);
+    COptionPtr queried = findOrNull(request.options(), CTagPath(kCiaddr));
     if (queried.isValid()) {
         ciaddr = _context->familyProvider()->optionFactory()->duplicate(queried);
         reply.options()->append(ciaddr, CTagPath());
@@ -119,12 +112,12 @@ int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& 
     CIPAddress address(4);
     if (ciaddr->valueCount() != 0)
         address = CValueTypeConverter::asIPAddress(ciaddr, 0);
-    if (!_isZero(address)) {
+    if (!address.isZero()) {
         _queryByAddress(address, request, reply);
         return kSend4;
     }
     ciaddr->clearValues();
-    COptionPtr clientId = findTop(request, kClientId);
+    COptionPtr clientId = findOrNull(request.options(), CTagPath(kClientId));
     if (clientId.isValid()) {
         _queryByClientId(
             _records->bindings4ByClientId(CValueTypeConverter::asHexStore(clientId, 0)), request,
@@ -228,8 +221,10 @@ void CDHCP4LeaseQuery::_setHardware(const Binding& binding, const History& histo
         auto found = history.find(*type);
         if (found == history.end() || !namesHardware(*found->second))
             continue;
-        htype = CValueTypeConverter::asUChar(findTop(*found->second, kHtype), 0);
-        chaddr = CValueTypeConverter::asHexStore(findTop(*found->second, kChaddr), 0);
+        htype =
+            CValueTypeConverter::asUChar(findOrNull(found->second->options(), CTagPath(kHtype)), 0);
+        chaddr = CValueTypeConverter::asHexStore(
+            findOrNull(found->second->options(), CTagPath(kChaddr)), 0);
         break;
     }
     // A client identifier of the hardware form: a hardware type (neither 0 nor the 255 of
@@ -260,7 +255,7 @@ void CDHCP4LeaseQuery::_addTimer(const Binding& binding, int64_t now, uint32_t t
 void CDHCP4LeaseQuery::_buildReplyOptions(const Binding& binding, int64_t now, CDHCPPacket& request,
                                           const History& history, CDHCPPacket& reply) {
     COptionFactoryPtr factory = _context->familyProvider()->optionFactory();
-    COptionPtr requested = findTop(request, kRequestList);
+    COptionPtr requested = findOrNull(request.options(), CTagPath(kRequestList));
     if (requested.isValid()) {
         reply.options()->erase(CTagPath(kRequestList));
         COptionPtr merged = factory->createStore("lq-master-merge", "option ");

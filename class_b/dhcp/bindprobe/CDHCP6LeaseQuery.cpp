@@ -13,6 +13,7 @@
 #include "class_b/dhcp/dhcp_base/CTagPath.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/OptionFind.h"
 
 #include <algorithm>
 #include <vector>
@@ -41,25 +42,13 @@ constexpr uint16_t kMalformedQuery = 8;
 constexpr uint16_t kNotConfigured = 9;
 constexpr uint16_t kNotAllowed = 10;
 
-COptionPtr findIn(const COptionPtr& container, const char* path) {
-    COptionPtr found;
-    container->find(CTagPath(path), found, COptionType::UNKNOWN, 0);
-    return found;
-}
-
 // A field the query cannot do without: its absence fails the query.
 COptionPtr required(const COptionPtr& container, const char* path) {
-    COptionPtr found = findIn(container, path);
+    COptionPtr found = findOrNull(container, CTagPath(path));
     if (!found.isValid() || found->valueCount() == 0)
         QEL_THROW_STATIC(CException, "CDHCP6LeaseQuery::handleQuery6",
                          CMessage("Cannot read lease-query option %1.") << path,
                          CMessage("Option is missing."));
-    return found;
-}
-
-COptionPtr findIn(const COptionPtr& container, uint32_t tag) {
-    COptionPtr found;
-    container->find(CTagPath(tag), found, COptionType::UNKNOWN, 0);
     return found;
 }
 
@@ -72,7 +61,7 @@ int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& 
     reply.options()->erase(CTagPath(kMessageType));
     CValueTypeInserter::push_back(kLeaseQueryReply, _addTop(reply.options(), kMessageType));
 
-    COptionPtr serverId = findIn(options, kServerId);
+    COptionPtr serverId = findOrNull(options, CTagPath(kServerId));
     if (serverId.isValid()) {
         const CHexStore named = CValueTypeConverter::asHexStore(serverId, 0);
         if (named.string() != query.serverDuid().string()) {
@@ -89,7 +78,7 @@ int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& 
         _setStatus(kNotAllowed, "Access denied.", reply.options());
         return kSend6;
     }
-    COptionPtr clientId = findIn(options, kClientId);
+    COptionPtr clientId = findOrNull(options, CTagPath(kClientId));
     if (!clientId.isValid()) {
         return _malformed(source,
                           "Malformed lease-query from host '%1'. Packet "
@@ -98,7 +87,7 @@ int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& 
     }
     reply.options()->append(_context->familyProvider()->optionFactory()->duplicate(clientId),
                             CTagPath());
-    COptionPtr leaseQuery = findIn(options, kLeaseQuery);
+    COptionPtr leaseQuery = findOrNull(options, CTagPath(kLeaseQuery));
     if (!leaseQuery.isValid()) {
         return _malformed(source,
                           "Malformed lease-query from host '%1'. Packet "
@@ -130,14 +119,14 @@ void CDHCP6LeaseQuery::_setStatus(uint16_t code, const char* text, COptionPtr co
 
 int32_t CDHCP6LeaseQuery::_queryByAddress(const std::string& source, COptionPtr leaseQuery,
                                           CDHCPPacket& reply) {
-    COptionPtr queryOptions = findIn(leaseQuery, 3);
+    COptionPtr queryOptions = findOrNull(leaseQuery, CTagPath(3u));
     if (!queryOptions.isValid() || queryOptions->valueCount() == 0) {
         return _malformed(source,
                           "Malformed lease-query by address from host '%1'. "
                           "Packet doesn't contain a lease-query options.",
                           "Malformed query - missing lease-query options.", reply);
     }
-    COptionPtr address = findIn(queryOptions, "5/1");
+    COptionPtr address = findOrNull(queryOptions, CTagPath("5/1"));
     if (!address.isValid() || address->valueCount() == 0) {
         return _malformed(source,
                           "Malformed lease-query by address from host '%1'. "
@@ -157,7 +146,7 @@ int32_t CDHCP6LeaseQuery::_queryByClientId(const std::string& source, const CIPA
                                            COptionPtr leaseQuery, CDHCPPacket& reply) {
     // The queried client's DUID travels inside the query's own options; the top-level
     // client id names the requestor.
-    COptionPtr duid = findIn(leaseQuery, "3/1");
+    COptionPtr duid = findOrNull(leaseQuery, CTagPath("3/1"));
     if (!duid.isValid() || duid->valueCount() == 0) {
         return _malformed(source,
                           "Malformed lease-query by client-id from host '%1'. "
@@ -172,7 +161,7 @@ int32_t CDHCP6LeaseQuery::_queryByClientId(const std::string& source, const CIPA
     // A client bound on several links and a query that names none: the links, each once
     // (RFC 5007 section 4.1.2.5); otherwise the client data of its bindings.
     std::vector<CIPAddress> links;
-    if (_isZero(link))
+    if (link.isZero())
         for (const auto& binding : bindings) {
             // A client on the server's own link has no relay: the unspecified address.
             const CIPAddress each = binding.relay.isSet() ? binding.relay : CIPAddress("::");

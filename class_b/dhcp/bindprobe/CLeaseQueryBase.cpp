@@ -187,16 +187,6 @@ COptionPtr CLeaseQueryBase::_addChild(COptionPtr parent, uint32_t tag) const {
     return option;
 }
 
-bool CLeaseQueryBase::_isZero(const CIPAddress& address) {
-    if (!address.isSet())
-        return true;
-    const uint8_t* bytes = address.raw_addr();
-    for (size_t i = 0; i < address.addr_len(); ++i)
-        if (bytes[i] != 0)
-            return false;
-    return true;
-}
-
 uint32_t CLeaseQueryBase::_elapsedSince(int64_t commitTime, int64_t now) {
     if (commitTime >= now)
         return 0;

@@ -58,7 +58,6 @@ protected:
     COptionPtr _addTop(COptionPtr store, uint32_t tag) const;
     /// Creates the option inside the parent and appends it there.
     COptionPtr _addChild(COptionPtr parent, uint32_t tag) const;
-    static bool _isZero(const CIPAddress& address);
     /// Seconds since the commit time, clamped to what 32 bits carry without meaning infinite.
     static uint32_t _elapsedSince(int64_t commitTime, int64_t now);
     static int64_t _now();

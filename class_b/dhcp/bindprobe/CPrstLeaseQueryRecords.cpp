@@ -74,18 +74,11 @@ std::vector<CILeaseQueryRecords::Binding> convert(CIPrstBinding::ObjectListPtr l
     return out;
 }
 
-bool isZero(const CIPAddress& address) {
-    for (size_t i = 0; i < address.addr_len(); ++i)
-        if (address.raw_addr()[i] != 0)
-            return false;
-    return true;
-}
-
 // The bindings of one DHCPv6 binding class by DUID, on one link or on all.
 void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddress& link,
                   std::vector<CILeaseQueryRecords::Binding>& out) {
     CStringMap args(false);
-    const bool anyLink = isZero(link);
+    const bool anyLink = link.isZero();
     if (!anyLink)
         args.set("RELAY", link.fat_string());
     args.set("CLIENT_ID", duid.string());

@@ -12,6 +12,7 @@
 #include "class_b/dhcp/dhcp_base/CTagPath.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/OptionFind.h"
 #include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
 
 #include <chrono>
@@ -108,9 +109,7 @@ public:
 
 private:
     std::vector<Binding> _byId(const CHexStore& id, const CIPAddress& link) {
-        bool any = true;
-        for (size_t i = 0; i < link.addr_len(); ++i)
-            any = any && link.raw_addr()[i] == 0;
+        const bool any = link.isZero();
         std::vector<Binding> out;
         for (const auto& b : bindings)
             if (b.clientId.string() == id.string() && (any || b.relay == link))
@@ -149,9 +148,7 @@ struct Answer {
     std::unique_ptr<CDHCPPacket> reply;
 
     COptionPtr find(const std::string& path) const {
-        COptionPtr found;
-        reply->options()->find(CTagPath(path), found, COptionType::UNKNOWN, 0);
-        return found;
+        return findOrNull(reply->options(), CTagPath(path));
     }
     bool has(const std::string& path) const { return find(path).isValid(); }
     uint32_t number(const std::string& path, uint32_t index = 0) const {

@@ -57,9 +57,7 @@ protected:
             query.unknownSetFromRaw(bytes.data(), bytes.size(), none);
             // As the host does: the hardware fields only when the query names an address.
             const CHexStore chaddr = query.hardwareAddress();
-            bool named = false;
-            for (size_t i = 0; i < chaddr.size(); ++i)
-                named = named || chaddr.rawData()[i] != 0;
+            const bool named = !chaddr.isZero();
             for (int32_t tag : {-29, -23, -21, -31})
                 copy(query, reply, tag);
             if (named)
