@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan test test-asan fuzz check demo clean
+.PHONY: all deps build build-asan build-tsan test test-asan tsan fuzz check demo clean
 
 all: build
 
@@ -25,6 +25,24 @@ test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-asan -j $(JOBS) --output-on-failure --timeout 600
 
+# ThreadSanitizer over the labels whose tests start threads; not part of `make check`. The
+# labels whose programs load the database engine run without deadlock detection: the engine
+# holds more than the 64 locks at once that the sanitizer can track.
+TSAN_LABELS ?= ace_ext extended rconsole_base loadsplit pulsewire tallyhook fanshare
+TSAN_ENGINE_LABELS ?= leasecast host_replication
+TSAN_OPTIONS_BASE = suppressions=$(CURDIR)/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1
+tsan_labels = '^($(subst $(eval) ,|,$(strip $(1))))$$'
+
+build-tsan: deps
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_TSAN=ON -DQEL_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-tsan -j $(JOBS)
+
+tsan: build-tsan
+	TSAN_OPTIONS="$(TSAN_OPTIONS_BASE)" \
+	  ctest --test-dir build-tsan -j $(JOBS) -L $(call tsan_labels,$(TSAN_LABELS)) --output-on-failure --timeout 900
+	TSAN_OPTIONS="$(TSAN_OPTIONS_BASE) detect_deadlocks=0" \
+	  ctest --test-dir build-tsan -j $(JOBS) -L $(call tsan_labels,$(TSAN_ENGINE_LABELS)) --output-on-failure --timeout 900
+
 # A short bounded run of every fuzz target (libFuzzer with ASan and UBSan).
 FUZZ_SECONDS ?= 10
 fuzz: deps
@@ -38,4 +56,4 @@ demo: build
 	./build/host/qelhost --config host/examples/qelhost.conf --plugins build/plugins --once
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-tsan

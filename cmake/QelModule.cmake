@@ -20,12 +20,13 @@ function(_qel_declare_layer name kind)
   set_property(GLOBAL PROPERTY QEL_LAYER_DEPENDS_${name} ${ARGN})
 endfunction()
 
-# qel_module(<name> SOURCES ... [DEPENDS ...])
+# qel_module(<name> SOURCES ... [DEPENDS ...] [LIBS ...])
 # Compiles the sources into an object library that feeds libqelframework.so; a module of
 # headers only is an interface library. QEL_MODULE names the module in every message built by
-# its code. DEPENDS names every module whose headers it includes, platform included.
+# its code. DEPENDS names every module whose headers it includes, platform included; LIBS the
+# outside libraries its code calls, which the framework library links.
 function(qel_module name)
-  cmake_parse_arguments(M "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(M "" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
   _qel_declare_layer(${name} module ${M_DEPENDS})
   if(NOT M_SOURCES)
     add_library(qel_${name} INTERFACE)
@@ -42,6 +43,7 @@ function(qel_module name)
     target_link_libraries(qel_${name} PUBLIC qel_${d})
   endforeach()
   set_property(GLOBAL APPEND PROPERTY QEL_FRAMEWORK_MODULES ${name})
+  set_property(GLOBAL APPEND PROPERTY QEL_FRAMEWORK_LIBS ${M_LIBS})
 endfunction()
 
 # qel_layer(<name> DEPENDS ...)
@@ -73,13 +75,28 @@ function(qel_finish_layers)
 endfunction()
 
 # One GoogleTest executable per module, labelled with the module's name.
-# qel_tests(<label> <sources...> [LIBS <extra link libraries...>])
+# qel_tests(<label> [<sources...>] [LIBS <libraries...>] [DEFINITIONS <definitions...>]
+#           [DEPENDS <targets built first...>] [FIREBIRD])
+# Sources are relative to the current folder. FIREBIRD wires the program to the host's
+# Firebird plug-in (cmake/FirebirdTests.cmake). A later call for the same label adds to it, so a
+# folder may add to the tests that a helper such as qel_plugin declared. Every test program links
+# the shared test support (qel_test_support). The programs are made at the end of the top-level
+# folder, once the framework library and every named target exist.
 function(qel_tests label)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-  set_property(GLOBAL APPEND PROPERTY QEL_TEST_LABELS ${label})
-  set_property(GLOBAL PROPERTY QEL_TEST_SOURCES_${label} ${T_UNPARSED_ARGUMENTS})
-  set_property(GLOBAL PROPERTY QEL_TEST_LIBS_${label} ${T_LIBS})
-  set_property(GLOBAL PROPERTY QEL_TEST_DIR_${label} ${CMAKE_CURRENT_SOURCE_DIR})
+  cmake_parse_arguments(T "FIREBIRD" "" "LIBS;DEFINITIONS;DEPENDS" ${ARGN})
+  get_property(labels GLOBAL PROPERTY QEL_TEST_LABELS)
+  if(NOT label IN_LIST labels)
+    set_property(GLOBAL APPEND PROPERTY QEL_TEST_LABELS ${label})
+  endif()
+  foreach(s IN LISTS T_UNPARSED_ARGUMENTS)
+    set_property(GLOBAL APPEND PROPERTY QEL_TEST_SOURCES_${label} ${CMAKE_CURRENT_SOURCE_DIR}/${s})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY QEL_TEST_LIBS_${label} ${T_LIBS})
+  set_property(GLOBAL APPEND PROPERTY QEL_TEST_DEFINITIONS_${label} ${T_DEFINITIONS})
+  set_property(GLOBAL APPEND PROPERTY QEL_TEST_DEPENDS_${label} ${T_DEPENDS})
+  if(T_FIREBIRD)
+    set_property(GLOBAL PROPERTY QEL_TEST_FIREBIRD_${label} ON)
+  endif()
 endfunction()
 
 # Test executables are made once the framework library exists.
@@ -87,20 +104,25 @@ function(qel_finish_tests)
   get_property(labels GLOBAL PROPERTY QEL_TEST_LABELS)
   foreach(label IN LISTS labels)
     get_property(srcs GLOBAL PROPERTY QEL_TEST_SOURCES_${label})
-    get_property(dir GLOBAL PROPERTY QEL_TEST_DIR_${label})
     get_property(libs GLOBAL PROPERTY QEL_TEST_LIBS_${label})
+    get_property(definitions GLOBAL PROPERTY QEL_TEST_DEFINITIONS_${label})
+    get_property(depends GLOBAL PROPERTY QEL_TEST_DEPENDS_${label})
+    get_property(firebird GLOBAL PROPERTY QEL_TEST_FIREBIRD_${label})
     if(NOT srcs)
       continue()
     endif()
-    set(abs)
-    foreach(s IN LISTS srcs)
-      list(APPEND abs ${dir}/${s})
-    endforeach()
-    add_executable(${label}_tests ${abs})
+    add_executable(${label}_tests ${srcs})
     # Every test program may read the host's statement catalogue.
     target_compile_definitions(${label}_tests PRIVATE QEL_MODULE="${label}"
-      QEL_HOST_DB_DIR="${CMAKE_SOURCE_DIR}/host/db")
-    target_link_libraries(${label}_tests PRIVATE qelframework GTest::gtest GTest::gtest_main GTest::gmock ${libs})
+      QEL_HOST_DB_DIR="${CMAKE_SOURCE_DIR}/host/db" ${definitions})
+    target_link_libraries(${label}_tests PRIVATE qel_test_support qelframework GTest::gtest
+      GTest::gtest_main GTest::gmock ${libs})
+    if(depends)
+      add_dependencies(${label}_tests ${depends})
+    endif()
+    if(firebird)
+      qel_firebird_test_program(${label}_tests)
+    endif()
     gtest_discover_tests(${label}_tests
       PROPERTIES LABELS ${label}
       DISCOVERY_TIMEOUT 60

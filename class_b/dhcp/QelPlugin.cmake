@@ -24,11 +24,6 @@ function(qel_plugin name)
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${QEL_PLUGIN_DIR}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON LINK_DEPENDS ${map})
 
-  qel_tests(${name} ${tests} LIBS qel_${name}_lib)
-  set_property(SOURCE ${tests} DIRECTORY ${CMAKE_SOURCE_DIR}
-    APPEND PROPERTY COMPILE_DEFINITIONS QEL_PLUGIN_FILE="$<TARGET_FILE:${name}>")
-  # The test program is made at the end of the top-level list; it needs the library built. A
-  # deferred call reads its variables when it runs, so the names are written in now.
-  cmake_language(EVAL CODE
-    "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL add_dependencies ${name}_tests ${name})")
+  qel_tests(${name} ${tests} LIBS qel_${name}_lib DEPENDS ${name}
+    DEFINITIONS QEL_PLUGIN_FILE="$<TARGET_FILE:${name}>")
 endfunction()

@@ -52,10 +52,16 @@ public:
         return "recording";
     }
 
+    /// A copy of the entries so far, taken under the lock: safe while a task thread logs.
+    std::vector<LogEntry> snapshot() const {
+        std::lock_guard<std::mutex> guard(_lock);
+        return entries;
+    }
+
     /// "(severity) text" of every entry of the module, in order.
     std::vector<std::string> lines(const std::string& module) const {
         std::vector<std::string> out;
-        for (const auto& e : entries)
+        for (const auto& e : snapshot())
             if (e.module == module)
                 out.push_back("(" + CException::severityNames(static_cast<uint32_t>(e.level)) +
                               ") " + e.text);
@@ -70,7 +76,7 @@ public:
     std::vector<LogEntry> entries;
 
 private:
-    std::mutex _lock;
+    mutable std::mutex _lock;
 };
 
 /// A controller with a configuration file of its own, a recording logger and a program file

@@ -2,6 +2,7 @@
 #pragma once
 // The generic records on the host's Firebird plug-in, with their rows read back by isql.
 #include "class_a/oodb_persistence/tests/FirebirdTestSupport.h"
+#include "class_a/prst_generic/tests/HostCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,6 @@
 #include <vector>
 
 namespace qel::test {
-
-/// The host's catalogue file of that name.
-inline std::string hostCatalogue(const std::string& name) {
-    std::ifstream in(std::string(QEL_HOST_DB_DIR) + "/" + name);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 /// The records of a host catalogue file (blank-line separated) that hold the line.
 inline std::string hostRecords(const std::string& name, const std::string& line) {

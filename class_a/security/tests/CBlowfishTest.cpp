@@ -3,6 +3,7 @@
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_a/standard/tests/FileSizeLimit.h"
 #include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/standard/tests/support/HexBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes fromHex(const std::string& hex) {
-    Bytes out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<unsigned char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
+Bytes fromHex(const std::string& hex) { return qel::test::hexBytes(hex); }
 
 std::string toHex(const Bytes& bytes) {
     static const char kDigits[] = "0123456789ABCDEF";

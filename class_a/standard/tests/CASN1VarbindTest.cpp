@@ -6,6 +6,7 @@
 #include "class_a/standard/tests/CVariantTestSupport.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_a/standard/tests/OctetsTestSupport.h"
+#include "class_a/standard/tests/support/HexBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,7 @@ namespace {
 using qel::test::Bytes;
 using qel::test::hex;
 
-Bytes fromHex(const std::string& text) {
-    Bytes out;
-    for (size_t i = 0; i + 1 < text.size(); i += 3)
-        out.push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
-    return out;
-}
+Bytes fromHex(const std::string& text) { return qel::test::hexBytes(text); }
 
 Bytes encode(const CVarbind& binding, uint64_t room = 2048) {
     Bytes buffer(room, 0xEE);

@@ -2,6 +2,7 @@
 #include "class_a/standard/CIPAddress.h"
 
 #include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/HexBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +45,7 @@ std::string hexOf(const CIPAddress& address) {
 }
 
 CIPAddress fromHex(const std::string& hex) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    const std::vector<uint8_t> bytes = qel::test::hexBytes(hex);
     return CIPAddress(bytes.data(), bytes.size());
 }
 

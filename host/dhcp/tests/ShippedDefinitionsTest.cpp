@@ -6,6 +6,7 @@
 
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/standard/tests/support/HexBytes.h"
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
 #include "class_b/dhcp/dhcp_base/COptionStore.h"
@@ -296,9 +297,7 @@ TEST(ShippedDefinitions, ADiscoverParsesWithTheHeaderFields) {
         "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
         "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
         "00000000000000000000000000000000638253633501013d07010011223344553703010306ff";
-    std::vector<uint8_t> in;
-    for (size_t i = 0; i + 1 < hexText.size(); i += 2)
-        in.push_back(static_cast<uint8_t>(std::stoi(hexText.substr(i, 2), nullptr, 16)));
+    const std::vector<uint8_t> in = qel::test::hexBytes(hexText);
     CDHCP4Packet packet(context.get(), "discover");
     try {
         packet.unknownSetFromRaw(in.data(), in.size(), qel::CIPAddress(qel::CIPAddress::UNKNOWN));

@@ -2,6 +2,7 @@
 #pragma once
 #include "class_a/extended/tests/TestController.h"
 #include "class_a/standard/CHexStore.h"
+#include "class_a/standard/tests/support/HexBytes.h"
 #include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
 #include "host/frontend/CDHCPEngine.h"
 #include "host/frontend/CDHCPFrontend.h"
@@ -32,10 +33,7 @@ using PacketRow = dhcp::test::KeyedPacket;
 inline constexpr const auto& kPackets = dhcp::test::kScapyKeyed;
 
 inline std::vector<unsigned char> bytesOf(const std::string& hex) {
-    std::vector<unsigned char> out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
+    return qel::test::hexBytes(hex);
 }
 
 inline std::string hbaText(std::initializer_list<int> buckets, unsigned char fill = 0x00) {

@@ -3,7 +3,7 @@
 // datagram queries, commands and records from standard input, one reply a line, the exit
 // status, and the password from standard input or a file.
 #include "class_a/standard/tests/CommandOutput.h"
-#include "host/replication/tests/ReplicationHostSetup.h"
+#include "host/replication/tests/support/ReplicationHostSetup.h"
 #include "host/tests/HostProcess.h"
 #include "host/tests/HostTestSupport.h"
 

@@ -4,7 +4,7 @@
 // families. Each host's mode is read the way its peer reads it: a "query_state_4" or
 // "query_state_6" datagram to the family's DHCP port, answered with its mode and index.
 // Heartbeat ticks are kInterval apart.
-#include "host/replication/tests/ReplicationHostSetup.h"
+#include "host/replication/tests/support/ReplicationHostSetup.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // reaches the other host, and the script stops the pair. The databases are read with isql once
 // the hosts are stopped (they are the hosts' own while they run).
 #include "class_a/standard/tests/CommandOutput.h"
-#include "host/replication/tests/ReplicationHostSetup.h"
+#include "host/replication/tests/support/ReplicationHostSetup.h"
 #include "host/tests/HostTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "class_a/standard/CEndpoint.h"
 #include "class_a/standard/tests/CommandOutput.h"
 #include "host/console/tests/ConsoleTestSupport.h"
-#include "host/replication/tests/ReplicationHostSetup.h"
+#include "host/replication/tests/support/ReplicationHostSetup.h"
 #include "host/tests/HostProcess.h"
 #include "host/tests/HostTestSupport.h"
 

@@ -2,7 +2,7 @@
 // A full copy of a class larger than the receiving console takes in one transaction: the
 // source writes it in files below the limit, the peer takes every one of them, and a crafted
 // transaction over the limit is still refused whole.
-#include "host/replication/tests/ReplicationHostSetup.h"
+#include "host/replication/tests/support/ReplicationHostSetup.h"
 
 #include <gtest/gtest.h>
 

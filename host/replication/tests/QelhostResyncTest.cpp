@@ -2,7 +2,7 @@
 // A host with records gets a new replication peer, a third qelhost: the new peer first gets a
 // full copy, one closed log per class in its "resync" folder, and only then the changes made
 // since.
-#include "host/replication/tests/ReplicationHostSetup.h"
+#include "host/replication/tests/support/ReplicationHostSetup.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 // Lease queries built by scapy (lq_queries.py), the stored leases the lease-query suites answer
 // from with the cases that hold for them, and lease-query answers decoded by tshark.
 #pragma once
+#include "class_a/standard/tests/support/HexBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -44,10 +46,7 @@ inline LeaseQueries scapyLeaseQueries() {
         const size_t tab = line.find('\t');
         if (tab == std::string::npos)
             continue;
-        std::vector<unsigned char> bytes;
-        for (size_t i = tab + 1; i + 1 < line.size(); i += 2)
-            bytes.push_back(static_cast<unsigned char>(std::stoi(line.substr(i, 2), nullptr, 16)));
-        queries[line.substr(0, tab)] = bytes;
+        queries[line.substr(0, tab)] = qel::test::hexBytes(std::string_view(line).substr(tab + 1));
     }
     return queries;
 }

@@ -4,6 +4,8 @@
 // xid 0x12345678). The packet, front-end and lease-query tests, round trips and the fuzz seeds
 // (fuzz/run_packets.sh) read them.
 #pragma once
+#include "class_a/standard/tests/support/HexBytes.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -420,11 +422,7 @@ inline const KeyedPacket kScapyKeyed[] = {
 
 /// The bytes of a row.
 inline std::vector<unsigned char> packetBytes(const NamedPacket& row) {
-    std::vector<unsigned char> out;
-    const std::string hex = row.hex;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<unsigned char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return out;
+    return qel::test::hexBytes(row.hex);
 }
 
 /// The row of that name; the first row when there is none.

@@ -18,6 +18,7 @@
 #include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPrstLeaseRegistrar.h"
+#include "class_b/dhcp/dhcp_database/tests/support/LeaseStatements.h"
 
 #include <deque>
 #include <memory>
@@ -97,11 +98,6 @@ protected:
 private:
     CPrstDHCPContext* _dhcp;
 };
-
-/// The host's statement catalogue, which holds those of the lease, pool and packet records.
-std::string leaseStatements();
-/// The host's table groups, which give those statements their tables.
-std::string leaseTableGroups();
 
 /// On a new database: a DHCP context of the family, an open session with the generic
 /// secured-object and account classes and the listed DHCP classes registered.

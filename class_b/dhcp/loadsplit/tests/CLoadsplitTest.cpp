@@ -202,15 +202,17 @@ TEST_F(LoadsplitFixture, AThresholdThatIsNoNumberEndsTheReconfigurationReported)
     set(kPair, kFF);
     set(kDs, "12");
     LoadsplitPtr ptr = balancer();
-    const size_t before = controller.recorder.entries.size();
+    // The balancer's task logs from its own thread: entries are read from snapshots.
+    const size_t before = controller.recorder.snapshot().size();
     set(kLocal, hbaText({2}));
     set(kDs, "ten");
     ptr->reconfigure();
     EXPECT_EQ(of(ptr).localHba().string(), hbaText({2}));
     EXPECT_EQ(of(ptr).delayedService(), 12u);
     bool reported = false;
-    for (size_t i = before; i < controller.recorder.entries.size(); ++i) {
-        const auto& e = controller.recorder.entries[i];
+    const auto entries = controller.recorder.snapshot();
+    for (size_t i = before; i < entries.size(); ++i) {
+        const auto& e = entries[i];
         EXPECT_EQ(e.text.find("Load balancer local ds"), std::string::npos) << e.text;
         reported = reported || e.batch != 0;
     }
@@ -378,7 +380,7 @@ TEST(CLoadsplitFactoryStart, HandsOutNoBalancerWhoseTaskDidNotStart) {
     EXPECT_TRUE(factory.instance(&context).get() == nullptr);
     EXPECT_EQ(factory.task(4), nullptr);
     bool reported = false;
-    for (const auto& e : controller.recorder.entries)
+    for (const auto& e : controller.recorder.snapshot())
         reported = reported || e.text.find("No task may start.") != std::string::npos;
     EXPECT_TRUE(reported);
     // The next request tries again.

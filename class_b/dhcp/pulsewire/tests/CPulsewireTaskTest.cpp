@@ -276,9 +276,10 @@ TEST(CPulsewireTaskEvents, PublishesAPeerIndexEventWhenTheIndexChanges) {
 // Answers that the heartbeat did not ask for change nothing: another port of the target's
 // address, a second answer to one query, and an answer without a valid index.
 TEST(CPulsewireTaskForgery, IgnoresAnswersFromElsewhereUnaskedOrWithoutIndex) {
+    // What the peer's script captures outlives the peer's thread.
+    std::atomic<int> round{0};
     FakePeer peer("127.0.0.2");
     HeartbeatFixture f(1);
-    std::atomic<int> round{0};
     peer.script([&](const std::string&) -> std::vector<std::string> {
         switch (round++) {
         case 0:
@@ -356,8 +357,8 @@ TEST(CPulsewireTaskForgery, UnreadableAnswersAreReportedAndChangeNothing) {
         {"mode=standby\nindex=99999999999", "99999999999"},
         {"mode=standby\nindex=0x10", "0x10"},
     };
-    FakePeer peer("127.0.0.2");
     std::atomic<size_t> next{0};
+    FakePeer peer("127.0.0.2");
     peer.script([&](const std::string&) {
         return std::vector<std::string>{cases[next++ % std::size(cases)].answer};
     });
@@ -393,9 +394,9 @@ TEST(CPulsewireTaskForgery, OversizeEmptyAndGarbageAnswersChangeNothing) {
         {"", "with the invalid index -1."},
         {std::string("mode=servicing") + '\0' + "\nindex=0", "Invalid or unknown value 'servicing"},
     };
-    FakePeer peer("127.0.0.2");
     std::atomic<size_t> next{0};
     const std::string taken = padded("mode=standby\nindex=5\n", 2047);
+    FakePeer peer("127.0.0.2");
     peer.script([&](const std::string&) {
         const size_t n = next++;
         return std::vector<std::string>{n < cases.size() ? cases[n].answer : taken};

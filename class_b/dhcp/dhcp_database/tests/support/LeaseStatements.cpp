@@ -1,5 +1,6 @@
-// class_b/dhcp/dhcp_database/tests/LeaseStatements.cpp
-#include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
+// class_b/dhcp/dhcp_database/tests/support/LeaseStatements.cpp
+#include "class_b/dhcp/dhcp_database/tests/support/LeaseStatements.h"
+#include "class_a/prst_generic/tests/HostCatalogue.h"
 
 namespace lease::test {
 

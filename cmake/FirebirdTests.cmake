@@ -1,0 +1,42 @@
+# Tests against the host's Firebird plug-in: the test program loads the plug-in as the host does
+# and checks what it wrote with isql. qel_tests(... FIREBIRD) calls this once the program is made.
+# Sets QEL_FIREBIRD_FOUND, with QEL_PRST_FB_ENGINE and QEL_PRST_ISQL, in the caller's scope.
+macro(_qel_firebird_find)
+  set(QEL_FIREBIRD_FOUND OFF)
+  if(TARGET qeldatabase)
+    find_file(QEL_PRST_FB_ENGINE libEngine12.so
+      PATHS /usr/lib/x86_64-linux-gnu/firebird/3.0/plugins /usr/lib/firebird/3.0/plugins
+            /usr/lib64/firebird/plugins /opt/firebird/plugins
+      NO_DEFAULT_PATH)
+    find_program(QEL_PRST_ISQL NAMES isql-fb isql-fb3
+      PATHS /usr/bin /usr/lib/x86_64-linux-gnu/firebird/3.0/bin)
+    if(QEL_PRST_FB_ENGINE AND QEL_PRST_ISQL)
+      set(QEL_FIREBIRD_FOUND ON)
+    endif()
+  endif()
+endmacro()
+
+# The plug-in's and isql's paths (QEL_DB_PLUGIN, QEL_ISQL) for the target's sources; a test-only
+# library compiled into such a program needs the same.
+function(qel_firebird_definitions target)
+  _qel_firebird_find()
+  if(QEL_FIREBIRD_FOUND)
+    target_compile_definitions(${target} PRIVATE
+      QEL_DB_PLUGIN="$<TARGET_FILE:qeldatabase>" QEL_ISQL="${QEL_PRST_ISQL}")
+  endif()
+endfunction()
+
+function(qel_firebird_test_program target)
+  _qel_firebird_find()
+  if(NOT TARGET ${target} OR NOT QEL_FIREBIRD_FOUND)
+    return()
+  endif()
+  get_filename_component(_engine_dir ${QEL_PRST_FB_ENGINE} DIRECTORY)
+  add_dependencies(${target} qeldatabase)
+  qel_firebird_definitions(${target})
+  # The engine is linked as well: a sanitizer's leak check cannot read the thread-local storage
+  # of an engine that the client only loads at run time.
+  target_link_options(${target} PRIVATE -Wl,--no-as-needed ${QEL_PRST_FB_ENGINE}
+    -Wl,--as-needed -Wl,-rpath,${_engine_dir})
+  target_link_libraries(${target} PRIVATE qel_test_engine_leaks)
+endfunction()

@@ -1,0 +1,171 @@
+// host/replication/tests/support/ReplicationHostSetup.cpp
+#include "host/replication/tests/support/ReplicationHostSetup.h"
+
+namespace qel::host::test {
+
+std::string definitionFiles() {
+    const std::string dhcp = std::string(QEL_DHCP_SPEC_DIR) + "/";
+    std::string text;
+    for (const char* family : {"4", "6"}) {
+        const std::string prefix = family[0] == '4' ? "ipv4.dhcpv4." : "ipv6.dhcpv6.";
+        text += prefix + "options.specfile=" + dhcp + "options" + family + ".specfile\n" + prefix +
+                "vendors.specfile=" + dhcp + "vendors" + family + ".specfile\n";
+    }
+    return text;
+}
+
+HostSetup::HostSetup(int index, const std::string& address, const std::string& more,
+                     bool bothFamilies)
+    : index(index), address(address) {
+    fs::create_directory(folder.file("plugins"));
+    fs::create_symlink(QEL_DB_PLUGIN, folder.file("plugins/qeldatabase.so"));
+    fs::create_symlink(QEL_LEASECAST_PLUGIN, folder.file("plugins/leasecast.so"));
+    fs::create_directory(folder.file("storage"));
+    consolePort = freePort();
+    dhcpPort = freePort();
+    dhcp6Port = bothFamilies ? freePort(6) : 0;
+    const std::string family6 = bothFamilies
+                                    ? "ipv6.dhcpv6.listen.address=::1\nipv6.dhcpv6.listen.port=" +
+                                          std::to_string(dhcp6Port) + "\n"
+                                    : "";
+    config = folder.write(
+        "qel.conf", "system.index=" + std::to_string(index) + "\nsystem.storage.path=" +
+                        folder.file("storage") + "\nsystem.db.path=" + folder.file("db") +
+                        "\nsystem.db.name=peer\nsystem.log.levels=all\nrconsole.port=" +
+                        std::to_string(consolePort) + "\nrconsole.listen_on=" + address +
+                        "\nrconsole.password=" + storedPassword(folder.file("storage"), "pw") +
+                        "\nipv4.dhcpv4.listen.address=" + address + "\nipv4.dhcpv4.listen.port=" +
+                        std::to_string(dhcpPort) + "\n" + family6 + definitionFiles() + more);
+    // The engine is loaded at run time there, which the sanitizer's leak check cannot read.
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+}
+
+void HostSetup::addPlugin(const std::string& name, const std::string& path) const {
+    fs::create_symlink(path, folder.file("plugins/" + name));
+}
+
+std::vector<std::string> HostSetup::args(bool once) const {
+    std::vector<std::string> out = {"--config", config, "--plugins", folder.file("plugins")};
+    if (once)
+        out.push_back("--once");
+    return out;
+}
+
+std::string HostSetup::database() const {
+    return folder.file("db") + "/peer.fdb";
+}
+
+std::string HostSetup::endpoint() const {
+    return address + ":" + std::to_string(dhcpPort);
+}
+
+Lines HostSetup::rows(const std::string& query) {
+    const std::string script =
+        folder.write("query.sql", "SET HEADING OFF;\nSELECT " + query + ";\n");
+    const qel::test::CommandOutput out =
+        qel::test::runCommand(std::string(QEL_ISQL) + " -q -user SYSDBA -pagelength 0 '" +
+                              database() + "' -i '" + script + "' 2>&1");
+    Lines found;
+    for (const std::string& line : splitLines(out.text)) {
+        std::string row;
+        std::string cell;
+        bool any = false;
+        // isql pads its columns with blanks; a cell is what stands between them.
+        for (size_t i = 0; i <= line.size(); ++i) {
+            if (i == line.size() || line[i] == ' ') {
+                if (!cell.empty()) {
+                    row += (any ? "|" : "") + cell;
+                    any = true;
+                    cell.clear();
+                }
+            } else {
+                cell += line[i];
+            }
+        }
+        if (any)
+            found.push_back(row);
+    }
+    return found;
+}
+
+std::string HostSetup::isql(const std::string& statements) const {
+    const std::string script = folder.write("script.sql", statements + "\n");
+    return qel::test::runCommand(std::string(QEL_ISQL) + " -q -user SYSDBA '" + database() +
+                                 "' -i '" + script + "' 2>&1")
+        .text;
+}
+
+void HostSetup::send(const std::vector<std::string>& commands) {
+    PeerClient peer("pw", "sync", kHostProcessTimeout);
+    ASSERT_TRUE(peer.directConnect(qel::CEndpoint(address + ":" + std::to_string(consolePort))));
+    for (const std::string& command : commands)
+        EXPECT_EQ(peer.sendCommand(command), qel::CRConsoleClient::Success) << command << "\n"
+                                                                            << peer.message();
+}
+
+bool HostSetup::drained(const std::string& peerFolder, int tenths) const {
+    const fs::path dir = folder.file("storage/sync/" + peerFolder);
+    return eventually(tenths, [&] { return isDrained(dir); });
+}
+
+bool HostSetup::isDrained(const fs::path& dir) {
+    std::error_code ignored;
+    if (!fs::is_directory(dir, ignored))
+        return false;
+    for (const auto& entry : fs::directory_iterator(dir, ignored))
+        if (entry.path().filename() != "transactions.log" ||
+            fs::file_size(entry.path(), ignored) != 0)
+            return false;
+    return true;
+}
+
+bool HostSetup::eventually(int tenths, const std::function<bool()>& done) {
+    for (int i = 0; i < tenths; ++i) {
+        if (done())
+            return true;
+        ::usleep(100000);
+    }
+    return false;
+}
+
+std::string record(const std::string& operation, const std::string& key, const std::string& fields,
+                   int server) {
+    return "sync_keyvalue\n_event_operation=" + operation +
+           "\n_event_server=" + std::to_string(server) +
+           "\nquery=134\nquery.KCLASS=c\nquery.KKEY=" + key + "\nquery.SUBCLASS=\n" + fields;
+}
+
+std::string recordsText(const std::vector<std::string>& commands) {
+    std::string text;
+    for (const std::string& c : commands)
+        text += c + (!c.empty() && c.back() == '\n' ? "\n" : "\n\n");
+    return text;
+}
+
+std::string change(const std::string& recordClass, const std::string& operation, int server,
+                   const std::string& query, const std::string& object) {
+    return "sync_" + recordClass + "\n_event_operation=" + operation +
+           "\n_event_server=" + std::to_string(server) + "\n" + query + object;
+}
+
+std::vector<std::string> keyValueCommands(int count, int server) {
+    std::vector<std::string> commands = {"set_context=4", "begin_transaction"};
+    for (int i = 0; i < count; ++i) {
+        const std::string key = "k" + std::to_string(1000 + i);
+        commands.push_back(record("add", key, "class=c\nkey=" + key + "\nvalue=v\n", server));
+        if (i % 20 == 19) {
+            commands.push_back("end_transaction");
+            commands.push_back("begin_transaction");
+        }
+    }
+    return commands;
+}
+
+std::string peerRow(const HostSetup& peer, const std::string& folder) {
+    return "INSERT INTO qel_rep_peers (PK, OID, MOD_TIME, TARGET, LOG_DIR, CONSOLE_USER, "
+           "CONSOLE_PASS, CLASSES, ENABLED) VALUES (900001, 900001, 0, '" +
+           peer.address + ":" + std::to_string(peer.dhcpPort) + "', '" + folder +
+           "', 'sync', 'pw', '*', 1);\nCOMMIT;";
+}
+
+} // namespace qel::host::test

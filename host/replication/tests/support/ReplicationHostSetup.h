@@ -1,0 +1,88 @@
+// host/replication/tests/support/ReplicationHostSetup.h
+#pragma once
+// One qelhost's folders, plug-ins and configuration for the tests that run hosts replicating
+// to each other, and the change records they send to a host's console.
+#include "class_a/rconsole_base/CRConsoleClient.h"
+#include "class_a/standard/CEndpoint.h"
+#include "class_a/standard/tests/CommandOutput.h"
+#include "host/console/tests/ConsoleTestSupport.h"
+#include "host/frontend/tests/FrontendTestSupport.h"
+#include "host/tests/HostProcess.h"
+#include "host/tests/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace qel::host::test {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+/// Both families' option and vendor definitions, as the example configuration names them.
+std::string definitionFiles();
+
+/// One host's folders, plug-ins and configuration: DHCPv4 on the host's loopback address and,
+/// with both families on as the example configuration has them, DHCPv6 on ::1.
+class HostSetup {
+public:
+    /// The host's server index, and the loopback address its console and DHCP front end use.
+    explicit HostSetup(int index = 1, const std::string& address = "127.0.0.1",
+                       const std::string& more = "", bool bothFamilies = false);
+    /// Links one more plug-in library into the host's plug-in folder.
+    void addPlugin(const std::string& name, const std::string& path) const;
+    std::vector<std::string> args(bool once = false) const;
+    std::string database() const;
+    /// Where the host's DHCP front end listens.
+    std::string endpoint() const;
+    /// The rows of the query, columns joined by "|".
+    Lines rows(const std::string& query);
+    /// What isql printed for the statements.
+    std::string isql(const std::string& statements) const;
+    /// Sends the commands to the host's console, each acknowledged.
+    void send(const std::vector<std::string>& commands);
+    /// True once nothing for the peer's folder waits to be sent: the working log is empty and
+    /// no closed log is left (within the tenths of a second).
+    bool drained(const std::string& peerFolder, int tenths = 1200) const;
+    /// Whether the peer folder holds nothing but an empty working log.
+    static bool isDrained(const fs::path& dir);
+    /// Polls the condition every 100 ms; false when it did not hold within the tenths of a
+    /// second.
+    static bool eventually(int tenths, const std::function<bool()>& done);
+    static bool eventually(const std::function<bool()>& done) { return eventually(1200, done); }
+
+    int index;
+    std::string address;
+    TempFolder folder;
+    uint16_t consolePort = 0;
+    uint16_t dhcpPort = 0;
+    uint16_t dhcp6Port = 0;
+    std::string config;
+};
+
+std::string record(const std::string& operation, const std::string& key, const std::string& fields,
+                   int server = 2);
+
+/// Commands as a records file holds them: each ended by a blank line.
+std::string recordsText(const std::vector<std::string>& commands);
+
+std::string change(const std::string& recordClass, const std::string& operation, int server,
+                   const std::string& query, const std::string& object = "");
+
+/// The console commands that add the key/value records "k1000" on (class "c", value "v") of the
+/// server, in transactions of 20; the last transaction is left open.
+std::vector<std::string> keyValueCommands(int count, int server);
+
+/// The isql statements that make the host an enabled replication peer of every class, with its
+/// log folder and the console login "sync"/"pw".
+std::string peerRow(const HostSetup& peer, const std::string& folder);
+
+} // namespace qel::host::test
