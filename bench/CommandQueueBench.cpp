@@ -53,6 +53,7 @@ void BM_CommandsThroughTask(benchmark::State& state) {
     task.run();
     std::atomic<int64_t> done{0};
     int64_t sent = 0;
+    int64_t refused = 0;
     for (auto _ : state) {
         CommandPtr command(new CountCommand(&done));
         for (;;) {
@@ -60,6 +61,7 @@ void BM_CommandsThroughTask(benchmark::State& state) {
                 task.sendCommand(command);
                 break;
             } catch (const qel::CExQueueFull&) {
+                ++refused;
                 std::this_thread::yield();
             }
         }
@@ -69,6 +71,7 @@ void BM_CommandsThroughTask(benchmark::State& state) {
         std::this_thread::yield();
     task.stop();
     state.SetItemsProcessed(sent);
+    state.counters["refused"] = static_cast<double>(refused);
 }
 BENCHMARK_TEMPLATE(BM_CommandsThroughTask, ACE_Select_Reactor)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_CommandsThroughTask, qel::CSTReactor)->UseRealTime();

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace qel {
 
@@ -62,15 +63,18 @@ public:
                       CMessage("Failed to send command '%1' to task '%2'.")
                           << _nameOf(command) << this->taskName(),
                       CMessage("Task is not running."));
-        // The item holds one reference while it waits; whoever takes the item frees it.
-        const CReactorNotify::Item item = _channel->itemFor(command);
+        // The item takes over this copy's reference while it waits; whoever takes the item
+        // frees it. Until then the command lives, so a refusal can still name it.
+        const CAsyncCommand* raw = command.get();
+        const CReactorNotify::Item item = _channel->itemFor(std::move(command));
         try {
             _channel->notify(item);
         } catch (const CExNotifyFull&) {
+            const std::string name = raw != nullptr ? raw->name() : std::string();
             _channel->discardItem(item);
             QEL_THROW(CExQueueFull, "CCommandQueueTask::sendCommand",
                       CMessage("Failed to send command '%1' to task '%2'.")
-                          << _nameOf(command) << this->taskName(),
+                          << name << this->taskName(),
                       CMessage("Command queue overflow."));
         } catch (...) {
             _channel->discardItem(item);

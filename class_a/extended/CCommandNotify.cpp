@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace qel {
 
@@ -31,6 +32,10 @@ CCommandNotify::~CCommandNotify() {
 }
 
 CReactorNotify::Item CCommandNotify::itemFor(const CommandPtr& command) {
+    return itemFor(CommandPtr(command));
+}
+
+CReactorNotify::Item CCommandNotify::itemFor(CommandPtr&& command) {
     CommandPtr* holder = nullptr;
     {
         std::lock_guard<std::mutex> guard(_holderMutex);
@@ -40,8 +45,8 @@ CReactorNotify::Item CCommandNotify::itemFor(const CommandPtr& command) {
         }
     }
     if (holder == nullptr)
-        return reinterpret_cast<Item>(new CommandPtr(command));
-    *holder = command;
+        return reinterpret_cast<Item>(new CommandPtr(std::move(command)));
+    *holder = std::move(command);
     return reinterpret_cast<Item>(holder);
 }
 

@@ -37,6 +37,8 @@ public:
     /// The item that carries a command: a heap copy of its pointer, reusing one that a command
     /// already run left behind. The channel, or whoever claims the item, frees it (delete).
     Item itemFor(const CommandPtr& command);
+    /// As above, taking over the pointer's reference instead of counting another.
+    Item itemFor(CommandPtr&& command);
     /// Frees an item that could not be queued.
     void discardItem(Item item);
 

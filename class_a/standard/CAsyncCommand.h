@@ -1,9 +1,9 @@
 // class_a/standard/CAsyncCommand.h
 #pragma once
 #include "class_a/standard/CMREvent.h"
-#include "class_a/standard/CNRMutex.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 /// Base of the commands one thread sends to a command-queue task: a name, a description and
@@ -12,7 +12,7 @@
 class CAsyncCommand {
 public:
     /// name: "cmd-" + task + "-" + verb.
-    CAsyncCommand(const std::string& name, const std::string& description);
+    CAsyncCommand(std::string name, std::string description);
     CAsyncCommand(const CAsyncCommand&) = delete;
     CAsyncCommand& operator=(const CAsyncCommand&) = delete;
     virtual ~CAsyncCommand();
@@ -47,7 +47,9 @@ public:
     int32_t remainingPasses() const;
 
 private:
-    mutable qel::CNRMutex _mutex;
+    // No operation locks it twice; a plain mutex costs nothing to make and free, which counts
+    // once per command.
+    mutable std::mutex _mutex;
     qel::CMREvent _completion;
     bool _targeted = false;
     uint32_t _targetThread = 0;

@@ -1,0 +1,460 @@
+// bench/CQelhostLeaseQueryBench.cpp
+// DHCPv4 lease queries through a running qelhost (the database and lease-query plug-ins, both
+// families on loopback) at 10,000 and 100,000 stored bindings, and 1,000,000 when
+// QEL_BENCH_MILLION is set. One requestor, a relay on 127.0.0.9 with giaddr set, sends a bounded
+// count of queries (QEL_BENCH_QUERIES, 20,000 by default) one after another, by address, by
+// client identifier and by MAC address, each for a binding picked across the whole table, and
+// checks that every answer names the binding as an active lease. Reported: answers per second
+// and the host's CPU time per answer.
+#include "class_a/standard/CException.h"
+#include "class_a/standard/tests/TemporaryFolder.h"
+#include "host/db/CFbAttachment.h"
+#include "host/db/CFbDatabase.h"
+#include "host/db/CFbScript.h"
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBindingsPerBlock = 50000;
+constexpr uint16_t kLeaseDuration = 3600;
+const char* const kRelay = "127.0.0.9";
+
+int envCount(const char* name, int otherwise) {
+    const char* text = std::getenv(name);
+    const int value = text != nullptr ? std::atoi(text) : 0;
+    return value > 0 ? value : otherwise;
+}
+
+int64_t now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The i-th binding: 10.<i / 62500>.<i / 250 % 250>.<i % 250 + 2> in the /24 whose relay is .1,
+// hardware address 02-00 and i in four octets, client identifier type 1 and that address.
+uint32_t addressOf(int i) {
+    return (10u << 24) | (static_cast<uint32_t>(i / 62500) << 16) |
+           (static_cast<uint32_t>(i / 250 % 250) << 8) | static_cast<uint32_t>(i % 250 + 2);
+}
+void macOf(int i, unsigned char* mac) {
+    const unsigned char bytes[6] = {0x02,
+                                    0x00,
+                                    static_cast<unsigned char>(i >> 24),
+                                    static_cast<unsigned char>(i >> 16),
+                                    static_cast<unsigned char>(i >> 8),
+                                    static_cast<unsigned char>(i)};
+    std::memcpy(mac, bytes, 6);
+}
+
+// Bindings [from, to) as a DHCPv4 server commits them: addresses and relays in the stored
+// (zero-padded) form, a client identifier of type 1, commits spread over the last half hour with
+// hour-long leases, the commit as the modification time, each binding a member of Administrators
+// through a secured-object record of its own.
+std::string bindingRows(int from, int to, int64_t stamp) {
+    std::string script = R"sql(
+SET TERM ^ ;
+EXECUTE BLOCK AS
+  DECLARE i INTEGER = @FROM@;
+  DECLARE pk INTEGER;
+  DECLARE sec INTEGER;
+  DECLARE mships INTEGER;
+  DECLARE dom INTEGER;
+  DECLARE a VARCHAR(3);
+  DECLARE b VARCHAR(3);
+  DECLARE c VARCHAR(3);
+  DECLARE mac VARCHAR(17);
+  DECLARE k INTEGER;
+  DECLARE v INTEGER;
+  DECLARE commit_at BIGINT;
+BEGIN
+  WHILE (i < @TO@) DO BEGIN
+    a = LPAD(CAST(:i / 62500 AS VARCHAR(3)), 3, '0');
+    b = LPAD(CAST(MOD(:i / 250, 250) AS VARCHAR(3)), 3, '0');
+    c = LPAD(CAST(MOD(:i, 250) + 2 AS VARCHAR(3)), 3, '0');
+    mac = '02-00';
+    k = 3;
+    WHILE (k >= 0) DO BEGIN
+      v = MOD(BIN_SHR(:i, 8 * :k), 256);
+      mac = mac || '-' || SUBSTRING('0123456789ABCDEF' FROM BIN_SHR(:v, 4) + 1 FOR 1) ||
+        SUBSTRING('0123456789ABCDEF' FROM MOD(:v, 16) + 1 FOR 1);
+      k = k - 1;
+    END
+    commit_at = @STAMP@ - MOD(:i, 1800);
+    pk = NEXT VALUE FOR dhcp_abindings4;
+    mships = NEXT VALUE FOR qel_domain_mships;
+    INSERT INTO qel_domain_mships (PK, DOM_LIST) VALUES (:mships, -1);
+    sec = NEXT VALUE FOR qel_secured_object;
+    INSERT INTO qel_secured_object (PK, DOM_MEMBERSHIPS_REF, DOM_MEMBERSHIPS_REF_CL)
+      VALUES (:sec, :mships, 'CPrstDomainMemberships[simple]');
+    dom = NEXT VALUE FOR qel_domain_id;
+    INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE)
+      VALUES (:dom, 0, :pk, '0_dhcp_abindings4', 1);
+    INSERT INTO qel_domain_mships_links (PK, SRC_ATTR_REF, SRC_ATTR_REF_CL, SRC_ATTR_NAME,
+        DEST_ATTR_REF, DEST_ATTR_REF_CL, DEST_ATTR_NAME, DEST_SEQ_KEY, DEST_NAME_KEY)
+      VALUES (NEXT VALUE FOR qel_domain_mships_links, :mships, 'CPrstDomainMemberships[simple]',
+        'DOM_LIST', :dom, 'CPrstDomainID[simple]', 'NO BILINK', 0, 'undefined');
+    INSERT INTO dhcp_abindings4 (PK, OID, MOD_TIME, SECURED_REF, SECURED_REF_CL, BOOT_PROTO,
+        FIXED, TID_TYPE, TID, RELAY, IPADDR, LEASE_COMMIT, LEASE_EXPIRE, POOL_OID, POLICIES,
+        CLIENT_ID, LEASE_DURATION, ACCOUNT_OID)
+      VALUES (:pk, (:pk + 100) * 16, :commit_at, :sec, 'CPrstSecuredObjectImpl[simple]', 'dhcpv4',
+        0, 0, '', '010.' || :a || '.' || :b || '.001', '010.' || :a || '.' || :b || '.' || :c,
+        :commit_at, :commit_at + @DURATION@, 0, '', '01-' || :mac, @DURATION@, 0);
+    i = i + 1;
+  END
+END^
+SET TERM ; ^
+)sql";
+    for (const auto& [name, value] :
+         {std::pair<std::string, std::string>{"@FROM@", std::to_string(from)},
+          {"@TO@", std::to_string(to)},
+          {"@STAMP@", std::to_string(stamp)},
+          {"@DURATION@", std::to_string(kLeaseDuration)}})
+        for (size_t at = script.find(name); at != std::string::npos; at = script.find(name))
+            script.replace(at, name.size(), value);
+    return script;
+}
+
+uint16_t freePort(int family) {
+    const int fd = ::socket(family == 4 ? AF_INET : AF_INET6, SOCK_DGRAM, 0);
+    sockaddr_storage address{};
+    socklen_t size = 0;
+    if (family == 4) {
+        auto* in = reinterpret_cast<sockaddr_in*>(&address);
+        in->sin_family = AF_INET;
+        in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        size = sizeof(sockaddr_in);
+    } else {
+        auto* in = reinterpret_cast<sockaddr_in6*>(&address);
+        in->sin6_family = AF_INET6;
+        in->sin6_addr = in6addr_loopback;
+        size = sizeof(sockaddr_in6);
+    }
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(family == 4 ? reinterpret_cast<sockaddr_in*>(&address)->sin_port
+                             : reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+}
+
+/// qelhost as a child process writing its standard error to a file.
+class Host {
+public:
+    Host(const std::vector<std::string>& args, const std::string& log) : _log(log) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<std::string> all = {QEL_QELHOST};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&_pid, QEL_QELHOST, &actions, nullptr, argv.data(), environ) != 0)
+            _pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (_pid < 0)
+            throw std::runtime_error("cannot start " + std::string(QEL_QELHOST));
+    }
+    ~Host() {
+        if (_pid > 0) {
+            ::kill(_pid, SIGTERM);
+            wait();
+        }
+    }
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    /// Waits until the log holds every line; false when the host ends first.
+    bool waitForLines(const std::vector<std::string>& lines) {
+        for (;;) {
+            std::ifstream in(_log);
+            std::stringstream text;
+            text << in.rdbuf();
+            bool all = true;
+            for (const std::string& line : lines)
+                all = all && text.str().find(line + "\n") != std::string::npos;
+            if (all)
+                return true;
+            int status = 0;
+            if (::waitpid(_pid, &status, WNOHANG) == _pid) {
+                _pid = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    int wait() {
+        int status = 0;
+        ::waitpid(_pid, &status, 0);
+        _pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    /// User and system CPU time of the host so far, in seconds.
+    double cpuSeconds() const {
+        std::ifstream in("/proc/" + std::to_string(_pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The fields after the command's closing parenthesis; utime and stime are 14 and 15.
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        double ticks = 0;
+        for (int n = 3; n <= 15 && fields >> field; ++n)
+            if (n >= 14)
+                ticks += std::stod(field);
+        return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+    std::string log() const {
+        std::ifstream in(_log);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::string _log;
+    pid_t _pid = -1;
+};
+
+/// A folder with the host's configuration and a database of `count` bindings, and the host
+/// serving from it.
+class Server {
+public:
+    explicit Server(int count) : _count(count), _folder("qel-lq-bench") {
+        for (const char* dir : {"plugins", "dbonly", "storage"})
+            fs::create_directory(_folder.path(dir));
+        fs::create_symlink(QEL_DB_PLUGIN, _folder.path("plugins/qeldatabase.so"));
+        fs::create_symlink(QEL_DB_PLUGIN, _folder.path("dbonly/qeldatabase.so"));
+        fs::create_symlink(std::string(QEL_PLUGIN_DIR) + "/libbindprobe.so",
+                           _folder.path("plugins/bindprobe.so"));
+        _port = freePort(4);
+        std::string text = "system.index=1\nsystem.storage.path=" + _folder.path("storage") +
+                           "\nsystem.db.path=" + _folder.path("db") + "\nsystem.db.name=leases\n";
+        for (int family : {4, 6}) {
+            const std::string prefix = family == 4 ? "ipv4.dhcpv4." : "ipv6.dhcpv6.";
+            text += prefix + "listen.address=" + (family == 4 ? "127.0.0.1" : "::1") + "\n" +
+                    prefix + "listen.port=" +
+                    std::to_string(family == 4 ? _port : freePort(6)) + "\n" + prefix +
+                    "options.specfile=" + QEL_DHCP_SPEC_DIR + "/options" +
+                    std::to_string(family) + ".specfile\n";
+        }
+        const std::string config = _folder.write("qel.conf", text);
+        {
+            Host once({"--config", config, "--plugins", _folder.path("dbonly"), "--once"},
+                      _folder.path("once.log"));
+            if (once.wait() != 0)
+                throw std::runtime_error("qelhost --once failed: " + once.log());
+        }
+        _stamp = now();
+        {
+            bool created = false;
+            auto db = qel::host::CFbDatabase::open(_folder.path("db"), "leases", created);
+            for (int from = 0; from < count; from += kBindingsPerBlock)
+                qel::host::CFbScript::run(
+                    *db, bindingRows(from, std::min(count, from + kBindingsPerBlock), _stamp),
+                    "bench bindings");
+            db->detach();
+        }
+        _host = std::make_unique<Host>(
+            std::vector<std::string>{"--config", config, "--plugins", _folder.path("plugins")},
+            _folder.path("host.log"));
+        if (!_host->waitForLines({"(info) host: DHCPv4 front end reads the stored records.",
+                                  "(info) host: DHCPv6 front end reads the stored records."}))
+            throw std::runtime_error("qelhost did not start: " + _host->log());
+    }
+
+    int count() const { return _count; }
+    uint16_t port() const { return _port; }
+    Host& host() { return *_host; }
+
+private:
+    int _count;
+    qel::test::TemporaryFolder _folder;
+    uint16_t _port = 0;
+    int64_t _stamp = 0;
+    std::unique_ptr<Host> _host;
+};
+
+Server& serverFor(int count) {
+    static std::map<int, std::unique_ptr<Server>> servers;
+    auto& slot = servers[count];
+    if (!slot)
+        slot = std::make_unique<Server>(count);
+    return *slot;
+}
+
+enum class Kind { Address, ClientId, Mac };
+
+constexpr uint8_t kBootRequest = 1;
+constexpr uint8_t kBootReply = 2;
+constexpr uint8_t kHtypeEthernet = 1;
+constexpr uint8_t kOptMessageType = 53;
+constexpr uint8_t kOptClientId = 61;
+constexpr uint8_t kOptParameters = 55;
+constexpr uint8_t kOptEnd = 255;
+constexpr uint8_t kLeaseQuery = 10;
+constexpr uint8_t kLeaseActive = 13;
+constexpr size_t kOptionsAt = 240;
+
+/// The requestor: a relay agent's DHCPLEASEQUERY, giaddr its own address.
+class Requestor {
+public:
+    explicit Requestor(uint16_t port) {
+        _fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, kRelay, &local.sin_addr);
+        if (::bind(_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+            throw std::runtime_error("cannot bind the requestor");
+        _server.sin_family = AF_INET;
+        _server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        _server.sin_port = htons(port);
+        _giaddr = local.sin_addr.s_addr;
+    }
+    ~Requestor() { ::close(_fd); }
+    Requestor(const Requestor&) = delete;
+    Requestor& operator=(const Requestor&) = delete;
+
+    /// Asks for binding i; an empty text when the answer names it as active, else what is wrong.
+    std::string ask(Kind kind, int i, uint32_t xid) {
+        unsigned char packet[300] = {};
+        packet[0] = kBootRequest;
+        std::memcpy(packet + 4, &xid, 4);
+        std::memcpy(packet + 24, &_giaddr, 4);
+        const uint32_t address = htonl(addressOf(i));
+        unsigned char mac[6];
+        macOf(i, mac);
+        size_t at = kOptionsAt;
+        const unsigned char cookie[4] = {99, 130, 83, 99};
+        std::memcpy(packet + 236, cookie, 4);
+        packet[at++] = kOptMessageType;
+        packet[at++] = 1;
+        packet[at++] = kLeaseQuery;
+        if (kind == Kind::Address) {
+            std::memcpy(packet + 12, &address, 4);
+        } else if (kind == Kind::ClientId) {
+            packet[at++] = kOptClientId;
+            packet[at++] = 7;
+            packet[at++] = kHtypeEthernet;
+            std::memcpy(packet + at, mac, 6);
+            at += 6;
+        } else {
+            packet[1] = kHtypeEthernet;
+            packet[2] = 6;
+            std::memcpy(packet + 28, mac, 6);
+        }
+        // Lease time, client identifier and relay agent information, as requestors ask.
+        const unsigned char wanted[] = {kOptParameters, 3, 51, 61, 82};
+        std::memcpy(packet + at, wanted, sizeof wanted);
+        at += sizeof wanted;
+        packet[at++] = kOptEnd;
+        ::sendto(_fd, packet, at, 0, reinterpret_cast<sockaddr*>(&_server), sizeof _server);
+        unsigned char answer[1500];
+        for (;;) {
+            pollfd ready{_fd, POLLIN, 0};
+            if (::poll(&ready, 1, 10000) <= 0)
+                return "no answer within 10 s";
+            const ssize_t n = ::recv(_fd, answer, sizeof answer, 0);
+            if (n < static_cast<ssize_t>(kOptionsAt) || std::memcmp(answer + 4, &xid, 4) != 0)
+                continue;
+            if (answer[0] != kBootReply)
+                return "not a reply";
+            if (std::memcmp(answer + 12, &address, 4) != 0)
+                return "ciaddr is not the binding's address";
+            if (answer[1] != kHtypeEthernet || answer[2] != 6 || std::memcmp(answer + 28, mac, 6))
+                return "chaddr is not the binding's hardware address";
+            for (size_t o = kOptionsAt; o + 1 < static_cast<size_t>(n) && answer[o] != kOptEnd;
+                 o += answer[o] == 0 ? 1 : 2 + answer[o + 1])
+                if (answer[o] == kOptMessageType)
+                    return answer[o + 2] == kLeaseActive ? std::string() : "not DHCPLEASEACTIVE";
+            return "no message type";
+        }
+    }
+
+private:
+    int _fd = -1;
+    sockaddr_in _server{};
+    uint32_t _giaddr = 0;
+};
+
+void BM_LeaseQueryThroughHost(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const Kind kind = static_cast<Kind>(state.range(1));
+    Server* server = nullptr;
+    try {
+        server = &serverFor(count);
+    } catch (qel::CException& e) {
+        state.SkipWithError((e.text() + " " + e.reason().text() + " (" + e.method() + ")").c_str());
+        return;
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    Requestor requestor(server->port());
+    // A fixed step through the table, co-prime with its size, reaches every part of it.
+    const int64_t step = 7919;
+    int64_t i = 0;
+    uint32_t xid = static_cast<uint32_t>(count);
+    const double cpuBefore = server->host().cpuSeconds();
+    for (auto _ : state) {
+        i = (i + step) % count;
+        const std::string wrong = requestor.ask(kind, static_cast<int>(i), ++xid);
+        if (!wrong.empty()) {
+            state.SkipWithError(("binding " + std::to_string(i) + ": " + wrong).c_str());
+            break;
+        }
+    }
+    const double cpu = server->host().cpuSeconds() - cpuBefore;
+    state.SetItemsProcessed(state.iterations());
+    state.counters["host_cpu_us_per_answer"] =
+        benchmark::Counter(cpu * 1e6 / static_cast<double>(std::max<int64_t>(1, state.iterations())));
+}
+
+void arguments(benchmark::internal::Benchmark* b) {
+    std::vector<int64_t> counts = {10000, 100000};
+    if (std::getenv("QEL_BENCH_MILLION") != nullptr)
+        counts.push_back(1000000);
+    for (int64_t count : counts)
+        for (Kind kind : {Kind::Address, Kind::ClientId, Kind::Mac})
+            b->Args({count, static_cast<int64_t>(kind)});
+    b->ArgNames({"bindings", "by"});
+    b->Iterations(envCount("QEL_BENCH_QUERIES", 20000));
+    b->UseRealTime();
+    b->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_LeaseQueryThroughHost)->Apply(arguments);
+
+} // namespace
+
+BENCHMARK_MAIN();
