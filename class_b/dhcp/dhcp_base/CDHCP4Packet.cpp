@@ -64,6 +64,13 @@ constexpr HeaderField kHeader[] = {
 };
 constexpr size_t kHeaderTags = DHCP4_CIADDR - DHCP4_FILE + 1;
 static_assert(std::size(kHeader) == kHeaderTags);
+/// The width of every address field, so that an address is copied in line.
+constexpr uint32_t kAddressWidth = 4;
+static_assert([] {
+    for (const HeaderField& field : kHeader)
+        if (field.type == kAddress && field.width != kAddressWidth) return false;
+    return true;
+}());
 
 /// The index in kHeader of each tag from DHCP4_FILE to DHCP4_CIADDR, by tag - DHCP4_FILE.
 constexpr std::array<uint8_t, kHeaderTags> kHeaderByTag = [] {
@@ -220,10 +227,10 @@ bool writeHeaderDirect(const COption& option, const HeaderField& field, uint8_t*
         if (typeid(option) != typeid(COptionIPAddress)) return false;
         const auto& values = static_cast<const COptionIPAddress&>(option);
         if (values.empty()) return true;
-        if (values.size() != 1 || option.context() != context || addressSize != field.width ||
+        if (values.size() != 1 || option.context() != context || addressSize != kAddressWidth ||
             values.front().addr_len() != addressSize)
             return false;
-        std::memcpy(at, values.front().raw_addr(), addressSize);
+        std::memcpy(at, values.front().raw_addr(), kAddressWidth);
         return true;
     }
     case kString:
