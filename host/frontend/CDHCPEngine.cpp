@@ -7,6 +7,7 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
+#include "class_b/dhcp/dhcp_base/CDHCP4ReplySkeleton.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
 #include "class_b/dhcp/dhcp_base/CDHCPContext.h"
 #include "class_b/dhcp/dhcp_base/CDHCPMetricEnums.h"
@@ -18,6 +19,8 @@
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 #include "class_b/dhcp/dhcp_base/CVendorID.h"
+#include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
+#include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
 #include "host/frontend/CCaughtFailure.h"
 
 #include <exception>
@@ -26,24 +29,9 @@ namespace qel::host {
 
 namespace {
 
-constexpr uint32_t kClientIdentifier = 61;
-constexpr uint32_t kClientId6 = 1;
-constexpr uint32_t kElapsedTime6 = 8;
+// The secs field's offset in the fixed header.
 constexpr uint64_t kSecsOffset = 8;
 constexpr int32_t kUnknownType = -1;
-constexpr uint8_t kLeaseQuery4 = 10;
-constexpr uint8_t kLeaseQuery6 = 14;
-// DHCPv4 header fields as options.
-constexpr int32_t kGiaddr = -21;
-constexpr int32_t kFlags = -23;
-constexpr int32_t kOp = -25;
-constexpr int32_t kHtype = -26;
-constexpr int32_t kHlen = -27;
-constexpr int32_t kXid = -29;
-constexpr int32_t kChaddr = -30;
-constexpr int32_t kCookie = -31;
-constexpr int32_t kTransactionId6 = -255;
-constexpr int32_t kServerId6 = 2;
 
 using Metric = CDHCPMetricEnums;
 
@@ -58,12 +46,12 @@ int32_t typeCounter4(uint8_t type) {
         Metric::PacketsV4LeaseQuery,   Metric::PacketsV4LeaseUnassigned,
         Metric::PacketsV4LeaseUnknown, Metric::PacketsV4LeaseActive,
     };
-    // A request without option 53 is BOOTP (the packet reads it as 253).
-    if (type == 253)
+    // A request without option 53 is BOOTP (the packet reads it as bootp-request).
+    if (type == CDHCP4MsgType::kBootpRequest)
         return Metric::PacketsV4BootpRequest;
-    if (type == 254)
+    if (type == CDHCP4MsgType::kBootpReply)
         return Metric::PacketsV4BootpReply;
-    return type >= 1 && type <= 13 ? kCounters[type] : kUnknownType;
+    return type >= DHCPDISCOVER && type <= DHCPLEASEACTIVE ? kCounters[type] : kUnknownType;
 }
 
 int32_t typeCounter6(uint8_t type) {
@@ -85,7 +73,8 @@ int32_t typeCounter6(uint8_t type) {
         Metric::PacketsV6LeaseQuery,
         Metric::PacketsV6LeaseQueryReply,
     };
-    return type >= 1 && type <= 15 ? kCounters[type] : kUnknownType;
+    return type >= DHCPV6_SOLICIT && type <= DHCPV6_LEASEQUERY_REPLY ? kCounters[type]
+                                                                     : kUnknownType;
 }
 
 } // namespace
@@ -170,9 +159,9 @@ bool CDHCPEngine::_handle(const unsigned char* bytes, uint64_t length, const CEn
     }
     _logReadFailures(*packet, sender);
     // A lease query asks about other clients: no load balancing by the requestor's key.
-    if (_leaseQuery.get() != nullptr && _family == 4 && type == kLeaseQuery4)
+    if (_leaseQuery.get() != nullptr && _family == 4 && type == DHCPLEASEQUERY)
         return _leaseQuery4(query, *packet, sender, answer, destination);
-    if (_leaseQuery.get() != nullptr && _family == 6 && type == kLeaseQuery6)
+    if (_leaseQuery.get() != nullptr && _family == 6 && type == DHCPV6_LEASEQUERY)
         return _leaseQuery6(query, *packet, answer);
     if (_balancer.get() != nullptr && !_balancer->isServed(query, secs)) {
         _counts.declined.fetch_add(1);
@@ -195,7 +184,7 @@ uint8_t CDHCPEngine::_readPacket4(const unsigned char* bytes, uint64_t length,
     const int32_t counter = typeCounter4(type);
     _count(counter == kUnknownType ? Metric::PacketsUnknownType : counter);
     // The whole client identifier, else the hardware address of hlen octets.
-    const CHexStore key = packet.options()->defined(CTagPath(kClientIdentifier))
+    const CHexStore key = packet.options()->defined(CTagPath(DHO_DHCP_CLIENT_IDENTIFIER))
                               ? packet.clientIdentifier()
                               : packet.hardwareAddress();
     query.clientKey().set(key.rawData(), key.size());
@@ -217,12 +206,12 @@ uint8_t CDHCPEngine::_readPacket6(const unsigned char* bytes, uint64_t length,
     _count(counter == kUnknownType ? Metric::PacketsUnknownType : counter);
     COptionPtr message = packet.options();
     COptionPtr found;
-    if (message->findInstance(CTagPath(kClientId6), found) >= 0 && found.isValid()) {
+    if (message->findInstance(CTagPath(D6O_CLIENTID), found) >= 0 && found.isValid()) {
         const CHexStore duid = CValueTypeConverter::asHexStore(found, 0);
         query.clientKey().set(duid.rawData(), duid.size());
     }
     // Elapsed time is in hundredths of a second.
-    if (message->findInstance(CTagPath(kElapsedTime6), found) >= 0 && found.isValid())
+    if (message->findInstance(CTagPath(D6O_ELAPSED_TIME), found) >= 0 && found.isValid())
         secs = CValueTypeConverter::asUShort(found, 0) / 100u;
     parsed = std::move(owned);
     return bytes[0];
@@ -233,18 +222,7 @@ bool CDHCPEngine::_leaseQuery4(const CDHCPQueryContext& query, CDHCPPacket& requ
                                CEndpoint& destination) {
     _counts.leaseQueries.fetch_add(1);
     CDHCP4Packet reply(&_context, "lq-reply");
-    // The query's hardware fields only when it names some; the handler puts the client's
-    // own into an active answer.
-    const CHexStore chaddr = static_cast<CDHCP4Packet&>(request).hardwareAddress();
-    const bool named = !chaddr.isZero();
-    for (int32_t tag : {kXid, kFlags, kGiaddr, kCookie, kHtype, kHlen, kChaddr}) {
-        if (!named && (tag == kHtype || tag == kHlen || tag == kChaddr))
-            continue;
-        _copyOption(request, reply, tag);
-    }
-    COptionPtr op = _factory()->createByTag(kOp, CVendorID(0), nullptr, true);
-    CValueTypeInserter::push_back(static_cast<uint8_t>(2), op);
-    reply.options()->append(op, CTagPath());
+    CDHCP4ReplySkeleton::fill(static_cast<CDHCP4Packet&>(request), reply);
     if (_leaseQuery->handleQuery4(query, request, reply) != CIBindprobe::kSend4)
         return false;
     uint64_t length = 0;
@@ -254,8 +232,8 @@ bool CDHCPEngine::_leaseQuery4(const CDHCPQueryContext& query, CDHCPPacket& requ
     if (counter != kUnknownType)
         _count(counter);
     COptionPtr giaddr;
-    if (reply.options()->findInstance(CTagPath(static_cast<uint32_t>(kGiaddr)), giaddr) >= 0 &&
-        giaddr.isValid() && giaddr->valueCount() != 0)
+    if (reply.options()->findInstance(CTagPath(DHCP4_GIADDR), giaddr) >= 0 && giaddr.isValid() &&
+        giaddr->valueCount() != 0)
         destination = CEndpoint(CValueTypeConverter::asIPAddress(giaddr, 0), sender.port());
     return true;
 }
@@ -264,9 +242,9 @@ bool CDHCPEngine::_leaseQuery6(const CDHCPQueryContext& query, CDHCPPacket& requ
                                std::string& answer) {
     _counts.leaseQueries.fetch_add(1);
     CDHCP6Packet reply(&_context, "lq-reply");
-    _copyOption(request, reply, kTransactionId6);
+    _copyOption(request, reply, DHCP6_TRANSACTION_ID);
     if (!_serverDuid.isEmpty()) {
-        COptionPtr server = _factory()->createByTag(kServerId6, CVendorID(0), nullptr, true);
+        COptionPtr server = _factory()->createByTag(D6O_SERVERID, CVendorID(0), nullptr, true);
         CValueTypeInserter::push_back(_serverDuid, server);
         reply.options()->append(server, CTagPath());
     }

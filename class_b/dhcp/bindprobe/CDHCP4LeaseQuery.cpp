@@ -14,8 +14,10 @@
 #include "class_b/dhcp/dhcp_base/CTagPath.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 #include "class_b/dhcp/dhcp_base/OptionFind.h"
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -24,28 +26,11 @@ namespace qel {
 
 namespace {
 
-constexpr uint32_t header(int32_t tag) {
-    return static_cast<uint32_t>(tag);
-}
-const uint32_t kCiaddr = header(-18);
-const uint32_t kYiaddr = header(-19);
-const uint32_t kGiaddr = header(-21);
-const uint32_t kHtype = header(-26);
-const uint32_t kHlen = header(-27);
-const uint32_t kChaddr = header(-30);
 constexpr size_t kChaddrSize = 16;
-constexpr uint32_t kLeaseTime = 51;
-constexpr uint32_t kMessageType = 53;
-constexpr uint32_t kRequestList = 55;
-constexpr uint32_t kRenewalTime = 58;
-constexpr uint32_t kRebindingTime = 59;
-constexpr uint32_t kClientId = 61;
-constexpr uint32_t kLastTransaction = 91;
-constexpr uint32_t kAssociatedIp = 92;
-
-constexpr uint8_t kUnassigned = 11;
-constexpr uint8_t kUnknown = 12;
-constexpr uint8_t kActive = 13;
+// The timers a reply takes from the binding, in the order a reply without a request list
+// holds them.
+constexpr uint32_t kTimers[] = {DHO_DHCP_LEASE_TIME, DHO_DHCP_RENEWAL_TIME,
+                                DHO_DHCP_REBINDING_TIME};
 
 // The stored packet types in merge order; the later wins tag by tag.
 const char* const kMergeOrder[] = {"discover", "offer", "ack", "request/ack", "request"};
@@ -55,13 +40,13 @@ bool isHeader(uint32_t tag) {
 }
 
 bool isTimer(uint32_t tag) {
-    return tag == kLeaseTime || tag == kRenewalTime || tag == kRebindingTime;
+    return std::find(std::begin(kTimers), std::end(kTimers), tag) != std::end(kTimers);
 }
 
 // Whether the stored packet names a hardware address: a length and a non-zero chaddr.
 bool namesHardware(const CDHCPPacket& packet) {
-    COptionPtr htype = findOrNull(packet.options(), CTagPath(kHtype));
-    COptionPtr chaddr = findOrNull(packet.options(), CTagPath(kChaddr));
+    COptionPtr htype = findOrNull(packet.options(), CTagPath(DHCP4_HTYPE)),
+               chaddr = findOrNull(packet.options(), CTagPath(DHCP4_CHADDR));
     if (!htype.isValid() || htype->valueCount() == 0 || !chaddr.isValid() ||
         chaddr->valueCount() == 0)
         return false;
@@ -79,7 +64,9 @@ CTimeT leaseTimer(const CILeaseQueryRecords::Binding& binding, int64_t now, uint
     int64_t r = binding.remaining(now);
     if (r > 0xFFFFFFFEll)
         r = 0xFFFFFFFEll;
-    return CTimeT(tag == kLeaseTime ? r : tag == kRenewalTime ? r / 2 : r * 7 / 8);
+    return CTimeT(tag == DHO_DHCP_LEASE_TIME     ? r
+                  : tag == DHO_DHCP_RENEWAL_TIME ? r / 2
+                                                 : r * 7 / 8);
 }
 
 } // namespace
@@ -87,7 +74,7 @@ CTimeT leaseTimer(const CILeaseQueryRecords::Binding& binding, int64_t now, uint
 int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& request,
                                    CDHCPPacket& reply) {
     const std::string source = query.sourceAddress().string();
-    COptionPtr giaddr = findOrNull(request.options(), CTagPath(kGiaddr));
+    COptionPtr giaddr = findOrNull(request.options(), CTagPath(DHCP4_GIADDR));
     if (!giaddr.isValid() || giaddr->valueCount() == 0 ||
         CValueTypeConverter::asIPAddress(giaddr, 0).isZero()) {
         _log(CException::Warning, CMessage("Dropping lease-query from host '%1'. Field 'giaddr' "
@@ -102,12 +89,12 @@ int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& 
         return kDrop;
     }
     COptionPtr ciaddr;
-    COptionPtr queried = findOrNull(request.options(), CTagPath(kCiaddr));
+    COptionPtr queried = findOrNull(request.options(), CTagPath(DHCP4_CIADDR));
     if (queried.isValid()) {
         ciaddr = _context->familyProvider()->optionFactory()->duplicate(queried);
         reply.options()->append(ciaddr, CTagPath());
     } else {
-        ciaddr = _addTop(reply.options(), kCiaddr);
+        ciaddr = _addTop(reply.options(), DHCP4_CIADDR);
     }
     CIPAddress address(4);
     if (ciaddr->valueCount() != 0)
@@ -117,7 +104,7 @@ int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& 
         return kSend4;
     }
     ciaddr->clearValues();
-    COptionPtr clientId = findOrNull(request.options(), CTagPath(kClientId));
+    COptionPtr clientId = findOrNull(request.options(), CTagPath(DHO_DHCP_CLIENT_IDENTIFIER));
     if (clientId.isValid()) {
         _queryByClientId(
             _records->bindings4ByClientId(CValueTypeConverter::asHexStore(clientId, 0)), request,
@@ -148,19 +135,19 @@ void CDHCP4LeaseQuery::_queryByAddress(const CIPAddress& address, CDHCPPacket& r
     const auto bindings = _records->bindingsByAddress(address);
     if (bindings.empty()) {
         // An address no pool of this server holds is not this server's to report on.
-        _setType(reply, _records->inPool(address) ? kUnassigned : kUnknown);
+        _setType(reply, _records->inPool(address) ? DHCPLEASEUNASSIGNED : DHCPLEASEUNKNOWN);
         return;
     }
     const Binding& binding = bindings.front();
     const bool active = binding.active(_now());
-    _setType(reply, active ? kActive : kUnassigned);
+    _setType(reply, active ? DHCPLEASEACTIVE : DHCPLEASEUNASSIGNED);
     _report(binding, active, request, reply);
 }
 
 void CDHCP4LeaseQuery::_queryByClientId(const std::vector<Binding>& bindings, CDHCPPacket& request,
                                         CDHCPPacket& reply, COptionPtr ciaddr) {
     if (bindings.empty()) {
-        _setType(reply, kUnknown);
+        _setType(reply, DHCPLEASEUNKNOWN);
         return;
     }
     size_t chosen = 0;
@@ -168,7 +155,7 @@ void CDHCP4LeaseQuery::_queryByClientId(const std::vector<Binding>& bindings, CD
         if (bindings[i].commitTime > bindings[chosen].commitTime)
             chosen = i;
     if (bindings.size() > 1) {
-        COptionPtr associated = _addTop(reply.options(), kAssociatedIp);
+        COptionPtr associated = _addTop(reply.options(), DHO_ASSOCIATED_IP);
         for (size_t i = 0; i < bindings.size(); ++i)
             if (i != chosen)
                 CValueTypeInserter::push_back(bindings[i].address, associated);
@@ -177,20 +164,20 @@ void CDHCP4LeaseQuery::_queryByClientId(const std::vector<Binding>& bindings, CD
     ciaddr->clearValues();
     CValueTypeInserter::push_back(binding.address, ciaddr);
     const bool active = binding.active(_now());
-    _setType(reply, active ? kActive : kUnknown);
+    _setType(reply, active ? DHCPLEASEACTIVE : DHCPLEASEUNKNOWN);
     _report(binding, active, request, reply);
 }
 
 void CDHCP4LeaseQuery::_setType(CDHCPPacket& reply, uint8_t type) {
-    reply.options()->erase(CTagPath(kMessageType));
-    CValueTypeInserter::push_back(type, _addTop(reply.options(), kMessageType));
+    reply.options()->erase(CTagPath(DHO_DHCP_MESSAGE_TYPE));
+    CValueTypeInserter::push_back(type, _addTop(reply.options(), DHO_DHCP_MESSAGE_TYPE));
 }
 
 void CDHCP4LeaseQuery::_report(const Binding& binding, bool active, CDHCPPacket& request,
                                CDHCPPacket& reply) {
     const int64_t now = _now();
     CValueTypeInserter::push_back(CTimeT(_elapsedSince(binding.commitTime, now)),
-                                  _addTop(reply.options(), kLastTransaction));
+                                  _addTop(reply.options(), DHO_CLIENT_LAST_TRANSACTION_TIME));
     History history;
     for (const auto& stored : _records->packetsByPrimaryId(binding.clientId)) {
         auto packet = std::make_unique<CDHCP4Packet>(_context, "lq-resurrection");
@@ -221,10 +208,10 @@ void CDHCP4LeaseQuery::_setHardware(const Binding& binding, const History& histo
         auto found = history.find(*type);
         if (found == history.end() || !namesHardware(*found->second))
             continue;
-        htype =
-            CValueTypeConverter::asUChar(findOrNull(found->second->options(), CTagPath(kHtype)), 0);
+        htype = CValueTypeConverter::asUChar(
+            findOrNull(found->second->options(), CTagPath(DHCP4_HTYPE)), 0);
         chaddr = CValueTypeConverter::asHexStore(
-            findOrNull(found->second->options(), CTagPath(kChaddr)), 0);
+            findOrNull(found->second->options(), CTagPath(DHCP4_CHADDR)), 0);
         break;
     }
     // A client identifier of the hardware form: a hardware type (neither 0 nor the 255 of
@@ -237,12 +224,12 @@ void CDHCP4LeaseQuery::_setHardware(const Binding& binding, const History& histo
     }
     if (chaddr.isEmpty())
         return;
-    for (uint32_t tag : {kHtype, kHlen, kChaddr})
+    for (uint32_t tag : {DHCP4_HTYPE, DHCP4_HLEN, DHCP4_CHADDR})
         reply.options()->erase(CTagPath(tag));
-    CValueTypeInserter::push_back(htype, _addTop(reply.options(), kHtype));
+    CValueTypeInserter::push_back(htype, _addTop(reply.options(), DHCP4_HTYPE));
     CValueTypeInserter::push_back(static_cast<uint8_t>(chaddr.size()),
-                                  _addTop(reply.options(), kHlen));
-    CValueTypeInserter::push_back(chaddr, _addTop(reply.options(), kChaddr));
+                                  _addTop(reply.options(), DHCP4_HLEN));
+    CValueTypeInserter::push_back(chaddr, _addTop(reply.options(), DHCP4_CHADDR));
 }
 
 void CDHCP4LeaseQuery::_addTimer(const Binding& binding, int64_t now, uint32_t tag,
@@ -252,59 +239,72 @@ void CDHCP4LeaseQuery::_addTimer(const Binding& binding, int64_t now, uint32_t t
     CValueTypeInserter::push_back(leaseTimer(binding, now, tag), _addTop(reply.options(), tag));
 }
 
+bool CDHCP4LeaseQuery::_addBindingTimer(const Binding& binding, int64_t now, uint32_t tag,
+                                        CDHCPPacket& reply) {
+    // The binding knows its times; a stored grant would tell the original ones.
+    if (!isTimer(tag))
+        return false;
+    _addTimer(binding, now, tag, reply);
+    return true;
+}
+
 void CDHCP4LeaseQuery::_buildReplyOptions(const Binding& binding, int64_t now, CDHCPPacket& request,
                                           const History& history, CDHCPPacket& reply) {
-    COptionFactoryPtr factory = _context->familyProvider()->optionFactory();
-    COptionPtr requested = findOrNull(request.options(), CTagPath(kRequestList));
-    if (requested.isValid()) {
-        reply.options()->erase(CTagPath(kRequestList));
-        COptionPtr merged = factory->createStore("lq-master-merge", "option ");
-        for (const char* type : kMergeOrder) {
-            auto found = history.find(type);
-            if (found != history.end())
-                COptionTransforms::destructive_merge(found->second->options(), merged);
-        }
-        const bool none = merged->storage<COptionPtr>().empty();
-        std::string missing;
-        for (uint32_t i = 0; i < requested->valueCount(); ++i) {
-            const uint32_t code = CValueTypeConverter::asUChar(requested, i);
-            // The binding knows its times; a stored grant would tell the original ones.
-            if (isTimer(code)) {
-                _addTimer(binding, now, code, reply);
-                continue;
-            }
-            COptionPtr held;
-            if (none || !merged->find(CTagPath(code), held, COptionType::UNKNOWN, 0) ||
-                !held.isValid()) {
-                missing += (missing.empty() ? "" : ",") + CTagPath(code).string();
-                continue;
-            }
-            if (reply.options()->defined(CTagPath(code)) || !isAllowedOption(code))
-                continue;
-            reply.options()->append(factory->duplicate(held), CTagPath());
-        }
-        reply.options()->erase(CTagPath(kYiaddr));
-        if (none)
-            _log(CException::Warning, CMessage("The server's response to this lease-query is "
-                                               "suboptimal. Consider storing 'request/ack' "
-                                               "packets."));
-        else if (!missing.empty())
-            _log(CException::Debug,
-                 CMessage("The server's response to this lease-query is incomplete. No "
-                          "historical information for the following options: %1.")
-                     << missing);
-        return;
-    }
-    for (uint32_t tag : {kLeaseTime, kRenewalTime, kRebindingTime})
-        _addTimer(binding, now, tag, reply);
-    auto ack = history.find("request/ack");
-    if (ack == history.end()) {
+    COptionPtr requested = findOrNull(request.options(), CTagPath(DHO_DHCP_PARAMETER_REQUEST_LIST));
+    const bool fromHistory = requested.isValid()
+                                 ? _addRequestedOptions(binding, now, requested, history, reply)
+                                 : _addAckOptions(binding, now, history, reply);
+    if (!fromHistory)
         _log(CException::Warning, CMessage("The server's response to this lease-query is "
                                            "suboptimal. Consider storing 'request/ack' packets."));
-        return;
+}
+
+bool CDHCP4LeaseQuery::_addRequestedOptions(const Binding& binding, int64_t now,
+                                            const COptionPtr& requested, const History& history,
+                                            CDHCPPacket& reply) {
+    COptionFactoryPtr factory = _context->familyProvider()->optionFactory();
+    reply.options()->erase(CTagPath(DHO_DHCP_PARAMETER_REQUEST_LIST));
+    COptionPtr merged = factory->createStore("lq-master-merge", "option ");
+    for (const char* type : kMergeOrder) {
+        auto found = history.find(type);
+        if (found != history.end())
+            COptionTransforms::destructive_merge(found->second->options(), merged);
     }
+    const bool none = merged->storage<COptionPtr>().empty();
+    std::string missing;
+    for (uint32_t i = 0; i < requested->valueCount(); ++i) {
+        const uint32_t code = CValueTypeConverter::asUChar(requested, i);
+        if (_addBindingTimer(binding, now, code, reply))
+            continue;
+        COptionPtr held;
+        if (none || !merged->find(CTagPath(code), held, COptionType::UNKNOWN, 0) ||
+            !held.isValid()) {
+            missing += (missing.empty() ? "" : ",") + CTagPath(code).string();
+            continue;
+        }
+        if (reply.options()->defined(CTagPath(code)) || !isAllowedOption(code))
+            continue;
+        reply.options()->append(factory->duplicate(held), CTagPath());
+    }
+    reply.options()->erase(CTagPath(DHCP4_YIADDR));
+    if (!none && !missing.empty())
+        _log(CException::Debug,
+             CMessage("The server's response to this lease-query is incomplete. No "
+                      "historical information for the following options: %1.")
+                 << missing);
+    return !none;
+}
+
+bool CDHCP4LeaseQuery::_addAckOptions(const Binding& binding, int64_t now, const History& history,
+                                      CDHCPPacket& reply) {
+    for (uint32_t tag : kTimers)
+        _addBindingTimer(binding, now, tag, reply);
+    auto ack = history.find("request/ack");
+    if (ack == history.end())
+        return false;
     // Every option of the stored acknowledgement that the reply lacks, within the option
-    // filter; header fields always. The stored timers are those of the original grant.
+    // filter; header fields always. Its timers are those of the original grant.
+    COptionFactoryPtr factory = _context->familyProvider()->optionFactory();
     for (const COptionPtr& option : ack->second->options()->storage<COptionPtr>()) {
         const uint32_t tag = option->attributes().tag();
         if (isTimer(tag) || reply.options()->defined(CTagPath(tag)))
@@ -313,7 +313,8 @@ void CDHCP4LeaseQuery::_buildReplyOptions(const Binding& binding, int64_t now, C
             continue;
         reply.options()->append(factory->duplicate(option), CTagPath());
     }
-    reply.options()->erase(CTagPath(kYiaddr));
+    reply.options()->erase(CTagPath(DHCP4_YIADDR));
+    return true;
 }
 
 } // namespace qel

@@ -36,8 +36,18 @@ private:
     /// Puts the client's htype, hlen and chaddr into the reply: from its latest stored packet
     /// that has them, else from a client identifier of the hardware form.
     void _setHardware(const Binding& binding, const History& history, CDHCPPacket& reply);
+    /// The requested options, else the stored acknowledgement's; warns when the history has
+    /// nothing to add.
     void _buildReplyOptions(const Binding& binding, int64_t now, CDHCPPacket& request,
                             const History& history, CDHCPPacket& reply);
+    /// The requested options from the merged history; false when it holds none.
+    bool _addRequestedOptions(const Binding& binding, int64_t now, const COptionPtr& requested,
+                              const History& history, CDHCPPacket& reply);
+    /// The timers, then the options of the stored acknowledgement; false without one.
+    bool _addAckOptions(const Binding& binding, int64_t now, const History& history,
+                        CDHCPPacket& reply);
+    /// A timer from the binding (see _addTimer); false for a tag that is no timer.
+    bool _addBindingTimer(const Binding& binding, int64_t now, uint32_t tag, CDHCPPacket& reply);
     /// Lease, renewal and rebinding time (51, 58, 59) from the binding's own times, for an
     /// active binding and an allowed option the reply lacks.
     void _addTimer(const Binding& binding, int64_t now, uint32_t tag, CDHCPPacket& reply);

@@ -13,6 +13,7 @@
 #include "class_b/dhcp/dhcp_base/CTagPath.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
 #include "class_b/dhcp/dhcp_base/OptionFind.h"
 
 #include <algorithm>
@@ -21,26 +22,6 @@
 namespace qel {
 
 namespace {
-
-const uint32_t kMessageType = static_cast<uint32_t>(-256);
-constexpr uint8_t kLeaseQueryReply = 15;
-constexpr uint32_t kClientId = 1;
-constexpr uint32_t kServerId = 2;
-constexpr uint32_t kIaAddress = 5;
-constexpr uint32_t kIaPrefix = 26;
-constexpr uint32_t kStatusCode = 13;
-constexpr uint32_t kLeaseQuery = 44;
-constexpr uint32_t kClientData = 45;
-constexpr uint32_t kLastTransaction = 46;
-constexpr uint32_t kClientLink = 48;
-
-constexpr uint8_t kByAddress = 1;
-constexpr uint8_t kByClientId = 2;
-
-constexpr uint16_t kUnknownQueryType = 7;
-constexpr uint16_t kMalformedQuery = 8;
-constexpr uint16_t kNotConfigured = 9;
-constexpr uint16_t kNotAllowed = 10;
 
 // A field the query cannot do without: its absence fails the query.
 COptionPtr required(const COptionPtr& container, const char* path) {
@@ -58,10 +39,11 @@ int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& 
                                    CDHCPPacket& reply) {
     const std::string source = query.sourceAddress().string();
     COptionPtr options = request.options();
-    reply.options()->erase(CTagPath(kMessageType));
-    CValueTypeInserter::push_back(kLeaseQueryReply, _addTop(reply.options(), kMessageType));
+    reply.options()->erase(CTagPath(DHCP6_MSG_TYPE));
+    CValueTypeInserter::push_back(DHCPV6_LEASEQUERY_REPLY,
+                                  _addTop(reply.options(), DHCP6_MSG_TYPE));
 
-    COptionPtr serverId = findOrNull(options, CTagPath(kServerId));
+    COptionPtr serverId = findOrNull(options, CTagPath(D6O_SERVERID));
     if (serverId.isValid()) {
         const CHexStore named = CValueTypeConverter::asHexStore(serverId, 0);
         if (named.string() != query.serverDuid().string()) {
@@ -75,10 +57,10 @@ int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& 
         _log(CException::Audit, CMessage("Unauthorized lease-query from host '%1'. The host is "
                                          "not authorized to query this server.")
                                     << source);
-        _setStatus(kNotAllowed, "Access denied.", reply.options());
+        _setStatus(STATUS_NotAllowed, "Access denied.", reply.options());
         return kSend6;
     }
-    COptionPtr clientId = findOrNull(options, CTagPath(kClientId));
+    COptionPtr clientId = findOrNull(options, CTagPath(D6O_CLIENTID));
     if (!clientId.isValid()) {
         return _malformed(source,
                           "Malformed lease-query from host '%1'. Packet "
@@ -87,7 +69,7 @@ int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& 
     }
     reply.options()->append(_context->familyProvider()->optionFactory()->duplicate(clientId),
                             CTagPath());
-    COptionPtr leaseQuery = findOrNull(options, CTagPath(kLeaseQuery));
+    COptionPtr leaseQuery = findOrNull(options, CTagPath(D6O_LQ_QUERY));
     if (!leaseQuery.isValid()) {
         return _malformed(source,
                           "Malformed lease-query from host '%1'. Packet "
@@ -96,23 +78,23 @@ int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& 
     }
     const uint8_t type = CValueTypeConverter::asUChar(required(options, "44/1"), 0);
     const CIPAddress link = CValueTypeConverter::asIPAddress(required(options, "44/2"), 0);
-    if (type == kByAddress)
+    if (type == LQ6QT_BY_ADDRESS)
         return _queryByAddress(source, leaseQuery, reply);
-    if (type == kByClientId)
+    if (type == LQ6QT_BY_CLIENTID)
         return _queryByClientId(source, link, leaseQuery, reply);
-    _setStatus(kUnknownQueryType, "Unknown query type.", reply.options());
+    _setStatus(STATUS_UnknownQueryType, "Unknown query type.", reply.options());
     return kSend6;
 }
 
 int32_t CDHCP6LeaseQuery::_malformed(const std::string& source, const char* logText,
                                      const char* status, CDHCPPacket& reply) {
     _log(CException::Warning, CMessage(logText) << source);
-    _setStatus(kMalformedQuery, status, reply.options());
+    _setStatus(STATUS_MalformedQuery, status, reply.options());
     return kSend6;
 }
 
 void CDHCP6LeaseQuery::_setStatus(uint16_t code, const char* text, COptionPtr container) {
-    COptionPtr status = _addTop(container, kStatusCode);
+    COptionPtr status = _addTop(container, D6O_STATUS_CODE);
     CValueTypeInserter::push_back(code, _addChild(status, 1));
     CValueTypeInserter::push_back(std::string(text), _addChild(status, 2));
 }
@@ -135,7 +117,7 @@ int32_t CDHCP6LeaseQuery::_queryByAddress(const std::string& source, COptionPtr 
     }
     const auto bindings = _records->bindingsByAddress(CValueTypeConverter::asIPAddress(address, 0));
     if (bindings.empty()) {
-        _setStatus(kNotConfigured, "No data available.", reply.options());
+        _setStatus(STATUS_NotConfigured, "No data available.", reply.options());
         return kSend6;
     }
     _buildClientData({bindings.front()}, reply);
@@ -155,7 +137,7 @@ int32_t CDHCP6LeaseQuery::_queryByClientId(const std::string& source, const CIPA
     }
     const auto bindings = _records->bindings6ByDuid(CValueTypeConverter::asHexStore(duid, 0), link);
     if (bindings.empty()) {
-        _setStatus(kNotConfigured, "No data available.", reply.options());
+        _setStatus(STATUS_NotConfigured, "No data available.", reply.options());
         return kSend6;
     }
     // A client bound on several links and a query that names none: the links, each once
@@ -169,7 +151,7 @@ int32_t CDHCP6LeaseQuery::_queryByClientId(const std::string& source, const CIPA
                 links.push_back(each);
         }
     if (links.size() > 1) {
-        COptionPtr clientLink = _addTop(reply.options(), kClientLink);
+        COptionPtr clientLink = _addTop(reply.options(), D6O_LQ_CLIENT_LINK);
         for (const CIPAddress& each : links)
             CValueTypeInserter::push_back(each, clientLink);
         return kSend6;
@@ -181,7 +163,7 @@ int32_t CDHCP6LeaseQuery::_queryByClientId(const std::string& source, const CIPA
 void CDHCP6LeaseQuery::_buildClientData(const std::vector<CILeaseQueryRecords::Binding>& bindings,
                                         CDHCPPacket& reply) {
     const int64_t now = _now();
-    COptionPtr data = _addTop(reply.options(), kClientData);
+    COptionPtr data = _addTop(reply.options(), D6O_CLIENT_DATA);
     int64_t latest = bindings.front().commitTime;
     for (const auto& binding : bindings) {
         latest = std::max(latest, binding.commitTime);
@@ -195,7 +177,7 @@ void CDHCP6LeaseQuery::_buildClientData(const std::vector<CILeaseQueryRecords::B
         }
         if (binding.prefix()) {
             // RFC 8415 section 21.22: lifetimes, prefix length, prefix.
-            COptionPtr prefix = _addChild(data, kIaPrefix);
+            COptionPtr prefix = _addChild(data, D6O_IAPREFIX);
             CValueTypeInserter::push_back(preferred, _addChild(prefix, 1));
             CValueTypeInserter::push_back(valid, _addChild(prefix, 2));
             const int32_t length = binding.prefixLen >= 0 ? binding.prefixLen : 128;
@@ -203,14 +185,14 @@ void CDHCP6LeaseQuery::_buildClientData(const std::vector<CILeaseQueryRecords::B
             CValueTypeInserter::push_back(binding.address, _addChild(prefix, 4));
             continue;
         }
-        COptionPtr address = _addChild(data, kIaAddress);
+        COptionPtr address = _addChild(data, D6O_IAADDR);
         CValueTypeInserter::push_back(binding.address, _addChild(address, 1));
         CValueTypeInserter::push_back(preferred, _addChild(address, 2));
         CValueTypeInserter::push_back(valid, _addChild(address, 3));
     }
-    CValueTypeInserter::push_back(bindings.front().clientId, _addChild(data, kClientId));
+    CValueTypeInserter::push_back(bindings.front().clientId, _addChild(data, D6O_CLIENTID));
     CValueTypeInserter::push_back(CTimeT(_elapsedSince(latest, now)),
-                                  _addChild(data, kLastTransaction));
+                                  _addChild(data, D6O_CLT_TIME));
 }
 
 } // namespace qel

@@ -8,6 +8,9 @@
 /// DHCPv4 message type: 1 to 13 (option 53), 253 "bootp-request", 254 "bootp-reply", 255 "unknown".
 class CDHCP4MsgType : public CDHCPMsgType {
 public:
+    /// The types of a packet without option 53: by its op field, else unknown.
+    static constexpr uint8_t kBootpRequest = 253, kBootpReply = 254, kUnknown = 255;
+
     CDHCP4MsgType() = default;
     /// Stores, then validates.
     CDHCP4MsgType(int32_t value);

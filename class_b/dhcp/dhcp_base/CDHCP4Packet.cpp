@@ -2,8 +2,8 @@
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 
 #include "class_a/extended/CExceptionFacade.h"
-#include "class_a/extended/CMasterController.h"
 #include "class_a/extended/CILogger.h"
+#include "class_a/extended/CMasterController.h"
 #include "class_a/standard/CTimeT.h"
 #include "class_b/dhcp/dhcp_base/CDHCPContext.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
@@ -15,6 +15,7 @@
 #include "class_b/dhcp/dhcp_base/CStorageOptions.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 
 #include <algorithm>
 #include <array>
@@ -24,8 +25,24 @@
 
 namespace {
 
-constexpr int32_t kU8 = 0, kU16 = 1, kU32 = 3, kString = 6, kAddress = 7, kTime = 9, kHex = 10,
-                  kSubEncoded = 11, kControl = 15, kAny = 19;
+constexpr int32_t kU8 = COptionType::UINT8, kU16 = COptionType::UINT16, kU32 = COptionType::UINT32,
+                  kString = COptionType::STRING, kAddress = COptionType::IPADDRESS,
+                  kTime = COptionType::TIME, kHex = COptionType::BYTE_SEQUENCE,
+                  kSubEncoded = COptionType::SUBENCODED, kControl = COptionType::CONTROL,
+                  kAny = CDHCP4Packet::kAnyType;
+
+// Server control options that steer a write; never written themselves.
+enum ControlTag : uint32_t {
+    kControlBootFile = 1000,   // becomes file
+    kControlServerName = 1005, // becomes sname
+    kControlValue16 = 1006,
+    kControlBootFileName = 1008, // becomes option 67
+    kControlTftpServer = 1009,   // becomes option 66
+    kControlNextServer = 1010,   // becomes siaddr
+    kControlSmallBuffer = 1011,  // a 300-byte buffer
+    kControlNeverBroadcast = 1013,
+    kControlForceBroadcast = 1014,
+};
 
 struct HeaderField {
     int32_t tag;
@@ -36,49 +53,73 @@ struct HeaderField {
 
 // In the order the parser creates them.
 constexpr HeaderField kHeader[] = {
-    {-18, 12, 4, kAddress}, {-19, 16, 4, kAddress}, {-20, 20, 4, kAddress},
-    {-21, 24, 4, kAddress}, {-31, 236, 4, kAddress}, {-22, 44, 64, kString},
-    {-32, 108, 128, kString}, {-25, 0, 1, kU8},      {-26, 1, 1, kU8},
-    {-27, 2, 1, kU8},       {-28, 3, 1, kU8},        {-23, 10, 2, kU16},
-    {-30, 28, 16, kHex},    {-24, 8, 2, kU16},       {-29, 4, 4, kU32},
+    {DHCP4_CIADDR, 12, 4, kAddress},   {DHCP4_YIADDR, 16, 4, kAddress},
+    {DHCP4_SIADDR, 20, 4, kAddress},   {DHCP4_GIADDR, 24, 4, kAddress},
+    {DHCP4_MAGIC_COOKIE, 236, 4, kAddress}, {DHCP4_SNAME, 44, 64, kString},
+    {DHCP4_FILE, 108, 128, kString},   {DHCP4_OP, 0, 1, kU8},
+    {DHCP4_HTYPE, 1, 1, kU8},          {DHCP4_HLEN, 2, 1, kU8},
+    {DHCP4_HOPS, 3, 1, kU8},           {DHCP4_FLAGS, 10, 2, kU16},
+    {DHCP4_CHADDR, 28, 16, kHex},      {DHCP4_SECS, 8, 2, kU16},
+    {DHCP4_XID, 4, 4, kU32},
 };
+constexpr size_t kHeaderTags = DHCP4_CIADDR - DHCP4_FILE + 1;
+static_assert(std::size(kHeader) == kHeaderTags);
+/// The width of every address field, so that an address is copied in line.
+constexpr uint32_t kAddressWidth = 4;
+static_assert([] {
+    for (const HeaderField& field : kHeader)
+        if (field.type == kAddress && field.width != kAddressWidth) return false;
+    return true;
+}());
 
-/// The index in kHeader of each tag from -32 to -18 (the range of its tags), by tag + 32.
-constexpr std::array<uint8_t, 15> kHeaderByTag = [] {
-    std::array<uint8_t, 15> index{};
+/// The index in kHeader of each tag from DHCP4_FILE to DHCP4_CIADDR, by tag - DHCP4_FILE.
+constexpr std::array<uint8_t, kHeaderTags> kHeaderByTag = [] {
+    std::array<uint8_t, kHeaderTags> index{};
     for (size_t i = 0; i < std::size(kHeader); ++i)
-        index[static_cast<size_t>(kHeader[i].tag + 32)] = static_cast<uint8_t>(i);
+        index[static_cast<size_t>(kHeader[i].tag - DHCP4_FILE)] = static_cast<uint8_t>(i);
     return index;
 }();
 
-/// The header field of a tag, or nullptr outside -32..-18.
+/// The header field of a tag, or nullptr outside the header tags.
 const HeaderField* headerField(uint32_t tag) {
-    const uint32_t at = tag + 32u;
+    const uint32_t at = tag - static_cast<uint32_t>(DHCP4_FILE);
     return at < kHeaderByTag.size() ? &kHeader[kHeaderByTag[at]] : nullptr;
 }
 
-/// The slot of each tag that a write looks up: 1 to 82 by tag, 1000 to 1014 by tag - 1000
-/// (-1 for none).
+// The tags a write looks up, each with a slot of CDHCP4Packet::Scan: options, then controls.
+constexpr uint32_t kScannedOptions[] = {
+    DHO_SUBNET_MASK,          DHO_DHCP_LEASE_TIME,        DHO_DHCP_MESSAGE_TYPE,
+    DHO_DHCP_PARAMETER_REQUEST_LIST, DHO_DHCP_MAX_MESSAGE_SIZE, DHO_DHCP_RENEWAL_TIME,
+    DHO_DHCP_REBINDING_TIME,  DHO_DHCP_CLIENT_IDENTIFIER, DHO_FQDN,
+    DHO_DHCP_AGENT_OPTIONS,
+};
+constexpr uint32_t kScannedControls[] = {
+    kControlBootFile,     kControlServerName,     kControlValue16,
+    kControlBootFileName, kControlTftpServer,     kControlNextServer,
+    kControlSmallBuffer,  kControlNeverBroadcast, kControlForceBroadcast,
+};
+constexpr size_t kScannedTagCount = std::size(kScannedOptions) + std::size(kScannedControls);
+
+/// The slot of each tag that a write looks up: options up to 82 by tag, controls from 1000 on
+/// by tag - 1000 (-1 for none).
 struct ScanSlots {
-    int8_t low[83];
-    int8_t control[15];
+    int8_t low[DHO_DHCP_AGENT_OPTIONS + 1];
+    int8_t control[kControlForceBroadcast - kControlBootFile + 1];
 };
 constexpr ScanSlots kScanSlots = [] {
     ScanSlots slots{};
     for (int8_t& slot : slots.low) slot = -1;
     for (int8_t& slot : slots.control) slot = -1;
-    const uint32_t low[] = {1, 51, 53, 55, 57, 58, 59, 61, 81, 82};
-    const uint32_t control[] = {1000, 1005, 1006, 1008, 1009, 1010, 1011, 1013, 1014};
     int8_t next = 0;
-    for (uint32_t tag : low) slots.low[tag] = next++;
-    for (uint32_t tag : control) slots.control[tag - 1000] = next++;
+    for (uint32_t tag : kScannedOptions) slots.low[tag] = next++;
+    for (uint32_t tag : kScannedControls) slots.control[tag - kControlBootFile] = next++;
     return slots;
 }();
 
 /// The slot of a tag that a write looks up, or -1.
 int scanSlot(uint32_t tag) {
     if (tag < std::size(kScanSlots.low)) return kScanSlots.low[tag];
-    const uint32_t control = tag - 1000u;
+    const uint32_t control = tag - kControlBootFile;
     return control < std::size(kScanSlots.control) ? kScanSlots.control[control] : -1;
 }
 
@@ -186,14 +227,10 @@ bool writeHeaderDirect(const COption& option, const HeaderField& field, uint8_t*
         if (typeid(option) != typeid(COptionIPAddress)) return false;
         const auto& values = static_cast<const COptionIPAddress&>(option);
         if (values.empty()) return true;
-        if (values.size() != 1 || option.context() != context || addressSize != field.width ||
+        if (values.size() != 1 || option.context() != context || addressSize != kAddressWidth ||
             values.front().addr_len() != addressSize)
             return false;
-        // A fixed size copies in line.
-        if (addressSize == 4)
-            std::memcpy(at, values.front().raw_addr(), 4);
-        else
-            std::memcpy(at, values.front().raw_addr(), addressSize);
+        std::memcpy(at, values.front().raw_addr(), kAddressWidth);
         return true;
     }
     case kString:
@@ -211,6 +248,57 @@ constexpr size_t kEndSlot = std::size(kHeader);
 
 const unsigned char kCookie[] = {99, 130, 83, 99};
 constexpr uint64_t kMinBuffer = 548, kMaxBuffer = 32768, kReported = 300;
+
+/// Where the general steps of a write (the requested options, then the store's) leave an
+/// option out.
+enum class LeftOut : uint8_t { Never, Always, ServerWrite, ServerStore };
+// Always: what a step of its own writes, or nothing does.
+constexpr uint32_t kOwnStep[] = {DHO_PAD, DHO_SUBNET_MASK, DHO_DHCP_LEASE_TIME,
+                                 DHO_DHCP_MESSAGE_TYPE, DHO_DHCP_RENEWAL_TIME,
+                                 DHO_DHCP_REBINDING_TIME, DHO_DHCP_AGENT_OPTIONS, DHO_END};
+// ServerWrite: a client's own, never in a server's write.
+constexpr uint32_t kClientOwn[] = {DHO_DHCP_REQUESTED_ADDRESS, DHO_DHCP_PARAMETER_REQUEST_LIST,
+                                   DHO_DHCP_MAX_MESSAGE_SIZE};
+// ServerStore: in a server's write only when the client requests it.
+constexpr uint32_t kOnRequest[] = {DHO_VENDOR_CLASS_IDENTIFIER, DHO_DHCP_CLIENT_IDENTIFIER};
+constexpr std::array<LeftOut, DHO_END + 1> kLeftOutByTag = [] {
+    std::array<LeftOut, DHO_END + 1> byTag{};
+    for (uint32_t tag : kOwnStep) byTag[tag] = LeftOut::Always;
+    for (uint32_t tag : kClientOwn) byTag[tag] = LeftOut::ServerWrite;
+    for (uint32_t tag : kOnRequest) byTag[tag] = LeftOut::ServerStore;
+    return byTag;
+}();
+
+LeftOut leftOut(uint32_t tag) {
+    return tag < kLeftOutByTag.size() ? kLeftOutByTag[tag] : LeftOut::Never;
+}
+
+/// Whether a server's requested options' step writes the requested option of the code.
+bool requestedWritten(uint32_t code) {
+    const LeftOut when = leftOut(code);
+    return when != LeftOut::Always && when != LeftOut::ServerWrite;
+}
+
+/// Whether the store's step writes an option of the tag (neither a header field nor a
+/// control). `reduced` is a server's nak.
+bool storedWritten(uint32_t tag, bool server, uint8_t type, bool reduced) {
+    // A nak still names its server (RFC 2131) and carries the message and client id.
+    if (reduced)
+        return tag == DHO_DHCP_SERVER_IDENTIFIER || tag == DHO_DHCP_MESSAGE ||
+               tag == DHO_DHCP_CLIENT_IDENTIFIER;
+    switch (leftOut(tag)) {
+    case LeftOut::Always:
+        return false;
+    case LeftOut::ServerWrite:
+        return !server;
+    // A DHCPLEASEACTIVE names the lease's client (RFC 4388 6.4.1).
+    case LeftOut::ServerStore:
+        return !server || (tag == DHO_DHCP_CLIENT_IDENTIFIER && type == DHCPLEASEACTIVE);
+    case LeftOut::Never:
+        break;
+    }
+    return true;
+}
 
 CTagPath path(uint32_t a, uint32_t b) {
     const uint32_t elements[] = {a, b};
@@ -249,6 +337,7 @@ void CDHCP4Packet::clear() {
 }
 
 void CDHCP4Packet::_scanStore() {
+    static_assert(Scan::kTags == kScannedTagCount, "one scan slot per tag a write looks up");
     Scan& scan = _scan;
     for (const COptionPtr*& first : scan.first) first = nullptr;
     const std::vector<COptionPtr>& members = _stores.front().get()->storage<COptionPtr>();
@@ -383,7 +472,8 @@ void CDHCP4Packet::_parse(uint64_t length) {
                 option = made.get();
                 if (option == nullptr) continue;
             }
-            const uint32_t width = field.tag == -30 ? std::min<uint32_t>(raw[2], 16) : field.width;
+            const uint32_t width =
+                field.tag == DHCP4_CHADDR ? std::min<uint32_t>(raw[2], 16) : field.width;
             // The factory gave the option its definition from the catalogue.
             try {
                 if (!readHeaderDirect(*option, field.type, raw + field.offset, width, addressSize,
@@ -450,16 +540,18 @@ uint64_t CDHCP4Packet::relayCount() const {
 }
 
 CDHCP4MsgType CDHCP4Packet::messageType() const {
-    COptionPtr type = _find(53, kU8);
+    COptionPtr type = _find(DHO_DHCP_MESSAGE_TYPE, kU8);
     if (type.get() != nullptr) return CDHCP4MsgType(CValueTypeConverter::asUChar(type, 0));
-    COptionPtr op = _find(-25, kU8);
+    COptionPtr op = _find(DHCP4_OP, kU8);
     if (op.get() == nullptr) return CDHCP4MsgType();
     const uint8_t value = CValueTypeConverter::asUChar(op, 0);
-    return CDHCP4MsgType(static_cast<int32_t>(value == 1 ? 253 : value == 2 ? 254 : 255));
+    return CDHCP4MsgType(static_cast<int32_t>(value == BOOTREQUEST ? CDHCP4MsgType::kBootpRequest
+                                              : value == BOOTREPLY ? CDHCP4MsgType::kBootpReply
+                                                                   : CDHCP4MsgType::kUnknown));
 }
 
 bool CDHCP4Packet::relayAddress(qel::CIPAddress& address) const {
-    COptionPtr giaddr = _find(-21, kAddress);
+    COptionPtr giaddr = _find(DHCP4_GIADDR, kAddress);
     if (giaddr.get() == nullptr) return false;
     qel::CIPAddress value = CValueTypeConverter::asIPAddress(giaddr, 0);
     if (!isSetAddress(value)) return false;
@@ -469,7 +561,7 @@ bool CDHCP4Packet::relayAddress(qel::CIPAddress& address) const {
 
 qel::CIPAddress CDHCP4Packet::clientAddress() const {
     try {
-        COptionPtr option = _find(-18);
+        COptionPtr option = _find(DHCP4_CIADDR);
         if (option.get() != nullptr) return CValueTypeConverter::asIPAddress(option, 0);
     } catch (qel::CException& e) {
         _report(e);
@@ -479,7 +571,7 @@ qel::CIPAddress CDHCP4Packet::clientAddress() const {
 
 qel::CIPAddress CDHCP4Packet::yourAddress() const {
     try {
-        COptionPtr option = _find(-19);
+        COptionPtr option = _find(DHCP4_YIADDR);
         if (option.get() != nullptr) return CValueTypeConverter::asIPAddress(option, 0);
     } catch (qel::CException& e) {
         _report(e);
@@ -489,7 +581,7 @@ qel::CIPAddress CDHCP4Packet::yourAddress() const {
 
 qel::CHexStore CDHCP4Packet::hardwareAddress() const {
     try {
-        COptionPtr option = _find(-30);
+        COptionPtr option = _find(DHCP4_CHADDR);
         if (option.get() != nullptr) return CValueTypeConverter::asHexStore(option, 0);
     } catch (qel::CException& e) {
         _report(e);
@@ -499,45 +591,48 @@ qel::CHexStore CDHCP4Packet::hardwareAddress() const {
 }
 
 qel::CHexStore CDHCP4Packet::_clientIdFromHardware() const {
-    COptionPtr chaddr = options()->find(CTagPath(static_cast<uint32_t>(-30)));
+    COptionPtr chaddr = options()->find(CTagPath(DHCP4_CHADDR));
     const qel::CHexStore hardware = CValueTypeConverter::asHexStore(chaddr, 0);
     _clientIdCache.set(hardware.rawData(), hardware.size());
     if (_clientIdCache.isEmpty()) return _clientIdCache;
-    COptionPtr htype = options()->find(CTagPath(static_cast<uint32_t>(-26)));
+    COptionPtr htype = options()->find(CTagPath(DHCP4_HTYPE));
     _clientIdCache.insert(_clientIdCache.begin(), CValueTypeConverter::asUChar(htype, 0));
     return _clientIdCache;
 }
 
 qel::CHexStore CDHCP4Packet::clientIdentifier() const {
-    COptionPtr option = _find(61);
+    COptionPtr option = _find(DHO_DHCP_CLIENT_IDENTIFIER);
     if (option.get() != nullptr) return valueBytes(*option.get());
     return _clientIdFromHardware();
 }
 
 qel::CHexStore CDHCP4Packet::remoteId() const {
     COptionPtr found;
-    if (options()->find(path(82, 2), found, kAny, 0)) return valueBytes(*found.get());
+    if (options()->find(path(DHO_DHCP_AGENT_OPTIONS, RAI_REMOTE_ID), found, kAny, 0))
+        return valueBytes(*found.get());
     return qel::CHexStore(0, "-");
 }
 
 qel::CHexStore CDHCP4Packet::circuitId() const {
     COptionPtr found;
-    if (options()->find(path(82, 1), found, kAny, 0)) return valueBytes(*found.get());
+    if (options()->find(path(DHO_DHCP_AGENT_OPTIONS, RAI_CIRCUIT_ID), found, kAny, 0))
+        return valueBytes(*found.get());
     return qel::CHexStore(0, "-");
 }
 
 std::string CDHCP4Packet::subscriberId() const {
     COptionPtr found;
-    if (options()->find(path(82, 6), found, kAny, 0))
+    if (options()->find(path(DHO_DHCP_AGENT_OPTIONS, RAI_SUBSCRIBER_ID), found, kAny, 0))
         return CValueTypeConverter::asString(found, 0);
     return std::string();
 }
 
 std::string CDHCP4Packet::_subOptionText(uint32_t sub) const {
     try {
-        if (_find(82, kSubEncoded).get() == nullptr) return std::string();
+        if (_find(DHO_DHCP_AGENT_OPTIONS, kSubEncoded).get() == nullptr)
+            return std::string();
         COptionPtr found;
-        if (options()->find(path(82, sub), found, kAny, 0))
+        if (options()->find(path(DHO_DHCP_AGENT_OPTIONS, sub), found, kAny, 0))
             return CValueTypeConverter::asString(found, 0);
     } catch (qel::CException& e) {
         _report(e);
@@ -545,13 +640,17 @@ std::string CDHCP4Packet::_subOptionText(uint32_t sub) const {
     return std::string();
 }
 
-std::string CDHCP4Packet::remoteIdText() const { return _subOptionText(2); }
+std::string CDHCP4Packet::remoteIdText() const {
+    return _subOptionText(RAI_REMOTE_ID);
+}
 
-std::string CDHCP4Packet::circuitIdText() const { return _subOptionText(1); }
+std::string CDHCP4Packet::circuitIdText() const {
+    return _subOptionText(RAI_CIRCUIT_ID);
+}
 
 std::string CDHCP4Packet::leaseTimeText() const {
     try {
-        COptionPtr option = _find(51);
+        COptionPtr option = _find(DHO_DHCP_LEASE_TIME);
         if (option.get() != nullptr)
             return qel::CTimeT(static_cast<int64_t>(CValueTypeConverter::asUInt(option, 0)))
                 .durationString();
@@ -563,7 +662,7 @@ std::string CDHCP4Packet::leaseTimeText() const {
 
 void CDHCP4Packet::parameterRequestList(std::vector<int>& codes) const {
     codes.clear();
-    COptionPtr option = _find(55);
+    COptionPtr option = _find(DHO_DHCP_PARAMETER_REQUEST_LIST);
     if (option.get() == nullptr) return;
     const qel::CHexStore value = valueBytes(*option.get());
     for (uint64_t i = 0; i < value.size(); ++i) codes.push_back(value.rawData()[i]);
@@ -572,11 +671,11 @@ void CDHCP4Packet::parameterRequestList(std::vector<int>& codes) const {
 bool CDHCP4Packet::isBroadcast() const {
     if (_forcedBroadcast) return true;
     try {
-        COptionPtr force = _find(1014);
+        COptionPtr force = _find(kControlForceBroadcast);
         if (force.get() != nullptr && CValueTypeConverter::asBool(force, 0)) return true;
-        COptionPtr never = _find(1013);
+        COptionPtr never = _find(kControlNeverBroadcast);
         if (never.get() != nullptr && CValueTypeConverter::asBool(never, 0)) return false;
-        COptionPtr flags = _find(-23);
+        COptionPtr flags = _find(DHCP4_FLAGS);
         return flags.get() != nullptr && (CValueTypeConverter::asUShort(flags, 0) & 0x8000) != 0;
     } catch (qel::CException& e) {
         _report(e);
@@ -586,7 +685,7 @@ bool CDHCP4Packet::isBroadcast() const {
 
 bool CDHCP4Packet::controlValue16(uint16_t& value) const {
     try {
-        COptionPtr option = _find(1006);
+        COptionPtr option = _find(kControlValue16);
         if (option.get() == nullptr) return false;
         value = CValueTypeConverter::asUShort(option, 0);
         return true;
@@ -608,7 +707,7 @@ unsigned char* CDHCP4Packet::serializeAsClient(uint64_t& length) {
 
 void CDHCP4Packet::_maxMessageSize(uint64_t& size) {
     try {
-        COptionPtr option = _find(57);
+        COptionPtr option = _find(DHO_DHCP_MAX_MESSAGE_SIZE);
         if (option.get() == nullptr) return;
         const uint16_t value = CValueTypeConverter::asUShort(option, 0);
         // A client may not ask for less than the 576-byte datagram every host accepts.
@@ -620,7 +719,7 @@ void CDHCP4Packet::_maxMessageSize(uint64_t& size) {
 
 void CDHCP4Packet::_controlSize(uint64_t& size) {
     try {
-        COptionPtr option = _find(1011);
+        COptionPtr option = _find(kControlSmallBuffer);
         if (option.get() != nullptr && CValueTypeConverter::asBool(option, 0)) size = kReported;
     } catch (qel::CException& e) {
         _report(e);
@@ -646,11 +745,11 @@ bool CDHCP4Packet::_writeHeaderField(COption& option, uint32_t tag, unsigned cha
     return true;
 }
 
-unsigned char* CDHCP4Packet::_writeOption(COption& option, unsigned char* at, uint64_t& budget,
-                                          COptionOutputContext& output) {
-    unsigned char* end = option.fullOutput(at, static_cast<uint32_t>(budget), output);
-    budget -= static_cast<uint64_t>(end - at);
-    return end;
+void CDHCP4Packet::_writeOption(COption& option, Write& write) {
+    unsigned char* end =
+        option.fullOutput(write.at, static_cast<uint32_t>(write.budget), write.output);
+    write.budget -= static_cast<uint64_t>(end - write.at);
+    write.at = end;
 }
 
 void CDHCP4Packet::_applyControl(uint32_t control, int32_t header, bool address) {
@@ -674,32 +773,37 @@ void CDHCP4Packet::_applyControl(uint32_t control, int32_t header, bool address)
 }
 
 void CDHCP4Packet::_applyNextServer(uint8_t type) {
-    if (type == 2 || type == 5 || type == 254) _applyControl(1010, -20, true);
+    if (type == DHCPOFFER || type == DHCPACK || type == CDHCP4MsgType::kBootpReply)
+        _applyControl(kControlNextServer, DHCP4_SIADDR, true);
 }
 
 void CDHCP4Packet::_applyServerName(uint8_t type) {
-    if (type == 5 || type == 254) _applyControl(1005, -22, false);
+    if (type == DHCPACK || type == CDHCP4MsgType::kBootpReply)
+        _applyControl(kControlServerName, DHCP4_SNAME, false);
 }
 
-void CDHCP4Packet::_applyBootFile(uint8_t) { _applyControl(1000, -32, false); }
+void CDHCP4Packet::_applyBootFile(uint8_t) {
+    _applyControl(kControlBootFile, DHCP4_FILE, false);
+}
 
 std::vector<COptionPtr> CDHCP4Packet::_leaseTimeOptions() {
     std::vector<COptionPtr> result;
     const uint8_t type = messageType().value();
-    if (type == 13 || type == 11 || type == 12) {
-        for (int32_t tag : {51, 59, 58}) {
+    if (type == DHCPLEASEACTIVE || type == DHCPLEASEUNASSIGNED || type == DHCPLEASEUNKNOWN) {
+        for (int32_t tag : {DHO_DHCP_LEASE_TIME, DHO_DHCP_REBINDING_TIME, DHO_DHCP_RENEWAL_TIME}) {
             COptionPtr option = _find(tag);
             if (option.get() != nullptr) result.push_back(option);
         }
         return result;
     }
-    COptionPtr lease = _find(51);
+    COptionPtr lease = _find(DHO_DHCP_LEASE_TIME);
     if (lease.get() == nullptr) return result;
     const int64_t total = CValueTypeConverter::asTimeT(lease, 0).value();
     result.push_back(lease);
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(context(), held);
-    for (const auto& timer : {std::pair<int32_t, double>(59, 0.875), {58, 0.5}}) {
+    for (const auto& timer : {std::pair<int32_t, double>(DHO_DHCP_REBINDING_TIME, 0.875),
+                              {DHO_DHCP_RENEWAL_TIME, 0.5}}) {
         const int64_t cap = static_cast<int64_t>(static_cast<double>(total) * timer.second);
         COptionPtr present = _find(timer.first);
         if (present.get() != nullptr) {
@@ -719,20 +823,14 @@ std::vector<COptionPtr> CDHCP4Packet::_leaseTimeOptions() {
     return result;
 }
 
-unsigned char* CDHCP4Packet::_writeRequestedOptions(unsigned char* at, uint64_t& budget,
-                                                    std::vector<uint32_t>& requested,
-                                                    COptionOutputContext& output) {
+void CDHCP4Packet::_writeRequestedOptions(Write& write) {
     std::vector<int> codes;
     parameterRequestList(codes);
+    std::vector<uint32_t>& requested = write.requested;
     try {
         for (int code : codes) {
-            switch (code) {
-            case 0: case 1: case 50: case 51: case 53: case 55: case 57: case 58: case 59:
-            case 82: case 255:
+            if (!requestedWritten(static_cast<uint32_t>(code)))
                 continue;
-            default:
-                break;
-            }
             // A code the list repeats is written once: instances of one option are one value
             // to the reader (RFC 3396).
             if (std::find(requested.begin(), requested.end(), static_cast<uint32_t>(code)) !=
@@ -740,7 +838,8 @@ unsigned char* CDHCP4Packet::_writeRequestedOptions(unsigned char* at, uint64_t&
                 continue;
             requested.push_back(static_cast<uint32_t>(code));
             COptionPtr option = _find(code);
-            if (option.get() != nullptr) at = _writeOption(*option.get(), at, budget, output);
+            if (option.get() != nullptr)
+                _writeOption(*option.get(), write);
         }
     } catch (qel::CException& e) {
         // The list ends here; what was written stays and the write goes on.
@@ -749,14 +848,14 @@ unsigned char* CDHCP4Packet::_writeRequestedOptions(unsigned char* at, uint64_t&
         _reportForeign("CDHCP4Packet::_writeRequestedOptions",
                        qel::CMessage("Cannot write the requested options."));
     }
-    return at;
 }
 
 std::vector<COptionPtr> CDHCP4Packet::_bootServerOptions() {
     std::vector<COptionPtr> result;
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(context(), held);
-    for (const auto& pair : {std::pair<int32_t, int32_t>(1009, 66), {1008, 67}}) {
+    for (const auto& pair : {std::pair<int32_t, int32_t>(kControlTftpServer, DHO_TFTP_SERVER_NAME),
+                             {kControlBootFileName, DHO_BOOT_FILE_NAME}}) {
         COptionPtr source = _find(pair.first);
         if (source.get() == nullptr) continue;
         COptionPtr made = factory->createByTag(pair.second, CVendorID(0), nullptr, true);
@@ -772,13 +871,14 @@ std::vector<COptionPtr> CDHCP4Packet::_bootServerOptions() {
 }
 
 void CDHCP4Packet::_checkOption81Transmit(bool server) const {
-    if (_find(81).get() == nullptr) return;
+    if (_find(DHO_FQDN).get() == nullptr)
+        return;
     auto fail = [this](const qel::CMessage& reason) {
         QEL_THROW(qel::CException, "CDHCP4Packet::_checkOption81Transmit",
                   qel::CMessage("Cannot serialize dhcpv4 packet."), reason);
     };
     auto field = [this](uint32_t sub, COptionPtr& found) {
-        return options()->find(path(81, sub), found, kAny, 0);
+        return options()->find(path(DHO_FQDN, sub), found, kAny, 0);
     };
     COptionPtr rcode1, rcode2, flags;
     if (!field(2, rcode1)) fail(qel::CMessage("Option 81 is defined, but 'rcode1' field is not defined."));
@@ -806,8 +906,7 @@ void CDHCP4Packet::_checkOption81Transmit(bool server) const {
 unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
     COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
     COptionFactory::CatalogueScope catalogue(*factory.get());
-    COptionPtr store = options();
-    COptionOutputContext output(store.get());
+    COptionOutputContext output(options().get());
     // The options the write looks up are found in one pass, for this write alone.
     struct ScanScope {
         Scan& scan;
@@ -815,97 +914,100 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
     } scanScope{_scan};
     _scanStore();
 
+    const uint64_t size = _bufferSize(length, server);
+    Write write(clearPkt(size), size, output, server);
+    _writeLeadingOptions(write);
+    if (!scannedAbsent(_scan, DHO_FQDN))
+        _checkOption81Transmit(server);
+    if (!write.reduced) {
+        _applyNextServer(write.type);
+        _applyServerName(write.type);
+        _applyBootFile(write.type);
+    }
+    if (server)
+        _writeServerOptions(write);
+    _writeStoredOptions(write);
+    _writeClosingOptions(write, *factory.get(), catalogue.lookup()->generation());
+
+    length = std::max<uint64_t>(static_cast<uint64_t>(write.at - write.buffer), kReported);
+    return write.buffer;
+}
+
+uint64_t CDHCP4Packet::_bufferSize(uint64_t length, bool server) {
     uint64_t size = std::max(length, kMinBuffer);
-    if (server && !scannedAbsent(_scan, 57)) _maxMessageSize(size);
-    if (!scannedAbsent(_scan, 1011)) _controlSize(size);
-    size = std::min(size, kMaxBuffer);
+    if (server && !scannedAbsent(_scan, DHO_DHCP_MAX_MESSAGE_SIZE))
+        _maxMessageSize(size);
+    if (!scannedAbsent(_scan, kControlSmallBuffer))
+        _controlSize(size);
+    return std::min(size, kMaxBuffer);
+}
 
-    unsigned char* buffer = clearPkt(size);
-    unsigned char* at = buffer + kFixedSize;
-    uint64_t budget = size - kFixedSize - 1;
-
-    COptionPtr type53 = _find(53, kU8);
-    uint8_t type = 254;
-    bool reduced = false;
+void CDHCP4Packet::_writeLeadingOptions(Write& write) {
+    COptionPtr type53 = _find(DHO_DHCP_MESSAGE_TYPE, kU8);
     if (type53.get() != nullptr) {
         // The first byte of its value on the wire: its first value.
         const std::vector<uint8_t>& value = type53.get()->storage<uint8_t>();
-        type = CDHCP4MsgType(value.empty() ? static_cast<uint8_t>(0) : value.front()).value();
-        at = _writeOption(*type53.get(), at, budget, output);
-        reduced = server && type == 6;
+        write.type = CDHCP4MsgType(value.empty() ? static_cast<uint8_t>(0) : value.front()).value();
+        write.typed = true;
+        _writeOption(*type53.get(), write);
+        write.reduced = write.server && write.type == DHCPNAK;
     }
-    if (!reduced && !scannedAbsent(_scan, 1)) {
-        COptionPtr mask = _find(1);
-        if (mask.get() != nullptr) at = _writeOption(*mask.get(), at, budget, output);
-    }
-    if (!scannedAbsent(_scan, 81)) _checkOption81Transmit(server);
-    if (!reduced) {
-        _applyNextServer(type);
-        _applyServerName(type);
-        _applyBootFile(type);
-    }
-    if (server && type53.get() != nullptr && !reduced)
-        for (COptionPtr& option : _leaseTimeOptions()) at = _writeOption(*option.get(), at, budget, output);
-    std::vector<uint32_t> requested;
-    if (server) {
-        if (!reduced && _find(55).get() != nullptr)
-            at = _writeRequestedOptions(at, budget, requested, output);
-        for (COptionPtr& option : _bootServerOptions()) at = _writeOption(*option.get(), at, budget, output);
-    }
+    if (write.reduced || scannedAbsent(_scan, DHO_SUBNET_MASK))
+        return;
+    COptionPtr mask = _find(DHO_SUBNET_MASK);
+    if (mask.get() != nullptr)
+        _writeOption(*mask.get(), write);
+}
 
+void CDHCP4Packet::_writeServerOptions(Write& write) {
+    if (write.typed && !write.reduced)
+        for (COptionPtr& option : _leaseTimeOptions())
+            _writeOption(*option.get(), write);
+    if (!write.reduced && _find(DHO_DHCP_PARAMETER_REQUEST_LIST).get() != nullptr)
+        _writeRequestedOptions(write);
+    for (COptionPtr& option : _bootServerOptions())
+        _writeOption(*option.get(), write);
+}
+
+void CDHCP4Packet::_writeStoredOptions(Write& write) {
     const uint32_t addressSize = _addressSize();
+    COptionPtr store = options();
     const std::vector<COptionPtr>& members = store->storage<COptionPtr>();
+    const std::vector<uint32_t>& requested = write.requested;
     // The tags found by the scan, unless the write has changed the store since.
     const uint32_t* scanned = _scan.valid ? _scan.tags.data() : nullptr;
     for (size_t i = 0; i < members.size(); ++i) {
         COption& option = *members[i].get();
         const uint32_t tag = scanned != nullptr ? scanned[i] : option.definition().tag();
         if (_isServerControlTag(tag)) continue;
-        if (server && std::find(requested.begin(), requested.end(), tag) != requested.end())
+        if (write.server && std::find(requested.begin(), requested.end(), tag) != requested.end())
             continue;
-        if (_writeHeaderField(option, tag, buffer, addressSize, output)) continue;
-        // A nak still names its server (RFC 2131) and carries the message and client id.
-        if (reduced) {
-            if (tag != 54 && tag != 56 && tag != 61) continue;
-        } else {
-            switch (tag) {
-            case 0: case 1: case 51: case 53: case 58: case 59: case 82: case 255:
-                continue;
-            case 50: case 55: case 57: case 60:
-                if (server) continue;
-                break;
-            case 61:
-                // A DHCPLEASEACTIVE names the lease's client (RFC 4388 6.4.1).
-                if (server && type != 13) continue;
-                break;
-            default:
-                break;
-            }
-        }
+        if (_writeHeaderField(option, tag, write.buffer, addressSize, write.output))
+            continue;
+        if (!storedWritten(tag, write.server, write.type, write.reduced))
+            continue;
         try {
-            unsigned char* end = option.fullOutput(at, static_cast<uint32_t>(budget), output);
-            budget -= static_cast<uint64_t>(end - at);
-            at = end;
+            _writeOption(option, write);
         } catch (qel::CException& e) {
             // What the option wrote before it failed would stay in the padding.
-            std::memset(at, 0, budget);
+            std::memset(write.at, 0, write.budget);
             _report(e);
         }
     }
+}
 
-    if (!scannedAbsent(_scan, 82)) {
-        COptionPtr relay = _find(82);
-        if (relay.get() != nullptr) at = _writeOption(*relay.get(), at, budget, output);
+void CDHCP4Packet::_writeClosingOptions(Write& write, COptionFactory& factory,
+                                        uint64_t generation) {
+    if (!scannedAbsent(_scan, DHO_DHCP_AGENT_OPTIONS)) {
+        COptionPtr relay = _find(DHO_DHCP_AGENT_OPTIONS);
+        if (relay.get() != nullptr)
+            _writeOption(*relay.get(), write);
     }
     // The end option is made once for all writes under one catalogue generation.
-    const uint64_t generation = catalogue.lookup()->generation();
     COptionPtr end = _keptOption(kEndSlot, generation);
     if (!end.isValid()) {
-        end = COptionPtr(factory->create(kControl, 255, CVendorID(0), nullptr));
+        end = COptionPtr(factory.create(kControl, DHO_END, CVendorID(0), nullptr));
         _keepOption(kEndSlot, end, generation);
     }
-    at = _writeOption(*end.get(), at, budget, output);
-
-    length = std::max<uint64_t>(static_cast<uint64_t>(at - buffer), kReported);
-    return buffer;
+    _writeOption(*end.get(), write);
 }

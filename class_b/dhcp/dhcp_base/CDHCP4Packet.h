@@ -2,12 +2,14 @@
 #pragma once
 #include "class_b/dhcp/dhcp_base/CDHCP4MsgType.h"
 #include "class_b/dhcp/dhcp_base/CDHCPPacket.h"
+#include "class_b/dhcp/dhcp_base/COptionType.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class COptionFactory;
 class COptionLookup;
 class COptionOutputContext;
 
@@ -17,6 +19,8 @@ class CDHCP4Packet : public CDHCPPacket {
 public:
     /// The fixed header and the magic cookie.
     static constexpr uint64_t kFixedSize = 240;
+    /// The type code that a look-up by tag matches with options of every type.
+    static constexpr int32_t kAnyType = COptionType::UNKNOWN;
 
     CDHCP4Packet(CDHCPContext* context, const std::string& name);
     ~CDHCP4Packet() override;
@@ -77,19 +81,48 @@ private:
     /// Empties the store for a read; true when the header fields of the last read stay in it,
     /// emptied, in their order.
     bool _emptyStore(uint64_t generation);
+    /// One write's state, passed from step to step.
+    struct Write {
+        Write(unsigned char* start, uint64_t size, COptionOutputContext& context, bool serverSide)
+            : buffer(start), at(start + kFixedSize), budget(size - kFixedSize - 1), output(context),
+              server(serverSide) {}
+        unsigned char* buffer;
+        unsigned char* at;
+        /// What the options may take, the end option's byte kept back.
+        uint64_t budget;
+        COptionOutputContext& output;
+        bool server;
+        /// Whether the store holds option 53.
+        bool typed = false;
+        /// Option 53's type; a packet without it is a BOOTP reply.
+        uint8_t type = CDHCP4MsgType::kBootpReply;
+        /// A server's nak, which carries little more than who sends it.
+        bool reduced = false;
+        /// The codes of the request list that a server's write has handled.
+        std::vector<uint32_t> requested;
+    };
     unsigned char* _serialize(uint64_t& length, bool server);
+    /// The buffer size of a write: the wished length within the client's and the controls'
+    /// limits.
+    uint64_t _bufferSize(uint64_t length, bool server);
+    /// Option 53, which sets the write's type, then the subnet mask.
+    void _writeLeadingOptions(Write& write);
+    /// The lease times, the requested options and the boot server options.
+    void _writeServerOptions(Write& write);
+    /// The store's options in store order: the header fields and what no other step writes.
+    void _writeStoredOptions(Write& write);
+    /// The relay agent information and the end option.
+    void _writeClosingOptions(Write& write, COptionFactory& factory, uint64_t generation);
     void _checkOption81Transmit(bool server) const;
     /// For a header tag (the option's, given as `tag`), writes the option into its field of
     /// the buffer and answers true, also when the write fails (the failure is reported);
     /// answers false for any other tag. What the option's filter leaves out is not written.
     bool _writeHeaderField(COption& option, uint32_t tag, unsigned char* buffer,
                            uint32_t addressSize, COptionOutputContext& output);
-    unsigned char* _writeOption(COption& option, unsigned char* at, uint64_t& budget,
-                                COptionOutputContext& output);
+    /// Writes the option with its header at the write's position, within its budget.
+    void _writeOption(COption& option, Write& write);
     std::vector<COptionPtr> _leaseTimeOptions();
-    unsigned char* _writeRequestedOptions(unsigned char* at, uint64_t& budget,
-                                          std::vector<uint32_t>& requested,
-                                          COptionOutputContext& output);
+    void _writeRequestedOptions(Write& write);
     std::vector<COptionPtr> _bootServerOptions();
     void _maxMessageSize(uint64_t& size);
     void _controlSize(uint64_t& size);
@@ -100,7 +133,7 @@ private:
     /// Control option 1000 becomes file.
     void _applyBootFile(uint8_t type);
     void _applyControl(uint32_t control, int32_t header, bool address);
-    COptionPtr _find(int32_t tag, int32_t type = 19) const;
+    COptionPtr _find(int32_t tag, int32_t type = kAnyType) const;
     std::string _subOptionText(uint32_t sub) const;
 
     /// The catalogue's definitions of the header fields (null for one that is missing or of
@@ -114,8 +147,10 @@ private:
     /// The first store member of each tag a write looks up, found in one pass; valid during a
     /// write until the write changes the store.
     struct Scan {
+        /// The tags a write looks up (their list is checked against it).
+        static constexpr size_t kTags = 19;
         bool valid = false;
-        const COptionPtr* first[19] = {};
+        const COptionPtr* first[kTags] = {};
         /// The tag of each store member, in store order.
         std::vector<uint32_t> tags;
     };

@@ -12,16 +12,13 @@
 #include "class_b/dhcp/dhcp_base/COptionOutputContext.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
 
 #include <cstring>
 #include <iterator>
 
 namespace {
 
-constexpr int32_t kMsgType = -256, kTransactionId = -255, kHopCount = -254,
-                  kLinkAddress = -253, kPeerAddress = -252;
-constexpr uint32_t kClientId = 1, kServerId = 2, kIANA = 3, kIATA = 4, kRelayMsg = 9,
-                   kAuth = 11, kInterfaceId = 18, kReconfMsg = 19, kIAPD = 25;
 constexpr uint64_t kRelayHeader = 34, kMessageHeader = 4, kRelayMsgHeader = 4;
 
 // Slots of the options kept from read to read: the message's two header fields, then per relay
@@ -29,12 +26,6 @@ constexpr uint64_t kRelayHeader = 34, kMessageHeader = 4, kRelayMsgHeader = 4;
 constexpr size_t kTransactionIdSlot = 0, kMsgTypeSlot = 1, kRelaySlots = 2, kRelaySlotCount = 5;
 /// The header fields of a relay layer.
 constexpr size_t kRelayFields = kRelaySlotCount - 1;
-
-enum Type : uint8_t {
-    Solicit = 1, Advertise = 2, Request = 3, Confirm = 4, Renew = 5, Rebind = 6, Reply = 7,
-    Release = 8, Decline = 9, Reconfigure = 10, InfoRequest = 11, RelayForward = 12,
-    RelayReply = 13, LeaseQueryReply = 15,
-};
 
 CTagPath top(int64_t tag) { return CTagPath(static_cast<uint32_t>(tag)); }
 
@@ -169,7 +160,7 @@ bool scanRelayRecords(const CDHCPContext& context, const unsigned char* data, ui
         const uint32_t after = left - tagWidth - lengthWidth;
         if (size > after) return false;
         const unsigned char* value = p + tagWidth + lengthWidth;
-        if (tag == kRelayMsg) {
+        if (tag == D6O_RELAY_MSG) {
             records.add(run, p);
             if (records.message == nullptr) {
                 records.message = value;
@@ -287,7 +278,7 @@ COptionPtr CDHCP6Packet::outerRelayOptions() const {
 
 qel::CHexStore CDHCP6Packet::clientIdentifier() const {
     COptionPtr found;
-    if (_message->findInstance(top(kClientId), found) >= 0 && found.isValid())
+    if (_message->findInstance(top(D6O_CLIENTID), found) >= 0 && found.isValid())
         return CValueTypeConverter::asHexStore(found, 0);
     return qel::CHexStore(16, "-");
 }
@@ -296,7 +287,7 @@ qel::CHexStore CDHCP6Packet::remoteId() const { return qel::CHexStore(16, "-"); 
 
 qel::CHexStore CDHCP6Packet::circuitId() const {
     COptionPtr found;
-    if (!_relays.empty() && _relays.back()->findInstance(top(kInterfaceId), found) >= 0 &&
+    if (!_relays.empty() && _relays.back()->findInstance(top(D6O_INTERFACE_ID), found) >= 0 &&
         found.isValid())
         return CValueTypeConverter::asHexStore(found, 0);
     return qel::CHexStore(16, "-");
@@ -306,7 +297,7 @@ std::string CDHCP6Packet::subscriberId() const { return std::string(); }
 
 qel::CIPAddress CDHCP6Packet::clientAddress(const qel::CIPAddress& address) const {
     if (_relays.empty()) return address;
-    return CValueTypeConverter::asIPAddress(_relays.back()->find(top(kPeerAddress)), 0);
+    return CValueTypeConverter::asIPAddress(_relays.back()->find(top(DHCP6_PEER_ADDRESS)), 0);
 }
 
 // Parsing
@@ -323,11 +314,14 @@ void CDHCP6Packet::unknownSetFromRaw(const unsigned char* bytes, uint64_t length
         QEL_THROW(qel::CException, "CDHCP6Packet::unknownSetFromRaw",
                   qel::CMessage("Error guessing dhcp6 packet type."),
                   qel::CMessage("Invalid or unknown message type."));
-    case RelayReply:
+    case DHCPV6_RELAY_REPL:
         // What a server sent through its relays, kept and read again.
         _setFromRaw(bytes, length, destination, false, true);
         return;
-    case Advertise: case Reply: case Reconfigure: case LeaseQueryReply:
+    case DHCPV6_ADVERTISE:
+    case DHCPV6_REPLY:
+    case DHCPV6_RECONFIGURE:
+    case DHCPV6_LEASEQUERY_REPLY:
         clientSetFromRaw(bytes, length, destination);
         return;
     default:
@@ -382,7 +376,7 @@ void CDHCP6Packet::_setRelayRaw(COptionFactory& factory, uint64_t depth,
                   qel::CMessage("Error parsing dhcp packet."),
                   qel::CMessage("The buffer is too short to contain a dhcp6 header."));
     const CDHCP6MsgType type(bytes[0]);
-    if (type.value() != RelayForward && type.value() != RelayReply) {
+    if (type.value() != DHCPV6_RELAY_FORW && type.value() != DHCPV6_RELAY_REPL) {
         // Relays send to the server's unicast address; the rule is for direct clients.
         _setStdRaw(factory, depth == 0 ? destination : qel::CIPAddress(qel::CIPAddress::UNKNOWN),
                    bytes, length, server);
@@ -430,11 +424,11 @@ void CDHCP6Packet::_setRelayRaw(COptionFactory& factory, uint64_t depth,
             throw;
         }
     } else {
-        addField(layer, _headerOption(factory, slot + 1, kMsgType), bytes[0]);
-        addField(layer, _headerOption(factory, slot + 2, kHopCount), bytes[1]);
-        addField(layer, _headerOption(factory, slot + 3, kLinkAddress),
+        addField(layer, _headerOption(factory, slot + 1, DHCP6_MSG_TYPE), bytes[0]);
+        addField(layer, _headerOption(factory, slot + 2, DHCP6_HOP_COUNT), bytes[1]);
+        addField(layer, _headerOption(factory, slot + 3, DHCP6_LINK_ADDRESS),
                  qel::CIPAddress(bytes + 2, 16));
-        addField(layer, _headerOption(factory, slot + 4, kPeerAddress),
+        addField(layer, _headerOption(factory, slot + 4, DHCP6_PEER_ADDRESS),
                  qel::CIPAddress(bytes + 18, 16));
     }
 
@@ -461,7 +455,7 @@ void CDHCP6Packet::_setRelayRaw(COptionFactory& factory, uint64_t depth,
     }
     _reportSkipped(input);
     if (inner == nullptr)
-        layer.find(top(kRelayMsg)); // fails: the layer has no relay message
+        layer.find(top(D6O_RELAY_MSG)); // fails: the layer has no relay message
     _setRelayRaw(factory, depth + 1, destination, inner, innerLength, server, relays);
 }
 
@@ -475,9 +469,9 @@ void CDHCP6Packet::_setStdRaw(COptionFactory& factory, const qel::CIPAddress& de
                                  (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
     const CDHCP6MsgType type(bytes[0]);
 
-    addField(*_message.get(), _headerOption(factory, kTransactionIdSlot, kTransactionId),
+    addField(*_message.get(), _headerOption(factory, kTransactionIdSlot, DHCP6_TRANSACTION_ID),
              transaction);
-    addField(*_message.get(), _headerOption(factory, kMsgTypeSlot, kMsgType), type.value());
+    addField(*_message.get(), _headerOption(factory, kMsgTypeSlot, DHCP6_MSG_TYPE), type.value());
 
     COptionInputContext input(bytes, _message.get());
     _message.get()->valueInput(bytes + kMessageHeader,
@@ -538,10 +532,10 @@ template <class T>
 [[gnu::flatten]] bool writeMessageAsRead(const std::vector<COptionPtr>& members, unsigned char* at,
                                          const COptionOutputContext& output) {
     if (members.size() < 2) return false;
-    const uint8_t* type = usualByte(*members[1].get(), kMsgType, output);
+    const uint8_t* type = usualByte(*members[1].get(), DHCP6_MSG_TYPE, output);
     if (type == nullptr) return false;
-    const unsigned int* id =
-        usualValue<unsigned int>(*members[0].get(), kTransactionId, COptionType::UINT24, output);
+    const unsigned int* id = usualValue<unsigned int>(*members[0].get(), DHCP6_TRANSACTION_ID,
+                                                      COptionType::UINT24, output);
     if (id == nullptr) return false;
     at[0] = *type;
     at[1] = static_cast<unsigned char>(*id >> 16);
@@ -554,13 +548,13 @@ template <class T>
 [[gnu::flatten]] bool writeRelayAsRead(const std::vector<COptionPtr>& members, unsigned char* at,
                                        const COptionOutputContext& output) {
     if (members.size() < kRelayFields) return false;
-    const uint8_t* type = usualByte(*members[0].get(), kMsgType, output);
+    const uint8_t* type = usualByte(*members[0].get(), DHCP6_MSG_TYPE, output);
     if (type == nullptr) return false;
-    const uint8_t* hops = usualByte(*members[1].get(), kHopCount, output);
+    const uint8_t* hops = usualByte(*members[1].get(), DHCP6_HOP_COUNT, output);
     if (hops == nullptr) return false;
-    const unsigned char* link = usualAddress(*members[2].get(), kLinkAddress, output);
+    const unsigned char* link = usualAddress(*members[2].get(), DHCP6_LINK_ADDRESS, output);
     if (link == nullptr) return false;
-    const unsigned char* peer = usualAddress(*members[3].get(), kPeerAddress, output);
+    const unsigned char* peer = usualAddress(*members[3].get(), DHCP6_PEER_ADDRESS, output);
     if (peer == nullptr) return false;
     at[0] = *type;
     at[1] = *hops;
@@ -611,12 +605,17 @@ constexpr CDHCP6Packet::HeaderLayout headerLayout(CDHCP6Packet::HeaderLayout lay
 
 // A read adds the transaction id first.
 constexpr CDHCP6Packet::HeaderLayout kMessageLayout = headerLayout(
-    {{kMsgType, kTransactionId}, {1, 3}, {1, 0}, 2, writeMessageAsRead, 0, 0});
-constexpr CDHCP6Packet::HeaderLayout kRelayLayout = headerLayout(
-    {{kMsgType, kHopCount, kLinkAddress, kPeerAddress}, {1, 1, 16, 16}, {0, 1, 2, 3},
-     kRelayFields, writeRelayAsRead, 0, 0});
-static_assert(kMsgType < 0 && kTransactionId < 0 && kHopCount < 0 && kLinkAddress < 0 &&
-              kPeerAddress < 0);
+    {{DHCP6_MSG_TYPE, DHCP6_TRANSACTION_ID}, {1, 3}, {1, 0}, 2, writeMessageAsRead, 0, 0});
+constexpr CDHCP6Packet::HeaderLayout kRelayLayout =
+    headerLayout({{DHCP6_MSG_TYPE, DHCP6_HOP_COUNT, DHCP6_LINK_ADDRESS, DHCP6_PEER_ADDRESS},
+                  {1, 1, 16, 16},
+                  {0, 1, 2, 3},
+                  kRelayFields,
+                  writeRelayAsRead,
+                  0,
+                  0});
+static_assert(DHCP6_MSG_TYPE < 0 && DHCP6_TRANSACTION_ID < 0 && DHCP6_HOP_COUNT < 0 &&
+              DHCP6_LINK_ADDRESS < 0 && DHCP6_PEER_ADDRESS < 0);
 static_assert(kMessageLayout.width == kMessageHeader && kRelayLayout.width == kRelayHeader);
 static_assert(kMessageLayout.tagBits == 0b11 && kRelayLayout.tagBits == 0b11101);
 // Where writeMessageAsRead and writeRelayAsRead take the fields.
@@ -757,7 +756,7 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
                       qel::CMessage("Cannot serialize dhcpv6 packet."),
                       qel::CMessage("No room is left for the relay message of relay layer %1.")
                           << static_cast<unsigned>(depth));
-        put16(at, kRelayMsg);
+        put16(at, D6O_RELAY_MSG);
         lengthFields[depth] = at + 2;
         at += kRelayMsgHeader;
         space -= kRelayMsgHeader;
@@ -792,11 +791,11 @@ struct CDHCP6Packet::RuleMembers {
         static constexpr int8_t kSlots[32] = {
             -1, 1, 2, 3, 4, -1, -1, -1, -1, -1, -1, 7, -1, -1, -1, -1,
             -1, -1, -1, 6, -1, -1, -1, -1, -1, 5, -1, -1, -1, -1, -1, -1};
-        static_assert(kSlots[kClientId] == 1 && kSlots[kServerId] == 2 && kSlots[kIANA] == 3 &&
-                      kSlots[kIATA] == 4 && kSlots[kIAPD] == 5 && kSlots[kReconfMsg] == 6 &&
-                      kSlots[kAuth] == 7);
+        static_assert(kSlots[D6O_CLIENTID] == 1 && kSlots[D6O_SERVERID] == 2 &&
+                      kSlots[D6O_IA_NA] == 3 && kSlots[D6O_IA_TA] == 4 && kSlots[D6O_IA_PD] == 5 &&
+                      kSlots[D6O_RECONF_MSG] == 6 && kSlots[D6O_AUTH] == 7);
         if (tag < std::size(kSlots)) return kSlots[tag];
-        return tag == static_cast<uint32_t>(kMsgType) ? 0 : -1;
+        return tag == static_cast<uint32_t>(DHCP6_MSG_TYPE) ? 0 : -1;
     }
     explicit RuleMembers(const COption& message) {
         for (const COptionPtr& option : message.storage<COptionPtr>()) {
@@ -809,7 +808,7 @@ struct CDHCP6Packet::RuleMembers {
         return i >= 0 ? found[i] : nullptr;
     }
     bool has(uint32_t tag) const { return of(tag) != nullptr; }
-    bool hasIA() const { return has(kIANA) || has(kIATA) || has(kIAPD); }
+    bool hasIA() const { return has(D6O_IA_NA) || has(D6O_IA_TA) || has(D6O_IA_PD); }
 };
 
 namespace {
@@ -838,8 +837,9 @@ CDHCP6MsgType CDHCP6Packet::_commonAllCheck() const {
 }
 
 CDHCP6MsgType CDHCP6Packet::_commonAllCheck(const RuleMembers& members) const {
-    const CDHCP6MsgType type(firstByte(*_message.get(), members.of(kMsgType), kMsgType));
-    if (type.value() == InfoRequest && members.hasIA())
+    const CDHCP6MsgType type(
+        firstByte(*_message.get(), members.of(DHCP6_MSG_TYPE), DHCP6_MSG_TYPE));
+    if (type.value() == DHCPV6_INFORMATION_REQUEST && members.hasIA())
         QEL_THROW(qel::CException, "CDHCP6Packet::_commonAllCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Message type is '%1' and one or more IA options are defined.")
@@ -852,13 +852,14 @@ void CDHCP6Packet::_inboundClientCheck() const {
     // passes on the lookups of those alone; every other type, and every refusal, takes the
     // whole rule set.
     const std::vector<COptionPtr>& members = _message.get()->storage<COptionPtr>();
-    if (const COption* kind = firstOf(members, kMsgType);
+    if (const COption* kind = firstOf(members, DHCP6_MSG_TYPE);
         kind != nullptr && kind->definition().typeCode() == COptionType::UINT8) {
         const std::vector<uint8_t>& values = kind->storage<uint8_t>();
         const uint8_t value = values.empty() ? 0 : values.front();
-        if (value == Reply && hasMember(members, kServerId))
+        if (value == DHCPV6_REPLY && hasMember(members, D6O_SERVERID))
             return;
-        if (value == Advertise && hasMember(members, kServerId) && hasMember(members, kClientId))
+        if (value == DHCPV6_ADVERTISE && hasMember(members, D6O_SERVERID) &&
+            hasMember(members, D6O_CLIENTID))
             return;
     }
     _clientRules();
@@ -870,8 +871,16 @@ void CDHCP6Packet::_clientRules() const {
     const CDHCP6MsgType type = _commonAllCheck(members);
     const uint8_t value = type.value();
     switch (value) {
-    case Solicit: case Request: case Confirm: case Renew: case Rebind: case Release:
-    case Decline: case InfoRequest: case RelayForward: case RelayReply:
+    case DHCPV6_SOLICIT:
+    case DHCPV6_REQUEST:
+    case DHCPV6_CONFIRM:
+    case DHCPV6_RENEW:
+    case DHCPV6_REBIND:
+    case DHCPV6_RELEASE:
+    case DHCPV6_DECLINE:
+    case DHCPV6_INFORMATION_REQUEST:
+    case DHCPV6_RELAY_FORW:
+    case DHCPV6_RELAY_REPL:
         QEL_THROW(qel::CException, "CDHCP6Packet::_inboundClientCheck",
                   qel::CMessage("Invalid dhcpv6 message type '%1'.") << type.text(),
                   qel::CMessage("Message type is not valid for a dhcp6 client."));
@@ -884,59 +893,64 @@ void CDHCP6Packet::_clientRules() const {
                       qel::CMessage("Invalid dhcp6 packet."),
                       qel::CMessage(reason) << type.text() << _optionName(tag));
     };
-    if (value == Advertise || value == Reply || value == Reconfigure) {
-        require(kServerId, "Message type is '%1', but missing option '%2'.");
-        if (value != Reply) require(kClientId, "Message type is '%1', but missing option '%2'.");
+    if (value == DHCPV6_ADVERTISE || value == DHCPV6_REPLY || value == DHCPV6_RECONFIGURE) {
+        require(D6O_SERVERID, "Message type is '%1', but missing option '%2'.");
+        if (value != DHCPV6_REPLY)
+            require(D6O_CLIENTID, "Message type is '%1', but missing option '%2'.");
     }
-    if (value != Reconfigure) return;
-    require(kReconfMsg, "Message type is '%1', but missing option '%2'.");
-    const CDHCP6MsgType named(firstByte(*_message.get(), members.of(kReconfMsg), kReconfMsg));
-    if (named.value() != Renew && named.value() != InfoRequest)
+    if (value != DHCPV6_RECONFIGURE)
+        return;
+    require(D6O_RECONF_MSG, "Message type is '%1', but missing option '%2'.");
+    const CDHCP6MsgType named(
+        firstByte(*_message.get(), members.of(D6O_RECONF_MSG), D6O_RECONF_MSG));
+    if (named.value() != DHCPV6_RENEW && named.value() != DHCPV6_INFORMATION_REQUEST)
         QEL_THROW(qel::CException, "CDHCP6Packet::_inboundClientCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Option %1 has invalid value '%2'.")
-                      << _optionName(kReconfMsg) << named.text());
-    if (named.value() == InfoRequest && members.hasIA())
-        QEL_THROW(qel::CException, "CDHCP6Packet::_inboundClientCheck",
-                  qel::CMessage("Invalid dhcp6 packet."),
-                  qel::CMessage("Option %1 has value '%2', but also includes one or more IA options.")
-                      << _optionName(kReconfMsg) << named.text());
-    require(kAuth, "Message type is '%1', but missing option %2.");
+                      << _optionName(D6O_RECONF_MSG) << named.text());
+    if (named.value() == DHCPV6_INFORMATION_REQUEST && members.hasIA())
+        QEL_THROW(
+            qel::CException, "CDHCP6Packet::_inboundClientCheck",
+            qel::CMessage("Invalid dhcp6 packet."),
+            qel::CMessage("Option %1 has value '%2', but also includes one or more IA options.")
+                << _optionName(D6O_RECONF_MSG) << named.text());
+    require(D6O_AUTH, "Message type is '%1', but missing option %2.");
 }
 
 void CDHCP6Packet::_inboundServerCheck(const qel::CIPAddress& destination) const {
     const RuleMembers members(*_message.get());
     const CDHCP6MsgType type = _commonAllCheck(members);
     const uint8_t value = type.value();
-    const bool toAll = value == Solicit || value == Confirm || value == Rebind;
+    const bool toAll = value == DHCPV6_SOLICIT || value == DHCPV6_CONFIRM || value == DHCPV6_REBIND;
     if (destination.addressClass() == qel::CIPAddress::UNICAST &&
-        (toAll || value == InfoRequest))
+        (toAll || value == DHCPV6_INFORMATION_REQUEST))
         QEL_THROW(qel::CException, "CDHCP6Packet::_inboundServerCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Received message type '%1', but destination address '%2' was a "
                                 "unicast address.")
                       << type.text() << destination.string());
-    if (value == Advertise || value == Reply || value == Reconfigure || value == RelayReply)
+    if (value == DHCPV6_ADVERTISE || value == DHCPV6_REPLY || value == DHCPV6_RECONFIGURE ||
+        value == DHCPV6_RELAY_REPL)
         QEL_THROW(qel::CException, "CDHCP6Packet::_inboundServerCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Message type '%1' is not valid from a dhcp6 client.")
                       << type.text());
-    const bool named = toAll || value == Request || value == Renew || value == Release ||
-                       value == Decline;
+    const bool named = toAll || value == DHCPV6_REQUEST || value == DHCPV6_RENEW ||
+                       value == DHCPV6_RELEASE || value == DHCPV6_DECLINE;
     if (!named) return;
-    if (!members.has(kClientId))
+    if (!members.has(D6O_CLIENTID))
         QEL_THROW(qel::CException, "CDHCP6Packet::_inboundServerCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Message type is '%1', but missing option %2.")
-                      << type.text() << _optionName(kClientId));
-    if (toAll && members.has(kServerId))
+                      << type.text() << _optionName(D6O_CLIENTID));
+    if (toAll && members.has(D6O_SERVERID))
         QEL_THROW(qel::CException, "CDHCP6Packet::_inboundServerCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Message type is '%1', but the packet includes option %2.")
-                      << type.text() << _optionName(kServerId));
-    if (!toAll && !members.has(kServerId))
+                      << type.text() << _optionName(D6O_SERVERID));
+    if (!toAll && !members.has(D6O_SERVERID))
         QEL_THROW(qel::CException, "CDHCP6Packet::_inboundServerCheck",
                   qel::CMessage("Invalid dhcp6 packet."),
                   qel::CMessage("Message type is '%1', but missing option %2.")
-                      << type.text() << _optionName(kServerId));
+                      << type.text() << _optionName(D6O_SERVERID));
 }

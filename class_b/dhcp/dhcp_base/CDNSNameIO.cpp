@@ -3,18 +3,18 @@
 
 #include "class_b/dhcp/dhcp_base/CDHCPContext.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
+#include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 
 #include <cstring>
 
 CDNSNameIO::~CDNSNameIO() = default;
 
 int32_t CDNSNameIO::_clientFQDNFlags(const COption& option) const {
-    constexpr uint32_t kClientFQDN = 81;
     const COption* parent = option.parent();
     if (parent == nullptr || context() == nullptr || context()->family() != 4)
         return -1;
     const CTagPath path = parent->fullTagPath();
-    if (path.depth() != 1 || path[0] != kClientFQDN)
+    if (path.depth() != 1 || path[0] != DHO_FQDN)
         return -1;
     const COptionPtr flags = parent->find(CTagPath(1u), COptionType::UNKNOWN, 0);
     return CValueTypeConverter::asUChar(flags, 0);

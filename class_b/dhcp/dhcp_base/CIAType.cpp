@@ -3,6 +3,7 @@
 
 #include "class_a/standard/CException.h"
 #include "class_a/standard/qel_text.h"
+#include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
 
 namespace {
 struct Accepted {
@@ -12,8 +13,8 @@ struct Accepted {
 const Accepted kAccepted[] = {{"ia_na", 1}, {"iana", 1}, {"ia_ta", 0},
                               {"iata", 0},  {"ia_pd", 2}, {"iapd", 2}};
 const char* const kNames[] = {"iata", "iana", "iapd"};
-const uint32_t kTypeTags[] = {4, 3, 25};
-const uint32_t kAddrTags[] = {5, 5, 26};
+const uint32_t kTypeTags[] = {D6O_IA_TA, D6O_IA_NA, D6O_IA_PD};
+const uint32_t kAddrTags[] = {D6O_IAADDR, D6O_IAADDR, D6O_IAPREFIX};
 const uint32_t kAddressFieldTags[] = {1, 1, 4};
 } // namespace
 

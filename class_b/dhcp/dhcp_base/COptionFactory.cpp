@@ -8,6 +8,7 @@
 #include "class_b/dhcp/dhcp_base/COptionLookup.h"
 #include "class_b/dhcp/dhcp_base/COptionStore.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 #include "platform/ThreadNumber.h"
 
 #include <atomic>
@@ -428,9 +429,8 @@ COptionPtr COptionFactory::create(int32_t tag, const CVendorID& vendorID, const 
 }
 
 bool COptionFactory::keepsUnknownChildren(const COption* container) {
-    constexpr uint32_t kRelayAgentInformation = 82;
     return container != nullptr && container->parent() == nullptr &&
-           container->definition().tag() == kRelayAgentInformation &&
+           container->definition().tag() == DHO_DHCP_AGENT_OPTIONS &&
            container->definition().typeCode() == COptionType::SUBENCODED &&
            container->context() != nullptr && container->context()->family() == 4;
 }

@@ -4,6 +4,7 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_base/CTagPath.h"
+#include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
 CPrstAddressPool4::CPrstAddressPool4(CPrstDHCPContext* context, bool persistent)
@@ -63,7 +64,7 @@ void CPrstAddressPool4::_setPrefixData(const qel::CStringMap& map) {
             qel::CIPAddress(store->find(CTagPath(1u))->string()))));
     else
         refuse(this, qel::CMessage("Missing 'prefix_len' key."));
-    replaceOption(dhcpContext(), store, 1,
+    replaceOption(dhcpContext(), store, DHO_SUBNET_MASK,
                   qel::CIPAddress("255.255.255.255").createPrefix(prefixLen()).string());
     const qel::CIPAddress network = addressRange().first().createPrefix(prefixLen());
     if (map.exists("prefix") && qel::CIPAddress(map.get("prefix")) != network)
@@ -74,6 +75,6 @@ void CPrstAddressPool4::_setPrefixData(const qel::CStringMap& map) {
 
 void CPrstAddressPool4::_postSet(const qel::CStringMap&) {
     const uint32_t valid = validLifetime();
-    replaceOption(dhcpContext(), options(), 51,
+    replaceOption(dhcpContext(), options(), DHO_DHCP_LEASE_TIME,
                   valid == 0xFFFFFFFFu ? "infinite" : std::to_string(valid));
 }

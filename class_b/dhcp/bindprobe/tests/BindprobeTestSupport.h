@@ -12,6 +12,8 @@
 #include "class_b/dhcp/dhcp_base/CTagPath.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
+#include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
 #include "class_b/dhcp/dhcp_base/OptionFind.h"
 #include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
 
@@ -180,11 +182,11 @@ public:
     std::unique_ptr<CDHCP4Packet> query4(const std::string& ciaddr,
                                          const std::string& giaddr = "192.0.2.1") {
         auto packet = std::make_unique<CDHCP4Packet>(&context, "query");
-        put(*packet, -25, static_cast<uint8_t>(1));
+        put(*packet, DHCP4_OP, static_cast<uint8_t>(1));
         put(*packet, 53, static_cast<uint8_t>(10));
         if (!giaddr.empty())
-            put(*packet, -21, CIPAddress(giaddr));
-        put(*packet, -18, CIPAddress(ciaddr));
+            put(*packet, DHCP4_GIADDR, CIPAddress(giaddr));
+        put(*packet, DHCP4_CIADDR, CIPAddress(ciaddr));
         return packet;
     }
     std::unique_ptr<CDHCP4Packet> byAddress(const std::string& address) { return query4(address); }
@@ -223,8 +225,8 @@ public:
     };
     std::unique_ptr<CDHCP6Packet> query6(const Query6& q) {
         auto packet = std::make_unique<CDHCP6Packet>(&context, "query");
-        put(*packet, -256, static_cast<uint8_t>(14));
-        put(*packet, -255, static_cast<uint32_t>(0x123456));
+        put(*packet, DHCP6_MSG_TYPE, static_cast<uint8_t>(14));
+        put(*packet, DHCP6_TRANSACTION_ID, static_cast<uint32_t>(0x123456));
         if (!q.requestor.empty())
             put(*packet, 1, CHexStore(q.requestor));
         if (!q.serverId.empty())
@@ -265,7 +267,7 @@ public:
         q.serverDuid() = CHexStore(serverDuid);
         Answer a;
         a.reply = std::make_unique<CDHCP6Packet>(&context, "reply");
-        put(*a.reply, -255, static_cast<uint32_t>(0x123456));
+        put(*a.reply, DHCP6_TRANSACTION_ID, static_cast<uint32_t>(0x123456));
         a.disposition = handler.handleQuery6(q, query, *a.reply);
         a.sent = a.disposition == CIBindprobe::kSend6;
         return a;

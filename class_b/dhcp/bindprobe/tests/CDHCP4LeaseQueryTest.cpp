@@ -2,6 +2,7 @@
 #include "class_b/dhcp/bindprobe/CDHCP4LeaseQuery.h"
 
 #include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
+#include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,12 @@ protected:
     /// The bytes of an acknowledgement with the options a server gave the client.
     std::vector<uint8_t> ack(std::initializer_list<uint32_t> tags) {
         CDHCP4Packet packet(&bed.context, "stored");
-        bed.put(packet, -25, static_cast<uint8_t>(2));
-        bed.put(packet, -31, CIPAddress("99.130.83.99"));
-        bed.put(packet, -19, CIPAddress("10.0.0.5"));
-        bed.put(packet, -26, static_cast<uint8_t>(1));
-        bed.put(packet, -27, static_cast<uint8_t>(6));
-        bed.put(packet, -30, CHexStore(kMac));
+        bed.put(packet, DHCP4_OP, static_cast<uint8_t>(2));
+        bed.put(packet, DHCP4_MAGIC_COOKIE, CIPAddress("99.130.83.99"));
+        bed.put(packet, DHCP4_YIADDR, CIPAddress("10.0.0.5"));
+        bed.put(packet, DHCP4_HTYPE, static_cast<uint8_t>(1));
+        bed.put(packet, DHCP4_HLEN, static_cast<uint8_t>(6));
+        bed.put(packet, DHCP4_CHADDR, CHexStore(kMac));
         bed.put(packet, 53, static_cast<uint8_t>(5));
         for (uint32_t tag : tags) {
             switch (tag) {
@@ -108,16 +109,16 @@ TEST_F(V4Handler, AnswersEachKeyWithTheRfcMessageType) {
         if (c.clientId != nullptr)
             bed.put(*query, 61, CHexStore(c.clientId));
         if (c.chaddr != nullptr) {
-            bed.put(*query, -26, static_cast<uint8_t>(1));
-            bed.put(*query, -27, static_cast<uint8_t>(6));
-            bed.put(*query, -30, CHexStore(c.chaddr));
+            bed.put(*query, DHCP4_HTYPE, static_cast<uint8_t>(1));
+            bed.put(*query, DHCP4_HLEN, static_cast<uint8_t>(6));
+            bed.put(*query, DHCP4_CHADDR, CHexStore(c.chaddr));
         }
         const Answer a = bed.ask4(handler, "192.0.2.1", query);
         ASSERT_EQ(a.disposition, CIBindprobe::kSend4);
         EXPECT_EQ(a.number("53"), c.type);
-        EXPECT_EQ(a.address(std::to_string(static_cast<uint32_t>(-18))), c.replyCiaddr);
+        EXPECT_EQ(a.address(std::to_string(static_cast<uint32_t>(DHCP4_CIADDR))), c.replyCiaddr);
         EXPECT_EQ(a.has("91"), c.lastTransaction);
-        EXPECT_FALSE(a.has(std::to_string(static_cast<uint32_t>(-19)))) << "yiaddr";
+        EXPECT_FALSE(a.has(std::to_string(static_cast<uint32_t>(DHCP4_YIADDR)))) << "yiaddr";
     }
 }
 
@@ -126,7 +127,7 @@ TEST_F(V4Handler, ReportsTheLatestBindingOfAClientAndListsTheOthers) {
     bed.records->add4("10.0.0.8", kClient, 100, 20); // committed last
     bed.records->add4("10.0.0.9", kClient, 100, 20); // as late, later in the selection
     const Answer a = byClientId(kClient);
-    EXPECT_EQ(a.address(std::to_string(static_cast<uint32_t>(-18))), "10.0.0.8");
+    EXPECT_EQ(a.address(std::to_string(static_cast<uint32_t>(DHCP4_CIADDR))), "10.0.0.8");
     ASSERT_EQ(a.count("92"), 1u);
     EXPECT_EQ(a.address("92", 0), "10.0.0.5");
     EXPECT_EQ(a.address("92", 1), "10.0.0.9");
@@ -159,9 +160,9 @@ TEST_F(V4Handler, DropsQueriesItCannotOrMayNotAnswer) {
                        "does not contain a valid ip address."));
     // Neither client id nor hardware address: nothing to ask about.
     auto nothing = bed.query4("0.0.0.0");
-    bed.put(*nothing, -26, static_cast<uint8_t>(1));
-    bed.put(*nothing, -27, static_cast<uint8_t>(0));
-    bed.put(*nothing, -30, CHexStore());
+    bed.put(*nothing, DHCP4_HTYPE, static_cast<uint8_t>(1));
+    bed.put(*nothing, DHCP4_HLEN, static_cast<uint8_t>(0));
+    bed.put(*nothing, DHCP4_CHADDR, CHexStore());
     EXPECT_EQ(bed.ask4(handler, "192.0.2.1", nothing).disposition, CIBindprobe::kDrop);
     EXPECT_TRUE(logged("(warning) Dropping lease-query from host '192.0.2.1'. Cannot determine "
                        "query type."));
@@ -297,10 +298,11 @@ TEST_F(V4Handler, CopiesTheStoredAcknowledgementWithoutARequestListAndSkipsBadPa
     EXPECT_EQ(a.number("53"), 13u);
     EXPECT_EQ(a.text("12"), "host1");
     EXPECT_NEAR(a.number("51"), 1000, 2) << "what is left, not the stored grant";
-    EXPECT_EQ(CValueTypeConverter::asHexStore(a.find(std::to_string(static_cast<uint32_t>(-30))), 0)
+    EXPECT_EQ(CValueTypeConverter::asHexStore(
+                  a.find(std::to_string(static_cast<uint32_t>(DHCP4_CHADDR))), 0)
                   .string(),
               kMac);
-    EXPECT_FALSE(a.has(std::to_string(static_cast<uint32_t>(-19))));
+    EXPECT_FALSE(a.has(std::to_string(static_cast<uint32_t>(DHCP4_YIADDR))));
     const auto log = bed.log();
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
         return line.rfind("(warning) Skipping the stored 'ack' packet of client "
@@ -325,11 +327,11 @@ TEST_F(V4Handler, LogsItsLifeAtDebugLevel) {
 TEST_F(V4Handler, NamesTheClientsHardwareOnlyFromAnIdentifierOfTheHardwareForm) {
     // A stored acknowledgement without hardware address, so the identifier must tell.
     CDHCP4Packet bare(&bed.context, "stored");
-    bed.put(bare, -25, static_cast<uint8_t>(2));
-    bed.put(bare, -31, CIPAddress("99.130.83.99"));
-    bed.put(bare, -26, static_cast<uint8_t>(1));
-    bed.put(bare, -27, static_cast<uint8_t>(0));
-    bed.put(bare, -30, CHexStore());
+    bed.put(bare, DHCP4_OP, static_cast<uint8_t>(2));
+    bed.put(bare, DHCP4_MAGIC_COOKIE, CIPAddress("99.130.83.99"));
+    bed.put(bare, DHCP4_HTYPE, static_cast<uint8_t>(1));
+    bed.put(bare, DHCP4_HLEN, static_cast<uint8_t>(0));
+    bed.put(bare, DHCP4_CHADDR, CHexStore());
     bed.put(bare, 53, static_cast<uint8_t>(5));
     uint64_t length = 0;
     const unsigned char* raw = bare.serializeAsServer(length);
@@ -356,14 +358,14 @@ TEST_F(V4Handler, NamesTheClientsHardwareOnlyFromAnIdentifierOfTheHardwareForm) 
         const Answer a = bed.ask4(handler, "192.0.2.1", query);
         EXPECT_EQ(a.number("53"), 13u);
         EXPECT_EQ(a.count("51"), 1u) << "a code asked twice is answered once";
-        const std::string chaddr = std::to_string(static_cast<uint32_t>(-30));
+        const std::string chaddr = std::to_string(static_cast<uint32_t>(DHCP4_CHADDR));
         if (*c.chaddr == '\0') {
             EXPECT_FALSE(a.has(chaddr));
             continue;
         }
         EXPECT_EQ(CValueTypeConverter::asHexStore(a.find(chaddr), 0).string(), c.chaddr);
-        EXPECT_EQ(a.number(std::to_string(static_cast<uint32_t>(-26))),
+        EXPECT_EQ(a.number(std::to_string(static_cast<uint32_t>(DHCP4_HTYPE))),
                   static_cast<uint32_t>(std::stoul(std::string(c.clientId, 2), nullptr, 16)));
-        EXPECT_EQ(a.number(std::to_string(static_cast<uint32_t>(-27))), 6u);
+        EXPECT_EQ(a.number(std::to_string(static_cast<uint32_t>(DHCP4_HLEN))), 6u);
     }
 }

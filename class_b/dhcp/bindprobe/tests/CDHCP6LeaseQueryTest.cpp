@@ -2,6 +2,7 @@
 #include "class_b/dhcp/bindprobe/CDHCP6LeaseQuery.h"
 
 #include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
+#include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST_F(V6Handler, AnswersWithClientDataOrAStatusCode) {
         SCOPED_TRACE(c.name);
         const Answer a = ask(c.query);
         ASSERT_EQ(a.disposition, CIBindprobe::kSend6);
-        EXPECT_EQ(a.number(std::to_string(static_cast<uint32_t>(-256))), 15u);
+        EXPECT_EQ(a.number(std::to_string(static_cast<uint32_t>(DHCP6_MSG_TYPE))), 15u);
         EXPECT_EQ(a.has("1"), !c.query.requestor.empty());
         if (c.status < 0) {
             EXPECT_FALSE(a.has("13"));

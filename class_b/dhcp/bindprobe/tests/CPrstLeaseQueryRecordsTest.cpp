@@ -8,6 +8,7 @@
 #include "class_b/dhcp/bindprobe/CDHCP6LeaseQuery.h"
 #include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
 #include "class_b/dhcp/bindprobe/tests/StoredBindingsTest.h"
+#include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
@@ -62,8 +63,8 @@ TEST_F(StoredBindings4, SelectsByAddressAndByClientIdentifier) {
         CValueTypeInserter::push_back(value, option);
         packet.options()->append(option, CTagPath());
     };
-    put(query, -21, CIPAddress("192.0.2.1"));
-    put(query, -18, CIPAddress("0.0.0.0"));
+    put(query, DHCP4_GIADDR, CIPAddress("192.0.2.1"));
+    put(query, DHCP4_CIADDR, CIPAddress("0.0.0.0"));
     put(query, 61, CHexStore("01-00-11-22-33-44-55"));
     CDHCPQueryContext q{CProtocolFamily(4)};
     q.setSource(CIPAddress("192.0.2.1"), 67);
@@ -71,8 +72,7 @@ TEST_F(StoredBindings4, SelectsByAddressAndByClientIdentifier) {
     COptionPtr found;
     ASSERT_TRUE(reply.options()->find(CTagPath(53), found, COptionType::UNKNOWN, 0));
     EXPECT_EQ(CValueTypeConverter::asUChar(found, 0), 13);
-    ASSERT_TRUE(reply.options()->find(CTagPath(static_cast<uint32_t>(-18)), found,
-                                      COptionType::UNKNOWN, 0));
+    ASSERT_TRUE(reply.options()->find(CTagPath(DHCP4_CIADDR), found, COptionType::UNKNOWN, 0));
     EXPECT_EQ(CValueTypeConverter::asIPAddress(found, 0).string(), "10.0.0.8");
     ASSERT_TRUE(reply.options()->find(CTagPath(92), found, COptionType::UNKNOWN, 0));
     EXPECT_EQ(CValueTypeConverter::asIPAddress(found, 0).string(), "10.0.0.5");

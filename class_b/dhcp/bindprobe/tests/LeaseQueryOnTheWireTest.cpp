@@ -5,10 +5,12 @@
 #include "class_b/dhcp/bindprobe/CDHCP6LeaseQuery.h"
 #include "class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.h"
 #include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
-#include "class_b/dhcp/dhcp_base/tests/LeaseQueryWire.h"
 #include "class_b/dhcp/bindprobe/tests/StoredBindingsTest.h"
+#include "class_b/dhcp/dhcp_base/CDHCP4ReplySkeleton.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
+#include "class_b/dhcp/dhcp_base/tests/LeaseQueryWire.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
@@ -55,18 +57,7 @@ protected:
         if (FAMILY == 4) {
             CDHCP4Packet query(context.get(), "received"), reply(context.get(), "lq-reply");
             query.unknownSetFromRaw(bytes.data(), bytes.size(), none);
-            // As the host does: the hardware fields only when the query names an address.
-            const CHexStore chaddr = query.hardwareAddress();
-            const bool named = !chaddr.isZero();
-            for (int32_t tag : {-29, -23, -21, -31})
-                copy(query, reply, tag);
-            if (named)
-                for (int32_t tag : {-26, -27, -30})
-                    copy(query, reply, tag);
-            COptionPtr op =
-                context->provider.factory->createByTag(-25, CVendorID(0), nullptr, true);
-            CValueTypeInserter::push_back(static_cast<uint8_t>(2), op);
-            reply.options()->append(op, CTagPath());
+            CDHCP4ReplySkeleton::fill(query, reply);
             if (handler.handleQuery4(q, query, reply) != CIBindprobe::kSend4)
                 return std::string();
             out = reply.serializeAsServer(length);
@@ -74,8 +65,9 @@ protected:
         }
         CDHCP6Packet query(context.get(), "received"), reply(context.get(), "lq-reply");
         query.unknownSetFromRaw(bytes.data(), bytes.size(), none);
-        copy(query, reply, -255);
-        COptionPtr server = context->provider.factory->createByTag(2, CVendorID(0), nullptr, true);
+        copy(query, reply, DHCP6_TRANSACTION_ID);
+        COptionPtr server =
+            context->provider.factory->createByTag(D6O_SERVERID, CVendorID(0), nullptr, true);
         CValueTypeInserter::push_back(q.serverDuid(), server);
         reply.options()->append(server, CTagPath());
         if (handler.handleQuery6(q, query, reply) != CIBindprobe::kSend6)

@@ -9,6 +9,8 @@
 #include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
 #include "class_b/dhcp/bindprobe/tests/StoredBindingsTest.h"
 #include "class_b/dhcp/dhcp_base/CIAType.h"
+#include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
+#include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
@@ -25,10 +27,10 @@ using namespace qel::test;
 
 namespace {
 
-const std::string kHeader[] = {std::to_string(static_cast<uint32_t>(-18)),
-                               std::to_string(static_cast<uint32_t>(-26)),
-                               std::to_string(static_cast<uint32_t>(-27)),
-                               std::to_string(static_cast<uint32_t>(-30))};
+const std::string kHeader[] = {std::to_string(static_cast<uint32_t>(DHCP4_CIADDR)),
+                               std::to_string(static_cast<uint32_t>(DHCP4_HTYPE)),
+                               std::to_string(static_cast<uint32_t>(DHCP4_HLEN)),
+                               std::to_string(static_cast<uint32_t>(DHCP4_CHADDR))};
 const std::string& kCiaddr = kHeader[0];
 const std::string& kHtype = kHeader[1];
 const std::string& kHlen = kHeader[2];
@@ -76,13 +78,13 @@ protected:
     }
     std::vector<unsigned char> ack(const char* mac, const char* yiaddr, const char* host) {
         CDHCP4Packet packet(context.get(), "stored");
-        put(packet, -25, static_cast<uint8_t>(2));
-        put(packet, -29, static_cast<uint32_t>(0x1002));
-        put(packet, -31, CIPAddress("99.130.83.99"));
-        put(packet, -19, CIPAddress(yiaddr));
-        put(packet, -26, static_cast<uint8_t>(1));
-        put(packet, -27, static_cast<uint8_t>(6));
-        put(packet, -30, CHexStore(mac));
+        put(packet, DHCP4_OP, static_cast<uint8_t>(2));
+        put(packet, DHCP4_XID, static_cast<uint32_t>(0x1002));
+        put(packet, DHCP4_MAGIC_COOKIE, CIPAddress("99.130.83.99"));
+        put(packet, DHCP4_YIADDR, CIPAddress(yiaddr));
+        put(packet, DHCP4_HTYPE, static_cast<uint8_t>(1));
+        put(packet, DHCP4_HLEN, static_cast<uint8_t>(6));
+        put(packet, DHCP4_CHADDR, CHexStore(mac));
         put(packet, 53, static_cast<uint8_t>(5));
         put(packet, 54, CIPAddress("10.0.0.1"));
         put(packet, 1, CIPAddress("255.255.255.0"));
@@ -104,15 +106,15 @@ protected:
     /// names some), completed by the handler.
     Answer ask(const Query& q, const char* source = "192.0.2.1") {
         CDHCP4Packet query(context.get(), "query");
-        put(query, -25, static_cast<uint8_t>(1));
-        put(query, -29, static_cast<uint32_t>(0x4C51));
-        put(query, -31, CIPAddress("99.130.83.99"));
+        put(query, DHCP4_OP, static_cast<uint8_t>(1));
+        put(query, DHCP4_XID, static_cast<uint32_t>(0x4C51));
+        put(query, DHCP4_MAGIC_COOKIE, CIPAddress("99.130.83.99"));
         put(query, 53, static_cast<uint8_t>(10));
-        put(query, -21, CIPAddress("192.0.2.1"));
-        put(query, -18, CIPAddress(q.ciaddr));
-        put(query, -26, static_cast<uint8_t>(1));
-        put(query, -27, static_cast<uint8_t>(q.mac != nullptr ? 6 : 0));
-        put(query, -30, q.mac != nullptr ? CHexStore(q.mac) : CHexStore());
+        put(query, DHCP4_GIADDR, CIPAddress("192.0.2.1"));
+        put(query, DHCP4_CIADDR, CIPAddress(q.ciaddr));
+        put(query, DHCP4_HTYPE, static_cast<uint8_t>(1));
+        put(query, DHCP4_HLEN, static_cast<uint8_t>(q.mac != nullptr ? 6 : 0));
+        put(query, DHCP4_CHADDR, q.mac != nullptr ? CHexStore(q.mac) : CHexStore());
         if (q.clientId != nullptr)
             put(query, 61, CHexStore(q.clientId));
         if (!q.requested.empty()) {
@@ -124,12 +126,12 @@ protected:
         }
         Answer a;
         a.reply = std::make_unique<CDHCP4Packet>(context.get(), "lq-reply");
-        for (int32_t tag : {-29, -21, -31})
+        for (int32_t tag : {DHCP4_XID, DHCP4_GIADDR, DHCP4_MAGIC_COOKIE})
             copy(query, *a.reply, tag);
         if (q.mac != nullptr)
-            for (int32_t tag : {-26, -27, -30})
+            for (int32_t tag : {DHCP4_HTYPE, DHCP4_HLEN, DHCP4_CHADDR})
                 copy(query, *a.reply, tag);
-        put(*a.reply, -25, static_cast<uint8_t>(2));
+        put(*a.reply, DHCP4_OP, static_cast<uint8_t>(2));
         CDHCPQueryContext context4{CProtocolFamily(4)};
         context4.setSource(CIPAddress(source), 67);
         a.disposition = handler->handleQuery4(context4, query, *a.reply);
@@ -209,7 +211,7 @@ TEST_F(RealClients4, AnswersEveryKindOfQueryWithTheClientAndItsRemainingTime) {
             EXPECT_NEAR(a.number("58"), c.leaseTime / 2, 3);
         if (a.has("59"))
             EXPECT_NEAR(a.number("59"), c.leaseTime * 7 / 8, 3);
-        EXPECT_FALSE(a.has(std::to_string(static_cast<uint32_t>(-19)))) << "yiaddr";
+        EXPECT_FALSE(a.has(std::to_string(static_cast<uint32_t>(DHCP4_YIADDR)))) << "yiaddr";
         uint64_t length = 0;
         EXPECT_NO_THROW(a.reply->serializeAsServer(length));
     }
@@ -289,8 +291,8 @@ protected:
             CValueTypeInserter::push_back(value, o);
             top->append(o, CTagPath());
         };
-        put(-256, static_cast<uint8_t>(14));
-        put(-255, static_cast<uint32_t>(0x6C0001));
+        put(DHCP6_MSG_TYPE, static_cast<uint8_t>(14));
+        put(DHCP6_TRANSACTION_ID, static_cast<uint32_t>(0x6C0001));
         put(1, CHexStore("00-03-00-01-00-00-5E-00-53-01"));
         COptionPtr lq = context->provider.factory->createByTag(44, CVendorID(0), nullptr, true);
         child(lq, 1, static_cast<uint8_t>(type));
@@ -314,7 +316,8 @@ protected:
         q.serverDuid() = CHexStore("00-03-00-01-02-00-00-00-00-01");
         Answer a;
         a.reply = std::make_unique<CDHCP6Packet>(context.get(), "lq-reply");
-        COptionPtr xid = context->provider.factory->createByTag(-255, CVendorID(0), nullptr, true);
+        COptionPtr xid = context->provider.factory->createByTag(DHCP6_TRANSACTION_ID, CVendorID(0),
+                                                                nullptr, true);
         CValueTypeInserter::push_back(static_cast<uint32_t>(0x6C0001), xid);
         a.reply->options()->append(xid, CTagPath());
         a.disposition = handler->handleQuery6(q, query, *a.reply);
@@ -395,7 +398,7 @@ TEST_F(RealClients6, AnswersByAddressAndByDuidOverEveryIaTypeAndLink) {
         SCOPED_TRACE(c.name);
         const Answer a = ask(c.type, c.link, c.address, c.duid, c.source);
         ASSERT_TRUE(a.sent);
-        EXPECT_EQ(a.number(std::to_string(static_cast<uint32_t>(-256))), 15u);
+        EXPECT_EQ(a.number(std::to_string(static_cast<uint32_t>(DHCP6_MSG_TYPE))), 15u);
         EXPECT_EQ(a.has("13"), c.status >= 0);
         if (c.status >= 0)
             EXPECT_EQ(a.number("13/1"), static_cast<uint32_t>(c.status));

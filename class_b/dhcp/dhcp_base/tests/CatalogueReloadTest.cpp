@@ -9,6 +9,7 @@
 #include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
 
 #include "class_a/standard/tests/ExpectFailure.h"
+#include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ TEST(CatalogueReload, ARereadAfterARefillTakesTheNewDefinitionsAndLeavesHeldOpti
     CDHCP4Packet packet(&four, "reloaded");
     packet.serverSetFromRaw(discover.data(), discover.size(), unset);
     const std::string before = packet.string();
-    COptionPtr xid = packet.options()->find(CTagPath(-29));
+    COptionPtr xid = packet.options()->find(CTagPath(DHCP4_XID));
     COptionPtr kind = packet.options()->find(CTagPath(53));
     ASSERT_TRUE(xid.isValid());
     ASSERT_TRUE(kind.isValid());
@@ -134,10 +135,11 @@ TEST(CatalogueReload, ARereadAfterARefillTakesTheNewDefinitionsAndLeavesHeldOpti
     four.provider.lookup->add(renamed);
 
     packet.serverSetFromRaw(discover.data(), discover.size(), unset);
-    EXPECT_EQ(packet.options()->find(CTagPath(-29))->definition().name(), "renamed-xid");
+    EXPECT_EQ(packet.options()->find(CTagPath(DHCP4_XID))->definition().name(), "renamed-xid");
     EXPECT_EQ(packet.options()->find(CTagPath(53))->definition().name(),
               "renamed-message-type");
-    EXPECT_EQ(CValueTypeConverter::asUInt(packet.options()->find(CTagPath(-29)), 0), xidValue);
+    EXPECT_EQ(CValueTypeConverter::asUInt(packet.options()->find(CTagPath(DHCP4_XID)), 0),
+              xidValue);
     EXPECT_EQ(xid->definition().name(), "xid");
     EXPECT_EQ(kind->definition().name(), "message-type");
     EXPECT_EQ(CValueTypeConverter::asUInt(xid, 0), xidValue);

@@ -5,6 +5,7 @@
 #include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
 
 #include "class_a/standard/tests/ExpectFailure.h"
+#include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,10 @@ std::vector<uint32_t> tags(const CDHCP4Packet& packet) {
 
 TEST(CDHCP4PacketParse, ReadsScapyPacketsAndWritesThemBackByteForByte) {
     V4Context context;
-    const int32_t order[] = {-18, -19, -20, -21, -31, -22, -32, -25, -26, -27, -28, -23, -30, -24, -29};
+    const int32_t order[] = {DHCP4_CIADDR,       DHCP4_YIADDR, DHCP4_SIADDR, DHCP4_GIADDR,
+                             DHCP4_MAGIC_COOKIE, DHCP4_SNAME,  DHCP4_FILE,   DHCP4_OP,
+                             DHCP4_HTYPE,        DHCP4_HLEN,   DHCP4_HOPS,   DHCP4_FLAGS,
+                             DHCP4_CHADDR,       DHCP4_SECS,   DHCP4_XID};
     for (const auto& v : kScapyClient4) {
         SCOPED_TRACE(v.name);
         const std::vector<uint8_t> in = wire(v.hex);
@@ -138,8 +142,8 @@ TEST(CDHCP4PacketParse, RefusesWhatIsNoDHCPv4Packet) {
 struct Reply {
     explicit Reply(V4Context& context, uint8_t type) : packet(&context, "reply"), ctx(context) {
         add(53, static_cast<uint8_t>(type));
-        add(-31, qel::CIPAddress("99.130.83.99"));
-        add(-25, static_cast<uint8_t>(2));
+        add(DHCP4_MAGIC_COOKIE, qel::CIPAddress("99.130.83.99"));
+        add(DHCP4_OP, static_cast<uint8_t>(2));
     }
     template <class T> void add(int32_t tag, T value) {
         COptionPtr option = ctx.provider.factory->createByTag(tag, CVendorID(0), nullptr, true);
@@ -325,6 +329,53 @@ TEST(CDHCP4PacketWrite, OrdersRequestedOptionsAndLeavesOutWhatASideMayNotSend) {
     EXPECT_EQ(client.wireOptions(length, false), "53 1 12 6 61 50 3 55");
 }
 
+TEST(CDHCP4PacketWrite, SendsARequestedVendorClassOrClientIdButNeverAClientsOwnOptions) {
+    V4Context context;
+    context.define("60", "string", "vendor-class-identifier");
+    context.define("82", "subencoded", "relay-agent-information");
+    context.define("82/1", "string", "circuit-id");
+    // The client's list names what a server may send only on request (60, 61), what only a
+    // client sends (50, 57, 55) and what steps of their own write (1, 51, 82); the store holds
+    // each, as a relay and a handler leave them.
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> requested; // empty: no option 55
+        bool server;
+        const char* wire;
+    } const cases[] = {
+        {"requested by the client", {60, 61, 50, 57, 55, 1, 51, 82, 12}, true,
+         "53 1 51 59 58 60 61 12 82"},
+        {"listed twice", {61, 60, 61, 12, 60}, true, "53 1 51 59 58 61 60 12 82"},
+        {"not requested", {12}, true, "53 1 51 59 58 12 82"},
+        {"no list", {}, true, "53 1 51 59 58 12 82"},
+        {"a client's message", {60, 12}, false, "53 1 12 50 57 60 61 55 82"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reply reply(context, 2);
+        reply.add(12, std::string("name"));
+        reply.add(50, qel::CIPAddress("192.0.2.9"));
+        reply.add(57, static_cast<uint16_t>(1500));
+        reply.add(60, std::string("PXEClient:Arch:00000:UNDI:002001"));
+        reply.add(61, qel::CHexStore("01-00-11-22-33-44-55"));
+        reply.add(51, qel::CTimeT(3600));
+        reply.add(1, qel::CIPAddress("255.255.255.0"));
+        if (!c.requested.empty()) {
+            COptionPtr prl = context.provider.factory->createByTag(55, CVendorID(0), nullptr, true);
+            for (uint8_t code : c.requested) CValueTypeInserter::push_back(code, prl);
+            reply.packet.options()->append(prl, CTagPath());
+        }
+        COptionPtr relay = context.provider.factory->createByTag(82, CVendorID(0), nullptr, true);
+        COptionPtr circuit =
+            context.provider.factory->createByTag(1, CVendorID(0), relay.get(), true);
+        CValueTypeInserter::push_back(std::string("eth0:100"), circuit);
+        relay->append(circuit, CTagPath());
+        reply.packet.options()->append(relay, CTagPath());
+        uint64_t length = 0;
+        EXPECT_EQ(reply.wireOptions(length, c.server), c.wire);
+    }
+}
+
 TEST(CDHCP4PacketParse, KeepsTheHeaderOfAPacketWithABrokenOptionArea) {
     V4Context context;
     CDHCP4Packet packet(&context, "probe");
@@ -353,7 +404,7 @@ TEST(CDHCP4PacketParse, ReadsTheHeaderWithTheCatalogueAsItIsAtEachParse) {
     CDHCP4Packet packet(&context, "probe");
     const qel::CIPAddress none(qel::CIPAddress::UNKNOWN);
     const std::vector<uint8_t> in = wire(kScapyClient4[0].hex);
-    auto ciaddr = [&] { return packet.options()->find(CTagPath(static_cast<uint32_t>(-18))); };
+    auto ciaddr = [&] { return packet.options()->find(CTagPath(DHCP4_CIADDR)); };
     packet.serverSetFromRaw(in.data(), in.size(), none);
     EXPECT_EQ(ciaddr()->definition().name(), "ciaddr");
     context.define("-18", "ipaddress", "client-address");
@@ -371,8 +422,7 @@ TEST(CDHCP4PacketParse, ReadsTheHeaderWithTheCatalogueAsItIsAtEachParse) {
     other.define("-18", "ipaddress", "elsewhere");
     CDHCP4Packet second(&other, "second");
     second.serverSetFromRaw(in.data(), in.size(), none);
-    EXPECT_EQ(second.options()->find(CTagPath(static_cast<uint32_t>(-18)))->definition().name(),
-              "elsewhere");
+    EXPECT_EQ(second.options()->find(CTagPath(DHCP4_CIADDR))->definition().name(), "elsewhere");
     EXPECT_EQ(ciaddr()->definition().name(), "ciaddr");
 }
 
@@ -388,9 +438,9 @@ TEST(CDHCP4PacketWrite, ScapyDissectsAServerOffer) {
     V4Context context;
     context.define("1010", "ipaddress", "control-next-server");
     Reply offer(context, 2);
-    offer.add(-29, static_cast<uint32_t>(0x12345678));
-    offer.add(-19, qel::CIPAddress("192.0.2.10"));
-    offer.add(-30, qel::CHexStore("00-11-22-33-44-55"));
+    offer.add(DHCP4_XID, static_cast<uint32_t>(0x12345678));
+    offer.add(DHCP4_YIADDR, qel::CIPAddress("192.0.2.10"));
+    offer.add(DHCP4_CHADDR, qel::CHexStore("00-11-22-33-44-55"));
     offer.add(1010, qel::CIPAddress("192.0.2.2"));
     offer.add(54, qel::CIPAddress("192.0.2.1"));
     offer.add(51, qel::CTimeT(3600));

@@ -5,6 +5,7 @@
 #include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
 
 #include "class_a/standard/tests/ExpectFailure.h"
+#include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,8 @@ TEST(CDHCP6PacketParse, ReadsScapyMessagesAndWritesThemBackByteForByte) {
         EXPECT_EQ(packet.relayCount(), 0u);
         const std::vector<int32_t> seen = tags(packet.options());
         ASSERT_GE(seen.size(), 3u);
-        EXPECT_EQ(seen[0], -255);
-        EXPECT_EQ(seen[1], -256);
+        EXPECT_EQ(seen[0], DHCP6_TRANSACTION_ID);
+        EXPECT_EQ(seen[1], DHCP6_MSG_TYPE);
         EXPECT_EQ(packet.clientIdentifier().string(),
                   "00-01-00-01-01-02-03-04-00-11-22-33-44-55");
         uint64_t length = 0;
@@ -69,7 +70,9 @@ TEST(CDHCP6PacketParse, ReadsScapyMessagesAndWritesThemBackByteForByte) {
     const std::vector<unsigned char> in = row("solicit");
     CDHCP6Packet packet(&context, "probe");
     packet.serverSetFromRaw(in.data(), in.size(), kMulticast);
-    EXPECT_EQ(CValueTypeConverter::asUInt(packet.options()->find(CTagPath(-255)), 0), 0x123456u);
+    EXPECT_EQ(
+        CValueTypeConverter::asUInt(packet.options()->find(CTagPath(DHCP6_TRANSACTION_ID)), 0),
+        0x123456u);
     EXPECT_EQ(packet.options()->string().substr(0, 64),
               "host-option transaction-id = 1193046\nhost-option msg-type = 1\nho");
 }
@@ -85,12 +88,16 @@ TEST(CDHCP6PacketParse, KeepsOneStorePerRelayLayerOutermostFirst) {
     EXPECT_EQ(outer->name(), "fwd-relay-0-options");
     EXPECT_EQ(inner->name(), "fwd-relay-1-options");
     EXPECT_EQ(packet.options()->name(), "fwd-host-options");
-    EXPECT_EQ(tags(outer), (std::vector<int32_t>{-256, -254, -253, -252}));
-    EXPECT_EQ(tags(inner), (std::vector<int32_t>{-256, -254, -253, -252, 18}));
-    EXPECT_EQ(tags(packet.options()), (std::vector<int32_t>{-255, -256, 1, 8, 6, 3}));
-    EXPECT_EQ(CValueTypeConverter::asUChar(outer->find(CTagPath(-254)), 0), 1);
-    EXPECT_EQ(CValueTypeConverter::asIPAddress(inner->find(CTagPath(-253)), 0).string(),
-              "2001:db8:2::1");
+    EXPECT_EQ(tags(outer), (std::vector<int32_t>{DHCP6_MSG_TYPE, DHCP6_HOP_COUNT,
+                                                 DHCP6_LINK_ADDRESS, DHCP6_PEER_ADDRESS}));
+    EXPECT_EQ(tags(inner), (std::vector<int32_t>{DHCP6_MSG_TYPE, DHCP6_HOP_COUNT,
+                                                 DHCP6_LINK_ADDRESS, DHCP6_PEER_ADDRESS, 18}));
+    EXPECT_EQ(tags(packet.options()),
+              (std::vector<int32_t>{DHCP6_TRANSACTION_ID, DHCP6_MSG_TYPE, 1, 8, 6, 3}));
+    EXPECT_EQ(CValueTypeConverter::asUChar(outer->find(CTagPath(DHCP6_HOP_COUNT)), 0), 1);
+    EXPECT_EQ(
+        CValueTypeConverter::asIPAddress(inner->find(CTagPath(DHCP6_LINK_ADDRESS)), 0).string(),
+        "2001:db8:2::1");
     EXPECT_EQ(packet.clientAddress(kUnset).string(), "fe80::211:22ff:fe33:4455");
     EXPECT_EQ(packet.circuitId().string(), "70-6F-72-74-37");
     EXPECT_EQ(packet.string(), packet.options()->string() + outer->string() + inner->string());
@@ -281,7 +288,7 @@ struct Message {
     Message(V6Context& context, uint8_t type, std::initializer_list<uint32_t> present,
             uint8_t reconfigure = 5)
         : packet(&context, "rules") {
-        COptionPtr kind = context.create(static_cast<uint32_t>(-256));
+        COptionPtr kind = context.create(static_cast<uint32_t>(DHCP6_MSG_TYPE));
         CValueTypeInserter::push_back(type, kind);
         packet.options()->append(kind, CTagPath());
         for (uint32_t tag : present) {
@@ -361,7 +368,7 @@ TEST(CDHCP6PacketChecks, AppliesTheRulesOfAServer) {
     expectFailure([&] { solicit.packet.serializeAsClient(length); },
                   "Cannot find option 0xffffff01 in container rules-host-options.",
                   "No such option.");
-    COptionPtr id = context.create(static_cast<uint32_t>(-255));
+    COptionPtr id = context.create(static_cast<uint32_t>(DHCP6_TRANSACTION_ID));
     CValueTypeInserter::push_back(static_cast<uint32_t>(0x010203), id);
     solicit.packet.options()->append(id, CTagPath());
     const unsigned char* out = solicit.packet.serializeAsClient(length);
@@ -439,7 +446,7 @@ TEST(CDHCP6PacketChecks, JudgeAClientsMessageByItsFirstTypeWhereverItsIdsStand) 
         SCOPED_TRACE(c.name);
         CDHCP6Packet packet(&context, "order");
         for (int64_t member : c.members) {
-            COptionPtr option = context.create(member <= 0 ? static_cast<uint32_t>(-256)
+            COptionPtr option = context.create(member <= 0 ? static_cast<uint32_t>(DHCP6_MSG_TYPE)
                                                            : static_cast<uint32_t>(member));
             if (member < 0)
                 CValueTypeInserter::push_back(static_cast<uint8_t>(-member), option);
@@ -466,7 +473,7 @@ TEST(CDHCP6PacketChecks, PassOnTheFailuresOfWhatTheyRead) {
     TestContext bare(6);
     bare.define("-256", "8bit", "msg-type");
     CDHCP6Packet request(&bare, "request");
-    COptionPtr kind = bare.create(static_cast<uint32_t>(-256));
+    COptionPtr kind = bare.create(static_cast<uint32_t>(DHCP6_MSG_TYPE));
     CValueTypeInserter::push_back(static_cast<uint8_t>(3), kind);
     request.options()->append(kind, CTagPath());
     expectFailure([&] { request._inboundServerCheck(kMulticast); },
@@ -498,12 +505,12 @@ TEST(CDHCP6Packet, AnswersAccessorsOfAnUnrelayedPacket) {
     const std::vector<unsigned char> solicit = row("solicit");
     twice.serverSetFromRaw(solicit.data(), solicit.size(), kMulticast);
     twice.serverSetFromRaw(request.data(), request.size(), kMulticast);
-    EXPECT_EQ(twice.options()->instanceCount(CTagPath(-256)), 1u);
-    EXPECT_EQ(CValueTypeConverter::asUChar(twice.options()->find(CTagPath(-256)), 0), 3);
+    EXPECT_EQ(twice.options()->instanceCount(CTagPath(DHCP6_MSG_TYPE)), 1u);
+    EXPECT_EQ(CValueTypeConverter::asUChar(twice.options()->find(CTagPath(DHCP6_MSG_TYPE)), 0), 3);
     twice.clear();
     EXPECT_TRUE(twice.options()->storage<COptionPtr>().empty());
     twice.serverSetFromRaw(request.data(), request.size(), kMulticast);
-    EXPECT_EQ(twice.options()->instanceCount(CTagPath(-256)), 1u);
+    EXPECT_EQ(twice.options()->instanceCount(CTagPath(DHCP6_MSG_TYPE)), 1u);
 }
 
 /// scapy's dissection of a relayed DHCPv6 reply.
@@ -524,9 +531,9 @@ TEST(CDHCP6PacketWrite, ScapyDissectsARelayedReply) {
     CDHCP6Packet packet(&context, "reply");
     packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
     // Change what the server answers, so that scapy reads our bytes, not its own.
-    COptionPtr kind = packet.outerRelayOptions()->find(CTagPath(-254));
+    COptionPtr kind = packet.outerRelayOptions()->find(CTagPath(DHCP6_HOP_COUNT));
     CValueTypeInserter::replace(static_cast<uint8_t>(3), kind, 0);
-    COptionPtr id = packet.options()->find(CTagPath(-255));
+    COptionPtr id = packet.options()->find(CTagPath(DHCP6_TRANSACTION_ID));
     CValueTypeInserter::replace(static_cast<uint32_t>(0xABCDEF), id, 0);
     uint64_t length = 0;
     const unsigned char* out = packet.serializeAsServer(length);

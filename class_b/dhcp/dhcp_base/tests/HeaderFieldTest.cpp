@@ -3,6 +3,7 @@
 // however a caller changed the fields or their definitions.
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 #include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
 #include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
 
@@ -29,9 +30,21 @@ struct Field {
 
 // In the order the packet reads them: a field that fails ends the read.
 const Field kFields[] = {
-    {-18, 12, 4},  {-19, 16, 4},    {-20, 20, 4}, {-21, 24, 4}, {-31, 236, 4},
-    {-22, 44, 64}, {-32, 108, 128}, {-25, 0, 1},  {-26, 1, 1},  {-27, 2, 1},
-    {-28, 3, 1},   {-23, 10, 2},    {-30, 28, 16}, {-24, 8, 2}, {-29, 4, 4},
+    {DHCP4_CIADDR, 12, 4},
+    {DHCP4_YIADDR, 16, 4},
+    {DHCP4_SIADDR, 20, 4},
+    {DHCP4_GIADDR, 24, 4},
+    {DHCP4_MAGIC_COOKIE, 236, 4},
+    {DHCP4_SNAME, 44, 64},
+    {DHCP4_FILE, 108, 128},
+    {DHCP4_OP, 0, 1},
+    {DHCP4_HTYPE, 1, 1},
+    {DHCP4_HLEN, 2, 1},
+    {DHCP4_HOPS, 3, 1},
+    {DHCP4_FLAGS, 10, 2},
+    {DHCP4_CHADDR, 28, 16},
+    {DHCP4_SECS, 8, 2},
+    {DHCP4_XID, 4, 4},
 };
 
 /// The converter's reading of the field's bytes, or its refusal.
@@ -146,69 +159,85 @@ struct Change {
 
 TEST(HeaderField, WritesWhatTheConvertersWrite) {
     const Change changes[] = {
-        {"two xids", -29, [](COptionPtr& o) { CValueTypeInserter::push_back(uint32_t{7}, o); }},
-        {"no xid", -29, [](COptionPtr& o) { o->clearValues(); }},
-        {"largest xid", -29, [](COptionPtr& o) { CValueTypeInserter::replace(uint32_t{0xFFFFFFFF}, o, 0); }},
-        {"three flags", -23, [](COptionPtr& o) {
+        {"two xids", DHCP4_XID,
+         [](COptionPtr& o) { CValueTypeInserter::push_back(uint32_t{7}, o); }},
+        {"no xid", DHCP4_XID, [](COptionPtr& o) { o->clearValues(); }},
+        {"largest xid", DHCP4_XID,
+         [](COptionPtr& o) { CValueTypeInserter::replace(uint32_t{0xFFFFFFFF}, o, 0); }},
+        {"three flags", DHCP4_FLAGS,
+         [](COptionPtr& o) {
              CValueTypeInserter::push_back(uint16_t{1}, o);
              CValueTypeInserter::push_back(uint16_t{2}, o);
          }},
-        {"two ops", -25, [](COptionPtr& o) { CValueTypeInserter::push_back(uint8_t{2}, o); }},
-        {"IPv6 ciaddr", -18, [](COptionPtr& o) { CValueTypeInserter::replace(qel::CIPAddress("::1"), o, 0); }},
-        {"unset yiaddr", -19, [](COptionPtr& o) {
+        {"two ops", DHCP4_OP, [](COptionPtr& o) { CValueTypeInserter::push_back(uint8_t{2}, o); }},
+        {"IPv6 ciaddr", DHCP4_CIADDR,
+         [](COptionPtr& o) { CValueTypeInserter::replace(qel::CIPAddress("::1"), o, 0); }},
+        {"unset yiaddr", DHCP4_YIADDR,
+         [](COptionPtr& o) {
              CValueTypeInserter::replace(qel::CIPAddress(qel::CIPAddress::UNKNOWN), o, 0);
          }},
-        {"two siaddr", -20, [](COptionPtr& o) { CValueTypeInserter::push_back(qel::CIPAddress("10.0.0.9"), o); }},
-        {"no giaddr", -21, [](COptionPtr& o) { o->clearValues(); }},
-        {"set giaddr", -21, [](COptionPtr& o) { CValueTypeInserter::replace(qel::CIPAddress("192.0.2.1"), o, 0); }},
-        {"sname of 63", -22, [](COptionPtr& o) { CValueTypeInserter::replace(std::string(63, 's'), o, 0); }},
-        {"sname of 64", -22, [](COptionPtr& o) { CValueTypeInserter::replace(std::string(64, 's'), o, 0); }},
-        {"sname of 65", -22, [](COptionPtr& o) { CValueTypeInserter::replace(std::string(65, 's'), o, 0); }},
-        {"two files", -32, [](COptionPtr& o) {
+        {"two siaddr", DHCP4_SIADDR,
+         [](COptionPtr& o) { CValueTypeInserter::push_back(qel::CIPAddress("10.0.0.9"), o); }},
+        {"no giaddr", DHCP4_GIADDR, [](COptionPtr& o) { o->clearValues(); }},
+        {"set giaddr", DHCP4_GIADDR,
+         [](COptionPtr& o) { CValueTypeInserter::replace(qel::CIPAddress("192.0.2.1"), o, 0); }},
+        {"sname of 63", DHCP4_SNAME,
+         [](COptionPtr& o) { CValueTypeInserter::replace(std::string(63, 's'), o, 0); }},
+        {"sname of 64", DHCP4_SNAME,
+         [](COptionPtr& o) { CValueTypeInserter::replace(std::string(64, 's'), o, 0); }},
+        {"sname of 65", DHCP4_SNAME,
+         [](COptionPtr& o) { CValueTypeInserter::replace(std::string(65, 's'), o, 0); }},
+        {"two files", DHCP4_FILE,
+         [](COptionPtr& o) {
              CValueTypeInserter::replace(std::string("boot"), o, 0);
              CValueTypeInserter::push_back(std::string("file"), o);
          }},
-        {"files over 128", -32, [](COptionPtr& o) {
+        {"files over 128", DHCP4_FILE,
+         [](COptionPtr& o) {
              CValueTypeInserter::replace(std::string(100, 'f'), o, 0);
              CValueTypeInserter::push_back(std::string(29, 'g'), o);
          }},
-        {"chaddr of 16", -30, [](COptionPtr& o) {
+        {"chaddr of 16", DHCP4_CHADDR,
+         [](COptionPtr& o) {
              const std::vector<uint8_t> b(16, 0xCC);
              CValueTypeInserter::replace(qel::CHexStore(b.data(), b.size(), "-"), o, 0);
          }},
-        {"chaddr of 17", -30, [](COptionPtr& o) {
+        {"chaddr of 17", DHCP4_CHADDR,
+         [](COptionPtr& o) {
              const std::vector<uint8_t> b(17, 0xCC);
              CValueTypeInserter::replace(qel::CHexStore(b.data(), b.size(), "-"), o, 0);
          }},
-        {"empty chaddr", -30, [](COptionPtr& o) {
+        {"empty chaddr", DHCP4_CHADDR,
+         [](COptionPtr& o) {
              CValueTypeInserter::replace(qel::CHexStore(uint64_t{0}, std::string("-")), o, 0);
          }},
         // Definitions the caller changed for the option alone.
-        {"prefixed ciaddr", -18, [](COptionPtr& o) {
-             o->attributes().elementAttributes().setLenPrefixWidth(1);
-         }},
-        {"prefixed giaddr of 3", -21, [](COptionPtr& o) {
+        {"prefixed ciaddr", DHCP4_CIADDR,
+         [](COptionPtr& o) { o->attributes().elementAttributes().setLenPrefixWidth(1); }},
+        {"prefixed giaddr of 3", DHCP4_GIADDR,
+         [](COptionPtr& o) {
              o->attributes().elementAttributes().setLenPrefixWidth(1);
              CValueTypeInserter::replace(qel::CIPAddress("192.0.2.1"), o, 0);
          }},
-        {"terminated sname of 63", -22, [](COptionPtr& o) {
+        {"terminated sname of 63", DHCP4_SNAME,
+         [](COptionPtr& o) {
              o->attributes().elementAttributes().setNullTerminated(true);
              CValueTypeInserter::replace(std::string(63, 's'), o, 0);
          }},
-        {"terminated sname of 64", -22, [](COptionPtr& o) {
+        {"terminated sname of 64", DHCP4_SNAME,
+         [](COptionPtr& o) {
              o->attributes().elementAttributes().setNullTerminated(true);
              CValueTypeInserter::replace(std::string(64, 's'), o, 0);
          }},
-        {"prefixed file", -32, [](COptionPtr& o) {
+        {"prefixed file", DHCP4_FILE,
+         [](COptionPtr& o) {
              o->attributes().elementAttributes().setLenPrefixWidth(1);
              CValueTypeInserter::replace(std::string("pxe"), o, 0);
          }},
-        {"prefixed chaddr", -30, [](COptionPtr& o) {
-             o->attributes().elementAttributes().setLenPrefixWidth(1);
-         }},
-        {"prefixed xid", -29, [](COptionPtr& o) {
-             o->attributes().elementAttributes().setLenPrefixWidth(2);
-         }},
+        {"prefixed chaddr", DHCP4_CHADDR,
+         [](COptionPtr& o) { o->attributes().elementAttributes().setLenPrefixWidth(1); }},
+        {"prefixed xid", DHCP4_XID,
+         [](COptionPtr& o) { o->attributes().elementAttributes().setLenPrefixWidth(2); }},
     };
     const std::vector<uint8_t> in = discover();
     {
@@ -245,11 +274,26 @@ TEST(HeaderField, AFieldOfAnotherClassIsWrittenByItsConverter) {
         Field field;
     };
     const Replacement replacements[] = {
-        {-24, "32bit", [](COptionPtr& o) { CValueTypeInserter::push_back(uint32_t{0x01020304}, o); }, {-24, 8, 2}},
-        {-24, "8bit", [](COptionPtr& o) { CValueTypeInserter::push_back(uint8_t{9}, o); }, {-24, 8, 2}},
-        {-22, "ipaddress", [](COptionPtr& o) { CValueTypeInserter::push_back(qel::CIPAddress("10.1.2.3"), o); }, {-22, 44, 64}},
-        {-18, "string", [](COptionPtr& o) { CValueTypeInserter::push_back(std::string("abcd"), o); }, {-18, 12, 4}},
-        {-18, "string", [](COptionPtr& o) { CValueTypeInserter::push_back(std::string("abcde"), o); }, {-18, 12, 4}},
+        {DHCP4_SECS,
+         "32bit",
+         [](COptionPtr& o) { CValueTypeInserter::push_back(uint32_t{0x01020304}, o); },
+         {DHCP4_SECS, 8, 2}},
+        {DHCP4_SECS,
+         "8bit",
+         [](COptionPtr& o) { CValueTypeInserter::push_back(uint8_t{9}, o); },
+         {DHCP4_SECS, 8, 2}},
+        {DHCP4_SNAME,
+         "ipaddress",
+         [](COptionPtr& o) { CValueTypeInserter::push_back(qel::CIPAddress("10.1.2.3"), o); },
+         {DHCP4_SNAME, 44, 64}},
+        {DHCP4_CIADDR,
+         "string",
+         [](COptionPtr& o) { CValueTypeInserter::push_back(std::string("abcd"), o); },
+         {DHCP4_CIADDR, 12, 4}},
+        {DHCP4_CIADDR,
+         "string",
+         [](COptionPtr& o) { CValueTypeInserter::push_back(std::string("abcde"), o); },
+         {DHCP4_CIADDR, 12, 4}},
     };
     for (const Replacement& r : replacements) {
         SCOPED_TRACE(std::to_string(r.tag) + " as " + r.type);
@@ -305,27 +349,45 @@ TEST_F(HeaderReuse, ARereadKeepsItsFieldsOnlyWhileNobodyElseHoldsThem) {
     };
     const Meddling meddlings[] = {
         {"nothing", [](CDHCP4Packet&) {}, true},
-        {"a write", [](CDHCP4Packet& p) { uint64_t n = 0; p.serializeAsServer(n); p.serializeAsClient(n); }, true},
-        {"values changed", [](CDHCP4Packet& p) {
-             CValueTypeInserter::replace(uint32_t{7}, p.options()->find(CTagPath(static_cast<uint32_t>(-29))), 0);
-             CValueTypeInserter::push_back(qel::CIPAddress("10.9.9.9"), p.options()->find(CTagPath(static_cast<uint32_t>(-18))));
-         }, true},
-        {"parent set", [](CDHCP4Packet& p) {
+        {"a write",
+         [](CDHCP4Packet& p) {
+             uint64_t n = 0;
+             p.serializeAsServer(n);
+             p.serializeAsClient(n);
+         },
+         true},
+        {"values changed",
+         [](CDHCP4Packet& p) {
+             CValueTypeInserter::replace(uint32_t{7}, p.options()->find(CTagPath(DHCP4_XID)), 0);
+             CValueTypeInserter::push_back(qel::CIPAddress("10.9.9.9"),
+                                           p.options()->find(CTagPath(DHCP4_CIADDR)));
+         },
+         true},
+        {"parent set",
+         [](CDHCP4Packet& p) {
              COptionPtr store = p.options();
-             store->find(CTagPath(static_cast<uint32_t>(-26)))->setParent(store.get());
-         }, true},
-        {"a field appended twice", [](CDHCP4Packet& p) {
-             p.options()->append(p.options()->find(CTagPath(static_cast<uint32_t>(-25))), CTagPath());
-         }, false},
-        {"a field moved to the end", [](CDHCP4Packet& p) {
-             COptionPtr xid = p.options()->find(CTagPath(static_cast<uint32_t>(-29)));
-             p.options()->erase(CTagPath(static_cast<uint32_t>(-29)));
+             store->find(CTagPath(DHCP4_HTYPE))->setParent(store.get());
+         },
+         true},
+        {"a field appended twice",
+         [](CDHCP4Packet& p) {
+             p.options()->append(p.options()->find(CTagPath(DHCP4_OP)), CTagPath());
+         },
+         false},
+        {"a field moved to the end",
+         [](CDHCP4Packet& p) {
+             COptionPtr xid = p.options()->find(CTagPath(DHCP4_XID));
+             p.options()->erase(CTagPath(DHCP4_XID));
              p.options()->append(xid, CTagPath());
-         }, false},
-        {"a field erased", [](CDHCP4Packet& p) { p.options()->erase(CTagPath(static_cast<uint32_t>(-18))); }, false},
-        {"a definition changed", [](CDHCP4Packet& p) {
-             p.options()->find(CTagPath(static_cast<uint32_t>(-23)))->attributes().setName("renamed");
-         }, false},
+         },
+         false},
+        {"a field erased", [](CDHCP4Packet& p) { p.options()->erase(CTagPath(DHCP4_CIADDR)); },
+         false},
+        {"a definition changed",
+         [](CDHCP4Packet& p) {
+             p.options()->find(CTagPath(DHCP4_FLAGS))->attributes().setName("renamed");
+         },
+         false},
         {"a field held", [](CDHCP4Packet&) {}, false},
         {"cleared", [](CDHCP4Packet& p) { p.clear(); }, false},
     };
@@ -336,7 +398,7 @@ TEST_F(HeaderReuse, ARereadKeepsItsFieldsOnlyWhileNobodyElseHoldsThem) {
             const std::vector<const COption*> before = headerObjects(packet);
             m.apply(packet);
             if (std::string(m.name) == "a field held")
-                holder = packet.options()->find(CTagPath(static_cast<uint32_t>(-24)));
+                holder = packet.options()->find(CTagPath(DHCP4_SECS));
             const std::string held = holder.isValid() ? holder->string() : "";
             packet.serverSetFromRaw(in->data(), in->size(), kUnset);
             CDHCP4Packet fresh(&four, "kept");
@@ -354,7 +416,7 @@ TEST_F(HeaderReuse, ARereadKeepsItsFieldsOnlyWhileNobodyElseHoldsThem) {
             }
             if (holder.isValid()) {
                 EXPECT_EQ(holder->string(), held);
-                EXPECT_NE(packet.options()->find(CTagPath(static_cast<uint32_t>(-24))).get(), holder.get());
+                EXPECT_NE(packet.options()->find(CTagPath(DHCP4_SECS)).get(), holder.get());
             }
             holder = COptionPtr();
         }
@@ -483,7 +545,7 @@ TEST(HeaderField, APacketReadOnOneThreadIsRereadOnAnother) {
     });
     first.join();
     ASSERT_NE(packet, nullptr);
-    COptionPtr held = packet->options()->find(CTagPath(static_cast<uint32_t>(-29)));
+    COptionPtr held = packet->options()->find(CTagPath(DHCP4_XID));
     const std::string heldText = held->string();
     std::pair<std::string, std::string> second, third;
     std::vector<const COption*> secondFields;

@@ -12,6 +12,7 @@
 #include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
 
 #include "class_a/standard/tests/ExpectFailure.h"
+#include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +182,7 @@ TEST(OnePassWrite, ChangesOfTheStoreDuringAWriteAreSeen) {
         const std::vector<unsigned char> in =
             packetBytes(packetNamed(kScapyClient4, "discover"));
         packet.serverSetFromRaw(in.data(), in.size(), qel::CIPAddress(qel::CIPAddress::UNKNOWN));
-        COptionPtr op = packet.options()->find(CTagPath(static_cast<uint32_t>(-25)));
+        COptionPtr op = packet.options()->find(CTagPath(DHCP4_OP));
         CValueTypeInserter::replace(static_cast<uint8_t>(2), op, 0);
         CValueTypeInserter::replace(static_cast<uint8_t>(2),
                                     packet.options()->find(CTagPath(53u)), 0);
@@ -194,7 +195,7 @@ TEST(OnePassWrite, ChangesOfTheStoreDuringAWriteAreSeen) {
             packet.options()->append(control, CTagPath());
         } else {
             CValueTypeInserter::replace(std::string("boot.img"),
-                                        packet.options()->find(CTagPath(static_cast<uint32_t>(-32))), 0);
+                                        packet.options()->find(CTagPath(DHCP4_FILE)), 0);
         }
         packet.options()->append(relayAgent(context, filled(4, 1), filled(3, 9)), CTagPath());
         uint64_t length = 0;

@@ -6,6 +6,8 @@
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
+#include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
 #include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
 #include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
 
@@ -32,7 +34,8 @@ template <size_t N> std::vector<const NamedPacket*> bothWays(const NamedPacket (
 
 std::string written6(CDHCP6Packet& packet) {
     uint64_t length = 0;
-    const uint8_t inner = CValueTypeConverter::asUChar(packet.options()->find(CTagPath(-256)), 0);
+    const uint8_t inner =
+        CValueTypeConverter::asUChar(packet.options()->find(CTagPath(DHCP6_MSG_TYPE)), 0);
     const bool server = inner == 2 || inner == 7 || inner == 10 || inner == 13 || inner == 15;
     try {
         const unsigned char* out = packet.relayCount() > 0 || server
@@ -130,12 +133,12 @@ TEST(PacketReuse, ADHCPv6ReadWithoutClearGivesWhatAFreshPacketGives) {
     CDHCP6Packet packet(&six, "kept");
     packet.serverSetFromRaw(relayed.data(), relayed.size(), kMulticast);
     const COption* store = packet.outerRelayOptions().get();
-    const COption* field = packet.options()->find(CTagPath(-256)).get();
+    const COption* field = packet.options()->find(CTagPath(DHCP6_MSG_TYPE)).get();
     packet.serverSetFromRaw(direct.data(), direct.size(), kMulticast);
     EXPECT_EQ(packet.relayCount(), 0u);
     packet.serverSetFromRaw(relayed.data(), relayed.size(), kMulticast);
     EXPECT_EQ(packet.outerRelayOptions().get(), store);
-    EXPECT_EQ(packet.options()->find(CTagPath(-256)).get(), field);
+    EXPECT_EQ(packet.options()->find(CTagPath(DHCP6_MSG_TYPE)).get(), field);
 }
 
 TEST(PacketReuse, RelayHeaderFieldsChangedBetweenReadsAreReadAsAFreshPacketReadsThem) {
@@ -152,21 +155,28 @@ TEST(PacketReuse, RelayHeaderFieldsChangedBetweenReadsAreReadAsAFreshPacketReads
         const char* name;
         std::function<void(CDHCP6Packet&)> change;
     } const cases[] = {
-        {"the answer's type", [&](CDHCP6Packet& p) {
-             CValueTypeInserter::replace(static_cast<uint8_t>(13), field(p, -256), 0);
+        {"the answer's type",
+         [&](CDHCP6Packet& p) {
+             CValueTypeInserter::replace(static_cast<uint8_t>(13), field(p, DHCP6_MSG_TYPE), 0);
          }},
-        {"a second hop count", [&](CDHCP6Packet& p) {
-             CValueTypeInserter::push_back(static_cast<uint8_t>(7), field(p, -254));
+        {"a second hop count",
+         [&](CDHCP6Packet& p) {
+             CValueTypeInserter::push_back(static_cast<uint8_t>(7), field(p, DHCP6_HOP_COUNT));
          }},
-        {"no link address", [&](CDHCP6Packet& p) { field(p, -253)->clearValues(); }},
-        {"two peer addresses", [&](CDHCP6Packet& p) {
-             CValueTypeInserter::push_back(qel::CIPAddress("2001:db8::9"), field(p, -252));
+        {"no link address", [&](CDHCP6Packet& p) { field(p, DHCP6_LINK_ADDRESS)->clearValues(); }},
+        {"two peer addresses",
+         [&](CDHCP6Packet& p) {
+             CValueTypeInserter::push_back(qel::CIPAddress("2001:db8::9"),
+                                           field(p, DHCP6_PEER_ADDRESS));
          }},
-        {"an IPv4 link address", [&](CDHCP6Packet& p) {
-             CValueTypeInserter::replace(qel::CIPAddress("10.0.0.1"), field(p, -253), 0);
+        {"an IPv4 link address",
+         [&](CDHCP6Packet& p) {
+             CValueTypeInserter::replace(qel::CIPAddress("10.0.0.1"), field(p, DHCP6_LINK_ADDRESS),
+                                         0);
          }},
         {"the layer emptied", [&](CDHCP6Packet& p) { p.outerRelayOptions()->clearValues(); }},
-        {"the fields reordered", [&](CDHCP6Packet& p) {
+        {"the fields reordered",
+         [&](CDHCP6Packet& p) {
              auto& members = p.outerRelayOptions()->storage<COptionPtr>();
              std::swap(members[0], members[3]);
          }},
@@ -217,11 +227,11 @@ TEST(PacketReuse, WhatACallerHoldsOutlivesTheNextRead) {
     V6Context six;
     CDHCP6Packet packet(&six, "held");
     packet.serverSetFromRaw(relayed.data(), relayed.size(), kMulticast);
-    COptionPtr kind = packet.options()->find(CTagPath(-256));
+    COptionPtr kind = packet.options()->find(CTagPath(DHCP6_MSG_TYPE));
     COptionPtr outer = packet.outerRelayOptions();
-    COptionPtr hops = outer->find(CTagPath(-254));
+    COptionPtr hops = outer->find(CTagPath(DHCP6_HOP_COUNT));
     // A changed definition goes with the option that changed it.
-    COptionPtr link = outer->find(CTagPath(-253));
+    COptionPtr link = outer->find(CTagPath(DHCP6_LINK_ADDRESS));
     link->attributes().setName("renamed");
     link = COptionPtr();
     const std::string kindText = kind->string(), outerText = outer->string();
@@ -229,26 +239,27 @@ TEST(PacketReuse, WhatACallerHoldsOutlivesTheNextRead) {
 
     packet.clear();
     packet.serverSetFromRaw(twice.data(), twice.size(), kMulticast);
-    EXPECT_NE(packet.options()->find(CTagPath(-256)).get(), kind.get());
+    EXPECT_NE(packet.options()->find(CTagPath(DHCP6_MSG_TYPE)).get(), kind.get());
     EXPECT_NE(packet.outerRelayOptions().get(), outer.get());
-    EXPECT_NE(packet.outerRelayOptions()->find(CTagPath(-254)).get(), hops.get());
+    EXPECT_NE(packet.outerRelayOptions()->find(CTagPath(DHCP6_HOP_COUNT)).get(), hops.get());
     EXPECT_EQ(kind->string(), kindText);
     EXPECT_EQ(outer->string(), outerText);
     EXPECT_EQ(hops->string(), hopsText);
-    EXPECT_EQ(packet.outerRelayOptions()->find(CTagPath(-253))->definition().name(),
+    EXPECT_EQ(packet.outerRelayOptions()->find(CTagPath(DHCP6_LINK_ADDRESS))->definition().name(),
               "link-address");
 
     // A value or definition changed by a caller that let go is not read back.
-    CValueTypeInserter::replace(static_cast<uint8_t>(99), packet.options()->find(CTagPath(-256)), 0);
-    packet.outerRelayOptions()->find(CTagPath(-253))->attributes().setName("renamed");
-    packet.outerRelayOptions()->find(CTagPath(-254))->setParent(outer.get());
+    CValueTypeInserter::replace(static_cast<uint8_t>(99),
+                                packet.options()->find(CTagPath(DHCP6_MSG_TYPE)), 0);
+    packet.outerRelayOptions()->find(CTagPath(DHCP6_LINK_ADDRESS))->attributes().setName("renamed");
+    packet.outerRelayOptions()->find(CTagPath(DHCP6_HOP_COUNT))->setParent(outer.get());
     packet.clear();
     packet.serverSetFromRaw(relayed.data(), relayed.size(), kMulticast);
-    EXPECT_EQ(CValueTypeConverter::asUChar(packet.options()->find(CTagPath(-256)), 0), 1);
-    EXPECT_EQ(packet.options()->find(CTagPath(-256))->valueCount(), 1u);
-    EXPECT_EQ(packet.outerRelayOptions()->find(CTagPath(-253))->definition().name(),
+    EXPECT_EQ(CValueTypeConverter::asUChar(packet.options()->find(CTagPath(DHCP6_MSG_TYPE)), 0), 1);
+    EXPECT_EQ(packet.options()->find(CTagPath(DHCP6_MSG_TYPE))->valueCount(), 1u);
+    EXPECT_EQ(packet.outerRelayOptions()->find(CTagPath(DHCP6_LINK_ADDRESS))->definition().name(),
               "link-address");
-    EXPECT_EQ(packet.outerRelayOptions()->find(CTagPath(-254))->parent(), nullptr);
+    EXPECT_EQ(packet.outerRelayOptions()->find(CTagPath(DHCP6_HOP_COUNT))->parent(), nullptr);
     CDHCP6Packet again(&six, "held");
     again.serverSetFromRaw(relayed.data(), relayed.size(), kMulticast);
     EXPECT_EQ(packet.string(), again.string());
@@ -257,10 +268,10 @@ TEST(PacketReuse, WhatACallerHoldsOutlivesTheNextRead) {
     V4Context four;
     CDHCP4Packet packet4(&four, "held");
     packet4.serverSetFromRaw(discover.data(), discover.size(), kUnset);
-    COptionPtr xid = packet4.options()->find(CTagPath(-29));
+    COptionPtr xid = packet4.options()->find(CTagPath(DHCP4_XID));
     CValueTypeInserter::replace(static_cast<uint32_t>(7), xid, 0);
     packet4.serverSetFromRaw(discover.data(), discover.size(), kUnset);
-    EXPECT_NE(packet4.options()->find(CTagPath(-29)).get(), xid.get());
+    EXPECT_NE(packet4.options()->find(CTagPath(DHCP4_XID)).get(), xid.get());
     EXPECT_EQ(CValueTypeConverter::asUInt(xid, 0), 7u);
     CDHCP4Packet fresh(&four, "fresh");
     fresh.serverSetFromRaw(discover.data(), discover.size(), kUnset);
@@ -276,8 +287,9 @@ TEST(PacketReuse, ARedefinedHeaderFieldIsReadWithItsNewDefinition) {
     six.define("-255", "32bit", "transaction-id-wide");
     packet.clear();
     packet.serverSetFromRaw(relayed.data(), relayed.size(), kMulticast);
-    EXPECT_EQ(packet.outerRelayOptions()->find(CTagPath(-254))->definition().name(), "hops-renamed");
-    const COptionPtr id = packet.options()->find(CTagPath(-255));
+    EXPECT_EQ(packet.outerRelayOptions()->find(CTagPath(DHCP6_HOP_COUNT))->definition().name(),
+              "hops-renamed");
+    const COptionPtr id = packet.options()->find(CTagPath(DHCP6_TRANSACTION_ID));
     EXPECT_EQ(id->definition().name(), "transaction-id-wide");
     EXPECT_EQ(id->definition().typeCode(), 3);
 }

@@ -7,6 +7,7 @@
 #include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
 
 #include "class_a/extended/tests/TestController.h"
+#include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,8 @@ TEST(PacketRoundTrip, EveryDHCPv6MessageTypeWritesItsOwnBytes) {
         const std::vector<unsigned char> in = packetBytes(row);
         CDHCP6Packet packet(&context, "first");
         packet.unknownSetFromRaw(in.data(), in.size(), kMulticast);
-        const uint8_t inner = CValueTypeConverter::asUChar(packet.options()->find(CTagPath(-256)), 0);
+        const uint8_t inner =
+            CValueTypeConverter::asUChar(packet.options()->find(CTagPath(DHCP6_MSG_TYPE)), 0);
         // A relayed solicit is what relays send; no side of ours writes one (see DHCP6PacketTest).
         if (packet.relayCount() > 0 && !sentByServer(inner) && inner != 14) continue;
         types.insert(in[0]);

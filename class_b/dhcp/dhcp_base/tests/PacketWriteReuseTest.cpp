@@ -4,6 +4,7 @@
 
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
 #include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
 #include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
 
@@ -32,9 +33,10 @@ public:
 void answer(WriteContext& context, CDHCP6Packet& packet) {
     const std::vector<unsigned char> in = packetBytes(packetNamed(kScapy6, "relay-forward"));
     packet.serverSetFromRaw(in.data(), in.size(), kMulticast);
-    CValueTypeInserter::replace(static_cast<uint8_t>(7), packet.options()->find(CTagPath(-256)), 0);
+    CValueTypeInserter::replace(static_cast<uint8_t>(7),
+                                packet.options()->find(CTagPath(DHCP6_MSG_TYPE)), 0);
     CValueTypeInserter::replace(static_cast<uint8_t>(13),
-                                packet.outerRelayOptions()->find(CTagPath(-256)), 0);
+                                packet.outerRelayOptions()->find(CTagPath(DHCP6_MSG_TYPE)), 0);
     COptionPtr server = context.create(2);
     CValueTypeInserter::push_back(qel::CHexStore("00-03-00-01-00-aa-bb-cc-dd-ee"), server);
     packet.options()->append(server, CTagPath());

@@ -8,6 +8,7 @@
 #include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
 
 #include "class_a/standard/tests/ExpectFailure.h"
+#include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +139,8 @@ TEST(RelayNesting, ReadsAndWritesEveryDepthUpToTheLimit) {
         EXPECT_EQ(in.innerRelayOptions()->name(),
                   "in-relay-" + std::to_string(depth - 1) + "-options");
         EXPECT_EQ(in.circuitId().string(), "61-62");
-        EXPECT_EQ(CValueTypeConverter::asUChar(in.outerRelayOptions()->find(CTagPath(-254)), 0),
+        EXPECT_EQ(CValueTypeConverter::asUChar(
+                      in.outerRelayOptions()->find(CTagPath(DHCP6_HOP_COUNT)), 0),
                   depth - 1);
         EXPECT_EQ(in.clientAddress(kUnset).string(), "fe80::");
         EXPECT_EQ(storedRead, expected + "-255 -256 2");
@@ -411,13 +413,13 @@ TEST(RelayNesting, WhatACallerDidToARelayStoreBetweenReadsIsNotReadBack) {
          }},
         {"the hop count taken out",
          [](CDHCP6Packet& p) {
-             p.innerRelayOptions()->erase(CTagPath(-254));
+             p.innerRelayOptions()->erase(CTagPath(DHCP6_HOP_COUNT));
              return COptionPtr();
          }},
         {"a hop count put in front",
          [&](CDHCP6Packet& p) {
              auto& m = p.outerRelayOptions()->storage<COptionPtr>();
-             m.insert(m.begin(), option(-254, 77));
+             m.insert(m.begin(), option(DHCP6_HOP_COUNT, 77));
              return COptionPtr();
          }},
         {"an option added after the fields",
@@ -425,21 +427,21 @@ TEST(RelayNesting, WhatACallerDidToARelayStoreBetweenReadsIsNotReadBack) {
              p.outerRelayOptions()->append(option(7, 5), CTagPath());
              return COptionPtr();
          }},
-        {"the store emptied", [](CDHCP6Packet& p) {
+        {"the store emptied",
+         [](CDHCP6Packet& p) {
              p.outerRelayOptions()->clearValues();
              return COptionPtr();
          }},
-        {"the hop count kept", [](CDHCP6Packet& p) {
-             return p.outerRelayOptions()->find(CTagPath(-254));
-         }},
-        {"the peer-address kept and changed", [](CDHCP6Packet& p) {
-             COptionPtr peer = p.innerRelayOptions()->find(CTagPath(-252));
+        {"the hop count kept",
+         [](CDHCP6Packet& p) { return p.outerRelayOptions()->find(CTagPath(DHCP6_HOP_COUNT)); }},
+        {"the peer-address kept and changed",
+         [](CDHCP6Packet& p) {
+             COptionPtr peer = p.innerRelayOptions()->find(CTagPath(DHCP6_PEER_ADDRESS));
              CValueTypeInserter::replace(qel::CIPAddress("::9"), peer, 0);
              return peer;
          }},
-        {"the interface-id kept", [](CDHCP6Packet& p) {
-             return p.innerRelayOptions()->find(CTagPath(18));
-         }},
+        {"the interface-id kept",
+         [](CDHCP6Packet& p) { return p.innerRelayOptions()->find(CTagPath(18)); }},
         {"the inner store kept", [](CDHCP6Packet& p) { return p.innerRelayOptions(); }},
     };
     CDHCP6Packet fresh(&context, "caller");
@@ -522,32 +524,30 @@ TEST(RelayNesting, HeaderFieldsOfEveryFormWriteAsTheirConvertersWriteThem) {
         std::function<void(COptionPtr)> change;
         std::string expected;
     } const cases[] = {
-        {"as read", -254, [](COptionPtr) {}, layer("05", link, peer) + tail},
-        {"hop count without a value", -254, [](COptionPtr f) { f->clearValues(); },
+        {"as read", DHCP6_HOP_COUNT, [](COptionPtr) {}, layer("05", link, peer) + tail},
+        {"hop count without a value", DHCP6_HOP_COUNT, [](COptionPtr f) { f->clearValues(); },
          layer("00", link, peer) + tail},
-        {"two hop counts", -254,
+        {"two hop counts", DHCP6_HOP_COUNT,
          [](COptionPtr f) { CValueTypeInserter::push_back(static_cast<uint8_t>(7), f); },
          outputTooSmall + "0xffffff02. / Output buffer is too small."},
-        {"link-address without a value", -253, [](COptionPtr f) { f->clearValues(); },
+        {"link-address without a value", DHCP6_LINK_ADDRESS, [](COptionPtr f) { f->clearValues(); },
          layer("05", zeros, peer) + tail},
-        {"IPv4 link-address", -253,
+        {"IPv4 link-address", DHCP6_LINK_ADDRESS,
          [](COptionPtr f) { CValueTypeInserter::replace(qel::CIPAddress("10.0.0.1"), f, 0); },
          outputTooSmall +
              "0xffffff03. / Address '10.0.0.1' does not belong to the protocol family."},
-        {"two peer-addresses", -252,
+        {"two peer-addresses", DHCP6_PEER_ADDRESS,
          [](COptionPtr f) { CValueTypeInserter::push_back(qel::CIPAddress("::1"), f); },
          outputTooSmall + "0xffffff04. / Output buffer is too small."},
-        {"a transaction id wider than 24 bits keeps its low bytes", -255,
-         [](COptionPtr f) {
-             CValueTypeInserter::replace(static_cast<uint32_t>(0x7A123456), f, 0);
-         },
+        {"a transaction id wider than 24 bits keeps its low bytes", DHCP6_TRANSACTION_ID,
+         [](COptionPtr f) { CValueTypeInserter::replace(static_cast<uint32_t>(0x7A123456), f, 0); },
          layer("05", link, peer) + message("12 34 56")},
-        {"transaction id without a value", -255, [](COptionPtr f) { f->clearValues(); },
-         layer("05", link, peer) + message("00 00 00")},
-        {"two relay message types", -256,
+        {"transaction id without a value", DHCP6_TRANSACTION_ID,
+         [](COptionPtr f) { f->clearValues(); }, layer("05", link, peer) + message("00 00 00")},
+        {"two relay message types", DHCP6_MSG_TYPE,
          [](COptionPtr f) { CValueTypeInserter::push_back(static_cast<uint8_t>(12), f); },
          outputTooSmall + "0xffffff00. / Output buffer is too small."},
-        {"a length-prefixed peer-address", -252,
+        {"a length-prefixed peer-address", DHCP6_PEER_ADDRESS,
          [](COptionPtr f) { f->attributes().elementAttributes().setLenPrefixWidth(1); },
          outputTooSmall + "0xffffff04. / Output buffer is too small."},
     };
@@ -571,7 +571,7 @@ TEST(RelayNesting, HeaderFieldsOfEveryFormWriteAsTheirConvertersWriteThem) {
         std::swap(own[0], own[1]);
         EXPECT_EQ(written(packet), layer("05", link, peer) + tail);
         COptionPtr hops = context.familyProvider()->optionFactory()->createByTag(
-            -254, CVendorID(0), nullptr, true);
+            DHCP6_HOP_COUNT, CVendorID(0), nullptr, true);
         CValueTypeInserter::push_back(static_cast<uint8_t>(9), hops);
         relay.insert(relay.begin() + 1, hops);
         EXPECT_EQ(written(packet), layer("09", link, peer) + tail);
@@ -580,7 +580,8 @@ TEST(RelayNesting, HeaderFieldsOfEveryFormWriteAsTheirConvertersWriteThem) {
         CDHCP6Packet extra(&context, "extra");
         extra.unknownSetFromRaw(in.data(), in.size(), kUnset);
         for (COptionPtr store : {extra.options(), extra.outerRelayOptions()})
-            for (int32_t tag : {-256, -255, -254, -253, -252}) {
+            for (int32_t tag : {DHCP6_MSG_TYPE, DHCP6_TRANSACTION_ID, DHCP6_HOP_COUNT,
+                                DHCP6_LINK_ADDRESS, DHCP6_PEER_ADDRESS}) {
                 COptionPtr field =
                     context.familyProvider()->optionFactory()->createByTag(tag, CVendorID(0), nullptr, true);
                 store->append(field, CTagPath());

@@ -7,6 +7,7 @@
 #include "class_b/dhcp/dhcp_base/COptionOutputContext.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
 #include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
 #include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
 
@@ -56,7 +57,9 @@ std::string expectedWrite(CDHCP6Packet& packet, const std::vector<unsigned char>
     for (const COptionPtr& relay : packet.optionStores()) {
         header(34);
         wire.resize(CDHCP6Packet::kMaxWireSize);
-        std::string failed = storeWrite(*relay.get(), {-256, -254, -253, -252}, wire, at);
+        std::string failed = storeWrite(
+            *relay.get(), {DHCP6_MSG_TYPE, DHCP6_HOP_COUNT, DHCP6_LINK_ADDRESS, DHCP6_PEER_ADDRESS},
+            wire, at);
         if (!failed.empty()) return failed;
         at = wire.size();
         wire.resize(CDHCP6Packet::kMaxWireSize);
@@ -67,7 +70,8 @@ std::string expectedWrite(CDHCP6Packet& packet, const std::vector<unsigned char>
     }
     header(4);
     wire.resize(CDHCP6Packet::kMaxWireSize);
-    std::string failed = storeWrite(*packet.options().get(), {-256, -255}, wire, at);
+    std::string failed =
+        storeWrite(*packet.options().get(), {DHCP6_MSG_TYPE, DHCP6_TRANSACTION_ID}, wire, at);
     if (!failed.empty()) return failed;
     for (uint64_t field : lengths) {
         const uint64_t size = wire.size() - field - 2;
@@ -99,7 +103,7 @@ TEST(StoreMemberWrite, EveryStoreWritesAsItsOwnWriteWithoutTheHeaderFields) {
         {"a second msg-type member in every store",
          [&](CDHCP6Packet& p) {
              auto twice = [&](COption& store) {
-                 COptionPtr extra = store.find(CTagPath(-256))->clone(&six, nullptr);
+                 COptionPtr extra = store.find(CTagPath(DHCP6_MSG_TYPE))->clone(&six, nullptr);
                  store.append(extra, CTagPath());
              };
              twice(*p.options().get());
@@ -112,8 +116,8 @@ TEST(StoreMemberWrite, EveryStoreWritesAsItsOwnWriteWithoutTheHeaderFields) {
                  store.erase(CTagPath(tag));
                  store.append(field, CTagPath());
              };
-             move(*p.options().get(), -256);
-             eachRelay(p, [&](COption& store) { move(store, -253); });
+             move(*p.options().get(), DHCP6_MSG_TYPE);
+             eachRelay(p, [&](COption& store) { move(store, DHCP6_LINK_ADDRESS); });
          }},
         {"a server control option in every store",
          [&](CDHCP6Packet& p) {
@@ -158,9 +162,11 @@ TEST(StoreMemberWrite, EveryStoreWritesAsItsOwnWriteWithoutTheHeaderFields) {
             CDHCP6Packet packet(&six, "members");
             packet.unknownSetFromRaw(in.data(), in.size(), kMulticast);
             // Turned into what a server sends back.
-            CValueTypeInserter::replace(static_cast<uint8_t>(7), packet.options()->find(CTagPath(-256)), 0);
+            CValueTypeInserter::replace(static_cast<uint8_t>(7),
+                                        packet.options()->find(CTagPath(DHCP6_MSG_TYPE)), 0);
             for (COptionPtr& relay : packet.optionStores())
-                CValueTypeInserter::replace(static_cast<uint8_t>(13), relay->find(CTagPath(-256)), 0);
+                CValueTypeInserter::replace(static_cast<uint8_t>(13),
+                                            relay->find(CTagPath(DHCP6_MSG_TYPE)), 0);
             if (packet.options()->instanceCount(CTagPath(2), COptionType::UNKNOWN) == 0)
                 packet.options()->append(option(six, 2, serverId), CTagPath());
             change.apply(packet);

@@ -1,0 +1,33 @@
+// class_b/dhcp/dhcp_base/CDHCP4ReplySkeleton.cpp
+#include "class_b/dhcp/dhcp_base/CDHCP4ReplySkeleton.h"
+
+#include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
+#include "class_b/dhcp/dhcp_base/COption.h"
+#include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_base/CTagPath.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/CVendorID.h"
+#include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
+
+#include <cstdint>
+
+void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
+    COptionFactoryPtr held;
+    COptionFactory* factory = COptionFactory::forContext(reply.context(), held);
+    const qel::CHexStore chaddr = query.hardwareAddress();
+    bool named = false;
+    for (size_t i = 0; i < chaddr.size(); ++i)
+        named = named || chaddr.rawData()[i] != 0;
+    for (int32_t tag : {DHCP4_XID, DHCP4_FLAGS, DHCP4_GIADDR, DHCP4_MAGIC_COOKIE, DHCP4_HTYPE,
+                        DHCP4_HLEN, DHCP4_CHADDR}) {
+        if (!named && (tag == DHCP4_HTYPE || tag == DHCP4_HLEN || tag == DHCP4_CHADDR))
+            continue;
+        COptionPtr found;
+        if (query.options()->findInstance(CTagPath(static_cast<uint32_t>(tag)), found) >= 0 &&
+            found.isValid())
+            reply.options()->append(factory->duplicate(found), CTagPath());
+    }
+    COptionPtr op = factory->createByTag(DHCP4_OP, CVendorID(0), nullptr, true);
+    CValueTypeInserter::push_back(static_cast<uint8_t>(BOOTREPLY), op);
+    reply.options()->append(op, CTagPath());
+}
