@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -254,6 +255,41 @@ TEST(PublisherTask, ALostConnectionIsMadeAgainAndTheFileSentFromItsBeginning) {
     EXPECT_EQ(f.handler->commands(),
               (std::vector<std::string>{"begin_transaction", chomp(kRecord1), "end_transaction",
                                         "begin_transaction", chomp(kRecord1), "end_transaction"}));
+    EXPECT_EQ(f.logged("Synchronization initiated with server '" + f.target() + "'."), 2u);
+}
+
+// The link drops while records of the file are on the way: the file goes again from its
+// beginning on the new connection, whole, and is deleted only after that.
+TEST(PublisherTask, ALinkLostWithRecordsOnTheWaySendsTheFileAgainFromItsBeginning) {
+    PublisherFixture f;
+    std::vector<std::string> records;
+    std::string log = "set_context=4\n\n";
+    for (int i = 0; i < 30; ++i) {
+        records.push_back("sync_keyvalue\n_event_operation=modify\nquery=2\nquery.OID=" +
+                          std::to_string(1000 + i));
+        log += records.back() + "\n\n";
+    }
+    auto dropped = std::make_shared<std::atomic<bool>>(false);
+    const std::string dropAt = records[6];
+    f.handler->setFallback([dropped, dropAt](const std::string&, const std::string& command) {
+        if (command == dropAt && !dropped->exchange(true))
+            return CConsoleReply::dropConnection();
+        return CConsoleReply::acknowledge();
+    });
+    f.writeLog(f.folder(), 0, log);
+    f.start();
+    ASSERT_TRUE(f.drained(f.folder()));
+    ASSERT_TRUE(StorageFixture::eventually([&] { return f.count("end_transaction") == 1; }));
+    f.publisher->stop();
+    std::vector<std::string> second = {"begin_transaction", "set_context=4"};
+    second.insert(second.end(), records.begin(), records.end());
+    second.push_back("end_transaction");
+    const auto all = f.handler->commands();
+    // The first try ends where the link dropped: the console read nothing after it.
+    std::vector<std::string> first = {"begin_transaction", "set_context=4"};
+    first.insert(first.end(), records.begin(), records.begin() + 7);
+    first.insert(first.end(), second.begin(), second.end());
+    EXPECT_EQ(all, first);
     EXPECT_EQ(f.logged("Synchronization initiated with server '" + f.target() + "'."), 2u);
 }
 
