@@ -472,8 +472,7 @@ ssize_t CRConsoleClient::_sendEncrypted(const void* data, size_t length) {
     std::vector<unsigned char> buffer(padded, 0);
     std::memcpy(buffer.data(), data, length);
     // Each block on its own: the peer deciphers whatever whole blocks it has received.
-    for (size_t at = 0; at < padded; at += kBlock)
-        _cipher.encrypt(buffer.data() + at, kBlock, CBlowfish::CBC);
+    _cipher.encryptBlocks(buffer.data(), padded);
     return _sendRaw(buffer.data(), padded);
 }
 
@@ -524,8 +523,8 @@ ssize_t CRConsoleClient::_recvDecrypted(char* buffer, size_t size, const ACE_Tim
         }
         total += static_cast<size_t>(count);
     } while (total % kBlock != 0);
-    for (size_t at = 0; at < total; at += kBlock)
-        _cipher.decrypt(reinterpret_cast<unsigned char*>(buffer) + at, kBlock, CBlowfish::CBC);
+    if (total > 0)
+        _cipher.decryptBlocks(reinterpret_cast<unsigned char*>(buffer), total);
     return static_cast<ssize_t>(total);
 }
 

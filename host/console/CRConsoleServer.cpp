@@ -610,9 +610,8 @@ void CRConsoleServer::_serve(Session& session) {
         if (!_encrypted)
             return;
         wire.resize(at + std::max(kBlock, (text.size() + kBlock - 1) / kBlock * kBlock), '\0');
-        unsigned char* bytes = reinterpret_cast<unsigned char*>(wire.data());
-        for (size_t block = at; block < wire.size(); block += kBlock)
-            session.cipher.encrypt(bytes + block, kBlock, CBlowfish::CBC);
+        session.cipher.encryptBlocks(reinterpret_cast<unsigned char*>(wire.data()) + at,
+                                     wire.size() - at);
     };
     auto sendWire = [this, &session](const std::string& wire) {
         return wire.empty() || sendAll(session.fd, wire.data(), wire.size(), after(_idleTimeout));
@@ -639,9 +638,8 @@ void CRConsoleServer::_serve(Session& session) {
         size_t usable = wire.size();
         if (_encrypted) {
             usable = wire.size() / kBlock * kBlock;
-            unsigned char* bytes = reinterpret_cast<unsigned char*>(wire.data());
-            for (size_t at = 0; at < usable; at += kBlock)
-                session.cipher.decrypt(bytes + at, kBlock, CBlowfish::CBC);
+            if (usable > 0)
+                session.cipher.decryptBlocks(reinterpret_cast<unsigned char*>(wire.data()), usable);
         }
         pending.append(wire, 0, usable);
         wire.erase(0, usable);
