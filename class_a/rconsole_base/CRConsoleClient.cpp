@@ -219,8 +219,8 @@ bool CRConsoleClient::directConnect(const CEndpoint& endpoint) {
             QEL_THROW_SYSTEM(CException, "CRConsoleClient::directConnect",
                              CMessage("Cannot set blocking mode on the socket."), error);
         }
-        // Each command leaves at once: a posted one must not wait for the answer to the one
-        // before it, which the peer holds back until it is acknowledged.
+        // Each command leaves at once: a posted one must not wait behind the one before it
+        // until the peer has acknowledged that.
         const int noDelay = 1;
         ::setsockopt(_socket.get_handle(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         if (!_authenticate()) {

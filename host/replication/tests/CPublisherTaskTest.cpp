@@ -389,13 +389,27 @@ TEST(PublisherTask, AStopIsPromptWhateverThePeerDoesAndKeepsTheLog) {
     struct StallCase {
         const char* name;
         bool silentQuery;
+        size_t largeRecords; // after the stall: the publisher then waits to send, not to read
     };
     for (const StallCase& c :
-         {StallCase{"silent port query", true}, StallCase{"peer stops reading mid-log", false}}) {
+         {StallCase{"silent port query", true, 0},
+          StallCase{"peer stops reading mid-log", false, 0},
+          StallCase{"peer stops reading with records on the way", false, 48}}) {
         SCOPED_TRACE(c.name);
         PublisherFixture f;
-        f.writeLog(f.folder(), 1,
-                   "set_context=4\n\n" + kRecord1 + "\n" + kRecord2 + "\n" + kRecord1 + "\n");
+        std::string log = "set_context=4\n\n" + kRecord1 + "\n" + kRecord2 + "\n" + kRecord1 + "\n";
+        std::vector<std::string> whole = {"begin_transaction", "set_context=4", chomp(kRecord1),
+                                          chomp(kRecord2), chomp(kRecord1)};
+        // Half a megabyte each, more than the socket buffers hold together.
+        for (size_t i = 0; i < c.largeRecords; ++i) {
+            whole.push_back("sync_keyvalue\n_event_operation=add\nquery=134\nquery.KCLASS=c\n"
+                            "query.KKEY=big" +
+                            std::to_string(i) + "\nquery.SUBCLASS=\nclass=c\nkey=big" +
+                            std::to_string(i) + "\nvalue=" + std::string(512 * 1024, 'v'));
+            log += whole.back() + "\n\n";
+        }
+        whole.push_back("end_transaction");
+        f.writeLog(f.folder(), 1, log);
         // A datagram socket that takes the query and never answers.
         const int silent = ::socket(AF_INET, SOCK_DGRAM, 0);
         ASSERT_GE(silent, 0);
@@ -452,8 +466,7 @@ TEST(PublisherTask, AStopIsPromptWhateverThePeerDoesAndKeepsTheLog) {
         ASSERT_TRUE(f.drained(f.folder()));
         const auto all = f.handler->commands();
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(sent), all.end()),
-                  (std::vector<std::string>{"begin_transaction", "set_context=4", chomp(kRecord1),
-                                            chomp(kRecord2), chomp(kRecord1), "end_transaction"}));
+                  whole);
     }
 }
 
