@@ -460,6 +460,9 @@ TEST(PublisherTask, AStopIsPromptWhateverThePeerDoesAndKeepsTheLog) {
                   std::vector<std::string>{"000000000001-transactions.log"});
         for (const auto& e : f.controller.log.entries())
             EXPECT_GT(e.level, qel::CException::Error) << e.text;
+        // The stalled session first ends: records already on the way when the publisher
+        // stopped are still handed to the console then.
+        ASSERT_TRUE(StorageFixture::eventually([&] { return f.server.openSessions() == 0; }));
         // The next publisher sends the log whole.
         const size_t sent = f.handler->commands().size();
         f.start();
