@@ -16,8 +16,10 @@ class CMasterController;
 class CLeasecastClient : public qel::CRConsoleClient {
 public:
     static constexpr int kTimeout = 60;
-    /// At most this many posted commands wait for their replies.
+    /// At most this many posted commands wait for their replies, and beyond the first of
+    /// them at most this many bytes.
     static constexpr size_t kWindow = 64;
+    static constexpr size_t kWindowBytes = 256 * 1024;
 
     CLeasecastClient(CMasterController* controller, const std::string& target, bool enabled);
     ~CLeasecastClient() override;

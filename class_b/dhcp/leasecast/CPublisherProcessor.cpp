@@ -20,6 +20,7 @@ void CPublisherProcessor::begin() {
     _count = 0;
     _lastLine = 0;
     _posted.clear();
+    _postedBytes = 0;
     ::gettimeofday(&_start, nullptr);
     try {
         _state->send("begin_transaction\n\n");
@@ -30,16 +31,22 @@ void CPublisherProcessor::begin() {
 }
 
 void CPublisherProcessor::_processRecord(const std::string& record, uint32_t line) {
-    if (_state->unanswered() >= CLeasecastClient::kWindow)
+    while (
+        _state->unanswered() >= CLeasecastClient::kWindow ||
+        (_state->unanswered() > 0 && _postedBytes + record.size() > CLeasecastClient::kWindowBytes))
         _settleOldest();
     _state->post(record);
-    _posted.push_back(line);
+    _posted.push_back({line, record.size()});
+    _postedBytes += record.size();
 }
 
 void CPublisherProcessor::_settleOldest() {
-    const uint32_t line = _posted.empty() ? _lastLine : _posted.front();
-    if (!_posted.empty())
+    uint32_t line = _lastLine;
+    if (!_posted.empty()) {
+        line = _posted.front().line;
+        _postedBytes -= _posted.front().bytes;
         _posted.pop_front();
+    }
     try {
         _state->take();
     } catch (const CLeasecastOutdated&) {
@@ -50,6 +57,7 @@ void CPublisherProcessor::_settleOldest() {
         throw;
     } catch (const CLeasecastClientConnectFail&) {
         _posted.clear();
+        _postedBytes = 0;
         throw;
     }
     ++_count;
@@ -99,5 +107,6 @@ void CPublisherProcessor::abort() {
         }
     }
     _posted.clear();
+    _postedBytes = 0;
     _state->send("abort_transaction\n\n");
 }

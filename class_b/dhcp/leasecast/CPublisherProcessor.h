@@ -39,6 +39,11 @@ private:
     uint64_t _count = 0;
     /// The line count at the current file's last record.
     uint32_t _lastLine = 0;
-    /// The line counts of the records on the way, oldest first.
-    std::deque<uint32_t> _posted;
+    struct Posted {
+        uint32_t line;
+        size_t bytes;
+    };
+    /// The records on the way, oldest first, and their bytes together.
+    std::deque<Posted> _posted;
+    size_t _postedBytes = 0;
 };

@@ -28,12 +28,15 @@ namespace {
 class CommandReader {
 public:
     explicit CommandReader(PeerSocket& socket) : _socket(socket) {}
-    /// False when the client closed or went quiet.
+    /// At least one more command and all that has come besides; false when the client
+    /// closed or went quiet.
     bool readMore() {
-        const std::string more = _socket.recvCommand();
-        if (more.empty())
-            return false;
-        _text += more;
+        do {
+            const std::string more = _socket.recvCommand();
+            if (more.empty())
+                return false;
+            _text += more;
+        } while (_socket.readable());
         for (size_t end = _text.find("\n\n"); end != std::string::npos; end = _text.find("\n\n")) {
             commands.push_back(_text.substr(0, end));
             size_t next = end + 2;
@@ -52,68 +55,99 @@ private:
 
 // A console that answers the records only while the client's window is full (and all of
 // them once the last has come): the client keeps exactly its window on the way, never more,
-// and the whole log goes through in order.
+// counted in records for small ones and in bytes for large ones, and the whole log goes
+// through in order.
 TEST(CPublisherProcessor, KeepsItsWindowOfRecordsOnTheWayAndNoMore) {
-    StorageFixture storage;
-    const size_t records = 3 * CLeasecastClient::kWindow + 17;
-    std::vector<std::string> expected = {"begin_transaction", "set_context=6"};
-    std::string log = "set_context=6\n\n";
-    for (size_t i = 0; i < records; ++i) {
-        const std::string key = "pool-" + std::to_string(1000 + i);
-        const std::string record =
-            "sync_keyvalue\n_event_operation=modify\n_event_server=2\n_event_time=Sat Dec 19 "
-            "14:00:00 2026\nquery=134\nquery.KCLASS=pools\nquery.KKEY=" +
-            key + "\nquery.SUBCLASS=\nclass=pools\nkey=" + key + "\nvalue=10.1." +
-            std::to_string(i / 250) + "." + std::to_string(i % 250) + "\n";
-        log += record + "\n";
-        expected.push_back(record.substr(0, record.size() - 1));
-    }
-    expected.push_back("end_transaction");
-    const std::string dir = storage.sync();
-    std::ofstream(dir + "/000000000000-transactions.log") << log;
+    struct WindowCase {
+        size_t records;
+        size_t valueBytes;
+    };
+    for (const WindowCase& c :
+         {WindowCase{3 * CLeasecastClient::kWindow + 17, 12}, WindowCase{9, 100 * 1000}}) {
+        SCOPED_TRACE(c.valueBytes);
+        StorageFixture storage;
+        std::vector<std::string> expected = {"begin_transaction", "set_context=6"};
+        std::string log = "set_context=6\n\n";
+        size_t largest = 0;
+        for (size_t i = 0; i < c.records; ++i) {
+            const std::string key = "pool-" + std::to_string(1000 + i);
+            std::string value = "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250);
+            value.resize(c.valueBytes, 'x');
+            const std::string record =
+                "sync_keyvalue\n_event_operation=modify\n_event_server=2\n_event_time=Sat Dec 19 "
+                "14:00:00 2026\nquery=134\nquery.KCLASS=pools\nquery.KKEY=" +
+                key + "\nquery.SUBCLASS=\nclass=pools\nkey=" + key + "\nvalue=" + value + "\n";
+            log += record + "\n";
+            largest = std::max(largest, record.size());
+            expected.push_back(record.substr(0, record.size() - 1));
+        }
+        expected.push_back("end_transaction");
+        const std::string dir = storage.sync();
+        std::ofstream(dir + "/000000000000-transactions.log") << log;
 
-    std::vector<std::string> received;
-    size_t widest = 0;
-    {
-        StreamPeer console([&](PeerSocket& socket, int) {
-            LoginScript script;
-            script.password = "s3cret pass";
-            if (!serveLogin(socket, script))
-                return;
-            // Generous on a loaded machine; a client that stops talking still ends the test.
-            socket.setTimeout(60);
-            CommandReader reader(socket);
-            const size_t posted = records + 1; // the context and the records
-            size_t replied = 0;
-            while (replied < expected.size()) {
-                const size_t have = reader.commands.size();
-                const size_t onTheWay = have - replied;
-                widest = std::max(widest, replied == 0 ? 0 : onTheWay);
-                // The begin and the end wait alone for their answers.
-                const bool answer =
-                    onTheWay > 0 && (replied == 0 || have == expected.size() ||
-                                     onTheWay >= CLeasecastClient::kWindow || have == posted + 1);
-                if (answer) {
-                    if (!socket.sendSession("code=ack\n\n"))
-                        break;
-                    ++replied;
-                } else if (!reader.readMore()) {
-                    break;
+        std::vector<std::string> received;
+        size_t widest = 0;
+        size_t widestBytes = 0;
+        {
+            StreamPeer console([&](PeerSocket& socket, int) {
+                LoginScript script;
+                script.password = "s3cret pass";
+                if (!serveLogin(socket, script))
+                    return;
+                // Generous on a loaded machine; a client that stops talking still ends the test.
+                socket.setTimeout(60);
+                CommandReader reader(socket);
+                const size_t posted = c.records + 1; // the context and the records
+                // A record's bytes as the client counts them: its text and its last line feed.
+                const auto bytes = [](const std::string& command) { return command.size() + 1; };
+                size_t replied = 0;
+                size_t bytesOnTheWay = 0;
+                while (replied < expected.size()) {
+                    const size_t have = reader.commands.size();
+                    const size_t onTheWay = have - replied;
+                    if (replied > 0) {
+                        widest = std::max(widest, onTheWay);
+                        if (onTheWay > 1)
+                            widestBytes = std::max(widestBytes, bytesOnTheWay);
+                    }
+                    // The begin and the end wait alone for their answers; records are answered
+                    // once the client cannot send the next.
+                    const bool full =
+                        have >= posted + 1 || onTheWay >= CLeasecastClient::kWindow ||
+                        bytesOnTheWay + bytes(expected[have]) > CLeasecastClient::kWindowBytes;
+                    if (onTheWay > 0 && (replied == 0 || have == expected.size() || full)) {
+                        if (!socket.sendSession("code=ack\n\n"))
+                            break;
+                        if (replied > 0 && replied <= posted)
+                            bytesOnTheWay -= bytes(reader.commands[replied]);
+                        ++replied;
+                    } else {
+                        if (!reader.readMore())
+                            break;
+                        for (size_t i = std::max<size_t>(have, 1); i < reader.commands.size(); ++i)
+                            if (i <= posted)
+                                bytesOnTheWay += bytes(reader.commands[i]);
+                    }
                 }
-            }
-            received = reader.commands;
-            socket.closedByClient();
-        });
-        QueryPeer query({{std::to_string(console.port()), ""}});
-        CPublisherTLS publisher(&storage.controller, "127.0.0.1:" + std::to_string(query.port()),
-                                dir, "sync", "s3cret pass", true);
-        publisher.connect();
-        publisher.processor().execute(dir, "000000000000-transactions.log");
-        EXPECT_EQ(publisher.processor().count(), records + 1);
-        publisher.disconnect();
+                received = reader.commands;
+                socket.closedByClient();
+            });
+            QueryPeer query({{std::to_string(console.port()), ""}});
+            CPublisherTLS publisher(&storage.controller,
+                                    "127.0.0.1:" + std::to_string(query.port()), dir, "sync",
+                                    "s3cret pass", true);
+            publisher.connect();
+            publisher.processor().execute(dir, "000000000000-transactions.log");
+            EXPECT_EQ(publisher.processor().count(), c.records + 1);
+            publisher.disconnect();
+        }
+        if (largest * CLeasecastClient::kWindow <= CLeasecastClient::kWindowBytes)
+            EXPECT_EQ(widest, CLeasecastClient::kWindow);
+        else
+            EXPECT_GE(widest, 2u);
+        EXPECT_LE(widestBytes, CLeasecastClient::kWindowBytes);
+        EXPECT_EQ(received, expected);
     }
-    EXPECT_EQ(widest, CLeasecastClient::kWindow);
-    EXPECT_EQ(received, expected);
 }
 
 } // namespace
