@@ -19,6 +19,7 @@
 #include <functional>
 #include <iostream>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <vector>
 
@@ -89,6 +90,9 @@ bool CRConsoleClient::connect(std::string server) {
 }
 
 int CRConsoleClient::close() {
+    // Nothing posted on the closed stream can be answered any more.
+    _unanswered = 0;
+    _receiveBuffer.clear();
     return _closeSocket();
 }
 
@@ -206,6 +210,8 @@ void CRConsoleClient::_connectServer(const CEndpoint& endpoint) {
 }
 
 bool CRConsoleClient::directConnect(const CEndpoint& endpoint) {
+    _unanswered = 0;
+    _receiveBuffer.clear();
     for (;;) {
         _connectServer(endpoint);
         if (_socket.disable(ACE_NONBLOCK) == -1) {
@@ -213,6 +219,10 @@ bool CRConsoleClient::directConnect(const CEndpoint& endpoint) {
             QEL_THROW_SYSTEM(CException, "CRConsoleClient::directConnect",
                              CMessage("Cannot set blocking mode on the socket."), error);
         }
+        // Each command leaves at once: a posted one must not wait behind the one before it
+        // until the peer has acknowledged that.
+        const int noDelay = 1;
+        ::setsockopt(_socket.get_handle(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         if (!_authenticate()) {
             // The server still waits for the login block; that connection is of no use.
             _closeSocket();
@@ -305,35 +315,37 @@ void CRConsoleClient::_terminateCommand(std::string& command) {
     command += "\n\n";
 }
 
+bool CRConsoleClient::_sendTerminated(const std::string& command, int32_t& error) {
+    platform::setLastSocketError(0);
+    if (_send(command.data(), command.size()) >= static_cast<ssize_t>(command.size()))
+        return true;
+    error = platform::lastSocketError();
+    return false;
+}
+
 int CRConsoleClient::sendCommand(std::string command) {
-    _message.clear();
-    _recordCount = 0;
+    // Replies still owed to posted commands come first in the stream; they are read and
+    // dropped, so that this command gets its own.
+    while (_unanswered > 0)
+        takeReply();
     _terminateCommand(command);
     // A command the peer did not take within the time-out leaves the connection unusable: it
     // goes the way of a failed read, without waiting for a reply that cannot come.
     int32_t sendError = 0;
-    auto sendAll = [this, &command, &sendError] {
-        platform::setLastSocketError(0);
-        if (_send(command.data(), command.size()) >= static_cast<ssize_t>(command.size()))
-            return true;
-        sendError = platform::lastSocketError();
-        return false;
-    };
-    bool sent = sendAll();
+    bool sent = _sendTerminated(command, sendError);
     _receiveBuffer.clear();
-    int result = Success;
-    bool last = false;
-    char chunk[kChunkSize];
-    while (!last) {
-        const ssize_t count = sent ? _recv(chunk, sizeof chunk, _commandTimeout()) : -1;
-        if (count <= 0 && allowReconnect()) {
+    for (;;) {
+        int result = Success;
+        ssize_t count = -1;
+        if (sent && _readReply(result, count))
+            return result;
+        if (allowReconnect()) {
             close();
             if (!connect(_serverName))
                 QEL_THROW(CException, "CRConsoleClient::sendCommand",
                           CMessage("Failed to reconnect to remote server."),
                           CMessage("Reconnect cancelled by user request."));
-            _terminateCommand(command);
-            sent = sendAll();
+            sent = _sendTerminated(command, sendError);
             continue;
         }
         if (!sent)
@@ -341,14 +353,64 @@ int CRConsoleClient::sendCommand(std::string command) {
                              CMessage("Failed to write to a socket."), sendError);
         if (count == 0)
             return Closed;
-        if (count < 0) {
-            const int32_t error = platform::lastSocketError();
-            QEL_THROW_SYSTEM(CException, "CRConsoleClient::sendCommand",
-                             CMessage("Failed to read from a socket."), error);
+        const int32_t error = platform::lastSocketError();
+        QEL_THROW_SYSTEM(CException, "CRConsoleClient::sendCommand",
+                         CMessage("Failed to read from a socket."), error);
+    }
+}
+
+void CRConsoleClient::postCommand(std::string command) {
+    _terminateCommand(command);
+    int32_t error = 0;
+    if (!_sendTerminated(command, error)) {
+        // Whether the peer got part of it is unknown: the stream is of no further use.
+        close();
+        QEL_THROW_SYSTEM(CException, "CRConsoleClient::postCommand",
+                         CMessage("Failed to write to a socket."), error);
+    }
+    ++_unanswered;
+}
+
+int CRConsoleClient::takeReply() {
+    if (_unanswered == 0)
+        QEL_THROW(CException, "CRConsoleClient::takeReply",
+                  CMessage("Failed to read from a socket."),
+                  CMessage("No command waits for its reply."));
+    int result = Success;
+    ssize_t count = -1;
+    bool read = false;
+    try {
+        read = _readReply(result, count);
+    } catch (const CException&) {
+        close();
+        throw;
+    }
+    if (read) {
+        --_unanswered;
+        return result;
+    }
+    const int32_t error = platform::lastSocketError();
+    close();
+    if (count == 0)
+        return Closed;
+    QEL_THROW_SYSTEM(CException, "CRConsoleClient::takeReply",
+                     CMessage("Failed to read from a socket."), error);
+}
+
+bool CRConsoleClient::_readReply(int& result, ssize_t& count) {
+    _message.clear();
+    _recordCount = 0;
+    result = Success;
+    std::string record;
+    bool last = false;
+    char chunk[kChunkSize];
+    for (;;) {
+        // The peer fills the last block of each reply with NUL bytes; with replies queued
+        // behind it they stand before the next one's first record.
+        if (_recordCount == 0) {
+            const size_t text = _receiveBuffer.find_first_not_of('\0');
+            _receiveBuffer.erase(0, text == std::string::npos ? _receiveBuffer.size() : text);
         }
-        onData(chunk, static_cast<int32_t>(count));
-        _receiveBuffer.append(chunk, static_cast<size_t>(count));
-        std::string record;
         while (!last && _nextRecord(record, last)) {
             const int recordResult = _recordResult(record);
             ++_recordCount;
@@ -356,12 +418,18 @@ int CRConsoleClient::sendCommand(std::string command) {
             if (recordResult != Success)
                 result = recordResult;
         }
-        if (!last && _receiveBuffer.size() > kMaxPendingReply)
+        if (last)
+            return true;
+        if (_receiveBuffer.size() > kMaxPendingReply)
             QEL_THROW(CException, "CRConsoleClient::sendCommand",
                       CMessage("Failed to read from a socket."),
                       CMessage("The reply is too long."));
+        count = _recv(chunk, sizeof chunk, _commandTimeout());
+        if (count <= 0)
+            return false;
+        onData(chunk, static_cast<int32_t>(count));
+        _receiveBuffer.append(chunk, static_cast<size_t>(count));
     }
-    return result;
 }
 
 bool CRConsoleClient::_nextRecord(std::string& record, bool& last) {
@@ -404,8 +472,7 @@ ssize_t CRConsoleClient::_sendEncrypted(const void* data, size_t length) {
     std::vector<unsigned char> buffer(padded, 0);
     std::memcpy(buffer.data(), data, length);
     // Each block on its own: the peer deciphers whatever whole blocks it has received.
-    for (size_t at = 0; at < padded; at += kBlock)
-        _cipher.encrypt(buffer.data() + at, kBlock, CBlowfish::CBC);
+    _cipher.encryptBlocks(buffer.data(), padded);
     return _sendRaw(buffer.data(), padded);
 }
 
@@ -437,8 +504,8 @@ ssize_t CRConsoleClient::_recv(char* buffer, size_t size, const ACE_Time_Value* 
     return _encrypted ? _recvDecrypted(buffer, size, timeout) : _recvRaw(buffer, size, timeout);
 }
 
+// Only the bytes a read returns are looked at: the buffer's rest is left as it is.
 ssize_t CRConsoleClient::_recvDecrypted(char* buffer, size_t size, const ACE_Time_Value* timeout) {
-    std::memset(buffer, 0, size);
     const size_t room = size / kBlock * kBlock;
     if (room == 0)
         return -1;
@@ -456,13 +523,12 @@ ssize_t CRConsoleClient::_recvDecrypted(char* buffer, size_t size, const ACE_Tim
         }
         total += static_cast<size_t>(count);
     } while (total % kBlock != 0);
-    for (size_t at = 0; at < total; at += kBlock)
-        _cipher.decrypt(reinterpret_cast<unsigned char*>(buffer) + at, kBlock, CBlowfish::CBC);
+    if (total > 0)
+        _cipher.decryptBlocks(reinterpret_cast<unsigned char*>(buffer), total);
     return static_cast<ssize_t>(total);
 }
 
 ssize_t CRConsoleClient::_recvRaw(char* buffer, size_t size, const ACE_Time_Value* timeout) {
-    std::memset(buffer, 0, size);
     return _socket.recv(buffer, size, timeout);
 }
 

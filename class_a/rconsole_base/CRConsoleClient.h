@@ -52,6 +52,16 @@ public:
     /// One command and its reply records; a Result. Sends, like reads, wait at most the
     /// command time-out for the peer; a send that fails reconnects when allowed, else throws.
     virtual int sendCommand(std::string command);
+    /// Sends a command without waiting for its reply, so that several may be on the way;
+    /// takeReply reads their replies in the order of the posts. The caller bounds how many go
+    /// unanswered. A send that fails closes the connection and throws.
+    void postCommand(std::string command);
+    /// The Result of the oldest unanswered posted command, its records handed to onRecord as
+    /// sendCommand hands them. A reply that cannot be read closes the connection, so that no
+    /// posted command stays unanswered: Closed when the peer ended it, else it throws.
+    int takeReply();
+    /// Posted commands whose replies are still to take.
+    size_t unanswered() const { return _unanswered; }
 
     virtual void onGreeting(const std::string& text);
     /// Credentials for the login; false cancels it.
@@ -86,6 +96,10 @@ private:
     /// Cuts the first complete record off the receive buffer; last tells whether the reply
     /// ends with it.
     bool _nextRecord(std::string& record, bool& last);
+    /// Reads the records of one reply, what the buffer holds first; false when the peer
+    /// closed or a read failed before its end (count: what the read returned).
+    bool _readReply(int& result, ssize_t& count);
+    bool _sendTerminated(const std::string& command, int32_t& error);
     int _recordResult(const std::string& record);
 
     ssize_t _send(const void* data, size_t length);
@@ -111,6 +125,7 @@ private:
     bool _retryLogin = false;
     int _failedLogins = 0;
     uint64_t _recordCount = 0;
+    size_t _unanswered = 0;
     /// Guards the handles a cancel shuts down against their closing.
     std::mutex _cancelLock;
     std::atomic<bool> _cancelled{false};

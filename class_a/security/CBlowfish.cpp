@@ -440,6 +440,32 @@ void CBlowfish::decryptTo(const unsigned char* source, unsigned char* destinatio
     _decryptBuffer(source, destination, length, mode);
 }
 
+void CBlowfish::encryptBlocks(unsigned char* buffer, uint64_t length) {
+    _check(length, "Cannot decipher blowfish buffer.", "CBlowfish::encryptBlocks");
+    const uint32_t vl = load32(_initialVector);
+    const uint32_t vr = load32(_initialVector + 4);
+    for (uint64_t i = 0; i < length; i += 8) {
+        uint32_t l = load32(buffer + i) ^ vl;
+        uint32_t r = load32(buffer + i + 4) ^ vr;
+        _encryptBlock(l, r);
+        store32(l, buffer + i);
+        store32(r, buffer + i + 4);
+    }
+}
+
+void CBlowfish::decryptBlocks(unsigned char* buffer, uint64_t length) {
+    _check(length, "Cannot decipher blowfish buffer.", "CBlowfish::decryptBlocks");
+    const uint32_t vl = load32(_initialVector);
+    const uint32_t vr = load32(_initialVector + 4);
+    for (uint64_t i = 0; i < length; i += 8) {
+        uint32_t l = load32(buffer + i);
+        uint32_t r = load32(buffer + i + 4);
+        _decryptBlock(l, r);
+        store32(l ^ vl, buffer + i);
+        store32(r ^ vr, buffer + i + 4);
+    }
+}
+
 void CBlowfish::encrypt_string(const std::string& text, CHexStore& out) {
     std::vector<unsigned char> buffer;
     try {

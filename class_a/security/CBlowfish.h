@@ -41,6 +41,10 @@ public:
                    int mode);
     void decryptTo(const unsigned char* source, unsigned char* destination, uint64_t length,
                    int mode);
+    /// In place, each 8-byte block on its own as one CBC call a block would do it, so that a
+    /// reader can decipher whatever whole blocks it has; the same length rules.
+    void encryptBlocks(unsigned char* buffer, uint64_t length);
+    void decryptBlocks(unsigned char* buffer, uint64_t length);
 
     /// The text up to its first zero byte, zero-padded to whole blocks (at least one zero byte),
     /// encrypted in CBC mode.

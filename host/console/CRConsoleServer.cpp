@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -418,6 +419,9 @@ void CRConsoleServer::_acceptOne(int listenHandle) {
         ::accept4(listenHandle, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
     if (fd < 0)
         return;
+    // Each reply leaves at once, not held back until the client acknowledged the one before.
+    const int noDelay = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     const std::string source =
         CEndpoint(reinterpret_cast<const sockaddr*>(&peer)).ip_address().string();
     std::lock_guard<std::mutex> lock(_mutex);
@@ -599,17 +603,22 @@ void CRConsoleServer::_serve(Session& session) {
     }
     ++_acceptedLogins;
 
-    auto sendSession = [this, &session](std::string text) {
-        const Clock::time_point deadline = after(_idleTimeout);
+    // Appends the text as it goes on the wire: enciphered, filled to whole blocks.
+    auto seal = [this, &session](std::string& wire, const std::string& text) {
+        const size_t at = wire.size();
+        wire += text;
         if (!_encrypted)
-            return sendAll(session.fd, text.data(), text.size(), deadline);
-        text.resize(std::max(kBlock, (text.size() + kBlock - 1) / kBlock * kBlock), '\0');
-        unsigned char* bytes = reinterpret_cast<unsigned char*>(text.data());
-        for (size_t at = 0; at < text.size(); at += kBlock)
-            session.cipher.encrypt(bytes + at, kBlock, CBlowfish::CBC);
-        return sendAll(session.fd, text.data(), text.size(), deadline);
+            return;
+        wire.resize(at + std::max(kBlock, (text.size() + kBlock - 1) / kBlock * kBlock), '\0');
+        session.cipher.encryptBlocks(reinterpret_cast<unsigned char*>(wire.data()) + at,
+                                     wire.size() - at);
     };
-    if (!sendSession(oneLine(_greeting) + "\n\n"))
+    auto sendWire = [this, &session](const std::string& wire) {
+        return wire.empty() || sendAll(session.fd, wire.data(), wire.size(), after(_idleTimeout));
+    };
+    std::string greeting;
+    seal(greeting, oneLine(_greeting) + "\n\n");
+    if (!sendWire(greeting))
         return;
 
     std::string wire;    // received bytes not yet deciphered (less than a block)
@@ -629,13 +638,15 @@ void CRConsoleServer::_serve(Session& session) {
         size_t usable = wire.size();
         if (_encrypted) {
             usable = wire.size() / kBlock * kBlock;
-            unsigned char* bytes = reinterpret_cast<unsigned char*>(wire.data());
-            for (size_t at = 0; at < usable; at += kBlock)
-                session.cipher.decrypt(bytes + at, kBlock, CBlowfish::CBC);
+            if (usable > 0)
+                session.cipher.decryptBlocks(reinterpret_cast<unsigned char*>(wire.data()), usable);
         }
         pending.append(wire, 0, usable);
         wire.erase(0, usable);
 
+        // The replies to the commands of one read leave together, each in whole blocks of its
+        // own.
+        std::string replies;
         size_t end;
         while ((end = pending.find("\n\n")) != std::string::npos) {
             const std::string command = pending.substr(0, end);
@@ -651,9 +662,20 @@ void CRConsoleServer::_serve(Session& session) {
             const Reply reply = command.find('\0') != std::string::npos
                                     ? Reply::refuse(kNulRefused)
                                     : _replyFor(user, command);
-            if (reply.drop || !sendSession(_replyText(reply)))
+            if (reply.drop) {
+                sendWire(replies);
                 return;
+            }
+            seal(replies, _replyText(reply));
+            // Long replies do not pile up: what is sealed goes once it fills a read's size.
+            if (replies.size() >= kChunk) {
+                if (!sendWire(replies))
+                    return;
+                replies.clear();
+            }
         }
+        if (!sendWire(replies))
+            return;
         if (pending.size() > kMaxPendingCommand)
             return;
     }

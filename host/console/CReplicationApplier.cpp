@@ -114,16 +114,20 @@ CConsoleReply CReplicationApplier::execute(const std::string& command) {
                 return CConsoleReply::refuse("A transaction is open already.");
             _dropTransaction();
             _overflowed = false;
+            _refused = false;
             _open = true;
             return CConsoleReply::acknowledge();
         }
         if (text == "abort_transaction") {
             _dropTransaction();
             _overflowed = false;
+            _refused = false;
             return CConsoleReply::acknowledge();
         }
         if (_overflowed)
             return CConsoleReply::refuse("The transaction was refused: it is too large.");
+        if (_refused)
+            return CConsoleReply::refuse("The transaction was refused at an earlier record.");
         if (text == "end_transaction") {
             if (!_open)
                 return CConsoleReply::refuse("No transaction is open.");
@@ -161,6 +165,7 @@ CConsoleReply CReplicationApplier::execute(const std::string& command) {
         return CConsoleReply::refuse("Unknown replication command.");
     } catch (CException& e) {
         // What failed inside a transaction ends it: the peer sends the whole log again.
+        _refused = _open;
         _dropTransaction();
         return CConsoleReply::refuse(e.text());
     }

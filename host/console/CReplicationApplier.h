@@ -138,6 +138,9 @@ private:
     bool _open = false;
     /// Set when a transaction went over the limits: its later records are refused too.
     bool _overflowed = false;
+    /// Set when a record failed inside a transaction: the records the peer sent after it,
+    /// before it learnt of the failure, are refused until its abort or next begin.
+    bool _refused = false;
     int _family = 4;
     size_t _maxRecords = maxPendingRecords;
     size_t _maxBytes = maxPendingBytes;

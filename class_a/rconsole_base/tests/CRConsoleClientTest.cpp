@@ -451,6 +451,15 @@ protected:
         };
     }
 
+    /// After the login the peer reads nothing; it hangs up only when the test is over.
+    static Script readNothingUntil(const std::atomic<bool>& finished) {
+        return [&finished](PeerSocket&, int) {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (!finished && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        };
+    }
+
     TestClient& client() { return *_client; }
 
     Script _afterLogin;
@@ -635,15 +644,8 @@ const size_t kHugeCommand = 32 * 1024 * 1024;
 
 TEST_F(CRConsoleClientSession, ASendThatThePeerStopsTakingEndsAtTheCommandTimeOut) {
     std::atomic<bool> finished{false};
-    // After the login the peer reads nothing; it hangs up only when the test is over (the
-    // client enciphers the whole command first, which takes seconds on a loaded build).
-    start(
-        [&](PeerSocket&, int) {
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-            while (!finished && std::chrono::steady_clock::now() < giveUp)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        },
-        1);
+    // The client enciphers the whole command first, which takes seconds on a loaded build.
+    start(readNothingUntil(finished), 1);
     CException e;
     try {
         client().sendCommand(std::string(kHugeCommand, 'c'));
@@ -706,6 +708,113 @@ TEST_F(CRConsoleClientSession, ASendThatThePeerStopsTakingIsRetriedOnANewConnect
     EXPECT_EQ(client.message(), "taken");
     EXPECT_EQ(received, wire);
     EXPECT_EQ(client.greetings.size(), 2u);
+}
+
+/// Reads until the deciphered session text holds `count` commands; the text, padding included.
+std::string recvCommands(PeerSocket& socket, size_t count) {
+    std::string text;
+    const auto commands = [&text] {
+        size_t n = 0;
+        for (size_t at = text.find("\n\n"); at != std::string::npos; at = text.find("\n\n", at + 2))
+            ++n;
+        return n;
+    };
+    while (commands() < count) {
+        const std::string more = socket.recvCommand();
+        if (more.empty())
+            break;
+        text += more;
+    }
+    return text;
+}
+
+// A transaction's commands go out before any reply; the replies are taken one by one in the
+// order of the commands, each with its own records.
+TEST_F(CRConsoleClientSession, PostedCommandsTakeTheirRepliesInOrder) {
+    const std::vector<std::string> commands = {
+        "begin_transaction", "sync_keyvalue\n_event_operation=add\nquery=134\nquery.KKEY=a",
+        "sync_keyvalue\n_event_operation=add\nquery=134\nquery.KKEY=b", "set_context=6",
+        "end_transaction"};
+    std::string received;
+    start([&](PeerSocket& socket, int) {
+        received = recvCommands(socket, commands.size());
+        // Each reply padded to whole blocks on its own, as a console writes them; the last
+        // three in one write.
+        socket.sendSession("code=ack\n\n");
+        socket.sendSession("code=ack\nmessage=old\n-\nrow=1\n\n");
+        const std::string rest[] = {"code=nak\nmessage=busy\n\n", "code=ack\n\n",
+                                    "code=ack\nmessage=done\n\n"};
+        Bytes wire;
+        for (const std::string& reply : rest) {
+            const Bytes block = blockEncrypt(loginKey("pw", true), toBytes(reply));
+            wire.insert(wire.end(), block.begin(), block.end());
+        }
+        socket.sendAll(wire);
+        socket.closedByClient();
+    });
+    for (const std::string& c : commands)
+        client().postCommand(c);
+    EXPECT_EQ(client().unanswered(), commands.size());
+    struct Expected {
+        int result;
+        const char* message;
+        uint64_t records;
+    };
+    const Expected expected[] = {
+        {0, "", 1}, {1, "old", 2}, {2, "busy", 1}, {0, "", 1}, {1, "done", 1}};
+    for (const Expected& e : expected) {
+        EXPECT_EQ(client().takeReply(), e.result);
+        EXPECT_EQ(client().message(), e.message);
+        EXPECT_EQ(client().recordCount(), e.records);
+    }
+    EXPECT_EQ(client().unanswered(), 0u);
+    std::string sent;
+    for (const std::string& c : commands) {
+        sent += c + "\n\n";
+        sent.resize((sent.size() + 7) / 8 * 8, '\0');
+    }
+    EXPECT_EQ(received, sent);
+}
+
+// A peer that hangs up with replies owed: the first missing one is Closed, the connection is
+// given up and nothing stays unanswered, so that the next command cannot take a stale reply.
+TEST_F(CRConsoleClientSession, APeerClosingWithRepliesOwedLeavesNoneUnanswered) {
+    start([&](PeerSocket& socket, int) {
+        recvCommands(socket, 4);
+        socket.sendSession("code=ack\n\ncode=ack\nmessage=old\n\n");
+        socket.close();
+    });
+    for (int i = 0; i < 4; ++i)
+        client().postCommand("sync_x\nquery.OID=" + std::to_string(i + 16));
+    EXPECT_EQ(client().takeReply(), 0);
+    EXPECT_EQ(client().takeReply(), 1);
+    EXPECT_EQ(client().takeReply(), 3);
+    EXPECT_EQ(client().unanswered(), 0u);
+    const CException e =
+        expectFailure([&] { client().takeReply(); }, "Failed to read from a socket.",
+                      "No command waits for its reply.");
+    expectThrownBy(e, "CRConsoleClient::takeReply");
+}
+
+// A peer that stops reading cannot make posting wait beyond the command time-out: the post
+// fails, the connection is given up, nothing is held for it.
+TEST_F(CRConsoleClientSession, APostThatThePeerStopsTakingEndsAtTheCommandTimeOut) {
+    std::atomic<bool> finished{false};
+    start(readNothingUntil(finished), 1);
+    client().postCommand("begin_transaction");
+    CException e;
+    try {
+        client().postCommand(std::string(kHugeCommand, 'c'));
+        ADD_FAILURE() << "no failure";
+    } catch (CException& caught) {
+        e = caught;
+    }
+    finished = true;
+    EXPECT_EQ(e.message().text(), "Failed to write to a socket.");
+    expectThrownBy(e, "CRConsoleClient::postCommand");
+    EXPECT_EQ(e.errorCode(), ETIME);
+    EXPECT_EQ(client().unanswered(), 0u);
+    EXPECT_EQ(client().reconnectQuestions, 0);
 }
 
 TEST_F(CRConsoleClientSession, EndlessRecordIsRefused) {

@@ -168,6 +168,12 @@ public:
         return out;
     }
 
+    /// Whether bytes from the client wait to be read now.
+    bool readable() {
+        pollfd p{_fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0;
+    }
+
     /// True when the client closed its side (nothing more arrives).
     bool closedByClient() {
         char byte;

@@ -11,6 +11,7 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/blowfish.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -208,6 +209,42 @@ TEST(CBlowfishOracle, MatchesOpenSslForEveryKeyLengthAndMode) {
             EXPECT_EQ(block, opensslEcbBlock(key, first));
         }
     }
+}
+
+// Block by block: each block is the codebook cipher of its own bytes, as one chained call a
+// block gives it, and deciphers back; a length that is no whole number of blocks is refused.
+TEST(CBlowfishOracle, BlockByBlockIsTheCodebookCipherOfEachBlock) {
+    std::mt19937 random(20261228);
+    for (size_t keyLength : {1u, 7u, 11u, 56u}) {
+        const Bytes key = randomBytes(random, keyLength);
+        CBlowfish cipher = keyed(key);
+        for (size_t blocks : {1, 2, 31, 512}) {
+            SCOPED_TRACE("key length " + std::to_string(keyLength) + ", blocks " +
+                         std::to_string(blocks));
+            const Bytes plain = randomBytes(random, blocks * 8);
+            Bytes data = plain;
+            cipher.encryptBlocks(data.data(), data.size());
+            Bytes chained = plain;
+            for (size_t at = 0; at < plain.size(); at += 8) {
+                const Bytes block(plain.begin() + at, plain.begin() + at + 8);
+                const Bytes expected = opensslEcbBlock(key, block);
+                EXPECT_TRUE(std::equal(expected.begin(), expected.end(), data.begin() + at)) << at;
+                cipher.encrypt(chained.data() + at, 8, CBlowfish::CBC);
+            }
+            EXPECT_EQ(data, chained);
+            cipher.decryptBlocks(data.data(), data.size());
+            EXPECT_EQ(data, plain);
+        }
+        unsigned char odd[12] = {};
+        expectFailure([&] { cipher.encryptBlocks(odd, sizeof odd); },
+                      "Cannot decipher blowfish buffer.", "Invalid buffer length.");
+        expectFailure([&] { cipher.decryptBlocks(odd, 0); }, "Cannot decipher blowfish buffer.",
+                      "Invalid buffer length.");
+    }
+    CBlowfish unkeyed;
+    unsigned char block[8] = {};
+    expectFailure([&] { unkeyed.encryptBlocks(block, 8); }, "Cannot decipher blowfish buffer.",
+                  "Cipher has no key.");
 }
 
 TEST(CBlowfishKey, KeysBeyondFiftySixBytesAreCut) {

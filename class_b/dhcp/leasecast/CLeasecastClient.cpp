@@ -94,7 +94,6 @@ int CLeasecastClient::setTarget(const std::string& target) {
 }
 
 qel::CStringMap CLeasecastClient::commandResponse(const std::string& command) {
-    const char* method = "CLeasecast::commandResponse";
     int answer = Closed;
     try {
         answer = sendCommand(command);
@@ -104,6 +103,43 @@ qel::CStringMap CLeasecastClient::commandResponse(const std::string& command) {
         // A link that fails while sending is a lost connection: the publisher reconnects.
         answer = Closed;
     }
+    return _answer(answer, command);
+}
+
+void CLeasecastClient::postCommand(const std::string& command) {
+    if (unanswered() == 0)
+        _posted.clear();
+    try {
+        CRConsoleClient::postCommand(command);
+    } catch (const CException&) {
+        _posted.clear();
+        QEL_THROW(CLeasecastClientConnectFail, "CLeasecast::postCommand",
+                  CMessage("Failed to send command '%1' to server %2.")
+                      << logged(command) << _target,
+                  CMessage("The remote end disconnected."));
+    }
+    _posted.push_back(command);
+}
+
+qel::CStringMap CLeasecastClient::takeResponse() {
+    std::string command;
+    if (!_posted.empty()) {
+        command = std::move(_posted.front());
+        _posted.pop_front();
+    }
+    int answer = Closed;
+    try {
+        answer = takeReply();
+    } catch (const CException&) {
+        answer = Closed;
+    }
+    if (answer == Closed)
+        _posted.clear();
+    return _answer(answer, command);
+}
+
+qel::CStringMap CLeasecastClient::_answer(int answer, const std::string& command) {
+    const char* method = "CLeasecast::commandResponse";
     switch (answer) {
     case Success:
         return _lastReply;

@@ -4,6 +4,7 @@
 #include "class_a/standard/CStringMap.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 class CMasterController;
@@ -15,6 +16,10 @@ class CMasterController;
 class CLeasecastClient : public qel::CRConsoleClient {
 public:
     static constexpr int kTimeout = 60;
+    /// At most this many posted commands wait for their replies, and beyond the first of
+    /// them at most this many bytes.
+    static constexpr size_t kWindow = 64;
+    static constexpr size_t kWindowBytes = 256 * 1024;
 
     CLeasecastClient(CMasterController* controller, const std::string& target, bool enabled);
     ~CLeasecastClient() override;
@@ -34,6 +39,12 @@ public:
     int setTarget(const std::string& target);
     /// The peer's last reply when it accepted the command.
     qel::CStringMap commandResponse(const std::string& command);
+    /// Sends the command without waiting for its reply (see CRConsoleClient::postCommand);
+    /// the caller takes a response first while kWindow are unanswered. A failed send throws
+    /// CLeasecastClientConnectFail.
+    void postCommand(const std::string& command);
+    /// The response to the oldest posted command, as commandResponse gives or throws it.
+    qel::CStringMap takeResponse();
 
     void setUserName(const std::string& name) { _userName = name; }
     /// Never logged.
@@ -43,10 +54,15 @@ public:
     const std::string& target() const { return _target; }
 
 private:
+    /// The peer's last reply for an answer of sendCommand or takeReply, else its exception.
+    qel::CStringMap _answer(int answer, const std::string& command);
+
     CMasterController* _controller;
     std::string _userName;
     std::string _password;
     std::string _target;
     bool _enabled;
     qel::CStringMap _lastReply;
+    /// The posted commands still unanswered, oldest first, for the failures to name.
+    std::deque<std::string> _posted;
 };

@@ -3,6 +3,9 @@
 
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
+#include "class_b/dhcp/leasecast/CLeasecastClient.h"
+#include "class_b/dhcp/leasecast/CLeasecastClientConnectFail.h"
+#include "class_b/dhcp/leasecast/CLeasecastClientServerError.h"
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
 #include "class_b/dhcp/leasecast/CLeasecastOutdated.h"
 #include "class_b/dhcp/leasecast/CPublisherTLS.h"
@@ -16,6 +19,8 @@ CPublisherProcessor::~CPublisherProcessor() = default;
 void CPublisherProcessor::begin() {
     _count = 0;
     _lastLine = 0;
+    _posted.clear();
+    _postedBytes = 0;
     ::gettimeofday(&_start, nullptr);
     try {
         _state->send("begin_transaction\n\n");
@@ -26,20 +31,48 @@ void CPublisherProcessor::begin() {
 }
 
 void CPublisherProcessor::_processRecord(const std::string& record, uint32_t line) {
-    ++_count;
-    _lastLine = line;
+    while (
+        _state->unanswered() >= CLeasecastClient::kWindow ||
+        (_state->unanswered() > 0 && _postedBytes + record.size() > CLeasecastClient::kWindowBytes))
+        _settleOldest();
+    _state->post(record);
+    _posted.push_back({line, record.size()});
+    _postedBytes += record.size();
+}
+
+void CPublisherProcessor::_settleOldest() {
+    uint32_t line = _lastLine;
+    if (!_posted.empty()) {
+        line = _posted.front().line;
+        _postedBytes -= _posted.front().bytes;
+        _posted.pop_front();
+    }
     try {
-        _state->send(record);
+        _state->take();
     } catch (const CLeasecastOutdated&) {
         CLeasecastLog::reportCaught(_state->controller());
     } catch (CLeasecastClientServerError& e) {
         e.setLineNumber(static_cast<int32_t>(line));
         e.setFileName(fileName());
         throw;
+    } catch (const CLeasecastClientConnectFail&) {
+        _posted.clear();
+        _postedBytes = 0;
+        throw;
     }
+    ++_count;
+    _lastLine = line;
 }
 
 void CPublisherProcessor::end() {
+    // Every record's reply before the end: a refusal among them ends the file there.
+    try {
+        while (_state->unanswered() > 0)
+            _settleOldest();
+    } catch (const qel::CException&) {
+        abort();
+        throw;
+    }
     try {
         _state->send("end_transaction\n\n");
     } catch (CLeasecastClientServerError& e) {
@@ -64,5 +97,16 @@ void CPublisherProcessor::end() {
 }
 
 void CPublisherProcessor::abort() {
+    // The replies to the records sent after a refused one are read and dropped, so that the
+    // abort gets its own.
+    while (_state->unanswered() > 0) {
+        try {
+            _state->take();
+        } catch (const CLeasecastOutdated&) {
+        } catch (const CLeasecastClientServerError&) {
+        }
+    }
+    _posted.clear();
+    _postedBytes = 0;
     _state->send("abort_transaction\n\n");
 }

@@ -3,13 +3,16 @@
 #include "class_a/standard/CFileReader.h"
 
 #include <cstdint>
+#include <deque>
 #include <sys/time.h>
 
 class CPublisherTLS;
 
 /// Sends one closed transaction log to the peer as one transaction: "begin_transaction", each
-/// record, then "end_transaction", or "abort_transaction" when the file cannot be finished. A
-/// record judged stale is logged and skipped; a refused one ends the file.
+/// record, then "end_transaction", or "abort_transaction" when the file cannot be finished.
+/// The records go without waiting for each reply, at most the client's window unanswered; the
+/// replies are read in order. A record judged stale is logged and skipped; a refused one ends
+/// the file there, and the records sent after it count for nothing (the abort drops them).
 class CPublisherProcessor : public CFileReader {
 public:
     explicit CPublisherProcessor(CPublisherTLS* state);
@@ -19,16 +22,28 @@ public:
     void end() override;
     void abort() override;
 
+    /// The records of the current or last file the peer answered, stale ones included; a
+    /// refused one and those after it are not counted.
     uint64_t count() const { return _count; }
 
 protected:
     void _processRecord(const std::string& record, uint32_t line) override;
 
 private:
+    /// Reads the reply to the oldest record on the way.
+    void _settleOldest();
+
     CPublisherTLS* _state;
     timeval _start{};
     timeval _end{};
     uint64_t _count = 0;
     /// The line count at the current file's last record.
     uint32_t _lastLine = 0;
+    struct Posted {
+        uint32_t line;
+        size_t bytes;
+    };
+    /// The records on the way, oldest first, and their bytes together.
+    std::deque<Posted> _posted;
+    size_t _postedBytes = 0;
 };

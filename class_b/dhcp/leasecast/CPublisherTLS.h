@@ -26,6 +26,10 @@ public:
     void connect();
     void disconnect();
     qel::CStringMap send(const std::string& command);
+    /// Pipelined sending (see CLeasecastClient::postCommand and takeResponse).
+    void post(const std::string& command) { _client->postCommand(command); }
+    qel::CStringMap take() { return _client->takeResponse(); }
+    size_t unanswered() const { return _client->unanswered(); }
     bool isEnabled() const { return _client->isEnabled(); }
     std::string serverName() const { return _client->target(); }
     int32_t interval() const { return _interval; }

@@ -17,6 +17,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
@@ -229,6 +230,42 @@ TEST_F(CRConsoleServerLoopback, DroppedConnectionGivesThreeWithoutReconnect) {
     ASSERT_TRUE(client.connect(queryText()));
     EXPECT_EQ(client.sendCommand("replicate"), 3);
     EXPECT_EQ(handler->commands(), std::vector<std::string>{"replicate"});
+}
+
+// Commands that arrive together are answered in order, each answer in blocks of its own; a
+// command that drops the connection still lets the answers before it out.
+TEST_F(CRConsoleServerLoopback, CommandsOnTheWayAreAnsweredInOrderUpToADrop) {
+    // The first command waits until all are sent, so that the others arrive in one read.
+    std::promise<void> allSent;
+    std::shared_future<void> sent = allSent.get_future().share();
+    const std::vector<Reply> replies = {Reply::acknowledge(),
+                                        Reply::stale("Record is older than the stored one."),
+                                        Reply::refuse("Unknown table."), Reply::dropConnection(),
+                                        Reply::acknowledge()};
+    handler->setFallback([&, sent](const std::string&, const std::string& command) {
+        if (command == "begin_transaction")
+            sent.wait();
+        const size_t index = handler->commands().size() - 1;
+        return replies[index];
+    });
+    startServer();
+    PeerClient client("s3cret pass");
+    ASSERT_TRUE(client.connect(queryText()));
+    const std::vector<std::string> commands = {
+        "begin_transaction", "sync_lease\nquery=address='192.0.2.1'\n_event_server=1",
+        "select\ntable=nothing", "sync_lease\nquery=address='192.0.2.2'\n_event_server=1",
+        "end_transaction"};
+    for (const std::string& c : commands)
+        client.postCommand(c);
+    allSent.set_value();
+    EXPECT_EQ(client.takeReply(), 0);
+    EXPECT_EQ(client.takeReply(), 1);
+    EXPECT_EQ(client.message(), "Record is older than the stored one.");
+    EXPECT_EQ(client.takeReply(), 2);
+    EXPECT_EQ(client.message(), "Unknown table.");
+    EXPECT_EQ(client.takeReply(), 3);
+    EXPECT_EQ(client.unanswered(), 0u);
+    EXPECT_EQ(handler->commands(), std::vector<std::string>(commands.begin(), commands.begin() + 4));
 }
 
 TEST_F(CRConsoleServerLoopback, DroppedConnectionIsReconnectedWhenAllowed) {

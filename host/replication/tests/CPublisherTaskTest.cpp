@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -257,6 +258,41 @@ TEST(PublisherTask, ALostConnectionIsMadeAgainAndTheFileSentFromItsBeginning) {
     EXPECT_EQ(f.logged("Synchronization initiated with server '" + f.target() + "'."), 2u);
 }
 
+// The link drops while records of the file are on the way: the file goes again from its
+// beginning on the new connection, whole, and is deleted only after that.
+TEST(PublisherTask, ALinkLostWithRecordsOnTheWaySendsTheFileAgainFromItsBeginning) {
+    PublisherFixture f;
+    std::vector<std::string> records;
+    std::string log = "set_context=4\n\n";
+    for (int i = 0; i < 30; ++i) {
+        records.push_back("sync_keyvalue\n_event_operation=modify\nquery=2\nquery.OID=" +
+                          std::to_string(1000 + i));
+        log += records.back() + "\n\n";
+    }
+    auto dropped = std::make_shared<std::atomic<bool>>(false);
+    const std::string dropAt = records[6];
+    f.handler->setFallback([dropped, dropAt](const std::string&, const std::string& command) {
+        if (command == dropAt && !dropped->exchange(true))
+            return CConsoleReply::dropConnection();
+        return CConsoleReply::acknowledge();
+    });
+    f.writeLog(f.folder(), 0, log);
+    f.start();
+    ASSERT_TRUE(f.drained(f.folder()));
+    ASSERT_TRUE(StorageFixture::eventually([&] { return f.count("end_transaction") == 1; }));
+    f.publisher->stop();
+    std::vector<std::string> second = {"begin_transaction", "set_context=4"};
+    second.insert(second.end(), records.begin(), records.end());
+    second.push_back("end_transaction");
+    const auto all = f.handler->commands();
+    // The first try ends where the link dropped: the console read nothing after it.
+    std::vector<std::string> first = {"begin_transaction", "set_context=4"};
+    first.insert(first.end(), records.begin(), records.begin() + 7);
+    first.insert(first.end(), second.begin(), second.end());
+    EXPECT_EQ(all, first);
+    EXPECT_EQ(f.logged("Synchronization initiated with server '" + f.target() + "'."), 2u);
+}
+
 TEST(PublisherTask, AFileThatAlwaysDropsTheLinkIsRetriedOnlyEveryInterval) {
     PublisherFixture f;
     f.handler->setFallback([](const std::string&, const std::string& command) {
@@ -353,13 +389,27 @@ TEST(PublisherTask, AStopIsPromptWhateverThePeerDoesAndKeepsTheLog) {
     struct StallCase {
         const char* name;
         bool silentQuery;
+        size_t largeRecords; // after the stall: the publisher then waits to send, not to read
     };
     for (const StallCase& c :
-         {StallCase{"silent port query", true}, StallCase{"peer stops reading mid-log", false}}) {
+         {StallCase{"silent port query", true, 0},
+          StallCase{"peer stops reading mid-log", false, 0},
+          StallCase{"peer stops reading with records on the way", false, 48}}) {
         SCOPED_TRACE(c.name);
         PublisherFixture f;
-        f.writeLog(f.folder(), 1,
-                   "set_context=4\n\n" + kRecord1 + "\n" + kRecord2 + "\n" + kRecord1 + "\n");
+        std::string log = "set_context=4\n\n" + kRecord1 + "\n" + kRecord2 + "\n" + kRecord1 + "\n";
+        std::vector<std::string> whole = {"begin_transaction", "set_context=4", chomp(kRecord1),
+                                          chomp(kRecord2), chomp(kRecord1)};
+        // Half a megabyte each, more than the socket buffers hold together.
+        for (size_t i = 0; i < c.largeRecords; ++i) {
+            whole.push_back("sync_keyvalue\n_event_operation=add\nquery=134\nquery.KCLASS=c\n"
+                            "query.KKEY=big" +
+                            std::to_string(i) + "\nquery.SUBCLASS=\nclass=c\nkey=big" +
+                            std::to_string(i) + "\nvalue=" + std::string(512 * 1024, 'v'));
+            log += whole.back() + "\n\n";
+        }
+        whole.push_back("end_transaction");
+        f.writeLog(f.folder(), 1, log);
         // A datagram socket that takes the query and never answers.
         const int silent = ::socket(AF_INET, SOCK_DGRAM, 0);
         ASSERT_GE(silent, 0);
@@ -410,14 +460,16 @@ TEST(PublisherTask, AStopIsPromptWhateverThePeerDoesAndKeepsTheLog) {
                   std::vector<std::string>{"000000000001-transactions.log"});
         for (const auto& e : f.controller.log.entries())
             EXPECT_GT(e.level, qel::CException::Error) << e.text;
+        // The stalled session first ends: records already on the way when the publisher
+        // stopped are still handed to the console then.
+        ASSERT_TRUE(StorageFixture::eventually([&] { return f.server.openSessions() == 0; }));
         // The next publisher sends the log whole.
         const size_t sent = f.handler->commands().size();
         f.start();
         ASSERT_TRUE(f.drained(f.folder()));
         const auto all = f.handler->commands();
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(sent), all.end()),
-                  (std::vector<std::string>{"begin_transaction", "set_context=4", chomp(kRecord1),
-                                            chomp(kRecord2), chomp(kRecord1), "end_transaction"}));
+                  whole);
     }
 }
 

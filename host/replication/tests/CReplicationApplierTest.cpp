@@ -5,6 +5,7 @@
 
 #include "class_a/ace_ext/CICommandQueueTask.h"
 #include "class_a/prst_generic/CPrstObjectEvent.h"
+#include "class_b/dhcp/leasecast/CLeasecastClientServerError.h"
 #include "class_b/dhcp/leasecast/CPublisherTLS.h"
 #include "class_b/dhcp/leasecast/CReceiverProcessor.h"
 #include "class_b/dhcp/pulsewire/tests/PulsewireTestSupport.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,107 @@ TEST_F(CReplicationApplierTest, TheHostsConsoleAppliesAPublishedLogInOneGo) {
     EXPECT_EQ(tableRows("SELECT KCLASS, KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues "
                         "ORDER BY KKEY"),
               (std::vector<std::string>{"c|a|changed", "c|b|second"}));
+}
+
+/// Hands every command on and keeps its first line, in the order the console saw them.
+class RecordingHandler : public qel::host::CIConsoleCommandHandler {
+public:
+    explicit RecordingHandler(std::shared_ptr<qel::host::CIConsoleCommandHandler> inner)
+        : _inner(std::move(inner)) {}
+    qel::host::CConsoleReply execute(const std::string& user, const std::string& command) override {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _seen.push_back(command.substr(0, command.find('\n')));
+        }
+        return _inner->execute(user, command);
+    }
+    std::vector<std::string> seen() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _seen;
+    }
+
+private:
+    std::shared_ptr<qel::host::CIConsoleCommandHandler> _inner;
+    std::mutex _mutex;
+    std::vector<std::string> _seen;
+};
+
+// A published log whose record k of n is refused while the records after it are already on
+// the way: the publisher stops at k's line, counts nothing after it and aborts; the console
+// applies none of them. The log mended then goes through whole.
+TEST_F(CReplicationApplierTest, ARefusalAmongRecordsOnTheWayStopsTheLogThere) {
+    pulsewire::test::FakeBus bus;
+    const int n = 40;
+    const int k = 12;
+    const auto record = [](int i, bool named) {
+        const std::string key = "p" + std::to_string(100 + i);
+        return "sync_keyvalue\n_event_operation=add\n_event_server=3\n_event_time=" + stamp() +
+               "\n" +
+               (named ? "query=134\nquery.KCLASS=c\nquery.KKEY=" + key + "\nquery.SUBCLASS=\n"
+                      : std::string("query=2\nquery.OID=16\n")) +
+               "class=c\nkey=" + key + "\nvalue=v" + std::to_string(i) + "\n\n";
+    };
+    uint32_t badLine = 0;
+    const auto logWith = [&](bool mended) {
+        std::string log = "set_context=4\n\n";
+        for (int i = 1; i <= n; ++i) {
+            log += record(i, mended || i != k);
+            if (i == k)
+                badLine = static_cast<uint32_t>(std::count(log.begin(), log.end(), '\n'));
+        }
+        return log;
+    };
+    const std::string name = "000000000000-transactions.log";
+    const std::string path = _dir.path() + "/" + name;
+    // One connection to a console of its own, gone before isql reads: the commands the
+    // console saw, and the count of records the publisher took as answered.
+    const auto publish = [&](const std::string& log, uint64_t& count) {
+        _dir.write(name, log);
+        auto handler = std::make_shared<RecordingHandler>(
+            std::make_shared<qel::host::CReplicationCommandHandler>(&_master, &bus));
+        qel::host::CRConsoleServer server;
+        server.setPassword("s3cret pass");
+        server.setHandler(handler);
+        server.start(CEndpoint("127.0.0.1:0"));
+        const CEndpoint query = server.openQueryPort(CEndpoint("127.0.0.1:0"));
+        {
+            CPublisherTLS publisher(&_master, query.string(), _dir.path(), "sync", "s3cret pass",
+                                    true);
+            publisher.connect();
+            try {
+                publisher.processor().execute(_dir.path(), name);
+            } catch (const CLeasecastClientServerError& e) {
+                EXPECT_EQ(e.lineNumber(), static_cast<int32_t>(badLine));
+                EXPECT_EQ(e.fileName(), path);
+            }
+            count = publisher.processor().count();
+            publisher.disconnect();
+        }
+        server.stop();
+        return handler->seen();
+    };
+
+    uint64_t count = 0;
+    const std::vector<std::string> seen = publish(logWith(false), count);
+    // The context and the records before k.
+    EXPECT_EQ(count, static_cast<uint64_t>(k));
+    ASSERT_GE(seen.size(), static_cast<size_t>(k + 3));
+    EXPECT_EQ(seen.front(), "begin_transaction");
+    EXPECT_EQ(seen.back(), "abort_transaction");
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "end_transaction"), 0);
+    // Records after k were on the way when the refusal came back.
+    EXPECT_GT(seen.size(), static_cast<size_t>(k + 3));
+    EXPECT_EQ(tableRows("SELECT KKEY FROM qel_keyvalues"), std::vector<std::string>{});
+    EXPECT_TRUE(bus.published("keyvalue").empty());
+
+    const std::vector<std::string> again = publish(logWith(true), count);
+    EXPECT_EQ(count, static_cast<uint64_t>(n + 1));
+    EXPECT_EQ(again.back(), "end_transaction");
+    std::vector<std::string> keys;
+    for (int i = 1; i <= n; ++i)
+        keys.push_back("p" + std::to_string(100 + i));
+    EXPECT_EQ(tableRows("SELECT KKEY FROM qel_keyvalues ORDER BY KKEY"), keys);
+    EXPECT_EQ(bus.published("keyvalue").size(), static_cast<size_t>(n));
 }
 
 TEST_F(CReplicationApplierTest, AnAbortedOrDroppedTransactionAppliesNothing) {
