@@ -73,6 +73,7 @@ void CPrstDBProxy::_openQueuedStatements() {
 }
 
 bool CPrstDBProxy::refresh(const CDBClonePtr& record, int32_t mode) {
+    _readAhead.clear();
     _openQueuedStatements();
     if (_session->facade()->refreshClone(record, mode))
         return true;
@@ -82,6 +83,7 @@ bool CPrstDBProxy::refresh(const CDBClonePtr& record, int32_t mode) {
 }
 
 bool CPrstDBProxy::commit(const CDBClonePtr& record, int32_t mode) {
+    _readAhead.clear();
     _openQueuedStatements();
     if (_session->facade()->commitClone(record, mode))
         return true;
@@ -93,6 +95,7 @@ bool CPrstDBProxy::commit(const CDBClonePtr& record, int32_t mode) {
 }
 
 bool CPrstDBProxy::rollback(const CDBClonePtr& record, int32_t mode) {
+    _readAhead.clear();
     _openQueuedStatements();
     if (_session->facade()->rollbackClone(record, mode))
         return true;
@@ -118,6 +121,8 @@ bool CPrstDBProxy::createTraverse(int32_t levels, bool transient, CDBRecordBatch
 }
 
 CDBClonePtr& CPrstDBProxy::create(CDBClonePtr& record, int32_t key, int32_t mode) {
+    if (_readAhead.takeRecord(key, record))
+        return record;
     CDBSelectSpec spec;
     spec.setStatement(_createTag);
     spec.setFields("*");
@@ -143,6 +148,7 @@ CDBClonePtr& CPrstDBProxy::create(CDBClonePtr& record, int32_t key, int32_t mode
 bool CPrstDBProxy::select(int32_t levels, const std::string& where, const CPrstSelectArgs& args,
                           int32_t mode, CDBRecordBatch& batch, int32_t count) {
     _fastSelectOpen = false;
+    _fastSelectReadAhead = false;
     _openQueuedStatements();
     if (levels > 0)
         return _selectTraverse(-1, levels, where, args, mode, count, batch);
@@ -158,6 +164,7 @@ bool CPrstDBProxy::selectByKey(int32_t key, int32_t levels, const std::string& w
                                const CPrstSelectArgs& args, int32_t mode, CDBRecordBatch& batch,
                                int32_t count) {
     _fastSelectOpen = false;
+    _fastSelectReadAhead = false;
     _openQueuedStatements();
     if (levels > 0)
         return _selectTraverse(key, levels, where, args, mode, count, batch);
@@ -173,6 +180,8 @@ bool CPrstDBProxy::selectNext(CDBRecordBatch& batch, int32_t count) {
 }
 
 bool CPrstDBProxy::_fastSelectNext(int32_t count, CDBRecordBatch& batch) {
+    if (_fastSelectReadAhead)
+        return true;
     return _session->facade()->fastSelectNext(_openFastSelect, batch, 4, 0, count, _table);
 }
 
@@ -295,6 +304,11 @@ int32_t CPrstDBProxy::_getCountResult(CDBRecordBatch batch) const {
 bool CPrstDBProxy::fastSelect(const std::string& tag, const CStringMap& arguments, int32_t count,
                               CDBRecordBatch& batch, int32_t mode, int32_t kind) {
     _fastSelectOpen = false;
+    _fastSelectReadAhead = false;
+    if (_readAhead.takeResult(tag, arguments, count, batch)) {
+        _fastSelectReadAhead = true;
+        return true;
+    }
     CDBSelectSpec spec;
     spec.setStatement(tag);
     spec.setArguments(arguments);
@@ -311,8 +325,29 @@ bool CPrstDBProxy::fastSelect(const std::string& tag, const CStringMap& argument
               CMessage("The operation failed."));
 }
 
+CDBRecordBatch CPrstDBProxy::selectEvery(const std::string& tag, const CStringMap& arguments,
+                                         int32_t mode) {
+    constexpr int32_t kPage = 500;
+    CDBRecordBatch rows;
+    CDBRecordBatch page;
+    fastSelect(tag, arguments, kPage, page, mode, 3);
+    while (!page.empty()) {
+        rows.append(page);
+        page.clear();
+        if (!_fastSelectNext(kPage, page))
+            QEL_THROW(CDBException<14>, "CPrstDBProxy::selectEvery",
+                      CMessage("Cannot fast select in table '%1'.") << _table,
+                      CMessage("The operation failed."));
+    }
+    _fastSelectOpen = false;
+    _openFastSelect = CDBSelectSpec();
+    return rows;
+}
+
 void CPrstDBProxy::execute(const std::string& tag, const CStringMap& arguments, int32_t mode) {
     _fastSelectOpen = false;
+    _fastSelectReadAhead = false;
+    _readAhead.clear();
     _openFastSelect = CDBSelectSpec();
     CDBSelectSpec spec;
     spec.setArguments(arguments);
@@ -327,6 +362,7 @@ void CPrstDBProxy::execute(const std::string& tag, const CStringMap& arguments, 
 bool CPrstDBProxy::fastDerived(const std::string& tag, const CStringMap& arguments,
                                CDBRecordBatch& batch, int32_t mode) {
     _fastSelectOpen = false;
+    _fastSelectReadAhead = false;
     CDBSelectSpec spec;
     spec.setStatement(tag);
     spec.setArguments(arguments);
@@ -418,18 +454,22 @@ bool CPrstDBProxy::_openGeneric(const std::string& tag, const std::string& name,
 }
 
 void CPrstDBProxy::afterReload() {
+    _readAhead.clear();
     _session->facade()->signalTable(_table, 5);
 }
 
 void CPrstDBProxy::afterTableWork() {
+    _readAhead.clear();
     _session->facade()->signalTable(_table, 2);
 }
 
 void CPrstDBProxy::beforeTableWork(int32_t value, bool flag) {
+    _readAhead.clear();
     _session->facade()->beforeTableWork(_table, value, flag);
 }
 
 void CPrstDBProxy::afterTableFailure() {
+    _readAhead.clear();
     _session->facade()->afterTableFailure(_table);
 }
 

@@ -5,6 +5,7 @@
 #include "class_a/oodb/CDBTagSpecs.h"
 #include "class_a/oodb/CDBTypeStringMap.h"
 #include "class_a/oodb_persistence/CPrstAttrFunctor.h"
+#include "class_a/oodb_persistence/CPrstReadAhead.h"
 #include "class_a/oodb_persistence/CPrstTableSeqNr.h"
 
 #include <cstdint>
@@ -81,6 +82,15 @@ public:
     void execute(const std::string& tag, const CStringMap& arguments, int32_t mode);
     /// The next records of the open fast select; the facade's refusal is returned.
     bool _fastSelectNext(int32_t count, CDBRecordBatch& batch);
+    /// Every row of a named statement with the arguments, paged to the end; no fast select
+    /// stays open.
+    CDBRecordBatch selectEvery(const std::string& tag, const CStringMap& arguments, int32_t mode);
+    /// Rows read ahead for the next loads: create() of a key and fastSelect() of a statement
+    /// and arguments take a matching one instead of asking the facade. A change, a refresh,
+    /// a rollback or table work through this proxy drops them.
+    CPrstReadAhead& readAhead() { return _readAhead; }
+    /// True when the catalogue gave this table the named statement.
+    bool hasStatement(const std::string& name) const { return _openTags.count(name) != 0; }
     /// A derived value (a count, a sum) into the batch; no fast select stays open.
     bool fastDerived(const std::string& tag, const CStringMap& arguments, CDBRecordBatch& batch,
                      int32_t mode);
@@ -161,7 +171,10 @@ private:
     bool _queuedOpened = false;
     std::vector<CDBTagSpecs> _queuedTags;
     bool _fastSelectOpen = false;
+    // The open fast select was a result read ahead: nothing follows it.
+    bool _fastSelectReadAhead = false;
     std::map<std::string, std::string> _failed;
+    CPrstReadAhead _readAhead;
 };
 
 } // namespace qel

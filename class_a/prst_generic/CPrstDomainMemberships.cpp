@@ -25,7 +25,7 @@ CPrstID linkID() {
 }
 } // namespace
 
-#define QEL_DOMAIN_LIST _list("DOM_LIST", table(), linkID(), this, linksTable(), "")
+#define QEL_DOMAIN_LIST _list(domainListName(), table(), linkID(), this, linksTable(), "")
 
 CPrstDomainMemberships::CPrstDomainMemberships(CPrstContext* context, const CPrstID& id,
                                                bool persistent)
@@ -77,6 +77,11 @@ const std::string& CPrstDomainMemberships::prstClassName() {
 
 const std::string& CPrstDomainMemberships::membershipsTable() {
     static const std::string name("qel_domain_mships");
+    return name;
+}
+
+const std::string& CPrstDomainMemberships::domainListName() {
+    static const std::string name("DOM_LIST");
     return name;
 }
 

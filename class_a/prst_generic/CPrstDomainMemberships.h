@@ -40,6 +40,8 @@ public:
     static const std::string& prstClassName();
     static const std::string& membershipsTable();
     static const std::string& linksTable();
+    /// The link attribute (SRC_ATTR_NAME) of the domain links.
+    static const std::string& domainListName();
     static const std::string& domainIDStatement();
 
     /// Links the record of the domain, making one when the id is not linked yet.

@@ -5,6 +5,7 @@
 #include "class_a/oodb_persistence/CIPrstAbstractFactory.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
+#include "class_a/prst_generic/CPrstSecuredReadAhead.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CStringMap.h"
@@ -13,6 +14,7 @@
 #include "class_b/dhcp/leasecast/CWriterTarget.h"
 
 #include <memory>
+#include <vector>
 
 /// The dump of class U, read through the persistence interface T (U itself, or the common
 /// base whose select serves U): every object of U's table in batches through the "generic.all"
@@ -68,6 +70,14 @@ private:
     void _writeRecords(const CProtocolFamily& family, List list, CWriterTarget& log) {
         const std::string time = qel::CTimeT::now().dateUTC();
         _lastKey = list.back()->id().simpleID().pk();
+        // What the objects' secured-object records load comes in a few statements for the
+        // page, not several per object.
+        qel::CPrstSecuredReadAhead ahead(_session);
+        std::vector<int32_t> securedKeys;
+        securedKeys.reserve(list.size());
+        for (auto& pointer : list)
+            securedKeys.push_back(pointer->securedRef().value());
+        ahead.read(securedKeys);
         for (auto& pointer : list) {
             const qel::CGeneralPtr<qel::CQuerySpec> query = pointer->querySpec();
             log.write(family, _recordClass,

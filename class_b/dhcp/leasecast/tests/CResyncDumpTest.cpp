@@ -3,6 +3,9 @@
 // "resync" folder, batch by batch, and what a failing batch leaves behind.
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
+#include "class_a/prst_generic/CPrstDomain.h"
+#include "class_a/prst_generic/CPrstSecuredReadAhead.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
 #include "class_a/extended/tests/SettingNumberCases.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
@@ -59,11 +62,13 @@ public:
 
 class CResyncDumpTest : public DHCPFirebirdTest {
 protected:
-    CResyncDumpTest()
-        : DHCPFirebirdTest(
-              allTables(hostRecords("sql_statements.spec", "name=keyvalue.class_subclass_key") +
-                        hostRecords("sql_statements.spec", "name=device_account.name_class") +
-                        hostRecords("sql_statements.spec", "name=accesscontrol.accessid"))) {}
+    explicit CResyncDumpTest(const std::string& more = "")
+        : DHCPFirebirdTest(allTables(baseRecords() + more)) {}
+    static std::string baseRecords() {
+        return hostRecords("sql_statements.spec", "name=keyvalue.class_subclass_key") +
+               hostRecords("sql_statements.spec", "name=device_account.name_class") +
+               hostRecords("sql_statements.spec", "name=accesscontrol.accessid");
+    }
     /// The host's statements on every table.
     static std::string allTables(std::string records) {
         return std::regex_replace(records, std::regex("\ngroup=[^\n]*\n"), "\ngroup=all\n");
@@ -246,6 +251,121 @@ TEST_F(CResyncDumpTest, ManyObjectsGoFiftyPerStepIntoOneFile) {
     EXPECT_EQ(text.find("set_context=", 1), std::string::npos);
     for (int i : {0, 49, 50, 119})
         EXPECT_NE(text.find("q.KKEY=k" + std::to_string(1000 + i) + "\n"), std::string::npos) << i;
+}
+
+// The copy of the bindings reads what their secured-object records load for a page at a time;
+// each record is the one the objects' own loads write.
+class CResyncReadAheadTest : public CResyncDumpTest {
+protected:
+    /// The host's catalogues; without the range statements when `ranges` is false.
+    void hostCatalogues(bool ranges) {
+        std::string statements = hostCatalogue("sql_statements.spec");
+        if (!ranges)
+            for (const char* name : {CPrstSecuredReadAhead::rangeStatement(),
+                                     CPrstSecuredReadAhead::linkRangeStatement()}) {
+                const std::string record =
+                    hostRecords("sql_statements.spec", std::string("name=") + name);
+                const size_t at = statements.find(record.substr(0, record.size() - 1));
+                ASSERT_NE(at, std::string::npos) << name;
+                statements.erase(at, record.size() - 1);
+            }
+        _dir.write("sql_statements.spec", statements);
+        _dir.write("sql_table_groups.spec", hostCatalogue("sql_table_groups.spec"));
+    }
+    void SetUp() override {
+        CResyncDumpTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        hostCatalogues(true);
+        try {
+            setUpPersistence({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue",
+                              "CPrstAddressBinding"},
+                             4);
+        } catch (CException& e) {
+            FAIL() << e.text() << " at " << e.location();
+        }
+        _context->prstContext().setController(_initializer->controller());
+        // The built-in domains and their group, as a server's database holds them.
+        _initializer->storeBuiltIns();
+    }
+    void storedDomain(const std::string& name) {
+        auto made = fresh<CPrstDomain>(CPrstDomain::domainsTable());
+        made->string("description=d\nname=" + name + "\n");
+        made->commit(2, 6);
+    }
+    void storedBinding(const std::string& text) {
+        std::unique_ptr<CPrstUserBase> made = session()->abstractFactory()->create(
+            CPrstAddressBinding::prstClassName(), &_context->prstContext());
+        auto* binding = dynamic_cast<CPrstAddressBinding*>(made.get());
+        ASSERT_NE(binding, nullptr);
+        binding->string(text);
+        binding->commit(2, 6);
+    }
+    /// The copy of the DHCPv4 classes, its times blanked.
+    std::string copied() {
+        for (const std::string& name : files())
+            std::filesystem::remove(resync() + "/" + name);
+        const Run run = runJob(job(2));
+        EXPECT_EQ(run.failure, "");
+        return timeless(allFiles());
+    }
+    void storeAndCompare();
+};
+
+TEST_F(CResyncReadAheadTest, BindingsReadByThePageAreWrittenAsEachAlone) {
+    try {
+        storeAndCompare();
+    } catch (CException& e) {
+        FAIL() << e.text() << " at " << e.location();
+    }
+}
+
+void CResyncReadAheadTest::storeAndCompare() {
+    for (const char* name : {"Lab", "Branch", "Office", "Lab-2"})
+        storedDomain(name);
+    // More domains than a page of link rows holds.
+    std::string many;
+    for (int i = 0; i < 55; ++i) {
+        storedDomain("ring-" + std::to_string(i));
+        many += (many.empty() ? "" : ",") + std::string("ring-") + std::to_string(i);
+    }
+    const char* const domains[] = {"Lab", "Lab,Branch", "", "Office,Branch,Lab", "Lab-2,Office"};
+    for (int i = 0; i < 130; ++i) {
+        SCOPED_TRACE(i);
+        // Runs of other secured records between some bindings: their keys lie far apart.
+        if (i % 40 == 7)
+            for (int k = 0; k < 40; ++k)
+                storedKeyValue("class=c\nkey=k" + std::to_string(i * 100 + k) + "\nvalue=v\n");
+        char client[32];
+        std::snprintf(client, sizeof client, "01-00-1a-2b-3c-%02x-%02x", i / 256, i % 256);
+        const std::string listed = i == 61 ? many : domains[i % 5];
+        storedBinding(std::string("client_id=") + client + "\nipaddr=10.0." +
+                      std::to_string(i / 200) + "." + std::to_string(i % 200 + 20) +
+                      "\nlease_duration=3600\nrelay=10.0.0.1\ntid=" + std::to_string(9000 + i) +
+                      "\ntid_type=1\n" + (listed.empty() ? "" : "domains=" + listed + "\n"));
+        if (HasFatalFailure())
+            return;
+    }
+    closeSetUps();
+    const std::string paged = copied();
+    // The same database copied without the range statements: every object loads alone.
+    hostCatalogues(false);
+    const std::string alone = copied();
+    EXPECT_EQ(paged, alone);
+    size_t bindings = 0;
+    for (size_t at = paged.find("sync_address_binding\n"); at != std::string::npos;
+         at = paged.find("sync_address_binding\n", at + 1))
+        ++bindings;
+    EXPECT_EQ(bindings, 130u);
+    // The names in name order, Administrators and the defaults of a binding given none.
+    for (const char* line : {"domains=Administrators,Branch,Lab\n",
+                             "domains=Administrators,All devices,Observers\n",
+                             "domains=Administrators,Branch,Lab,Office\n"})
+        EXPECT_NE(paged.find(line), std::string::npos) << line;
+    const size_t ring = paged.find("domains=Administrators,ring-0,ring-1,ring-10,");
+    ASSERT_NE(ring, std::string::npos);
+    const std::string ringLine = paged.substr(ring, paged.find('\n', ring) - ring);
+    EXPECT_EQ(std::count(ringLine.begin(), ringLine.end(), ','), 55) << ringLine;
 }
 
 TEST_F(CResyncDumpTest, ASubTaskStoppedAtAnyPointLeavesOnlyWholeClassesClosed) {
