@@ -41,103 +41,36 @@ public:
     /// null and `disableNotifyPipe` 0. The sixth argument has no effect; `queueing` is kept.
     explicit CGeneralReactor(I* impl = nullptr, ACE_Sig_Handler* sh = nullptr,
                              ACE_Timer_Queue* tq = nullptr, int disableNotifyPipe = 0,
-                             ACE_Reactor_Notify* notify = nullptr, int = 1, int queueing = -1)
-        : _queueing(queueing), _impl(impl != nullptr ? impl : I::createDefault()) {
-        if (notify != nullptr)
-            QEL_THROW(CException, "CGeneralReactor::CGeneralReactor",
-                      CMessage("Failed to create reactor."),
-                      CMessage("Notify handler must be null."));
-        if (disableNotifyPipe != 0)
-            QEL_THROW(CException, "CGeneralReactor::CGeneralReactor",
-                      CMessage("Failed to create reactor."), CMessage("Notify pipe must be zero."));
-        if (open(1024, _restart, sh, tq, 0, nullptr) == -1 &&
-            open(static_cast<size_t>(ACE::max_handles()), _restart, sh, tq, 0, nullptr) == -1)
-            QEL_THROW_SYSTEM(CException, "CGeneralReactor::CGeneralReactor",
-                             CMessage("Cannot open reactor."), errno);
-    }
+                             ACE_Reactor_Notify* notify = nullptr, int = 1, int queueing = -1);
     ~CGeneralReactor() override { close(); }
     CGeneralReactor(const CGeneralReactor&) = delete;
     CGeneralReactor& operator=(const CGeneralReactor&) = delete;
 
     int open(size_t size, bool restart = false, ACE_Sig_Handler* sh = nullptr,
              ACE_Timer_Queue* tq = nullptr, int disableNotifyPipe = 0,
-             ACE_Reactor_Notify* notify = nullptr) override {
-        if (notify != nullptr)
-            QEL_THROW(CException, "CGeneralReactor::open", CMessage("Failed to open reactor."),
-                      CMessage("Notify handler must be null."));
-        if (disableNotifyPipe != 0)
-            QEL_THROW(CException, "CGeneralReactor::open", CMessage("Failed to open reactor."),
-                      CMessage("Notify pipe must be zero."));
-        if (_initialized)
-            return -1;
-        _restart = restart;
-        if (_registration()->open(size, sh, tq) != 0)
-            return -1;
-        _registration()->notifyPointer()->open(this);
-        _initialized = true;
-        return 0;
-    }
+             ACE_Reactor_Notify* notify = nullptr) override;
 
-    int current_info(ACE_HANDLE, size_t&) override {
-        QEL_THROW(CException, "CGeneralReactor::current_info", CMessage("Failed to query reactor."),
-                  CMessage("Operation not supported."));
-    }
+    int current_info(ACE_HANDLE, size_t&) override;
 
     /// A null handler makes a new one.
-    int set_sig_handler(ACE_Sig_Handler* sh) override {
-        _registration()->setSigHandler(sh);
-        return 0;
-    }
+    int set_sig_handler(ACE_Sig_Handler* sh) override;
     /// A null queue makes a new timer heap.
-    int timer_queue(ACE_Timer_Queue* tq) override {
-        _registration()->setTimerQueue(tq);
-        return 0;
-    }
+    int timer_queue(ACE_Timer_Queue* tq) override;
     ACE_Timer_Queue* timer_queue() const override {
         return _registration()->timerQueuePointer().get();
     }
 
     /// Closes the notification channel, then the policies (every handler gets handle_close);
     /// -1 when not open.
-    int close() override {
-        if (!_initialized || !_impl)
-            return -1;
-        {
-            auto notify = _registration()->notifyPointer();
-            if (notify.isValid())
-                notify->close();
-        }
-        if (_impl->close() == -1)
-            return -1;
-        _initialized = false;
-        return 0;
-    }
+    int close() override;
 
-    int work_pending(const ACE_Time_Value& = ACE_Time_Value::zero) override {
-        QEL_THROW(CException, "CGeneralReactor::work_pending", CMessage("Failed to query reactor."),
-                  CMessage("Operation not supported."));
-    }
+    int work_pending(const ACE_Time_Value& = ACE_Time_Value::zero) override;
 
     /// One iteration: one wait, then the dispatch of what it found. The number the dispatch
     /// returns, 0 when the wait timed out with nothing due, -1 when it failed. The dispatch set
     /// is kept for the next iteration; a call that finds it in use (nested, or on another
     /// thread) makes one of its own.
-    int handle_events(ACE_Time_Value* maxWait = nullptr) override {
-        SpareSet spare(*this);
-        DispatchSet* dispatchSet = spare.get();
-        int active;
-        {
-            WaitScope scope(*this);
-            active = _impl->waitPolicy()->wait(*dispatchSet, maxWait);
-        }
-        if (active < 0)
-            return -1;
-        if (active == 0)
-            return 0;
-        const int result = _impl->dispatchPolicy()->dispatch(active, *dispatchSet);
-        _registration()->setHandleSetChanged(true);
-        return result;
-    }
+    int handle_events(ACE_Time_Value* maxWait = nullptr) override;
     int alertable_handle_events(ACE_Time_Value* maxWait = nullptr) override {
         return handle_events(maxWait);
     }
@@ -148,10 +81,7 @@ public:
 
     /// Only stored and reported: the loop does not look at it.
     int deactivated() override { return _deactivated; }
-    void deactivate(int doStop) override {
-        _deactivated = doStop;
-        wakeup_all_threads();
-    }
+    void deactivate(int doStop) override;
 
     int register_handler(ACE_Event_Handler* eh, ACE_Reactor_Mask mask) override {
         return _registration()->registerHandler(eh->get_handle(), eh, mask);
@@ -159,36 +89,16 @@ public:
     int register_handler(ACE_HANDLE handle, ACE_Event_Handler* eh, ACE_Reactor_Mask mask) override {
         return _registration()->registerHandler(handle, eh, mask);
     }
-    int register_handler(ACE_HANDLE, ACE_HANDLE, ACE_Event_Handler*, ACE_Reactor_Mask) override {
-        QEL_THROW(CException, "CGeneralReactor::register_handler",
-                  CMessage("Failed to register reactor handler."),
-                  CMessage("Operation not supported."));
-    }
+    int register_handler(ACE_HANDLE, ACE_HANDLE, ACE_Event_Handler*, ACE_Reactor_Mask) override;
     /// Stops at the first handle that fails.
     int register_handler(const ACE_Handle_Set& handles, ACE_Event_Handler* eh,
-                         ACE_Reactor_Mask mask) override {
-        ACE_Handle_Set_Iterator it(handles);
-        for (ACE_HANDLE h; (h = it()) != ACE_INVALID_HANDLE;)
-            if (_registration()->registerHandler(h, eh, mask) == -1)
-                return -1;
-        return 0;
-    }
+                         ACE_Reactor_Mask mask) override;
     int register_handler(int signum, ACE_Event_Handler* newSh, ACE_Sig_Action* newDisp = nullptr,
                          ACE_Event_Handler** oldSh = nullptr,
-                         ACE_Sig_Action* oldDisp = nullptr) override {
-        return _registration()->sigHandler()->register_handler(signum, newSh, newDisp, oldSh,
-                                                               oldDisp);
-    }
+                         ACE_Sig_Action* oldDisp = nullptr) override;
     /// Tries every signal of the set; -1 when any failed.
     int register_handler(const ACE_Sig_Set& sigset, ACE_Event_Handler* newSh,
-                         ACE_Sig_Action* newDisp = nullptr) override {
-        int result = 0;
-        for (int s = 1; s < ACE_NSIG; ++s)
-            if (sigset.is_member(s) && _registration()->sigHandler()->register_handler(
-                                           s, newSh, newDisp, nullptr, nullptr) == -1)
-                result = -1;
-        return result;
-    }
+                         ACE_Sig_Action* newDisp = nullptr) override;
 
     int remove_handler(ACE_Event_Handler* eh, ACE_Reactor_Mask mask) override {
         return _registration()->removeHandler(eh->get_handle(), mask);
@@ -197,25 +107,12 @@ public:
         return _registration()->removeHandler(handle, mask);
     }
     /// Stops at the first handle that fails.
-    int remove_handler(const ACE_Handle_Set& handles, ACE_Reactor_Mask mask) override {
-        ACE_Handle_Set_Iterator it(handles);
-        for (ACE_HANDLE h; (h = it()) != ACE_INVALID_HANDLE;)
-            if (_registration()->removeHandler(h, mask) == -1)
-                return -1;
-        return 0;
-    }
+    int remove_handler(const ACE_Handle_Set& handles, ACE_Reactor_Mask mask) override;
     int remove_handler(int signum, ACE_Sig_Action* newDisp, ACE_Sig_Action* oldDisp = nullptr,
                        int sigkey = -1) override {
         return _registration()->sigHandler()->remove_handler(signum, newDisp, oldDisp, sigkey);
     }
-    int remove_handler(const ACE_Sig_Set& sigset) override {
-        int result = 0;
-        for (int s = 1; s < ACE_NSIG; ++s)
-            if (sigset.is_member(s) &&
-                _registration()->sigHandler()->remove_handler(s, nullptr, nullptr, -1) == -1)
-                result = -1;
-        return result;
-    }
+    int remove_handler(const ACE_Sig_Set& sigset) override;
 
     int suspend_handler(ACE_Event_Handler* eh) override {
         return _registration()->suspendHandler(eh->get_handle());
@@ -223,36 +120,16 @@ public:
     int suspend_handler(ACE_HANDLE handle) override {
         return _registration()->suspendHandler(handle);
     }
-    int suspend_handler(const ACE_Handle_Set& handles) override {
-        ACE_Handle_Set_Iterator it(handles);
-        for (ACE_HANDLE h; (h = it()) != ACE_INVALID_HANDLE;)
-            if (_registration()->suspendHandler(h) == -1)
-                return -1;
-        return 0;
-    }
-    int suspend_handlers() override {
-        for (const ACE_HANDLE h : _registeredHandles())
-            _registration()->suspendHandler(h);
-        return 0;
-    }
+    int suspend_handler(const ACE_Handle_Set& handles) override;
+    int suspend_handlers() override;
     int resume_handler(ACE_Event_Handler* eh) override {
         return _registration()->resumeHandler(eh->get_handle());
     }
     int resume_handler(ACE_HANDLE handle) override {
         return _registration()->resumeHandler(handle);
     }
-    int resume_handler(const ACE_Handle_Set& handles) override {
-        ACE_Handle_Set_Iterator it(handles);
-        for (ACE_HANDLE h; (h = it()) != ACE_INVALID_HANDLE;)
-            if (_registration()->resumeHandler(h) == -1)
-                return -1;
-        return 0;
-    }
-    int resume_handlers() override {
-        for (const ACE_HANDLE h : _registeredHandles())
-            _registration()->resumeHandler(h);
-        return 0;
-    }
+    int resume_handler(const ACE_Handle_Set& handles) override;
+    int resume_handlers() override;
     int resumable_handler() override { return 0; }
     bool uses_event_associations() override {
         return _registration()->usesEventAssociations() != 0;
@@ -260,38 +137,11 @@ public:
 
     /// Due at the queue's time plus `delay`; wakes a loop that waits on another thread.
     long schedule_timer(ACE_Event_Handler* eh, const void* arg, const ACE_Time_Value& delay,
-                        const ACE_Time_Value& interval = ACE_Time_Value::zero) override {
-        TimerQueuePointer queue = _registration()->timerQueuePointer();
-        if (!queue.isValid())
-            return -1;
-        long id;
-        {
-            auto proxy = queue.operator->();
-            ACE_Timer_Queue* q = proxy.operator->();
-            id = q->schedule(eh, arg, q->gettimeofday() + delay, interval);
-        }
-        if (id != -1)
-            _wakeWaiter();
-        return id;
-    }
-    int reset_timer_interval(long timerId, const ACE_Time_Value& interval) override {
-        TimerQueuePointer queue = _registration()->timerQueuePointer();
-        if (!queue.isValid())
-            return -1;
-        const int result = queue->reset_interval(timerId, interval);
-        if (result != -1)
-            _wakeWaiter();
-        return result;
-    }
-    int cancel_timer(ACE_Event_Handler* eh, int dontCallHandleClose = 1) override {
-        TimerQueuePointer queue = _registration()->timerQueuePointer();
-        return queue.isValid() ? queue->cancel(eh, dontCallHandleClose) : 0;
-    }
+                        const ACE_Time_Value& interval = ACE_Time_Value::zero) override;
+    int reset_timer_interval(long timerId, const ACE_Time_Value& interval) override;
+    int cancel_timer(ACE_Event_Handler* eh, int dontCallHandleClose = 1) override;
     int cancel_timer(long timerId, const void** arg = nullptr,
-                     int dontCallHandleClose = 1) override {
-        TimerQueuePointer queue = _registration()->timerQueuePointer();
-        return queue.isValid() ? queue->cancel(timerId, arg, dontCallHandleClose) : 0;
-    }
+                     int dontCallHandleClose = 1) override;
 
     int schedule_wakeup(ACE_Event_Handler* eh, ACE_Reactor_Mask mask) override {
         return mask_ops(eh, mask, ACE_Reactor::ADD_MASK);
@@ -309,14 +159,7 @@ public:
     /// Without a handler: a plain wake-up through the notification channel; 1. A full or
     /// closed channel throws CExNotifyFull.
     int notify(ACE_Event_Handler* eh = nullptr, ACE_Reactor_Mask = ACE_Event_Handler::EXCEPT_MASK,
-               ACE_Time_Value* = nullptr) override {
-        if (eh != nullptr)
-            QEL_THROW(CException, "CGeneralReactor::notify",
-                      CMessage("Failed to notify reactor handler."),
-                      CMessage("Operation not supported."));
-        _registration()->notifyPointer()->notify(0);
-        return 1;
-    }
+               ACE_Time_Value* = nullptr) override;
     void max_notify_iterations(int) override {}
     int max_notify_iterations() override { return 0; }
     int
@@ -325,42 +168,21 @@ public:
         return 0;
     }
 
-    ACE_Event_Handler* find_handler(ACE_HANDLE) override {
-        QEL_THROW(CException, "CGeneralReactor::handler", CMessage("Failed to find handler."),
-                  CMessage("Operation not supported."));
-    }
-    int handler(ACE_HANDLE, ACE_Reactor_Mask, ACE_Event_Handler** = nullptr) override {
-        QEL_THROW(CException, "CGeneralReactor::handler",
-                  CMessage("Failed to register reactor handler."),
-                  CMessage("Operation not supported."));
-    }
-    int handler(int, ACE_Event_Handler** = nullptr) override {
-        QEL_THROW(CException, "CGeneralReactor::handler",
-                  CMessage("Failed to register reactor signal handler."),
-                  CMessage("Operation not supported."));
-    }
+    ACE_Event_Handler* find_handler(ACE_HANDLE) override;
+    int handler(ACE_HANDLE, ACE_Reactor_Mask, ACE_Event_Handler** = nullptr) override;
+    int handler(int, ACE_Event_Handler** = nullptr) override;
 
     bool initialized() override { return _initialized; }
     /// The registration table's entries in use.
     size_t size() const override { return _registration()->entriesInUse(); }
-    ACE_Lock& lock() override {
-        QEL_THROW(CException, "CGeneralReactor::lock", CMessage("Invalid reactor lock call."),
-                  CMessage("Method is deprecated."));
-    }
+    ACE_Lock& lock() override;
     void wakeup_all_threads() override { notify(nullptr, ACE_Event_Handler::EXCEPT_MASK); }
     /// No owner is recorded: any thread may run the loop.
     int owner(ACE_thread_t, ACE_thread_t* = nullptr) override { return 0; }
     /// The calling thread.
-    int owner(ACE_thread_t* owner) override {
-        *owner = ACE_OS::thr_self();
-        return 0;
-    }
+    int owner(ACE_thread_t* owner) override;
     bool restart() override { return _restart; }
-    bool restart(bool r) override {
-        const bool previous = _restart;
-        _restart = r;
-        return previous;
-    }
+    bool restart(bool r) override;
     void requeue_position(int position) override { _registration()->requeuePosition(position); }
     int requeue_position() override { return _registration()->requeuePosition(); }
 
@@ -369,65 +191,27 @@ public:
     }
     /// On the suspend set for a suspended handle, else on the wait set; the previous set bits,
     /// or -1 (ENOENT) for a handle without a handler.
-    int mask_ops(ACE_HANDLE handle, ACE_Reactor_Mask mask, int ops) override {
-        HandlerPointer found;
-        _registration()->findHandler(found, handle);
-        if (!found.isValid())
-            return -1;
-        auto wait = _registration()->createHandleSetPtr(R::WaitSet);
-        auto suspend = _registration()->createHandleSetPtr(R::SuspendSet);
-        if (suspend->isSet(handle))
-            return suspend->applyMask(ops, mask, handle);
-        return wait->applyMask(ops, mask, handle);
-    }
+    int mask_ops(ACE_HANDLE handle, ACE_Reactor_Mask mask, int ops) override;
     int ready_ops(ACE_Event_Handler* eh, ACE_Reactor_Mask mask, int ops) override {
         return ready_ops(eh->get_handle(), mask, ops);
     }
-    int ready_ops(ACE_HANDLE handle, ACE_Reactor_Mask mask, int ops) override {
-        auto ready = _registration()->createHandleSetPtr(R::ReadySet);
-        return ready->applyMask(ops, mask, handle);
-    }
+    int ready_ops(ACE_HANDLE handle, ACE_Reactor_Mask mask, int ops) override;
 
-    void dump() const override {
-        QEL_THROW(CException, "CGeneralReactor::dump", CMessage("Failed to dump reactor."),
-                  CMessage("Operation not supported."));
-    }
+    void dump() const override;
 
     // The reactor's own operations.
 
-    virtual HandlerPointer findHandler(ACE_HANDLE handle) {
-        HandlerPointer handler;
-        _registration()->findHandler(handler, handle);
-        return handler;
-    }
+    virtual HandlerPointer findHandler(ACE_HANDLE handle);
     virtual int handlerFor(ACE_HANDLE handle, ACE_Reactor_Mask mask, HandlerPointer& handler) {
         return _registration()->handlerFor(handle, mask, handler);
     }
     /// -1 when no handler serves the signal.
-    virtual int signalHandler(int signum, HandlerPointer& handler) {
-        ACE_Event_Handler* found = _registration()->sigHandler()->handler(signum);
-        if (found == nullptr)
-            return -1;
-        handler = HandlerPointer(found);
-        return 0;
-    }
-    virtual int isSuspended(ACE_HANDLE) {
-        QEL_THROW(CException, "CGeneralReactor::notify",
-                  CMessage("Failed to query reactor suspension state."),
-                  CMessage("Operation not supported."));
-    }
+    virtual int signalHandler(int signum, HandlerPointer& handler);
+    virtual int isSuspended(ACE_HANDLE);
     virtual int setTimerQueue(ACE_Timer_Queue* tq) { return timer_queue(tq); }
     virtual TimerQueuePointer timerQueuePointer() { return _registration()->timerQueuePointer(); }
-    virtual int checkHandles() {
-        QEL_THROW(CException, "CReactorImplPolicy::checkHandles",
-                  CMessage("Failed to check reactor handles."),
-                  CMessage("Operation not supported."));
-    }
-    virtual int renew() {
-        if (_renewSuppression != 0)
-            return _renewSuppression;
-        return _registration()->lock().renew(_registration()->requeuePosition(), nullptr);
-    }
+    virtual int checkHandles();
+    virtual int renew();
 
     I* implPolicy() const { return _impl.get(); }
     int queueing() const { return _queueing; }
@@ -516,3 +300,5 @@ private:
 };
 
 } // namespace qel
+
+#include "class_a/ace_ext/CGeneralReactor.inl"

@@ -35,4 +35,9 @@ using CMTReactor = CGeneralReactor<
     CReactorImplPolicy<CPollReactorWaitPolicy<CMTReactorRegistration>, CMTReactorRegistration,
                        CReactorDispatchPolicy<CMTReactorRegistration>>>;
 
+// Compiled once, in CMTReactor.cpp.
+extern template class CGeneralReactor<
+    CReactorImplPolicy<CPollReactorWaitPolicy<CMTReactorRegistration>, CMTReactorRegistration,
+                       CReactorDispatchPolicy<CMTReactorRegistration>>>;
+
 } // namespace qel

@@ -32,4 +32,9 @@ using CSTReactor = CGeneralReactor<
     CReactorImplPolicy<CPollReactorWaitPolicy<CSTReactorRegistration>, CSTReactorRegistration,
                        CReactorDispatchPolicy<CSTReactorRegistration>>>;
 
+// Compiled once, in CSTReactor.cpp.
+extern template class CGeneralReactor<
+    CReactorImplPolicy<CPollReactorWaitPolicy<CSTReactorRegistration>, CSTReactorRegistration,
+                       CReactorDispatchPolicy<CSTReactorRegistration>>>;
+
 } // namespace qel

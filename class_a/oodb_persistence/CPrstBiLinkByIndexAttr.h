@@ -30,7 +30,8 @@ public:
     using Util = CPrstUtil<SRC_CLASS, REF_CLASS, Row, CPrstBiLinkByIndexAttr>;
     using Peer = CPrstBiLinkByIndexAttr<REF_CLASS, SRC_CLASS, REF_LINK, 1 - ROLE>;
 
-    template <class L> struct IteratorColl {
+    template <class L>
+    struct IteratorColl {
         using Container = std::map<CPrstBiLinkKey, CPrstUserClassPtr<L>>;
         using Entry = typename Container::value_type;
         static CPrstUserClassPtr<L> rowPtr(const Entry& entry) { return entry.second; }
@@ -40,129 +41,40 @@ public:
     using Iterator = CPrstLinkIterator<Row, IteratorColl<Row>>;
 
     CPrstBiLinkByIndexAttr(const std::string& column, const std::string& table,
-                           const CPrstID& linkID, const std::string& peerColumn,
-                           SRC_CLASS* owner, const std::string& linkTable, int32_t active,
+                           const CPrstID& linkID, const std::string& peerColumn, SRC_CLASS* owner,
+                           const std::string& linkTable, int32_t active,
                            const std::string& extraWhere)
         : Base(column, table, linkID, peerColumn, owner, linkTable, active, extraWhere),
           _util(std::make_unique<Util>(this)) {}
     CPrstBiLinkByIndexAttr(const CPrstBiLinkByIndexAttr& other, SRC_CLASS* owner)
         : Base(other, owner), _util(std::make_unique<Util>(this)) {}
-    CPrstBiLinkByIndexAttr& operator=(const CPrstBiLinkByIndexAttr& other) {
-        Base::operator=(other);
-        return *this;
-    }
-    ~CPrstBiLinkByIndexAttr() override {
-        if (!_keyMap.empty())
-            this->_resetQuietly();
-    }
+    CPrstBiLinkByIndexAttr& operator=(const CPrstBiLinkByIndexAttr& other);
+    ~CPrstBiLinkByIndexAttr() override;
 
     /// Links the owner to the target under the key through a new row.
-    void insert(const CPrstBiLinkKey& key, ElementPtr target) {
-        this->_requireStoredOwner(
-            "CPrstBiLinkByIndexAttr<SRC_CLASS,REF_CLASS,REF_LINK,ROLE>::insert");
-        _keys();
-        const RowPtr row = this->_newKeyedRow(key, target);
-        _insert(key, row, ROLE, true);
-        _updateValue();
-        this->value(this->_keyOf(row));
-    }
+    void insert(const CPrstBiLinkKey& key, ElementPtr target);
     /// Takes the element of the key out; with deleteRow its row is deleted at the owner's
     /// next commit (where the peer held it).
-    ElementPtr remove(const CPrstBiLinkKey& key, bool deleteRow) {
-        auto it = _keys().find(key);
-        if (it == _keyMap.end() || !it->second._tryLoad())
-            QEL_THROW(CPrstException<11>,
-                      "CPrstBiLinkByIndexAttr<SRC_CLASS,REF_CLASS,REF_LINK,ROLE>::remove",
-                      CMessage("Unable to find element indexed by <%1,%2>. There are %3 elements "
-                               "in the cache: %4.")
-                          << key.index << key.sequence << static_cast<uint32_t>(_keyMap.size())
-                          << _keysText(),
-                      CMessage("Element deleted or index out of bounds."));
-        ElementPtr target = _removeKeyed(it, deleteRow);
-        _updateValue();
-        return target;
-    }
+    ElementPtr remove(const CPrstBiLinkKey& key, bool deleteRow);
     using Base::remove;
     using Base::operator[];
-    ElementPtr operator[](const CPrstBiLinkKey& key) {
-        auto it = _keys().find(key);
-        if (it == _keyMap.end())
-            QEL_THROW(CPrstException<14>,
-                      "CPrstBiLinkByIndexAttr<SRC_CLASS,REF_CLASS,REF_LINK,ROLE>::operator[]",
-                      CMessage("Unable to find element indexed by <%1,%2>. Existing elements "
-                               "are: %3.")
-                          << key.index << key.sequence << _keysText(),
-                      CMessage("Element does not exist."));
-        ElementPtr target = CDestProxy::far(it->second);
-        if (target.get() == nullptr && !target._hasRecord())
-            QEL_THROW(CPrstException<11>,
-                      "CPrstBiLinkByIndexAttr<SRC_CLASS,REF_CLASS,REF_LINK,ROLE>::operator[]",
-                      CMessage("Unable to find element indexed by <%1,%2>. Existing elements "
-                               "are: %3.")
-                          << key.index << key.sequence << _keysText(),
-                      CMessage("This type of indexing is not supported by this object."));
-        return target;
-    }
+    ElementPtr operator[](const CPrstBiLinkKey& key);
     bool contains(const CPrstBiLinkKey& key) { return _keys().count(key) != 0; }
     /// "<index,sequence>," per key, in key order.
-    std::string _keysText() const {
-        std::string text;
-        for (const auto& entry : _keyMap)
-            text += "<" + std::to_string(entry.first.index) + "," +
-                    std::to_string(entry.first.sequence) + ">,";
-        return text;
-    }
+    std::string _keysText() const;
     /// Files a row the peer took in under its key, replacing (not deleting) what was there.
-    void _insertFromPeer(const CPrstBiLinkKey& key, const RowPtr& row, int32_t side) {
-        _keys(side);
-        _keyMap.erase(key);
-        _keyMap.emplace(key, row);
-    }
+    void _insertFromPeer(const CPrstBiLinkKey& key, const RowPtr& row, int32_t side);
 
     // The collection hooks on the keyed cache.
     size_t size() override { return _keys().size(); }
-    ElementPtr pop_back(bool) override {
-        QEL_THROW(CPrstException<11>,
-                  "CPrstBiLink2ManyAttr<SRC_CLASS,REF_CLASS,REF_LINK,ROLE>::pop_back",
-                  CMessage("Cannot remove element."),
-                  CMessage("This method is not supported for this container."));
-    }
+    ElementPtr pop_back(bool) override;
     void push_back(REF_CLASS*) override { _refusePush(); }
     void push_back(ElementPtr) override { _refusePush(); }
-    void _resetUtil() override {
-        _releasePeers();
-        _util->reset(_keyMap, this->_removedQueue());
-        Base::_resetUtil();
-    }
-    void _load(int32_t side) override {
-        if (!Base::acts(side))
-            return;
-        std::vector<RowPtr> rows = _util->selectLinks();
-        const bool wasEmpty = _keyMap.empty();
-        for (RowPtr& row : rows)
-            if (this->_farLoads(row) && (wasEmpty || _takeLoadedKeyedRow(row, side)))
-                _insert(row->key(), row, side, false);
-    }
-    bool _dropRow(const typename Base::RowPtr& row, int32_t side) override {
-        _keys(side);
-        for (auto it = _keyMap.begin(); it != _keyMap.end(); ++it)
-            if (it->second.get() != nullptr && it->second->id().equal(row->id())) {
-                _keyMap.erase(it);
-                return true;
-            }
-        return false;
-    }
-    void clear() override {
-        for (size_t n = size(); n > 0; --n)
-            remove(_keyMap.begin()->first, false);
-    }
-    void _releasePeers() override {
-        std::vector<RowPtr> held;
-        for (auto& entry : _keyMap)
-            held.push_back(entry.second);
-        for (const RowPtr& row : held)
-            this->_releaseFromPeer(row);
-    }
+    void _resetUtil() override;
+    void _load(int32_t side) override;
+    bool _dropRow(const typename Base::RowPtr& row, int32_t side) override;
+    void clear() override;
+    void _releasePeers() override;
     Iterator begin() { return Iterator(_keys(), 0); }
     Iterator end() { return Iterator(_keys(), static_cast<int32_t>(_keys().size())); }
 
@@ -171,24 +83,11 @@ protected:
         return "Attributes of the CPrstBiLinkByIndexAttr<SRC_CLASS,REF_CLASS,REF_LINK,ROLE>::";
     }
     std::string _describeRows() override { return _util->describeLinks(_keys()); }
-    void _removeAll() override {
-        KeyMap& keys = _keys();
-        for (auto& entry : keys) {
-            ElementPtr target = this->_removeRow(entry.second, true);
-            this->_commitElement(target, true);
-        }
-        keys.clear();
-        _updateValue();
-    }
+    void _removeAll() override;
     void _passToRows(typename Base::RowOp op, int32_t b) override {
         Base::_passTo(*_util, _keys(), op, b);
     }
-    bool _releaseFromPeer(const RowPtr& row) override {
-        if (row.get() == nullptr || !this->owner()->isPersistent() ||
-            CDestProxy::held(row) == nullptr)
-            return false;
-        return _keyedPeer(row)._dropRow(row, ROLE);
-    }
+    bool _releaseFromPeer(const RowPtr& row) override;
 
 private:
     KeyMap& _keys(int32_t side = ROLE) {
@@ -200,8 +99,7 @@ private:
         return this->template _peerOf<Peer>(
             row, "Peer attribute %1 in bi-link collection cannot be found or downcast.");
     }
-    void _insert(const CPrstBiLinkKey& key, const RowPtr& row, int32_t side,
-                 bool deleteReplaced) {
+    void _insert(const CPrstBiLinkKey& key, const RowPtr& row, int32_t side, bool deleteReplaced) {
         if (row.get() == nullptr || !this->owner()->isPersistent())
             return;
         this->_takeEnds(row);
@@ -258,3 +156,5 @@ private:
 };
 
 } // namespace qel
+
+#include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.inl"

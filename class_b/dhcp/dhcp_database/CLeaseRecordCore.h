@@ -19,6 +19,8 @@ template <class INTERFACE, class SELF>
 class CLeaseRecordCore : public INTERFACE {
 public:
     using CopySource = SELF;
+    /// What the kind's prototype makes (_newInstance).
+    using Interface = INTERFACE;
     static constexpr bool hasPrefix = false;
 
     using INTERFACE::INTERFACE;

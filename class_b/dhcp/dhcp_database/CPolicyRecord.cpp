@@ -33,29 +33,27 @@ COptionPtr newStore(const CPrstDHCPContext* context) {
 
 } // namespace
 
-#define QEL_POLICY_ATTRIBUTES(context)                                                             \
-    _dhcpContext(context), _name("NAME", CDBFieldType::dbTypeString(), policiesTable(context), this), \
-        _enforce("ENFORCE", CDBFieldType::dbTypeBool(), policiesTable(context), true, this),       \
-        _description("DESCRIPTION", CDBFieldType::dbTypeString(), policiesTable(context),          \
-                     std::string(), this),                                                         \
-        _options("OPTIONS", CDBFieldType::dbTypeCObject(), policiesTable(context),                 \
-                 newStore(context), this)
+template <class... BASE_ARGS>
+CPolicyRecord::CPolicyRecord(std::in_place_t, CPrstDHCPContext* context, BASE_ARGS&&... base)
+    : CPersistentSecuredObject(std::forward<BASE_ARGS>(base)...), _dhcpContext(context),
+      _name("NAME", CDBFieldType::dbTypeString(), policiesTable(context), this),
+      _enforce("ENFORCE", CDBFieldType::dbTypeBool(), policiesTable(context), true, this),
+      _description("DESCRIPTION", CDBFieldType::dbTypeString(), policiesTable(context),
+                   std::string(), this),
+      _options("OPTIONS", CDBFieldType::dbTypeCObject(), policiesTable(context), newStore(context),
+               this) {}
 
 CPolicyRecord::CPolicyRecord(CPrstDHCPContext* context, bool persistent)
-    : CPersistentSecuredObject(prst(context), prstClassName(), false, policiesTable(context),
-                               policiesTable(context), persistent),
-      QEL_POLICY_ATTRIBUTES(context) {}
+    : CPolicyRecord(std::in_place, context, prst(context), prstClassName(), false,
+                    policiesTable(context), policiesTable(context), persistent) {}
 
 CPolicyRecord::CPolicyRecord(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent)
-    : CPersistentSecuredObject(prst(context), id, policiesTable(context), persistent),
-      QEL_POLICY_ATTRIBUTES(context) {}
+    : CPolicyRecord(std::in_place, context, prst(context), id, policiesTable(context), persistent) {
+}
 
 CPolicyRecord::CPolicyRecord(qel::CPrstController* controller, const qel::CPrstID& id, int)
-    : CPersistentSecuredObject(controller, id,
-                               policiesTable(CPrstDHCPController::dhcpContextOf(controller)), true),
-      QEL_POLICY_ATTRIBUTES(CPrstDHCPController::dhcpContextOf(controller)) {}
-
-#undef QEL_POLICY_ATTRIBUTES
+    : CPolicyRecord(std::in_place, CPrstDHCPController::dhcpContextOf(controller), controller, id,
+                    policiesTable(CPrstDHCPController::dhcpContextOf(controller)), true) {}
 
 CPolicyRecord::CPolicyRecord(const CPolicyRecord& other)
     : CPersistentSecuredObject(other), _dhcpContext(other._dhcpContext), _name(other._name, this),

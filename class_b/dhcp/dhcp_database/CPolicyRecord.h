@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 class CPrstDHCPContext;
 
@@ -59,6 +60,11 @@ public:
     ObjectListPtr selectByDomains(const std::set<int32_t>& domains, int32_t mode, int32_t count);
 
 private:
+    /// The columns for the context, over the base made from BASE_ARGS; what the public
+    /// constructors share.
+    template <class... BASE_ARGS>
+    CPolicyRecord(std::in_place_t, CPrstDHCPContext* context, BASE_ARGS&&... base);
+
     CPrstDHCPContext* _dhcpContext;
     qel::CPrstAttr<std::string> _name;
     qel::CPrstAttr<bool> _enforce;

@@ -53,36 +53,36 @@ qel::CDBStatementSpec derivedSpec(CPrstDHCPContext* context, const std::string& 
 
 } // namespace
 
-#define QEL_BINDING_ATTRIBUTES(table)                                                              \
-    _options("OPTIONS", CDBFieldType::dbTypeCObject(), table, newStore(context), this),            \
-        _ipAddress("IPADDR", CDBFieldType::dbTypeIPAddress(), table, defaultAddress(context),      \
-                   this),                                                                          \
-        _relay("RELAY", CDBFieldType::dbTypeIPAddress(), table, defaultAddress(context), this),    \
-        _bootProto("BOOT_PROTO", CDBFieldType::dbTypeBootProto(), table,                           \
-                   qel::CPrstBootProto(qel::CPrstBootProto::defaultText()), this),                 \
-        _leaseCommit("LEASE_COMMIT", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this),     \
-        _leaseExpire("LEASE_EXPIRE", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this),     \
-        _leaseDuration("LEASE_DURATION", CDBFieldType::dbTypeUInt32(), table, 0u, this),           \
-        _fixed("FIXED", CDBFieldType::dbTypeBool(), table, false, this),                           \
-        _tidType("TID_TYPE", CDBFieldType::dbTypeUInt32(), table, 0u, this),                       \
-        _tid("TID", CDBFieldType::dbTypeString(), table, std::string(), this),                     \
-        _poolOID("POOL_OID", CDBFieldType::dbTypeLong(), table, 0, this),                          \
-        _bindingsCount("BINDINGS_COUNT", CDBFieldType::dbTypeULong(), table,                       \
-                       derivedSpec(context, CPrstDHCPStatements::genericCount()), this),           \
-        _tidCount("TID_COUNT", CDBFieldType::dbTypeULong(), table,                                 \
-                  derivedSpec(context, CPrstDHCPStatements::bindingCountTypeTid()), this),         \
-        _accountOID("ACCOUNT_OID", CDBFieldType::dbTypeLong(), table, 0, this),                    \
-        _policies("POLICIES", CDBFieldType::dbTypeString(), table, std::string(), this)
+template <class KEY>
+CPrstBinding::CPrstBinding(std::in_place_t, CPrstDHCPContext* context, const KEY& key,
+                           const std::string& table, bool persistent)
+    : Core(context, key, table, persistent),
+      _options("OPTIONS", CDBFieldType::dbTypeCObject(), table, newStore(context), this),
+      _ipAddress("IPADDR", CDBFieldType::dbTypeIPAddress(), table, defaultAddress(context), this),
+      _relay("RELAY", CDBFieldType::dbTypeIPAddress(), table, defaultAddress(context), this),
+      _bootProto("BOOT_PROTO", CDBFieldType::dbTypeBootProto(), table,
+                 qel::CPrstBootProto(qel::CPrstBootProto::defaultText()), this),
+      _leaseCommit("LEASE_COMMIT", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this),
+      _leaseExpire("LEASE_EXPIRE", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this),
+      _leaseDuration("LEASE_DURATION", CDBFieldType::dbTypeUInt32(), table, 0u, this),
+      _fixed("FIXED", CDBFieldType::dbTypeBool(), table, false, this),
+      _tidType("TID_TYPE", CDBFieldType::dbTypeUInt32(), table, 0u, this),
+      _tid("TID", CDBFieldType::dbTypeString(), table, std::string(), this),
+      _poolOID("POOL_OID", CDBFieldType::dbTypeLong(), table, 0, this),
+      _bindingsCount("BINDINGS_COUNT", CDBFieldType::dbTypeULong(), table,
+                     derivedSpec(context, CPrstDHCPStatements::genericCount()), this),
+      _tidCount("TID_COUNT", CDBFieldType::dbTypeULong(), table,
+                derivedSpec(context, CPrstDHCPStatements::bindingCountTypeTid()), this),
+      _accountOID("ACCOUNT_OID", CDBFieldType::dbTypeLong(), table, 0, this),
+      _policies("POLICIES", CDBFieldType::dbTypeString(), table, std::string(), this) {}
 
 CPrstBinding::CPrstBinding(CPrstDHCPContext* context, const std::string& className,
                            const std::string& table, bool persistent)
-    : Core(context, className, table, persistent), QEL_BINDING_ATTRIBUTES(table) {}
+    : CPrstBinding(std::in_place, context, className, table, persistent) {}
 
 CPrstBinding::CPrstBinding(CPrstDHCPContext* context, const qel::CPrstID& id,
                            const std::string& table, bool persistent)
-    : Core(context, id, table, persistent), QEL_BINDING_ATTRIBUTES(table) {}
-
-#undef QEL_BINDING_ATTRIBUTES
+    : CPrstBinding(std::in_place, context, id, table, persistent) {}
 
 CPrstBinding::CPrstBinding(const CPrstBinding& other)
     : Core(other), _options(other._options, this), _ipAddress(other._ipAddress, this),

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 /// The stored lease binding: leased address, relay, lease times, boot protocol, options,
 /// trusted id, pool, device account and policies; the client's identity lives in the
@@ -121,6 +122,12 @@ protected:
     uint32_t _durationOf(const qel::CStringMap& map, const char* key) const;
 
 private:
+    /// The columns in the table, over the core made for the context from KEY (a class name or
+    /// an identity); what the public constructors share.
+    template <class KEY>
+    CPrstBinding(std::in_place_t, CPrstDHCPContext* context, const KEY& key,
+                 const std::string& table, bool persistent);
+
     ObjectListPtr _selectByIdentity(const char* method, const std::string& statement,
                                     const char* addressKey, const qel::CIPAddress* address,
                                     const CBindingIdentifier& id, const qel::CAccessToken* token,

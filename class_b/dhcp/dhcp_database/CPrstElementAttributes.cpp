@@ -18,43 +18,42 @@ qel::CPrstContext* prst(CPrstDHCPContext* context) {
 } // namespace
 
 // New records start with the plain element defaults (no bounds).
-#define QEL_ELEMENT_ATTRIBUTES(context)                                                            \
-    _dhcpContext(context),                                                                         \
-        _signed("SIGNED", CDBFieldType::dbTypeBool(), elementsTable(context), false, this),        \
-        _arrayed("ARRAYED", CDBFieldType::dbTypeBool(), elementsTable(context), false, this),      \
-        _nullTerminated("NULL_TERMINATED", CDBFieldType::dbTypeBool(), elementsTable(context),     \
-                        false, this),                                                              \
-        _lenPrefixWidth("LEN_PREFIX_WIDTH", CDBFieldType::dbTypeUInt32(), elementsTable(context),  \
-                        uint32_t(0), this),                                                        \
-        _subtagWidth("SUBTAG_WIDTH", CDBFieldType::dbTypeUInt32(), elementsTable(context),         \
-                     uint32_t(0), this),                                                           \
-        _sublenWidth("SUBLEN_WIDTH", CDBFieldType::dbTypeUInt32(), elementsTable(context),         \
-                     uint32_t(0), this),                                                           \
-        _subtypeWidth("SUBTYPE_WIDTH", CDBFieldType::dbTypeUInt32(), elementsTable(context),       \
-                      uint32_t(0), this),                                                          \
-        _unit("UNITS", CDBFieldType::dbTypeString(), elementsTable(context), std::string(), this), \
-        _minValue("MIN_VALUE", CDBFieldType::dbTypeInt32(), elementsTable(context),                \
-                  int32_t(noMinimum), this),                                                       \
-        _maxValue("MAX_VALUE", CDBFieldType::dbTypeInt32(), elementsTable(context),                \
-                  int32_t(noMaximum), this)
+template <class... BASE_ARGS>
+CPrstElementAttributes::CPrstElementAttributes(std::in_place_t, CPrstDHCPContext* context,
+                                               BASE_ARGS&&... base)
+    : CIPersistentObject(std::forward<BASE_ARGS>(base)...), _dhcpContext(context),
+      _signed("SIGNED", CDBFieldType::dbTypeBool(), elementsTable(context), false, this),
+      _arrayed("ARRAYED", CDBFieldType::dbTypeBool(), elementsTable(context), false, this),
+      _nullTerminated("NULL_TERMINATED", CDBFieldType::dbTypeBool(), elementsTable(context), false,
+                      this),
+      _lenPrefixWidth("LEN_PREFIX_WIDTH", CDBFieldType::dbTypeUInt32(), elementsTable(context),
+                      uint32_t(0), this),
+      _subtagWidth("SUBTAG_WIDTH", CDBFieldType::dbTypeUInt32(), elementsTable(context),
+                   uint32_t(0), this),
+      _sublenWidth("SUBLEN_WIDTH", CDBFieldType::dbTypeUInt32(), elementsTable(context),
+                   uint32_t(0), this),
+      _subtypeWidth("SUBTYPE_WIDTH", CDBFieldType::dbTypeUInt32(), elementsTable(context),
+                    uint32_t(0), this),
+      _unit("UNITS", CDBFieldType::dbTypeString(), elementsTable(context), std::string(), this),
+      _minValue("MIN_VALUE", CDBFieldType::dbTypeInt32(), elementsTable(context),
+                int32_t(noMinimum), this),
+      _maxValue("MAX_VALUE", CDBFieldType::dbTypeInt32(), elementsTable(context),
+                int32_t(noMaximum), this) {}
 
 CPrstElementAttributes::CPrstElementAttributes(CPrstDHCPContext* context, bool persistent)
-    : CIPersistentObject(prst(context), prstClassName(), false, elementsTable(context),
-                         elementsTable(context), persistent),
-      QEL_ELEMENT_ATTRIBUTES(context) {}
+    : CPrstElementAttributes(std::in_place, context, prst(context), prstClassName(), false,
+                             elementsTable(context), elementsTable(context), persistent) {}
 
 CPrstElementAttributes::CPrstElementAttributes(CPrstDHCPContext* context, const qel::CPrstID& id,
                                                bool persistent)
-    : CIPersistentObject(prst(context), id, elementsTable(context), persistent),
-      QEL_ELEMENT_ATTRIBUTES(context) {}
+    : CPrstElementAttributes(std::in_place, context, prst(context), id, elementsTable(context),
+                             persistent) {}
 
 CPrstElementAttributes::CPrstElementAttributes(qel::CPrstController* controller,
                                                const qel::CPrstID& id, int)
-    : CIPersistentObject(controller, id,
-                         elementsTable(CPrstDHCPController::dhcpContextOf(controller)), true),
-      QEL_ELEMENT_ATTRIBUTES(CPrstDHCPController::dhcpContextOf(controller)) {}
-
-#undef QEL_ELEMENT_ATTRIBUTES
+    : CPrstElementAttributes(std::in_place, CPrstDHCPController::dhcpContextOf(controller),
+                             controller, id,
+                             elementsTable(CPrstDHCPController::dhcpContextOf(controller)), true) {}
 
 CPrstElementAttributes::CPrstElementAttributes(const CPrstElementAttributes& other)
     : CElementAttributes(other), CIPersistentObject(other), _dhcpContext(other._dhcpContext),

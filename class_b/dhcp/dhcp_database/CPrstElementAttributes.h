@@ -8,6 +8,7 @@
 #include "class_b/dhcp/dhcp_base/CElementAttributes.h"
 
 #include <string>
+#include <utility>
 
 class CPrstDHCPContext;
 
@@ -59,6 +60,11 @@ public:
     CPrstDHCPContext* dhcpContext() const { return _dhcpContext; }
 
 private:
+    /// The columns for the context, over the base made from BASE_ARGS; what the public
+    /// constructors share.
+    template <class... BASE_ARGS>
+    CPrstElementAttributes(std::in_place_t, CPrstDHCPContext* context, BASE_ARGS&&... base);
+
     CPrstDHCPContext* _dhcpContext;
     qel::CPrstAttr<bool> _signed;
     qel::CPrstAttr<bool> _arrayed;

@@ -51,64 +51,62 @@ std::string keyLines(const std::string& text) {
 
 } // namespace
 
-#define QEL_FBINDING_ATTRIBUTES(table, address, relayAddress)                                      \
-    _options("OPTIONS", CDBFieldType::dbTypeCObject(), table, newStore(context), this),            \
-        _ackTime("ACK_POTENTIAL_EXP_TIME", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0),      \
-                 this),                                                                            \
-        _leaseExpire("LEASE_EXPIRE_TIME", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0),       \
-                     this),                                                                        \
-        _updateStatus("UPDATE_STATUS", CDBFieldType::dbTypeString(), table, std::string("ACKED"),  \
-                      this),                                                                       \
-        _sessionId("SESSION_ID", CDBFieldType::dbTypeInt32(), table, -1, this),                    \
-        _clientTime("CLIENT_LAST_TRANS_TIME", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0),   \
-                    this),                                                                         \
-        _rcvTime("RCV_POTENTIAL_EXP_TIME", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0),      \
-                 this),                                                                            \
-        _sndTime("SND_POTENTIAL_EXP_TIME", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0),      \
-                 this),                                                                            \
-        _desiredTime("DESIRED_LEASE_EXP_TIME", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0),  \
-                     this),                                                                        \
-        _stateStart("STATE_START_TIME", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this),  \
-        _state("STATE", CDBFieldType::dbTypeString(), table, std::string("FREE"), this),           \
-        _ipAddress("IPADDR", CDBFieldType::dbTypeIPAddress(), table, address, this),               \
-        _relay("RELAY", CDBFieldType::dbTypeIPAddress(), table, relayAddress, this),               \
-        _poolOID("POOL_OID", CDBFieldType::dbTypeLong(), table, 0, this),                          \
-        _accountOID("ACCOUNT_OID", CDBFieldType::dbTypeLong(), table, 0, this),                    \
-        _orphaned("ORPHANED", CDBFieldType::dbTypeBool(), table, false, this),                     \
-        _request("REQUEST", CDBFieldType::dbTypeString(), table, std::string("UNDEFINED"), this),  \
-        _fixed("FIXED", CDBFieldType::dbTypeBool(), table, false, this),                           \
-        _tidType("TID_TYPE", CDBFieldType::dbTypeUInt32(), table, 0u, this),                       \
-        _tid("TID", CDBFieldType::dbTypeString(), table, std::string(), this),                     \
-        _bootProto("BOOT_PROTO", CDBFieldType::dbTypeBootProto(), table,                           \
-                   qel::CPrstBootProto(qel::CPrstBootProto::defaultText()), this),                 \
-        _underlyingOID("UNDERLYING_OID", CDBFieldType::dbTypeLong(), table, -1, this)
+template <class KEY>
+CPrstFBinding::CPrstFBinding(std::in_place_t, CPrstDHCPContext* context, const KEY& key,
+                             const std::string& table, bool persistent, const CIPAddress& address,
+                             const CIPAddress& relayAddress)
+    : Core(context, key, table, persistent),
+      _options("OPTIONS", CDBFieldType::dbTypeCObject(), table, newStore(context), this),
+      _ackTime("ACK_POTENTIAL_EXP_TIME", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this),
+      _leaseExpire("LEASE_EXPIRE_TIME", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this),
+      _updateStatus("UPDATE_STATUS", CDBFieldType::dbTypeString(), table, std::string("ACKED"),
+                    this),
+      _sessionId("SESSION_ID", CDBFieldType::dbTypeInt32(), table, -1, this),
+      _clientTime("CLIENT_LAST_TRANS_TIME", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0),
+                  this),
+      _rcvTime("RCV_POTENTIAL_EXP_TIME", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this),
+      _sndTime("SND_POTENTIAL_EXP_TIME", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this),
+      _desiredTime("DESIRED_LEASE_EXP_TIME", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0),
+                   this),
+      _stateStart("STATE_START_TIME", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this),
+      _state("STATE", CDBFieldType::dbTypeString(), table, std::string("FREE"), this),
+      _ipAddress("IPADDR", CDBFieldType::dbTypeIPAddress(), table, address, this),
+      _relay("RELAY", CDBFieldType::dbTypeIPAddress(), table, relayAddress, this),
+      _poolOID("POOL_OID", CDBFieldType::dbTypeLong(), table, 0, this),
+      _accountOID("ACCOUNT_OID", CDBFieldType::dbTypeLong(), table, 0, this),
+      _orphaned("ORPHANED", CDBFieldType::dbTypeBool(), table, false, this),
+      _request("REQUEST", CDBFieldType::dbTypeString(), table, std::string("UNDEFINED"), this),
+      _fixed("FIXED", CDBFieldType::dbTypeBool(), table, false, this),
+      _tidType("TID_TYPE", CDBFieldType::dbTypeUInt32(), table, 0u, this),
+      _tid("TID", CDBFieldType::dbTypeString(), table, std::string(), this),
+      _bootProto("BOOT_PROTO", CDBFieldType::dbTypeBootProto(), table,
+                 qel::CPrstBootProto(qel::CPrstBootProto::defaultText()), this),
+      _underlyingOID("UNDERLYING_OID", CDBFieldType::dbTypeLong(), table, -1, this) {}
 
 CPrstFBinding::CPrstFBinding(CPrstDHCPContext* context, const std::string& className,
                              const std::string& table, bool persistent)
-    : Core(context, className, table, persistent),
-      QEL_FBINDING_ATTRIBUTES(table, defaultAddress(context), defaultAddress(context)) {
+    : CPrstFBinding(std::in_place, context, className, table, persistent, defaultAddress(context),
+                    defaultAddress(context)) {
     setCascade(true);
     _stateStart.value(CTimeT::now());
 }
 
 CPrstFBinding::CPrstFBinding(CPrstDHCPContext* context, const qel::CPrstID& id,
                              const std::string& table, bool persistent)
-    : Core(context, id, table, persistent),
-      QEL_FBINDING_ATTRIBUTES(table, defaultAddress(context), defaultAddress(context)) {
+    : CPrstFBinding(std::in_place, context, id, table, persistent, defaultAddress(context),
+                    defaultAddress(context)) {
     setCascade(true);
 }
 
 CPrstFBinding::CPrstFBinding(CPrstDHCPContext* context, const CFSessionID& session,
                              const CIPAddress& address, const std::string& className,
                              const std::string& table, bool persistent)
-    : Core(context, className, table, persistent),
-      QEL_FBINDING_ATTRIBUTES(table, address, CIPAddress(address.family())) {
+    : CPrstFBinding(std::in_place, context, className, table, persistent, address,
+                    CIPAddress(address.family())) {
     _sessionId.value(session.number());
     setCascade(true);
     _stateStart.value(CTimeT::now());
 }
-
-#undef QEL_FBINDING_ATTRIBUTES
 
 CPrstFBinding::~CPrstFBinding() = default;
 

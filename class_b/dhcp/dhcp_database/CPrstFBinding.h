@@ -7,6 +7,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstAttrPtr.h"
 
 #include <memory>
+#include <utility>
 
 /// The stored failover state of a lease: state, pending request, acknowledgement status, the
 /// potential expiration times exchanged with the partner, the lease expirations, pool, options
@@ -133,6 +134,13 @@ protected:
     bool _adoptUnderlying(const qel::CIPAddress& address);
 
 private:
+    /// The columns in the table, over the core made for the context from KEY (a class name or
+    /// an identity); what the public constructors share.
+    template <class KEY>
+    CPrstFBinding(std::in_place_t, CPrstDHCPContext* context, const KEY& key,
+                  const std::string& table, bool persistent, const qel::CIPAddress& address,
+                  const qel::CIPAddress& relayAddress);
+
     ObjectListPtr _run(const char* statement, const qel::CStringMap& args, int32_t batch);
     /// Adds UPDATE_STATUS unless the filter is "ALL"; whether it did.
     bool _ackedFilter(const CFAckedType& acked, qel::CStringMap& args) const;

@@ -1,24 +1,12 @@
 // class_b/dhcp/dhcp_database/CPrstNetworkPending6.h
 #pragma once
-#include "class_b/dhcp/dhcp_database/CLeaseClientBinding.h"
+#include "class_b/dhcp/dhcp_database/CLeaseFamily.h"
+#include "class_b/dhcp/dhcp_database/CLeaseTraits6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPending.h"
 
 /// The DHCPv6 NetworkPending, to a client's DUID, IAID and IA type.
-class CPrstNetworkPending6 : public CLeaseClientBinding<CPrstNetworkPending, true> {
+class CPrstNetworkPending6 : public CLeaseFamily<CPrstNetworkPending6, CNetworkPending6Traits> {
 public:
-    explicit CPrstNetworkPending6(CPrstDHCPContext* context, bool persistent = true);
-    CPrstNetworkPending6(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent);
-    CPrstNetworkPending6(const CPrstNetworkPending6& other);
+    using CLeaseFamily::CLeaseFamily;
     ~CPrstNetworkPending6() override;
-
-    static const std::string& prstClassName();
-
-    CIPrstPending* _newInstance(const qel::CPrstID& id, bool persistent) override;
-    CIPrstPending* _newInstance(bool persistent) override;
-
-    CPrstNetworkPending6& operator=(const CPrstNetworkPending6& other) {
-        if (&other != this)
-            copyFrom(other);
-        return *this;
-    }
 };

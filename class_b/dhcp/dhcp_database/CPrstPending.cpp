@@ -24,21 +24,22 @@ CIPAddress defaultAddress(CPrstDHCPContext* context) {
 
 } // namespace
 
-#define QEL_PENDING_ATTRIBUTES(table)                                                              \
-    _ipAddress("IPADDR", CDBFieldType::dbTypeIPAddress(), table, defaultAddress(context), this),   \
-        _relay("RELAY", CDBFieldType::dbTypeIPAddress(), table, defaultAddress(context), this),    \
-        _poolOID("POOL_OID", CDBFieldType::dbTypeLong(), table, -1, this),                         \
-        _offerTime("OFFER_TIME", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this)
+template <class KEY>
+CPrstPending::CPrstPending(std::in_place_t, CPrstDHCPContext* context, const KEY& key,
+                           const std::string& table, bool persistent)
+    : Core(context, key, table, persistent),
+      _ipAddress("IPADDR", CDBFieldType::dbTypeIPAddress(), table, defaultAddress(context), this),
+      _relay("RELAY", CDBFieldType::dbTypeIPAddress(), table, defaultAddress(context), this),
+      _poolOID("POOL_OID", CDBFieldType::dbTypeLong(), table, -1, this),
+      _offerTime("OFFER_TIME", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this) {}
 
 CPrstPending::CPrstPending(CPrstDHCPContext* context, const std::string& className,
                            const std::string& table, bool persistent)
-    : Core(context, className, table, persistent), QEL_PENDING_ATTRIBUTES(table) {}
+    : CPrstPending(std::in_place, context, className, table, persistent) {}
 
 CPrstPending::CPrstPending(CPrstDHCPContext* context, const qel::CPrstID& id,
                            const std::string& table, bool persistent)
-    : Core(context, id, table, persistent), QEL_PENDING_ATTRIBUTES(table) {}
-
-#undef QEL_PENDING_ATTRIBUTES
+    : CPrstPending(std::in_place, context, id, table, persistent) {}
 
 CPrstPending::CPrstPending(const CPrstPending& other)
     : Core(other), _ipAddress(other._ipAddress, this), _relay(other._relay, this),

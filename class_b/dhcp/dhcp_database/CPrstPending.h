@@ -5,6 +5,7 @@
 #include "class_b/dhcp/dhcp_database/CLeaseRecordCore.h"
 
 #include <memory>
+#include <utility>
 
 /// The stored pending offer: offered address or prefix, relay, pool and offer time; the
 /// client's identity lives in the per-family columns. Its text form is key=value lines
@@ -59,6 +60,12 @@ public:
 
 protected:
 private:
+    /// The columns in the table, over the core made for the context from KEY (a class name or
+    /// an identity); what the public constructors share.
+    template <class KEY>
+    CPrstPending(std::in_place_t, CPrstDHCPContext* context, const KEY& key,
+                 const std::string& table, bool persistent);
+
     void _refuseComplex() const;
 
     qel::CPrstAttr<qel::CIPAddress> _ipAddress;

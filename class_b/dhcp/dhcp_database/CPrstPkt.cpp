@@ -17,29 +17,27 @@ using qel::CHexStore;
 using qel::CMessage;
 using qel::CStringMap;
 
-#define QEL_PKT_ATTRIBUTES(table)                                                                  \
-    _dhcpContext(context),                                                                         \
-        _pktType("PKT_TYPE", CDBFieldType::dbTypeString(), table, std::string(), this),            \
-        _pkt("PKT", CDBFieldType::dbTypeHexStore(), table, CHexStore(0, "-"), this),               \
-        _primaryID("PRIMARY_ID", CDBFieldType::dbTypeHexStore(), table, CHexStore(0, "-"), this),  \
-        _secondaryID("SECONDARY_ID", CDBFieldType::dbTypeHexStore(), table, CHexStore(0, "-"),     \
-                     this),                                                                        \
-        _remoteID("RID", CDBFieldType::dbTypeHexStore(), table, CHexStore(0, "-"), this),          \
-        _circuitID("CID", CDBFieldType::dbTypeHexStore(), table, CHexStore(0, "-"), this),         \
-        _subscriberID("SID", CDBFieldType::dbTypeString(), table, std::string(), this),            \
-        _accountOID("ACCOUNT_OID", CDBFieldType::dbTypeLong(), table, 0, this),                    \
-        _pktKey("PKT_KEY", CDBFieldType::dbTypeString(), table, std::string(), this)
+template <class... BASE_ARGS>
+CPrstPkt::CPrstPkt(std::in_place_t, CPrstDHCPContext* context, BASE_ARGS&&... base)
+    : Base(std::forward<BASE_ARGS>(base)...), _dhcpContext(context),
+      _pktType("PKT_TYPE", CDBFieldType::dbTypeString(), tableOf(context), std::string(), this),
+      _pkt("PKT", CDBFieldType::dbTypeHexStore(), tableOf(context), CHexStore(0, "-"), this),
+      _primaryID("PRIMARY_ID", CDBFieldType::dbTypeHexStore(), tableOf(context), CHexStore(0, "-"),
+                 this),
+      _secondaryID("SECONDARY_ID", CDBFieldType::dbTypeHexStore(), tableOf(context),
+                   CHexStore(0, "-"), this),
+      _remoteID("RID", CDBFieldType::dbTypeHexStore(), tableOf(context), CHexStore(0, "-"), this),
+      _circuitID("CID", CDBFieldType::dbTypeHexStore(), tableOf(context), CHexStore(0, "-"), this),
+      _subscriberID("SID", CDBFieldType::dbTypeString(), tableOf(context), std::string(), this),
+      _accountOID("ACCOUNT_OID", CDBFieldType::dbTypeLong(), tableOf(context), 0, this),
+      _pktKey("PKT_KEY", CDBFieldType::dbTypeString(), tableOf(context), std::string(), this) {}
 
 CPrstPkt::CPrstPkt(CPrstDHCPContext* context, bool persistent)
-    : Base(&context->prstContext(), prstClassName(), false, tableOf(context), tableOf(context),
-           persistent),
-      QEL_PKT_ATTRIBUTES(tableOf(context)) {}
+    : CPrstPkt(std::in_place, context, &context->prstContext(), prstClassName(), false,
+               tableOf(context), tableOf(context), persistent) {}
 
 CPrstPkt::CPrstPkt(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent)
-    : Base(&context->prstContext(), id, tableOf(context), persistent),
-      QEL_PKT_ATTRIBUTES(tableOf(context)) {}
-
-#undef QEL_PKT_ATTRIBUTES
+    : CPrstPkt(std::in_place, context, &context->prstContext(), id, tableOf(context), persistent) {}
 
 CPrstPkt::CPrstPkt(const CPrstPkt& other)
     : CPersistentSecuredObject(other), _dhcpContext(other._dhcpContext),

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class CPrstDHCPContext;
 
@@ -84,6 +85,11 @@ public:
     ObjectListPtr selectBySubscriberID(const std::string& id, int32_t mode, int32_t batch);
 
 private:
+    /// The columns for the context, over the base made from BASE_ARGS; what the public
+    /// constructors share.
+    template <class... BASE_ARGS>
+    CPrstPkt(std::in_place_t, CPrstDHCPContext* context, BASE_ARGS&&... base);
+
     ObjectListPtr _select(const char* statement, const char* column, const std::string& value,
                           int32_t mode, int32_t batch);
 

@@ -22,34 +22,30 @@ qel::CPrstContext* prst(CPrstDHCPContext* context) {
 
 } // namespace
 
-#define QEL_RULE_ATTRIBUTES(context)                                                               \
-    _dhcpContext(context),                                                                         \
-        _condition("CONDITION", CDBFieldType::dbTypeString(), rulesTable(context), std::string(), \
-                   this),                                                                          \
-        _domainsResult("DOMAINS_RESULT", CDBFieldType::dbTypeString(), rulesTable(context),        \
-                       std::string(), this),                                                       \
-        _rolesResult("ROLES_RESULT", CDBFieldType::dbTypeString(), rulesTable(context),            \
-                     std::string(), this),                                                         \
-        _priority("PRI", CDBFieldType::dbTypeLong(), rulesTable(context), this),                   \
-        _description("DESCRIPTION", CDBFieldType::dbTypeString(), rulesTable(context),             \
-                     std::string(), this),                                                         \
-        _persist("PERSIST", CDBFieldType::dbTypeBool(), rulesTable(context), false, this)
+template <class... BASE_ARGS>
+CPrstRule::CPrstRule(std::in_place_t, CPrstDHCPContext* context, BASE_ARGS&&... base)
+    : CPersistentSecuredObject(std::forward<BASE_ARGS>(base)...), _dhcpContext(context),
+      _condition("CONDITION", CDBFieldType::dbTypeString(), rulesTable(context), std::string(),
+                 this),
+      _domainsResult("DOMAINS_RESULT", CDBFieldType::dbTypeString(), rulesTable(context),
+                     std::string(), this),
+      _rolesResult("ROLES_RESULT", CDBFieldType::dbTypeString(), rulesTable(context), std::string(),
+                   this),
+      _priority("PRI", CDBFieldType::dbTypeLong(), rulesTable(context), this),
+      _description("DESCRIPTION", CDBFieldType::dbTypeString(), rulesTable(context), std::string(),
+                   this),
+      _persist("PERSIST", CDBFieldType::dbTypeBool(), rulesTable(context), false, this) {}
 
 CPrstRule::CPrstRule(CPrstDHCPContext* context, bool persistent)
-    : CPersistentSecuredObject(prst(context), prstClassName(), false, rulesTable(context),
-                               rulesTable(context), persistent),
-      QEL_RULE_ATTRIBUTES(context) {}
+    : CPrstRule(std::in_place, context, prst(context), prstClassName(), false, rulesTable(context),
+                rulesTable(context), persistent) {}
 
 CPrstRule::CPrstRule(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent)
-    : CPersistentSecuredObject(prst(context), id, rulesTable(context), persistent),
-      QEL_RULE_ATTRIBUTES(context) {}
+    : CPrstRule(std::in_place, context, prst(context), id, rulesTable(context), persistent) {}
 
 CPrstRule::CPrstRule(qel::CPrstController* controller, const qel::CPrstID& id, int)
-    : CPersistentSecuredObject(controller, id,
-                               rulesTable(CPrstDHCPController::dhcpContextOf(controller)), true),
-      QEL_RULE_ATTRIBUTES(CPrstDHCPController::dhcpContextOf(controller)) {}
-
-#undef QEL_RULE_ATTRIBUTES
+    : CPrstRule(std::in_place, CPrstDHCPController::dhcpContextOf(controller), controller, id,
+                rulesTable(CPrstDHCPController::dhcpContextOf(controller)), true) {}
 
 CPrstRule::CPrstRule(const CPrstRule& other)
     : CPersistentSecuredObject(other), _dhcpContext(other._dhcpContext),

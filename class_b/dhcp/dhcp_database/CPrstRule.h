@@ -4,6 +4,7 @@
 #include "class_a/standard/CStringMap.h"
 
 #include <string>
+#include <utility>
 
 class CPrstDHCPContext;
 
@@ -57,6 +58,11 @@ public:
     ObjectListPtr selectByPriority(int32_t mode, int32_t count);
 
 private:
+    /// The columns for the context, over the base made from BASE_ARGS; what the public
+    /// constructors share.
+    template <class... BASE_ARGS>
+    CPrstRule(std::in_place_t, CPrstDHCPContext* context, BASE_ARGS&&... base);
+
     CPrstDHCPContext* _dhcpContext;
     qel::CPrstAttr<std::string> _condition;
     qel::CPrstAttr<std::string> _domainsResult;

@@ -24,33 +24,31 @@ qel::CPrstContext* prst(CPrstDHCPContext* context) {
 
 } // namespace
 
-#define QEL_VENDOR_ATTRIBUTES(context)                                                             \
-    _dhcpContext(context),                                                                         \
-        _vid("VID", CDBFieldType::dbTypeCObject(), vendorsTable(context), CVendorID(0x7FFFFFFF),   \
-             this),                                                                                \
-        _vclass("VCLASS", CDBFieldType::dbTypeString(), vendorsTable(context), std::string(),      \
-                this),                                                                             \
-        _vname("VNAME", CDBFieldType::dbTypeString(), vendorsTable(context), std::string(), this), \
-        _description("DESCRIPTION", CDBFieldType::dbTypeString(), vendorsTable(context),           \
-                     std::string(), this)
+template <class... BASE_ARGS>
+CPrstVendorAttributes::CPrstVendorAttributes(std::in_place_t, CPrstDHCPContext* context,
+                                             BASE_ARGS&&... base)
+    : CPersistentSecuredObject(std::forward<BASE_ARGS>(base)...), _dhcpContext(context),
+      _vid("VID", CDBFieldType::dbTypeCObject(), vendorsTable(context), CVendorID(0x7FFFFFFF),
+           this),
+      _vclass("VCLASS", CDBFieldType::dbTypeString(), vendorsTable(context), std::string(), this),
+      _vname("VNAME", CDBFieldType::dbTypeString(), vendorsTable(context), std::string(), this),
+      _description("DESCRIPTION", CDBFieldType::dbTypeString(), vendorsTable(context),
+                   std::string(), this) {}
 
 CPrstVendorAttributes::CPrstVendorAttributes(CPrstDHCPContext* context, bool persistent)
-    : CPersistentSecuredObject(prst(context), prstClassName(), false, vendorsTable(context),
-                               vendorsTable(context), persistent),
-      QEL_VENDOR_ATTRIBUTES(context) {}
+    : CPrstVendorAttributes(std::in_place, context, prst(context), prstClassName(), false,
+                            vendorsTable(context), vendorsTable(context), persistent) {}
 
 CPrstVendorAttributes::CPrstVendorAttributes(CPrstDHCPContext* context, const qel::CPrstID& id,
                                              bool persistent)
-    : CPersistentSecuredObject(prst(context), id, vendorsTable(context), persistent),
-      QEL_VENDOR_ATTRIBUTES(context) {}
+    : CPrstVendorAttributes(std::in_place, context, prst(context), id, vendorsTable(context),
+                            persistent) {}
 
 CPrstVendorAttributes::CPrstVendorAttributes(qel::CPrstController* controller,
                                              const qel::CPrstID& id, int)
-    : CPersistentSecuredObject(controller, id,
-                               vendorsTable(CPrstDHCPController::dhcpContextOf(controller)), true),
-      QEL_VENDOR_ATTRIBUTES(CPrstDHCPController::dhcpContextOf(controller)) {}
-
-#undef QEL_VENDOR_ATTRIBUTES
+    : CPrstVendorAttributes(std::in_place, CPrstDHCPController::dhcpContextOf(controller),
+                            controller, id,
+                            vendorsTable(CPrstDHCPController::dhcpContextOf(controller)), true) {}
 
 CPrstVendorAttributes::CPrstVendorAttributes(const CPrstVendorAttributes& other)
     : CVendorAttributes(other), CPersistentSecuredObject(other), _dhcpContext(other._dhcpContext),
@@ -106,8 +104,9 @@ std::string CPrstVendorAttributes::string() const {
 
 std::string CPrstVendorAttributes::sqlColumn(const std::string& attribute) const {
     static const std::map<std::string, std::string> columns = {
-        {"vendor_id", "T.VID"},         {"vendor_class", "T.VCLASS"}, {"vendor_name", "T.VNAME"},
-        {"description", "T.DESCRIPTION"}, {"oid", "T.OID"},          {"mod_time", "T.MOD_TIME"}};
+        {"vendor_id", "T.VID"},     {"vendor_class", "T.VCLASS"},
+        {"vendor_name", "T.VNAME"}, {"description", "T.DESCRIPTION"},
+        {"oid", "T.OID"},           {"mod_time", "T.MOD_TIME"}};
     const auto found = columns.find(attribute);
     if (found == columns.end())
         QEL_THROW(qel::CException, "CPrstVendorAttributes::sqlColumn",

@@ -5,6 +5,7 @@
 #include "class_b/dhcp/dhcp_base/CVendorAttributes.h"
 
 #include <string>
+#include <utility>
 
 class CPrstDHCPContext;
 
@@ -64,6 +65,11 @@ public:
                                      qel::CGeneralPtr<CVendorAttributes> from);
 
 private:
+    /// The columns for the context, over the base made from BASE_ARGS; what the public
+    /// constructors share.
+    template <class... BASE_ARGS>
+    CPrstVendorAttributes(std::in_place_t, CPrstDHCPContext* context, BASE_ARGS&&... base);
+
     CPrstDHCPContext* _dhcpContext;
     qel::CPrstAttr<CVendorID> _vid;
     qel::CPrstAttr<std::string> _vclass;
