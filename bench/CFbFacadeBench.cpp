@@ -11,6 +11,7 @@
 #include "class_a/oodb/CDBSelectSpec.h"
 #include "class_a/oodb/CDBTagNames.h"
 #include "class_a/oodb/CDBTagSpecs.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "host/db/CFbClient.h"
 #include "host/db/CFbDatabase.h"
 #include "host/db/CFbFacade.h"
@@ -58,7 +59,7 @@ struct Database {
             (*record)["REPROV_TIME"] = "0";
             (*record)["SUBSCRIBER_ID"] = "subscriber";
             (*record)["SUBSCRIPTION_ID"] = "subscription";
-            facade.commitClone(record, 6);
+            facade.commitClone(record, kPrstDBMode);
             keys.push_back(record->primaryKey());
         }
     }
@@ -246,7 +247,7 @@ void BM_LoadByKeyFacade(benchmark::State& state) {
     for (auto _ : state) {
         spec.setArgument(CDBTagNames::pk(), std::to_string(keys[i++ % keys.size()]));
         batch.clear();
-        if (!facade->fastSelect(spec, batch, 6, 0, 2, kTable, 3) || batch.size() != 1)
+        if (!facade->fastSelect(spec, batch, kPrstDBMode, 0, 2, kTable, 3) || batch.size() != 1)
             state.SkipWithError("no record");
         benchmark::DoNotOptimize(batch[0]->get("NAME").data());
     }
@@ -282,13 +283,13 @@ void BM_CommitChangedFacade(benchmark::State& state) {
     spec.setStatement(CDBTagNames::selectWithPrimaryKey());
     spec.setArgument(CDBTagNames::pk(), std::to_string(database().keys[0]));
     CDBRecordBatch batch;
-    facade->fastSelect(spec, batch, 6, 0, 2, kTable, 3);
+    facade->fastSelect(spec, batch, kPrstDBMode, 0, 2, kTable, 3);
     CDBClonePtr record = batch[0];
     int32_t oid = 0;
     for (auto _ : state) {
         (*record)["OID"] = std::to_string(++oid);
         record->setModified(true);
-        if (!facade->commitClone(record, 6))
+        if (!facade->commitClone(record, kPrstDBMode))
             state.SkipWithError("commit refused");
     }
 }

@@ -6,6 +6,7 @@
 // --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
 #include "class_a/oodb/CDBRecordBatch.h"
 #include "class_a/oodb_persistence/CPrstDBProxy.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "bench/BenchBindings.h"
@@ -123,7 +124,7 @@ void run(benchmark::State& state, SELECT select) {
 void BM_ByAddressThroughFactory(benchmark::State& state) {
     CPrstAddressBinding4& proto = setup().prototype();
     run(state, [&](int i) {
-        auto list = proto.fastSelectRec(addressOf(i), 6, 50);
+        auto list = proto.fastSelectRec(addressOf(i), kPrstDBMode, 50);
         return readAndDelete(list);
     });
 }
@@ -134,7 +135,7 @@ void BM_ByAddressThroughStatement(benchmark::State& state) {
         CStringMap args(false);
         args.set("IPADDR", addressOf(i).fat_string());
         CDBRecordBatch batch;
-        proxy->fastSelect("binding.addr", args, 50, batch, 6, 2);
+        proxy->fastSelect("binding.addr", args, 50, batch, kPrstDBMode, 2);
         for (const CDBClonePtr& record : batch)
             benchmark::DoNotOptimize(record->get("LEASE_EXPIRE").size());
         return batch.size();
@@ -145,7 +146,7 @@ void BM_ByClientIdThroughFactory(benchmark::State& state) {
     CPrstAddressBinding4& proto = setup().prototype();
     const AdminToken token;
     run(state, [&](int i) {
-        auto list = proto.fastSelectRec(CBinding4Identifier(clientOf(i)), token, 6, 50);
+        auto list = proto.fastSelectRec(CBinding4Identifier(clientOf(i)), token, kPrstDBMode, 50);
         return readAndDelete(list);
     });
 }
@@ -159,7 +160,7 @@ void BM_ByClientIdThroughStatement(benchmark::State& state) {
         args.set("SRC_TABLE_1", "0_dhcp_abindings4");
         args.setLong("DOM_ID_COUNT", 1);
         CDBRecordBatch batch;
-        proxy->fastSelect("binding4.dom_bid", args, 50, batch, 6, 2);
+        proxy->fastSelect("binding4.dom_bid", args, 50, batch, kPrstDBMode, 2);
         for (const CDBClonePtr& record : batch)
             benchmark::DoNotOptimize(record->get("LEASE_EXPIRE").size());
         return batch.size();

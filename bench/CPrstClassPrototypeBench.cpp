@@ -11,6 +11,7 @@
 #include "class_a/oodb_persistence/CPrstSelectArgs.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbDatabase.h"
@@ -147,7 +148,8 @@ void BM_SelectThroughProxyAlone(benchmark::State& state) {
         int32_t last = -1;
         for (;;) {
             CDBRecordBatch batch;
-            proxy->select(1, "T.PK > " + std::to_string(last), CPrstSelectArgs(), 6, batch, kPage);
+            proxy->select(1, "T.PK > " + std::to_string(last), CPrstSelectArgs(), kPrstDBMode,
+                          batch, kPage);
             if (batch.empty())
                 break;
             for (const CDBClonePtr& record : batch) {

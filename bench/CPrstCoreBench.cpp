@@ -14,6 +14,7 @@
 #include "class_a/oodb/CDBResultClone.h"
 #include "class_a/oodb/CDBRowRange.h"
 #include "class_a/oodb/CDBSelectSpec.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/oodb_persistence/tests/PersistenceTestClasses.h"
 #include "platform/DynamicLibrary.h"
 
@@ -121,7 +122,7 @@ struct Fixture {
             thing.topCount.set(i);
             thing.baseName.set("base " + std::to_string(i));
             thing.expires.set(CTimeT(4102444800));
-            thing.commit(2, 6);
+            thing.commit(kPrstArgument, kPrstDBMode);
             keys.push_back(thing.id().simpleID().pk());
         }
         facade = dynamic_cast<CIDBFacadeFactory&>(*loaded).facade();
@@ -169,7 +170,7 @@ void BM_LoadChangeCommitThroughCore(benchmark::State& state) {
             f.roof().load("TestThing", f.keys[static_cast<size_t>(i) % f.keys.size()], &f.context);
         auto& thing = dynamic_cast<TestThing&>(*object);
         thing.topCount.set(i++);
-        thing.commit(2, 6);
+        thing.commit(kPrstArgument, kPrstDBMode);
         benchmark::DoNotOptimize(thing.baseName.value.data());
     }
 }
@@ -186,15 +187,16 @@ void BM_LoadChangeCommitThroughFacade(benchmark::State& state) {
         spec.setTraverseTag("FAST_SELECT_PK");
         spec.setFields("*");
         CDBRecordBatch batch;
-        f.facade->selectTraverse(spec, batch, topTable(), 6, 3, "asc", "PK", CDBRowRange(), 50);
+        f.facade->selectTraverse(spec, batch, topTable(), kPrstDBMode, 3, "asc", "PK",
+                                 CDBRowRange(), 50);
         if (batch.size() != 2) {
             state.SkipWithError("no object");
             break;
         }
         (*batch[0])["TOP_COUNT"] = std::to_string(i++);
         batch[0]->setModified(true);
-        f.facade->commitClone(batch[0], 6);
-        f.facade->commitClone(batch[1], 6);
+        f.facade->commitClone(batch[0], kPrstDBMode);
+        f.facade->commitClone(batch[1], kPrstDBMode);
         benchmark::DoNotOptimize(batch[1]->get("BASE_NAME").data());
     }
 }

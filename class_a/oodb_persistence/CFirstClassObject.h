@@ -6,6 +6,7 @@
 #include "class_a/oodb_persistence/CPrstAttr.h"
 #include "class_a/oodb_persistence/CPrstCommitWork.h"
 #include "class_a/oodb_persistence/CPrstOID.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/CGeneralPtr.h"
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/CTimeT.h"
@@ -108,15 +109,15 @@ public:
     virtual void commitInternal() {
         _stampIfModified();
         const Internal internal(*this);
-        CPrstUserBase::commit(2, 6);
+        CPrstUserBase::commit(kPrstArgument, kPrstDBMode);
     }
     virtual void rollbackInternal() {
         const Internal internal(*this);
-        this->rollback(2, 6);
+        this->rollback(kPrstArgument, kPrstDBMode);
     }
     virtual void refreshInternal() {
         const Internal internal(*this);
-        this->refresh(2, 6);
+        this->refresh(kPrstArgument, kPrstDBMode);
     }
     /// (n + 100) x 16; refused (CPrstException<11>) outside 32 bits.
     virtual int32_t makeOID(int64_t sequence) const { return CPrstOID::make(sequence); }
@@ -130,7 +131,7 @@ public:
     ObjectListPtr selectByOID(int32_t oid, int32_t mode) {
         CStringMap arguments(false);
         arguments.setLong(oidColumnName(), oid);
-        return this->fastSelect(oidTag(), arguments, 0, mode, 1);
+        return this->fastSelect(oidTag(), arguments, kPrstInstanceMode, mode, 1);
     }
 
     bool stampsModTime() const { return _stamp; }

@@ -9,6 +9,7 @@
 #include "class_a/oodb_persistence/CPrstUserBase.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb/CDBTagNames.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/CStringMap.h"
 
 #include <cstdint>
@@ -160,18 +161,18 @@ public:
     }
     /// The record with the smallest key, or null.
     virtual T* selectFirst(int32_t mode) {
-        return _first(fastSelect(CDBTagNames::selectPkLowerBound(), CStringMap(false), 0, mode,
-                                 CPrstController::defaultBatchSize));
+        return _first(fastSelect(CDBTagNames::selectPkLowerBound(), CStringMap(false),
+                                 kPrstInstanceMode, mode, CPrstController::defaultBatchSize));
     }
     virtual T* selectLast(int32_t mode) {
-        return _first(fastSelect(CDBTagNames::selectPkUpperBound(), CStringMap(false), 0, mode,
-                                 CPrstController::defaultBatchSize));
+        return _first(fastSelect(CDBTagNames::selectPkUpperBound(), CStringMap(false),
+                                 kPrstInstanceMode, mode, CPrstController::defaultBatchSize));
     }
     virtual T* selectByKey(int32_t key, int32_t mode) {
         CStringMap arguments(false);
         arguments.setLong("PK", key);
-        return _first(fastSelect(CDBTagNames::selectWithPrimaryKey(), arguments, 0, mode,
-                                 CPrstController::defaultBatchSize));
+        return _first(fastSelect(CDBTagNames::selectWithPrimaryKey(), arguments, kPrstInstanceMode,
+                                 mode, CPrstController::defaultBatchSize));
     }
     /// Runs the named statement on the class's table; the instance mode stays with this object
     /// and passes to the objects it makes.
@@ -184,7 +185,7 @@ public:
     /// The same with instance mode 0.
     ObjectListPtr fastSelect(const std::string& tag, const CStringMap& arguments, int32_t mode,
                              int32_t count) {
-        return fastSelect(tag, arguments, 0, mode, count);
+        return fastSelect(tag, arguments, kPrstInstanceMode, mode, count);
     }
     virtual ObjectListPtr fastSelectNext(int32_t count) {
         return _factory().fastSelectNext(userClassName(), id().simpleID(), _self(), count);

@@ -6,6 +6,7 @@
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CNumberConversion.h"
@@ -50,7 +51,7 @@ public:
         if (_context->flag())
             return _magnitude(number, name);
         const std::optional<int32_t> found = _first(_prototype().selectByName(
-            name, 6, static_cast<int32_t>(CPrstController::defaultBatchSize)));
+            name, kPrstDBMode, static_cast<int32_t>(CPrstController::defaultBatchSize)));
         if (found)
             return *found;
         if (!number.isValid() || (number.isSigned() && strict))
@@ -64,7 +65,7 @@ public:
         if (_context->flag())
             return _magnitude(number, name);
         const std::optional<int32_t> found =
-            _first(_prototype().selectByName(name, second, 6, 1));
+            _first(_prototype().selectByName(name, second, kPrstDBMode, 1));
         if (found)
             return *found;
         if (!number.isValid() || (number.isSigned() && strict))
@@ -77,7 +78,7 @@ public:
     std::string _toName(int32_t oid, bool raise) {
         if (_context->flag())
             return CNumberConversion::int32ToString(oid);
-        List list(_context->session(), _prototype().selectByOID(oid, 6));
+        List list(_context->session(), _prototype().selectByOID(oid, kPrstDBMode));
         if (!list.empty())
             return _named(list.front()).recordName();
         if (raise)

@@ -4,6 +4,7 @@
 #include "class_a/oodb_persistence/CDBStatementSpec.h"
 #include "class_a/oodb_persistence/CPrstAttr.h"
 #include "class_a/oodb_persistence/CPrstFromConverter.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/CStringMap.h"
 
 #include <string>
@@ -51,7 +52,7 @@ private:
         if (!this->owner()->isPersistent())
             return cached;
         CDBRecordBatch batch;
-        proxy->fastDerived(_spec.name(), arguments, batch, 6);
+        proxy->fastDerived(_spec.name(), arguments, batch, kPrstDBMode);
         if (batch.empty())
             return cached;
         const std::string& text = (*batch.begin())->get(_spec.functionName());

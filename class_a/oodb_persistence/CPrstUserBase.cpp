@@ -2,6 +2,7 @@
 #include "class_a/oodb_persistence/CPrstUserBase.h"
 
 #include "class_a/oodb_persistence/CPrstCommitWork.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/CMasterController.h"
@@ -354,25 +355,25 @@ void CPrstUserBase::commitClone(const std::string& prototype) {
                 record->setLoaded(true);
             }
         }
-        attribute->afterWrite(2, 5);
+        attribute->afterWrite(kPrstArgument, kPrstCloneMode);
     }
-    _callClone(prototype, RecordOp::Commit, 5);
+    _callClone(prototype, RecordOp::Commit, kPrstCloneMode);
     for (const auto& entry : _attributes)
         entry.second->setDirty(false);
 }
 
 void CPrstUserBase::refreshClone(const std::string& prototype) {
-    _callClone(prototype, RecordOp::Refresh, 5);
+    _callClone(prototype, RecordOp::Refresh, kPrstCloneMode);
     for (const auto& entry : _attributes)
         if (entry.second->tableName() == prototype)
-            entry.second->refresh(2, 5);
+            entry.second->refresh(kPrstArgument, kPrstCloneMode);
 }
 
 void CPrstUserBase::rollbackClone(const std::string& prototype) {
-    _callClone(prototype, RecordOp::Rollback, 5);
+    _callClone(prototype, RecordOp::Rollback, kPrstCloneMode);
     for (const auto& entry : _attributes)
         if (entry.second->tableName() == prototype)
-            entry.second->rollback(2, 5);
+            entry.second->rollback(kPrstArgument, kPrstCloneMode);
 }
 
 bool CPrstUserBase::setID(CPrstDBSession*, int32_t flag, const CPrstID& id) {
@@ -500,7 +501,7 @@ void CPrstUserBase::_postConstructionSteps() {
         if (key == -1)
             proxy->createTraverse(3, !_persistent, batch);
         else
-            proxy->selectByKey(key, 3, where, arguments, 6, batch,
+            proxy->selectByKey(key, 3, where, arguments, kPrstDBMode, batch,
                                CPrstController::defaultBatchSize);
         _id->assignRecords(batch);
         if (!_id->hasAllRecords())
@@ -520,7 +521,7 @@ void CPrstUserBase::_postConstructionSteps() {
             entry.second->setCascade(false);
     }
     for (const auto& entry : _attributes)
-        entry.second->refresh(2, 6);
+        entry.second->refresh(kPrstArgument, kPrstDBMode);
     if (_instanceMode == 0)
         for (const auto& entry : _attributes)
             entry.second->setCascade(entry.second->flag2());
@@ -551,7 +552,7 @@ void CPrstUserBase::_loadMissingLevels() {
                     if (!keyOf(record->get(column), key) || key <= 0)
                         continue;
                     _ensureProxy(prototype);
-                    (*_dbSession)[prototype]->create(found, key, 6);
+                    (*_dbSession)[prototype]->create(found, key, kPrstDBMode);
                 }
                 (*_id)[prototype].setRecord(found);
                 progress = true;
@@ -588,7 +589,7 @@ void CPrstUserBase::_updateMetaEntry() {
             int32_t key = -1;
             if (keyOf(meta->get(column), key) && key > 0) {
                 try {
-                    (*_dbSession)[prototype]->create(found, key, 6);
+                    (*_dbSession)[prototype]->create(found, key, kPrstDBMode);
                 } catch (CDBException<14>& e) {
                     e.report(_controller->masterController()->exceptionFacade());
                     found = CDBClonePtr();

@@ -14,6 +14,7 @@
 #include "class_a/oodb_persistence/CPrstSelectArgs.h"
 #include "class_a/oodb_persistence/CPrstSimpleID.h"
 #include "class_a/oodb_persistence/CPrstUserBase.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CStringMap.h"
@@ -72,8 +73,8 @@ public:
         }
         CPrstDBProxy* proxy = (*_session)[id.simpleID().prototype()];
         CDBRecordBatch batch;
-        proxy->selectByKey(id.simpleID().pk(), 1, std::string(), CPrstSelectArgs(), 6, batch,
-                           CPrstController::defaultBatchSize);
+        proxy->selectByKey(id.simpleID().pk(), 1, std::string(), CPrstSelectArgs(), kPrstDBMode,
+                           batch, CPrstController::defaultBatchSize);
         // The traversing select brings the records of further levels along; only records of
         // the main level match the key.
         uint32_t matches = 0;
@@ -117,7 +118,7 @@ public:
             return _createFromRecords(id, 0, 1, batch, object);
         }
         CDBClonePtr record;
-        batch.push_back(proxy->create(record, id.pk(), 6));
+        batch.push_back(proxy->create(record, id.pk(), kPrstDBMode));
         return _createFromRecords(id, 0, 0, batch, object);
     }
 

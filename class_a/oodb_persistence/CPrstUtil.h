@@ -6,6 +6,7 @@
 #include "class_a/oodb_persistence/CPrstUserBase.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include <cstdint>
 #include <deque>
@@ -133,7 +134,7 @@ public:
             bool more = take(_factory->fastSelect(className, _attribute->_selectTag(),
                                                   _attribute->linkTable(), simpleID,
                                                   _attribute->_selectArgs(), nullptr, batchSize,
-                                                  6, 3));
+                                                  kPrstDBMode, 3));
             while (more)
                 more = take(_factory->fastSelectNext(className, simpleID, nullptr, batchSize));
         }

@@ -2,6 +2,7 @@
 #pragma once
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstAccessControl.h"
 #include "class_a/prst_generic/CPrstBatch.h"
 #include "class_a/prst_generic/CPrstUnitOfWork.h"
@@ -39,7 +40,7 @@ public:
     CPrstBatch<Entry> entries() const {
         CPrstBatch<Entry> all;
         Entry* probe = _entryFinder.prototype();
-        auto list = probe->selectByAccessID(_account.accessID(), 6, batchSize);
+        auto list = probe->selectByAccessID(_account.accessID(), kPrstDBMode, batchSize);
         std::unique_ptr<std::deque<Entry*>> gathered = std::make_unique<std::deque<Entry*>>();
         while (list != nullptr && !list->empty()) {
             for (Entry* e : *list)
@@ -86,14 +87,14 @@ public:
         CPrstBatch<Entry> old = entries();
         for (const auto& e : old) {
             e->remove();
-            e->commit(2, 6);
+            e->commit(kPrstArgument, kPrstDBMode);
         }
         const AccountPtr self = Sides::accountByID(*_entryFinder.prototype(), _account.oid());
         for (const DomainPtr& target : targets) {
             std::unique_ptr<Entry> made(_entryFinder.prototype()->createNew(nullptr));
             made->setDomain(target);
             made->setAccount(self);
-            made->commit(2, 6);
+            made->commit(kPrstArgument, kPrstDBMode);
         }
         work.done();
     }

@@ -7,6 +7,7 @@
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
 #include "class_a/oodb_persistence/CPrstRefAttr.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstAccount.h"
 #include "class_a/prst_generic/CPrstBatch.h"
 #include "class_a/security/CAccessID.h"
@@ -126,12 +127,12 @@ public:
     ObjectListPtr selectByAccessID(const CAccessID& id, int32_t mode, int32_t count) {
         CStringMap arguments(false);
         arguments.setLong("ACCESS_ID", id.id());
-        return this->fastSelect(accessIDTag(), arguments, 0, mode, count);
+        return this->fastSelect(accessIDTag(), arguments, kPrstInstanceMode, mode, count);
     }
     ObjectListPtr selectByDomainID(const CDomainID& id, int32_t mode, int32_t count) {
         CStringMap arguments(false);
         arguments.setLong("DOMAIN_ID", id.id());
-        return this->fastSelect(domainIDTag(), arguments, 0, mode, count);
+        return this->fastSelect(domainIDTag(), arguments, kPrstInstanceMode, mode, count);
     }
 
     void string(const std::string& text) override { _set(CStringMap(text)); }

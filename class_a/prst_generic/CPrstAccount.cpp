@@ -2,6 +2,7 @@
 #include "class_a/prst_generic/CPrstAccount.h"
 
 #include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include <set>
 
@@ -58,17 +59,17 @@ void CPrstAccount::applyToken(const std::string&, const CUserAccessToken& token)
 
 void CPrstAccount::setACL(const std::string& text) {
     _stageACL("acl", text);
-    commit(2, 6);
+    commit(kPrstArgument, kPrstDBMode);
 }
 
 void CPrstAccount::addACL(const std::string& text) {
     _stageACL("acl+", text);
-    commit(2, 6);
+    commit(kPrstArgument, kPrstDBMode);
 }
 
 void CPrstAccount::removeACL(const std::string& text) {
     _stageACL("acl-", text);
-    commit(2, 6);
+    commit(kPrstArgument, kPrstDBMode);
 }
 
 void CPrstAccount::_stageACL(const std::string& key, const std::string&) {

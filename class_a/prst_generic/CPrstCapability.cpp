@@ -3,6 +3,7 @@
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include <algorithm>
 #include <map>
@@ -177,7 +178,7 @@ CPrstCapability::ObjectListPtr CPrstCapability::selectByRole(CPrstCapability& th
                                                              int32_t count) {
     CStringMap arguments(false);
     arguments.setLong("ROLE_ID", role.id());
-    return through.fastSelect(roleTag(), arguments, 0, mode, count);
+    return through.fastSelect(roleTag(), arguments, kPrstInstanceMode, mode, count);
 }
 
 CPrstCapability::ObjectListPtr
@@ -186,7 +187,7 @@ CPrstCapability::selectByRoleAndClass(CPrstCapability& through, const std::strin
     CStringMap arguments(false);
     arguments["TARGET_CLASS"] = target;
     arguments.setLong("ROLE_ID", role.id());
-    return through.fastSelect(roleClassTag(), arguments, 0, mode, count);
+    return through.fastSelect(roleClassTag(), arguments, kPrstInstanceMode, mode, count);
 }
 
 } // namespace qel

@@ -2,6 +2,7 @@
 #include "class_a/prst_generic/CPrstDeviceAccessControl.h"
 
 #include "class_a/extended/CProtocolContext.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstBatch.h"
 
 namespace qel {
@@ -35,7 +36,7 @@ std::optional<int32_t> Sides::accessIDByName(const CPrstUserBase& entry, const s
 
 Sides::AccountPtr Sides::accountByID(const CPrstUserBase& entry, int32_t id) {
     CPrstBatch<CPrstAccount> found(
-        accessSidePrototype<CPrstDeviceAccount>(entry)->selectByOID(id, 6));
+        accessSidePrototype<CPrstDeviceAccount>(entry)->selectByOID(id, kPrstDBMode));
     if (found.empty())
         return AccountPtr(accessSideSession(entry));
     return AccountPtr(accessSideSession(entry), found.release(0));
@@ -43,7 +44,7 @@ Sides::AccountPtr Sides::accountByID(const CPrstUserBase& entry, int32_t id) {
 
 std::optional<int32_t> Sides::oidByName(const CPrstUserBase& entry, const std::string& name) {
     CPrstBatch<CPrstDomain> found(
-        accessSidePrototype<CPrstDomain>(entry)->selectByName(name, 6, 50));
+        accessSidePrototype<CPrstDomain>(entry)->selectByName(name, kPrstDBMode, 50));
     for (const auto& domain : found)
         if (domain->name() == name)
             return domain->oid();
@@ -51,7 +52,8 @@ std::optional<int32_t> Sides::oidByName(const CPrstUserBase& entry, const std::s
 }
 
 Sides::DomainPtr Sides::domainByID(const CPrstUserBase& entry, int32_t oid, int32_t& matches) {
-    CPrstBatch<CPrstDomain> found(accessSidePrototype<CPrstDomain>(entry)->selectByOID(oid, 6));
+    CPrstBatch<CPrstDomain> found(
+        accessSidePrototype<CPrstDomain>(entry)->selectByOID(oid, kPrstDBMode));
     matches = static_cast<int32_t>(found.size());
     if (found.empty())
         return DomainPtr(accessSideSession(entry));

@@ -4,6 +4,7 @@
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstAbstractFactory.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CACLUtil.h"
 #include "class_a/prst_generic/CPrstDeviceAccessControl.h"
 #include "class_a/prst_generic/CPrstUnitOfWork.h"
@@ -158,7 +159,7 @@ CPrstAccount* CPrstDeviceAccount::_newInstance(bool persistent) {
 CPrstDeviceAccount::ObjectListPtr
 CPrstDeviceAccount::selectByNameClass(const std::string& name, const std::string& accountClass,
                                       int32_t count) {
-    return selectByName(name, accountClass, 6, count);
+    return selectByName(name, accountClass, kPrstDBMode, count);
 }
 
 CPrstDeviceAccount::ObjectListPtr
@@ -167,7 +168,7 @@ CPrstDeviceAccount::selectByName(const std::string& name, const std::string& acc
     CStringMap arguments(false);
     arguments["NAME"] = name;
     arguments["ACLASS"] = accountClass;
-    return fastSelect("device_account.name_class", arguments, 0, mode, count);
+    return fastSelect("device_account.name_class", arguments, kPrstInstanceMode, mode, count);
 }
 
 std::string CPrstDeviceAccount::acl() const {
@@ -192,7 +193,7 @@ void CPrstDeviceAccount::_stageACL(const std::string& key, const std::string& va
 void CPrstDeviceAccount::commit(int32_t argument, int32_t mode) {
     if (isModified() && !isDeleted()) {
         // Accounts are found by name and class, so no two share them.
-        ObjectListPtr same = selectByName(name(), accountClass(), 6, 2);
+        ObjectListPtr same = selectByName(name(), accountClass(), kPrstDBMode, 2);
         bool taken = false;
         for (CPrstAccount* other : *same) {
             taken = taken || other->oid() != oid();

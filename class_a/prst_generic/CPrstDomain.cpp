@@ -1,6 +1,7 @@
 // class_a/prst_generic/CPrstDomain.cpp
 #include "class_a/prst_generic/CPrstDomain.h"
 
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstProbe.h"
 
 #include "class_a/oodb/CDBFieldType.h"
@@ -331,7 +332,7 @@ void CPrstDomain::_groupMemberships(const std::string& text) {
     std::string item;
     while (qel_text::token(rest, ',', item, '"')) {
         std::unique_ptr<CPrstDomainGroup> found = firstOf<CPrstDomainGroup>(
-            probe.selectByName(item, 6, CPrstController::defaultBatchSize));
+            probe.selectByName(item, kPrstDBMode, CPrstController::defaultBatchSize));
         GroupPtr group;
         if (found != nullptr) {
             group = GroupPtr(dbSession(), found.release());
@@ -438,7 +439,7 @@ CPrstDomain* CPrstDomain::_newInstance(bool persistent) {
 
 void CPrstDomain::commit(int32_t argument, int32_t mode) {
     if (isModified() && !isDeleted())
-        _refuseTaken(_probe().selectByName(name(), 6, 2), "CPrstDomain::commit",
+        _refuseTaken(_probe().selectByName(name(), kPrstDBMode, 2), "CPrstDomain::commit",
                      "A domain named '" + name() + "'");
     if (isDeleted() && isPersistent() && _stored() && rights().allows(CAccessRights::Write)) {
         // The memberships and device entries that name the domain go with its own records, in one

@@ -1,6 +1,7 @@
 // class_a/prst_generic/CPrstDomainGroup.cpp
 #include "class_a/prst_generic/CPrstDomainGroup.h"
 
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstProbe.h"
 
 #include "class_a/oodb/CDBFieldType.h"
@@ -173,7 +174,7 @@ void CPrstDomainGroup::_members(const std::string& text, bool mode) {
         const bool more = rest.find(',') != std::string::npos;
         item.clear();
         qel_text::token(rest, ',', item);
-        auto named = probe.selectByName(item, 6, CPrstController::defaultBatchSize);
+        auto named = probe.selectByName(item, kPrstDBMode, CPrstController::defaultBatchSize);
         std::unique_ptr<CPrstDomain> found;
         if (named != nullptr && !named->empty()) {
             found.reset(named->front());
@@ -188,7 +189,7 @@ void CPrstDomainGroup::_members(const std::string& text, bool mode) {
             const CNumberConversion number(item, 10);
             if (!number.isValid() || number.value() > 2147483647u)
                 fail(item);
-            auto byId = probe.selectByOID(static_cast<int32_t>(number.value()), 6);
+            auto byId = probe.selectByOID(static_cast<int32_t>(number.value()), kPrstDBMode);
             if (byId != nullptr && !byId->empty()) {
                 found.reset(byId->front());
                 byId->pop_front();
@@ -293,7 +294,7 @@ CPrstDomainGroup* CPrstDomainGroup::_newInstance(bool persistent) {
 
 void CPrstDomainGroup::commit(int32_t argument, int32_t mode) {
     if (isModified() && !isDeleted())
-        _refuseTaken(_probe().selectByName(name(), 6, 2), "CPrstDomainGroup::commit",
+        _refuseTaken(_probe().selectByName(name(), kPrstDBMode, 2), "CPrstDomainGroup::commit",
                      "A domain group named '" + name() + "'");
     CPersistentSecuredObject::commit(argument, mode);
 }
@@ -306,7 +307,7 @@ CPrstDomainGroup::ObjectListPtr CPrstDomainGroup::selectByName(const std::string
 }
 
 CPrstDomainGroup::ObjectListPtr CPrstDomainGroup::selectByID(const CDomainGroupID& group) {
-    return selectByOID(group.id(), 6);
+    return selectByOID(group.id(), kPrstDBMode);
 }
 
 } // namespace qel

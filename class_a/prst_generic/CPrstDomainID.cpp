@@ -1,6 +1,7 @@
 // class_a/prst_generic/CPrstDomainID.cpp
 #include "class_a/prst_generic/CPrstDomainID.h"
 
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstProbe.h"
 
 #include "class_a/extended/CExceptionFacade.h"
@@ -111,7 +112,7 @@ CPrstDomainID::ObjectListPtr CPrstDomainID::selectByDomainID(const CDomainID& do
                                                              int32_t count) {
     CStringMap arguments(false);
     arguments["DOMAIN_ID"] = std::to_string(static_cast<uint32_t>(domain.id()));
-    return fastSelect(idStatement(), arguments, 0, mode, count);
+    return fastSelect(idStatement(), arguments, kPrstInstanceMode, mode, count);
 }
 
 CPrstDomainID* CPrstDomainID::newDomainID(int32_t domainId) {

@@ -3,6 +3,7 @@
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstBatch.h"
 #include "class_a/prst_generic/CPrstDomainMemberships.h"
 #include "class_a/security/CDomainID.h"
@@ -38,7 +39,7 @@ public:
         size_t changed = 0;
         for (;;) {
             CPrstBatch<T> batch(
-                probe->selectByDomainID(id, 6, CPrstController::defaultBatchSize));
+                probe->selectByDomainID(id, kPrstDBMode, CPrstController::defaultBatchSize));
             bool fresh = false;
             for (const auto& record : batch) {
                 if (!seen.insert(record->id().simpleID().pk()).second)
@@ -48,7 +49,7 @@ public:
                     record->removeMembership(id, false);
                 else
                     record->remove();
-                record->commit(2, 6);
+                record->commit(kPrstArgument, kPrstDBMode);
                 ++changed;
             }
             if (!fresh)

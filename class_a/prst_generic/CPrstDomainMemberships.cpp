@@ -6,6 +6,7 @@
 #include "class_a/oodb_persistence/CPrstNames.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDomainNameID.h"
 #include "class_a/prst_generic/CPrstProbe.h"
 #include "class_a/standard/CNumberConversion.h"
@@ -296,8 +297,8 @@ std::string CPrstDomainMemberships::string() const {
             // Found records load only through a stored requester.
             CPrstDomainNameID probe =
                 CPrstProbe<CPrstDomainNameID>::make(*this, CPrstDomainNameID::domainNameIDTable());
-            auto names =
-                probe.selectByDomainID(CDomainID(id), 6, CPrstController::defaultBatchSize);
+            auto names = probe.selectByDomainID(CDomainID(id), kPrstDBMode,
+                                                CPrstController::defaultBatchSize);
             const size_t found = names == nullptr ? 0 : names->size();
             if (found == 1)
                 key = names->front()->name();
@@ -330,7 +331,7 @@ CPrstDomainMemberships::ObjectListPtr
 CPrstDomainMemberships::selectByDomainID(const CDomainID& domain, int32_t mode, int32_t count) {
     CStringMap arguments(false);
     arguments.setLong("DOMAIN_ID", domain.id());
-    return fastSelect(domainIDStatement(), arguments, 0, mode, count);
+    return fastSelect(domainIDStatement(), arguments, kPrstInstanceMode, mode, count);
 }
 
 // Objects made without a context (by a class prototype) make theirs in the controller's session.

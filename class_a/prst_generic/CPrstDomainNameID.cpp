@@ -1,6 +1,7 @@
 // class_a/prst_generic/CPrstDomainNameID.cpp
 #include "class_a/prst_generic/CPrstDomainNameID.h"
 
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstProbe.h"
 
 #include "class_a/extended/CExceptionFacade.h"
@@ -98,14 +99,14 @@ CPrstDomainNameID::ObjectListPtr CPrstDomainNameID::selectByDomainID(const CDoma
                                                                      int32_t mode, int32_t count) {
     CStringMap arguments(false);
     arguments["DOMAIN_ID"] = std::to_string(static_cast<uint32_t>(domain.id()));
-    return fastSelect(idStatement(), arguments, 0, mode, count);
+    return fastSelect(idStatement(), arguments, kPrstInstanceMode, mode, count);
 }
 
 CPrstDomainNameID::ObjectListPtr CPrstDomainNameID::selectByName(const std::string& name,
                                                                  int32_t mode, int32_t count) {
     CStringMap arguments(false);
     arguments["NAME"] = name;
-    return fastSelect(nameStatement(), arguments, 0, mode, count);
+    return fastSelect(nameStatement(), arguments, kPrstInstanceMode, mode, count);
 }
 
 // Objects made by class prototypes have no context; theirs are made in the same session.

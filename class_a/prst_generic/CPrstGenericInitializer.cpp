@@ -6,6 +6,7 @@
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstBatch.h"
 #include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/prst_generic/CPrstDomainGroup.h"
@@ -193,7 +194,7 @@ bool storeBuiltIn(CPrstContext* context, CPrstDBSession* session, const std::str
         CPrstUserClassFactory<T>(session).createNew(T::prstClassName(), table, 0, new T(context)));
     ((*made).*init)();
     try {
-        made->commit(2, 6);
+        made->commit(kPrstArgument, kPrstDBMode);
     } catch (const CException&) {
         made.reset();
         if (!exists())
@@ -240,7 +241,7 @@ int32_t CPrstGenericInitializer::storeBuiltIns(CPrstContext* context, CPrstDBSes
               {2, &CPrstDomain::initAllDevices}}) {
             const auto exists = [&, id = id] {
                 CPrstDomain probe(context, CPrstProbe<CPrstDomain>::fresh(table), true);
-                return !CPrstBatch<CPrstDomain>(probe.selectByOID(id, 6)).empty();
+                return !CPrstBatch<CPrstDomain>(probe.selectByOID(id, kPrstDBMode)).empty();
             };
             written += storeBuiltIn(context, session, table, init, exists) ? 1 : 0;
         }

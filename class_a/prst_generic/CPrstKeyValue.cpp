@@ -2,6 +2,7 @@
 #include "class_a/prst_generic/CPrstKeyValue.h"
 
 #include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include <map>
 #include <memory>
@@ -166,7 +167,7 @@ void CPrstKeyValue::commit(int32_t argument, int32_t mode) {
         // Found records load only through a stored requester.
         CPrstKeyValue probe(context(), true);
         ObjectListPtr same =
-            selectByClassSubclassKey(probe, getClass(), getSubclass(), getKey(), 6, 2);
+            selectByClassSubclassKey(probe, getClass(), getSubclass(), getKey(), kPrstDBMode, 2);
         bool taken = false;
         for (CPrstKeyValue* other : *same) {
             taken = taken || other->oid() != oid();
@@ -189,7 +190,7 @@ CPrstKeyValue::ObjectListPtr CPrstKeyValue::selectByClassSubclass(CPrstKeyValue&
     CStringMap arguments(false);
     arguments["KCLASS"] = kclass;
     arguments["SUBCLASS"] = subclass;
-    return through.fastSelect(classSubclassTag(), arguments, 0, mode, count);
+    return through.fastSelect(classSubclassTag(), arguments, kPrstInstanceMode, mode, count);
 }
 
 CPrstKeyValue::ObjectListPtr
@@ -200,7 +201,7 @@ CPrstKeyValue::selectByClassSubclassKey(CPrstKeyValue& through, const std::strin
     arguments["KCLASS"] = kclass;
     arguments["SUBCLASS"] = subclass;
     arguments["KKEY"] = key;
-    return through.fastSelect(classSubclassKeyTag(), arguments, 0, mode, count);
+    return through.fastSelect(classSubclassKeyTag(), arguments, kPrstInstanceMode, mode, count);
 }
 
 CPrstKeyValue::ObjectListPtr CPrstKeyValue::selectEnabledByClassSubclassKey(
@@ -210,7 +211,8 @@ CPrstKeyValue::ObjectListPtr CPrstKeyValue::selectEnabledByClassSubclassKey(
     arguments["KCLASS"] = kclass;
     arguments["SUBCLASS"] = subclass;
     arguments["KKEY"] = key;
-    return through.fastSelect(enabledClassSubclassKeyTag(), arguments, 0, mode, count);
+    return through.fastSelect(enabledClassSubclassKeyTag(), arguments, kPrstInstanceMode, mode,
+                              count);
 }
 
 } // namespace qel

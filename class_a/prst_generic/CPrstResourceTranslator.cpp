@@ -5,6 +5,7 @@
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstBatch.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstDomain.h"
@@ -41,7 +42,8 @@ std::string CPrstResourceTranslator::domainIDs(const std::string& text) const {
     CPrstPrototypeFinder<CPrstDomainNameID> finder(_session->abstractFactory());
     return _translate(text, [&](const std::string& name) -> std::optional<int32_t> {
         // The database ignores trailing blanks in comparisons; names match exactly here.
-        CPrstBatch<CPrstDomainNameID> found(finder.prototype()->selectByName(name, 6, 50));
+        CPrstBatch<CPrstDomainNameID> found(
+            finder.prototype()->selectByName(name, kPrstDBMode, 50));
         for (const auto& record : found)
             if (record->name() == name)
                 return record->domainID().id();
@@ -52,7 +54,7 @@ std::string CPrstResourceTranslator::domainIDs(const std::string& text) const {
 std::string CPrstResourceTranslator::domainGroupIDs(const std::string& text) const {
     CPrstPrototypeFinder<CPrstDomainGroup> finder(_session->abstractFactory());
     return _translate(text, [&](const std::string& name) -> std::optional<int32_t> {
-        CPrstBatch<CPrstDomainGroup> found(finder.prototype()->selectByName(name, 6, 50));
+        CPrstBatch<CPrstDomainGroup> found(finder.prototype()->selectByName(name, kPrstDBMode, 50));
         for (const auto& group : found)
             if (group->name() == name)
                 return group->groupID().id();
@@ -70,7 +72,7 @@ std::string CPrstResourceTranslator::accessIDs(const std::string& text) const {
         if (registry->hasPrototype(CPrstDeviceAccount::prstClassName())) {
             auto* device = dynamic_cast<CPrstDeviceAccount*>(
                 registry->prototypeObject(CPrstDeviceAccount::prstClassName()));
-            CPrstBatch<CPrstAccount> found(device->selectByName(name, deviceClass, 6, 1));
+            CPrstBatch<CPrstAccount> found(device->selectByName(name, deviceClass, kPrstDBMode, 1));
             if (!found.empty() && found.front()->name() == name)
                 return found.front()->accessID().id();
         }
@@ -94,7 +96,7 @@ std::string CPrstResourceTranslator::rightsValue(const std::string& text) const 
 std::string CPrstResourceTranslator::domainName(const CDomainID& id) const {
     // The names are read whatever the context's flag says.
     CPrstPrototypeFinder<CPrstDomainNameID> finder(_session->abstractFactory());
-    CPrstBatch<CPrstDomainNameID> found(finder.prototype()->selectByDomainID(id, 6, 1));
+    CPrstBatch<CPrstDomainNameID> found(finder.prototype()->selectByDomainID(id, kPrstDBMode, 1));
     return found.empty() ? std::to_string(id.id()) : found.front()->name();
 }
 

@@ -3,6 +3,7 @@
 
 #include "class_a/oodb_persistence/CPrstNames.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDomainIDDeleter.h"
 #include "class_a/prst_generic/CPrstUnitOfWork.h"
 #include "class_a/prst_generic/CPrstUserAccessControl.h"
@@ -259,18 +260,18 @@ CPrstRole* CPrstRole::_newInstance(bool persistent) {
 CPrstRole::ObjectListPtr CPrstRole::selectByID(int32_t oid, int32_t count) {
     CStringMap arguments(false);
     arguments.setLong("OID", oid);
-    return fastSelect(idTag(), arguments, 0, 6, count);
+    return fastSelect(idTag(), arguments, kPrstInstanceMode, kPrstDBMode, count);
 }
 
 CPrstRole::ObjectListPtr CPrstRole::selectByDomainName(const std::string& name, int32_t count) {
-    return selectByName(name, 6, count);
+    return selectByName(name, kPrstDBMode, count);
 }
 
 CPrstRole::ObjectListPtr CPrstRole::selectByName(const std::string& name, int32_t mode,
                                                  int32_t count) {
     CStringMap arguments(false);
     arguments["NAME"] = name;
-    return fastSelect(domainNameTag(), arguments, 0, mode, count);
+    return fastSelect(domainNameTag(), arguments, kPrstInstanceMode, mode, count);
 }
 
 } // namespace qel

@@ -4,6 +4,7 @@
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/oodb_persistence/CPrstFormat.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/CStringMap.h"
 
 namespace qel {
@@ -80,7 +81,7 @@ CPrstSQLArg::ObjectListPtr CPrstSQLArg::selectByName(const std::string& name, in
                                                      int32_t count) {
     CStringMap arguments(false);
     arguments["NAME"] = name;
-    return fastSelect(nameTag(), arguments, 0, mode, count);
+    return fastSelect(nameTag(), arguments, kPrstInstanceMode, mode, count);
 }
 
 } // namespace qel

@@ -9,6 +9,7 @@
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstFormat.h"
 #include "class_a/oodb_persistence/CPrstNames.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstGenericClassNames.h"
 #include "class_a/prst_generic/CPrstResourceTranslator.h"
 #include "class_a/prst_generic/CPrstSQLQueryGroup.h"
@@ -454,7 +455,7 @@ void CPrstSQLQuery::_dropArgsAndTargets() {
             if (record._tryLoad() && record.get() != nullptr) {
                 if (!record->isDeleted())
                     record->remove();
-                record->commit(2, 6);
+                record->commit(kPrstArgument, kPrstDBMode);
             }
             records.pop_back();
         }

@@ -2,6 +2,7 @@
 #include "class_a/prst_generic/CPrstSQLTarget.h"
 
 #include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/CStringMap.h"
 
 namespace qel {
@@ -69,7 +70,7 @@ CPrstSQLTarget::ObjectListPtr CPrstSQLTarget::selectByName(const std::string& na
                                                      int32_t count) {
     CStringMap arguments(false);
     arguments["NAME"] = name;
-    return fastSelect(nameTag(), arguments, 0, mode, count);
+    return fastSelect(nameTag(), arguments, kPrstInstanceMode, mode, count);
 }
 
 } // namespace qel

@@ -3,6 +3,7 @@
 
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/standard/CNumberConversion.h"
 #include "class_a/standard/CStringMap.h"
@@ -180,7 +181,7 @@ int32_t CPrstSecuredObjectImpl::evalDomainType(const CDomainID& domain) const {
         domain.id() == CDomainID::observers().id())
         return CDomainID::UserRole;
     CPrstDomain probe = domainProbe(*this);
-    std::unique_ptr<CPrstDomain> found = firstDomain(probe.selectByOID(domain.id(), 6));
+    std::unique_ptr<CPrstDomain> found = firstDomain(probe.selectByOID(domain.id(), kPrstDBMode));
     return found != nullptr && found->domainType() == CDomainID::UserRole ? CDomainID::UserRole
                                                                           : CDomainID::Device;
 }
@@ -189,11 +190,12 @@ int32_t CPrstSecuredObjectImpl::string(const std::string& item, CDomainID& domai
     domain = CDomainID::administrators();
     CPrstDomain probe = domainProbe(*this);
     std::unique_ptr<CPrstDomain> found =
-        firstDomain(probe.selectByName(item, 6, CPrstController::defaultBatchSize));
+        firstDomain(probe.selectByName(item, kPrstDBMode, CPrstController::defaultBatchSize));
     if (found == nullptr && !item.empty() && item[0] != '+' && item[0] != '-') {
         const CNumberConversion number(item, 10);
         if (number.isValid() && !number.isNegative() && number.value() <= 2147483647u)
-            found = firstDomain(probe.selectByOID(static_cast<int32_t>(number.value()), 6));
+            found =
+                firstDomain(probe.selectByOID(static_cast<int32_t>(number.value()), kPrstDBMode));
     }
     if (found == nullptr)
         QEL_THROW(CException, "CPrstSecuredObjectImpl::string",

@@ -13,6 +13,7 @@
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/oodb_persistence/CSecurityStrategy.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CGenericDBProxy.h"
 #include "class_a/prst_generic/CPersistentSecuredObject.h"
 #include "class_a/prst_generic/CPrstUnitOfWork.h"
@@ -355,7 +356,7 @@ protected:
                        int32_t key) {
         CStringMap arguments(false);
         arguments.setLong(column, key);
-        (*this->parentSession())[linkTable]->execute(tag, arguments, 6);
+        (*this->parentSession())[linkTable]->execute(tag, arguments, kPrstDBMode);
     }
     /// After a commit that wrote the moves: the groups moved into are stored links now.
     void _forgetMoves() { _movedInto.clear(); }
@@ -467,7 +468,7 @@ private:
         CPrstUserClassFactory<R> factory(session);
         auto list = factory.fastSelect(R::prstClassName(), tag, R::queryTable(),
                                        CPrstSimpleID(R::queryTable(), -1), arguments, nullptr,
-                                       count, 6, 2);
+                                       count, kPrstDBMode, 2);
         std::vector<CPrstUserClassPtr<R>> found;
         if (list != nullptr)
             for (R* record : *list)

@@ -6,6 +6,7 @@
 #include "class_a/oodb_persistence/CPrstDBProxy.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstNames.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDomainID.h"
 #include "class_a/prst_generic/CPrstDomainMemberships.h"
 #include "class_a/prst_generic/CPrstDomainNameID.h"
@@ -24,7 +25,7 @@ namespace qel {
 namespace {
 
 // The mode of the objects' own reads.
-constexpr int32_t kReadMode = 6;
+constexpr int32_t kReadMode = kPrstDBMode;
 // Keys at most this far apart share one range; a range spans at most kSpan keys, so that a
 // few scattered keys never read a large part of a table.
 constexpr int64_t kGap = 32;

@@ -4,6 +4,7 @@
 #include "class_a/extended/CMasterController.h"
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstController.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPasswordHash.h"
 #include "class_a/prst_generic/CACLUtil.h"
 #include "class_a/prst_generic/CPrstBatch.h"
@@ -359,11 +360,11 @@ CPrstUserAccount::ObjectListPtr CPrstUserAccount::selectByName(const std::string
                                                                int32_t count) {
     CStringMap arguments(false);
     arguments["NAME"] = name;
-    return fastSelect(nameTag(), arguments, 0, 6, count);
+    return fastSelect(nameTag(), arguments, kPrstInstanceMode, kPrstDBMode, count);
 }
 
 CPrstUserAccount::ObjectListPtr CPrstUserAccount::selectByAccessID(const CAccessID& id) {
-    return selectByOID(id.id(), 6);
+    return selectByOID(id.id(), kPrstDBMode);
 }
 
 } // namespace qel

@@ -3,6 +3,7 @@
 
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstBatch.h"
 #include "class_a/standard/CNumberConversion.h"
 #include "class_a/standard/qel_text.h"
@@ -70,7 +71,7 @@ void CRoleHelper::createCapabilities(const CTableRightsEntry& entry, CapabilityM
         capability.get()->setTargetClass(typeName);
         capability.get()->setRoleID(_id);
         capability.get()->setGrantedRights(rights);
-        capability.get()->commit(2, 6);
+        capability.get()->commit(kPrstArgument, kPrstDBMode);
         made.emplace(typeName, capability);
     }
 }
@@ -78,7 +79,7 @@ void CRoleHelper::createCapabilities(const CTableRightsEntry& entry, CapabilityM
 void CRoleHelper::removeCapabilities(CapabilityList& capabilities) const {
     for (CapabilityPtr& capability : capabilities) {
         (*capability)->remove();
-        (*capability)->commit(2, 6);
+        (*capability)->commit(kPrstArgument, kPrstDBMode);
     }
 }
 
@@ -92,7 +93,8 @@ CDomainID CRoleHelper::_translateFromString(const std::string& text) const {
         return CDomainID(static_cast<int32_t>(number.value()), CDomainID::Device);
     }
     // The database ignores trailing blanks in comparisons; names match exactly here.
-    CPrstBatch<CPrstDomainNameID> found(_domainFinder.prototype()->selectByName(text, 6, 50));
+    CPrstBatch<CPrstDomainNameID> found(
+        _domainFinder.prototype()->selectByName(text, kPrstDBMode, 50));
     for (const auto& record : found)
         if (record->name() == text)
             return CDomainID(record->domainID().id(), CDomainID::Device);
@@ -118,7 +120,8 @@ std::string CRoleHelper::domainName(const CDomainID& id) const {
     const std::string number = std::to_string(id.id());
     if (_context != nullptr && _context->flag())
         return number;
-    CPrstBatch<CPrstDomainNameID> found(_domainFinder.prototype()->selectByDomainID(id, 6, 1));
+    CPrstBatch<CPrstDomainNameID> found(
+        _domainFinder.prototype()->selectByDomainID(id, kPrstDBMode, 1));
     return found.empty() ? number : found.front()->name();
 }
 

@@ -5,6 +5,7 @@
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstAccount.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstDomain.h"
@@ -106,7 +107,8 @@ CAppliedClass::ObjectPtr finding(CPrstDBSession* session, const CAppliedClass& a
         if (arguments.exists("IPADDR"))
             arguments.set("IPADDR", CIPAddress(arguments.get("IPADDR")).fat_string());
     constexpr int32_t page = CPrstController::defaultBatchSize;
-    auto list = probe->fastSelect(applied.statement, arguments, 0, 6, page);
+    auto list =
+        probe->fastSelect(applied.statement, arguments, kPrstInstanceMode, kPrstDBMode, page);
     std::unique_ptr<T> found;
     while (list != nullptr && !list->empty()) {
         for (B* object : *list) {

@@ -8,6 +8,7 @@
 #include "class_a/oodb_persistence/CPrstDBProxy.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstUserBase.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/CPrstObjectEvent.h"
 #include "class_a/standard/CException.h"
@@ -343,7 +344,7 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
         const int32_t oid = found->oid();
         CGeneralPtr<CQuerySpec> spec = found->querySpec();
         found->record().remove();
-        found->record().commit(2, 6);
+        found->record().commit(kPrstArgument, kPrstDBMode);
         _published.push_back(
             {change.recordClass, change.server, oid, "del", spec, _eventFamily(change)});
         return;
@@ -370,7 +371,7 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
     // object are compared with.
     if (change.time)
         found->keepModTime(*change.time);
-    found->record().commit(2, 6);
+    found->record().commit(kPrstArgument, kPrstDBMode);
     _published.push_back(
         {change.recordClass, change.server, found->oid(), type, found->querySpec(),
          _eventFamily(change)});

@@ -4,6 +4,7 @@
 // decodes the answers.
 #include "class_a/oodb_persistence/CPrstAbstractFactory.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/CTimeT.h"
 #include "class_b/dhcp/dhcp_base/tests/LeaseQueryWire.h"
 #include "class_b/dhcp/dhcp_base/CIAType.h"
@@ -214,7 +215,7 @@ void bindings(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context, int
         record->setClientId(qel::CHexStore(leases[i].client));
         record->setLeaseCommit(qel::CTimeT(now() - leases[i].ago));
         record->setLeaseDuration(static_cast<uint32_t>(leases[i].ago + leases[i].left));
-        record->commit(2, 6);
+        record->commit(qel::kPrstArgument, qel::kPrstDBMode);
     }
 }
 
@@ -230,7 +231,7 @@ void pool(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context, const s
     auto* record = dynamic_cast<CIPrstPool*>(made.get());
     ASSERT_NE(record, nullptr);
     record->string(text);
-    record->commit(2, 6);
+    record->commit(qel::kPrstArgument, qel::kPrstDBMode);
 }
 
 void packet(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context, const std::string& type,
@@ -243,7 +244,7 @@ void packet(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context, const
     record->setPkt(qel::CHexStore(raw.data(), raw.size(), "-"));
     record->setPrimaryID(qel::CHexStore(primary));
     record->setSecondaryID(qel::CHexStore(secondary));
-    record->commit(2, 6);
+    record->commit(qel::kPrstArgument, qel::kPrstDBMode);
 }
 
 // A DHCPv6 binding with its IA type and IAID, committed 20 seconds ago; a delegated prefix is
@@ -262,7 +263,7 @@ void binding6(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context,
         network->setPrefixLen(static_cast<uint32_t>(prefixLen));
     record->setLeaseCommit(qel::CTimeT(now() - 20));
     record->setLeaseDuration(static_cast<uint32_t>(20 + left));
-    record->commit(2, 6);
+    record->commit(qel::kPrstArgument, qel::kPrstDBMode);
 }
 
 void binding4(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context,
@@ -275,7 +276,7 @@ void binding4(qel::CPrstAbstractFactory& factory, CPrstDHCPContext& context,
     record->setClientId(qel::CHexStore(client));
     record->setLeaseCommit(qel::CTimeT(now() - 30));
     record->setLeaseDuration(static_cast<uint32_t>(30 + left));
-    record->commit(2, 6);
+    record->commit(qel::kPrstArgument, qel::kPrstDBMode);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // The typed object bases on the host's Firebird plug-in: loading, selecting and paging through
 // the class's prototype, object ids and modification times, checked with isql.
 #include "class_a/oodb_persistence/CFirstClassObject.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstOID.h"
@@ -33,7 +34,7 @@ TEST_F(CFirstClassObjectTest, ANewRecordGetsTheIdOfItsKeyAndTheTimeOfItsCommit) 
     EXPECT_EQ(owner->levelClassName(), "TestOwner");
     owner->name.value("first");
     const int64_t before = now();
-    owner->commit(2, 6);
+    owner->commit(kPrstArgument, kPrstDBMode);
     const int64_t after = now();
     const int32_t key = owner->id().simpleID().pk();
     ASSERT_GT(key, 0);
@@ -53,10 +54,10 @@ TEST_F(CFirstClassObjectTest, ANewRecordGetsTheIdOfItsKeyAndTheTimeOfItsCommit) 
     owner.reset(owners().load(key));
     EXPECT_EQ(owner->modTime().value(), 5);
     EXPECT_EQ(owner->oid(), oid);
-    owner->commit(2, 6);
+    owner->commit(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(owner->modTime().value(), 5);
     owner->amount.value(3);
-    owner->commit(2, 6);
+    owner->commit(kPrstArgument, kPrstDBMode);
     EXPECT_GE(owner->modTime().value(), after);
     owner.reset();
     EXPECT_NE(rows("SELECT MOD_TIME FROM prst_owner"), (Rows{"MOD_TIME=5"}));
@@ -79,32 +80,36 @@ TEST_F(CFirstClassObjectTest, LoadsSelectsPagesAndRunsTheStockSelections) {
                   "Database inconsistency with 0 matches for <prst_owner," +
                       std::to_string(keys[4] + 100) + ">.");
 
-    EXPECT_EQ(owners().selectCount("", "", 6, 0), 5u);
-    EXPECT_EQ(owners().selectCount("T.AMOUNT >= 3", "", 6, 0), 3u);
-    EXPECT_EQ(keysOf(owners().select("", CPrstSelectArgs(), 6, 0, 2)), (Keys{keys[0], keys[1]}));
+    EXPECT_EQ(owners().selectCount("", "", kPrstDBMode, 0), 5u);
+    EXPECT_EQ(owners().selectCount("T.AMOUNT >= 3", "", kPrstDBMode, 0), 3u);
+    EXPECT_EQ(keysOf(owners().select("", CPrstSelectArgs(), kPrstDBMode, 0, 2)),
+              (Keys{keys[0], keys[1]}));
     EXPECT_EQ(keysOf(owners().selectNext(2)), (Keys{keys[2], keys[3]}));
     EXPECT_EQ(keysOf(owners().selectNext(2)), (Keys{keys[4]}));
     EXPECT_TRUE(keysOf(owners().selectNext(2)).empty());
 
     CStringMap below(false);
     below.setLong("PK", keys[3]);
-    EXPECT_EQ(keysOf(owners().fastSelect("FAST_SELECT_PK_LT", below, 0, 6, 2)),
-              (Keys{keys[2], keys[1]})) << "below the key, downwards";
+    EXPECT_EQ(
+        keysOf(owners().fastSelect("FAST_SELECT_PK_LT", below, kPrstInstanceMode, kPrstDBMode, 2)),
+        (Keys{keys[2], keys[1]}))
+        << "below the key, downwards";
     EXPECT_EQ(keysOf(owners().fastSelectNext(5)), (Keys{keys[0]}));
-    EXPECT_EQ(keysOf(owners().selectAllGeneric(3, 0, 6)), (Keys{keys[0], keys[1], keys[2]}));
+    EXPECT_EQ(keysOf(owners().selectAllGeneric(3, kPrstInstanceMode, kPrstDBMode)),
+              (Keys{keys[0], keys[1], keys[2]}));
     EXPECT_EQ(keysOf(owners().fastSelectNext(5)), (Keys{keys[3], keys[4]}));
 
-    Owned first(owners().selectFirst(6));
-    Owned last(owners().selectLast(6));
-    Owned third(owners().selectByKey(keys[2], 6));
+    Owned first(owners().selectFirst(kPrstDBMode));
+    Owned last(owners().selectLast(kPrstDBMode));
+    Owned third(owners().selectByKey(keys[2], kPrstDBMode));
     ASSERT_TRUE(first && last && third);
     EXPECT_EQ(first->id().simpleID().pk(), keys[0]);
     EXPECT_EQ(last->id().simpleID().pk(), keys[4]);
     EXPECT_EQ(third->name.value(), "owner 3");
-    EXPECT_EQ(Owned(owners().selectByKey(keys[4] + 1, 6)), nullptr);
+    EXPECT_EQ(Owned(owners().selectByKey(keys[4] + 1, kPrstDBMode)), nullptr);
 
-    EXPECT_EQ(keysOf(owners().selectByOID((keys[3] + 100) * 16, 6)), (Keys{keys[3]}));
-    EXPECT_TRUE(keysOf(owners().selectByOID(1600, 6)).empty());
+    EXPECT_EQ(keysOf(owners().selectByOID((keys[3] + 100) * 16, kPrstDBMode)), (Keys{keys[3]}));
+    EXPECT_TRUE(keysOf(owners().selectByOID(1600, kPrstDBMode)).empty());
     EXPECT_EQ(reported(), (Rows{"Cannot create persistent object instance. (Database "
                                 "inconsistency with 0 matches for <prst_owner," +
                                 std::to_string(keys[4] + 100) + ">.)"}))
@@ -112,17 +117,17 @@ TEST_F(CFirstClassObjectTest, LoadsSelectsPagesAndRunsTheStockSelections) {
 }
 
 TEST_F(CFirstClassObjectTest, TheStockSelectionsOfAnEmptyTableFindNothing) {
-    EXPECT_EQ(Owned(owners().selectFirst(6)), nullptr);
-    EXPECT_EQ(Owned(owners().selectLast(6)), nullptr);
-    EXPECT_TRUE(keysOf(owners().selectAllGeneric(50, 0, 6)).empty());
-    EXPECT_EQ(owners().selectCount("", "", 6, 0), 0u);
+    EXPECT_EQ(Owned(owners().selectFirst(kPrstDBMode)), nullptr);
+    EXPECT_EQ(Owned(owners().selectLast(kPrstDBMode)), nullptr);
+    EXPECT_TRUE(keysOf(owners().selectAllGeneric(50, kPrstInstanceMode, kPrstDBMode)).empty());
+    EXPECT_EQ(owners().selectCount("", "", kPrstDBMode, 0), 0u);
 }
 
 TEST_F(CFirstClassObjectTest, AnIdFromOutsideIsCheckedThenMovesTheSequenceOnlyForward) {
     Owned owner(owners().createNew(nullptr));
     owner->setOID(CPrstOID::make(5000));
     EXPECT_EQ(owner->oid(), 81600);
-    owner->commit(2, 6);
+    owner->commit(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(owner->oid(), 81600) << "an id set from outside stays";
     EXPECT_GT(owner->id().simpleID().pk(), 5000) << "the sequence went past the id's key";
     const int32_t first = owner->id().simpleID().pk();
@@ -130,7 +135,7 @@ TEST_F(CFirstClassObjectTest, AnIdFromOutsideIsCheckedThenMovesTheSequenceOnlyFo
     // An id below the sequence leaves it alone.
     Owned second(owners().createNew(nullptr));
     second->setOID(CPrstOID::make(20));
-    second->commit(2, 6);
+    second->commit(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(second->oid(), 1920);
     EXPECT_EQ(second->id().simpleID().pk(), first + 2) << "the check took one value";
 
@@ -161,7 +166,7 @@ TEST_F(CFirstClassObjectTest, KeysAtThe32BitBoundaryGetTheirIdOrAreRefused) {
     Owned edge(owners().createNew(nullptr));
     edge->setOID(CPrstOID::lastValid);
     EXPECT_EQ(edge->oid(), 2147483632);
-    edge->commit(2, 6);
+    edge->commit(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(edge->oid(), 2147483632);
     EXPECT_EQ(CFirstClassObject<TestOwner>::_sequenceOf(edge->oid()), 134217627);
 
@@ -169,9 +174,10 @@ TEST_F(CFirstClassObjectTest, KeysAtThe32BitBoundaryGetTheirIdOrAreRefused) {
     // The next key has none: the commit fails with the persistence error.
     Owned beyond(owners().createNew(nullptr));
     beyond->name.value("beyond");
-    const auto e = expectFailure<CPrstException<11>>(
-        [&] { beyond->commit(2, 6); }, "Cannot make an object id from key 134217629.",
-        "The object id is outside the 32-bit range.");
+    const auto e =
+        expectFailure<CPrstException<11>>([&] { beyond->commit(kPrstArgument, kPrstDBMode); },
+                                          "Cannot make an object id from key 134217629.",
+                                          "The object id is outside the 32-bit range.");
     EXPECT_EQ(e.method(), "CPrstOID::make");
     EXPECT_EQ(beyond->oid(), -1);
     EXPECT_FALSE(beyond->isInternal());
@@ -207,7 +213,7 @@ TEST_F(CFirstClassObjectTest, InternalFormsRunWithTheInternalFlagAndClearIt) {
         theirs->name.value("outer");
         theirs->setStampsModTime(false);
         theirs->setModTime(CTimeT(5));
-        theirs->commit(2, 6);
+        theirs->commit(kPrstArgument, kPrstDBMode);
     }
     owner->refreshInternal();
     EXPECT_EQ(owner->name.value(), "outer");
@@ -227,7 +233,7 @@ TEST_F(CFirstClassObjectTest, AStoredRecordWithoutIdGetsTheIdOfItsKeyWhenLoaded)
     Owned owner(owners().load(key));
     EXPECT_EQ(owner->oid(), (key + 100) * 16);
     EXPECT_TRUE(owner->isModified()) << "the next commit writes it";
-    owner->commit(2, 6);
+    owner->commit(kPrstArgument, kPrstDBMode);
     owner.reset();
     EXPECT_EQ(rows("SELECT OID FROM prst_owner"),
               (Rows{"OID=" + std::to_string((key + 100) * 16)}));
@@ -260,7 +266,7 @@ TEST_F(CFirstClassObjectTest, AFailedInternalFormClearsTheInternalFlag) {
         ObjectSetUp other(&_master);
         Owned theirs(other.owners->load(key));
         theirs->remove();
-        theirs->commit(2, 6);
+        theirs->commit(kPrstArgument, kPrstDBMode);
     }
     EXPECT_ANY_THROW(owner->refreshInternal());
     EXPECT_FALSE(owner->isInternal());

@@ -2,6 +2,7 @@
 // The typed object base on a scripted facade: what each operation asks of the factory and
 // what it hands back.
 #include "class_a/oodb_persistence/CIPersistentObject.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstAttr.h"
@@ -110,11 +111,11 @@ TEST_F(CIPersistentObjectTest, StockSelectionsRunTheirStatementsAndKeepTheFirstO
         const char* call;
     };
     const Case cases[] = {
-        {"first", [](SimpleObject& o) { return o.selectFirst(6); },
+        {"first", [](SimpleObject& o) { return o.selectFirst(kPrstDBMode); },
          "fastSelect SELECT_PK_LOWER_BOUND"},
         {"last", [](SimpleObject& o) { return o.selectLast(2); },
          "fastSelect SELECT_PK_UPPER_BOUND"},
-        {"by key", [](SimpleObject& o) { return o.selectByKey(7, 6); },
+        {"by key", [](SimpleObject& o) { return o.selectByKey(7, kPrstDBMode); },
          "fastSelect SELECT_WITH_PRIMARY_KEY"},
     };
     for (const Case& c : cases) {
@@ -143,7 +144,7 @@ TEST_F(CIPersistentObjectTest, FastSelectsHandTheirInstanceModeToTheObjectsTheyM
     facade->batches.push_back(records({1, 2, 3}));
     SimpleObject::ObjectListPtr list;
     try {
-        list = object->selectAllGeneric(10, 4, 6);
+        list = object->selectAllGeneric(10, 4, kPrstDBMode);
     } catch (CException& e) {
         FAIL() << e.text();
     }
@@ -163,7 +164,8 @@ TEST_F(CIPersistentObjectTest, FastSelectsHandTheirInstanceModeToTheObjectsTheyM
 
 TEST_F(CIPersistentObjectTest, SelectsCountAndPageThroughThePrototype) {
     facade->batches.push_back(records({1, 2}));
-    EXPECT_EQ(keysOf(object->select("T.NAME = 'x'", CPrstSelectArgs(), 6, 0, 2)), (Keys{1, 2}));
+    EXPECT_EQ(keysOf(object->select("T.NAME = 'x'", CPrstSelectArgs(), kPrstDBMode, 0, 2)),
+              (Keys{1, 2}));
     facade->batches.push_back(records({3}));
     EXPECT_EQ(keysOf(object->selectNext(2)), (Keys{3}));
     EXPECT_TRUE(keysOf(object->selectNext(2)).empty());
@@ -173,7 +175,7 @@ TEST_F(CIPersistentObjectTest, SelectsCountAndPageThroughThePrototype) {
         << selects[0];
     EXPECT_EQ(facade->callsOf("selectNext").size(), 2u);
     // The scripted facade answers a count with no rows.
-    expectFailure([&] { object->selectCount("", "", 6, 0); },
+    expectFailure([&] { object->selectCount("", "", kPrstDBMode, 0); },
                   "Cannot retrieve number of rows in table 'prst_simple'.",
                   "The operation failed.");
 }
@@ -212,7 +214,7 @@ TEST_F(CIPersistentObjectTest, LoadBuildsTheIdentityAndCreateNewStartsInInstance
 TEST_F(CIPersistentObjectTest, ANameWithoutPrototypeIsRefusedByTheFactory) {
     SimpleObject stray(context.get(), CPrstID("NoSuchClass", 0, CPrstSimpleID(simpleTable(), -1)),
                        true);
-    expectFailure<CPrstException<14>>([&] { stray.selectFirst(6); },
+    expectFailure<CPrstException<14>>([&] { stray.selectFirst(kPrstDBMode); },
                                       "Unable to find a factory for type 'NoSuchClass'.",
                                       "No such factory.");
     expectFailure<CPrstException<14>>([&] { stray.createNew(nullptr); },

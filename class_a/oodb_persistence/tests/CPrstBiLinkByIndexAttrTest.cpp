@@ -4,6 +4,7 @@
 // (group, owner) pairs, both ends compared after every step and the link table's rows counted
 // with isql after each commit.
 #include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include "class_a/oodb_persistence/CPrstBiLinkRemoveMode.h"
 #include "class_a/oodb_persistence/tests/LinkFirebirdSupport.h"
@@ -172,7 +173,7 @@ void CPrstBiLinkByIndexAttrTest::runSequence(const Sequence& sequence) {
             EXPECT_EQ(holder->members.remove(key(s.owner, s.group), true).get(),
                       _owners[s.owner].get());
             EXPECT_EQ(holder->members.removedRows().size(), 1u);
-            holder->commit(2, 6);
+            holder->commit(kPrstArgument, kPrstDBMode);
             model.erase({s.owner, s.group});
             break;
         }
@@ -183,8 +184,8 @@ void CPrstBiLinkByIndexAttrTest::runSequence(const Sequence& sequence) {
             continue;
         case Op::Reload:
             for (int i = 0; i < 2; ++i) {
-                _groups[i]->commit(2, 6);
-                _owners[i]->commit(2, 6);
+                _groups[i]->commit(kPrstArgument, kPrstDBMode);
+                _owners[i]->commit(kPrstArgument, kPrstDBMode);
             }
             releaseObjects();
             EXPECT_EQ(count("SELECT COUNT(*) FROM lk_bi_links"),

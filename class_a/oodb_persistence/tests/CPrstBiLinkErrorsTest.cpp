@@ -5,6 +5,7 @@
 #include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.h"
 #include "class_a/oodb_persistence/CPrstBiLinkKey.h"
 #include "class_a/oodb_persistence/CPrstBiLinkRemoveMode.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include "class_a/oodb_persistence/tests/LinkFirebirdSupport.h"
 #include "class_a/standard/tests/ExpectFailure.h"
@@ -87,7 +88,7 @@ protected:
         GroupPtr h = newGroup();
         o->groups.insert(keyOf(g, o), g);
         o->groups.insert(keyOf(h, o), h);
-        o->commit(2, 6);
+        o->commit(kPrstArgument, kPrstDBMode);
         return {o->id().simpleID().pk(), g->id().simpleID().pk(), h->id().simpleID().pk(),
                 o->groups.begin().rowPtr()->id().simpleID().pk()};
     }
@@ -140,7 +141,7 @@ TEST_F(CPrstBiLinkErrorsTest, KeyedLookupsRemovalsAndTheSequenceAreRefusedWithTe
                                       "Operation not supported.");
     EXPECT_EQ(groups.size(), 2u) << "nothing changed";
     EXPECT_EQ(g->members.size(), 2u);
-    o->commit(2, 6);
+    o->commit(kPrstArgument, kPrstDBMode);
     const int32_t first = groups.begin().rowPtr()->id().simpleID().pk();
     EXPECT_GT(first, 0);
     groups.remove(CPrstBiLinkKey(5, 1), true);
@@ -159,7 +160,7 @@ TEST_F(CPrstBiLinkErrorsTest, ARowPassesThroughIdleAndLeavesTheFarRecordUnguarde
     EXPECT_EQ(row->endMode(), 1) << "the member's own end is held without owning";
     EXPECT_EQ(row->srcEnd().get(), g.get());
     EXPECT_EQ(row->destEnd().get(), o.get());
-    o->commit(2, 6);
+    o->commit(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(row->currentSide(), 2);
     EXPECT_FALSE(row->followsSource());
     EXPECT_FALSE(row->followsDestination());
@@ -188,7 +189,7 @@ TEST_F(CPrstBiLinkErrorsTest, RemovingAnOwnerDeletesTheRowsItsPeersHeld) {
         g->remove();
         EXPECT_EQ(g->members.isActive(), 1);
         EXPECT_EQ(g->members.removedRows().size(), 1u);
-        g->commit(2, 6);
+        g->commit(kPrstArgument, kPrstDBMode);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM lk_bi_links"), 1);
     setUp();
@@ -196,7 +197,7 @@ TEST_F(CPrstBiLinkErrorsTest, RemovingAnOwnerDeletesTheRowsItsPeersHeld) {
         OwnerPtr o = loadedObject<LinkOwner>(session(), "LinkOwner", ownerTable(), owner);
         EXPECT_EQ(o->groups.size(), 1u);
         o->remove();
-        o->commit(2, 6);
+        o->commit(kPrstArgument, kPrstDBMode);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM lk_bi_links"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM lk_group"), 1) << "linked records are not owned";

@@ -1,5 +1,6 @@
 // class_a/oodb_persistence/tests/CPrstDBProxyTest.cpp
 #include "class_a/oodb_persistence/CPrstDBProxy.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include "class_a/oodb/CDBException.h"
 #include "class_a/oodb/CDBRecordBatch.h"
@@ -67,7 +68,7 @@ TEST_F(CPrstDBProxyTest, WhereClausesSelectAllKeysOrOneAfterTheWhereText) {
 }
 
 TEST_F(CPrstDBProxyTest, SelectingEveryRecordRunsTheFastStatementThatSelectNextContinues) {
-    EXPECT_TRUE(proxy->select(0, "", CPrstSelectArgs(), 6, batch, 25));
+    EXPECT_TRUE(proxy->select(0, "", CPrstSelectArgs(), kPrstDBMode, batch, 25));
     EXPECT_EQ(facade->calls, (std::vector<std::string>{
                                  "isStatementOpen prst_top FAST_SELECT_PK_GT",
                                  "openStatement prst_top FAST_SELECT_PK_GT",
@@ -81,7 +82,7 @@ TEST_F(CPrstDBProxyTest, SelectingEveryRecordRunsTheFastStatementThatSelectNextC
 
     // A plain select: selectNext follows the last select.
     facade->calls.clear();
-    EXPECT_TRUE(proxy->select(0, "T.TOP_COUNT > 3", CPrstSelectArgs(), 6, batch, 10));
+    EXPECT_TRUE(proxy->select(0, "T.TOP_COUNT > 3", CPrstSelectArgs(), kPrstDBMode, batch, 10));
     EXPECT_FALSE(proxy->isFastSelectOpen());
     EXPECT_TRUE(proxy->selectNext(batch, 10));
     EXPECT_EQ(facade->calls,
@@ -95,9 +96,9 @@ TEST_F(CPrstDBProxyTest, ATraversingSelectSortsByKeyUnlessToldAndPassesItsRange)
     CPrstSelectArgs args("", "", "qel_links");
     args.setLowerBound(10);
     args.setUpperBound(19);
-    EXPECT_TRUE(proxy->selectByKey(5, 3, "T.A = 1", args, 6, batch, 50));
+    EXPECT_TRUE(proxy->selectByKey(5, 3, "T.A = 1", args, kPrstDBMode, batch, 50));
     CPrstSelectArgs sorted("desc", "TOP_NAME", "");
-    EXPECT_TRUE(proxy->select(3, "", sorted, 6, batch, 50));
+    EXPECT_TRUE(proxy->select(3, "", sorted, kPrstDBMode, batch, 50));
     EXPECT_EQ(facade->calls,
               (std::vector<std::string>{
                   "selectTraverse prst_top prst_top 6 3 asc PK 10..19 50 where=(T.A = 1) AND "
@@ -109,7 +110,7 @@ TEST_F(CPrstDBProxyTest, ATraversingSelectSortsByKeyUnlessToldAndPassesItsRange)
     EXPECT_EQ(proxy->lastSelect().selection(), "T.PK >= 0");
     facade->refused.insert("selectTraverse");
     const auto e = expectFailure<CDBException<14>>(
-        [&] { proxy->select(3, "", args, 6, batch, 50); },
+        [&] { proxy->select(3, "", args, kPrstDBMode, batch, 50); },
         "Cannot execute select traverse from table 'prst_top'.", "The operation failed.");
     EXPECT_EQ(e.method(), "CPrstDBProxy::_selectTraverse");
     EXPECT_EQ(e.file(), "class_a/oodb_persistence/CPrstDBProxy.cpp");
@@ -117,18 +118,18 @@ TEST_F(CPrstDBProxyTest, ATraversingSelectSortsByKeyUnlessToldAndPassesItsRange)
 }
 
 TEST_F(CPrstDBProxyTest, SelectByKeyRunsTheKeyStatementOnceAndLeavesNoFastSelectOpen) {
-    EXPECT_TRUE(proxy->selectByKey(42, 0, "", CPrstSelectArgs(), 6, batch, 50));
+    EXPECT_TRUE(proxy->selectByKey(42, 0, "", CPrstSelectArgs(), kPrstDBMode, batch, 50));
     EXPECT_EQ(facade->calls.back(), "fastSelect SELECT_WITH_PRIMARY_KEY 6 1 prst_top 3 args=PK=42");
     EXPECT_FALSE(proxy->isFastSelectOpen());
     EXPECT_EQ(facade->callsOf("openStatement").size(), 0u) << "opened by the set-up";
 }
 
 TEST_F(CPrstDBProxyTest, ARefusedPlainSelectForgetsTheLastSelect) {
-    proxy->select(0, "A = 1", CPrstSelectArgs(), 6, batch, 10);
+    proxy->select(0, "A = 1", CPrstSelectArgs(), kPrstDBMode, batch, 10);
     EXPECT_EQ(proxy->lastSelect().selection(), "(A = 1) AND (T.PK >= 0)");
     facade->refused.insert("select");
     expectFailure<CDBException<14>>(
-        [&] { proxy->select(0, "B = 2", CPrstSelectArgs(), 6, batch, 10); },
+        [&] { proxy->select(0, "B = 2", CPrstSelectArgs(), kPrstDBMode, batch, 10); },
         "Cannot execute select in table 'prst_top'.", "The operation failed.");
     EXPECT_EQ(proxy->lastSelect().selection(), "");
     facade->refused.insert("selectNext");
@@ -141,21 +142,21 @@ TEST_F(CPrstDBProxyTest, CreateWantsExactlyOneRecordOfTheKey) {
     CDBClonePtr found = testRecord(topTable(), 9);
     facade->batches.push_back(batchOf({found}));
     CDBClonePtr record;
-    EXPECT_EQ(proxy->create(record, 9, 6), found);
+    EXPECT_EQ(proxy->create(record, 9, kPrstDBMode), found);
     EXPECT_EQ(record, found);
     EXPECT_EQ(facade->calls.back(), "fastSelect SELECT_WITH_PRIMARY_KEY 6 2 prst_top 3 args=PK=9");
 
     facade->batches.push_back(batchOf({testRecord(topTable(), 9), testRecord(topTable(), 9)}));
     auto e = expectFailure<CDBException<14>>(
-        [&] { proxy->create(record, 9, 6); }, "Cannot create persistent object instance.",
+        [&] { proxy->create(record, 9, kPrstDBMode); }, "Cannot create persistent object instance.",
         "Database inconsistency with 2 matches for <prst_top,9>.");
     EXPECT_EQ(e.method(), "CPrstDBProxy::create");
-    expectFailure<CDBException<14>>([&] { proxy->create(record, 10, 6); },
+    expectFailure<CDBException<14>>([&] { proxy->create(record, 10, kPrstDBMode); },
                                     "Cannot create persistent object instance.",
                                     "Database inconsistency with 0 matches for <prst_top,10>.");
     facade->refused.insert("fastSelect");
     expectFailure<CDBException<14>>(
-        [&] { proxy->create(record, 11, 6); },
+        [&] { proxy->create(record, 11, kPrstDBMode); },
         "Cannot create a clone from an existing database record.",
         "Unable to find record with primary key 11 in table 'prst_top'.");
     EXPECT_EQ(record, found) << "failures leave the record alone";
@@ -165,7 +166,7 @@ TEST_F(CPrstDBProxyTest, AStatementThatFailedToOpenIsRefusedForGoodWithoutAsking
     facade->refusedStatements.insert("FAST_SELECT_PK_LT");
     CStringMap arguments("PK=5");
     const auto first = expectFailure<CDBException<1>>(
-        [&] { proxy->fastSelect("FAST_SELECT_PK_LT", arguments, 10, batch, 6, 2); },
+        [&] { proxy->fastSelect("FAST_SELECT_PK_LT", arguments, 10, batch, kPrstDBMode, 2); },
         "Unable to open precompiled statement 'FAST_SELECT_PK_LT'.", "Statement does not compile.");
     EXPECT_EQ(first.method(), "CPrstDBProxy::fastSelect");
     EXPECT_EQ(proxy->failedStatements().count("FAST_SELECT_PK_LT"), 1u);
@@ -174,11 +175,11 @@ TEST_F(CPrstDBProxyTest, AStatementThatFailedToOpenIsRefusedForGoodWithoutAsking
     const std::string reason =
         "Error when compiled: " + proxy->failedStatements().at("FAST_SELECT_PK_LT");
     expectFailure<CPrstException<1>>(
-        [&] { proxy->fastSelect("FAST_SELECT_PK_LT", arguments, 10, batch, 6, 2); },
+        [&] { proxy->fastSelect("FAST_SELECT_PK_LT", arguments, 10, batch, kPrstDBMode, 2); },
         "Precompiled statement FAST_SELECT_PK_LT, deemed unusable.", reason);
     EXPECT_TRUE(facade->calls.empty());
     expectFailure<CPrstException<14>>(
-        [&] { proxy->fastSelect("NO_SUCH_TAG", arguments, 10, batch, 6, 2); },
+        [&] { proxy->fastSelect("NO_SUCH_TAG", arguments, 10, batch, kPrstDBMode, 2); },
         "Unable to find tag for precompiled statement 'NO_SUCH_TAG'.", "No such tag.");
 }
 
@@ -188,14 +189,14 @@ TEST_F(CPrstDBProxyTest, FailedStatementsKeepTheTextsOfTheReportedFailures) {
     earlier.report(_master.exceptionFacade());
     facade->refusedStatements.insert("FAST_SELECT_PK_LT");
     CDBRecordBatch batch;
-    EXPECT_THROW(proxy->fastSelect("FAST_SELECT_PK_LT", CStringMap(), 1, batch, 6, 2),
+    EXPECT_THROW(proxy->fastSelect("FAST_SELECT_PK_LT", CStringMap(), 1, batch, kPrstDBMode, 2),
                  CDBException<1>);
     EXPECT_EQ(proxy->failedStatements().at("FAST_SELECT_PK_LT"), "Token unknown.");
 }
 
 TEST_F(CPrstDBProxyTest, AFastSelectStaysOpenUntilAFailureOrADerivedValue) {
     CStringMap range("PK_LOW=1\nPK_HIGH=9");
-    EXPECT_TRUE(proxy->fastSelect("FAST_SELECT_FWD_PK_RANGE", range, 5, batch, 6, 2));
+    EXPECT_TRUE(proxy->fastSelect("FAST_SELECT_FWD_PK_RANGE", range, 5, batch, kPrstDBMode, 2));
     EXPECT_EQ(facade->calls.back(),
               "fastSelect FAST_SELECT_FWD_PK_RANGE 6 5 prst_top 2 args=PK_HIGH=9;PK_LOW=1");
     EXPECT_EQ(proxy->openFastSelect().statement(), "FAST_SELECT_FWD_PK_RANGE");
@@ -203,18 +204,18 @@ TEST_F(CPrstDBProxyTest, AFastSelectStaysOpenUntilAFailureOrADerivedValue) {
     EXPECT_TRUE(proxy->_fastSelectNext(5, batch));
     EXPECT_EQ(facade->calls.back(), "fastSelectNext FAST_SELECT_FWD_PK_RANGE 4 5 prst_top");
 
-    EXPECT_TRUE(proxy->fastDerived("SELECT_LARGEST_PRIMARY_KEY", CStringMap(), batch, 6));
+    EXPECT_TRUE(proxy->fastDerived("SELECT_LARGEST_PRIMARY_KEY", CStringMap(), batch, kPrstDBMode));
     EXPECT_EQ(facade->calls.back(), "fastSelect SELECT_LARGEST_PRIMARY_KEY 6 10 prst_top 2 args=");
     EXPECT_EQ(proxy->openFastSelect().statement(), "");
 
-    proxy->fastSelect("FAST_SELECT_PK", CStringMap("PK=3"), 1, batch, 6, 2);
+    proxy->fastSelect("FAST_SELECT_PK", CStringMap("PK=3"), 1, batch, kPrstDBMode, 2);
     facade->refused.insert("fastSelect");
     expectFailure<CDBException<14>>(
-        [&] { proxy->fastSelect("FAST_SELECT_PK", CStringMap("PK=3"), 1, batch, 6, 2); },
+        [&] { proxy->fastSelect("FAST_SELECT_PK", CStringMap("PK=3"), 1, batch, kPrstDBMode, 2); },
         "Cannot fast select in table 'prst_top'.", "The operation failed.");
     EXPECT_EQ(proxy->openFastSelect().statement(), "");
     const auto e = expectFailure<CDBException<14>>(
-        [&] { proxy->fastDerived("SELECT_LARGEST_PRIMARY_KEY", CStringMap(), batch, 6); },
+        [&] { proxy->fastDerived("SELECT_LARGEST_PRIMARY_KEY", CStringMap(), batch, kPrstDBMode); },
         "Cannot derive column value in table 'prst_top'.", "The operation failed.");
     EXPECT_EQ(e.method(), "CPrstDBProxy::fastDerived");
     facade->refused.insert("fastSelectNext");
@@ -222,9 +223,9 @@ TEST_F(CPrstDBProxyTest, AFastSelectStaysOpenUntilAFailureOrADerivedValue) {
 }
 
 TEST_F(CPrstDBProxyTest, AStatementWithoutRowsFetchesNothingAndEndsTheOpenFastSelect) {
-    proxy->fastSelect("FAST_SELECT_PK_GT", CStringMap("PK=1"), 5, batch, 6, 2);
+    proxy->fastSelect("FAST_SELECT_PK_GT", CStringMap("PK=1"), 5, batch, kPrstDBMode, 2);
     facade->calls.clear();
-    proxy->execute("FAST_SELECT_PK_LT", CStringMap("PK=4"), 6);
+    proxy->execute("FAST_SELECT_PK_LT", CStringMap("PK=4"), kPrstDBMode);
     // Its own kind of call: no select, no fetch.
     EXPECT_EQ(facade->callsOf("execute"),
               (std::vector<std::string>{"execute FAST_SELECT_PK_LT 6 prst_top 3 args=PK=4"}));
@@ -236,24 +237,25 @@ TEST_F(CPrstDBProxyTest, AStatementWithoutRowsFetchesNothingAndEndsTheOpenFastSe
 
     // Only a refusal of the execution refuses it.
     facade->refused.insert("fastSelect");
-    EXPECT_NO_THROW(proxy->execute("FAST_SELECT_PK_LT", CStringMap("PK=4"), 6));
+    EXPECT_NO_THROW(proxy->execute("FAST_SELECT_PK_LT", CStringMap("PK=4"), kPrstDBMode));
     facade->refused = {"execute"};
     const auto e = expectFailure<CDBException<14>>(
-        [&] { proxy->execute("FAST_SELECT_PK_LT", CStringMap("PK=4"), 6); },
+        [&] { proxy->execute("FAST_SELECT_PK_LT", CStringMap("PK=4"), kPrstDBMode); },
         "Cannot execute statement 'FAST_SELECT_PK_LT' in table 'prst_top'.",
         "The operation failed.");
     EXPECT_EQ(e.method(), "CPrstDBProxy::execute");
     // A statement that cannot be opened is refused as a select's is, without a facade call.
     facade->refusedStatements.insert("FAST_SELECT_PK");
     facade->refused.clear();
-    expectFailure<CDBException<1>>([&] { proxy->execute("FAST_SELECT_PK", CStringMap(), 6); },
-                                   "Unable to open precompiled statement 'FAST_SELECT_PK'.",
-                                   "Statement does not compile.");
+    expectFailure<CDBException<1>>(
+        [&] { proxy->execute("FAST_SELECT_PK", CStringMap(), kPrstDBMode); },
+        "Unable to open precompiled statement 'FAST_SELECT_PK'.", "Statement does not compile.");
     facade->calls.clear();
-    expectFailure<CPrstException<14>>([&] { proxy->execute("NO_SUCH_TAG", CStringMap(), 6); },
-                                      "Unable to find tag for precompiled statement "
-                                      "'NO_SUCH_TAG'.",
-                                      "No such tag.");
+    expectFailure<CPrstException<14>>(
+        [&] { proxy->execute("NO_SUCH_TAG", CStringMap(), kPrstDBMode); },
+        "Unable to find tag for precompiled statement "
+        "'NO_SUCH_TAG'.",
+        "No such tag.");
     EXPECT_TRUE(facade->calls.empty());
 }
 
@@ -294,29 +296,32 @@ TEST_F(CPrstDBProxyTest, CountsComeFromTheOneRecordWithACountColumn) {
 
 TEST_F(CPrstDBProxyTest, RecordRefusalsThrowAndLeaveCommitsAndRollbacksUnmodified) {
     CDBClonePtr record = testRecord(topTable(), 8);
-    EXPECT_TRUE(proxy->commit(record, 6));
-    EXPECT_TRUE(proxy->refresh(record, 5));
-    EXPECT_TRUE(proxy->rollback(record, 6));
+    EXPECT_TRUE(proxy->commit(record, kPrstDBMode));
+    EXPECT_TRUE(proxy->refresh(record, kPrstCloneMode));
+    EXPECT_TRUE(proxy->rollback(record, kPrstDBMode));
     EXPECT_EQ(facade->calls,
               (std::vector<std::string>{"commitClone 6 prst_top:8", "refreshClone 5 prst_top:8",
                                         "rollbackClone 6 prst_top:8"}));
     facade->refused = {"commitClone", "refreshClone", "rollbackClone"};
     record->setModified(true);
-    expectFailure<CDBException<14>>([&] { proxy->commit(record, 6); }, "Cannot commit clone.",
+    expectFailure<CDBException<14>>([&] { proxy->commit(record, kPrstDBMode); },
+                                    "Cannot commit clone.",
                                     "Unable to commit record with primary key 8 in table "
                                     "'prst_top'.");
     EXPECT_FALSE(record->isModified());
     record->setModified(true);
-    expectFailure<CDBException<14>>([&] { proxy->rollback(record, 6); }, "Cannot roll back clone.",
+    expectFailure<CDBException<14>>([&] { proxy->rollback(record, kPrstDBMode); },
+                                    "Cannot roll back clone.",
                                     "Unable to roll back record with primary key 8 in table "
                                     "'prst_top'.");
     EXPECT_FALSE(record->isModified());
     record->setModified(true);
-    expectFailure<CDBException<14>>([&] { proxy->refresh(record, 6); }, "Cannot refresh clone.",
+    expectFailure<CDBException<14>>([&] { proxy->refresh(record, kPrstDBMode); },
+                                    "Cannot refresh clone.",
                                     "Unable to refresh record with primary key 8 in table "
                                     "'prst_top'.");
     EXPECT_TRUE(record->isModified());
-    expectFailure<CDBException<14>>([&] { proxy->commit(CDBClonePtr(), 6); },
+    expectFailure<CDBException<14>>([&] { proxy->commit(CDBClonePtr(), kPrstDBMode); },
                                     "Cannot commit clone.",
                                     "Unable to commit record with primary key -1 in table "
                                     "'prst_top'.");

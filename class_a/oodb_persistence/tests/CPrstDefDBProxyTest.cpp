@@ -1,5 +1,6 @@
 // class_a/oodb_persistence/tests/CPrstDefDBProxyTest.cpp
 #include "class_a/oodb_persistence/CPrstDefDBProxy.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include "class_a/oodb/CDBException.h"
 #include "class_a/oodb/CDBRecordBatch.h"
@@ -153,14 +154,14 @@ TEST_F(CPrstDefDBProxyTest, DeferredOpeningWaitsForTheFirstOperationAndOpensOnce
     // The fourth refuses: the queue stops there, once, and its statement fails when it runs.
     facade->refusedStatements.insert("SELECT_FOR_CURSOR");
     facade->calls.clear();
-    proxy->refresh(testRecord(topTable(), 3), 6);
+    proxy->refresh(testRecord(topTable(), 3), kPrstDBMode);
     EXPECT_EQ(facade->callsOf("openStatement"),
               (std::vector<std::string>{"openStatement prst_top SELECT_WITH_PRIMARY_KEY",
                                         "openStatement prst_top SELECT_LARGEST_PRIMARY_KEY",
                                         "openStatement prst_top SELECT_FOR_CURSOR"}));
     EXPECT_EQ(facade->calls.back(), "refreshClone 6 prst_top:3");
     facade->calls.clear();
-    proxy->commit(testRecord(topTable(), 3), 6);
+    proxy->commit(testRecord(topTable(), 3), kPrstDBMode);
     EXPECT_EQ(facade->calls, (std::vector<std::string>{"commitClone 6 prst_top:3"}));
 }
 

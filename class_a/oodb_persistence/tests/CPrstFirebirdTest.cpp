@@ -7,6 +7,7 @@
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstOID.h"
 #include "class_a/oodb_persistence/CPrstSelectArgs.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/oodb_persistence/tests/FirebirdTestSupport.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 
@@ -88,7 +89,7 @@ protected:
         thing->topCount.set(count);
         thing->baseName.set(name + " base");
         thing->expires.set(CTimeT(4102444800 + count));
-        thing->commit(2, 6);
+        thing->commit(kPrstArgument, kPrstDBMode);
         return {thing->id().simpleID().pk(), thing->id()[baseTable()].pk()};
     }
 
@@ -127,7 +128,7 @@ TEST_F(CPrstFirebirdTest, ANewTwoLevelObjectIsStoredWithRealKeysInItsForeignKeyC
         thing->baseName.set("hinge");
         thing->expires.set(CTimeT(4102444800));
         EXPECT_TRUE(thing->needsCommit());
-        thing->commit(2, 6);
+        thing->commit(kPrstArgument, kPrstDBMode);
         EXPECT_FALSE(thing->needsCommit());
         top = thing->id().simpleID().pk();
         base = thing->id()[baseTable()].pk();
@@ -185,7 +186,8 @@ TEST_F(CPrstFirebirdTest, ASelectByKeyKeepsItsKeyWhateverTheWhereTextSays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         CDBRecordBatch batch;
-        EXPECT_TRUE(top.selectByKey(keys[0], c.levels, c.where, CPrstSelectArgs(), 6, batch, 10));
+        EXPECT_TRUE(
+            top.selectByKey(keys[0], c.levels, c.where, CPrstSelectArgs(), kPrstDBMode, batch, 10));
         std::vector<std::string> names;
         for (const CDBClonePtr& record : batch)
             names.push_back(record->get(record->exists("TOP_NAME") ? "TOP_NAME" : "BASE_NAME"));
@@ -202,7 +204,7 @@ TEST_F(CPrstFirebirdTest, SelectsPageThroughCountAndRunNamedStatements) {
         keys.push_back(stored("item " + std::to_string(i), i).first);
     CPrstDBProxy& top = setUp().proxy(topTable());
     CDBRecordBatch batch;
-    EXPECT_TRUE(top.select(0, "", CPrstSelectArgs(), 6, batch, 2));
+    EXPECT_TRUE(top.select(0, "", CPrstSelectArgs(), kPrstDBMode, batch, 2));
     EXPECT_EQ(batch.size(), 2u);
     EXPECT_TRUE(top.selectNext(batch, 2));
     EXPECT_TRUE(top.selectNext(batch, 2));
@@ -212,7 +214,7 @@ TEST_F(CPrstFirebirdTest, SelectsPageThroughCountAndRunNamedStatements) {
         EXPECT_EQ(batch[i]->primaryKey(), static_cast<uint32_t>(keys[i])) << "in key order";
 
     batch.clear();
-    EXPECT_TRUE(top.select(0, "T.TOP_COUNT >= 3", CPrstSelectArgs(), 6, batch, 2));
+    EXPECT_TRUE(top.select(0, "T.TOP_COUNT >= 3", CPrstSelectArgs(), kPrstDBMode, batch, 2));
     EXPECT_TRUE(top.selectNext(batch, 5));
     EXPECT_EQ(batch.size(), 3u);
     EXPECT_EQ(batch[0]->get("TOP_NAME"), "item 3");
@@ -224,7 +226,7 @@ TEST_F(CPrstFirebirdTest, SelectsPageThroughCountAndRunNamedStatements) {
     CPrstSelectArgs page;
     page.setLowerBound(1);
     page.setUpperBound(2);
-    EXPECT_TRUE(top.select(3, "", page, 6, batch, 50));
+    EXPECT_TRUE(top.select(3, "", page, kPrstDBMode, batch, 50));
     ASSERT_EQ(batch.size(), 4u) << "two objects with their base levels";
     EXPECT_EQ(batch[0]->get("TOP_NAME"), "item 2");
     EXPECT_EQ(batch[1]->get("BASE_NAME"), "item 2 base");
@@ -232,15 +234,15 @@ TEST_F(CPrstFirebirdTest, SelectsPageThroughCountAndRunNamedStatements) {
     batch.clear();
     CStringMap below(true);
     below["PK"] = std::to_string(keys[3]);
-    EXPECT_TRUE(top.fastSelect("FAST_SELECT_PK_LT", below, 10, batch, 6, 2));
+    EXPECT_TRUE(top.fastSelect("FAST_SELECT_PK_LT", below, 10, batch, kPrstDBMode, 2));
     EXPECT_EQ(batch.size(), 3u);
     batch.clear();
-    EXPECT_TRUE(top.selectByKey(keys[4], 0, "", CPrstSelectArgs(), 6, batch, 1));
+    EXPECT_TRUE(top.selectByKey(keys[4], 0, "", CPrstSelectArgs(), kPrstDBMode, batch, 1));
     ASSERT_EQ(batch.size(), 1u);
     EXPECT_EQ(batch[0]->get("TOP_NAME"), "item 5");
     CDBClonePtr record;
-    EXPECT_EQ(top.create(record, keys[0], 6)->get("TOP_NAME"), "item 1");
-    expectFailure([&] { top.create(record, 999999, 6); },
+    EXPECT_EQ(top.create(record, keys[0], kPrstDBMode)->get("TOP_NAME"), "item 1");
+    expectFailure([&] { top.create(record, 999999, kPrstDBMode); },
                   "Cannot create persistent object instance.",
                   "Database inconsistency with 0 matches for <prst_top,999999>.");
     EXPECT_TRUE(reported().empty()) << reported().front();
@@ -256,14 +258,14 @@ TEST_F(CPrstFirebirdTest, RefreshReadsOtherSetUpsCommitsAndKeepsDirtyValues) {
         theirs->topName.set("gate");
         theirs->baseName.set("post");
         theirs->topCount.set(9);
-        theirs->commit(2, 6);
+        theirs->commit(kPrstArgument, kPrstDBMode);
     }
     mine->topCount.set(5);
-    mine->refresh(2, 6);
+    mine->refresh(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(mine->topName.value, "gate");
     EXPECT_EQ(mine->baseName.value, "post");
     EXPECT_EQ(mine->topCount.value, 5) << "a dirty value stays";
-    mine->commit(2, 6);
+    mine->commit(kPrstArgument, kPrstDBMode);
     mine.reset();
     EXPECT_EQ(rows("SELECT TOP_NAME, TOP_COUNT FROM prst_top WHERE PK = " + std::to_string(key)),
               (std::vector<std::string>{"TOP_NAME=gate", "TOP_COUNT=5"}));
@@ -274,7 +276,7 @@ TEST_F(CPrstFirebirdTest, RollbackDropsChangesAndRemoveDeletesEveryLevelOnCommit
     auto thing = setUp().load(top);
     thing->topName.set("barn");
     thing->expires.set(CTimeT(1));
-    thing->rollback(2, 6);
+    thing->rollback(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(thing->topName.value, "shed");
     EXPECT_EQ(thing->expires.value.value(), 4102444802);
     EXPECT_FALSE(thing->isModified());
@@ -282,7 +284,7 @@ TEST_F(CPrstFirebirdTest, RollbackDropsChangesAndRemoveDeletesEveryLevelOnCommit
     thing->remove();
     EXPECT_TRUE(thing->isDeleted());
     EXPECT_EQ(setUp().proxy(topTable()).selectCount(0, "", "", 6), 1) << "nothing written yet";
-    thing->commit(2, 6);
+    thing->commit(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(setUp().proxy(topTable()).selectCount(0, "", "", 6), 0);
     thing.reset();
     EXPECT_EQ(rows("SELECT (SELECT COUNT(*) FROM prst_top) AS TOPS, (SELECT COUNT(*) FROM "
@@ -295,7 +297,7 @@ TEST_F(CPrstFirebirdTest, ASimpleObjectIsStoredAndItsSequenceRuns) {
     auto simple = std::make_unique<TestSimple>(&setUp().context);
     simple->_postConstruction(1);
     simple->name.set("alone");
-    simple->commit(2, 6);
+    simple->commit(kPrstArgument, kPrstDBMode);
     const int32_t key = simple->id().simpleID().pk();
     EXPECT_GT(key, 0);
     EXPECT_EQ(simple->_nextSequenceNumber(), key + 1);

@@ -2,6 +2,7 @@
 // The ordered link collection on the host's Firebird plug-in, against a map of number to
 // element name; the link table's rows are counted with isql after each commit.
 #include "class_a/oodb_persistence/CPrstLinkByIndexAttr.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include "class_a/oodb_persistence/tests/LinkFirebirdSupport.h"
 #include "class_a/standard/tests/ExpectFailure.h"
@@ -129,7 +130,7 @@ void CPrstLinkByIndexAttrTest::runSequence(const Sequence& sequence) {
                 break;
             }
             case Op::Reload:
-                o->commit(2, 6);
+                o->commit(kPrstArgument, kPrstDBMode);
                 o = OwnerPtr();
                 _items.clear();
                 EXPECT_EQ(count("SELECT COUNT(*) FROM lk_ordered_links WHERE SRC_ATTR_REF = " +

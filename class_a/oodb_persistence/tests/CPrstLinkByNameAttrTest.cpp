@@ -2,6 +2,7 @@
 // The by-name link collection on the host's Firebird plug-in, against a map of name to element
 // name; the link table's rows are counted with isql after each commit.
 #include "class_a/oodb_persistence/CPrstLinkByNameAttr.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include "class_a/oodb_persistence/tests/LinkFirebirdSupport.h"
 #include "class_a/standard/tests/ExpectFailure.h"
@@ -103,7 +104,7 @@ void CPrstLinkByNameAttrTest::runSequence(const Sequence& sequence) {
             EXPECT_EQ(contents(**o), visible);
             continue;
         case Op::Reload:
-            o->commit(2, 6);
+            o->commit(kPrstArgument, kPrstDBMode);
             o = OwnerPtr();
             _items.clear();
             EXPECT_EQ(count("SELECT COUNT(*) FROM lk_named_links WHERE SRC_ATTR_REF = " +

@@ -4,6 +4,7 @@
 #include "class_a/oodb_persistence/CPrstLink2OrderedMany.h"
 #include "class_a/oodb_persistence/CPrstLinkByIndexAttr.h"
 #include "class_a/oodb_persistence/CPrstLinkByNameAttr.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include "class_a/oodb_persistence/tests/LinkFirebirdSupport.h"
 #include "class_a/standard/tests/ExpectFailure.h"
@@ -121,7 +122,7 @@ TEST_F(CPrstLinkErrorsTest, OrderedLookupsRemovalsAndUnorderedOperationsAreRefus
     EXPECT_TRUE(ordered.exists(5));
     EXPECT_FALSE(ordered.exists(4));
 
-    o->commit(2, 6);
+    o->commit(kPrstArgument, kPrstDBMode);
     ordered.remove(3u, true);
     EXPECT_EQ(ordered.value(), ordered.begin().rowPtr()->id().simpleID().pk())
         << "the row with the lowest number remaining";
@@ -131,7 +132,7 @@ TEST_F(CPrstLinkErrorsTest, OrderedLookupsRemovalsAndUnorderedOperationsAreRefus
     EXPECT_EQ(ordered.removedRows().size(), 3u);
     EXPECT_EQ(ordered.describe(), "Attributes of the CPrstLinkByIndexAttr<SRC_CLASS,REF_CLASS>::"
                                   "ORDERED\n");
-    o->commit(2, 6);
+    o->commit(kPrstArgument, kPrstDBMode);
     EXPECT_TRUE(ordered.removedRows().empty());
 }
 
@@ -154,10 +155,10 @@ TEST_F(CPrstLinkErrorsTest, AFailedDeletionPropagatesAndKeepsTheUnwrittenRowsQue
     ItemPtr a = newItem("a");
     o->ordered.insert(666u, a);
     o->ordered.insert(1u, a);
-    o->commit(2, 6);
+    o->commit(kPrstArgument, kPrstDBMode);
     o->ordered.remove(666u, true);
     o->ordered.remove(1u, true);
-    EXPECT_THROW(o->commit(2, 6), CException);
+    EXPECT_THROW(o->commit(kPrstArgument, kPrstDBMode), CException);
     EXPECT_EQ(o->ordered.removedRows().size(), 2u) << "the refused row and the one after it";
     o = OwnerPtr();
     a = ItemPtr();
@@ -175,13 +176,13 @@ TEST_F(CPrstLinkErrorsTest, RemovingTheOwnerDeletesEveryRowOfItsCollections) {
         o->ordered.insert(0u, a);
         o->ordered.insert(1u, a);
         o->named.insert("x", a);
-        o->commit(2, 6);
+        o->commit(kPrstArgument, kPrstDBMode);
     }
     {
         OwnerPtr o = owner(key);
         o->remove();
         EXPECT_EQ(o->ordered.value(), -1);
-        o->commit(2, 6);
+        o->commit(kPrstArgument, kPrstDBMode);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM lk_ordered_links"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM lk_named_links"), 0);
@@ -243,7 +244,7 @@ TEST_F(CPrstLinkErrorsTest, ARefreshMergesStoredRowsWithoutDeletingAnything) {
         o->named.insert("x", a);
         o->named.insert("y", b);
         o->ordered.insert(1u, a);
-        o->commit(2, 6);
+        o->commit(kPrstArgument, kPrstDBMode);
     }
     OwnerPtr o = owner(key);
     EXPECT_EQ(o->named.exists("x"), true);
@@ -253,7 +254,7 @@ TEST_F(CPrstLinkErrorsTest, ARefreshMergesStoredRowsWithoutDeletingAnything) {
     const auto changed = cachedY.rowPtr();
     changed->destNameKey = "y";  // a change in memory, not yet committed
     const auto unchanged = o->named.begin().rowPtr();
-    o->refresh(2, 6);
+    o->refresh(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(o->named.size(), 2u);
     EXPECT_TRUE(o->named.removedRows().empty()) << "a dropped cached entry is only detached";
     EXPECT_TRUE(o->ordered.removedRows().empty());
@@ -262,7 +263,7 @@ TEST_F(CPrstLinkErrorsTest, ARefreshMergesStoredRowsWithoutDeletingAnything) {
     ++kept;
     EXPECT_EQ(kept.rowPtr().get(), changed.get()) << "the changed row stays";
     EXPECT_EQ(o->named["x"]->name.value(), "a");
-    o->commit(2, 6);
+    o->commit(kPrstArgument, kPrstDBMode);
     o = OwnerPtr();
     EXPECT_EQ(count("SELECT COUNT(*) FROM lk_named_links"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM lk_ordered_links"), 1);
@@ -287,7 +288,7 @@ TEST_F(CPrstLinkErrorsTest, TwoStoredRowsWithOneKeyLeaveTheLaterOneAndDeleteNeit
         EXPECT_EQ(o->ordered.size(), 1u);
         EXPECT_EQ(o->ordered[4u]->name.value(), "b");
         EXPECT_TRUE(o->ordered.removedRows().empty());
-        o->commit(2, 6);
+        o->commit(kPrstArgument, kPrstDBMode);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM lk_ordered_links"), 2);
 }
@@ -313,7 +314,7 @@ TEST_F(CPrstLinkErrorsTest, SelectionTextsArgumentsAndDescriptionsNameOnlyRegist
     EXPECT_EQ(ordered.describeKeys(), "SRC_ATTR_REF=lk_owner\n");
 
     ordered.insert(2u, newItem("a"));
-    o->commit(2, 6);
+    o->commit(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(o->id().simpleID().record()->get("ORDERED_SC"), ordered._whereClause());
     const std::string text = ordered.describe();
     EXPECT_EQ(text.rfind("Attributes of the CPrstLinkByIndexAttr<SRC_CLASS,REF_CLASS>::ORDERED\n",

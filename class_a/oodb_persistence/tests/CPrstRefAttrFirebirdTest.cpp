@@ -2,6 +2,7 @@
 // A first-class record's owned reference on the host's Firebird plug-in: the referenced record
 // is committed, loaded, refreshed, rolled back and removed with its owner, checked with isql.
 #include "class_a/oodb_persistence/CPrstRefAttr.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/tests/ObjectFirebirdTest.h"
@@ -28,7 +29,7 @@ protected:
         Held holder(holders().createNew(nullptr));
         holder->name.value(name);
         holder->part->label.value(label);
-        holder->commit(2, 6);
+        holder->commit(kPrstArgument, kPrstDBMode);
         return {holder->id().simpleID().pk(), holder->part.value()};
     }
     std::string count(const char* table) {
@@ -53,7 +54,7 @@ TEST_F(CPrstRefAttrFirebirdTest, AStoredOwnerLoadsItsPartOnFirstUseOnly) {
     const int released = TestPart::releasedParts();
     {
         // Selected objects start in instance mode 0, whose post-construction does not cascade.
-        Held loaded(holders().selectByKey(holder, 6));
+        Held loaded(holders().selectByKey(holder, kPrstDBMode));
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->instanceMode(), 0);
         EXPECT_TRUE(loaded->part.cascade());
@@ -87,12 +88,12 @@ TEST_F(CPrstRefAttrFirebirdTest, RefreshAndRollbackReachTheOwnedPartOnlyWhenCasc
             Held theirs(other.holders->load(holder));
             (*theirs->part.operator->())->label.value("right");
             theirs->part.markForCommit();
-            theirs->commit(2, 6);
+            theirs->commit(kPrstArgument, kPrstDBMode);
         }
-        mine->refresh(2, 6);
+        mine->refresh(kPrstArgument, kPrstDBMode);
         EXPECT_EQ(myPart.label.value(), "right") << "read again only with the owner when cascading";
         myPart.label.value("changed");
-        mine->rollback(2, 6);
+        mine->rollback(kPrstArgument, kPrstDBMode);
         EXPECT_EQ(myPart.label.value(), cascade ? "right" : "changed");
         mine.reset();
         closeSetUps();
@@ -103,13 +104,13 @@ TEST_F(CPrstRefAttrFirebirdTest, RemovingTheOwnerRemovesItsOwnedPartOnCommit) {
     const auto [holder, part] = storedHolder("holder", "left");
     const int32_t other = storedHolder("other", "right").first;
     closeSetUps();
-    Held loaded(holders().selectByKey(holder, 6));
+    Held loaded(holders().selectByKey(holder, kPrstDBMode));
     EXPECT_FALSE(loaded->part.holdsObject());
     loaded->remove();
     EXPECT_TRUE(loaded->isDeleted());
     EXPECT_TRUE(loaded->part.holdsObject()) << "loaded to be removed";
     EXPECT_TRUE(loaded->part.pointer().get()->isDeleted());
-    loaded->commit(2, 6);
+    loaded->commit(kPrstArgument, kPrstDBMode);
     loaded.reset();
     EXPECT_EQ(count("prst_owner"), "N=1");
     EXPECT_EQ(rows("SELECT LABEL FROM prst_part"), (Rows{"LABEL=right"}));
@@ -117,7 +118,7 @@ TEST_F(CPrstRefAttrFirebirdTest, RemovingTheOwnerRemovesItsOwnedPartOnCommit) {
     Held unowned(holders().load(other));
     unowned->part.setOwned(false);
     unowned->remove();
-    unowned->commit(2, 6);
+    unowned->commit(kPrstArgument, kPrstDBMode);
     unowned.reset();
     EXPECT_EQ(count("prst_owner"), "N=0");
     EXPECT_EQ(rows("SELECT LABEL FROM prst_part"), (Rows{"LABEL=right"}));
@@ -131,7 +132,7 @@ TEST_F(CPrstRefAttrFirebirdTest, APartRemovedOnItsOwnIsWrittenAfterItsOwner) {
     myPart.remove();
     loaded->part.markForCommit();
     loaded->name.value("alone");
-    loaded->commit(2, 6);
+    loaded->commit(kPrstArgument, kPrstDBMode);
     EXPECT_FALSE(loaded->part.commitPending()) << "the post-commit hook wrote it";
     loaded.reset();
     EXPECT_EQ(count("prst_part"), "N=0");
@@ -151,15 +152,15 @@ TEST_F(CPrstRefAttrFirebirdTest, AStoredPartIsCommittedWithoutCascadeOnlyOnceMar
         return rows("SELECT LABEL FROM prst_part");
     };
     myPart.label.value("unmarked");
-    mine->commit(2, 6);
+    mine->commit(kPrstArgument, kPrstDBMode);
     // Marked while the owner commits internally: nothing yet, the mark stays.
     myPart.label.value("marked");
     mine->part.markForCommit();
     mine->commitInternal();
     EXPECT_FALSE(mine->isInternal());
-    mine->commit(2, 6);
+    mine->commit(kPrstArgument, kPrstDBMode);
     myPart.label.value("once");
-    mine->commit(2, 6);
+    mine->commit(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(label(), (Rows{"LABEL=marked"}));
 }
 

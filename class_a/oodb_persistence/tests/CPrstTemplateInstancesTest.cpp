@@ -29,6 +29,7 @@
 #include "class_a/oodb_persistence/CPrstLinkByNameAttr.h"
 #include "class_a/oodb_persistence/CPrstLinkIterator.h"
 #include "class_a/oodb_persistence/CPrstLinkUserClassPtr.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/oodb_persistence/tests/LinkFirebirdSupport.h"
 #include "class_a/oodb_persistence/tests/ObjectFirebirdTest.h"
 
@@ -154,7 +155,7 @@ TEST_F(CPrstTemplateInstancesTest, APointerToANeverStoredObjectNamesNoRecord) {
     TestOwner* fresh = owners().createNew(nullptr);
     CPrstUserClassPtr<TestOwner> pointer(setUp().root.get(), fresh);
     EXPECT_FALSE(pointer._hasRecord());
-    pointer->commit(2, 6);
+    pointer->commit(kPrstArgument, kPrstDBMode);
     const CPrstUserClassPtr<TestOwner> stored(setUp().root.get(), pointer->id(), false);
     EXPECT_TRUE(stored._hasRecord());
 }
@@ -186,9 +187,9 @@ TEST_F(CPrstTemplateInstancesTest, AnExpressionAttributeKeepsItsEvaluatorThrough
     RuleOwner owner(&setUp().context, &evaluator);
     owner._postConstruction(1);
     owner.rule = CExpression(&evaluator, "[2 + 3]");
-    owner.commit(2, 6);
+    owner.commit(kPrstArgument, kPrstDBMode);
     owner.rule = CExpression(&evaluator, "[4]");
-    owner.rollback(2, 6);
+    owner.rollback(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(owner.rule.value().text(), "[2 + 3]");
     const int32_t key = owner.id().simpleID().pk();
     closeSetUps();

@@ -1,5 +1,6 @@
 // class_a/oodb_persistence/tests/CPrstUserBaseTest.cpp
 #include "class_a/oodb_persistence/CPrstUserBase.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include "class_a/oodb/CDBRecordBatch.h"
 #include "class_a/oodb_persistence/CPrstException.h"
@@ -150,7 +151,7 @@ TEST_F(CPrstUserBaseTest, NewObjectsNeedACommitUntilTheFirstOneAndThenOnlyWhenCh
     EXPECT_TRUE(thing->commitsUnchanged());
     EXPECT_TRUE(thing->needsCommit());
     EXPECT_FALSE(thing->isModified());
-    thing->commit(2, 6);
+    thing->commit(kPrstArgument, kPrstDBMode);
     EXPECT_FALSE(thing->needsCommit());
     thing->topName.set("changed");
     EXPECT_TRUE(thing->isModified());
@@ -173,7 +174,7 @@ TEST_F(CPrstUserBaseTest, CommitStoresEveryAttributeAndWritesEveryRecordWithTheH
     auto thing = made();
     thing->topName.set("front door");
     thing->expires.set(CTimeT(4102444800));
-    thing->commit(2, 6);
+    thing->commit(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(journal("TOP_NAME"), (std::vector<std::string>{"commit 2 6", "beforeWrite 6",
                                                              "afterWrite 2 6", "afterCommit 2 6"}));
     EXPECT_EQ(attributeJournal().front(), "BASE_NAME commit 2 6") << "in key order";
@@ -190,7 +191,7 @@ TEST_F(CPrstUserBaseTest, CommitStoresEveryAttributeAndWritesEveryRecordWithTheH
 
     // Nothing dirty: every record is written all the same.
     facade->calls.clear();
-    thing->commit(2, 6);
+    thing->commit(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(facade->calls.size(), 2u);
 }
 
@@ -198,12 +199,12 @@ TEST_F(CPrstUserBaseTest, ACommitThatStoredNewRecordsGivesTheIdentityTheirKeys) 
     auto thing = made();
     CDBClonePtr top = thing->id().recordOf(topTable());
     CDBClonePtr base = thing->id().recordOf(baseTable());
-    thing->commit(2, 6);
+    thing->commit(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(thing->id().simpleID().pk(), -1) << "the scripted facade stores nothing";
     // What the database does to a record it stores for the first time.
     top->setPrimaryKey(41);
     base->setPrimaryKey(142);
-    thing->commit(2, 6);
+    thing->commit(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(thing->id().simpleID().pk(), 41);
     EXPECT_EQ(thing->id()[baseTable()].pk(), 142);
     base->setPrimaryKey(143);
@@ -211,7 +212,7 @@ TEST_F(CPrstUserBaseTest, ACommitThatStoredNewRecordsGivesTheIdentityTheirKeys) 
     EXPECT_EQ(thing->id()[baseTable()].pk(), 143);
     thing->remove();
     top->setPrimaryKey(44);
-    thing->commit(2, 6);
+    thing->commit(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(thing->id().simpleID().pk(), 41) << "a deleted record keeps the key it had";
 }
 
@@ -220,10 +221,10 @@ TEST_F(CPrstUserBaseTest, AnInternalCommitRunsNoHooks) {
     auto known = std::make_unique<TestThing>(meta->controller(), thing->id());
     known->setInternal(true);
     attributeJournal().clear();
-    known->commit(2, 6);
+    known->commit(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(journal("TOP_NAME"), (std::vector<std::string>{"commit 2 6"}));
     EXPECT_FALSE(known->commitsUnchanged()) << "internal commits do not change the rule";
-    known->refresh(2, 6);
+    known->refresh(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(journal("TOP_NAME"), (std::vector<std::string>{"commit 2 6", "refresh 2 6"}));
 }
 
@@ -233,11 +234,11 @@ TEST_F(CPrstUserBaseTest, RefreshKeepsDirtyValuesAndRollbackDropsThem) {
     (*top)["TOP_NAME"] = "stored";
     (*top)["TOP_COUNT"] = "7";
     thing->topName.set("typed");
-    thing->refresh(2, 6);
+    thing->refresh(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(thing->topName.value, "typed");
     EXPECT_EQ(thing->topCount.value, 7);
     EXPECT_EQ(journal("TOP_NAME"), (std::vector<std::string>{"refresh 2 6", "load 0 2"}));
-    thing->rollback(2, 6);
+    thing->rollback(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(thing->topName.value, "stored");
     EXPECT_FALSE(thing->topName.isDirty());
     EXPECT_EQ(facade->calls, (std::vector<std::string>{
@@ -246,9 +247,9 @@ TEST_F(CPrstUserBaseTest, RefreshKeepsDirtyValuesAndRollbackDropsThem) {
     // A record that is not refreshable is left as it is; commit writes it still.
     thing->id().recordOf(baseTable())->setRefreshable(false);
     facade->calls.clear();
-    thing->refresh(2, 6);
-    thing->rollback(2, 6);
-    thing->commit(2, 6);
+    thing->refresh(kPrstArgument, kPrstDBMode);
+    thing->rollback(kPrstArgument, kPrstDBMode);
+    thing->commit(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(facade->calls,
               (std::vector<std::string>{"refreshClone 6 prst_top:0", "rollbackClone 6 prst_top:0",
                                         "commitClone 6 prst_top:0", "commitClone 6 prst_base:0"}));

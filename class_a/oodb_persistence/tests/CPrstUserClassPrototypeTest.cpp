@@ -1,5 +1,6 @@
 // class_a/oodb_persistence/tests/CPrstUserClassPrototypeTest.cpp
 #include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstAttr.h"
@@ -92,7 +93,7 @@ TEST_F(CPrstUserClassPrototypeTest, SelectCutsTheBatchIntoOneObjectPerMainRecord
         // A two-level class selects over its levels with a multi-level id.
         result.list = prototype->selectTraverse(
             CPrstID("ProtoThing", 1, CPrstSimpleID(topTable(), -1)), "", CPrstSelectArgs(), 1,
-            nullptr, 6);
+            nullptr, kPrstDBMode);
     } catch (CException& e) {
         FAIL() << e.text();
     }
@@ -115,7 +116,7 @@ TEST_F(CPrstUserClassPrototypeTest, SelectCutsTheBatchIntoOneObjectPerMainRecord
 
 TEST_F(CPrstUserClassPrototypeTest, EmptySelectionIsAnEmptyList) {
     Owned result{prototype->select(CPrstSimpleID(topTable(), -1), "", CPrstSelectArgs(), 0,
-                                   nullptr, 6, 50)};
+                                   nullptr, kPrstDBMode, 50)};
     ASSERT_NE(result.list, nullptr);
     EXPECT_TRUE(result.list->empty());
     Owned next{prototype->fastSelectNext(CPrstSimpleID(topTable(), -1), nullptr, 10)};
@@ -129,7 +130,7 @@ TEST_F(CPrstUserClassPrototypeTest, ContinuationsNeedTheirFirstSelection) {
     facade->refused.insert("fastSelect");
     EXPECT_ANY_THROW(prototype->fastSelect("FAST_SELECT_PK_GT", topTable(),
                                            CPrstSimpleID(topTable(), -1), CStringMap(false),
-                                           nullptr, 5, 6, 2));
+                                           nullptr, 5, kPrstDBMode, 2));
     EXPECT_EQ(prototype->fastSelectTable(), "");
     EXPECT_EQ(prototype->fastSelectTag(), "");
     facade->refused.clear();
@@ -197,9 +198,12 @@ TEST_F(CPrstUserClassPrototypeTest, CreateNewAndCountThroughTheFactory) {
     EXPECT_FALSE(facade->callsOf("createTraverse").empty());
     // A count the facade answers with nothing is the proxy's own failure, which the factory
     // passes on unreported.
-    expectFailure([&] {
-        factory.selectCount("ProtoThing", CPrstSimpleID(topTable(), -1), "", "", 0, nullptr, 6);
-    }, "Cannot retrieve number of rows in table 'prst_top'.", "The operation failed.");
+    expectFailure(
+        [&] {
+            factory.selectCount("ProtoThing", CPrstSimpleID(topTable(), -1), "", "", 0, nullptr,
+                                kPrstDBMode);
+        },
+        "Cannot retrieve number of rows in table 'prst_top'.", "The operation failed.");
     EXPECT_FALSE(facade->callsOf("selectCount").empty());
     EXPECT_TRUE(reported().empty());
 }

@@ -9,6 +9,7 @@
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/oodb_persistence/tests/PrstTestClass.h"
 
 #include <string>
@@ -113,7 +114,7 @@ CPrstUserClassPtr<T> storedObject(CPrstDBSession* root, const std::string& class
     CPrstUserClassFactory<T> factory(root);
     CPrstUserClassPtr<T> pointer(root, factory.createNew(className, table, 0, nullptr));
     pointer->name = name;
-    pointer->commit(2, 6);
+    pointer->commit(kPrstArgument, kPrstDBMode);
     return pointer;
 }
 

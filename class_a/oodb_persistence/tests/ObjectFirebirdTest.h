@@ -1,6 +1,7 @@
 // class_a/oodb_persistence/tests/ObjectFirebirdTest.h
 #pragma once
 #include "class_a/oodb_persistence/CPrstObjectPrototype.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/oodb_persistence/tests/FirebirdTestSupport.h"
 #include "class_a/oodb_persistence/tests/ObjectStatements.h"
 #include "class_a/oodb_persistence/tests/ObjectTestClasses.h"
@@ -84,7 +85,7 @@ protected:
         Owned owner(owners().createNew(nullptr));
         owner->name.value(name);
         owner->amount.value(amount);
-        owner->commit(2, 6);
+        owner->commit(kPrstArgument, kPrstDBMode);
         return owner->id().simpleID().pk();
     }
     static int64_t now() {

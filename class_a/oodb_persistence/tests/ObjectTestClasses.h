@@ -8,6 +8,7 @@
 #include "class_a/oodb_persistence/CPrstRefAttr.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include <cstdint>
 #include <string>
@@ -105,14 +106,14 @@ public:
     ObjectListPtr selectByName(const std::string& text, int32_t mode, int32_t count) {
         CStringMap arguments(false);
         arguments["NAME"] = text;
-        return fastSelect("owner.name", arguments, 0, mode, count);
+        return fastSelect("owner.name", arguments, kPrstInstanceMode, mode, count);
     }
     ObjectListPtr selectByName(const std::string& text, const std::string& second, int32_t mode,
                                int32_t count) {
         CStringMap arguments(false);
         arguments["NAME"] = text;
         arguments["AMOUNT"] = second;
-        return fastSelect("owner.name_amount", arguments, 0, mode, count);
+        return fastSelect("owner.name_amount", arguments, kPrstInstanceMode, mode, count);
     }
     std::string recordName() const { return name.value(); }
 

@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CGenericDBProxyTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CGenericDBProxy.h"
 
 #include "class_a/oodb/CDBFieldType.h"
@@ -93,11 +94,11 @@ protected:
         ASSERT_EQ(out, "") << out;
     }
     std::vector<int32_t> select(const std::string& tag, const CStringMap& arguments) {
-        return keysOf(_owners->fastSelect(tag, arguments, 0, 6, 50));
+        return keysOf(_owners->fastSelect(tag, arguments, kPrstInstanceMode, kPrstDBMode, 50));
     }
     static std::vector<int32_t> select(TestOwner& owners, const std::string& tag,
                                        const CStringMap& arguments) {
-        return keysOf(owners.fastSelect(tag, arguments, 0, 6, 50));
+        return keysOf(owners.fastSelect(tag, arguments, kPrstInstanceMode, kPrstDBMode, 50));
     }
     static CStringMap accessArgs(std::initializer_list<int32_t> ids, const std::string& name) {
         CStringMap arguments(false);

@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CPersistentSecuredObjectTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPersistentSecuredObject.h"
 
 #include "class_a/oodb_persistence/CPrstContext.h"
@@ -81,7 +82,7 @@ protected:
             CPrstUserClassFactory<TestSecured>(_root.get())
                 .createNew("TestSecured", "prst_secured", 0, new TestSecured(&_context)));
         made->name.value(name);
-        made->commit(2, 6);
+        made->commit(kPrstArgument, kPrstDBMode);
         return made;
     }
     std::unique_ptr<TestSecured> load(int32_t key) {
@@ -94,7 +95,7 @@ protected:
     }
     void expectRefused(TestSecured& object) {
         const CException e = expectFailure<CSecurityException>(
-            [&] { object.commit(2, 6); },
+            [&] { object.commit(kPrstArgument, kPrstDBMode); },
             "Cannot commit record " + std::to_string(object.oid()) + " of class TestSecured.",
             "Access denied.");
         EXPECT_EQ(e.method(), "CPersistentSecuredObject::commit");
@@ -128,13 +129,13 @@ TEST_F(CPersistentSecuredObjectTest, RefusesAChangeOrRemovalWithoutTheWriteRight
     auto object = load(key);
     ASSERT_NE(object, nullptr);
     object->setRights(CAccessRights(CAccessRights::Read));
-    object->commit(2, 6); // unchanged: passes
+    object->commit(kPrstArgument, kPrstDBMode); // unchanged: passes
     object->name.value("window");
     expectRefused(*object);
     object->clearRights();
     expectRefused(*object);
     object->setRights(CAccessRights(CAccessRights::Read | CAccessRights::Write));
-    object->commit(2, 6);
+    object->commit(kPrstArgument, kPrstDBMode);
     object.reset();
     EXPECT_EQ(tableRows("SELECT NAME FROM prst_secured WHERE PK = " + std::to_string(key)),
               std::vector<std::string>{"window"});

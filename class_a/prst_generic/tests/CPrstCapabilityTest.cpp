@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CPrstCapabilityTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstCapability.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
@@ -29,7 +30,7 @@ protected:
     std::vector<Capability> byRole(int32_t role) {
         CPrstCapability probe(&_context, true);
         std::vector<Capability> found;
-        const auto list = CPrstCapability::selectByRole(probe, CDomainID(role), 6, 50);
+        const auto list = CPrstCapability::selectByRole(probe, CDomainID(role), kPrstDBMode, 50);
         for (CPrstCapability* c : *list)
             found.emplace_back(c);
         return found;
@@ -160,7 +161,7 @@ TEST_F(CPrstCapabilityTest, StoresRightsAndRoleAndFindsThemByRole) {
                              "target_class=*\nrights=all\nrole_id=-5\n"}) {
         Capability c = fresh();
         c->string(text);
-        c->commit(2, 6);
+        c->commit(kPrstArgument, kPrstDBMode);
         if (key < 0)
             key = c->id().simpleID().pk();
     }
@@ -177,13 +178,14 @@ TEST_F(CPrstCapabilityTest, StoresRightsAndRoleAndFindsThemByRole) {
     EXPECT_TRUE(byRole(6).empty());
     {
         CPrstCapability probe(&_context, true);
-        const auto one = CPrstCapability::selectByRoleAndClass(probe, "sql_query", CDomainID(5), 6, 1);
+        const auto one =
+            CPrstCapability::selectByRoleAndClass(probe, "sql_query", CDomainID(5), kPrstDBMode, 1);
         ASSERT_EQ(one->size(), 1u);
         EXPECT_EQ(one->front()->grantedRights().value(), CAccessRights::Execute);
         delete one->front();
-        EXPECT_TRUE(
-            CPrstCapability::selectByRoleAndClass(probe, "domain' OR 1=1 --", CDomainID(5), 6, 50)
-                ->empty());
+        EXPECT_TRUE(CPrstCapability::selectByRoleAndClass(probe, "domain' OR 1=1 --", CDomainID(5),
+                                                          kPrstDBMode, 50)
+                        ->empty());
     }
     found.clear();
     EXPECT_EQ(tableRows("SELECT TARGET_CLASS, RIGHTS, ROLE_ID FROM qel_capability ORDER BY PK"),

@@ -1,5 +1,6 @@
 // class_a/prst_generic/tests/CPrstCommitWorkTest.cpp
 #include "class_a/oodb_persistence/CPrstCommitWork.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include "class_a/oodb_persistence/CPrstOID.h"
 #include "class_a/prst_generic/tests/RoleTestSupport.h"
@@ -54,7 +55,7 @@ TEST_F(CPrstCommitWorkTest, AFailingCommitLeavesNoRowAndTheObjectAsBefore) {
              Domain d = newDomain();
              d->string("name=wide\ngroups=Operators\ndescription=" + kWide + "\n");
              const std::string text = d->string();
-             EXPECT_THROW(d->commit(2, 6), CException);
+             EXPECT_THROW(d->commit(kPrstArgument, kPrstDBMode), CException);
              EXPECT_EQ(d->oid(), -1);
              EXPECT_EQ(d->id().simpleID().pk(), -1);
              EXPECT_EQ(d->string(), text);
@@ -65,7 +66,7 @@ TEST_F(CPrstCommitWorkTest, AFailingCommitLeavesNoRowAndTheObjectAsBefore) {
              Group g = newGroup();
              g->string("name=wideg\ndescription=" + kWide + "\n");
              const std::string text = g->string();
-             EXPECT_THROW(g->commit(2, 6), CException);
+             EXPECT_THROW(g->commit(kPrstArgument, kPrstDBMode), CException);
              EXPECT_EQ(g->oid(), -1);
              EXPECT_EQ(g->string(), text);
              return text;
@@ -74,7 +75,7 @@ TEST_F(CPrstCommitWorkTest, AFailingCommitLeavesNoRowAndTheObjectAsBefore) {
          [&] {
              Role r = newRole();
              r->string("name=wider\ncapabilities=sql_query:read\ndescription=" + kWide + "\n");
-             EXPECT_THROW(r->commit(2, 6), CException);
+             EXPECT_THROW(r->commit(kPrstArgument, kPrstDBMode), CException);
              EXPECT_EQ(r->oid(), -1);
              return std::string();
          }},
@@ -82,7 +83,7 @@ TEST_F(CPrstCommitWorkTest, AFailingCommitLeavesNoRowAndTheObjectAsBefore) {
          [&] {
              Account a = newAccount();
              a->string("name=wideuser\nacl=ops\ndescription=" + kWide + "\n");
-             EXPECT_THROW(a->commit(2, 6), CException);
+             EXPECT_THROW(a->commit(kPrstArgument, kPrstDBMode), CException);
              EXPECT_EQ(a->oid(), -1);
              return std::string();
          }},
@@ -91,7 +92,7 @@ TEST_F(CPrstCommitWorkTest, AFailingCommitLeavesNoRowAndTheObjectAsBefore) {
              Domain d = domainNamed("ops");
              d->string("name=ops2\ngroups=Operators,Device Specific\ndescription=" + kWide + "\n");
              const int32_t oid = d->oid();
-             EXPECT_THROW(d->commit(2, 6), CException);
+             EXPECT_THROW(d->commit(kPrstArgument, kPrstDBMode), CException);
              EXPECT_EQ(d->oid(), oid);
              return std::string();
          }},
@@ -128,7 +129,7 @@ TEST_F(CPrstCommitWorkTest, TheObjectIdAtTheTopOfItsRangeIsStoredAndOnePastItWri
         Domain d = newDomain();
         d->string(std::string("name=") + name + "\n");
         const std::string text = d->string();
-        expectFailure<CPrstException<11>>([&] { d->commit(2, 6); },
+        expectFailure<CPrstException<11>>([&] { d->commit(kPrstArgument, kPrstDBMode); },
                                           "Cannot make an object id from key " +
                                               std::to_string(key) + ".",
                                           "The object id is outside the 32-bit range.");

@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CPrstDeviceAccessControlTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDeviceAccessControl.h"
 
 #include "class_a/prst_generic/CPrstBatch.h"
@@ -41,7 +42,7 @@ protected:
     Account storedAccount(const std::string& text) {
         Account a = newAccount();
         a->string(text);
-        a->commit(2, 6);
+        a->commit(kPrstArgument, kPrstDBMode);
         return a;
     }
     Account accountNamed(const std::string& name) {
@@ -79,7 +80,7 @@ TEST_F(CPrstDeviceAccessControlTest, AccountTextsStageTheirDomainsUntilTheCommit
         Account a = newAccount();
         a->string("name=cm-1\nclass=device\nacl=lab, office\n");
         EXPECT_EQ(a->acl(), "lab,office");
-        a->commit(2, 6);
+        a->commit(kPrstArgument, kPrstDBMode);
         access = a->accessID().id();
     }
     EXPECT_EQ(entries("ACCESS_ID = " + std::to_string(access)), 2);
@@ -120,14 +121,14 @@ TEST_F(CPrstDeviceAccessControlTest, ChangesTheListByTextKeys) {
         {
             Account a = accountNamed("cm-2");
             a->string(std::string("name=cm-2\nclass=device\n") + c.text);
-            a->commit(2, 6);
+            a->commit(kPrstArgument, kPrstDBMode);
         }
         open();
         EXPECT_EQ(accountNamed("cm-2")->acl(), c.acl);
         {
             Account gone = accountNamed("cm-2");
             gone->remove();
-            gone->commit(2, 6);
+            gone->commit(kPrstArgument, kPrstDBMode);
         }
         EXPECT_EQ(entries(), 0) << "a removed account takes its entries with it";
     }
@@ -153,7 +154,7 @@ TEST_F(CPrstDeviceAccessControlTest, ABadItemChangesNothing) {
             Account a = accountNamed("cm-3");
             expectFailure([&] { a->string(std::string("name=cm-3\nclass=device\n") + c.text); },
                           "Cannot set account record from text.", c.reason);
-            a->commit(2, 6);
+            a->commit(kPrstArgument, kPrstDBMode);
         }
         EXPECT_EQ(tableRows("SELECT DOMAIN_ID FROM qel_access_control"),
                   std::vector<std::string>{std::to_string(_office)});
@@ -166,7 +167,7 @@ TEST_F(CPrstDeviceAccessControlTest, EntriesReadAndWriteTheirTextByName) {
     e->string("access_id=cm-4\ndomain_id=lab\n");
     EXPECT_EQ(e->accessID().id(), account);
     EXPECT_EQ(e->domainID().id(), _lab);
-    e->commit(2, 6);
+    e->commit(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(withoutOidAndTime(e->string()), "access_id=cm-4\ndomain_id=lab\n");
     const CStringMap keys(e->string());
     std::vector<std::string> order;
@@ -182,7 +183,7 @@ TEST_F(CPrstDeviceAccessControlTest, EntriesReadAndWriteTheirTextByName) {
     open();
     CPrstDeviceAccessControl probe(&_context);
     CPrstBatch<CPrstDeviceAccessControl::Base> found(
-        probe.selectByAccessID(CAccessID(account), 6, 50));
+        probe.selectByAccessID(CAccessID(account), kPrstDBMode, 50));
     ASSERT_EQ(found.size(), 1u);
     CPrstUserClassPtr<CPrstDomain> domain = found.front()->domain();
     domain._createIf();
@@ -248,14 +249,14 @@ TEST_F(CPrstDeviceAccessControlTest, RemovingADomainRemovesEveryEntryOfItsIdOrNo
         Domain d = domainNamed("lab");
         d->remove();
         d->clearRights();
-        EXPECT_THROW(d->commit(2, 6), CSecurityException);
+        EXPECT_THROW(d->commit(kPrstArgument, kPrstDBMode), CSecurityException);
     }
     EXPECT_EQ(entries(ofDomain(_lab)), 61) << "a refused removal changes nothing";
     open();
     {
         Domain d = domainNamed("lab");
         d->remove();
-        d->commit(2, 6);
+        d->commit(kPrstArgument, kPrstDBMode);
     }
     EXPECT_EQ(entries(ofDomain(_lab)), 0);
     EXPECT_EQ(entries(ofDomain(_office)), 2);

@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CPrstDeviceAccountTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 
 #include "class_a/oodb_persistence/COIDTranslator.h"
@@ -54,7 +55,7 @@ protected:
     int32_t stored(const std::string& text) {
         auto account = fresh();
         account->string(text);
-        account->commit(2, 6);
+        account->commit(kPrstArgument, kPrstDBMode);
         return account->id().simpleID().pk();
     }
 };
@@ -160,7 +161,7 @@ TEST_F(CPrstDeviceAccountTest, ACommitWithoutTheWriteRightIsRefused) {
     account->setRights(CAccessRights(CAccessRights::Read));
     account->setDescription("changed");
     expectFailure<CSecurityException>(
-        [&] { account->commit(2, 6); },
+        [&] { account->commit(kPrstArgument, kPrstDBMode); },
         "Cannot commit record " + std::to_string(account->oid()) +
             " of class CPrstDeviceAccount.",
         "Access denied.");
@@ -200,13 +201,13 @@ TEST_F(CPrstDeviceAccountTest, NamesAreUniquePerAccountClass) {
     stored("name=dup\nclass=device4");
     auto twin = fresh();
     twin->string("name=dup\nclass=device");
-    expectFailure([&] { twin->commit(2, 6); },
+    expectFailure([&] { twin->commit(kPrstArgument, kPrstDBMode); },
                   "Cannot commit record -1 of class CPrstDeviceAccount.",
                   "A device account named 'dup' of class 'device' exists already.");
     twin.reset();
     auto renamed = load(first);
     renamed->string("name=dup\nclass=device\ndescription=same record");
-    renamed->commit(2, 6);
+    renamed->commit(kPrstArgument, kPrstDBMode);
     renamed.reset();
     closeSetUps();
     const std::string out = isql("INSERT INTO qel_accounts (PK, NAME, ACLASS) VALUES "

@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CPrstDomainIDDeleterTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDomainIDDeleter.h"
 
 #include "class_a/prst_generic/CPrstCapability.h"
@@ -30,7 +31,7 @@ protected:
         c->string("target_class=*\nrights=read\nrole_id=1\n");
         for (int32_t d : domains)
             c->securedObject().membershipsRecord().addMembership(d, CDomainID::Device);
-        c->commit(2, 6);
+        c->commit(kPrstArgument, kPrstDBMode);
     }
 };
 

@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CPrstDomainIDTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDomainID.h"
 
 #include "class_a/oodb_persistence/CPrstContext.h"
@@ -50,7 +51,7 @@ protected:
     }
     std::vector<std::string> selected(int32_t domain) {
         std::vector<std::string> found;
-        const auto list = _probe->selectByDomainID(CDomainID(domain), 6, 50);
+        const auto list = _probe->selectByDomainID(CDomainID(domain), kPrstDBMode, 50);
         for (CPrstDomainID* r : *list) {
             found.push_back(std::to_string(r->srcPk()) + "|" + r->srcTable() + "|" +
                             std::to_string(r->domainType()));
@@ -130,7 +131,7 @@ TEST_F(CPrstDomainIDTest, StoresRowsAndFindsThemByTheUnsignedDomainId) {
           {5, 13, "qel_keyvalues"}, {-1, 14, "qel_domains"}, {6, 12, "qel_domains"}}) {
         Record r = fresh(domain, key, table);
         r->setDomainType(domain == 6 ? 1 : 0);
-        r->commit(2, 6);
+        r->commit(kPrstArgument, kPrstDBMode);
     }
     EXPECT_EQ(selected(5), (std::vector<std::string>{"12|5_qel_domains|0",
                                                       "13|5_qel_keyvalues|0"}));
@@ -143,7 +144,7 @@ TEST_F(CPrstDomainIDTest, StoresRowsAndFindsThemByTheUnsignedDomainId) {
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->srcTable(), "9_qel_roles");
     EXPECT_EQ(made->srcPk(), 0);
-    made->commit(2, 6);
+    made->commit(kPrstArgument, kPrstDBMode);
     made.reset();
     base.reset();
     EXPECT_EQ(tableRows("SELECT DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE FROM qel_domain_id "

@@ -1,6 +1,7 @@
 // class_a/prst_generic/tests/CPrstDomainMembershipsTest.cpp
 // Domain lists of secured records on the host's Firebird plug-in with the host's catalogue:
 // written with their records, counted with isql, read back in a new set-up.
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDomainMemberships.h"
 
 #include "class_a/oodb_persistence/CPrstContext.h"
@@ -48,11 +49,11 @@ protected:
             CPrstKeyValue::prstClassName(), CPrstKeyValue::keyValuesTable(), 0,
             new CPrstKeyValue(&_context)));
         made->string("class=c\nkey=" + key + "\nvalue=v\n");
-        made->commit(2, 6);
+        made->commit(kPrstArgument, kPrstDBMode);
         return made;
     }
     Record load(const std::string& key) {
-        auto list = CPrstKeyValue::selectByClassSubclassKey(*_probe, "c", "", key, 6, 50);
+        auto list = CPrstKeyValue::selectByClassSubclassKey(*_probe, "c", "", key, kPrstDBMode, 50);
         EXPECT_EQ(list->size(), 1u) << key;
         Record found(list->front());
         list->pop_front();
@@ -82,7 +83,7 @@ TEST_F(CPrstDomainMembershipsTest, AreWrittenWithTheirRecordAndReadBackInANewSet
         of(*r).addMembership(3, CDomainID::UserRole);
         of(*r).addMembership(3, CDomainID::Device); // linked already: type kept
         r->setValue("changed");
-        r->commit(2, 6);
+        r->commit(kPrstArgument, kPrstDBMode);
     }
     EXPECT_EQ(count("qel_domain_id"), 4);
     EXPECT_EQ(count("qel_domain_mships_links"), 4);
@@ -105,7 +106,7 @@ TEST_F(CPrstDomainMembershipsTest, AreWrittenWithTheirRecordAndReadBackInANewSet
         of(*r).removeMembership(3, false);
         of(*r).removeMembership(0, false); // Administrators stays without force
         r->setValue("again");
-        r->commit(2, 6);
+        r->commit(kPrstArgument, kPrstDBMode);
     }
     EXPECT_EQ(count("qel_domain_id"), 3);
     EXPECT_EQ(count("qel_domain_mships_links"), 3);
@@ -135,7 +136,7 @@ TEST_F(CPrstDomainMembershipsTest, ClearsWithAndWithoutForceAndRefusesUnlinkedId
         EXPECT_TRUE(m.domainIds().empty());
         EXPECT_EQ(m.begin(), m.end());
         r->setValue("cleared");
-        r->commit(2, 6);
+        r->commit(kPrstArgument, kPrstDBMode);
     }
     EXPECT_EQ(count("qel_domain_id"), 0);
     EXPECT_EQ(count("qel_domain_mships_links"), 0);
@@ -148,7 +149,7 @@ TEST_F(CPrstDomainMembershipsTest, WriteDomainNamesWhereOneNameRecordExists) {
         for (int32_t id : {3, 7, 9})
             of(*r).addMembership(id, id == 3 ? CDomainID::UserRole : CDomainID::Device);
         r->setValue("named");
-        r->commit(2, 6);
+        r->commit(kPrstArgument, kPrstDBMode);
     }
     closeSetUps();
     ASSERT_EQ(isql("INSERT INTO qel_domain_name_id (PK, DOMAIN_ID, NAME) VALUES (1, 3, "

@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CPrstDomainNameIDTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDomainNameID.h"
 
 #include "class_a/oodb_persistence/CPrstContext.h"
@@ -53,7 +54,7 @@ protected:
                      .createNew(CPrstDomainNameID::prstClassName(),
                                 CPrstDomainNameID::domainNameIDTable(), 0,
                                 new CPrstDomainNameID(&_context, domain, name, true)));
-        r->commit(2, 6);
+        r->commit(kPrstArgument, kPrstDBMode);
     }
     template <class LIST> static std::vector<std::string> texts(LIST list) {
         std::vector<std::string> out;
@@ -115,14 +116,14 @@ TEST_F(CPrstDomainNameIDTest, FindsTheNamesOfADomainIdAndTheIdsOfAName) {
     store(1, "Observers");
     store(-1, "None");
     store(5, "Lab' OR 1=1 --");
-    EXPECT_EQ(texts(_probe->selectByDomainID(CDomainID(1), 6, 50)),
+    EXPECT_EQ(texts(_probe->selectByDomainID(CDomainID(1), kPrstDBMode, 50)),
               std::vector<std::string>{"Observers:1"});
-    EXPECT_EQ(texts(_probe->selectByDomainID(CDomainID(-1), 6, 50)),
+    EXPECT_EQ(texts(_probe->selectByDomainID(CDomainID(-1), kPrstDBMode, 50)),
               std::vector<std::string>{"None:-1"});
-    EXPECT_TRUE(texts(_probe->selectByDomainID(CDomainID(2), 6, 50)).empty());
-    EXPECT_EQ(texts(_probe->selectByName("Lab' OR 1=1 --", 6, 50)),
+    EXPECT_TRUE(texts(_probe->selectByDomainID(CDomainID(2), kPrstDBMode, 50)).empty());
+    EXPECT_EQ(texts(_probe->selectByName("Lab' OR 1=1 --", kPrstDBMode, 50)),
               std::vector<std::string>{"Lab' OR 1=1 --:5"});
-    EXPECT_TRUE(texts(_probe->selectByName("Lab", 6, 50)).empty());
+    EXPECT_TRUE(texts(_probe->selectByName("Lab", kPrstDBMode, 50)).empty());
     EXPECT_EQ(tableRows("SELECT DOMAIN_ID, NAME FROM qel_domain_name_id ORDER BY DOMAIN_ID"),
               (std::vector<std::string>{"-1|None", "1|Observers", "5|Lab' OR 1=1 --"}));
 }

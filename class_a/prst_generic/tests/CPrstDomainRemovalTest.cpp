@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CPrstDomainRemovalTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstCapability.h"
 #include "class_a/prst_generic/tests/RoleTestSupport.h"
 #include "class_a/security/CSecurityException.h"
@@ -19,7 +20,7 @@ protected:
                 CPrstCapability::prstClassName(), CPrstCapability::capabilityTable(), 0,
                 new CPrstCapability(&_context)));
         c->string("target_class=*\nrights=read\nrole_id=1\ndomains=" + domains + "\n");
-        c->commit(2, 6);
+        c->commit(kPrstArgument, kPrstDBMode);
     }
 };
 
@@ -37,7 +38,7 @@ TEST_F(CPrstDomainRemovalTest, RemovesTheDomainWithEveryMembershipOfItsIdOrNothi
         Domain d = domainNamed("lab");
         d->remove();
         d->clearRights();
-        EXPECT_THROW(d->commit(2, 6), CSecurityException);
+        EXPECT_THROW(d->commit(kPrstArgument, kPrstDBMode), CSecurityException);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM " + ofLab), 56);
     EXPECT_EQ(count("SELECT COUNT(*) FROM qel_domains WHERE NAME = 'lab'"), 1);
@@ -45,7 +46,7 @@ TEST_F(CPrstDomainRemovalTest, RemovesTheDomainWithEveryMembershipOfItsIdOrNothi
     {
         Domain d = domainNamed("lab");
         d->remove();
-        d->commit(2, 6);
+        d->commit(kPrstArgument, kPrstDBMode);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM " + ofLab), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM qel_domains WHERE NAME = 'lab'"), 0);

@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CPrstDomainTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDomain.h"
 
 #include "class_a/oodb_persistence/COIDTranslator.h"
@@ -168,13 +169,13 @@ TEST_F(DomainTest, NamesAreUniqueForDomainsAndGroups) {
     const int32_t first = storedDomain("name=Branch\n")->oid();
     Domain twin = newDomain();
     twin->string("name=Branch\n");
-    const CException e =
-        expectFailure([&] { twin->commit(2, 6); }, "Cannot commit record -1 of class CPrstDomain.",
-                      "A domain named 'Branch' exists already.");
+    const CException e = expectFailure([&] { twin->commit(kPrstArgument, kPrstDBMode); },
+                                       "Cannot commit record -1 of class CPrstDomain.",
+                                       "A domain named 'Branch' exists already.");
     EXPECT_EQ(e.method(), "CPrstDomain::commit");
     Group group = newGroup();
     group->string("name=Operators\n");
-    expectFailure([&] { group->commit(2, 6); },
+    expectFailure([&] { group->commit(kPrstArgument, kPrstDBMode); },
                   "Cannot commit record -1 of class CPrstDomainGroup.",
                   "A domain group named 'Operators' exists already.");
     twin.reset();
@@ -198,10 +199,10 @@ TEST_F(DomainTest, GroupLinksAgreeFromBothSidesAfterAReload) {
         b = storedDomain("name=B\ngroups=Operators\n")->oid();
         Group g = newGroup();
         g->string("name=G\ndescription=g\n");
-        g->commit(2, 6);
+        g->commit(kPrstArgument, kPrstDBMode);
         g->_members("A,B", true);
         EXPECT_EQ(g->_membersText(), "A,B");
-        g->commit(2, 6);
+        g->commit(kPrstArgument, kPrstDBMode);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM qel_bi_domgrp_links"), 5);
     EXPECT_EQ(count("SELECT COUNT(*) FROM qel_bi_domgrp_links L JOIN qel_domain_groups G ON "
@@ -223,9 +224,9 @@ TEST_F(DomainTest, GroupLinksAgreeFromBothSidesAfterAReload) {
         // A domain leaves its groups from its own side and from a group's side.
         da->string("name=A\ngroups=G\n");
         EXPECT_EQ(da->_groupsText(), "All,G") << "All comes back: A is in neither 1 nor 2";
-        da->commit(2, 6);
+        da->commit(kPrstArgument, kPrstDBMode);
         g->removeDomain(CDomainID(b), true);
-        g->commit(2, 6);
+        g->commit(kPrstArgument, kPrstDBMode);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM qel_bi_domgrp_links"), 3);
     EXPECT_EQ(count("SELECT COUNT(*) FROM qel_domains"), 5) << "no domain record goes";
@@ -276,7 +277,7 @@ TEST_F(DomainTest, GroupTextFormsRoundTripWithoutMembers) {
         {
             Group g = newGroup();
             g->string(c.text);
-            g->commit(2, 6);
+            g->commit(kPrstArgument, kPrstDBMode);
             EXPECT_EQ(withoutOidAndTime(g->string()), c.made);
         }
         setUpPersistence();
@@ -284,7 +285,7 @@ TEST_F(DomainTest, GroupTextFormsRoundTripWithoutMembers) {
         EXPECT_EQ(withoutOidAndTime(again->string()), c.made);
         EXPECT_EQ(again->querySpec()->kind(), 130);
         again->remove();
-        again->commit(2, 6);
+        again->commit(kPrstArgument, kPrstDBMode);
     }
     setUpPersistence();
     Group g = newGroup();
@@ -367,7 +368,7 @@ TEST_F(DomainTest, GroupMemberListsTakeNamesOrUnsignedIds) {
     const std::string ids = std::to_string(a);
     Group g = newGroup();
     g->string("name=G\n");
-    g->commit(2, 6);
+    g->commit(kPrstArgument, kPrstDBMode);
     const struct {
         std::string text;
         const char* members; // after the call
@@ -408,22 +409,22 @@ TEST_F(DomainTest, RollbackAndRefreshOfDomainsAndGroupsWithMembers) {
         Domain b = storedDomain("name=B\ndescription=b\ngroups=Operators\n");
         Group g = newGroup();
         g->string("name=G\ndescription=g\n");
-        g->commit(2, 6);
+        g->commit(kPrstArgument, kPrstDBMode);
         g->_members("A,B", true);
-        g->commit(2, 6);
+        g->commit(kPrstArgument, kPrstDBMode);
         for (int pass = 0; pass < 2; ++pass) {
             SCOPED_TRACE(pass == 0 ? "unchanged" : "changed");
             if (pass == 1) {
                 a->setDescription("a2");
                 g->setDescription("g2");
             }
-            a->rollback(2, 6);
+            a->rollback(kPrstArgument, kPrstDBMode);
             EXPECT_EQ(a->description(), "a");
             EXPECT_EQ(a->_groupsText(), "All,G");
-            g->rollback(2, 6);
+            g->rollback(kPrstArgument, kPrstDBMode);
             EXPECT_EQ(g->description(), "g");
             EXPECT_EQ(g->_membersText(), "A,B");
-            b->refresh(2, 6);
+            b->refresh(kPrstArgument, kPrstDBMode);
             EXPECT_EQ(b->_groupsText(), "Operators,G");
         }
     }
@@ -432,19 +433,19 @@ TEST_F(DomainTest, RollbackAndRefreshOfDomainsAndGroupsWithMembers) {
     setUpPersistence();
     {
         Domain a = domainNamed("A");
-        a->rollback(2, 6);
+        a->rollback(kPrstArgument, kPrstDBMode);
         EXPECT_EQ(a->_groupsText(), "All,G");
         Group g = groupNamed("G");
         g->setDescription("other");
-        g->rollback(2, 6);
+        g->rollback(kPrstArgument, kPrstDBMode);
         EXPECT_EQ(g->description(), "g");
         EXPECT_EQ(g->_membersText(), "A,B");
-        g->refresh(2, 6);
-        a->refresh(2, 6);
+        g->refresh(kPrstArgument, kPrstDBMode);
+        a->refresh(kPrstArgument, kPrstDBMode);
         Group all = groupNamed("All");
-        all->rollback(2, 6);
+        all->rollback(kPrstArgument, kPrstDBMode);
         EXPECT_EQ(all->_membersText().find("A") != std::string::npos, true);
-        a->rollback(2, 6);
+        a->rollback(kPrstArgument, kPrstDBMode);
         EXPECT_EQ(a->_groupsText(), "All,G");
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM qel_domains"), domains);

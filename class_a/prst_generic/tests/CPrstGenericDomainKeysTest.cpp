@@ -1,6 +1,7 @@
 // class_a/prst_generic/tests/CPrstGenericDomainKeysTest.cpp
 // The domain keys of the generic secured records on Firebird, over every class: domain names,
 // the decimal domain ids the list also takes, and items that name no domain.
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/CPrstRole.h"
@@ -131,7 +132,7 @@ protected:
             return -1;
         made->string(Generic<C>::text(1) + "domains=" + list + "\n");
         EXPECT_EQ(domainsOf(made->string()), shown<C>(names));
-        made->commit(2, 6);
+        made->commit(kPrstArgument, kPrstDBMode);
         return made->id().simpleID().pk();
     }
     /// The record of class C with the key shows the names, and refuses the list with one
@@ -175,7 +176,7 @@ TYPED_TEST(CPrstGenericDomainKeysTest, NamesAndDomainIdsResolveAndSurviveAReload
         ASSERT_NE(r, nullptr);
         r->string(G::text(++n) + c.keys);
         EXPECT_EQ(domainsOf(r->string()), shown<TypeParam>(c.names));
-        r->commit(2, 6);
+        r->commit(kPrstArgument, kPrstDBMode);
         kept.emplace_back(r->id().simpleID().pk(), c.names);
     }
     for (const auto& [key, names] : kept)
@@ -200,11 +201,11 @@ TYPED_TEST(CPrstGenericDomainKeysTest, ItemsThatNameNoDomainAreRefusedWithTheIte
         auto removed = this->storedDomain("name=Gone\n");
         gone = std::to_string(removed->oid());
         removed->remove();
-        removed->commit(2, 6);
+        removed->commit(kPrstArgument, kPrstDBMode);
     }
     auto stored = this->template make<TypeParam>();
     stored->string(G::text(1) + "domains=Lab\n");
-    stored->commit(2, 6);
+    stored->commit(kPrstArgument, kPrstDBMode);
     const int32_t key = stored->id().simpleID().pk();
     stored.reset();
     const long long memberships = this->count("SELECT COUNT(*) FROM qel_domain_id");

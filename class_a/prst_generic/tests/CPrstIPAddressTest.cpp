@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CPrstIPAddressTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstIPAddress.h"
 
 #include "class_a/oodb/CDBFieldType.h"
@@ -119,14 +120,14 @@ TEST_F(CPrstIPAddressTest, StoresAddressesAndRangesInTheirColumns) {
         EXPECT_EQ(address->string(), "2001:db8::7");
         address->setSrcPk(12);
         address->setSrcTable("dhcp_apools4");
-        address->commit(2, 6);
+        address->commit(kPrstArgument, kPrstDBMode);
         key = address->id().simpleID().pk();
 
         std::unique_ptr<CPrstIPAddressRange> range(
             CPrstUserClassFactory<CPrstIPAddressRange>(session()).createNew(
                 "TestRange", "prst_range", 0, new TestRange(&_context)));
         range->string("10.1.0.1-10.1.0.99");
-        range->commit(2, 6);
+        range->commit(kPrstArgument, kPrstDBMode);
     }
     EXPECT_EQ(tableRows("SELECT ADDR, SRC_PK, SRC_TABLE FROM qel_address WHERE PK = " +
                         std::to_string(key)),

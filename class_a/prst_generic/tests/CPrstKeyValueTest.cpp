@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CPrstKeyValueTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 
 #include "class_a/oodb_persistence/CPrstContext.h"
@@ -71,14 +72,14 @@ protected:
     Record stored(const std::string& text) {
         Record made = fresh();
         made->string(text);
-        made->commit(2, 6);
+        made->commit(kPrstArgument, kPrstDBMode);
         return made;
     }
     std::vector<Record> find(const std::string& kclass, const std::string& subclass,
                              const std::string& key) {
         std::vector<Record> found;
-        const auto list =
-            CPrstKeyValue::selectByClassSubclassKey(*_probe, kclass, subclass, key, 6, 50);
+        const auto list = CPrstKeyValue::selectByClassSubclassKey(*_probe, kclass, subclass, key,
+                                                                  kPrstDBMode, 50);
         for (CPrstKeyValue* r : *list)
             found.emplace_back(r);
         return found;
@@ -193,16 +194,16 @@ TEST_F(CPrstKeyValueTest, StoresAndFindsRecordsByTheirNaturalKey) {
     EXPECT_EQ(find("c'", "s", "k' OR 1=1 --").at(0)->getValue(), "second");
     EXPECT_TRUE(find("c", "", "k' OR 1=1 --").empty());
     EXPECT_TRUE(CPrstKeyValue::selectEnabledByClassSubclassKey(*_probe, "c'", "s",
-                                                               "k' OR 1=1 --", 6, 50)
+                                                               "k' OR 1=1 --", kPrstDBMode, 50)
                     ->empty());
-    auto bySubclass = CPrstKeyValue::selectByClassSubclass(*_probe, "other", "", 6, 50);
+    auto bySubclass = CPrstKeyValue::selectByClassSubclass(*_probe, "other", "", kPrstDBMode, 50);
     ASSERT_EQ(bySubclass->size(), 1u);
     EXPECT_EQ(bySubclass->front()->getValue(), "third");
     delete bySubclass->front();
 
     // A changed value is written back to the same row.
     found[0]->setValue("changed");
-    found[0]->commit(2, 6);
+    found[0]->commit(kPrstArgument, kPrstDBMode);
     found.clear();
     EXPECT_EQ(tableRows("SELECT KCLASS, COALESCE(SUBCLASS, ''), KKEY, CAST(KVALUE AS VARCHAR(255)), "
                         "ENABLED FROM "
@@ -220,7 +221,7 @@ TEST_F(CPrstKeyValueTest, RefusesASecondRecordOfTheSameClassSubclassAndKey) {
         Record r = fresh();
         r->string(text);
         const CException e = expectFailure(
-            [&] { r->commit(2, 6); },
+            [&] { r->commit(kPrstArgument, kPrstDBMode); },
             "Cannot commit record " + std::to_string(r->oid()) + " of class CPrstKeyValue.",
             "A key_value record of class 'c', subclass '" + r->getSubclass() +
                 "' and key 'k' exists already.");
@@ -270,7 +271,7 @@ TEST_F(CPrstKeyValueTest, TheGenericFactoryRegistersItByName) {
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->userClassName(), "CPrstKeyValue");
     made->string("class=by\nkey=name\nvalue=made\n");
-    made->commit(2, 6);
+    made->commit(kPrstArgument, kPrstDBMode);
     made.reset();
     EXPECT_EQ(find("by", "", "name").at(0)->getValue(), "made");
 }

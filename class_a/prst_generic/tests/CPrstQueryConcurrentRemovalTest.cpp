@@ -2,6 +2,7 @@
 // A commit that links a query and a group while another session removes one of them, both
 // driven step by step on Firebird: whichever transaction holds the row first, the other one
 // waits for it (up to the engine's lock time-out) and is refused whole, or follows it.
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstUnitOfWork.h"
 #include "class_a/prst_generic/tests/QueryGroupsTest.h"
 #include "class_a/standard/tests/ExpectFailure.h"
@@ -204,7 +205,7 @@ private:
                     [[fallthrough]];
                 case Step::Remove:
                     doomed->remove();
-                    doomed->commit(2, 6);
+                    doomed->commit(kPrstArgument, kPrstDBMode);
                     break;
                 case Step::EndRemoval:
                     removal->done();
@@ -216,24 +217,26 @@ private:
                     commit = std::make_unique<CPrstUnitOfWork>(this->session(), C::queryTable());
                     [[fallthrough]];
                 case Step::Commit:
-                    committing->commit(2, 6);
+                    committing->commit(kPrstArgument, kPrstDBMode);
                     break;
                 case Step::EndCommit:
                     commit->done();
                     commit.reset();
                     break;
                 case Step::CommitRefused:
-                    expectFailure([&] { committing->commit(2, 6); }, refused, gone);
+                    expectFailure([&] { committing->commit(kPrstArgument, kPrstDBMode); }, refused,
+                                  gone);
                     break;
                 case Step::RemovalRefused:
                     doomed->remove();
-                    expectFailure([&] { doomed->commit(2, 6); }, "Cannot commit clone.",
+                    expectFailure([&] { doomed->commit(kPrstArgument, kPrstDBMode); },
+                                  "Cannot commit clone.",
                                   "Unable to commit record with primary key " + std::to_string(pk) +
                                       " in table '" + D::queryTable() + "'.");
                     break;
                 case Step::DropRefused:
                     doomed->remove();
-                    expectFailure([&] { doomed->commit(2, 6); },
+                    expectFailure([&] { doomed->commit(kPrstArgument, kPrstDBMode); },
                                   std::string("Cannot execute statement '") +
                                       (std::is_same_v<D, Group> ? "query.group_links_drop"
                                                                 : "query.query_links_drop") +

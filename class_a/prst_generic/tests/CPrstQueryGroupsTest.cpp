@@ -2,6 +2,7 @@
 // Both sides of the link between the stored queries and their groups: the groups a query
 // counts and lists before and after its commit, and a group's commit of its members as one
 // transaction.
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/tests/QueryGroupsTest.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TYPED_TEST(CPrstQueryGroupsTest, AQueryCountsTheGroupsItListsBeforeAndAfterItsCo
         const std::string name = "q" + std::to_string(n++);
         auto fresh = this->staged(name, this->withIds(c.groups));
         check(fresh, c, "staged on a query not stored yet");
-        fresh->commit(2, 6);
+        fresh->commit(kPrstArgument, kPrstDBMode);
         check(fresh, c, "after the first commit");
         // A stored query links at once; a field that names no group changes nothing.
         auto stored = this->template stored<Query>(queryText<F>(name + "s", ""));
@@ -58,7 +59,7 @@ TYPED_TEST(CPrstQueryGroupsTest, AQueryCountsTheGroupsItListsBeforeAndAfterItsCo
         check(stored, c, "linked on a stored query");
         EXPECT_THROW(stored->string(queryText<F>(name + "s", "a,nowhere")), CException);
         EXPECT_THROW(fresh->string(queryText<F>(name, "nowhere")), CException);
-        stored->commit(2, 6);
+        stored->commit(kPrstArgument, kPrstDBMode);
     }
     auto refused = this->template fresh<Query>();
     refused->string(queryText<F>("refused", "b"));
@@ -89,7 +90,7 @@ TYPED_TEST(CPrstQueryGroupsTest, AGroupCommitThatFailsHalfWayStoresNothingOfIt) 
         this->template stored<Query>(queryText<F>(name, ""));
     auto g = this->template stored<Group>("name=g\ndescription=before\n");
     g->_members("q1,q2", 1);
-    g->commit(2, 6);
+    g->commit(kPrstArgument, kPrstDBMode);
     const int32_t refusedKey = this->template named<Query>("q4")->id().simpleID().pk();
     g = CPrstUserClassPtr<Group>();
     // The database takes the first new member row and refuses the second.
@@ -107,7 +108,7 @@ TYPED_TEST(CPrstQueryGroupsTest, AGroupCommitThatFailsHalfWayStoresNothingOfIt) 
     g->setDescription("after");
     g->_members("q2,q3,q4", 1);
     EXPECT_EQ(g->_membersText(), "q2,q3,q4");
-    EXPECT_THROW(g->commit(2, 6), CException);
+    EXPECT_THROW(g->commit(kPrstArgument, kPrstDBMode), CException);
     g = CPrstUserClassPtr<Group>();
     EXPECT_EQ((this->template linkRows<Query, Group>()), before)
         << "the dropped member's row and the first new one went back with the refused one";
@@ -119,7 +120,7 @@ TYPED_TEST(CPrstQueryGroupsTest, AGroupCommitThatFailsHalfWayStoresNothingOfIt) 
     g = this->template named<Group>("g");
     g->setDescription("after");
     g->_members("q3,q2", 1);
-    g->commit(2, 6);
+    g->commit(kPrstArgument, kPrstDBMode);
     g = CPrstUserClassPtr<Group>();
     EXPECT_EQ((this->template linkRows<Query, Group>()),
               (std::vector<std::string>{"g|q2", "g|q3"}));
@@ -181,9 +182,9 @@ TYPED_TEST(CPrstQueryGroupsTest, ALinkRowWhoseGroupOrQueryIsGoneIsSkippedWithAWa
     EXPECT_EQ(warnings(), (std::vector<std::string>{warning(goneRow, Group::queryTable(), gone),
                                                     warning(lostRow, Query::queryTable(), lost)}));
     a->remove();
-    a->commit(2, 6);
+    a->commit(kPrstArgument, kPrstDBMode);
     keep->remove();
-    keep->commit(2, 6);
+    keep->commit(kPrstArgument, kPrstDBMode);
     a = CPrstUserClassPtr<Query>();
     keep = CPrstUserClassPtr<Group>();
     EXPECT_EQ(this->tableRows("SELECT COUNT(*) FROM " + Group::linkTable()),

@@ -3,6 +3,7 @@
 // in its source group, in memory and on Firebird, and a commit looks at the groups it links
 // again.
 #include "class_a/oodb_persistence/CSecurityStrategy.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/tests/QueryFamilies.h"
 #include "class_a/prst_generic/tests/QueryFirebirdTest.h"
 #include "class_a/security/CSecurityException.h"
@@ -79,7 +80,7 @@ protected:
         auto made = this->template stored<Group>("name=" + name + "\n");
         if (writable) {
             made->securedObject().securedMemberships().addMembershipIfAbsent(CDomainID(2), 0);
-            made->commit(2, 6);
+            made->commit(kPrstArgument, kPrstDBMode);
         }
         return made->oid();
     }
@@ -143,7 +144,7 @@ TYPED_TEST(CPrstQueryMoveTest, AFailedMoveLeavesTheQueryInItsSourceGroup) {
         for (const char* name : {"gone", "goneSrc"}) {
             auto doomed = other.template named<Group>(name);
             doomed->remove();
-            doomed->commit(2, 6);
+            doomed->commit(kPrstArgument, kPrstDBMode);
         }
     }
 
@@ -177,7 +178,7 @@ TYPED_TEST(CPrstQueryMoveTest, AFailedMoveLeavesTheQueryInItsSourceGroup) {
                                                         static_cast<uint32_t>(q->oid()))));
     }
     for (auto& [name, q] : queries)
-        q->commit(2, 6);
+        q->commit(kPrstArgument, kPrstDBMode);
     queries.clear();
     this->reconnect();
     EXPECT_EQ(this->storedGroups("q"), "src");
@@ -207,7 +208,7 @@ TYPED_TEST(CPrstQueryMoveTest, AMoveWithTheRightsIsWrittenWholeAtTheCommit) {
     q->move(b, c, 1);
     EXPECT_EQ(CStringMap(q->string()).get("groups"), "c");
     q->move(c, b, 0);
-    q->commit(2, 6);
+    q->commit(kPrstArgument, kPrstDBMode);
     q = CPrstUserClassPtr<Query>();
     this->reconnect();
     EXPECT_EQ(this->storedGroups("q"), "b");
@@ -255,11 +256,11 @@ TYPED_TEST(CPrstQueryMoveTest, ACommitLooksAgainAtGroupsAnotherSessionChangedMea
         for (const char* name : {"gone", "goneStaged"}) {
             auto doomed = other.template named<Group>(name);
             doomed->remove();
-            doomed->commit(2, 6);
+            doomed->commit(kPrstArgument, kPrstDBMode);
         }
         auto locked = other.template named<Group>("lockedLater");
         locked->securedObject().securedMemberships().removeMembership(CDomainID(2), true);
-        locked->commit(2, 6);
+        locked->commit(kPrstArgument, kPrstDBMode);
     }
 
     for (const Case& c : cases) {
@@ -269,12 +270,13 @@ TYPED_TEST(CPrstQueryMoveTest, ACommitLooksAgainAtGroupsAnotherSessionChangedMea
                                     std::to_string(ids.at(c.destination)) + " of class " +
                                     Group::prstClassName() + ".";
         if (std::string(c.destination) == "dst")
-            EXPECT_NO_THROW(q->commit(2, 6));
+            EXPECT_NO_THROW(q->commit(kPrstArgument, kPrstDBMode));
         else if (c.denied)
-            expectFailure<CSecurityException>([&] { q->commit(2, 6); }, refused,
-                                              "Access denied.");
+            expectFailure<CSecurityException>([&] { q->commit(kPrstArgument, kPrstDBMode); },
+                                              refused, "Access denied.");
         else
-            expectFailure([&] { q->commit(2, 6); }, refused, F::texts.noGroup);
+            expectFailure([&] { q->commit(kPrstArgument, kPrstDBMode); }, refused,
+                          F::texts.noGroup);
     }
     queries.clear();
     EXPECT_EQ((this->template linkRows<Query, Group>()),
@@ -309,7 +311,7 @@ TYPED_TEST(CPrstQueryMoveTest, ACommitThatFailsHalfWayKeepsTheSourceLink) {
     this->setUpPersistence();
     auto q = this->asCaller("q", false);
     q->move(a, b, 1);
-    EXPECT_THROW(q->commit(2, 6), CException);
+    EXPECT_THROW(q->commit(kPrstArgument, kPrstDBMode), CException);
     q = CPrstUserClassPtr<Query>();
     EXPECT_EQ((this->template linkRows<Query, Group>()), std::vector<std::string>{"a|q"})
         << "the removal of the old link went back with the failed insertion";

@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CPrstResourceTranslatorTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstResourceTranslator.h"
 
 #include "class_a/extended/CProtocolContext.h"
@@ -38,13 +39,13 @@ protected:
     int32_t device(const std::string& name, const std::string& accountClass) {
         auto a = fresh<CPrstDeviceAccount, CPrstAccount>(CPrstDeviceAccount::accountsTable());
         a->string("name=" + name + "\nclass=" + accountClass + "\n");
-        a->commit(2, 6);
+        a->commit(kPrstArgument, kPrstDBMode);
         return a->oid();
     }
     int32_t user(const std::string& name) {
         auto a = fresh<CPrstUserAccount, CPrstAccount>(CPrstUserAccount::userAccountsTable());
         a->string("name=" + name + "\n");
-        a->commit(2, 6);
+        a->commit(kPrstArgument, kPrstDBMode);
         return a->oid();
     }
 };

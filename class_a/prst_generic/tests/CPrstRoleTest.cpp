@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CPrstRoleTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstRole.h"
 
 #include "class_a/oodb_persistence/COIDTranslator.h"
@@ -59,14 +60,14 @@ TEST_F(CPrstRoleTest, KeepsOneCapabilityPerTargetAcrossNewTexts) {
     {
         Role r = roleNamed("r");
         r->setCapabilities("sql_query:read/keyvalue:write");
-        r->commit(2, 6);
+        r->commit(kPrstArgument, kPrstDBMode);
     }
     EXPECT_EQ(capabilityKeys(), before) << "the same text changes nothing";
     open();
     {
         Role r = roleNamed("r");
         r->string("name=r\ncapabilities=sql_query:all/domain_group:read\n");
-        r->commit(2, 6);
+        r->commit(kPrstArgument, kPrstDBMode);
         EXPECT_EQ(r->capabilities(),
                   "domain:read/domain_group:read/sql_query:read,write,execute,create");
     }
@@ -123,7 +124,7 @@ TEST_F(CPrstRoleTest, RoleNamesAreUnique) {
     storedRole("name=unique-role\n");
     Role again = newRole();
     again->string("name=unique-role\n");
-    EXPECT_THROW(again->commit(2, 6), CException);
+    EXPECT_THROW(again->commit(kPrstArgument, kPrstDBMode), CException);
     again.reset();
     EXPECT_EQ(count("SELECT COUNT(*) FROM qel_domains WHERE NAME = 'unique-role'"), 1);
 }
@@ -171,11 +172,11 @@ TEST_F(CPrstRoleTest, RollbackAndRefreshReadTheRoleItsDomainAndItsCapabilities) 
             SCOPED_TRACE(pass == 0 ? "unchanged" : "changed");
             if (pass == 1)
                 r->domain().setDescription("d2");
-            r->rollback(2, 6);
+            r->rollback(kPrstArgument, kPrstDBMode);
             EXPECT_EQ(r->capabilities(), "domain:read/sql_query:read");
             EXPECT_EQ(r->name(), "r");
             EXPECT_EQ(r->domain().description(), "d");
-            r->refresh(2, 6);
+            r->refresh(kPrstArgument, kPrstDBMode);
             EXPECT_EQ(r->domain().isInGroup(CDomainGroupID(1)), true);
         }
     }
@@ -186,15 +187,15 @@ TEST_F(CPrstRoleTest, RollbackAndRefreshReadTheRoleItsDomainAndItsCapabilities) 
     {
         Role r = roleNamed("r");
         ASSERT_NE(r, nullptr);
-        r->rollback(2, 6);
+        r->rollback(kPrstArgument, kPrstDBMode);
         r->domain().setDescription("d3");
-        r->rollback(2, 6);
+        r->rollback(kPrstArgument, kPrstDBMode);
         EXPECT_EQ(r->domain().description(), "d");
         EXPECT_EQ(r->capabilities(), "domain:read/sql_query:read");
-        r->refresh(2, 6);
-        r->domain().rollback(2, 6);
+        r->refresh(kPrstArgument, kPrstDBMode);
+        r->domain().rollback(kPrstArgument, kPrstDBMode);
         EXPECT_EQ(r->domain().name(), "r");
-        r->commit(2, 6);
+        r->commit(kPrstArgument, kPrstDBMode);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM qel_roles"), roles);
     EXPECT_EQ(count("SELECT COUNT(*) FROM qel_capability"), capabilities);

@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CPrstSNMPQueryTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstSNMPQuery.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
@@ -62,7 +63,7 @@ TEST_F(CPrstSNMPQueryTest, WritesTheTextItWasSetFromAndKeepsItOverAReload) {
     EXPECT_EQ(domains.count(1), 1u) << "Observers";
     EXPECT_EQ(domains.count(2), 1u) << "All devices, for a new query";
     q->string("name=q\nmultiplier=0.1\n");
-    q->commit(2, 6);
+    q->commit(kPrstArgument, kPrstDBMode);
     const std::string text = q->string();
     EXPECT_NE(text.find("multiplier=0.1\n"), std::string::npos);
     q = QueryPtr();
@@ -124,7 +125,7 @@ TEST_F(CPrstSNMPQueryTest, AQueryInTwoGroupsIsListedFromBothSidesAfterAReload) {
     QueryPtr q = fresh<CPrstSNMPQuery>();
     q->string("name=cpu\nprefix_name=host\nobject_name=load\ngroups=b,a\n");
     EXPECT_EQ(CStringMap(q->string()).get("groups"), "a,b");
-    q->commit(2, 6);
+    q->commit(kPrstArgument, kPrstDBMode);
     stored<CPrstSNMPQuery>("name=mem\ngroups=" + std::to_string(b) + "\n");
     q = QueryPtr();
     reconnect();
@@ -143,7 +144,7 @@ TEST_F(CPrstSNMPQueryTest, AQueryInTwoGroupsIsListedFromBothSidesAfterAReload) {
     expectFailure([&] { q->move(16, b, 1); }, "Cannot find SNMP query group 16.",
                   "No such SNMP query group.");
     q->move(b, a, 1);
-    q->commit(2, 6);
+    q->commit(kPrstArgument, kPrstDBMode);
     q = QueryPtr();
     reconnect();
     EXPECT_EQ(named<CPrstSNMPQueryGroup>("a")->_membersText(), "cpu,mem");
@@ -151,7 +152,7 @@ TEST_F(CPrstSNMPQueryTest, AQueryInTwoGroupsIsListedFromBothSidesAfterAReload) {
     // Removing a query takes its link rows, never the groups.
     QueryPtr cpu = named<CPrstSNMPQuery>("cpu");
     cpu->remove();
-    cpu->commit(2, 6);
+    cpu->commit(kPrstArgument, kPrstDBMode);
     cpu = QueryPtr();
     EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_snmp_grp_links"), std::vector<std::string>{"1"})
         << "mem's link to a stays";
@@ -180,7 +181,7 @@ TEST_F(CPrstSNMPQueryTest, GroupsHaveTheirOwnTextFormsAndMemberLists) {
     EXPECT_EQ(s->querySpec()->kind(), 2);
 
     g->string("name=g\n");
-    g->commit(2, 6);
+    g->commit(kPrstArgument, kPrstDBMode);
     stored<CPrstSNMPQuery>("name=q1\n");
     const int32_t q2 = stored<CPrstSNMPQuery>("name=q2\n")->oid();
     g->_members("q2,q1", 1);
@@ -190,7 +191,7 @@ TEST_F(CPrstSNMPQueryTest, GroupsHaveTheirOwnTextFormsAndMemberLists) {
                                       "No such query.");
     EXPECT_EQ(g->_membersText(), "q1,q2") << "a bad field changes nothing";
     g->_members(std::to_string(q2), 1);
-    g->commit(2, 6);
+    g->commit(kPrstArgument, kPrstDBMode);
     g = GroupPtr();
     s = CPrstUserClassPtr<CPrstSQLQueryGroup>();
     reconnect();
@@ -243,7 +244,7 @@ TEST_F(CPrstSNMPQueryTest, FilesGroupsItIsAddedToUnderTheGroupsKey) {
                                                     static_cast<uint32_t>(q->oid())));
     EXPECT_TRUE(q->hasGroupLink(static_cast<uint32_t>(a->oid())));
     EXPECT_FALSE(q->hasGroupLink(static_cast<uint32_t>(b->oid()) + 16));
-    q->commit(2, 6);
+    q->commit(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(CStringMap(q->string()).get("groups"), "a,b") << "in object id order";
     const int32_t query = q->oid();
     q = QueryPtr();

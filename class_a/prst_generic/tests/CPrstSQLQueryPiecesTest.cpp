@@ -1,5 +1,6 @@
 // class_a/prst_generic/tests/CPrstSQLQueryPiecesTest.cpp
 // The stored SQL query's where templates, targets, arguments, groups and names.
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstSQLQuery.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
@@ -150,10 +151,10 @@ TEST_F(CPrstSQLQueryPiecesTest, ParsesTargetListsAndAdmitsClassesByThem) {
 
     q->string("name=q\ntag=t\ntarget_classes=keyvalue\n");
     q->addTarget("domain");
-    q->commit(2, 6);
+    q->commit(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(q->targetClasses(), "keyvalue,domain");
     q->addTarget("snmp_query");
-    q->commit(2, 6);
+    q->commit(kPrstArgument, kPrstDBMode);
     q = QueryPtr();
     reconnect();
     q = named<CPrstSQLQuery>("q");
@@ -228,7 +229,7 @@ TEST_F(CPrstSQLQueryPiecesTest, KnowsItsGroupsBeforeAndAfterAReload) {
     q->string("name=q\ntag=t\ngroups=g1\n");
     EXPECT_TRUE(q->isInGroup(CSQLQueryGroupID(g1))) << "a query not stored yet";
     EXPECT_FALSE(q->isInGroup(CSQLQueryGroupID(g2)));
-    q->commit(2, 6);
+    q->commit(kPrstArgument, kPrstDBMode);
     q = QueryPtr();
     reconnect();
     q = named<CPrstSQLQuery>("q");
@@ -254,7 +255,7 @@ TEST_F(CPrstSQLQueryPiecesTest, EmptiesItsListsWithoutTouchingTheGroups) {
     EXPECT_EQ(q->groupCount(), 1u) << "only the targets go";
     q->removeArgs();
     q->setWhereClause("");
-    q->commit(2, 6);
+    q->commit(kPrstArgument, kPrstDBMode);
     q = QueryPtr();
     empty = QueryPtr();
     EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_sql_arg"), std::vector<std::string>{"0"});

@@ -1,5 +1,6 @@
 // class_a/prst_generic/tests/CPrstSQLQueryPrepareTest.cpp
 // Stored SQL queries prepared into WHERE texts and run on Firebird with their values bound.
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstSQLQuery.h"
 
 #include "class_a/oodb/CDBRecordBatch.h"
@@ -52,7 +53,8 @@ protected:
         select.setArguments(arguments);
         select.setFields("*");
         CDBRecordBatch batch;
-        EXPECT_TRUE(session()->facade()->fastSelect(select, batch, 6, 0, 100, proxy->tableName(), 2));
+        EXPECT_TRUE(session()->facade()->fastSelect(select, batch, kPrstDBMode, 0, 100,
+                                                    proxy->tableName(), 2));
         std::vector<std::string> tags;
         for (const CDBClonePtr& record : batch)
             tags.push_back(record->get("TAG"));
@@ -434,7 +436,7 @@ TEST_F(CPrstSQLQueryPrepareTest, SelectsExactlyTheRowsOfLegitimateTemplatesWithO
         EXPECT_EQ(CSQLWhereTemplate::marks(where), parameters.size()) << where;
         EXPECT_EQ(prepared(**q, values), l.tags) << where;
         q->remove();
-        q->commit(2, 6);
+        q->commit(kPrstArgument, kPrstDBMode);
     }
 }
 
@@ -491,14 +493,14 @@ TEST_F(CPrstSQLQueryPrepareTest, RunsThroughThePlainSelectWithItsValuesBound) {
     for (size_t i = 0; i < parameters.size(); ++i)
         spec.setArgument(std::to_string(i + 1), parameters[i].value);
     CDBRecordBatch batch;
-    ASSERT_TRUE(
-        session()->facade()->select(spec, batch, 6, 0, "desc", "TAG", 10, proxy->tableName()));
+    ASSERT_TRUE(session()->facade()->select(spec, batch, kPrstDBMode, 0, "desc", "TAG", 10,
+                                            proxy->tableName()));
     std::vector<int32_t> oids;
     for (const CDBClonePtr& record : batch)
         oids.push_back(std::stoi(record->get("OID")));
     EXPECT_EQ(oids, (std::vector<int32_t>{a, c}));
     CDBRecordBatch counted;
-    ASSERT_TRUE(session()->facade()->selectCount(spec, counted, 6, proxy->tableName()));
+    ASSERT_TRUE(session()->facade()->selectCount(spec, counted, kPrstDBMode, proxy->tableName()));
     ASSERT_EQ(counted.size(), 1u);
     EXPECT_EQ(counted[0]->get("COUNT"), "2");
 }

@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CPrstSQLQueryTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstSQLQuery.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
@@ -55,22 +56,22 @@ TEST_F(CPrstSQLQueryTest, WritesBackTheTextItWasSetFromAlsoAfterAReload) {
         q->string(c.text);
         EXPECT_EQ(withoutOidAndTime(q->string()), c.made);
         EXPECT_EQ(q->securedObject().securedMemberships().domainIds().count(1), 1u);
-        q->commit(2, 6);
+        q->commit(kPrstArgument, kPrstDBMode);
         EXPECT_EQ(withoutOidAndTime(q->string()), c.made);
         stored.push_back(q->string());
         q->remove();
-        q->commit(2, 6);
+        q->commit(kPrstArgument, kPrstDBMode);
         // The text of a removed query makes an equal query with the same id and time.
         QueryPtr again = fresh<CPrstSQLQuery>();
         again->string(stored.back());
         EXPECT_EQ(again->string(), stored.back());
-        again->commit(2, 6);
+        again->commit(kPrstArgument, kPrstDBMode);
         // The commit stamps its own time, which may be a second later.
         stored.back() = again->string();
         // The name is free again once the record is gone.
         if (c.name != kTexts[sizeof kTexts / sizeof kTexts[0] - 1].name) {
             again->remove();
-            again->commit(2, 6);
+            again->commit(kPrstArgument, kPrstDBMode);
             stored.pop_back();
         }
     }
@@ -202,7 +203,7 @@ TEST_F(CPrstSQLQueryTest, AListWhoseLastNameHasNoTypeDoesNotInheritThePreviousTy
     EXPECT_EQ(CStringMap(q->string()).get("args"), "a:string");
     // "integer" and "long" are one type; an empty list leaves no argument.
     q->string("name=q\ntag=t\nargs=a:integer,b:long\nwhere_template=[a][b]\n");
-    q->commit(2, 6);
+    q->commit(kPrstArgument, kPrstDBMode);
     q = QueryPtr();
     EXPECT_EQ(tableRows("SELECT A.NAME, A.ARG_TYPE, L.DEST_NAME_KEY FROM qel_sql_arg A JOIN "
                         "qel_sql_arg_links L ON L.DEST_ATTR_REF = A.PK ORDER BY A.NAME"),
@@ -210,7 +211,7 @@ TEST_F(CPrstSQLQueryTest, AListWhoseLastNameHasNoTypeDoesNotInheritThePreviousTy
     setUpPersistence();
     q = named<CPrstSQLQuery>("q");
     q->string("name=q\ntag=t\nargs=\nwhere_template=1 = 1\n");
-    q->commit(2, 6);
+    q->commit(kPrstArgument, kPrstDBMode);
     q = QueryPtr();
     EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_sql_arg"), std::vector<std::string>{"0"})
         << "the old argument records went with their links";
@@ -241,7 +242,7 @@ TEST_F(CPrstSQLQueryTest, GroupsAndMembersAgreeFromBothSidesAfterAReload) {
     EXPECT_EQ(CStringMap(q->string()).get("groups"), std::to_string(g1));
     q->string("name=q2\ntag=t\ngroups=\n");
     EXPECT_EQ(CStringMap(q->string()).get("groups"), "");
-    q->commit(2, 6);
+    q->commit(kPrstArgument, kPrstDBMode);
     q = QueryPtr();
 
     // Moving between groups, from the query's side.
@@ -255,7 +256,7 @@ TEST_F(CPrstSQLQueryTest, GroupsAndMembersAgreeFromBothSidesAfterAReload) {
                   "No such group.");
     EXPECT_EQ(CStringMap(q1->string()).get("groups"), "g2")
         << "a move to a missing group leaves the query where it was";
-    q1->commit(2, 6);
+    q1->commit(kPrstArgument, kPrstDBMode);
     q1 = QueryPtr();
     reconnect();
     EXPECT_EQ(CStringMap(named<CPrstSQLQuery>("q1")->string()).get("groups"), "g2");
@@ -271,7 +272,7 @@ TEST_F(CPrstSQLQueryTest, MakesObjectIdsAtTheQueryOffsetAndRefusesATakenName) {
     QueryPtr twin = fresh<CPrstSQLQuery>();
     twin->string("name=a\ntag=t\n");
     const CException e =
-        expectFailure([&] { twin->commit(2, 6); },
+        expectFailure([&] { twin->commit(kPrstArgument, kPrstDBMode); },
                       "Cannot commit record " + std::to_string(twin->oid()) +
                           " of class CPrstSQLQuery.",
                       "A record named 'a' exists already.");

@@ -1,6 +1,7 @@
 // class_a/prst_generic/tests/CPrstSQLQueryTranslationTest.cpp
 // Stored SQL query values that name domains, domain groups, accounts and rights, prepared
 // into the numbers the records hold.
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstSQLQuery.h"
 
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
@@ -34,7 +35,7 @@ protected:
             CPrstUserAccount::prstClassName(), CPrstUserAccount::userAccountsTable(), 0,
             new CPrstUserAccount(&_context)));
         a->string("name=" + name + "\n");
-        a->commit(2, 6);
+        a->commit(kPrstArgument, kPrstDBMode);
         return a->accessID().id();
     }
     std::unique_ptr<CPrstSQLQuery> query() {
@@ -45,7 +46,7 @@ protected:
                   "r:access_rights,s:string\n"
                   "where_template=T.OID IN ([d]) AND T.OID IN ([g]) AND T.PK IN ([a]) AND "
                   "T.OID = [r] AND T.NAME = [s]\n");
-        q->commit(2, 6);
+        q->commit(kPrstArgument, kPrstDBMode);
         return q;
     }
     /// The bound values of each argument, items joined by ",".
@@ -63,7 +64,7 @@ TEST_F(CPrstSQLQueryTranslationTest, TurnsNamesIntoTheNumbersTheRecordsHold) {
     const std::string two = std::to_string(storedDomain("name=Two\n")->domainID().id());
     Group group = newGroup();
     group->string("name=Team\n");
-    group->commit(2, 6);
+    group->commit(kPrstArgument, kPrstDBMode);
     const std::string team = std::to_string(group->groupID().id());
     const std::string alice = std::to_string(account("alice"));
     const std::string rights =

@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CPrstUnitOfWorkTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstUnitOfWork.h"
 
 #include "class_a/prst_generic/CPrstBatch.h"
@@ -25,7 +26,7 @@ protected:
     void store(int32_t role) {
         auto c = fresh<CPrstCapability>(CPrstCapability::capabilityTable());
         c->string("target_class=*\nrights=read\nrole_id=" + std::to_string(role) + "\n");
-        c->commit(2, 6);
+        c->commit(kPrstArgument, kPrstDBMode);
     }
 };
 
@@ -54,7 +55,8 @@ TEST_F(CPrstUnitOfWorkTest, KeepsAllOrNothingOfWhatItsRecordsWrite) {
         CPrstUnitOfWork work(session(), CPrstCapability::capabilityTable());
         store(6);
         CPrstCapability probe(&_context, true);
-        CPrstBatch<CPrstCapability> seen(CPrstCapability::selectByRole(probe, CDomainID(6), 6, 50));
+        CPrstBatch<CPrstCapability> seen(
+            CPrstCapability::selectByRole(probe, CDomainID(6), kPrstDBMode, 50));
         EXPECT_EQ(seen.size(), 1u);
     }
     store(7);

@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CPrstUserAccessControlTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstUserAccessControl.h"
 
 #include "class_a/prst_generic/tests/RoleTestSupport.h"
@@ -51,7 +52,7 @@ TEST_F(CPrstUserAccessControlTest, AccountTextsStageTheirAccessListUntilTheCommi
                   ? a->string().find("acl=reader,writer\n")
                   : 0,
               std::string::npos);
-    a->commit(2, 6);
+    a->commit(kPrstArgument, kPrstDBMode);
     const int32_t access = a->accessID().id();
     a.reset();
     EXPECT_EQ(entries("ACCESS_ID = " + std::to_string(access)), 2);
@@ -85,14 +86,14 @@ TEST_F(CPrstUserAccessControlTest, ChangesTheListByTextKeys) {
         if (c.acl == nullptr)
             text += std::to_string(_reader) + "\n";
         a->string("name=bob\n" + text);
-        a->commit(2, 6);
+        a->commit(kPrstArgument, kPrstDBMode);
         a.reset();
         EXPECT_EQ(aclOf("bob"), expected);
         // Back to a fresh account for the next case.
         open();
         Account gone = accountNamed("bob");
         gone->remove();
-        gone->commit(2, 6);
+        gone->commit(kPrstArgument, kPrstDBMode);
     }
     EXPECT_EQ(entries(), 0);
 }
@@ -153,7 +154,7 @@ TEST_F(CPrstUserAccessControlTest, ListsOfMoreThanOneBatchAreReadAndReplacedWhol
         Account a = accountNamed("dee");
         a->setACL(many);
         a->remove();
-        a->commit(2, 6);
+        a->commit(kPrstArgument, kPrstDBMode);
     }
     EXPECT_EQ(entries(), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM qel_user_accounts WHERE NAME = 'dee'"), 0);
@@ -185,7 +186,7 @@ TEST_F(CPrstUserAccessControlTest, EntriesReadAndWriteTheirTextByName) {
     e->string("access_id=fay\nrole_id=writer\n");
     EXPECT_EQ(e->accessID().id(), account);
     EXPECT_EQ(e->domainID().id(), _writer);
-    e->commit(2, 6);
+    e->commit(kPrstArgument, kPrstDBMode);
     EXPECT_EQ(withoutOidAndTime(e->string()), "access_id=fay\nrole_id=writer\n");
     // Numbers stand for ids when no record has that name.
     Entry byNumber = newEntry();
@@ -243,7 +244,7 @@ TEST_F(CPrstUserAccessControlTest, EntriesNeedTheWriteRightOnTheirAccount) {
     Entry e = newEntry();
     e->string("access_id=gus\nrole_id=reader\n");
     e->account().get()->clearRights();
-    expectFailure<CSecurityException>([&] { e->commit(2, 6); },
+    expectFailure<CSecurityException>([&] { e->commit(kPrstArgument, kPrstDBMode); },
                                       "Cannot commit record " + std::to_string(e->oid()) +
                                           " of class CPrstUserAccessControl.",
                                       "Access denied.");
@@ -259,7 +260,7 @@ TEST_F(CPrstUserAccessControlTest, RemovingARoleRemovesOnlyTheEntriesOfItsOwnId)
     {
         Entry colliding = newEntry();
         colliding->string("access_id=hal\nrole_id=writer\n");
-        colliding->commit(2, 6);
+        colliding->commit(kPrstArgument, kPrstDBMode);
     }
     closeSetUps();
     isql("UPDATE qel_user_access_control SET DOMAIN_ID = " + std::to_string(readerDomain) +
@@ -273,7 +274,7 @@ TEST_F(CPrstUserAccessControlTest, RemovingARoleRemovesOnlyTheEntriesOfItsOwnId)
         Role r = roleNamed("reader");
         r->remove();
         r->clearRights();
-        EXPECT_THROW(r->commit(2, 6), CSecurityException);
+        EXPECT_THROW(r->commit(kPrstArgument, kPrstDBMode), CSecurityException);
     }
     EXPECT_EQ(entries(), before);
     EXPECT_EQ(count("SELECT COUNT(*) FROM qel_roles"), 2);
@@ -281,7 +282,7 @@ TEST_F(CPrstUserAccessControlTest, RemovingARoleRemovesOnlyTheEntriesOfItsOwnId)
     {
         Role r = roleNamed("reader");
         r->remove();
-        r->commit(2, 6);
+        r->commit(kPrstArgument, kPrstDBMode);
     }
     EXPECT_EQ(entries("DOMAIN_ID = " + std::to_string(_reader)), 0);
     EXPECT_EQ(entries("DOMAIN_ID = " + std::to_string(readerDomain)), 1);

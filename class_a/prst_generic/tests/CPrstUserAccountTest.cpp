@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CPrstUserAccountTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstUserAccount.h"
 
 #include "class_a/prst_generic/CPrstBatch.h"
@@ -138,13 +139,13 @@ TEST_F(CPrstUserAccountTest, StoresOnlyASaltedHashThatTheLibraryVerifies) {
     EXPECT_EQ(loaded->password(), hash);
     // An empty password allows no login, whatever is tried.
     loaded->string("name=dee\npass=\n");
-    loaded->commit(2, 6);
+    loaded->commit(kPrstArgument, kPrstDBMode);
     loaded = load(key);
     EXPECT_EQ(loaded->password(), "");
     for (const char* attempt : {"", "correct horse", "**********"})
         EXPECT_FALSE(loaded->checkPassword(attempt)) << attempt;
     loaded->setPassword("again");
-    loaded->commit(2, 6);
+    loaded->commit(kPrstArgument, kPrstDBMode);
     loaded.reset();
     const auto rows = tableRows("SELECT NAME, PASS FROM qel_user_accounts");
     ASSERT_EQ(rows.size(), 1u);
@@ -206,7 +207,7 @@ TEST_F(CPrstUserAccountTest, NamesAreUniqueAndFoundByNameAndAccessId) {
     const int32_t oid = stored("name=eve\nlocale=de_DE\n")->oid();
     Account again = fresh();
     again->string("name=eve\n");
-    expectFailure([&] { again->commit(2, 6); },
+    expectFailure([&] { again->commit(kPrstArgument, kPrstDBMode); },
                   "Cannot commit record " + std::to_string(again->oid()) +
                       " of class CPrstUserAccount.",
                   "A user account named 'eve' exists already.");
@@ -223,7 +224,7 @@ TEST_F(CPrstUserAccountTest, NamesAreUniqueAndFoundByNameAndAccessId) {
     }
     // Changing the stored account is no duplicate of itself.
     found->setDescription("changed");
-    found->commit(2, 6);
+    found->commit(kPrstArgument, kPrstDBMode);
     const CGeneralPtr<CQuerySpec> spec = found->querySpec();
     EXPECT_EQ(spec->kind(), 130);
     EXPECT_EQ(spec->names().arg(0), "NAME");
@@ -301,7 +302,7 @@ TEST_F(CPrstUserAccountTest, ApplyingATokenJoinsItsDomainsAndLeavesTheReadOnlyRo
             a->applyToken(table(), token);
             EXPECT_EQ(a->rights().value(), c.rights);
             a->setRights(CAccessRights(CAccessRights::All));
-            a->commit(2, 6);
+            a->commit(kPrstArgument, kPrstDBMode);
         }
         open();
         EXPECT_EQ(CStringMap(byName(name)->string()).get("domains"), c.after);

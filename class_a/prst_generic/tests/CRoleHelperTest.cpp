@@ -1,4 +1,5 @@
 // class_a/prst_generic/tests/CRoleHelperTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CRoleHelper.h"
 
 #include "class_a/prst_generic/CPrstBatch.h"
@@ -136,7 +137,7 @@ TEST_F(CRoleHelperTest, CreatesOneCommittedCapabilityPerTypeNameOfItsRole) {
     {
         CPrstCapability probe(&_context, true);
         CPrstBatch<CPrstCapability> stored(
-            CPrstCapability::selectByRole(probe, CDomainID(300), 6, 50));
+            CPrstCapability::selectByRole(probe, CDomainID(300), kPrstDBMode, 50));
         ASSERT_EQ(stored.size(), 3u);
         EXPECT_EQ(stored[0].targetClass(), "domain");
         EXPECT_EQ(stored[2].targetClass(), "user_role");

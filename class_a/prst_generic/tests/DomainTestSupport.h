@@ -4,6 +4,7 @@
 // built-in groups and domains stored first.
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstController.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/prst_generic/CPrstDomainGroup.h"
 #include "class_a/prst_generic/CPrstGenericInitializer.h"
@@ -59,7 +60,7 @@ protected:
     Domain storedDomain(const std::string& text) {
         Domain d = newDomain();
         d->string(text);
-        d->commit(2, 6);
+        d->commit(kPrstArgument, kPrstDBMode);
         return d;
     }
     template <class T, class LIST>
@@ -79,14 +80,14 @@ protected:
                           CPrstID(CPrstDomain::prstClassName(), 0,
                                   CPrstSimpleID(CPrstDomain::domainsTable(), -1)),
                           true);
-        return first<CPrstDomain>(probe.selectByName(name, 6, 50));
+        return first<CPrstDomain>(probe.selectByName(name, kPrstDBMode, 50));
     }
     Group groupNamed(const std::string& name) {
         CPrstDomainGroup probe(&_context,
                                CPrstID(CPrstDomainGroup::prstClassName(), 0,
                                        CPrstSimpleID(CPrstDomainGroup::groupsTable(), -1)),
                                true);
-        return first<CPrstDomainGroup>(probe.selectByName(name, 6, 50));
+        return first<CPrstDomainGroup>(probe.selectByName(name, kPrstDBMode, 50));
     }
     long long count(const std::string& query) {
         const auto rows = tableRows(query);

@@ -3,6 +3,7 @@
 // The stored queries and query groups on the host's Firebird plug-in.
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstController.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstGenericInitializer.h"
 #include "class_a/prst_generic/CPrstSNMPQuery.h"
 #include "class_a/prst_generic/CPrstSNMPQueryGroup.h"
@@ -63,7 +64,7 @@ CPrstUserClassPtr<T> namedIn(CPrstDBSession* session, const std::string& name) {
     arguments["NAME"] = name;
     auto list = CPrstUserClassFactory<T>(session).fastSelect(
         T::prstClassName(), "query.name", T::queryTable(), CPrstSimpleID(T::queryTable(), -1),
-        arguments, nullptr, 50, 6, 2);
+        arguments, nullptr, 50, kPrstDBMode, 2);
     EXPECT_EQ(list->size(), 1u) << name;
     CPrstUserClassPtr<T> found(session);
     for (T* record : *list)
@@ -129,7 +130,7 @@ protected:
     template <class T> CPrstUserClassPtr<T> stored(const std::string& text) {
         CPrstUserClassPtr<T> made = fresh<T>();
         made->string(text);
-        made->commit(2, 6);
+        made->commit(kPrstArgument, kPrstDBMode);
         return made;
     }
     /// The stored record of class T with the name.

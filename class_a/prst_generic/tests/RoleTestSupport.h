@@ -2,6 +2,7 @@
 #pragma once
 // Roles, capabilities, user accounts and their access entries over the built-in domains and
 // groups, with the host's catalogue.
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstBatch.h"
 #include "class_a/prst_generic/CPrstRole.h"
 #include "class_a/prst_generic/CPrstUserAccessControl.h"
@@ -39,7 +40,7 @@ protected:
     Role storedRole(const std::string& text) {
         Role r = newRole();
         r->string(text);
-        r->commit(2, 6);
+        r->commit(kPrstArgument, kPrstDBMode);
         return r;
     }
     Role roleNamed(const std::string& name) {
@@ -55,7 +56,7 @@ protected:
     Account storedAccount(const std::string& text) {
         Account a = newAccount();
         a->string(text);
-        a->commit(2, 6);
+        a->commit(kPrstArgument, kPrstDBMode);
         return a;
     }
     Account accountNamed(const std::string& name) {

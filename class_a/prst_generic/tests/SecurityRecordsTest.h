@@ -5,6 +5,7 @@
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDomainNameID.h"
 #include "class_a/prst_generic/CPrstGenericClassNames.h"
 #include "class_a/prst_generic/CPrstSchemas.h"
@@ -96,7 +97,7 @@ protected:
             CPrstUserClassFactory<CPrstDomainNameID>(session()).createNew(
                 CPrstDomainNameID::prstClassName(), CPrstDomainNameID::domainNameIDTable(), 0,
                 new CPrstDomainNameID(&_context, domain, name, true)));
-        r->commit(2, 6);
+        r->commit(kPrstArgument, kPrstDBMode);
     }
 
     /// What isql counts; closes the session (open it again with setUpPersistence()).

@@ -4,6 +4,7 @@
 #include "class_a/oodb_persistence/CPrstAbstractFactory.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/security/CAccessRights.h"
 #include "class_a/security/CDomainID.h"
 #include "class_a/security/CUserAccessToken.h"
@@ -28,7 +29,7 @@ namespace qel {
 namespace {
 
 // Read mode of the selections, and how many bindings one client may hold on all links.
-constexpr int32_t kMode = 6;
+constexpr int32_t kMode = kPrstDBMode;
 constexpr int32_t kBatch = 1000;
 // How many pools one selection reads; a server with more counts every address as its own.
 constexpr int32_t kPools = 10000;

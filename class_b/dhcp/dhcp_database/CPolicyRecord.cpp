@@ -3,6 +3,7 @@
 
 #include "class_a/extended/CQuerySpec.h"
 #include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
@@ -123,7 +124,7 @@ qel::CGeneralPtr<qel::CQuerySpec> CPolicyRecord::querySpec() const {
 void CPolicyRecord::commit(int32_t argument, int32_t mode) {
     if (isModified() && !isDeleted()) {
         CPolicyRecord probe(_dhcpContext, true);
-        ObjectListPtr same = probe.selectByName(name(), 6, 2);
+        ObjectListPtr same = probe.selectByName(name(), qel::kPrstDBMode, 2);
         bool taken = false;
         for (CPolicyRecord* other : *same) {
             taken = taken || other->oid() != oid();
@@ -151,7 +152,7 @@ CPolicyRecord::ObjectListPtr CPolicyRecord::selectByName(const std::string& name
                                                          int32_t count) {
     CStringMap arguments(false);
     arguments["NAME"] = name;
-    return fastSelect("policy.name", arguments, 0, mode, count);
+    return fastSelect("policy.name", arguments, qel::kPrstInstanceMode, mode, count);
 }
 
 CPolicyRecord::ObjectListPtr CPolicyRecord::selectByDomains(const std::set<int32_t>& domains,
@@ -159,5 +160,5 @@ CPolicyRecord::ObjectListPtr CPolicyRecord::selectByDomains(const std::set<int32
     CStringMap arguments(false);
     CLeaseRecordText::domainArgs(domains, policiesTable(_dhcpContext), arguments,
                                  "The selection names %1 domains, more than %2.");
-    return fastSelect("policy.dom", arguments, 0, mode, count);
+    return fastSelect("policy.dom", arguments, qel::kPrstInstanceMode, mode, count);
 }

@@ -5,6 +5,7 @@
 #include "class_a/oodb_persistence/CDBStatementFileReader.h"
 #include "class_a/oodb_persistence/COIDTranslator.h"
 #include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/security/CAccessToken.h"
 #include "class_a/standard/CIPAddressRange.h"
@@ -391,7 +392,7 @@ CPrstBinding::_selectByIdentity(const char* method, const std::string& statement
     identity.writeBindingArgs(*this, args);
     if (token != nullptr)
         _domainFilter(*token, args);
-    return fastSelect(statement, args, 0, mode, batch);
+    return fastSelect(statement, args, qel::kPrstInstanceMode, mode, batch);
 }
 
 CPrstBinding::ObjectListPtr CPrstBinding::fastSelectRec(const CBindingIdentifier& identity,
@@ -408,7 +409,7 @@ CPrstBinding::ObjectListPtr CPrstBinding::fastSelectRec(const std::string& tid,
     CStringMap args(false);
     args.set("TID", tid);
     args.setULong("TID_TYPE", static_cast<uint32_t>(type.value()));
-    return fastSelect(CPrstDHCPStatements::bindingTid(), args, 0, mode, batch);
+    return fastSelect(CPrstDHCPStatements::bindingTid(), args, qel::kPrstInstanceMode, mode, batch);
 }
 
 CPrstBinding::ObjectListPtr CPrstBinding::fastSelectRec(const CIPAddress& address, int32_t mode,
@@ -416,7 +417,8 @@ CPrstBinding::ObjectListPtr CPrstBinding::fastSelectRec(const CIPAddress& addres
     _refuseComplex("CPrstBinding::fastSelectRec");
     CStringMap args(false);
     args.set("IPADDR", address.fat_string());
-    return fastSelect(CPrstDHCPStatements::bindingAddr(), args, 0, mode, batch);
+    return fastSelect(CPrstDHCPStatements::bindingAddr(), args, qel::kPrstInstanceMode, mode,
+                      batch);
 }
 
 CPrstBinding::ObjectListPtr CPrstBinding::fastSelectRec(const CIPAddress& address,
@@ -426,7 +428,8 @@ CPrstBinding::ObjectListPtr CPrstBinding::fastSelectRec(const CIPAddress& addres
     CStringMap args(false);
     args.set("IPADDR", address.fat_string());
     _domainFilter(token, args);
-    return fastSelect(CPrstDHCPStatements::bindingDomAddr(), args, 0, mode, batch);
+    return fastSelect(CPrstDHCPStatements::bindingDomAddr(), args, qel::kPrstInstanceMode, mode,
+                      batch);
 }
 
 CPrstBinding::ObjectListPtr CPrstBinding::fastSelectRec(const CBindingIdentifier& identity,
@@ -450,17 +453,19 @@ CPrstBinding::ObjectListPtr CPrstBinding::selectByPoolPaged(int32_t poolOID, int
     CStringMap args(false);
     args.setLong("POOL_OID", poolOID);
     args.setLong("OID", oid);
-    return fastSelect(CPrstDHCPStatements::bindingPoolOidPaged(), args, 0, 6, batch);
+    return fastSelect(CPrstDHCPStatements::bindingPoolOidPaged(), args, qel::kPrstInstanceMode,
+                      qel::kPrstDBMode, batch);
 }
 
 CPrstBinding::ObjectListPtr CPrstBinding::selectByPool(int32_t poolOID, int32_t batch) {
     CStringMap args(false);
     args.setLong("POOL_OID", poolOID);
-    return fastSelect(CPrstDHCPStatements::bindingPoolOid(), args, 0, 6, batch);
+    return fastSelect(CPrstDHCPStatements::bindingPoolOid(), args, qel::kPrstInstanceMode,
+                      qel::kPrstDBMode, batch);
 }
 
 CPrstBinding::ObjectListPtr CPrstBinding::selectAll(int32_t batch) {
-    return fastSelect(allTag(), CStringMap(false), 0, 6, batch);
+    return fastSelect(allTag(), CStringMap(false), qel::kPrstInstanceMode, qel::kPrstDBMode, batch);
 }
 
 CPrstBinding::ObjectListPtr CPrstBinding::selectByRange(const qel::CIPAddressRange& range,
@@ -468,7 +473,8 @@ CPrstBinding::ObjectListPtr CPrstBinding::selectByRange(const qel::CIPAddressRan
     CStringMap args(false);
     args.set("IP_ADDR_LOW", range.first().fat_string());
     args.set("IP_ADDR_UP", range.last().fat_string());
-    return fastSelect(CPrstDHCPStatements::bindingRange(), args, 0, 6, batch);
+    return fastSelect(CPrstDHCPStatements::bindingRange(), args, qel::kPrstInstanceMode,
+                      qel::kPrstDBMode, batch);
 }
 
 CPrstBinding::ObjectListPtr CPrstBinding::selectExpired(const CTimeT& first, const CTimeT& second,
@@ -476,7 +482,8 @@ CPrstBinding::ObjectListPtr CPrstBinding::selectExpired(const CTimeT& first, con
     CStringMap args(false);
     args.setInt64("T1", first.value());
     args.setInt64("T2", second.value());
-    return fastSelect(CPrstDHCPStatements::bindingExpired(), args, 0, 6, batch);
+    return fastSelect(CPrstDHCPStatements::bindingExpired(), args, qel::kPrstInstanceMode,
+                      qel::kPrstDBMode, batch);
 }
 
 CPrstBinding::ObjectListPtr CPrstBinding::selectExpiredInPool(const CTimeT& first,
@@ -486,7 +493,8 @@ CPrstBinding::ObjectListPtr CPrstBinding::selectExpiredInPool(const CTimeT& firs
     args.setInt64("T1", first.value());
     args.setInt64("T2", second.value());
     args.setLong("POOL_OID", poolOID);
-    return fastSelect(CPrstDHCPStatements::bindingPoolExpired(), args, 0, 6, batch);
+    return fastSelect(CPrstDHCPStatements::bindingPoolExpired(), args, qel::kPrstInstanceMode,
+                      qel::kPrstDBMode, batch);
 }
 
 uint32_t CPrstBinding::bindingsCount() {

@@ -5,6 +5,7 @@
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/CIPAddressRange.h"
 #include "class_b/dhcp/dhcp_base/CFCallbackType.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
@@ -195,7 +196,8 @@ CPrstFBinding::BindingPtr CPrstFBinding::_lookupUnderlying(const CIPAddress& add
     if (proto == nullptr)
         return _underlying;
     qel::CPrstUserClassPtrList<CIPrstBinding, CIPrstBinding> list(
-        dbSession(), proto->fastSelectRec(address, 6, qel::CPrstController::defaultBatchSize));
+        dbSession(),
+        proto->fastSelectRec(address, qel::kPrstDBMode, qel::CPrstController::defaultBatchSize));
     if (!list.empty())
         _underlying = list.front();
     return _underlying;
@@ -415,7 +417,7 @@ std::string CPrstFBinding::string() const {
 
 CPrstFBinding::ObjectListPtr CPrstFBinding::_run(const char* statement, const CStringMap& args,
                                                  int32_t batch) {
-    return fastSelect(statement, args, 0, 6, batch);
+    return fastSelect(statement, args, qel::kPrstInstanceMode, qel::kPrstDBMode, batch);
 }
 
 bool CPrstFBinding::_ackedFilter(const CFAckedType& acked, CStringMap& args) const {

@@ -2,6 +2,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstFailoverPeer.h"
 
 #include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_base/CFFailoverRole.h"
 #include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
@@ -109,7 +110,8 @@ uint16_t CPrstFailoverPeer::defaultPort() const {
 std::unique_ptr<CPrstFailoverPeer> CPrstFailoverPeer::findBySessionID(const CFSessionID& id) {
     CStringMap arguments(false);
     arguments.setLong("SESSION_ID", id.number());
-    ObjectListPtr list = fastSelect("fail_config.session_id", arguments, 0, 6, 50);
+    ObjectListPtr list = fastSelect("fail_config.session_id", arguments, qel::kPrstInstanceMode,
+                                    qel::kPrstDBMode, 50);
     std::vector<std::unique_ptr<CPrstFailoverPeer>> found;
     for (CPrstFailoverPeer* peer : *list)
         found.emplace_back(peer);

@@ -4,6 +4,7 @@
 #include "class_a/extended/CQuerySpec.h"
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPController.h"
@@ -244,7 +245,7 @@ CPrstOptionAttributes::ObjectListPtr CPrstOptionAttributes::selectByTagPath(cons
                                                                             int32_t count) {
     CStringMap arguments(false);
     arguments["TAGPATH"] = path.string();
-    return fastSelect("option.tagpath", arguments, 0, 6, count);
+    return fastSelect("option.tagpath", arguments, qel::kPrstInstanceMode, qel::kPrstDBMode, count);
 }
 
 CPrstOptionAttributes::ObjectListPtr
@@ -253,7 +254,8 @@ CPrstOptionAttributes::selectByTagPathVendor(const CTagPath& path, const CVendor
     CStringMap arguments(false);
     arguments["TAGPATH"] = path.string();
     arguments["VENDOR_ID"] = vendor.string();
-    return fastSelect("option.tagpath_vid", arguments, 0, 6, count);
+    return fastSelect("option.tagpath_vid", arguments, qel::kPrstInstanceMode, qel::kPrstDBMode,
+                      count);
 }
 
 qel::CGeneralPtr<COptionAttributes>

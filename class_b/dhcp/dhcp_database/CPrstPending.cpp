@@ -3,6 +3,7 @@
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
@@ -77,7 +78,7 @@ CPrstPending::ObjectListPtr CPrstPending::fastSelectRec(uint32_t minimumAge, int
     _refuseComplex();
     CStringMap args(false);
     args.setInt64("OFFER_TIME", CTimeT::now().value() - static_cast<int64_t>(minimumAge));
-    return fastSelect("pending.min_age", args, 0, mode, batch);
+    return fastSelect("pending.min_age", args, qel::kPrstInstanceMode, mode, batch);
 }
 
 CPrstPending::ObjectListPtr CPrstPending::fastSelectRec(int32_t poolOID, int32_t mode,
@@ -85,7 +86,7 @@ CPrstPending::ObjectListPtr CPrstPending::fastSelectRec(int32_t poolOID, int32_t
     _refuseComplex();
     CStringMap args(false);
     args.setLong("POOL_OID", poolOID);
-    return fastSelect("pending.pool_oid", args, 0, mode, batch);
+    return fastSelect("pending.pool_oid", args, qel::kPrstInstanceMode, mode, batch);
 }
 
 CPrstPending::ObjectListPtr CPrstPending::fastSelectRec(const CBindingIdentifier& identity,
@@ -95,11 +96,11 @@ CPrstPending::ObjectListPtr CPrstPending::fastSelectRec(const CBindingIdentifier
     CStringMap args(false);
     args.set("RELAY", relay.fat_string());
     identity.writePendingArgs(*this, args);
-    return fastSelect(pcsnBidRelay(dhcpContext()), args, 0, mode, batch);
+    return fastSelect(pcsnBidRelay(dhcpContext()), args, qel::kPrstInstanceMode, mode, batch);
 }
 
 CPrstPending::ObjectListPtr CPrstPending::fastSelectAll(int32_t batch) {
-    return fastSelect(allTag(), CStringMap(false), 0, 6, batch);
+    return fastSelect(allTag(), CStringMap(false), qel::kPrstInstanceMode, qel::kPrstDBMode, batch);
 }
 
 void CPrstPending::setArgs(const CBinding6Identifier& id, CStringMap&) {

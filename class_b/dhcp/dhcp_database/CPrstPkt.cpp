@@ -3,6 +3,7 @@
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/COIDTranslator.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/security/CSHA1Context.h"
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
@@ -131,9 +132,10 @@ void CPrstPkt::commit(int32_t argument, int32_t mode) {
         // Every batch of the packets with one of the ids, to the end (an empty id may be
         // stored as NULL, which no comparison finds).
         CPrstPkt probe(_dhcpContext, true);
-        ObjectListPtr same = primaryID().isEmpty()
-                                 ? probe.selectBySecondaryID(secondaryID(), 6, 50)
-                                 : probe.selectByPrimaryIDAndType(pktType(), primaryID(), 6, 50);
+        ObjectListPtr same =
+            primaryID().isEmpty()
+                ? probe.selectBySecondaryID(secondaryID(), qel::kPrstDBMode, 50)
+                : probe.selectByPrimaryIDAndType(pktType(), primaryID(), qel::kPrstDBMode, 50);
         while (same != nullptr && !same->empty()) {
             for (CPrstPkt* other : *same) {
                 taken = taken || (other->oid() != oid() && other->pktType() == pktType() &&
@@ -244,7 +246,7 @@ CPrstPkt::ObjectListPtr CPrstPkt::_select(const char* statement, const char* col
                                           const std::string& value, int32_t mode, int32_t batch) {
     CStringMap args(false);
     args.set(column, value);
-    return fastSelect(statement, args, 0, mode, batch);
+    return fastSelect(statement, args, qel::kPrstInstanceMode, mode, batch);
 }
 
 CPrstPkt::ObjectListPtr CPrstPkt::selectByPrimaryID(const CHexStore& id, int32_t mode,
@@ -258,7 +260,7 @@ CPrstPkt::ObjectListPtr CPrstPkt::selectByPrimaryIDAndType(const std::string& ty
     CStringMap args(false);
     args.set("PKT_TYPE", type);
     args.set("PRIMARY_ID", id.string());
-    return fastSelect("packet.primaryid_type", args, 0, mode, batch);
+    return fastSelect("packet.primaryid_type", args, qel::kPrstInstanceMode, mode, batch);
 }
 
 CPrstPkt::ObjectListPtr CPrstPkt::selectBySecondaryID(const CHexStore& id, int32_t mode,

@@ -4,6 +4,7 @@
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/oodb_persistence/CPrstAbstractFactory.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 
 #include "class_a/exp_eval/CExpEval.h"
 #include "class_a/oodb/CDBFieldType.h"
@@ -177,7 +178,7 @@ void CPrstPool::_deleteGone() {
                 continue;
             if (!record.get()->isDeleted())
                 record.get()->remove();
-            record.get()->commit(2, 6);
+            record.get()->commit(qel::kPrstArgument, qel::kPrstDBMode);
         }
         gone.clear();
     };
@@ -203,7 +204,7 @@ void CPrstPool::_postConstruction(int32_t flag) {
 
 void CPrstPool::commit(int32_t argument, int32_t mode) {
     if (isModified() && !isDeleted()) {
-        ObjectListPtr same = selectByName(name(), 6, 2);
+        ObjectListPtr same = selectByName(name(), qel::kPrstDBMode, 2);
         bool taken = false;
         for (CIPrstPool* other : *same) {
             taken = taken || other->oid() != oid();
@@ -596,7 +597,7 @@ CPrstPool::ObjectListPtr CPrstPool::selectByRelay(const qel::CAccessToken& token
     CStringMap args(false);
     args.set("ADDR", relay.fat_string());
     _domainFilter(token, args);
-    return fastSelect(_relayStatement(), args, 0, mode, batch);
+    return fastSelect(_relayStatement(), args, qel::kPrstInstanceMode, mode, batch);
 }
 
 CPrstPool::ObjectListPtr CPrstPool::selectByPrefix(const qel::CAccessToken& token,
@@ -605,21 +606,21 @@ CPrstPool::ObjectListPtr CPrstPool::selectByPrefix(const qel::CAccessToken& toke
     CStringMap args(false);
     args.set("PREFIX", prefix.fat_string());
     _domainFilter(token, args);
-    return fastSelect("pool.dom_prefix", args, 0, mode, batch);
+    return fastSelect("pool.dom_prefix", args, qel::kPrstInstanceMode, mode, batch);
 }
 
 CPrstPool::ObjectListPtr CPrstPool::selectByName(const std::string& name, int32_t mode,
                                                  int32_t batch) {
     CStringMap args(false);
     args.set("NAME", name);
-    return fastSelect("dhcp.name", args, 0, mode, batch);
+    return fastSelect("dhcp.name", args, qel::kPrstInstanceMode, mode, batch);
 }
 
 CPrstPool::ObjectListPtr CPrstPool::selectAll(const qel::CAccessToken& token, int32_t mode,
                                               int32_t batch) {
     CStringMap args(false);
     _domainFilter(token, args);
-    return fastSelect("pool.dom", args, 0, mode, batch);
+    return fastSelect("pool.dom", args, qel::kPrstInstanceMode, mode, batch);
 }
 
 CPrstPool::ObjectListPtr CPrstPool::selectByOid(const qel::CAccessToken& token, int32_t oid,
@@ -627,7 +628,7 @@ CPrstPool::ObjectListPtr CPrstPool::selectByOid(const qel::CAccessToken& token, 
     CStringMap args(false);
     args.setLong("OID", oid);
     _domainFilter(token, args);
-    return fastSelect("pool.dom_oid", args, 0, mode, batch);
+    return fastSelect("pool.dom_oid", args, qel::kPrstInstanceMode, mode, batch);
 }
 
 CPrstPool::ObjectListPtr CPrstPool::selectByNameInDomains(const qel::CAccessToken& token,
@@ -636,12 +637,12 @@ CPrstPool::ObjectListPtr CPrstPool::selectByNameInDomains(const qel::CAccessToke
     CStringMap args(false);
     args.set("NAME", name);
     _domainFilter(token, args);
-    return fastSelect("pool.dom_name", args, 0, mode, batch);
+    return fastSelect("pool.dom_name", args, qel::kPrstInstanceMode, mode, batch);
 }
 
 CPrstPool::ObjectListPtr CPrstPool::selectBySessionId(const CFSessionID& session, int32_t mode,
                                                       int32_t batch) {
     CStringMap args(false);
     args.setLong("SESSION_ID", session.number());
-    return fastSelect("pool.session_id", args, 0, mode, batch);
+    return fastSelect("pool.session_id", args, qel::kPrstInstanceMode, mode, batch);
 }

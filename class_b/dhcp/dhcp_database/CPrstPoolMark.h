@@ -1,6 +1,7 @@
 // class_b/dhcp/dhcp_database/CPrstPoolMark.h
 #pragma once
 #include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPersistentSecuredObject.h"
 #include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CStringMap.h"
@@ -41,7 +42,7 @@ public:
     virtual ObjectListPtr selectByPool(int32_t poolOid, int32_t mode, int32_t count) {
         qel::CStringMap arguments(false);
         arguments.setLong("POOL_OID", poolOid);
-        return this->fastSelect(C::poolStatement(), arguments, 0, mode, count);
+        return this->fastSelect(C::poolStatement(), arguments, qel::kPrstInstanceMode, mode, count);
     }
 
     void string(const std::string& text) override { _set(qel::CStringMap(text)); }

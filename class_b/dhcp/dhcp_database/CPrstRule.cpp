@@ -3,6 +3,7 @@
 
 #include "class_a/extended/CQuerySpec.h"
 #include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/qel_text.h"
 #include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
@@ -145,5 +146,5 @@ CPrstRule* CPrstRule::_newInstance(bool persistent) {
 }
 
 CPrstRule::ObjectListPtr CPrstRule::selectByPriority(int32_t mode, int32_t count) {
-    return fastSelect("rule.priority", CStringMap(false), 0, mode, count);
+    return fastSelect("rule.priority", CStringMap(false), qel::kPrstInstanceMode, mode, count);
 }

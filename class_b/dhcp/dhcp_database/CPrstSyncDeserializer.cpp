@@ -3,6 +3,7 @@
 
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/CStringMap.h"
 #include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
 
@@ -20,7 +21,7 @@ std::vector<CSyncTarget>& CPrstSyncDeserializer::load() {
         QEL_THROW(qel::CException, "CPrstSyncDeserializer::load",
                   qel::CMessage("Cannot load the replication peers."),
                   qel::CMessage("The class CPrstReplicatePeer is not registered."));
-    auto list = prototype->selectAllGeneric(1000, 0, 6);
+    auto list = prototype->selectAllGeneric(1000, qel::kPrstInstanceMode, qel::kPrstDBMode);
     std::vector<std::unique_ptr<CPrstReplicatePeer>> peers;
     for (CPrstReplicatePeer* peer : *list)
         peers.emplace_back(peer);

@@ -3,6 +3,7 @@
 
 #include "class_a/extended/CQuerySpec.h"
 #include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPController.h"
@@ -137,14 +138,14 @@ CPrstVendorAttributes::ObjectListPtr
 CPrstVendorAttributes::selectByClass(const std::string& vendorClass, int32_t count) {
     CStringMap arguments(false);
     arguments["VCLASS"] = vendorClass;
-    return fastSelect("vclass.vclass", arguments, 0, 6, count);
+    return fastSelect("vclass.vclass", arguments, qel::kPrstInstanceMode, qel::kPrstDBMode, count);
 }
 
 CPrstVendorAttributes::ObjectListPtr CPrstVendorAttributes::selectByVendorID(const CVendorID& id,
                                                                              int32_t count) {
     CStringMap arguments(false);
     arguments["VID"] = id.string();
-    return fastSelect("vclass.vid", arguments, 0, 6, count);
+    return fastSelect("vclass.vid", arguments, qel::kPrstInstanceMode, qel::kPrstDBMode, count);
 }
 
 qel::CGeneralPtr<CVendorAttributes>

@@ -5,6 +5,7 @@
 #include "class_a/oodb_persistence/CIPrstAbstractFactory.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstSecuredReadAhead.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
@@ -30,7 +31,8 @@ public:
 
     bool dumpFirst(const CProtocolFamily& family, CWriterTarget& log) override {
         T& probe = _probe();
-        List batch(_session, probe.selectAllGeneric(kBatchSize, 0, 6));
+        List batch(_session,
+                   probe.selectAllGeneric(kBatchSize, qel::kPrstInstanceMode, qel::kPrstDBMode));
         if (batch.empty())
             return false;
         // A new file starts with the family's context record.
@@ -46,8 +48,9 @@ public:
             return false;
         qel::CStringMap arguments(false);
         arguments.setLong(qel::CDBTagNames::pk(), _lastKey);
-        List batch(_session, _probe().fastSelect(qel::CDBTagNames::fastSelectPkGt(), arguments, 0,
-                                                 6, kBatchSize));
+        List batch(_session,
+                   _probe().fastSelect(qel::CDBTagNames::fastSelectPkGt(), arguments,
+                                       qel::kPrstInstanceMode, qel::kPrstDBMode, kBatchSize));
         if (batch.empty())
             return false;
         _writeRecords(_family, batch, log);

@@ -4,6 +4,7 @@
 #include "class_a/oodb_persistence/CIPrstAbstractFactory.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CGeneralPtr.h"
 #include "class_a/standard/CMessage.h"
@@ -53,7 +54,7 @@ public:
 
     /// The first object of the by-OID select as a T; the others and a B that is no T are freed.
     static T* findByOID(B& probe, int32_t oid) {
-        auto list = probe.selectByOID(oid, 6);
+        auto list = probe.selectByOID(oid, qel::kPrstDBMode);
         T* found = nullptr;
         for (auto* object : *list) {
             T* candidate = found == nullptr ? dynamic_cast<T*>(object) : nullptr;

@@ -11,6 +11,7 @@
 #include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
 #include "host/db/CFbFacade.h"
 #include "host/db/tests/FbTestSupport.h"
@@ -127,7 +128,7 @@ TEST_F(CFbClassPrototypeTest, CreatesLoadsCountsPagesAndRemovesThroughTheFactory
     });
     noThrow([&] {
         EXPECT_EQ(factory->selectCount("FbThing", CPrstSimpleID("fb_middle", -1), "", "", 0,
-                                       nullptr, 6),
+                                       nullptr, kPrstDBMode),
                   7u);
     });
     // Pages of three objects over both levels, each object built from its own run of level
@@ -156,7 +157,7 @@ TEST_F(CFbClassPrototypeTest, CreatesLoadsCountsPagesAndRemovesThroughTheFactory
         doomed->remove();
         doomed->commit(0, 0);
         EXPECT_EQ(factory->selectCount("FbThing", CPrstSimpleID("fb_middle", -1), "", "", 0,
-                                       nullptr, 6),
+                                       nullptr, kPrstDBMode),
                   6u);
     });
     root->close();

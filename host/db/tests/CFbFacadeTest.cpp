@@ -1,4 +1,5 @@
 // host/db/tests/CFbFacadeTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "host/db/CFbFacade.h"
 
 #include "class_a/extended/CExceptionFacade.h"
@@ -64,7 +65,7 @@ protected:
         spec.setStatement(CDBTagNames::selectWithPrimaryKey());
         spec.setArgument(CDBTagNames::pk(), std::to_string(key));
         CDBRecordBatch batch;
-        EXPECT_TRUE(facade.fastSelect(spec, batch, 6, 0, 2, table, 3)) << reported();
+        EXPECT_TRUE(facade.fastSelect(spec, batch, kPrstDBMode, 0, 2, table, 3)) << reported();
         return batch.size() == 1 ? batch[0] : CDBClonePtr();
     }
 
@@ -174,7 +175,7 @@ TEST_F(CFbFacadeTest, TheSchemaHoldsTheGenericTablesWithTheirReferences) {
             EXPECT_NO_THROW(record->foreignKeys()->find(column)) << column;
         }
         // A first record of every table can be written and read back.
-        ASSERT_TRUE(_facade->commitClone(record, 6)) << reported();
+        ASSERT_TRUE(_facade->commitClone(record, kPrstDBMode)) << reported();
         EXPECT_TRUE(byKey(*_facade, c.table, record->primaryKey()).isValid());
     }
 }
@@ -201,7 +202,7 @@ TEST_F(CFbFacadeTest, OpensEveryStandardStatementAndDefersThePositionedOnes) {
     single.setStatement(CDBTagNames::selectSingleForCursor());
     single.setArgument("PK", "1");
     CDBRecordBatch none;
-    EXPECT_TRUE(_facade->fastSelect(single, none, 6, 0, 1, "fb_types", 3)) << reported();
+    EXPECT_TRUE(_facade->fastSelect(single, none, kPrstDBMode, 0, 1, "fb_types", 3)) << reported();
     EXPECT_TRUE(_facade->isPrepared("fb_types", CDBTagNames::updateShortUsingCursor()));
     EXPECT_TRUE(_facade->isPrepared("fb_types", CDBTagNames::deleteShortUsingCursor()));
     EXPECT_FALSE(_facade->isPrepared("fb_types", CDBTagNames::updateLongUsingCursor()));
@@ -243,7 +244,7 @@ TEST_F(CFbFacadeTest, StoresEveryColumnTypeAndReadsNullMarkersForColumnsWithoutV
         EXPECT_EQ(record->get(c.column), _facade->tableColumns("fb_types").get(c.column));
         (*record)[c.column] = c.value;
         record->setModified(true);
-        ASSERT_TRUE(_facade->commitClone(record, 6)) << c.column << ": " << reported();
+        ASSERT_TRUE(_facade->commitClone(record, kPrstDBMode)) << c.column << ": " << reported();
         EXPECT_FALSE(record->isNew());
         EXPECT_FALSE(record->isModified());
         keys.push_back(record->primaryKey());
@@ -280,7 +281,7 @@ TEST_F(CFbFacadeTest, RefusesAValueThatDoesNotFitItsColumnAndWritesNothing) {
         CDBClonePtr record = newTypes();
         (*record)[column] = value;
         record->setModified(true);
-        EXPECT_FALSE(_facade->commitClone(record, 6)) << column;
+        EXPECT_FALSE(_facade->commitClone(record, kPrstDBMode)) << column;
         const std::string texts = reported();
         EXPECT_NE(texts.find("Cannot write column '" + column + "' of table 'fb_types'."),
                   std::string::npos)
@@ -296,7 +297,7 @@ TEST_F(CFbFacadeTest, RefusesAValueThatDoesNotFitItsColumnAndWritesNothing) {
 TEST_F(CFbFacadeTest, CommitsRefreshesAndRollsBackRecords) {
     CDBClonePtr record = newTypes();
     (*record)["V"] = "first";
-    ASSERT_TRUE(_facade->commitClone(record, 6)) << reported();
+    ASSERT_TRUE(_facade->commitClone(record, kPrstDBMode)) << reported();
     const uint32_t key = record->primaryKey();
     EXPECT_GT(key, 0u);
 
@@ -304,7 +305,7 @@ TEST_F(CFbFacadeTest, CommitsRefreshesAndRollsBackRecords) {
     (*record)["V"] = "changed";
     record->setModified(true);
     record->markDeleted();
-    EXPECT_TRUE(_facade->rollbackClone(record, 6)) << reported();
+    EXPECT_TRUE(_facade->rollbackClone(record, kPrstDBMode)) << reported();
     EXPECT_EQ(record->get("V"), "first");
     EXPECT_FALSE(record->isModified());
     EXPECT_FALSE(record->isDeleted());
@@ -316,16 +317,16 @@ TEST_F(CFbFacadeTest, CommitsRefreshesAndRollsBackRecords) {
         ASSERT_TRUE(copy.isValid());
         (*copy)["V"] = "by the other";
         copy->setModified(true);
-        ASSERT_TRUE(other->commitClone(copy, 6)) << reported();
+        ASSERT_TRUE(other->commitClone(copy, kPrstDBMode)) << reported();
     }
-    EXPECT_TRUE(_facade->refreshClone(record, 6)) << reported();
+    EXPECT_TRUE(_facade->refreshClone(record, kPrstDBMode)) << reported();
     EXPECT_EQ(record->get("V"), "by the other");
 
     // An unchanged record is not written; a deleted one goes.
-    EXPECT_TRUE(_facade->commitClone(record, 6));
+    EXPECT_TRUE(_facade->commitClone(record, kPrstDBMode));
     record->markDeleted();
-    ASSERT_TRUE(_facade->commitClone(record, 6)) << reported();
-    EXPECT_FALSE(_facade->refreshClone(record, 6));
+    ASSERT_TRUE(_facade->commitClone(record, kPrstDBMode)) << reported();
+    EXPECT_FALSE(_facade->refreshClone(record, kPrstDBMode));
     EXPECT_NE(reported().find("Cannot read record " + std::to_string(key) +
                               " of table 'fb_types'. (The row is not in the table.)"),
               std::string::npos);
@@ -338,7 +339,7 @@ TEST_F(CFbFacadeTest, NeverWritesTransientRecords) {
     (*record)["V"] = "transient";
     record->setModified(true);
     EXPECT_FALSE(record->refreshable());
-    EXPECT_TRUE(_facade->commitClone(record, 6));
+    EXPECT_TRUE(_facade->commitClone(record, kPrstDBMode));
     EXPECT_TRUE(record->isNew());
     const std::string listed = list("SELECT COUNT(*) AS N FROM fb_types");
     EXPECT_NE(listed.find("N                               0"), std::string::npos) << listed;
@@ -359,7 +360,7 @@ TEST_F(CFbFacadeTest, SetsAndAdvancesSequencesWithinThirtyTwoBits) {
                                  "The value does not fit 32 bits.");
     // The next record of a table whose generator ran out is refused.
     CDBClonePtr record = newTypes();
-    EXPECT_FALSE(_facade->commitClone(record, 6));
+    EXPECT_FALSE(_facade->commitClone(record, kPrstDBMode));
     EXPECT_NE(reported().find("The table's generator has no 32-bit key left."),
               std::string::npos);
 }
@@ -370,7 +371,7 @@ TEST_F(CFbFacadeTest, FastSelectsPageThroughAllRecordsAndBindHostileArguments) {
     for (const std::string& value : values) {
         CDBClonePtr record = newTypes();
         (*record)["V"] = value;
-        ASSERT_TRUE(_facade->commitClone(record, 6)) << reported();
+        ASSERT_TRUE(_facade->commitClone(record, kPrstDBMode)) << reported();
     }
     CDBTagSpecs above = test::standardEntry(CDBTagNames::fastSelectPkGt(), 0, 1);
     ASSERT_TRUE(_facade->openStatement("fb_types", above));
@@ -404,20 +405,20 @@ TEST_F(CFbFacadeTest, FastSelectsPageThroughAllRecordsAndBindHostileArguments) {
     query.setStatement("test.by_v");
     query.setArgument("V", "x' OR '1'='1");
     CDBRecordBatch found;
-    ASSERT_TRUE(_facade->fastSelect(query, found, 6, 0, 10, "fb_types", 2)) << reported();
+    ASSERT_TRUE(_facade->fastSelect(query, found, kPrstDBMode, 0, 10, "fb_types", 2)) << reported();
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]->get("V"), "x' OR '1'='1");
     // An argument the spec does not carry is refused by name.
     CDBSelectSpec missing;
     missing.setStatement("test.by_v");
-    EXPECT_FALSE(_facade->fastSelect(missing, found, 6, 0, 10, "fb_types", 2));
+    EXPECT_FALSE(_facade->fastSelect(missing, found, kPrstDBMode, 0, 10, "fb_types", 2));
     EXPECT_NE(reported().find("Cannot run statement 'test.by_v' of table 'fb_types'. (No value "
                               "for argument 'V'.)"),
               std::string::npos);
     // A statement that was never opened is refused.
     CDBSelectSpec unopened;
     unopened.setStatement(CDBTagNames::fastSelectPkLt());
-    EXPECT_FALSE(_facade->fastSelect(unopened, found, 6, 0, 10, "fb_types", 2));
+    EXPECT_FALSE(_facade->fastSelect(unopened, found, kPrstDBMode, 0, 10, "fb_types", 2));
     EXPECT_NE(reported().find("(The statement is not open.)"), std::string::npos);
 }
 
@@ -427,7 +428,7 @@ TEST_F(CFbFacadeTest, ExecutesARowChangeInTheTableWorkOrInATransactionOfItsOwn) 
     for (const std::string value : {"a", "b", "c"}) {
         CDBClonePtr record = newTypes();
         (*record)["V"] = value;
-        ASSERT_TRUE(_facade->commitClone(record, 6)) << reported();
+        ASSERT_TRUE(_facade->commitClone(record, kPrstDBMode)) << reported();
     }
     CDBTagSpecs named("test.drop_v", 2);
     CDBTagSpec drop;
@@ -443,7 +444,7 @@ TEST_F(CFbFacadeTest, ExecutesARowChangeInTheTableWorkOrInATransactionOfItsOwn) 
         spec.setStatement("test.drop_v");
         spec.setKind(CDBSelectSpec::kExecute);
         spec.setArgument("V", value);
-        return _facade->execute(spec, 6, "fb_types");
+        return _facade->execute(spec, kPrstDBMode, "fb_types");
     };
 
     // The open fast select ends: the change may remove the rows it was to read.
@@ -451,7 +452,7 @@ TEST_F(CFbFacadeTest, ExecutesARowChangeInTheTableWorkOrInATransactionOfItsOwn) 
     all.setStatement(CDBTagNames::fastSelectPkGt());
     all.setArgument("PK", "-1");
     CDBRecordBatch batch;
-    ASSERT_TRUE(_facade->fastSelect(all, batch, 6, 0, 1, "fb_types", 2)) << reported();
+    ASSERT_TRUE(_facade->fastSelect(all, batch, kPrstDBMode, 0, 1, "fb_types", 2)) << reported();
     ASSERT_EQ(batch.size(), 1u);
     // Work that fails takes the change back; the other rows' reads see it while it is open.
     _facade->beforeTableWork("fb_types", 0, false);
@@ -480,7 +481,7 @@ TEST_F(CFbFacadeTest, ExecutesARowChangeInTheTableWorkOrInATransactionOfItsOwn) 
         CDBSelectSpec spec;
         spec.setStatement(r.statement);
         spec.setArgument("PK", "-1");
-        EXPECT_FALSE(_facade->execute(spec, 6, "fb_types")) << r.statement;
+        EXPECT_FALSE(_facade->execute(spec, kPrstDBMode, "fb_types")) << r.statement;
         EXPECT_NE(reported().find("Cannot run statement '" + r.statement +
                                   "' of table 'fb_types'. (" + r.reason + ")"),
                   std::string::npos)
@@ -488,7 +489,7 @@ TEST_F(CFbFacadeTest, ExecutesARowChangeInTheTableWorkOrInATransactionOfItsOwn) 
     }
     CDBSelectSpec unbound;
     unbound.setStatement("test.drop_v");
-    EXPECT_FALSE(_facade->execute(unbound, 6, "fb_types"));
+    EXPECT_FALSE(_facade->execute(unbound, kPrstDBMode, "fb_types"));
     EXPECT_NE(reported().find("(No value for argument 'V'.)"), std::string::npos);
     const std::string listed = list("SELECT V FROM fb_types ORDER BY V");
     EXPECT_NE(listed.find("V                               a"), std::string::npos) << listed;
@@ -500,13 +501,14 @@ TEST_F(CFbFacadeTest, SelectsCountsAndPagesWithWhereTexts) {
     for (int i = 0; i < 7; ++i) {
         CDBClonePtr record = newTypes();
         (*record)["I"] = std::to_string(i);
-        ASSERT_TRUE(_facade->commitClone(record, 6)) << reported();
+        ASSERT_TRUE(_facade->commitClone(record, kPrstDBMode)) << reported();
     }
     CDBSelectSpec spec;
     spec.setStatement("fb_types");
     spec.setSelection("T.I >= 2");
     CDBRecordBatch batch;
-    ASSERT_TRUE(_facade->select(spec, batch, 6, 0, "desc", "I", 2, "fb_types")) << reported();
+    ASSERT_TRUE(_facade->select(spec, batch, kPrstDBMode, 0, "desc", "I", 2, "fb_types"))
+        << reported();
     std::vector<std::string> seen;
     for (const auto& r : batch)
         seen.push_back(r->get("I"));
@@ -520,19 +522,19 @@ TEST_F(CFbFacadeTest, SelectsCountsAndPagesWithWhereTexts) {
     EXPECT_EQ(seen, (std::vector<std::string>{"6", "5", "4", "3", "2"}));
 
     CDBRecordBatch counted;
-    ASSERT_TRUE(_facade->selectCount(spec, counted, 6, "fb_types")) << reported();
+    ASSERT_TRUE(_facade->selectCount(spec, counted, kPrstDBMode, "fb_types")) << reported();
     ASSERT_EQ(counted.size(), 1u);
     EXPECT_EQ(counted[0]->get(CDBTagNames::count()), "5");
     EXPECT_EQ(counted[0]->size(), 1u);
 
     CDBRecordBatch refused;
-    EXPECT_FALSE(_facade->select(spec, refused, 6, 0, "sideways", "I", 2, "fb_types"));
+    EXPECT_FALSE(_facade->select(spec, refused, kPrstDBMode, 0, "sideways", "I", 2, "fb_types"));
     EXPECT_NE(reported().find("Cannot sort by 'sideways'."), std::string::npos);
-    EXPECT_FALSE(_facade->select(spec, refused, 6, 0, "asc", "I; DROP TABLE fb_types", 2,
+    EXPECT_FALSE(_facade->select(spec, refused, kPrstDBMode, 0, "asc", "I; DROP TABLE fb_types", 2,
                                  "fb_types"));
     EXPECT_NE(reported().find("Cannot sort by 'I; DROP TABLE fb_types'."), std::string::npos);
     spec.setConstraint("fb_base, qel_domains x");
-    EXPECT_FALSE(_facade->select(spec, refused, 6, 0, "asc", "I", 2, "fb_types"));
+    EXPECT_FALSE(_facade->select(spec, refused, kPrstDBMode, 0, "asc", "I", 2, "fb_types"));
     EXPECT_NE(reported().find("Cannot join table 'qel_domains x'."), std::string::npos);
 }
 
@@ -544,7 +546,7 @@ TEST_F(CFbFacadeTest, BindsThePlainSelectValuesAndSortsOnlyByAColumn) {
         CDBClonePtr record = newTypes();
         (*record)["I"] = std::to_string(i);
         (*record)["V"] = texts[i];
-        ASSERT_TRUE(_facade->commitClone(record, 6)) << reported();
+        ASSERT_TRUE(_facade->commitClone(record, kPrstDBMode)) << reported();
     }
     CDBSelectSpec spec;
     spec.setStatement("fb_types");
@@ -558,14 +560,15 @@ TEST_F(CFbFacadeTest, BindsThePlainSelectValuesAndSortsOnlyByAColumn) {
         return seen;
     };
     CDBRecordBatch batch;
-    ASSERT_TRUE(_facade->select(spec, batch, 6, 0, "asc", "i", 10, "fb_types")) << reported();
+    ASSERT_TRUE(_facade->select(spec, batch, kPrstDBMode, 0, "asc", "i", 10, "fb_types"))
+        << reported();
     EXPECT_EQ(values(batch), (std::vector<std::string>{"1", "3", "4"}));
     CDBRecordBatch counted;
-    ASSERT_TRUE(_facade->selectCount(spec, counted, 6, "fb_types")) << reported();
+    ASSERT_TRUE(_facade->selectCount(spec, counted, kPrstDBMode, "fb_types")) << reported();
     ASSERT_EQ(counted.size(), 1u);
     EXPECT_EQ(counted[0]->get(CDBTagNames::count()), "3");
     CDBRecordBatch page;
-    ASSERT_TRUE(_facade->selectTraverse(spec, page, "fb_types", 6, 0, "desc", "I",
+    ASSERT_TRUE(_facade->selectTraverse(spec, page, "fb_types", kPrstDBMode, 0, "desc", "I",
                                         CDBRowRange(1, 2), 10))
         << reported();
     EXPECT_EQ(values(page), (std::vector<std::string>{"3", "1"}));
@@ -597,15 +600,16 @@ TEST_F(CFbFacadeTest, BindsThePlainSelectValuesAndSortsOnlyByAColumn) {
         for (const auto& [key, value] : r.arguments)
             bad.setArgument(key, value);
         CDBRecordBatch none;
-        EXPECT_FALSE(_facade->select(bad, none, 6, 0, "asc", r.sortColumn, 10, "fb_types"));
+        EXPECT_FALSE(
+            _facade->select(bad, none, kPrstDBMode, 0, "asc", r.sortColumn, 10, "fb_types"));
         const std::string texts = reported();
         if (r.reason != nullptr) {
             EXPECT_NE(texts.find(r.reason), std::string::npos) << texts;
         }
-        EXPECT_FALSE(_facade->selectTraverse(bad, none, "fb_types", 6, 0, "asc", r.sortColumn,
-                                             CDBRowRange(), 10));
+        EXPECT_FALSE(_facade->selectTraverse(bad, none, "fb_types", kPrstDBMode, 0, "asc",
+                                             r.sortColumn, CDBRowRange(), 10));
         if (std::string(r.sortColumn) == "I") {
-            EXPECT_FALSE(_facade->selectCount(bad, none, 6, "fb_types"));
+            EXPECT_FALSE(_facade->selectCount(bad, none, kPrstDBMode, "fb_types"));
         }
         EXPECT_TRUE(none.empty());
         reported();
@@ -636,7 +640,7 @@ TEST_F(CFbFacadeTest, TraversesClassLevelsWithTheTopRecordFirst) {
         (*made[1])["MIDDLE_NAME"] = std::string("middle ") + name;
         (*made[2])["BASE_NAME"] = std::string("base ") + name;
         // Writing the top record writes its new levels first and takes their keys.
-        ASSERT_TRUE(_facade->commitClone(made[0], 6)) << reported();
+        ASSERT_TRUE(_facade->commitClone(made[0], kPrstDBMode)) << reported();
         EXPECT_FALSE(made[1]->isNew());
         EXPECT_FALSE(made[2]->isNew());
         EXPECT_EQ(made[0]->get("MIDDLE_REF"), std::to_string(made[1]->primaryKey()));
@@ -650,7 +654,8 @@ TEST_F(CFbFacadeTest, TraversesClassLevelsWithTheTopRecordFirst) {
     spec.setSelection("T.PK >= 0");
     spec.setTraverseTag(CDBTagNames::fastSelectPk());
     CDBRecordBatch batch;
-    ASSERT_TRUE(reader->selectTraverse(spec, batch, "fb_top", 6, 3, "asc", "PK", CDBRowRange(), 50))
+    ASSERT_TRUE(reader->selectTraverse(spec, batch, "fb_top", kPrstDBMode, 3, "asc", "PK",
+                                       CDBRowRange(), 50))
         << reported();
     std::vector<std::string> names;
     for (const auto& r : batch)
@@ -665,13 +670,13 @@ TEST_F(CFbFacadeTest, TraversesClassLevelsWithTheTopRecordFirst) {
     EXPECT_FALSE(batch[0]->foreignKeys()->find("MIDDLE_REF").isStale());
     // The level count limits the depth, the row range the objects.
     CDBRecordBatch shallow;
-    ASSERT_TRUE(reader->selectTraverse(spec, shallow, "fb_top", 6, 1, "asc", "PK",
+    ASSERT_TRUE(reader->selectTraverse(spec, shallow, "fb_top", kPrstDBMode, 1, "asc", "PK",
                                        CDBRowRange(1, 1), 50));
     ASSERT_EQ(shallow.size(), 2u);
     EXPECT_EQ(shallow[0]->get("TOP_NAME"), "top two");
     EXPECT_EQ(shallow[1]->tableName(), "fb_middle");
     CDBRecordBatch counted;
-    ASSERT_TRUE(reader->selectCountTraverse(spec, counted, "fb_top", 6, 3));
+    ASSERT_TRUE(reader->selectCountTraverse(spec, counted, "fb_top", kPrstDBMode, 3));
     EXPECT_EQ(counted[0]->get("COUNT"), "2");
 }
 
@@ -683,19 +688,19 @@ TEST_F(CFbFacadeTest, ResolvesReferencesToNewRecordsBeforeWritingTheOwner) {
     (*other)["V"] = "referenced";
     top->foreignKeys()->find("OTHER_REF").setRecord(other);
     top->foreignKeys()->find("MIDDLE_REF").setRecord(top);
-    ASSERT_TRUE(_facade->commitClone(top, 6)) << reported();
+    ASSERT_TRUE(_facade->commitClone(top, kPrstDBMode)) << reported();
     EXPECT_FALSE(other->isNew());
     EXPECT_EQ(top->get("OTHER_REF"), std::to_string(other->primaryKey()));
     // The self reference had no key when the record was written; the next commit takes it.
     EXPECT_EQ(top->get("MIDDLE_REF"), "-1");
-    ASSERT_TRUE(_facade->commitClone(top, 6)) << reported();
+    ASSERT_TRUE(_facade->commitClone(top, kPrstDBMode)) << reported();
     EXPECT_EQ(top->get("MIDDLE_REF"), std::to_string(top->primaryKey()));
     // A record that holds itself is never released; the test lets go of the loop.
     top->foreignKeys()->find("MIDDLE_REF").setRecord(CDBClonePtr());
     // A transient record is no key to take.
     CDBClonePtr owner = _facade->newRecord(false, "fb_top", 0);
     owner->foreignKeys()->find("OTHER_REF").setRecord(_facade->newRecord(true, "fb_types", 0));
-    ASSERT_TRUE(_facade->commitClone(owner, 6)) << reported();
+    ASSERT_TRUE(_facade->commitClone(owner, kPrstDBMode)) << reported();
     EXPECT_EQ(owner->get("OTHER_REF"), "-1");
     const std::string listed = list("SELECT V FROM fb_types");
     EXPECT_NE(listed.find("V                               referenced"), std::string::npos)
@@ -707,7 +712,7 @@ TEST_F(CFbFacadeTest, AFailedCommitOfAnObjectLeavesNoRowOfAnyLevel) {
     ASSERT_TRUE(_facade->createTraverse("fb_top", CDBTagNames::fastSelectPk(), made, 1, 3, false));
     (*made[2])["BASE_NAME"] = "base";
     (*made[0])["TOP_NAME"] = std::string(65, 't');
-    EXPECT_FALSE(_facade->commitClone(made[0], 6));
+    EXPECT_FALSE(_facade->commitClone(made[0], kPrstDBMode));
     EXPECT_NE(reported().find("Cannot write column 'TOP_NAME' of table 'fb_top'."),
               std::string::npos);
     for (const auto& r : made)
@@ -724,7 +729,7 @@ TEST_F(CFbFacadeTest, TableWorkWritesInOneTransaction) {
     _facade->beforeTableWork("fb_types", 0, false);
     CDBClonePtr first = newTypes();
     (*first)["V"] = "first";
-    ASSERT_TRUE(_facade->commitClone(first, 6)) << reported();
+    ASSERT_TRUE(_facade->commitClone(first, kPrstDBMode)) << reported();
     EXPECT_TRUE(_facade->inTableWork());
     // Reads within the work see its writes.
     EXPECT_TRUE(byKey(*_facade, "fb_types", first->primaryKey()).isValid());
@@ -735,13 +740,13 @@ TEST_F(CFbFacadeTest, TableWorkWritesInOneTransaction) {
     // A failing commit rolls back what the work wrote before it, and refuses what follows.
     _facade->beforeTableWork("fb_types", 0, false);
     CDBClonePtr second = newTypes();
-    ASSERT_TRUE(_facade->commitClone(second, 6));
+    ASSERT_TRUE(_facade->commitClone(second, kPrstDBMode));
     CDBClonePtr bad = newTypes();
     (*bad)["S"] = "99999";
-    EXPECT_FALSE(_facade->commitClone(bad, 6));
+    EXPECT_FALSE(_facade->commitClone(bad, kPrstDBMode));
     EXPECT_TRUE(second->isNew());
     CDBClonePtr after = newTypes();
-    EXPECT_FALSE(_facade->commitClone(after, 6));
+    EXPECT_FALSE(_facade->commitClone(after, kPrstDBMode));
     EXPECT_NE(reported().find("The table work it belongs to has failed."), std::string::npos);
     _facade->signalTable("fb_types", 2);
 
@@ -750,7 +755,7 @@ TEST_F(CFbFacadeTest, TableWorkWritesInOneTransaction) {
     _facade->beforeTableWork("fb_top", 0, false);
     CDBClonePtr kept = newTypes();
     (*kept)["V"] = "kept";
-    ASSERT_TRUE(_facade->commitClone(kept, 6)) << reported();
+    ASSERT_TRUE(_facade->commitClone(kept, kPrstDBMode)) << reported();
     _facade->signalTable("fb_top", 2);
     EXPECT_TRUE(_facade->inTableWork());
     _facade->signalTable("fb_types", 5);
@@ -776,7 +781,7 @@ TEST_F(CFbFacadeTest, ThreadsWorkAtOnceEachOnItsOwnAttachment) {
             for (int i = 0; i < kRecords; ++i) {
                 CDBClonePtr record = facade.newRecord(false, "fb_types", 0);
                 (*record)["I"] = std::to_string(t * 1000 + i);
-                if (!facade.commitClone(record, 6))
+                if (!facade.commitClone(record, kPrstDBMode))
                     ++failures;
             }
         });
@@ -792,7 +797,7 @@ TEST_F(CFbFacadeTest, ThreadsWorkAtOnceEachOnItsOwnAttachment) {
 TEST_F(CFbFacadeTest, RefusesWorkBeforeTheDatabaseIsOpen) {
     CFbFacade closed(&_controller);
     EXPECT_FALSE(closed.isOpen());
-    EXPECT_FALSE(closed.commitClone(CDBClonePtr(), 6));
+    EXPECT_FALSE(closed.commitClone(CDBClonePtr(), kPrstDBMode));
     EXPECT_NE(reported().find("Cannot use the database. (The database is not open.)"),
               std::string::npos);
     qel::test::expectFailure([&] { closed.newRecord(false, "fb_types", 0); },

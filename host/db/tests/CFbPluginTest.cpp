@@ -1,4 +1,5 @@
 // host/db/tests/CFbPluginTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "host/db/CFbPlugin.h"
 #include "class_a/standard/tests/CommandOutput.h"
 
@@ -108,7 +109,7 @@ TEST_F(CFbPluginTest, LoadsAsALibraryWhoseRecordsOutliveTheUnload) {
         ASSERT_TRUE(facade->initDatabase("demo", _folder.path(), 30, false));
         record = facade->newRecord(false, "qel_domains", 0);
         (*record)["NAME"] = "kept";
-        EXPECT_TRUE(facade->commitClone(record, 6));
+        EXPECT_TRUE(facade->commitClone(record, kPrstDBMode));
     }
     _controller.unloadPlugin(plugin);
     EXPECT_EQ(record->get("NAME"), "kept");

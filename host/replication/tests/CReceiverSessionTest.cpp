@@ -1,6 +1,7 @@
 // host/replication/tests/CReceiverSessionTest.cpp
 // The receiver on a persistence session of its own, over the host's Firebird plug-in: it reads
 // the stored replication peers and the changed objects there.
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/CPrstObjectEvent.h"
 #include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
@@ -71,13 +72,13 @@ protected:
     int32_t storedPeer(const std::string& text) {
         auto made = fresh<CPrstReplicatePeer>(CPrstReplicatePeer::peersTable());
         made->string(text);
-        made->commit(2, 6);
+        made->commit(kPrstArgument, kPrstDBMode);
         return made->oid();
     }
     int32_t storedKeyValue(const std::string& text) {
         auto made = fresh<CPrstKeyValue>(CPrstKeyValue::keyValuesTable());
         made->string(text);
-        made->commit(2, 6);
+        made->commit(kPrstArgument, kPrstDBMode);
         return made->oid();
     }
     /// Runs the function on the task's thread after everything queued before it.
@@ -117,7 +118,7 @@ TEST_F(CReceiverSessionTest, ReadsTheStoredPeersAndTheChangedObjects) {
             ASSERT_NE(stored, nullptr);
             stored->string("classes=keyvalue\ntarget=10.0.0.2\nlogdir=b\nconsole_user=sync\n"
                            "console_pass=p\nenabled=true\n");
-            stored->commit(2, 6);
+            stored->commit(kPrstArgument, kPrstDBMode);
         }
         FakeBus::deliverTo(receiver.state().subscriber(),
                            CGeneralPtr<CAppEvent>(

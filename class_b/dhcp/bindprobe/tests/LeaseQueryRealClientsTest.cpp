@@ -3,6 +3,7 @@
 // makes them: DHCPv4 clients with type 1 and DUID-form (RFC 4361) identifiers, with and
 // without stored packets; DHCPv6 clients with ia_na, ia_ta and ia_pd bindings of non-zero
 // IAIDs, on one link and on two.
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/bindprobe/CDHCP4LeaseQuery.h"
 #include "class_b/dhcp/bindprobe/CDHCP6LeaseQuery.h"
 #include "class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.h"
@@ -272,7 +273,7 @@ protected:
             network->setPrefixLen(static_cast<uint32_t>(prefixLen));
         record->setLeaseCommit(CTimeT(nowSeconds() - 20));
         record->setLeaseDuration(static_cast<uint32_t>(20 + left));
-        record->commit(2, 6);
+        record->commit(kPrstArgument, kPrstDBMode);
     }
     template <class T>
     void child(COptionPtr parent, uint32_t tag, T value) {

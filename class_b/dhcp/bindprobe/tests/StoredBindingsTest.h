@@ -2,6 +2,7 @@
 #pragma once
 // Lease bindings stored through the DHCP records on Firebird, on a context that knows the
 // shipped option definitions.
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.h"
 #include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
 #include "class_b/dhcp/dhcp_database/CIPrstPool.h"
@@ -35,7 +36,7 @@ protected:
         record->setClientId(CHexStore(client));
         record->setLeaseCommit(CTimeT(nowSeconds() - ago));
         record->setLeaseDuration(left < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(ago + left));
-        record->commit(2, 6);
+        record->commit(kPrstArgument, kPrstDBMode);
     }
     /// A committed address pool of the range.
     template <class C>
@@ -44,7 +45,7 @@ protected:
         record->string("name=" + name + "\nrangestart=" + first + "\nrangestop=" + last +
                        "\nrelay=" + first +
                        "\nvalid_lt=3600\nprefix_len=" + (FAMILY == 4 ? "24" : "64") + "\n");
-        record->commit(2, 6);
+        record->commit(kPrstArgument, kPrstDBMode);
     }
     /// A committed stored packet of the type, found by the two ids.
     void storePacket(const std::string& type, const std::vector<unsigned char>& raw,
@@ -54,7 +55,7 @@ protected:
         record->setPkt(CHexStore(raw.data(), raw.size(), "-"));
         record->setPrimaryID(CHexStore(primary));
         record->setSecondaryID(CHexStore(secondary));
-        record->commit(2, 6);
+        record->commit(kPrstArgument, kPrstDBMode);
     }
     std::shared_ptr<CILeaseQueryRecords> records() {
         return std::make_shared<CPrstLeaseQueryRecords>(context.get());

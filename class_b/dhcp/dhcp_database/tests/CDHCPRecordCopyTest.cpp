@@ -2,6 +2,7 @@
 // Copies of every copyable DHCP record: a copy of a stored record writes the same text, a change
 // to the copy leaves the source alone, the copy commits to its own row, and a copy outlives its
 // source. The failover forms, sessions and controllers cannot be copied.
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
 #include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
@@ -210,7 +211,7 @@ TEST_F(CDHCPRecordCopyTest, ACopyWritesItsSourcesTextAndChangesOnItsOwn) {
         {
             Record first = made(c.className, c.text);
             ASSERT_NE(first, nullptr);
-            first->commit(2, 6);
+            first->commit(kPrstArgument, kPrstDBMode);
             key = keyOf(*first);
         }
         ASSERT_GE(key, 0);
@@ -231,7 +232,7 @@ TEST_F(CDHCPRecordCopyTest, ACopyWritesItsSourcesTextAndChangesOnItsOwn) {
         // The copy stands for the same row: its commit writes there, and it goes on
         // working when its source is gone.
         source.reset();
-        copy->commit(2, 6);
+        copy->commit(kPrstArgument, kPrstDBMode);
         EXPECT_EQ(keyOf(*copy), key);
         const std::string committed = copy->string();
         copy.reset();
@@ -287,7 +288,7 @@ TEST_F(CDHCPRecordCopyTest, AnOptionDefinitionCopyHasAnElementRecordOfItsOwn) {
     int32_t key = -1;
     {
         Record first = made("CPrstOptionAttributes", kCases[9].text);
-        first->commit(2, 6);
+        first->commit(kPrstArgument, kPrstDBMode);
         key = keyOf(*first);
     }
     setUpDefault(4);
@@ -304,7 +305,7 @@ TEST_F(CDHCPRecordCopyTest, AnOptionDefinitionCopyHasAnElementRecordOfItsOwn) {
     EXPECT_EQ(source.string(), text);
     // The copy's element record is a new row; the source's stays as it was.
     const int32_t sourceElement = source.elementReference().id().simpleID().pk();
-    copy->commit(2, 6);
+    copy->commit(kPrstArgument, kPrstDBMode);
     const int32_t copyElement = copy->elementReference().id().simpleID().pk();
     EXPECT_GE(copyElement, 0);
     EXPECT_NE(copyElement, sourceElement);
@@ -322,11 +323,11 @@ TEST_F(CDHCPRecordCopyTest, ACopyOfANewRecordStandsForTheSameNewRow) {
         ASSERT_NE(source, nullptr);
         Record copy = c.copy(*source);
         copy->string(c.change);
-        copy->commit(2, 6);
+        copy->commit(kPrstArgument, kPrstDBMode);
         const int32_t key = keyOf(*copy);
         EXPECT_GE(key, 0);
         // The source commits to the row its copy made, not to a second one.
-        source->commit(2, 6);
+        source->commit(kPrstArgument, kPrstDBMode);
         EXPECT_EQ(keyOf(*source), key);
         const std::string last = source->string();
         copy.reset();

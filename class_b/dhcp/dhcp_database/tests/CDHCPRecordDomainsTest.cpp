@@ -1,6 +1,7 @@
 // class_b/dhcp/dhcp_database/tests/CDHCPRecordDomainsTest.cpp
 // The domain keys of the secured DHCP configuration records on Firebird, over every class:
 // domain names, the decimal domain ids the list also takes, and items that name no domain.
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/tests/DomainKeyCases.h"
 #include "class_a/standard/tests/CommandOutput.h"
 #include "class_a/standard/tests/ExpectFailure.h"
@@ -55,7 +56,7 @@ TYPED_TEST(CDHCPRecordDomainsTest, DomainNamesAndIdsSurviveACommitAndAReloadInAN
         auto r = this->fresh();
         r->string(TestFixture::Traits::text(++n) + c.keys);
         EXPECT_EQ(domainsOfText(r->string()), c.names);
-        r->commit(2, 6);
+        r->commit(kPrstArgument, kPrstDBMode);
         kept.emplace_back(r->oid(), c.names);
     }
     this->start();
@@ -93,7 +94,7 @@ TYPED_TEST(CDHCPRecordDomainsTest, AddedAndRemovedDomainsOfAStoredRecordAreStore
         auto r = this->template byOID<TypeParam>(oid);
         ASSERT_NE(r, nullptr);
         r->string(TestFixture::Traits::text(1) + step.keys);
-        r->commit(2, 6);
+        r->commit(kPrstArgument, kPrstDBMode);
         const int32_t key = r->id().simpleID().pk();
         r.reset();
         // One membership row per domain: the ones taken out are gone.
@@ -189,7 +190,7 @@ TYPED_TEST(CDHCPRecordDomainsTest, ALongListIsOneMembershipPerDomainOrRefusedWho
     loaded->string(TestFixture::Traits::text(1) + "domains=" + list + "\ndomains-=" + list + "," +
                    branch + "\n");
     EXPECT_EQ(domainsOfText(loaded->string()), std::set<std::string>{"Administrators"});
-    loaded->commit(2, 6);
+    loaded->commit(kPrstArgument, kPrstDBMode);
     loaded.reset();
     EXPECT_EQ(this->membershipRows(key, this->table()), 1);
 }
@@ -210,7 +211,7 @@ TYPED_TEST(CDHCPRecordDomainsTest, RemovingTheRecordRemovesItsMembershipRows) {
     auto second = this->template byOID<TypeParam>(oid);
     ASSERT_NE(second, nullptr);
     second->remove();
-    second->commit(2, 6);
+    second->commit(kPrstArgument, kPrstDBMode);
     second.reset();
     EXPECT_EQ(this->membershipRows(key, table), 0);
     EXPECT_EQ(this->membershipRows(keptKey, table), 2);
@@ -230,7 +231,7 @@ protected:
         auto r = DHCPFirebirdTest::fresh<Q>(RecordTraits<Q>::table(_context.get()));
         r->string(RecordTraits<Q>::text(1) + "domains=" + list + "\n");
         EXPECT_EQ(domainsOfText(r->string()), names) << Q::prstClassName();
-        r->commit(2, 6);
+        r->commit(kPrstArgument, kPrstDBMode);
         return {RecordTraits<Q>::table(_context.get()), r->id().simpleID().pk(), r->oid()};
     }
     template <class Q>
@@ -286,7 +287,7 @@ class CPolicyDomainSelectTest : public DomainRecordsTest<CPolicyRecord> {
 protected:
     std::vector<std::string> select(const std::set<int32_t>& domains) {
         std::vector<std::string> found;
-        const auto list = probe<CPolicyRecord>().selectByDomains(domains, 6, 50);
+        const auto list = probe<CPolicyRecord>().selectByDomains(domains, kPrstDBMode, 50);
         for (CPolicyRecord* p : *list) {
             found.push_back(p->name());
             delete p;
@@ -302,7 +303,7 @@ TEST_F(CPolicyDomainSelectTest, SelectsOnlyThePoliciesOfTheGivenDomains) {
                              "name=default\n"}) {
         auto p = fresh();
         p->string(text);
-        p->commit(2, 6);
+        p->commit(kPrstArgument, kPrstDBMode);
     }
     start();
     const int32_t lab = domainOID("Lab");

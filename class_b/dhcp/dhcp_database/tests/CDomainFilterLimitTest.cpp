@@ -2,6 +2,7 @@
 // The domain-filtered binding and pool selections with the most domains a caller's token may
 // hold, and with one more, on Firebird: each selection binds a domain id and a source-table
 // name per domain, two lists of 999 values in one statement.
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
@@ -73,7 +74,9 @@ using T = const qel::CAccessToken&;
 Selection byRelay(const std::string& statement, CIPrstPool& pools, const CIPAddress& relay,
                   const std::string& found, const std::string& table) {
     return {statement,
-            [&pools, relay](T t) { return listed(pools.selectByRelay(t, relay, 6, 50), poolName); },
+            [&pools, relay](T t) {
+                return listed(pools.selectByRelay(t, relay, qel::kPrstDBMode, 50), poolName);
+            },
             found, table};
 }
 
@@ -87,17 +90,19 @@ std::vector<Selection> byClient(const std::string& family, CIPrstBinding& bindin
     return {
         {prefix + ".dom_bid",
          [&bindings, &client](T t) {
-             return listed(bindings.fastSelectRec(client, t, 6, 50), bindingAddress);
+             return listed(bindings.fastSelectRec(client, t, qel::kPrstDBMode, 50), bindingAddress);
          },
          found, table},
         {prefix + ".dom_bid_relay",
          [&bindings, &client, relay](T t) {
-             return listed(bindings.fastSelectRec(client, relay, t, 6, 50), bindingAddress);
+             return listed(bindings.fastSelectRec(client, relay, t, qel::kPrstDBMode, 50),
+                           bindingAddress);
          },
          found, table},
         {prefix + ".dom_bid_addr",
          [&bindings, &client, address](T t) {
-             return listed(bindings.fastSelectIDByAddr(client, address, t, 6, 50), bindingAddress);
+             return listed(bindings.fastSelectIDByAddr(client, address, t, qel::kPrstDBMode, 50),
+                           bindingAddress);
          },
          found, table},
     };
@@ -116,7 +121,7 @@ protected:
                 .createNew(qel::CPrstDomain::prstClassName(), qel::CPrstDomain::domainsTable(), 0,
                            new qel::CPrstDomain(&context->prstContext())));
         d->string("name=Lab\n");
-        d->commit(2, 6);
+        d->commit(qel::kPrstArgument, qel::kPrstDBMode);
         _lab = d->oid();
         ASSERT_LT(_lab, kStranger);
     }
@@ -124,14 +129,14 @@ protected:
     int32_t storedPool(const std::string& text) {
         auto pool = fresh<CIPrstPool, C>();
         pool->string(text + "domains=Lab\n");
-        pool->commit(2, 6);
+        pool->commit(qel::kPrstArgument, qel::kPrstDBMode);
         return pool->oid();
     }
     template <class C>
     void storedBinding(const std::string& text) {
         auto binding = fresh<CIPrstBinding, C>();
         binding->string(text + "domains=Lab\n");
-        binding->commit(2, 6);
+        binding->commit(qel::kPrstArgument, qel::kPrstDBMode);
     }
     /// Every selection finds its record with a token of the most domains, the record's among
     /// them, and nothing with as many strangers; one domain more is refused before any SQL.
@@ -183,23 +188,28 @@ TEST_F(DomainFilterLimit4, EveryPoolAndBindingStatementTakesTheMostDomainsAndRef
     const std::string bindingTable = CPrstAddressBinding::tableOf(context.get());
     const CBinding4Identifier client(CHexStore("01-aa"));
     std::vector<Selection> selections = {
-        {"pool.dom", [&](T t) { return listed(pools.selectAll(t, 6, 50), poolName); }, "p4",
+        {"pool.dom",
+         [&](T t) { return listed(pools.selectAll(t, qel::kPrstDBMode, 50), poolName); }, "p4",
          poolTable},
-        {"pool.dom_oid", [&](T t) { return listed(pools.selectByOid(t, pool, 6, 50), poolName); },
+        {"pool.dom_oid",
+         [&](T t) { return listed(pools.selectByOid(t, pool, qel::kPrstDBMode, 50), poolName); },
          "p4", poolTable},
         {"pool.dom_name",
-         [&](T t) { return listed(pools.selectByNameInDomains(t, "p4", 6, 50), poolName); }, "p4",
-         poolTable},
+         [&](T t) {
+             return listed(pools.selectByNameInDomains(t, "p4", qel::kPrstDBMode, 50), poolName);
+         },
+         "p4", poolTable},
         {"pool.dom_prefix",
          [&](T t) {
-             return listed(networks.selectByPrefix(t, CIPAddress("10.2.0.0"), 6, 50), poolName);
+             return listed(networks.selectByPrefix(t, CIPAddress("10.2.0.0"), qel::kPrstDBMode, 50),
+                           poolName);
          },
          "n4", networkTable},
         byRelay("apool4.dom_relay", pools, CIPAddress("10.1.0.254"), "p4", poolTable),
         byRelay("npool4.dom_relay", networks, CIPAddress("10.2.0.254"), "n4", networkTable),
         {"binding.dom_addr",
          [&](T t) {
-             return listed(bindings.fastSelectRec(CIPAddress("10.1.0.7"), t, 6, 50),
+             return listed(bindings.fastSelectRec(CIPAddress("10.1.0.7"), t, qel::kPrstDBMode, 50),
                            bindingAddress);
          },
          "10.1.0.7", bindingTable},

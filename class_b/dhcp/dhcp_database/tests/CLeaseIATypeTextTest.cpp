@@ -1,6 +1,7 @@
 // class_b/dhcp/dhcp_database/tests/CLeaseIATypeTextTest.cpp
 // "iatype" in the text form of every DHCPv6 lease class: written by name, read by name or by the
 // decimal code that older texts and peers hold, and kept through Firebird.
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_database/CLeaseClientColumns.h"
 #include "class_b/dhcp/dhcp_database/tests/DHCPDefaultClassesTest.h"
@@ -96,7 +97,7 @@ TEST_F(CLeaseIATypeTextTest, TheTypeSurvivesFirebirdAndItsOwnText) {
                 std::unique_ptr<CPrstUserBase> record =
                     made(c.className, std::string(c.text) + "iatype=" + given + "\n");
                 ASSERT_NE(record, nullptr);
-                record->commit(2, 6);
+                record->commit(kPrstArgument, kPrstDBMode);
                 const int32_t key = record->id().simpleID().pk();
                 const std::string written = record->string();
                 record.reset();

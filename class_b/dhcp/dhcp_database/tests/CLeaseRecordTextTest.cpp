@@ -1,6 +1,7 @@
 // class_b/dhcp/dhcp_database/tests/CLeaseRecordTextTest.cpp
 // The domain keys of the binding, pool and packet texts, and the domain filters of the
 // selections, on Firebird with records in different domains.
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
@@ -65,7 +66,7 @@ protected:
                 .createNew(qel::CPrstDomain::prstClassName(), qel::CPrstDomain::domainsTable(), 0,
                            new qel::CPrstDomain(&context->prstContext())));
         d->string("name=" + name + "\n");
-        d->commit(2, 6);
+        d->commit(qel::kPrstArgument, qel::kPrstDBMode);
         return d->oid();
     }
     int32_t _lab = 0;
@@ -146,7 +147,7 @@ TEST_F(CLeaseRecordTextTest, DomainKeysNameTheMembershipsOfBindingsPoolsAndPacke
         }
         record->string(text + row.keys);
         EXPECT_EQ(domainsOf(record->string()), row.domains);
-        record->commit(2, 6);
+        record->commit(qel::kPrstArgument, qel::kPrstDBMode);
         stored.push_back({kind, record->id().simpleID().pk(), row.domains});
     }
     open();
@@ -190,10 +191,10 @@ TEST_F(CLeaseRecordTextTest, DomainFilteredSelectionsFindOnlyTheCallersRecords) 
              {1, "domains=Lab\n"}, {2, "domains=Branch\n"}, {3, ""}}) {
         auto binding = fresh<CIPrstBinding, CPrstAddressBinding4>();
         binding->string(bindingText(n) + keys);
-        binding->commit(2, 6);
+        binding->commit(qel::kPrstArgument, qel::kPrstDBMode);
         auto pool = fresh<CIPrstPool, CPrstAddressPool4>();
         pool->string(poolText(n) + keys);
-        pool->commit(2, 6);
+        pool->commit(qel::kPrstArgument, qel::kPrstDBMode);
     }
     open();
     auto& bindings = prototype<CPrstAddressBinding4>();
@@ -213,21 +214,24 @@ TEST_F(CLeaseRecordTextTest, DomainFilteredSelectionsFindOnlyTheCallersRecords) 
     };
     for (const auto& row : bindingRows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(listed(bindings.fastSelectRec(client, row.token, 6, 50), address), row.byClient);
-        EXPECT_EQ(listed(bindings.fastSelectRec(CIPAddress("10.0.0.2"), row.token, 6, 50),
-                         address),
-                  row.byAddress2);
-        EXPECT_EQ(listed(bindings.fastSelectIDByAddr(client, CIPAddress("10.0.0.3"), row.token, 6,
-                                                     50),
+        EXPECT_EQ(listed(bindings.fastSelectRec(client, row.token, qel::kPrstDBMode, 50), address),
+                  row.byClient);
+        EXPECT_EQ(
+            listed(bindings.fastSelectRec(CIPAddress("10.0.0.2"), row.token, qel::kPrstDBMode, 50),
+                   address),
+            row.byAddress2);
+        EXPECT_EQ(listed(bindings.fastSelectIDByAddr(client, CIPAddress("10.0.0.3"), row.token,
+                                                     qel::kPrstDBMode, 50),
                          address),
                   row.byAddressAndClient3);
-        EXPECT_EQ(listed(bindings.fastSelectRec(client, CIPAddress("10.0.0.254"), row.token, 6,
-                                                50),
+        EXPECT_EQ(listed(bindings.fastSelectRec(client, CIPAddress("10.0.0.254"), row.token,
+                                                qel::kPrstDBMode, 50),
                          address),
                   row.byClient);
     }
     // The plain selection by address is not filtered.
-    EXPECT_EQ(listed(bindings.fastSelectRec(CIPAddress("10.0.0.1"), 6, 50), address), "10.0.0.1");
+    EXPECT_EQ(listed(bindings.fastSelectRec(CIPAddress("10.0.0.1"), qel::kPrstDBMode, 50), address),
+              "10.0.0.1");
 
     auto& pools = prototype<CPrstAddressPool4>();
     const auto name = [](CIPrstPool& p) { return p.name(); };
@@ -244,26 +248,34 @@ TEST_F(CLeaseRecordTextTest, DomainFilteredSelectionsFindOnlyTheCallersRecords) 
     };
     for (const auto& row : poolRows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(listed(pools.selectAll(row.token, 6, 50), name), row.all);
-        EXPECT_EQ(listed(pools.selectByNameInDomains(row.token, "p2", 6, 50), name), row.p2ByName);
-        EXPECT_EQ(listed(pools.selectByRelay(row.token, CIPAddress("10.1.0.254"), 6, 50), name),
-                  row.byRelay1);
+        EXPECT_EQ(listed(pools.selectAll(row.token, qel::kPrstDBMode, 50), name), row.all);
+        EXPECT_EQ(listed(pools.selectByNameInDomains(row.token, "p2", qel::kPrstDBMode, 50), name),
+                  row.p2ByName);
+        EXPECT_EQ(
+            listed(pools.selectByRelay(row.token, CIPAddress("10.1.0.254"), qel::kPrstDBMode, 50),
+                   name),
+            row.byRelay1);
     }
 }
 
 TEST_F(CLeaseRecordTextTest, ATokenOfManyDomainsSelectsAndOneOfTooManyIsRefused) {
     auto binding = fresh<CIPrstBinding, CPrstAddressBinding4>();
     binding->string(bindingText(7) + "domains=Lab\n");
-    binding->commit(2, 6);
+    binding->commit(qel::kPrstArgument, qel::kPrstDBMode);
     open();
     auto& bindings = prototype<CPrstAddressBinding4>();
     const auto address = [](CIPrstBinding& b) { return b.ipAddress().string(); };
     const int32_t most = static_cast<int32_t>(CLeaseRecordText::kMaxFilterDomains);
     // Ids 0 up to the most a token may hold: Administrators among them.
-    EXPECT_EQ(listed(bindings.fastSelectRec(CIPAddress("10.0.0.7"), Token(most), 6, 50), address),
-              "10.0.0.7");
+    EXPECT_EQ(
+        listed(bindings.fastSelectRec(CIPAddress("10.0.0.7"), Token(most), qel::kPrstDBMode, 50),
+               address),
+        "10.0.0.7");
     expectFailure<qel::CPrstException<2>>(
-        [&] { (void)bindings.fastSelectRec(CIPAddress("10.0.0.7"), Token(most + 1), 6, 50); },
+        [&] {
+            (void)bindings.fastSelectRec(CIPAddress("10.0.0.7"), Token(most + 1), qel::kPrstDBMode,
+                                         50);
+        },
         "Cannot select persistent objects of table 'dhcp_abindings4'.",
         "The access token holds " + std::to_string(most + 1) + " domains, more than " +
             std::to_string(most) + ".");

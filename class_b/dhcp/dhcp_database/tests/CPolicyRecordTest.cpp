@@ -1,4 +1,5 @@
 // class_b/dhcp/dhcp_database/tests/CPolicyRecordTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
 
 #include "class_a/extended/CQuerySpec.h"
@@ -26,12 +27,12 @@ protected:
     Policy stored(const std::string& text) {
         Policy p = fresh();
         p->string(text);
-        p->commit(2, 6);
+        p->commit(kPrstArgument, kPrstDBMode);
         return p;
     }
     std::vector<Policy> named(const std::string& name) {
         std::vector<Policy> found;
-        const auto list = probe<CPolicyRecord>().selectByName(name, 6, 50);
+        const auto list = probe<CPolicyRecord>().selectByName(name, kPrstDBMode, 50);
         for (CPolicyRecord* p : *list)
             found.emplace_back(p);
         return found;
@@ -72,7 +73,7 @@ TEST_F(CPolicyRecordTest, TextsSurviveACommitAndAReloadInANewSession) {
             p->string(c.text);
             EXPECT_EQ(withoutOidAndTime(p->string()), withDomains(c.made, "Administrators,All devices,Observers"));
             EXPECT_EQ(p->securedObject().securedMemberships().domainIds().count(1), 1u);
-            p->commit(2, 6);
+            p->commit(kPrstArgument, kPrstDBMode);
             kept.emplace_back(p->oid(), &c);
         }
         start(family);
@@ -141,14 +142,14 @@ TEST_F(CPolicyRecordTest, RefusesBadTextsAndASecondPolicyOfTheSameName) {
     const int32_t first = stored("name=gold\n")->oid();
     Policy twin = fresh();
     twin->string("name=gold\n");
-    expectFailure([&] { twin->commit(2, 6); },
+    expectFailure([&] { twin->commit(kPrstArgument, kPrstDBMode); },
                   "Cannot commit record " + std::to_string(twin->oid()) +
                       " of class CPolicyRecord.",
                   "A policy named 'gold' exists already.");
     // The same record commits again under its name.
     Policy again = byOID<CPolicyRecord>(first);
     again->setDescription("changed");
-    again->commit(2, 6);
+    again->commit(kPrstArgument, kPrstDBMode);
     ASSERT_EQ(named("gold").size(), 1u);
     EXPECT_EQ(named("gold")[0]->description(), "changed");
     EXPECT_TRUE(named("GOLD").empty());

@@ -1,4 +1,5 @@
 // class_b/dhcp/dhcp_database/tests/CPrstBinding6Test.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
@@ -33,7 +34,7 @@ protected:
     int32_t stored(const std::string& text) {
         auto record = fresh<CIPrstBinding, C>();
         record->string(text);
-        record->commit(2, 6);
+        record->commit(qel::kPrstArgument, qel::kPrstDBMode);
         return record->id().simpleID().pk();
     }
     template <class C>
@@ -164,7 +165,7 @@ TEST_F(CPrstBinding6Test, SelectsByDuidIaidAndLinkAddress) {
         record->setRelay(CIPAddress(r.relay));
         record->setIdentifier(CBinding6Identifier(CHexStore(r.duid), CIAType(r.type), r.iaid));
         record->setLeaseDuration(60);
-        record->commit(2, 6);
+        record->commit(qel::kPrstArgument, qel::kPrstDBMode);
     }
     open();
     auto& proto = prototype<CPrstAddressBinding6>();
@@ -173,18 +174,24 @@ TEST_F(CPrstBinding6Test, SelectsByDuidIaidAndLinkAddress) {
     CStringMap args;
     wanted.writeBindingArgs(proto, args);
     EXPECT_EQ(args.get("IAID"), "4294967295");
-    EXPECT_EQ(addresses(proto.fastSelectRec(wanted, token, 6, 50)), "2001:db8::a");
-    EXPECT_EQ(addresses(proto.fastSelectRec(wanted, CIPAddress("2001:db8::1"), token, 6, 50)),
+    EXPECT_EQ(addresses(proto.fastSelectRec(wanted, token, qel::kPrstDBMode, 50)), "2001:db8::a");
+    EXPECT_EQ(addresses(proto.fastSelectRec(wanted, CIPAddress("2001:db8::1"), token,
+                                            qel::kPrstDBMode, 50)),
               "2001:db8::a");
-    EXPECT_EQ(addresses(proto.fastSelectRec(wanted, CIPAddress("2001:db8::2"), token, 6, 50)), "");
-    EXPECT_EQ(addresses(proto.fastSelectRec(CIPAddress("2001:db8::d"), 6, 50)), "2001:db8::d");
+    EXPECT_EQ(addresses(proto.fastSelectRec(wanted, CIPAddress("2001:db8::2"), token,
+                                            qel::kPrstDBMode, 50)),
+              "");
+    EXPECT_EQ(addresses(proto.fastSelectRec(CIPAddress("2001:db8::d"), qel::kPrstDBMode, 50)),
+              "2001:db8::d");
 
-    auto loaded = proto.fastSelectRec(CIPAddress("2001:db8::c"), 6, 50);
+    auto loaded = proto.fastSelectRec(CIPAddress("2001:db8::c"), qel::kPrstDBMode, 50);
     ASSERT_EQ(loaded->size(), 1u);
     EXPECT_EQ(loaded->front()->identifier().string(), "00-01-AA,iata,4294967295");
     delete loaded->front();
     expectFailure<qel::CPrstException<10>>(
-        [&] { proto.fastSelectRec(CBinding4Identifier(CHexStore("01")), token, 6, 50); },
+        [&] {
+            proto.fastSelectRec(CBinding4Identifier(CHexStore("01")), token, qel::kPrstDBMode, 50);
+        },
         "Identifier type: CBinding4Identifier', is incompatible with class "
         "'CPrstAddressBinding6'.",
         "Incompatible types.");
@@ -197,7 +204,7 @@ TEST_F(CPrstBinding6Test, FixedWidthAddressesOrderAsAddressesInTheDatabase) {
                                 "2001:db8::10", "2001:db8:0:1::", "2001:db9::", "2001:db8::abcd"}) {
         auto record = fresh<CIPrstBinding, CPrstAddressBinding6>();
         record->setIPAddress(CIPAddress(address));
-        record->commit(2, 6);
+        record->commit(qel::kPrstArgument, qel::kPrstDBMode);
     }
     open();
     EXPECT_EQ(

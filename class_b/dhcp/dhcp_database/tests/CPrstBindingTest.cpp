@@ -1,4 +1,5 @@
 // class_b/dhcp/dhcp_database/tests/CPrstBindingTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
@@ -46,7 +47,7 @@ protected:
     int32_t stored(const std::string& text) {
         auto record = fresh4();
         record->string(text);
-        record->commit(2, 6);
+        record->commit(qel::kPrstArgument, qel::kPrstDBMode);
         return record->id().simpleID().pk();
     }
     /// The addresses of the selected bindings, in the list's order.
@@ -244,28 +245,32 @@ TEST_F(CPrstBinding4Test, SelectsByAddressClientTrustedIdPoolRangeAndExpiry) {
         record->setLeaseCommit(CTimeT(r.commit));
         record->setLeaseDuration(r.duration);
         record->setPoolOID(r.pool);
-        record->commit(2, 6);
+        record->commit(qel::kPrstArgument, qel::kPrstDBMode);
     }
     open();
     Binding4& proto = prototype<Binding4>();
     const AdminToken admin;
-    EXPECT_EQ(addresses(proto.fastSelectRec(CIPAddress("10.0.0.10"), 6, 50)), "10.0.0.10");
-    EXPECT_EQ(addresses(proto.fastSelectRec(CIPAddress("10.0.0.10"), admin, 6, 50)), "10.0.0.10");
-    EXPECT_EQ(
-        addresses(proto.fastSelectRec(CBinding4Identifier(qel::CHexStore("01-aa")), admin, 6, 50)),
-        "10.0.0.9 10.0.0.100");
-    EXPECT_EQ(addresses(proto.fastSelectRec(CBinding4Identifier(qel::CHexStore("01-AA")),
-                                            CIPAddress("10.0.0.1"), admin, 6, 50)),
+    EXPECT_EQ(addresses(proto.fastSelectRec(CIPAddress("10.0.0.10"), qel::kPrstDBMode, 50)),
+              "10.0.0.10");
+    EXPECT_EQ(addresses(proto.fastSelectRec(CIPAddress("10.0.0.10"), admin, qel::kPrstDBMode, 50)),
+              "10.0.0.10");
+    EXPECT_EQ(addresses(proto.fastSelectRec(CBinding4Identifier(qel::CHexStore("01-aa")), admin,
+                                            qel::kPrstDBMode, 50)),
               "10.0.0.9 10.0.0.100");
     EXPECT_EQ(addresses(proto.fastSelectRec(CBinding4Identifier(qel::CHexStore("01-AA")),
-                                            CIPAddress("10.0.0.2"), admin, 6, 50)),
+                                            CIPAddress("10.0.0.1"), admin, qel::kPrstDBMode, 50)),
+              "10.0.0.9 10.0.0.100");
+    EXPECT_EQ(addresses(proto.fastSelectRec(CBinding4Identifier(qel::CHexStore("01-AA")),
+                                            CIPAddress("10.0.0.2"), admin, qel::kPrstDBMode, 50)),
               "");
-    EXPECT_EQ(addresses(proto.fastSelectIDByAddr(CBinding4Identifier(qel::CHexStore("01-AA")),
-                                                 CIPAddress("10.0.0.100"), admin, 6, 50)),
-              "10.0.0.100");
+    EXPECT_EQ(
+        addresses(proto.fastSelectIDByAddr(CBinding4Identifier(qel::CHexStore("01-AA")),
+                                           CIPAddress("10.0.0.100"), admin, qel::kPrstDBMode, 50)),
+        "10.0.0.100");
     // A hostile trusted id matches only itself.
-    EXPECT_EQ(addresses(proto.fastSelectRec("x' OR '1'='1", CDHCPTIDType(5), 6, 50)), "10.0.0.9");
-    EXPECT_EQ(addresses(proto.fastSelectRec("plain", CDHCPTIDType(4), 6, 50)), "");
+    EXPECT_EQ(addresses(proto.fastSelectRec("x' OR '1'='1", CDHCPTIDType(5), qel::kPrstDBMode, 50)),
+              "10.0.0.9");
+    EXPECT_EQ(addresses(proto.fastSelectRec("plain", CDHCPTIDType(4), qel::kPrstDBMode, 50)), "");
     EXPECT_EQ(proto.tidCount(CDHCPTIDType(5), "plain"), 2u);
     EXPECT_EQ(proto.bindingsCount(), 4u);
     EXPECT_EQ(addresses(proto.selectByPool(1616, 50)), "10.0.0.9 10.0.0.10");
@@ -308,7 +313,7 @@ TEST_F(CPrstBinding4Test, IdentifiersOfTheOtherFamilyAreRefused) {
     expectFailure<qel::CPrstException<10>>(
         [&] {
             prototype<CPrstNetworkBinding4>().fastSelectRec(
-                CBinding4Identifier(qel::CHexStore("01")), AdminToken(), 6, 50);
+                CBinding4Identifier(qel::CHexStore("01")), AdminToken(), qel::kPrstDBMode, 50);
         },
         "Identifier type: CBinding4Identifier', is incompatible with class "
         "'CPrstNetworkBinding4'.",

@@ -1,4 +1,5 @@
 // class_b/dhcp/dhcp_database/tests/CPrstDHCPInitializerTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
 
 #include "class_a/oodb_persistence/CPrstAbstractFactory.h"
@@ -56,7 +57,7 @@ protected:
             EXPECT_EQ(made->userClassName(), c.className);
             const bool peer = std::string(c.className) == "CPrstReplicatePeer";
             made->string(c.text + unique + (peer ? "target=" + unique.substr(6) : ""));
-            made->commit(2, 6);
+            made->commit(kPrstArgument, kPrstDBMode);
             std::unique_ptr<CPrstUserBase> loaded = factory->load(
                 c.className, made->id().simpleID().pk(), &context.prstContext());
             ASSERT_NE(loaded, nullptr);

@@ -1,4 +1,5 @@
 // class_b/dhcp/dhcp_database/tests/CPrstFBindingTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
@@ -38,7 +39,7 @@ protected:
         binding->string(std::string("ipaddr=") + address +
                         "\nrelay=10.0.0.1\nclient_id=01-02\nlease_duration=1:0:0\ntid=" + tid +
                         "\ntid_type=5\nfixed=false\nprotocol=bootp\noption routers=10.0.0.1\n");
-        binding->commit(2, 6);
+        binding->commit(qel::kPrstArgument, qel::kPrstDBMode);
         return binding->oid();
     }
     std::unique_ptr<CPrstFAddressBinding4> failover(int session, const char* address) {
@@ -66,7 +67,7 @@ TEST_F(CPrstFBinding4Test, AdoptsItsUnderlyingBindingAndCarriesItsKeys) {
     record->setState(CFBindingStateType(0).fromString("ACTIVE"));
     record->setUpdateStatus(CFAckedType(0).fromString("UNACKED"));
     record->setPoolOID(1616);
-    record->commit(2, 6);
+    record->commit(qel::kPrstArgument, qel::kPrstDBMode);
     const int32_t key = record->id().simpleID().pk();
     const std::string text = record->string();
     CStringMap map(text.substr(0, text.find("option ")), "\n");
@@ -170,11 +171,11 @@ TEST_F(CPrstFBinding6Test, PrefixBindingsFindTheirBindingAmongNetworkBindings) {
     auto address = fresh<CIPrstBinding, CPrstAddressBinding6>();
     address->setIPAddress(CIPAddress("2001:db8:1::"));
     address->setTid("address");
-    address->commit(2, 6);
+    address->commit(qel::kPrstArgument, qel::kPrstDBMode);
     auto prefix = fresh<CIPrstBinding, CPrstNetworkBinding6>();
     prefix->setIPAddress(CIPAddress("2001:db8:1::"));
     prefix->setTid("prefix");
-    prefix->commit(2, 6);
+    prefix->commit(qel::kPrstArgument, qel::kPrstDBMode);
     CPrstFNetworkBinding6 record(context.get(), CFSessionID(1), CIPAddress("2001:db8:1::"), false);
     EXPECT_EQ(record.tid(), "prefix");
     EXPECT_EQ(record.underlyingOID(), prefix->oid());

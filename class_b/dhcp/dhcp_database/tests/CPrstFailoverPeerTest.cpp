@@ -1,4 +1,5 @@
 // class_b/dhcp/dhcp_database/tests/CPrstFailoverPeerTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CPrstFailoverPeer.h"
 
 #include "class_a/standard/tests/ExpectFailure.h"
@@ -59,7 +60,7 @@ TEST_F(CPrstFailoverPeerTest, TextsSurviveACommitAndAReloadInANewSession) {
             CStringMap expected(made);
             EXPECT_EQ(withoutOidAndTime(p->string()), withDomains(expected.join("\n", true, ""), "Administrators,Observers"))
                 << c.name;
-            p->commit(2, 6);
+            p->commit(kPrstArgument, kPrstDBMode);
             kept.emplace_back(p->oid(), &c);
         }
         start(family);

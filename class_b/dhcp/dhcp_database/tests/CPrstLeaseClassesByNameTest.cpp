@@ -1,6 +1,7 @@
 // class_b/dhcp/dhcp_database/tests/CPrstLeaseClassesByNameTest.cpp
 // Every DHCP class of the initializer's default list on both families, and the per-family lease
 // and pool classes made, stored and loaded by their names alone through the session.
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_database/tests/DHCPDefaultClassesTest.h"
 
@@ -103,7 +104,7 @@ TEST_F(CPrstLeaseClassesByNameTest, EachLeaseClassIsMadeStoredAndLoadedByName) {
                     ASSERT_NE(made, nullptr);
                     EXPECT_EQ(made->userClassName(), c.className);
                     made->string(c.text);
-                    made->commit(2, 6);
+                    made->commit(kPrstArgument, kPrstDBMode);
                     const int32_t key = made->id().simpleID().pk();
                     EXPECT_GE(key, 0);
                     std::unique_ptr<CPrstUserBase> loaded =
@@ -112,7 +113,7 @@ TEST_F(CPrstLeaseClassesByNameTest, EachLeaseClassIsMadeStoredAndLoadedByName) {
                     EXPECT_EQ(loaded->userClassName(), c.className);
                     EXPECT_EQ(loaded->string(), made->string());
                     made->remove();
-                    made->commit(2, 6);
+                    made->commit(kPrstArgument, kPrstDBMode);
                 } catch (CException& e) {
                     ADD_FAILURE() << name << ": " << e.text() << " at " << e.method();
                 }

@@ -1,4 +1,5 @@
 // class_b/dhcp/dhcp_database/tests/CPrstOptionAttributesTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CPrstOptionAttributes.h"
 
 #include "class_a/extended/CQuerySpec.h"
@@ -58,7 +59,7 @@ TEST_F(CPrstOptionAttributesTest, TextsSurviveACommitAndAReloadInANewSession) {
             o->string(text);
             EXPECT_EQ(withoutOidAndTime(o->string()), withDomains(expected, "Administrators,Observers"));
             EXPECT_EQ(o->securedObject().securedMemberships().domainIds().count(1), 1u);
-            o->commit(2, 6);
+            o->commit(kPrstArgument, kPrstDBMode);
             kept.emplace_back(o->oid(), expected);
         }
         start(family);
@@ -124,7 +125,7 @@ TEST_F(CPrstOptionAttributesTest, SelectsByTagPathAndVendor) {
                              "tagpath=43\ntype=string\nname=c\n"}) {
         Option o = fresh();
         o->string(text);
-        o->commit(2, 6);
+        o->commit(kPrstArgument, kPrstDBMode);
     }
     auto& probe = DHCPFirebirdTest::probe<CPrstOptionAttributes>();
     EXPECT_EQ(names(probe.selectByTagPath(CTagPath("43/1"), 50)),

@@ -1,4 +1,5 @@
 // class_b/dhcp/dhcp_database/tests/CPrstPendingTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPending4.h"
@@ -63,19 +64,19 @@ TEST_F(CPrstPending4Test, OffersAreStoredSelectedAndReplicatedAsText) {
         record->setIdentifier(CBinding4Identifier(CHexStore(r.client)));
         record->setOfferTime(CTimeT(r.offered));
         record->setPoolOid(r.pool);
-        record->commit(2, 6);
+        record->commit(qel::kPrstArgument, qel::kPrstDBMode);
     }
     open();
     auto& proto = prototype<CPrstAddressPending4>();
-    EXPECT_EQ(relays(proto.fastSelectRec(300u, 6, 50)), "10.0.0.5 10.0.0.7");
-    EXPECT_EQ(relays(proto.fastSelectRec(1616, 6, 50)), "10.0.0.5 10.0.0.6");
+    EXPECT_EQ(relays(proto.fastSelectRec(300u, qel::kPrstDBMode, 50)), "10.0.0.5 10.0.0.7");
+    EXPECT_EQ(relays(proto.fastSelectRec(1616, qel::kPrstDBMode, 50)), "10.0.0.5 10.0.0.6");
     EXPECT_EQ(relays(proto.fastSelectRec(CBinding4Identifier(CHexStore("01-aa")),
-                                         CIPAddress("10.0.0.1"), 6, 50)),
+                                         CIPAddress("10.0.0.1"), qel::kPrstDBMode, 50)),
               "10.0.0.5 10.0.0.7");
     EXPECT_EQ(relays(proto.fastSelectAll(50)), "10.0.0.5 10.0.0.6 10.0.0.7");
 
     // The text written goes back into a new record: a replicated offer is accepted.
-    auto list = proto.fastSelectRec(1632, 6, 50);
+    auto list = proto.fastSelectRec(1632, qel::kPrstDBMode, 50);
     ASSERT_EQ(list->size(), 1u);
     const std::string text = list->front()->string();
     delete list->front();
@@ -105,7 +106,7 @@ TEST_F(CPrstPending4Test, OffersAreStoredSelectedAndReplicatedAsText) {
     expectFailure<qel::CPrstException<10>>(
         [&] {
             placeholder->fastSelectRec(CBinding4Identifier(CHexStore("01")), CIPAddress("10.0.0.1"),
-                                       6, 50);
+                                       qel::kPrstDBMode, 50);
         },
         "Cannot set arguments for an ipv4 binding identifier.",
         "Identifier type 'CBinding4Identifier' is not compatible with type "
@@ -124,7 +125,7 @@ TEST_F(CPrstPending6Test, OffersOfDHCPv6ByDuidIaidAndRelay) {
         record->setIpAddress(CIPAddress("2001:db8::5"));
         record->setRelay(CIPAddress("2001:db8::1"));
         record->setIdentifier(client);
-        record->commit(2, 6);
+        record->commit(qel::kPrstArgument, qel::kPrstDBMode);
         const std::string text = record->string();
         EXPECT_NE(text.find("iatype=iana\n"), std::string::npos) << text;
         EXPECT_NE(text.find("iaid=4294967295\n"), std::string::npos) << text;
@@ -137,9 +138,10 @@ TEST_F(CPrstPending6Test, OffersOfDHCPv6ByDuidIaidAndRelay) {
     }
     open();
     auto& proto = prototype<CPrstAddressPending6>();
-    EXPECT_EQ(relays(proto.fastSelectRec(client, CIPAddress("2001:db8::1"), 6, 50)), "2001:db8::5");
+    EXPECT_EQ(relays(proto.fastSelectRec(client, CIPAddress("2001:db8::1"), qel::kPrstDBMode, 50)),
+              "2001:db8::5");
     EXPECT_EQ(relays(proto.fastSelectRec(CBinding6Identifier(CHexStore("00-03-01"), CIAType(1), 7),
-                                         CIPAddress("2001:db8::1"), 6, 50)),
+                                         CIPAddress("2001:db8::1"), qel::kPrstDBMode, 50)),
               "");
     auto list = proto.fastSelectAll(50);
     ASSERT_EQ(list->size(), 1u);

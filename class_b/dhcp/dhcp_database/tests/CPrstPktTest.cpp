@@ -1,4 +1,5 @@
 // class_b/dhcp/dhcp_database/tests/CPrstPktTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 #include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
 
@@ -45,12 +46,12 @@ TEST_F(CPrstPkt4Test, CapturedPacketsAreStoredFoundAndRebuiltIntoPacketsThatPars
                        "\nprimary_id=01-00-11-22-33-44-55\n"
                        "secondary_id=00-11-22-33-44-55\nremote_id=65-74-68-30\n"
                        "circuit_id=00-11\nsubscriber_id=o'brien; --");
-        record->commit(2, 6);
+        record->commit(qel::kPrstArgument, qel::kPrstDBMode);
         keys.push_back(record->id().simpleID().pk());
     }
     open();
     auto& proto = prototype<CPrstPkt>();
-    auto found = proto.selectByPrimaryID(CHexStore("01-00-11-22-33-44-55"), 6, 50);
+    auto found = proto.selectByPrimaryID(CHexStore("01-00-11-22-33-44-55"), qel::kPrstDBMode, 50);
     ASSERT_EQ(found->size(), std::size(dhcp::test::kScapyClient4));
     size_t i = 0;
     for (CPrstPkt* record : *found) {
@@ -76,14 +77,17 @@ TEST_F(CPrstPkt4Test, CapturedPacketsAreStoredFoundAndRebuiltIntoPacketsThatPars
     const std::string discoverText = load<CPrstPkt, CPrstPkt>(keys[0])->string();
     EXPECT_NE(discoverText.find("host-a"), std::string::npos) << discoverText;
 
+    EXPECT_EQ(types(proto.selectByPrimaryIDAndType("request", CHexStore("01-00-11-22-33-44-55"),
+                                                   qel::kPrstDBMode, 50)),
+              "request");
     EXPECT_EQ(
-        types(proto.selectByPrimaryIDAndType("request", CHexStore("01-00-11-22-33-44-55"), 6, 50)),
-        "request");
-    EXPECT_EQ(types(proto.selectBySecondaryID(CHexStore("00-11-22-33-44-66"), 6, 50)), "");
-    EXPECT_EQ(types(proto.selectBySubscriberID("o'brien; --", 6, 50)).substr(0, 8), "discover");
-    EXPECT_EQ(types(proto.selectByRemoteID(CHexStore("65-74-68-30"), 6, 50)).substr(0, 8),
+        types(proto.selectBySecondaryID(CHexStore("00-11-22-33-44-66"), qel::kPrstDBMode, 50)), "");
+    EXPECT_EQ(types(proto.selectBySubscriberID("o'brien; --", qel::kPrstDBMode, 50)).substr(0, 8),
               "discover");
-    EXPECT_EQ(types(proto.selectByCircuitID(CHexStore("00-12"), 6, 50)), "");
+    EXPECT_EQ(
+        types(proto.selectByRemoteID(CHexStore("65-74-68-30"), qel::kPrstDBMode, 50)).substr(0, 8),
+        "discover");
+    EXPECT_EQ(types(proto.selectByCircuitID(CHexStore("00-12"), qel::kPrstDBMode, 50)), "");
     const auto spec = proto.querySpec();
     EXPECT_EQ(spec->kind(), 135);
 }
@@ -142,14 +146,14 @@ TEST_F(CPrstPkt4Test, APacketOfTheSameTypeAndIdsIsRefusedAndTheIndexBacksTheChec
         record->string(std::string("pkt=01-02-03\npkt_type=") + row.type +
                        "\nprimary_id=" + row.primary + "\nsecondary_id=" + row.secondary);
         if (row.stored) {
-            record->commit(2, 6);
+            record->commit(qel::kPrstArgument, qel::kPrstDBMode);
             EXPECT_EQ(record->pktKey(), CPrstPkt::keyOf(row.type, record->primaryID(),
                                                         record->secondaryID()));
             kept.push_back(std::move(record));
             continue;
         }
         const std::string oid = std::to_string(record->oid());
-        expectFailure([&] { record->commit(2, 6); },
+        expectFailure([&] { record->commit(qel::kPrstArgument, qel::kPrstDBMode); },
                       "Cannot commit record " + oid + " of class CPrstPkt.",
                       std::string("A packet of type '") + row.type + "' with primary id '" +
                           row.primary + "' and secondary id '" + row.secondary +
@@ -157,7 +161,7 @@ TEST_F(CPrstPkt4Test, APacketOfTheSameTypeAndIdsIsRefusedAndTheIndexBacksTheChec
     }
     // A stored packet changed and committed again is no duplicate of itself.
     kept[0]->setSubscriberID("changed");
-    kept[0]->commit(2, 6);
+    kept[0]->commit(qel::kPrstArgument, qel::kPrstDBMode);
     const std::string key = kept[0]->pktKey();
     EXPECT_EQ(key.size(), 40u);
     kept.clear();
@@ -183,10 +187,11 @@ TEST_F(CPrstPkt6Test, DHCPv6CapturesRebuildIntoDHCPv6Packets) {
         record->setPkt(bytesOf(captured.hex));
         record->setPktType(captured.name);
         record->setPrimaryID(CHexStore("00-01-02"));
-        record->commit(2, 6);
+        record->commit(qel::kPrstArgument, qel::kPrstDBMode);
     }
     open();
-    auto list = prototype<CPrstPkt>().selectByPrimaryID(CHexStore("00-01-02"), 6, 50);
+    auto list =
+        prototype<CPrstPkt>().selectByPrimaryID(CHexStore("00-01-02"), qel::kPrstDBMode, 50);
     ASSERT_EQ(list->size(), std::size(dhcp::test::kScapy6));
     size_t i = 0;
     for (CPrstPkt* record : *list) {

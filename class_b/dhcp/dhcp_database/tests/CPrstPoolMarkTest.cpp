@@ -1,4 +1,5 @@
 // class_b/dhcp/dhcp_database/tests/CPrstPoolMarkTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CPrstAPoolMark.h"
 #include "class_b/dhcp/dhcp_database/CPrstNPoolMark.h"
 
@@ -22,7 +23,7 @@ protected:
     }
     template <class M> std::vector<std::string> marks(int32_t pool) {
         std::vector<std::string> found;
-        const auto list = probe<M>().selectByPool(pool, 6, 50);
+        const auto list = probe<M>().selectByPool(pool, kPrstDBMode, 50);
         for (M* m : *list) {
             found.push_back(m->mark().string());
             delete m;
@@ -53,13 +54,13 @@ TEST_F(CPrstPoolMarkTest, BothKindsSurviveACommitAndAReloadInANewSession) {
             auto a = fresh<CPrstAPoolMark>();
             a->string(c.text);
             EXPECT_EQ(withoutOidAndTime(a->string()), c.address);
-            a->commit(2, 6);
+            a->commit(kPrstArgument, kPrstDBMode);
             address.emplace_back(a->oid(), &c);
             auto n = fresh<CPrstNPoolMark>();
             n->string(std::string(c.text) + "mod_time=Thu Jan 01 00:01:40 1970\n");
             EXPECT_EQ(n->string().find("mod_time"), std::string::npos);
             EXPECT_NE(n->string().find("oid="), std::string::npos) << "both kinds name their id";
-            n->commit(2, 6);
+            n->commit(kPrstArgument, kPrstDBMode);
             network.emplace_back(n->oid(), &c);
         }
         start(family);
@@ -76,11 +77,11 @@ TEST_F(CPrstPoolMarkTest, TheKindsNeverCollideAndEachSelectsItsOwn) {
                              "pool_oid=1632\nmark=10.0.0.3\n"}) {
         auto a = fresh<CPrstAPoolMark>();
         a->string(text);
-        a->commit(2, 6);
+        a->commit(kPrstArgument, kPrstDBMode);
     }
     auto n = fresh<CPrstNPoolMark>();
     n->string("pool_oid=1616\nmark=10.9.9.9\n");
-    n->commit(2, 6);
+    n->commit(kPrstArgument, kPrstDBMode);
     const int32_t networkOid = n->oid();
     n.reset();
     EXPECT_EQ(marks<CPrstAPoolMark>(1616), (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));

@@ -1,4 +1,5 @@
 // class_b/dhcp/dhcp_database/tests/CPrstPoolTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool6.h"
@@ -52,7 +53,7 @@ protected:
     int32_t stored(const std::string& text) {
         auto pool = pool4();
         pool->string(text);
-        pool->commit(2, 6);
+        pool->commit(qel::kPrstArgument, qel::kPrstDBMode);
         return pool->id().simpleID().pk();
     }
 };
@@ -175,12 +176,14 @@ TEST_F(CPrstPool4Test, PoolsAreFoundByNameRelayAndSessionAndNamedByBindings) {
     open();
     auto& proto = prototype<CPrstAddressPool4>();
     const Token token;
-    EXPECT_EQ(names(proto.selectByName("office", 6, 50)), "office");
-    EXPECT_EQ(names(proto.selectByName("office' OR '1'='1", 6, 50)), "");
-    EXPECT_EQ(names(proto.selectByRelay(token, CIPAddress("10.1.3.1"), 6, 50)), "office");
-    EXPECT_EQ(names(proto.selectByRelay(token, CIPAddress("10.9.0.254"), 6, 50)), "lab");
-    EXPECT_EQ(names(proto.selectBySessionId(CFSessionID(3), 6, 50)), "office lab");
-    EXPECT_EQ(names(proto.selectAll(token, 6, 50)), "office lab");
+    EXPECT_EQ(names(proto.selectByName("office", qel::kPrstDBMode, 50)), "office");
+    EXPECT_EQ(names(proto.selectByName("office' OR '1'='1", qel::kPrstDBMode, 50)), "");
+    EXPECT_EQ(names(proto.selectByRelay(token, CIPAddress("10.1.3.1"), qel::kPrstDBMode, 50)),
+              "office");
+    EXPECT_EQ(names(proto.selectByRelay(token, CIPAddress("10.9.0.254"), qel::kPrstDBMode, 50)),
+              "lab");
+    EXPECT_EQ(names(proto.selectBySessionId(CFSessionID(3), qel::kPrstDBMode, 50)), "office lab");
+    EXPECT_EQ(names(proto.selectAll(token, qel::kPrstDBMode, 50)), "office lab");
 
     // A binding names its pool; the pool's OID goes into the column and its name comes back.
     auto pool = load<CIPrstPool, CPrstAddressPool4>(office);
@@ -200,7 +203,7 @@ TEST_F(CPrstPool4Test, PoolsAreFoundByNameRelayAndSessionAndNamedByBindings) {
     // Two pools of one name cannot both be stored.
     auto twin = pool4();
     twin->string(std::string(kPool));
-    EXPECT_THROW(twin->commit(2, 6), qel::CException);
+    EXPECT_THROW(twin->commit(qel::kPrstArgument, qel::kPrstDBMode), qel::CException);
 }
 
 // Relays and exclusion ranges replaced or removed with their pool leave no row behind, and
@@ -219,8 +222,8 @@ TEST_F(CPrstPool4Test, ReplacedAndRemovedRelaysAndExclusionsLeaveNoRow) {
                          "dhcp_apools4_exc_links) FROM RDB$DATABASE")[0];
     };
     const auto relayed = [&](const char* address) {
-        return names(
-            prototype<CPrstAddressPool4>().selectByRelay(Token(), CIPAddress(address), 6, 50));
+        return names(prototype<CPrstAddressPool4>().selectByRelay(Token(), CIPAddress(address),
+                                                                  qel::kPrstDBMode, 50));
     };
     EXPECT_EQ(rows(), "4/4/3/3");
     open();
@@ -229,7 +232,7 @@ TEST_F(CPrstPool4Test, ReplacedAndRemovedRelaysAndExclusionsLeaveNoRow) {
         auto pool = load<CIPrstPool, CPrstAddressPool4>(key);
         pool->setRelays("10.0.0.7");
         pool->setExclusionRanges("10.0.0.60-10.0.0.69");
-        pool->commit(2, 6);
+        pool->commit(qel::kPrstArgument, qel::kPrstDBMode);
     }
     EXPECT_EQ(rows(), "2/2/2/2");
     EXPECT_EQ(tableRows("SELECT ADDR FROM qel_address ORDER BY ADDR"),
@@ -243,7 +246,7 @@ TEST_F(CPrstPool4Test, ReplacedAndRemovedRelaysAndExclusionsLeaveNoRow) {
     {
         auto pool = load<CIPrstPool, CPrstAddressPool4>(key);
         pool->remove();
-        pool->commit(2, 6);
+        pool->commit(qel::kPrstArgument, qel::kPrstDBMode);
     }
     EXPECT_EQ(rows(), "1/1/1/1");
     open();
@@ -273,7 +276,7 @@ TEST_F(CPrstPool4Test, BindingsNamePoolsStrictlyAndDuplicateNamesAreRefusedClear
     }
     auto twin = pool4();
     twin->string(std::string(kPool));
-    expectFailure([&] { twin->commit(2, 6); },
+    expectFailure([&] { twin->commit(qel::kPrstArgument, qel::kPrstDBMode); },
                   "Cannot commit record -1 of class CPrstAddressPool4.",
                   "A pool named 'office' exists already.");
 }
@@ -303,7 +306,7 @@ TEST_F(CPrstPool6Test, AddressAndPrefixPoolsOfDHCPv6) {
     pool->string(base + "prefix_len=64");
     EXPECT_EQ(pool->prefix().string(), "2001:db8::");
     EXPECT_EQ(pool->subPrefixLen(), 128u);
-    pool->commit(2, 6);
+    pool->commit(qel::kPrstArgument, qel::kPrstDBMode);
     const int32_t key = pool->id().simpleID().pk();
 
     auto network = fresh<CIPrstPool, CPrstNetworkPool6>();
@@ -311,7 +314,7 @@ TEST_F(CPrstPool6Test, AddressAndPrefixPoolsOfDHCPv6) {
                   "Cannot set network pool record from text.", "Missing 'sub_prefix_len' key.");
     network->string("name=pd\nrangestart=2001:db8:1::\nrangestop=2001:db8:1:ff::\nrelay=\n"
                     "valid_lt=60\nsub_prefix_len=56\nprefix_len=48\nprefix=2001:db8:1::\n");
-    network->commit(2, 6);
+    network->commit(qel::kPrstArgument, qel::kPrstDBMode);
     const int32_t prefixKey = network->id().simpleID().pk();
     open();
     auto loaded = load<CIPrstPool, CPrstAddressPool6>(key);
@@ -338,7 +341,7 @@ void expectRangesByClassName(qel::CIPrstAbstractFactory* registry, qel::CPrstCon
         auto* range = dynamic_cast<CPrstDHCPIPAddressRange*>(made.get());
         ASSERT_NE(range, nullptr);
         range->string(std::string(first) + "-" + last);
-        range->commit(2, 6);
+        range->commit(qel::kPrstArgument, qel::kPrstDBMode);
         keys.push_back(range->id().simpleID().pk());
     }
     EXPECT_NE(keys[0], keys[1]);

@@ -1,4 +1,5 @@
 // class_b/dhcp/dhcp_database/tests/CPrstReplicatePeerTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
@@ -26,7 +27,7 @@ protected:
     Peer stored(const std::string& text) {
         Peer made = fresh();
         made->string(text);
-        made->commit(2, 6);
+        made->commit(kPrstArgument, kPrstDBMode);
         return made;
     }
 };
@@ -75,7 +76,7 @@ TEST_F(CPrstReplicatePeerTest, TextsSurviveACommitAndAReloadInANewSession) {
         r->string(c.text);
         EXPECT_EQ(withoutOidAndTime(r->string()), withDomains(c.made, "Administrators,Observers"));
         EXPECT_EQ(r->securedObject().securedMemberships().domainIds().count(1), 1u);
-        r->commit(2, 6);
+        r->commit(kPrstArgument, kPrstDBMode);
         kept.emplace_back(r->oid(), &c);
     }
     start();
@@ -238,7 +239,7 @@ TEST_F(CPrstReplicatePeerTest, AClearPasswordIsEncryptedAfterOneLoadAndCommitAnd
     {
         Peer loaded = byOID<CPrstReplicatePeer>(oid);
         EXPECT_EQ(loaded->consolePassword(), "In-Clear-1");
-        loaded->commit(2, 6);
+        loaded->commit(kPrstArgument, kPrstDBMode);
     }
     const auto columns = rows("SELECT CONSOLE_PASS FROM qel_rep_peers");
     ASSERT_EQ(columns.size(), 1u);
@@ -248,7 +249,7 @@ TEST_F(CPrstReplicatePeerTest, AClearPasswordIsEncryptedAfterOneLoadAndCommitAnd
     EXPECT_EQ(byOID<CPrstReplicatePeer>(oid)->consolePassword(), "In-Clear-1");
     Peer twin = fresh();
     twin->string("classes=*\ntarget=clear\n" + std::string(kCredentials));
-    EXPECT_THROW(twin->commit(2, 6), qel::CException);
+    EXPECT_THROW(twin->commit(kPrstArgument, kPrstDBMode), qel::CException);
     twin.reset();
     EXPECT_EQ(rows("SELECT COUNT(*) AS N FROM qel_rep_peers"), (std::vector<std::string>{"N=1"}));
 }

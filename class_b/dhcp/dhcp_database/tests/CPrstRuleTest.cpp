@@ -1,4 +1,5 @@
 // class_b/dhcp/dhcp_database/tests/CPrstRuleTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CPrstRule.h"
 
 #include "class_a/extended/CQuerySpec.h"
@@ -53,7 +54,7 @@ TEST_F(CPrstRuleTest, TextsSurviveACommitAndAReloadInANewSession) {
             r->string(c.text);
             EXPECT_EQ(withoutOidAndTime(r->string()), withDomains(c.made, "Administrators,Observers"));
             EXPECT_EQ(r->securedObject().securedMemberships().domainIds().count(1), 1u);
-            r->commit(2, 6);
+            r->commit(kPrstArgument, kPrstDBMode);
             kept.emplace_back(r->oid(), &c);
         }
         start(family);
@@ -98,10 +99,10 @@ TEST_F(CPrstRuleTest, SelectsByPriorityAndIsFoundByItsCondition) {
     for (const char* text : {"condition=c\npri=5\n", "condition=a\npri=-1\n", "condition=b\npri=3\n"}) {
         Rule r = fresh();
         r->string(text);
-        r->commit(2, 6);
+        r->commit(kPrstArgument, kPrstDBMode);
     }
     std::vector<std::string> order;
-    const auto list = probe<CPrstRule>().selectByPriority(6, 50);
+    const auto list = probe<CPrstRule>().selectByPriority(kPrstDBMode, 50);
     for (CPrstRule* r : *list) {
         order.push_back(r->condition());
         delete r;

@@ -1,4 +1,5 @@
 // class_b/dhcp/dhcp_database/tests/CPrstVendorAttributesTest.cpp
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CPrstVendorAttributes.h"
 
 #include "class_a/extended/CQuerySpec.h"
@@ -58,7 +59,7 @@ TEST_F(CPrstVendorAttributesTest, TextsSurviveACommitAndAReloadInANewSession) {
             v->string(c.text);
             EXPECT_EQ(withoutOidAndTime(v->string()), withDomains(c.made, "Administrators,Observers"));
             EXPECT_EQ(v->securedObject().securedMemberships().domainIds().count(1), 1u);
-            v->commit(2, 6);
+            v->commit(kPrstArgument, kPrstDBMode);
             kept.emplace_back(v->oid(), &c);
         }
         start(family);
@@ -110,7 +111,7 @@ TEST_F(CPrstVendorAttributesTest, SelectsByClassAndVendorID) {
                              "vendor_id=4491\nvendor_class=docsis2\n"}) {
         Vendor v = fresh();
         v->string(text);
-        v->commit(2, 6);
+        v->commit(kPrstArgument, kPrstDBMode);
     }
     auto& probe = DHCPFirebirdTest::probe<CPrstVendorAttributes>();
     EXPECT_EQ(classes(probe.selectByClass("MSFT", 50)), std::vector<std::string>{"MSFT"});

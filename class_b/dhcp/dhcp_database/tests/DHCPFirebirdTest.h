@@ -3,6 +3,7 @@
 // The DHCP records on the host's Firebird plug-in, set up by the DHCP initializer for a
 // context of one family; what was stored is read back with isql.
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/tests/GenericFirebirdTest.h"
 #include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
@@ -130,7 +131,7 @@ protected:
     }
     /// The record of class R with the object id.
     template <class R> std::unique_ptr<R> byOID(int32_t oid) {
-        auto list = probe<R>().selectByOID(oid, 6);
+        auto list = probe<R>().selectByOID(oid, kPrstDBMode);
         std::unique_ptr<R> found;
         for (R* r : *list)
             found.reset(r);

@@ -4,6 +4,7 @@
 // option and vendor definitions) with stored domains: one fixture over every class, each
 // class described by a traits entry (table, a valid text of its n-th record, the domains a
 // text without "domains" gives it).
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/prst_generic/tests/DomainKeyCases.h"
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
@@ -127,7 +128,7 @@ protected:
             CPrstDomain::prstClassName(), CPrstDomain::domainsTable(), 0,
             new CPrstDomain(&_context->prstContext())));
         d->string("name=" + name + "\n");
-        d->commit(2, 6);
+        d->commit(kPrstArgument, kPrstDBMode);
         return d->oid();
     }
     /// Calls `visit` with each stored domain of the name, then deletes it.
@@ -136,7 +137,7 @@ protected:
                           CPrstID(CPrstDomain::prstClassName(), 0,
                                   CPrstSimpleID(CPrstDomain::domainsTable(), -1)),
                           true);
-        const auto list = probe.selectByName(name, 6, 2);
+        const auto list = probe.selectByName(name, kPrstDBMode, 2);
         for (CPrstDomain* d : *list) {
             visit(*d);
             delete d;
@@ -152,7 +153,7 @@ protected:
     void removeDomain(const std::string& name) {
         eachDomainNamed(name, [](CPrstDomain& d) {
             d.remove();
-            d.commit(2, 6);
+            d.commit(kPrstArgument, kPrstDBMode);
         });
     }
 
@@ -161,7 +162,7 @@ protected:
     Record stored(int n, const std::string& extra) {
         Record r = fresh();
         r->string(Traits::text(n) + extra);
-        r->commit(2, 6);
+        r->commit(kPrstArgument, kPrstDBMode);
         return r;
     }
     std::string table() { return Traits::table(_context.get()); }

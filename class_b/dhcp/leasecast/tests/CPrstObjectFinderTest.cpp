@@ -1,5 +1,6 @@
 // class_b/dhcp/leasecast/tests/CPrstObjectFinderTest.cpp
 // The receiver's object finders on the host's Firebird plug-in.
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/leasecast/CPrstObjectFinder.h"
 
 #include "class_a/oodb_persistence/CPrstContext.h"
@@ -123,7 +124,7 @@ protected:
         std::unique_ptr<B> made(CPrstUserClassFactory<B>(session()).createNew(
             T::prstClassName(), table, 0, new T(_context.get())));
         made->string(text);
-        made->commit(2, 6);
+        made->commit(kPrstArgument, kPrstDBMode);
         return made->oid();
     }
     /// A new record of the DHCP class made by its family-free name, whose leaf the family's
@@ -137,7 +138,7 @@ protected:
         if (record == nullptr)
             return 0;
         record->string(text);
-        record->commit(2, 6);
+        record->commit(kPrstArgument, kPrstDBMode);
         return record->oid();
     }
     using Store = int32_t (AllClassesFinderTest::*)(const std::string&);

@@ -1,6 +1,7 @@
 // class_b/dhcp/leasecast/tests/CResyncDumpTest.cpp
 // The re-sync dumps on the host's Firebird plug-in: what a job writes into the peer's
 // "resync" folder, batch by batch, and what a failing batch leaves behind.
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/CPrstDomain.h"
@@ -87,24 +88,24 @@ protected:
     int32_t storedKeyValue(const std::string& text) {
         auto made = fresh<CPrstKeyValue>(CPrstKeyValue::keyValuesTable());
         made->string(text);
-        made->commit(2, 6);
+        made->commit(kPrstArgument, kPrstDBMode);
         return made->oid();
     }
     void storedPolicy(const std::string& text) {
         auto made = fresh<CPolicyRecord>(CPolicyRecord::policiesTable(_context.get()));
         made->string(text);
-        made->commit(2, 6);
+        made->commit(kPrstArgument, kPrstDBMode);
     }
     void storedRule(const std::string& text) {
         auto made = fresh<CPrstRule>(CPrstRule::rulesTable(_context.get()));
         made->string(text);
-        made->commit(2, 6);
+        made->commit(kPrstArgument, kPrstDBMode);
     }
     void storedAccount(const std::string& text) {
         std::unique_ptr<CPrstAccount> made(CPrstUserClassFactory<CPrstAccount>(session()).createNew(
             "CPrstDeviceAccount", "qel_accounts", 0, new CPrstDeviceAccount(_context.get())));
         made->string(text);
-        made->commit(2, 6);
+        made->commit(kPrstArgument, kPrstDBMode);
     }
     /// A policy and key/value entries "k1000" on, one of which gets a value with a line break
     /// and the text after it, written around the records' checks; the set-ups are closed.
@@ -291,7 +292,7 @@ protected:
     void storedDomain(const std::string& name) {
         auto made = fresh<CPrstDomain>(CPrstDomain::domainsTable());
         made->string("description=d\nname=" + name + "\n");
-        made->commit(2, 6);
+        made->commit(kPrstArgument, kPrstDBMode);
     }
     void storedBinding(const std::string& text) {
         std::unique_ptr<CPrstUserBase> made = session()->abstractFactory()->create(
@@ -299,7 +300,7 @@ protected:
         auto* binding = dynamic_cast<CPrstAddressBinding*>(made.get());
         ASSERT_NE(binding, nullptr);
         binding->string(text);
-        binding->commit(2, 6);
+        binding->commit(kPrstArgument, kPrstDBMode);
     }
     /// The copy of the DHCPv4 classes, its times blanked.
     std::string copied() {

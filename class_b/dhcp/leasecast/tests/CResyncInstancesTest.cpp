@@ -2,6 +2,7 @@
 // The persistent pointer lists of the classes a full copy reads, each instance built once
 // here with every member, and a batch of stored objects held by a list and its copy.
 #include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstAccount.h"
 #include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/prst_generic/CPrstDomainGroup.h"
@@ -52,7 +53,7 @@ protected:
     std::unique_ptr<List::Objects> selectAll() {
         auto* probe = dynamic_cast<CPrstKeyValue*>(
             session()->abstractFactory()->prototypeObject(CPrstKeyValue::prstClassName()));
-        return probe->selectAllGeneric(50, 0, 6);
+        return probe->selectAllGeneric(50, kPrstInstanceMode, kPrstDBMode);
     }
     static std::string keys(const List& list) {
         std::string out;

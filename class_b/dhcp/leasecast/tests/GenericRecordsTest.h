@@ -3,6 +3,7 @@
 // Key/value records and device accounts on the host's Firebird plug-in, on a session of the
 // generic initializer, with the statements that find them by id and by natural key.
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/tests/DomainTestSupport.h"
@@ -47,14 +48,14 @@ protected:
                 CPrstKeyValue::prstClassName(), CPrstKeyValue::keyValuesTable(), 0,
                 new CPrstKeyValue(&_context)));
         made->string(text);
-        made->commit(2, 6);
+        made->commit(kPrstArgument, kPrstDBMode);
         return made->oid();
     }
     int32_t storedAccount(const std::string& text) {
         std::unique_ptr<CPrstAccount> made(CPrstUserClassFactory<CPrstAccount>(session()).createNew(
             "CPrstDeviceAccount", "qel_accounts", 0, new CPrstDeviceAccount(&_context)));
         made->string(text);
-        made->commit(2, 6);
+        made->commit(kPrstArgument, kPrstDBMode);
         return made->oid();
     }
 };
