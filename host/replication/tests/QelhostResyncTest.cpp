@@ -110,7 +110,8 @@ TEST(QelhostResync, ANewPeerGetsAFullCopyBeforeTheChangesMadeSince) {
     const std::string resync = a.folder.file("storage/sync/c/resync");
     HostProcess hostA(a.args());
     ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << hostA.output();
-    ASSERT_TRUE(hostA.readUntilCount("The leasecast resync subtask has exited.", 1))
+    // One job a family: the DHCPv4 one with the generic records, then the DHCPv6 one.
+    ASSERT_TRUE(hostA.readUntilCount("The leasecast resync subtask has exited.", 2))
         << hostA.output();
     // One closed log per class, each with as many records as the source has rows.
     const Dumped copy = dumped(resync);
