@@ -6,6 +6,7 @@
 // 01-<two digits>-<two digits>-<two digits> of i % 1,000,000, each a member of
 // Administrators through a secured-object record of its own.
 
+#include "bench/BindingMembershipSQL.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/oodb_persistence/tests/PersistenceTestClasses.h"
 #include "class_a/standard/CException.h"
@@ -98,19 +99,7 @@ BEGIN
     pk = NEXT VALUE FOR dhcp_abindings4;
     -- Each binding is a member of Administrators, which the domain filter matches, through a
     -- secured-object record of its own, as a committed binding is.
-    mships = NEXT VALUE FOR qel_domain_mships;
-    INSERT INTO qel_domain_mships (PK, DOM_LIST) VALUES (:mships, -1);
-    sec = NEXT VALUE FOR qel_secured_object;
-    INSERT INTO qel_secured_object (PK, DOM_MEMBERSHIPS_REF, DOM_MEMBERSHIPS_REF_CL)
-      VALUES (:sec, :mships, 'CPrstDomainMemberships[simple]');
-    dom = NEXT VALUE FOR qel_domain_id;
-    INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE)
-      VALUES (:dom, 0, :pk, '0_dhcp_abindings4', 1);
-    INSERT INTO qel_domain_mships_links (PK, SRC_ATTR_REF, SRC_ATTR_REF_CL, SRC_ATTR_NAME,
-        DEST_ATTR_REF, DEST_ATTR_REF_CL, DEST_ATTR_NAME, DEST_SEQ_KEY, DEST_NAME_KEY)
-      VALUES (NEXT VALUE FOR qel_domain_mships_links, :mships, 'CPrstDomainMemberships[simple]',
-        'DOM_LIST', :dom, 'CPrstDomainID[simple]', 'NO BILINK', 0, 'undefined');
-    INSERT INTO dhcp_abindings4 (PK, OID, MOD_TIME, SECURED_REF, SECURED_REF_CL, BOOT_PROTO,
+)sql" + bindingMembershipSQL() + R"sql(    INSERT INTO dhcp_abindings4 (PK, OID, MOD_TIME, SECURED_REF, SECURED_REF_CL, BOOT_PROTO,
         FIXED, TID_TYPE, TID, RELAY, IPADDR, LEASE_COMMIT, LEASE_EXPIRE, POOL_OID, POLICIES,
         CLIENT_ID, LEASE_DURATION, ACCOUNT_OID)
       VALUES (:pk, (:i + 100) * 16, 0, :sec, 'CPrstSecuredObjectImpl[simple]', 'dhcpv4', 0, 0,

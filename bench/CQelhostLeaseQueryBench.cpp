@@ -6,6 +6,7 @@
 // client identifier and by MAC address, each for a binding picked across the whole table, and
 // checks that every answer names the binding as an active lease. Reported: answers per second
 // and the host's CPU time per answer.
+#include "bench/BindingMembershipSQL.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/tests/TemporaryFolder.h"
 #include "host/db/CFbAttachment.h"
@@ -113,19 +114,7 @@ BEGIN
     END
     commit_at = @STAMP@ - MOD(:i, 1800);
     pk = NEXT VALUE FOR dhcp_abindings4;
-    mships = NEXT VALUE FOR qel_domain_mships;
-    INSERT INTO qel_domain_mships (PK, DOM_LIST) VALUES (:mships, -1);
-    sec = NEXT VALUE FOR qel_secured_object;
-    INSERT INTO qel_secured_object (PK, DOM_MEMBERSHIPS_REF, DOM_MEMBERSHIPS_REF_CL)
-      VALUES (:sec, :mships, 'CPrstDomainMemberships[simple]');
-    dom = NEXT VALUE FOR qel_domain_id;
-    INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE)
-      VALUES (:dom, 0, :pk, '0_dhcp_abindings4', 1);
-    INSERT INTO qel_domain_mships_links (PK, SRC_ATTR_REF, SRC_ATTR_REF_CL, SRC_ATTR_NAME,
-        DEST_ATTR_REF, DEST_ATTR_REF_CL, DEST_ATTR_NAME, DEST_SEQ_KEY, DEST_NAME_KEY)
-      VALUES (NEXT VALUE FOR qel_domain_mships_links, :mships, 'CPrstDomainMemberships[simple]',
-        'DOM_LIST', :dom, 'CPrstDomainID[simple]', 'NO BILINK', 0, 'undefined');
-    INSERT INTO dhcp_abindings4 (PK, OID, MOD_TIME, SECURED_REF, SECURED_REF_CL, BOOT_PROTO,
+)sql" + bench::bindingMembershipSQL() + R"sql(    INSERT INTO dhcp_abindings4 (PK, OID, MOD_TIME, SECURED_REF, SECURED_REF_CL, BOOT_PROTO,
         FIXED, TID_TYPE, TID, RELAY, IPADDR, LEASE_COMMIT, LEASE_EXPIRE, POOL_OID, POLICIES,
         CLIENT_ID, LEASE_DURATION, ACCOUNT_OID)
       VALUES (:pk, (:pk + 100) * 16, :commit_at, :sec, 'CPrstSecuredObjectImpl[simple]', 'dhcpv4',
