@@ -35,45 +35,50 @@ uint32_t number(const CStringMap& map, const char* key, uint32_t fallback, uint3
     return value;
 }
 
+// A new record's target starts empty and dirty, so the first commit writes it.
+qel::CPrstAttr<std::string> newTarget(const std::string& table, qel::CPrstUserBase* owner) {
+    return qel::CPrstAttr<std::string>("TARGET", CDBFieldType::dbTypeString(), table, std::string(),
+                                       owner);
+}
+
+// A stored record's target starts clean, to be read.
+qel::CPrstAttr<std::string> storedTarget(const std::string& table, qel::CPrstUserBase* owner) {
+    return qel::CPrstAttr<std::string>("TARGET", CDBFieldType::dbTypeString(), table, owner);
+}
+
 } // namespace
 
-#define QEL_FPEER_ATTRIBUTES(context, target)                                                      \
-    _dhcpContext(context),                                                                         \
-        _description("DESCRIPTION", CDBFieldType::dbTypeString(), peersTable(context),             \
-                     std::string(), this),                                                         \
-        _sessionID("SESSION_ID", CDBFieldType::dbTypeInt32(), peersTable(context), -1, this),      \
-        _role("FAILOVER_ROLE", CDBFieldType::dbTypeShort(), peersTable(context), int16_t(2), this), \
-        target, _enabled("ENABLED", CDBFieldType::dbTypeBool(), peersTable(context), true, this),  \
-        _mclt("MCLT", CDBFieldType::dbTypeTimeStamp(), peersTable(context), CTimeT(60), this),     \
-        _disconnectTimeout("DISCONNECT_TIMEOUT", CDBFieldType::dbTypeTimeStamp(),                  \
-                           peersTable(context), CTimeT(0), this),                                  \
-        _connectAttempts("CONNECT_ATTEMPTS", CDBFieldType::dbTypeUShort(), peersTable(context),    \
-                         uint16_t(0), this),                                                       \
-        _backupPercentage("BACKUP_PERCENTAGE", CDBFieldType::dbTypeUShort(), peersTable(context),  \
-                          uint16_t(0), this)
+template <class MAKE_TARGET, class... BASE_ARGS>
+CPrstFailoverPeer::CPrstFailoverPeer(std::in_place_t, CPrstDHCPContext* context,
+                                     MAKE_TARGET makeTarget, BASE_ARGS&&... base)
+    : CPersistentSecuredObject(std::forward<BASE_ARGS>(base)...), _dhcpContext(context),
+      _description("DESCRIPTION", CDBFieldType::dbTypeString(), peersTable(context), std::string(),
+                   this),
+      _sessionID("SESSION_ID", CDBFieldType::dbTypeInt32(), peersTable(context), -1, this),
+      _role("FAILOVER_ROLE", CDBFieldType::dbTypeShort(), peersTable(context), int16_t(2), this),
+      _target(makeTarget(peersTable(context), this)),
+      _enabled("ENABLED", CDBFieldType::dbTypeBool(), peersTable(context), true, this),
+      _mclt("MCLT", CDBFieldType::dbTypeTimeStamp(), peersTable(context), CTimeT(60), this),
+      _disconnectTimeout("DISCONNECT_TIMEOUT", CDBFieldType::dbTypeTimeStamp(), peersTable(context),
+                         CTimeT(0), this),
+      _connectAttempts("CONNECT_ATTEMPTS", CDBFieldType::dbTypeUShort(), peersTable(context),
+                       uint16_t(0), this),
+      _backupPercentage("BACKUP_PERCENTAGE", CDBFieldType::dbTypeUShort(), peersTable(context),
+                        uint16_t(0), this) {}
 
 CPrstFailoverPeer::CPrstFailoverPeer(CPrstDHCPContext* context, bool persistent)
-    : CPersistentSecuredObject(prst(context), prstClassName(), false, peersTable(context),
-                               peersTable(context), persistent),
-      QEL_FPEER_ATTRIBUTES(context, _target("TARGET", CDBFieldType::dbTypeString(),
-                                            peersTable(context), std::string(), this)) {}
+    : CPrstFailoverPeer(std::in_place, context, newTarget, prst(context), prstClassName(), false,
+                        peersTable(context), peersTable(context), persistent) {}
 
 CPrstFailoverPeer::CPrstFailoverPeer(CPrstDHCPContext* context, const qel::CPrstID& id,
                                      bool persistent)
-    : CPersistentSecuredObject(prst(context), id, peersTable(context), persistent),
-      QEL_FPEER_ATTRIBUTES(context, _target("TARGET", CDBFieldType::dbTypeString(),
-                                            peersTable(context), this)) {}
+    : CPrstFailoverPeer(std::in_place, context, storedTarget, prst(context), id,
+                        peersTable(context), persistent) {}
 
-CPrstFailoverPeer::CPrstFailoverPeer(qel::CPrstController* controller, const qel::CPrstID& id,
-                                     int)
-    : CPersistentSecuredObject(controller, id,
-                               peersTable(CPrstDHCPController::dhcpContextOf(controller)), true),
-      QEL_FPEER_ATTRIBUTES(CPrstDHCPController::dhcpContextOf(controller),
-                           _target("TARGET", CDBFieldType::dbTypeString(),
-                                   peersTable(CPrstDHCPController::dhcpContextOf(controller)),
-                                   this)) {}
-
-#undef QEL_FPEER_ATTRIBUTES
+CPrstFailoverPeer::CPrstFailoverPeer(qel::CPrstController* controller, const qel::CPrstID& id, int)
+    : CPrstFailoverPeer(std::in_place, CPrstDHCPController::dhcpContextOf(controller), storedTarget,
+                        controller, id, peersTable(CPrstDHCPController::dhcpContextOf(controller)),
+                        true) {}
 
 CPrstFailoverPeer::~CPrstFailoverPeer() = default;
 

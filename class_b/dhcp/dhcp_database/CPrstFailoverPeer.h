@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 class CPrstDHCPContext;
 
@@ -63,6 +64,12 @@ public:
     CPrstFailoverPeer* _newInstance(bool persistent) override;
 
 private:
+    /// The columns for the context, the target column made by MAKE_TARGET for the table, over
+    /// the base made from BASE_ARGS; what the public constructors share.
+    template <class MAKE_TARGET, class... BASE_ARGS>
+    CPrstFailoverPeer(std::in_place_t, CPrstDHCPContext* context, MAKE_TARGET makeTarget,
+                      BASE_ARGS&&... base);
+
     void _set(const qel::CStringMap& map);
 
     CPrstDHCPContext* _dhcpContext;

@@ -27,60 +27,57 @@ qel::CPrstContext* prst(CPrstDHCPContext* context) {
 } // namespace
 
 // New records start with the plain definition defaults.
-#define QEL_OPTION_ATTRIBUTES(context, element)                                                    \
-    _dhcpContext(context),                                                                         \
-        _tagPath("TAGPATH", CDBFieldType::dbTypeCObject(), optionsTable(context),                  \
-                 CTagPath(0xFFFFFFFFu), this),                                                     \
-        _type("DATA_TYPE", CDBFieldType::dbTypeCObject(), optionsTable(context),                   \
-              COptionType(COptionType::UNKNOWN), this),                                            \
-        _name("NAME", CDBFieldType::dbTypeString(), optionsTable(context), std::string(), this),   \
-        _class("OCLASS", CDBFieldType::dbTypeString(), optionsTable(context), std::string(), this), \
-        _inputEncoding("INPUT_ENCODING", CDBFieldType::dbTypeInt32(), optionsTable(context),       \
-                       int32_t(-1), this),                                                         \
-        _outputEncoding("OUTPUT_ENCODING", CDBFieldType::dbTypeInt32(), optionsTable(context),     \
-                        int32_t(-1), this),                                                        \
-        _userDefinable("USER_DEFINABLE", CDBFieldType::dbTypeCObject(), optionsTable(context),     \
-                       CUserDefinable(CUserDefinable::DISALLOWED), this),                          \
-        _description("DESCRIPTION", CDBFieldType::dbTypeString(), optionsTable(context),           \
-                     std::string(), this),                                                         \
-        _maxInstances("MAX_INSTANCES", CDBFieldType::dbTypeUInt32(), optionsTable(context),        \
-                      uint32_t(1), this),                                                          \
-        _vendorID("VENDOR_ID", CDBFieldType::dbTypeCObject(), optionsTable(context), CVendorID(0), \
-                  this),                                                                           \
-        _vendorOro("VENDOR_ORO", CDBFieldType::dbTypeBool(), optionsTable(context), false, this),  \
-        _contextVendorID("CONTEXT_VENDORID", CDBFieldType::dbTypeString(), optionsTable(context),  \
-                         std::string(), this),                                                     \
-        _element("ELEMENT_ATTR_REF", optionsTable(context), element, this, true),                  \
-        _fixedOffsets("FIXED_OFFSETS", CDBFieldType::dbTypeCObject(), optionsTable(context),       \
-                      CFixedOffsetStorage(), this),                                                \
-        _defaultValue("DEFAULT_VALUE", CDBFieldType::dbTypeString(), optionsTable(context),        \
-                      std::string(), this)
+template <class MAKE_ELEMENT, class... BASE_ARGS>
+CPrstOptionAttributes::CPrstOptionAttributes(std::in_place_t, CPrstDHCPContext* context,
+                                             MAKE_ELEMENT makeElement, BASE_ARGS&&... base)
+    : CPersistentSecuredObject(std::forward<BASE_ARGS>(base)...), _dhcpContext(context),
+      _tagPath("TAGPATH", CDBFieldType::dbTypeCObject(), optionsTable(context),
+               CTagPath(0xFFFFFFFFu), this),
+      _type("DATA_TYPE", CDBFieldType::dbTypeCObject(), optionsTable(context),
+            COptionType(COptionType::UNKNOWN), this),
+      _name("NAME", CDBFieldType::dbTypeString(), optionsTable(context), std::string(), this),
+      _class("OCLASS", CDBFieldType::dbTypeString(), optionsTable(context), std::string(), this),
+      _inputEncoding("INPUT_ENCODING", CDBFieldType::dbTypeInt32(), optionsTable(context),
+                     int32_t(-1), this),
+      _outputEncoding("OUTPUT_ENCODING", CDBFieldType::dbTypeInt32(), optionsTable(context),
+                      int32_t(-1), this),
+      _userDefinable("USER_DEFINABLE", CDBFieldType::dbTypeCObject(), optionsTable(context),
+                     CUserDefinable(CUserDefinable::DISALLOWED), this),
+      _description("DESCRIPTION", CDBFieldType::dbTypeString(), optionsTable(context),
+                   std::string(), this),
+      _maxInstances("MAX_INSTANCES", CDBFieldType::dbTypeUInt32(), optionsTable(context),
+                    uint32_t(1), this),
+      _vendorID("VENDOR_ID", CDBFieldType::dbTypeCObject(), optionsTable(context), CVendorID(0),
+                this),
+      _vendorOro("VENDOR_ORO", CDBFieldType::dbTypeBool(), optionsTable(context), false, this),
+      _contextVendorID("CONTEXT_VENDORID", CDBFieldType::dbTypeString(), optionsTable(context),
+                       std::string(), this),
+      _element("ELEMENT_ATTR_REF", optionsTable(context), makeElement(context), this, true),
+      _fixedOffsets("FIXED_OFFSETS", CDBFieldType::dbTypeCObject(), optionsTable(context),
+                    CFixedOffsetStorage(), this),
+      _defaultValue("DEFAULT_VALUE", CDBFieldType::dbTypeString(), optionsTable(context),
+                    std::string(), this) {
+    _element.setCascade(true);
+}
 
 CPrstOptionAttributes::CPrstOptionAttributes(CPrstDHCPContext* context, bool persistent)
-    : CPersistentSecuredObject(prst(context), prstClassName(), false, optionsTable(context),
-                               optionsTable(context), persistent),
-      QEL_OPTION_ATTRIBUTES(context, _newElement(dbSession(), context)) {
-    _element.setCascade(true);
+    : CPrstOptionAttributes(
+          std::in_place, context,
+          [this](CPrstDHCPContext* dhcp) { return _newElement(dbSession(), dhcp); }, prst(context),
+          prstClassName(), false, optionsTable(context), optionsTable(context), persistent) {
     _element.markForCommit();
 }
 
 CPrstOptionAttributes::CPrstOptionAttributes(CPrstDHCPContext* context, const qel::CPrstID& id,
                                              bool persistent)
-    : CPersistentSecuredObject(prst(context), id, optionsTable(context), persistent),
-      QEL_OPTION_ATTRIBUTES(context, _elementID(context)) {
-    _element.setCascade(true);
-}
+    : CPrstOptionAttributes(std::in_place, context, _elementID, prst(context), id,
+                            optionsTable(context), persistent) {}
 
 CPrstOptionAttributes::CPrstOptionAttributes(qel::CPrstController* controller,
                                              const qel::CPrstID& id, int)
-    : CPersistentSecuredObject(controller, id,
-                               optionsTable(CPrstDHCPController::dhcpContextOf(controller)), true),
-      QEL_OPTION_ATTRIBUTES(CPrstDHCPController::dhcpContextOf(controller),
-                            _elementID(CPrstDHCPController::dhcpContextOf(controller))) {
-    _element.setCascade(true);
-}
-
-#undef QEL_OPTION_ATTRIBUTES
+    : CPrstOptionAttributes(std::in_place, CPrstDHCPController::dhcpContextOf(controller),
+                            _elementID, controller, id,
+                            optionsTable(CPrstDHCPController::dhcpContextOf(controller)), true) {}
 
 CPrstOptionAttributes::CPrstOptionAttributes(const CPrstOptionAttributes& other)
     : COptionAttributes(other), CPersistentSecuredObject(other), _dhcpContext(other._dhcpContext),

@@ -7,6 +7,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstElementAttributes.h"
 
 #include <string>
+#include <utility>
 
 class CPrstDHCPContext;
 
@@ -100,6 +101,12 @@ public:
                                      qel::CGeneralPtr<COptionAttributes> from);
 
 private:
+    /// The columns for the context, the element link made from what MAKE_ELEMENT returns for
+    /// the context, over the base made from BASE_ARGS; what the public constructors share.
+    template <class MAKE_ELEMENT, class... BASE_ARGS>
+    CPrstOptionAttributes(std::in_place_t, CPrstDHCPContext* context, MAKE_ELEMENT makeElement,
+                          BASE_ARGS&&... base);
+
     static CPrstElementAttributes* _newElement(qel::CPrstDBSession* session,
                                                const CPrstDHCPContext* context);
     static qel::CPrstID _elementID(const CPrstDHCPContext* context);

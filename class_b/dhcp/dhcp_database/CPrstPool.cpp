@@ -78,29 +78,33 @@ std::vector<std::string> items(std::string text) {
 
 } // namespace
 
-#define QEL_POOL_ATTRIBUTES(table)                                                                 \
-    _options("OPTIONS", CDBFieldType::dbTypeCObject(), table, newStore(context), this),            \
-        _xrange("XRANGE", table, linkID(qel::CPrstNames::link2Many(), exclusionLinks(table)),      \
-                this, exclusionLinks(table), ""),                                                  \
-        _name("NAME", CDBFieldType::dbTypeString(), table, this),                                  \
-        _relay("RELAY", table, linkID(qel::CPrstNames::link2OrderedMany(), relayLinks(table)),     \
-               this, relayLinks(table), ""),                                                       \
-        _weight("WEIGHT", CDBFieldType::dbTypeUInt32(), table, 0u, this),                          \
-        _description("DESCRIPTION", CDBFieldType::dbTypeString(), table, this),                    \
-        _enabled("ENABLED", CDBFieldType::dbTypeBool(), table, false, this),                       \
-        _deny("DENY", CDBFieldType::dbTypeExpr(), table, noExpression(context), this),             \
-        _allow("ALLOW", CDBFieldType::dbTypeExpr(), table, noExpression(context), this),           \
-        _policies("POLICIES", CDBFieldType::dbTypeString(), table, std::string(), this),           \
-        _prefix("PREFIX", CDBFieldType::dbTypeIPAddress(), table, this),                           \
-        _prefixLen("PREFIX_LEN", CDBFieldType::dbTypeUInt32(), table, this),                       \
-        _prefLt("PREF_LT", CDBFieldType::dbTypeUInt32(), table, this),                             \
-        _validLt("VALID_LT", CDBFieldType::dbTypeUInt32(), table, this),                           \
-        _sessionId("SESSION_ID", CDBFieldType::dbTypeInt32(), table, -1, this)
+template <class KEY, class MAKE_RANGE>
+CPrstPool::CPrstPool(std::in_place_t, CPrstDHCPContext* context, const KEY& key,
+                     const std::string& table, bool persistent, MAKE_RANGE makeRange)
+    : CIPrstPool(context, key, table, persistent),
+      _range("ADDR_RANGE", table, makeRange(), this, true),
+      _options("OPTIONS", CDBFieldType::dbTypeCObject(), table, newStore(context), this),
+      _xrange("XRANGE", table, linkID(qel::CPrstNames::link2Many(), exclusionLinks(table)), this,
+              exclusionLinks(table), ""),
+      _name("NAME", CDBFieldType::dbTypeString(), table, this),
+      _relay("RELAY", table, linkID(qel::CPrstNames::link2OrderedMany(), relayLinks(table)), this,
+             relayLinks(table), ""),
+      _weight("WEIGHT", CDBFieldType::dbTypeUInt32(), table, 0u, this),
+      _description("DESCRIPTION", CDBFieldType::dbTypeString(), table, this),
+      _enabled("ENABLED", CDBFieldType::dbTypeBool(), table, false, this),
+      _deny("DENY", CDBFieldType::dbTypeExpr(), table, noExpression(context), this),
+      _allow("ALLOW", CDBFieldType::dbTypeExpr(), table, noExpression(context), this),
+      _policies("POLICIES", CDBFieldType::dbTypeString(), table, std::string(), this),
+      _prefix("PREFIX", CDBFieldType::dbTypeIPAddress(), table, this),
+      _prefixLen("PREFIX_LEN", CDBFieldType::dbTypeUInt32(), table, this),
+      _prefLt("PREF_LT", CDBFieldType::dbTypeUInt32(), table, this),
+      _validLt("VALID_LT", CDBFieldType::dbTypeUInt32(), table, this),
+      _sessionId("SESSION_ID", CDBFieldType::dbTypeInt32(), table, -1, this) {}
 
 CPrstPool::CPrstPool(CPrstDHCPContext* context, const std::string& className,
                      const std::string& table, bool persistent)
-    : CIPrstPool(context, className, table, persistent),
-      _range("ADDR_RANGE", table, newRange(context), this, true), QEL_POOL_ATTRIBUTES(table) {
+    : CPrstPool(std::in_place, context, className, table, persistent,
+                [context] { return newRange(context); }) {
     _range.markForCommit();
     _range.setCascade(true);
     _ownLinks();
@@ -108,13 +112,10 @@ CPrstPool::CPrstPool(CPrstDHCPContext* context, const std::string& className,
 
 CPrstPool::CPrstPool(CPrstDHCPContext* context, const CPrstID& id, const std::string& table,
                      bool persistent)
-    : CIPrstPool(context, id, table, persistent),
-      _range("ADDR_RANGE", table, rangeID(), this, true), QEL_POOL_ATTRIBUTES(table) {
+    : CPrstPool(std::in_place, context, id, table, persistent, rangeID) {
     _range.setCascade(true);
     _ownLinks();
 }
-
-#undef QEL_POOL_ATTRIBUTES
 
 CPrstPool::CPrstPool(const CPrstPool& other)
     : CIPrstPool(other), _range(other._range, this), _options(other._options, this),

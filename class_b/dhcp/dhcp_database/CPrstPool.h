@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace qel {
 class CIPrstObjectAbstractFactory;
@@ -127,6 +128,13 @@ protected:
     virtual const std::string& _relayStatement() const = 0;
 
 private:
+    /// The columns in the table, over the base made for the context from KEY (a class name or
+    /// an identity), the range link made from what MAKE_RANGE returns; what the two
+    /// constructors share.
+    template <class KEY, class MAKE_RANGE>
+    CPrstPool(std::in_place_t, CPrstDHCPContext* context, const KEY& key, const std::string& table,
+              bool persistent, MAKE_RANGE makeRange);
+
     bool _stored() const;
     void _ownLinks();
     /// Deletes the relay and range records that left the pool.

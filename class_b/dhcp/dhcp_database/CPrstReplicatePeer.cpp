@@ -30,50 +30,47 @@ const std::string kFailedConsole = "Failed to set replicate peer record from tex
 
 } // namespace
 
-#define QEL_PEER_ATTRIBUTES                                                                        \
-    _description("DESCRIPTION", CDBFieldType::dbTypeString(), table(), std::string(), this),       \
-        _target("TARGET", CDBFieldType::dbTypeString(), table(), std::string(), this),             \
-        _logDir("LOG_DIR", CDBFieldType::dbTypeString(), table(), std::string(), this),            \
-        _classes("CLASSES", CDBFieldType::dbTypeString(), table(), std::string(), this),           \
-        _consoleUser("CONSOLE_USER", CDBFieldType::dbTypeString(), table(), std::string(), this),  \
-        _consolePass("CONSOLE_PASS", CDBFieldType::dbTypeString(), table(), std::string(), this),  \
-        _hbMonitor("HBMONITOR", CDBFieldType::dbTypeString(), table(), std::string(), this),       \
-        _enabled("ENABLED", CDBFieldType::dbTypeBool(), table(), false, this)
-
-#define QEL_PEER_STORED                                                                            \
-    _description("DESCRIPTION", CDBFieldType::dbTypeString(), table(), this),                      \
-        _target("TARGET", CDBFieldType::dbTypeString(), table(), this),                            \
-        _logDir("LOG_DIR", CDBFieldType::dbTypeString(), table(), this),                           \
-        _classes("CLASSES", CDBFieldType::dbTypeString(), table(), this),                          \
-        _consoleUser("CONSOLE_USER", CDBFieldType::dbTypeString(), table(), this),                 \
-        _consolePass("CONSOLE_PASS", CDBFieldType::dbTypeString(), table(), this),                 \
-        _hbMonitor("HBMONITOR", CDBFieldType::dbTypeString(), table(), this),                      \
-        _enabled("ENABLED", CDBFieldType::dbTypeBool(), table(), this)
-
 CPrstReplicatePeer::CPrstReplicatePeer(CPrstDHCPContext* context, bool persistent)
     : CPersistentSecuredObject(context == nullptr ? nullptr : &context->prstContext(),
                                prstClassName(), false, table(), table(), persistent),
-      _dhcpContext(context), QEL_PEER_ATTRIBUTES {
+      _dhcpContext(context),
+      _description("DESCRIPTION", CDBFieldType::dbTypeString(), table(), std::string(), this),
+      _target("TARGET", CDBFieldType::dbTypeString(), table(), std::string(), this),
+      _logDir("LOG_DIR", CDBFieldType::dbTypeString(), table(), std::string(), this),
+      _classes("CLASSES", CDBFieldType::dbTypeString(), table(), std::string(), this),
+      _consoleUser("CONSOLE_USER", CDBFieldType::dbTypeString(), table(), std::string(), this),
+      _consolePass("CONSOLE_PASS", CDBFieldType::dbTypeString(), table(), std::string(), this),
+      _hbMonitor("HBMONITOR", CDBFieldType::dbTypeString(), table(), std::string(), this),
+      _enabled("ENABLED", CDBFieldType::dbTypeBool(), table(), false, this) {
+    setCascade(true);
+}
+
+// A stored record's columns load from its row.
+template <class... BASE_ARGS>
+CPrstReplicatePeer::CPrstReplicatePeer(std::in_place_t, CPrstDHCPContext* context,
+                                       BASE_ARGS&&... base)
+    : CPersistentSecuredObject(std::forward<BASE_ARGS>(base)...), _dhcpContext(context),
+      _description("DESCRIPTION", CDBFieldType::dbTypeString(), table(), this),
+      _target("TARGET", CDBFieldType::dbTypeString(), table(), this),
+      _logDir("LOG_DIR", CDBFieldType::dbTypeString(), table(), this),
+      _classes("CLASSES", CDBFieldType::dbTypeString(), table(), this),
+      _consoleUser("CONSOLE_USER", CDBFieldType::dbTypeString(), table(), this),
+      _consolePass("CONSOLE_PASS", CDBFieldType::dbTypeString(), table(), this),
+      _hbMonitor("HBMONITOR", CDBFieldType::dbTypeString(), table(), this),
+      _enabled("ENABLED", CDBFieldType::dbTypeBool(), table(), this) {
     setCascade(true);
 }
 
 CPrstReplicatePeer::CPrstReplicatePeer(CPrstDHCPContext* context, const qel::CPrstID& id,
                                        bool persistent)
-    : CPersistentSecuredObject(context == nullptr ? nullptr : &context->prstContext(), id,
-                               table(), persistent),
-      _dhcpContext(context), QEL_PEER_STORED {
-    setCascade(true);
-}
+    : CPrstReplicatePeer(std::in_place, context,
+                         context == nullptr ? nullptr : &context->prstContext(), id, table(),
+                         persistent) {}
 
 CPrstReplicatePeer::CPrstReplicatePeer(qel::CPrstController* controller, const qel::CPrstID& id,
                                        int)
-    : CPersistentSecuredObject(controller, id, table(), true),
-      _dhcpContext(CPrstDHCPController::dhcpContextOf(controller)), QEL_PEER_STORED {
-    setCascade(true);
-}
-
-#undef QEL_PEER_STORED
-#undef QEL_PEER_ATTRIBUTES
+    : CPrstReplicatePeer(std::in_place, CPrstDHCPController::dhcpContextOf(controller), controller,
+                         id, table(), true) {}
 
 CPrstReplicatePeer::~CPrstReplicatePeer() = default;
 

@@ -4,6 +4,7 @@
 #include "class_a/standard/CStringMap.h"
 
 #include <string>
+#include <utility>
 
 class CPrstDHCPContext;
 
@@ -67,6 +68,11 @@ public:
     CPrstDHCPContext* dhcpContext() const { return _dhcpContext; }
 
 private:
+    /// The stored record's columns for the context, over the base made from BASE_ARGS; what
+    /// the two constructors of a stored record share.
+    template <class... BASE_ARGS>
+    CPrstReplicatePeer(std::in_place_t, CPrstDHCPContext* context, BASE_ARGS&&... base);
+
     void _set(const qel::CStringMap& map);
     CMasterController* _master() const;
     const qel::CPrstDBSession::ClassNames& _typeNames() const;
