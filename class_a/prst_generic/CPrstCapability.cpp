@@ -16,31 +16,28 @@ const std::string& table() {
 }
 } // namespace
 
-#define QEL_CAPABILITY_ATTRIBUTES                                                                  \
-    _targetClass("TARGET_CLASS", CDBFieldType::dbTypeString(), table(), std::string(), this),      \
-        _description("DESCRIPTION", CDBFieldType::dbTypeString(), table(), std::string(), this),   \
-        _rights("RIGHTS", CDBFieldType::dbTypeAccessRights(), table(),                             \
-                CAccessRights(CAccessRights::None), this),                                         \
-        _roleID("ROLE_ID", CDBFieldType::dbTypeDomainId(), table(), CDomainID(-1), this)
-
-#define QEL_CAPABILITY_STORED                                                                      \
-    _targetClass("TARGET_CLASS", CDBFieldType::dbTypeString(), table(), this),                     \
-        _description("DESCRIPTION", CDBFieldType::dbTypeString(), table(), this),                  \
-        _rights("RIGHTS", CDBFieldType::dbTypeAccessRights(), table(), this),                      \
-        _roleID("ROLE_ID", CDBFieldType::dbTypeDomainId(), table(), this)
+// A stored record's columns load from its row.
+template <class... BASE_ARGS>
+CPrstCapability::CPrstCapability(std::in_place_t, BASE_ARGS&&... base)
+    : CPersistentSecuredObject(std::forward<BASE_ARGS>(base)...),
+      _targetClass("TARGET_CLASS", CDBFieldType::dbTypeString(), table(), this),
+      _description("DESCRIPTION", CDBFieldType::dbTypeString(), table(), this),
+      _rights("RIGHTS", CDBFieldType::dbTypeAccessRights(), table(), this),
+      _roleID("ROLE_ID", CDBFieldType::dbTypeDomainId(), table(), this) {}
 
 CPrstCapability::CPrstCapability(CPrstContext* context, bool persistent)
     : CPersistentSecuredObject(context, prstClassName(), false, table(), table(), persistent),
-      QEL_CAPABILITY_ATTRIBUTES {}
+      _targetClass("TARGET_CLASS", CDBFieldType::dbTypeString(), table(), std::string(), this),
+      _description("DESCRIPTION", CDBFieldType::dbTypeString(), table(), std::string(), this),
+      _rights("RIGHTS", CDBFieldType::dbTypeAccessRights(), table(),
+              CAccessRights(CAccessRights::None), this),
+      _roleID("ROLE_ID", CDBFieldType::dbTypeDomainId(), table(), CDomainID(-1), this) {}
 
 CPrstCapability::CPrstCapability(CPrstContext* context, const CPrstID& id, bool persistent)
-    : CPersistentSecuredObject(context, id, table(), persistent), QEL_CAPABILITY_STORED {}
+    : CPrstCapability(std::in_place, context, id, table(), persistent) {}
 
 CPrstCapability::CPrstCapability(CPrstController* controller, const CPrstID& id, int)
-    : CPersistentSecuredObject(controller, id, table(), true), QEL_CAPABILITY_STORED {}
-
-#undef QEL_CAPABILITY_STORED
-#undef QEL_CAPABILITY_ATTRIBUTES
+    : CPrstCapability(std::in_place, controller, id, table(), true) {}
 
 CPrstCapability::~CPrstCapability() = default;
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace qel {
 
@@ -63,6 +64,11 @@ public:
                                               int32_t mode, int32_t count);
 
 private:
+    /// The stored record's columns, over the base made from BASE_ARGS; what the constructors
+    /// of a stored record share.
+    template <class... BASE_ARGS>
+    CPrstCapability(std::in_place_t, BASE_ARGS&&... base);
+
     CPrstAttr<std::string> _targetClass;
     CPrstAttr<std::string> _description;
     CPrstAttr<CAccessRights> _rights;

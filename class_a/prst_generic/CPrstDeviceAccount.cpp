@@ -20,26 +20,24 @@ const std::string& table() {
 }
 } // namespace
 
-#define QEL_DEVICE_ACCOUNT_ATTRIBUTES                                                             \
-    _class("ACLASS", CDBFieldType::dbTypeString(), table(), std::string("<unknown>"), this),      \
-        _reconfigTime("RECONFIG_TIME", CDBFieldType::dbTypeTimeStamp(), table(), CTimeT(0),      \
-                      this),                                                                     \
-        _reprovTime("REPROV_TIME", CDBFieldType::dbTypeTimeStamp(), table(), CTimeT(0), this),   \
-        _subscriberID("SUBSCRIBER_ID", CDBFieldType::dbTypeString(), table(), std::string(),     \
-                      this),                                                                     \
-        _subscriptionID("SUBSCRIPTION_ID", CDBFieldType::dbTypeString(), table(), std::string(), \
-                        this)
+template <class... BASE_ARGS>
+CPrstDeviceAccount::CPrstDeviceAccount(std::in_place_t, BASE_ARGS&&... base)
+    : CPrstAccount(std::forward<BASE_ARGS>(base)...),
+      _class("ACLASS", CDBFieldType::dbTypeString(), table(), std::string("<unknown>"), this),
+      _reconfigTime("RECONFIG_TIME", CDBFieldType::dbTypeTimeStamp(), table(), CTimeT(0), this),
+      _reprovTime("REPROV_TIME", CDBFieldType::dbTypeTimeStamp(), table(), CTimeT(0), this),
+      _subscriberID("SUBSCRIBER_ID", CDBFieldType::dbTypeString(), table(), std::string(), this),
+      _subscriptionID("SUBSCRIPTION_ID", CDBFieldType::dbTypeString(), table(), std::string(),
+                      this) {}
 
 CPrstDeviceAccount::CPrstDeviceAccount(CPrstContext* context, bool persistent)
-    : CPrstAccount(context, prstClassName(), table(), persistent), QEL_DEVICE_ACCOUNT_ATTRIBUTES {}
+    : CPrstDeviceAccount(std::in_place, context, prstClassName(), table(), persistent) {}
 
 CPrstDeviceAccount::CPrstDeviceAccount(CPrstContext* context, const CPrstID& id, bool persistent)
-    : CPrstAccount(context, id, table(), persistent), QEL_DEVICE_ACCOUNT_ATTRIBUTES {}
+    : CPrstDeviceAccount(std::in_place, context, id, table(), persistent) {}
 
 CPrstDeviceAccount::CPrstDeviceAccount(CPrstController* controller, const CPrstID& id, int)
-    : CPrstAccount(controller, id, table(), true), QEL_DEVICE_ACCOUNT_ATTRIBUTES {}
-
-#undef QEL_DEVICE_ACCOUNT_ATTRIBUTES
+    : CPrstDeviceAccount(std::in_place, controller, id, table(), true) {}
 
 CPrstDeviceAccount::~CPrstDeviceAccount() = default;
 

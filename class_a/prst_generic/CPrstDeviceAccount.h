@@ -9,6 +9,7 @@
 #include <list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qel {
@@ -76,6 +77,10 @@ public:
     void aclDomainIDs(std::list<CDomainID>& ids) const;
 
 private:
+    /// The columns, over the base made from BASE_ARGS; what the public constructors share.
+    template <class... BASE_ARGS>
+    CPrstDeviceAccount(std::in_place_t, BASE_ARGS&&... base);
+
     /// A staged access list: the domains resolved from a text, and its text.
     struct StagedACL {
         std::vector<int32_t> oids;

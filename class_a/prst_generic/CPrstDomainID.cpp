@@ -19,26 +19,25 @@ const std::string& table() {
 }
 } // namespace
 
-#define QEL_DOMAIN_ID_ATTRIBUTES(domain, key, text)                                                \
-    _domainId("DOMAIN_ID", CDBFieldType::dbTypeLong(), table(), int32_t(domain), this),            \
-        _srcPk("SRC_PK", CDBFieldType::dbTypeLong(), table(), int32_t(key), this),                 \
-        _srcTable("SRC_TABLE", CDBFieldType::dbTypeString(), table(), std::string(text), this),    \
-        _domainType("DOMAIN_TYPE", CDBFieldType::dbTypeInt32(), table(), int32_t(0), this)
-
 // A stored record's columns load from its row.
-#define QEL_DOMAIN_ID_STORED                                                                       \
-    _domainId("DOMAIN_ID", CDBFieldType::dbTypeLong(), table(), this),                             \
-        _srcPk("SRC_PK", CDBFieldType::dbTypeLong(), table(), this),                               \
-        _srcTable("SRC_TABLE", CDBFieldType::dbTypeString(), table(), this),                       \
-        _domainType("DOMAIN_TYPE", CDBFieldType::dbTypeInt32(), table(), this)
+template <class... BASE_ARGS>
+CPrstDomainID::CPrstDomainID(std::in_place_t, BASE_ARGS&&... base)
+    : CIPersistentObject(std::forward<BASE_ARGS>(base)...),
+      _domainId("DOMAIN_ID", CDBFieldType::dbTypeLong(), table(), this),
+      _srcPk("SRC_PK", CDBFieldType::dbTypeLong(), table(), this),
+      _srcTable("SRC_TABLE", CDBFieldType::dbTypeString(), table(), this),
+      _domainType("DOMAIN_TYPE", CDBFieldType::dbTypeInt32(), table(), this) {}
 
 CPrstDomainID::CPrstDomainID(CPrstContext* context, const CPrstID& id, bool persistent)
-    : CIPersistentObject(context, id, table(), persistent), QEL_DOMAIN_ID_STORED {}
+    : CPrstDomainID(std::in_place, context, id, table(), persistent) {}
 
 CPrstDomainID::CPrstDomainID(CPrstContext* context, int32_t domainId, int32_t srcPk,
                              const std::string& sourceTable, bool persistent)
     : CIPersistentObject(context, prstClassName(), false, table(), table(), persistent),
-      QEL_DOMAIN_ID_ATTRIBUTES(domainId, srcPk, "") {
+      _domainId("DOMAIN_ID", CDBFieldType::dbTypeLong(), table(), int32_t(domainId), this),
+      _srcPk("SRC_PK", CDBFieldType::dbTypeLong(), table(), int32_t(srcPk), this),
+      _srcTable("SRC_TABLE", CDBFieldType::dbTypeString(), table(), std::string(""), this),
+      _domainType("DOMAIN_TYPE", CDBFieldType::dbTypeInt32(), table(), int32_t(0), this) {
     setSourceTable(sourceTable);
 }
 
@@ -47,10 +46,7 @@ CPrstDomainID::CPrstDomainID(CPrstContext* context, int32_t domainId,
     : CPrstDomainID(context, domainId, 0, sourceTable, persistent) {}
 
 CPrstDomainID::CPrstDomainID(CPrstController* controller, const CPrstID& id, int)
-    : CIPersistentObject(controller, id, table(), true), QEL_DOMAIN_ID_STORED {}
-
-#undef QEL_DOMAIN_ID_STORED
-#undef QEL_DOMAIN_ID_ATTRIBUTES
+    : CPrstDomainID(std::in_place, controller, id, table(), true) {}
 
 CPrstDomainID::~CPrstDomainID() = default;
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qel {
@@ -71,6 +72,11 @@ public:
     CPrstDomainID* _newInstance(bool persistent) override;
 
 private:
+    /// The stored record's columns, over the base made from BASE_ARGS; what the constructors
+    /// of a stored record share.
+    template <class... BASE_ARGS>
+    CPrstDomainID(std::in_place_t, BASE_ARGS&&... base);
+
     CPrstAttr<int32_t> _domainId;
     CPrstAttr<int32_t> _srcPk;
     CPrstAttr<std::string> _srcTable;

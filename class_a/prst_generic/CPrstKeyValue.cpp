@@ -15,33 +15,29 @@ const std::string& table() {
 }
 } // namespace
 
-#define QEL_KEY_VALUE_ATTRIBUTES                                                                   \
-    _class("KCLASS", CDBFieldType::dbTypeString(), table(), std::string(), this),                  \
-        _subclass("SUBCLASS", CDBFieldType::dbTypeString(), table(), std::string(), this),         \
-        _key("KKEY", CDBFieldType::dbTypeString(), table(), std::string(), this),                  \
-        _value("KVALUE", CDBFieldType::dbTypeString(), table(), std::string(), this),              \
-        _enabled("ENABLED", CDBFieldType::dbTypeBool(), table(), true, this)
-
 // A stored record's attributes load from its row.
-#define QEL_KEY_VALUE_STORED                                                                       \
-    _class("KCLASS", CDBFieldType::dbTypeString(), table(), this),                                 \
-        _subclass("SUBCLASS", CDBFieldType::dbTypeString(), table(), this),                        \
-        _key("KKEY", CDBFieldType::dbTypeString(), table(), this),                                 \
-        _value("KVALUE", CDBFieldType::dbTypeString(), table(), this),                             \
-        _enabled("ENABLED", CDBFieldType::dbTypeBool(), table(), this)
+template <class... BASE_ARGS>
+CPrstKeyValue::CPrstKeyValue(std::in_place_t, BASE_ARGS&&... base)
+    : CPersistentSecuredObject(std::forward<BASE_ARGS>(base)...),
+      _class("KCLASS", CDBFieldType::dbTypeString(), table(), this),
+      _subclass("SUBCLASS", CDBFieldType::dbTypeString(), table(), this),
+      _key("KKEY", CDBFieldType::dbTypeString(), table(), this),
+      _value("KVALUE", CDBFieldType::dbTypeString(), table(), this),
+      _enabled("ENABLED", CDBFieldType::dbTypeBool(), table(), this) {}
 
 CPrstKeyValue::CPrstKeyValue(CPrstContext* context, bool persistent)
     : CPersistentSecuredObject(context, prstClassName(), false, table(), table(), persistent),
-      QEL_KEY_VALUE_ATTRIBUTES {}
+      _class("KCLASS", CDBFieldType::dbTypeString(), table(), std::string(), this),
+      _subclass("SUBCLASS", CDBFieldType::dbTypeString(), table(), std::string(), this),
+      _key("KKEY", CDBFieldType::dbTypeString(), table(), std::string(), this),
+      _value("KVALUE", CDBFieldType::dbTypeString(), table(), std::string(), this),
+      _enabled("ENABLED", CDBFieldType::dbTypeBool(), table(), true, this) {}
 
 CPrstKeyValue::CPrstKeyValue(CPrstContext* context, const CPrstID& id, bool persistent)
-    : CPersistentSecuredObject(context, id, table(), persistent), QEL_KEY_VALUE_STORED {}
+    : CPrstKeyValue(std::in_place, context, id, table(), persistent) {}
 
 CPrstKeyValue::CPrstKeyValue(CPrstController* controller, const CPrstID& id, int)
-    : CPersistentSecuredObject(controller, id, table(), true), QEL_KEY_VALUE_STORED {}
-
-#undef QEL_KEY_VALUE_STORED
-#undef QEL_KEY_VALUE_ATTRIBUTES
+    : CPrstKeyValue(std::in_place, controller, id, table(), true) {}
 
 CPrstKeyValue::~CPrstKeyValue() = default;
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace qel {
 
@@ -72,6 +73,11 @@ public:
     void _set(const CStringMap& map);
 
 private:
+    /// The stored record's columns, over the base made from BASE_ARGS; what the constructors
+    /// of a stored record share.
+    template <class... BASE_ARGS>
+    CPrstKeyValue(std::in_place_t, BASE_ARGS&&... base);
+
     static void _fail(const char* reason);
 
     CPrstAttr<std::string> _class;

@@ -15,21 +15,20 @@ const std::string& table() {
 }
 } // namespace
 
-#define QEL_SQL_ARG_ATTRIBUTES                                                                     \
-    _name("NAME", CDBFieldType::dbTypeString(), table(), std::string(), this),                     \
-        _type("ARG_TYPE", CDBFieldType::dbTypeString(), table(), std::string(), this)
+template <class... BASE_ARGS>
+CPrstSQLArg::CPrstSQLArg(std::in_place_t, BASE_ARGS&&... base)
+    : CIPersistentObject(std::forward<BASE_ARGS>(base)...),
+      _name("NAME", CDBFieldType::dbTypeString(), table(), std::string(), this),
+      _type("ARG_TYPE", CDBFieldType::dbTypeString(), table(), std::string(), this) {}
 
 CPrstSQLArg::CPrstSQLArg(CPrstContext* context, bool persistent)
-    : CIPersistentObject(context, prstClassName(), false, table(), table(), persistent),
-      QEL_SQL_ARG_ATTRIBUTES {}
+    : CPrstSQLArg(std::in_place, context, prstClassName(), false, table(), table(), persistent) {}
 
 CPrstSQLArg::CPrstSQLArg(CPrstContext* context, const CPrstID& id, bool persistent)
-    : CIPersistentObject(context, id, table(), persistent), QEL_SQL_ARG_ATTRIBUTES {}
+    : CPrstSQLArg(std::in_place, context, id, table(), persistent) {}
 
 CPrstSQLArg::CPrstSQLArg(CPrstController* controller, const CPrstID& id, int)
-    : CIPersistentObject(controller, id, table(), true), QEL_SQL_ARG_ATTRIBUTES {}
-
-#undef QEL_SQL_ARG_ATTRIBUTES
+    : CPrstSQLArg(std::in_place, controller, id, table(), true) {}
 
 CPrstSQLArg::~CPrstSQLArg() = default;
 

@@ -9,6 +9,7 @@
 #include "class_a/oodb_persistence/CPrstAttr.h"
 
 #include <string>
+#include <utility>
 
 namespace qel {
 
@@ -43,6 +44,10 @@ public:
     ObjectListPtr selectByName(const std::string& name, int32_t mode, int32_t count);
 
 private:
+    /// The columns, over the base made from BASE_ARGS; what the public constructors share.
+    template <class... BASE_ARGS>
+    CPrstSQLArg(std::in_place_t, BASE_ARGS&&... base);
+
     CPrstAttr<std::string> _name;
     CPrstAttr<std::string> _type;
 };

@@ -13,20 +13,20 @@ const std::string& table() {
 }
 } // namespace
 
-#define QEL_SQL_TARGET_ATTRIBUTES                                                                     \
-    _name("NAME", CDBFieldType::dbTypeString(), table(), std::string(), this)
+template <class... BASE_ARGS>
+CPrstSQLTarget::CPrstSQLTarget(std::in_place_t, BASE_ARGS&&... base)
+    : CIPersistentObject(std::forward<BASE_ARGS>(base)...),
+      _name("NAME", CDBFieldType::dbTypeString(), table(), std::string(), this) {}
 
 CPrstSQLTarget::CPrstSQLTarget(CPrstContext* context, bool persistent)
-    : CIPersistentObject(context, prstClassName(), false, table(), table(), persistent),
-      QEL_SQL_TARGET_ATTRIBUTES {}
+    : CPrstSQLTarget(std::in_place, context, prstClassName(), false, table(), table(), persistent) {
+}
 
 CPrstSQLTarget::CPrstSQLTarget(CPrstContext* context, const CPrstID& id, bool persistent)
-    : CIPersistentObject(context, id, table(), persistent), QEL_SQL_TARGET_ATTRIBUTES {}
+    : CPrstSQLTarget(std::in_place, context, id, table(), persistent) {}
 
 CPrstSQLTarget::CPrstSQLTarget(CPrstController* controller, const CPrstID& id, int)
-    : CIPersistentObject(controller, id, table(), true), QEL_SQL_TARGET_ATTRIBUTES {}
-
-#undef QEL_SQL_TARGET_ATTRIBUTES
+    : CPrstSQLTarget(std::in_place, controller, id, table(), true) {}
 
 CPrstSQLTarget::~CPrstSQLTarget() = default;
 

@@ -27,22 +27,22 @@ using ACL = CACLUtil<CPrstAccessControl, CPrstUserAccessControl, CPrstUserAccoun
 using Sides = CPrstAccessSides<CPrstUserAccount, CPrstRole>;
 } // namespace
 
-#define QEL_USER_ACCOUNT_ATTRIBUTES                                                                \
-    _pass("PASS", CDBFieldType::dbTypeString(), table(), std::string(), this),                     \
-        _locale("LOCALE", CDBFieldType::dbTypeString(), table(), std::string(), this),             \
-        _minCreateRights("MIN_CREATE_RIGHTS", CDBFieldType::dbTypeString(), table(),               \
-                         std::string(), this)
+template <class... BASE_ARGS>
+CPrstUserAccount::CPrstUserAccount(std::in_place_t, BASE_ARGS&&... base)
+    : CPrstAccount(std::forward<BASE_ARGS>(base)...),
+      _pass("PASS", CDBFieldType::dbTypeString(), table(), std::string(), this),
+      _locale("LOCALE", CDBFieldType::dbTypeString(), table(), std::string(), this),
+      _minCreateRights("MIN_CREATE_RIGHTS", CDBFieldType::dbTypeString(), table(), std::string(),
+                       this) {}
 
 CPrstUserAccount::CPrstUserAccount(CPrstContext* context, bool persistent)
-    : CPrstAccount(context, prstClassName(), table(), persistent), QEL_USER_ACCOUNT_ATTRIBUTES {}
+    : CPrstUserAccount(std::in_place, context, prstClassName(), table(), persistent) {}
 
 CPrstUserAccount::CPrstUserAccount(CPrstContext* context, const CPrstID& id, bool persistent)
-    : CPrstAccount(context, id, table(), persistent), QEL_USER_ACCOUNT_ATTRIBUTES {}
+    : CPrstUserAccount(std::in_place, context, id, table(), persistent) {}
 
 CPrstUserAccount::CPrstUserAccount(CPrstController* controller, const CPrstID& id, int)
-    : CPrstAccount(controller, id, table(), true), QEL_USER_ACCOUNT_ATTRIBUTES {}
-
-#undef QEL_USER_ACCOUNT_ATTRIBUTES
+    : CPrstUserAccount(std::in_place, controller, id, table(), true) {}
 
 CPrstUserAccount::~CPrstUserAccount() = default;
 

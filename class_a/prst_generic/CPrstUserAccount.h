@@ -7,6 +7,7 @@
 #include <list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qel {
@@ -105,6 +106,10 @@ public:
                    const CRoleHelper& helper) const;
 
 private:
+    /// The columns, over the base made from BASE_ARGS; what the public constructors share.
+    template <class... BASE_ARGS>
+    CPrstUserAccount(std::in_place_t, BASE_ARGS&&... base);
+
     /// A staged access list: the roles resolved from a text, and its text.
     struct StagedACL {
         std::vector<int32_t> oids;
