@@ -5,13 +5,19 @@
 // count of queries (QEL_BENCH_QUERIES, 20,000 by default) one after another, by address, by
 // client identifier and by MAC address, each for a binding picked across the whole table, and
 // checks that every answer names the binding as an active lease. Reported: answers per second
-// and the host's CPU time per answer.
+// and the host's CPU time per answer. With QEL_BENCH_PACKETS set, every binding also has the
+// acknowledgement it was granted stored as its 'request/ack' packet, as a server that stores
+// packets ("pktstore.packet_types") keeps them, and the answers carry its options.
 #include "bench/BindingMembershipSQL.h"
 #include "class_a/standard/CException.h"
+#include "class_a/standard/CHexStore.h"
+#include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 #include "class_a/standard/tests/TemporaryFolder.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbDatabase.h"
 #include "host/db/CFbScript.h"
+#include "host/db/CFbStatement.h"
+#include "host/db/CFbTransaction.h"
 
 #include <benchmark/benchmark.h>
 
@@ -133,6 +139,114 @@ SET TERM ; ^
         for (size_t at = script.find(name); at != std::string::npos; at = script.find(name))
             script.replace(at, name.size(), value);
     return script;
+}
+
+constexpr uint8_t kBootRequest = 1;
+constexpr uint8_t kBootReply = 2;
+constexpr uint8_t kHtypeEthernet = 1;
+constexpr uint8_t kOptSubnetMask = 1;
+constexpr uint8_t kOptRouter = 3;
+constexpr uint8_t kOptLeaseTime = 51;
+constexpr uint8_t kOptMessageType = 53;
+constexpr uint8_t kOptServerId = 54;
+constexpr uint8_t kOptRenewalTime = 58;
+constexpr uint8_t kOptRebindingTime = 59;
+constexpr uint8_t kOptClientId = 61;
+constexpr uint8_t kOptParameters = 55;
+constexpr uint8_t kOptRelayInfo = 82;
+constexpr uint8_t kSubCircuitId = 1;
+constexpr uint8_t kOptEnd = 255;
+constexpr uint8_t kAck = 5;
+constexpr uint8_t kLeaseQuery = 10;
+constexpr uint8_t kLeaseActive = 13;
+constexpr size_t kOptionsAt = 240;
+
+// The client identifier of binding i as the stored text: type 1 and the hardware address.
+std::string clientIdOf(int i) {
+    unsigned char id[7] = {kHtypeEthernet};
+    macOf(i, id + 1);
+    return qel::CHexStore(id, sizeof id, "-").string();
+}
+
+// The DHCPACK that granted binding i through its relay: the address, the relay's router and
+// mask, the lease's timers, the server's identifier, the client's identifier and the relay
+// agent information the relay added.
+std::string ackOf(int i) {
+    unsigned char p[300] = {};
+    p[0] = kBootReply;
+    p[1] = kHtypeEthernet;
+    p[2] = 6;
+    const uint32_t xid = htonl(static_cast<uint32_t>(i) * 2654435761u);
+    std::memcpy(p + 4, &xid, 4);
+    const uint32_t yiaddr = htonl(addressOf(i));
+    const uint32_t relay = htonl((addressOf(i) & 0xFFFFFF00u) | 1u);
+    std::memcpy(p + 16, &yiaddr, 4);
+    std::memcpy(p + 24, &relay, 4);
+    macOf(i, p + 28);
+    const unsigned char cookie[4] = {99, 130, 83, 99};
+    std::memcpy(p + 236, cookie, 4);
+    size_t at = kOptionsAt;
+    auto option = [&](uint8_t code, std::initializer_list<unsigned char> bytes) {
+        p[at++] = code;
+        p[at++] = static_cast<unsigned char>(bytes.size());
+        for (unsigned char b : bytes)
+            p[at++] = b;
+    };
+    const unsigned char* r = reinterpret_cast<const unsigned char*>(&relay);
+    option(kOptMessageType, {kAck});
+    option(kOptServerId, {127, 0, 0, 1});
+    option(kOptLeaseTime, {0, 0, kLeaseDuration >> 8, kLeaseDuration & 0xFF});
+    option(kOptRenewalTime, {0, 0, (kLeaseDuration / 2) >> 8, (kLeaseDuration / 2) & 0xFF});
+    option(kOptRebindingTime, {0, 0, (kLeaseDuration * 7 / 8) >> 8, (kLeaseDuration * 7 / 8) & 0xFF});
+    option(kOptSubnetMask, {255, 255, 255, 0});
+    option(kOptRouter, {r[0], r[1], r[2], r[3]});
+    unsigned char mac[6];
+    macOf(i, mac);
+    option(kOptClientId, {kHtypeEthernet, mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]});
+    // Relay agent information: circuit id "port" and the relay's number.
+    option(kOptRelayInfo, {kSubCircuitId, 6, 'p', 'o', 'r', 't', static_cast<unsigned char>(i / 250 % 250 / 10 + '0'),
+                static_cast<unsigned char>(i / 250 % 10 + '0')});
+    p[at++] = kOptEnd;
+    // The record keeps the bytes in the hex store's text form.
+    return qel::CHexStore(p, sizeof p, "-").string();
+}
+
+// The 'request/ack' packet of each binding in [0, count), found by the client identifier both
+// as primary and as secondary id (the hardware form), a member of Administrators as the
+// bindings are, committed with its binding.
+void storeAcks(qel::host::CFbAttachment& db, int count, int64_t stamp) {
+    const std::string membership = [] {
+        std::string text = bench::bindingMembershipSQL();
+        const std::string table = "'0_dhcp_abindings4'";
+        text.replace(text.find(table), table.size(), "'0_dhcp_pkts4'");
+        return text;
+    }();
+    const std::string sql =
+        "EXECUTE BLOCK (ID VARCHAR(64) = ?, RAW BLOB SUB_TYPE 0 = ?, PKEY VARCHAR(40) = ?, "
+        "STAMP BIGINT = ?) AS\n"
+        "  DECLARE pk INTEGER;\n  DECLARE sec INTEGER;\n  DECLARE mships INTEGER;\n"
+        "  DECLARE dom INTEGER;\nBEGIN\n  pk = NEXT VALUE FOR dhcp_pkts4;\n" +
+        membership +
+        "  INSERT INTO dhcp_pkts4 (PK, OID, MOD_TIME, SECURED_REF, SECURED_REF_CL, PKT_TYPE, PKT,\n"
+        "      PRIMARY_ID, SECONDARY_ID, ACCOUNT_OID, PKT_KEY)\n"
+        "    VALUES (:pk, (:pk + 100) * 16, :STAMP, :sec, 'CPrstSecuredObjectImpl[simple]',\n"
+        "      'request/ack', :RAW, :ID, :ID, 0, :PKEY);\nEND";
+    constexpr int kPerTransaction = 20000;
+    for (int from = 0; from < count; from += kPerTransaction) {
+        auto transaction = db.begin(qel::host::CFbAttachment::Access::Write);
+        auto statement = db.prepare(*transaction, sql, "bench acks");
+        for (int i = from; i < std::min(count, from + kPerTransaction); ++i) {
+            const std::string id = clientIdOf(i);
+            statement->bind(0, id, *transaction);
+            statement->bind(1, ackOf(i), *transaction);
+            statement->bind(2, CPrstPkt::keyOf("request/ack", qel::CHexStore(id), qel::CHexStore(id)),
+                            *transaction);
+            statement->bind(3, std::to_string(stamp - i % 1800), *transaction);
+            statement->execute(*transaction);
+        }
+        statement.reset();
+        transaction->commit();
+    }
 }
 
 uint16_t freePort(int family) {
@@ -273,6 +387,8 @@ public:
                 qel::host::CFbScript::run(
                     *db, bindingRows(from, std::min(count, from + kBindingsPerBlock), _stamp),
                     "bench bindings");
+            if (std::getenv("QEL_BENCH_PACKETS") != nullptr)
+                storeAcks(*db, count, _stamp);
             db->detach();
         }
         _host = std::make_unique<Host>(
@@ -305,21 +421,11 @@ Server& serverFor(int count) {
 
 enum class Kind { Address, ClientId, Mac };
 
-constexpr uint8_t kBootRequest = 1;
-constexpr uint8_t kBootReply = 2;
-constexpr uint8_t kHtypeEthernet = 1;
-constexpr uint8_t kOptMessageType = 53;
-constexpr uint8_t kOptClientId = 61;
-constexpr uint8_t kOptParameters = 55;
-constexpr uint8_t kOptEnd = 255;
-constexpr uint8_t kLeaseQuery = 10;
-constexpr uint8_t kLeaseActive = 13;
-constexpr size_t kOptionsAt = 240;
 
 /// The requestor: a relay agent's DHCPLEASEQUERY, giaddr its own address.
 class Requestor {
 public:
-    explicit Requestor(uint16_t port) {
+    Requestor(uint16_t port, bool withPackets) : _withPackets(withPackets) {
         _fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in local{};
         local.sin_family = AF_INET;
@@ -383,11 +489,22 @@ public:
                 return "ciaddr is not the binding's address";
             if (answer[1] != kHtypeEthernet || answer[2] != 6 || std::memcmp(answer + 28, mac, 6))
                 return "chaddr is not the binding's hardware address";
+            int type = -1;
+            bool relayInfo = false;
             for (size_t o = kOptionsAt; o + 1 < static_cast<size_t>(n) && answer[o] != kOptEnd;
-                 o += answer[o] == 0 ? 1 : 2 + answer[o + 1])
+                 o += answer[o] == 0 ? 1 : 2 + answer[o + 1]) {
                 if (answer[o] == kOptMessageType)
-                    return answer[o + 2] == kLeaseActive ? std::string() : "not DHCPLEASEACTIVE";
-            return "no message type";
+                    type = answer[o + 2];
+                relayInfo = relayInfo || answer[o] == kOptRelayInfo;
+            }
+            if (type < 0)
+                return "no message type";
+            if (type != kLeaseActive)
+                return "not DHCPLEASEACTIVE";
+            // The stored acknowledgement's relay agent information, as asked for.
+            if (_withPackets && !relayInfo)
+                return "no relay agent information from the stored packet";
+            return std::string();
         }
     }
 
@@ -395,6 +512,7 @@ private:
     int _fd = -1;
     sockaddr_in _server{};
     uint32_t _giaddr = 0;
+    bool _withPackets = false;
 };
 
 void BM_LeaseQueryThroughHost(benchmark::State& state) {
@@ -410,7 +528,7 @@ void BM_LeaseQueryThroughHost(benchmark::State& state) {
         state.SkipWithError(e.what());
         return;
     }
-    Requestor requestor(server->port());
+    Requestor requestor(server->port(), std::getenv("QEL_BENCH_PACKETS") != nullptr);
     // A fixed step through the table, co-prime with its size, reaches every part of it.
     const int64_t step = 7919;
     int64_t i = 0;

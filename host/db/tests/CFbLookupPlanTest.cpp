@@ -124,25 +124,28 @@ bool notLookup(const std::string& name) {
     return false;
 }
 
-/// A database of the shipped schema with rows in every table: on empty tables the engine's
-/// plans say nothing of how it reads a full one.
-std::unique_ptr<CFbAttachment> filledDatabase(const std::string& folder) {
+/// A database of the shipped schema with `rows` rows in every table.
+std::unique_ptr<CFbAttachment> databaseWithRows(const std::string& folder, int rows) {
     bool created = false;
     auto db = CFbDatabase::open(folder, "plans", created);
+    if (rows == 0)
+        return db;
     auto transaction = db->begin(CFbAttachment::Access::Write);
     for (const std::string& table : schemaTables())
-        db->execute(*transaction, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2000) "
-                                  "DO BEGIN INSERT INTO " + table +
+        db->execute(*transaction, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " +
+                                      std::to_string(rows) + ") DO BEGIN INSERT INTO " + table +
                                       " (PK) VALUES (:I); I = I + 1; END END");
     transaction->commit();
     return db;
 }
 
-TEST(CFbLookupPlan, NoLookupScansATableOrWalksTheKeyIndex) {
+// A session prepares each statement once and keeps its plan while the table grows, so the
+// plan chosen over empty tables (a server's first start) must hold for full ones too.
+void expectNoLookupScansOrWalksTheKeyIndex(int rows) {
     TempFolder folder;
     std::unique_ptr<CFbAttachment> db;
     try {
-        db = filledDatabase(folder.path());
+        db = databaseWithRows(folder.path(), rows);
     } catch (CException& e) {
         FAIL() << e.text();
     }
@@ -162,10 +165,18 @@ TEST(CFbLookupPlan, NoLookupScansATableOrWalksTheKeyIndex) {
             continue;
         }
         EXPECT_EQ(plan.find("NATURAL"), std::string::npos)
-            << lookup.name << " on " << lookup.table << ": " << plan;
+            << lookup.name << " on " << lookup.table << " (" << rows << " rows): " << plan;
         EXPECT_EQ(plan.find("ORDER RDB$PRIMARY"), std::string::npos)
-            << lookup.name << " on " << lookup.table << ": " << plan;
+            << lookup.name << " on " << lookup.table << " (" << rows << " rows): " << plan;
     }
+}
+
+TEST(CFbLookupPlan, NoLookupScansATableOrWalksTheKeyIndex) {
+    expectNoLookupScansOrWalksTheKeyIndex(2000);
+}
+
+TEST(CFbLookupPlan, NoLookupPreparedOnEmptyTablesWalksTheKeyIndex) {
+    expectNoLookupScansOrWalksTheKeyIndex(0);
 }
 
 /// The statement's text from the catalogue, its marks replaced by the values in order.
