@@ -7,6 +7,7 @@
 #include "class_a/standard/CMessage.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,9 @@ private:
     using Holder = std::unique_ptr<CommandPtr, HolderFree>;
     /// How many freed copies wait for reuse at most.
     static constexpr size_t kHolderLimit = 1024;
+    /// How long the task thread watches for the next command once a batch is worked off
+    /// before it waits on the descriptor: a sender that comes meanwhile writes nothing.
+    static constexpr std::chrono::nanoseconds kLinger = std::chrono::microseconds(20);
 
     void _free(CommandPtr* holder);
     /// Hands the copies freed during a batch to the stock senders draw on.
