@@ -114,9 +114,10 @@ private:
     size_t _takenBound = 0;
     std::atomic<int> _signalling{0}; // senders writing to the descriptor now
     size_t _capacity;
-    // Apart from the lock's line: the reactor thread changes them per item, senders read them.
-    alignas(64) std::atomic<size_t> _taken{0};
     std::atomic<size_t> _queuedNow{0}; // the queued count, for a lingering reactor thread
+    // On a line of its own: the reactor thread changes it per item, senders seldom read it.
+    alignas(64) std::atomic<size_t> _taken{0};
+    char _takenLine[64 - sizeof(std::atomic<size_t>)] = {};
 };
 
 } // namespace qel

@@ -81,13 +81,14 @@ private:
     void _reportCaught(const char* method, const void* object);
 
     CMasterController* _controller;
-    // The batch being worked off (its storage kept between wake-ups) and its next item.
-    std::vector<Item> _batch;
-    size_t _next = 0;
     // Freed copies of command pointers: the stock senders draw on (under its mutex), and what
-    // the thread working off a batch frees meanwhile, handed over once per batch.
-    std::mutex _holderMutex;
+    // the thread working off a batch frees meanwhile, handed over once per batch. What senders
+    // touch per command and what the task thread touches per command lie on lines apart.
+    alignas(64) std::mutex _holderMutex;
     std::vector<CommandPtr*> _holders;
+    // The batch being worked off (its storage kept between wake-ups) and its next item.
+    alignas(64) std::vector<Item> _batch;
+    size_t _next = 0;
     std::vector<CommandPtr*> _returned;
     std::atomic<uint32_t> _batchThread{0};
 };
