@@ -1,6 +1,7 @@
 // bench/CommandQueueBench.cpp
 #include "class_a/ace_ext/CCommandQueueTask.h"
 #include "class_a/ace_ext/CExQueueFull.h"
+#include "class_a/ace_ext/CReactorNotify.h"
 #include "class_a/ace_ext/CSTReactor.h"
 #include "class_a/standard/CAsyncCommand.h"
 #include "class_a/standard/CExtAsyncResult.h"
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -45,7 +47,17 @@ private:
     int64_t _value;
 };
 
-// Commands per second through one task, from one sender that never waits for the task; a full
+// Each round sends this many and ends once the consumer has worked them all off, so that a
+// figure counts what was run, not what waits in a queue: more than a queue holds.
+constexpr int64_t kRound = 100000;
+
+// Waits until the consumer has counted `sent`.
+void awaitDone(const std::atomic<int64_t>& done, int64_t sent) {
+    while (done.load(std::memory_order_acquire) < sent)
+        std::this_thread::yield();
+}
+
+// Commands per second through one task, from one sender that never waits for a command; a full
 // queue makes the sender retry.
 template <class R>
 void BM_CommandsThroughTask(benchmark::State& state) {
@@ -55,20 +67,21 @@ void BM_CommandsThroughTask(benchmark::State& state) {
     int64_t sent = 0;
     int64_t refused = 0;
     for (auto _ : state) {
-        CommandPtr command(new CountCommand(&done));
-        for (;;) {
-            try {
-                task.sendCommand(command);
-                break;
-            } catch (const qel::CExQueueFull&) {
-                ++refused;
-                std::this_thread::yield();
+        for (int64_t i = 0; i < kRound; ++i) {
+            CommandPtr command(new CountCommand(&done));
+            for (;;) {
+                try {
+                    task.sendCommand(command);
+                    break;
+                } catch (const qel::CExQueueFull&) {
+                    ++refused;
+                    std::this_thread::yield();
+                }
             }
+            ++sent;
         }
-        ++sent;
+        awaitDone(done, sent);
     }
-    while (done.load(std::memory_order_acquire) < sent)
-        std::this_thread::yield();
     task.stop();
     state.SetItemsProcessed(sent);
     state.counters["refused"] = static_cast<double>(refused);
@@ -76,20 +89,31 @@ void BM_CommandsThroughTask(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_CommandsThroughTask, ACE_Select_Reactor)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_CommandsThroughTask, qel::CSTReactor)->UseRealTime();
 
-// The yardstick: ACE's own task queue, one producer to one consumer thread, each message a
-// heap block as each command is a heap object. putq waits while the queue is full (ACE's
-// default high-water mark), where a full command queue refuses and the sender retries.
+// The yardstick: ACE's own task queue, one producer to one consumer thread on getq, each
+// message a heap block carrying a word (as each command is a heap object carrying its state),
+// the consumer reading the word and counting it. The queue holds as many messages as a command
+// queue holds commands; putq waits while it is full, where a full command queue refuses and the
+// sender retries.
 class CountingAceTask : public ACE_Task<ACE_MT_SYNCH> {
 public:
+    CountingAceTask() {
+        const size_t bytes = qel::CReactorNotify::kDefaultCapacity * sizeof(int64_t);
+        msg_queue()->high_water_mark(bytes);
+        msg_queue()->low_water_mark(bytes);
+    }
     int svc() override {
         for (;;) {
             ACE_Message_Block* block = nullptr;
             if (getq(block) == -1)
                 return 0;
             const bool last = block->msg_type() == ACE_Message_Block::MB_STOP;
+            int64_t word = 0;
+            if (!last)
+                std::memcpy(&word, block->rd_ptr(), sizeof word);
             block->release();
             if (last)
                 return 0;
+            benchmark::DoNotOptimize(word);
             done.fetch_add(1, std::memory_order_release);
         }
     }
@@ -101,11 +125,14 @@ void BM_AceTaskPutqGetq(benchmark::State& state) {
     task.activate(THR_NEW_LWP | THR_JOINABLE, 1);
     int64_t sent = 0;
     for (auto _ : state) {
-        task.putq(new ACE_Message_Block(0, ACE_Message_Block::MB_DATA));
-        ++sent;
+        for (int64_t i = 0; i < kRound; ++i) {
+            auto* block = new ACE_Message_Block(sizeof sent);
+            block->copy(reinterpret_cast<const char*>(&sent), sizeof sent);
+            task.putq(block);
+            ++sent;
+        }
+        awaitDone(task.done, sent);
     }
-    while (task.done.load(std::memory_order_acquire) < sent)
-        std::this_thread::yield();
     task.putq(new ACE_Message_Block(0, ACE_Message_Block::MB_STOP));
     task.wait();
     state.SetItemsProcessed(sent);

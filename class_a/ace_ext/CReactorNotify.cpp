@@ -8,12 +8,24 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
 
 namespace qel {
+
+namespace {
+
+// One step of a wait that spins: tells the processor so, where it can be told.
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+} // namespace
 
 CReactorNotify::CReactorNotify(size_t capacity) : _capacity(capacity) {}
 
@@ -32,6 +44,7 @@ void CReactorNotify::_createWakeup() {
                          CMessage("Failed to create a reader notification socket."), errno);
     std::lock_guard<std::mutex> guard(_mutex);
     _wakeup = fd;
+    _armed = false;
 }
 
 void CReactorNotify::_closeWakeup() {
@@ -40,8 +53,10 @@ void CReactorNotify::_closeWakeup() {
         std::lock_guard<std::mutex> guard(_mutex);
         _queue.clear();
         _head = 0;
+        _queuedNow.store(0, std::memory_order_relaxed);
         fd = _wakeup;
         _wakeup = -1;
+        _armed = false;
     }
     // A sender may still be writing to the descriptor: it is not closed (and its number not
     // reused) under that write.
@@ -76,14 +91,18 @@ int CReactorNotify::notify(Item item) {
         std::lock_guard<std::mutex> guard(_mutex);
         if (_reactor == nullptr || _closed) {
             refusal = Refusal::NoReactor;
-        } else if (_queuedLocked() + _taken.load(std::memory_order_relaxed) >= _capacity) {
+        } else if (_queuedLocked() + _takenBound >= _capacity &&
+                   _queuedLocked() + _taken.load(std::memory_order_relaxed) >= _capacity) {
             refusal = Refusal::Full;
         } else {
             _queue.push_back(item);
-            // The descriptor turns readable with the first item and stays so until the last
-            // one is consumed. It is written after the lock, so that the reactor thread it
-            // wakes does not wait for the lock at once.
-            if (_queuedLocked() == 1) {
+            _queuedNow.store(_queuedLocked(), std::memory_order_relaxed);
+            // The first item after the reactor thread took the readiness back writes the
+            // descriptor; it stays readable until that thread takes it back again. It is
+            // written after the lock, so that the reactor thread it wakes does not wait for
+            // the lock at once.
+            if (!_armed) {
+                _armed = true;
                 signal = _wakeup;
                 _signalling.fetch_add(1, std::memory_order_relaxed);
             }
@@ -122,7 +141,7 @@ CReactorNotify::Item CReactorNotify::_readData() {
         std::lock_guard<std::mutex> guard(_mutex);
         if (_queuedLocked() == 0) {
             empty = true;
-        } else if (_queuedLocked() > 1 || (code = _unsignalLocked()) == 0) {
+        } else if (_queuedLocked() > 1 || (code = _disarmLocked()) == 0) {
             item = _queue[_head++];
             if (_head == _queue.size()) {
                 _queue.clear();
@@ -132,6 +151,7 @@ CReactorNotify::Item CReactorNotify::_readData() {
                 _queue.erase(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(_head));
                 _head = 0;
             }
+            _queuedNow.store(_queuedLocked(), std::memory_order_relaxed);
         }
     }
     if (empty)
@@ -148,7 +168,7 @@ bool CReactorNotify::_peek(Item& item) {
     std::lock_guard<std::mutex> guard(_mutex);
     if (_queuedLocked() == 0) {
         // A sender's late write can leave the descriptor readable after its item was taken.
-        _unsignalLocked();
+        _disarmLocked();
         return false;
     }
     item = _queue[_head];
@@ -157,11 +177,14 @@ bool CReactorNotify::_peek(Item& item) {
 
 bool CReactorNotify::_withdraw(Item item) {
     std::lock_guard<std::mutex> guard(_mutex);
+    // The descriptor did not turn readable: the next item writes it again.
+    _armed = false;
     const auto begin = _queue.begin() + static_cast<std::ptrdiff_t>(_head);
     const auto found = std::find(begin, _queue.end(), item);
     if (found == _queue.end())
         return false;
     _queue.erase(found);
+    _queuedNow.store(_queuedLocked(), std::memory_order_relaxed);
     return true;
 }
 
@@ -170,22 +193,75 @@ size_t CReactorNotify::_takeAll(std::vector<Item>& batch) {
     int code = 0;
     {
         std::lock_guard<std::mutex> guard(_mutex);
-        const size_t queued = _queuedLocked();
-        if ((code = _unsignalLocked()) == 0 && queued > 0) {
-            if (_head == 0) {
-                batch.swap(_queue); // the queue goes on in the batch's old storage
-            } else {
-                batch.assign(_queue.begin() + static_cast<std::ptrdiff_t>(_head), _queue.end());
-                _queue.clear();
-            }
-            _head = 0;
-            _taken.fetch_add(queued, std::memory_order_relaxed);
-        }
+        if ((code = _disarmLocked()) == 0)
+            _moveQueuedLocked(batch);
     }
     if (code != 0)
         QEL_THROW_SYSTEM(CException, "CReactorNotify::_takeAll",
                          CMessage("Failed to receive reactor notification."), code);
     return batch.size();
+}
+
+size_t CReactorNotify::_takeBatch(std::vector<Item>& batch) {
+    batch.clear();
+    std::lock_guard<std::mutex> guard(_mutex);
+    _moveQueuedLocked(batch);
+    return batch.size();
+}
+
+void CReactorNotify::_moveQueuedLocked(std::vector<Item>& batch) {
+    const size_t queued = _queuedLocked();
+    if (queued == 0)
+        return;
+    if (_head == 0) {
+        batch.swap(_queue); // the queue goes on in the batch's old storage
+    } else {
+        batch.assign(_queue.begin() + static_cast<std::ptrdiff_t>(_head), _queue.end());
+        _queue.clear();
+    }
+    _head = 0;
+    _queuedNow.store(0, std::memory_order_relaxed);
+    _takenBound = _taken.fetch_add(queued, std::memory_order_relaxed) + queued;
+}
+
+void CReactorNotify::_endBatch(std::chrono::nanoseconds linger) {
+    bool lingered = linger.count() <= 0;
+    for (;;) {
+        bool waiting = false;
+        int signal = -1;
+        {
+            std::lock_guard<std::mutex> guard(_mutex);
+            waiting = _queuedLocked() > 0;
+            if (!waiting && (lingered || _closed || _wakeup < 0)) {
+                _disarmLocked();
+                return;
+            }
+            // Queued meanwhile: the descriptor stays readable for the next call. Should the
+            // readiness have been taken back meanwhile (by a nested call), it is written again.
+            if (waiting && !_armed && _wakeup >= 0) {
+                _armed = true;
+                signal = _wakeup;
+                _signalling.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+        if (signal >= 0) {
+            // Should the write fail, the items still wait: the next item or close finds them.
+            const int code = _signal(signal);
+            _signalling.fetch_sub(1, std::memory_order_release);
+            if (code != 0) {
+                std::lock_guard<std::mutex> guard(_mutex);
+                _armed = false;
+            }
+        }
+        if (waiting)
+            return;
+        // Still awake: a sender now finds the readiness kept and writes nothing.
+        lingered = true;
+        const auto until = std::chrono::steady_clock::now() + linger;
+        while (_queuedNow.load(std::memory_order_relaxed) == 0 &&
+               std::chrono::steady_clock::now() < until)
+            spinPause();
+    }
 }
 
 void CReactorNotify::_releaseTaken() {
@@ -196,26 +272,34 @@ bool CReactorNotify::_putBack(const Item* items, size_t count) {
     if (count == 0)
         return true;
     std::lock_guard<std::mutex> guard(_mutex);
-    _taken.fetch_sub(count, std::memory_order_relaxed);
+    _takenBound = _taken.fetch_sub(count, std::memory_order_relaxed) - count;
     if (_closed || _wakeup < 0)
         return false;
-    const bool wasEmpty = _queuedLocked() == 0;
     if (_head >= count) {
         _head -= count;
         std::copy(items, items + count, _queue.begin() + static_cast<std::ptrdiff_t>(_head));
     } else {
         _queue.insert(_queue.begin() + static_cast<std::ptrdiff_t>(_head), items, items + count);
     }
+    _queuedNow.store(_queuedLocked(), std::memory_order_relaxed);
     // Should the descriptor not turn readable, the items still wait: the next item or close
     // finds them.
-    if (wasEmpty)
-        _signal(_wakeup);
+    if (!_armed) {
+        _armed = true;
+        if (_signal(_wakeup) != 0)
+            _armed = false;
+    }
     return true;
 }
 
 int CReactorNotify::_signal(int fd) {
     const uint64_t one = 1;
     return ::write(fd, &one, sizeof one) == static_cast<ssize_t>(sizeof one) ? 0 : errno;
+}
+
+int CReactorNotify::_disarmLocked() {
+    _armed = false;
+    return _unsignalLocked();
 }
 
 int CReactorNotify::_unsignalLocked() {

@@ -3,6 +3,7 @@
 #include <ace/Event_Handler.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -17,7 +18,10 @@ namespace qel {
 /// descriptor is readable exactly while items are queued. Item 0 is a plain wake-up; a plain
 /// channel accepts nothing else (subclasses give other items a meaning). A subclass may take
 /// every waiting item under one lock (_takeAll); what it took counts against the capacity
-/// until it releases each item, so that the bound holds while a batch is worked off.
+/// until it releases each item, so that the bound holds while a batch is worked off. A
+/// subclass that works batches off on the reactor thread may instead keep the wake-up while it
+/// works (_takeBatch, _endBatch): senders then write nothing to the descriptor, which stays
+/// readable until the thread finds the queue empty at the end of a batch.
 class CReactorNotify : public ACE_Event_Handler {
 public:
     using Item = uintptr_t;
@@ -64,6 +68,13 @@ protected:
     /// Returns `count` taken, unreleased items to the front of the queue, in order. False when
     /// the channel was closed meanwhile: the items are then released and the caller's to free.
     bool _putBack(const Item* items, size_t count);
+    /// As _takeAll, but the wake-up stays: the descriptor stays readable and senders do not
+    /// write to it until _endBatch, which the caller owes once the batch is worked off.
+    size_t _takeBatch(std::vector<Item>& batch);
+    /// Ends a batch taken with _takeBatch. Items queued meanwhile keep the descriptor readable
+    /// for the next call; on an empty queue the thread first watches for a sender for up to
+    /// `linger` (a sender that finds it awake writes nothing), then lets the descriptor go.
+    void _endBatch(std::chrono::nanoseconds linger);
 
 private:
     void _createWakeup();
@@ -77,19 +88,36 @@ private:
     /// Consumes the descriptor's readiness; the caller holds the mutex. 0, or the error number.
     int _unsignalLocked();
 
+    /// Moves the queued items into `batch` (empty) and counts them as taken; the caller holds
+    /// the mutex.
+    void _moveQueuedLocked(std::vector<Item>& batch);
+    /// Takes back the wake-up: the descriptor's readiness is consumed and the next item writes
+    /// it again; the caller holds the mutex. 0, or the error number.
+    int _disarmLocked();
+
     // Never taken twice by one thread; a plain mutex.
     mutable std::mutex _mutex;
     ACE_Reactor_Impl* _reactor = nullptr;
     int _wakeup = -1;
     bool _closed = false;
+    // Set by the sender that writes the descriptor (it writes after the lock) and cleared only
+    // where the reactor thread consumes the readiness (under the lock): while it is set, no
+    // sender writes, and the descriptor is, or is about to be, readable.
+    bool _armed = false;
     // Items from _head on are queued; consumed ones before it are dropped when the queue
     // empties, so that neither end costs more than a step.
     std::vector<Item> _queue;
     size_t _head = 0;
     static constexpr size_t kCompactAfter = 1024;
-    std::atomic<size_t> _taken{0};
+    // At least the taken, unreleased items (exact after each take and put-back), so that a
+    // sender reads the count the reactor thread changes per item only near the capacity.
+    size_t _takenBound = 0;
     std::atomic<int> _signalling{0}; // senders writing to the descriptor now
     size_t _capacity;
+    std::atomic<size_t> _queuedNow{0}; // the queued count, for a lingering reactor thread
+    // On a line of its own: the reactor thread changes it per item, senders seldom read it.
+    alignas(64) std::atomic<size_t> _taken{0};
+    char _takenLine[64 - sizeof(std::atomic<size_t>)] = {};
 };
 
 } // namespace qel

@@ -87,10 +87,11 @@ void CCommandNotify::_flushReturned() {
 
 int CCommandNotify::handle_input(ACE_HANDLE) {
     // The batch lives in the channel: a command that runs a nested loop goes on with the rest
-    // of it, in order, instead of overtaking it with what came later.
+    // of it, in order, instead of overtaking it with what came later. The wake-up stays while
+    // the batch is worked off, so that senders meanwhile write nothing to the descriptor.
     if (_next >= _batch.size()) {
         _next = 0;
-        _takeAll(_batch);
+        _takeBatch(_batch);
     }
     const uint32_t outer = _batchThread.exchange(platform::currentThreadNumber());
     try {
@@ -102,12 +103,15 @@ int CCommandNotify::handle_input(ACE_HANDLE) {
         _returnRest();
         if (outer == 0)
             _flushReturned();
+        _endBatch(std::chrono::nanoseconds(0));
         throw;
     }
     _batchThread.store(outer);
     _returnRest();
     if (outer == 0)
         _flushReturned();
+    // Only the outermost call lingers: a nested one returns to the command that called it.
+    _endBatch(outer == 0 && !_task()->stopping() ? kLinger : std::chrono::nanoseconds(0));
     return 0;
 }
 
@@ -122,8 +126,8 @@ bool CCommandNotify::_deliver(Item item, size_t& next) {
     // An empty pointer cannot be asked anything; the executor logs it.
     if (command == nullptr || command->acceptHere()) {
         // A claim that throws leaves the item queued.
-        const bool run = command == nullptr || command->isImmediate() ||
-                         !_task()->claimCommand(handler, item);
+        const bool run =
+            command == nullptr || command->isImmediate() || !_task()->claimCommand(handler, item);
         _consumed(next);
         if (run)
             execute(item);

@@ -7,6 +7,7 @@
 #include "class_a/standard/CMessage.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,9 @@ private:
     using Holder = std::unique_ptr<CommandPtr, HolderFree>;
     /// How many freed copies wait for reuse at most.
     static constexpr size_t kHolderLimit = 1024;
+    /// How long the task thread watches for the next command once a batch is worked off
+    /// before it waits on the descriptor: a sender that comes meanwhile writes nothing.
+    static constexpr std::chrono::nanoseconds kLinger = std::chrono::microseconds(20);
 
     void _free(CommandPtr* holder);
     /// Hands the copies freed during a batch to the stock senders draw on.
@@ -77,13 +81,14 @@ private:
     void _reportCaught(const char* method, const void* object);
 
     CMasterController* _controller;
-    // The batch being worked off (its storage kept between wake-ups) and its next item.
-    std::vector<Item> _batch;
-    size_t _next = 0;
     // Freed copies of command pointers: the stock senders draw on (under its mutex), and what
-    // the thread working off a batch frees meanwhile, handed over once per batch.
-    std::mutex _holderMutex;
+    // the thread working off a batch frees meanwhile, handed over once per batch. What senders
+    // touch per command and what the task thread touches per command lie on lines apart.
+    alignas(64) std::mutex _holderMutex;
     std::vector<CommandPtr*> _holders;
+    // The batch being worked off (its storage kept between wake-ups) and its next item.
+    alignas(64) std::vector<Item> _batch;
+    size_t _next = 0;
     std::vector<CommandPtr*> _returned;
     std::atomic<uint32_t> _batchThread{0};
 };

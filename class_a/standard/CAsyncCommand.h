@@ -1,14 +1,16 @@
 // class_a/standard/CAsyncCommand.h
 #pragma once
 #include "class_a/standard/CMREvent.h"
+#include "class_a/standard/CMTOwnerPolicy.h"
 
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 /// Base of the commands one thread sends to a command-queue task: a name, a description and
 /// the state for running a command on one chosen thread of the task. A command's result, where
-/// it has one, lives in the subclass.
+/// it has one, lives in the subclass. A command carries the count of the smart pointers that
+/// hold it (see the owner policy below), so that making one allocates once.
 class CAsyncCommand {
 public:
     /// name: "cmd-" + task + "-" + verb.
@@ -34,7 +36,7 @@ public:
 
     /// Ties the command to one thread; other threads may pass it on passes times.
     void setTarget(uint32_t threadId, int32_t passes);
-    uint32_t targetThread() const { return _targetThread; }
+    uint32_t targetThread() const { return _targetThread.load(std::memory_order_relaxed); }
     /// True when the command is untargeted or the calling thread is its target.
     bool isTargetThread() const;
     /// Whether the receiving thread dispatches the command; a non-target thread counts a pass.
@@ -47,15 +49,62 @@ public:
     int32_t remainingPasses() const;
 
 private:
-    // No operation locks it twice; a plain mutex costs nothing to make and free, which counts
-    // once per command.
-    mutable std::mutex _mutex;
-    qel::CMREvent _completion;
-    bool _targeted = false;
-    uint32_t _targetThread = 0;
-    int32_t _remainingPasses = 255;
-    bool _waited = false;
-    int32_t _waiting = 0;
+    friend class qel::CMTOwnerPolicy<CAsyncCommand>;
+
+    /// The event that waiters on a targeted command wait for, made at its first use: most
+    /// commands are never targeted and never pay for one.
+    qel::CMREvent& _completion();
+
+    // Every field is one atomic word, so that no operation needs a lock and a command stays
+    // small: one is made and freed per command sent. The target is stored before the flag that
+    // publishes it.
+    std::atomic<qel::CMREvent*> _event{nullptr};
+    std::atomic<uint32_t> _targetThread{0};
+    std::atomic<int32_t> _remainingPasses{255};
+    std::atomic<int32_t> _waiting{0};
+    std::atomic<int32_t> _holders{0}; // the smart pointers that hold the command
+    std::atomic<bool> _targeted{false};
+    std::atomic<bool> _waited{false};
     std::string _name;
     std::string _description;
 };
+
+namespace qel {
+
+/// The owner policy of smart pointers to commands: the count lives in the command, as each
+/// command is made and freed once per send and a count of its own would double that. As with
+/// the locked count, every change is atomic and the holder that brings it to 0 deletes the
+/// command; every holder of one command shares the count, also one made from its raw pointer.
+template <>
+class CMTOwnerPolicy<CAsyncCommand> {
+public:
+    CMTOwnerPolicy() = default;
+    explicit CMTOwnerPolicy(CAsyncCommand* pointee) : _pointee(pointee) {}
+    CMTOwnerPolicy(const CMTOwnerPolicy&) = default;
+    CMTOwnerPolicy& operator=(const CMTOwnerPolicy&) = default;
+    CMTOwnerPolicy& operator=(CAsyncCommand* pointee) {
+        _pointee = pointee;
+        return *this;
+    }
+    virtual ~CMTOwnerPolicy() = default;
+
+    // A new holder needs no ordering; the release that may end the family must see every
+    // other holder's use of the command first (acquire-release).
+    void increment() { _pointee->_holders.fetch_add(1, std::memory_order_relaxed); }
+    /// The count after the change.
+    int32_t decrement() { return _pointee->_holders.fetch_sub(1, std::memory_order_acq_rel) - 1; }
+    /// Nothing to free: the count goes with the command.
+    void freeCount() {}
+    bool owns() const { return true; }
+    /// The shared count; 0 without a command.
+    int32_t count() const {
+        return _pointee != nullptr ? _pointee->_holders.load(std::memory_order_acquire) : 0;
+    }
+    /// True for the last holder.
+    bool unique() const { return count() == 1; }
+
+protected:
+    CAsyncCommand* _pointee = nullptr;
+};
+
+} // namespace qel

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -36,8 +38,37 @@ public:
     size_t takeAll(std::vector<Item>& batch) { return _takeAll(batch); }
     void releaseTaken() { _releaseTaken(); }
     bool putBack(const std::vector<Item>& items) { return _putBack(items.data(), items.size()); }
+    size_t takeBatch(std::vector<Item>& batch) { return _takeBatch(batch); }
+    void endBatch(std::chrono::nanoseconds linger) { _endBatch(linger); }
 
     std::vector<Item> items;
+};
+
+/// Works off every waiting item per call, as a command channel does, keeping the wake-up while
+/// it works; the linger of each batch end is the next of a few.
+class BatchNotify : public CReactorNotify {
+public:
+    using CReactorNotify::CReactorNotify;
+    int handle_input(ACE_HANDLE) override {
+        _takeBatch(_batch);
+        for (const Item item : _batch) {
+            items.push_back(item);
+            delivered.store(items.size(), std::memory_order_release);
+            _releaseTaken();
+        }
+        static constexpr std::chrono::nanoseconds kLingers[] = {std::chrono::nanoseconds(0),
+                                                                std::chrono::microseconds(1),
+                                                                std::chrono::microseconds(30)};
+        _endBatch(kLingers[_calls++ % std::size(kLingers)]);
+        return 0;
+    }
+
+    std::vector<Item> items;
+    std::atomic<size_t> delivered{0};
+
+private:
+    std::vector<Item> _batch;
+    size_t _calls = 0;
 };
 
 bool readable(int fd) {
@@ -143,6 +174,92 @@ TEST(CReactorNotify, TakenBatchKeepsItsPlaceInTheCountUntilEachItemIsReleased) {
     channel.close();
     EXPECT_FALSE(channel.putBack(batch)); // closed meanwhile: the items stay the caller's
     EXPECT_EQ(channel.pending(), 0u);
+}
+
+TEST(CReactorNotify, BatchKeepsTheWakeUpUntilItEndsOnAnEmptyQueue) {
+    using Items = std::vector<CReactorNotify::Item>;
+    using std::chrono::nanoseconds;
+    CSTReactor reactor;
+    CollectingNotify channel;
+    channel.open(&reactor);
+    const int fd = channel.get_handle();
+    Items batch;
+    channel.notify(1);
+    EXPECT_EQ(channel.takeBatch(batch), 1u);
+    EXPECT_TRUE(readable(fd)); // kept while the batch is worked off
+    channel.releaseTaken();
+    channel.notify(2); // sent meanwhile
+    channel.endBatch(nanoseconds(0));
+    EXPECT_TRUE(readable(fd)); // for the next call
+    EXPECT_EQ(channel.pending(), 1u);
+    EXPECT_EQ(channel.takeBatch(batch), 1u);
+    EXPECT_EQ(batch, Items{2});
+    channel.releaseTaken();
+    channel.endBatch(nanoseconds(0));
+    EXPECT_FALSE(readable(fd)); // nothing waits: let go
+    channel.notify(3);
+    EXPECT_TRUE(readable(fd)); // the next sender writes it again
+
+    // A nested batch that ends on an empty queue lets the descriptor go; the outer one ends
+    // with what came after that still readable.
+    EXPECT_EQ(channel.takeBatch(batch), 1u);
+    channel.releaseTaken();
+    Items inner;
+    EXPECT_EQ(channel.takeBatch(inner), 0u);
+    channel.endBatch(nanoseconds(0));
+    EXPECT_FALSE(readable(fd));
+    channel.notify(4);
+    channel.endBatch(nanoseconds(0));
+    EXPECT_TRUE(readable(fd));
+    EXPECT_TRUE(consumeAll(reactor, channel));
+    EXPECT_EQ(channel.items, Items{4});
+
+    // A batch end that lingers with nobody sending lets go once the linger is over; so does
+    // one that finds only a sender's late write left over.
+    EXPECT_EQ(channel.takeBatch(batch), 0u);
+    channel.endBatch(std::chrono::milliseconds(1));
+    EXPECT_FALSE(readable(fd));
+    const uint64_t late = 1;
+    ASSERT_EQ(::write(fd, &late, sizeof late), static_cast<ssize_t>(sizeof late));
+    EXPECT_EQ(channel.takeBatch(batch), 0u);
+    channel.endBatch(nanoseconds(0));
+    EXPECT_FALSE(readable(fd));
+    EXPECT_EQ(channel.pending(), 0u);
+}
+
+TEST(CReactorNotify, SenderRacingTheEndOfABatchIsNeverLeftWaiting) {
+    // Each item waits for the one before it to be worked off, so that nearly every item meets
+    // a batch that is ending, with or without a linger. A wake-up lost there would leave the
+    // sender and the loop waiting for each other until the guard.
+    constexpr size_t kItems = 20000;
+    CSTReactor reactor;
+    BatchNotify channel;
+    channel.open(&reactor);
+    const auto deadline = std::chrono::steady_clock::now() + qel::test::kGuard * 3;
+    auto late = [&] { return std::chrono::steady_clock::now() >= deadline; };
+    std::thread sender([&] {
+        for (size_t i = 1; i <= kItems && !late(); ++i) {
+            channel.notify(i);
+            while (channel.delivered.load(std::memory_order_acquire) < i && !late())
+                if (i % 3 == 0) // now and then the sender comes back at once
+                    std::this_thread::yield();
+        }
+    });
+    while (channel.delivered.load() < kItems && !late()) {
+        ACE_Time_Value tenth(0, 100000);
+        if (reactor.handle_events(&tenth) < 0)
+            break;
+    }
+    sender.join();
+    // A sender's write that came after its item was taken leaves a readiness over, which the
+    // next call takes back.
+    ACE_Time_Value zero(0);
+    reactor.handle_events(&zero);
+    ASSERT_EQ(channel.items.size(), kItems);
+    for (size_t i = 0; i < kItems; ++i)
+        ASSERT_EQ(channel.items[i], i + 1);
+    EXPECT_EQ(channel.pending(), 0u);
+    EXPECT_FALSE(readable(channel.get_handle()));
 }
 
 TEST(CReactorNotify, ChannelThatNeverEmptiesKeepsItsOrder) {

@@ -1,5 +1,6 @@
 // class_a/standard/tests/CAsyncCommandTest.cpp
 #include "class_a/standard/CAsyncCommand.h"
+#include "class_a/standard/CGeneralPtr.h"
 #include "platform/ThreadNumber.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,8 @@ private:
 };
 
 // Runs f on a thread of its own and returns what it returned.
-template <class F> auto elsewhere(F f) -> decltype(f()) {
+template <class F>
+auto elsewhere(F f) -> decltype(f()) {
     return std::async(std::launch::async, f).get();
 }
 
@@ -105,6 +107,77 @@ TEST(CAsyncCommand, ConcurrentPassesAreAllCounted) {
         t.join();
     EXPECT_EQ(command.remainingPasses(), 255 - kThreads * kPasses);
     EXPECT_EQ(command.waitingCount(), kThreads * kPasses);
+}
+
+// Counts its destructions.
+class CountedCommand : public CAsyncCommand {
+public:
+    explicit CountedCommand(int* destroyed)
+        : CAsyncCommand("cmd-test-counted", ""), _destroyed(destroyed) {}
+    ~CountedCommand() override { ++*_destroyed; }
+    void execute(int32_t) override {}
+    void complete() override {}
+
+private:
+    int* _destroyed;
+};
+
+using CommandPtr = qel::CGeneralPtr<CAsyncCommand>;
+
+TEST(CAsyncCommandHolders, EveryHolderSharesTheCountTheCommandCarries) {
+    int destroyed = 0;
+    {
+        CommandPtr first(new CountedCommand(&destroyed));
+        EXPECT_TRUE(first.unique());
+        CommandPtr copy(first);
+        EXPECT_EQ(copy.count(), 2);
+        // Made again from the raw pointer: the same count, not a second owner that would
+        // delete the command under the first.
+        CommandPtr again(first.get());
+        EXPECT_EQ(first.count(), 3);
+        EXPECT_FALSE(again.unique());
+        CommandPtr moved(std::move(copy));
+        EXPECT_EQ(moved.count(), 3);
+        EXPECT_FALSE(copy.isValid());
+        again = static_cast<CAsyncCommand*>(nullptr);
+        moved = static_cast<CAsyncCommand*>(nullptr);
+        EXPECT_TRUE(first.unique());
+        EXPECT_EQ(destroyed, 0);
+    }
+    EXPECT_EQ(destroyed, 1);
+    CommandPtr empty;
+    EXPECT_EQ(empty.count(), 0);
+    EXPECT_FALSE(empty.unique());
+}
+
+TEST(CAsyncCommandHolders, HoldersOnManyThreadsDeleteTheCommandOnce) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 20000;
+    int destroyed = 0;
+    {
+        CommandPtr shared(new CountedCommand(&destroyed));
+        std::latch start(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&] {
+                start.arrive_and_wait();
+                for (int i = 0; i < kRounds; ++i) {
+                    CommandPtr copy(shared);
+                    CommandPtr other = copy;
+                }
+            });
+        for (auto& t : threads)
+            t.join();
+        EXPECT_TRUE(shared.unique());
+        // The last holder may be on any thread.
+        CommandPtr last(shared);
+        shared = static_cast<CAsyncCommand*>(nullptr);
+        std::thread([moved = std::move(last)]() mutable {
+            moved = static_cast<CAsyncCommand*>(nullptr);
+        }).join();
+        EXPECT_EQ(destroyed, 1);
+    }
+    EXPECT_EQ(destroyed, 1);
 }
 
 } // namespace
