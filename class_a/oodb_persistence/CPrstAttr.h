@@ -111,9 +111,9 @@ public:
     void registerWithOwner() override {
         if (_owner == nullptr)
             return;
-        const std::string key = CPrstUserBase::_attrKey(tableName(), _column);
+        std::string key = CPrstUserBase::_attrKey(tableName(), _column);
         _owner->registerAttr(key, this, tableName(), _owner->userClassName());
-        _key = key;
+        _key = std::move(key);
     }
     bool isRegistered() const override { return _owner != nullptr && _owner->hasAttr(_key); }
     void rollback(int32_t argument, int32_t mode) override { reload(argument, mode); }
@@ -213,12 +213,9 @@ private:
     void _checkColumnType() const {
         const auto& bindings = _proxy->fromFunctor().bindings();
         const auto it = bindings.find(_column);
-        if (it == bindings.end() || it->second.typeTag.empty())
+        if (it == bindings.end())
             return;
-        const CPrstConverterTable::Row* row = CPrstConverterTable::find(it->second.typeTag);
-        if (row == nullptr)
-            return;
-        const CPrstValueStorage column = prstStorageOfName(row->valueType);
+        const CPrstValueStorage column = it->second.storage;
         if (column != CPrstValueStorage::Unknown && column != prstStorageOf<V>())
             QEL_THROW(CPrstException<10>, "CPrstAttr::registerWithOwner",
                       CMessage("Cannot register attribute '%1' in object of type '%2'.")

@@ -2,6 +2,7 @@
 #pragma once
 #include "class_a/oodb_persistence/CPrstFromConverter.h"
 #include "class_a/oodb_persistence/CPrstToConverter.h"
+#include "class_a/oodb_persistence/CPrstValueStorage.h"
 #include "class_a/standard/CObject.h"
 
 #include <cstdint>
@@ -44,6 +45,8 @@ public:
     struct Binding {
         const CIPrstConverter* converter = nullptr;
         std::string typeTag;
+        /// How the type tag's column stores values, known once the tag is set.
+        CPrstValueStorage storage = CPrstValueStorage::Unknown;
     };
     using Bindings = std::map<std::string, Binding>;
 
