@@ -118,7 +118,10 @@ const std::string& CPrstUserBase::userClassName() const {
 // Attribute registry.
 
 std::string CPrstUserBase::_attrKey(const std::string& table, const std::string& column) {
-    return table + "\\" + column;
+    std::string key;
+    key.reserve(table.size() + 1 + column.size());
+    key.append(table).append(1, '\\').append(column);
+    return key;
 }
 
 void CPrstUserBase::registerAttr(const std::string& key, CIPrstAttr* attribute,
