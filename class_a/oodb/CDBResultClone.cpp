@@ -5,6 +5,8 @@
 #include "class_a/oodb/CDBLargeBlobMap.h"
 #include "class_a/oodb/CDBResultPrototype.h"
 
+#include "class_a/standard/CNumberConversion.h"
+
 #include <charconv>
 
 namespace qel {
@@ -38,8 +40,31 @@ CDBResultClone::~CDBResultClone() {
     _prototype = nullptr;
 }
 
+namespace {
+
+// A key of up to nine plain digits (the usual form) is read here; anything else takes the
+// strict conversion, which also gives its failures.
+bool plainKey(const std::string& text, uint32_t& key) {
+    if (text.size() > 9)
+        return false;
+    uint32_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+    }
+    key = value;
+    return true;
+}
+
+} // namespace
+
 uint32_t CDBResultClone::primaryKey() const {
-    return getULong(keyColumn());
+    const std::string& text = get(keyColumn());
+    uint32_t key = 0;
+    if (plainKey(text, key))
+        return key;
+    return CNumberConversion::toULong(text, 10);
 }
 
 void CDBResultClone::setPrimaryKey(uint32_t key) {

@@ -72,6 +72,7 @@ public:
             registerWithOwner();
             try {
                 _proxy = (*other._owner->dbSession())[tableName()];
+                _fromBinding = _proxy->fromFunctor().binding(_column);
             } catch (...) {
                 unregister();
                 throw;
@@ -111,9 +112,9 @@ public:
     void registerWithOwner() override {
         if (_owner == nullptr)
             return;
-        const std::string key = CPrstUserBase::_attrKey(tableName(), _column);
+        std::string key = CPrstUserBase::_attrKey(tableName(), _column);
         _owner->registerAttr(key, this, tableName(), _owner->userClassName());
-        _key = key;
+        _key = std::move(key);
     }
     bool isRegistered() const override { return _owner != nullptr && _owner->hasAttr(_key); }
     void rollback(int32_t argument, int32_t mode) override { reload(argument, mode); }
@@ -170,11 +171,25 @@ public:
         const CDBClonePtr rec = record();
         if (!rec.isValid() || !rec->isLoaded())
             return;
-        if (!rec->exists(column) && _proxy->fromFunctor().hasColumn(column)) {
-            CPrstAttrDefault<V>::reset(value());
+        // One look-up of the column in the record (the first of equal keys, as get reads).
+        const auto it = rec->lower_bound(column);
+        const bool present = it != rec->end() && !rec->key_comp()(column, it->first);
+        const CPrstAttrFunctor& from = _proxy->fromFunctor();
+        if (!present) {
+            if (from.hasColumn(column)) {
+                CPrstAttrDefault<V>::reset(value());
+                return;
+            }
+            from.convertFrom(column, rec->get(column), value());
             return;
         }
-        _proxy->fromFunctor().convertFrom(column, rec->get(column), value());
+        if constexpr (prstConvertsByType<V>) {
+            if (_fromBinding != nullptr && &column == &_column) {
+                from.convertFrom(*_fromBinding, it->second, value());
+                return;
+            }
+        }
+        from.convertFrom(column, it->second, value());
     }
     virtual void store(int32_t, int32_t) {
         _write(_column);
@@ -202,6 +217,7 @@ private:
         registerWithOwner();
         try {
             _proxy = (*owner->dbSession())[tableName()];
+            _fromBinding = _proxy->fromFunctor().binding(_column);
             _checkColumnType();
         } catch (...) {
             unregister();
@@ -211,20 +227,15 @@ private:
     }
     /// A column bound to a converter table type whose storage cannot hold V is refused.
     void _checkColumnType() const {
-        const auto& bindings = _proxy->fromFunctor().bindings();
-        const auto it = bindings.find(_column);
-        if (it == bindings.end() || it->second.typeTag.empty())
+        if (_fromBinding == nullptr)
             return;
-        const CPrstConverterTable::Row* row = CPrstConverterTable::find(it->second.typeTag);
-        if (row == nullptr)
-            return;
-        const CPrstValueStorage column = prstStorageOfName(row->valueType);
+        const CPrstValueStorage column = _fromBinding->storage;
         if (column != CPrstValueStorage::Unknown && column != prstStorageOf<V>())
             QEL_THROW(CPrstException<10>, "CPrstAttr::registerWithOwner",
                       CMessage("Cannot register attribute '%1' in object of type '%2'.")
                           << _key << _owner->userClassName(),
                       CMessage("Column type %1 cannot hold the attribute's values.")
-                          << it->second.typeTag);
+                          << _fromBinding->typeTag);
     }
 
     std::string _column;
@@ -235,6 +246,8 @@ private:
     bool _savedCascade = false;
     CPrstUserBase* _owner;
     CPrstDBProxy* _proxy = nullptr;
+    // The column's entry in the proxy's reading functor, found once; null without one.
+    const CPrstAttrFunctor::Binding* _fromBinding = nullptr;
 };
 
 } // namespace qel

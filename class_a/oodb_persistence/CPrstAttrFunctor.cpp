@@ -2,6 +2,7 @@
 #include "class_a/oodb_persistence/CPrstAttrFunctor.h"
 
 #include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/CPrstConverterTable.h"
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/standard/CNumberConversion.h"
 #include "class_a/standard/CTimeT.h"
@@ -53,6 +54,10 @@ void CPrstAttrFunctor::setConverter(const std::string& column, const CIPrstConve
     Binding& binding = _bindings[column];
     binding.converter = converter;
     binding.typeTag = typeTag;
+    const CPrstConverterTable::Row* row =
+        typeTag.empty() ? nullptr : CPrstConverterTable::find(typeTag);
+    binding.storage =
+        row != nullptr ? prstStorageOfName(row->valueType) : CPrstValueStorage::Unknown;
 }
 
 const CIPrstConverter* CPrstAttrFunctor::converter(const std::string& column) const {

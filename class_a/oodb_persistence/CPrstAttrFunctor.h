@@ -2,6 +2,7 @@
 #pragma once
 #include "class_a/oodb_persistence/CPrstFromConverter.h"
 #include "class_a/oodb_persistence/CPrstToConverter.h"
+#include "class_a/oodb_persistence/CPrstValueStorage.h"
 #include "class_a/standard/CObject.h"
 
 #include <cstdint>
@@ -15,21 +16,31 @@ namespace qel {
 class CDBLargeBlob;
 class CHexStore;
 
+/// Whether V has a converter of its own.
+template <class V>
+inline constexpr bool prstHasOwnConverter =
+    std::is_same_v<V, std::string> || std::is_same_v<V, int16_t> ||
+    std::is_same_v<V, uint16_t> || std::is_same_v<V, int32_t> || std::is_same_v<V, uint32_t> ||
+    std::is_same_v<V, int64_t> || std::is_same_v<V, uint64_t> || std::is_same_v<V, double> ||
+    std::is_same_v<V, float> || std::is_same_v<V, bool> || std::is_same_v<V, CTimeT> ||
+    std::is_same_v<V, CIPAddress> || std::is_same_v<V, CHexStore> ||
+    std::is_same_v<V, CDomainID> || std::is_same_v<V, CDomainGroupID> ||
+    std::is_same_v<V, CAccessID> || std::is_same_v<V, CAccessRights> ||
+    std::is_same_v<V, CPrstBootProto> || std::is_same_v<V, CObject> ||
+    std::is_same_v<V, CExpression>;
+
+/// Whether V converts through the functor's own templates (its own converter or a value
+/// object's); any other type is served by a specialised convertFrom of its module.
+template <class V>
+inline constexpr bool prstConvertsByType =
+    prstHasOwnConverter<V> || std::is_base_of_v<CObject, V>;
+
 /// The value type whose converter serves V: V itself for the types with a converter of their
 /// own, CObject for any other value object.
 template <class V>
 struct CPrstConvertedType {
-    static constexpr bool own =
-        std::is_same_v<V, std::string> || std::is_same_v<V, int16_t> ||
-        std::is_same_v<V, uint16_t> || std::is_same_v<V, int32_t> || std::is_same_v<V, uint32_t> ||
-        std::is_same_v<V, int64_t> || std::is_same_v<V, uint64_t> || std::is_same_v<V, double> ||
-        std::is_same_v<V, float> || std::is_same_v<V, bool> || std::is_same_v<V, CTimeT> ||
-        std::is_same_v<V, CIPAddress> || std::is_same_v<V, CHexStore> ||
-        std::is_same_v<V, CDomainID> || std::is_same_v<V, CDomainGroupID> ||
-        std::is_same_v<V, CAccessID> || std::is_same_v<V, CAccessRights> ||
-        std::is_same_v<V, CPrstBootProto> || std::is_same_v<V, CObject> ||
-        std::is_same_v<V, CExpression>;
-    static_assert(own || std::is_base_of_v<CObject, V>, "no converter for this value type");
+    static constexpr bool own = prstHasOwnConverter<V>;
+    static_assert(prstConvertsByType<V>, "no converter for this value type");
     using type = std::conditional_t<own, V, CObject>;
 };
 
@@ -44,6 +55,8 @@ public:
     struct Binding {
         const CIPrstConverter* converter = nullptr;
         std::string typeTag;
+        /// How the type tag's column stores values, known once the tag is set.
+        CPrstValueStorage storage = CPrstValueStorage::Unknown;
     };
     using Bindings = std::map<std::string, Binding>;
 
@@ -59,6 +72,12 @@ public:
     /// The bound converter; null for an empty slot or a column without entry.
     const CIPrstConverter* converter(const std::string& column) const;
     const Bindings& bindings() const { return _bindings; }
+    /// The column's entry, null without one. Entries are replaced in place, never removed, so
+    /// a caller may keep the pointer as long as the functor lives.
+    const Binding* binding(const std::string& column) const {
+        const auto it = _bindings.find(column);
+        return it == _bindings.end() ? nullptr : &it->second;
+    }
 
     /// The value as the column's text; a column without entry throws.
     template <class V>
@@ -82,8 +101,12 @@ public:
     /// The column's text as a value; a column without entry throws.
     template <class V>
     void convertFrom(const std::string& column, const std::string& text, V& value) const {
+        convertFrom(_find(column, "CPrstAttrFunctor::convertFrom"), text, value);
+    }
+    /// The same through an entry found before (see binding).
+    template <class V>
+    void convertFrom(const Binding& binding, const std::string& text, V& value) const {
         using C = typename CPrstConvertedType<V>::type;
-        const Binding& binding = _find(column, "CPrstAttrFunctor::convertFrom");
         const auto* typed =
             dynamic_cast<const CPrstFromConverter<std::string, C>*>(binding.converter);
         if (typed == nullptr)

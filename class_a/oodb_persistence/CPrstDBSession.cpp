@@ -99,6 +99,11 @@ void CPrstDBSession::_disconnectFromOodb() {
     _facade->closeDatabase();
 }
 
+const CStringMap& CPrstDBSession::classAbbreviations() const {
+    static const CStringMap none(false);
+    return _classAbbreviations != nullptr ? *_classAbbreviations : none;
+}
+
 CPrstDBProxy* CPrstDBSession::operator[](const std::string& prototype) const {
     const auto it = _proxies.find(prototype);
     if (it == _proxies.end())

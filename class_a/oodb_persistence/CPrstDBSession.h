@@ -73,7 +73,7 @@ public:
     bool sharedConnections() const { return _sharedConnections; }
     int32_t notifyMode() const { return _notifyMode; }
     void setNotifyMode(int32_t mode) { _notifyMode = mode; }
-    const CStringMap& classAbbreviations() const { return *_classAbbreviations; }
+    const CStringMap& classAbbreviations() const;
     /// Replaces the content by a copy: pairs, separator and case setting.
     void setClassAbbreviations(const CStringMap& abbreviations);
 
@@ -106,7 +106,8 @@ private:
     bool _sharedConnections = true;
     ClassNames _classNames;
     // Held on the heap so that a copy takes the given map's case setting.
-    std::unique_ptr<CStringMap> _classAbbreviations = std::make_unique<CStringMap>(false);
+    // Made when set: most sessions (one per object) never have any.
+    std::unique_ptr<CStringMap> _classAbbreviations;
     int32_t _notifyMode = 1;
 };
 

@@ -100,10 +100,15 @@ void CPrstID::assignRecords(const CDBRecordBatch& batch) {
         const std::string& prototype = record->prototype()->name();
         CPrstSimpleID level(prototype, -1);
         level.setRecord(record);
-        if (prototype == _simpleID.prototype())
-            _simpleID = level;
+        if (prototype == _simpleID.prototype()) {
+            _simpleID.swap(level);
+            continue;
+        }
+        const auto it = _levels.find(prototype);
+        if (it != _levels.end())
+            it->second.swap(level);
         else
-            _levels[prototype] = level;
+            _levels.emplace(prototype, std::move(level));
     }
 }
 

@@ -21,6 +21,7 @@ public:
     CPrstID();
     CPrstID(const std::string& name, uint8_t multiLevel, const CPrstSimpleID& simpleID);
     CPrstID(const CPrstID& other) = default;
+    CPrstID(CPrstID&& other) noexcept = default;
     CPrstID& operator=(CPrstID other);
     virtual ~CPrstID();
 

@@ -16,6 +16,7 @@ public:
     CPrstSimpleID(const std::string& prototype, int32_t pk);
     CPrstSimpleID(const std::string& prototype, int32_t pk, const CDBClonePtr& record);
     CPrstSimpleID(const CPrstSimpleID& other) = default;
+    CPrstSimpleID(CPrstSimpleID&& other) noexcept = default;
     CPrstSimpleID& operator=(CPrstSimpleID other);
     virtual ~CPrstSimpleID();
 

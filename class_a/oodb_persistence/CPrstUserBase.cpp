@@ -25,6 +25,7 @@
 #include "class_a/oodb_persistence/CPrstSelectArgs.h"
 #include "class_a/standard/CNumberConversion.h"
 
+#include <utility>
 #include <vector>
 
 namespace qel {
@@ -117,21 +118,24 @@ const std::string& CPrstUserBase::userClassName() const {
 // Attribute registry.
 
 std::string CPrstUserBase::_attrKey(const std::string& table, const std::string& column) {
-    return table + "\\" + column;
+    std::string key;
+    key.reserve(table.size() + 1 + column.size());
+    key.append(table).append(1, '\\').append(column);
+    return key;
 }
 
 void CPrstUserBase::registerAttr(const std::string& key, CIPrstAttr* attribute,
                                  const std::string& prototype, const std::string& classLevel) {
-    if (_attributes.count(key) != 0)
+    const auto [entry, added] = _attributes.try_emplace(key, attribute);
+    if (!added)
         QEL_THROW(CPrstException<14>, "CPrstUserBase::registerAttr",
                   CMessage("Cannot register attribute '%1' in object of type '%2'.")
                       << key << _id->name(),
                   CMessage("Attribute is already registered."));
-    _attributes.emplace(key, attribute);
     try {
         _addPrototype(prototype, classLevel);
     } catch (...) {
-        _attributes.erase(key);
+        _attributes.erase(entry);
         throw;
     }
 }
@@ -376,8 +380,12 @@ void CPrstUserBase::rollbackClone(const std::string& prototype) {
             entry.second->rollback(kPrstArgument, kPrstCloneMode);
 }
 
-bool CPrstUserBase::setID(CPrstDBSession*, int32_t flag, const CPrstID& id) {
-    *_id = id;
+bool CPrstUserBase::setID(CPrstDBSession* session, int32_t flag, const CPrstID& id) {
+    return setID(session, flag, CPrstID(id));
+}
+
+bool CPrstUserBase::setID(CPrstDBSession*, int32_t flag, CPrstID&& id) {
+    *_id = std::move(id);
     if (_id->isMultiLevel())
         for (const auto& [prototype, classLevel] : _levelClassNames)
             if (!_id->hasPrototype(prototype))
@@ -486,10 +494,7 @@ void CPrstUserBase::_postConstruction(int32_t) {
 }
 
 void CPrstUserBase::_postConstructionSteps() {
-    CDBRecordBatch batch;
-    const std::string where;
-    const CPrstSelectArgs arguments;
-    const std::string main = _id->simpleID().prototype();
+    const std::string& main = _id->simpleID().prototype();
     _ensureProxy(main);
     const int32_t key = _id->simpleID().pk();
     // A stored object read from its main table alone: its other levels by their keys, which
@@ -498,10 +503,11 @@ void CPrstUserBase::_postConstructionSteps() {
         _loadMissingLevels();
     if (!_id->hasAllRecords()) {
         CPrstDBProxy* proxy = (*_dbSession)[main];
+        CDBRecordBatch batch;
         if (key == -1)
             proxy->createTraverse(3, !_persistent, batch);
         else
-            proxy->selectByKey(key, 3, where, arguments, kPrstDBMode, batch,
+            proxy->selectByKey(key, 3, std::string(), CPrstSelectArgs(), kPrstDBMode, batch,
                                CPrstController::defaultBatchSize);
         _id->assignRecords(batch);
         if (!_id->hasAllRecords())
@@ -603,8 +609,11 @@ void CPrstUserBase::_updateMetaEntry() {
                           CMessage("No such clone."));
             value.setRecord(found);
         }
-        (*meta)[column] = CNumberConversion::uint32ToString(value.record()->primaryKey());
-        (*meta)[column + CPrstNames::clSuffix()] = _levelClassNames[prototype];
+        (*meta)[column] = std::to_string(value.record()->primaryKey());
+        std::string classColumn;
+        classColumn.reserve(column.size() + CPrstNames::clSuffix().size());
+        classColumn.append(column).append(CPrstNames::clSuffix());
+        (*meta)[classColumn] = _levelClassNames[prototype];
         value.setStale(false);
     }
 }

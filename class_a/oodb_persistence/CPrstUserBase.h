@@ -124,6 +124,8 @@ public:
     /// attribute's dirty flag. A multi-level id keeps every class level that the attributes
     /// registered, without a record when the given id has none. The session is not used.
     bool setID(CPrstDBSession* session, int32_t flag, const CPrstID& id);
+    /// The same, taking the id over instead of copying it.
+    bool setID(CPrstDBSession* session, int32_t flag, CPrstID&& id);
     /// Clears the attributes' dirty flags and the records' deleted and modified flags.
     void _resetClones();
     /// The sequence (generator) of the top level's table, through the parent session.

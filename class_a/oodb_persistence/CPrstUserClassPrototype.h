@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace qel {
 
@@ -249,7 +250,7 @@ public:
                          size_t& next, CDBRecordBatch& objectRecords) {
         if (next >= records.size())
             return false;
-        const std::string first = _prototypeOf(records[next]);
+        const std::string& first = _prototypeOf(records[next]);
         if (first != mainPrototype)
             QEL_THROW(CPrstException<16>,
                       "CPrstUserClassPrototype<USER_CLASS,USER_DERIVED>::_extractPersist",
@@ -276,7 +277,7 @@ public:
             id = _idFactory.create(_className, true, main, records);
         if (made != nullptr)
             result->setPersistent(true);
-        result->setID(_session, keepMarks, *id);
+        result->setID(_session, keepMarks, std::move(*id));
         (void)made.release();
         return result;
     }
@@ -342,7 +343,7 @@ private:
             return nullptr;
         }
     }
-    static std::string _prototypeOf(const CDBClonePtr& record) {
+    static const std::string& _prototypeOf(const CDBClonePtr& record) {
         return record->prototype() != nullptr ? record->prototype()->name() : record->tableName();
     }
 

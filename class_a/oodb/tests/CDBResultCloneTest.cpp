@@ -5,10 +5,13 @@
 #include "class_a/oodb/CDBResultClone.h"
 #include "class_a/oodb/CDBResultPrototype.h"
 #include "class_a/oodb/tests/TestRecords.h"
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CNumberConversion.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 using namespace qel;
 using qel::test::CountedRecord;
@@ -179,6 +182,34 @@ TEST(CDBResultClonePrimaryKey, SetsClearsAndReads) {
     r.clearPrimaryKey();
     EXPECT_EQ(r.get("PK"), "0");
     EXPECT_TRUE(r.isNew());
+}
+
+// The key reads as the strict unsigned 32-bit conversion reads the column: the same value,
+// or the same failure.
+TEST(CDBResultClonePrimaryKey, ReadsEveryTextAsTheStrictConversion) {
+    const char* const texts[] = {"",          "0",          "7",          "007",
+                                 "123456789", "999999999",  "1000000000", "4294967295",
+                                 "4294967296", "18446744073709551616", "-1", "+5",
+                                 " 5",         "5 ",         "12a",        "0x10"};
+    for (const char* text : texts) {
+        CDBResultClone r("T", nullptr, nullptr);
+        r["PK"] = text;
+        std::string expected;
+        try {
+            expected = std::to_string(CNumberConversion::toULong(text, 10));
+        } catch (CException& e) {
+            expected = "throws " + e.message().text() + " " + e.reason().text();
+        }
+        std::string got;
+        try {
+            got = std::to_string(r.primaryKey());
+        } catch (CException& e) {
+            got = "throws " + e.message().text() + " " + e.reason().text();
+        }
+        EXPECT_EQ(got, expected) << '"' << text << '"';
+    }
+    CDBResultClone none("T", nullptr, nullptr);
+    EXPECT_EQ(none.primaryKey(), 0u) << "no key column";
 }
 
 TEST(CDBResultCloneFlags, DeletionMarksMoveModified) {

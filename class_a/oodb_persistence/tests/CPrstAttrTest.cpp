@@ -2,6 +2,8 @@
 #include "class_a/oodb_persistence/CPrstAttr.h"
 
 #include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/CPrstAttrFunctor.h"
+#include "class_a/oodb_persistence/CPrstFromConverter.h"
 #include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
 #include "class_a/security/CAccessRights.h"
 #include "class_a/security/CDomainID.h"
@@ -260,6 +262,36 @@ TEST_F(CPrstAttrTest, ValueThatDoesNotFitItsColumnIsRefusedOnWrite) {
                                       "[__DB_TYPE_LONG__].");
     EXPECT_TRUE(narrow.isDirty());
     EXPECT_EQ(top(*thing)->get("V_LTIME"), "12");
+}
+
+/// Reads a count as its text's number plus 1000.
+class OffsetCountConverter : public CPrstFromConverter<std::string, int32_t> {
+public:
+    bool convert(const std::string& source, int32_t& target) const override {
+        CPrstFromConverter<std::string, int32_t>::convert(source, target);
+        target += 1000;
+        return true;
+    }
+};
+
+// An attribute finds its column's converter once, yet reads through whatever converter the
+// proxy binds to the column later.
+TEST_F(CPrstAttrTest, AColumnBoundAgainReadsThroughItsNewConverter) {
+    auto thing = made();
+    top(*thing)->setLoaded(true);
+    top(*thing)->set("TOP_COUNT", "7");
+    thing->topCount.rollback(0, 0);
+    EXPECT_EQ(thing->topCount.value(), 7);
+    CPrstAttrFunctor& from = thing->topCount.dbProxy()->fromFunctor();
+    const OffsetCountConverter offset;
+    const CIPrstConverter* before = from.converter("TOP_COUNT");
+    const std::string tag = from.bindings().at("TOP_COUNT").typeTag;
+    from.setConverter("TOP_COUNT", &offset, tag);
+    thing->topCount.rollback(0, 0);
+    EXPECT_EQ(thing->topCount.value(), 1007);
+    from.setConverter("TOP_COUNT", before, tag);
+    thing->topCount.rollback(0, 0);
+    EXPECT_EQ(thing->topCount.value(), 7);
 }
 
 TEST_F(CPrstAttrTest, AbsentColumnReadsAsTheDefault) {
