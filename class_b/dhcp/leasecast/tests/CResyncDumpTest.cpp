@@ -369,6 +369,92 @@ void CResyncReadAheadTest::storeAndCompare() {
     EXPECT_EQ(std::count(ringLine.begin(), ringLine.end(), ','), 55) << ringLine;
 }
 
+// The domain lists made ahead for a page follow the rows as each object's own load does, also
+// where those rows are not as the server writes them: a domain without a name record shows its
+// id, and where an object's own load fails the copy fails alike.
+TEST_F(CResyncReadAheadTest, DomainListsMadeAheadFollowTheRowsAsEachObjectDoes) {
+    struct Case {
+        const char* what;
+        const char* change;
+        const char* line;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"a domain without its name record", "DELETE FROM qel_domain_name_id WHERE NAME = 'Office';",
+         ",Administrators,Branch\n", false},
+        {"a domain of two name records",
+         "INSERT INTO qel_domain_name_id (PK, DOMAIN_ID, NAME) SELECT PK + 100000, DOMAIN_ID, "
+         "'Office-2' FROM qel_domain_name_id WHERE NAME = 'Office';",
+         nullptr, true},
+        {"a link to a domain-id record of no known type",
+         "UPDATE qel_domain_id SET DOMAIN_TYPE = 7 WHERE PK = (SELECT MAX(PK) FROM qel_domain_id);",
+         nullptr, true},
+        {"a domain linked twice under one key",
+         "INSERT INTO qel_domain_mships_links (PK, SRC_ATTR_REF, SRC_ATTR_REF_CL, SRC_ATTR_NAME, "
+         "DEST_ATTR_REF, DEST_ATTR_REF_CL, DEST_ATTR_NAME, DEST_SEQ_KEY, DEST_NAME_KEY) SELECT "
+         "PK + 100000, SRC_ATTR_REF, SRC_ATTR_REF_CL, SRC_ATTR_NAME, DEST_ATTR_REF, "
+         "DEST_ATTR_REF_CL, DEST_ATTR_NAME, DEST_SEQ_KEY, DEST_NAME_KEY FROM "
+         "qel_domain_mships_links WHERE PK = (SELECT MAX(PK) FROM qel_domain_mships_links);",
+         nullptr, false},
+    };
+    try {
+        for (const char* name : {"Lab", "Branch", "Office"})
+            storedDomain(name);
+        const char* const domains[] = {"Lab", "Office,Branch", "", "Branch,Lab,Office"};
+        for (int i = 0; i < 60; ++i) {
+            char client[32];
+            std::snprintf(client, sizeof client, "01-00-1a-2b-3c-%02x-%02x", i / 256, i % 256);
+            storedBinding(std::string("client_id=") + client + "\nipaddr=10.0.1." +
+                          std::to_string(i + 20) + "\nlease_duration=3600\nrelay=10.0.0.1\ntid=" +
+                          std::to_string(9000 + i) + "\ntid_type=1\n" +
+                          (*domains[i % 4] ? std::string("domains=") + domains[i % 4] + "\n" : ""));
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        closeSetUps();
+        ASSERT_EQ(isql("CREATE TABLE saved_name_id (PK INTEGER, DOMAIN_ID INTEGER, NAME VARCHAR(255));"
+                       "CREATE TABLE saved_links (PK INTEGER);"
+                       "CREATE TABLE saved_types (PK INTEGER, DOMAIN_TYPE INTEGER);"
+                       "COMMIT;"
+                       "INSERT INTO saved_name_id SELECT PK, DOMAIN_ID, NAME FROM qel_domain_name_id;"
+                       "INSERT INTO saved_links SELECT PK FROM qel_domain_mships_links;"
+                       "INSERT INTO saved_types SELECT PK, DOMAIN_TYPE FROM qel_domain_id;"
+                       "COMMIT;"),
+                  "");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            // Each case on the rows as stored.
+            ASSERT_EQ(isql("DELETE FROM qel_domain_name_id WHERE PK NOT IN (SELECT PK FROM "
+                           "saved_name_id);"
+                           "INSERT INTO qel_domain_name_id (PK, DOMAIN_ID, NAME) SELECT PK, "
+                           "DOMAIN_ID, NAME FROM saved_name_id WHERE PK NOT IN (SELECT PK FROM "
+                           "qel_domain_name_id);"
+                           "DELETE FROM qel_domain_mships_links WHERE PK NOT IN (SELECT PK FROM "
+                           "saved_links);"
+                           "UPDATE qel_domain_id I SET DOMAIN_TYPE = (SELECT S.DOMAIN_TYPE FROM "
+                           "saved_types S WHERE S.PK = I.PK);" +
+                           std::string(c.change) + "COMMIT;"),
+                      "");
+            std::string runs[2];
+            std::string failures[2];
+            for (int ranges = 1; ranges >= 0; --ranges) {
+                hostCatalogues(ranges == 1);
+                for (const std::string& name : files())
+                    std::filesystem::remove(resync() + "/" + name);
+                const Run run = runJob(job(2));
+                failures[ranges] = run.failure;
+                runs[ranges] = run.failure.empty() ? timeless(allFiles()) : "";
+            }
+            EXPECT_EQ(failures[1], failures[0]);
+            EXPECT_EQ(failures[1].empty(), !c.fails) << failures[1];
+            EXPECT_EQ(runs[1], runs[0]);
+            if (c.line != nullptr)
+                EXPECT_NE(runs[1].find(c.line), std::string::npos) << c.line;
+        }
+    } catch (CException& e) {
+        FAIL() << e.text() << " at " << e.location();
+    }
+}
+
 TEST_F(CResyncDumpTest, ASubTaskStoppedAtAnyPointLeavesOnlyWholeClassesClosed) {
     for (int i = 0; i < 120; ++i)
         storedKeyValue("class=c\nkey=k" + std::to_string(1000 + i) + "\nvalue=v\n");
