@@ -131,7 +131,8 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
 
     // Each memberships record's domain links: the link key and the domain-id record.
     const std::string& listName = CPrstDomainMemberships::domainListName();
-    std::map<int32_t, CDBRecordBatch> linked;
+    // Plain vectors: a record batch reserves room for a whole page of rows.
+    std::map<int32_t, std::vector<CDBClonePtr>> linked;
     for (const auto& [first, last] : runs(stored)) {
         CStringMap arguments(false);
         arguments[CPrstNames::srcAttrName()] = listName;

@@ -7,7 +7,8 @@
 #include "class_a/standard/CStringMap.h"
 
 #include <algorithm>
-#include <set>
+#include <string_view>
+#include <vector>
 
 using qel::CException;
 using qel::CMessage;
@@ -38,11 +39,17 @@ CIGenericObjectDump::~CIGenericObjectDump() = default;
 std::string CIGenericObjectDump::record(const std::string& recordClass,
                                         const qel::CQuerySpec& query, const std::string& text,
                                         int32_t serverIndex, const std::string& time) {
-    std::string out = "sync_" + recordClass + "\n";
-    out += "query=" + std::to_string(static_cast<unsigned>(query.kind())) + "\n";
-    out += "_overwrite=true\n_event_operation=modify\n";
+    std::string out;
+    out.reserve(text.size() + recordClass.size() + 160);
+    out += "sync_";
+    out += recordClass;
+    out += "\nquery=";
+    out += std::to_string(static_cast<unsigned>(query.kind()));
+    out += "\n_overwrite=true\n_event_operation=modify\n";
     appendLine(out, recordClass, "_event_time", time);
-    out += "_event_server=" + std::to_string(serverIndex) + "\n";
+    out += "_event_server=";
+    out += std::to_string(serverIndex);
+    out += '\n';
     const uint64_t keys = std::min(query.names().count(), query.values().count());
     for (uint64_t i = 0; i < keys; ++i)
         appendLine(out, recordClass, "q." + query.names().arg(i), query.values().arg(i));
@@ -51,25 +58,30 @@ std::string CIGenericObjectDump::record(const std::string& recordClass,
     // A stored value holding a line break would read as further pairs: one line per pair, and
     // none that could pass for a record's own keys.
     size_t lines = 0;
-    std::set<std::string> seen;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
+    std::vector<std::string_view> seen;
+    const std::string_view all(text);
+    for (size_t start = 0; start < all.size();) {
+        size_t end = all.find('\n', start);
+        if (end == std::string_view::npos)
+            end = all.size();
+        const std::string_view line = all.substr(start, end - start);
         start = end + 1;
         if (line.empty())
             continue;
         ++lines;
         const size_t eq = line.find('=');
-        const std::string key = line.substr(0, eq);
-        if (eq == std::string::npos || line.find('\r') != std::string::npos || key.empty() ||
-            key[0] == '_' || key == "query" || key.rfind("query.", 0) == 0 ||
-            key.rfind("q.", 0) == 0 || !seen.insert(key).second) {
+        const std::string_view key = line.substr(0, eq);
+        if (eq == std::string_view::npos || line.find('\r') != std::string_view::npos ||
+            key.empty() || key[0] == '_' || key == "query" || key.rfind("query.", 0) == 0 ||
+            key.rfind("q.", 0) == 0) {
             lines = std::string::npos;
             break;
         }
+        seen.push_back(key);
     }
+    std::sort(seen.begin(), seen.end());
+    if (std::adjacent_find(seen.begin(), seen.end()) != seen.end())
+        lines = std::string::npos;
     if (lines != object.size())
         QEL_THROW_STATIC(CException, "CIGenericObjectDump::record",
                          CMessage("Cannot dump an object of class '%1'.") << recordClass,
