@@ -689,6 +689,38 @@ TEST(CResyncDumpRecord, RecordsRefuseTextsThatWouldReadAsOtherPairs) {
               "_event_time=t\n_event_server=1\nname=ops\n\n");
 }
 
+// A record's pairs are the object's pairs as a string map reads its text: blanks and tabs
+// trimmed, in key order by bytes, pairs of one key as the text gives them, "oid" never.
+TEST(CResyncDumpRecord, RecordsWriteThePairsAsAStringMapReadsThem) {
+    const std::string head = "sync_keyvalue\nquery=2\n_overwrite=true\n_event_operation=modify\n"
+                             "_event_time=t\n_event_server=0\nq.OID=4096\n";
+    CQuerySpec query(2);
+    query.add("OID", "4096");
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string pairs;
+    } cases[] = {
+        {"unsorted", "value=v\nclass=c\noid=4096\nkey=k\n", "class=c\nkey=k\nvalue=v\n"},
+        {"blanks and tabs", "  key = k \nclass=\t c\t \n b\t=1\n", "b=1\nclass= c\nkey=k\n"},
+        {"keys equal once trimmed", "k =2\nk=1\n", "k=2\nk=1\n"},
+        {"upper case and bytes over 127", "b=1\nB=2\n\xc3\xa9=3\nZ=4\n",
+         "B=2\nZ=4\nb=1\n\xc3\xa9=3\n"},
+        {"oid under blanks", " oid =4096\na=1\n\n", "a=1\n"},
+        {"no pairs", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CIGenericObjectDump::record("keyvalue", query, c.text, 0, "t"),
+                  head + c.pairs + "\n");
+        // The same pairs as the string map's own reading.
+        CStringMap read(false);
+        read.assign(c.text);
+        read.erase("oid");
+        EXPECT_EQ(read.string(), c.pairs);
+    }
+}
+
 } // namespace
 
 namespace {
