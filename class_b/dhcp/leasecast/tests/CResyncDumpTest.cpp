@@ -6,6 +6,9 @@
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/prst_generic/CPrstSecuredReadAhead.h"
+#include "class_a/oodb_persistence/CPrstReadAhead.h"
+#include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
+#include "class_a/prst_generic/CPrstDomainMemberships.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
 #include "class_a/extended/tests/SettingNumberCases.h"
 #include "class_a/standard/tests/ExpectFailure.h"
@@ -450,6 +453,62 @@ TEST_F(CResyncReadAheadTest, DomainListsMadeAheadFollowTheRowsAsEachObjectDoes) 
             if (c.line != nullptr)
                 EXPECT_NE(runs[1].find(c.line), std::string::npos) << c.line;
         }
+    } catch (CException& e) {
+        FAIL() << e.text() << " at " << e.location();
+    }
+}
+
+// A domain list read ahead stands only for memberships not loaded yet, and is taken once;
+// memberships changed in memory after the page was read write their own list.
+TEST_F(CResyncReadAheadTest, AListReadAheadGivesWayToMembershipsLoadedOrTakenBefore) {
+    try {
+        storedDomain("Lab");
+        storedDomain("Office");
+        for (int i = 0; i < 3; ++i)
+            storedBinding("client_id=01-00-1a-2b-3c-00-0" + std::to_string(i) +
+                          "\nipaddr=10.0.2." + std::to_string(20 + i) +
+                          "\nlease_duration=3600\nrelay=10.0.0.1\ntid=" + std::to_string(7000 + i) +
+                          "\ntid_type=1\ndomains=Lab\n");
+        ASSERT_FALSE(HasFatalFailure());
+        auto* probe = dynamic_cast<CIPrstBinding*>(
+            session()->abstractFactory()->prototypeObject(CPrstAddressBinding::prstClassName()));
+        ASSERT_NE(probe, nullptr);
+        // One read-only transaction, as a copy runs in.
+        CPrstDBProxy* domains = (*session())[CPrstDomain::domainsTable()];
+        domains->beforeTableWork(2, false);
+        CPrstUserClassPtrList<CIPrstBinding, CIPrstBinding> page(
+            session(), probe->selectAllGeneric(50, kPrstInstanceMode, kPrstDBMode));
+        ASSERT_EQ(page.size(), 3u);
+        CPrstSecuredReadAhead ahead(session());
+        std::vector<int32_t> keys;
+        for (auto& binding : page)
+            keys.push_back(binding->securedRef().value());
+        ahead.read(keys);
+        CPrstReadAhead& lists = (*session())[CPrstDomainMemberships::membershipsTable()]->readAhead();
+        auto domainsOf = [](const std::string& text) {
+            const size_t at = text.find("\ndomains=");
+            return at == std::string::npos ? text : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+        };
+        auto binding = page.begin();
+        auto& first = *binding;
+        auto& second = *++binding;
+        auto& third = *++binding;
+        const int32_t secondKey = second->securedObject().membershipsRef().value();
+        EXPECT_EQ(domainsOf(second->string()), "domains=Administrators,Lab");
+        // The list was taken: nothing stands for these memberships any more, and a second text
+        // loads them.
+        std::string left;
+        EXPECT_FALSE(lists.takeText(CPrstSecuredReadAhead::listTag(false), secondKey, left)) << left;
+        EXPECT_EQ(domainsOf(second->string()), "domains=Administrators,Lab");
+        // Both lists of the others are there, of ids and of names.
+        const int32_t thirdKey = third->securedObject().membershipsRef().value();
+        EXPECT_TRUE(lists.takeText(CPrstSecuredReadAhead::listTag(true), thirdKey, left));
+        EXPECT_EQ(left.substr(0, 2), "0,") << left;
+        // Memberships changed in memory after the page was read write their own list.
+        first->securedObject().addDomains("Office");
+        EXPECT_EQ(domainsOf(first->string()), "domains=Administrators,Lab,Office");
+        EXPECT_EQ(domainsOf(third->string()), "domains=Administrators,Lab");
+        domains->afterTableWork();
     } catch (CException& e) {
         FAIL() << e.text() << " at " << e.location();
     }
