@@ -44,9 +44,25 @@ bool CPrstReadAhead::takeResult(const std::string& tag, const CStringMap& argume
     return true;
 }
 
+void CPrstReadAhead::addText(const std::string& tag, int32_t key, std::string text) {
+    _texts[{tag, key}] = std::move(text);
+}
+
+bool CPrstReadAhead::takeText(const std::string& tag, int32_t key, std::string& text) {
+    if (_texts.empty())
+        return false;
+    const auto it = _texts.find({tag, key});
+    if (it == _texts.end())
+        return false;
+    text = std::move(it->second);
+    _texts.erase(it);
+    return true;
+}
+
 void CPrstReadAhead::clear() {
     _records.clear();
     _results.clear();
+    _texts.clear();
 }
 
 std::string CPrstReadAhead::_resultKey(const std::string& tag, const CStringMap& arguments) {

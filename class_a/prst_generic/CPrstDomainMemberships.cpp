@@ -287,11 +287,11 @@ void CPrstDomainMemberships::setOwner(int32_t key, const std::string& ownerTable
 }
 
 std::string CPrstDomainMemberships::string() const {
-    CStringMap map(false);
+    std::vector<std::pair<std::string, std::string>> keyed;
     const bool numbers = _flag();
     for (const CDomainID& domain : _entries()) {
         const int32_t id = domain.id();
-        const std::string type = CDomainID::toDomainTypeString(domain.type());
+        std::string type = CDomainID::toDomainTypeString(domain.type());
         std::string key = CNumberConversion::longToString(id);
         if (!numbers) {
             // Found records load only through a stored requester.
@@ -310,8 +310,16 @@ std::string CPrstDomainMemberships::string() const {
                           CMessage("Database inconsistency with %1 matches for domain id %2.")
                               << static_cast<uint32_t>(found) << id);
         }
-        map.set(key, type);
+        keyed.emplace_back(std::move(key), std::move(type));
     }
+    return text(keyed);
+}
+
+std::string CPrstDomainMemberships::text(
+    const std::vector<std::pair<std::string, std::string>>& entries) {
+    CStringMap map(false);
+    for (const auto& [key, type] : entries)
+        map.set(key, type);
     return map.string();
 }
 

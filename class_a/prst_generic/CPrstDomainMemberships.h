@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qel {
 
@@ -72,6 +74,8 @@ public:
     /// One "<name or id>=<type text>" line per linked domain, in key order; with the
     /// context's flag set the ids, without it the domain's name where one name record exists.
     std::string string() const override;
+    /// The text `string` writes for these (name or id, type text) entries, given in key order.
+    static std::string text(const std::vector<std::pair<std::string, std::string>>& entries);
     /// Clears (without force), then links the "<id>=<type text>" lines.
     void string(const std::string& text) override;
     std::string levelClassName() const override { return prstClassName(); }

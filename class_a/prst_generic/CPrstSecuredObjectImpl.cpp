@@ -4,7 +4,11 @@
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/PrstModes.h"
+#include "class_a/oodb_persistence/CPrstContext.h"
+#include "class_a/oodb_persistence/CPrstDBProxy.h"
+#include "class_a/oodb_persistence/CPrstReadAhead.h"
 #include "class_a/prst_generic/CPrstDomain.h"
+#include "class_a/prst_generic/CPrstSecuredReadAhead.h"
 #include "class_a/standard/CNumberConversion.h"
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/qel_text.h"
@@ -149,11 +153,37 @@ void CPrstSecuredObjectImpl::string(const std::string& text) {
 }
 
 std::string CPrstSecuredObjectImpl::string() const {
-    const CStringMap lines(membershipsRecord().string(), "\n");
     std::string text;
-    for (const auto& [name, type] : lines)
-        text += (text.empty() ? "" : ",") + name;
+    if (_readAheadList(text))
+        return text;
+    return domainList(membershipsRecord().string());
+}
+
+std::string CPrstSecuredObjectImpl::domainList(const std::string& membershipsText) {
+    const CStringMap lines(membershipsText, "\n");
+    std::string text;
+    for (const auto& [name, type] : lines) {
+        if (!text.empty())
+            text += ',';
+        text += name;
+    }
     return text;
+}
+
+bool CPrstSecuredObjectImpl::_readAheadList(std::string& text) const {
+    if (_cache != nullptr || _membershipsRef.holdsObject() || _membershipsRef.value() < 0)
+        return false;
+    // The session whose proxies the class prototypes load through.
+    CPrstDBSession* session = parentSession();
+    const std::string& table = CPrstDomainMemberships::membershipsTable();
+    if (session == nullptr || !session->hasProxy(table))
+        return false;
+    CPrstReadAhead& ahead = (*session)[table]->readAhead();
+    if (ahead.empty())
+        return false;
+    // The memberships take this object's context when they load, and with it its flag.
+    const bool numbers = context() != nullptr && context()->flag();
+    return ahead.takeText(CPrstSecuredReadAhead::listTag(numbers), _membershipsRef.value(), text);
 }
 
 namespace {

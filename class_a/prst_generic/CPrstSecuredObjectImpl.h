@@ -78,8 +78,11 @@ public:
     // The persistent side.
     /// Replaces the memberships by the domains of the comma list (Administrators stays).
     void string(const std::string& text) override;
-    /// The member domains' names (ids where no name record exists) joined by ",".
+    /// The member domains' names (ids where no name record exists) joined by ",". Memberships
+    /// not loaded yet give the list a read-ahead of their page made from the same rows, once.
     std::string string() const override;
+    /// The keys of a memberships text ("<name or id>=<type text>" lines) joined by ",".
+    static std::string domainList(const std::string& membershipsText);
     /// One domain by name, else by its unsigned decimal id; the result is the domain's type.
     /// An item that names no domain throws "Domain '%1' does not exist.".
     int32_t string(const std::string& item, CDomainID& domain) const;
@@ -120,6 +123,8 @@ public:
 private:
     static CPrstID _membershipsID();
     void _makeMemberships();
+    /// The list read ahead for the stored memberships not loaded yet, once.
+    bool _readAheadList(std::string& text) const;
     void _registerMemberships();
     void _applyDomains(const std::string& text, bool add);
     void _applyDomains(const ResolvedDomains& domains, bool add);

@@ -11,6 +11,7 @@
 #include "class_a/prst_generic/CPrstDomainMemberships.h"
 #include "class_a/prst_generic/CPrstDomainNameID.h"
 #include "class_a/prst_generic/CPrstSecuredObjectImpl.h"
+#include "class_a/standard/CNumberConversion.h"
 #include "class_a/standard/CStringMap.h"
 
 #include <algorithm>
@@ -56,8 +57,8 @@ std::vector<std::pair<int32_t, int32_t>> runs(const std::set<int32_t>& keys) {
     return out;
 }
 
-/// The records of the keys, read by ranges, into the proxy's read-ahead; the records read.
-std::vector<CDBClonePtr> readKeys(CPrstDBProxy& proxy, const std::set<int32_t>& keys) {
+/// The records of the keys, read by ranges; with `keep` each goes into the proxy's read-ahead.
+std::vector<CDBClonePtr> readKeys(CPrstDBProxy& proxy, const std::set<int32_t>& keys, bool keep) {
     std::vector<CDBClonePtr> found;
     for (const auto& [first, last] : runs(keys)) {
         CStringMap arguments(false);
@@ -67,11 +68,16 @@ std::vector<CDBClonePtr> readKeys(CPrstDBProxy& proxy, const std::set<int32_t>& 
             proxy.selectEvery(CPrstSecuredReadAhead::rangeStatement(), arguments, kReadMode);
         for (const CDBClonePtr& row : rows)
             if (keys.count(static_cast<int32_t>(row->primaryKey())) != 0) {
-                proxy.readAhead().addRecord(row);
+                if (keep)
+                    proxy.readAhead().addRecord(row);
                 found.push_back(row);
             }
     }
     return found;
+}
+
+bool knownType(int32_t type) {
+    return type == CDomainID::Device || type == CDomainID::UserRole;
 }
 
 } // namespace
@@ -108,62 +114,104 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
         !ids.hasStatement(rangeStatement()) || !links.hasStatement(linkRangeStatement()) ||
         !names.hasStatement(CPrstDomainNameID::idStatement()))
         return;
-    _filled.assign(proxies, proxies + 5);
+    _filled = {&secured, &memberships};
 
+    // The secured-object records load from the read-ahead; the memberships they refer to are
+    // not made as objects: each stored one gets its domain list, made from the rows its own
+    // load would read.
     std::set<int32_t> membershipKeys;
     int32_t key = -1;
     for (const CDBClonePtr& row :
-         readKeys(secured, std::set<int32_t>(securedKeys.begin(), securedKeys.end())))
+         readKeys(secured, std::set<int32_t>(securedKeys.begin(), securedKeys.end()), true))
         if (numberOf(row, CPrstSecuredObjectImpl::membershipsColumnName(), key))
             membershipKeys.insert(key);
-    readKeys(memberships, membershipKeys);
+    std::set<int32_t> stored;
+    for (const CDBClonePtr& row : readKeys(memberships, membershipKeys, false))
+        stored.insert(static_cast<int32_t>(row->primaryKey()));
 
-    // Each memberships record's domain links, in key order, as its own look-up returns them.
+    // Each memberships record's domain links: the link key and the domain-id record.
     const std::string& listName = CPrstDomainMemberships::domainListName();
-    std::map<int32_t, CDBRecordBatch> linked;
-    for (const auto& [first, last] : runs(membershipKeys)) {
+    // Plain vectors: a record batch reserves room for a whole page of rows.
+    std::map<int32_t, std::vector<CDBClonePtr>> linked;
+    for (const auto& [first, last] : runs(stored)) {
         CStringMap arguments(false);
         arguments[CPrstNames::srcAttrName()] = listName;
         arguments.setLong("FIRST_REF", first);
         arguments.setLong("LAST_REF", last);
         for (const CDBClonePtr& row : links.selectEvery(linkRangeStatement(), arguments, kReadMode))
-            if (numberOf(row, CPrstNames::srcAttrRef(), key) && membershipKeys.count(key) != 0)
+            if (numberOf(row, CPrstNames::srcAttrRef(), key) && stored.count(key) != 0)
                 linked[key].push_back(row);
     }
+    // Owner -> (link key -> domain-id record key); an owner whose links do not read as its
+    // own load reads them (a key twice, a column that is no number) gets no list.
+    std::map<int32_t, std::map<int32_t, int32_t>> entries;
     std::set<int32_t> idKeys;
-    for (const int32_t owner : membershipKeys) {
-        if (owner < 0)
-            continue;
-        CDBRecordBatch& rows = linked[owner];
-        std::stable_sort(rows.begin(), rows.end(), [](const CDBClonePtr& a, const CDBClonePtr& b) {
-            return a->primaryKey() < b->primaryKey();
-        });
-        CStringMap arguments;
-        arguments[CPrstNames::srcAttrName()] = listName;
-        arguments.setLong(CPrstNames::srcAttrRef(), owner);
-        links.readAhead().addResult(CPrstNames::link2ManySrcRefName(), arguments, rows);
-        for (const CDBClonePtr& row : rows)
-            if (numberOf(row, CPrstNames::destAttrRef(), key))
-                idKeys.insert(key);
+    for (const int32_t owner : stored) {
+        std::map<int32_t, int32_t>& own = entries[owner];
+        int32_t record = -1;
+        for (const CDBClonePtr& row : linked[owner])
+            if (!numberOf(row, CPrstNames::destSeqKey(), key) ||
+                !numberOf(row, CPrstNames::destAttrRef(), record) ||
+                !own.emplace(key, record).second) {
+                entries.erase(owner);
+                break;
+            }
     }
+    for (const auto& [owner, own] : entries)
+        for (const auto& [domain, record] : own)
+            idKeys.insert(record);
+    std::map<int32_t, int32_t> typeOf;
+    int32_t type = 0;
+    for (const CDBClonePtr& row : readKeys(ids, idKeys, false))
+        if (numberOf(row, "DOMAIN_TYPE", type))
+            typeOf[static_cast<int32_t>(row->primaryKey())] = type;
 
-    // One look-up of each domain's names, handed to every record that asks for them.
-    std::map<int32_t, int> asked;
-    for (const CDBClonePtr& row : readKeys(ids, idKeys))
-        if (numberOf(row, "DOMAIN_ID", key))
-            ++asked[key];
-    for (const auto& [domain, times] : asked) {
-        CStringMap arguments(false);
-        arguments["DOMAIN_ID"] = std::to_string(static_cast<uint32_t>(domain));
-        const CDBRecordBatch rows =
-            names.selectEvery(CPrstDomainNameID::idStatement(), arguments, kReadMode);
-        names.readAhead().addResult(CPrstDomainNameID::idStatement(), arguments, rows);
-        for (int copy = 1; copy < times; ++copy) {
-            CDBRecordBatch own;
-            for (const CDBClonePtr& row : rows)
-                own.push_back(CDBClonePtr(new CDBResultClone(*row)));
-            names.readAhead().addResult(CPrstDomainNameID::idStatement(), arguments, own);
+    // One look-up of each domain's names for the page: a domain of one name record shows its
+    // name, of none its id; of several none of its owners gets a list of names.
+    std::map<int32_t, std::pair<bool, std::string>> nameOf;
+    for (const auto& [owner, own] : entries)
+        for (const auto& [domain, record] : own) {
+            if (nameOf.count(domain) != 0)
+                continue;
+            CStringMap arguments(false);
+            arguments["DOMAIN_ID"] = std::to_string(static_cast<uint32_t>(domain));
+            const CDBRecordBatch rows =
+                names.selectEvery(CPrstDomainNameID::idStatement(), arguments, kReadMode);
+            auto& [known, name] = nameOf[domain];
+            known = rows.size() <= 1;
+            name = CNumberConversion::longToString(domain);
+            if (rows.size() == 1) {
+                known = (*rows.begin())->exists("NAME");
+                if (known)
+                    name = (*rows.begin())->get("NAME");
+            }
         }
+
+    for (const auto& [owner, own] : entries) {
+        std::vector<std::pair<std::string, std::string>> numbered;
+        std::vector<std::pair<std::string, std::string>> named;
+        bool complete = true;
+        bool namesKnown = true;
+        for (const auto& [domain, record] : own) {
+            const auto found = typeOf.find(record);
+            if (found == typeOf.end() || !knownType(found->second)) {
+                complete = false;
+                break;
+            }
+            const std::string typeText = CDomainID::toDomainTypeString(found->second);
+            numbered.emplace_back(CNumberConversion::longToString(domain), typeText);
+            const auto& [known, name] = nameOf[domain];
+            namesKnown = namesKnown && known;
+            named.emplace_back(name, typeText);
+        }
+        if (!complete)
+            continue;
+        CPrstReadAhead& texts = memberships.readAhead();
+        texts.addText(listTag(true), owner,
+                      CPrstSecuredObjectImpl::domainList(CPrstDomainMemberships::text(numbered)));
+        if (namesKnown)
+            texts.addText(listTag(false), owner,
+                          CPrstSecuredObjectImpl::domainList(CPrstDomainMemberships::text(named)));
     }
 }
 

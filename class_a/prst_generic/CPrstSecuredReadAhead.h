@@ -10,10 +10,12 @@ class CPrstDBSession;
 
 /// Reads what the secured-object records of a page of objects load, one statement per table
 /// and run of near keys rather than one per object: the secured-object records, their
-/// memberships records, the memberships' domain links, the linked domain-id records and the
-/// name records of those domains. The tables' proxies hand the rows to the objects' own loads,
-/// each once, so that every object reads as it would alone; what no load took is dropped when
-/// this object goes. Without the range statements in the catalogue nothing is read ahead.
+/// memberships records, the memberships' domain links, the linked domain-id records, and once
+/// per domain its name records. The secured-object proxy hands its records to the objects'
+/// own loads; the memberships proxy holds, for each stored memberships record, the domain
+/// list (of ids and of names) its object would write, made from the same rows. Each is taken
+/// once, so that every object reads as it would alone; what nobody took is dropped when this
+/// object goes. Without the range statements in the catalogue nothing is read ahead.
 /// One thread (the session's).
 class CPrstSecuredReadAhead {
 public:
@@ -26,6 +28,8 @@ public:
     void read(const std::vector<int32_t>& securedKeys);
 
     static const char* rangeStatement() { return "generic.pk_range"; }
+    /// The tag of the domain lists read ahead, by memberships key: of ids, or of names.
+    static const char* listTag(bool numbers) { return numbers ? "domain_ids" : "domain_names"; }
     static const char* linkRangeStatement() { return "link2many.src.ref_range"; }
 
 private:

@@ -4,20 +4,20 @@
 #include "class_a/extended/CQuerySpec.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
-#include "class_a/standard/CStringMap.h"
 
 #include <algorithm>
-#include <set>
+#include <string_view>
+#include <vector>
 
 using qel::CException;
 using qel::CMessage;
 
 namespace {
 
-void appendLine(std::string& out, const std::string& recordClass, const std::string& key,
-                const std::string& value) {
-    if (key.find_first_of("\r\n=") != std::string::npos ||
-        value.find_first_of("\r\n") != std::string::npos)
+void appendLine(std::string& out, const std::string& recordClass, std::string_view key,
+                std::string_view value) {
+    if (key.find_first_of("\r\n=") != std::string_view::npos ||
+        value.find_first_of("\r\n") != std::string_view::npos)
         QEL_THROW_STATIC(CException, "CIGenericObjectDump::record",
                          CMessage("Cannot dump an object of class '%1'.") << recordClass,
                          CMessage("A key or value holds a line break."));
@@ -25,6 +25,23 @@ void appendLine(std::string& out, const std::string& recordClass, const std::str
     out += '=';
     out += value;
     out += '\n';
+}
+
+// One whole run of c off the front (back) of the text.
+std::string_view dropLeft(std::string_view text, char c) {
+    const size_t keep = text.find_first_not_of(c);
+    return keep == std::string_view::npos ? std::string_view() : text.substr(keep);
+}
+
+std::string_view dropRight(std::string_view text, char c) {
+    const size_t last = text.find_last_not_of(c);
+    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+/// A key or value as a string map reads it: trailing spaces, trailing tabs, leading spaces and
+/// leading tabs off, one run of each in that order.
+std::string_view field(std::string_view text) {
+    return dropLeft(dropLeft(dropRight(dropRight(text, ' '), '\t'), ' '), '\t');
 }
 
 } // namespace
@@ -38,48 +55,60 @@ CIGenericObjectDump::~CIGenericObjectDump() = default;
 std::string CIGenericObjectDump::record(const std::string& recordClass,
                                         const qel::CQuerySpec& query, const std::string& text,
                                         int32_t serverIndex, const std::string& time) {
-    std::string out = "sync_" + recordClass + "\n";
-    out += "query=" + std::to_string(static_cast<unsigned>(query.kind())) + "\n";
-    out += "_overwrite=true\n_event_operation=modify\n";
+    std::string out;
+    out.reserve(text.size() + recordClass.size() + 160);
+    out += "sync_";
+    out += recordClass;
+    out += "\nquery=";
+    out += std::to_string(static_cast<unsigned>(query.kind()));
+    out += "\n_overwrite=true\n_event_operation=modify\n";
     appendLine(out, recordClass, "_event_time", time);
-    out += "_event_server=" + std::to_string(serverIndex) + "\n";
+    out += "_event_server=";
+    out += std::to_string(serverIndex);
+    out += '\n';
     const uint64_t keys = std::min(query.names().count(), query.values().count());
     for (uint64_t i = 0; i < keys; ++i)
         appendLine(out, recordClass, "q." + query.names().arg(i), query.values().arg(i));
-    qel::CStringMap object(false);
-    object.assign(text);
     // A stored value holding a line break would read as further pairs: one line per pair, and
-    // none that could pass for a record's own keys.
-    size_t lines = 0;
-    std::set<std::string> seen;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
+    // none that could pass for a record's own keys. The pairs are those a string map reads
+    // from the text, in its key order (equal keys in text order).
+    bool refused = false;
+    std::vector<std::string_view> seen;
+    std::vector<std::pair<std::string_view, std::string_view>> pairs;
+    const std::string_view all(text);
+    for (size_t start = 0; start < all.size();) {
+        size_t end = all.find('\n', start);
+        if (end == std::string_view::npos)
+            end = all.size();
+        const std::string_view line = all.substr(start, end - start);
         start = end + 1;
         if (line.empty())
             continue;
-        ++lines;
         const size_t eq = line.find('=');
-        const std::string key = line.substr(0, eq);
-        if (eq == std::string::npos || line.find('\r') != std::string::npos || key.empty() ||
-            key[0] == '_' || key == "query" || key.rfind("query.", 0) == 0 ||
-            key.rfind("q.", 0) == 0 || !seen.insert(key).second) {
-            lines = std::string::npos;
+        const std::string_view key = line.substr(0, eq);
+        if (eq == std::string_view::npos || line.find('\r') != std::string_view::npos ||
+            key.empty() || key[0] == '_' || key == "query" || key.rfind("query.", 0) == 0 ||
+            key.rfind("q.", 0) == 0) {
+            refused = true;
             break;
         }
+        seen.push_back(key);
+        const std::string_view pair = dropRight(dropLeft(line, ' '), ' ');
+        const size_t at = pair.find('=');
+        pairs.emplace_back(field(pair.substr(0, at)), field(pair.substr(at + 1)));
     }
-    if (lines != object.size())
+    std::sort(seen.begin(), seen.end());
+    if (refused || std::adjacent_find(seen.begin(), seen.end()) != seen.end())
         QEL_THROW_STATIC(CException, "CIGenericObjectDump::record",
                          CMessage("Cannot dump an object of class '%1'.") << recordClass,
                          CMessage("A key or value holds a line break."));
-    object.erase("oid");
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     // A role's domain id is this server's own, as in change records.
-    if (recordClass == "user_role")
-        object.erase("domain_oid");
-    for (const auto& [key, value] : object)
-        appendLine(out, recordClass, key, value);
+    const bool role = recordClass == "user_role";
+    for (const auto& [key, value] : pairs)
+        if (key != "oid" && !(role && key == "domain_oid"))
+            appendLine(out, recordClass, key, value);
     // The record's end and the empty record the reader skips; the log adds the last line feed.
     out += '\n';
     return out;

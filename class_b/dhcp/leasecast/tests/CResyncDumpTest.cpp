@@ -6,6 +6,9 @@
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/prst_generic/CPrstSecuredReadAhead.h"
+#include "class_a/oodb_persistence/CPrstReadAhead.h"
+#include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
+#include "class_a/prst_generic/CPrstDomainMemberships.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
 #include "class_a/extended/tests/SettingNumberCases.h"
 #include "class_a/standard/tests/ExpectFailure.h"
@@ -369,6 +372,148 @@ void CResyncReadAheadTest::storeAndCompare() {
     EXPECT_EQ(std::count(ringLine.begin(), ringLine.end(), ','), 55) << ringLine;
 }
 
+// The domain lists made ahead for a page follow the rows as each object's own load does, also
+// where those rows are not as the server writes them: a domain without a name record shows its
+// id, and where an object's own load fails the copy fails alike.
+TEST_F(CResyncReadAheadTest, DomainListsMadeAheadFollowTheRowsAsEachObjectDoes) {
+    struct Case {
+        const char* what;
+        const char* change;
+        const char* line;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"a domain without its name record", "DELETE FROM qel_domain_name_id WHERE NAME = 'Office';",
+         ",Administrators,Branch\n", false},
+        {"a domain of two name records",
+         "INSERT INTO qel_domain_name_id (PK, DOMAIN_ID, NAME) SELECT PK + 100000, DOMAIN_ID, "
+         "'Office-2' FROM qel_domain_name_id WHERE NAME = 'Office';",
+         nullptr, true},
+        {"a link to a domain-id record of no known type",
+         "UPDATE qel_domain_id SET DOMAIN_TYPE = 7 WHERE PK = (SELECT MAX(PK) FROM qel_domain_id);",
+         nullptr, true},
+        {"a domain linked twice under one key",
+         "INSERT INTO qel_domain_mships_links (PK, SRC_ATTR_REF, SRC_ATTR_REF_CL, SRC_ATTR_NAME, "
+         "DEST_ATTR_REF, DEST_ATTR_REF_CL, DEST_ATTR_NAME, DEST_SEQ_KEY, DEST_NAME_KEY) SELECT "
+         "PK + 100000, SRC_ATTR_REF, SRC_ATTR_REF_CL, SRC_ATTR_NAME, DEST_ATTR_REF, "
+         "DEST_ATTR_REF_CL, DEST_ATTR_NAME, DEST_SEQ_KEY, DEST_NAME_KEY FROM "
+         "qel_domain_mships_links WHERE PK = (SELECT MAX(PK) FROM qel_domain_mships_links);",
+         nullptr, false},
+    };
+    try {
+        for (const char* name : {"Lab", "Branch", "Office"})
+            storedDomain(name);
+        const char* const domains[] = {"Lab", "Office,Branch", "", "Branch,Lab,Office"};
+        for (int i = 0; i < 60; ++i) {
+            char client[32];
+            std::snprintf(client, sizeof client, "01-00-1a-2b-3c-%02x-%02x", i / 256, i % 256);
+            storedBinding(std::string("client_id=") + client + "\nipaddr=10.0.1." +
+                          std::to_string(i + 20) + "\nlease_duration=3600\nrelay=10.0.0.1\ntid=" +
+                          std::to_string(9000 + i) + "\ntid_type=1\n" +
+                          (*domains[i % 4] ? std::string("domains=") + domains[i % 4] + "\n" : ""));
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        closeSetUps();
+        ASSERT_EQ(isql("CREATE TABLE saved_name_id (PK INTEGER, DOMAIN_ID INTEGER, NAME VARCHAR(255));"
+                       "CREATE TABLE saved_links (PK INTEGER);"
+                       "CREATE TABLE saved_types (PK INTEGER, DOMAIN_TYPE INTEGER);"
+                       "COMMIT;"
+                       "INSERT INTO saved_name_id SELECT PK, DOMAIN_ID, NAME FROM qel_domain_name_id;"
+                       "INSERT INTO saved_links SELECT PK FROM qel_domain_mships_links;"
+                       "INSERT INTO saved_types SELECT PK, DOMAIN_TYPE FROM qel_domain_id;"
+                       "COMMIT;"),
+                  "");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            // Each case on the rows as stored.
+            ASSERT_EQ(isql("DELETE FROM qel_domain_name_id WHERE PK NOT IN (SELECT PK FROM "
+                           "saved_name_id);"
+                           "INSERT INTO qel_domain_name_id (PK, DOMAIN_ID, NAME) SELECT PK, "
+                           "DOMAIN_ID, NAME FROM saved_name_id WHERE PK NOT IN (SELECT PK FROM "
+                           "qel_domain_name_id);"
+                           "DELETE FROM qel_domain_mships_links WHERE PK NOT IN (SELECT PK FROM "
+                           "saved_links);"
+                           "UPDATE qel_domain_id I SET DOMAIN_TYPE = (SELECT S.DOMAIN_TYPE FROM "
+                           "saved_types S WHERE S.PK = I.PK);" +
+                           std::string(c.change) + "COMMIT;"),
+                      "");
+            std::string runs[2];
+            std::string failures[2];
+            for (int ranges = 1; ranges >= 0; --ranges) {
+                hostCatalogues(ranges == 1);
+                for (const std::string& name : files())
+                    std::filesystem::remove(resync() + "/" + name);
+                const Run run = runJob(job(2));
+                failures[ranges] = run.failure;
+                runs[ranges] = run.failure.empty() ? timeless(allFiles()) : "";
+            }
+            EXPECT_EQ(failures[1], failures[0]);
+            EXPECT_EQ(failures[1].empty(), !c.fails) << failures[1];
+            EXPECT_EQ(runs[1], runs[0]);
+            if (c.line != nullptr)
+                EXPECT_NE(runs[1].find(c.line), std::string::npos) << c.line;
+        }
+    } catch (CException& e) {
+        FAIL() << e.text() << " at " << e.location();
+    }
+}
+
+// A domain list read ahead stands only for memberships not loaded yet, and is taken once;
+// memberships changed in memory after the page was read write their own list.
+TEST_F(CResyncReadAheadTest, AListReadAheadGivesWayToMembershipsLoadedOrTakenBefore) {
+    try {
+        storedDomain("Lab");
+        storedDomain("Office");
+        for (int i = 0; i < 3; ++i)
+            storedBinding("client_id=01-00-1a-2b-3c-00-0" + std::to_string(i) +
+                          "\nipaddr=10.0.2." + std::to_string(20 + i) +
+                          "\nlease_duration=3600\nrelay=10.0.0.1\ntid=" + std::to_string(7000 + i) +
+                          "\ntid_type=1\ndomains=Lab\n");
+        ASSERT_FALSE(HasFatalFailure());
+        auto* probe = dynamic_cast<CIPrstBinding*>(
+            session()->abstractFactory()->prototypeObject(CPrstAddressBinding::prstClassName()));
+        ASSERT_NE(probe, nullptr);
+        // One read-only transaction, as a copy runs in.
+        CPrstDBProxy* domains = (*session())[CPrstDomain::domainsTable()];
+        domains->beforeTableWork(2, false);
+        CPrstUserClassPtrList<CIPrstBinding, CIPrstBinding> page(
+            session(), probe->selectAllGeneric(50, kPrstInstanceMode, kPrstDBMode));
+        ASSERT_EQ(page.size(), 3u);
+        CPrstSecuredReadAhead ahead(session());
+        std::vector<int32_t> keys;
+        for (auto& binding : page)
+            keys.push_back(binding->securedRef().value());
+        ahead.read(keys);
+        CPrstReadAhead& lists = (*session())[CPrstDomainMemberships::membershipsTable()]->readAhead();
+        auto domainsOf = [](const std::string& text) {
+            const size_t at = text.find("\ndomains=");
+            return at == std::string::npos ? text : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+        };
+        auto binding = page.begin();
+        auto& first = *binding;
+        auto& second = *++binding;
+        auto& third = *++binding;
+        const int32_t secondKey = second->securedObject().membershipsRef().value();
+        EXPECT_EQ(domainsOf(second->string()), "domains=Administrators,Lab");
+        // The list was taken: nothing stands for these memberships any more, and a second text
+        // loads them.
+        std::string left;
+        EXPECT_FALSE(lists.takeText(CPrstSecuredReadAhead::listTag(false), secondKey, left)) << left;
+        EXPECT_EQ(domainsOf(second->string()), "domains=Administrators,Lab");
+        // Both lists of the others are there, of ids and of names.
+        const int32_t thirdKey = third->securedObject().membershipsRef().value();
+        EXPECT_TRUE(lists.takeText(CPrstSecuredReadAhead::listTag(true), thirdKey, left));
+        EXPECT_EQ(left.substr(0, 2), "0,") << left;
+        // Memberships changed in memory after the page was read write their own list.
+        first->securedObject().addDomains("Office");
+        EXPECT_EQ(domainsOf(first->string()), "domains=Administrators,Lab,Office");
+        EXPECT_EQ(domainsOf(third->string()), "domains=Administrators,Lab");
+        domains->afterTableWork();
+    } catch (CException& e) {
+        FAIL() << e.text() << " at " << e.location();
+    }
+}
+
 TEST_F(CResyncDumpTest, ASubTaskStoppedAtAnyPointLeavesOnlyWholeClassesClosed) {
     for (int i = 0; i < 120; ++i)
         storedKeyValue("class=c\nkey=k" + std::to_string(1000 + i) + "\nvalue=v\n");
@@ -601,6 +746,38 @@ TEST(CResyncDumpRecord, RecordsRefuseTextsThatWouldReadAsOtherPairs) {
                                           "domain_oid=3\nname=ops\noid=4112\n", 1, "t"),
               "sync_user_role\nquery=9\n_overwrite=true\n_event_operation=modify\n"
               "_event_time=t\n_event_server=1\nname=ops\n\n");
+}
+
+// A record's pairs are the object's pairs as a string map reads its text: blanks and tabs
+// trimmed, in key order by bytes, pairs of one key as the text gives them, "oid" never.
+TEST(CResyncDumpRecord, RecordsWriteThePairsAsAStringMapReadsThem) {
+    const std::string head = "sync_keyvalue\nquery=2\n_overwrite=true\n_event_operation=modify\n"
+                             "_event_time=t\n_event_server=0\nq.OID=4096\n";
+    CQuerySpec query(2);
+    query.add("OID", "4096");
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string pairs;
+    } cases[] = {
+        {"unsorted", "value=v\nclass=c\noid=4096\nkey=k\n", "class=c\nkey=k\nvalue=v\n"},
+        {"blanks and tabs", "  key = k \nclass=\t c\t \n b\t=1\n", "b=1\nclass= c\nkey=k\n"},
+        {"keys equal once trimmed", "k =2\nk=1\n", "k=2\nk=1\n"},
+        {"upper case and bytes over 127", "b=1\nB=2\n\xc3\xa9=3\nZ=4\n",
+         "B=2\nZ=4\nb=1\n\xc3\xa9=3\n"},
+        {"oid under blanks", " oid =4096\na=1\n\n", "a=1\n"},
+        {"no pairs", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CIGenericObjectDump::record("keyvalue", query, c.text, 0, "t"),
+                  head + c.pairs + "\n");
+        // The same pairs as the string map's own reading.
+        CStringMap read(false);
+        read.assign(c.text);
+        read.erase("oid");
+        EXPECT_EQ(read.string(), c.pairs);
+    }
 }
 
 } // namespace
