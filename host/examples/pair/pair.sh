@@ -22,8 +22,13 @@ address() {
     if [ "$1" = a ]; then echo 127.0.0.2; else echo 127.0.0.3; fi
 }
 
+# Whether the host's pid file names a running qelhost of this build: a pid file left by a host
+# that died (or by a machine that restarted) may name another process by now.
 running() {
-    [ -s "$dir/$1/qelhost.pid" ] && kill -0 "$(cat "$dir/$1/qelhost.pid")" 2>/dev/null
+    [ -s "$dir/$1/qelhost.pid" ] || return 1
+    exe=$(readlink "/proc/$(cat "$dir/$1/qelhost.pid")/exe" 2>/dev/null) || return 1
+    own=$(readlink -f "$build/host/qelhost")
+    [ "$exe" = "$own" ] || [ "$exe" = "$own (deleted)" ]
 }
 
 start() {
@@ -55,7 +60,8 @@ start() {
         tries=0
         until answers "$(address "$h")"; do
             tries=$((tries + 1))
-            if ! running "$h" || [ "$tries" -ge 120 ]; then
+            # The pid was just written, so it is this start's own, exec'd or about to be.
+            if ! kill -0 "$(cat "$dir/$h/qelhost.pid")" 2>/dev/null || [ "$tries" -ge 120 ]; then
                 echo "host $h did not start; see $dir/$h/stderr.log" >&2
                 stop
                 exit 1
@@ -69,7 +75,10 @@ start() {
 stop() {
     status=0
     for h in $hosts; do
-        running "$h" || continue
+        if ! running "$h"; then
+            rm -f "$dir/$h/qelhost.pid"
+            continue
+        fi
         pid=$(cat "$dir/$h/qelhost.pid")
         kill -TERM "$pid"
         tries=0

@@ -11,6 +11,9 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <filesystem>
@@ -154,6 +157,29 @@ TEST(QelhostPairExample, StartsThePairAndEachHostsChangeReachesTheOther) {
         EXPECT_EQ(pair.logged(host, "(error) host"), 0u)
             << pair.folder.read(std::string(host) + "/stderr.log");
     }
+}
+
+// A pid file left by a host that died may name another process by now: stop leaves that process
+// alone and drops the file.
+TEST(QelhostPairExample, StopLeavesAProcessThatAStalePidFileNamesAlone) {
+    Pair pair;
+    const pid_t other = ::fork();
+    ASSERT_NE(other, -1);
+    if (other == 0) {
+        ::execlp("sleep", "sleep", "300", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    fs::create_directories(pair.folder.file("a"));
+    pair.folder.write("a/qelhost.pid", std::to_string(other) + "\n");
+
+    const Outcome stopped = pair.script("stop");
+    int status = 0;
+    EXPECT_EQ(::waitpid(other, &status, WNOHANG), 0) << "the other process was stopped";
+    EXPECT_EQ(stopped.status, 0) << stopped.out;
+    EXPECT_EQ(stopped.out, "");
+    EXPECT_FALSE(fs::exists(pair.folder.file("a/qelhost.pid")));
+    ::kill(other, SIGKILL);
+    ::waitpid(other, &status, 0);
 }
 
 } // namespace
