@@ -44,9 +44,11 @@ private:
 
 } // namespace
 
-bool CHostPassword::readLine(int fd, std::string& out) {
+bool CHostPassword::readLine(int fd, std::string& out, const char* prompt) {
     out.clear();
     const EchoOff quiet(fd);
+    if (prompt != nullptr && ::isatty(fd) != 0)
+        (void)!::write(STDERR_FILENO, prompt, std::char_traits<char>::length(prompt));
     bool any = false;
     for (;;) {
         char c = 0;

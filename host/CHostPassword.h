@@ -14,8 +14,9 @@ public:
 
     /// One line from the descriptor without its line end, read byte by byte so that what follows
     /// stays for the next reader; on a terminal the typing is not echoed. False at the end of
-    /// the input before any line end and byte.
-    static bool readLine(int fd, std::string& out);
+    /// the input before any line end and byte. On a terminal the prompt, when given, is written
+    /// to standard error once the echo is off, so that nothing typed after it is shown.
+    static bool readLine(int fd, std::string& out, const char* prompt = nullptr);
     /// The password encrypted under the host's key file (made, readable by the owner only,
     /// where the host makes it when missing), as hex. Throws on an empty password or one that
     /// holds a zero byte.

@@ -102,9 +102,7 @@ bool readPassword(const Options& options, std::string& password) {
             password.pop_back();
         return true;
     }
-    if (::isatty(STDIN_FILENO) != 0)
-        std::cerr << "Password: " << std::flush;
-    if (!qel::host::CHostPassword::readLine(STDIN_FILENO, password)) {
+    if (!qel::host::CHostPassword::readLine(STDIN_FILENO, password, "Password: ")) {
         std::cerr << "No password on standard input.\n";
         return false;
     }

@@ -77,10 +77,8 @@ int printStoredPassword(const Options& options) {
     try {
         controller.init();
         controller.readConfig(controller.config());
-        if (::isatty(STDIN_FILENO) != 0)
-            std::cerr << "Password: " << std::flush;
         std::string password;
-        qel::host::CHostPassword::readLine(STDIN_FILENO, password);
+        qel::host::CHostPassword::readLine(STDIN_FILENO, password, "Password: ");
         const std::string stored = qel::host::CHostPassword::stored(controller, password);
         qel::qel_text::wipe(password);
         std::cout << stored << std::endl;
@@ -119,8 +117,7 @@ void applyRecords(qel::host::CHostController& controller, const std::string& pat
 
 // Start-up is all or nothing: a database that the configuration names must be open.
 void requireDatabase(qel::host::CHostController& controller) {
-    const std::string name =
-        controller.config()->getOr(qel::CConfigNames::keySystemDbName(), "");
+    const std::string name = controller.config()->getOr(qel::CConfigNames::keySystemDbName(), "");
     if (!name.empty() && controller.findPlugins("CIDatabaseInit").empty())
         QEL_THROW_STATIC(qel::CException, "serve",
                          qel::CMessage("Cannot open the database '%1'.") << name,
@@ -217,10 +214,9 @@ int main(int argc, char** argv) {
         if (!options.plugins.empty())
             controller.settings().setOverride("system.plugins", options.plugins);
         signals.setStartupHook([&controller](const char* name) {
-            controller.logger()->log(qel::CException::Error,
-                                     qel::CMessage("Received %1 during start-up; stopping.")
-                                         << name,
-                                     0);
+            controller.logger()->log(
+                qel::CException::Error,
+                qel::CMessage("Received %1 during start-up; stopping.") << name, 0);
         });
         result = serve(controller, options, signals);
         signals.stopping();

@@ -216,14 +216,18 @@ TEST(QelhostPassword, MakesTheValueTheConsoleLogsInWith) {
     EXPECT_EQ(host.wait(), 0) << host.output();
 }
 
-/// What the terminal shows while qelhost --password reads the typed line there.
-std::string typedOnATerminal(const std::string& config, const std::string& typed) {
+/// What the terminal shows while the program (under the build folder) reads the typed line
+/// there.
+std::string typedOnATerminal(const std::vector<std::string>& command, const std::string& typed) {
     int terminal = -1;
-    const std::string program = buildFolder() + "/host/qelhost";
+    const std::string program = buildFolder() + "/" + command.front();
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (size_t i = 1; i < command.size(); ++i)
+        argv.push_back(const_cast<char*>(command[i].c_str()));
+    argv.push_back(nullptr);
     const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
     if (child == 0) {
-        ::execl(program.c_str(), program.c_str(), "--password", "--config", config.c_str(),
-                static_cast<char*>(nullptr));
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     std::string shown;
@@ -248,14 +252,23 @@ std::string typedOnATerminal(const std::string& config, const std::string& typed
     return shown;
 }
 
+// The echo is off before the prompt shows, so a line typed (or pasted) as soon as the prompt
+// shows is neither echoed nor thrown away.
 TEST(QelhostPassword, DoesNotEchoThePasswordOnATerminal) {
     HostSetup setup;
-    const std::string shown = typedOnATerminal(setup.config, "typed-secret\n");
+    const std::string shown = typedOnATerminal(
+        {"host/qelhost", "--password", "--config", setup.config}, "typed-secret\n");
     EXPECT_EQ(shown.rfind("Password: ", 0), 0u) << shown;
     EXPECT_EQ(shown.find("typed-secret"), std::string::npos) << shown;
     // The stored value follows on a line of its own.
     EXPECT_NE(shown.find("\r\n"), std::string::npos) << shown;
     EXPECT_GT(shown.size(), std::string("Password: \r\n").size() + 16) << shown;
+
+    // The console client reads its password the same way, then finds no host on the port.
+    const std::string client =
+        typedOnATerminal({"host/qelconsole", "127.0.0.1:1"}, "typed-secret\n");
+    EXPECT_EQ(client.rfind("Password: ", 0), 0u) << client;
+    EXPECT_EQ(client.find("typed-secret"), std::string::npos) << client;
 }
 
 TEST(QelhostPassword, RefusesAnEmptyPasswordAndABadCommandLine) {
