@@ -141,7 +141,12 @@ void CPrstUserBase::registerAttr(const std::string& key, CIPrstAttr* attribute,
 }
 
 size_t CPrstUserBase::unregisterAttr(const std::string& key) {
-    return _attributes.erase(key);
+    // One descent (erase by key walks the tree twice for the equal range).
+    const auto it = _attributes.find(key);
+    if (it == _attributes.end())
+        return 0;
+    _attributes.erase(it);
+    return 1;
 }
 
 CIPrstAttr* CPrstUserBase::attr(const std::string& key) const {

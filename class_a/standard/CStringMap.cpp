@@ -180,7 +180,11 @@ std::string CStringMap::string() const {
 std::string CStringMap::join(const std::string& separator, bool trailing,
                              const std::string& wrap) const {
     const std::string& sep = separator.empty() ? _separator : separator;
+    size_t length = 0;
+    for (const auto& [key, value] : *this)
+        length += key.size() + value.size() + 1 + 2 * wrap.size() + sep.size();
     std::string out;
+    out.reserve(length);
     for (auto it = begin(); it != end();) {
         out += wrap;
         out += it->first;

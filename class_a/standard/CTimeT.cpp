@@ -51,6 +51,46 @@ std::string dateText(const struct tm& record) {
     return buffer;
 }
 
+void putTwoDigits(char* at, int64_t value) {
+    at[0] = static_cast<char>('0' + value / 10);
+    at[1] = static_cast<char>('0' + value % 10);
+}
+
+// The UTC text of a value in the calendar range, the same as dateText of gmtime_r's record,
+// by arithmetic on the day count (no time-zone lock, no printf).
+std::string utcDateText(int64_t seconds) {
+    const int64_t days = seconds / 86400;
+    const int64_t inDay = seconds % 86400;
+    // The civil date of a day count from 1970-01-01, in eras of 400 years from 0000-03-01.
+    const int64_t shifted = days + 719468;
+    const int64_t era = shifted / 146097;
+    const int64_t dayOfEra = shifted - era * 146097;
+    const int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const int64_t day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+    const int64_t month = monthFromMarch < 10 ? monthFromMarch + 2 : monthFromMarch - 10;
+    const int64_t year = yearOfEra + era * 400 + (month < 2 ? 1 : 0);
+    // "Www Mmm dd hh:mm:ss yyyy": the range keeps the year at four digits.
+    char text[24];
+    std::copy_n(kWeekdays[(days + 4) % 7], 3, text);
+    text[3] = ' ';
+    std::copy_n(kMonths[month], 3, text + 4);
+    text[7] = ' ';
+    putTwoDigits(text + 8, day);
+    text[10] = ' ';
+    putTwoDigits(text + 11, inDay / 3600);
+    text[13] = ':';
+    putTwoDigits(text + 14, inDay / 60 % 60);
+    text[16] = ':';
+    putTwoDigits(text + 17, inDay % 60);
+    text[19] = ' ';
+    putTwoDigits(text + 20, year / 100);
+    putTwoDigits(text + 22, year % 100);
+    return std::string(text, sizeof text);
+}
+
 // The next blank-delimited token after leading blanks; false when none is left.
 bool nextToken(std::string& text, std::string& out) {
     qel_text::trimLeft(text, ' ');
@@ -152,11 +192,10 @@ std::string CTimeT::date() const {
 }
 
 std::string CTimeT::dateUTC() const {
-    struct tm record {};
-    if (!breakDown(_seconds, false, record))
+    if (!inCalendarRange(_seconds))
         QEL_THROW(CException, "CTimeT::dateUTC", CMessage("Cannot display time string."),
                   CMessage("Invalid time."));
-    return dateText(record);
+    return utcDateText(_seconds);
 }
 
 std::string CTimeT::formattedTime(const char* format) const {

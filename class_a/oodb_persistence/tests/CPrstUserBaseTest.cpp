@@ -115,6 +115,11 @@ TEST_F(CPrstUserBaseTest, ASecondRegistrationOfAKeyIsAlwaysRefused) {
     EXPECT_EQ(thing.attributes().size(), 4u);
     EXPECT_FALSE(thing.id().hasPrototype("prst_nowhere"));
     EXPECT_EQ(thing.unregisterAttr("prst_top\\NOPE"), 0u);
+    // A present key is removed once, the others stay.
+    EXPECT_EQ(thing.unregisterAttr("prst_top\\TOP_COUNT"), 1u);
+    EXPECT_EQ(thing.unregisterAttr("prst_top\\TOP_COUNT"), 0u);
+    EXPECT_FALSE(thing.hasAttr("prst_top\\TOP_COUNT"));
+    EXPECT_EQ(thing.attributes().size(), 3u);
 }
 
 TEST_F(CPrstUserBaseTest, AColumnNameFoundInTwoTablesNamesNoAttribute) {

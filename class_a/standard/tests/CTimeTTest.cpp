@@ -72,6 +72,33 @@ TEST(CTimeTDate, WritesUtcTextsWithTwoDigitDaysInEveryZone) {
     }
 }
 
+TEST(CTimeTDate, WritesUtcTextsAsTheCLibraryBreaksThemDown) {
+    // The C library's own calendar as the oracle: a stride across the whole range, and every
+    // second around the turns of days, months and years where leap rules differ.
+    const auto expected = [](int64_t seconds) {
+        const time_t t = static_cast<time_t>(seconds);
+        struct tm record {};
+        gmtime_r(&t, &record);
+        char text[64];
+        std::strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y", &record);
+        return std::string(text);
+    };
+    std::vector<int64_t> values;
+    for (int64_t v = 0; v <= CTimeT::kMaxCalendarValue; v += 9999991)
+        values.push_back(v);
+    // 1972 and 2000 leap, 2100 not, 2400 leap; the last second of the range.
+    for (const int64_t turn : {int64_t(68256000), int64_t(951782400), int64_t(951868800),
+                               int64_t(978307200), int64_t(4107456000), int64_t(4107542400),
+                               int64_t(13574563200), int64_t(13574649600),
+                               CTimeT::kMaxCalendarValue})
+        for (int64_t v = turn - 2; v <= turn + 1; ++v)
+            if (v >= 0 && v <= CTimeT::kMaxCalendarValue)
+                values.push_back(v);
+    ZoneGuard guard("Australia/Lord_Howe");
+    for (const int64_t v : values)
+        ASSERT_EQ(CTimeT(v).dateUTC(), expected(v)) << v;
+}
+
 TEST(CTimeTDate, WritesLocalTexts) {
     // Expected texts from Python's datetime.fromtimestamp(v, ZoneInfo(zone)).
     struct LocalCase {

@@ -366,7 +366,9 @@ std::string CPrstBinding::string() const {
     const std::string lines = CLeaseRecordText::writeOptions(dhcpContext(), map, options());
     CLeaseRecordText::checkLineBreaks(map, "CPrstBinding::string",
                                       "Cannot write a binding record as text.");
-    return map.string() + lines;
+    std::string text = map.string();
+    text += lines;
+    return text;
 }
 
 void CPrstBinding::_refuseComplex(const char* method) const {
