@@ -85,17 +85,21 @@ std::string CIGenericObjectDump::record(const std::string& recordClass,
         if (line.empty())
             continue;
         const size_t eq = line.find('=');
-        const std::string_view key = line.substr(0, eq);
-        if (eq == std::string_view::npos || line.find('\r') != std::string_view::npos ||
-            key.empty() || key[0] == '_' || key == "query" || key.rfind("query.", 0) == 0 ||
+        if (eq == std::string_view::npos || line.find('\r') != std::string_view::npos) {
+            refused = true;
+            break;
+        }
+        // Checked as it is written: blanks around a key do not hide a record's own keys.
+        const std::string_view pair = dropRight(dropLeft(line, ' '), ' ');
+        const size_t at = pair.find('=');
+        const std::string_view key = field(pair.substr(0, at));
+        if (key.empty() || key[0] == '_' || key == "query" || key.rfind("query.", 0) == 0 ||
             key.rfind("q.", 0) == 0) {
             refused = true;
             break;
         }
-        seen.push_back(key);
-        const std::string_view pair = dropRight(dropLeft(line, ' '), ' ');
-        const size_t at = pair.find('=');
-        pairs.emplace_back(field(pair.substr(0, at)), field(pair.substr(at + 1)));
+        seen.push_back(line.substr(0, eq));
+        pairs.emplace_back(key, field(pair.substr(at + 1)));
     }
     std::sort(seen.begin(), seen.end());
     if (refused || std::adjacent_find(seen.begin(), seen.end()) != seen.end())

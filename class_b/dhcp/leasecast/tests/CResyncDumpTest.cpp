@@ -730,6 +730,10 @@ TEST(CResyncDumpRecord, RecordsRefuseTextsThatWouldReadAsOtherPairs) {
         {"the query kind", "query=3\n", true},
         {"carriage return", "a=1\r\nb=2\n", true},
         {"key repeated", "a=1\na=2\n", true},
+        // A key is checked as it is written, without the blanks around it.
+        {"a record's own key after a blank", "a=1\n _event_server=9\n", true},
+        {"a query key after a tab", "a=1\n\tq.OID=1\n", true},
+        {"a key of blanks", "a=1\n =2\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
