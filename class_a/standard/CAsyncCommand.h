@@ -2,6 +2,7 @@
 #pragma once
 #include "class_a/standard/CMREvent.h"
 #include "class_a/standard/CMTOwnerPolicy.h"
+#include "class_a/standard/CSTInvasiveOwnerPolicy.h"
 
 #include <atomic>
 #include <cstdint>
@@ -47,9 +48,18 @@ public:
     void waitForTarget();
     int32_t waitingCount() const;
     int32_t remainingPasses() const;
+    /// How many smart pointers hold the command.
+    int32_t referenceCount() const { return _holders.load(std::memory_order_acquire); }
 
 private:
-    friend class qel::CMTOwnerPolicy<CAsyncCommand>;
+    friend class qel::CSTInvasiveOwnerPolicy<CAsyncCommand>;
+
+    // The count of the invasive owner policy, atomic as holders live on different threads. A
+    // new holder needs no ordering; the release that may end the family must see every other
+    // holder's use of the command first (acquire-release).
+    void addReference() { _holders.fetch_add(1, std::memory_order_relaxed); }
+    /// The count after the change.
+    int32_t removeReference() { return _holders.fetch_sub(1, std::memory_order_acq_rel) - 1; }
 
     /// The event that waiters on a targeted command wait for, made at its first use: most
     /// commands are never targeted and never pay for one.
@@ -71,40 +81,25 @@ private:
 
 namespace qel {
 
-/// The owner policy of smart pointers to commands: the count lives in the command, as each
-/// command is made and freed once per send and a count of its own would double that. As with
-/// the locked count, every change is atomic and the holder that brings it to 0 deletes the
-/// command; every holder of one command shares the count, also one made from its raw pointer.
+/// The owner policy of smart pointers to commands is the invasive one: each command is made and
+/// freed once per send, and a count block of its own would double that. The command's count is
+/// atomic, so holders on different threads share it as they share a locked count, also one made
+/// from its raw pointer; the holder that brings it to 0 deletes the command.
 template <>
-class CMTOwnerPolicy<CAsyncCommand> {
+class CMTOwnerPolicy<CAsyncCommand> : public CSTInvasiveOwnerPolicy<CAsyncCommand> {
+    using Invasive = CSTInvasiveOwnerPolicy<CAsyncCommand>;
+
 public:
-    CMTOwnerPolicy() = default;
-    explicit CMTOwnerPolicy(CAsyncCommand* pointee) : _pointee(pointee) {}
-    CMTOwnerPolicy(const CMTOwnerPolicy&) = default;
-    CMTOwnerPolicy& operator=(const CMTOwnerPolicy&) = default;
+    using Invasive::Invasive;
     CMTOwnerPolicy& operator=(CAsyncCommand* pointee) {
-        _pointee = pointee;
+        Invasive::operator=(pointee);
         return *this;
     }
-    virtual ~CMTOwnerPolicy() = default;
 
-    // A new holder needs no ordering; the release that may end the family must see every
-    // other holder's use of the command first (acquire-release).
-    void increment() { _pointee->_holders.fetch_add(1, std::memory_order_relaxed); }
-    /// The count after the change.
-    int32_t decrement() { return _pointee->_holders.fetch_sub(1, std::memory_order_acq_rel) - 1; }
-    /// Nothing to free: the count goes with the command.
-    void freeCount() {}
-    bool owns() const { return true; }
     /// The shared count; 0 without a command.
-    int32_t count() const {
-        return _pointee != nullptr ? _pointee->_holders.load(std::memory_order_acquire) : 0;
-    }
+    int32_t count() const { return _pointee != nullptr ? _pointee->referenceCount() : 0; }
     /// True for the last holder.
     bool unique() const { return count() == 1; }
-
-protected:
-    CAsyncCommand* _pointee = nullptr;
 };
 
 } // namespace qel

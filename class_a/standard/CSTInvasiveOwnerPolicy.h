@@ -5,8 +5,9 @@
 namespace qel {
 
 /// Owner policy whose count lives in the pointee (addReference / removeReference of its
-/// persistent base), unlocked. Every holder of one object shares that count however it was made,
-/// also from a raw pointer; the last one deletes the object.
+/// persistent base, or a command's atomic count), taking no lock of its own: whether holders may
+/// live on different threads is the pointee's count's to say. Every holder of one object shares
+/// that count however it was made, also from a raw pointer; the last one deletes the object.
 template <class T>
 class CSTInvasiveOwnerPolicy {
 public:
