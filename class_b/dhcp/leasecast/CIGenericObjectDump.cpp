@@ -4,6 +4,7 @@
 #include "class_a/extended/CQuerySpec.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
+#include "class_a/standard/CStringMap.h"
 
 #include <algorithm>
 #include <string_view>
@@ -25,23 +26,6 @@ void appendLine(std::string& out, const std::string& recordClass, std::string_vi
     out += '=';
     out += value;
     out += '\n';
-}
-
-// One whole run of c off the front (back) of the text.
-std::string_view dropLeft(std::string_view text, char c) {
-    const size_t keep = text.find_first_not_of(c);
-    return keep == std::string_view::npos ? std::string_view() : text.substr(keep);
-}
-
-std::string_view dropRight(std::string_view text, char c) {
-    const size_t last = text.find_last_not_of(c);
-    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}
-
-/// A key or value as a string map reads it: trailing spaces, trailing tabs, leading spaces and
-/// leading tabs off, one run of each in that order.
-std::string_view field(std::string_view text) {
-    return dropLeft(dropLeft(dropRight(dropRight(text, ' '), '\t'), ' '), '\t');
 }
 
 } // namespace
@@ -84,22 +68,22 @@ std::string CIGenericObjectDump::record(const std::string& recordClass,
         start = end + 1;
         if (line.empty())
             continue;
-        const size_t eq = line.find('=');
-        if (eq == std::string_view::npos || line.find('\r') != std::string_view::npos) {
+        std::string_view key;
+        std::string_view value;
+        bool equals = false;
+        if (line.find('\r') != std::string_view::npos ||
+            !qel::CStringMap::readPair(line, 0, key, value, equals) || !equals) {
             refused = true;
             break;
         }
         // Checked as it is written: blanks around a key do not hide a record's own keys.
-        const std::string_view pair = dropRight(dropLeft(line, ' '), ' ');
-        const size_t at = pair.find('=');
-        const std::string_view key = field(pair.substr(0, at));
         if (key.empty() || key[0] == '_' || key == "query" || key.rfind("query.", 0) == 0 ||
             key.rfind("q.", 0) == 0) {
             refused = true;
             break;
         }
-        seen.push_back(line.substr(0, eq));
-        pairs.emplace_back(key, field(pair.substr(at + 1)));
+        seen.push_back(line.substr(0, line.find('=')));
+        pairs.emplace_back(key, value);
     }
     std::sort(seen.begin(), seen.end());
     if (refused || std::adjacent_find(seen.begin(), seen.end()) != seen.end())
