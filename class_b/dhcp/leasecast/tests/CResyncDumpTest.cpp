@@ -12,6 +12,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
 #include "class_a/extended/tests/SettingNumberCases.h"
 #include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/FileSizeLimit.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
 #include "class_b/dhcp/dhcp_database/CPrstRule.h"
@@ -554,6 +555,48 @@ TEST_F(CResyncDumpTest, AValueBrokenInTheDatabaseFailsTheBatchAndLeavesOnlyWhole
     EXPECT_EQ(run.steps, (std::vector<bool>{true}));
     EXPECT_TRUE(files().empty()) << ::testing::PrintToString(files());
     EXPECT_EQ(closes->load(), 1);
+}
+
+// A file that cannot grow fails the step whose batch it cannot take: the step reports no
+// batch done, and what stays in the folder is whole records, a batch's as of its step.
+TEST_F(CResyncDumpTest, AFileThatCannotGrowFailsTheStepWhoseBatchItCannotTake) {
+    for (int i = 0; i < 120; ++i)
+        storedKeyValue("class=c\nkey=k" + std::to_string(1000 + i) + "\nvalue=v\n");
+    closeSetUps();
+    std::vector<bool> steps;
+    std::string failure;
+    std::string afterFirst;
+    std::thread worker([&] {
+        CResyncSubTLS state(job(1));
+        try {
+            state.open();
+            steps.push_back(state.step());
+            afterFirst = file(CSyncConstants::workingFileName());
+            FileSizeLimit limit(afterFirst.size() + 1000);
+            for (;;) {
+                const bool more = state.step();
+                steps.push_back(more);
+                if (!more)
+                    break;
+            }
+        } catch (CException& e) {
+            failure = e.message().text();
+            state.abandon();
+        }
+        state.close();
+    });
+    worker.join();
+    EXPECT_EQ(steps, (std::vector<bool>{true}));
+    EXPECT_EQ(failure, "Cannot write a change of class 'keyvalue' for server 10.0.0.2 to "
+                       "transaction log '" + resync() + "/" + CSyncConstants::workingFileName() +
+                       "'.");
+    // The first batch, all of it and whole, as the first step left it.
+    size_t records = 0;
+    for (size_t at = afterFirst.find("sync_keyvalue\n"); at != std::string::npos;
+         at = afterFirst.find("sync_keyvalue\n", at + 1))
+        ++records;
+    EXPECT_EQ(records, 50u);
+    EXPECT_EQ(allFiles(), afterFirst);
 }
 
 /// The re-sync task's state driven from the test's thread, which stands for the task's.
