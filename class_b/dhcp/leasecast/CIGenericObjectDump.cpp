@@ -56,10 +56,17 @@ std::string CIGenericObjectDump::record(const std::string& recordClass,
     // A stored value holding a line break would read as further pairs: one line per pair, and
     // none that could pass for a record's own keys. The pairs are those a string map reads
     // from the text, in its key order (equal keys in text order).
-    bool refused = false;
-    std::vector<std::string_view> seen;
-    std::vector<std::pair<std::string_view, std::string_view>> pairs;
+    struct Pair {
+        std::string_view written;
+        std::string_view key;
+        std::string_view value;
+    };
     const std::string_view all(text);
+    std::vector<Pair> pairs;
+    pairs.reserve(static_cast<size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
+    // A text in key order without a key twice, as a string map writes it, needs no sort.
+    bool ordered = true;
+    bool refused = false;
     for (size_t start = 0; start < all.size();) {
         size_t end = all.find('\n', start);
         if (end == std::string_view::npos)
@@ -82,21 +89,36 @@ std::string CIGenericObjectDump::record(const std::string& recordClass,
             refused = true;
             break;
         }
-        seen.push_back(line.substr(0, line.find('=')));
-        pairs.emplace_back(key, value);
+        if (!pairs.empty() && !(pairs.back().key < key))
+            ordered = false;
+        pairs.push_back({line.substr(0, line.find('=')), key, value});
     }
-    std::sort(seen.begin(), seen.end());
-    if (refused || std::adjacent_find(seen.begin(), seen.end()) != seen.end())
+    if (!refused && !ordered) {
+        // Keys equal as written are refused; keys equal only once trimmed are both written.
+        std::vector<std::string_view> seen;
+        seen.reserve(pairs.size());
+        for (const Pair& pair : pairs)
+            seen.push_back(pair.written);
+        std::sort(seen.begin(), seen.end());
+        refused = std::adjacent_find(seen.begin(), seen.end()) != seen.end();
+        std::stable_sort(pairs.begin(), pairs.end(),
+                         [](const Pair& a, const Pair& b) { return a.key < b.key; });
+    }
+    if (refused)
         QEL_THROW_STATIC(CException, "CIGenericObjectDump::record",
                          CMessage("Cannot dump an object of class '%1'.") << recordClass,
                          CMessage("A key or value holds a line break."));
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    // A role's domain id is this server's own, as in change records.
+    // A role's domain id is this server's own, as in change records. A pair read from a line
+    // holds no line break, nor a key an "=".
     const bool role = recordClass == "user_role";
-    for (const auto& [key, value] : pairs)
-        if (key != "oid" && !(role && key == "domain_oid"))
-            appendLine(out, recordClass, key, value);
+    for (const Pair& pair : pairs) {
+        if (pair.key == "oid" || (role && pair.key == "domain_oid"))
+            continue;
+        out += pair.key;
+        out += '=';
+        out += pair.value;
+        out += '\n';
+    }
     // The record's end and the empty record the reader skips; the log adds the last line feed.
     out += '\n';
     return out;

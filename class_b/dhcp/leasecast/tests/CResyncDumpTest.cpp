@@ -756,6 +756,44 @@ TEST_F(CResyncTLSTest, ARequestWhoseFolderCannotBeMadeQueuesNothing) {
     EXPECT_TRUE(CReplicatePeerInfo::isSafeFolderName(climbing.logdir())) << climbing.logdir();
 }
 
+// A text already in key order, as a string map writes it, gives the record its lines in
+// another order give; a key twice is refused in either order.
+TEST(CResyncDumpRecord, TextsInKeyOrderGiveTheRecordOfTheSamePairsInAnyOrder) {
+    CQuerySpec query(2);
+    query.add("OID", "4096");
+    struct Case {
+        const char* name;
+        std::string ordered;
+        std::string shuffled;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"plain", "a=1\nb=2\nc=3\noid=4096\n", "oid=4096\nc=3\na=1\nb=2\n", false},
+        {"blanks", " a = 1\nb\t=2 \n\nc= 3\n", "c= 3\n\n a = 1\nb\t=2 \n", false},
+        {"no line feed at the end", "a=1\nb=2", "b=2\na=1", false},
+        {"a key twice", "a=1\nb=2\nb=3\n", "b=3\na=1\nb=2\n", true},
+        // Keys equal once trimmed keep their text order.
+        {"a key twice after blanks", "a=1\nb=2\n b=3\n", "b=2\na=1\n b=3\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refused) {
+            for (const std::string& text : {c.ordered, c.shuffled})
+                expectFailure([&] { CIGenericObjectDump::record("keyvalue", query, text, 0, "t"); },
+                              "Cannot dump an object of class 'keyvalue'.",
+                              "A key or value holds a line break.");
+            continue;
+        }
+        const std::string ordered = CIGenericObjectDump::record("keyvalue", query, c.ordered, 0, "t");
+        EXPECT_EQ(ordered, CIGenericObjectDump::record("keyvalue", query, c.shuffled, 0, "t"));
+        CStringMap read(false);
+        read.assign(c.ordered);
+        read.erase("oid");
+        EXPECT_NE(ordered.find("q.OID=4096\n" + read.string() + "\n"), std::string::npos)
+            << ordered;
+    }
+}
+
 TEST(CResyncDumpRecord, RecordsRefuseTextsThatWouldReadAsOtherPairs) {
     CQuerySpec query(2);
     query.add("OID", "4096");
