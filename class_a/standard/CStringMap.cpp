@@ -14,23 +14,20 @@ namespace qel {
 namespace {
 
 // One whole run of c off the front (back) of the text.
-void trimLeftRun(std::string& text, char c) {
+std::string_view dropLeftRun(std::string_view text, char c) {
     const size_t keep = text.find_first_not_of(c);
-    text.erase(0, keep == std::string::npos ? text.size() : keep);
+    return keep == std::string_view::npos ? std::string_view() : text.substr(keep);
 }
 
-void trimRightRun(std::string& text, char c) {
+std::string_view dropRightRun(std::string_view text, char c) {
     const size_t last = text.find_last_not_of(c);
-    text.erase(last == std::string::npos ? 0 : last + 1);
+    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
 // Keys and values lose trailing spaces, trailing tabs, leading spaces and leading tabs, one
 // run of each in that order.
-void trimField(std::string& text) {
-    trimRightRun(text, ' ');
-    trimRightRun(text, '\t');
-    trimLeftRun(text, ' ');
-    trimLeftRun(text, '\t');
+std::string_view trimField(std::string_view text) {
+    return dropLeftRun(dropLeftRun(dropRightRun(dropRightRun(text, ' '), '\t'), ' '), '\t');
 }
 
 // Splits at every separator that the escape character does not precede (as
@@ -132,37 +129,48 @@ void CStringMap::insertAll(const std::map<std::string, std::string>& pairs) {
         Base::insert(pair);
 }
 
+bool CStringMap::readPair(std::string_view token, char escape, std::string_view& key,
+                          std::string_view& value, bool& equals) {
+    if (escape != 0)
+        token = dropLeftRun(token, escape);
+    token = dropLeftRun(token, ' ');
+    if (escape != 0)
+        token = dropRightRun(token, escape);
+    token = dropRightRun(token, ' ');
+    if (token.empty())
+        return false;
+    const size_t at = token.find('=');
+    equals = at != std::string_view::npos;
+    if (!equals) {
+        key = token;
+        value = std::string_view();
+        return true;
+    }
+    key = trimField(token.substr(0, at));
+    value = trimField(token.substr(at + 1));
+    return true;
+}
+
 bool CStringMap::parse(std::string text) {
     try {
         if (text.empty())
             return true;
         // A line form also reads texts with CR LF line ends.
         const bool lines = !_separator.empty() && _separator.back() == '\n';
-        std::vector<std::string> tokens;
-        for (std::string& token : splitTokens(text, _separator, _escape)) {
-            if (lines && !token.empty() && token.back() == '\r')
-                token.pop_back();
-            if (_escape != 0)
-                trimLeftRun(token, _escape);
-            trimLeftRun(token, ' ');
-            if (_escape != 0)
-                trimRightRun(token, _escape);
-            trimRightRun(token, ' ');
-            if (!token.empty())
-                tokens.push_back(std::move(token));
-        }
+        std::vector<std::pair<std::string_view, std::string_view>> pairs;
+        const std::vector<std::string> tokens = splitTokens(text, _separator, _escape);
         for (const std::string& token : tokens) {
-            const size_t equals = token.find('=');
-            if (equals == std::string::npos) {
-                Base::insert(value_type(token, std::string()));
-                continue;
-            }
-            std::string key = token.substr(0, equals);
-            std::string value = token.substr(equals + 1);
-            trimField(key);
-            trimField(value);
-            Base::insert(value_type(std::move(key), std::move(value)));
+            std::string_view line(token);
+            if (lines && !line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            std::string_view key;
+            std::string_view value;
+            bool equals = false;
+            if (readPair(line, _escape, key, value, equals))
+                pairs.emplace_back(key, value);
         }
+        for (const auto& [key, value] : pairs)
+            Base::insert(value_type(std::string(key), std::string(value)));
         return true;
     } catch (...) {
         return false;

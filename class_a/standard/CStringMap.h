@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace qel {
 
@@ -59,6 +60,12 @@ public:
     /// before the failure stay). With a line separator a line's trailing carriage return goes,
     /// so that CR LF texts read as LF texts.
     bool parse(std::string text);
+    /// Reads one token of a text (without its separator and, in the line form, its carriage
+    /// return) as parse does: runs of the escape character and of spaces off both ends, then
+    /// key and value split at the first "=", each trimmed. False for a token that is empty once
+    /// trimmed; a token without "=" reads as a key with an empty value, and `equals` says so.
+    static bool readPair(std::string_view token, char escape, std::string_view& key,
+                         std::string_view& value, bool& equals);
     /// Parses the text up to its first NUL byte.
     void string(const std::string& text) override;
     /// Every pair as key "=" value "\n", whatever the separator.

@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -171,6 +172,44 @@ TEST(CStringMapParse, EscapedSeparatorDoesNotSplit) {
     for (const auto& c : kCases) {
         const CStringMap map(c.text, "\n", '\\');
         EXPECT_EQ(pairsOf(map), c.pairs) << show(c.text);
+    }
+}
+
+// One token read in place: what parse stores for it, and whether it held "=".
+TEST(CStringMapParse, ReadPairReadsOneTokenAsParseStoresIt) {
+    struct Case {
+        std::string token;
+        char escape;
+        bool read;
+        const char* key;
+        const char* value;
+        bool equals;
+    };
+    const Case kCases[] = {
+        {"", 0, false, "", "", false},
+        {"  ", 0, false, "", "", false},
+        {" key \t=\t value ", 0, true, "key ", " value", true},
+        {"\t key=v", 0, true, " key", "v", true},
+        {"k=v=w", 0, true, "k", "v=w", true},
+        {"=", 0, true, "", "", true},
+        {" flag\t ", 0, true, "flag\t", "", false},
+        {"\\ a=1 \\", '\\', true, "a", "1", true},
+        {"\\\\", '\\', false, "", "", false},
+        {" \\a=1", '\\', true, "\\a", "1", true},
+    };
+    for (const auto& c : kCases) {
+        std::string_view key = "unset";
+        std::string_view value = "unset";
+        bool equals = !c.equals;
+        ASSERT_EQ(CStringMap::readPair(c.token, c.escape, key, value, equals), c.read)
+            << show(c.token);
+        if (!c.read)
+            continue;
+        EXPECT_EQ(key, c.key) << show(c.token);
+        EXPECT_EQ(value, c.value) << show(c.token);
+        EXPECT_EQ(equals, c.equals) << show(c.token);
+        const CStringMap map(c.token, "\n", c.escape);
+        EXPECT_EQ(pairsOf(map), (Pairs{{c.key, c.value}})) << show(c.token);
     }
 }
 

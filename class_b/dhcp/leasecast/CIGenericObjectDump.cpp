@@ -4,6 +4,7 @@
 #include "class_a/extended/CQuerySpec.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
+#include "class_a/standard/CStringMap.h"
 
 #include <algorithm>
 #include <string_view>
@@ -25,23 +26,6 @@ void appendLine(std::string& out, const std::string& recordClass, std::string_vi
     out += '=';
     out += value;
     out += '\n';
-}
-
-// One whole run of c off the front (back) of the text.
-std::string_view dropLeft(std::string_view text, char c) {
-    const size_t keep = text.find_first_not_of(c);
-    return keep == std::string_view::npos ? std::string_view() : text.substr(keep);
-}
-
-std::string_view dropRight(std::string_view text, char c) {
-    const size_t last = text.find_last_not_of(c);
-    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}
-
-/// A key or value as a string map reads it: trailing spaces, trailing tabs, leading spaces and
-/// leading tabs off, one run of each in that order.
-std::string_view field(std::string_view text) {
-    return dropLeft(dropLeft(dropRight(dropRight(text, ' '), '\t'), ' '), '\t');
 }
 
 } // namespace
@@ -72,10 +56,17 @@ std::string CIGenericObjectDump::record(const std::string& recordClass,
     // A stored value holding a line break would read as further pairs: one line per pair, and
     // none that could pass for a record's own keys. The pairs are those a string map reads
     // from the text, in its key order (equal keys in text order).
-    bool refused = false;
-    std::vector<std::string_view> seen;
-    std::vector<std::pair<std::string_view, std::string_view>> pairs;
+    struct Pair {
+        std::string_view written;
+        std::string_view key;
+        std::string_view value;
+    };
     const std::string_view all(text);
+    std::vector<Pair> pairs;
+    pairs.reserve(static_cast<size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
+    // A text in key order without a key twice, as a string map writes it, needs no sort.
+    bool ordered = true;
+    bool refused = false;
     for (size_t start = 0; start < all.size();) {
         size_t end = all.find('\n', start);
         if (end == std::string_view::npos)
@@ -84,35 +75,50 @@ std::string CIGenericObjectDump::record(const std::string& recordClass,
         start = end + 1;
         if (line.empty())
             continue;
-        const size_t eq = line.find('=');
-        if (eq == std::string_view::npos || line.find('\r') != std::string_view::npos) {
+        std::string_view key;
+        std::string_view value;
+        bool equals = false;
+        if (line.find('\r') != std::string_view::npos ||
+            !qel::CStringMap::readPair(line, 0, key, value, equals) || !equals) {
             refused = true;
             break;
         }
         // Checked as it is written: blanks around a key do not hide a record's own keys.
-        const std::string_view pair = dropRight(dropLeft(line, ' '), ' ');
-        const size_t at = pair.find('=');
-        const std::string_view key = field(pair.substr(0, at));
         if (key.empty() || key[0] == '_' || key == "query" || key.rfind("query.", 0) == 0 ||
             key.rfind("q.", 0) == 0) {
             refused = true;
             break;
         }
-        seen.push_back(line.substr(0, eq));
-        pairs.emplace_back(key, field(pair.substr(at + 1)));
+        if (!pairs.empty() && !(pairs.back().key < key))
+            ordered = false;
+        pairs.push_back({line.substr(0, line.find('=')), key, value});
     }
-    std::sort(seen.begin(), seen.end());
-    if (refused || std::adjacent_find(seen.begin(), seen.end()) != seen.end())
+    if (!refused && !ordered) {
+        // Keys equal as written are refused; keys equal only once trimmed are both written.
+        std::vector<std::string_view> seen;
+        seen.reserve(pairs.size());
+        for (const Pair& pair : pairs)
+            seen.push_back(pair.written);
+        std::sort(seen.begin(), seen.end());
+        refused = std::adjacent_find(seen.begin(), seen.end()) != seen.end();
+        std::stable_sort(pairs.begin(), pairs.end(),
+                         [](const Pair& a, const Pair& b) { return a.key < b.key; });
+    }
+    if (refused)
         QEL_THROW_STATIC(CException, "CIGenericObjectDump::record",
                          CMessage("Cannot dump an object of class '%1'.") << recordClass,
                          CMessage("A key or value holds a line break."));
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    // A role's domain id is this server's own, as in change records.
+    // A role's domain id is this server's own, as in change records. A pair read from a line
+    // holds no line break, nor a key an "=".
     const bool role = recordClass == "user_role";
-    for (const auto& [key, value] : pairs)
-        if (key != "oid" && !(role && key == "domain_oid"))
-            appendLine(out, recordClass, key, value);
+    for (const Pair& pair : pairs) {
+        if (pair.key == "oid" || (role && pair.key == "domain_oid"))
+            continue;
+        out += pair.key;
+        out += '=';
+        out += pair.value;
+        out += '\n';
+    }
     // The record's end and the empty record the reader skips; the log adds the last line feed.
     out += '\n';
     return out;

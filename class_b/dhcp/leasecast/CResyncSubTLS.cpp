@@ -44,7 +44,9 @@ constexpr int32_t kReadOnlyAccess = 2;
 
 CResyncSubTLS::CResyncSubTLS(const CResyncJob& job)
     : _job(job), _initializer(std::make_unique<CPrstDHCPInitializer>()),
-      _log(job.masterController(), job.resyncFolder(), job.peer()) {}
+      _log(job.masterController(), job.resyncFolder(), job.peer()) {
+    _log.setGathering(kGathering);
+}
 
 CResyncSubTLS::~CResyncSubTLS() {
     // The session belongs to the sub-task's thread, which closed it.
@@ -149,6 +151,7 @@ bool CResyncSubTLS::step() {
     for (;;) {
         if (_current) {
             if (_current->dumpNext(_log)) {
+                _log.flush();
                 _closeFullFile();
                 return true;
             }
@@ -164,6 +167,7 @@ bool CResyncSubTLS::step() {
         // The class before is closed and numbered (an empty file is removed): a file per class.
         _log.reopen();
         if (_current->dumpFirst(_job.context()->protocolFamily(), _log)) {
+            _log.flush();
             _closeFullFile();
             return true;
         }

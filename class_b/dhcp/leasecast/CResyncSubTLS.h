@@ -26,6 +26,8 @@ public:
     /// The default limits of a closed file, well inside what a peer takes in one transaction.
     static constexpr uint64_t kMaxFileRecords = 100000;
     static constexpr uint64_t kMaxFileBytes = uint64_t{128} << 20;
+    /// A batch's records reach the file in one write, at the latest when the step ends.
+    static constexpr size_t kGathering = size_t{256} << 10;
 
     explicit CResyncSubTLS(const CResyncJob& job);
     virtual ~CResyncSubTLS();
@@ -34,10 +36,10 @@ public:
     /// generic ones too) and begins the transaction; a failure after the session was made
     /// rolls the transaction back and goes on to the caller.
     void open();
-    /// One batch: true while work remains. Each class with objects ends in a closed file of
-    /// its own, or in several when it holds more than a file's limits ("sync.resync.max_records"
-    /// records, "sync.resync.max_bytes" bytes); the working file is closed when the last class
-    /// is done.
+    /// One batch, in the file when it returns: true while work remains. Each class with
+    /// objects ends in a closed file of its own, or in several when it holds more than a file's
+    /// limits ("sync.resync.max_records" records, "sync.resync.max_bytes" bytes); the working
+    /// file is closed when the last class is done.
     bool step();
     /// After a failed step: rolls the transaction back and deletes the working file, so that
     /// only whole classes stay in the folder.

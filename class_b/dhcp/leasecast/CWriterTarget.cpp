@@ -102,11 +102,13 @@ void CWriterTarget::reopen() {
 void CWriterTarget::close() {
     if (!_open)
         return;
+    flush();
     _open = false;
     _log.close();
 }
 
 void CWriterTarget::discard() {
+    _buffer.clear();
     if (_open) {
         _open = false;
         _log.stream().close();
@@ -118,6 +120,7 @@ void CWriterTarget::discard() {
 
 void CWriterTarget::_closeAfterFailure() {
     _open = false;
+    _buffer.clear();
     // The stream lets go of what it still holds before the file is cut, so nothing of the
     // torn record follows the cut.
     _log.stream().clear();
@@ -128,27 +131,15 @@ void CWriterTarget::_closeAfterFailure() {
     _log.close();
 }
 
-void CWriterTarget::write(const CProtocolFamily& family, const std::string& className,
-                          const std::string& record) {
-    open();
-    const uint64_t size = CSyncConstants::framedSize(record);
-    // The log is closed before the record would take it past a cap of the peer's console.
-    if (_records > 0 && (_records + 1 > _maxRecords || _bytes + size > _maxBytes))
-        reopen();
-    _buffer.clear();
-    const bool switched = _lastFamily != family.value();
-    if (switched) {
-        _buffer += "set_context=";
-        _buffer += family.text();
-        _buffer += "\n\n";
-    }
-    _buffer += record;
-    _buffer += '\n';
-    // One write per record: the stream hands every output operation to the file at once.
+void CWriterTarget::flush() {
+    if (_buffer.empty() || !_open)
+        return;
+    // One write: the stream hands every output operation to the file at once.
     std::ofstream& out = _log.stream();
     out.write(_buffer.data(), static_cast<std::streamsize>(_buffer.size()));
     if (!out) {
         const int error = errno;
+        const std::string className = _bufferClass;
         // The log keeps its whole records and goes to the peer; the next record opens a new one.
         _closeAfterFailure();
         QEL_THROW_SYSTEM(qel::CException, "CWriterTarget::write",
@@ -157,9 +148,32 @@ void CWriterTarget::write(const CProtocolFamily& family, const std::string& clas
                              << className << _peer.target() << _log.workingPath(),
                          error != 0 ? error : EIO);
     }
+    _whole += _buffer.size();
+    _buffer.clear();
+}
+
+void CWriterTarget::write(const CProtocolFamily& family, const std::string& className,
+                          const std::string& record) {
+    open();
+    const uint64_t size = CSyncConstants::framedSize(record);
+    // The log is closed before the record would take it past a cap of the peer's console.
+    if (_records > 0 && (_records + 1 > _maxRecords || _bytes + size > _maxBytes))
+        reopen();
+    const size_t before = _buffer.size();
+    const bool switched = _lastFamily != family.value();
+    if (switched) {
+        _buffer += "set_context=";
+        _buffer += family.text();
+        _buffer += "\n\n";
+    }
+    _buffer += record;
+    _buffer += '\n';
+    _bufferClass = className;
+    const uint64_t added = _buffer.size() - before;
+    if (_buffer.size() >= _gathering)
+        flush();
     if (switched)
         _lastFamily = family;
     ++_records;
-    _bytes += _buffer.size();
-    _whole += _buffer.size();
+    _bytes += added;
 }

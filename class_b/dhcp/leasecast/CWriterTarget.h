@@ -27,6 +27,13 @@ public:
     /// and throws.
     void write(const CProtocolFamily& family, const std::string& className,
                const std::string& record);
+    /// With a size, records are gathered and handed to the file in one write when they reach
+    /// it, on flush, reopen and close, so that a failed write shows there and cuts the log back
+    /// to the records written before; 0 (the default) writes each record at once.
+    void setGathering(size_t bytes) { _gathering = bytes; }
+    /// Writes the records gathered; a failure cuts the log back to the last whole record
+    /// written before them, closes and numbers it, and throws.
+    void flush();
     /// The records and bytes a working log holds at most; a record larger than a log is the
     /// caller's to refuse.
     void setLimits(uint64_t records, uint64_t bytes) {
@@ -36,16 +43,19 @@ public:
     /// Opens the working log (created empty, mode 0600) when it is not open. What an earlier
     /// run left in it is cut back to whole records and numbered as a log of its own.
     void open();
-    /// Closes and numbers a non-empty working log, deletes an empty one, opens a new one.
+    /// Writes what was gathered, closes and numbers a non-empty working log, deletes an empty
+    /// one, opens a new one.
     void reopen();
-    /// Closes and numbers a non-empty working log, deletes an empty one.
+    /// Writes what was gathered, closes and numbers a non-empty working log, deletes an empty
+    /// one.
     void close();
-    /// Closes the working log without numbering it and deletes it; nothing is written after.
+    /// Closes the working log without numbering it and deletes it, with what was gathered;
+    /// nothing is written after.
     void discard();
     /// The number the working log takes when it is closed; -1 before the first open.
     int32_t version() const { return _log.version(); }
     CProtocolFamily lastFamily() const { return _lastFamily; }
-    /// Records and bytes written to the working log since it was opened.
+    /// Records and bytes written to the working log since it was opened, those gathered too.
     uint64_t records() const { return _records; }
     uint64_t bytes() const { return _bytes; }
 
@@ -68,5 +78,8 @@ private:
     uint64_t _whole = 0;
     uint64_t _maxRecords = UINT64_MAX;
     uint64_t _maxBytes = UINT64_MAX;
+    /// The records not yet handed to the file, and the class of the last of them.
     std::string _buffer;
+    std::string _bufferClass;
+    size_t _gathering = 0;
 };

@@ -12,6 +12,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
 #include "class_a/extended/tests/SettingNumberCases.h"
 #include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/FileSizeLimit.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
 #include "class_b/dhcp/dhcp_database/CPrstRule.h"
@@ -556,6 +557,48 @@ TEST_F(CResyncDumpTest, AValueBrokenInTheDatabaseFailsTheBatchAndLeavesOnlyWhole
     EXPECT_EQ(closes->load(), 1);
 }
 
+// A file that cannot grow fails the step whose batch it cannot take: the step reports no
+// batch done, and what stays in the folder is whole records, a batch's as of its step.
+TEST_F(CResyncDumpTest, AFileThatCannotGrowFailsTheStepWhoseBatchItCannotTake) {
+    for (int i = 0; i < 120; ++i)
+        storedKeyValue("class=c\nkey=k" + std::to_string(1000 + i) + "\nvalue=v\n");
+    closeSetUps();
+    std::vector<bool> steps;
+    std::string failure;
+    std::string afterFirst;
+    std::thread worker([&] {
+        CResyncSubTLS state(job(1));
+        try {
+            state.open();
+            steps.push_back(state.step());
+            afterFirst = file(CSyncConstants::workingFileName());
+            FileSizeLimit limit(afterFirst.size() + 1000);
+            for (;;) {
+                const bool more = state.step();
+                steps.push_back(more);
+                if (!more)
+                    break;
+            }
+        } catch (CException& e) {
+            failure = e.message().text();
+            state.abandon();
+        }
+        state.close();
+    });
+    worker.join();
+    EXPECT_EQ(steps, (std::vector<bool>{true}));
+    EXPECT_EQ(failure, "Cannot write a change of class 'keyvalue' for server 10.0.0.2 to "
+                       "transaction log '" + resync() + "/" + CSyncConstants::workingFileName() +
+                       "'.");
+    // The first batch, all of it and whole, as the first step left it.
+    size_t records = 0;
+    for (size_t at = afterFirst.find("sync_keyvalue\n"); at != std::string::npos;
+         at = afterFirst.find("sync_keyvalue\n", at + 1))
+        ++records;
+    EXPECT_EQ(records, 50u);
+    EXPECT_EQ(allFiles(), afterFirst);
+}
+
 /// The re-sync task's state driven from the test's thread, which stands for the task's.
 class CResyncTLSTest : public CResyncDumpTest {
 protected:
@@ -711,6 +754,44 @@ TEST_F(CResyncTLSTest, ARequestWhoseFolderCannotBeMadeQueuesNothing) {
     text.assign("target=x\nlogdir=../../escape\nenabled=true\noid=9\n");
     const CReplicatePeerInfo climbing(text);
     EXPECT_TRUE(CReplicatePeerInfo::isSafeFolderName(climbing.logdir())) << climbing.logdir();
+}
+
+// A text already in key order, as a string map writes it, gives the record its lines in
+// another order give; a key twice is refused in either order.
+TEST(CResyncDumpRecord, TextsInKeyOrderGiveTheRecordOfTheSamePairsInAnyOrder) {
+    CQuerySpec query(2);
+    query.add("OID", "4096");
+    struct Case {
+        const char* name;
+        std::string ordered;
+        std::string shuffled;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"plain", "a=1\nb=2\nc=3\noid=4096\n", "oid=4096\nc=3\na=1\nb=2\n", false},
+        {"blanks", " a = 1\nb\t=2 \n\nc= 3\n", "c= 3\n\n a = 1\nb\t=2 \n", false},
+        {"no line feed at the end", "a=1\nb=2", "b=2\na=1", false},
+        {"a key twice", "a=1\nb=2\nb=3\n", "b=3\na=1\nb=2\n", true},
+        // Keys equal once trimmed keep their text order.
+        {"a key twice after blanks", "a=1\nb=2\n b=3\n", "b=2\na=1\n b=3\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refused) {
+            for (const std::string& text : {c.ordered, c.shuffled})
+                expectFailure([&] { CIGenericObjectDump::record("keyvalue", query, text, 0, "t"); },
+                              "Cannot dump an object of class 'keyvalue'.",
+                              "A key or value holds a line break.");
+            continue;
+        }
+        const std::string ordered = CIGenericObjectDump::record("keyvalue", query, c.ordered, 0, "t");
+        EXPECT_EQ(ordered, CIGenericObjectDump::record("keyvalue", query, c.shuffled, 0, "t"));
+        CStringMap read(false);
+        read.assign(c.ordered);
+        read.erase("oid");
+        EXPECT_NE(ordered.find("q.OID=4096\n" + read.string() + "\n"), std::string::npos)
+            << ordered;
+    }
 }
 
 TEST(CResyncDumpRecord, RecordsRefuseTextsThatWouldReadAsOtherPairs) {
