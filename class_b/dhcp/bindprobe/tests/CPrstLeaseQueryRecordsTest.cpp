@@ -78,6 +78,50 @@ TEST_F(StoredBindings4, SelectsByAddressAndByClientIdentifier) {
     EXPECT_EQ(CValueTypeConverter::asIPAddress(found, 0).string(), "10.0.0.5");
 }
 
+// The packets a look-up by hardware address reads for both of its ids in one statement are
+// those each id's own look-up returns, in the same order.
+TEST_F(StoredBindings4, PacketsOfAnIdAsSecondaryAndAsPrimaryAreThoseOfEachLookUp) {
+    const std::string client = "01-00-11-22-33-44-55", other = "01-00-AA-BB-CC-DD-EE",
+                      third = "01-00-22-22-22-22-22", duidForm = "FF-00-00-00-01-00-01-00-01";
+    // Stored as a server stores them: by client identifier and by hardware form, or with no
+    // secondary id, several types per client, interleaved with other clients' packets.
+    storePacket("discover", {0x01, 0x01, 0x06, 0x00, 0x10}, client, client);
+    storePacket("request/ack", {0x02, 0x01, 0x06, 0x00, 0x11}, other, other);
+    storePacket("request/ack", {0x02, 0x01, 0x06, 0x00, 0x12}, client, client);
+    storePacket("ack", {0x02, 0x01, 0x06, 0x00, 0x13}, client, "");
+    storePacket("request/ack", {0x02, 0x01, 0x06, 0x00, 0x14}, duidForm, client);
+    storePacket("request", {0x01, 0x01, 0x06, 0x00, 0x15}, third, other);
+    storePacket("request/ack", {0x02, 0x01, 0x06, 0x00, 0x16}, other, third);
+    auto source = records();
+    auto texts = [](const std::vector<CILeaseQueryRecords::Packet>& packets) {
+        std::vector<std::string> out;
+        for (const auto& p : packets)
+            out.push_back(p.type + " " + p.raw.string() + " " + p.primaryId.string());
+        return out;
+    };
+    struct Case {
+        std::string id;
+        size_t secondary, primary;
+    } const cases[] = {
+        {client, 3, 3}, {other, 2, 2}, {third, 1, 1}, {duidForm, 0, 1},
+        {"01-00-99-99-99-99-99", 0, 0},
+        // A hostile id matches nothing.
+        {"27-20-4F-52-20-27-31-27-3D-27-31", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::vector<CILeaseQueryRecords::Packet> bySecondary{{"stale", CHexStore(), CHexStore()}},
+            byPrimary{{"stale", CHexStore(), CHexStore()}};
+        source->packetsBySecondaryAndPrimaryId(CHexStore(c.id), bySecondary, byPrimary);
+        const auto secondary = source->packetsBySecondaryId(CHexStore(c.id));
+        const auto primary = source->packetsByPrimaryId(CHexStore(c.id));
+        EXPECT_EQ(secondary.size(), c.secondary);
+        EXPECT_EQ(primary.size(), c.primary);
+        EXPECT_EQ(texts(bySecondary), texts(secondary));
+        EXPECT_EQ(texts(byPrimary), texts(primary));
+    }
+}
+
 TEST_F(StoredBindings6, SelectsByAddressAndByDuidOnEveryOrOneLink) {
     const char* duid = "00-01-00-01-00-00-00-01-00-11-22-33-44-77";
     store<CPrstAddressBinding6>("2001:db8:1::5", duid, 100, 30, "2001:db8:1::1");
