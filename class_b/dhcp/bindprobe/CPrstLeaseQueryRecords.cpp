@@ -227,7 +227,8 @@ void CPrstLeaseQueryRecords::packetsBySecondaryAndPrimaryId(const CHexStore& id,
     args.set("PRIMARY_ID", text);
     // Each look-up alone returns its first batch; the joint one reads on until both are full.
     const size_t limit = static_cast<size_t>(kBatch);
-    for (CPrstPkt::ObjectListPtr list = prototype->fastSelect(kPacketsByEitherId, args, kMode, kBatch);
+    for (CPrstPkt::ObjectListPtr list =
+             prototype->fastSelect(kPacketsByEitherId, args, kMode, kBatch);
          list && !list->empty(); list = prototype->fastSelectNext(kBatch)) {
         bool full = false;
         for (CPrstPkt* raw : *list) {

@@ -103,7 +103,10 @@ TEST_F(StoredBindings4, PacketsOfAnIdAsSecondaryAndAsPrimaryAreThoseOfEachLookUp
         std::string id;
         size_t secondary, primary;
     } const cases[] = {
-        {client, 3, 3}, {other, 2, 2}, {third, 1, 1}, {duidForm, 0, 1},
+        {client, 3, 3},
+        {other, 2, 2},
+        {third, 1, 1},
+        {duidForm, 0, 1},
         {"01-00-99-99-99-99-99", 0, 0},
         // A hostile id matches nothing.
         {"27-20-4F-52-20-27-31-27-3D-27-31", 0, 0},
@@ -119,6 +122,49 @@ TEST_F(StoredBindings4, PacketsOfAnIdAsSecondaryAndAsPrimaryAreThoseOfEachLookUp
         EXPECT_EQ(primary.size(), c.primary);
         EXPECT_EQ(texts(bySecondary), texts(secondary));
         EXPECT_EQ(texts(byPrimary), texts(primary));
+    }
+}
+
+// Each look-up alone returns its first 1,000 packets: the joint one keeps that cut and reads
+// past batches that the other list's rows filled.
+TEST_F(StoredBindings4, PacketsOfBothIdsAreCutAsEachLookUpCutsThem) {
+    // 1,001 clients behind one hardware address (a server keeps one packet of a type for each
+    // pair of ids), then the packets of that address as a client.
+    const std::string hardware = "01-00-11-22-33-44-55", client = "01-00-AA-BB-CC-DD-EE";
+    auto numbered = [](int i) {
+        const unsigned char id[7] = {0x01,
+                                     0x02,
+                                     0x00,
+                                     0x00,
+                                     0x00,
+                                     static_cast<unsigned char>(i >> 8),
+                                     static_cast<unsigned char>(i)};
+        return CHexStore(id, sizeof id, "-").string();
+    };
+    for (int i = 0; i < 1001; ++i) {
+        const unsigned char high = static_cast<unsigned char>(i >> 8),
+                            low = static_cast<unsigned char>(i);
+        storePacket("request/ack", {0x02, 0x01, 0x06, 0x00, high, low}, numbered(i), hardware);
+    }
+    storePacket("ack", {0x02, 0x01, 0x06, 0xFF, 0x01}, hardware, "");
+    storePacket("request", {0x01, 0x01, 0x06, 0xFF, 0x02}, hardware, client);
+    auto source = records();
+    for (const std::string& id : {hardware, client}) {
+        SCOPED_TRACE(id);
+        std::vector<CILeaseQueryRecords::Packet> bySecondary, byPrimary;
+        source->packetsBySecondaryAndPrimaryId(CHexStore(id), bySecondary, byPrimary);
+        const auto secondary = source->packetsBySecondaryId(CHexStore(id));
+        const auto primary = source->packetsByPrimaryId(CHexStore(id));
+        EXPECT_EQ(secondary.size(), id == hardware ? 1000u : 1u);
+        EXPECT_EQ(primary.size(), id == hardware ? 2u : 0u);
+        ASSERT_EQ(bySecondary.size(), secondary.size());
+        ASSERT_EQ(byPrimary.size(), primary.size());
+        for (size_t i = 0; i < secondary.size(); ++i)
+            EXPECT_EQ(bySecondary[i].raw.string(), secondary[i].raw.string()) << i;
+        for (size_t i = 0; i < primary.size(); ++i)
+            EXPECT_EQ(byPrimary[i].raw.string() + byPrimary[i].type,
+                      primary[i].raw.string() + primary[i].type)
+                << i;
     }
 }
 
@@ -170,7 +216,8 @@ TEST(CPrstLeaseQueryRecords, BothHandlersReportAFailureOfTheRecordsOnceAndDropTh
         EXPECT_EQ(a.disposition, c.dropped);
         const auto& entries = bed.controller.recorder.entries;
         const auto reported = std::count_if(entries.begin(), entries.end(), [](const LogEntry& e) {
-            return e.batch != 0 && e.text.find("Cannot select lease bindings.") != std::string::npos &&
+            return e.batch != 0 &&
+                   e.text.find("Cannot select lease bindings.") != std::string::npos &&
                    e.text.find("The thread has no database session.") != std::string::npos;
         });
         EXPECT_EQ(reported, 1);
