@@ -108,7 +108,7 @@ int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& 
     if (clientId.isValid()) {
         _queryByClientId(
             _records->bindings4ByClientId(CValueTypeConverter::asHexStore(clientId, 0)), request,
-            reply, ciaddr);
+            reply, ciaddr, Known{});
         return kSend4;
     }
     const CHexStore key = request.clientIdentifier();
@@ -120,13 +120,15 @@ int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& 
     }
     // The client of the stored packets with that hardware address, else a client whose
     // identifier is the hardware type and address (type 1 and the MAC, the usual form).
+    // The packets of the key as a primary id come with them, for a client found by the key.
     std::vector<Binding> bindings;
-    const auto packets = _records->packetsBySecondaryId(key);
+    std::vector<Packet> packets, keyPackets;
+    _records->packetsBySecondaryAndPrimaryId(key, packets, keyPackets);
     if (!packets.empty())
         bindings = _records->bindings4ByClientId(packets.front().primaryId);
     if (bindings.empty())
         bindings = _records->bindings4ByClientId(key);
-    _queryByClientId(bindings, request, reply, ciaddr);
+    _queryByClientId(bindings, request, reply, ciaddr, Known{&key, &keyPackets});
     return kSend4;
 }
 
@@ -141,11 +143,11 @@ void CDHCP4LeaseQuery::_queryByAddress(const CIPAddress& address, CDHCPPacket& r
     const Binding& binding = bindings.front();
     const bool active = binding.active(_now());
     _setType(reply, active ? DHCPLEASEACTIVE : DHCPLEASEUNASSIGNED);
-    _report(binding, active, request, reply);
+    _report(binding, active, request, reply, Known{});
 }
 
 void CDHCP4LeaseQuery::_queryByClientId(const std::vector<Binding>& bindings, CDHCPPacket& request,
-                                        CDHCPPacket& reply, COptionPtr ciaddr) {
+                                        CDHCPPacket& reply, COptionPtr ciaddr, Known known) {
     if (bindings.empty()) {
         _setType(reply, DHCPLEASEUNKNOWN);
         return;
@@ -165,7 +167,7 @@ void CDHCP4LeaseQuery::_queryByClientId(const std::vector<Binding>& bindings, CD
     CValueTypeInserter::push_back(binding.address, ciaddr);
     const bool active = binding.active(_now());
     _setType(reply, active ? DHCPLEASEACTIVE : DHCPLEASEUNKNOWN);
-    _report(binding, active, request, reply);
+    _report(binding, active, request, reply, known);
 }
 
 void CDHCP4LeaseQuery::_setType(CDHCPPacket& reply, uint8_t type) {
@@ -174,12 +176,17 @@ void CDHCP4LeaseQuery::_setType(CDHCPPacket& reply, uint8_t type) {
 }
 
 void CDHCP4LeaseQuery::_report(const Binding& binding, bool active, CDHCPPacket& request,
-                               CDHCPPacket& reply) {
+                               CDHCPPacket& reply, Known known) {
     const int64_t now = _now();
     CValueTypeInserter::push_back(CTimeT(_elapsedSince(binding.commitTime, now)),
                                   _addTop(reply.options(), DHO_CLIENT_LAST_TRANSACTION_TIME));
+    std::vector<Packet> read;
+    const bool wasRead =
+        known.packets != nullptr && known.id->string() == binding.clientId.string();
+    if (!wasRead)
+        read = _records->packetsByPrimaryId(binding.clientId);
     History history;
-    for (const auto& stored : _records->packetsByPrimaryId(binding.clientId)) {
+    for (const auto& stored : wasRead ? *known.packets : read) {
         auto packet = std::make_unique<CDHCP4Packet>(_context, "lq-resurrection");
         try {
             packet->unknownSetFromRaw(stored.raw.rawData(), stored.raw.size(),

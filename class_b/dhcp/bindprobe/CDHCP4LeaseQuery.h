@@ -24,15 +24,23 @@ protected:
 
 private:
     using Binding = CILeaseQueryRecords::Binding;
+    using Packet = CILeaseQueryRecords::Packet;
+    /// The stored packets of a primary id read already, if any.
+    struct Known {
+        const CHexStore* id;
+        const std::vector<Packet>* packets;
+    };
     /// The last stored packet of each type, rebuilt from its bytes.
     using History = std::map<std::string, std::unique_ptr<CDHCP4Packet>>;
     void _queryByAddress(const CIPAddress& address, CDHCPPacket& request, CDHCPPacket& reply);
     /// Answers from the bindings of one client identifier (none: DHCPLEASEUNKNOWN).
     void _queryByClientId(const std::vector<Binding>& bindings, CDHCPPacket& request,
-                          CDHCPPacket& reply, COptionPtr ciaddr);
+                          CDHCPPacket& reply, COptionPtr ciaddr, Known known);
     void _setType(CDHCPPacket& reply, uint8_t type);
-    /// Option 91, the client's hardware fields when active, and the options of its history.
-    void _report(const Binding& binding, bool active, CDHCPPacket& request, CDHCPPacket& reply);
+    /// Option 91, the client's hardware fields when active, and the options of its history
+    /// (the known packets when they are the binding's client's).
+    void _report(const Binding& binding, bool active, CDHCPPacket& request, CDHCPPacket& reply,
+                 Known known);
     /// Puts the client's htype, hlen and chaddr into the reply: from its latest stored packet
     /// that has them, else from a client identifier of the hardware form.
     void _setHardware(const Binding& binding, const History& history, CDHCPPacket& reply);

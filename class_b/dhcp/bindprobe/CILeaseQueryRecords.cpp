@@ -5,4 +5,11 @@ namespace qel {
 
 CILeaseQueryRecords::~CILeaseQueryRecords() = default;
 
+void CILeaseQueryRecords::packetsBySecondaryAndPrimaryId(const CHexStore& id,
+                                                         std::vector<Packet>& bySecondary,
+                                                         std::vector<Packet>& byPrimary) {
+    bySecondary = packetsBySecondaryId(id);
+    byPrimary = packetsByPrimaryId(id);
+}
+
 } // namespace qel

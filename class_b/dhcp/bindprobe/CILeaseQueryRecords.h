@@ -49,6 +49,10 @@ public:
     virtual bool inPool(const CIPAddress& address) = 0;
     virtual std::vector<Packet> packetsByPrimaryId(const CHexStore& id) = 0;
     virtual std::vector<Packet> packetsBySecondaryId(const CHexStore& id) = 0;
+    /// What packetsBySecondaryId and packetsByPrimaryId give for the same id, in one go.
+    virtual void packetsBySecondaryAndPrimaryId(const CHexStore& id,
+                                                std::vector<Packet>& bySecondary,
+                                                std::vector<Packet>& byPrimary);
 };
 
 } // namespace qel

@@ -37,6 +37,8 @@ constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 // A client's DHCPv6 bindings by DUID alone, over every IA type and IAID.
 const std::string kByDuid = "binding6.dom_duid";
 const std::string kByDuidOnLink = "binding6.dom_duid_relay";
+// The stored packets whose secondary or primary id is the argument, in key order.
+const std::string kPacketsByEitherId = "packet.secondaryid_primaryid";
 
 // Members of domain 0 that may read every table.
 const CUserAccessToken& readAll() {
@@ -209,6 +211,39 @@ CPrstLeaseQueryRecords::packetsBySecondaryId(const CHexStore& id) {
     if (prototype == nullptr)
         return {};
     return convertPackets(prototype->selectBySecondaryID(id, kMode, kBatch));
+}
+
+void CPrstLeaseQueryRecords::packetsBySecondaryAndPrimaryId(const CHexStore& id,
+                                                            std::vector<Packet>& bySecondary,
+                                                            std::vector<Packet>& byPrimary) {
+    bySecondary.clear();
+    byPrimary.clear();
+    CPrstPkt* prototype = _packets();
+    if (prototype == nullptr)
+        return;
+    const std::string text = id.string();
+    CStringMap args(false);
+    args.set("SECONDARY_ID", text);
+    args.set("PRIMARY_ID", text);
+    // Each look-up alone returns its first batch; the joint one reads on until both are full.
+    const size_t limit = static_cast<size_t>(kBatch);
+    for (CPrstPkt::ObjectListPtr list =
+             prototype->fastSelect(kPacketsByEitherId, args, kMode, kBatch);
+         list && !list->empty(); list = prototype->fastSelectNext(kBatch)) {
+        bool full = false;
+        for (CPrstPkt* raw : *list) {
+            std::unique_ptr<CPrstPkt> record(raw);
+            if (full)
+                continue;
+            if (bySecondary.size() < limit && record->secondaryID().string() == text)
+                bySecondary.push_back({record->pktType(), record->pkt(), record->primaryID()});
+            if (byPrimary.size() < limit && record->primaryID().string() == text)
+                byPrimary.push_back({record->pktType(), record->pkt(), record->primaryID()});
+            full = bySecondary.size() >= limit && byPrimary.size() >= limit;
+        }
+        if (full || list->size() < limit)
+            break;
+    }
 }
 
 CPrstPkt* CPrstLeaseQueryRecords::_packets() {

@@ -28,6 +28,10 @@ public:
     /// keeps no packet records.
     std::vector<Packet> packetsByPrimaryId(const CHexStore& id) override;
     std::vector<Packet> packetsBySecondaryId(const CHexStore& id) override;
+    /// One statement reads the packets of either id, in key order as each look-up returns
+    /// them; each list keeps the first kBatch of its own.
+    void packetsBySecondaryAndPrimaryId(const CHexStore& id, std::vector<Packet>& bySecondary,
+                                        std::vector<Packet>& byPrimary) override;
 
 private:
     /// The default address binding of the family on this thread's session; null without

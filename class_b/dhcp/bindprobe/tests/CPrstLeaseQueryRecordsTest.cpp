@@ -78,6 +78,96 @@ TEST_F(StoredBindings4, SelectsByAddressAndByClientIdentifier) {
     EXPECT_EQ(CValueTypeConverter::asIPAddress(found, 0).string(), "10.0.0.5");
 }
 
+// The packets a look-up by hardware address reads for both of its ids in one statement are
+// those each id's own look-up returns, in the same order.
+TEST_F(StoredBindings4, PacketsOfAnIdAsSecondaryAndAsPrimaryAreThoseOfEachLookUp) {
+    const std::string client = "01-00-11-22-33-44-55", other = "01-00-AA-BB-CC-DD-EE",
+                      third = "01-00-22-22-22-22-22", duidForm = "FF-00-00-00-01-00-01-00-01";
+    // Stored as a server stores them: by client identifier and by hardware form, or with no
+    // secondary id, several types per client, interleaved with other clients' packets.
+    storePacket("discover", {0x01, 0x01, 0x06, 0x00, 0x10}, client, client);
+    storePacket("request/ack", {0x02, 0x01, 0x06, 0x00, 0x11}, other, other);
+    storePacket("request/ack", {0x02, 0x01, 0x06, 0x00, 0x12}, client, client);
+    storePacket("ack", {0x02, 0x01, 0x06, 0x00, 0x13}, client, "");
+    storePacket("request/ack", {0x02, 0x01, 0x06, 0x00, 0x14}, duidForm, client);
+    storePacket("request", {0x01, 0x01, 0x06, 0x00, 0x15}, third, other);
+    storePacket("request/ack", {0x02, 0x01, 0x06, 0x00, 0x16}, other, third);
+    auto source = records();
+    auto texts = [](const std::vector<CILeaseQueryRecords::Packet>& packets) {
+        std::vector<std::string> out;
+        for (const auto& p : packets)
+            out.push_back(p.type + " " + p.raw.string() + " " + p.primaryId.string());
+        return out;
+    };
+    struct Case {
+        std::string id;
+        size_t secondary, primary;
+    } const cases[] = {
+        {client, 3, 3},
+        {other, 2, 2},
+        {third, 1, 1},
+        {duidForm, 0, 1},
+        {"01-00-99-99-99-99-99", 0, 0},
+        // A hostile id matches nothing.
+        {"27-20-4F-52-20-27-31-27-3D-27-31", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::vector<CILeaseQueryRecords::Packet> bySecondary{{"stale", CHexStore(), CHexStore()}},
+            byPrimary{{"stale", CHexStore(), CHexStore()}};
+        source->packetsBySecondaryAndPrimaryId(CHexStore(c.id), bySecondary, byPrimary);
+        const auto secondary = source->packetsBySecondaryId(CHexStore(c.id));
+        const auto primary = source->packetsByPrimaryId(CHexStore(c.id));
+        EXPECT_EQ(secondary.size(), c.secondary);
+        EXPECT_EQ(primary.size(), c.primary);
+        EXPECT_EQ(texts(bySecondary), texts(secondary));
+        EXPECT_EQ(texts(byPrimary), texts(primary));
+    }
+}
+
+// Each look-up alone returns its first 1,000 packets: the joint one keeps that cut and reads
+// past batches that the other list's rows filled.
+TEST_F(StoredBindings4, PacketsOfBothIdsAreCutAsEachLookUpCutsThem) {
+    // 1,001 clients behind one hardware address (a server keeps one packet of a type for each
+    // pair of ids), then the packets of that address as a client.
+    const std::string hardware = "01-00-11-22-33-44-55", client = "01-00-AA-BB-CC-DD-EE";
+    auto numbered = [](int i) {
+        const unsigned char id[7] = {0x01,
+                                     0x02,
+                                     0x00,
+                                     0x00,
+                                     0x00,
+                                     static_cast<unsigned char>(i >> 8),
+                                     static_cast<unsigned char>(i)};
+        return CHexStore(id, sizeof id, "-").string();
+    };
+    for (int i = 0; i < 1001; ++i) {
+        const unsigned char high = static_cast<unsigned char>(i >> 8),
+                            low = static_cast<unsigned char>(i);
+        storePacket("request/ack", {0x02, 0x01, 0x06, 0x00, high, low}, numbered(i), hardware);
+    }
+    storePacket("ack", {0x02, 0x01, 0x06, 0xFF, 0x01}, hardware, "");
+    storePacket("request", {0x01, 0x01, 0x06, 0xFF, 0x02}, hardware, client);
+    auto source = records();
+    for (const std::string& id : {hardware, client}) {
+        SCOPED_TRACE(id);
+        std::vector<CILeaseQueryRecords::Packet> bySecondary, byPrimary;
+        source->packetsBySecondaryAndPrimaryId(CHexStore(id), bySecondary, byPrimary);
+        const auto secondary = source->packetsBySecondaryId(CHexStore(id));
+        const auto primary = source->packetsByPrimaryId(CHexStore(id));
+        EXPECT_EQ(secondary.size(), id == hardware ? 1000u : 1u);
+        EXPECT_EQ(primary.size(), id == hardware ? 2u : 0u);
+        ASSERT_EQ(bySecondary.size(), secondary.size());
+        ASSERT_EQ(byPrimary.size(), primary.size());
+        for (size_t i = 0; i < secondary.size(); ++i)
+            EXPECT_EQ(bySecondary[i].raw.string(), secondary[i].raw.string()) << i;
+        for (size_t i = 0; i < primary.size(); ++i)
+            EXPECT_EQ(byPrimary[i].raw.string() + byPrimary[i].type,
+                      primary[i].raw.string() + primary[i].type)
+                << i;
+    }
+}
+
 TEST_F(StoredBindings6, SelectsByAddressAndByDuidOnEveryOrOneLink) {
     const char* duid = "00-01-00-01-00-00-00-01-00-11-22-33-44-77";
     store<CPrstAddressBinding6>("2001:db8:1::5", duid, 100, 30, "2001:db8:1::1");
@@ -126,7 +216,8 @@ TEST(CPrstLeaseQueryRecords, BothHandlersReportAFailureOfTheRecordsOnceAndDropTh
         EXPECT_EQ(a.disposition, c.dropped);
         const auto& entries = bed.controller.recorder.entries;
         const auto reported = std::count_if(entries.begin(), entries.end(), [](const LogEntry& e) {
-            return e.batch != 0 && e.text.find("Cannot select lease bindings.") != std::string::npos &&
+            return e.batch != 0 &&
+                   e.text.find("Cannot select lease bindings.") != std::string::npos &&
                    e.text.find("The thread has no database session.") != std::string::npos;
         });
         EXPECT_EQ(reported, 1);
