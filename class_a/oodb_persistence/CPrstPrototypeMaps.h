@@ -16,7 +16,8 @@ public:
     using Maps = CIPrstAbstractFactory::PrototypeMaps;
 
     template <class T> static CPrstPrototypeMap<T>& prototypeMap(Maps& maps) {
-        const std::string key = typeName<T>();
+        // The type's name is demangled once per type, not per look-up.
+        static const std::string key = typeName<T>();
         auto it = maps.find(key);
         if (it == maps.end())
             it = maps.emplace(key, std::make_unique<CPrstPrototypeMap<T>>()).first;
@@ -28,7 +29,8 @@ public:
         return prototypeMap<T>(maps).prototype(name);
     }
     template <class T> static bool hasMap(const Maps& maps) {
-        return maps.count(typeName<T>()) != 0;
+        static const std::string key = typeName<T>();
+        return maps.count(key) != 0;
     }
 };
 
