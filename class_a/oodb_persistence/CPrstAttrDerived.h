@@ -8,6 +8,7 @@
 #include "class_a/standard/CStringMap.h"
 
 #include <string>
+#include <utility>
 
 namespace qel {
 
@@ -18,8 +19,8 @@ namespace qel {
 template <class V> class CPrstAttrDerived : public CPrstAttr<V> {
 public:
     CPrstAttrDerived(const std::string& column, const std::string& typeTag,
-                     const std::string& table, const CDBStatementSpec& spec, CPrstUserBase* owner)
-        : CPrstAttr<V>(column, typeTag, table, owner), _spec(spec) {}
+                     const std::string& table, CDBStatementSpec spec, CPrstUserBase* owner)
+        : CPrstAttr<V>(column, typeTag, table, owner), _spec(std::move(spec)) {}
     CPrstAttrDerived(const CPrstAttrDerived& other, CPrstUserBase* owner)
         : CPrstAttr<V>(other, owner), _spec(other._spec) {}
     ~CPrstAttrDerived() override = default;

@@ -44,8 +44,12 @@ CIPAddress defaultAddress(CPrstDHCPContext* context) {
 
 qel::CDBStatementSpec derivedSpec(CPrstDHCPContext* context, const std::string& name) {
     qel::CPrstController* controller = context->prstContext().controller();
-    if (controller != nullptr && controller->statementReader().has(name))
-        return controller->statementReader().find(name);
+    if (controller != nullptr) {
+        const auto& statements = controller->statementReader().statements();
+        const auto it = statements.find(name);
+        if (it != statements.end())
+            return it->second;
+    }
     qel::CDBStatementSpec spec;
     spec.setName(name);
     spec.setFunctionName("COUNT");
