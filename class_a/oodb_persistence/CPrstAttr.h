@@ -51,21 +51,21 @@ public:
     /// With an initial value: starts dirty, so the first commit writes it.
     CPrstAttr(const std::string& column, const std::string& typeTag, const std::string& table,
               const V& value, CPrstUserBase* owner)
-        : CIPrstAttr(typeTag, table), _column(column), _key(CPrstNames::undefined()), _dirty(true),
-          _value(value), _owner(owner) {
+        : CIPrstAttr(typeTag, table), _column(column), _dirty(true), _value(value),
+          _owner(owner) {
         _attach(owner);
     }
     /// Without one: starts clean at V's default.
     CPrstAttr(const std::string& column, const std::string& typeTag, const std::string& table,
               CPrstUserBase* owner)
-        : CIPrstAttr(typeTag, table), _column(column), _key(CPrstNames::undefined()),
-          _value(CPrstAttrDefault<V>::make()),
+        : CIPrstAttr(typeTag, table), _column(column), _value(CPrstAttrDefault<V>::make()),
           _owner(owner) {
         _attach(owner);
     }
     /// A copy for a new owner; without one the copy stays detached (unregistered, no proxy).
     CPrstAttr(const CPrstAttr& other, CPrstUserBase* owner)
-        : CIPrstAttr(other), _column(other._column), _key(other._key), _dirty(other._dirty),
+        : CIPrstAttr(other), _column(other._column), _registered(other._registered),
+          _dirty(other._dirty),
           _value(other._value), _cascade(other._cascade), _savedCascade(other._savedCascade),
           _owner(owner) {
         if (owner != nullptr) {
@@ -81,8 +81,8 @@ public:
     }
     CPrstAttr(const CPrstAttr&) = delete;
     ~CPrstAttr() override {
-        if (_owner != nullptr && _key != CPrstNames::undefined())
-            _owner->unregisterAttr(_key);
+        if (_owner != nullptr && _registered)
+            _owner->unregisterAttr(tableName(), _column);
     }
 
     /// Takes only the other's value and becomes dirty.
@@ -104,22 +104,19 @@ public:
     void beforeWrite(int32_t) override {}
     void unregister() override {
         if (_owner != nullptr)
-            _owner->unregisterAttr(_key);
+            _owner->unregisterAttr(key());
     }
     void setDirty(bool dirty) override { _dirty = dirty; }
     bool isDirty() const override { return _dirty; }
     void refresh(int32_t argument, int32_t mode) override { refreshIfClean(argument, mode); }
-    void registerWithOwner() override {
-        if (_owner == nullptr)
-            return;
-        std::string key = CPrstUserBase::_attrKey(tableName(), _column);
-        _owner->registerAttr(key, this, tableName(), _owner->userClassName());
-        _key = std::move(key);
-    }
-    bool isRegistered() const override { return _owner != nullptr && _owner->hasAttr(_key); }
+    void registerWithOwner() override { _register(); }
+    bool isRegistered() const override { return _owner != nullptr && _owner->hasAttr(key()); }
     void rollback(int32_t argument, int32_t mode) override { reload(argument, mode); }
     void load(int32_t, int32_t) override {}
-    std::string key() const override { return _key; }
+    std::string key() const override {
+        return _registered ? CPrstUserBase::_attrKey(tableName(), _column)
+                           : CPrstNames::undefined();
+    }
     std::string columnName() const override { return _column; }
     std::string text() const override { return _toText(_column); }
     CDBClonePtr record() const override { return _owner->id()[tableName()].record(); }
@@ -214,16 +211,25 @@ private:
                       CMessage("Cannot register attribute '%1' in object of type '%2'.")
                           << _column << "none",
                       CMessage("The attribute has no owner."));
-        registerWithOwner();
+        // The proxy the registration cached in the owner's session.
+        CPrstDBProxy* proxy = _register();
         try {
-            _proxy = (*owner->dbSession())[tableName()];
+            _proxy = proxy;
             _fromBinding = _proxy->fromFunctor().binding(_column);
             _checkColumnType();
         } catch (...) {
             unregister();
-            _key = CPrstNames::undefined();
+            _registered = false;
             throw;
         }
+    }
+    CPrstDBProxy* _register() {
+        if (_owner == nullptr)
+            return nullptr;
+        CPrstDBProxy* proxy = _owner->registerAttr(CPrstUserBase::_attrKey(tableName(), _column),
+                                                   this, tableName(), _owner->userClassName());
+        _registered = true;
+        return proxy;
     }
     /// A column bound to a converter table type whose storage cannot hold V is refused.
     void _checkColumnType() const {
@@ -233,13 +239,15 @@ private:
         if (column != CPrstValueStorage::Unknown && column != prstStorageOf<V>())
             QEL_THROW(CPrstException<10>, "CPrstAttr::registerWithOwner",
                       CMessage("Cannot register attribute '%1' in object of type '%2'.")
-                          << _key << _owner->userClassName(),
+                          << key() << _owner->userClassName(),
                       CMessage("Column type %1 cannot hold the attribute's values.")
                           << _fromBinding->typeTag);
     }
 
     std::string _column;
-    std::string _key;
+    // Whether the owner holds the attribute under its key, table "\" column; the owner keeps
+    // the one copy of that key.
+    bool _registered = false;
     bool _dirty = false;
     V _value;
     bool _cascade = false;

@@ -7,7 +7,9 @@
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/CStringMap.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace qel {
 
@@ -18,8 +20,14 @@ namespace qel {
 template <class V> class CPrstAttrDerived : public CPrstAttr<V> {
 public:
     CPrstAttrDerived(const std::string& column, const std::string& typeTag,
-                     const std::string& table, const CDBStatementSpec& spec, CPrstUserBase* owner)
-        : CPrstAttr<V>(column, typeTag, table, owner), _spec(spec) {}
+                     const std::string& table, CDBStatementSpec spec, CPrstUserBase* owner)
+        : CPrstAttr<V>(column, typeTag, table, owner),
+          _spec(std::make_shared<const CDBStatementSpec>(std::move(spec))) {}
+    /// With a statement shared, not copied (a catalogue's entry, which is only read).
+    CPrstAttrDerived(const std::string& column, const std::string& typeTag,
+                     const std::string& table, std::shared_ptr<const CDBStatementSpec> spec,
+                     CPrstUserBase* owner)
+        : CPrstAttr<V>(column, typeTag, table, owner), _spec(std::move(spec)) {}
     CPrstAttrDerived(const CPrstAttrDerived& other, CPrstUserBase* owner)
         : CPrstAttr<V>(other, owner), _spec(other._spec) {}
     ~CPrstAttrDerived() override = default;
@@ -43,7 +51,7 @@ public:
     void refreshIfClean(int32_t, int32_t) override {}
     void reload(int32_t, int32_t) override {}
 
-    const CDBStatementSpec& spec() const { return _spec; }
+    const CDBStatementSpec& spec() const { return *_spec; }
 
 private:
     V& _fetch(const CStringMap& arguments) {
@@ -52,10 +60,10 @@ private:
         if (!this->owner()->isPersistent())
             return cached;
         CDBRecordBatch batch;
-        proxy->fastDerived(_spec.name(), arguments, batch, kPrstDBMode);
+        proxy->fastDerived(_spec->name(), arguments, batch, kPrstDBMode);
         if (batch.empty())
             return cached;
-        const std::string& text = (*batch.begin())->get(_spec.functionName());
+        const std::string& text = (*batch.begin())->get(_spec->functionName());
         // A computed column is no column of the table: it converts by V alone.
         V fetched{};
         if (proxy->fromFunctor().hasColumn(this->columnName()))
@@ -67,7 +75,8 @@ private:
         return cached;
     }
 
-    CDBStatementSpec _spec;
+    // The statement never changes: copies of the attribute share it.
+    std::shared_ptr<const CDBStatementSpec> _spec;
 };
 
 } // namespace qel

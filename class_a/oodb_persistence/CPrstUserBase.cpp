@@ -124,16 +124,18 @@ std::string CPrstUserBase::_attrKey(const std::string& table, const std::string&
     return key;
 }
 
-void CPrstUserBase::registerAttr(const std::string& key, CIPrstAttr* attribute,
-                                 const std::string& prototype, const std::string& classLevel) {
-    const auto [entry, added] = _attributes.try_emplace(key, attribute);
+CPrstDBProxy* CPrstUserBase::registerAttr(std::string key, CIPrstAttr* attribute,
+                                          const std::string& prototype,
+                                          const std::string& classLevel) {
+    // A key already present is not moved from.
+    const auto [entry, added] = _attributes.try_emplace(std::move(key), attribute);
     if (!added)
         QEL_THROW(CPrstException<14>, "CPrstUserBase::registerAttr",
                   CMessage("Cannot register attribute '%1' in object of type '%2'.")
                       << key << _id->name(),
                   CMessage("Attribute is already registered."));
     try {
-        _addPrototype(prototype, classLevel);
+        return _addPrototype(prototype, classLevel);
     } catch (...) {
         _attributes.erase(entry);
         throw;
@@ -143,6 +145,14 @@ void CPrstUserBase::registerAttr(const std::string& key, CIPrstAttr* attribute,
 size_t CPrstUserBase::unregisterAttr(const std::string& key) {
     // One descent (erase by key walks the tree twice for the equal range).
     const auto it = _attributes.find(key);
+    if (it == _attributes.end())
+        return 0;
+    _attributes.erase(it);
+    return 1;
+}
+
+size_t CPrstUserBase::unregisterAttr(const std::string& table, const std::string& column) {
+    const auto it = _attributes.find(table, column);
     if (it == _attributes.end())
         return 0;
     _attributes.erase(it);
@@ -182,23 +192,28 @@ void CPrstUserBase::_addConstraints(std::string& where) {
         entry.second->addConstraint(where);
 }
 
-void CPrstUserBase::_ensureProxy(const std::string& prototype) {
-    if (_dbSession->hasProxy(prototype))
-        return;
+CPrstDBProxy* CPrstUserBase::_ensureProxy(const std::string& prototype) {
+    const auto cached = _dbSession->findProxy(prototype);
+    if (cached != _dbSession->proxiesEnd())
+        return cached->second;
     CPrstAbstractFactory* registry = _dbSession->abstractFactory();
     if (registry == nullptr)
         QEL_THROW(CPrstException<11>, "CPrstUserBase::_ensureProxy",
                   CMessage("Unable to find a database proxy for prototype '%1'.") << prototype,
                   CMessage("The session has no prototype registry."));
-    _dbSession->insertProxy(prototype, registry->proxy(prototype));
+    CPrstDBProxy* proxy = registry->proxy(prototype);
+    _dbSession->insertProxy(prototype, proxy);
+    return proxy;
 }
 
-void CPrstUserBase::_addPrototype(const std::string& prototype, const std::string& classLevel) {
-    _ensureProxy(prototype);
+CPrstDBProxy* CPrstUserBase::_addPrototype(const std::string& prototype,
+                                           const std::string& classLevel) {
+    CPrstDBProxy* proxy = _ensureProxy(prototype);
     if (_id->hasPrototype(prototype))
-        return;
+        return proxy;
     _id->addLevel(prototype, CPrstSimpleID(prototype, -1));
     _levelClassNames[prototype] = classLevel;
+    return proxy;
 }
 
 void CPrstUserBase::setPrototypeInstance() {
@@ -629,14 +644,21 @@ void CPrstUserBase::_checkPersistence() {
                   CMessage("Unable to initialize persistent object of type '%1'.") << _id->name(),
                   CMessage("Simple persistent class illegally refers to prototype '%1'.")
                       << _dbSession->proxyNamesText());
-    for (const auto& entry : _attributes)
-        if (!_id->hasPrototype(entry.second->tableName()))
+    // Keys start with their table: one table's attributes follow each other, and a table
+    // found for the attribute before needs no second look-up.
+    const std::string* found = nullptr;
+    for (const auto& entry : _attributes) {
+        const std::string& table = entry.second->tableName();
+        if (found != nullptr && *found == table)
+            continue;
+        if (!_id->hasPrototype(table))
             QEL_THROW(CPrstException<14>, "CPrstUserBase::_checkPersistence",
-                      CMessage("Unable to find required prototype '%1'.")
-                          << entry.second->tableName(),
+                      CMessage("Unable to find required prototype '%1'.") << table,
                       CMessage("The definition of persistent class '%1' does not match its "
                                "persistent attributes.")
                           << _id->name());
+        found = &table;
+    }
 }
 
 } // namespace qel

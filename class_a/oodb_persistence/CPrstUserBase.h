@@ -2,10 +2,10 @@
 #pragma once
 #include "class_a/oodb/CDBClonePtr.h"
 #include "class_a/oodb/CIDBPersistentClass.h"
+#include "class_a/oodb_persistence/CPrstAttrRegistry.h"
 #include "class_a/standard/CStringMap.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -29,7 +29,7 @@ class CPrstSimpleID;
 /// The count of the persistent pointers that hold the object lives here. One thread.
 class CPrstUserBase : public CIDBPersistentClass {
 public:
-    using Attributes = std::map<std::string, CIPrstAttr*>;
+    using Attributes = CPrstAttrRegistry;
 
     // An existing identity (copied); the object needs a commit only when an attribute changes.
     CPrstUserBase(CPrstContext* context, const CPrstID& id, bool persistent);
@@ -103,11 +103,14 @@ public:
     const CStringMap& levelClassNames() const { return _levelClassNames; }
 
     /// Enters the attribute under the key (a key present throws, leaving the registry as it
-    /// was) and makes the prototype a level of the object, cached in its session.
-    void registerAttr(const std::string& key, CIPrstAttr* attribute, const std::string& prototype,
-                      const std::string& classLevel);
+    /// was) and makes the prototype a level of the object, cached in its session; the
+    /// prototype's proxy in that cache.
+    CPrstDBProxy* registerAttr(std::string key, CIPrstAttr* attribute,
+                               const std::string& prototype, const std::string& classLevel);
     /// The number removed (0 or 1).
     size_t unregisterAttr(const std::string& key);
+    /// The same for the key of the table and column (see _attrKey), without making it.
+    size_t unregisterAttr(const std::string& table, const std::string& column);
     /// The table name, one backslash, the column name.
     static std::string _attrKey(const std::string& table, const std::string& column);
     bool hasAttr(const std::string& key) const { return _attributes.count(key) != 0; }
@@ -143,9 +146,10 @@ public:
     int32_t referenceCount() const { return _refCount; }
 
 protected:
-    /// Caches the prototype's proxy in the object's session from the set-up's registry.
-    void _ensureProxy(const std::string& prototype);
-    void _addPrototype(const std::string& prototype, const std::string& classLevel);
+    /// Caches the prototype's proxy in the object's session from the set-up's registry; the
+    /// cached proxy.
+    CPrstDBProxy* _ensureProxy(const std::string& prototype);
+    CPrstDBProxy* _addPrototype(const std::string& prototype, const std::string& classLevel);
     void _updateMetaEntry();
     void _checkPersistence();
 

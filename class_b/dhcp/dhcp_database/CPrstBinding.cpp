@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <set>
 
 using qel::CDBFieldType;
@@ -42,13 +43,21 @@ CIPAddress defaultAddress(CPrstDHCPContext* context) {
     return context->protocolFamilyObject()->defaultAddress();
 }
 
-qel::CDBStatementSpec derivedSpec(CPrstDHCPContext* context, const std::string& name) {
+// The catalogue's statement, shared without an owner: the controller's reader is filled once
+// and outlives the records made on it.
+std::shared_ptr<const qel::CDBStatementSpec> derivedSpec(CPrstDHCPContext* context,
+                                                         const std::string& name) {
     qel::CPrstController* controller = context->prstContext().controller();
-    if (controller != nullptr && controller->statementReader().has(name))
-        return controller->statementReader().find(name);
-    qel::CDBStatementSpec spec;
-    spec.setName(name);
-    spec.setFunctionName("COUNT");
+    if (controller != nullptr) {
+        const auto& statements = controller->statementReader().statements();
+        const auto it = statements.find(name);
+        if (it != statements.end())
+            return std::shared_ptr<const qel::CDBStatementSpec>(
+                std::shared_ptr<const qel::CDBStatementSpec>(), &it->second);
+    }
+    auto spec = std::make_shared<qel::CDBStatementSpec>();
+    spec->setName(name);
+    spec->setFunctionName("COUNT");
     return spec;
 }
 

@@ -273,6 +273,16 @@ TEST_F(CPrstBinding4Test, SelectsByAddressClientTrustedIdPoolRangeAndExpiry) {
     EXPECT_EQ(addresses(proto.fastSelectRec("plain", CDHCPTIDType(4), qel::kPrstDBMode, 50)), "");
     EXPECT_EQ(proto.tidCount(CDHCPTIDType(5), "plain"), 2u);
     EXPECT_EQ(proto.bindingsCount(), 4u);
+    // A record made from its row counts through the same catalogue statements.
+    {
+        CIPrstBinding::ObjectListPtr found =
+            proto.fastSelectRec(CIPAddress("10.0.0.10"), qel::kPrstDBMode, 50);
+        ASSERT_EQ(found->size(), 1u);
+        CIPrstBinding* record = found->front();
+        EXPECT_EQ(record->bindingsCount(), 4u);
+        EXPECT_EQ(record->tidCount(CDHCPTIDType(5), "plain"), 2u);
+        EXPECT_EQ(addresses(std::move(found)), "10.0.0.10");
+    }
     EXPECT_EQ(addresses(proto.selectByPool(1616, 50)), "10.0.0.9 10.0.0.10");
     auto first = proto.selectByPoolPaged(1616, 0, 50);
     ASSERT_EQ(first->size(), 2u);
