@@ -225,8 +225,12 @@ void CPrstLeaseQueryRecords::packetsBySecondaryAndPrimaryId(const CHexStore& id,
     CStringMap args(false);
     args.set("SECONDARY_ID", text);
     args.set("PRIMARY_ID", text);
-    // Each look-up alone returns its first batch; the joint one reads on until both are full.
+    // Each look-up alone returns its first batch; the joint one reads on until both are full,
+    // or until the secondary id's is: the rows left would then be read only for the primary
+    // id's, which its own look-up finds without the other id's rows (a server keeps a packet
+    // for each client id seen behind one hardware address, as many as its clients send).
     const size_t limit = static_cast<size_t>(kBatch);
+    bool primaryCut = false;
     for (CPrstPkt::ObjectListPtr list =
              prototype->fastSelect(kPacketsByEitherId, args, kMode, kBatch);
          list && !list->empty(); list = prototype->fastSelectNext(kBatch)) {
@@ -243,7 +247,13 @@ void CPrstLeaseQueryRecords::packetsBySecondaryAndPrimaryId(const CHexStore& id,
         }
         if (full || list->size() < limit)
             break;
+        if (bySecondary.size() >= limit) {
+            primaryCut = true;
+            break;
+        }
     }
+    if (primaryCut)
+        byPrimary = packetsByPrimaryId(id);
 }
 
 CPrstPkt* CPrstLeaseQueryRecords::_packets() {
