@@ -231,9 +231,8 @@ void CPrstLeaseQueryRecords::packetsBySecondaryAndPrimaryId(const CHexStore& id,
     // for each client id seen behind one hardware address, as many as its clients send).
     const size_t limit = static_cast<size_t>(kBatch);
     bool primaryCut = false;
-    for (CPrstPkt::ObjectListPtr list =
-             prototype->fastSelect(kPacketsByEitherId, args, kMode, kBatch);
-         list && !list->empty(); list = prototype->fastSelectNext(kBatch)) {
+    for (CPrstPkt::ObjectListPtr list = _packetBatch(*prototype, &args); list && !list->empty();
+         list = _packetBatch(*prototype, nullptr)) {
         bool full = false;
         for (CPrstPkt* raw : *list) {
             std::unique_ptr<CPrstPkt> record(raw);
@@ -254,6 +253,12 @@ void CPrstLeaseQueryRecords::packetsBySecondaryAndPrimaryId(const CHexStore& id,
     }
     if (primaryCut)
         byPrimary = packetsByPrimaryId(id);
+}
+
+CPrstPkt::ObjectListPtr CPrstLeaseQueryRecords::_packetBatch(CPrstPkt& prototype,
+                                                             const CStringMap* first) {
+    return first != nullptr ? prototype.fastSelect(kPacketsByEitherId, *first, kMode, kBatch)
+                            : prototype.fastSelectNext(kBatch);
 }
 
 CPrstPkt* CPrstLeaseQueryRecords::_packets() {

@@ -1,13 +1,15 @@
 // class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.h
 #pragma once
 #include "class_b/dhcp/bindprobe/CILeaseQueryRecords.h"
+#include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 
 class CDHCPContext;
 class CIPrstBinding;
-class CPrstPkt;
 class CPrstDHCPContext;
 
 namespace qel {
+
+class CStringMap;
 
 /// The lease-query records of a DHCP context as the persistent DHCP classes hold them, read
 /// on the calling thread's persistence session. A context that keeps no DHCP records (a host
@@ -32,6 +34,10 @@ public:
     /// them; each list keeps the first kBatch of its own.
     void packetsBySecondaryAndPrimaryId(const CHexStore& id, std::vector<Packet>& bySecondary,
                                         std::vector<Packet>& byPrimary) override;
+
+protected:
+    /// One batch of the joint packet look-up: the first with its arguments, the next without.
+    virtual CPrstPkt::ObjectListPtr _packetBatch(CPrstPkt& prototype, const CStringMap* first);
 
 private:
     /// The default address binding of the family on this thread's session; null without

@@ -27,6 +27,18 @@ namespace {
 using StoredBindings4 = StoredBindings<4>;
 using StoredBindings6 = StoredBindings<6>;
 
+// The i-th client id of type 1 behind one hardware address, in hex form.
+std::string numbered(int i) {
+    const unsigned char id[7] = {0x01,
+                                 0x02,
+                                 0x00,
+                                 0x00,
+                                 0x00,
+                                 static_cast<unsigned char>(i >> 8),
+                                 static_cast<unsigned char>(i)};
+    return CHexStore(id, sizeof id, "-").string();
+}
+
 } // namespace
 
 TEST_F(StoredBindings4, SelectsByAddressAndByClientIdentifier) {
@@ -131,16 +143,6 @@ TEST_F(StoredBindings4, PacketsOfBothIdsAreCutAsEachLookUpCutsThem) {
     // 1,001 clients behind one hardware address (a server keeps one packet of a type for each
     // pair of ids), then the packets of that address as a client.
     const std::string hardware = "01-00-11-22-33-44-55", client = "01-00-AA-BB-CC-DD-EE";
-    auto numbered = [](int i) {
-        const unsigned char id[7] = {0x01,
-                                     0x02,
-                                     0x00,
-                                     0x00,
-                                     0x00,
-                                     static_cast<unsigned char>(i >> 8),
-                                     static_cast<unsigned char>(i)};
-        return CHexStore(id, sizeof id, "-").string();
-    };
     for (int i = 0; i < 1001; ++i) {
         const unsigned char high = static_cast<unsigned char>(i >> 8),
                             low = static_cast<unsigned char>(i);
@@ -166,6 +168,61 @@ TEST_F(StoredBindings4, PacketsOfBothIdsAreCutAsEachLookUpCutsThem) {
                       primary[i].raw.string() + primary[i].type)
                 << i;
     }
+}
+
+// The records, counting the rows the joint packet look-up reads.
+class CountingLeaseQueryRecords : public CPrstLeaseQueryRecords {
+public:
+    using CPrstLeaseQueryRecords::CPrstLeaseQueryRecords;
+    size_t jointRows = 0;
+
+protected:
+    CPrstPkt::ObjectListPtr _packetBatch(CPrstPkt& prototype, const CStringMap* first) override {
+        CPrstPkt::ObjectListPtr list = CPrstLeaseQueryRecords::_packetBatch(prototype, first);
+        if (list)
+            jointRows += list->size();
+        return list;
+    }
+};
+
+// Every request with a new client id behind one hardware address adds a row under that
+// address: once the hardware address's own list is cut, the joint look-up leaves the rest to
+// the primary id's look-up and does not read every row under the address.
+TEST_F(StoredBindings4, PacketsOfAHardwareAddressWithManyClientsStopAtTheirCut) {
+    const std::string hardware = "01-00-11-22-33-44-55";
+    // A DHCPACK of 10.0.x.y to the hardware address for the client id, as a server stores it.
+    auto ack = [](const CHexStore& clientId, int i) {
+        std::vector<unsigned char> raw(236, 0);
+        raw[0] = 2, raw[1] = 1, raw[2] = 6;
+        raw[4] = 0x3A, raw[5] = 0x1C, raw[6] = static_cast<unsigned char>(i >> 8);
+        raw[7] = static_cast<unsigned char>(i);
+        const unsigned char yiaddr[4] = {10, 0, static_cast<unsigned char>(i >> 8),
+                                         static_cast<unsigned char>(i)};
+        std::copy(yiaddr, yiaddr + 4, raw.begin() + 16);
+        const unsigned char chaddr[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+        std::copy(chaddr, chaddr + 6, raw.begin() + 28);
+        const unsigned char options[] = {0x63, 0x82, 0x53, 0x63, 53, 1, 5, 54,   4,   10,
+                                         0,    0,    1,    51,   4,  0, 0, 0x0E, 0x10};
+        raw.insert(raw.end(), options, options + sizeof options);
+        raw.push_back(61);
+        raw.push_back(static_cast<unsigned char>(clientId.size()));
+        raw.insert(raw.end(), clientId.rawData(), clientId.rawData() + clientId.size());
+        raw.push_back(255);
+        return raw;
+    };
+    const int clients = 1001;
+    for (int i = 0; i < clients; ++i)
+        storePacket("request/ack", ack(CHexStore(numbered(i)), i), numbered(i), hardware);
+    storePacket("request/ack", ack(CHexStore(hardware), clients), hardware, "");
+    CountingLeaseQueryRecords source(context.get());
+    std::vector<CILeaseQueryRecords::Packet> bySecondary, byPrimary;
+    source.packetsBySecondaryAndPrimaryId(CHexStore(hardware), bySecondary, byPrimary);
+    EXPECT_EQ(bySecondary.size(), 1000u);
+    ASSERT_EQ(byPrimary.size(), 1u);
+    EXPECT_EQ(byPrimary[0].raw.string(),
+              source.packetsByPrimaryId(CHexStore(hardware))[0].raw.string());
+    // The rows under the address number clients + 1; one full batch fills the first list.
+    EXPECT_EQ(source.jointRows, 1000u);
 }
 
 TEST_F(StoredBindings6, SelectsByAddressAndByDuidOnEveryOrOneLink) {
