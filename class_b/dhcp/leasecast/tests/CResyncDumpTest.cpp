@@ -756,11 +756,23 @@ TEST_F(CResyncTLSTest, ARequestWhoseFolderCannotBeMadeQueuesNothing) {
     EXPECT_TRUE(CReplicatePeerInfo::isSafeFolderName(climbing.logdir())) << climbing.logdir();
 }
 
+/// The dump records of a key/value object found by its oid.
+struct KeyValueRecords {
+    KeyValueRecords() { query.add("OID", "4096"); }
+    std::string record(const std::string& text) const {
+        return CIGenericObjectDump::record("keyvalue", query, text, 0, "t");
+    }
+    void expectRefused(const std::string& text) const {
+        expectFailure([&] { record(text); }, "Cannot dump an object of class 'keyvalue'.",
+                      "A key or value holds a line break.");
+    }
+    CQuerySpec query{2};
+};
+
 // A text already in key order, as a string map writes it, gives the record its lines in
 // another order give; a key twice is refused in either order.
 TEST(CResyncDumpRecord, TextsInKeyOrderGiveTheRecordOfTheSamePairsInAnyOrder) {
-    CQuerySpec query(2);
-    query.add("OID", "4096");
+    const KeyValueRecords records;
     struct Case {
         const char* name;
         std::string ordered;
@@ -779,13 +791,11 @@ TEST(CResyncDumpRecord, TextsInKeyOrderGiveTheRecordOfTheSamePairsInAnyOrder) {
         SCOPED_TRACE(c.name);
         if (c.refused) {
             for (const std::string& text : {c.ordered, c.shuffled})
-                expectFailure([&] { CIGenericObjectDump::record("keyvalue", query, text, 0, "t"); },
-                              "Cannot dump an object of class 'keyvalue'.",
-                              "A key or value holds a line break.");
+                records.expectRefused(text);
             continue;
         }
-        const std::string ordered = CIGenericObjectDump::record("keyvalue", query, c.ordered, 0, "t");
-        EXPECT_EQ(ordered, CIGenericObjectDump::record("keyvalue", query, c.shuffled, 0, "t"));
+        const std::string ordered = records.record(c.ordered);
+        EXPECT_EQ(ordered, records.record(c.shuffled));
         CStringMap read(false);
         read.assign(c.ordered);
         read.erase("oid");
@@ -795,8 +805,7 @@ TEST(CResyncDumpRecord, TextsInKeyOrderGiveTheRecordOfTheSamePairsInAnyOrder) {
 }
 
 TEST(CResyncDumpRecord, RecordsRefuseTextsThatWouldReadAsOtherPairs) {
-    CQuerySpec query(2);
-    query.add("OID", "4096");
+    const KeyValueRecords records;
     struct Case {
         const char* name;
         const char* text;
@@ -819,12 +828,9 @@ TEST(CResyncDumpRecord, RecordsRefuseTextsThatWouldReadAsOtherPairs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.refused)
-            expectFailure([&] { CIGenericObjectDump::record("keyvalue", query, c.text, 0, "t"); },
-                          "Cannot dump an object of class 'keyvalue'.",
-                          "A key or value holds a line break.");
+            records.expectRefused(c.text);
         else
-            EXPECT_NO_THROW(CIGenericObjectDump::record("keyvalue", query, c.text, 0, "t"))
-                << c.name;
+            EXPECT_NO_THROW(records.record(c.text)) << c.name;
     }
     // A role's domain id stays with this server; an object without query keys gets no "q.".
     EXPECT_EQ(CIGenericObjectDump::record("user_role", CQuerySpec(9),
