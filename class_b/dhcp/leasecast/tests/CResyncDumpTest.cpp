@@ -400,6 +400,20 @@ TEST_F(CResyncReadAheadTest, DomainListsMadeAheadFollowTheRowsAsEachObjectDoes) 
          "DEST_ATTR_REF_CL, DEST_ATTR_NAME, DEST_SEQ_KEY, DEST_NAME_KEY FROM "
          "qel_domain_mships_links WHERE PK = (SELECT MAX(PK) FROM qel_domain_mships_links);",
          nullptr, false},
+        // A memberships record, its links and their domain-id records are read in one
+        // statement: where one of them is missing, its columns there are null.
+        {"a link to a domain-id record that is gone",
+         "UPDATE qel_domain_mships_links SET DEST_ATTR_REF = DEST_ATTR_REF + 100000 WHERE PK = "
+         "(SELECT MAX(PK) FROM qel_domain_mships_links);",
+         nullptr, true},
+        {"a memberships record whose links are of another list",
+         "UPDATE qel_domain_mships_links SET SRC_ATTR_NAME = 'OTHER_LIST' WHERE SRC_ATTR_REF = "
+         "(SELECT MAX(SRC_ATTR_REF) FROM qel_domain_mships_links);",
+         nullptr, false},
+        {"a link without its key",
+         "UPDATE qel_domain_mships_links SET DEST_SEQ_KEY = NULL WHERE PK = (SELECT MAX(PK) FROM "
+         "qel_domain_mships_links);",
+         nullptr, false},
     };
     try {
         for (const char* name : {"Lab", "Branch", "Office"})
@@ -416,11 +430,13 @@ TEST_F(CResyncReadAheadTest, DomainListsMadeAheadFollowTheRowsAsEachObjectDoes) 
         }
         closeSetUps();
         ASSERT_EQ(isql("CREATE TABLE saved_name_id (PK INTEGER, DOMAIN_ID INTEGER, NAME VARCHAR(255));"
-                       "CREATE TABLE saved_links (PK INTEGER);"
+                       "CREATE TABLE saved_links (PK INTEGER, SRC_ATTR_NAME VARCHAR(255), "
+                       "DEST_ATTR_REF INTEGER, DEST_SEQ_KEY VARCHAR(255));"
                        "CREATE TABLE saved_types (PK INTEGER, DOMAIN_TYPE INTEGER);"
                        "COMMIT;"
                        "INSERT INTO saved_name_id SELECT PK, DOMAIN_ID, NAME FROM qel_domain_name_id;"
-                       "INSERT INTO saved_links SELECT PK FROM qel_domain_mships_links;"
+                       "INSERT INTO saved_links SELECT PK, SRC_ATTR_NAME, DEST_ATTR_REF, "
+                       "DEST_SEQ_KEY FROM qel_domain_mships_links;"
                        "INSERT INTO saved_types SELECT PK, DOMAIN_TYPE FROM qel_domain_id;"
                        "COMMIT;"),
                   "");
@@ -434,6 +450,11 @@ TEST_F(CResyncReadAheadTest, DomainListsMadeAheadFollowTheRowsAsEachObjectDoes) 
                            "qel_domain_name_id);"
                            "DELETE FROM qel_domain_mships_links WHERE PK NOT IN (SELECT PK FROM "
                            "saved_links);"
+                           "UPDATE qel_domain_mships_links L SET SRC_ATTR_NAME = (SELECT "
+                           "S.SRC_ATTR_NAME FROM saved_links S WHERE S.PK = L.PK), DEST_ATTR_REF "
+                           "= (SELECT S.DEST_ATTR_REF FROM saved_links S WHERE S.PK = L.PK), "
+                           "DEST_SEQ_KEY = (SELECT S.DEST_SEQ_KEY FROM saved_links S WHERE S.PK "
+                           "= L.PK);"
                            "UPDATE qel_domain_id I SET DOMAIN_TYPE = (SELECT S.DOMAIN_TYPE FROM "
                            "saved_types S WHERE S.PK = I.PK);" +
                            std::string(c.change) + "COMMIT;"),
