@@ -107,11 +107,8 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
     }
     CPrstDBProxy& secured = *proxies[0];
     CPrstDBProxy& memberships = *proxies[1];
-    CPrstDBProxy& links = *proxies[2];
-    CPrstDBProxy& ids = *proxies[3];
     CPrstDBProxy& names = *proxies[4];
-    if (!secured.hasStatement(rangeStatement()) || !memberships.hasStatement(rangeStatement()) ||
-        !ids.hasStatement(rangeStatement()) || !links.hasStatement(linkRangeStatement()) ||
+    if (!secured.hasStatement(rangeStatement()) || !memberships.hasStatement(linkRangeStatement()) ||
         !names.hasStatement(CPrstDomainNameID::idStatement()))
         return;
     _filled = {&secured, &memberships};
@@ -125,46 +122,42 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
          readKeys(secured, std::set<int32_t>(securedKeys.begin(), securedKeys.end()), true))
         if (numberOf(row, CPrstSecuredObjectImpl::membershipsColumnName(), key))
             membershipKeys.insert(key);
-    std::set<int32_t> stored;
-    for (const CDBClonePtr& row : readKeys(memberships, membershipKeys, false))
-        stored.insert(static_cast<int32_t>(row->primaryKey()));
 
-    // Each memberships record's domain links: the link key and the domain-id record.
-    const std::string& listName = CPrstDomainMemberships::domainListName();
-    // Plain vectors: a record batch reserves room for a whole page of rows.
-    std::map<int32_t, std::vector<CDBClonePtr>> linked;
-    for (const auto& [first, last] : runs(stored)) {
-        CStringMap arguments(false);
-        arguments[CPrstNames::srcAttrName()] = listName;
-        arguments.setLong("FIRST_REF", first);
-        arguments.setLong("LAST_REF", last);
-        for (const CDBClonePtr& row : links.selectEvery(linkRangeStatement(), arguments, kReadMode))
-            if (numberOf(row, CPrstNames::srcAttrRef(), key) && stored.count(key) != 0)
-                linked[key].push_back(row);
-    }
+    // Each stored memberships record with its domain links in key order and the type of each
+    // linked domain-id record, a row per link, in one statement per run of near keys.
     // Owner -> (link key -> domain-id record key); an owner whose links do not read as its
     // own load reads them (a key twice, a column that is no number) gets no list.
+    const std::string& listName = CPrstDomainMemberships::domainListName();
     std::map<int32_t, std::map<int32_t, int32_t>> entries;
-    std::set<int32_t> idKeys;
-    for (const int32_t owner : stored) {
-        std::map<int32_t, int32_t>& own = entries[owner];
-        int32_t record = -1;
-        for (const CDBClonePtr& row : linked[owner])
-            if (!numberOf(row, CPrstNames::destSeqKey(), key) ||
-                !numberOf(row, CPrstNames::destAttrRef(), record) ||
-                !own.emplace(key, record).second) {
-                entries.erase(owner);
-                break;
-            }
-    }
-    for (const auto& [owner, own] : entries)
-        for (const auto& [domain, record] : own)
-            idKeys.insert(record);
+    std::set<int32_t> unreadable;
     std::map<int32_t, int32_t> typeOf;
-    int32_t type = 0;
-    for (const CDBClonePtr& row : readKeys(ids, idKeys, false))
-        if (numberOf(row, "DOMAIN_TYPE", type))
-            typeOf[static_cast<int32_t>(row->primaryKey())] = type;
+    for (const auto& [first, last] : runs(membershipKeys)) {
+        CStringMap arguments(false);
+        arguments[CPrstNames::srcAttrName()] = listName;
+        arguments.setLong("FIRST_PK", first);
+        arguments.setLong("LAST_PK", last);
+        for (const CDBClonePtr& row :
+             memberships.selectEvery(linkRangeStatement(), arguments, kReadMode)) {
+            int32_t owner = -1;
+            if (!numberOf(row, "PK", owner) || membershipKeys.count(owner) == 0)
+                continue;
+            std::map<int32_t, int32_t>& own = entries[owner];
+            int32_t link = -1;
+            if (!numberOf(row, "LINK_PK", link))
+                continue;
+            int32_t record = -1;
+            if (!numberOf(row, "LINK_SEQ_KEY", key) || !numberOf(row, "LINK_DEST_REF", record) ||
+                !own.emplace(key, record).second) {
+                unreadable.insert(owner);
+                continue;
+            }
+            int32_t type = 0;
+            if (numberOf(row, "LINKED_DOMAIN_TYPE", type))
+                typeOf[record] = type;
+        }
+    }
+    for (const int32_t owner : unreadable)
+        entries.erase(owner);
 
     // One look-up of each domain's names for the page: a domain of one name record shows its
     // name, of none its id; of several none of its owners gets a list of names.

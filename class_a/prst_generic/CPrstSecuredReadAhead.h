@@ -8,10 +8,10 @@ namespace qel {
 class CPrstDBProxy;
 class CPrstDBSession;
 
-/// Reads what the secured-object records of a page of objects load, one statement per table
-/// and run of near keys rather than one per object: the secured-object records, their
-/// memberships records, the memberships' domain links, the linked domain-id records, and once
-/// per domain its name records. The secured-object proxy hands its records to the objects'
+/// Reads what the secured-object records of a page of objects load, a statement per run of
+/// near keys rather than several per object: the secured-object records; their memberships
+/// records joined with the memberships' domain links and the linked domain-id records; and
+/// once per domain its name records. The secured-object proxy hands its records to the objects'
 /// own loads; the memberships proxy holds, for each stored memberships record, the domain
 /// list (of ids and of names) its object would write, made from the same rows. Each is taken
 /// once, so that every object reads as it would alone; what nobody took is dropped when this
@@ -30,7 +30,9 @@ public:
     static const char* rangeStatement() { return "generic.pk_range"; }
     /// The tag of the domain lists read ahead, by memberships key: of ids, or of names.
     static const char* listTag(bool numbers) { return numbers ? "domain_ids" : "domain_names"; }
-    static const char* linkRangeStatement() { return "link2many.src.ref_range"; }
+    /// The memberships records of a range of keys joined with their domain links and the
+    /// linked domain-id records' types.
+    static const char* linkRangeStatement() { return "domain_memberships.pk_range_links"; }
 
 private:
     void _drop();

@@ -15,17 +15,27 @@ using qel::CMessage;
 
 namespace {
 
-void appendLine(std::string& out, const std::string& recordClass, std::string_view key,
-                std::string_view value) {
-    if (key.find_first_of("\r\n=") != std::string_view::npos ||
-        value.find_first_of("\r\n") != std::string_view::npos)
-        QEL_THROW_STATIC(CException, "CIGenericObjectDump::record",
-                         CMessage("Cannot dump an object of class '%1'.") << recordClass,
-                         CMessage("A key or value holds a line break."));
+/// The one way a record's pair is written; its key and value are the caller's to check.
+void writePair(std::string& out, std::string_view key, std::string_view value) {
     out += key;
     out += '=';
     out += value;
     out += '\n';
+}
+
+[[noreturn]] void refuse(const std::string& recordClass) {
+    QEL_THROW_STATIC(CException, "CIGenericObjectDump::record",
+                     CMessage("Cannot dump an object of class '%1'.") << recordClass,
+                     CMessage("A key or value holds a line break."));
+}
+
+/// A pair not read from a line: checked for what would read as further pairs.
+void appendLine(std::string& out, const std::string& recordClass, std::string_view key,
+                std::string_view value) {
+    if (key.find_first_of("\r\n=") != std::string_view::npos ||
+        value.find_first_of("\r\n") != std::string_view::npos)
+        refuse(recordClass);
+    writePair(out, key, value);
 }
 
 } // namespace
@@ -105,19 +115,14 @@ std::string CIGenericObjectDump::record(const std::string& recordClass,
                          [](const Pair& a, const Pair& b) { return a.key < b.key; });
     }
     if (refused)
-        QEL_THROW_STATIC(CException, "CIGenericObjectDump::record",
-                         CMessage("Cannot dump an object of class '%1'.") << recordClass,
-                         CMessage("A key or value holds a line break."));
+        refuse(recordClass);
     // A role's domain id is this server's own, as in change records. A pair read from a line
     // holds no line break, nor a key an "=".
     const bool role = recordClass == "user_role";
     for (const Pair& pair : pairs) {
         if (pair.key == "oid" || (role && pair.key == "domain_oid"))
             continue;
-        out += pair.key;
-        out += '=';
-        out += pair.value;
-        out += '\n';
+        writePair(out, pair.key, pair.value);
     }
     // The record's end and the empty record the reader skips; the log adds the last line feed.
     out += '\n';

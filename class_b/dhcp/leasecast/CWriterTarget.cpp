@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
+#include <utility>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -109,6 +111,7 @@ void CWriterTarget::close() {
 
 void CWriterTarget::discard() {
     _buffer.clear();
+    _bufferClasses.clear();
     if (_open) {
         _open = false;
         _log.stream().close();
@@ -118,17 +121,22 @@ void CWriterTarget::discard() {
         qel::CStat::rm(path);
 }
 
-void CWriterTarget::_closeAfterFailure() {
+uint64_t CWriterTarget::_closeAfterFailure() {
     _open = false;
     _buffer.clear();
+    _bufferClasses.clear();
     // The stream lets go of what it still holds before the file is cut, so nothing of the
     // torn record follows the cut.
     _log.stream().clear();
     _log.stream().close();
     const std::string path = _log.workingPath();
+    struct stat status {};
+    const uint64_t reached =
+        ::stat(path.c_str(), &status) == 0 ? static_cast<uint64_t>(status.st_size) : _whole;
     if (::truncate(path.c_str(), static_cast<off_t>(_whole)) != 0 && _whole == 0)
         ::unlink(path.c_str());
     _log.close();
+    return reached;
 }
 
 void CWriterTarget::flush() {
@@ -139,9 +147,16 @@ void CWriterTarget::flush() {
     out.write(_buffer.data(), static_cast<std::streamsize>(_buffer.size()));
     if (!out) {
         const int error = errno;
-        const std::string className = _bufferClass;
+        // The records gathered may be of several classes: the error names the class of the
+        // record the file could not take, the first one not written whole.
+        const std::vector<std::pair<size_t, std::string>> classes = std::move(_bufferClasses);
         // The log keeps its whole records and goes to the peer; the next record opens a new one.
-        _closeAfterFailure();
+        const uint64_t reached = _closeAfterFailure();
+        const uint64_t written = reached > _whole ? reached - _whole : 0;
+        auto failed = std::upper_bound(
+            classes.begin(), classes.end(), written,
+            [](uint64_t at, const std::pair<size_t, std::string>& run) { return at < run.first; });
+        const std::string className = failed == classes.begin() ? "" : std::prev(failed)->second;
         QEL_THROW_SYSTEM(qel::CException, "CWriterTarget::write",
                          qel::CMessage("Cannot write a change of class '%1' for server %2 to "
                                        "transaction log '%3'.")
@@ -150,6 +165,7 @@ void CWriterTarget::flush() {
     }
     _whole += _buffer.size();
     _buffer.clear();
+    _bufferClasses.clear();
 }
 
 void CWriterTarget::write(const CProtocolFamily& family, const std::string& className,
@@ -160,6 +176,8 @@ void CWriterTarget::write(const CProtocolFamily& family, const std::string& clas
     if (_records > 0 && (_records + 1 > _maxRecords || _bytes + size > _maxBytes))
         reopen();
     const size_t before = _buffer.size();
+    if (_bufferClasses.empty() || _bufferClasses.back().second != className)
+        _bufferClasses.emplace_back(before, className);
     const bool switched = _lastFamily != family.value();
     if (switched) {
         _buffer += "set_context=";
@@ -168,7 +186,6 @@ void CWriterTarget::write(const CProtocolFamily& family, const std::string& clas
     }
     _buffer += record;
     _buffer += '\n';
-    _bufferClass = className;
     const uint64_t added = _buffer.size() - before;
     if (_buffer.size() >= _gathering)
         flush();

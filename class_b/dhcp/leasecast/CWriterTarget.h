@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CMasterController;
 
@@ -64,8 +66,9 @@ private:
     void _prepareWorkingFile();
     /// Cuts the working log back to the end of its last whole record; its new size.
     uint64_t _cutToWholeRecords();
-    /// Cuts back, closes and numbers the log after a failed write.
-    void _closeAfterFailure();
+    /// Cuts back, closes and numbers the log after a failed write; the size the file had
+    /// reached.
+    uint64_t _closeAfterFailure();
 
     CReplicatePeerInfo _peer;
     std::string _folder;
@@ -78,8 +81,9 @@ private:
     uint64_t _whole = 0;
     uint64_t _maxRecords = UINT64_MAX;
     uint64_t _maxBytes = UINT64_MAX;
-    /// The records not yet handed to the file, and the class of the last of them.
+    /// The records not yet handed to the file, and where in them each run of records of one
+    /// class starts (its context record included).
     std::string _buffer;
-    std::string _bufferClass;
+    std::vector<std::pair<size_t, std::string>> _bufferClasses;
     size_t _gathering = 0;
 };

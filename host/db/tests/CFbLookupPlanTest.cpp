@@ -220,7 +220,8 @@ int64_t fetches(const std::string& database, const std::string& query) {
 
 /// A database whose bindings and link rows number `rows`, shaped as a server writes them:
 /// every binding its own address, client id, transaction id and object id, eight pools, a
-/// lease end each second, membership of Administrators; every binding two link rows.
+/// lease end each second, membership of Administrators; every binding its memberships record
+/// and two link rows.
 std::string databaseOfSize(const std::string& folder, int rows) {
     bool created = false;
     auto db = CFbDatabase::open(folder, "size", created);
@@ -234,6 +235,7 @@ std::string databaseOfSize(const std::string& folder, int rows) {
                     "'10.' || BIN_SHR(:I, 16) || '.' || BIN_AND(BIN_SHR(:I, 8), 255) || '.' || "
                     "BIN_AND(:I, 255), '01' || LPAD(:I, 12, '0'), 'tid-' || :I, 1, "
                     "MOD(:I, 8) + 1, 1800000000 + :I, 255, 0); "
+                    "INSERT INTO qel_domain_mships (PK) VALUES (:I); "
                     "INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE) "
                     "VALUES (:I, 0, :I, '0_dhcp_abindings4', 1); "
                     "INSERT INTO qel_domain_mships_links (PK, SRC_ATTR_REF, SRC_ATTR_NAME, "
@@ -264,6 +266,8 @@ TEST(CFbLookupPlan, ALookupsPageFetchesDoNotGrowWithItsTable) {
         {"binding.expired", "dhcp_abindings4", {"1800000770", "1800000780"}},
         {"binding.range", "dhcp_abindings4", {"'10.0.3.7'", "'10.0.3.9'"}},
         {"link2many.src.ref_name", "qel_domain_mships_links", {"'DOM_LIST'", "775"}},
+        // One owner: a page of them descends the same indexes once per owner and link.
+        {"domain_memberships.pk_range_links", "qel_domain_mships", {"'DOM_LIST'", "775", "775"}},
     };
     TempFolder small;
     TempFolder large;

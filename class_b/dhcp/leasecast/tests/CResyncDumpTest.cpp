@@ -400,6 +400,20 @@ TEST_F(CResyncReadAheadTest, DomainListsMadeAheadFollowTheRowsAsEachObjectDoes) 
          "DEST_ATTR_REF_CL, DEST_ATTR_NAME, DEST_SEQ_KEY, DEST_NAME_KEY FROM "
          "qel_domain_mships_links WHERE PK = (SELECT MAX(PK) FROM qel_domain_mships_links);",
          nullptr, false},
+        // A memberships record, its links and their domain-id records are read in one
+        // statement: where one of them is missing, its columns there are null.
+        {"a link to a domain-id record that is gone",
+         "UPDATE qel_domain_mships_links SET DEST_ATTR_REF = DEST_ATTR_REF + 100000 WHERE PK = "
+         "(SELECT MAX(PK) FROM qel_domain_mships_links);",
+         nullptr, true},
+        {"a memberships record whose links are of another list",
+         "UPDATE qel_domain_mships_links SET SRC_ATTR_NAME = 'OTHER_LIST' WHERE SRC_ATTR_REF = "
+         "(SELECT MAX(SRC_ATTR_REF) FROM qel_domain_mships_links);",
+         nullptr, false},
+        {"a link without its key",
+         "UPDATE qel_domain_mships_links SET DEST_SEQ_KEY = NULL WHERE PK = (SELECT MAX(PK) FROM "
+         "qel_domain_mships_links);",
+         nullptr, false},
     };
     try {
         for (const char* name : {"Lab", "Branch", "Office"})
@@ -416,11 +430,13 @@ TEST_F(CResyncReadAheadTest, DomainListsMadeAheadFollowTheRowsAsEachObjectDoes) 
         }
         closeSetUps();
         ASSERT_EQ(isql("CREATE TABLE saved_name_id (PK INTEGER, DOMAIN_ID INTEGER, NAME VARCHAR(255));"
-                       "CREATE TABLE saved_links (PK INTEGER);"
+                       "CREATE TABLE saved_links (PK INTEGER, SRC_ATTR_NAME VARCHAR(255), "
+                       "DEST_ATTR_REF INTEGER, DEST_SEQ_KEY VARCHAR(255));"
                        "CREATE TABLE saved_types (PK INTEGER, DOMAIN_TYPE INTEGER);"
                        "COMMIT;"
                        "INSERT INTO saved_name_id SELECT PK, DOMAIN_ID, NAME FROM qel_domain_name_id;"
-                       "INSERT INTO saved_links SELECT PK FROM qel_domain_mships_links;"
+                       "INSERT INTO saved_links SELECT PK, SRC_ATTR_NAME, DEST_ATTR_REF, "
+                       "DEST_SEQ_KEY FROM qel_domain_mships_links;"
                        "INSERT INTO saved_types SELECT PK, DOMAIN_TYPE FROM qel_domain_id;"
                        "COMMIT;"),
                   "");
@@ -434,6 +450,11 @@ TEST_F(CResyncReadAheadTest, DomainListsMadeAheadFollowTheRowsAsEachObjectDoes) 
                            "qel_domain_name_id);"
                            "DELETE FROM qel_domain_mships_links WHERE PK NOT IN (SELECT PK FROM "
                            "saved_links);"
+                           "UPDATE qel_domain_mships_links L SET SRC_ATTR_NAME = (SELECT "
+                           "S.SRC_ATTR_NAME FROM saved_links S WHERE S.PK = L.PK), DEST_ATTR_REF "
+                           "= (SELECT S.DEST_ATTR_REF FROM saved_links S WHERE S.PK = L.PK), "
+                           "DEST_SEQ_KEY = (SELECT S.DEST_SEQ_KEY FROM saved_links S WHERE S.PK "
+                           "= L.PK);"
                            "UPDATE qel_domain_id I SET DOMAIN_TYPE = (SELECT S.DOMAIN_TYPE FROM "
                            "saved_types S WHERE S.PK = I.PK);" +
                            std::string(c.change) + "COMMIT;"),
@@ -756,11 +777,23 @@ TEST_F(CResyncTLSTest, ARequestWhoseFolderCannotBeMadeQueuesNothing) {
     EXPECT_TRUE(CReplicatePeerInfo::isSafeFolderName(climbing.logdir())) << climbing.logdir();
 }
 
+/// The dump records of a key/value object found by its oid.
+struct KeyValueRecords {
+    KeyValueRecords() { query.add("OID", "4096"); }
+    std::string record(const std::string& text) const {
+        return CIGenericObjectDump::record("keyvalue", query, text, 0, "t");
+    }
+    void expectRefused(const std::string& text) const {
+        expectFailure([&] { record(text); }, "Cannot dump an object of class 'keyvalue'.",
+                      "A key or value holds a line break.");
+    }
+    CQuerySpec query{2};
+};
+
 // A text already in key order, as a string map writes it, gives the record its lines in
 // another order give; a key twice is refused in either order.
 TEST(CResyncDumpRecord, TextsInKeyOrderGiveTheRecordOfTheSamePairsInAnyOrder) {
-    CQuerySpec query(2);
-    query.add("OID", "4096");
+    const KeyValueRecords records;
     struct Case {
         const char* name;
         std::string ordered;
@@ -779,13 +812,11 @@ TEST(CResyncDumpRecord, TextsInKeyOrderGiveTheRecordOfTheSamePairsInAnyOrder) {
         SCOPED_TRACE(c.name);
         if (c.refused) {
             for (const std::string& text : {c.ordered, c.shuffled})
-                expectFailure([&] { CIGenericObjectDump::record("keyvalue", query, text, 0, "t"); },
-                              "Cannot dump an object of class 'keyvalue'.",
-                              "A key or value holds a line break.");
+                records.expectRefused(text);
             continue;
         }
-        const std::string ordered = CIGenericObjectDump::record("keyvalue", query, c.ordered, 0, "t");
-        EXPECT_EQ(ordered, CIGenericObjectDump::record("keyvalue", query, c.shuffled, 0, "t"));
+        const std::string ordered = records.record(c.ordered);
+        EXPECT_EQ(ordered, records.record(c.shuffled));
         CStringMap read(false);
         read.assign(c.ordered);
         read.erase("oid");
@@ -795,8 +826,7 @@ TEST(CResyncDumpRecord, TextsInKeyOrderGiveTheRecordOfTheSamePairsInAnyOrder) {
 }
 
 TEST(CResyncDumpRecord, RecordsRefuseTextsThatWouldReadAsOtherPairs) {
-    CQuerySpec query(2);
-    query.add("OID", "4096");
+    const KeyValueRecords records;
     struct Case {
         const char* name;
         const char* text;
@@ -819,12 +849,9 @@ TEST(CResyncDumpRecord, RecordsRefuseTextsThatWouldReadAsOtherPairs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.refused)
-            expectFailure([&] { CIGenericObjectDump::record("keyvalue", query, c.text, 0, "t"); },
-                          "Cannot dump an object of class 'keyvalue'.",
-                          "A key or value holds a line break.");
+            records.expectRefused(c.text);
         else
-            EXPECT_NO_THROW(CIGenericObjectDump::record("keyvalue", query, c.text, 0, "t"))
-                << c.name;
+            EXPECT_NO_THROW(records.record(c.text)) << c.name;
     }
     // A role's domain id stays with this server; an object without query keys gets no "q.".
     EXPECT_EQ(CIGenericObjectDump::record("user_role", CQuerySpec(9),

@@ -92,6 +92,57 @@ TEST(CWriterTargetGathering, AFailedFlushKeepsTheRecordsWrittenBeforeAndThrows) 
     EXPECT_EQ(StorageFixture::read(f.closed(1)), GatheringFixture::records(50, 50));
 }
 
+std::string account(int key) {
+    return "sync_account\nquery=1\n_overwrite=true\n_event_operation=modify\n_event_time=t\n"
+           "_event_server=0\nq.NAME=relay-" + std::to_string(key) + "\nname=relay-" +
+           std::to_string(key) + "\nenabled=true\n\n";
+}
+
+// Records of several classes gathered together: a failed flush names the class of the record
+// the file could not take, not that of the last record gathered.
+TEST(CWriterTargetGathering, AFailedFlushNamesTheClassOfTheRecordNotWritten) {
+    const std::string whole = GatheringFixture::records(0, 2);
+    // Family 6's context record, then three accounts, then three key/value records.
+    const size_t context = std::string("set_context=6\n\n").size();
+    const size_t accounts = 3 * (account(0).size() + 1);
+    struct Case {
+        const char* name;
+        size_t room;
+        const char* className;
+    };
+    const Case cases[] = {
+        {"in the context record", 5, "account"},
+        {"in the first account", context + 10, "account"},
+        {"in the last account", context + accounts - 3, "account"},
+        {"at the first key/value record", context + accounts, "keyvalue"},
+        {"in the last key/value record", context + accounts + 2 * (keyValue(3).size() + 1) + 10,
+         "keyvalue"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GatheringFixture f;
+        for (int key = 0; key < 3; ++key)
+            f.target.write(4, "keyvalue", keyValue(key));
+        f.target.flush();
+        for (int key = 0; key < 3; ++key)
+            f.target.write(6, "account", account(key));
+        for (int key = 3; key < 6; ++key)
+            f.target.write(6, "keyvalue", keyValue(key));
+        std::string failure;
+        {
+            qel::test::FileSizeLimit limit(whole.size() + c.room);
+            try {
+                f.target.flush();
+            } catch (qel::CException& e) {
+                failure = e.message().text();
+            }
+        }
+        EXPECT_EQ(failure, std::string("Cannot write a change of class '") + c.className +
+                               "' for server a to transaction log '" + f.working() + "'.");
+        EXPECT_EQ(StorageFixture::read(f.closed(0)), whole);
+    }
+}
+
 // A discarded log takes what was gathered with it.
 TEST(CWriterTargetGathering, DiscardDropsWhatWasGathered) {
     GatheringFixture f;
