@@ -69,9 +69,10 @@ public:
           _value(other._value), _cascade(other._cascade), _savedCascade(other._savedCascade),
           _owner(owner) {
         if (owner != nullptr) {
-            registerWithOwner();
+            // The proxy the registration cached in the new owner's session.
+            CPrstDBProxy* proxy = _register();
             try {
-                _proxy = (*other._owner->dbSession())[tableName()];
+                _proxy = proxy;
                 _fromBinding = _proxy->fromFunctor().binding(_column);
             } catch (...) {
                 unregister();
@@ -104,7 +105,7 @@ public:
     void beforeWrite(int32_t) override {}
     void unregister() override {
         if (_owner != nullptr)
-            _owner->unregisterAttr(key());
+            _owner->unregisterAttr(tableName(), _column);
     }
     void setDirty(bool dirty) override { _dirty = dirty; }
     bool isDirty() const override { return _dirty; }

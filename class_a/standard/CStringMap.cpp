@@ -157,9 +157,7 @@ bool CStringMap::parse(std::string text) {
             return true;
         // A line form also reads texts with CR LF line ends.
         const bool lines = !_separator.empty() && _separator.back() == '\n';
-        std::vector<std::pair<std::string_view, std::string_view>> pairs;
-        const std::vector<std::string> tokens = splitTokens(text, _separator, _escape);
-        for (const std::string& token : tokens) {
+        for (const std::string& token : splitTokens(text, _separator, _escape)) {
             std::string_view line(token);
             if (lines && !line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
@@ -167,10 +165,8 @@ bool CStringMap::parse(std::string text) {
             std::string_view value;
             bool equals = false;
             if (readPair(line, _escape, key, value, equals))
-                pairs.emplace_back(key, value);
+                Base::insert(value_type(std::string(key), std::string(value)));
         }
-        for (const auto& [key, value] : pairs)
-            Base::insert(value_type(std::string(key), std::string(value)));
         return true;
     } catch (...) {
         return false;
