@@ -9,6 +9,7 @@
 #include "class_a/standard/CHexStore.h"
 #include "class_a/standard/CStringMap.h"
 #include "host/console/CIConsoleCommandHandler.h"
+#include "host/tests/TestPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -127,17 +128,9 @@ inline std::string storedPassword(const std::string& folder, const std::string& 
     return stored.string();
 }
 
-/// A loopback TCP port that was free a moment ago.
+/// A TCP port for a console server to listen on.
 inline uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t length = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-    ::close(fd);
-    return ntohs(a.sin_port);
+    return unusedPort();
 }
 
 /// A plain TCP connection to the loopback address and port whose reads give up after five

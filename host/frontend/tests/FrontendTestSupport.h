@@ -6,6 +6,7 @@
 #include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
 #include "host/frontend/CDHCPEngine.h"
 #include "host/frontend/CDHCPFrontend.h"
+#include "host/tests/TestPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -61,16 +62,9 @@ inline socklen_t loopbackAddress(int family, uint16_t port, sockaddr_storage& ad
     return sizeof(sockaddr_in6);
 }
 
-/// A free UDP port on the family's loopback address (taken and let go at once).
-inline uint16_t freePort(int family) {
-    const int fd = ::socket(family == 4 ? AF_INET : AF_INET6, SOCK_DGRAM, 0);
-    sockaddr_storage address{};
-    socklen_t size = loopbackAddress(family, 0, address);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(family == 4 ? reinterpret_cast<sockaddr_in*>(&address)->sin_port
-                             : reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+/// A UDP port for a front end of the family to listen on.
+inline uint16_t freePort(int /*family*/) {
+    return unusedPort();
 }
 
 inline std::string prefix(int family) {
