@@ -75,12 +75,27 @@ std::string CLeaseRecordText::accountName(CPrstDHCPContext* context, int32_t oid
     return name.empty() ? "0" : name;
 }
 
-void CLeaseRecordText::checkLineBreaks(const CStringMap& map, const char* method,
-                                       const char* message) {
-    for (const auto& [key, value] : map)
+namespace {
+
+template <class PAIRS>
+void refuseLineBreaks(const PAIRS& pairs, const char* method, const char* message) {
+    for (const auto& [key, value] : pairs)
         if (value.find_first_of("\r\n") != std::string::npos)
             QEL_THROW_STATIC(CException, method, CMessage(message),
                              CMessage("The value of '%1' holds a line break.") << key);
+}
+
+} // namespace
+
+void CLeaseRecordText::checkLineBreaks(const CStringMap& map, const char* method,
+                                       const char* message) {
+    refuseLineBreaks(map, method, message);
+}
+
+void CLeaseRecordText::checkLineBreaks(
+    const std::vector<std::pair<std::string, std::string>>& pairs, const char* method,
+    const char* message) {
+    refuseLineBreaks(pairs, method, message);
 }
 
 void CLeaseRecordText::domainFilter(const qel::CAccessToken& token, const std::string& table,
