@@ -10,6 +10,7 @@
 #include "class_b/dhcp/dhcp_base/COption.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
+#include <algorithm>
 #include <set>
 
 using qel::CException;
@@ -79,8 +80,9 @@ namespace {
 
 template <class PAIRS>
 void refuseLineBreaks(const PAIRS& pairs, const char* method, const char* message) {
+    // One pass over each value (find_first_of looks each byte up in the set).
     for (const auto& [key, value] : pairs)
-        if (value.find_first_of("\r\n") != std::string::npos)
+        if (std::any_of(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }))
             QEL_THROW_STATIC(CException, method, CMessage(message),
                              CMessage("The value of '%1' holds a line break.") << key);
 }
