@@ -3,6 +3,9 @@
 // A binding text as a string map of its pairs writes it, and the keys of a text as written:
 // what a text made without a map is compared with.
 #include "class_a/standard/CStringMap.h"
+#include "class_b/dhcp/dhcp_database/CIPrstBinding.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -28,6 +31,14 @@ inline std::string keysOf(const std::string& text) {
         start = end + 1;
     }
     return keys;
+}
+
+/// The record's text is written in key order with these keys (comma separated) and no other.
+inline void expectKeyOrder(const CIPrstBinding* record, const std::string& keys) {
+    ASSERT_NE(record, nullptr);
+    const std::string text = record->string();
+    EXPECT_EQ(text, mapOrder(text));
+    EXPECT_EQ(keysOf(text), keys);
 }
 
 } // namespace lease::test

@@ -265,15 +265,12 @@ TEST_F(CPrstBinding6Test, TextsAreWrittenInKeyOrderWithEveryKeyOnce) {
     open();
     for (size_t i = 0; i < stored.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
-        std::unique_ptr<CIPrstBinding> loaded;
         if (cases[i].network)
-            loaded = load<CIPrstBinding, CPrstNetworkBinding6>(stored[i]);
+            expectKeyOrder(load<CIPrstBinding, CPrstNetworkBinding6>(stored[i]).get(),
+                           cases[i].keys);
         else
-            loaded = load<CIPrstBinding, CPrstAddressBinding6>(stored[i]);
-        ASSERT_NE(loaded, nullptr);
-        const std::string text = loaded->string();
-        EXPECT_EQ(text, mapOrder(text));
-        EXPECT_EQ(keysOf(text), cases[i].keys);
+            expectKeyOrder(load<CIPrstBinding, CPrstAddressBinding6>(stored[i]).get(),
+                           cases[i].keys);
     }
 }
 

@@ -367,8 +367,9 @@ TEST_F(CPrstBinding4Test, TextsAreWrittenInKeyOrderWithEveryKeyOnce) {
          "lease_commit=Mon Dec 28 12:00:00 2026\nlease_duration=1:0:0\nprotocol=dhcpv4\n"
          "option routers=10.1.2.1\noption host-name=\"pc-7\"\n",
          "client_id," + own},
-        {"bootp without client id", false,
-         "ipaddr=10.1.2.4\ngiaddr=0.0.0.0\nclient_id=\nlease_duration=infinite\nprotocol=bootp\nfixed=false\n",
+        {"bootp with an empty client id", false,
+         "ipaddr=10.1.2.4\ngiaddr=0.0.0.0\nclient_id=\nlease_duration=infinite\nprotocol=bootp\n"
+         "fixed=false\n",
          "client_id," + own},
         {"policies and a host id", false,
          "ipaddr=10.1.2.5\nrelay=10.1.2.1\nclient_id=01-02-03\nlease_duration=0:30:0\n"
@@ -391,15 +392,10 @@ TEST_F(CPrstBinding4Test, TextsAreWrittenInKeyOrderWithEveryKeyOnce) {
     open();
     for (size_t i = 0; i < keys.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
-        std::unique_ptr<CIPrstBinding> loaded;
         if (cases[i].network)
-            loaded = load<CIPrstBinding, CPrstNetworkBinding4>(keys[i]);
+            expectKeyOrder(load<CIPrstBinding, CPrstNetworkBinding4>(keys[i]).get(), cases[i].keys);
         else
-            loaded = load<CIPrstBinding, Binding4>(keys[i]);
-        ASSERT_NE(loaded, nullptr);
-        const std::string text = loaded->string();
-        EXPECT_EQ(text, mapOrder(text));
-        EXPECT_EQ(keysOf(text), cases[i].keys);
+            expectKeyOrder(load<CIPrstBinding, Binding4>(keys[i]).get(), cases[i].keys);
     }
 }
 
