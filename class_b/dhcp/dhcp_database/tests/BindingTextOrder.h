@@ -33,6 +33,15 @@ inline std::string keysOf(const std::string& text) {
     return keys;
 }
 
+/// A binding's text to store (of a network binding, or of an address binding) and the keys
+/// its stored record writes.
+struct KeyOrderCase {
+    const char* name;
+    bool network;
+    std::string text;
+    std::string keys;
+};
+
 /// The record's text is written in key order with these keys (comma separated) and no other.
 inline void expectKeyOrder(const CIPrstBinding* record, const std::string& keys) {
     ASSERT_NE(record, nullptr);

@@ -236,12 +236,7 @@ TEST_F(CPrstBinding6Test, TextsAreWrittenInKeyOrderWithEveryKeyOnce) {
     const std::string keys = "client_id,domains,fixed,iaid,iatype,ipaddr,lease_commit,"
                              "lease_duration,lease_expire,mod_time,oid,policies,";
     const std::string tail = "protocol,relay,source_account,source_pool,tid,tid_type";
-    const struct {
-        const char* name;
-        bool network;
-        std::string text;
-        std::string keys;
-    } cases[] = {
+    const KeyOrderCase cases[] = {
         {"ia_na", false,
          "ipaddr=2001:db8::10\nclient_id=00-01-00-01-2B-3C-4D-5E-00-1A-2B-3C-4D-5E\n"
          "iatype=ia_na\niaid=1\nrelay=2001:db8::1\nlease_commit=Mon Dec 28 12:00:00 2026\n"

@@ -356,12 +356,7 @@ TEST_F(CPrstBinding4Test, TextsAreWrittenInKeyOrderWithEveryKeyOnce) {
     const std::string own = "domains,fixed,ipaddr,lease_commit,lease_duration,lease_expire,"
                             "mod_time,oid,policies,protocol,relay,source_account,source_pool,"
                             "tid,tid_type";
-    const struct {
-        const char* name;
-        bool network;
-        std::string text;
-        std::string keys;
-    } cases[] = {
+    const KeyOrderCase cases[] = {
         {"client with options", false,
          "ipaddr=10.1.2.3\nrelay=10.1.2.1\nclient_id=01-00-1A-2B-3C-4D-5E\n"
          "lease_commit=Mon Dec 28 12:00:00 2026\nlease_duration=1:0:0\nprotocol=dhcpv4\n"
