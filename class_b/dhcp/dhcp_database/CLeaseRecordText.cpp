@@ -10,6 +10,7 @@
 #include "class_b/dhcp/dhcp_base/COption.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
+#include <algorithm>
 #include <set>
 
 using qel::CException;
@@ -75,12 +76,28 @@ std::string CLeaseRecordText::accountName(CPrstDHCPContext* context, int32_t oid
     return name.empty() ? "0" : name;
 }
 
-void CLeaseRecordText::checkLineBreaks(const CStringMap& map, const char* method,
-                                       const char* message) {
-    for (const auto& [key, value] : map)
-        if (value.find_first_of("\r\n") != std::string::npos)
+namespace {
+
+template <class PAIRS>
+void refuseLineBreaks(const PAIRS& pairs, const char* method, const char* message) {
+    // One pass over each value (find_first_of looks each byte up in the set).
+    for (const auto& [key, value] : pairs)
+        if (std::any_of(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }))
             QEL_THROW_STATIC(CException, method, CMessage(message),
                              CMessage("The value of '%1' holds a line break.") << key);
+}
+
+} // namespace
+
+void CLeaseRecordText::checkLineBreaks(const CStringMap& map, const char* method,
+                                       const char* message) {
+    refuseLineBreaks(map, method, message);
+}
+
+void CLeaseRecordText::checkLineBreaks(
+    const std::vector<std::pair<std::string, std::string>>& pairs, const char* method,
+    const char* message) {
+    refuseLineBreaks(pairs, method, message);
 }
 
 void CLeaseRecordText::domainFilter(const qel::CAccessToken& token, const std::string& table,

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qel {
 class CAccessToken;
@@ -34,6 +36,9 @@ public:
     /// Refuses a value with a line break, which would read back as keys of its own.
     static void checkLineBreaks(const qel::CStringMap& map, const char* method,
                                 const char* message);
+    /// The same for pairs in the order they are written.
+    static void checkLineBreaks(const std::vector<std::pair<std::string, std::string>>& pairs,
+                                const char* method, const char* message);
     /// The domain arguments of the token's domains for the table; a token of more than
     /// kMaxFilterDomains domains is refused (CPrstException<2>).
     static constexpr uint32_t kMaxFilterDomains = 999;

@@ -23,6 +23,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <vector>
 
 using qel::CDBFieldType;
 using qel::CException;
@@ -348,34 +349,71 @@ void CPrstBinding::_set(const CStringMap& map) {
 }
 
 std::string CPrstBinding::string() const {
-    CStringMap map(false);
-    writeKeys(map);
-    map.set("fixed", fixed() ? "true" : "false");
-    map.setULong("tid_type", _tidType.value());
-    map.set("tid", tid());
-    map.set("protocol", bootProto());
-    map.set("lease_commit", leaseCommit().dateUTC());
-    map.set("lease_expire", leaseExpire().dateUTC());
+    // The pairs as a string map of them would write them (in key order, a key set again keeping
+    // its place and taking the last value), made without a map: the kind's keys and the options
+    // go into a small map, the binding's own pairs into one array.
+    CStringMap keys(false);
+    writeKeys(keys);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    pairs.reserve(keys.size() + 20);
+    for (const auto& pair : keys)
+        pairs.emplace_back(pair.first, pair.second);
+    const size_t kindKeys = pairs.size();
+    auto set = [&](const char* key, std::string value) {
+        for (size_t i = 0; i < kindKeys; ++i)
+            if (pairs[i].first == key) {
+                pairs[i].second = std::move(value);
+                return;
+            }
+        pairs.emplace_back(key, std::move(value));
+    };
+    set("fixed", fixed() ? "true" : "false");
+    set("tid_type", std::to_string(_tidType.value()));
+    set("tid", tid());
+    set("protocol", bootProto());
+    set("lease_commit", leaseCommit().dateUTC());
+    set("lease_expire", leaseExpire().dateUTC());
     auto* self = const_cast<CPrstBinding*>(this);
     if (context()->flag()) {
-        map.setLong("source_pool", poolOID());
-        map.setLong("source_account", accountOID());
+        set("source_pool", std::to_string(poolOID()));
+        set("source_account", std::to_string(accountOID()));
     } else {
         std::string pool = poolOID() == 0 ? "0" : self->poolName(poolOID());
-        map.set("source_pool", pool.empty() ? "0" : pool);
-        map.set("source_account", CLeaseRecordText::accountName(dhcpContext(), accountOID()));
+        set("source_pool", pool.empty() ? "0" : std::move(pool));
+        set("source_account", CLeaseRecordText::accountName(dhcpContext(), accountOID()));
     }
-    map.set("ipaddr", ipAddress().string());
-    map.set("relay", relay().string());
-    map.set("mod_time", modTime().dateUTC());
-    map.set("policies", policies());
-    map.set("domains", securedObject().string());
-    map.setLong("oid", oid());
-    map.set("lease_duration", _durationText(leaseDuration()));
-    const std::string lines = CLeaseRecordText::writeOptions(dhcpContext(), map, options());
-    CLeaseRecordText::checkLineBreaks(map, "CPrstBinding::string",
+    set("ipaddr", ipAddress().string());
+    set("relay", relay().string());
+    set("mod_time", modTime().dateUTC());
+    set("policies", policies());
+    set("domains", securedObject().string());
+    set("oid", std::to_string(oid()));
+    set("lease_duration", _durationText(leaseDuration()));
+    // The options as a pair (their JSON form) are set after every other pair.
+    const std::string lines = CLeaseRecordText::writeOptions(dhcpContext(), keys, options());
+    if (keys.exists("options")) {
+        auto found = std::find_if(pairs.begin(), pairs.end(),
+                                  [](const auto& pair) { return pair.first == "options"; });
+        if (found != pairs.end())
+            found->second = keys.get("options");
+        else
+            pairs.emplace_back("options", keys.get("options"));
+    }
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    CLeaseRecordText::checkLineBreaks(pairs, "CPrstBinding::string",
                                       "Cannot write a binding record as text.");
-    std::string text = map.string();
+    size_t length = lines.size();
+    for (const auto& [key, value] : pairs)
+        length += key.size() + value.size() + 2;
+    std::string text;
+    text.reserve(length);
+    for (const auto& [key, value] : pairs) {
+        text += key;
+        text += '=';
+        text += value;
+        text += '\n';
+    }
     text += lines;
     return text;
 }

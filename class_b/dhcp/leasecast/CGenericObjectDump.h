@@ -69,8 +69,7 @@ private:
         return *probe;
     }
 
-    /// The list is a copy: its pointers are peers of the batch's.
-    void _writeRecords(const CProtocolFamily& family, List list, CWriterTarget& log) {
+    void _writeRecords(const CProtocolFamily& family, const List& list, CWriterTarget& log) {
         const std::string time = qel::CTimeT::now().dateUTC();
         _lastKey = list.back()->id().simpleID().pk();
         // What the objects' secured-object records load comes in a few statements for the

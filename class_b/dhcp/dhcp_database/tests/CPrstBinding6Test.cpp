@@ -4,6 +4,7 @@
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
+#include "class_b/dhcp/dhcp_database/tests/BindingTextOrder.h"
 #include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
@@ -227,6 +228,45 @@ TEST_F(CPrstBinding6Test, CopyTakesTheClientColumnsAndKeepsTheIdentifierObject) 
     EXPECT_EQ(&target->identifier(), held);
     EXPECT_EQ(target->identifier().string(), "0A,iapd,5");
     EXPECT_EQ(target->iaType().value(), 2);
+}
+
+// DHCPv6 leases as a server writes them (DUID-LLT and DUID-LL clients, IA_NA, IA_TA and IA_PD
+// with their IAIDs) read back in key order with every column's key once.
+TEST_F(CPrstBinding6Test, TextsAreWrittenInKeyOrderWithEveryKeyOnce) {
+    const std::string keys = "client_id,domains,fixed,iaid,iatype,ipaddr,lease_commit,"
+                             "lease_duration,lease_expire,mod_time,oid,policies,";
+    const std::string tail = "protocol,relay,source_account,source_pool,tid,tid_type";
+    const KeyOrderCase cases[] = {
+        {"ia_na", false,
+         "ipaddr=2001:db8::10\nclient_id=00-01-00-01-2B-3C-4D-5E-00-1A-2B-3C-4D-5E\n"
+         "iatype=ia_na\niaid=1\nrelay=2001:db8::1\nlease_commit=Mon Dec 28 12:00:00 2026\n"
+         "lease_duration=1:0:0\n",
+         keys + tail},
+        {"ia_ta", false,
+         "ipaddr=2001:db8::11\nclient_id=00-01-00-01-2B-3C-4D-5E-00-1A-2B-3C-4D-5E\n"
+         "iatype=iata\niaid=4294967295\nrelay=::\nlease_duration=infinite\n",
+         keys + tail},
+        {"ia_pd", true,
+         "ipaddr=2001:db8:1::\nprefix_len=56\nclient_id=00-03-00-01-00-1A-2B-3C-4D-5E\n"
+         "iatype=iapd\niaid=7\nrelay=2001:db8::1\nlease_duration=2:0:0\n",
+         keys + "prefix_len," + tail},
+    };
+    std::vector<int32_t> stored;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stored.push_back(c.network ? this->stored<CPrstNetworkBinding6>(c.text)
+                                   : this->stored<CPrstAddressBinding6>(c.text));
+    }
+    open();
+    for (size_t i = 0; i < stored.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        if (cases[i].network)
+            expectKeyOrder(load<CIPrstBinding, CPrstNetworkBinding6>(stored[i]).get(),
+                           cases[i].keys);
+        else
+            expectKeyOrder(load<CIPrstBinding, CPrstAddressBinding6>(stored[i]).get(),
+                           cases[i].keys);
+    }
 }
 
 } // namespace

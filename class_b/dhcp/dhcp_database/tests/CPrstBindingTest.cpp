@@ -4,6 +4,7 @@
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding4.h"
+#include "class_b/dhcp/dhcp_database/tests/BindingTextOrder.h"
 #include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
@@ -346,6 +347,51 @@ TEST_F(CPrstBinding4Test, CopiesColumnsButNotPolicies) {
     // The store is the target's own.
     target->options()->clearValues();
     EXPECT_NE(source->string().find("routers"), std::string::npos);
+}
+
+// Bindings as a server leaves them: a client's lease with options, a BOOTP lease with an empty
+// client id and no options, a lease of a pool and account, a network lease; each read back
+// from the database is written in key order with every column's key once.
+TEST_F(CPrstBinding4Test, TextsAreWrittenInKeyOrderWithEveryKeyOnce) {
+    const std::string own = "domains,fixed,ipaddr,lease_commit,lease_duration,lease_expire,"
+                            "mod_time,oid,policies,protocol,relay,source_account,source_pool,"
+                            "tid,tid_type";
+    const KeyOrderCase cases[] = {
+        {"client with options", false,
+         "ipaddr=10.1.2.3\nrelay=10.1.2.1\nclient_id=01-00-1A-2B-3C-4D-5E\n"
+         "lease_commit=Mon Dec 28 12:00:00 2026\nlease_duration=1:0:0\nprotocol=dhcpv4\n"
+         "option routers=10.1.2.1\noption host-name=\"pc-7\"\n",
+         "client_id," + own},
+        {"bootp with an empty client id", false,
+         "ipaddr=10.1.2.4\ngiaddr=0.0.0.0\nclient_id=\nlease_duration=infinite\nprotocol=bootp\n"
+         "fixed=false\n",
+         "client_id," + own},
+        {"policies and a host id", false,
+         "ipaddr=10.1.2.5\nrelay=10.1.2.1\nclient_id=01-02-03\nlease_duration=0:30:0\n"
+         "tid=host-7\ntid_type=5\npolicies=gold,silver\n",
+         "client_id," + own},
+        {"network lease", true, "ipaddr=10.2.0.0\nrelay=10.1.2.1\nlease_duration=1:0:0\n", own},
+    };
+    std::vector<int32_t> keys;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CIPrstBinding> record;
+        if (c.network)
+            record = fresh<CIPrstBinding, CPrstNetworkBinding4>();
+        else
+            record = fresh4();
+        record->string(c.text);
+        record->commit(qel::kPrstArgument, qel::kPrstDBMode);
+        keys.push_back(record->id().simpleID().pk());
+    }
+    open();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        if (cases[i].network)
+            expectKeyOrder(load<CIPrstBinding, CPrstNetworkBinding4>(keys[i]).get(), cases[i].keys);
+        else
+            expectKeyOrder(load<CIPrstBinding, Binding4>(keys[i]).get(), cases[i].keys);
+    }
 }
 
 } // namespace
