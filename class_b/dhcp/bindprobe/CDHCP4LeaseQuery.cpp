@@ -271,21 +271,26 @@ bool CDHCP4LeaseQuery::_addRequestedOptions(const Binding& binding, int64_t now,
                                             CDHCPPacket& reply) {
     COptionFactoryPtr factory = _context->familyProvider()->optionFactory();
     reply.options()->erase(CTagPath(DHO_DHCP_PARAMETER_REQUEST_LIST));
-    COptionPtr merged = factory->createStore("lq-master-merge", "option ");
+    // The merge store is made only when there is a stored packet to merge.
+    COptionPtr merged;
     for (const char* type : kMergeOrder) {
         auto found = history.find(type);
-        if (found != history.end())
-            COptionTransforms::destructive_merge(found->second->options(), merged);
+        if (found == history.end())
+            continue;
+        if (!merged.isValid())
+            merged = factory->createStore("lq-master-merge", "option ");
+        COptionTransforms::destructive_merge(found->second->options(), merged);
     }
-    const bool none = merged->storage<COptionPtr>().empty();
+    const bool none = !merged.isValid() || merged->storage<COptionPtr>().empty();
     std::string missing;
     for (uint32_t i = 0; i < requested->valueCount(); ++i) {
         const uint32_t code = CValueTypeConverter::asUChar(requested, i);
         if (_addBindingTimer(binding, now, code, reply))
             continue;
         COptionPtr held;
-        if (none || !merged->find(CTagPath(code), held, COptionType::UNKNOWN, 0) ||
-            !held.isValid()) {
+        if (none)
+            continue;
+        if (!merged->find(CTagPath(code), held, COptionType::UNKNOWN, 0) || !held.isValid()) {
             missing += (missing.empty() ? "" : ",") + CTagPath(code).string();
             continue;
         }

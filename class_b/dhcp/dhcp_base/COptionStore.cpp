@@ -10,9 +10,25 @@
 #include <map>
 #include <set>
 
+namespace {
+
+// Every store's definition, tag path {4294967294} and type 12, shared so that making a store
+// (two a packet answered) allocates none; a store whose attributes change copies it first.
+// Never destroyed, as the blank definition: stores may outlive every other static.
+const std::shared_ptr<const COptionAttributes>& storeDefinition() {
+    static const auto* const handle = [] {
+        auto* made = new COptionAttributes(CTagPath(0xFFFFFFFEu));
+        made->type().type() = COptionType::TOPENCODED;
+        return new std::shared_ptr<const COptionAttributes>(std::shared_ptr<void>(), made);
+    }();
+    return *handle;
+}
+
+} // namespace
+
 COptionStore::COptionStore(CDHCPContext* context, const std::string& name,
                            const std::string& prefix)
-    : COptionTopEncoded(context, 0xFFFFFFFEu), _prefix(prefix), _name(name) {}
+    : COptionTopEncoded(context, storeDefinition()), _prefix(prefix), _name(name) {}
 
 COptionStore::COptionStore(const COptionStore& other) : COptionTopEncoded(other) {}
 

@@ -49,6 +49,35 @@ TEST_F(Store, LineFormWritesPrefixNameAndValue) {
     EXPECT_EQ(unnamed->string(), "option from-catalogue = 7\n");
 }
 
+TEST_F(Store, AStoresDefinitionIsItsOwnOnceChanged) {
+    // Made by hand (tag path {4294967294}, type 12, no name) and by the factory.
+    COptionPtr a(new COptionStore(&context, "a", "option "));
+    COptionPtr b(new COptionStore(&context, "b", "option "));
+    for (const COptionPtr& s : {a, b}) {
+        EXPECT_EQ(s->definition().tagPath(), CTagPath(0xFFFFFFFEu));
+        EXPECT_EQ(s->definition().typeCode(), COptionType::TOPENCODED);
+        EXPECT_EQ(s->definition().name(), "");
+        EXPECT_EQ(s->definition().maxInstances(), 1u);
+    }
+    COptionPtr made = context.store("m", "option ");
+    const std::string madeName = made->definition().name();
+    for (const COptionPtr& changed : {a, made}) {
+        changed->attributes().setName("changed");
+        changed->attributes().setMaxInstances(7);
+        EXPECT_EQ(changed->definition().name(), "changed");
+        EXPECT_EQ(changed->definition().maxInstances(), 7u);
+    }
+    COptionPtr later(new COptionStore(&context, "c", "option "));
+    for (const COptionPtr& s : {b, later}) {
+        EXPECT_EQ(s->definition().name(), "");
+        EXPECT_EQ(s->definition().maxInstances(), 1u);
+    }
+    EXPECT_EQ(context.store("n", "option ")->definition().name(), madeName);
+    EXPECT_EQ(context.store("n", "option ")->definition().maxInstances(), 1u);
+    EXPECT_EQ(a->name(), "a");
+    EXPECT_EQ(b->name(), "b");
+}
+
 TEST_F(Store, RemovalLinesRemoveEarlierAndLaterLinesOfTheName) {
     COptionPtr s = store("option routers = 10.0.0.1\n option host-name = a\n");
     s->string("\t\n-option routers\noption routers = 10.0.0.2\noption ROUTERS = 10.0.0.3\n  \n");
