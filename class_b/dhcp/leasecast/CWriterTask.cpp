@@ -51,14 +51,21 @@ void CWriterTask::refreshPeerIndex(int32_t peerId, const qel::CIPAddress& addres
 
 void CWriterTask::recordEvent(const CProtocolFamily& family, int32_t serverIndex,
                               const std::string& className, const std::string& record) {
-    const CommandPtr command(new CCmdRecordEvent(_state.get(), masterController(), family,
-                                                 serverIndex, className, record));
+    sendCommand(CommandPtr(new CCmdRecordEvent(_state.get(), masterController(), family,
+                                               serverIndex, className, record)));
+}
+
+void CWriterTask::sendCommand(CommandPtr command) {
+    if (isTaskThread()) {
+        CLeasecastTask::sendCommand(std::move(command));
+        return;
+    }
     const auto until =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kFullQueueWaitMs);
     std::chrono::microseconds pause(50);
     for (;;) {
         try {
-            sendCommand(command);
+            CLeasecastTask::sendCommand(command);
             return;
         } catch (const qel::CExQueueFull&) {
             if (stopping() || thr_count() == 0 || std::chrono::steady_clock::now() >= until)

@@ -24,12 +24,16 @@ public:
     void removePeer(int32_t peerId);
     void refreshPeer(int32_t peerId, const CReplicatePeerInfo& peer);
     void refreshPeerIndex(int32_t peerId, const qel::CIPAddress& address, int32_t index);
-    /// Queued; while the queue is full the sender waits for room (at most kFullQueueWaitMs), so
-    /// that a burst slows its senders instead of losing changes. Past that, or once the writer
-    /// stops, the queue's refusal is thrown.
-    static constexpr int kFullQueueWaitMs = 60000;
+    /// Queued.
     void recordEvent(const CProtocolFamily& family, int32_t serverIndex,
                      const std::string& className, const std::string& record);
+
+    /// While the queue is full a sender on another thread waits for room (at most
+    /// kFullQueueWaitMs), so that a burst of changes slows its senders instead of losing a
+    /// change or refusing the peers' commands sent behind it. Past that, or once the writer
+    /// stops, the queue's refusal is thrown; the writer's own thread is refused at once.
+    static constexpr int kFullQueueWaitMs = 60000;
+    void sendCommand(CommandPtr command) override;
 
     int handle_timeout(const ACE_Time_Value& now, const void* argument) override;
     /// Lets the writer run what was queued before, then stops it.

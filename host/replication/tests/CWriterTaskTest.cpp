@@ -3,6 +3,7 @@
 // loopback.
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 
+#include "class_a/standard/CAsyncCommand.h"
 #include "class_a/standard/CEndpoint.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
@@ -15,9 +16,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using leasecast::test::peer;
@@ -180,6 +183,73 @@ TEST(WriterTask, ABurstFasterThanItsQueueWaitsForRoomAndLosesNoChange) {
     EXPECT_TRUE(StorageFixture::eventually([&] { return records == kChanges; },
                                            std::chrono::milliseconds(120000)))
         << records << " of " << kChanges;
+}
+
+/// A command that holds the thread running it until it is let go.
+class HoldingCommand : public CAsyncCommand {
+public:
+    HoldingCommand(std::mutex& lock, std::condition_variable& changed, bool& running, bool& go)
+        : CAsyncCommand("cmd-test-hold", ""), _lock(lock), _changed(changed), _running(running),
+          _go(go) {}
+    void execute(int32_t) override {
+        std::unique_lock<std::mutex> guard(_lock);
+        _running = true;
+        _changed.notify_all();
+        _changed.wait(guard, [this] { return _go; });
+    }
+    void complete() override {}
+
+private:
+    std::mutex& _lock;
+    std::condition_variable& _changed;
+    bool& _running;
+    bool& _go;
+};
+
+// While the writer is held with its queue full, a peer's refresh and a change sent behind the
+// burst wait for room instead of being refused; the writer runs both once it goes on.
+TEST(WriterTask, ACommandSentWhileTheQueueIsFullWaitsForRoom) {
+    WriterTaskFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.restartWithoutRotation());
+    std::mutex lock;
+    std::condition_variable changed;
+    bool running = false, go = false;
+    f.writer->setQueueCapacity(2);
+    f.writer->sendCommand(
+        qel::CICommandQueueTask::CommandPtr(new HoldingCommand(lock, changed, running, go)));
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(30), [&] { return running; }));
+    }
+    f.writer->recordEvent(4, 0, "keyvalue", keyvalueAdd(0));
+    f.writer->recordEvent(4, 0, "keyvalue", keyvalueAdd(1));
+    ASSERT_EQ(f.writer->pendingCommands(), 2u);
+    std::atomic<int> done{0}, refused{0};
+    const auto sender = [&](const std::function<void()>& send) {
+        return std::thread([&, send] {
+            try {
+                send();
+                ++done;
+            } catch (...) {
+                ++refused;
+            }
+        });
+    };
+    std::thread refresh = sender([&] { f.writer->refreshPeer(1, peer(f.peerText("p"))); });
+    std::thread change = sender([&] { f.writer->recordEvent(4, 0, "keyvalue", keyvalueAdd(2)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(refused, 0);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        go = true;
+    }
+    changed.notify_all();
+    refresh.join();
+    change.join();
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(refused, 0);
+    EXPECT_TRUE(StorageFixture::eventually([&] { return f.writer->pendingCommands() == 0; }));
 }
 
 TEST(WriterTask, AFailureOnTheWriterThreadIsThrownToTheSender) {
