@@ -852,6 +852,9 @@ TEST_F(CFbFacadeTest, ReadsTextBlobsOfAnySizeAndRereadsColumnsThatLostTheirValue
 // Rows whose columns are not all the table's (a join, an expression) carry their own columns
 // only, without foreign keys; of two columns of one name the last gives the value.
 TEST_F(CFbFacadeTest, RowsOfOtherColumnsCarryTheirOwnAndTheLastOfOneNameWins) {
+    // A middle record first, so that the keys of the joined rows differ.
+    CDBClonePtr first = _facade->newRecord(false, "fb_middle", 0);
+    ASSERT_TRUE(_facade->commitClone(first, kPrstDBMode)) << reported();
     CDBRecordBatch made;
     ASSERT_TRUE(
         _facade->createTraverse("fb_top", CDBTagNames::fastSelectPk(), made, 1, 2, false));
@@ -860,6 +863,7 @@ TEST_F(CFbFacadeTest, RowsOfOtherColumnsCarryTheirOwnAndTheLastOfOneNameWins) {
     ASSERT_TRUE(_facade->commitClone(made[0], kPrstDBMode)) << reported();
     const std::string top = std::to_string(made[0]->primaryKey());
     const std::string middle = std::to_string(made[1]->primaryKey());
+    ASSERT_NE(top, middle);
     const CDBTypeStringMap tags = _facade->tableColumns("fb_top");
     struct JoinCase {
         const char* tag;
