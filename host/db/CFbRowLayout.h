@@ -27,8 +27,8 @@ public:
     /// Sets the record's columns from the current row of the output message.
     void fill(CStringMap& record, CFbMessage& output, CFbAttachment& attachment,
               CFbTransaction& transaction) const;
-    /// Replaces the record's pairs by the columns of the current row: the names are copied
-    /// whole from the layout, so that no name is searched for.
+    /// Replaces the pairs of a record (of case-sensitive names) by the columns of the current
+    /// row: the names are copied whole from the layout, so that no name is searched for.
     void fillNew(CStringMap& record, CFbMessage& output, CFbAttachment& attachment,
                  CFbTransaction& transaction) const;
 
