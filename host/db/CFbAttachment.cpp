@@ -133,12 +133,13 @@ void CFbAttachment::execute(CFbTransaction& transaction, const std::string& sql)
                  CMessage("Cannot run a schema statement in database '%1'.") << _path);
 }
 
-std::string CFbAttachment::readBlob(CFbTransaction& transaction, const ISC_QUAD& id) {
+void CFbAttachment::readBlob(CFbTransaction& transaction, const ISC_QUAD& id,
+                             std::string& bytes) {
     ISC_QUAD blobId = id;
     Firebird::IBlob* blob = _attachment->openBlob(_status.get(), transaction.get(), &blobId, 0,
                                                   nullptr);
     QEL_FB_CHECK(_status, "CFbAttachment::readBlob", CMessage("Cannot read a blob."));
-    std::string bytes;
+    bytes.clear();
     char buffer[kSegment];
     for (;;) {
         unsigned got = 0;
@@ -159,7 +160,6 @@ std::string CFbAttachment::readBlob(CFbTransaction& transaction, const ISC_QUAD&
     if (_status.failed())
         blob->release();
     _status.clear();
-    return bytes;
 }
 
 ISC_QUAD CFbAttachment::writeBlob(CFbTransaction& transaction, const std::string& bytes) {

@@ -43,7 +43,8 @@ public:
     /// Runs one statement without parameters or results (schema statements).
     void execute(CFbTransaction& transaction, const std::string& sql);
 
-    std::string readBlob(CFbTransaction& transaction, const ISC_QUAD& id);
+    /// The blob's bytes in place of `bytes`' text (whose room is reused).
+    void readBlob(CFbTransaction& transaction, const ISC_QUAD& id, std::string& bytes);
     ISC_QUAD writeBlob(CFbTransaction& transaction, const std::string& bytes);
 
 private:

@@ -328,9 +328,8 @@ CDBClonePtr CFbFacade::_recordFromRow(const CFbTable& table, const CFbRowLayout&
     CDBClonePtr record(new CDBResultClone(&prototype, true, nullptr));
     // The row holds the foreign-key columns; their values start stale, as a built map's do.
     if (layout.tableRecords())
-        for (const auto& [column, keyClass] : prototype.foreignKeyClasses())
-            record->foreignKeys()->insert(column, CDBForeignKeyValue(keyClass));
-    layout.fill(*record, statement.output(), *_attachment, transaction);
+        *record->foreignKeys() = layout.foreignKeys();
+    layout.fillNew(*record, statement.output(), *_attachment, transaction);
     record->setModified(false);
     record->setLoaded(true);
     return record;

@@ -46,10 +46,10 @@ template <class T> T load(const unsigned char* at) {
     return value;
 }
 
-template <class T> std::string numberText(T value) {
+template <class T> void numberText(T value, std::string& out) {
     char text[64];
     const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
+    out.assign(text, result.ptr);
 }
 
 template <class T> bool parseFloating(std::string_view text, T& out) {
@@ -229,30 +229,40 @@ bool CFbMessage::setText(unsigned index, std::string_view text, CFbAttachment& a
 
 std::string CFbMessage::text(unsigned index, CFbAttachment& attachment,
                              CFbTransaction& transaction) {
+    std::string value;
+    text(index, value, attachment, transaction);
+    return value;
+}
+
+void CFbMessage::text(unsigned index, std::string& out, CFbAttachment& attachment,
+                      CFbTransaction& transaction) {
     const Column& c = _columns[index];
     const unsigned char* at = _buffer.data() + c.offset;
     switch (c.type) {
     case SQL_SHORT:
-        return numberText(load<int16_t>(at));
+        return numberText(load<int16_t>(at), out);
     case SQL_LONG:
-        return numberText(load<int32_t>(at));
+        return numberText(load<int32_t>(at), out);
     case SQL_INT64:
-        return numberText(load<int64_t>(at));
+        return numberText(load<int64_t>(at), out);
     case SQL_FLOAT:
-        return numberText(load<float>(at));
+        return numberText(load<float>(at), out);
     case SQL_DOUBLE:
-        return numberText(load<double>(at));
+        return numberText(load<double>(at), out);
     case SQL_BOOLEAN:
-        return load<unsigned char>(at) != 0 ? "1" : "0";
+        out.assign(1, load<unsigned char>(at) != 0 ? '1' : '0');
+        return;
     case SQL_TEXT:
-        return std::string(reinterpret_cast<const char*>(at), c.length);
+        out.assign(reinterpret_cast<const char*>(at), c.length);
+        return;
     case SQL_VARYING:
-        return std::string(reinterpret_cast<const char*>(at) + sizeof(uint16_t),
-                           load<uint16_t>(at));
+        out.assign(reinterpret_cast<const char*>(at) + sizeof(uint16_t), load<uint16_t>(at));
+        return;
     case SQL_BLOB:
-        return attachment.readBlob(transaction, load<ISC_QUAD>(at));
+        attachment.readBlob(transaction, load<ISC_QUAD>(at), out);
+        return;
     default:
-        return std::string();
+        out.clear();
     }
 }
 

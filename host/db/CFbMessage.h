@@ -53,6 +53,9 @@ public:
                  CFbTransaction& transaction);
     /// The value of a column that is not null.
     std::string text(unsigned index, CFbAttachment& attachment, CFbTransaction& transaction);
+    /// The same value, replacing the text in `out` (whose room is reused).
+    void text(unsigned index, std::string& out, CFbAttachment& attachment,
+              CFbTransaction& transaction);
 
     /// Strict decimal integers: an optional minus sign and digits only, in range.
     static bool parseInteger(std::string_view text, int64_t low, int64_t high, int64_t& out);

@@ -1,14 +1,17 @@
 // host/db/CFbRowLayout.cpp
 #include "host/db/CFbRowLayout.h"
 
+#include "class_a/oodb/CDBForeignKeyClassMap.h"
 #include "host/db/CFbMessage.h"
 #include "host/db/CFbTable.h"
+#include "host/db/CFbTablePrototype.h"
 
 #include <algorithm>
 
 namespace qel::host {
 
-CFbRowLayout::CFbRowLayout(const CFbMessage& output, const CFbTable& table) {
+CFbRowLayout::CFbRowLayout(const CFbMessage& output, const CFbTable& table)
+    : _names(less_string(true)) {
     _tableRecords = output.count() > 0;
     for (unsigned i = 0; i < output.count(); ++i)
         _tableRecords = _tableRecords && table.hasColumn(output.column(i).name);
@@ -20,6 +23,17 @@ CFbRowLayout::CFbRowLayout(const CFbMessage& output, const CFbTable& table) {
     }
     std::stable_sort(_entries.begin(), _entries.end(),
                      [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    for (size_t i = 0; i < _entries.size(); ++i) {
+        if (!_columns.empty() && _entries[_columns.back()].name == _entries[i].name) {
+            _columns.back() = i;
+            continue;
+        }
+        _names.emplace_hint(_names.end(), _entries[i].name, std::string());
+        _columns.push_back(i);
+    }
+    if (_tableRecords)
+        for (const auto& [column, keyClass] : table.prototype(false).foreignKeyClasses())
+            _foreignKeys.insert(column, CDBForeignKeyValue(keyClass));
 }
 
 void CFbRowLayout::setInOrder(CStringMap& record, CStringMap::iterator& position,
@@ -32,13 +46,32 @@ void CFbRowLayout::setInOrder(CStringMap& record, CStringMap::iterator& position
         position = record.emplace_hint(position, name, std::move(value));
 }
 
+void CFbRowLayout::_value(const Entry& entry, std::string& value, CFbMessage& output,
+                          CFbAttachment& attachment, CFbTransaction& transaction) const {
+    if (output.isNull(entry.index))
+        value = *entry.marker;
+    else
+        output.text(entry.index, value, attachment, transaction);
+}
+
 void CFbRowLayout::fill(CStringMap& record, CFbMessage& output, CFbAttachment& attachment,
                         CFbTransaction& transaction) const {
     CStringMap::iterator position = record.begin();
-    for (const Entry& entry : _entries)
-        setInOrder(record, position, entry.name,
-                   output.isNull(entry.index) ? *entry.marker
-                                              : output.text(entry.index, attachment, transaction));
+    std::string value;
+    for (const Entry& entry : _entries) {
+        _value(entry, value, output, attachment, transaction);
+        setInOrder(record, position, entry.name, std::move(value));
+    }
+}
+
+void CFbRowLayout::fillNew(CStringMap& record, CFbMessage& output, CFbAttachment& attachment,
+                           CFbTransaction& transaction) const {
+    static_cast<CStringMap::Base&>(record) = _names;
+    auto position = record.begin();
+    for (const size_t entry : _columns) {
+        _value(_entries[entry], position->second, output, attachment, transaction);
+        ++position;
+    }
 }
 
 } // namespace qel::host

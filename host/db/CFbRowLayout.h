@@ -1,5 +1,6 @@
 // host/db/CFbRowLayout.h
 #pragma once
+#include "class_a/oodb/CDBForeignKeyMap.h"
 #include "class_a/standard/CStringMap.h"
 
 #include <string>
@@ -15,15 +16,21 @@ class CFbTransaction;
 /// How the rows of one statement become record columns: the result columns in the records'
 /// name order, each with the null marker that stands for a missing value. Rows whose columns
 /// all belong to the table become its records; others (counts, functions) carry their own
-/// columns only.
+/// columns only. Of result columns with the same name the last one gives the value.
 class CFbRowLayout {
 public:
     CFbRowLayout(const CFbMessage& output, const CFbTable& table);
 
     bool tableRecords() const { return _tableRecords; }
+    /// Stale values of the table's foreign keys, for records of table rows.
+    const CDBForeignKeyMap& foreignKeys() const { return _foreignKeys; }
     /// Sets the record's columns from the current row of the output message.
     void fill(CStringMap& record, CFbMessage& output, CFbAttachment& attachment,
               CFbTransaction& transaction) const;
+    /// Replaces the pairs of a record (of case-sensitive names) by the columns of the current
+    /// row: the names are copied whole from the layout, so that no name is searched for.
+    void fillNew(CStringMap& record, CFbMessage& output, CFbAttachment& attachment,
+                 CFbTransaction& transaction) const;
 
     /// Sets the name's value in a record whose names are set in ascending order, starting
     /// with the position at the record's beginning: filling a whole record walks its map once.
@@ -36,7 +43,14 @@ private:
         std::string name;
         const std::string* marker;
     };
+    void _value(const Entry& entry, std::string& value, CFbMessage& output,
+                CFbAttachment& attachment, CFbTransaction& transaction) const;
+
     std::vector<Entry> _entries;
+    /// One name per record column, with the entry that gives its value.
+    CStringMap::Base _names;
+    std::vector<size_t> _columns;
+    CDBForeignKeyMap _foreignKeys;
     bool _tableRecords = true;
 };
 

@@ -680,6 +680,237 @@ TEST_F(CFbFacadeTest, TraversesClassLevelsWithTheTopRecordFirst) {
     EXPECT_EQ(counted[0]->get("COUNT"), "2");
 }
 
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+Pairs pairsOf(const CDBResultClone& record) {
+    return Pairs(record.begin(), record.end());
+}
+
+std::vector<std::string> foreignKeyColumns(const CDBResultClone& record) {
+    std::vector<std::string> columns;
+    for (const auto& [column, value] : *record.foreignKeys())
+        columns.push_back(column);
+    return columns;
+}
+
+// Every way of reading rows gives records of the table's columns, each with its value or null
+// marker, stale foreign keys of their own, and the flags of a loaded record.
+TEST_F(CFbFacadeTest, ReadsEveryRowIntoARecordOfItsOwnWithTheTableColumnsAndForeignKeys) {
+    CDBRecordBatch made;
+    ASSERT_TRUE(
+        _facade->createTraverse("fb_top", CDBTagNames::fastSelectPk(), made, 1, 3, false));
+    (*made[0])["TOP_NAME"] = "top";
+    (*made[1])["MIDDLE_NAME"] = "middle";
+    (*made[2])["BASE_NAME"] = std::string(40, 'b');
+    ASSERT_TRUE(_facade->commitClone(made[0], kPrstDBMode)) << reported();
+    const uint32_t topKey = made[0]->primaryKey();
+    const std::string top = std::to_string(topKey);
+    const std::string middle = std::to_string(made[1]->primaryKey());
+    const std::string base = std::to_string(made[2]->primaryKey());
+    const Pairs expected = {{"MIDDLE_REF", middle},
+                            {"OTHER_REF", "-1"},
+                            {"OTHER_REF_CL", _facade->tableColumns("fb_top").get("OTHER_REF_CL")},
+                            {"PK", top},
+                            {"TOP_NAME", "top"}};
+
+    auto reader = open();
+    std::vector<std::pair<std::string, CDBClonePtr>> reads;
+    reads.emplace_back("by key", byKey(*reader, "fb_top", topKey));
+    CDBSelectSpec spec;
+    spec.setStatement("fb_top");
+    spec.setSelection("T.PK >= 0");
+    CDBRecordBatch selected;
+    ASSERT_TRUE(reader->select(spec, selected, kPrstDBMode, 0, "asc", "PK", 10, "fb_top"))
+        << reported();
+    ASSERT_EQ(selected.size(), 1u);
+    reads.emplace_back("select", selected[0]);
+    spec.setTraverseTag(CDBTagNames::fastSelectPk());
+    CDBRecordBatch traversed;
+    ASSERT_TRUE(reader->selectTraverse(spec, traversed, "fb_top", kPrstDBMode, 1, "asc", "PK",
+                                       CDBRowRange(), 10))
+        << reported();
+    ASSERT_EQ(traversed.size(), 2u);
+    reads.emplace_back("traverse", traversed[0]);
+    for (const auto& [how, record] : reads) {
+        SCOPED_TRACE(how);
+        ASSERT_TRUE(record.isValid());
+        EXPECT_EQ(pairsOf(*record), expected);
+        EXPECT_EQ(record->tableName(), "fb_top");
+        EXPECT_TRUE(record->isLoaded());
+        EXPECT_FALSE(record->isModified());
+        EXPECT_FALSE(record->isDeleted());
+        EXPECT_TRUE(record->refreshable());
+        ASSERT_NE(record->foreignKeys(), nullptr);
+        EXPECT_EQ(foreignKeyColumns(*record), (std::vector<std::string>{"MIDDLE_REF", "OTHER_REF"}));
+        EXPECT_TRUE(record->foreignKeys()->find("OTHER_REF").isStale());
+        EXPECT_FALSE(record->foreignKeys()->find("OTHER_REF").record().isValid());
+    }
+    EXPECT_TRUE(reads[0].second->foreignKeys()->find("MIDDLE_REF").isStale());
+    EXPECT_FALSE(traversed[0]->foreignKeys()->find("MIDDLE_REF").isStale());
+    EXPECT_EQ(pairsOf(*traversed[1]),
+              (Pairs{{"BASE_REF", base}, {"MIDDLE_NAME", "middle"}, {"PK", middle}}));
+
+    // Records of one statement share nothing: a change to one is not in the next.
+    (*reads[0].second)["TOP_NAME"] = "changed";
+    reads[0].second->foreignKeys()->find("OTHER_REF").setRecord(traversed[1]);
+    reads[0].second->foreignKeys()->find("OTHER_REF").setStale(false);
+    CDBClonePtr again = byKey(*reader, "fb_top", topKey);
+    ASSERT_TRUE(again.isValid());
+    EXPECT_EQ(pairsOf(*again), expected);
+    EXPECT_TRUE(again->foreignKeys()->find("OTHER_REF").isStale());
+    EXPECT_FALSE(again->foreignKeys()->find("OTHER_REF").record().isValid());
+}
+
+struct BlobCase {
+    const char* name;
+    std::string text;
+};
+
+std::string patterned(size_t size) {
+    std::string text(size, ' ');
+    for (size_t i = 0; i < size; ++i)
+        text[i] = static_cast<char>('!' + i % 89);
+    return text;
+}
+
+// Text blobs come back byte for byte whatever their size (none, within one segment of the
+// reads, over several); a record read again takes the columns that lost their values as null
+// markers and keeps one pair per column.
+TEST_F(CFbFacadeTest, ReadsTextBlobsOfAnySizeAndRereadsColumnsThatLostTheirValues) {
+    const BlobCase blobs[] = {{"empty", ""},
+                              {"one byte", "x"},
+                              {"one segment", patterned(32768)},
+                              {"100 KB", patterned(100 * 1024 + 7)}};
+    const CDBTypeStringMap tags = _facade->tableColumns("fb_types");
+    std::vector<uint32_t> keys;
+    for (const BlobCase& blob : blobs) {
+        CDBClonePtr record = newTypes();
+        (*record)["X"] = blob.text;
+        (*record)["V"] = "v";
+        (*record)["I"] = "7";
+        (*record)["D"] = "0.25";
+        ASSERT_TRUE(_facade->commitClone(record, kPrstDBMode)) << blob.name << ": " << reported();
+        keys.push_back(record->primaryKey());
+    }
+    auto reader = open();
+    std::vector<CDBClonePtr> read;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(blobs[i].name);
+        read.push_back(byKey(*reader, "fb_types", keys[i]));
+        ASSERT_TRUE(read.back().isValid());
+        const std::string& got = read.back()->get("X");
+        EXPECT_EQ(got.size(), blobs[i].text.size());
+        EXPECT_TRUE(got == blobs[i].text);
+        EXPECT_EQ(read.back()->get("V"), "v");
+        EXPECT_EQ(read.back()->get("S"), tags.get("S"));
+    }
+    reader.reset();
+    const std::string lengths = list("SELECT OCTET_LENGTH(X) AS L FROM fb_types ORDER BY PK");
+    for (const char* length : {"L                               0\n", "L                               1\n",
+                               "L                               32768\n",
+                               "L                               102407\n"})
+        EXPECT_NE(lengths.find(length), std::string::npos) << lengths;
+    _facade = open();
+    reader = open();
+
+    // Another set-up takes the values of I, V and X away.
+    {
+        auto other = open();
+        CDBClonePtr row = byKey(*other, "fb_types", keys.back());
+        ASSERT_TRUE(row.isValid());
+        for (const char* column : {"I", "V", "X"})
+            (*row)[column] = tags.get(column);
+        row->setModified(true);
+        ASSERT_TRUE(other->commitClone(row, kPrstDBMode)) << reported();
+    }
+    CDBClonePtr record = read.back();
+    const Pairs before = pairsOf(*record);
+    (*record)["D"] = "9.5";
+    record->setModified(true);
+    ASSERT_TRUE(reader->refreshClone(record, kPrstDBMode)) << reported();
+    Pairs wanted = before;
+    for (auto& [column, value] : wanted)
+        if (column == "I" || column == "V" || column == "X")
+            value = tags.get(column);
+    EXPECT_EQ(pairsOf(*record), wanted);
+    EXPECT_FALSE(record->isModified());
+    EXPECT_TRUE(record->isLoaded());
+    // A text blob whose value came back after a null is read whole again.
+    (*record)["X"] = blobs[2].text;
+    record->setModified(true);
+    ASSERT_TRUE(reader->commitClone(record, kPrstDBMode)) << reported();
+    (*record)["X"] = "local";
+    ASSERT_TRUE(reader->rollbackClone(record, kPrstDBMode)) << reported();
+    EXPECT_TRUE(record->get("X") == blobs[2].text);
+    EXPECT_EQ(record->size(), before.size());
+    reader.reset();
+    const std::string nulls =
+        list("SELECT COUNT(*) AS N FROM fb_types WHERE I IS NULL AND V IS NULL");
+    EXPECT_NE(nulls.find("N                               1"), std::string::npos) << nulls;
+}
+
+// Rows whose columns are not all the table's (a join, an expression) carry their own columns
+// only, without foreign keys; of two columns of one name the last gives the value.
+TEST_F(CFbFacadeTest, RowsOfOtherColumnsCarryTheirOwnAndTheLastOfOneNameWins) {
+    // A middle record first, so that the keys of the joined rows differ.
+    CDBClonePtr first = _facade->newRecord(false, "fb_middle", 0);
+    ASSERT_TRUE(_facade->commitClone(first, kPrstDBMode)) << reported();
+    CDBRecordBatch made;
+    ASSERT_TRUE(
+        _facade->createTraverse("fb_top", CDBTagNames::fastSelectPk(), made, 1, 2, false));
+    (*made[0])["TOP_NAME"] = "top";
+    (*made[1])["MIDDLE_NAME"] = "middle";
+    ASSERT_TRUE(_facade->commitClone(made[0], kPrstDBMode)) << reported();
+    const std::string top = std::to_string(made[0]->primaryKey());
+    const std::string middle = std::to_string(made[1]->primaryKey());
+    ASSERT_NE(top, middle);
+    const CDBTypeStringMap tags = _facade->tableColumns("fb_top");
+    struct JoinCase {
+        const char* tag;
+        const char* sql;
+        Pairs pairs;
+        std::vector<std::string> foreignKeys;
+    };
+    const JoinCase cases[] = {
+        {"test.joined",
+         "SELECT T.TOP_NAME, M.MIDDLE_NAME, T.PK, M.PK AS MPK, CAST(NULL AS INTEGER) AS NOTHING "
+         "FROM <<TABLE>> T JOIN fb_middle M ON M.PK = T.MIDDLE_REF",
+         {{"MIDDLE_NAME", "middle"},
+          {"MPK", middle},
+          {"NOTHING", _facade->tableColumns("fb_types").get("I")},
+          {"PK", top},
+          {"TOP_NAME", "top"}},
+         {}},
+        {"test.table_shaped", "SELECT T.*, M.PK FROM <<TABLE>> T JOIN fb_middle M ON M.PK = T.MIDDLE_REF",
+         {{"MIDDLE_REF", middle},
+          {"OTHER_REF", "-1"},
+          {"OTHER_REF_CL", tags.get("OTHER_REF_CL")},
+          {"PK", middle},
+          {"TOP_NAME", "top"}},
+         {"MIDDLE_REF", "OTHER_REF"}},
+    };
+    int32_t seqNr = 10;
+    for (const JoinCase& c : cases) {
+        SCOPED_TRACE(c.tag);
+        CDBTagSpecs named(c.tag, ++seqNr);
+        CDBTagSpec spec;
+        spec.setStatement(c.sql);
+        spec.setAccessKind(4);
+        named.insert(c.tag, spec);
+        ASSERT_TRUE(_facade->openStatement("fb_top", named)) << reported();
+        CDBSelectSpec query;
+        query.setStatement(c.tag);
+        CDBRecordBatch rows;
+        ASSERT_TRUE(_facade->fastSelect(query, rows, kPrstDBMode, 0, 10, "fb_top", 2))
+            << reported();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(pairsOf(*rows[0]), c.pairs);
+        EXPECT_EQ(foreignKeyColumns(*rows[0]), c.foreignKeys);
+        EXPECT_TRUE(rows[0]->isLoaded());
+        EXPECT_FALSE(rows[0]->isModified());
+    }
+}
+
 // A reference to a record of its own object, new like its owner: written first, its key taken.
 // A record that reaches itself is written once.
 TEST_F(CFbFacadeTest, ResolvesReferencesToNewRecordsBeforeWritingTheOwner) {

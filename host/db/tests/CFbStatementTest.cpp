@@ -54,6 +54,10 @@ protected:
         EXPECT_TRUE(rows->fetch());
         EXPECT_FALSE(select->output().isNull(0));
         std::string text = select->output().text(0, *_db, *read);
+        // Read into a string that held another text, the value replaces it whole.
+        std::string reused(300, '#');
+        select->output().text(0, reused, *_db, *read);
+        EXPECT_TRUE(reused == text) << column << ": " << reused.size() << " bytes";
         EXPECT_FALSE(rows->fetch());
         return text;
     }
