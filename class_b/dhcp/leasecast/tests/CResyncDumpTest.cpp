@@ -1020,12 +1020,24 @@ protected:
         }
         return "";
     }
-    /// The family's set-up on the same database, its domains stored once.
+    void SetUp() override {
+        CResyncReadAheadTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char* name : {"Lab", "Branch"})
+            storedDomain(name);
+    }
+    /// The family's set-up on the same database.
     void family(int family) {
         setUpPersistence({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue",
                           "CPrstAddressBinding"},
                          family);
         _context->prstContext().setController(_initializer->controller());
+    }
+    /// The same with `count` bindings of the family stored.
+    void family(int family, int count) {
+        this->family(family);
+        storedBindings(family, count);
     }
     /// Bindings as a server writes them, in an order where each row differs from the one
     /// before in what it holds: options, domains, optional fields.
@@ -1068,13 +1080,10 @@ protected:
 
 TEST_F(CResyncBindInTurnTest, EachRecordIsTheOneItsRowAloneWritesInBothFamilies) {
     try {
-        for (const char* name : {"Lab", "Branch"})
-            storedDomain(name);
         for (int family : {4, 6}) {
             SCOPED_TRACE(family);
-            this->family(family);
             // More than two pages.
-            storedBindings(family, 2 * CIGenericObjectDump::kBatchSize + 17);
+            this->family(family, 2 * CIGenericObjectDump::kBatchSize + 17);
             if (HasFatalFailure())
                 return;
             const std::string perRow = dumped<false>(family);
@@ -1101,12 +1110,9 @@ TEST_F(CResyncBindInTurnTest, EachRecordIsTheOneItsRowAloneWritesInBothFamilies)
 
 TEST_F(CResyncBindInTurnTest, AValueWithALineBreakFailsTheCopyAsAnObjectOfItsRowDoes) {
     try {
-        for (const char* name : {"Lab", "Branch"})
-            storedDomain(name);
         for (int family : {4, 6}) {
             SCOPED_TRACE(family);
-            this->family(family);
-            storedBindings(family, CIGenericObjectDump::kBatchSize + 3);
+            this->family(family, CIGenericObjectDump::kBatchSize + 3);
             if (HasFatalFailure())
                 return;
             closeSetUps();
