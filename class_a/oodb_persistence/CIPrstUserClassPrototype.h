@@ -3,6 +3,7 @@
 #include "class_a/oodb/CDBClonePtr.h"
 #include "class_a/oodb_persistence/CIPrstUserClassPrototypeBase.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -47,6 +48,15 @@ public:
                                      const CPrstSimpleID& id, const CStringMap& arguments,
                                      T* requester, int32_t count, int32_t mode,
                                      int32_t further) = 0;
+    /// The records of a fast select (its rows for count objects), no object made of them.
+    virtual void fastSelectRecords(const std::string& tag, const std::string& prototype,
+                                   const CStringMap& arguments, int32_t count, int32_t mode,
+                                   int32_t further, CDBRecordBatch& records) = 0;
+    /// Binds the target (the caller's) to the run of records from `next` on, as fastSelect
+    /// makes an object of that run, and moves `next` past it; false when none is left. The
+    /// target lets go of what it held for its records before, so it reads as a new object.
+    virtual bool bindNext(const CPrstSimpleID& main, const CDBRecordBatch& records, size_t& next,
+                          T& target) = 0;
     /// Up to count further objects of the last fast select; empty when none ran.
     virtual ObjectListPtr fastSelectNext(const CPrstSimpleID& id, T* requester,
                                          int32_t count) = 0;

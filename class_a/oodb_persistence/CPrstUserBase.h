@@ -129,6 +129,9 @@ public:
     bool setID(CPrstDBSession* session, int32_t flag, const CPrstID& id);
     /// The same, taking the id over instead of copying it.
     bool setID(CPrstDBSession* session, int32_t flag, CPrstID&& id);
+    /// Lets go of the objects that references of the records hold, before the object is bound
+    /// to other records (CIPrstUserClassPrototype::bindNext); nothing here.
+    virtual void _releaseReferences() {}
     /// Clears the attributes' dirty flags and the records' deleted and modified flags.
     void _resetClones();
     /// The sequence (generator) of the top level's table, through the parent session.

@@ -178,6 +178,22 @@ public:
         _fastSelectTable = prototype;
         return list;
     }
+    void fastSelectRecords(const std::string& tag, const std::string& prototype,
+                           const CStringMap& arguments, int32_t count, int32_t mode,
+                           int32_t further, CDBRecordBatch& records) override {
+        (*_session)[prototype]->fastSelect(tag, arguments, count, records, mode, further);
+        _fastSelectTag = tag;
+        _fastSelectTable = prototype;
+    }
+    bool bindNext(const CPrstSimpleID& main, const CDBRecordBatch& records, size_t& next,
+                  USER_CLASS& target) override {
+        CDBRecordBatch objectRecords;
+        if (!_extractPersist(main.prototype(), records, next, objectRecords))
+            return false;
+        target._releaseReferences();
+        _createFromRecords(main, 0, 0, objectRecords, &target);
+        return true;
+    }
     ObjectListPtr fastSelectNext(const CPrstSimpleID& id, USER_CLASS* requester,
                                  int32_t count) override {
         auto list = std::make_unique<ObjectList>();

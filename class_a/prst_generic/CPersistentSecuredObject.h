@@ -96,6 +96,13 @@ public:
         Base::_postConstruction(flag);
     }
 
+    /// The secured-object record loads again, by the key of the records bound next.
+    void _releaseReferences() override {
+        Base::_releaseReferences();
+        _secured.pointer() = typename Secured::Pointer(this->dbSession(), securedID(), false);
+        _secured.pointer().setPersistent(true);
+    }
+
     CAccessRights rights() const override { return _record().rights(); }
     void setRights(const CAccessRights& rights) override { _record().setRights(rights); }
     void clearRights() override { _record().clearRights(); }

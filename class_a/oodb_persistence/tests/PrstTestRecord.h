@@ -100,6 +100,11 @@ public:
                              const CStringMap&, T*, int32_t, int32_t, int32_t) override {
         return std::make_unique<ObjectList>();
     }
+    void fastSelectRecords(const std::string&, const std::string&, const CStringMap&, int32_t,
+                           int32_t, int32_t, CDBRecordBatch&) override {}
+    bool bindNext(const CPrstSimpleID&, const CDBRecordBatch&, size_t&, T&) override {
+        return false;
+    }
     ObjectListPtr fastSelectNext(const CPrstSimpleID&, T*, int32_t) override {
         return std::make_unique<ObjectList>();
     }

@@ -1,9 +1,13 @@
 // class_b/dhcp/leasecast/CGenericObjectDump.h
 #pragma once
 #include "class_a/extended/CQuerySpec.h"
+#include "class_a/oodb/CDBRecordBatch.h"
+#include "class_a/oodb/CDBResultClone.h"
 #include "class_a/oodb/CDBTagNames.h"
 #include "class_a/oodb_persistence/CIPrstAbstractFactory.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/oodb_persistence/CPrstID.h"
+#include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstSecuredReadAhead.h"
@@ -14,14 +18,24 @@
 #include "class_b/dhcp/leasecast/CIGenericObjectDump.h"
 #include "class_b/dhcp/leasecast/CWriterTarget.h"
 
+#include <charconv>
 #include <memory>
+#include <type_traits>
 #include <vector>
+
+class CPrstAddressBinding;
+
+/// Whether the dump of U binds the records of a batch in turn to one object: the address
+/// bindings, the bulk of a copy.
+template <class U> struct CDumpBindsInTurn : std::is_same<U, CPrstAddressBinding> {};
 
 /// The dump of class U, read through the persistence interface T (U itself, or the common
 /// base whose select serves U): every object of U's table in batches through the "generic.all"
 /// statement on U's registered prototype, each batch held by a list of persistent pointers.
-/// Every object is read as it is written: the dump keeps only the last key.
-template <class T, class U = T>
+/// Every object is read as it is written: the dump keeps only the last key. With BIND_IN_TURN
+/// a batch is read as records, and one object made for the batch is bound to each in turn
+/// (see CIPrstUserClassPrototype::bindNext) and written as an object made of it would be.
+template <class T, class U = T, bool BIND_IN_TURN = CDumpBindsInTurn<U>::value>
 class CGenericObjectDump : public CIGenericObjectDump {
 public:
     using List = qel::CPrstUserClassPtrList<T, T>;
@@ -31,6 +45,12 @@ public:
 
     bool dumpFirst(const CProtocolFamily& family, CWriterTarget& log) override {
         T& probe = _probe();
+        if constexpr (kBindsInTurn) {
+            if (!_dumpRecords(probe, probe.allTag(), qel::CStringMap(false), family, log))
+                return false;
+            _family = family;
+            return true;
+        }
         List batch(_session,
                    probe.selectAllGeneric(kBatchSize, qel::kPrstInstanceMode, qel::kPrstDBMode));
         if (batch.empty())
@@ -48,6 +68,9 @@ public:
             return false;
         qel::CStringMap arguments(false);
         arguments.setLong(qel::CDBTagNames::pk(), _lastKey);
+        if constexpr (kBindsInTurn)
+            return _dumpRecords(_probe(), qel::CDBTagNames::fastSelectPkGt(), arguments, _family,
+                                log);
         List batch(_session,
                    _probe().fastSelect(qel::CDBTagNames::fastSelectPkGt(), arguments,
                                        qel::kPrstInstanceMode, qel::kPrstDBMode, kBatchSize));
@@ -58,6 +81,8 @@ public:
     }
 
 private:
+    static constexpr bool kBindsInTurn = BIND_IN_TURN;
+
     T& _probe() {
         T* probe =
             dynamic_cast<T*>(_session->abstractFactory()->prototypeObject(U::prstClassName()));
@@ -85,6 +110,48 @@ private:
             log.write(family, _recordClass,
                       record(_recordClass, *query.get(), pointer->string(), _serverIndex, time));
         }
+    }
+
+    /// A page of the statement's records, each bound in turn to one object of the probe's
+    /// class made for the page; false (nothing written) when the statement has no rows left.
+    bool _dumpRecords(T& probe, const std::string& tag, const qel::CStringMap& arguments,
+                      const CProtocolFamily& family, CWriterTarget& log) {
+        const qel::CPrstSimpleID main = probe.id().simpleID();
+        auto& prototype = qel::CPrstUserClassFactory<T>(probe.parentSession())
+                              ._prototype(probe.userClassName());
+        qel::CDBRecordBatch records;
+        prototype.fastSelectRecords(tag, main.prototype(), arguments, kBatchSize,
+                                    qel::kPrstDBMode, 2, records);
+        if (records.empty())
+            return false;
+        const std::string time = qel::CTimeT::now().dateUTC();
+        qel::CPrstSecuredReadAhead ahead(_session);
+        std::vector<int32_t> securedKeys;
+        securedKeys.reserve(records.size());
+        const std::string& column = T::securedColumnName();
+        for (const qel::CDBClonePtr& record : records)
+            securedKeys.push_back(_keyOf(*record, column));
+        ahead.read(securedKeys);
+        // The object made as fastSelect makes each of its objects.
+        probe.setInstanceMode(qel::kPrstInstanceMode);
+        const std::unique_ptr<T> object(
+            probe._newInstance(qel::CPrstID(probe.userClassName(), 0, main), probe.isPersistent()));
+        for (size_t next = 0; prototype.bindNext(main, records, next, *object);) {
+            const qel::CGeneralPtr<qel::CQuerySpec> query = object->querySpec();
+            log.write(family, _recordClass,
+                      record(_recordClass, *query.get(), object->string(), _serverIndex, time));
+        }
+        _lastKey = object->id().simpleID().pk();
+        return true;
+    }
+    /// The record's key column; -1 when it holds no key.
+    static int32_t _keyOf(const qel::CDBResultClone& record, const std::string& column) {
+        if (!record.exists(column))
+            return -1;
+        const std::string& text = record.get(column);
+        int32_t key = -1;
+        const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), key);
+        return error == std::errc() && at == text.data() + text.size() ? key : -1;
     }
 
     CProtocolFamily _family{1};

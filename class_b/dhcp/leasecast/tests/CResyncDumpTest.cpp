@@ -17,12 +17,14 @@
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
 #include "class_b/dhcp/dhcp_database/CPrstRule.h"
 #include "class_b/dhcp/dhcp_database/tests/DHCPFirebirdTest.h"
+#include "class_b/dhcp/leasecast/CGenericObjectDump.h"
 #include "class_b/dhcp/leasecast/CIGenericObjectDump.h"
 #include "class_b/dhcp/leasecast/CResyncJob.h"
 #include "class_b/dhcp/leasecast/CResyncSubTLS.h"
 #include "class_b/dhcp/leasecast/CResyncSubTask.h"
 #include "class_b/dhcp/leasecast/CResyncTLS.h"
 #include "class_b/dhcp/leasecast/CSyncConstants.h"
+#include "class_b/dhcp/leasecast/CWriterTarget.h"
 #include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -978,6 +980,155 @@ TEST_F(CResyncDumpTest, AFileLimitThatIsNoNumberFromOneUpRefusesTheCopy) {
                 EXPECT_FALSE(files().empty());
             }
         }
+}
+
+} // namespace
+
+namespace {
+
+// The address bindings of a page are bound in turn to one object: each record is the one an
+// object made of its row alone writes, whatever the row before it held.
+class CResyncBindInTurnTest : public CResyncReadAheadTest {
+protected:
+    /// The copy of the address bindings of the family, one object per row (false) or one
+    /// object bound to every row of a page in turn (true); its times blanked.
+    template <bool IN_TURN> std::string dumped(int family) {
+        const std::string folder = _dir.path(IN_TURN ? "in-turn" : "per-row");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        {
+            CWriterTarget log(&_master, folder, peer());
+            log.open();
+            CGenericObjectDump<CIPrstBinding, CPrstAddressBinding, IN_TURN> dump(
+                session(), "address_binding", 5);
+            if (dump.dumpFirst(CProtocolFamily(family), log))
+                while (dump.dumpNext(log)) {
+                }
+            log.close();
+        }
+        std::string all;
+        for (const std::string& name : StorageFixture::names(folder))
+            all += StorageFixture::read(folder + "/" + name);
+        return timeless(all);
+    }
+    /// Both copies' failure texts; empty when the copy succeeds.
+    template <bool IN_TURN> std::string failure(int family) {
+        try {
+            dumped<IN_TURN>(family);
+        } catch (CException& e) {
+            return e.message().text() + " / " + e.reason().text();
+        }
+        return "";
+    }
+    void SetUp() override {
+        CResyncReadAheadTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char* name : {"Lab", "Branch"})
+            storedDomain(name);
+    }
+    /// The family's set-up on the same database.
+    void family(int family) {
+        setUpPersistence({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue",
+                          "CPrstAddressBinding"},
+                         family);
+        _context->prstContext().setController(_initializer->controller());
+    }
+    /// The same with `count` bindings of the family stored.
+    void family(int family, int count) {
+        this->family(family);
+        storedBindings(family, count);
+    }
+    /// Bindings as a server writes them, in an order where each row differs from the one
+    /// before in what it holds: options, domains, optional fields.
+    void storedBindings(int family, int count) {
+        const bool six = family == 6;
+        const char* const iaTypes[] = {"iana", "iata", "iapd"};
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            char client[40];
+            if (six)
+                std::snprintf(client, sizeof client, "00-01-00-01-2a-3b-4c-5d-00-1a-2b-3c-%02x-%02x",
+                              i / 256, i % 256);
+            else
+                std::snprintf(client, sizeof client, "01-00-1a-2b-3c-%02x-%02x", i / 256, i % 256);
+            std::string text = std::string("client_id=") + client + "\n";
+            text += six ? "ipaddr=2001:db8::" + std::to_string(i + 16) + "\nrelay=2001:db8::1\n"
+                            "iatype=" + iaTypes[i % 3] + "\niaid=" + std::to_string(i * 7 % 5) +
+                            "\n"
+                        : "ipaddr=10.0." + std::to_string(i / 200) + "." +
+                              std::to_string(i % 200 + 20) + "\nrelay=10.0.0.1\n";
+            text += "lease_duration=" + std::string(i % 11 == 3 ? "infinite" : "3600") + "\n";
+            if (i % 2 == 0)
+                text += "lease_commit=Mon Dec 28 10:00:" + std::to_string(10 + i % 50) + " 2026\n";
+            if (i % 4 == 0)
+                text += six ? "option dns-servers=2001:db8::53\n"
+                            : "option routers=10.0.0.1\noption host-name=\"pc-" +
+                                  std::to_string(i) + "\"\n";
+            if (i % 3 == 0)
+                text += "domains=Lab,Branch\n";
+            else if (i % 3 == 1)
+                text += "domains=\n";
+            if (i % 5 == 0)
+                text += "tid=" + std::to_string(9000 + i) + "\ntid_type=1\npolicies=gold\n";
+            storedBinding(text);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+};
+
+TEST_F(CResyncBindInTurnTest, EachRecordIsTheOneItsRowAloneWritesInBothFamilies) {
+    try {
+        for (int family : {4, 6}) {
+            SCOPED_TRACE(family);
+            // More than two pages.
+            this->family(family, 2 * CIGenericObjectDump::kBatchSize + 17);
+            if (HasFatalFailure())
+                return;
+            const std::string perRow = dumped<false>(family);
+            const std::string inTurn = dumped<true>(family);
+            EXPECT_EQ(inTurn, perRow);
+            size_t records = 0;
+            for (size_t at = inTurn.find("sync_address_binding\n"); at != std::string::npos;
+                 at = inTurn.find("sync_address_binding\n", at + 1))
+                ++records;
+            EXPECT_EQ(records, 2u * CIGenericObjectDump::kBatchSize + 17);
+            // What the rows differ in shows: each binding's own domains and options.
+            for (const char* line : {"domains=Administrators,Branch,Lab\n",
+                                     "domains=Administrators\n", "lease_duration=infinite\n",
+                                     "policies=gold\n", "tid=9000\n"})
+                EXPECT_NE(inTurn.find(line), std::string::npos) << line;
+            EXPECT_NE(inTurn.find(family == 6 ? "iatype=iapd\n" : "client_id=01-00-1A-2B"),
+                      std::string::npos);
+            EXPECT_NE(inTurn.find(family == 6 ? "2001:db8::53" : "10.0.0.1"), std::string::npos);
+        }
+    } catch (CException& e) {
+        FAIL() << e.text() << " at " << e.location();
+    }
+}
+
+TEST_F(CResyncBindInTurnTest, AValueWithALineBreakFailsTheCopyAsAnObjectOfItsRowDoes) {
+    try {
+        for (int family : {4, 6}) {
+            SCOPED_TRACE(family);
+            this->family(family, CIGenericObjectDump::kBatchSize + 3);
+            if (HasFatalFailure())
+                return;
+            closeSetUps();
+            ASSERT_EQ(isql("UPDATE dhcp_abindings" + std::to_string(family) +
+                           " SET POLICIES = 'gold' || ASCII_CHAR(10) || 'oid=1' WHERE PK = (SELECT "
+                           "MAX(PK) FROM dhcp_abindings" +
+                           std::to_string(family) + ");"),
+                      "");
+            this->family(family);
+            const std::string expected = failure<false>(family);
+            EXPECT_NE(expected, "");
+            EXPECT_EQ(failure<true>(family), expected);
+        }
+    } catch (CException& e) {
+        FAIL() << e.text() << " at " << e.location();
+    }
 }
 
 } // namespace
