@@ -10,6 +10,7 @@
 #include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
 #include "class_a/prst_generic/CPrstDomainMemberships.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool.h"
 #include "class_a/extended/tests/SettingNumberCases.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_a/standard/tests/FileSizeLimit.h"
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <regex>
 #include <thread>
 
@@ -1030,13 +1032,34 @@ protected:
     /// The family's set-up on the same database.
     void family(int family) {
         setUpPersistence({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue",
-                          "CPrstAddressBinding"},
+                          "CPrstIPAddress", "CPrstAddressPool", "CPrstAddressBinding"},
                          family);
         _context->prstContext().setController(_initializer->controller());
+        // The options a new DHCPv4 pool writes.
+        _context->define("1", "ipaddress", "subnet-mask");
+        _context->define("51", "time", "dhcp-lease-time");
     }
-    /// The same with `count` bindings of the family stored.
+    /// The same with the family's two pools and `count` bindings of the family stored.
     void family(int family, int count) {
         this->family(family);
+        // The pools every other row's address lies in.
+        const char* const pools[][2] = {
+            {"name=office\nrangestart=10.0.0.20\nrangestop=10.0.0.219\nrelay=10.0.0.1\n"
+             "valid_lt=3600\nprefix_len=24\n",
+             "name=office\nrangestart=2001:db8::1:0\nrangestop=2001:db8::1:ffff\n"
+             "relay=2001:db8::1\nvalid_lt=7200\npref_lt=3600\nprefix_len=64\n"},
+            {"name=lab\nrangestart=10.0.1.20\nrangestop=10.0.1.219\nrelay=10.0.0.1\n"
+             "valid_lt=3600\nprefix_len=24\n",
+             "name=lab\nrangestart=2001:db8::2:0\nrangestop=2001:db8::2:ffff\n"
+             "relay=2001:db8::1\nvalid_lt=7200\npref_lt=3600\nprefix_len=64\n"}};
+        for (const auto& pool : pools) {
+            std::unique_ptr<CPrstUserBase> made = session()->abstractFactory()->create(
+                CPrstAddressPool::prstClassName(), &_context->prstContext());
+            auto* stored = dynamic_cast<CPrstAddressPool*>(made.get());
+            ASSERT_NE(stored, nullptr);
+            stored->string(pool[family == 6 ? 1 : 0]);
+            stored->commit(kPrstArgument, kPrstDBMode);
+        }
         storedBindings(family, count);
     }
     /// Bindings as a server writes them, in an order where each row differs from the one
@@ -1053,11 +1076,15 @@ protected:
             else
                 std::snprintf(client, sizeof client, "01-00-1a-2b-3c-%02x-%02x", i / 256, i % 256);
             std::string text = std::string("client_id=") + client + "\n";
-            text += six ? "ipaddr=2001:db8::" + std::to_string(i + 16) + "\nrelay=2001:db8::1\n"
-                            "iatype=" + iaTypes[i % 3] + "\niaid=" + std::to_string(i * 7 % 5) +
-                            "\n"
-                        : "ipaddr=10.0." + std::to_string(i / 200) + "." +
-                              std::to_string(i % 200 + 20) + "\nrelay=10.0.0.1\n";
+            // Even rows' addresses lie in the pool "office", odd rows' in "lab"; every
+            // seventh row names no pool.
+            text += six ? "ipaddr=2001:db8::" + std::to_string(i % 2 + 1) + ":" +
+                              std::to_string(i + 16) + "\nrelay=2001:db8::1\niatype=" +
+                              iaTypes[i % 3] + "\niaid=" + std::to_string(i * 7 % 5) + "\n"
+                        : "ipaddr=10.0." + std::to_string(i % 2) + "." +
+                              std::to_string(i / 2 + 20) + "\nrelay=10.0.0.1\n";
+            if (i % 7 != 6)
+                text += std::string("source_pool=") + (i % 2 == 0 ? "office" : "lab") + "\n";
             text += "lease_duration=" + std::string(i % 11 == 3 ? "infinite" : "3600") + "\n";
             if (i % 2 == 0)
                 text += "lease_commit=Mon Dec 28 10:00:" + std::to_string(10 + i % 50) + " 2026\n";
@@ -1102,6 +1129,13 @@ TEST_F(CResyncBindInTurnTest, EachRecordIsTheOneItsRowAloneWritesInBothFamilies)
             EXPECT_NE(inTurn.find(family == 6 ? "iatype=iapd\n" : "client_id=01-00-1A-2B"),
                       std::string::npos);
             EXPECT_NE(inTurn.find(family == 6 ? "2001:db8::53" : "10.0.0.1"), std::string::npos);
+            // Each row's own pool: both pools and none.
+            std::set<std::string> pools;
+            for (size_t at = inTurn.find("\nsource_pool="); at != std::string::npos;
+                 at = inTurn.find("\nsource_pool=", at + 1))
+                pools.insert(inTurn.substr(at + 1, inTurn.find('\n', at + 1) - at - 1));
+            EXPECT_EQ(pools.size(), 3u);
+            EXPECT_EQ(pools.count("source_pool=0"), 1u);
         }
     } catch (CException& e) {
         FAIL() << e.text() << " at " << e.location();
