@@ -1,7 +1,9 @@
 // bench/CResyncBench.cpp
 // A full copy for a replication peer: every DHCPv4 address binding of a database holding
-// those of BenchBindings.h (100,000 by default) dumped as re-sync records into the peer's "resync" folder, 50 per step in
-// one read-only transaction, as the re-sync sub-task does. Objects per second.
+// those of BenchBindings.h (100,000 by default) dumped as re-sync records into the peer's
+// "resync" folder, 50 per step in one read-only transaction, as the re-sync sub-task does.
+// Every binding lies in a pool, as a server's leases do: a pool "net-<n>" for each 1,024
+// addresses, stored as pool records before the copy. Objects per second.
 #include "bench/BenchBindings.h"
 #include "class_a/extended/tests/TestController.h"
 #include "class_a/oodb_persistence/tests/PersistenceTestClasses.h"
@@ -9,7 +11,12 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
 #include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
 #include "class_b/dhcp/leasecast/CResyncJob.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContextView.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
 #include "class_b/dhcp/leasecast/CResyncSubTLS.h"
+#include "host/db/CFbDatabase.h"
+#include "host/db/CFbScript.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +39,16 @@ public:
     explicit BenchContext(CMasterController* controller)
         : CIDHCPContext(controller, "dhcpv4"), provider(nullptr, 4) {
         provider.factory = COptionFactoryPtr(new COptionFactory(this));
+        // The options a DHCPv4 pool writes.
+        define("1", "ipaddress", "subnet-mask");
+        define("51", "time", "dhcp-lease-time");
+    }
+    void define(const std::string& path, const std::string& type, const std::string& name) {
+        COptionAttributesPtr definition(new COptionAttributes());
+        definition->string("tagpath=" + path + "\ntype=" + type + "\nname=" + name + "\n");
+        COptionLookup::Definitions map;
+        map[COptionLookupHelper(definition->tagPath(), definition->vendorID())] = definition;
+        provider.lookup->add(map);
     }
     CProtocolFamily family() const override { return CProtocolFamily(4); }
     CProtocolFamily protocolFamily() const override { return CProtocolFamily(4); }
@@ -59,6 +76,56 @@ struct Setup : bench::BindingDatabase<test::TestController> {
         : BindingDatabase("qel-resync-bench", hostCatalogue("sql_statements.spec"),
                           hostCatalogue("sql_table_groups.spec")) {
         std::filesystem::create_directories(dir.path("sync/peer/resync"));
+        storePools();
+    }
+    /// The pools "net-<n>", n from 0, of 1,024 addresses each from 10.0.0.0, as records, and
+    /// every binding moved into the pool of its address.
+    void storePools() {
+        const int pools = (kBindings + 1023) / 1024;
+        {
+            BenchContext context(&master);
+            CPrstDHCPContextView view(&context);
+            CPrstDHCPInitializer initializer;
+            CPrstDBSession* session =
+                initializer.init(&view.prstContext(), 2, 1, 30, false,
+                                 {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup",
+                                  "CPrstIPAddress", "CPrstAddressPool"});
+            view.prstContext().setController(initializer.controller());
+            for (int n = 0; n < pools; ++n) {
+                const std::string net =
+                    "10." + std::to_string(n / 64) + "." + std::to_string(n % 64 * 4) + ".";
+                const std::string last =
+                    "10." + std::to_string(n / 64) + "." + std::to_string(n % 64 * 4 + 3) + ".";
+                std::unique_ptr<CPrstUserBase> made = session->abstractFactory()->create(
+                    CPrstAddressPool::prstClassName(), &view.prstContext());
+                auto* pool = dynamic_cast<CPrstAddressPool*>(made.get());
+                pool->string("name=net-" + std::to_string(n) + "\nrangestart=" + net +
+                             "0\nrangestop=" + last + "255\nrelay=10.0.0.1\nvalid_lt=3600\n"
+                             "prefix_len=22\n");
+                pool->commit(kPrstArgument, kPrstDBMode);
+            }
+            initializer.close();
+        }
+        bool created = false;
+        auto db = host::CFbDatabase::open(dir.path(), "bench", created);
+        // The binding of OID (i + 100) x 16 holds address i; the whole table is read once
+        // afterwards, so that the old row versions are gone before the copy.
+        std::string script = R"sql(
+UPDATE dhcp_abindings4 B SET POOL_OID =
+  (SELECT P.OID FROM dhcp_apools4 P WHERE P.NAME = 'net-' || ((B.OID / 16 - 100) / 1024));
+COMMIT;
+SET TERM ^ ;
+EXECUTE BLOCK AS
+  DECLARE n INTEGER;
+BEGIN
+  SELECT COUNT(*) FROM dhcp_abindings4 WHERE POOL_OID > 0 INTO :n;
+  IF (n <> BINDING_COUNT) THEN EXCEPTION NO_SUCH_GENERATOR 'bindings outside the pools';
+END^
+SET TERM ; ^
+)sql";
+        script.replace(script.find("BINDING_COUNT"), 13, std::to_string(kBindings));
+        host::CFbScript::run(*db, script, "bench pools");
+        db->detach();
     }
     CReplicatePeerInfo peer() const {
         CStringMap text;
@@ -87,16 +154,21 @@ void BM_ResyncDumpsTheBindings(benchmark::State& state) {
         job.close();
         state.PauseTiming();
         size_t written = 0;
+        size_t named = 0;
         for (const auto& entry :
              std::filesystem::directory_iterator(s.dir.path("sync/peer/resync"))) {
             std::ifstream in(entry.path());
             std::string line;
-            while (std::getline(in, line))
+            while (std::getline(in, line)) {
                 written += line.rfind("sync_address_binding", 0) == 0;
+                named += line.find("source_pool=net-") != std::string::npos;
+            }
             std::filesystem::remove(entry.path());
         }
-        if (written != static_cast<size_t>(kBindings)) {
-            state.SkipWithError(("the copy held " + std::to_string(written) + " bindings").c_str());
+        if (written != static_cast<size_t>(kBindings) || named != written) {
+            state.SkipWithError(("the copy held " + std::to_string(written) + " bindings, " +
+                                 std::to_string(named) + " naming their pool")
+                                    .c_str());
             break;
         }
         objects += kBindings;

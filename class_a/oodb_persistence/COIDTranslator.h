@@ -19,15 +19,14 @@
 
 namespace qel {
 
-/// Turns the name of a DEST record into its object id and back, for the text forms of the
-/// records that refer to DEST under its base SRC. With the context's numeric-id flag set the
-/// texts are the ids themselves and nothing is read. A name that no record has may stand for
-/// an id by itself: an unsigned number always, a signed one only when not strict; a number
-/// whose magnitude leaves 32 bits is refused. STRICT is what the one-argument forms pass as
-/// strict and raise flag. Nothing is cached. DEST provides the static prstClassName() and
-/// objectTypeName(), selectByName(name, mode, count) (and, for the two-key form,
-/// selectByName(name, second, mode, count)), selectByOID(oid, mode) and recordName(). One
-/// thread.
+/// Turns the name of a DEST record into its object id and back, for the text forms of the records
+/// that refer to DEST under its base SRC. With the context's numeric-id flag set the texts are the
+/// ids themselves and nothing is read. A name that no record has may stand for an id by itself: an
+/// unsigned number always, a signed one only when not strict; a number whose magnitude leaves 32
+/// bits is refused. STRICT is what the one-argument forms pass as strict and raise flag. Names by
+/// id are read once while the context keeps names. DEST provides the static prstClassName() and
+/// objectTypeName(), selectByName(name, mode, count) (and, for the two-key form, selectByName(name,
+/// second, mode, count)), selectByOID(oid, mode) and recordName(). One thread.
 template <class SRC, class DEST, bool STRICT = false> class COIDTranslator {
 public:
     explicit COIDTranslator(CPrstContext* context)
@@ -78,9 +77,22 @@ public:
     std::string _toName(int32_t oid, bool raise) {
         if (_context->flag())
             return CNumberConversion::int32ToString(oid);
+        // Only the names of records found are kept: an id without a record is read again.
+        CPrstContext::NameCache* cache = _context->nameCache();
+        std::pair<std::string, int32_t> key;
+        if (cache != nullptr) {
+            key = {DEST::prstClassName(), oid};
+            const auto found = cache->find(key);
+            if (found != cache->end())
+                return found->second;
+        }
         List list(_context->session(), _prototype().selectByOID(oid, kPrstDBMode));
-        if (!list.empty())
-            return _named(list.front()).recordName();
+        if (!list.empty()) {
+            std::string name = _named(list.front()).recordName();
+            if (cache != nullptr)
+                cache->emplace(std::move(key), name);
+            return name;
+        }
         if (raise)
             QEL_THROW(CException, "COIDTranslator<SRC,DEST>::_toName",
                       CMessage("Cannot convert oid %1 to a name.") << oid,

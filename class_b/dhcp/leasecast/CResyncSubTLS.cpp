@@ -100,6 +100,9 @@ void CResyncSubTLS::open() {
     _maxFileBytes = controller->config()->number(qel::CDHCPConfigNames::keySyncResyncMaxBytes(),
                                                  static_cast<uint32_t>(kMaxFileBytes));
     _prstContext = std::make_unique<CPrstDHCPContextView>(context);
+    // Every binding names its pool and account: each name is read once a copy, so the
+    // records of one pool or account name it as the first read it, as its own record did.
+    _prstContext->prstContext().keepNames(true);
     _session = _initializer->init(&_prstContext->prstContext(), 2, 1, kSchemaVersion, shared,
                                   classNames());
     try {

@@ -32,6 +32,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -1159,6 +1161,112 @@ TEST_F(CResyncBindInTurnTest, AValueWithALineBreakFailsTheCopyAsAnObjectOfItsRow
             const std::string expected = failure<false>(family);
             EXPECT_NE(expected, "");
             EXPECT_EQ(failure<true>(family), expected);
+        }
+    } catch (CException& e) {
+        FAIL() << e.text() << " at " << e.location();
+    }
+}
+
+// A copy names each binding's pool as it named it first: a name is read once a copy, and a new
+// copy reads it again.
+class CResyncPoolNamesTest : public CResyncBindInTurnTest {
+protected:
+    static constexpr int kRows = 117;
+    /// How many of the stored rows name "office", "lab" and no pool.
+    static std::map<std::string, int> storedPools() {
+        std::map<std::string, int> count;
+        for (int i = 0; i < kRows; ++i)
+            ++count[i % 7 == 6 ? "0" : i % 2 == 0 ? "office" : "lab"];
+        return count;
+    }
+    /// How many of the copy's binding records name each pool.
+    static std::map<std::string, int> namedPools(const std::string& copy) {
+        std::map<std::string, int> count;
+        const std::regex pair("\nsource_pool=([^\n]*)\n");
+        for (auto it = std::sregex_iterator(copy.begin(), copy.end(), pair);
+             it != std::sregex_iterator(); ++it)
+            ++count[(*it)[1].str()];
+        return count;
+    }
+    /// The family's pool named `from` renamed, on this thread's own session.
+    void renamePool(int family, const std::string& from, const std::string& to) {
+        this->family(family);
+        auto* pools = dynamic_cast<CIPrstPool*>(
+            session()->abstractFactory()->prototypeObject(CPrstAddressPool::prstClassName()));
+        ASSERT_NE(pools, nullptr);
+        auto list = pools->selectByName(from, kPrstDBMode, 1);
+        std::vector<std::unique_ptr<CIPrstPool>> found;
+        for (CIPrstPool* pool : *list)
+            found.emplace_back(pool);
+        ASSERT_EQ(found.size(), 1u) << from;
+        found.front()->setName(to);
+        found.front()->commit(kPrstArgument, kPrstDBMode);
+        closeSetUps();
+    }
+    /// The family's copy; `during` runs on this thread, between the first page of address
+    /// bindings and the next, while the copy's transaction stays open.
+    std::string copy(int family, const std::function<void()>& during = {}) {
+        for (const std::string& name : files())
+            std::filesystem::remove(resync() + "/" + name);
+        const CResyncJob next = job(2, family);
+        closeSetUps();
+        std::promise<void> paused;
+        std::promise<void> resume;
+        std::string failure;
+        std::thread worker([&] {
+            CResyncSubTLS state(next);
+            bool waited = false;
+            try {
+                state.open();
+                while (state.step())
+                    if (!waited && state.pendingClasses().front() == "address_binding") {
+                        waited = true;
+                        paused.set_value();
+                        resume.get_future().wait();
+                    }
+            } catch (CException& e) {
+                failure = e.message().text() + " / " + e.reason().text();
+                state.abandon();
+            }
+            if (!waited)
+                paused.set_value();
+            state.close();
+        });
+        paused.get_future().wait();
+        if (during)
+            during();
+        resume.set_value();
+        worker.join();
+        EXPECT_EQ(failure, "");
+        return allFiles();
+    }
+};
+
+TEST_F(CResyncPoolNamesTest, EachCopyNamesAPoolAsItFirstReadItInBothFamilies) {
+    try {
+        for (int family : {4, 6}) {
+            SCOPED_TRACE(family);
+            this->family(family, kRows);
+            if (HasFatalFailure())
+                return;
+            std::map<std::string, int> expected = storedPools();
+            EXPECT_EQ(namedPools(copy(family)), expected);
+            // A new copy reads the names again.
+            renamePool(family, "lab", "annex");
+            if (HasFatalFailure())
+                return;
+            expected["annex"] = expected["lab"];
+            expected.erase("lab");
+            EXPECT_EQ(namedPools(copy(family)), expected);
+            // A pool renamed while a copy runs keeps, in that copy, the name its pool record
+            // and the bindings of the first page were written with.
+            const std::string during = copy(family, [&] { renamePool(family, "annex", "wing"); });
+            EXPECT_EQ(namedPools(during), expected);
+            EXPECT_NE(during.find("\nname=annex\n"), std::string::npos);
+            EXPECT_EQ(during.find("wing"), std::string::npos);
+            expected["wing"] = expected["annex"];
+            expected.erase("annex");
+            EXPECT_EQ(namedPools(copy(family)), expected);
         }
     } catch (CException& e) {
         FAIL() << e.text() << " at " << e.location();
