@@ -1179,10 +1179,11 @@ protected:
             ++count[i % 7 == 6 ? "0" : i % 2 == 0 ? "office" : "lab"];
         return count;
     }
-    /// How many of the copy's binding records name each pool.
-    static std::map<std::string, int> namedPools(const std::string& copy) {
+    /// How many of the copy's binding records name each pool (or account).
+    static std::map<std::string, int> namedPools(const std::string& copy,
+                                                 const char* key = "source_pool") {
         std::map<std::string, int> count;
-        const std::regex pair("\nsource_pool=([^\n]*)\n");
+        const std::regex pair(std::string("\n") + key + "=([^\n]*)\n");
         for (auto it = std::sregex_iterator(copy.begin(), copy.end(), pair);
              it != std::sregex_iterator(); ++it)
             ++count[(*it)[1].str()];
@@ -1249,8 +1250,32 @@ TEST_F(CResyncPoolNamesTest, EachCopyNamesAPoolAsItFirstReadItInBothFamilies) {
             this->family(family, kRows);
             if (HasFatalFailure())
                 return;
+            // Every third binding belongs to a device account whose id is that of one of the
+            // family's pools, as ids of two tables often are (a pool of each family, as the
+            // two families' pools have the same ids).
+            const std::string account = "cable-" + std::to_string(family);
+            setUpPersistence({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDeviceAccount"},
+                             family);
+            storedAccount("name=" + account + "\nclass=device" + std::to_string(family) + "\n");
+            closeSetUps();
+            const std::string bindings = "dhcp_abindings" + std::to_string(family);
+            ASSERT_EQ(isql("UPDATE qel_accounts SET OID = (SELECT OID FROM dhcp_apools" +
+                           std::to_string(family) + " WHERE NAME = '" +
+                           (family == 4 ? "office" : "lab") + "') WHERE NAME = '" +
+                           account + "';\nUPDATE " + bindings +
+                           " B SET ACCOUNT_OID = (SELECT OID FROM qel_accounts WHERE NAME = '" +
+                           account + "') WHERE MOD(B.PK, 3) = 0;"),
+                      "");
+            std::map<std::string, int> accounts;
+            for (const std::string& row :
+                 tableRows("SELECT IIF(ACCOUNT_OID = 0, '0', '" + account +
+                           "') FROM " + bindings))
+                ++accounts[row];
+            ASSERT_EQ(accounts.size(), 2u);
             std::map<std::string, int> expected = storedPools();
-            EXPECT_EQ(namedPools(copy(family)), expected);
+            const std::string first = copy(family);
+            EXPECT_EQ(namedPools(first), expected);
+            EXPECT_EQ(namedPools(first, "source_account"), accounts);
             // A new copy reads the names again.
             renamePool(family, "lab", "annex");
             if (HasFatalFailure())
