@@ -4,7 +4,8 @@
 // unless QEL_BENCH_BINDINGS says otherwise), the i-th with the address
 // 10.<i / 65536>.<i / 256 % 256>.<i % 256> and the client identifier
 // 01-<two digits>-<two digits>-<two digits> of i % 1,000,000, each a member of
-// Administrators through a secured-object record of its own.
+// Administrators through a secured-object record of its own; its key is i + 1 and its object id
+// (i + 101) x 16, as the system gives them.
 
 #include "bench/BindingMembershipSQL.h"
 #include "class_a/extended/CMasterController.h"
@@ -102,7 +103,7 @@ BEGIN
 )sql" + bindingMembershipSQL() + R"sql(    INSERT INTO dhcp_abindings4 (PK, OID, MOD_TIME, SECURED_REF, SECURED_REF_CL, BOOT_PROTO,
         FIXED, TID_TYPE, TID, RELAY, IPADDR, LEASE_COMMIT, LEASE_EXPIRE, POOL_OID, POLICIES,
         CLIENT_ID, LEASE_DURATION, ACCOUNT_OID)
-      VALUES (:pk, (:i + 100) * 16, 0, :sec, 'CPrstSecuredObjectImpl[simple]', 'dhcpv4', 0, 0,
+      VALUES (:pk, (:pk + 100) * 16, 0, :sec, 'CPrstSecuredObjectImpl[simple]', 'dhcpv4', 0, 0,
         '',
         '010.000.000.001',
         '010.' || LPAD(CAST(:i / 65536 AS VARCHAR(3)), 3, '0') || '.' ||

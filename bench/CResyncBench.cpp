@@ -2,8 +2,10 @@
 // A full copy for a replication peer: every DHCPv4 address binding of a database holding
 // those of BenchBindings.h (100,000 by default) dumped as re-sync records into the peer's
 // "resync" folder, 50 per step in one read-only transaction, as the re-sync sub-task does.
-// Every binding lies in a pool, as a server's leases do: a pool "net-<n>" for each 1,024
-// addresses, stored as pool records before the copy. Objects per second.
+// As a server's leases, every binding lies in a pool (a pool "net-<n>" for each 1,024
+// addresses, stored as pool records before the copy), keeps its client's host name "pc-<i>" as
+// an option, and is a member of the built-in domain Administrators, stored with the other
+// built-in domains. Objects per second.
 #include "bench/BenchBindings.h"
 #include "class_a/extended/tests/TestController.h"
 #include "class_a/oodb_persistence/tests/PersistenceTestClasses.h"
@@ -11,6 +13,7 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
 #include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
 #include "class_b/dhcp/leasecast/CResyncJob.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContextView.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
@@ -21,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -32,6 +36,8 @@ namespace {
 using namespace qel;
 
 const int kBindings = bench::bindingCount();
+// The object id of the first binding, whose key is 1.
+constexpr int32_t kFirstOID = 101 * 16;
 
 /// A DHCPv4 context of the host for the job.
 class BenchContext : public CIDHCPContext {
@@ -39,9 +45,10 @@ public:
     explicit BenchContext(CMasterController* controller)
         : CIDHCPContext(controller, "dhcpv4"), provider(nullptr, 4) {
         provider.factory = COptionFactoryPtr(new COptionFactory(this));
-        // The options a DHCPv4 pool writes.
+        // The options a DHCPv4 pool writes, and the host name a binding keeps.
         define("1", "ipaddress", "subnet-mask");
         define("51", "time", "dhcp-lease-time");
+        define("12", "string", "host-name");
     }
     void define(const std::string& path, const std::string& type, const std::string& name) {
         COptionAttributesPtr definition(new COptionAttributes());
@@ -76,11 +83,12 @@ struct Setup : bench::BindingDatabase<test::TestController> {
         : BindingDatabase("qel-resync-bench", hostCatalogue("sql_statements.spec"),
                           hostCatalogue("sql_table_groups.spec")) {
         std::filesystem::create_directories(dir.path("sync/peer/resync"));
-        storePools();
+        storePoolsAndHosts();
     }
-    /// The pools "net-<n>", n from 0, of 1,024 addresses each from 10.0.0.0, as records, and
-    /// every binding moved into the pool of its address.
-    void storePools() {
+    /// The built-in domains; the pools "net-<n>", n from 0, of 1,024 addresses each from
+    /// 10.0.0.0, as records; every binding moved into the pool of its address and given its
+    /// host name.
+    void storePoolsAndHosts() {
         const int pools = (kBindings + 1023) / 1024;
         {
             BenchContext context(&master);
@@ -89,8 +97,11 @@ struct Setup : bench::BindingDatabase<test::TestController> {
             CPrstDBSession* session =
                 initializer.init(&view.prstContext(), 2, 1, 30, false,
                                  {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup",
-                                  "CPrstIPAddress", "CPrstAddressPool"});
+                                  "CPrstIPAddress", "CPrstAddressPool",
+                                  "CPrstAddressBinding"});
             view.prstContext().setController(initializer.controller());
+            // The built-in domains, Administrators among them, as a server's database holds.
+            initializer.storeBuiltIns();
             for (int n = 0; n < pools; ++n) {
                 const std::string net =
                     "10." + std::to_string(n / 64) + "." + std::to_string(n % 64 * 4) + ".";
@@ -104,15 +115,26 @@ struct Setup : bench::BindingDatabase<test::TestController> {
                              "prefix_len=22\n");
                 pool->commit(kPrstArgument, kPrstDBMode);
             }
+            // The first binding gets its host name as a server stores it; the others copy it.
+            auto* bindings = dynamic_cast<CIPrstBinding*>(
+                session->abstractFactory()->prototypeObject(CPrstAddressBinding::prstClassName()));
+            auto list = bindings->selectByOID(kFirstOID, kPrstDBMode);
+            std::unique_ptr<CIPrstBinding> first(list->empty() ? nullptr : list->front());
+            if (list->size() != 1)
+                throw std::runtime_error("no first binding");
+            first->string(first->string() + "option host-name=\"pc-0\"\n");
+            first->commit(kPrstArgument, kPrstDBMode);
             initializer.close();
         }
         bool created = false;
         auto db = host::CFbDatabase::open(dir.path(), "bench", created);
-        // The binding of OID (i + 100) x 16 holds address i; the whole table is read once
+        // The binding of OID (i + 101) x 16 holds address i; the whole table is read once
         // afterwards, so that the old row versions are gone before the copy.
         std::string script = R"sql(
 UPDATE dhcp_abindings4 B SET POOL_OID =
-  (SELECT P.OID FROM dhcp_apools4 P WHERE P.NAME = 'net-' || ((B.OID / 16 - 100) / 1024));
+  (SELECT P.OID FROM dhcp_apools4 P WHERE P.NAME = 'net-' || ((B.OID / 16 - 101) / 1024)),
+  OPTIONS = REPLACE((SELECT F.OPTIONS FROM dhcp_abindings4 F WHERE F.OID = FIRST_OID), 'pc-0',
+    'pc-' || (B.OID / 16 - 101));
 COMMIT;
 SET TERM ^ ;
 EXECUTE BLOCK AS
@@ -124,6 +146,7 @@ END^
 SET TERM ; ^
 )sql";
         script.replace(script.find("BINDING_COUNT"), 13, std::to_string(kBindings));
+        script.replace(script.find("FIRST_OID"), 9, std::to_string(kFirstOID));
         host::CFbScript::run(*db, script, "bench pools");
         db->detach();
     }
@@ -155,19 +178,22 @@ void BM_ResyncDumpsTheBindings(benchmark::State& state) {
         state.PauseTiming();
         size_t written = 0;
         size_t named = 0;
+        size_t hosts = 0;
         for (const auto& entry :
              std::filesystem::directory_iterator(s.dir.path("sync/peer/resync"))) {
             std::ifstream in(entry.path());
             std::string line;
             while (std::getline(in, line)) {
                 written += line.rfind("sync_address_binding", 0) == 0;
-                named += line.find("source_pool=net-") != std::string::npos;
+                named += line.rfind("source_pool=net-", 0) == 0;
+                hosts += line.rfind("option host-name=\"pc-", 0) == 0;
             }
             std::filesystem::remove(entry.path());
         }
-        if (written != static_cast<size_t>(kBindings) || named != written) {
+        if (written != static_cast<size_t>(kBindings) || named != written || hosts != written) {
             state.SkipWithError(("the copy held " + std::to_string(written) + " bindings, " +
-                                 std::to_string(named) + " naming their pool")
+                                 std::to_string(named) + " naming their pool, " +
+                                 std::to_string(hosts) + " their host")
                                     .c_str());
             break;
         }
