@@ -112,7 +112,9 @@ public:
     }
     /// Lets go of the object and of a commit asked for it, and names the identity unloaded:
     /// the value and key come from the record bound next.
-    void rebind(const CPrstID& id) {
+    void rebind(const CPrstID& id)
+        requires requires(DEST_PTR& pointer) { pointer._unload(id); }
+    {
         _pointer._unload(id);
         _pointer.setPersistent(true);
         _commitPending = false;
