@@ -1142,29 +1142,6 @@ TEST_F(CResyncBindInTurnTest, EachRecordIsTheOneItsRowAloneWritesInBothFamilies)
     }
 }
 
-TEST_F(CResyncBindInTurnTest, AValueWithALineBreakFailsTheCopyAsAnObjectOfItsRowDoes) {
-    try {
-        for (int family : {4, 6}) {
-            SCOPED_TRACE(family);
-            this->family(family, CIGenericObjectDump::kBatchSize + 3);
-            if (HasFatalFailure())
-                return;
-            closeSetUps();
-            ASSERT_EQ(isql("UPDATE dhcp_abindings" + std::to_string(family) +
-                           " SET POLICIES = 'gold' || ASCII_CHAR(10) || 'oid=1' WHERE PK = (SELECT "
-                           "MAX(PK) FROM dhcp_abindings" +
-                           std::to_string(family) + ");"),
-                      "");
-            this->family(family);
-            const std::string expected = failure<false>(family);
-            EXPECT_NE(expected, "");
-            EXPECT_EQ(failure<true>(family), expected);
-        }
-    } catch (CException& e) {
-        FAIL() << e.text() << " at " << e.location();
-    }
-}
-
 // Secured-object records as replication and class prototypes leave them: some without
 // memberships, which gain new ones holding Administrators when read, each followed by a row with
 // domains of its own.
@@ -1206,6 +1183,29 @@ TEST_F(CResyncBindInTurnTest, ARowWhoseSecuredRecordIsGoneFailsTheCopyAsAnObject
             const std::string table = "dhcp_abindings" + std::to_string(family);
             ASSERT_EQ(isql("DELETE FROM qel_secured_object WHERE PK = (SELECT SECURED_REF FROM " +
                            table + " WHERE PK = (SELECT MIN(PK) + 7 FROM " + table + "));"),
+                      "");
+            this->family(family);
+            const std::string expected = failure<false>(family);
+            EXPECT_NE(expected, "");
+            EXPECT_EQ(failure<true>(family), expected);
+        }
+    } catch (CException& e) {
+        FAIL() << e.text() << " at " << e.location();
+    }
+}
+
+TEST_F(CResyncBindInTurnTest, AValueWithALineBreakFailsTheCopyAsAnObjectOfItsRowDoes) {
+    try {
+        for (int family : {4, 6}) {
+            SCOPED_TRACE(family);
+            this->family(family, CIGenericObjectDump::kBatchSize + 3);
+            if (HasFatalFailure())
+                return;
+            closeSetUps();
+            ASSERT_EQ(isql("UPDATE dhcp_abindings" + std::to_string(family) +
+                           " SET POLICIES = 'gold' || ASCII_CHAR(10) || 'oid=1' WHERE PK = (SELECT "
+                           "MAX(PK) FROM dhcp_abindings" +
+                           std::to_string(family) + ");"),
                       "");
             this->family(family);
             const std::string expected = failure<false>(family);
