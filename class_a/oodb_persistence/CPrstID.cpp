@@ -18,7 +18,15 @@ CPrstID::CPrstID(const std::string& name, uint8_t multiLevel, const CPrstSimpleI
 
 CPrstID::~CPrstID() = default;
 
-CPrstID& CPrstID::operator=(CPrstID other) {
+CPrstID& CPrstID::operator=(const CPrstID& other) {
+    _name = other._name;
+    _multiLevel = other._multiLevel;
+    _simpleID = other._simpleID;
+    _levels = other._levels;
+    return *this;
+}
+
+CPrstID& CPrstID::operator=(CPrstID&& other) noexcept {
     swap(other);
     return *this;
 }

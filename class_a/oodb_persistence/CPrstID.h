@@ -22,7 +22,9 @@ public:
     CPrstID(const std::string& name, uint8_t multiLevel, const CPrstSimpleID& simpleID);
     CPrstID(const CPrstID& other) = default;
     CPrstID(CPrstID&& other) noexcept = default;
-    CPrstID& operator=(CPrstID other);
+    /// Member by member, so that the strings and levels held keep their storage.
+    CPrstID& operator=(const CPrstID& other);
+    CPrstID& operator=(CPrstID&& other) noexcept;
     virtual ~CPrstID();
 
     void swap(CPrstID& other) noexcept;

@@ -110,6 +110,16 @@ public:
         const_cast<DEST_PTR&>(_pointer).setPersistent(this->owner()->isPersistent());
         return _pointer;
     }
+    /// Lets go of the object and of a commit asked for it, and names the identity unloaded:
+    /// the value and key come from the record bound next.
+    void rebind(const CPrstID& id)
+        requires requires(DEST_PTR& pointer) { pointer._unload(id); }
+    {
+        _pointer._unload(id);
+        _pointer.setPersistent(true);
+        _commitPending = false;
+        _forceCommit = false;
+    }
     DEST_PTR& pointer() { return _pointer; }
     const DEST_PTR& pointer() const { return _pointer; }
     void markForCommit() { _forceCommit = true; }

@@ -18,7 +18,14 @@ CPrstSimpleID::CPrstSimpleID(const std::string& prototype, int32_t pk, const CDB
 
 CPrstSimpleID::~CPrstSimpleID() = default;
 
-CPrstSimpleID& CPrstSimpleID::operator=(CPrstSimpleID other) {
+CPrstSimpleID& CPrstSimpleID::operator=(const CPrstSimpleID& other) {
+    _record = other._record;
+    _pk = other._pk;
+    _prototype = other._prototype;
+    return *this;
+}
+
+CPrstSimpleID& CPrstSimpleID::operator=(CPrstSimpleID&& other) noexcept {
     swap(other);
     return *this;
 }

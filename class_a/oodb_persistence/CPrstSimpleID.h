@@ -17,7 +17,9 @@ public:
     CPrstSimpleID(const std::string& prototype, int32_t pk, const CDBClonePtr& record);
     CPrstSimpleID(const CPrstSimpleID& other) = default;
     CPrstSimpleID(CPrstSimpleID&& other) noexcept = default;
-    CPrstSimpleID& operator=(CPrstSimpleID other);
+    /// Member by member, so that the prototype's string keeps its storage.
+    CPrstSimpleID& operator=(const CPrstSimpleID& other);
+    CPrstSimpleID& operator=(CPrstSimpleID&& other) noexcept;
     virtual ~CPrstSimpleID();
 
     void swap(CPrstSimpleID& other) noexcept;

@@ -203,6 +203,22 @@ public:
         return get() != nullptr;
     }
 
+    /// Lets go of the object and of the peers and names the identity unloaded, as a pointer
+    /// made by identity without loading does; the id's storage is kept.
+    void _unload(const CPrstID& id) {
+        _deRegisterPeers();
+        _take(nullptr);
+        _id = id;
+    }
+    /// Loads the object of the identity into the given one, as an access loads a new one.
+    void _loadInto(REF_CLASS* target) {
+        _refuseUnowned();
+        REF_CLASS* object = _loadObject(_id, target);
+        _take(object);
+        _updatePeers();
+        if (object != nullptr)
+            _id = object->id();
+    }
     bool isLoaded() const { return get() != nullptr; }
     bool _hasRecord() const { return _id.simpleID().pk() != -1; }
     CPrstID& id() { return _id; }

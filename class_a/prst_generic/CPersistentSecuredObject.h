@@ -8,6 +8,8 @@
 #include "class_a/prst_generic/CPrstSecuredObjectImpl.h"
 #include "class_a/security/CSecurityException.h"
 #include "class_a/standard/CException.h"
+#include "class_a/standard/CGeneralPtr.h"
+#include "class_a/standard/CSTInvasiveOwnerPolicy.h"
 #include "class_a/standard/CStringMap.h"
 
 #include <cstdint>
@@ -96,11 +98,20 @@ public:
         Base::_postConstruction(flag);
     }
 
-    /// The secured-object record loads again, by the key of the records bound next.
+    /// The secured-object record loads again, by the key of the records bound next, into the
+    /// object that held the last one when nothing else refers to it.
     void _releaseReferences() override {
         Base::_releaseReferences();
-        _secured.pointer() = typename Secured::Pointer(this->dbSession(), securedID(), false);
-        _secured.pointer().setPersistent(true);
+        typename Secured::Pointer& pointer = _secured.pointer();
+        CPrstSecuredObjectImpl* held = pointer.get();
+        _spare = nullptr;
+        if (held != nullptr && held->referenceCount() == 1 && pointer.peers().empty() &&
+            held->_reusable()) {
+            _spare = held;
+            held->_releaseReferences();
+        }
+        pointer._unload(_securedID());
+        pointer.setPersistent(true);
     }
 
     CAccessRights rights() const override { return _record().rights(); }
@@ -209,13 +220,31 @@ private:
     }
     /// Records loaded through the reference take this object's context (its flag and forms).
     CPrstSecuredObjectImpl& _record() const {
+        if (_spare.get() != nullptr)
+            _loadIntoSpare();
         CPrstSecuredObjectImpl& record = *(*_secured.operator->());
         if (record.context() == nullptr)
             record.setContext(this->context());
         return record;
     }
 
+    /// The reference's record loaded into the spare object, as the reference would load it
+    /// into a new one; the spare goes in any case.
+    void _loadIntoSpare() const {
+        const CGeneralPtr<CPrstSecuredObjectImpl, CSTInvasiveOwnerPolicy> spare = _spare;
+        _spare = nullptr;
+        typename Secured::Pointer& pointer = const_cast<Secured&>(_secured).pointer();
+        if (pointer.get() == nullptr && this->isPersistent() && pointer._hasRecord())
+            pointer._loadInto(spare.get());
+    }
+    static const CPrstID& _securedID() {
+        static const CPrstID id = securedID();
+        return id;
+    }
+
     Secured _secured;
+    /// The object that held the last records' secured-object record, emptied for the next.
+    mutable CGeneralPtr<CPrstSecuredObjectImpl, CSTInvasiveOwnerPolicy> _spare;
 };
 
 } // namespace qel

@@ -127,6 +127,20 @@ void CPrstSecuredObjectImpl::_postConstruction(int32_t flag) {
         _makeMemberships();
 }
 
+void CPrstSecuredObjectImpl::_releaseReferences() {
+    CIPersistentObject::_releaseReferences();
+    static const CPrstID memberships = _membershipsID();
+    _membershipsRef.rebind(memberships);
+    _cache = nullptr;
+}
+
+bool CPrstSecuredObjectImpl::_reusable() const {
+    return _mode == 1 && isPersistent() && !isDeleted() && !isModified() && !isInternal() &&
+           !isPrototypeInstance() && CASecuredObjectImpl::rights().value() == CAccessRights::All &&
+           accessorName() == "*" && token().tableRights().empty() && administrator() &&
+           userAccessor();
+}
+
 CPrstDomainMemberships& CPrstSecuredObjectImpl::membershipsRecord() const {
     if (_cache != nullptr)
         return *_cache;

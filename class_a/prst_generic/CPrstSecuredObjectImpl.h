@@ -109,6 +109,11 @@ public:
     CPrstSecuredObjectImpl* _newInstance(bool persistent) override;
     /// A record without stored memberships gets new ones once its own records exist.
     void _postConstruction(int32_t flag) override;
+    /// The memberships load again, by the key of the record bound next.
+    void _releaseReferences() override;
+    /// Whether the object may be bound to another record in place of a new one: stored,
+    /// unchanged, and with the rights, accessor and token a loaded record starts with.
+    bool _reusable() const;
 
     /// The domain-id arguments of a domain-filtered selection: "DOMAIN_ID_n" and
     /// "SRC_TABLE_n" ("<id>_<table>") for the n-th id from 1, then "DOM_ID_COUNT"; returns

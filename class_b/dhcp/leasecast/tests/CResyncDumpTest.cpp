@@ -1071,7 +1071,7 @@ protected:
         const char* const iaTypes[] = {"iana", "iata", "iapd"};
         for (int i = 0; i < count; ++i) {
             SCOPED_TRACE(i);
-            char client[40];
+            char client[48];
             if (six)
                 std::snprintf(client, sizeof client, "00-01-00-01-2a-3b-4c-5d-00-1a-2b-3c-%02x-%02x",
                               i / 256, i % 256);
@@ -1138,6 +1138,58 @@ TEST_F(CResyncBindInTurnTest, EachRecordIsTheOneItsRowAloneWritesInBothFamilies)
                 pools.insert(inTurn.substr(at + 1, inTurn.find('\n', at + 1) - at - 1));
             EXPECT_EQ(pools.size(), 3u);
             EXPECT_EQ(pools.count("source_pool=0"), 1u);
+        }
+    } catch (CException& e) {
+        FAIL() << e.text() << " at " << e.location();
+    }
+}
+
+// Secured-object records as replication and class prototypes leave them: some without
+// memberships, which gain new ones holding Administrators when read, each followed by a row with
+// domains of its own.
+TEST_F(CResyncBindInTurnTest, ASecuredRecordWithoutMembershipsLendsNoneToTheRowsAfterIt) {
+    try {
+        for (int family : {4, 6}) {
+            SCOPED_TRACE(family);
+            this->family(family, CIGenericObjectDump::kBatchSize + 17);
+            if (HasFatalFailure())
+                return;
+            closeSetUps();
+            const std::string table = "dhcp_abindings" + std::to_string(family);
+            ASSERT_EQ(isql("UPDATE qel_secured_object SET DOM_MEMBERSHIPS_REF = -1 WHERE PK IN "
+                           "(SELECT SECURED_REF FROM (SELECT SECURED_REF, ROW_NUMBER() OVER "
+                           "(ORDER BY PK) AS N FROM " +
+                           table + ") WHERE MOD(N, 3) = 0);"),
+                      "");
+            this->family(family);
+            const std::string perRow = dumped<false>(family);
+            const std::string inTurn = dumped<true>(family);
+            EXPECT_EQ(inTurn, perRow);
+            EXPECT_NE(inTurn.find("domains=Administrators,Branch,Lab\n"), std::string::npos);
+        }
+    } catch (CException& e) {
+        FAIL() << e.text() << " at " << e.location();
+    }
+}
+
+// A row whose secured-object record is gone fails the copy as an object of its row does, after
+// rows whose records were bound in turn.
+TEST_F(CResyncBindInTurnTest, ARowWhoseSecuredRecordIsGoneFailsTheCopyAsAnObjectOfItsRowDoes) {
+    try {
+        for (int family : {4, 6}) {
+            SCOPED_TRACE(family);
+            this->family(family, CIGenericObjectDump::kBatchSize + 3);
+            if (HasFatalFailure())
+                return;
+            closeSetUps();
+            const std::string table = "dhcp_abindings" + std::to_string(family);
+            ASSERT_EQ(isql("DELETE FROM qel_secured_object WHERE PK = (SELECT SECURED_REF FROM " +
+                           table + " WHERE PK = (SELECT MIN(PK) + 7 FROM " + table + "));"),
+                      "");
+            this->family(family);
+            const std::string expected = failure<false>(family);
+            EXPECT_NE(expected, "");
+            EXPECT_EQ(failure<true>(family), expected);
         }
     } catch (CException& e) {
         FAIL() << e.text() << " at " << e.location();
