@@ -1064,6 +1064,23 @@ protected:
         }
         storedBindings(family, count);
     }
+    /// `count` bindings of the family stored, the statement run on them with the set-ups
+    /// closed (isql; the family's bindings table is `table`), and the family's set-up again.
+    void storedThenChanged(int family, int count,
+                           const std::function<std::string(const std::string&)>& statement) {
+        this->family(family, count);
+        if (HasFatalFailure())
+            return;
+        closeSetUps();
+        ASSERT_EQ(isql(statement("dhcp_abindings" + std::to_string(family))), "");
+        this->family(family);
+    }
+    /// Both copies fail, with the same message and reason.
+    void expectSameFailure(int family) {
+        const std::string expected = failure<false>(family);
+        EXPECT_NE(expected, "");
+        EXPECT_EQ(failure<true>(family), expected);
+    }
     /// Bindings as a server writes them, in an order where each row differs from the one
     /// before in what it holds: options, domains, optional fields.
     void storedBindings(int family, int count) {
@@ -1151,17 +1168,16 @@ TEST_F(CResyncBindInTurnTest, ASecuredRecordWithoutMembershipsLendsNoneToTheRows
     try {
         for (int family : {4, 6}) {
             SCOPED_TRACE(family);
-            this->family(family, CIGenericObjectDump::kBatchSize + 17);
+            storedThenChanged(family, CIGenericObjectDump::kBatchSize + 17,
+                              [](const std::string& table) {
+                                  return "UPDATE qel_secured_object SET DOM_MEMBERSHIPS_REF = -1 "
+                                         "WHERE PK IN (SELECT SECURED_REF FROM (SELECT "
+                                         "SECURED_REF, ROW_NUMBER() OVER (ORDER BY PK) AS N "
+                                         "FROM " +
+                                         table + ") WHERE MOD(N, 3) = 0);";
+                              });
             if (HasFatalFailure())
                 return;
-            closeSetUps();
-            const std::string table = "dhcp_abindings" + std::to_string(family);
-            ASSERT_EQ(isql("UPDATE qel_secured_object SET DOM_MEMBERSHIPS_REF = -1 WHERE PK IN "
-                           "(SELECT SECURED_REF FROM (SELECT SECURED_REF, ROW_NUMBER() OVER "
-                           "(ORDER BY PK) AS N FROM " +
-                           table + ") WHERE MOD(N, 3) = 0);"),
-                      "");
-            this->family(family);
             const std::string perRow = dumped<false>(family);
             const std::string inTurn = dumped<true>(family);
             EXPECT_EQ(inTurn, perRow);
@@ -1178,18 +1194,16 @@ TEST_F(CResyncBindInTurnTest, ARowWhoseSecuredRecordIsGoneFailsTheCopyAsAnObject
     try {
         for (int family : {4, 6}) {
             SCOPED_TRACE(family);
-            this->family(family, CIGenericObjectDump::kBatchSize + 3);
+            storedThenChanged(family, CIGenericObjectDump::kBatchSize + 3,
+                              [](const std::string& table) {
+                                  return "DELETE FROM qel_secured_object WHERE PK = (SELECT "
+                                         "SECURED_REF FROM " +
+                                         table + " WHERE PK = (SELECT MIN(PK) + 7 FROM " + table +
+                                         "));";
+                              });
             if (HasFatalFailure())
                 return;
-            closeSetUps();
-            const std::string table = "dhcp_abindings" + std::to_string(family);
-            ASSERT_EQ(isql("DELETE FROM qel_secured_object WHERE PK = (SELECT SECURED_REF FROM " +
-                           table + " WHERE PK = (SELECT MIN(PK) + 7 FROM " + table + "));"),
-                      "");
-            this->family(family);
-            const std::string expected = failure<false>(family);
-            EXPECT_NE(expected, "");
-            EXPECT_EQ(failure<true>(family), expected);
+            expectSameFailure(family);
         }
     } catch (CException& e) {
         FAIL() << e.text() << " at " << e.location();
@@ -1200,19 +1214,16 @@ TEST_F(CResyncBindInTurnTest, AValueWithALineBreakFailsTheCopyAsAnObjectOfItsRow
     try {
         for (int family : {4, 6}) {
             SCOPED_TRACE(family);
-            this->family(family, CIGenericObjectDump::kBatchSize + 3);
+            storedThenChanged(family, CIGenericObjectDump::kBatchSize + 3,
+                              [](const std::string& table) {
+                                  return "UPDATE " + table +
+                                         " SET POLICIES = 'gold' || ASCII_CHAR(10) || 'oid=1' "
+                                         "WHERE PK = (SELECT MAX(PK) FROM " +
+                                         table + ");";
+                              });
             if (HasFatalFailure())
                 return;
-            closeSetUps();
-            ASSERT_EQ(isql("UPDATE dhcp_abindings" + std::to_string(family) +
-                           " SET POLICIES = 'gold' || ASCII_CHAR(10) || 'oid=1' WHERE PK = (SELECT "
-                           "MAX(PK) FROM dhcp_abindings" +
-                           std::to_string(family) + ");"),
-                      "");
-            this->family(family);
-            const std::string expected = failure<false>(family);
-            EXPECT_NE(expected, "");
-            EXPECT_EQ(failure<true>(family), expected);
+            expectSameFailure(family);
         }
     } catch (CException& e) {
         FAIL() << e.text() << " at " << e.location();
