@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -93,6 +94,7 @@ std::string CMasterController::moduleFileName() {
 }
 
 std::string CMasterController::programDirectory() {
+    std::lock_guard<std::recursive_mutex> guard(_pathLock);
     if (_programDirectory.empty()) {
         std::string path = moduleFileName();
         const auto slash = path.find_last_of('/');
@@ -102,6 +104,7 @@ std::string CMasterController::programDirectory() {
 }
 
 std::string CMasterController::storagePath() {
+    std::lock_guard<std::recursive_mutex> guard(_pathLock);
     if (_storagePath.empty()) {
         beforeConfigRead();
         const std::string fallback = programDirectory();
@@ -111,24 +114,28 @@ std::string CMasterController::storagePath() {
 }
 
 std::string CMasterController::pluginDirectory() {
+    std::lock_guard<std::recursive_mutex> guard(_pathLock);
     if (_pluginDirectory.empty())
         _pluginDirectory = joinPath(programDirectory(), "plugins");
     return _pluginDirectory;
 }
 
 std::string CMasterController::extraDirectoryA() {
+    std::lock_guard<std::recursive_mutex> guard(_pathLock);
     if (_extraDirectoryA.empty())
         _extraDirectoryA = programDirectory();
     return _extraDirectoryA;
 }
 
 std::string CMasterController::extraDirectoryB() {
+    std::lock_guard<std::recursive_mutex> guard(_pathLock);
     if (_extraDirectoryB.empty())
         _extraDirectoryB = programDirectory();
     return _extraDirectoryB;
 }
 
 std::string CMasterController::databasePath() {
+    std::lock_guard<std::recursive_mutex> guard(_pathLock);
     if (_databasePath.empty()) {
         beforeConfigRead();
         if (config()->exists(Names::keySystemDbPath())) {

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <list>
+#include <mutex>
 #include <string>
 
 class CExceptionFacade;
@@ -153,6 +154,8 @@ private:
     ACE_Manual_Event _event;
     PluginList _plugins;
     std::string _hostName;
+    /// Guards the paths below, each filled on first use from whichever thread asks first.
+    std::recursive_mutex _pathLock;
     std::string _programDirectory;
     std::string _storagePath;
     std::string _extraDirectoryB;

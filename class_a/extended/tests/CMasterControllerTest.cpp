@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <sys/utsname.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using qel::CException;
 using qel::test::expectFailure;
@@ -182,6 +185,55 @@ TEST(CMasterControllerPaths, AreKeptOnceFilled) {
     controller.settings().set("system.db.path", "/elsewhere");
     EXPECT_EQ(controller.storagePath(), "/first");
     EXPECT_EQ(controller.databasePath(), "/first");
+}
+
+// Plug-ins set up on several threads at once ask for the paths first from any of them.
+TEST(CMasterControllerPaths, AreOneValueWhenManyThreadsAskFirstAtOnce) {
+    TempFolder folder;
+    TestController controller(folder.write("qel.conf", "system.db.path=db\n"));
+    controller.programFile = "/opt/qel/a-program-folder-name-longer-than-a-short-string/qelhost";
+    ASSERT_TRUE(controller.settings().load(""));
+    const std::string program = "/opt/qel/a-program-folder-name-longer-than-a-short-string";
+    constexpr int kThreads = 8;
+    std::atomic<int> waiting{kThreads};
+    std::vector<std::array<std::string, 6>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+            // Each thread asks in another order, so that every path is someone's first.
+            auto& out = seen[t];
+            for (int i = 0; i < 6; ++i) {
+                switch ((i + t) % 6) {
+                case 0:
+                    out[0] = controller.programDirectory();
+                    break;
+                case 1:
+                    out[1] = controller.storagePath();
+                    break;
+                case 2:
+                    out[2] = controller.databasePath();
+                    break;
+                case 3:
+                    out[3] = controller.pluginDirectory();
+                    break;
+                case 4:
+                    out[4] = controller.extraDirectoryA();
+                    break;
+                default:
+                    out[5] = controller.extraDirectoryB();
+                    break;
+                }
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    const std::array<std::string, 6> expected = {
+        program, program, program + "/db", program + "/plugins", program, program};
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(seen[t], expected) << "thread " << t;
 }
 
 TEST(CMasterControllerServices, CodeIsSix) {
