@@ -27,7 +27,8 @@ namespace qel {
 /// id are read once while the context keeps names. DEST provides the static prstClassName() and
 /// objectTypeName(), selectByName(name, mode, count) (and, for the two-key form, selectByName(name,
 /// second, mode, count)), selectByOID(oid, mode) and recordName(). One thread.
-template <class SRC, class DEST, bool STRICT = false> class COIDTranslator {
+template <class SRC, class DEST, bool STRICT = false>
+class COIDTranslator {
 public:
     explicit COIDTranslator(CPrstContext* context)
         : _context(context), _finder(context->session()->abstractFactory()) {}
@@ -78,19 +79,12 @@ public:
         if (_context->flag())
             return CNumberConversion::int32ToString(oid);
         // Only the names of records found are kept: an id without a record is read again.
-        CPrstContext::NameCache* cache = _context->nameCache();
-        std::pair<std::string, int32_t> key;
-        if (cache != nullptr) {
-            key = {DEST::prstClassName(), oid};
-            const auto found = cache->find(key);
-            if (found != cache->end())
-                return found->second;
-        }
+        if (const std::string* kept = _context->keptName(DEST::prstClassName(), oid))
+            return *kept;
         List list(_context->session(), _prototype().selectByOID(oid, kPrstDBMode));
         if (!list.empty()) {
             std::string name = _named(list.front()).recordName();
-            if (cache != nullptr)
-                cache->emplace(std::move(key), name);
+            _context->keepName(DEST::prstClassName(), oid, name);
             return name;
         }
         if (raise)
@@ -105,7 +99,8 @@ private:
     using List = CPrstUserClassPtrList<SRC, SRC>;
 
     /// The object read through its pointer (with the pointer's read check), as a DEST.
-    template <class PTR> static DEST& _named(PTR& pointer) {
+    template <class PTR>
+    static DEST& _named(PTR& pointer) {
         DEST* object = dynamic_cast<DEST*>(pointer.operator->().operator->());
         if (object == nullptr)
             QEL_THROW_STATIC(CException, "COIDTranslator<SRC,DEST>::_toName",
@@ -118,13 +113,13 @@ private:
         DEST* object = _finder.prototype();
         if (object == nullptr)
             QEL_THROW(CException, "COIDTranslator<SRC,DEST>::_prototype",
-                      CMessage("Unable to find prototype for class '%1'.")
-                          << DEST::prstClassName(),
+                      CMessage("Unable to find prototype for class '%1'.") << DEST::prstClassName(),
                       CMessage("No such prototype."));
         return *object;
     }
     /// The id of the first object of the selection, none when it found nothing.
-    template <class OBJECTS> std::optional<int32_t> _first(OBJECTS objects) const {
+    template <class OBJECTS>
+    std::optional<int32_t> _first(OBJECTS objects) const {
         List list(_context->session(), std::move(objects));
         if (list.empty())
             return std::nullopt;

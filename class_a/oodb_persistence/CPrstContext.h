@@ -17,8 +17,9 @@ class CPrstDBSession;
 /// of records kept while a reader asks for it.
 class CPrstContext {
 public:
-    /// Record names by class name and object id.
-    using NameCache = std::map<std::pair<std::string, int32_t>, std::string>;
+    /// Names kept for each class while names are kept; past it a class's names are read each
+    /// time (a table of a record for every client would otherwise be held whole).
+    static constexpr size_t kNamesKeptPerClass = 4096;
 
     explicit CPrstContext(CProtocolContext* owner) : _owner(owner) {}
     CPrstContext(const CPrstContext&) = default;
@@ -35,12 +36,18 @@ public:
     bool flag() const { return _flag; }
     void setFlag(bool flag) { _flag = flag; }
     /// While kept, the names that the text forms look up by object id are read once and kept
-    /// here: for a reader that writes every record of its transaction (a full copy), not for
-    /// one that changes records. A copy of the context keeps none.
+    /// here, up to kNamesKeptPerClass a class: for a reader that writes every record of its
+    /// transaction (a full copy), not for one that changes records. A copy of the context keeps
+    /// none.
     void keepNames(bool keep) { _names.cache = keep ? std::make_unique<NameCache>() : nullptr; }
-    NameCache* nameCache() const { return _names.cache.get(); }
+    bool keepsNames() const { return _names.cache != nullptr; }
+    /// The name kept for the class's object id, or null.
+    const std::string* keptName(const std::string& className, int32_t oid) const;
+    /// Kept while names are kept and the class has fewer than kNamesKeptPerClass.
+    void keepName(const std::string& className, int32_t oid, const std::string& name);
 
 private:
+    using NameCache = std::map<std::string, std::map<int32_t, std::string>, std::less<>>;
     struct Names {
         Names() = default;
         Names(const Names&) {}
