@@ -5,16 +5,22 @@
 // count of queries (QEL_BENCH_QUERIES, 20,000 by default) one after another, by address, by
 // client identifier and by MAC address, each for a binding picked across the whole table, and
 // checks that every answer names the binding as an active lease. Reported: answers per second
-// and the host's CPU time per answer. With QEL_BENCH_PACKETS set, every binding also has the
+// and the host's CPU time per answer. As a server's leases, every binding lies in the pool of
+// its /24 and keeps its client's host name as an option, the pools and the built-in domains
+// stored through their classes. With QEL_BENCH_PACKETS set, every binding also has the
 // acknowledgement it was granted stored as its 'request/ack' packet, as a server that stores
 // packets ("pktstore.packet_types") keeps them, and the answers carry its options.
+#include "bench/BenchPools.h"
 #include "bench/BindingMembershipSQL.h"
+#include "class_a/extended/tests/TestController.h"
+#include "class_a/oodb_persistence/tests/PersistenceTestClasses.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CHexStore.h"
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 #include "class_a/standard/tests/TemporaryFolder.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbDatabase.h"
+#include "host/db/CFbFacade.h"
 #include "host/db/CFbScript.h"
 #include "host/db/CFbStatement.h"
 #include "host/db/CFbTransaction.h"
@@ -54,6 +60,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kBindingsPerBlock = 50000;
+// The object id of the first binding, whose key is 1.
+constexpr int32_t kFirstOID = 101 * 16;
 constexpr uint16_t kLeaseDuration = 3600;
 const char* const kRelay = "127.0.0.9";
 
@@ -391,6 +399,7 @@ public:
                 storeAcks(*db, count, _stamp);
             db->detach();
         }
+        storePoolsAndHosts(count);
         _host = std::make_unique<Host>(
             std::vector<std::string>{"--config", config, "--plugins", _folder.path("plugins")},
             _folder.path("host.log"));
@@ -401,6 +410,63 @@ public:
 
     int count() const { return _count; }
     uint16_t port() const { return _port; }
+
+private:
+    /// The built-in domains, a pool "net-<a>-<b>" for each /24 of bindings (10.a.b.2 to
+    /// 10.a.b.251, relay 10.a.b.1), stored through the classes; every binding then moved into
+    /// the pool of its address and given its host name "pc-<i>" as an option, as the first one
+    /// was through its class.
+    void storePoolsAndHosts(int count) {
+        const std::string catalogues = _folder.path("catalogues");
+        fs::create_directory(catalogues);
+        for (const char* name : {"sql_statements.spec", "sql_table_groups.spec"})
+            fs::copy_file(std::string(QEL_HOST_DB_DIR) + "/" + name, catalogues + "/" + name);
+        {
+            qel::test::TestController master;
+            master.settings().set("system.db.path", _folder.path("db"));
+            master.settings().set("system.storage.path", catalogues);
+            master.settings().set("system.db.name", "leases");
+            qel::test::TestFacadePlugin plugin(
+                [&master] { return std::make_unique<qel::host::CFbFacade>(&master); });
+            CMasterController::PluginList plugins{&plugin};
+            master.initializePlugins(plugins);
+            std::vector<bench::BenchPool> pools;
+            for (int subnet = 0; subnet * 250 < count; ++subnet) {
+                const std::string a = std::to_string(subnet / 250);
+                const std::string b = std::to_string(subnet % 250);
+                const std::string net = "10." + a + "." + b + ".";
+                pools.push_back({"net-" + a + "-" + b, net + "2", net + "251", net + "1", 24});
+            }
+            bench::storePoolsAndFirstHost(master, pools, kFirstOID);
+        }
+        bool created = false;
+        auto db = qel::host::CFbDatabase::open(_folder.path("db"), "leases", created);
+        // IPADDR is '010.<a>.<b>.<c>' with each part in three digits.
+        std::string script = R"sql(
+UPDATE dhcp_abindings4 B SET POOL_OID =
+  (SELECT P.OID FROM dhcp_apools4 P WHERE P.NAME = 'net-' ||
+     CAST(SUBSTRING(B.IPADDR FROM 5 FOR 3) AS INTEGER) || '-' ||
+     CAST(SUBSTRING(B.IPADDR FROM 9 FOR 3) AS INTEGER)),
+  OPTIONS = REPLACE((SELECT F.OPTIONS FROM dhcp_abindings4 F WHERE F.OID = FIRST_OID), 'pc-0',
+    'pc-' || (B.OID / 16 - 101));
+COMMIT;
+SET TERM ^ ;
+EXECUTE BLOCK AS
+  DECLARE n INTEGER;
+BEGIN
+  SELECT COUNT(*) FROM dhcp_abindings4 WHERE POOL_OID > 0 AND OPTIONS LIKE '%host-name%'
+    INTO :n;
+  IF (n <> BINDING_COUNT) THEN EXCEPTION NO_SUCH_GENERATOR 'bindings outside the pools';
+END^
+SET TERM ; ^
+)sql";
+        script.replace(script.find("BINDING_COUNT"), 13, std::to_string(count));
+        script.replace(script.find("FIRST_OID"), 9, std::to_string(kFirstOID));
+        qel::host::CFbScript::run(*db, script, "bench pools");
+        db->detach();
+    }
+
+public:
     Host& host() { return *_host; }
 
 private:

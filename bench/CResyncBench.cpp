@@ -7,16 +7,11 @@
 // an option, and is a member of the built-in domain Administrators, stored with the other
 // built-in domains. Objects per second.
 #include "bench/BenchBindings.h"
+#include "bench/BenchPools.h"
 #include "class_a/extended/tests/TestController.h"
 #include "class_a/oodb_persistence/tests/PersistenceTestClasses.h"
 #include "class_a/standard/tests/TemporaryFolder.h"
-#include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
 #include "class_b/dhcp/leasecast/CResyncJob.h"
-#include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
-#include "class_b/dhcp/dhcp_database/CPrstAddressPool.h"
-#include "class_b/dhcp/dhcp_database/CPrstDHCPContextView.h"
-#include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
 #include "class_b/dhcp/leasecast/CResyncSubTLS.h"
 #include "host/db/CFbDatabase.h"
 #include "host/db/CFbScript.h"
@@ -30,6 +25,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,37 +34,6 @@ using namespace qel;
 const int kBindings = bench::bindingCount();
 // The object id of the first binding, whose key is 1.
 constexpr int32_t kFirstOID = 101 * 16;
-
-/// A DHCPv4 context of the host for the job.
-class BenchContext : public CIDHCPContext {
-public:
-    explicit BenchContext(CMasterController* controller)
-        : CIDHCPContext(controller, "dhcpv4"), provider(nullptr, 4) {
-        provider.factory = COptionFactoryPtr(new COptionFactory(this));
-        // The options a DHCPv4 pool writes, and the host name a binding keeps.
-        define("1", "ipaddress", "subnet-mask");
-        define("51", "time", "dhcp-lease-time");
-        define("12", "string", "host-name");
-    }
-    void define(const std::string& path, const std::string& type, const std::string& name) {
-        COptionAttributesPtr definition(new COptionAttributes());
-        definition->string("tagpath=" + path + "\ntype=" + type + "\nname=" + name + "\n");
-        COptionLookup::Definitions map;
-        map[COptionLookupHelper(definition->tagPath(), definition->vendorID())] = definition;
-        provider.lookup->add(map);
-    }
-    CProtocolFamily family() const override { return CProtocolFamily(4); }
-    CProtocolFamily protocolFamily() const override { return CProtocolFamily(4); }
-    CIDHCPFamilyProvider* familyProvider() const override {
-        return const_cast<dhcp::test::TestProvider*>(&provider);
-    }
-    CIDHCPContext* clone() const override { return new BenchContext(controller()); }
-    void open() override {}
-    void close() override {}
-    CISystemBusFactory* busProvider() const override { return nullptr; }
-
-    dhcp::test::TestProvider provider;
-};
 
 std::string hostCatalogue(const std::string& name) {
     std::ifstream in(std::string(QEL_HOST_DB_DIR) + "/" + name);
@@ -90,42 +55,13 @@ struct Setup : bench::BindingDatabase<test::TestController> {
     /// host name.
     void storePoolsAndHosts() {
         const int pools = (kBindings + 1023) / 1024;
-        {
-            BenchContext context(&master);
-            CPrstDHCPContextView view(&context);
-            CPrstDHCPInitializer initializer;
-            CPrstDBSession* session =
-                initializer.init(&view.prstContext(), 2, 1, 30, false,
-                                 {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup",
-                                  "CPrstIPAddress", "CPrstAddressPool",
-                                  "CPrstAddressBinding"});
-            view.prstContext().setController(initializer.controller());
-            // The built-in domains, Administrators among them, as a server's database holds.
-            initializer.storeBuiltIns();
-            for (int n = 0; n < pools; ++n) {
-                const std::string net =
-                    "10." + std::to_string(n / 64) + "." + std::to_string(n % 64 * 4) + ".";
-                const std::string last =
-                    "10." + std::to_string(n / 64) + "." + std::to_string(n % 64 * 4 + 3) + ".";
-                std::unique_ptr<CPrstUserBase> made = session->abstractFactory()->create(
-                    CPrstAddressPool::prstClassName(), &view.prstContext());
-                auto* pool = dynamic_cast<CPrstAddressPool*>(made.get());
-                pool->string("name=net-" + std::to_string(n) + "\nrangestart=" + net +
-                             "0\nrangestop=" + last + "255\nrelay=10.0.0.1\nvalid_lt=3600\n"
-                             "prefix_len=22\n");
-                pool->commit(kPrstArgument, kPrstDBMode);
-            }
-            // The first binding gets its host name as a server stores it; the others copy it.
-            auto* bindings = dynamic_cast<CIPrstBinding*>(
-                session->abstractFactory()->prototypeObject(CPrstAddressBinding::prstClassName()));
-            auto list = bindings->selectByOID(kFirstOID, kPrstDBMode);
-            std::unique_ptr<CIPrstBinding> first(list->empty() ? nullptr : list->front());
-            if (list->size() != 1)
-                throw std::runtime_error("no first binding");
-            first->string(first->string() + "option host-name=\"pc-0\"\n");
-            first->commit(kPrstArgument, kPrstDBMode);
-            initializer.close();
+        std::vector<bench::BenchPool> specs;
+        for (int n = 0; n < pools; ++n) {
+            const std::string net = "10." + std::to_string(n / 64) + ".";
+            specs.push_back({"net-" + std::to_string(n), net + std::to_string(n % 64 * 4) + ".0",
+                             net + std::to_string(n % 64 * 4 + 3) + ".255", "10.0.0.1", 22});
         }
+        bench::storePoolsAndFirstHost(master, specs, kFirstOID);
         bool created = false;
         auto db = host::CFbDatabase::open(dir.path(), "bench", created);
         // The binding of OID (i + 101) x 16 holds address i; the whole table is read once
@@ -164,7 +100,7 @@ void BM_ResyncDumpsTheBindings(benchmark::State& state) {
     Setup& s = setup();
     int64_t objects = 0;
     for (auto _ : state) {
-        CResyncSubTLS job(CResyncJob(&s.master, 2, new BenchContext(&s.master), 7, s.peer()));
+        CResyncSubTLS job(CResyncJob(&s.master, 2, new bench::BenchContext(&s.master), 7, s.peer()));
         try {
             job.open();
             while (job.step()) {

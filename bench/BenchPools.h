@@ -1,0 +1,98 @@
+// bench/BenchPools.h
+#pragma once
+// What a server's database holds beside its leases, stored through the classes as a server
+// stores it: the built-in domains, the address pools, and a client's host name on a binding.
+#include "class_a/oodb_persistence/CPrstUserBase.h"
+#include "class_a/oodb_persistence/PrstModes.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
+#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+#include "class_b/dhcp/dhcp_database/CIPrstBinding.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContextView.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+/// A DHCPv4 context of the host.
+class BenchContext : public CIDHCPContext {
+public:
+    explicit BenchContext(CMasterController* controller)
+        : CIDHCPContext(controller, "dhcpv4"), provider(nullptr, 4) {
+        provider.factory = COptionFactoryPtr(new COptionFactory(this));
+        // The options a DHCPv4 pool writes, and the host name a binding keeps.
+        define("1", "ipaddress", "subnet-mask");
+        define("51", "time", "dhcp-lease-time");
+        define("12", "string", "host-name");
+    }
+    void define(const std::string& path, const std::string& type, const std::string& name) {
+        COptionAttributesPtr definition(new COptionAttributes());
+        definition->string("tagpath=" + path + "\ntype=" + type + "\nname=" + name + "\n");
+        COptionLookup::Definitions map;
+        map[COptionLookupHelper(definition->tagPath(), definition->vendorID())] = definition;
+        provider.lookup->add(map);
+    }
+    CProtocolFamily family() const override { return CProtocolFamily(4); }
+    CProtocolFamily protocolFamily() const override { return CProtocolFamily(4); }
+    CIDHCPFamilyProvider* familyProvider() const override {
+        return const_cast<dhcp::test::TestProvider*>(&provider);
+    }
+    CIDHCPContext* clone() const override { return new BenchContext(controller()); }
+    void open() override {}
+    void close() override {}
+    CISystemBusFactory* busProvider() const override { return nullptr; }
+
+    dhcp::test::TestProvider provider;
+};
+
+/// A DHCPv4 address pool as an operator defines it.
+struct BenchPool {
+    std::string name;
+    std::string first;
+    std::string last;
+    std::string relay;
+    int prefixLength;
+};
+
+/// Through the controller's database, in one set-up closed before it returns: the built-in
+/// domains (Administrators among them), the pools, and the host name "pc-0" (option 12) on the
+/// stored binding of object id `firstOID`, as a server commits it. The other bindings are
+/// given their pool and host name by the caller's SQL, from these records.
+inline void storePoolsAndFirstHost(CMasterController& master, const std::vector<BenchPool>& pools,
+                                   int32_t firstOID) {
+    using namespace qel;
+    BenchContext context(&master);
+    CPrstDHCPContextView view(&context);
+    CPrstDHCPInitializer initializer;
+    CPrstDBSession* session = initializer.init(
+        &view.prstContext(), 2, 1, 30, false,
+        {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup", "CPrstIPAddress",
+         "CPrstAddressPool", "CPrstAddressBinding"});
+    view.prstContext().setController(initializer.controller());
+    initializer.storeBuiltIns();
+    for (const BenchPool& spec : pools) {
+        std::unique_ptr<CPrstUserBase> made = session->abstractFactory()->create(
+            CPrstAddressPool::prstClassName(), &view.prstContext());
+        auto* pool = dynamic_cast<CPrstAddressPool*>(made.get());
+        pool->string("name=" + spec.name + "\nrangestart=" + spec.first +
+                     "\nrangestop=" + spec.last + "\nrelay=" + spec.relay +
+                     "\nvalid_lt=3600\nprefix_len=" + std::to_string(spec.prefixLength) + "\n");
+        pool->commit(kPrstArgument, kPrstDBMode);
+    }
+    auto* bindings = dynamic_cast<CIPrstBinding*>(
+        session->abstractFactory()->prototypeObject(CPrstAddressBinding::prstClassName()));
+    auto list = bindings->selectByOID(firstOID, kPrstDBMode);
+    std::unique_ptr<CIPrstBinding> first(list->empty() ? nullptr : list->front());
+    if (list->size() != 1)
+        throw std::runtime_error("no binding of object id " + std::to_string(firstOID));
+    first->string(first->string() + "option host-name=\"pc-0\"\n");
+    first->commit(kPrstArgument, kPrstDBMode);
+    initializer.close();
+}
+
+} // namespace bench
