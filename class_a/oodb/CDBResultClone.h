@@ -67,6 +67,14 @@ public:
     /// Returns the remaining count.
     int32_t release();
 
+    /// Lets go of what a deleted record lets go of (its large blobs, the records its foreign
+    /// keys hold) and keeps the room of its pairs and key columns, for renew.
+    void letGo();
+    /// The state the first constructor gives for the prototype, without large blobs, except
+    /// that the pairs and foreign keys stay for the caller to replace: a record given back to
+    /// its prototype is made again without new room.
+    void renew(CDBResultPrototype* prototype, bool refreshable);
+
     /// The other's pairs, modified true and the other's loaded flag.
     bool refreshFrom(const CDBResultClone& other);
 
