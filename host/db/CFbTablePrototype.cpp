@@ -41,8 +41,9 @@ CFbTablePrototype::CFbTablePrototype(const CFbTable& table, bool transient)
 }
 
 bool CFbTablePrototype::takeBack(CDBResultClone* record) {
-    // Subclasses carry state of their own that renew does not know.
-    if (sparesGone || typeid(*record) != typeid(CDBResultClone))
+    // Records are made again from rows of the stored table only; subclasses carry state of
+    // their own that renew does not know.
+    if (_transient || sparesGone || typeid(*record) != typeid(CDBResultClone))
         return false;
     if (spares.byPrototype.size() <= _number)
         spares.byPrototype.resize(_number + 1);

@@ -21,7 +21,8 @@ public:
     const CFbTable& table() const { return _table; }
     bool isTransient() const { return _transient; }
 
-    /// Keeps plain records for spare() on the releasing thread, up to kSpares.
+    /// Keeps plain records of the stored table for spare() on the releasing thread, up to
+    /// kSpares.
     bool takeBack(CDBResultClone* record) override;
     /// A record given back on this thread, renewed as a refreshable record of this prototype
     /// whose pairs and foreign keys are still to be replaced; null when none waits.
