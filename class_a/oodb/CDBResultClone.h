@@ -15,8 +15,8 @@ class CDBResultPrototype;
 
 /// One row of one table: column texts by case-sensitive name, state flags, the prototype and
 /// session it came from, its large blobs and foreign keys. A record lives on the heap and is
-/// owned by its reference count (CDBClonePtr holders); it deletes itself when the count returns
-/// to 0, leaving its prototype's cache on the way. One thread at a time.
+/// owned by its reference count (CDBClonePtr holders); at 0 it leaves its prototype's cache and
+/// deletes itself, unless the prototype takes it back to make it again. One thread at a time.
 class CDBResultClone : public CDBStringMap {
 public:
     /// A record of the prototype's table: its columns at the prototype's values, its session,

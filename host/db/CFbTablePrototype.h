@@ -28,7 +28,7 @@ public:
     /// whose pairs and foreign keys are still to be replaced; null when none waits.
     CDBResultClone* spare();
 
-    static constexpr size_t kSpares = 256;
+    static constexpr size_t kSpares = 64;
 
 private:
     const CFbTable& _table;
