@@ -115,14 +115,46 @@ int32_t CDBResultClone::release() {
     if (--_refCount > 0)
         return _refCount;
     int32_t key = 0;
-    if (_prototype != nullptr && _prototype != this && _cacheKey(key) &&
-        _prototype->cachedRecordRaw(key) == this) {
-        // The cache's own holder brings the count back to 1 instead of deleting twice.
-        _refCount = 2;
-        _prototype->uncache(key);
+    if (_prototype != nullptr && _prototype != this && !_prototype->cacheEmpty()) {
+        if (_cacheKey(key) && _prototype->cachedRecordRaw(key) == this) {
+            // The cache's own holder brings the count back to 1 instead of deleting twice.
+            _refCount = 2;
+            _prototype->uncache(key);
+        }
+    } else if (_prototype != nullptr && _prototype != this && _prototype->takeBack(this)) {
+        return 0;
     }
     delete this;
     return 0;
+}
+
+void CDBResultClone::letGo() {
+    _largeBlobs.reset();
+    if (_foreignKeys)
+        for (auto& [column, value] : *_foreignKeys)
+            value.setRecord(CDBClonePtr());
+}
+
+void CDBResultClone::renew(CDBResultPrototype* prototype, bool refreshable) {
+    _largeBlobs.reset();
+    if (!_foreignKeys)
+        _foreignKeys = std::make_unique<CDBForeignKeyMap>();
+    _deleted = false;
+    _prototype = prototype;
+    _refCount = 0;
+    _session = prototype != nullptr ? prototype->session() : nullptr;
+    _refreshable = refreshable;
+    setModified(false);
+    setLoaded(false);
+    setTableName(prototype != nullptr ? prototype->tableName() : std::string());
+    // The separator and escape character as the constructor sets them; the pairs stay.
+    Base pairs;
+    pairs.swap(*this);
+    if (prototype != nullptr)
+        CStringMap::operator=(*prototype);
+    else
+        CStringMap::operator=(CStringMap(false));
+    pairs.swap(*this);
 }
 
 bool CDBResultClone::refreshFrom(const CDBResultClone& other) {

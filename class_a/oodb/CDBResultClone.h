@@ -15,8 +15,8 @@ class CDBResultPrototype;
 
 /// One row of one table: column texts by case-sensitive name, state flags, the prototype and
 /// session it came from, its large blobs and foreign keys. A record lives on the heap and is
-/// owned by its reference count (CDBClonePtr holders); it deletes itself when the count returns
-/// to 0, leaving its prototype's cache on the way. One thread at a time.
+/// owned by its reference count (CDBClonePtr holders); at 0 it leaves its prototype's cache and
+/// deletes itself, unless the prototype takes it back to make it again. One thread at a time.
 class CDBResultClone : public CDBStringMap {
 public:
     /// A record of the prototype's table: its columns at the prototype's values, its session,
@@ -66,6 +66,14 @@ public:
     /// One reference less; at 0 the record leaves its prototype's cache and deletes itself.
     /// Returns the remaining count.
     int32_t release();
+
+    /// Lets go of what a deleted record lets go of (its large blobs, the records its foreign
+    /// keys hold) and keeps the room of its pairs and key columns, for renew.
+    void letGo();
+    /// The state the first constructor gives for the prototype, without large blobs, except
+    /// that the pairs and foreign keys stay for the caller to replace: a record given back to
+    /// its prototype is made again without new room.
+    void renew(CDBResultPrototype* prototype, bool refreshable);
 
     /// The other's pairs, modified true and the other's loaded flag.
     bool refreshFrom(const CDBResultClone& other);

@@ -46,6 +46,10 @@ CDBClonePtr CDBResultPrototype::findCached(int32_t key, bool& found) const {
     return found ? it->second : CDBClonePtr();
 }
 
+bool CDBResultPrototype::takeBack(CDBResultClone*) {
+    return false;
+}
+
 CDBResultClone* CDBResultPrototype::cachedRecordRaw(int32_t key) const {
     const auto it = _recordCache.find(key);
     return it == _recordCache.end() ? nullptr : it->second.get();

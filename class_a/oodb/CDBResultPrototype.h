@@ -35,6 +35,9 @@ public:
     /// Caches the record under the key unless the key is cached already, without counting the
     /// cache's reference. Returns the cached record and whether it was inserted.
     virtual std::pair<CDBClonePtr, bool> cacheRecord(int32_t key, CDBResultClone* record);
+    /// Offered a record of this prototype whose last holder let go and that is in no cache;
+    /// true when the prototype keeps it for reuse instead of its deletion. Keeps nothing.
+    virtual bool takeBack(CDBResultClone* record);
 
     /// A new holder of the record cached under the key; empty when none.
     CDBClonePtr cachedRecord(int32_t key) const;

@@ -325,10 +325,10 @@ bool CFbFacade::createTraverse(const std::string& table, const std::string&,
 CDBClonePtr CFbFacade::_recordFromRow(const CFbTable& table, const CFbRowLayout& layout,
                                       CFbStatement& statement, CFbTransaction& transaction) {
     CFbTablePrototype& prototype = table.prototype(false);
-    CDBClonePtr record(new CDBResultClone(&prototype, true, nullptr));
+    CDBResultClone* spare = prototype.spare();
+    CDBClonePtr record(spare != nullptr ? spare : new CDBResultClone(&prototype, true, nullptr));
     // The row holds the foreign-key columns; their values start stale, as a built map's do.
-    if (layout.tableRecords())
-        *record->foreignKeys() = layout.foreignKeys();
+    layout.setForeignKeys(*record->foreignKeys());
     layout.fillNew(*record, statement.output(), *_attachment, transaction);
     record->setModified(false);
     record->setLoaded(true);

@@ -64,9 +64,30 @@ void CFbRowLayout::fill(CStringMap& record, CFbMessage& output, CFbAttachment& a
     }
 }
 
+namespace {
+
+template <class A, class B> bool sameKeys(const A& a, const B& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](const auto& x, const auto& y) { return x.first == y.first; });
+}
+
+} // namespace
+
+void CFbRowLayout::setForeignKeys(CDBForeignKeyMap& keys) const {
+    if (!sameKeys(keys, _foreignKeys)) {
+        keys = _foreignKeys;
+        return;
+    }
+    auto to = keys.begin();
+    for (const auto& [column, value] : _foreignKeys)
+        (to++)->second = value;
+}
+
 void CFbRowLayout::fillNew(CStringMap& record, CFbMessage& output, CFbAttachment& attachment,
                            CFbTransaction& transaction) const {
-    static_cast<CStringMap::Base&>(record) = _names;
+    if (!record.key_comp().caseSensitive() || !sameKeys(record, _names))
+        static_cast<CStringMap::Base&>(record) = _names;
     auto position = record.begin();
     for (const size_t entry : _columns) {
         _value(_entries[entry], position->second, output, attachment, transaction);

@@ -27,10 +27,15 @@ public:
     /// Sets the record's columns from the current row of the output message.
     void fill(CStringMap& record, CFbMessage& output, CFbAttachment& attachment,
               CFbTransaction& transaction) const;
-    /// Replaces the pairs of a record (of case-sensitive names) by the columns of the current
-    /// row: the names are copied whole from the layout, so that no name is searched for.
+    /// Replaces the pairs of a record by the columns of the current row: the names are copied
+    /// whole from the layout, so that no name is searched for, unless the record has exactly
+    /// the layout's names (case-sensitive), whose room then takes the values.
     void fillNew(CStringMap& record, CFbMessage& output, CFbAttachment& attachment,
                  CFbTransaction& transaction) const;
+
+    /// Replaces a record's foreign keys by the layout's stale values (none for rows that are
+    /// not the table's), in place when the columns are the same.
+    void setForeignKeys(CDBForeignKeyMap& keys) const;
 
     /// Sets the name's value in a record whose names are set in ascending order, starting
     /// with the position at the record's beginning: filling a whole record walks its map once.

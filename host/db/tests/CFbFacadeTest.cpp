@@ -761,6 +761,116 @@ TEST_F(CFbFacadeTest, ReadsEveryRowIntoARecordOfItsOwnWithTheTableColumnsAndFore
     EXPECT_FALSE(again->foreignKeys()->find("OTHER_REF").record().isValid());
 }
 
+// A record of the stored table that a test watches go.
+class WatchedRecord : public CDBResultClone {
+public:
+    explicit WatchedRecord(bool& gone) : CDBResultClone("fb_middle", nullptr, nullptr), _gone(gone) {}
+    ~WatchedRecord() override { _gone = true; }
+
+private:
+    bool& _gone;
+};
+
+struct GivenBackCase {
+    const char* name;
+    void (*change)(CDBResultClone& record, const CDBClonePtr& other);
+};
+
+// What callers do to a record before its last holder lets go.
+const GivenBackCase kGivenBack[] = {
+    {"untouched", [](CDBResultClone&, const CDBClonePtr&) {}},
+    {"values changed", [](CDBResultClone& r, const CDBClonePtr&) {
+         r["TOP_NAME"] = std::string(40, 'x');
+         r["PK"] = "";
+     }},
+    {"pairs added and erased", [](CDBResultClone& r, const CDBClonePtr&) {
+         r.insert("TOP_NAME", "second");
+         r["EXTRA"] = "1";
+         r.erase("OTHER_REF");
+     }},
+    {"flags and names changed", [](CDBResultClone& r, const CDBClonePtr&) {
+         r.markDeleted();
+         r.setLoaded(false);
+         r.setRefreshable(false);
+         r.setTableName("fb_other");
+     }},
+    {"text form of another map", [](CDBResultClone& r, const CDBClonePtr&) {
+         static_cast<CStringMap&>(r) = CStringMap("PK=7;TOP_NAME=t", ";", '\\');
+     }},
+    {"same names without case", [](CDBResultClone& r, const CDBClonePtr&) {
+         CStringMap folded(true);
+         for (const auto& [key, value] : r)
+             folded.insert(key, value);
+         static_cast<CStringMap::Base&>(r) = folded;
+     }},
+    {"foreign keys resolved", [](CDBResultClone& r, const CDBClonePtr& other) {
+         r.foreignKeys()->find("OTHER_REF").setRecord(other);
+         r.foreignKeys()->find("OTHER_REF").setStale(false);
+         r.foreignKeys()->find("MIDDLE_REF").setStale(false);
+     }},
+    {"a foreign key removed", [](CDBResultClone& r, const CDBClonePtr& other) {
+         r.foreignKeys()->find("OTHER_REF").setRecord(other);
+         r.foreignKeys()->remove("MIDDLE_REF");
+     }},
+};
+
+// A record whose last holder let go may be made again from the next row; whatever was done to
+// it, it comes back as a record read for the first time, and the records it held go with it.
+TEST_F(CFbFacadeTest, ARecordGivenBackComesBackAsARecordReadForTheFirstTime) {
+    CDBRecordBatch made;
+    ASSERT_TRUE(
+        _facade->createTraverse("fb_top", CDBTagNames::fastSelectPk(), made, 1, 3, false));
+    (*made[0])["TOP_NAME"] = "top";
+    ASSERT_TRUE(_facade->commitClone(made[0], kPrstDBMode)) << reported();
+    const uint32_t key = made[0]->primaryKey();
+    const Pairs expected = {{"MIDDLE_REF", std::to_string(made[1]->primaryKey())},
+                            {"OTHER_REF", "-1"},
+                            {"OTHER_REF_CL", _facade->tableColumns("fb_top").get("OTHER_REF_CL")},
+                            {"PK", std::to_string(key)},
+                            {"TOP_NAME", "top"}};
+    const std::string text = byKey(*_facade, "fb_top", key)->string();
+
+    for (const GivenBackCase& c : kGivenBack) {
+        SCOPED_TRACE(c.name);
+        CDBClonePtr record = byKey(*_facade, "fb_top", key);
+        ASSERT_TRUE(record.isValid());
+        bool gone = false;
+        c.change(*record, CDBClonePtr(new WatchedRecord(gone)));
+        const CDBResultClone* given = record.get();
+        record.reset();
+        EXPECT_TRUE(gone) << "a record held by a foreign key outlives its holder";
+
+        CDBClonePtr again = byKey(*_facade, "fb_top", key);
+        ASSERT_TRUE(again.isValid());
+        EXPECT_EQ(again.get(), given) << "the record was not made again";
+        EXPECT_EQ(pairsOf(*again), expected);
+        EXPECT_EQ(again->string(), text);
+        EXPECT_EQ(again->separator(), "\n");
+        EXPECT_TRUE(again->key_comp().caseSensitive());
+        EXPECT_EQ(again->tableName(), "fb_top");
+        EXPECT_TRUE(again->isLoaded());
+        EXPECT_FALSE(again->isModified());
+        EXPECT_FALSE(again->isDeleted());
+        EXPECT_TRUE(again->refreshable());
+        EXPECT_EQ(again->refCount(), 1);
+        EXPECT_EQ(again->largeBlobs(), nullptr);
+        ASSERT_NE(again->foreignKeys(), nullptr);
+        EXPECT_EQ(foreignKeyColumns(*again), (std::vector<std::string>{"MIDDLE_REF", "OTHER_REF"}));
+        for (const auto& [column, value] : *again->foreignKeys()) {
+            EXPECT_TRUE(value.isStale()) << column;
+            EXPECT_FALSE(value.record().isValid()) << column;
+        }
+    }
+
+    // A record still held elsewhere is never made again.
+    CDBClonePtr held = byKey(*_facade, "fb_top", key);
+    (*held)["TOP_NAME"] = "held";
+    CDBClonePtr next = byKey(*_facade, "fb_top", key);
+    EXPECT_NE(next.get(), held.get());
+    EXPECT_EQ(held->get("TOP_NAME"), "held");
+    EXPECT_EQ(pairsOf(*next), expected);
+}
+
 struct BlobCase {
     const char* name;
     std::string text;
