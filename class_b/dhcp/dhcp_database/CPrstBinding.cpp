@@ -400,7 +400,8 @@ std::string CPrstBinding::string() const {
     std::string text;
     text.reserve(length);
     auto write = [&](std::string_view key, const std::string& value) {
-        if (value.find_first_of("\r\n") != std::string::npos)
+        // Two scans for a byte each, not a look-up of each byte in a set.
+        if (value.find('\n') != std::string::npos || value.find('\r') != std::string::npos)
             CLeaseRecordText::checkLineBreaks({{std::string(key), value}}, "CPrstBinding::string",
                                               "Cannot write a binding record as text.");
         text += key;
