@@ -1423,4 +1423,41 @@ TEST_F(CResyncRecordRunsTest, AKeyWrittenTwiceInAnyRunIsRefused) {
     }
 }
 
+// The query's names and values and the dump's time are written as pairs of their own: a line
+// break in any, or an "=" in a name, is refused; an "=" in a value is written.
+TEST_F(CResyncRecordRunsTest, QueryPairsAndTimeRefuseWhatWouldReadAsOtherPairs) {
+    struct Case {
+        const char* name;
+        std::string key;
+        std::string value;
+        std::string time;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"plain", "IPADDR", "10.0.0.1", "t", false},
+        {"an equals sign in the value", "TID", "a=b", "t", false},
+        {"an equals sign in the name", "IP=ADDR", "10.0.0.1", "t", true},
+        {"a line feed in the name", "IP\nADDR", "10.0.0.1", "t", true},
+        {"a carriage return in the name", "IPADDR\r", "10.0.0.1", "t", true},
+        {"a line feed in the value", "IPADDR", "10.0.0.1\n_overwrite=false", "t", true},
+        {"a carriage return in the value", "IPADDR", "\r10.0.0.1", "t", true},
+        {"a line feed in the time", "IPADDR", "10.0.0.1", "t\nq.IPADDR=10.6.6.6", true},
+        {"a carriage return in the time", "IPADDR", "10.0.0.1", "t\r", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQuerySpec query(131);
+        query.add(c.key, c.value);
+        const auto write = [&] {
+            return CIGenericObjectDump::record("address_binding", query, "a=1\n", 0, c.time);
+        };
+        if (c.refused) {
+            expectFailure([&] { write(); }, "Cannot dump an object of class 'address_binding'.",
+                          "A key or value holds a line break.");
+            continue;
+        }
+        EXPECT_NE(write().find("\nq." + c.key + "=" + c.value + "\na=1\n"), std::string::npos);
+    }
+}
+
 } // namespace
