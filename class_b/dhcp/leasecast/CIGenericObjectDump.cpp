@@ -32,11 +32,17 @@ void writePair(std::string& out, std::string_view key, std::string_view value) {
                      CMessage("A key or value holds a line break."));
 }
 
+/// Whether the text holds one of the bytes: a scan for each byte, not a look-up of each
+/// character in the set.
+bool holdsAny(std::string_view text, std::string_view bytes) {
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [text](char byte) { return text.find(byte) != std::string_view::npos; });
+}
+
 /// A pair not read from a line: checked for what would read as further pairs.
 void appendLine(std::string& out, const std::string& recordClass, std::string_view key,
                 std::string_view value) {
-    if (key.find_first_of("\r\n=") != std::string_view::npos ||
-        value.find_first_of("\r\n") != std::string_view::npos)
+    if (holdsAny(key, "\r\n=") || holdsAny(value, "\r\n"))
         refuse(recordClass);
     writePair(out, key, value);
 }
