@@ -22,7 +22,9 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <iterator>
 #include <set>
+#include <string_view>
 #include <vector>
 
 using qel::CDBFieldType;
@@ -349,71 +351,76 @@ void CPrstBinding::_set(const CStringMap& map) {
 }
 
 std::string CPrstBinding::string() const {
-    // The pairs as a string map of them would write them (in key order, a key set again keeping
-    // its place and taking the last value), made without a map: the kind's keys and the options
-    // go into a small map, the binding's own pairs into one array.
+    // The pairs as a string map of them would write them (in key order, a kind's key that the
+    // binding sets too keeping the binding's value), merged without a map or a sort: the kind's
+    // keys and the JSON options come in a small map, the binding's own pairs in key order.
     CStringMap keys(false);
     writeKeys(keys);
-    std::vector<std::pair<std::string, std::string>> pairs;
-    pairs.reserve(keys.size() + 20);
-    for (const auto& pair : keys)
-        pairs.emplace_back(pair.first, pair.second);
-    const size_t kindKeys = pairs.size();
-    auto set = [&](const char* key, std::string value) {
-        for (size_t i = 0; i < kindKeys; ++i)
-            if (pairs[i].first == key) {
-                pairs[i].second = std::move(value);
-                return;
-            }
-        pairs.emplace_back(key, std::move(value));
+    enum Own {
+        kDomains, kFixed, kIpaddr, kLeaseCommit, kLeaseDuration, kLeaseExpire, kModTime, kOid,
+        kPolicies, kProtocol, kRelay, kSourceAccount, kSourcePool, kTid, kTidType, kOwnCount
     };
-    set("fixed", fixed() ? "true" : "false");
-    set("tid_type", std::to_string(_tidType.value()));
-    set("tid", tid());
-    set("protocol", bootProto());
-    set("lease_commit", leaseCommit().dateUTC());
-    set("lease_expire", leaseExpire().dateUTC());
+    static constexpr std::string_view kOwnKeys[kOwnCount] = {
+        "domains", "fixed", "ipaddr", "lease_commit", "lease_duration", "lease_expire",
+        "mod_time", "oid", "policies", "protocol", "relay", "source_account", "source_pool",
+        "tid", "tid_type"};
+    static_assert(std::is_sorted(std::begin(kOwnKeys), std::end(kOwnKeys)));
+    // Made in the order that decides which failure is reported first.
+    std::string own[kOwnCount];
+    own[kFixed] = fixed() ? "true" : "false";
+    own[kTidType] = std::to_string(_tidType.value());
+    own[kTid] = tid();
+    own[kProtocol] = bootProto();
+    own[kLeaseCommit] = leaseCommit().dateUTC();
+    own[kLeaseExpire] = leaseExpire().dateUTC();
     auto* self = const_cast<CPrstBinding*>(this);
     if (context()->flag()) {
-        set("source_pool", std::to_string(poolOID()));
-        set("source_account", std::to_string(accountOID()));
+        own[kSourcePool] = std::to_string(poolOID());
+        own[kSourceAccount] = std::to_string(accountOID());
     } else {
-        std::string pool = poolOID() == 0 ? "0" : self->poolName(poolOID());
-        set("source_pool", pool.empty() ? "0" : std::move(pool));
-        set("source_account", CLeaseRecordText::accountName(dhcpContext(), accountOID()));
+        own[kSourcePool] = poolOID() == 0 ? "0" : self->poolName(poolOID());
+        if (own[kSourcePool].empty())
+            own[kSourcePool] = "0";
+        own[kSourceAccount] = CLeaseRecordText::accountName(dhcpContext(), accountOID());
     }
-    set("ipaddr", ipAddress().string());
-    set("relay", relay().string());
-    set("mod_time", modTime().dateUTC());
-    set("policies", policies());
-    set("domains", securedObject().string());
-    set("oid", std::to_string(oid()));
-    set("lease_duration", _durationText(leaseDuration()));
-    // The options as a pair (their JSON form) are set after every other pair.
+    own[kIpaddr] = ipAddress().string();
+    own[kRelay] = relay().string();
+    own[kModTime] = modTime().dateUTC();
+    own[kPolicies] = policies();
+    own[kDomains] = securedObject().string();
+    own[kOid] = std::to_string(oid());
+    own[kLeaseDuration] = _durationText(leaseDuration());
+    // The JSON options join the kind's keys; the option lines follow every pair.
     const std::string lines = CLeaseRecordText::writeOptions(dhcpContext(), keys, options());
-    if (keys.exists("options")) {
-        auto found = std::find_if(pairs.begin(), pairs.end(),
-                                  [](const auto& pair) { return pair.first == "options"; });
-        if (found != pairs.end())
-            found->second = keys.get("options");
-        else
-            pairs.emplace_back("options", keys.get("options"));
-    }
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    CLeaseRecordText::checkLineBreaks(pairs, "CPrstBinding::string",
-                                      "Cannot write a binding record as text.");
     size_t length = lines.size();
-    for (const auto& [key, value] : pairs)
+    for (const auto& [key, value] : keys)
         length += key.size() + value.size() + 2;
+    for (size_t i = 0; i < kOwnCount; ++i)
+        length += kOwnKeys[i].size() + own[i].size() + 2;
     std::string text;
     text.reserve(length);
-    for (const auto& [key, value] : pairs) {
+    auto write = [&](std::string_view key, const std::string& value) {
+        // Two scans for a byte each, not a look-up of each byte in a set.
+        if (value.find('\n') != std::string::npos || value.find('\r') != std::string::npos)
+            CLeaseRecordText::checkLineBreaks({{std::string(key), value}}, "CPrstBinding::string",
+                                              "Cannot write a binding record as text.");
         text += key;
         text += '=';
         text += value;
         text += '\n';
+    };
+    // A kind's key set again by the binding takes its value in its first place.
+    size_t next = 0;
+    for (const auto& [key, value] : keys) {
+        for (; next < kOwnCount && kOwnKeys[next] < key; ++next)
+            write(kOwnKeys[next], own[next]);
+        if (next < kOwnCount && kOwnKeys[next] == key)
+            write(key, own[next++]);
+        else
+            write(key, value);
     }
+    for (; next < kOwnCount; ++next)
+        write(kOwnKeys[next], own[next]);
     text += lines;
     return text;
 }

@@ -15,6 +15,9 @@ using qel::CMessage;
 
 namespace {
 
+/// Runs in key order merged in turn; a text of more is sorted.
+constexpr size_t kMergedRuns = 8;
+
 /// The one way a record's pair is written; its key and value are the caller's to check.
 void writePair(std::string& out, std::string_view key, std::string_view value) {
     out += key;
@@ -29,11 +32,17 @@ void writePair(std::string& out, std::string_view key, std::string_view value) {
                      CMessage("A key or value holds a line break."));
 }
 
+/// Whether the text holds one of the bytes: a scan for each byte, not a look-up of each
+/// character in the set.
+bool holdsAny(std::string_view text, std::string_view bytes) {
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [text](char byte) { return text.find(byte) != std::string_view::npos; });
+}
+
 /// A pair not read from a line: checked for what would read as further pairs.
 void appendLine(std::string& out, const std::string& recordClass, std::string_view key,
                 std::string_view value) {
-    if (key.find_first_of("\r\n=") != std::string_view::npos ||
-        value.find_first_of("\r\n") != std::string_view::npos)
+    if (holdsAny(key, "\r\n=") || holdsAny(value, "\r\n"))
         refuse(recordClass);
     writePair(out, key, value);
 }
@@ -104,15 +113,37 @@ std::string CIGenericObjectDump::record(const std::string& recordClass,
         pairs.push_back({line.substr(0, line.find('=')), key, value});
     }
     if (!refused && !ordered) {
+        const auto less = [](const Pair& a, const Pair& b) { return a.key < b.key; };
+        // An object's text is a few runs in key order (its pairs, then its option lines):
+        // those are merged, as stable as the sort that takes any other text.
+        std::vector<size_t> runs;
+        for (size_t i = 1; i < pairs.size() && runs.size() <= kMergedRuns; ++i)
+            if (less(pairs[i], pairs[i - 1]))
+                runs.push_back(i);
+        if (runs.size() <= kMergedRuns) {
+            runs.push_back(pairs.size());
+            for (size_t run = 0; run + 1 < runs.size(); ++run)
+                std::inplace_merge(pairs.begin(),
+                                   pairs.begin() + static_cast<std::ptrdiff_t>(runs[run]),
+                                   pairs.begin() + static_cast<std::ptrdiff_t>(runs[run + 1]),
+                                   less);
+        } else {
+            std::stable_sort(pairs.begin(), pairs.end(), less);
+        }
         // Keys equal as written are refused; keys equal only once trimmed are both written.
-        std::vector<std::string_view> seen;
-        seen.reserve(pairs.size());
-        for (const Pair& pair : pairs)
-            seen.push_back(pair.written);
-        std::sort(seen.begin(), seen.end());
-        refused = std::adjacent_find(seen.begin(), seen.end()) != seen.end();
-        std::stable_sort(pairs.begin(), pairs.end(),
-                         [](const Pair& a, const Pair& b) { return a.key < b.key; });
+        // Keys that differ once trimmed differ as written.
+        const bool equalKeys =
+            std::adjacent_find(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+                return a.key == b.key;
+            }) != pairs.end();
+        if (equalKeys) {
+            std::vector<std::string_view> seen;
+            seen.reserve(pairs.size());
+            for (const Pair& pair : pairs)
+                seen.push_back(pair.written);
+            std::sort(seen.begin(), seen.end());
+            refused = std::adjacent_find(seen.begin(), seen.end()) != seen.end();
+        }
     }
     if (refused)
         refuse(recordClass);

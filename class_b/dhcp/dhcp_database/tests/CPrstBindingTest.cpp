@@ -184,6 +184,32 @@ TEST_F(CPrstBinding4Test, ALineBreakInAValueIsNeverWrittenAsAKey) {
                   "The value of 'tid' holds a line break.");
 }
 
+// Either byte of a line break, alone or in a pair, in any value the binding writes; the key
+// named is the first in the text's order.
+TEST_F(CPrstBinding4Test, EitherByteOfALineBreakInAnyValueIsRefusedByItsKey) {
+    struct Case {
+        const char* name;
+        const char* tid;
+        const char* policies;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"a carriage return in the tid", "host\r", "", "tid"},
+        {"a line feed in the policies", "host", "gold\nipaddr=10.6.6.6", "policies"},
+        {"a carriage return in the policies", "host", "gold\r", "policies"},
+        {"both in both", "host\r\n", "gold\r\n", "policies"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto record = fresh4();
+        record->string(std::string("ipaddr=10.0.0.1\n") + kBase + "lease_duration=1");
+        record->setTid(c.tid);
+        record->setPolicies(c.policies);
+        expectFailure([&] { (void)record->string(); }, "Cannot write a binding record as text.",
+                      std::string("The value of '") + c.key + "' holds a line break.");
+    }
+}
+
 TEST_F(CPrstBinding4Test, LeaseTimesAndReclaimTimes) {
     auto record = fresh4();
     record->setLeaseCommit(CTimeT(900));

@@ -1362,3 +1362,102 @@ TEST_F(CResyncPoolNamesTest, EachCopyNamesAPoolAsItFirstReadItInBothFamilies) {
 }
 
 } // namespace
+
+namespace {
+
+/// Record texts of several runs in key order, the string map's own reading of each the oracle.
+class CResyncRecordRunsTest : public ::testing::Test {
+protected:
+    /// The text's pairs in key order without "oid", as a string map reads them.
+    static std::string mapPairs(const std::string& text) {
+        CStringMap read(false);
+        read.assign(text);
+        read.erase("oid");
+        return read.string();
+    }
+    /// Keys "k00".."k<count - 1>" from the last, one run each.
+    static std::string descending(int count) {
+        std::string text;
+        for (int i = count - 1; i >= 0; --i)
+            text += "k" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "=" +
+                    std::to_string(i) + "\n";
+        return text;
+    }
+
+    const KeyValueRecords records;
+};
+
+// A binding's pairs with its option lines after them, texts of up to and over the runs merged,
+// and keys equal once trimmed in different runs, which keep their text order.
+TEST_F(CResyncRecordRunsTest, RecordsOfManyRunsWriteThePairsAsAStringMapReadsThem) {
+    const std::string head = "sync_keyvalue\nquery=2\n_overwrite=true\n_event_operation=modify\n"
+                             "_event_time=t\n_event_server=0\nq.OID=4096\n";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a binding and its options",
+         "client_id=01-00-00-01\ndomains=Administrators\nfixed=false\nipaddr=10.0.0.1\n"
+         "oid=1616\nsource_pool=net-0\ntid=\noption host-name=\"pc-0\"\n"
+         "option subnet-mask=255.255.252.0\n"},
+        {"nine runs", descending(9)},
+        {"ten runs", descending(10)},
+        {"thirty runs", descending(30)},
+        {"equal keys once trimmed in three runs", "b=1\na=2\n b=3\nb =4\na =5\n"},
+        {"equal keys once trimmed in twelve runs", descending(11) + " k03=x\nk03 =y\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(records.record(c.text), head + mapPairs(c.text) + "\n");
+    }
+}
+
+// A key written twice is refused however many runs lie between.
+TEST_F(CResyncRecordRunsTest, AKeyWrittenTwiceInAnyRunIsRefused) {
+    for (const std::string& text :
+         {descending(3) + "k01=again\n", descending(9) + "k05=again\n",
+          descending(20) + "k19=again\n", std::string("option a=1\nb=2\noption a=3\n")}) {
+        SCOPED_TRACE(text);
+        records.expectRefused(text);
+    }
+}
+
+// The query's names and values and the dump's time are written as pairs of their own: a line
+// break in any, or an "=" in a name, is refused; an "=" in a value is written.
+TEST_F(CResyncRecordRunsTest, QueryPairsAndTimeRefuseWhatWouldReadAsOtherPairs) {
+    struct Case {
+        const char* name;
+        std::string key;
+        std::string value;
+        std::string time;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"plain", "IPADDR", "10.0.0.1", "t", false},
+        {"an equals sign in the value", "TID", "a=b", "t", false},
+        {"an equals sign in the name", "IP=ADDR", "10.0.0.1", "t", true},
+        {"a line feed in the name", "IP\nADDR", "10.0.0.1", "t", true},
+        {"a carriage return in the name", "IPADDR\r", "10.0.0.1", "t", true},
+        {"a line feed in the value", "IPADDR", "10.0.0.1\n_overwrite=false", "t", true},
+        {"a carriage return in the value", "IPADDR", "\r10.0.0.1", "t", true},
+        {"a line feed in the time", "IPADDR", "10.0.0.1", "t\nq.IPADDR=10.6.6.6", true},
+        {"a carriage return in the time", "IPADDR", "10.0.0.1", "t\r", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQuerySpec query(131);
+        query.add(c.key, c.value);
+        const auto write = [&] {
+            return CIGenericObjectDump::record("address_binding", query, "a=1\n", 0, c.time);
+        };
+        if (c.refused) {
+            expectFailure([&] { write(); }, "Cannot dump an object of class 'address_binding'.",
+                          "A key or value holds a line break.");
+            continue;
+        }
+        EXPECT_NE(write().find("\nq." + c.key + "=" + c.value + "\na=1\n"), std::string::npos);
+    }
+}
+
+} // namespace
