@@ -34,9 +34,12 @@ constexpr int64_t kSpan = 4096;
 
 /// The column's whole decimal number, or nothing (an empty or null column).
 bool numberOf(const CDBClonePtr& record, const std::string& column, int32_t& value) {
-    if (!record.isValid() || !record->exists(column))
+    if (!record.isValid())
         return false;
-    const std::string& text = record->get(column);
+    const auto it = record->lower_bound(column);
+    if (it == record->end() || record->key_comp()(column, it->first))
+        return false;
+    const std::string& text = it->second;
     const char* end = text.data() + text.size();
     const auto [at, error] = std::from_chars(text.data(), end, value);
     return error == std::errc() && at == end;
@@ -78,6 +81,36 @@ std::vector<CDBClonePtr> readKeys(CPrstDBProxy& proxy, const std::set<int32_t>& 
 
 bool knownType(int32_t type) {
     return type == CDomainID::Device || type == CDomainID::UserRole;
+}
+
+/// (domain id, type) of each link of a memberships record, in key order.
+using TypedDomains = std::vector<std::pair<int32_t, int32_t>>;
+/// A domain's name as a list shows it, and whether it has one name record at most.
+using DomainNames = std::map<int32_t, std::pair<bool, std::string>>;
+
+/// The lists a memberships record of these domains writes: of ids, and of names where every
+/// domain's names are known.
+struct DomainLists {
+    std::string numbers;
+    bool named = true;
+    std::string names;
+};
+
+DomainLists listsOf(const TypedDomains& domains, const DomainNames& nameOf) {
+    std::vector<std::pair<std::string, std::string>> numbered;
+    std::vector<std::pair<std::string, std::string>> named;
+    DomainLists lists;
+    for (const auto& [domain, type] : domains) {
+        const std::string typeText = CDomainID::toDomainTypeString(type);
+        numbered.emplace_back(CNumberConversion::longToString(domain), typeText);
+        const auto& [known, name] = nameOf.at(domain);
+        lists.named = lists.named && known;
+        named.emplace_back(name, typeText);
+    }
+    lists.numbers = CPrstSecuredObjectImpl::domainList(CPrstDomainMemberships::text(numbered));
+    if (lists.named)
+        lists.names = CPrstSecuredObjectImpl::domainList(CPrstDomainMemberships::text(named));
+    return lists;
 }
 
 } // namespace
@@ -161,7 +194,7 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
 
     // One look-up of each domain's names for the page: a domain of one name record shows its
     // name, of none its id; of several none of its owners gets a list of names.
-    std::map<int32_t, std::pair<bool, std::string>> nameOf;
+    DomainNames nameOf;
     for (const auto& [owner, own] : entries)
         for (const auto& [domain, record] : own) {
             if (nameOf.count(domain) != 0)
@@ -180,31 +213,29 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
             }
         }
 
+    // Owners of the same domains (most of a page) share the lists made for the first of them.
+    CPrstReadAhead& texts = memberships.readAhead();
+    std::map<TypedDomains, DomainLists> made;
+    TypedDomains typed;
     for (const auto& [owner, own] : entries) {
-        std::vector<std::pair<std::string, std::string>> numbered;
-        std::vector<std::pair<std::string, std::string>> named;
+        typed.clear();
         bool complete = true;
-        bool namesKnown = true;
         for (const auto& [domain, record] : own) {
             const auto found = typeOf.find(record);
             if (found == typeOf.end() || !knownType(found->second)) {
                 complete = false;
                 break;
             }
-            const std::string typeText = CDomainID::toDomainTypeString(found->second);
-            numbered.emplace_back(CNumberConversion::longToString(domain), typeText);
-            const auto& [known, name] = nameOf[domain];
-            namesKnown = namesKnown && known;
-            named.emplace_back(name, typeText);
+            typed.emplace_back(domain, found->second);
         }
         if (!complete)
             continue;
-        CPrstReadAhead& texts = memberships.readAhead();
-        texts.addText(listTag(true), owner,
-                      CPrstSecuredObjectImpl::domainList(CPrstDomainMemberships::text(numbered)));
-        if (namesKnown)
-            texts.addText(listTag(false), owner,
-                          CPrstSecuredObjectImpl::domainList(CPrstDomainMemberships::text(named)));
+        auto lists = made.find(typed);
+        if (lists == made.end())
+            lists = made.emplace(typed, listsOf(typed, nameOf)).first;
+        texts.addText(listTag(true), owner, lists->second.numbers);
+        if (lists->second.named)
+            texts.addText(listTag(false), owner, lists->second.names);
     }
 }
 
