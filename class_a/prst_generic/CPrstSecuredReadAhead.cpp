@@ -31,25 +31,31 @@ constexpr int32_t kReadMode = kPrstDBMode;
 // few scattered keys never read a large part of a table.
 constexpr int64_t kGap = 32;
 constexpr int64_t kSpan = 4096;
+// The memberships records of a range are told by the bits of one 64-bit number.
+constexpr int64_t kMaskSpan = 63;
 
 /// The column's whole decimal number, or nothing (an empty or null column).
-bool numberOf(const CDBClonePtr& record, const std::string& column, int32_t& value) {
-    if (!record.isValid() || !record->exists(column))
+template <class N> bool numberOf(const CDBClonePtr& record, const std::string& column, N& value) {
+    if (!record.isValid())
         return false;
-    const std::string& text = record->get(column);
+    const auto it = record->lower_bound(column);
+    if (it == record->end() || record->key_comp()(column, it->first))
+        return false;
+    const std::string& text = it->second;
     const char* end = text.data() + text.size();
     const auto [at, error] = std::from_chars(text.data(), end, value);
     return error == std::errc() && at == end;
 }
 
-/// The sorted keys from 0 up in runs of near keys: the first and last key of each.
-std::vector<std::pair<int32_t, int32_t>> runs(const std::set<int32_t>& keys) {
+/// The sorted keys from 0 up in runs of near keys, each spanning fewer than `span` keys: the
+/// first and last key of each.
+std::vector<std::pair<int32_t, int32_t>> runs(const std::set<int32_t>& keys, int64_t span = kSpan) {
     std::vector<std::pair<int32_t, int32_t>> out;
     for (const int32_t key : keys) {
         if (key < 0)
             continue;
         if (!out.empty() && int64_t(key) - out.back().second <= kGap &&
-            int64_t(key) - out.back().first < kSpan)
+            int64_t(key) - out.back().first < span)
             out.back().second = key;
         else
             out.emplace_back(key, key);
@@ -78,6 +84,36 @@ std::vector<CDBClonePtr> readKeys(CPrstDBProxy& proxy, const std::set<int32_t>& 
 
 bool knownType(int32_t type) {
     return type == CDomainID::Device || type == CDomainID::UserRole;
+}
+
+/// (domain id, type) of each link of a memberships record, in key order.
+using TypedDomains = std::vector<std::pair<int32_t, int32_t>>;
+/// A domain's name as a list shows it, and whether it has one name record at most.
+using DomainNames = std::map<int32_t, std::pair<bool, std::string>>;
+
+/// The lists a memberships record of these domains writes: of ids, and of names where every
+/// domain's names are known.
+struct DomainLists {
+    std::string numbers;
+    bool named = true;
+    std::string names;
+};
+
+DomainLists listsOf(const TypedDomains& domains, const DomainNames& nameOf) {
+    std::vector<std::pair<std::string, std::string>> numbered;
+    std::vector<std::pair<std::string, std::string>> named;
+    DomainLists lists;
+    for (const auto& [domain, type] : domains) {
+        const std::string typeText = CDomainID::toDomainTypeString(type);
+        numbered.emplace_back(CNumberConversion::longToString(domain), typeText);
+        const auto& [known, name] = nameOf.at(domain);
+        lists.named = lists.named && known;
+        named.emplace_back(name, typeText);
+    }
+    lists.numbers = CPrstSecuredObjectImpl::domainList(CPrstDomainMemberships::text(numbered));
+    if (lists.named)
+        lists.names = CPrstSecuredObjectImpl::domainList(CPrstDomainMemberships::text(named));
+    return lists;
 }
 
 } // namespace
@@ -123,28 +159,36 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
         if (numberOf(row, CPrstSecuredObjectImpl::membershipsColumnName(), key))
             membershipKeys.insert(key);
 
-    // Each stored memberships record with its domain links in key order and the type of each
-    // linked domain-id record, a row per link, in one statement per run of near keys.
-    // Owner -> (link key -> domain-id record key); an owner whose links do not read as its
-    // own load reads them (a key twice, a column that is no number) gets no list.
+    // The domain links of a run of near memberships keys in key order, a row per link with the
+    // type of its domain-id record, and a row whose number has the bit (key - first key) of
+    // each stored memberships record, in one statement per run.
+    // Owner -> (link key -> domain-id record key); a stored owner without links gets an empty
+    // list, and an owner whose record is not stored or whose links do not read as its own load
+    // reads them (a key twice, a column that is no number) gets none.
     const std::string& listName = CPrstDomainMemberships::domainListName();
     std::map<int32_t, std::map<int32_t, int32_t>> entries;
     std::set<int32_t> unreadable;
+    std::set<int32_t> stored;
     std::map<int32_t, int32_t> typeOf;
-    for (const auto& [first, last] : runs(membershipKeys)) {
+    for (const auto& [first, last] : runs(membershipKeys, kMaskSpan)) {
         CStringMap arguments(false);
         arguments[CPrstNames::srcAttrName()] = listName;
         arguments.setLong("FIRST_PK", first);
         arguments.setLong("LAST_PK", last);
         for (const CDBClonePtr& row :
              memberships.selectEvery(linkRangeStatement(), arguments, kReadMode)) {
+            int64_t mask = 0;
+            if (numberOf(row, "STORED_KEYS", mask)) {
+                for (auto owner = membershipKeys.lower_bound(first);
+                     owner != membershipKeys.end() && *owner <= last; ++owner)
+                    if ((mask >> (*owner - first) & 1) != 0)
+                        stored.insert(*owner);
+                continue;
+            }
             int32_t owner = -1;
             if (!numberOf(row, "PK", owner) || membershipKeys.count(owner) == 0)
                 continue;
             std::map<int32_t, int32_t>& own = entries[owner];
-            int32_t link = -1;
-            if (!numberOf(row, "LINK_PK", link))
-                continue;
             int32_t record = -1;
             if (!numberOf(row, "LINK_SEQ_KEY", key) || !numberOf(row, "LINK_DEST_REF", record) ||
                 !own.emplace(key, record).second) {
@@ -156,12 +200,15 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
                 typeOf[record] = type;
         }
     }
-    for (const int32_t owner : unreadable)
-        entries.erase(owner);
+    for (const int32_t owner : membershipKeys)
+        if (stored.count(owner) == 0 || unreadable.count(owner) != 0)
+            entries.erase(owner);
+        else
+            entries.try_emplace(owner);
 
     // One look-up of each domain's names for the page: a domain of one name record shows its
     // name, of none its id; of several none of its owners gets a list of names.
-    std::map<int32_t, std::pair<bool, std::string>> nameOf;
+    DomainNames nameOf;
     for (const auto& [owner, own] : entries)
         for (const auto& [domain, record] : own) {
             if (nameOf.count(domain) != 0)
@@ -180,31 +227,29 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
             }
         }
 
+    // Owners of the same domains (most of a page) share the lists made for the first of them.
+    CPrstReadAhead& texts = memberships.readAhead();
+    std::map<TypedDomains, DomainLists> made;
+    TypedDomains typed;
     for (const auto& [owner, own] : entries) {
-        std::vector<std::pair<std::string, std::string>> numbered;
-        std::vector<std::pair<std::string, std::string>> named;
+        typed.clear();
         bool complete = true;
-        bool namesKnown = true;
         for (const auto& [domain, record] : own) {
             const auto found = typeOf.find(record);
             if (found == typeOf.end() || !knownType(found->second)) {
                 complete = false;
                 break;
             }
-            const std::string typeText = CDomainID::toDomainTypeString(found->second);
-            numbered.emplace_back(CNumberConversion::longToString(domain), typeText);
-            const auto& [known, name] = nameOf[domain];
-            namesKnown = namesKnown && known;
-            named.emplace_back(name, typeText);
+            typed.emplace_back(domain, found->second);
         }
         if (!complete)
             continue;
-        CPrstReadAhead& texts = memberships.readAhead();
-        texts.addText(listTag(true), owner,
-                      CPrstSecuredObjectImpl::domainList(CPrstDomainMemberships::text(numbered)));
-        if (namesKnown)
-            texts.addText(listTag(false), owner,
-                          CPrstSecuredObjectImpl::domainList(CPrstDomainMemberships::text(named)));
+        auto lists = made.find(typed);
+        if (lists == made.end())
+            lists = made.emplace(typed, listsOf(typed, nameOf)).first;
+        texts.addText(listTag(true), owner, lists->second.numbers);
+        if (lists->second.named)
+            texts.addText(listTag(false), owner, lists->second.names);
     }
 }
 

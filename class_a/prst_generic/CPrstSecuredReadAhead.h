@@ -9,8 +9,9 @@ class CPrstDBProxy;
 class CPrstDBSession;
 
 /// Reads what the secured-object records of a page of objects load, a statement per run of
-/// near keys rather than several per object: the secured-object records; their memberships
-/// records joined with the memberships' domain links and the linked domain-id records; and
+/// near keys rather than several per object: the secured-object records; the domain links of
+/// their memberships records with the linked domain-id records, and which of those memberships
+/// records are stored; and
 /// once per domain its name records. The secured-object proxy hands its records to the objects'
 /// own loads; the memberships proxy holds, for each stored memberships record, the domain
 /// list (of ids and of names) its object would write, made from the same rows. Each is taken
@@ -30,8 +31,8 @@ public:
     static const char* rangeStatement() { return "generic.pk_range"; }
     /// The tag of the domain lists read ahead, by memberships key: of ids, or of names.
     static const char* listTag(bool numbers) { return numbers ? "domain_ids" : "domain_names"; }
-    /// The memberships records of a range of keys joined with their domain links and the
-    /// linked domain-id records' types.
+    /// The domain links of a range of memberships keys with the linked domain-id records'
+    /// types, and which keys of the range (at most 63) have a memberships record.
     static const char* linkRangeStatement() { return "domain_memberships.pk_range_links"; }
 
 private:

@@ -267,7 +267,8 @@ TEST(CFbLookupPlan, ALookupsPageFetchesDoNotGrowWithItsTable) {
         {"binding.range", "dhcp_abindings4", {"'10.0.3.7'", "'10.0.3.9'"}},
         {"link2many.src.ref_name", "qel_domain_mships_links", {"'DOM_LIST'", "775"}},
         // One owner: a page of them descends the same indexes once per owner and link.
-        {"domain_memberships.pk_range_links", "qel_domain_mships", {"'DOM_LIST'", "775", "775"}},
+        {"domain_memberships.pk_range_links", "qel_domain_mships",
+         {"'DOM_LIST'", "775", "775", "775", "775", "775"}},
     };
     TempFolder small;
     TempFolder large;

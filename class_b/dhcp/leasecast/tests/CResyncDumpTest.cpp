@@ -1460,4 +1460,99 @@ TEST_F(CResyncRecordRunsTest, QueryPairsAndTimeRefuseWhatWouldReadAsOtherPairs) 
     }
 }
 
+// The memberships read ahead for a page stand in for each object's own load only where they
+// give what that load gives: rows around a binding's memberships as replication, class
+// prototypes and hand edits leave them, in both families.
+struct MembershipsCase {
+    const char* what;
+    /// The change, given the bindings table; `:sec` is the secured-object record and `:mships`
+    /// the memberships record of the binding of the eighth key.
+    const char* change;
+    bool fails;
+};
+
+const MembershipsCase kMembershipsCases[] = {
+    {"a memberships record that is gone, its links kept",
+     "DELETE FROM qel_domain_mships WHERE PK = :mships;", true},
+    {"a secured record without memberships reference",
+     "UPDATE qel_secured_object SET DOM_MEMBERSHIPS_REF = NULL WHERE PK = :sec;", true},
+    {"two secured records naming one memberships record",
+     "UPDATE qel_secured_object SET DOM_MEMBERSHIPS_REF = :mships WHERE PK = :sec + 1;", false},
+    {"a memberships record without links",
+     "DELETE FROM qel_domain_mships_links WHERE SRC_ATTR_REF = :mships;", false},
+    {"links moved to a memberships record of another list's links",
+     "UPDATE qel_domain_mships_links SET SRC_ATTR_REF = :mships WHERE SRC_ATTR_REF = "
+     "(SELECT DOM_MEMBERSHIPS_REF FROM qel_secured_object WHERE PK = :sec + 2);",
+     false},
+    {"a linked domain-id record without type",
+     "UPDATE qel_domain_id SET DOMAIN_TYPE = NULL WHERE PK IN (SELECT DEST_ATTR_REF FROM "
+     "qel_domain_mships_links WHERE SRC_ATTR_REF = :mships);",
+     false},
+    {"a link marked as without number",
+     "UPDATE qel_domain_mships_links SET DEST_SEQ_KEY = 4294967295 WHERE SRC_ATTR_REF = "
+     ":mships;",
+     true},
+    {"a link to a domain id above the signed range",
+     "UPDATE qel_domain_mships_links SET DEST_SEQ_KEY = 2147483648 WHERE SRC_ATTR_REF = "
+     ":mships;",
+     false},
+    {"a link to another binding's domain-id record",
+     "UPDATE qel_domain_mships_links SET DEST_ATTR_REF = (SELECT MAX(DEST_ATTR_REF) FROM "
+     "qel_domain_mships_links WHERE SRC_ATTR_REF = (SELECT DOM_MEMBERSHIPS_REF FROM "
+     "qel_secured_object WHERE PK = :sec + 3)) WHERE SRC_ATTR_REF = :mships;",
+     false},
+};
+
+void PrintTo(const MembershipsCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class CResyncMembershipsReadAheadTest : public CResyncBindInTurnTest,
+                                        public ::testing::WithParamInterface<MembershipsCase> {
+protected:
+    /// The change with the binding's keys put in, as isql statements.
+    static std::string statement(const std::string& change, const std::string& table) {
+        const std::string sec = "(SELECT SECURED_REF FROM " + table +
+                                " WHERE PK = (SELECT MIN(PK) + 7 FROM " + table + "))";
+        const std::string mships =
+            "(SELECT DOM_MEMBERSHIPS_REF FROM qel_secured_object WHERE PK = " + sec + ")";
+        return std::regex_replace(std::regex_replace(change, std::regex(":mships"), mships),
+                                  std::regex(":sec"), sec);
+    }
+    /// The family's copy with the range statements (true) or each object loading alone.
+    Run copiedBy(int family, bool ranges) {
+        hostCatalogues(ranges);
+        for (const std::string& name : files())
+            std::filesystem::remove(resync() + "/" + name);
+        return runJob(job(2, family));
+    }
+};
+
+TEST_P(CResyncMembershipsReadAheadTest, ACopyReadsEachBindingsDomainsAsItsOwnLoadDoes) {
+    const MembershipsCase& c = GetParam();
+    SCOPED_TRACE(c.what);
+    try {
+        for (int family : {4, 6}) {
+            SCOPED_TRACE(family);
+            storedThenChanged(family, CIGenericObjectDump::kBatchSize + 17,
+                              [&](const std::string& table) { return statement(c.change, table); });
+            if (HasFatalFailure())
+                return;
+            const Run alone = copiedBy(family, false);
+            const std::string aloneText = timeless(allFiles());
+            const Run paged = copiedBy(family, true);
+            EXPECT_EQ(paged.failure, alone.failure);
+            EXPECT_EQ(paged.failure.empty(), !c.fails) << paged.failure;
+            EXPECT_EQ(timeless(allFiles()), aloneText);
+            if (!c.fails)
+                EXPECT_NE(aloneText.find("domains=Administrators,Branch,Lab\n"), std::string::npos);
+        }
+    } catch (CException& e) {
+        FAIL() << e.text() << " at " << e.location();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RowsAroundTheMemberships, CResyncMembershipsReadAheadTest,
+                         ::testing::ValuesIn(kMembershipsCases));
+
 } // namespace
