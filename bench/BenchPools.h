@@ -69,10 +69,10 @@ inline void storePoolsAndFirstHost(CMasterController& master, const std::vector<
     BenchContext context(&master);
     CPrstDHCPContextView view(&context);
     CPrstDHCPInitializer initializer;
-    CPrstDBSession* session = initializer.init(
-        &view.prstContext(), 2, 1, 30, false,
-        {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup", "CPrstIPAddress",
-         "CPrstAddressPool", "CPrstAddressBinding"});
+    CPrstDBSession* session =
+        initializer.init(&view.prstContext(), 2, 1, 30, false,
+                         {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup",
+                          "CPrstIPAddress", "CPrstAddressPool", "CPrstAddressBinding"});
     view.prstContext().setController(initializer.controller());
     initializer.storeBuiltIns();
     for (const BenchPool& spec : pools) {
@@ -93,6 +93,33 @@ inline void storePoolsAndFirstHost(CMasterController& master, const std::vector<
     first->string(first->string() + "option host-name=\"pc-0\"\n");
     first->commit(kPrstArgument, kPrstDBMode);
     initializer.close();
+}
+
+/// The SQL that moves every binding into its pool, the pool's name the SQL text `poolName` of
+/// the binding B, and gives it the host name "pc-<i>" (i its object id / 16 - 101) in the form
+/// the first binding's was stored, then fails unless all `count` bindings have both. The check
+/// reads the whole table, so that the old row versions are gone before a benchmark reads it.
+inline std::string intoPoolsSQL(const std::string& poolName, int count, int32_t firstOID) {
+    return R"sql(
+UPDATE dhcp_abindings4 B SET POOL_OID =
+  (SELECT P.OID FROM dhcp_apools4 P WHERE P.NAME = )sql" +
+           poolName + R"sql(),
+  OPTIONS = REPLACE((SELECT F.OPTIONS FROM dhcp_abindings4 F WHERE F.OID = )sql" +
+           std::to_string(firstOID) + R"sql(), 'pc-0',
+    'pc-' || (B.OID / 16 - 101));
+COMMIT;
+SET TERM ^ ;
+EXECUTE BLOCK AS
+  DECLARE n INTEGER;
+BEGIN
+  SELECT COUNT(*) FROM dhcp_abindings4 WHERE POOL_OID > 0 AND OPTIONS LIKE '%host-name%'
+    INTO :n;
+  IF (n <> )sql" +
+           std::to_string(count) +
+           R"sql() THEN EXCEPTION NO_SUCH_GENERATOR 'bindings outside the pools';
+END^
+SET TERM ; ^
+)sql";
 }
 
 } // namespace bench

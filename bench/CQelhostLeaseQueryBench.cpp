@@ -16,8 +16,8 @@
 #include "class_a/oodb_persistence/tests/PersistenceTestClasses.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CHexStore.h"
-#include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 #include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbDatabase.h"
 #include "host/db/CFbFacade.h"
@@ -98,7 +98,8 @@ void macOf(int i, unsigned char* mac) {
 // hour-long leases, the commit as the modification time, each binding a member of Administrators
 // through a secured-object record of its own.
 std::string bindingRows(int from, int to, int64_t stamp) {
-    std::string script = R"sql(
+    std::string script =
+        R"sql(
 SET TERM ^ ;
 EXECUTE BLOCK AS
   DECLARE i INTEGER = @FROM@;
@@ -128,7 +129,8 @@ BEGIN
     END
     commit_at = @STAMP@ - MOD(:i, 1800);
     pk = NEXT VALUE FOR dhcp_abindings4;
-)sql" + bench::bindingMembershipSQL() + R"sql(    INSERT INTO dhcp_abindings4 (PK, OID, MOD_TIME, SECURED_REF, SECURED_REF_CL, BOOT_PROTO,
+)sql" + bench::bindingMembershipSQL() +
+        R"sql(    INSERT INTO dhcp_abindings4 (PK, OID, MOD_TIME, SECURED_REF, SECURED_REF_CL, BOOT_PROTO,
         FIXED, TID_TYPE, TID, RELAY, IPADDR, LEASE_COMMIT, LEASE_EXPIRE, POOL_OID, POLICIES,
         CLIENT_ID, LEASE_DURATION, ACCOUNT_OID)
       VALUES (:pk, (:pk + 100) * 16, :commit_at, :sec, 'CPrstSecuredObjectImpl[simple]', 'dhcpv4',
@@ -205,15 +207,17 @@ std::string ackOf(int i) {
     option(kOptServerId, {127, 0, 0, 1});
     option(kOptLeaseTime, {0, 0, kLeaseDuration >> 8, kLeaseDuration & 0xFF});
     option(kOptRenewalTime, {0, 0, (kLeaseDuration / 2) >> 8, (kLeaseDuration / 2) & 0xFF});
-    option(kOptRebindingTime, {0, 0, (kLeaseDuration * 7 / 8) >> 8, (kLeaseDuration * 7 / 8) & 0xFF});
+    option(kOptRebindingTime,
+           {0, 0, (kLeaseDuration * 7 / 8) >> 8, (kLeaseDuration * 7 / 8) & 0xFF});
     option(kOptSubnetMask, {255, 255, 255, 0});
     option(kOptRouter, {r[0], r[1], r[2], r[3]});
     unsigned char mac[6];
     macOf(i, mac);
     option(kOptClientId, {kHtypeEthernet, mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]});
     // Relay agent information: circuit id "port" and the relay's number.
-    option(kOptRelayInfo, {kSubCircuitId, 6, 'p', 'o', 'r', 't', static_cast<unsigned char>(i / 250 % 250 / 10 + '0'),
-                static_cast<unsigned char>(i / 250 % 10 + '0')});
+    option(kOptRelayInfo, {kSubCircuitId, 6, 'p', 'o', 'r', 't',
+                           static_cast<unsigned char>(i / 250 % 250 / 10 + '0'),
+                           static_cast<unsigned char>(i / 250 % 10 + '0')});
     p[at++] = kOptEnd;
     // The record keeps the bytes in the hex store's text form.
     return qel::CHexStore(p, sizeof p, "-").string();
@@ -247,7 +251,8 @@ void storeAcks(qel::host::CFbAttachment& db, int count, int64_t stamp) {
             const std::string id = clientIdOf(i);
             statement->bind(0, id, *transaction);
             statement->bind(1, ackOf(i), *transaction);
-            statement->bind(2, CPrstPkt::keyOf("request/ack", qel::CHexStore(id), qel::CHexStore(id)),
+            statement->bind(2,
+                            CPrstPkt::keyOf("request/ack", qel::CHexStore(id), qel::CHexStore(id)),
                             *transaction);
             statement->bind(3, std::to_string(stamp - i % 1800), *transaction);
             statement->execute(*transaction);
@@ -375,9 +380,8 @@ public:
         for (int family : {4, 6}) {
             const std::string prefix = family == 4 ? "ipv4.dhcpv4." : "ipv6.dhcpv6.";
             text += prefix + "listen.address=" + (family == 4 ? "127.0.0.1" : "::1") + "\n" +
-                    prefix + "listen.port=" +
-                    std::to_string(family == 4 ? _port : freePort(6)) + "\n" + prefix +
-                    "options.specfile=" + QEL_DHCP_SPEC_DIR + "/options" +
+                    prefix + "listen.port=" + std::to_string(family == 4 ? _port : freePort(6)) +
+                    "\n" + prefix + "options.specfile=" + QEL_DHCP_SPEC_DIR + "/options" +
                     std::to_string(family) + ".specfile\n";
         }
         const std::string config = _folder.write("qel.conf", text);
@@ -442,26 +446,10 @@ private:
         bool created = false;
         auto db = qel::host::CFbDatabase::open(_folder.path("db"), "leases", created);
         // IPADDR is '010.<a>.<b>.<c>' with each part in three digits.
-        std::string script = R"sql(
-UPDATE dhcp_abindings4 B SET POOL_OID =
-  (SELECT P.OID FROM dhcp_apools4 P WHERE P.NAME = 'net-' ||
-     CAST(SUBSTRING(B.IPADDR FROM 5 FOR 3) AS INTEGER) || '-' ||
-     CAST(SUBSTRING(B.IPADDR FROM 9 FOR 3) AS INTEGER)),
-  OPTIONS = REPLACE((SELECT F.OPTIONS FROM dhcp_abindings4 F WHERE F.OID = FIRST_OID), 'pc-0',
-    'pc-' || (B.OID / 16 - 101));
-COMMIT;
-SET TERM ^ ;
-EXECUTE BLOCK AS
-  DECLARE n INTEGER;
-BEGIN
-  SELECT COUNT(*) FROM dhcp_abindings4 WHERE POOL_OID > 0 AND OPTIONS LIKE '%host-name%'
-    INTO :n;
-  IF (n <> BINDING_COUNT) THEN EXCEPTION NO_SUCH_GENERATOR 'bindings outside the pools';
-END^
-SET TERM ; ^
-)sql";
-        script.replace(script.find("BINDING_COUNT"), 13, std::to_string(count));
-        script.replace(script.find("FIRST_OID"), 9, std::to_string(kFirstOID));
+        const std::string script = bench::intoPoolsSQL(
+            "'net-' || CAST(SUBSTRING(B.IPADDR FROM 5 FOR 3) AS INTEGER) || '-' || "
+            "CAST(SUBSTRING(B.IPADDR FROM 9 FOR 3) AS INTEGER)",
+            count, kFirstOID);
         qel::host::CFbScript::run(*db, script, "bench pools");
         db->detach();
     }
@@ -486,7 +474,6 @@ Server& serverFor(int count) {
 }
 
 enum class Kind { Address, ClientId, Mac };
-
 
 /// The requestor: a relay agent's DHCPLEASEQUERY, giaddr its own address.
 class Requestor {
@@ -610,8 +597,8 @@ void BM_LeaseQueryThroughHost(benchmark::State& state) {
     }
     const double cpu = server->host().cpuSeconds() - cpuBefore;
     state.SetItemsProcessed(state.iterations());
-    state.counters["host_cpu_us_per_answer"] =
-        benchmark::Counter(cpu * 1e6 / static_cast<double>(std::max<int64_t>(1, state.iterations())));
+    state.counters["host_cpu_us_per_answer"] = benchmark::Counter(
+        cpu * 1e6 / static_cast<double>(std::max<int64_t>(1, state.iterations())));
 }
 
 void arguments(benchmark::internal::Benchmark* b) {

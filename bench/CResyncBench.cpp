@@ -19,11 +19,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,25 +64,9 @@ struct Setup : bench::BindingDatabase<test::TestController> {
         bench::storePoolsAndFirstHost(master, specs, kFirstOID);
         bool created = false;
         auto db = host::CFbDatabase::open(dir.path(), "bench", created);
-        // The binding of OID (i + 101) x 16 holds address i; the whole table is read once
-        // afterwards, so that the old row versions are gone before the copy.
-        std::string script = R"sql(
-UPDATE dhcp_abindings4 B SET POOL_OID =
-  (SELECT P.OID FROM dhcp_apools4 P WHERE P.NAME = 'net-' || ((B.OID / 16 - 101) / 1024)),
-  OPTIONS = REPLACE((SELECT F.OPTIONS FROM dhcp_abindings4 F WHERE F.OID = FIRST_OID), 'pc-0',
-    'pc-' || (B.OID / 16 - 101));
-COMMIT;
-SET TERM ^ ;
-EXECUTE BLOCK AS
-  DECLARE n INTEGER;
-BEGIN
-  SELECT COUNT(*) FROM dhcp_abindings4 WHERE POOL_OID > 0 INTO :n;
-  IF (n <> BINDING_COUNT) THEN EXCEPTION NO_SUCH_GENERATOR 'bindings outside the pools';
-END^
-SET TERM ; ^
-)sql";
-        script.replace(script.find("BINDING_COUNT"), 13, std::to_string(kBindings));
-        script.replace(script.find("FIRST_OID"), 9, std::to_string(kFirstOID));
+        // The binding of object id (i + 101) x 16 holds address i.
+        const std::string script =
+            bench::intoPoolsSQL("'net-' || ((B.OID / 16 - 101) / 1024)", kBindings, kFirstOID);
         host::CFbScript::run(*db, script, "bench pools");
         db->detach();
     }
@@ -93,14 +77,17 @@ SET TERM ; ^
     }
 };
 
-Setup& setup() { return bench::setupOnce<Setup>(); }
+Setup& setup() {
+    return bench::setupOnce<Setup>();
+}
 
 // One iteration is a whole job of the DHCP classes (job number 2), the bindings among them.
 void BM_ResyncDumpsTheBindings(benchmark::State& state) {
     Setup& s = setup();
     int64_t objects = 0;
     for (auto _ : state) {
-        CResyncSubTLS job(CResyncJob(&s.master, 2, new bench::BenchContext(&s.master), 7, s.peer()));
+        CResyncSubTLS job(
+            CResyncJob(&s.master, 2, new bench::BenchContext(&s.master), 7, s.peer()));
         try {
             job.open();
             while (job.step()) {
