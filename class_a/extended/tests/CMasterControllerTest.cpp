@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/utsname.h>
 #include <thread>
@@ -197,6 +198,16 @@ TEST(CMasterControllerPaths, AreOneValueWhenManyThreadsAskFirstAtOnce) {
     constexpr int kThreads = 8;
     std::atomic<int> waiting{kThreads};
     std::vector<std::array<std::string, 6>> seen(kThreads);
+    // The six paths, in the order of the expected values below.
+    using Ask = std::function<std::string()>;
+    const std::array<Ask, 6> ask = {
+        Ask([&] { return controller.programDirectory(); }),
+        Ask([&] { return controller.storagePath(); }),
+        Ask([&] { return controller.databasePath(); }),
+        Ask([&] { return controller.pluginDirectory(); }),
+        Ask([&] { return controller.extraDirectoryA(); }),
+        Ask([&] { return controller.extraDirectoryB(); }),
+    };
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
@@ -204,28 +215,9 @@ TEST(CMasterControllerPaths, AreOneValueWhenManyThreadsAskFirstAtOnce) {
             while (waiting.load() > 0)
                 std::this_thread::yield();
             // Each thread asks in another order, so that every path is someone's first.
-            auto& out = seen[t];
-            for (int i = 0; i < 6; ++i) {
-                switch ((i + t) % 6) {
-                case 0:
-                    out[0] = controller.programDirectory();
-                    break;
-                case 1:
-                    out[1] = controller.storagePath();
-                    break;
-                case 2:
-                    out[2] = controller.databasePath();
-                    break;
-                case 3:
-                    out[3] = controller.pluginDirectory();
-                    break;
-                case 4:
-                    out[4] = controller.extraDirectoryA();
-                    break;
-                default:
-                    out[5] = controller.extraDirectoryB();
-                    break;
-                }
+            for (size_t i = 0; i < ask.size(); ++i) {
+                const size_t which = (i + t) % ask.size();
+                seen[t][which] = ask[which]();
             }
         });
     for (auto& thread : threads)
