@@ -97,16 +97,17 @@ inline void storePoolsAndFirstHost(CMasterController& master, const std::vector<
 
 /// The SQL that moves every binding into its pool, the pool's name the SQL text `poolName` of
 /// the binding B, and gives it the host name "pc-<i>" (i its object id / 16 - 101) in the form
-/// the first binding's was stored, then fails unless all `count` bindings have both. The check
+/// the first binding's was stored (as text, so that the engine stores it in one segment, as the
+/// server's own write does), then fails unless all `count` bindings have both. The check
 /// reads the whole table, so that the old row versions are gone before a benchmark reads it.
 inline std::string intoPoolsSQL(const std::string& poolName, int count, int32_t firstOID) {
     return R"sql(
 UPDATE dhcp_abindings4 B SET POOL_OID =
   (SELECT P.OID FROM dhcp_apools4 P WHERE P.NAME = )sql" +
            poolName + R"sql(),
-  OPTIONS = REPLACE((SELECT F.OPTIONS FROM dhcp_abindings4 F WHERE F.OID = )sql" +
+  OPTIONS = CAST(REPLACE((SELECT F.OPTIONS FROM dhcp_abindings4 F WHERE F.OID = )sql" +
            std::to_string(firstOID) + R"sql(), 'pc-0',
-    'pc-' || (B.OID / 16 - 101));
+    'pc-' || (B.OID / 16 - 101)) AS VARCHAR(8000));
 COMMIT;
 SET TERM ^ ;
 EXECUTE BLOCK AS
