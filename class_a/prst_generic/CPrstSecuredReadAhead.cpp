@@ -63,15 +63,16 @@ std::vector<std::pair<int32_t, int32_t>> runs(const std::set<int32_t>& keys, int
     return out;
 }
 
-/// The records of the keys, read by ranges; with `keep` each goes into the proxy's read-ahead.
-std::vector<CDBClonePtr> readKeys(CPrstDBProxy& proxy, const std::set<int32_t>& keys, bool keep) {
+/// The rows of the keys that the range statement selects, read by ranges; with `keep` each
+/// goes into the proxy's read-ahead.
+std::vector<CDBClonePtr> readKeys(CPrstDBProxy& proxy, const std::set<int32_t>& keys, bool keep,
+                                  const char* statement = CPrstSecuredReadAhead::rangeStatement()) {
     std::vector<CDBClonePtr> found;
     for (const auto& [first, last] : runs(keys)) {
         CStringMap arguments(false);
         arguments.setLong("FIRST_PK", first);
         arguments.setLong("LAST_PK", last);
-        CDBRecordBatch rows =
-            proxy.selectEvery(CPrstSecuredReadAhead::rangeStatement(), arguments, kReadMode);
+        CDBRecordBatch rows = proxy.selectEvery(statement, arguments, kReadMode);
         for (const CDBClonePtr& row : rows)
             if (keys.count(static_cast<int32_t>(row->primaryKey())) != 0) {
                 if (keep)
@@ -143,8 +144,10 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
     }
     CPrstDBProxy& secured = *proxies[0];
     CPrstDBProxy& memberships = *proxies[1];
+    CPrstDBProxy& ids = *proxies[3];
     CPrstDBProxy& names = *proxies[4];
     if (!secured.hasStatement(rangeStatement()) || !memberships.hasStatement(linkRangeStatement()) ||
+        !ids.hasStatement(typeRangeStatement()) ||
         !names.hasStatement(CPrstDomainNameID::idStatement()))
         return;
     _filled = {&secured, &memberships};
@@ -159,9 +162,9 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
         if (numberOf(row, CPrstSecuredObjectImpl::membershipsColumnName(), key))
             membershipKeys.insert(key);
 
-    // The domain links of a run of near memberships keys in key order, a row per link with the
-    // type of its domain-id record, and a row whose number has the bit (key - first key) of
-    // each stored memberships record, in one statement per run.
+    // The domain links of a run of near memberships keys, a row per link, and a row whose
+    // number has the bit (key - first key) of each stored memberships record, in one
+    // statement per run.
     // Owner -> (link key -> domain-id record key); a stored owner without links gets an empty
     // list, and an owner whose record is not stored or whose links do not read as its own load
     // reads them (a key twice, a column that is no number) gets none.
@@ -169,7 +172,6 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
     std::map<int32_t, std::map<int32_t, int32_t>> entries;
     std::set<int32_t> unreadable;
     std::set<int32_t> stored;
-    std::map<int32_t, int32_t> typeOf;
     for (const auto& [first, last] : runs(membershipKeys, kMaskSpan)) {
         CStringMap arguments(false);
         arguments[CPrstNames::srcAttrName()] = listName;
@@ -191,13 +193,8 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
             std::map<int32_t, int32_t>& own = entries[owner];
             int32_t record = -1;
             if (!numberOf(row, "LINK_SEQ_KEY", key) || !numberOf(row, "LINK_DEST_REF", record) ||
-                !own.emplace(key, record).second) {
+                !own.emplace(key, record).second)
                 unreadable.insert(owner);
-                continue;
-            }
-            int32_t type = 0;
-            if (numberOf(row, "LINKED_DOMAIN_TYPE", type))
-                typeOf[record] = type;
         }
     }
     for (const int32_t owner : membershipKeys)
@@ -205,6 +202,19 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
             entries.erase(owner);
         else
             entries.try_emplace(owner);
+
+    // The types of the linked domain-id records, by runs of their keys: each binding's records
+    // are made with it, so those of a page lie near one another. A record that is not there
+    // or has no type gets none.
+    std::set<int32_t> idKeys;
+    for (const auto& [owner, own] : entries)
+        for (const auto& [domain, record] : own)
+            idKeys.insert(record);
+    std::map<int32_t, int32_t> typeOf;
+    int32_t type = 0;
+    for (const CDBClonePtr& row : readKeys(ids, idKeys, false, typeRangeStatement()))
+        if (numberOf(row, "DOMAIN_TYPE", type))
+            typeOf[static_cast<int32_t>(row->primaryKey())] = type;
 
     // One look-up of each domain's names for the page: a domain of one name record shows its
     // name, of none its id; of several none of its owners gets a list of names.
