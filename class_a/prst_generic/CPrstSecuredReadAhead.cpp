@@ -63,16 +63,15 @@ std::vector<std::pair<int32_t, int32_t>> runs(const std::set<int32_t>& keys, int
     return out;
 }
 
-/// The rows of the keys that the range statement selects, read by ranges; with `keep` each
-/// goes into the proxy's read-ahead.
-std::vector<CDBClonePtr> readKeys(CPrstDBProxy& proxy, const std::set<int32_t>& keys, bool keep,
-                                  const char* statement = CPrstSecuredReadAhead::rangeStatement()) {
+/// The records of the keys, read by ranges; with `keep` each goes into the proxy's read-ahead.
+std::vector<CDBClonePtr> readKeys(CPrstDBProxy& proxy, const std::set<int32_t>& keys, bool keep) {
     std::vector<CDBClonePtr> found;
     for (const auto& [first, last] : runs(keys)) {
         CStringMap arguments(false);
         arguments.setLong("FIRST_PK", first);
         arguments.setLong("LAST_PK", last);
-        CDBRecordBatch rows = proxy.selectEvery(statement, arguments, kReadMode);
+        CDBRecordBatch rows =
+            proxy.selectEvery(CPrstSecuredReadAhead::rangeStatement(), arguments, kReadMode);
         for (const CDBClonePtr& row : rows)
             if (keys.count(static_cast<int32_t>(row->primaryKey())) != 0) {
                 if (keep)
@@ -203,18 +202,36 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
         else
             entries.try_emplace(owner);
 
-    // The types of the linked domain-id records, by runs of their keys: each binding's records
-    // are made with it, so those of a page lie near one another. A record that is not there
-    // or has no type gets none.
+    // The known types of the linked domain-id records, by runs of near keys (each binding's
+    // records are made with it, so those of a page lie near one another): a row per run whose
+    // numbers have the bit (key - first key) of each record of the type. A record that is not
+    // there or has no known type has neither.
     std::set<int32_t> idKeys;
     for (const auto& [owner, own] : entries)
         for (const auto& [domain, record] : own)
             idKeys.insert(record);
     std::map<int32_t, int32_t> typeOf;
-    int32_t type = 0;
-    for (const CDBClonePtr& row : readKeys(ids, idKeys, false, typeRangeStatement()))
-        if (numberOf(row, "DOMAIN_TYPE", type))
-            typeOf[static_cast<int32_t>(row->primaryKey())] = type;
+    for (const auto& [first, last] : runs(idKeys, kMaskSpan)) {
+        CStringMap arguments(false);
+        arguments.setLong("DEVICE", CDomainID::Device);
+        arguments.setLong("USER_ROLE", CDomainID::UserRole);
+        arguments.setLong("FIRST_PK", first);
+        arguments.setLong("LAST_PK", last);
+        for (const CDBClonePtr& row : ids.selectEvery(typeRangeStatement(), arguments, kReadMode)) {
+            int64_t devices = 0;
+            int64_t roles = 0;
+            numberOf(row, "DEVICE_KEYS", devices);
+            numberOf(row, "USER_ROLE_KEYS", roles);
+            for (auto record = idKeys.lower_bound(first); record != idKeys.end() && *record <= last;
+                 ++record) {
+                const int64_t bit = int64_t(1) << (*record - first);
+                if ((devices & bit) != 0)
+                    typeOf[*record] = CDomainID::Device;
+                else if ((roles & bit) != 0)
+                    typeOf[*record] = CDomainID::UserRole;
+            }
+        }
+    }
 
     // One look-up of each domain's names for the page: a domain of one name record shows its
     // name, of none its id; of several none of its owners gets a list of names.

@@ -34,7 +34,7 @@ public:
     /// The domain links of a range of memberships keys, and which keys of the range (at most
     /// 63) have a memberships record.
     static const char* linkRangeStatement() { return "domain_memberships.pk_range_links"; }
-    /// The keys and domain types of the domain-id records of a range of keys.
+    /// For a range of domain-id keys (at most 63), which have a record of each known type.
     static const char* typeRangeStatement() { return "domainid.pk_range_types"; }
 
 private:

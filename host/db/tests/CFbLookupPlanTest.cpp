@@ -271,8 +271,8 @@ TEST(CFbLookupPlan, ALookupsPageFetchesDoNotGrowWithItsTable) {
          {"'DOM_LIST'", "775", "775", "775", "775", "775"}},
         {"domain_memberships.pk_range_links", "qel_domain_mships",
          {"'DOM_LIST'", "751", "800", "751", "751", "800"}},
-        {"domainid.pk_range_types", "qel_domain_id", {"775", "775"}},
-        {"domainid.pk_range_types", "qel_domain_id", {"751", "800"}},
+        {"domainid.pk_range_types", "qel_domain_id", {"0", "775", "1", "775", "775", "775"}},
+        {"domainid.pk_range_types", "qel_domain_id", {"0", "751", "1", "751", "751", "800"}},
     };
     TempFolder small;
     TempFolder large;
