@@ -1605,6 +1605,10 @@ const MembershipsCase kDomainIdCases[] = {
      false},
 };
 
+// The cases whose eighth binding gets no list ahead though its copy succeeds: it loads alone.
+const std::set<std::string> kLoadedAlone = {
+    "a link to a domain-id record far beyond the page's that has no type"};
+
 class CResyncDomainTypesReadAheadTest : public CResyncMembershipsReadAheadTest {
 protected:
     /// The case's change as isql statements, given the bindings table.
@@ -1683,10 +1687,11 @@ TEST_P(CResyncDomainTypesReadAheadTest, ACopyReadsEachBindingsDomainsAsItsOwnLoa
             EXPECT_EQ(paged.failure, alone.failure);
             EXPECT_EQ(paged.failure.empty(), !c.fails) << paged.failure;
             EXPECT_EQ(timeless(allFiles()), aloneText);
-            // The other bindings' lists are read ahead whatever this one's records hold.
+            // The other bindings' lists are read ahead whatever this one's records hold, and
+            // its own wherever they give the list its own load makes.
             this->family(family);
-            const size_t listed = listedAhead();
-            EXPECT_GE(listed, size_t(CIGenericObjectDump::kBatchSize - 1));
+            const bool unlisted = c.fails || kLoadedAlone.count(c.what) != 0;
+            EXPECT_EQ(listedAhead(), size_t(CIGenericObjectDump::kBatchSize - (unlisted ? 1 : 0)));
         }
     } catch (CException& e) {
         FAIL() << e.text() << " at " << e.location();
