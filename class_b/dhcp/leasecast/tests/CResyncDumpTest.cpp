@@ -1555,12 +1555,12 @@ TEST_P(CResyncMembershipsReadAheadTest, ACopyReadsEachBindingsDomainsAsItsOwnLoa
 INSTANTIATE_TEST_SUITE_P(RowsAroundTheMemberships, CResyncMembershipsReadAheadTest,
                          ::testing::ValuesIn(kMembershipsCases));
 
-
 // The types of the domain-id records that a page's links name are read by runs of their keys,
 // apart from the links; a page's lists stand in for each object's own load only where they
 // give what it gives, wherever those records lie and whatever they hold. `:mships` is the
 // memberships record of the eighth binding (one link, to Administrators) and `:lab` that of
 // the seventh (Administrators, Branch and Lab).
+
 /// The eighth binding's domain-id record copied to the key `to` gives of its key KEY, in place
 /// of what held that key (the other family's copy), and its link moved there.
 std::string moved(const std::string& to) {
@@ -1571,8 +1571,32 @@ std::string moved(const std::string& to) {
            std::regex_replace(to, std::regex("KEY"), "PK") +
            ", DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE FROM qel_domain_id WHERE PK IN (SELECT "
            "DEST_ATTR_REF FROM qel_domain_mships_links WHERE SRC_ATTR_REF = :mships);"
-           "UPDATE qel_domain_mships_links SET DEST_ATTR_REF = " + target + " WHERE SRC_ATTR_REF = :mships;";
+           "UPDATE qel_domain_mships_links SET DEST_ATTR_REF = " +
+           target + " WHERE SRC_ATTR_REF = :mships;";
 }
+
+/// Every domain-id record copied to the key `spacing` x its key + 1,000,000 (in place of the
+/// other family's copies) and every link moved to its copy.
+std::string spread(const std::string& spacing) {
+    return std::regex_replace(
+        "DELETE FROM qel_domain_id WHERE PK >= 1000000;"
+        "INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE) SELECT "
+        "1000000 + N * PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE FROM qel_domain_id;"
+        "UPDATE qel_domain_mships_links SET DEST_ATTR_REF = 1000000 + N * DEST_ATTR_REF;",
+        std::regex("\\bN\\b"), spacing);
+}
+
+const std::string kFar = moved("KEY + 100000");
+const std::string kFarLeavingUnknown =
+    moved("KEY + 5000") + "UPDATE qel_domain_id SET DOMAIN_TYPE = 7 WHERE PK IN (SELECT "
+                          "DEST_ATTR_REF - 5000 FROM qel_domain_mships_links WHERE "
+                          "SRC_ATTR_REF = :mships);";
+const std::string kFarWithoutType =
+    kFar + "UPDATE qel_domain_id SET DOMAIN_TYPE = NULL WHERE PK > 100000;";
+const std::string kLargest = moved("2147483647");
+const std::string kNegative = moved("-5");
+const std::string kSpread32 = spread("32");
+const std::string kSpread33 = spread("33");
 
 const MembershipsCase kDomainIdCases[] = {
     {"two links of a binding to one domain-id record",
@@ -1580,28 +1604,21 @@ const MembershipsCase kDomainIdCases[] = {
      "qel_domain_mships_links WHERE SRC_ATTR_REF = :lab) WHERE SRC_ATTR_REF = :lab;",
      false},
     {"a linked domain-id record of the other known type",
-     "UPDATE qel_domain_id SET DOMAIN_TYPE = 1 - DOMAIN_TYPE WHERE PK = (SELECT MAX(DEST_ATTR_REF) "
-     "FROM qel_domain_mships_links WHERE SRC_ATTR_REF = :lab);",
+     "UPDATE qel_domain_id SET DOMAIN_TYPE = 1 - DOMAIN_TYPE WHERE PK = (SELECT "
+     "MAX(DEST_ATTR_REF) FROM qel_domain_mships_links WHERE SRC_ATTR_REF = :lab);",
      false},
-    {"a link to a domain-id record far beyond the page's", nullptr, false},
-    {"a link to a far domain-id record, the one it replaced left of no known type", nullptr,
+    {"a link to a domain-id record far beyond the page's", kFar.c_str(), false},
+    {"a link to a far domain-id record, the one it replaced left of no known type",
+     kFarLeavingUnknown.c_str(), false},
+    {"a link to a domain-id record far beyond the page's that has no type", kFarWithoutType.c_str(),
      false},
-    {"a link to a domain-id record far beyond the page's that has no type", nullptr, false},
-    {"a link to the domain-id record of the largest key", nullptr, false},
-    {"a link to a domain-id record of a negative key", nullptr, true},
+    {"a link to the domain-id record of the largest key", kLargest.c_str(), false},
+    {"a link to a domain-id record of a negative key", kNegative.c_str(), true},
     {"a link to the key no domain-id record has",
      "UPDATE qel_domain_mships_links SET DEST_ATTR_REF = -1 WHERE SRC_ATTR_REF = :mships;", true},
-    {"every link to a domain-id record of its own 32 keys after the one before",
-     "DELETE FROM qel_domain_id WHERE PK >= 1000000;"
-     "INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE) SELECT "
-     "1000000 + 32 * PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE FROM qel_domain_id;"
-     "UPDATE qel_domain_mships_links SET DEST_ATTR_REF = 1000000 + 32 * DEST_ATTR_REF;",
+    {"every link to a domain-id record of its own 32 keys after the one before", kSpread32.c_str(),
      false},
-    {"every link to a domain-id record of its own 33 keys after the one before",
-     "DELETE FROM qel_domain_id WHERE PK >= 1000000;"
-     "INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE) SELECT "
-     "1000000 + 33 * PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE FROM qel_domain_id;"
-     "UPDATE qel_domain_mships_links SET DEST_ATTR_REF = 1000000 + 33 * DEST_ATTR_REF;",
+    {"every link to a domain-id record of its own 33 keys after the one before", kSpread33.c_str(),
      false},
 };
 
@@ -1613,29 +1630,11 @@ class CResyncDomainTypesReadAheadTest : public CResyncMembershipsReadAheadTest {
 protected:
     /// The case's change as isql statements, given the bindings table.
     static std::string change(const MembershipsCase& c, const std::string& table) {
-        const std::string what = c.what;
-        std::string text;
-        if (c.change != nullptr)
-            text = c.change;
-        else if (what == "a link to a domain-id record far beyond the page's")
-            text = moved("KEY + 100000");
-        else if (what == "a link to a far domain-id record, the one it replaced left of no known "
-                         "type")
-            text = moved("KEY + 5000") +
-                   "UPDATE qel_domain_id SET DOMAIN_TYPE = 7 WHERE PK IN (SELECT DEST_ATTR_REF - "
-                   "5000 FROM qel_domain_mships_links WHERE SRC_ATTR_REF = :mships);";
-        else if (what == "a link to a domain-id record far beyond the page's that has no type")
-            text = moved("KEY + 100000") +
-                   "UPDATE qel_domain_id SET DOMAIN_TYPE = NULL WHERE PK > 100000;";
-        else if (what == "a link to the domain-id record of the largest key")
-            text = moved("2147483647");
-        else if (what == "a link to a domain-id record of a negative key")
-            text = moved("-5");
         const std::string sec = "(SELECT SECURED_REF FROM " + table +
                                 " WHERE PK = (SELECT MIN(PK) + 6 FROM " + table + "))";
         const std::string lab =
             "(SELECT DOM_MEMBERSHIPS_REF FROM qel_secured_object WHERE PK = " + sec + ")";
-        return statement(std::regex_replace(text, std::regex(":lab"), lab), table);
+        return statement(std::regex_replace(c.change, std::regex(":lab"), lab), table);
     }
     /// How many of the first page's bindings get both domain lists read ahead.
     size_t listedAhead() {
