@@ -143,8 +143,10 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
     }
     CPrstDBProxy& secured = *proxies[0];
     CPrstDBProxy& memberships = *proxies[1];
+    CPrstDBProxy& ids = *proxies[3];
     CPrstDBProxy& names = *proxies[4];
     if (!secured.hasStatement(rangeStatement()) || !memberships.hasStatement(linkRangeStatement()) ||
+        !ids.hasStatement(typeRangeStatement()) ||
         !names.hasStatement(CPrstDomainNameID::idStatement()))
         return;
     _filled = {&secured, &memberships};
@@ -159,9 +161,9 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
         if (numberOf(row, CPrstSecuredObjectImpl::membershipsColumnName(), key))
             membershipKeys.insert(key);
 
-    // The domain links of a run of near memberships keys in key order, a row per link with the
-    // type of its domain-id record, and a row whose number has the bit (key - first key) of
-    // each stored memberships record, in one statement per run.
+    // The domain links of a run of near memberships keys, a row per link, and a row whose
+    // number has the bit (key - first key) of each stored memberships record, in one
+    // statement per run.
     // Owner -> (link key -> domain-id record key); a stored owner without links gets an empty
     // list, and an owner whose record is not stored or whose links do not read as its own load
     // reads them (a key twice, a column that is no number) gets none.
@@ -169,7 +171,6 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
     std::map<int32_t, std::map<int32_t, int32_t>> entries;
     std::set<int32_t> unreadable;
     std::set<int32_t> stored;
-    std::map<int32_t, int32_t> typeOf;
     for (const auto& [first, last] : runs(membershipKeys, kMaskSpan)) {
         CStringMap arguments(false);
         arguments[CPrstNames::srcAttrName()] = listName;
@@ -191,13 +192,8 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
             std::map<int32_t, int32_t>& own = entries[owner];
             int32_t record = -1;
             if (!numberOf(row, "LINK_SEQ_KEY", key) || !numberOf(row, "LINK_DEST_REF", record) ||
-                !own.emplace(key, record).second) {
+                !own.emplace(key, record).second)
                 unreadable.insert(owner);
-                continue;
-            }
-            int32_t type = 0;
-            if (numberOf(row, "LINKED_DOMAIN_TYPE", type))
-                typeOf[record] = type;
         }
     }
     for (const int32_t owner : membershipKeys)
@@ -205,6 +201,37 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
             entries.erase(owner);
         else
             entries.try_emplace(owner);
+
+    // The known types of the linked domain-id records, by runs of near keys (each binding's
+    // records are made with it, so those of a page lie near one another): a row per run whose
+    // numbers have the bit (key - first key) of each record of the type. A record that is not
+    // there or has no known type has neither.
+    std::set<int32_t> idKeys;
+    for (const auto& [owner, own] : entries)
+        for (const auto& [domain, record] : own)
+            idKeys.insert(record);
+    std::map<int32_t, int32_t> typeOf;
+    for (const auto& [first, last] : runs(idKeys, kMaskSpan)) {
+        CStringMap arguments(false);
+        arguments.setLong("DEVICE", CDomainID::Device);
+        arguments.setLong("USER_ROLE", CDomainID::UserRole);
+        arguments.setLong("FIRST_PK", first);
+        arguments.setLong("LAST_PK", last);
+        for (const CDBClonePtr& row : ids.selectEvery(typeRangeStatement(), arguments, kReadMode)) {
+            int64_t devices = 0;
+            int64_t roles = 0;
+            numberOf(row, "DEVICE_KEYS", devices);
+            numberOf(row, "USER_ROLE_KEYS", roles);
+            for (auto record = idKeys.lower_bound(first); record != idKeys.end() && *record <= last;
+                 ++record) {
+                const int64_t bit = int64_t(1) << (*record - first);
+                if ((devices & bit) != 0)
+                    typeOf[*record] = CDomainID::Device;
+                else if ((roles & bit) != 0)
+                    typeOf[*record] = CDomainID::UserRole;
+            }
+        }
+    }
 
     // One look-up of each domain's names for the page: a domain of one name record shows its
     // name, of none its id; of several none of its owners gets a list of names.

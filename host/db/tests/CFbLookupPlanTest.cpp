@@ -266,9 +266,13 @@ TEST(CFbLookupPlan, ALookupsPageFetchesDoNotGrowWithItsTable) {
         {"binding.expired", "dhcp_abindings4", {"1800000770", "1800000780"}},
         {"binding.range", "dhcp_abindings4", {"'10.0.3.7'", "'10.0.3.9'"}},
         {"link2many.src.ref_name", "qel_domain_mships_links", {"'DOM_LIST'", "775"}},
-        // One owner: a page of them descends the same indexes once per owner and link.
+        // One owner, and a page of them.
         {"domain_memberships.pk_range_links", "qel_domain_mships",
          {"'DOM_LIST'", "775", "775", "775", "775", "775"}},
+        {"domain_memberships.pk_range_links", "qel_domain_mships",
+         {"'DOM_LIST'", "751", "800", "751", "751", "800"}},
+        {"domainid.pk_range_types", "qel_domain_id", {"0", "775", "1", "775", "775", "775"}},
+        {"domainid.pk_range_types", "qel_domain_id", {"0", "751", "1", "751", "751", "800"}},
     };
     TempFolder small;
     TempFolder large;

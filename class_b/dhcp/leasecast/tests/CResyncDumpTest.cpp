@@ -1555,4 +1555,149 @@ TEST_P(CResyncMembershipsReadAheadTest, ACopyReadsEachBindingsDomainsAsItsOwnLoa
 INSTANTIATE_TEST_SUITE_P(RowsAroundTheMemberships, CResyncMembershipsReadAheadTest,
                          ::testing::ValuesIn(kMembershipsCases));
 
+// The types of the domain-id records that a page's links name are read by runs of their keys,
+// apart from the links; a page's lists stand in for each object's own load only where they
+// give what it gives, wherever those records lie and whatever they hold. `:mships` is the
+// memberships record of the eighth binding (one link, to Administrators) and `:lab` that of
+// the seventh (Administrators, Branch and Lab).
+
+/// The eighth binding's domain-id record copied to the key `to` gives of its key KEY, in place
+/// of what held that key (the other family's copy), and its link moved there.
+std::string moved(const std::string& to) {
+    const std::string target = std::regex_replace(to, std::regex("KEY"), "DEST_ATTR_REF");
+    return "DELETE FROM qel_domain_id WHERE PK IN (SELECT " + target +
+           " FROM qel_domain_mships_links WHERE SRC_ATTR_REF = :mships);"
+           "INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE) SELECT " +
+           std::regex_replace(to, std::regex("KEY"), "PK") +
+           ", DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE FROM qel_domain_id WHERE PK IN (SELECT "
+           "DEST_ATTR_REF FROM qel_domain_mships_links WHERE SRC_ATTR_REF = :mships);"
+           "UPDATE qel_domain_mships_links SET DEST_ATTR_REF = " +
+           target + " WHERE SRC_ATTR_REF = :mships;";
+}
+
+/// Every domain-id record copied to the key `spacing` x its key + 1,000,000 (in place of the
+/// other family's copies) and every link moved to its copy.
+std::string spread(const std::string& spacing) {
+    return std::regex_replace(
+        "DELETE FROM qel_domain_id WHERE PK >= 1000000;"
+        "INSERT INTO qel_domain_id (PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE) SELECT "
+        "1000000 + N * PK, DOMAIN_ID, SRC_PK, SRC_TABLE, DOMAIN_TYPE FROM qel_domain_id;"
+        "UPDATE qel_domain_mships_links SET DEST_ATTR_REF = 1000000 + N * DEST_ATTR_REF;",
+        std::regex("\\bN\\b"), spacing);
+}
+
+const std::string kFar = moved("KEY + 100000");
+const std::string kFarLeavingUnknown =
+    moved("KEY + 5000") + "UPDATE qel_domain_id SET DOMAIN_TYPE = 7 WHERE PK IN (SELECT "
+                          "DEST_ATTR_REF - 5000 FROM qel_domain_mships_links WHERE "
+                          "SRC_ATTR_REF = :mships);";
+const std::string kFarWithoutType =
+    kFar + "UPDATE qel_domain_id SET DOMAIN_TYPE = NULL WHERE PK > 100000;";
+const std::string kLargest = moved("2147483647");
+const std::string kNegative = moved("-5");
+const std::string kSpread32 = spread("32");
+const std::string kSpread33 = spread("33");
+
+const MembershipsCase kDomainIdCases[] = {
+    {"two links of a binding to one domain-id record",
+     "UPDATE qel_domain_mships_links SET DEST_ATTR_REF = (SELECT MIN(DEST_ATTR_REF) FROM "
+     "qel_domain_mships_links WHERE SRC_ATTR_REF = :lab) WHERE SRC_ATTR_REF = :lab;",
+     false},
+    {"a linked domain-id record of the other known type",
+     "UPDATE qel_domain_id SET DOMAIN_TYPE = 1 - DOMAIN_TYPE WHERE PK = (SELECT "
+     "MAX(DEST_ATTR_REF) FROM qel_domain_mships_links WHERE SRC_ATTR_REF = :lab);",
+     false},
+    {"a link to a domain-id record far beyond the page's", kFar.c_str(), false},
+    {"a link to a far domain-id record, the one it replaced left of no known type",
+     kFarLeavingUnknown.c_str(), false},
+    {"a link to a domain-id record far beyond the page's that has no type", kFarWithoutType.c_str(),
+     false},
+    {"a link to the domain-id record of the largest key", kLargest.c_str(), false},
+    {"a link to a domain-id record of a negative key", kNegative.c_str(), true},
+    {"a link to the key no domain-id record has",
+     "UPDATE qel_domain_mships_links SET DEST_ATTR_REF = -1 WHERE SRC_ATTR_REF = :mships;", true},
+    {"every link to a domain-id record of its own 32 keys after the one before", kSpread32.c_str(),
+     false},
+    {"every link to a domain-id record of its own 33 keys after the one before", kSpread33.c_str(),
+     false},
+};
+
+// The cases whose eighth binding gets no list ahead though its copy succeeds: it loads alone.
+const std::set<std::string> kLoadedAlone = {
+    "a link to a domain-id record far beyond the page's that has no type"};
+
+class CResyncDomainTypesReadAheadTest : public CResyncMembershipsReadAheadTest {
+protected:
+    /// The case's change as isql statements, given the bindings table.
+    static std::string change(const MembershipsCase& c, const std::string& table) {
+        const std::string sec = "(SELECT SECURED_REF FROM " + table +
+                                " WHERE PK = (SELECT MIN(PK) + 6 FROM " + table + "))";
+        const std::string lab =
+            "(SELECT DOM_MEMBERSHIPS_REF FROM qel_secured_object WHERE PK = " + sec + ")";
+        return statement(std::regex_replace(c.change, std::regex(":lab"), lab), table);
+    }
+    /// How many of the first page's bindings get both domain lists read ahead.
+    size_t listedAhead() {
+        auto* probe = dynamic_cast<CIPrstBinding*>(
+            session()->abstractFactory()->prototypeObject(CPrstAddressBinding::prstClassName()));
+        EXPECT_NE(probe, nullptr);
+        if (probe == nullptr)
+            return 0;
+        CPrstDBProxy* domains = (*session())[CPrstDomain::domainsTable()];
+        domains->beforeTableWork(2, false);
+        size_t listed = 0;
+        {
+            CPrstUserClassPtrList<CIPrstBinding, CIPrstBinding> page(
+                session(), probe->selectAllGeneric(CIGenericObjectDump::kBatchSize,
+                                                   kPrstInstanceMode, kPrstDBMode));
+            EXPECT_EQ(page.size(), size_t(CIGenericObjectDump::kBatchSize));
+            CPrstSecuredReadAhead ahead(session());
+            std::vector<int32_t> keys;
+            for (auto& binding : page)
+                keys.push_back(binding->securedRef().value());
+            ahead.read(keys);
+            CPrstReadAhead& lists =
+                (*session())[CPrstDomainMemberships::membershipsTable()]->readAhead();
+            std::string text;
+            for (auto& binding : page) {
+                const int32_t key = binding->securedObject().membershipsRef().value();
+                listed += lists.takeText(CPrstSecuredReadAhead::listTag(true), key, text) &&
+                          lists.takeText(CPrstSecuredReadAhead::listTag(false), key, text);
+            }
+        }
+        domains->afterTableWork();
+        return listed;
+    }
+};
+
+TEST_P(CResyncDomainTypesReadAheadTest, ACopyReadsEachBindingsDomainsAsItsOwnLoadDoes) {
+    const MembershipsCase& c = GetParam();
+    SCOPED_TRACE(c.what);
+    try {
+        for (int family : {4, 6}) {
+            SCOPED_TRACE(family);
+            storedThenChanged(family, CIGenericObjectDump::kBatchSize + 17,
+                              [&](const std::string& table) { return change(c, table); });
+            if (HasFatalFailure())
+                return;
+            const Run alone = copiedBy(family, false);
+            const std::string aloneText = timeless(allFiles());
+            const Run paged = copiedBy(family, true);
+            EXPECT_EQ(paged.failure, alone.failure);
+            EXPECT_EQ(paged.failure.empty(), !c.fails) << paged.failure;
+            EXPECT_EQ(timeless(allFiles()), aloneText);
+            // The other bindings' lists are read ahead whatever this one's records hold, and
+            // its own wherever they give the list its own load makes.
+            this->family(family);
+            const bool unlisted = c.fails || kLoadedAlone.count(c.what) != 0;
+            EXPECT_EQ(listedAhead(), size_t(CIGenericObjectDump::kBatchSize - (unlisted ? 1 : 0)));
+        }
+    } catch (CException& e) {
+        FAIL() << e.text() << " at " << e.location();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkedDomainIdRecords, CResyncDomainTypesReadAheadTest,
+                         ::testing::ValuesIn(kDomainIdCases));
+
 } // namespace
