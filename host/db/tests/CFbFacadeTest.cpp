@@ -788,6 +788,13 @@ const GivenBackCase kGivenBack[] = {
          r["EXTRA"] = "1";
          r.erase("OTHER_REF");
      }},
+    {"a pair after the last", [](CDBResultClone& r, const CDBClonePtr&) { r["ZZ"] = "1"; }},
+    {"the last pair erased", [](CDBResultClone& r, const CDBClonePtr&) { r.erase("TOP_NAME"); }},
+    {"every pair erased", [](CDBResultClone& r, const CDBClonePtr&) { r.clear(); }},
+    {"a name in another case", [](CDBResultClone& r, const CDBClonePtr&) {
+         r.erase("OTHER_REF_CL");
+         r["other_ref_cl"] = "x";
+     }},
     {"flags and names changed", [](CDBResultClone& r, const CDBClonePtr&) {
          r.markDeleted();
          r.setLoaded(false);
