@@ -138,8 +138,9 @@ std::string CIGenericObjectDump::record(const std::string& recordClass,
             break;
         }
         // Checked as it is written: blanks around a key do not hide a record's own keys.
-        if (key.empty() || key[0] == '_' || key == "query" || key.rfind("query.", 0) == 0 ||
-            key.rfind("q.", 0) == 0) {
+        if (key.empty() || key[0] == '_' ||
+            (key[0] == 'q' && (key == "query" || key.starts_with("query.") ||
+                               key.starts_with("q.")))) {
             refused = true;
             break;
         }
@@ -196,7 +197,11 @@ std::string CIGenericObjectDump::record(const std::string& recordClass,
     for (const Pair& pair : pairs) {
         if (pair.key == "oid" || (role && pair.key == "domain_oid"))
             continue;
-        writePair(out, pair.key, pair.value);
+        // A pair read from its line without trimming is the line itself.
+        if (pair.value.data() == pair.key.data() + pair.key.size() + 1)
+            out.append(pair.key.data(), pair.key.size() + 1 + pair.value.size()) += '\n';
+        else
+            writePair(out, pair.key, pair.value);
     }
     // The record's end and the empty record the reader skips; the log adds the last line feed.
     out += '\n';
