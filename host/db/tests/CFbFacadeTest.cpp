@@ -966,6 +966,51 @@ TEST_F(CFbFacadeTest, ReadsTextBlobsOfAnySizeAndRereadsColumnsThatLostTheirValue
     EXPECT_NE(nulls.find("N                               1"), std::string::npos) << nulls;
 }
 
+// Text blobs written by SQL, whose engine stores an edited text in several segments (the one
+// edit over 32 KB), read as another process sees them; a null blob reads as the null marker,
+// an empty one as nothing.
+TEST_F(CFbFacadeTest, ReadsTextBlobsWrittenInSeveralSegmentsByTheEngine) {
+    const std::string host = "option host-name=\"pc-0\"\n";
+    const std::string wide(30000, 'z');
+    struct Case {
+        int key;
+        const char* sql;
+        std::string text;
+    };
+    const Case cases[] = {
+        {901, "NULL", {}},
+        {902, "''", ""},
+        {903, "REPLACE(X, 'pc-0', 'pc-17')", "option host-name=\"pc-17\"\n"},
+        {904, "REPLACE(X, 'pc-0', LPAD('', 30000, 'z'))", "option host-name=\"" + wide + "\"\n"},
+        {905, "REPLACE(REPLACE(X, 'e', 'ee'), 'o', '')", "ptin hst-namee=\"pc-0\"\n"},
+    };
+    std::string script;
+    for (const Case& c : cases) {
+        script += "INSERT INTO fb_types (PK, X) VALUES (" + std::to_string(c.key) +
+                  ", 'option host-name=\"pc-0\"' || ASCII_CHAR(10));\n";
+        script += std::string("UPDATE fb_types SET X = ") + c.sql + " WHERE PK = " +
+                  std::to_string(c.key) + ";\n";
+    }
+    _facade->closeDatabase();
+    const std::string written = test::isql(_file, script + "COMMIT;");
+    EXPECT_EQ(written.find("Statement failed"), std::string::npos) << written;
+    const std::string lengths =
+        isqlList(_file, "SELECT OCTET_LENGTH(X) AS L FROM fb_types WHERE PK = 904");
+    EXPECT_NE(lengths.find(std::to_string(host.size() - 4 + wide.size())), std::string::npos)
+        << lengths;
+    _facade = open();
+    const std::string nullMarker = _facade->tableColumns("fb_types").get("X");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const CDBClonePtr record = byKey(*_facade, "fb_types", static_cast<uint32_t>(c.key));
+        ASSERT_TRUE(record.isValid());
+        const std::string& got = record->get("X");
+        const std::string& wanted = c.key == 901 ? nullMarker : c.text;
+        EXPECT_EQ(got.size(), wanted.size());
+        EXPECT_TRUE(got == wanted);
+    }
+}
+
 // Rows whose columns are not all the table's (a join, an expression) carry their own columns
 // only, without foreign keys; of two columns of one name the last gives the value.
 TEST_F(CFbFacadeTest, RowsOfOtherColumnsCarryTheirOwnAndTheLastOfOneNameWins) {
