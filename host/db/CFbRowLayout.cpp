@@ -86,13 +86,22 @@ void CFbRowLayout::setForeignKeys(CDBForeignKeyMap& keys) const {
 
 void CFbRowLayout::fillNew(CStringMap& record, CFbMessage& output, CFbAttachment& attachment,
                            CFbTransaction& transaction) const {
-    if (!record.key_comp().caseSensitive() || !sameKeys(record, _names))
-        static_cast<CStringMap::Base&>(record) = _names;
-    auto position = record.begin();
+    CStringMap::Base& pairs = record;
+    if (!record.key_comp().caseSensitive())
+        pairs = _names;
+    // The names are compared as the values are set: from the first that differs, the record
+    // takes the layout's names.
+    auto position = pairs.begin();
     for (const size_t entry : _columns) {
-        _value(_entries[entry], position->second, output, attachment, transaction);
+        const Entry& column = _entries[entry];
+        if (position == pairs.end() || position->first != column.name) {
+            pairs.erase(position, pairs.end());
+            position = pairs.emplace_hint(pairs.end(), column.name, std::string());
+        }
+        _value(column, position->second, output, attachment, transaction);
         ++position;
     }
+    pairs.erase(position, pairs.end());
 }
 
 } // namespace qel::host

@@ -27,9 +27,10 @@ public:
     /// Sets the record's columns from the current row of the output message.
     void fill(CStringMap& record, CFbMessage& output, CFbAttachment& attachment,
               CFbTransaction& transaction) const;
-    /// Replaces the pairs of a record by the columns of the current row: the names are copied
-    /// whole from the layout, so that no name is searched for, unless the record has exactly
-    /// the layout's names (case-sensitive), whose room then takes the values.
+    /// Replaces the pairs of a record by the columns of the current row without searching for
+    /// a name: the record's names (case-sensitive) as long as they are the layout's, in order,
+    /// keep their room and take the values; from the first that differs the record takes the
+    /// layout's names.
     void fillNew(CStringMap& record, CFbMessage& output, CFbAttachment& attachment,
                  CFbTransaction& transaction) const;
 

@@ -7,6 +7,7 @@
 #include "class_a/standard/CStringMap.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,8 @@ namespace {
 
 /// Runs in key order merged in turn; a text of more is sorted.
 constexpr size_t kMergedRuns = 8;
+/// Pairs whose room a thread keeps for the next record.
+constexpr size_t kKeptPairs = 1024;
 
 /// The one way a record's pair is written; its key and value are the caller's to check.
 void writePair(std::string& out, std::string_view key, std::string_view value) {
@@ -47,6 +50,39 @@ void appendLine(std::string& out, const std::string& recordClass, std::string_vi
     writePair(out, key, value);
 }
 
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+/// A line's pair as CStringMap::readPair reads it, and the line up to its first "=" (`at`);
+/// lines without blanks at their ends or around that "=" (those a string map writes) are split
+/// there without trimming.
+bool readLine(std::string_view line, size_t& at, std::string_view& key, std::string_view& value) {
+    at = line.find('=');
+    if (at != std::string_view::npos && at > 0 && !isBlank(line.front()) &&
+        !isBlank(line[at - 1]) && !isBlank(line.back()) &&
+        (at + 1 == line.size() || !isBlank(line[at + 1]))) {
+        key = line.substr(0, at);
+        value = line.substr(at + 1);
+        return true;
+    }
+    bool equals = false;
+    return qel::CStringMap::readPair(line, 0, key, value, equals) && equals;
+}
+
+/// A pair of a text: as written up to its "=", and as read.
+struct Pair {
+    std::string_view written;
+    std::string_view key;
+    std::string_view value;
+};
+
+/// Room for the pairs of the texts of one thread, kept from record to record.
+struct PairRoom {
+    std::vector<Pair> pairs;
+    std::vector<Pair> merged;
+};
+
 } // namespace
 
 CIGenericObjectDump::CIGenericObjectDump(qel::CPrstDBSession* session, std::string recordClass,
@@ -75,18 +111,18 @@ std::string CIGenericObjectDump::record(const std::string& recordClass,
     // A stored value holding a line break would read as further pairs: one line per pair, and
     // none that could pass for a record's own keys. The pairs are those a string map reads
     // from the text, in its key order (equal keys in text order).
-    struct Pair {
-        std::string_view written;
-        std::string_view key;
-        std::string_view value;
-    };
     const std::string_view all(text);
-    std::vector<Pair> pairs;
-    pairs.reserve(static_cast<size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
+    thread_local PairRoom room;
+    // The room of an unusually long text is not kept.
+    if (room.pairs.capacity() > kKeptPairs)
+        room = PairRoom();
+    std::vector<Pair>& pairs = room.pairs;
+    pairs.clear();
     // A text in key order without a key twice, as a string map writes it, needs no sort.
     bool ordered = true;
-    bool refused = false;
-    for (size_t start = 0; start < all.size();) {
+    // A carriage return anywhere lies in one of the lines.
+    bool refused = all.find('\r') != std::string_view::npos;
+    for (size_t start = 0; start < all.size() && !refused;) {
         size_t end = all.find('\n', start);
         if (end == std::string_view::npos)
             end = all.size();
@@ -94,39 +130,47 @@ std::string CIGenericObjectDump::record(const std::string& recordClass,
         start = end + 1;
         if (line.empty())
             continue;
+        size_t at = 0;
         std::string_view key;
         std::string_view value;
-        bool equals = false;
-        if (line.find('\r') != std::string_view::npos ||
-            !qel::CStringMap::readPair(line, 0, key, value, equals) || !equals) {
+        if (!readLine(line, at, key, value)) {
             refused = true;
             break;
         }
         // Checked as it is written: blanks around a key do not hide a record's own keys.
-        if (key.empty() || key[0] == '_' || key == "query" || key.rfind("query.", 0) == 0 ||
-            key.rfind("q.", 0) == 0) {
+        if (key.empty() || key[0] == '_' ||
+            (key[0] == 'q' && (key == "query" || key.starts_with("query.") ||
+                               key.starts_with("q.")))) {
             refused = true;
             break;
         }
         if (!pairs.empty() && !(pairs.back().key < key))
             ordered = false;
-        pairs.push_back({line.substr(0, line.find('=')), key, value});
+        pairs.push_back({line.substr(0, at), key, value});
     }
     if (!refused && !ordered) {
         const auto less = [](const Pair& a, const Pair& b) { return a.key < b.key; };
         // An object's text is a few runs in key order (its pairs, then its option lines):
         // those are merged, as stable as the sort that takes any other text.
-        std::vector<size_t> runs;
-        for (size_t i = 1; i < pairs.size() && runs.size() <= kMergedRuns; ++i)
-            if (less(pairs[i], pairs[i - 1]))
-                runs.push_back(i);
-        if (runs.size() <= kMergedRuns) {
-            runs.push_back(pairs.size());
-            for (size_t run = 0; run + 1 < runs.size(); ++run)
-                std::inplace_merge(pairs.begin(),
-                                   pairs.begin() + static_cast<std::ptrdiff_t>(runs[run]),
-                                   pairs.begin() + static_cast<std::ptrdiff_t>(runs[run + 1]),
-                                   less);
+        size_t runs = 0;
+        for (size_t i = 1; i < pairs.size() && runs <= kMergedRuns; ++i)
+            runs += less(pairs[i], pairs[i - 1]) ? 1 : 0;
+        if (runs <= kMergedRuns) {
+            // Each run merged into the pairs before it, through room kept for the thread.
+            for (size_t next = 1; next < pairs.size(); ++next) {
+                if (!less(pairs[next], pairs[next - 1]))
+                    continue;
+                size_t to = next + 1;
+                while (to < pairs.size() && !less(pairs[to], pairs[to - 1]))
+                    ++to;
+                room.merged.clear();
+                const auto run = pairs.begin() + static_cast<std::ptrdiff_t>(next);
+                std::merge(pairs.begin(), run, run,
+                           pairs.begin() + static_cast<std::ptrdiff_t>(to),
+                           std::back_inserter(room.merged), less);
+                std::copy(room.merged.begin(), room.merged.end(), pairs.begin());
+                next = to - 1;
+            }
         } else {
             std::stable_sort(pairs.begin(), pairs.end(), less);
         }
@@ -153,7 +197,11 @@ std::string CIGenericObjectDump::record(const std::string& recordClass,
     for (const Pair& pair : pairs) {
         if (pair.key == "oid" || (role && pair.key == "domain_oid"))
             continue;
-        writePair(out, pair.key, pair.value);
+        // A pair read from its line without trimming is the line itself.
+        if (pair.value.data() == pair.key.data() + pair.key.size() + 1)
+            out.append(pair.key.data(), pair.key.size() + 1 + pair.value.size()) += '\n';
+        else
+            writePair(out, pair.key, pair.value);
     }
     // The record's end and the empty record the reader skips; the log adds the last line feed.
     out += '\n';

@@ -788,6 +788,13 @@ const GivenBackCase kGivenBack[] = {
          r["EXTRA"] = "1";
          r.erase("OTHER_REF");
      }},
+    {"a pair after the last", [](CDBResultClone& r, const CDBClonePtr&) { r["ZZ"] = "1"; }},
+    {"the last pair erased", [](CDBResultClone& r, const CDBClonePtr&) { r.erase("TOP_NAME"); }},
+    {"every pair erased", [](CDBResultClone& r, const CDBClonePtr&) { r.clear(); }},
+    {"a name in another case", [](CDBResultClone& r, const CDBClonePtr&) {
+         r.erase("OTHER_REF_CL");
+         r["other_ref_cl"] = "x";
+     }},
     {"flags and names changed", [](CDBResultClone& r, const CDBClonePtr&) {
          r.markDeleted();
          r.setLoaded(false);
@@ -957,6 +964,51 @@ TEST_F(CFbFacadeTest, ReadsTextBlobsOfAnySizeAndRereadsColumnsThatLostTheirValue
     const std::string nulls =
         list("SELECT COUNT(*) AS N FROM fb_types WHERE I IS NULL AND V IS NULL");
     EXPECT_NE(nulls.find("N                               1"), std::string::npos) << nulls;
+}
+
+// Text blobs written by SQL, whose engine stores an edited text in several segments (the one
+// edit over 32 KB), read as another process sees them; a null blob reads as the null marker,
+// an empty one as nothing.
+TEST_F(CFbFacadeTest, ReadsTextBlobsWrittenInSeveralSegmentsByTheEngine) {
+    const std::string host = "option host-name=\"pc-0\"\n";
+    const std::string wide(30000, 'z');
+    struct Case {
+        int key;
+        const char* sql;
+        std::string text;
+    };
+    const Case cases[] = {
+        {901, "NULL", {}},
+        {902, "''", ""},
+        {903, "REPLACE(X, 'pc-0', 'pc-17')", "option host-name=\"pc-17\"\n"},
+        {904, "REPLACE(X, 'pc-0', LPAD('', 30000, 'z'))", "option host-name=\"" + wide + "\"\n"},
+        {905, "REPLACE(REPLACE(X, 'e', 'ee'), 'o', '')", "ptin hst-namee=\"pc-0\"\n"},
+    };
+    std::string script;
+    for (const Case& c : cases) {
+        script += "INSERT INTO fb_types (PK, X) VALUES (" + std::to_string(c.key) +
+                  ", 'option host-name=\"pc-0\"' || ASCII_CHAR(10));\n";
+        script += std::string("UPDATE fb_types SET X = ") + c.sql + " WHERE PK = " +
+                  std::to_string(c.key) + ";\n";
+    }
+    _facade->closeDatabase();
+    const std::string written = test::isql(_file, script + "COMMIT;");
+    EXPECT_EQ(written.find("Statement failed"), std::string::npos) << written;
+    const std::string lengths =
+        isqlList(_file, "SELECT OCTET_LENGTH(X) AS L FROM fb_types WHERE PK = 904");
+    EXPECT_NE(lengths.find(std::to_string(host.size() - 4 + wide.size())), std::string::npos)
+        << lengths;
+    _facade = open();
+    const std::string nullMarker = _facade->tableColumns("fb_types").get("X");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const CDBClonePtr record = byKey(*_facade, "fb_types", static_cast<uint32_t>(c.key));
+        ASSERT_TRUE(record.isValid());
+        const std::string& got = record->get("X");
+        const std::string& wanted = c.key == 901 ? nullMarker : c.text;
+        EXPECT_EQ(got.size(), wanted.size());
+        EXPECT_TRUE(got == wanted);
+    }
 }
 
 // Rows whose columns are not all the table's (a join, an expression) carry their own columns

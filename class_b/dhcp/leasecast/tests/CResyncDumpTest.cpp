@@ -1701,3 +1701,43 @@ INSTANTIATE_TEST_SUITE_P(LinkedDomainIdRecords, CResyncDomainTypesReadAheadTest,
                          ::testing::ValuesIn(kDomainIdCases));
 
 } // namespace
+
+namespace {
+
+// Each line after a binding's pairs is read as a string map reads it, whether or not blanks
+// lie at its ends or around its first "=", or the line is refused.
+TEST(CResyncDumpRecordLines, LinesAroundTheirFirstEqualsSignReadAsAStringMapReadsThem) {
+    const KeyValueRecords records;
+    const std::string binding =
+        "client_id=01-00-00-01\ndomains=Administrators\nfixed=false\nipaddr=10.0.0.1\n"
+        "oid=1616\nsource_pool=net-0\ntid=\n";
+    const std::string head = "sync_keyvalue\nquery=2\n_overwrite=true\n_event_operation=modify\n"
+                             "_event_time=t\n_event_server=0\nq.OID=4096\n";
+    struct Case {
+        const char* line;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"option host-name=\"pc-1\"", false}, {"option host-name = \"pc-1\"", false},
+        {"k=", false},        {"k==v", false},       {"k=v=w", false},      {"k =v", false},
+        {"k\t=v", false},     {"k= v", false},       {"k=\tv", false},      {"k=v ", false},
+        {"k=v\t", false},     {" k=v", false},       {"\tk=v", false},      {"k=v \t", false},
+        {"k=\t", false},      {"k= ", false},        {"a b=c d", false},    {"k\t \t=v", false},
+        {" \tk=v", false},    {"=v", true},          {" =v", true},         {"\t=v", true},
+        {"k", true},          {"k\t", true},         {" _k=v", true},       {"\tq.k=v", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.line + "'");
+        const std::string text = binding + c.line + "\n";
+        if (c.refused) {
+            records.expectRefused(text);
+            continue;
+        }
+        CStringMap read(false);
+        read.assign(text);
+        read.erase("oid");
+        EXPECT_EQ(records.record(text), head + read.string() + "\n");
+    }
+}
+
+} // namespace
