@@ -109,7 +109,10 @@ public:
     }
     void setDirty(bool dirty) override { _dirty = dirty; }
     bool isDirty() const override { return _dirty; }
-    void refresh(int32_t argument, int32_t mode) override { refreshIfClean(argument, mode); }
+    void refresh(int32_t argument, int32_t mode) override {
+        refreshIfClean(argument, mode);
+        _owner->_keepColumnWalk(this);
+    }
     void registerWithOwner() override { _register(); }
     bool isRegistered() const override { return _owner != nullptr && _owner->hasAttr(key()); }
     void rollback(int32_t argument, int32_t mode) override { reload(argument, mode); }
@@ -166,12 +169,12 @@ public:
     virtual void _read(const std::string& column) {
         if (!_owner->isPersistent())
             return;
-        const CDBClonePtr rec = record();
-        if (!rec.isValid() || !rec->isLoaded())
+        CDBClonePtr held;
+        const CDBResultClone* rec = nullptr;
+        CStringMap::const_iterator it;
+        bool present = false;
+        if (!_findColumn(column, held, rec, it, present))
             return;
-        // One look-up of the column in the record (the first of equal keys, as get reads).
-        const auto it = rec->lower_bound(column);
-        const bool present = it != rec->end() && !rec->key_comp()(column, it->first);
         const CPrstAttrFunctor& from = _proxy->fromFunctor();
         if (!present) {
             if (from.hasColumn(column)) {
@@ -183,7 +186,7 @@ public:
         }
         if constexpr (prstConvertsByType<V>) {
             if (_fromBinding != nullptr && &column == &_column) {
-                from.convertFrom(*_fromBinding, it->second, value());
+                _fromConverter().convert(it->second, static_cast<Converted&>(value()));
                 return;
             }
         }
@@ -205,7 +208,71 @@ public:
     CPrstUserBase* owner() const { return _owner; }
     CPrstDBProxy* dbProxy() const { return _proxy; }
 
+protected:
+    /// The owner's record of the table, the first pair of the column in it (or where the
+    /// column would stand) and whether the column is there; false for a record that is not
+    /// there or not loaded. The attribute's own column, read while the owner's walk refreshes
+    /// this attribute, steps on from the column read before it: a record's columns and an
+    /// owner's attribute keys are both in byte order.
+    bool _findColumn(const std::string& column, CDBClonePtr& held, const CDBResultClone*& rec,
+                     CStringMap::const_iterator& it, bool& present) const {
+        CPrstUserBase::ColumnWalk* walk =
+            &column == &_column ? _owner->_columnWalkFor(this) : nullptr;
+        if (walk != nullptr && walk->record != nullptr && *walk->table == tableName() &&
+            walk->record->key_comp().caseSensitive()) {
+            rec = walk->record;
+            it = walk->position;
+            if (walk->present)
+                ++it;
+            present = false;
+            for (; it != rec->end(); ++it) {
+                if (it->first == column) {
+                    present = true;
+                    break;
+                }
+                if (it->first.compare(column) > 0)
+                    break;
+            }
+        } else {
+            held = record();
+            if (!held.isValid() || !held->isLoaded()) {
+                if (walk != nullptr)
+                    walk->record = nullptr;
+                return false;
+            }
+            rec = held.get();
+            // The first of equal keys, as get reads.
+            it = rec->lower_bound(column);
+            present = it != rec->end() && !rec->key_comp()(column, it->first);
+        }
+        if (walk != nullptr) {
+            walk->table = &tableName();
+            walk->record = rec;
+            walk->position = it;
+            walk->present = present;
+        }
+        return true;
+    }
+
 private:
+    using Converted = typename CPrstConvertedType<
+        std::conditional_t<prstConvertsByType<V>, V, std::string>>::type;
+    using FromConverter = CPrstFromConverter<std::string, Converted>;
+
+    /// The reading converter of the column's entry, as the functor picks it (the bound one
+    /// when it reads Converted, the type's own otherwise), kept while the entry holds the same
+    /// converter.
+    const FromConverter& _fromConverter() const {
+        const CIPrstConverter* bound = _fromBinding->converter;
+        if (_typedFrom == nullptr || bound != _boundFrom) {
+            static const FromConverter own{};
+            const auto* typed = dynamic_cast<const FromConverter*>(bound);
+            _typedFrom = typed != nullptr ? typed : &own;
+            _boundFrom = bound;
+        }
+        return *_typedFrom;
+    }
+
     void _attach(CPrstUserBase* owner) {
         if (owner == nullptr)
             QEL_THROW(CPrstException<3>, "CPrstAttr::CPrstAttr",
@@ -257,6 +324,8 @@ private:
     CPrstDBProxy* _proxy = nullptr;
     // The column's entry in the proxy's reading functor, found once; null without one.
     const CPrstAttrFunctor::Binding* _fromBinding = nullptr;
+    mutable const CIPrstConverter* _boundFrom = nullptr;
+    mutable const FromConverter* _typedFrom = nullptr;
 };
 
 } // namespace qel

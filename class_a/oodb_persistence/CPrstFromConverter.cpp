@@ -50,6 +50,12 @@ T readInteger(const std::string& text, const char* method) {
         return 0;
     if (!plainDecimal(text))
         refuse(method, text);
+    // A number within T's range at once; any other text takes the conversion that says why.
+    T value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value, 10);
+    if (result.ec == std::errc() && result.ptr == end)
+        return value;
     if constexpr (std::is_same_v<T, int16_t>)
         return CNumberConversion::toShort(text, 10);
     else if constexpr (std::is_same_v<T, uint16_t>)

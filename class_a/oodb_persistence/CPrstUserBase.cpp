@@ -325,8 +325,7 @@ void CPrstUserBase::commit(int32_t argument, int32_t mode) {
 
 void CPrstUserBase::refresh(int32_t argument, int32_t mode) {
     _walkRecords(RecordOp::Refresh, mode);
-    for (const auto& entry : _attributes)
-        entry.second->refresh(argument, mode);
+    _refreshAttributes(argument, mode);
     if (!_internal)
         for (const auto& entry : _attributes)
             entry.second->load(0, argument);
@@ -546,14 +545,36 @@ void CPrstUserBase::_postConstructionSteps() {
         for (const auto& entry : _attributes)
             entry.second->setCascade(false);
     }
-    for (const auto& entry : _attributes)
-        entry.second->refresh(kPrstArgument, kPrstDBMode);
+    _refreshAttributes(kPrstArgument, kPrstDBMode);
     if (_instanceMode == 0)
         for (const auto& entry : _attributes)
             entry.second->setCascade(entry.second->flag2());
     if (!_internal)
         for (const auto& entry : _attributes)
             entry.second->load(3, 2);
+}
+
+void CPrstUserBase::_refreshAttributes(int32_t argument, int32_t mode) {
+    // A walk begun inside another (an attribute that rebinds its owner) gives the outer one
+    // back closed: the records may have changed under it.
+    struct Guard {
+        ColumnWalk& walk;
+        ColumnWalk saved;
+        ~Guard() {
+            walk = saved;
+            walk.record = nullptr;
+        }
+    } guard{_columnWalk, _columnWalk};
+    _columnWalk = ColumnWalk();
+    for (const auto& entry : _attributes) {
+        CIPrstAttr* attribute = entry.second;
+        _columnWalk.current = attribute;
+        _columnWalk.kept = nullptr;
+        attribute->refresh(argument, mode);
+        // Whatever else a refresh did may have changed the records.
+        if (_columnWalk.kept != attribute)
+            _columnWalk.record = nullptr;
+    }
 }
 
 void CPrstUserBase::_loadMissingLevels() {

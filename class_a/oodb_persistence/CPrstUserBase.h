@@ -11,6 +11,7 @@
 
 namespace qel {
 
+class CDBResultClone;
 class CIPrstAttr;
 class CPrstContext;
 class CPrstController;
@@ -143,6 +144,33 @@ public:
     void _afterTableFailure();
     void _afterReload();
 
+    /// A walk that refreshes the attributes in key order, where one table's attributes follow
+    /// each other in column order as the columns of its record do: the record the last plain
+    /// read found and the position of its column, so that the next plain read of that table
+    /// steps on from there instead of looking the record and the column up. An attribute's
+    /// refresh that does more than a plain read (any refresh but CPrstAttr's) ends the run.
+    struct ColumnWalk {
+        /// The attribute being refreshed; only it may use the walk.
+        const CIPrstAttr* current = nullptr;
+        /// Set by a plain refresh of the current attribute.
+        const CIPrstAttr* kept = nullptr;
+        const std::string* table = nullptr;
+        /// Null while no run is open.
+        const CDBResultClone* record = nullptr;
+        /// The first pair of the column read last, or what follows where it is absent.
+        CStringMap::const_iterator position;
+        bool present = false;
+    };
+    /// The walk while it refreshes that attribute; null otherwise.
+    ColumnWalk* _columnWalkFor(const CIPrstAttr* attribute) {
+        return _columnWalk.current == attribute ? &_columnWalk : nullptr;
+    }
+    /// Told by a plain refresh: the run stays open for the next attribute.
+    void _keepColumnWalk(const CIPrstAttr* attribute) {
+        if (_columnWalk.current == attribute)
+            _columnWalk.kept = attribute;
+    }
+
     // The count of the persistent pointers that hold the object.
     void addReference() { ++_refCount; }
     int32_t removeReference() { return --_refCount; }
@@ -166,6 +194,8 @@ private:
     void _takeStoredKeys();
     void _callClone(const std::string& prototype, RecordOp op, int32_t mode);
     void _postConstructionSteps();
+    /// Refreshes every attribute in key order through a column walk.
+    void _refreshAttributes(int32_t argument, int32_t mode);
     /// Fills the levels without a record from the foreign keys of the records held, each by
     /// its key through the level's proxy.
     void _loadMissingLevels();
@@ -185,6 +215,7 @@ private:
     bool _commitOnlyWhenModified;
     bool _internal = false;
     int32_t _refCount = 0;
+    ColumnWalk _columnWalk;
 };
 
 } // namespace qel

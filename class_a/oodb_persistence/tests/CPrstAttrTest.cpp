@@ -20,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace qel;
 using namespace qel::test;
@@ -302,6 +303,129 @@ TEST_F(CPrstAttrTest, AbsentColumnReadsAsTheDefault) {
     record->erase("TOP_COUNT");
     thing->topCount.rollback(0, 0);
     EXPECT_EQ(thing->topCount.value(), 0);
+}
+
+/// The texts of the attributes, in key order.
+std::vector<std::string> textsOf(const CPrstUserBase& thing) {
+    std::vector<std::string> texts;
+    for (const auto& [key, attribute] : thing.attributes())
+        texts.push_back(key + "=" + attribute->text());
+    return texts;
+}
+
+/// A row shape: pairs to set (a null value erases the column; "+" before a column adds a pair
+/// after those of its key) on the top and the base record.
+struct RowEdit {
+    const char* column;
+    const char* text;
+    bool base = false;
+};
+struct RowShape {
+    const char* name;
+    std::vector<RowEdit> edits;
+};
+
+// The post-construction reads one table's columns by stepping through its record; each value
+// is the one a look-up of its own column reads, whatever the row holds.
+TEST_F(CPrstAttrTest, EveryRowShapeReadsAsEachColumnLookedUpAlone) {
+    const RowShape shapes[] = {
+        {"every column set",
+         {{"TOP_COUNT", "12"}, {"TOP_NAME", "top"}, {"V_ADDR", "10.1.2.3"}, {"V_BOOL", "1"},
+          {"V_DOMAIN", "17"}, {"V_DOUBLE", "2.5"}, {"V_HEX", "01-AB"}, {"V_INT64", "-5"},
+          {"V_RIGHTS", "15"}, {"V_SHORT", "-3"}, {"V_ULONG", "4294967295"}, {"V_USHORT", "7"},
+          {"BASE_NAME", "base", true}, {"EXPIRES", "5000000000", true}}},
+        {"columns missing",
+         {{"TOP_COUNT", nullptr}, {"V_ADDR", nullptr}, {"V_USHORT", nullptr}, {"V_BOOL", "1"},
+          {"EXPIRES", nullptr, true}}},
+        {"null markers",
+         {{"TOP_COUNT", "[__DB_TYPE_LONG__]"}, {"V_ADDR", "[__DB_TYPE_STRING__]"},
+          {"V_BOOL", "[__DB_TYPE_SHORT__]"}, {"TOP_NAME", ""}, {"BASE_NAME", "", true}}},
+        {"columns no attribute reads, between and around",
+         {{"A_FIRST", "x"}, {"TOP_A", "y"}, {"TOP_COUNT", "4"}, {"V_A", "z"}, {"V_ADDR", "10.0.0.9"},
+          {"V_ADDRESS", "w"}, {"V_ZZZ", "q"}, {"V_USHORT", "9"}, {"A", "1", true},
+          {"EXPIRES", "77", true}, {"Z", "2", true}}},
+        {"a column twice",
+         {{"TOP_COUNT", "5"}, {"+TOP_COUNT", "6"}, {"V_SHORT", "8"}, {"+V_SHORT", "9"}}},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        auto thing = made();
+        CDBClonePtr records[] = {top(*thing), thing->id().recordOf(baseTable())};
+        for (const CDBClonePtr& record : records)
+            record->setLoaded(true);
+        for (const RowEdit& edit : shape.edits) {
+            CDBClonePtr& record = records[edit.base ? 1 : 0];
+            if (edit.column[0] == '+')
+                record->insert(edit.column + 1, edit.text);
+            else if (edit.text == nullptr)
+                record->erase(edit.column);
+            else
+                record->set(edit.column, edit.text);
+        }
+        // One column the caller set keeps its value.
+        thing->topName.setDirty(false);
+        thing->vDouble = 9.75;
+        thing->_postConstruction(1);
+        const std::vector<std::string> walked = textsOf(*thing);
+        EXPECT_TRUE(thing->vDouble.isDirty());
+        EXPECT_DOUBLE_EQ(thing->vDouble.value(), 9.75);
+        thing->vDouble.setDirty(false);
+        for (const auto& [key, attribute] : thing->attributes())
+            if (attribute != &thing->vDouble)
+                attribute->rollback(0, 0);
+        EXPECT_EQ(walked, textsOf(*thing));
+    }
+}
+
+TEST_F(CPrstAttrTest, RecordsNotLoadedAndTransientOwnersReadNothingInTheWalk) {
+    for (const bool persistent : {true, false}) {
+        SCOPED_TRACE(persistent ? "top record not loaded" : "transient owner");
+        auto thing = made(persistent);
+        thing->topCount = 3;
+        thing->vUShort = 4;
+        thing->baseName = "kept";
+        thing->setPrototypeInstance();
+        CDBClonePtr base = thing->id().recordOf(baseTable());
+        top(*thing)->setLoaded(false);
+        top(*thing)->set("TOP_COUNT", "30");
+        top(*thing)->set("V_USHORT", "40");
+        base->setLoaded(true);
+        base->set("BASE_NAME", "read");
+        thing->_postConstruction(1);
+        EXPECT_EQ(thing->topCount.value(), 3);
+        EXPECT_EQ(thing->vUShort.value(), 4);
+        // The other table's record is loaded: a persistent owner reads it.
+        EXPECT_EQ(thing->baseName.value(), persistent ? "read" : "kept");
+    }
+}
+
+/// A column whose refresh, beyond reading, moves its own pair to another key of its record,
+/// as a refresh that does more than read may change the record.
+class MovingAttr : public CPrstAttr<std::string> {
+public:
+    MovingAttr(const std::string& column, CPrstUserBase* owner)
+        : CPrstAttr<std::string>(column, T::dbTypeString(), topTable(), owner) {}
+    void refresh(int32_t argument, int32_t mode) override {
+        refreshIfClean(argument, mode);
+        CDBClonePtr rec = record();
+        rec->erase(columnName());
+        rec->insert("V_ZZZ", "moved");
+    }
+};
+
+TEST_F(CPrstAttrTest, AColumnAfterARefreshThatChangedTheRecordIsLookedUpAgain) {
+    auto thing = made();
+    top(*thing)->setLoaded(true);
+    top(*thing)->set("V_SHORT", "-2");
+    top(*thing)->set("V_TEXT", "own");
+    top(*thing)->set("V_ULONG", "70000");
+    top(*thing)->set("V_USHORT", "7");
+    MovingAttr moving("V_TEXT", thing.get());
+    thing->_postConstruction(1);
+    EXPECT_EQ(moving.value(), "own");
+    EXPECT_EQ(thing->vShort.value(), -2);
+    EXPECT_EQ(thing->vULong.value(), 70000u);
+    EXPECT_EQ(thing->vUShort.value(), 7);
 }
 
 } // namespace

@@ -69,10 +69,14 @@ public:
     void _read(const std::string& column) override {
         if (!this->owner()->isPersistent())
             return;
-        const qel::CDBClonePtr rec = this->record();
-        if (!rec.isValid() || !rec->isLoaded())
+        qel::CDBClonePtr held;
+        const qel::CDBResultClone* rec = nullptr;
+        qel::CStringMap::const_iterator it;
+        bool present = false;
+        if (!this->_findColumn(column, held, rec, it, present))
             return;
-        const std::string text = rec->exists(column) ? rec->get(column) : std::string();
-        this->dbProxy()->fromFunctor().convertFrom(column, text, this->value());
+        static const std::string none;
+        this->dbProxy()->fromFunctor().convertFrom(column, present ? it->second : none,
+                                                   this->value());
     }
 };
