@@ -1526,6 +1526,22 @@ protected:
             std::filesystem::remove(resync() + "/" + name);
         return runJob(job(2, family));
     }
+    /// The family's bindings stored and changed by `isql`; the copy with the range statements
+    /// then fails as, or writes what, the copy of each object loading alone does; the text of
+    /// the copy alone.
+    std::string copiesAlike(int family, bool fails,
+                            const std::function<std::string(const std::string&)>& change) {
+        storedThenChanged(family, CIGenericObjectDump::kBatchSize + 17, change);
+        if (HasFatalFailure())
+            return std::string();
+        const Run alone = copiedBy(family, false);
+        const std::string aloneText = timeless(allFiles());
+        const Run paged = copiedBy(family, true);
+        EXPECT_EQ(paged.failure, alone.failure);
+        EXPECT_EQ(paged.failure.empty(), !fails) << paged.failure;
+        EXPECT_EQ(timeless(allFiles()), aloneText);
+        return aloneText;
+    }
 };
 
 TEST_P(CResyncMembershipsReadAheadTest, ACopyReadsEachBindingsDomainsAsItsOwnLoadDoes) {
@@ -1534,16 +1550,10 @@ TEST_P(CResyncMembershipsReadAheadTest, ACopyReadsEachBindingsDomainsAsItsOwnLoa
     try {
         for (int family : {4, 6}) {
             SCOPED_TRACE(family);
-            storedThenChanged(family, CIGenericObjectDump::kBatchSize + 17,
-                              [&](const std::string& table) { return statement(c.change, table); });
+            const std::string aloneText = copiesAlike(
+                family, c.fails, [&](const std::string& t) { return statement(c.change, t); });
             if (HasFatalFailure())
                 return;
-            const Run alone = copiedBy(family, false);
-            const std::string aloneText = timeless(allFiles());
-            const Run paged = copiedBy(family, true);
-            EXPECT_EQ(paged.failure, alone.failure);
-            EXPECT_EQ(paged.failure.empty(), !c.fails) << paged.failure;
-            EXPECT_EQ(timeless(allFiles()), aloneText);
             if (!c.fails)
                 EXPECT_NE(aloneText.find("domains=Administrators,Branch,Lab\n"), std::string::npos);
         }
@@ -1676,16 +1686,9 @@ TEST_P(CResyncDomainTypesReadAheadTest, ACopyReadsEachBindingsDomainsAsItsOwnLoa
     try {
         for (int family : {4, 6}) {
             SCOPED_TRACE(family);
-            storedThenChanged(family, CIGenericObjectDump::kBatchSize + 17,
-                              [&](const std::string& table) { return change(c, table); });
+            copiesAlike(family, c.fails, [&](const std::string& t) { return change(c, t); });
             if (HasFatalFailure())
                 return;
-            const Run alone = copiedBy(family, false);
-            const std::string aloneText = timeless(allFiles());
-            const Run paged = copiedBy(family, true);
-            EXPECT_EQ(paged.failure, alone.failure);
-            EXPECT_EQ(paged.failure.empty(), !c.fails) << paged.failure;
-            EXPECT_EQ(timeless(allFiles()), aloneText);
             // The other bindings' lists are read ahead whatever this one's records hold, and
             // its own wherever they give the list its own load makes.
             this->family(family);
