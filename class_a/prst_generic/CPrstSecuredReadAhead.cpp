@@ -47,6 +47,15 @@ template <class N> bool numberOf(const CDBClonePtr& record, const std::string& c
     return error == std::errc() && at == end;
 }
 
+/// Each of the keys from `first` to `last` with the bit (key - first) of `bits` set; a run
+/// spans fewer than 64 keys.
+template <class F>
+void eachKeyOf(const std::set<int32_t>& keys, int32_t first, int32_t last, int64_t bits, F f) {
+    for (auto key = keys.lower_bound(first); key != keys.end() && *key <= last; ++key)
+        if ((bits >> (*key - first) & 1) != 0)
+            f(*key);
+}
+
 /// The sorted keys from 0 up in runs of near keys, each spanning fewer than `span` keys: the
 /// first and last key of each.
 std::vector<std::pair<int32_t, int32_t>> runs(const std::set<int32_t>& keys, int64_t span = kSpan) {
@@ -180,10 +189,8 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
              memberships.selectEvery(linkRangeStatement(), arguments, kReadMode)) {
             int64_t mask = 0;
             if (numberOf(row, "STORED_KEYS", mask)) {
-                for (auto owner = membershipKeys.lower_bound(first);
-                     owner != membershipKeys.end() && *owner <= last; ++owner)
-                    if ((mask >> (*owner - first) & 1) != 0)
-                        stored.insert(*owner);
+                eachKeyOf(membershipKeys, first, last, mask,
+                          [&](int32_t owner) { stored.insert(owner); });
                 continue;
             }
             int32_t owner = -1;
@@ -222,14 +229,11 @@ void CPrstSecuredReadAhead::read(const std::vector<int32_t>& securedKeys) {
             int64_t roles = 0;
             numberOf(row, "DEVICE_KEYS", devices);
             numberOf(row, "USER_ROLE_KEYS", roles);
-            for (auto record = idKeys.lower_bound(first); record != idKeys.end() && *record <= last;
-                 ++record) {
-                const int64_t bit = int64_t(1) << (*record - first);
-                if ((devices & bit) != 0)
-                    typeOf[*record] = CDomainID::Device;
-                else if ((roles & bit) != 0)
-                    typeOf[*record] = CDomainID::UserRole;
-            }
+            // Devices after roles: a key in both reads as a device's.
+            eachKeyOf(idKeys, first, last, roles,
+                      [&](int32_t record) { typeOf[record] = CDomainID::UserRole; });
+            eachKeyOf(idKeys, first, last, devices,
+                      [&](int32_t record) { typeOf[record] = CDomainID::Device; });
         }
     }
 
