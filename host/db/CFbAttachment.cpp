@@ -98,6 +98,10 @@ CFbAttachment::~CFbAttachment() {
 void CFbAttachment::detach() {
     if (_attachment == nullptr)
         return;
+    if (CFbClient::stopped()) {
+        _attachment = nullptr;
+        return;
+    }
     _attachment->detach(_status.get());
     if (_status.failed())
         _attachment->release();
@@ -108,6 +112,7 @@ void CFbAttachment::detach() {
 std::unique_ptr<CFbTransaction> CFbAttachment::begin(Access access) {
     const std::vector<unsigned char>& tpb =
         access == Access::Write ? _writeParameters : _readParameters;
+    CFbClient::checkRunning("CFbAttachment::begin");
     Firebird::ITransaction* transaction = _attachment->startTransaction(
         _status.get(), static_cast<unsigned>(tpb.size()), tpb.data());
     QEL_FB_CHECK(_status, "CFbAttachment::begin",
@@ -118,6 +123,7 @@ std::unique_ptr<CFbTransaction> CFbAttachment::begin(Access access) {
 std::unique_ptr<CFbStatement> CFbAttachment::prepare(CFbTransaction& transaction,
                                                      const std::string& sql,
                                                      const std::string& name) {
+    CFbClient::checkRunning("CFbAttachment::prepare");
     Firebird::IStatement* statement =
         _attachment->prepare(_status.get(), transaction.get(), 0, sql.c_str(), SQL_DIALECT_V6,
                              Firebird::IStatement::PREPARE_PREFETCH_METADATA);
@@ -127,6 +133,7 @@ std::unique_ptr<CFbStatement> CFbAttachment::prepare(CFbTransaction& transaction
 }
 
 void CFbAttachment::execute(CFbTransaction& transaction, const std::string& sql) {
+    CFbClient::checkRunning("CFbAttachment::execute");
     _attachment->execute(_status.get(), transaction.get(), 0, sql.c_str(), SQL_DIALECT_V6,
                          nullptr, nullptr, nullptr, nullptr);
     QEL_FB_CHECK(_status, "CFbAttachment::execute",
@@ -135,6 +142,7 @@ void CFbAttachment::execute(CFbTransaction& transaction, const std::string& sql)
 
 void CFbAttachment::readBlob(CFbTransaction& transaction, const ISC_QUAD& id,
                              std::string& bytes) {
+    CFbClient::checkRunning("CFbAttachment::readBlob");
     ISC_QUAD blobId = id;
     Firebird::IBlob* blob = _attachment->openBlob(_status.get(), transaction.get(), &blobId, 0,
                                                   nullptr);
@@ -163,6 +171,7 @@ void CFbAttachment::readBlob(CFbTransaction& transaction, const ISC_QUAD& id,
 }
 
 ISC_QUAD CFbAttachment::writeBlob(CFbTransaction& transaction, const std::string& bytes) {
+    CFbClient::checkRunning("CFbAttachment::writeBlob");
     ISC_QUAD id{};
     Firebird::IBlob* blob = _attachment->createBlob(_status.get(), transaction.get(), &id, 0,
                                                     nullptr);

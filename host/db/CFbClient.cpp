@@ -3,6 +3,8 @@
 
 #include "class_a/standard/CException.h"
 
+#include <ibase.h>
+
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,7 +45,50 @@ std::string lockFolderFromEnvironment() {
     return folder;
 }
 
+// The embedded engine's own provider. Its calls skip the dispatcher, which saves and sets the
+// floating-point environment and takes a lock of its own around every call; the engine keeps
+// its own locks. Null when the engine's plug-in cannot be had.
+Firebird::IProvider* engineProvider(Firebird::IMaster* master) {
+    Firebird::IStatus* raw = master->getStatus();
+    Firebird::CheckStatusWrapper status(raw);
+    Firebird::IProvider* provider = nullptr;
+    Firebird::IPluginSet* plugins = master->getPluginManager()->getPlugins(
+        &status, Firebird::IPluginManager::TYPE_PROVIDER, "Engine12", nullptr);
+    if (plugins != nullptr && (status.getState() & Firebird::IStatus::STATE_ERRORS) == 0) {
+        Firebird::IPluginBase* plugin = plugins->getPlugin(&status);
+        if (plugin != nullptr && (status.getState() & Firebird::IStatus::STATE_ERRORS) == 0)
+            provider = static_cast<Firebird::IProvider*>(plugin);
+    }
+    if (plugins != nullptr)
+        plugins->release();
+    raw->dispose();
+    return provider;
+}
+
 } // namespace
+
+std::atomic<bool> CFbClient::_stopped{false};
+
+// Firebird's shutdown waits for the engine's plug-in, which only the plug-in manager lets go:
+// it goes before the providers stop, as the process exits too.
+int CFbClient::_release(const int, const int, void* arg) {
+    auto* client = static_cast<CFbClient*>(arg);
+    _stopped.store(true, std::memory_order_release);
+    if (Firebird::IProvider* engine = client->_engine.exchange(nullptr); engine != nullptr)
+        client->_master->getPluginManager()->releasePlugin(engine);
+    return 0;
+}
+
+Firebird::IProvider* CFbClient::provider() const {
+    Firebird::IProvider* engine = stopped() ? nullptr : _engine.load();
+    return engine != nullptr ? engine : _dispatcher;
+}
+
+void CFbClient::checkRunning(const char* site) {
+    if (stopped())
+        QEL_THROW_STATIC(CException, site, CMessage("Cannot reach the database engine."),
+                         CMessage("The engine has shut down."));
+}
 
 CFbClient& CFbClient::instance() {
     static CFbClient client;
@@ -58,8 +103,23 @@ CFbClient::CFbClient() : _lockFolder(lockFolderFromEnvironment()) {
     // The engine runs threads in the client library; it must stay mapped after we unload.
     ::dlopen("libfbclient.so.2", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     _master = Firebird::fb_get_master_interface();
-    _provider = _master->getDispatcher();
     _util = _master->getUtilInterface();
+    _dispatcher = _master->getDispatcher();
+    // The callback and this object must outlive the plug-in that holds them: its library stays
+    // mapped, as the client library does.
+    Dl_info self{};
+    if (::dladdr(reinterpret_cast<void*>(&CFbClient::_release), &self) != 0 &&
+        self.dli_fname != nullptr)
+        ::dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    Firebird::IProvider* engine = engineProvider(_master);
+    if (engine == nullptr)
+        return;
+    ISC_STATUS_ARRAY status = {};
+    if (fb_shutdown_callback(status, &CFbClient::_release, fb_shut_preproviders, this) != 0) {
+        _master->getPluginManager()->releasePlugin(engine);
+        return;
+    }
+    _engine = engine;
 }
 
 } // namespace qel::host

@@ -2,6 +2,7 @@
 #pragma once
 #include <firebird/Interface.h>
 
+#include <atomic>
 #include <string>
 
 namespace qel::host {
@@ -10,13 +11,22 @@ namespace qel::host {
 /// made once. Before the first call it gives the embedded engine a lock folder of this user
 /// ("FIREBIRD_LOCK", unless the environment names one) and keeps the client library loaded for
 /// the life of the process, since the engine's threads outlive any plug-in that unloads.
+/// Attachments go to the embedded engine's own provider, not through the dispatcher; the
+/// engine is let go when Firebird shuts down (at the latest as the process exits), and from
+/// then on no object of the engine may be called: its library is unloaded.
 class CFbClient {
 public:
     static CFbClient& instance();
 
     Firebird::IMaster* master() const { return _master; }
-    /// The dispatcher; attachments name their provider in their parameter block.
-    Firebird::IProvider* provider() const { return _provider; }
+    /// The engine's provider, or the dispatcher where the engine's plug-in cannot be had or
+    /// once the engine is let go (it then refuses every attachment).
+    Firebird::IProvider* provider() const;
+    /// True once Firebird shut the engine down: the engine's objects are gone, and handles
+    /// still held are dropped, not released.
+    static bool stopped() { return _stopped.load(std::memory_order_acquire); }
+    /// Throws when the engine is gone; `site` names the caller.
+    static void checkRunning(const char* site);
     Firebird::IUtil* util() const { return _util; }
     /// The lock folder the engine uses.
     const std::string& lockFolder() const { return _lockFolder; }
@@ -26,10 +36,13 @@ public:
 
 private:
     CFbClient();
+    static int _release(const int reason, const int mask, void* arg);
 
     std::string _lockFolder;
     Firebird::IMaster* _master = nullptr;
-    Firebird::IProvider* _provider = nullptr;
+    Firebird::IProvider* _dispatcher = nullptr;
+    std::atomic<Firebird::IProvider*> _engine{nullptr};
+    static std::atomic<bool> _stopped;
     Firebird::IUtil* _util = nullptr;
 };
 

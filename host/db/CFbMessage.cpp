@@ -2,6 +2,7 @@
 #include "host/db/CFbMessage.h"
 
 #include "host/db/CFbAttachment.h"
+#include "host/db/CFbClient.h"
 #include "host/db/CFbStatus.h"
 
 #include <ibase.h>
@@ -71,7 +72,7 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 } // namespace
 
 CFbMessage::~CFbMessage() {
-    if (_metadata != nullptr)
+    if (_metadata != nullptr && !CFbClient::stopped())
         _metadata->release();
 }
 

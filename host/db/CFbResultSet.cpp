@@ -1,6 +1,7 @@
 // host/db/CFbResultSet.cpp
 #include "host/db/CFbResultSet.h"
 
+#include "host/db/CFbClient.h"
 #include "host/db/CFbMessage.h"
 #include "host/db/CFbStatus.h"
 
@@ -13,6 +14,7 @@ CFbResultSet::~CFbResultSet() {
 bool CFbResultSet::fetch() {
     if (_cursor == nullptr)
         return false;
+    CFbClient::checkRunning("CFbResultSet::fetch");
     const int result = _cursor->fetchNext(_status.get(), _output.buffer());
     QEL_FB_CHECK(_status, "CFbResultSet::fetch", CMessage("Cannot fetch a row."));
     return result == Firebird::IStatus::RESULT_OK;
@@ -21,6 +23,10 @@ bool CFbResultSet::fetch() {
 void CFbResultSet::close() {
     if (_cursor == nullptr)
         return;
+    if (CFbClient::stopped()) {
+        _cursor = nullptr;
+        return;
+    }
     _cursor->close(_status.get());
     if (_status.failed())
         _cursor->release();

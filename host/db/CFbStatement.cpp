@@ -2,6 +2,7 @@
 #include "host/db/CFbStatement.h"
 
 #include "host/db/CFbAttachment.h"
+#include "host/db/CFbClient.h"
 #include "host/db/CFbResultSet.h"
 #include "host/db/CFbStatus.h"
 #include "host/db/CFbTransaction.h"
@@ -37,6 +38,8 @@ CFbStatement::CFbStatement(Firebird::IStatement* statement, CFbAttachment& attac
 }
 
 CFbStatement::~CFbStatement() {
+    if (CFbClient::stopped())
+        return;
     CFbStatus& status = _attachment.status();
     _statement->free(status.get());
     if (status.failed())
@@ -56,6 +59,7 @@ void CFbStatement::bind(unsigned index, std::string_view text, CFbTransaction& t
 }
 
 void CFbStatement::execute(CFbTransaction& transaction) {
+    CFbClient::checkRunning("CFbStatement::execute");
     CFbStatus& status = _attachment.status();
     _statement->execute(status.get(), transaction.get(), _input.metadata(), _input.buffer(),
                         _output.metadata(), _output.buffer());
@@ -64,6 +68,7 @@ void CFbStatement::execute(CFbTransaction& transaction) {
 }
 
 std::unique_ptr<CFbResultSet> CFbStatement::open(CFbTransaction& transaction) {
+    CFbClient::checkRunning("CFbStatement::open");
     CFbStatus& status = _attachment.status();
     Firebird::IResultSet* cursor = _statement->openCursor(
         status.get(), transaction.get(), _input.metadata(), _input.buffer(), _output.metadata(), 0);

@@ -1,6 +1,7 @@
 // host/db/CFbTransaction.cpp
 #include "host/db/CFbTransaction.h"
 
+#include "host/db/CFbClient.h"
 #include "host/db/CFbStatus.h"
 
 namespace qel::host {
@@ -12,6 +13,7 @@ CFbTransaction::~CFbTransaction() {
 void CFbTransaction::commit() {
     if (_transaction == nullptr)
         return;
+    CFbClient::checkRunning("CFbTransaction::commit");
     _transaction->commit(_status.get());
     QEL_FB_CHECK(_status, "CFbTransaction::commit", CMessage("Cannot commit a transaction."));
     _transaction = nullptr;
@@ -20,6 +22,10 @@ void CFbTransaction::commit() {
 void CFbTransaction::rollback() {
     if (_transaction == nullptr)
         return;
+    if (CFbClient::stopped()) {
+        _transaction = nullptr;
+        return;
+    }
     _transaction->rollback(_status.get());
     if (_status.failed())
         _transaction->release();
