@@ -19,9 +19,11 @@ public:
     static CFbClient& instance();
 
     Firebird::IMaster* master() const { return _master; }
-    /// The engine's provider, or the dispatcher where the engine's plug-in cannot be had or
-    /// once the engine is let go (it then refuses every attachment).
+    /// The engine's provider, or the dispatcher where the engine's plug-in cannot be had, in
+    /// the sanitizer build, or once the engine is let go (it then refuses every attachment).
     Firebird::IProvider* provider() const;
+    /// True while attachments go to the engine's own provider.
+    bool direct() const { return !stopped() && _engine.load() != nullptr; }
     /// True once Firebird shut the engine down: the engine's objects are gone, and handles
     /// still held are dropped, not released.
     static bool stopped() { return _stopped.load(std::memory_order_acquire); }

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
     ::alarm(60);
     const std::string mode = argv[1];
     const std::string file = argv[2];
+    std::printf("provider %s\n", CFbClient::instance().direct() ? "engine" : "dispatcher");
     if (mode == "left-open") {
         new OpenWork(file);
     } else if (mode == "held") {
