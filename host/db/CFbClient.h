@@ -23,7 +23,7 @@ public:
     /// the sanitizer build, or once the engine is let go (it then refuses every attachment).
     Firebird::IProvider* provider() const;
     /// True while attachments go to the engine's own provider.
-    bool direct() const { return !stopped() && _engine.load() != nullptr; }
+    bool direct() const { return provider() != _dispatcher; }
     /// True once Firebird shut the engine down: the engine's objects are gone, and handles
     /// still held are dropped, not released.
     static bool stopped() { return _stopped.load(std::memory_order_acquire); }
