@@ -83,9 +83,8 @@ public:
             return *kept;
         List list(_context->session(), _prototype().selectByOID(oid, kPrstDBMode));
         if (!list.empty()) {
-            std::string name = _named(list.front()).recordName();
-            _context->keepName(DEST::prstClassName(), oid, name);
-            return name;
+            return _context->keepName(DEST::prstClassName(), oid,
+                                      _named(list.front()).recordName());
         }
         if (raise)
             QEL_THROW(CException, "COIDTranslator<SRC,DEST>::_toName",

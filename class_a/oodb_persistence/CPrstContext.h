@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -39,20 +40,28 @@ public:
     /// here, up to kNamesKeptPerClass a class: for a reader that writes every record of its
     /// transaction (a full copy), not for one that changes records. A copy of the context keeps
     /// none.
-    void keepNames(bool keep) { _names.cache = keep ? std::make_unique<NameCache>() : nullptr; }
+    void keepNames(bool keep) { _names.cache = keep ? std::make_shared<NameCache>() : nullptr; }
     bool keepsNames() const { return _names.cache != nullptr; }
-    /// The name kept for the class's object id, or null.
+    /// Keeps the names the other context keeps, in one store that the contexts' threads share:
+    /// a name is the one the first of them read.
+    void shareNames(const CPrstContext& other) { _names.cache = other._names.cache; }
+    /// The name kept for the class's object id, or null. A kept name stays while names are
+    /// kept.
     const std::string* keptName(const std::string& className, int32_t oid) const;
-    /// Kept while names are kept and the class has fewer than kNamesKeptPerClass.
-    void keepName(const std::string& className, int32_t oid, const std::string& name);
+    /// Kept while names are kept and the class has fewer than kNamesKeptPerClass; the name
+    /// kept for the id (one kept before stays), or the one given.
+    std::string keepName(const std::string& className, int32_t oid, std::string name);
 
 private:
-    using NameCache = std::map<std::string, std::map<int32_t, std::string>, std::less<>>;
+    struct NameCache {
+        std::mutex lock;
+        std::map<std::string, std::map<int32_t, std::string>, std::less<>> names;
+    };
     struct Names {
         Names() = default;
         Names(const Names&) {}
         Names& operator=(const Names&) { return *this; }
-        std::unique_ptr<NameCache> cache;
+        std::shared_ptr<NameCache> cache;
     };
 
     CPrstController* _controller = nullptr;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 using qel::CPrstContext;
 
@@ -26,7 +28,8 @@ TEST(CPrstContextNames, AreKeptByClassAndIdOnlyWhileAsked) {
     context.keepName(kPool, 1616, "office");
     // Two tables' ids are often equal: the same id of another class is another name.
     context.keepName(kAccount, 1616, "cable-modem");
-    context.keepName(kPool, 1616, "renamed");
+    // A name read again later is given as the one read first.
+    EXPECT_EQ(context.keepName(kPool, 1616, "renamed"), "office");
     EXPECT_EQ(kept(context, kPool, 1616), "office");
     EXPECT_EQ(kept(context, kAccount, 1616), "cable-modem");
     EXPECT_EQ(kept(context, kPool, 1632), "<none>");
@@ -60,3 +63,41 @@ TEST(CPrstContextNames, KeepAtMostTheirLimitForEachClass) {
 }
 
 } // namespace
+
+// The contexts of a copy's threads keep one store: each name is the one the first read, and
+// a name given back stays valid while the others keep adding theirs.
+TEST(CPrstContextNames, SharedByContextsOnSeveralThreadsAreTheFirstRead) {
+    CPrstContext first(nullptr);
+    first.keepNames(true);
+    CPrstContext second(nullptr);
+    second.shareNames(first);
+    EXPECT_TRUE(second.keepsNames());
+    EXPECT_EQ(second.keepName(kPool, 1616, "office"), "office");
+    EXPECT_EQ(kept(first, kPool, 1616), "office");
+    EXPECT_EQ(first.keepName(kPool, 1616, "renamed"), "office");
+    const std::string* office = first.keptName(kPool, 1616);
+    ASSERT_NE(office, nullptr);
+
+    std::vector<std::thread> threads;
+    std::vector<std::vector<std::string>> given(4);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            CPrstContext mine(nullptr);
+            mine.shareNames(first);
+            for (int32_t i = 0; i < 2000; ++i)
+                given[t].push_back(mine.keepName(kAccount, (i + 101) * 16,
+                                                 "t" + std::to_string(t) + "-" +
+                                                     std::to_string(i)));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int32_t i = 0; i < 2000; ++i) {
+        const std::string name = kept(second, kAccount, (i + 101) * 16);
+        for (int t = 0; t < 4; ++t)
+            EXPECT_EQ(given[t][i], name) << i;
+    }
+    EXPECT_EQ(*office, "office");
+    // One that stops keeping leaves the others theirs.
+    first.keepNames(false);
+    EXPECT_EQ(kept(second, kPool, 1616), "office");
+}
