@@ -115,7 +115,10 @@ const char* const kNotLookups[] = {
     // Listings: every pool or policy of the caller's domains, every membership of a domain.
     "pool.dom", "policy.dom", "domain_memberships.domainid",
     // Pools by relay address: a pass over the pools.
-    "apool4.dom_relay", "apool6.dom_relay", "npool4.dom_relay", "npool6.dom_relay"};
+    "apool4.dom_relay", "apool6.dom_relay", "npool4.dom_relay", "npool6.dom_relay",
+    // Where a copy's run ends: a walk of the key index from a key, as long as the run (its
+    // fetches are counted below on tables of two sizes).
+    "generic.pk_after_rows"};
 
 bool notLookup(const std::string& name) {
     for (const char* exempt : kNotLookups)
@@ -273,6 +276,8 @@ TEST(CFbLookupPlan, ALookupsPageFetchesDoNotGrowWithItsTable) {
          {"'DOM_LIST'", "751", "800", "751", "751", "800"}},
         {"domainid.pk_range_types", "qel_domain_id", {"0", "775", "1", "775", "775", "775"}},
         {"domainid.pk_range_types", "qel_domain_id", {"0", "751", "1", "751", "751", "800"}},
+        // A run of a copy: the thousandth key after a key.
+        {"generic.pk_after_rows", "dhcp_abindings4", {"0", "1000", "1000"}},
     };
     TempFolder small;
     TempFolder large;
