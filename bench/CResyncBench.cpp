@@ -1,7 +1,8 @@
 // bench/CResyncBench.cpp
 // A full copy for a replication peer: every DHCPv4 address binding of a database holding
 // those of BenchBindings.h (100,000 by default) dumped as re-sync records into the peer's
-// "resync" folder, 50 per step in one read-only transaction, as the re-sync sub-task does.
+// "resync" folder, 50 per step, as the re-sync sub-task does: its thread writes, two workers
+// read runs of the bindings ahead, each in a read-only transaction of its own.
 // As a server's leases, every binding lies in a pool (a pool "net-<n>" for each 1,024
 // addresses, stored as pool records before the copy), keeps its client's host name "pc-<i>" as
 // an option, and is a member of the built-in domain Administrators, stored with the other

@@ -5,6 +5,7 @@
 #include "class_a/oodb/CDBResultClone.h"
 #include "class_a/oodb/CDBTagNames.h"
 #include "class_a/oodb_persistence/CIPrstAbstractFactory.h"
+#include "class_a/oodb_persistence/CPrstDBProxy.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstID.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
@@ -16,11 +17,14 @@
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/CTimeT.h"
 #include "class_b/dhcp/leasecast/CIGenericObjectDump.h"
+#include "class_b/dhcp/leasecast/CResyncPageWorkers.h"
 #include "class_b/dhcp/leasecast/CWriterTarget.h"
 
 #include <charconv>
 #include <memory>
+#include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class CPrstAddressBinding;
@@ -46,10 +50,10 @@ public:
     bool dumpFirst(const CProtocolFamily& family, CWriterTarget& log) override {
         T& probe = _probe();
         if constexpr (kBindsInTurn) {
-            if (!_dumpRecords(probe, probe.allTag(), qel::CStringMap(false), family, log))
-                return false;
             _family = family;
-            return true;
+            _byWorkers = false;
+            _alone = false;
+            return _dumpRecords(probe, probe.allTag(), qel::CStringMap(false), _toLog(log));
         }
         List batch(_session,
                    probe.selectAllGeneric(kBatchSize, qel::kPrstInstanceMode, qel::kPrstDBMode));
@@ -66,11 +70,28 @@ public:
     bool dumpNext(CWriterTarget& log) override {
         if (_lastKey < 0)
             return false;
+        if constexpr (kBindsInTurn) {
+            // Past the first batch the workers read runs of batches ahead, when there are any
+            // and the class holds more than one run.
+            if (_workers != nullptr && !_byWorkers && !_alone)
+                _byWorkers = _workers->begin(*this, _family, _lastKey);
+            _alone = !_byWorkers;
+            if (_byWorkers) {
+                std::vector<std::string> records;
+                int32_t last = -1;
+                if (!_workers->next(records, last))
+                    return false;
+                for (const std::string& text : records)
+                    log.write(_family, _recordClass, text);
+                _lastKey = last;
+                return true;
+            }
+        }
         qel::CStringMap arguments(false);
         arguments.setLong(qel::CDBTagNames::pk(), _lastKey);
         if constexpr (kBindsInTurn)
-            return _dumpRecords(_probe(), qel::CDBTagNames::fastSelectPkGt(), arguments, _family,
-                                log);
+            return _dumpRecords(_probe(), qel::CDBTagNames::fastSelectPkGt(), arguments,
+                                _toLog(log));
         List batch(_session,
                    _probe().fastSelect(qel::CDBTagNames::fastSelectPkGt(), arguments,
                                        qel::kPrstInstanceMode, qel::kPrstDBMode, kBatchSize));
@@ -80,8 +101,60 @@ public:
         return true;
     }
 
+    std::unique_ptr<CIGenericObjectDump> copyFor(qel::CPrstDBSession* session) const override {
+        if constexpr (kBindsInTurn)
+            return std::make_unique<CGenericObjectDump>(session, _recordClass, _serverIndex);
+        return nullptr;
+    }
+
+    bool keyAfterRows(int32_t after, int32_t rows, int32_t& key) override {
+        if constexpr (!kBindsInTurn)
+            return false;
+        qel::CPrstDBProxy* proxy = (*_session)[_probe().id().simpleID().prototype()];
+        if (proxy == nullptr || !proxy->hasStatement(keyAfterRowsStatement()))
+            return false;
+        qel::CStringMap arguments(false);
+        arguments.setLong(qel::CDBTagNames::pk(), after);
+        arguments.setLong("ROWS_FIRST", rows);
+        arguments.setLong("ROWS_LAST", rows);
+        const qel::CDBRecordBatch found =
+            proxy->selectEvery(keyAfterRowsStatement(), arguments, qel::kPrstDBMode);
+        if (found.empty())
+            return false;
+        const int32_t read = _keyOf(*found[0], qel::CDBTagNames::pk());
+        // A key that is no key after `after` ends the runs here: the rest is read in turn.
+        if (read <= after)
+            return false;
+        key = read;
+        return true;
+    }
+
+    bool dumpRange(const CProtocolFamily& family, int32_t first, int32_t last,
+                   std::vector<std::string>& records, int32_t& lastKey) override {
+        if constexpr (!kBindsInTurn)
+            return false;
+        qel::CStringMap arguments(false);
+        arguments.setLong(qel::CDBTagNames::pkLow(), first);
+        arguments.setLong(qel::CDBTagNames::pkHigh(), last);
+        _family = family;
+        const bool read =
+            _dumpRecords(_probe(), qel::CDBTagNames::fastSelectFwdPkRange(), arguments,
+                         [&](std::string&& text) { records.push_back(std::move(text)); });
+        if (read)
+            lastKey = _lastKey;
+        return read;
+    }
+
+    /// The statement that finds where a run of batches ends.
+    static const char* keyAfterRowsStatement() { return "generic.pk_after_rows"; }
+
 private:
     static constexpr bool kBindsInTurn = BIND_IN_TURN;
+
+    /// Writes each record into the log.
+    auto _toLog(CWriterTarget& log) {
+        return [this, &log](std::string&& text) { log.write(_family, _recordClass, text); };
+    }
 
     T& _probe() {
         T* probe =
@@ -113,9 +186,11 @@ private:
     }
 
     /// A page of the statement's records, each bound in turn to one object of the probe's
-    /// class made for the page; false (nothing written) when the statement has no rows left.
+    /// class made for the page and handed to `write` as its record; false (nothing written)
+    /// when the statement has no rows left.
+    template <class Write>
     bool _dumpRecords(T& probe, const std::string& tag, const qel::CStringMap& arguments,
-                      const CProtocolFamily& family, CWriterTarget& log) {
+                      Write&& write) {
         const qel::CPrstSimpleID main = probe.id().simpleID();
         auto& prototype = qel::CPrstUserClassFactory<T>(probe.parentSession())
                               ._prototype(probe.userClassName());
@@ -138,8 +213,7 @@ private:
             probe._newInstance(qel::CPrstID(probe.userClassName(), 0, main), probe.isPersistent()));
         for (size_t next = 0; prototype.bindNext(main, records, next, *object);) {
             const qel::CGeneralPtr<qel::CQuerySpec> query = object->querySpec();
-            log.write(family, _recordClass,
-                      record(_recordClass, *query.get(), object->string(), _serverIndex, time));
+            write(record(_recordClass, *query.get(), object->string(), _serverIndex, time));
         }
         _lastKey = object->id().simpleID().pk();
         return true;
@@ -156,4 +230,7 @@ private:
 
     CProtocolFamily _family{1};
     int32_t _lastKey = -1;
+    /// Past the first batch: read by the workers, or alone (fewer than a run followed).
+    bool _byWorkers = false;
+    bool _alone = false;
 };

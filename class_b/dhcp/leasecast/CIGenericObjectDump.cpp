@@ -91,6 +91,19 @@ CIGenericObjectDump::CIGenericObjectDump(qel::CPrstDBSession* session, std::stri
 
 CIGenericObjectDump::~CIGenericObjectDump() = default;
 
+std::unique_ptr<CIGenericObjectDump> CIGenericObjectDump::copyFor(qel::CPrstDBSession*) const {
+    return nullptr;
+}
+
+bool CIGenericObjectDump::keyAfterRows(int32_t, int32_t, int32_t&) {
+    return false;
+}
+
+bool CIGenericObjectDump::dumpRange(const CProtocolFamily&, int32_t, int32_t,
+                                    std::vector<std::string>&, int32_t&) {
+    return false;
+}
+
 std::string CIGenericObjectDump::record(const std::string& recordClass,
                                         const qel::CQuerySpec& query, const std::string& text,
                                         int32_t serverIndex, const std::string& time) {

@@ -3,8 +3,11 @@
 #include "class_a/standard/CProtocolFamily.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+class CResyncPageWorkers;
 class CWriterTarget;
 
 namespace qel {
@@ -31,6 +34,20 @@ public:
     /// The next batch of the same select; false when none is left.
     virtual bool dumpNext(CWriterTarget& log) = 0;
 
+    /// A dump of the same class on another session (a worker thread's), which reads runs of
+    /// keys through dumpRange; null when the class is dumped on one thread only.
+    virtual std::unique_ptr<CIGenericObjectDump> copyFor(qel::CPrstDBSession* session) const;
+    /// The key `rows` records after `after` in key order; false when fewer follow, or when the
+    /// catalogue has no statement for it.
+    virtual bool keyAfterRows(int32_t after, int32_t rows, int32_t& key);
+    /// The records (as `record` writes them) of the first batch of the objects whose keys lie
+    /// from `first` to `last`, and the last key read; false (nothing added) when none is left.
+    virtual bool dumpRange(const CProtocolFamily& family, int32_t first, int32_t last,
+                           std::vector<std::string>& records, int32_t& lastKey);
+    /// The workers that read the batches after the first, when the class is read by runs
+    /// (not owned); none by default.
+    void useWorkers(CResyncPageWorkers* workers) { _workers = workers; }
+
     const std::string& recordClass() const { return _recordClass; }
 
     /// One re-sync record of an object with its query and text form (key=value lines).
@@ -43,4 +60,5 @@ protected:
     qel::CPrstDBSession* _session;
     std::string _recordClass;
     int32_t _serverIndex;
+    CResyncPageWorkers* _workers = nullptr;
 };

@@ -31,15 +31,16 @@
 #include "class_b/dhcp/dhcp_database/CPrstVendorAttributes.h"
 #include "class_b/dhcp/leasecast/CGenericObjectDump.h"
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
+#include "class_b/dhcp/leasecast/CResyncPageWorkers.h"
 #include "class_b/dhcp/leasecast/CSyncConstants.h"
+
+#include <thread>
 
 using qel::CException;
 
 namespace {
-// The application's database schema version.
-constexpr int32_t kSchemaVersion = 30;
-// The database's read-only access mode.
-constexpr int32_t kReadOnlyAccess = 2;
+// Threads that read the bindings ahead: the copy's thread writes what two read.
+constexpr size_t kWorkers = 2;
 } // namespace
 
 CResyncSubTLS::CResyncSubTLS(const CResyncJob& job)
@@ -49,7 +50,9 @@ CResyncSubTLS::CResyncSubTLS(const CResyncJob& job)
 }
 
 CResyncSubTLS::~CResyncSubTLS() {
-    // The session belongs to the sub-task's thread, which closed it.
+    // The session belongs to the sub-task's thread, which closed it; each worker closes its
+    // own.
+    _workers.reset();
     _current.reset();
     _dumps.clear();
     _initializer.reset();
@@ -105,6 +108,10 @@ void CResyncSubTLS::open() {
     _prstContext->prstContext().keepNames(true);
     _session = _initializer->init(&_prstContext->prstContext(), 2, 1, kSchemaVersion, shared,
                                   classNames());
+    const size_t cores = std::thread::hardware_concurrency();
+    if (cores > 1)
+        _workers = std::make_unique<CResyncPageWorkers>(context, _prstContext->prstContext(),
+                                                        shared, kWorkers);
     try {
         _queueDumps();
         beginTransaction();
@@ -167,6 +174,7 @@ bool CResyncSubTLS::step() {
         }
         _current = std::move(_dumps.back());
         _dumps.pop_back();
+        _current->useWorkers(_workers.get());
         // The class before is closed and numbered (an empty file is removed): a file per class.
         _log.reopen();
         if (_current->dumpFirst(_job.context()->protocolFamily(), _log)) {
@@ -185,6 +193,8 @@ void CResyncSubTLS::_closeFullFile() {
 }
 
 void CResyncSubTLS::abandon() {
+    if (_workers)
+        _workers->stop();
     rollbackTransaction();
     _current.reset();
     _dumps.clear();
@@ -199,6 +209,8 @@ void CResyncSubTLS::close() {
     if (_closed)
         return;
     _closed = true;
+    if (_workers)
+        _workers->stop();
     try {
         commitTransaction();
     } catch (const CException&) {
@@ -218,6 +230,7 @@ void CResyncSubTLS::close() {
         }
     }
     _initializer.reset();
+    _workers.reset();
     _prstContext.reset();
     _job.releaseContext();
 }

@@ -12,6 +12,7 @@
 
 class CPrstDHCPInitializer;
 class CPrstDHCPContextView;
+class CResyncPageWorkers;
 
 namespace qel {
 class CPrstDBSession;
@@ -20,7 +21,8 @@ class CPrstDBSession;
 /// A re-sync sub-task's state: the job, a persistence session of the thread's own on the
 /// job's context, the dumps still to run (worked from the back) and the one being written,
 /// and the re-sync log in the peer's "resync" folder. One read-only database transaction
-/// spans the whole job. Used on the sub-task's thread only.
+/// spans the whole job; the workers that read the address bindings ahead keep one each, read
+/// committed as the job's own. Used on the sub-task's thread only.
 class CResyncSubTLS {
 public:
     /// The default limits of a closed file, well inside what a peer takes in one transaction.
@@ -28,6 +30,10 @@ public:
     static constexpr uint64_t kMaxFileBytes = uint64_t{128} << 20;
     /// A batch's records reach the file in one write, at the latest when the step ends.
     static constexpr size_t kGathering = size_t{256} << 10;
+    /// The application's database schema version, and the read-only access of the copy's
+    /// transactions.
+    static constexpr int32_t kSchemaVersion = 30;
+    static constexpr int32_t kReadOnlyAccess = 2;
 
     explicit CResyncSubTLS(const CResyncJob& job);
     virtual ~CResyncSubTLS();
@@ -53,6 +59,8 @@ public:
     void rollbackTransaction();
 
     const CResyncJob& job() const { return _job; }
+    /// The threads reading the address bindings ahead; null on one core.
+    const CResyncPageWorkers* workers() const { return _workers.get(); }
     qel::CPrstDBSession* session() const { return _session; }
     /// The record classes still queued, in the order they are worked.
     std::vector<std::string> pendingClasses() const;
@@ -72,6 +80,8 @@ private:
     std::unique_ptr<CPrstDHCPContextView> _prstContext;
     std::deque<std::unique_ptr<CIGenericObjectDump>> _dumps;
     std::unique_ptr<CIGenericObjectDump> _current;
+    /// Read the address bindings ahead on threads of their own; none on one core.
+    std::unique_ptr<CResyncPageWorkers> _workers;
     CWriterTarget _log;
     bool _inTransaction = false;
     bool _closed = false;

@@ -21,6 +21,7 @@
 #include "class_b/dhcp/leasecast/CGenericObjectDump.h"
 #include "class_b/dhcp/leasecast/CIGenericObjectDump.h"
 #include "class_b/dhcp/leasecast/CResyncJob.h"
+#include "class_b/dhcp/leasecast/CResyncPageWorkers.h"
 #include "class_b/dhcp/leasecast/CResyncSubTLS.h"
 #include "class_b/dhcp/leasecast/CResyncSubTask.h"
 #include "class_b/dhcp/leasecast/CResyncTLS.h"
@@ -36,6 +37,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <regex>
 #include <thread>
@@ -268,18 +270,24 @@ TEST_F(CResyncDumpTest, ManyObjectsGoFiftyPerStepIntoOneFile) {
 // each record is the one the objects' own loads write.
 class CResyncReadAheadTest : public CResyncDumpTest {
 protected:
-    /// The host's catalogues; without the range statements when `ranges` is false.
-    void hostCatalogues(bool ranges) {
+    /// The host's catalogues; without the range statements when `ranges` is false, without
+    /// the one that ends a copy's runs when `runs` is false.
+    void hostCatalogues(bool ranges, bool runs = true) {
         std::string statements = hostCatalogue("sql_statements.spec");
+        std::vector<const char*> removed;
         if (!ranges)
-            for (const char* name : {CPrstSecuredReadAhead::rangeStatement(),
-                                     CPrstSecuredReadAhead::linkRangeStatement()}) {
-                const std::string record =
-                    hostRecords("sql_statements.spec", std::string("name=") + name);
-                const size_t at = statements.find(record.substr(0, record.size() - 1));
-                ASSERT_NE(at, std::string::npos) << name;
-                statements.erase(at, record.size() - 1);
-            }
+            removed = {CPrstSecuredReadAhead::rangeStatement(),
+                       CPrstSecuredReadAhead::linkRangeStatement()};
+        if (!runs)
+            removed.push_back(
+                CGenericObjectDump<CIPrstBinding, CPrstAddressBinding>::keyAfterRowsStatement());
+        for (const char* name : removed) {
+            const std::string record =
+                hostRecords("sql_statements.spec", std::string("name=") + name);
+            const size_t at = statements.find(record.substr(0, record.size() - 1));
+            ASSERT_NE(at, std::string::npos) << name;
+            statements.erase(at, record.size() - 1);
+        }
         _dir.write("sql_statements.spec", statements);
         _dir.write("sql_table_groups.spec", hostCatalogue("sql_table_groups.spec"));
     }
@@ -1095,13 +1103,13 @@ protected:
             else
                 std::snprintf(client, sizeof client, "01-00-1a-2b-3c-%02x-%02x", i / 256, i % 256);
             std::string text = std::string("client_id=") + client + "\n";
-            // Even rows' addresses lie in the pool "office", odd rows' in "lab"; every
-            // seventh row names no pool.
+            // Even rows' addresses lie in the pool "office", odd rows' in "lab" (the first 472);
+            // every seventh row names no pool.
             text += six ? "ipaddr=2001:db8::" + std::to_string(i % 2 + 1) + ":" +
                               std::to_string(i + 16) + "\nrelay=2001:db8::1\niatype=" +
                               iaTypes[i % 3] + "\niaid=" + std::to_string(i * 7 % 5) + "\n"
-                        : "ipaddr=10.0." + std::to_string(i % 2) + "." +
-                              std::to_string(i / 2 + 20) + "\nrelay=10.0.0.1\n";
+                        : "ipaddr=10.0." + std::to_string(i % 2 + i / 472 * 2) + "." +
+                              std::to_string(i / 2 % 236 + 20) + "\nrelay=10.0.0.1\n";
             if (i % 7 != 6)
                 text += std::string("source_pool=") + (i % 2 == 0 ? "office" : "lab") + "\n";
             text += "lease_duration=" + std::string(i % 11 == 3 ? "infinite" : "3600") + "\n";
@@ -1225,6 +1233,422 @@ TEST_F(CResyncBindInTurnTest, AValueWithALineBreakFailsTheCopyAsAnObjectOfItsRow
                 return;
             expectSameFailure(family);
         }
+    } catch (CException& e) {
+        FAIL() << e.text() << " at " << e.location();
+    }
+}
+
+// The copy of the bindings read ahead by two threads, each on a session of its own, in runs of
+// batches the copy's thread hands out: each record, its place and its batch are those of the
+// copy read alone.
+struct RunsCase {
+    const char* name;
+    int count;
+    /// Run on the family's bindings table after they are stored; null for none.
+    std::string (*change)(const std::string& table);
+    /// The records copied (before the failure); 0: as many as the copy alone, over 350.
+    size_t expected;
+    const char* failure;
+};
+
+void PrintTo(const RunsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CResyncRunsTest : public CResyncBindInTurnTest,
+                        public ::testing::WithParamInterface<RunsCase> {
+protected:
+    /// What a copy wrote into its folder (the working file too, each batch flushed as a step
+    /// flushes it), its times blanked; its failure, the records after each batch, and how
+    /// many workers ran. Through two workers in runs of `runBatches` batches, or alone (0).
+    struct Copy {
+        std::string text;
+        std::string failure;
+        std::vector<uint64_t> batches;
+        size_t running = 0;
+    };
+    Copy copied(int family, int32_t runBatches) {
+        const std::string folder = _dir.path(runBatches > 0 ? "by-runs" : "alone");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        Copy copy;
+        {
+            const std::unique_ptr<CIDHCPContext> context(newContext(family));
+            CResyncPageWorkers workers(context.get(), _context->prstContext(), false, 2,
+                                       runBatches);
+            CWriterTarget log(&_master, folder, peer());
+            log.setGathering(CResyncSubTLS::kGathering);
+            log.open();
+            CGenericObjectDump<CIPrstBinding, CPrstAddressBinding, true> dump(
+                session(), "address_binding", 5);
+            if (runBatches > 0)
+                dump.useWorkers(&workers);
+            try {
+                for (bool more = dump.dumpFirst(CProtocolFamily(family), log); more;
+                     more = dump.dumpNext(log)) {
+                    log.flush();
+                    copy.batches.push_back(log.records());
+                    copy.running = std::max(copy.running, workers.running());
+                }
+                log.close();
+            } catch (CException& e) {
+                copy.failure = e.message().text() + " / " + e.reason().text();
+            }
+        }
+        for (const std::string& name : StorageFixture::names(folder))
+            copy.text += StorageFixture::read(folder + "/" + name);
+        copy.text = timeless(copy.text);
+        return copy;
+    }
+    static size_t records(const std::string& text) {
+        size_t count = 0;
+        for (size_t at = text.find("sync_address_binding\n"); at != std::string::npos;
+             at = text.find("sync_address_binding\n", at + 1))
+            ++count;
+        return count;
+    }
+};
+
+// Keys as the server's generator leaves them, then with holes and far keys: rows deleted, runs
+// of keys moved far up, the last key the largest a key can be (with 450 rows a run ends there),
+// a broken value in a late run.
+TEST_P(CResyncRunsTest, EachRunIsReadAsTheCopyAloneReadsItInBothFamilies) {
+    const RunsCase& c = GetParam();
+    try {
+        for (int family : {4, 6}) {
+            SCOPED_TRACE(family);
+            if (c.change == nullptr)
+                this->family(family, c.count);
+            else
+                storedThenChanged(family, c.count, c.change);
+            if (HasFatalFailure())
+                return;
+            const Copy alone = copied(family, 0);
+            const Copy byRuns = copied(family, 2);
+            EXPECT_EQ(alone.failure, c.failure);
+            EXPECT_EQ(byRuns.failure, alone.failure);
+            EXPECT_EQ(byRuns.text, alone.text);
+            EXPECT_EQ(byRuns.batches, alone.batches);
+            if (c.expected != 0)
+                EXPECT_EQ(records(byRuns.text), c.expected);
+            else
+                EXPECT_GT(records(byRuns.text), 350u);
+            EXPECT_EQ(records(alone.text), records(byRuns.text));
+            // The runs were read by the workers, not by the copy's thread alone.
+            EXPECT_EQ(byRuns.running, 2u);
+            EXPECT_EQ(alone.running, 0u);
+        }
+    } catch (CException& e) {
+        FAIL() << e.text() << " at " << e.location();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeysOfAServer, CResyncRunsTest,
+    ::testing::Values(
+        RunsCase{"keys in a row", 467, nullptr, 467, ""},
+        RunsCase{"holes and far keys", 467,
+                 [](const std::string& t) {
+                     return "DELETE FROM " + t + " WHERE MOD(PK, 9) = 4;\nUPDATE " + t +
+                            " SET PK = PK + 100000 WHERE PK > (SELECT MIN(PK) + 300 FROM " + t +
+                            ");\nUPDATE " + t +
+                            " SET PK = PK + 5000 WHERE PK > (SELECT MIN(PK) + 180 FROM " + t +
+                            ") AND PK < 100000;\nUPDATE " + t +
+                            " SET PK = 2147483647 WHERE PK = (SELECT MAX(PK) FROM " + t + ");";
+                 },
+                 0, ""},
+        RunsCase{"a run ends at the largest key", 450,
+                 [](const std::string& t) {
+                     return "UPDATE " + t +
+                            " SET PK = 2147483647 WHERE PK = (SELECT MAX(PK) FROM " + t + ");";
+                 },
+                 450, ""},
+        RunsCase{"a broken value in a late run", 467,
+                 [](const std::string& t) {
+                     return "UPDATE " + t +
+                            " SET POLICIES = 'gold' || ASCII_CHAR(10) || 'oid=1' WHERE PK = "
+                            "(SELECT MIN(PK) + 401 FROM " + t + ");";
+                 },
+                 400,
+                 "Cannot write a binding record as text. / The value of 'policies' holds a "
+                 "line break."}),
+    [](const ::testing::TestParamInfo<RunsCase>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+/// The keys of a table in memory, shared by a dump and the copies its workers make: a batch
+/// is the records "<key>" of up to 50 keys of a range. Hooks run after a run's end is found
+/// (before any worker has the run) and before a batch is read, on the reader's thread.
+struct MemoryKeys {
+    std::mutex lock;
+    std::set<int32_t> keys;
+    std::function<void(int32_t key)> scanned;
+    std::function<void(int32_t first)> reading;
+    std::set<std::thread::id> readers;
+};
+
+class MemoryKeysDump : public CIGenericObjectDump {
+public:
+    explicit MemoryKeysDump(std::shared_ptr<MemoryKeys> keys)
+        : CIGenericObjectDump(nullptr, "memory", 5), _keys(std::move(keys)) {}
+    bool dumpFirst(const CProtocolFamily&, CWriterTarget&) override { return false; }
+    bool dumpNext(CWriterTarget&) override { return false; }
+    std::unique_ptr<CIGenericObjectDump> copyFor(qel::CPrstDBSession* session) const override {
+        EXPECT_NE(session, nullptr);
+        return std::make_unique<MemoryKeysDump>(_keys);
+    }
+    bool keyAfterRows(int32_t after, int32_t rows, int32_t& key) override {
+        {
+            std::lock_guard<std::mutex> guard(_keys->lock);
+            auto it = _keys->keys.upper_bound(after);
+            for (int32_t i = 1; i < rows && it != _keys->keys.end(); ++i)
+                ++it;
+            if (it == _keys->keys.end())
+                return false;
+            key = *it;
+        }
+        if (_keys->scanned)
+            _keys->scanned(key);
+        return true;
+    }
+    bool dumpRange(const CProtocolFamily&, int32_t first, int32_t last,
+                   std::vector<std::string>& records, int32_t& lastKey) override {
+        if (_keys->reading)
+            _keys->reading(first);
+        std::lock_guard<std::mutex> guard(_keys->lock);
+        _keys->readers.insert(std::this_thread::get_id());
+        for (auto it = _keys->keys.lower_bound(first);
+             it != _keys->keys.end() && *it <= last && records.size() < size_t(kBatchSize);
+             ++it) {
+            records.push_back(std::to_string(*it));
+            lastKey = *it;
+        }
+        return !records.empty();
+    }
+
+private:
+    std::shared_ptr<MemoryKeys> _keys;
+};
+
+class CResyncPageWorkersTest : public CResyncDumpTest {
+protected:
+    /// Every third key from 3, `count` of them.
+    std::shared_ptr<MemoryKeys> keys(int count) {
+        auto made = std::make_shared<MemoryKeys>();
+        for (int i = 1; i <= count; ++i)
+            made->keys.insert(3 * i);
+        return made;
+    }
+    /// The batches after the first (whose last key is `after`) in runs of two batches.
+    struct Read {
+        std::vector<std::vector<std::string>> batches;
+        std::string failure;
+        size_t readers = 0;
+    };
+    Read read(const std::shared_ptr<MemoryKeys>& keys, int32_t after) {
+        Read done;
+        const std::unique_ptr<CIDHCPContext> context(newContext(4));
+        CResyncPageWorkers workers(context.get(), _context->prstContext(), false, 2, 2);
+        MemoryKeysDump dump(keys);
+        try {
+            EXPECT_TRUE(workers.begin(dump, CProtocolFamily(4), after));
+            std::vector<std::string> batch;
+            int32_t last = -1;
+            while (workers.next(batch, last)) {
+                EXPECT_EQ(std::to_string(last), batch.back());
+                done.batches.push_back(batch);
+            }
+        } catch (CException& e) {
+            done.failure = e.message().text() + " / " + e.reason().text();
+        }
+        workers.stop();
+        EXPECT_EQ(workers.running(), 0u);
+        done.readers = keys->readers.size();
+        return done;
+    }
+    /// The keys after `after` of the set as it is, in batches as the copy alone reads them.
+    static std::vector<std::vector<std::string>> alone(const std::set<int32_t>& keys,
+                                                       int32_t after) {
+        std::vector<std::vector<std::string>> batches;
+        for (auto it = keys.upper_bound(after); it != keys.end(); ++it) {
+            if (batches.empty() || batches.back().size() == size_t(CIGenericObjectDump::kBatchSize))
+                batches.emplace_back();
+            batches.back().push_back(std::to_string(*it));
+        }
+        return batches;
+    }
+};
+
+// Runs come back in key order whatever order the workers end them in: the first run's
+// reader is held until the others are read.
+TEST_F(CResyncPageWorkersTest, RunsComeBackInKeyOrderWhicheverWorkerEndsFirst) {
+    auto table = keys(1037);
+    const int32_t after = 150;
+    table->reading = [](int32_t first) {
+        if (first == 151)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    const Read done = read(table, after);
+    EXPECT_EQ(done.failure, "");
+    EXPECT_EQ(done.batches, alone(table->keys, after));
+    EXPECT_EQ(done.readers, 2u);
+}
+
+// Keys deleted and added after their run's end was found: a run reads its own range and no
+// further, so that every key present throughout is read once and in its place.
+TEST_F(CResyncPageWorkersTest, KeysChangedAfterTheirRunWasFoundAreReadOnceInTheirRun) {
+    auto table = keys(1037);
+    const int32_t after = 150;
+    // Each run's last key goes, a key comes between its two before, and the third run's
+    // middle key goes.
+    int runs = 0;
+    table->scanned = [&](int32_t key) {
+        std::lock_guard<std::mutex> guard(table->lock);
+        table->keys.erase(key);
+        table->keys.insert(key - 4);
+        if (++runs == 3)
+            table->keys.erase(key - 150);
+    };
+    const Read done = read(table, after);
+    EXPECT_EQ(done.failure, "");
+    std::vector<std::string> read;
+    for (const auto& batch : done.batches) {
+        EXPECT_LE(batch.size(), size_t(CIGenericObjectDump::kBatchSize));
+        read.insert(read.end(), batch.begin(), batch.end());
+    }
+    std::vector<std::string> expected;
+    for (const auto& batch : alone(table->keys, after))
+        expected.insert(expected.end(), batch.begin(), batch.end());
+    EXPECT_EQ(read, expected);
+    EXPECT_GE(runs, 9);
+}
+
+// A batch that fails reaches the copy after every batch before it, and the workers end.
+TEST_F(CResyncPageWorkersTest, ABatchThatFailsReachesTheCopyAfterTheBatchesBeforeIt) {
+    auto table = keys(1037);
+    const int32_t after = 150;
+    // The second batch of the third run: keys from 3 x (50 + 250) on.
+    const int32_t failing = 3 * 300 + 1;
+    table->reading = [&](int32_t first) {
+        if (first == failing)
+            QEL_THROW(CException, "MemoryKeysDump::dumpRange", CMessage("A batch failed."),
+                      CMessage("From key %1.") << first);
+        // The runs after it are read before it fails.
+        if (first < failing && first > failing - 150)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    const Read done = read(table, after);
+    EXPECT_EQ(done.failure, "A batch failed. / From key 901.");
+    auto expected = alone(table->keys, after);
+    expected.resize(5);
+    EXPECT_EQ(done.batches, expected);
+}
+
+// A worker that cannot make its session fails the copy's begin with its reason; every thread
+// has ended when it returns.
+TEST_F(CResyncPageWorkersTest, AWorkerThatCannotMakeItsSessionFailsTheBegin) {
+    auto table = keys(400);
+    JobContext context(nullptr, 4, _context->familyProvider(), closes);
+    CResyncPageWorkers workers(&context, _context->prstContext(), false, 2, 2);
+    MemoryKeysDump dump(table);
+    expectFailure([&] { workers.begin(dump, CProtocolFamily(4), 150); },
+                  "Cannot execute persistent object initializer.", "Invalid arguments.");
+    EXPECT_EQ(workers.running(), 0u);
+    EXPECT_TRUE(table->readers.empty());
+    // Stopped, it starts nothing again.
+    EXPECT_FALSE(workers.begin(dump, CProtocolFamily(4), 150));
+}
+
+// A job reads the address bindings ahead by runs once more than a run follows the first batch,
+// and writes them as a job alone does (the catalogue without the statement that ends runs):
+// copied whole, stopped while the workers read ahead, and failed by a row in a late run, after
+// which only whole classes stay.
+TEST_F(CResyncBindInTurnTest, AJobOfMoreThanARunWritesWhatAJobAloneWrites) {
+    const int count = CIGenericObjectDump::kBatchSize * (CResyncPageWorkers::kRunBatches + 3) + 7;
+    try {
+        family(4, count);
+        if (HasFatalFailure())
+            return;
+        closeSetUps();
+        struct Job {
+            std::vector<bool> steps;
+            std::string failure;
+            std::string text;
+            std::map<std::string, std::string> files;
+            size_t running = 0;
+            bool leftAfterClose = false;
+        };
+        // The job's steps, up to `steps` of them (then closed, as a stop closes it).
+        auto run = [&](size_t steps) {
+            for (const std::string& name : files())
+                std::filesystem::remove(resync() + "/" + name);
+            Job done;
+            std::thread thread([&] {
+                CResyncSubTLS state(job(2));
+                try {
+                    state.open();
+                    while (done.steps.size() < steps) {
+                        done.steps.push_back(state.step());
+                        if (state.workers() != nullptr)
+                            done.running = std::max(done.running, state.workers()->running());
+                        if (!done.steps.back())
+                            break;
+                    }
+                } catch (CException& e) {
+                    done.failure = e.message().text() + " / " + e.reason().text();
+                    state.abandon();
+                }
+                state.close();
+                done.leftAfterClose = state.workers() != nullptr;
+            });
+            thread.join();
+            done.text = timeless(allFiles());
+            for (const std::string& name : files())
+                done.files[name] = timeless(file(name));
+            return done;
+        };
+        const Job byRuns = run(SIZE_MAX);
+        const Job stopped = run(4);
+        hostCatalogues(true, false);
+        const Job alone = run(SIZE_MAX);
+        EXPECT_EQ(byRuns.failure, "");
+        EXPECT_EQ(byRuns.steps, alone.steps);
+        EXPECT_EQ(byRuns.text, alone.text);
+        size_t records = 0;
+        for (size_t at = byRuns.text.find("sync_address_binding\n"); at != std::string::npos;
+             at = byRuns.text.find("sync_address_binding\n", at + 1))
+            ++records;
+        EXPECT_EQ(records, static_cast<size_t>(count));
+        // Two workers read the runs; none is left once the job is closed. The copy alone
+        // starts none.
+        EXPECT_EQ(byRuns.running, 2u);
+        EXPECT_EQ(stopped.running, 2u);
+        EXPECT_EQ(alone.running, 0u);
+        EXPECT_FALSE(byRuns.leftAfterClose || stopped.leftAfterClose);
+        EXPECT_EQ(stopped.steps, (std::vector<bool>(4, true)));
+        // What the stop cut short stays the working file; each closed one is a whole class.
+        for (const auto& [name, text] : stopped.files)
+            if (name != CSyncConstants::workingFileName())
+                EXPECT_EQ(text, byRuns.files.at(name)) << name;
+        EXPECT_EQ(stopped.files.count(CSyncConstants::workingFileName()), 1u);
+
+        hostCatalogues(true);
+        ASSERT_EQ(isql("UPDATE dhcp_abindings4 SET POLICIES = 'gold' || ASCII_CHAR(10) || "
+                       "'oid=1' WHERE PK = (SELECT MIN(PK) + 1111 FROM dhcp_abindings4);"),
+                  "");
+        const Job failed = run(SIZE_MAX);
+        hostCatalogues(true, false);
+        const Job failedAlone = run(SIZE_MAX);
+        EXPECT_EQ(failed.failure, "Cannot write a binding record as text. / The value of "
+                                  "'policies' holds a line break.");
+        EXPECT_EQ(failed.failure, failedAlone.failure);
+        EXPECT_EQ(failed.steps, failedAlone.steps);
+        EXPECT_EQ(failed.text, failedAlone.text);
+        EXPECT_EQ(failed.running, 2u);
     } catch (CException& e) {
         FAIL() << e.text() << " at " << e.location();
     }

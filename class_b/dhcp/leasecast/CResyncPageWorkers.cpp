@@ -1,0 +1,282 @@
+// class_b/dhcp/leasecast/CResyncPageWorkers.cpp
+#include "class_b/dhcp/leasecast/CResyncPageWorkers.h"
+
+#include "class_a/oodb_persistence/CPrstDBProxy.h"
+#include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/prst_generic/CPrstDomain.h"
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CMessage.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPContextView.h"
+#include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
+#include "class_b/dhcp/leasecast/CIGenericObjectDump.h"
+#include "class_b/dhcp/leasecast/CLeasecastLog.h"
+#include "class_b/dhcp/leasecast/CResyncSubTLS.h"
+
+#include <algorithm>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+using qel::CException;
+using qel::CMessage;
+
+namespace {
+
+constexpr int32_t kLastKey = std::numeric_limits<int32_t>::max();
+
+/// Sessions are made one at a time, as the host's tasks start theirs.
+std::mutex& setUpLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
+
+CResyncPageWorkers::CResyncPageWorkers(CIDHCPContext* context, qel::CPrstContext& names,
+                                       bool sharedConnections, size_t threads,
+                                       int32_t runBatches)
+    : _context(context), _names(names), _shared(sharedConnections), _threads(threads),
+      _runRows(std::max(runBatches, 1) * CIGenericObjectDump::kBatchSize) {}
+
+CResyncPageWorkers::~CResyncPageWorkers() {
+    stop();
+}
+
+size_t CResyncPageWorkers::running() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    return _running;
+}
+
+bool CResyncPageWorkers::begin(CIGenericObjectDump& dump, const CProtocolFamily& family,
+                               int32_t after) {
+    if (_threads == 0 || after < 0 || after == kLastKey)
+        return false;
+    {
+        // Runs a class before left (it failed) are dropped; one a worker is reading is waited
+        // for, since the worker reads it through that class's dump.
+        std::unique_lock<std::mutex> guard(_lock);
+        if (_stopping)
+            return false;
+        std::erase_if(_runs, [](const std::shared_ptr<Run>& run) { return !run->taken; });
+        _toCopy.wait(guard, [&] {
+            return std::all_of(_runs.begin(), _runs.end(),
+                               [](const std::shared_ptr<Run>& run) { return run->done; });
+        });
+        _runs.clear();
+    }
+    int32_t key = 0;
+    if (!dump.keyAfterRows(after, _runRows, key) || !_start())
+        return false;
+    _dump = &dump;
+    _family = family;
+    auto run = std::make_shared<Run>();
+    run->source = &dump;
+    run->family = family;
+    run->first = after + 1;
+    run->last = key;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        _runs.push_back(std::move(run));
+        ++_generation;
+        _runs.back()->generation = _generation;
+    }
+    _toWorkers.notify_one();
+    _after = key;
+    _planned = key == kLastKey;
+    _planRuns();
+    return true;
+}
+
+bool CResyncPageWorkers::_start() {
+    if (!_pool.empty())
+        return true;
+    try {
+        for (size_t i = 0; i < _threads; ++i)
+            _pool.emplace_back([this] { _work(); });
+    } catch (const std::system_error&) {
+        // No more threads for this process: the copy goes on alone.
+        stop();
+        return false;
+    }
+    std::exception_ptr failure;
+    {
+        std::unique_lock<std::mutex> guard(_lock);
+        _toCopy.wait(guard, [&] { return _ready == _pool.size(); });
+        failure = _setUpFailure;
+    }
+    if (failure) {
+        stop();
+        std::rethrow_exception(failure);
+    }
+    return true;
+}
+
+void CResyncPageWorkers::_planRuns() {
+    while (!_planned) {
+        {
+            std::lock_guard<std::mutex> guard(_lock);
+            if (_runs.size() >= _threads * kRunsAhead)
+                return;
+        }
+        int32_t key = 0;
+        const bool more = _dump->keyAfterRows(_after, _runRows, key);
+        auto run = std::make_shared<Run>();
+        run->source = _dump;
+        run->family = _family;
+        run->first = _after + 1;
+        run->last = more ? key : kLastKey;
+        {
+            std::lock_guard<std::mutex> guard(_lock);
+            run->generation = _generation;
+            _runs.push_back(run);
+        }
+        _toWorkers.notify_one();
+        _after = run->last;
+        _planned = _after == kLastKey;
+    }
+}
+
+bool CResyncPageWorkers::next(std::vector<std::string>& records, int32_t& lastKey) {
+    for (;;) {
+        _planRuns();
+        std::unique_lock<std::mutex> guard(_lock);
+        if (_runs.empty())
+            return false;
+        const std::shared_ptr<Run> run = _runs.front();
+        _toCopy.wait(guard, [&] { return !run->batches.empty() || run->done; });
+        if (!run->batches.empty()) {
+            Batch& batch = run->batches.front();
+            records = std::move(batch.records);
+            lastKey = batch.lastKey;
+            run->batches.pop_front();
+            return true;
+        }
+        _runs.pop_front();
+        if (run->failure)
+            std::rethrow_exception(run->failure);
+    }
+}
+
+void CResyncPageWorkers::stop() {
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        _stopping = true;
+    }
+    _toWorkers.notify_all();
+    for (std::thread& thread : _pool)
+        thread.join();
+    _pool.clear();
+    std::lock_guard<std::mutex> guard(_lock);
+    _runs.clear();
+    _running = 0;
+}
+
+void CResyncPageWorkers::_work() {
+    CMasterController* controller = _context->masterController();
+    std::unique_ptr<CPrstDHCPContextView> view;
+    CPrstDHCPInitializer initializer;
+    qel::CPrstDBSession* session = nullptr;
+    bool inTransaction = false;
+    std::exception_ptr failure;
+    try {
+        std::lock_guard<std::mutex> setUp(setUpLock());
+        view = std::make_unique<CPrstDHCPContextView>(_context);
+        view->prstContext().shareNames(_names);
+        session = initializer.init(&view->prstContext(), 2, 1, CResyncSubTLS::kSchemaVersion,
+                                   _shared, CResyncSubTLS::classNames());
+        (*session)[qel::CPrstDomain::domainsTable()]->beforeTableWork(
+            CResyncSubTLS::kReadOnlyAccess, false);
+        inTransaction = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        ++_ready;
+        if (failure && !_setUpFailure)
+            _setUpFailure = failure;
+        if (!failure)
+            ++_running;
+    }
+    _toCopy.notify_all();
+
+    std::unique_ptr<CIGenericObjectDump> dump;
+    uint64_t generation = 0;
+    while (!failure) {
+        std::shared_ptr<Run> run;
+        {
+            std::unique_lock<std::mutex> guard(_lock);
+            _toWorkers.wait(guard, [&] {
+                if (_stopping)
+                    return true;
+                for (const auto& each : _runs)
+                    if (!each->taken)
+                        return true;
+                return false;
+            });
+            if (_stopping)
+                break;
+            for (const auto& each : _runs)
+                if (!each->taken) {
+                    run = each;
+                    break;
+                }
+            run->taken = true;
+        }
+        try {
+            if (dump == nullptr || generation != run->generation) {
+                dump = run->source->copyFor(session);
+                generation = run->generation;
+            }
+            if (dump == nullptr)
+                QEL_THROW(CException, "CResyncPageWorkers::_work",
+                          CMessage("Cannot dump class '%1' by runs of keys.")
+                              << run->source->recordClass(),
+                          CMessage("The class is dumped on one thread only."));
+            for (int32_t first = run->first;;) {
+                Batch batch;
+                const bool read =
+                    dump->dumpRange(run->family, first, run->last, batch.records, batch.lastKey);
+                bool end = !read;
+                {
+                    std::lock_guard<std::mutex> guard(_lock);
+                    if (read) {
+                        first = batch.lastKey;
+                        run->batches.push_back(std::move(batch));
+                        end = first >= run->last || _stopping;
+                    }
+                    run->done = end;
+                }
+                _toCopy.notify_all();
+                if (end)
+                    break;
+                ++first;
+            }
+        } catch (...) {
+            {
+                std::lock_guard<std::mutex> guard(_lock);
+                run->failure = std::current_exception();
+                run->done = true;
+            }
+            _toCopy.notify_all();
+        }
+    }
+
+    // The session and what was made on it end on this thread.
+    dump.reset();
+    if (inTransaction) {
+        try {
+            (*session)[qel::CPrstDomain::domainsTable()]->afterTableWork();
+        } catch (...) {
+            CLeasecastLog::reportCaught(controller);
+        }
+    }
+    try {
+        if (initializer.session() != nullptr)
+            initializer.close();
+    } catch (...) {
+        CLeasecastLog::reportCaught(controller);
+    }
+    // The initializer goes before the context view it was made on.
+}
