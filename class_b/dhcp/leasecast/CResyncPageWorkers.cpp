@@ -25,12 +25,6 @@ namespace {
 
 constexpr int32_t kLastKey = std::numeric_limits<int32_t>::max();
 
-/// Sessions are made one at a time, as the host's tasks start theirs.
-std::mutex& setUpLock() {
-    static std::mutex lock;
-    return lock;
-}
-
 } // namespace
 
 CResyncPageWorkers::CResyncPageWorkers(CIDHCPContext* context, qel::CPrstContext& names,
@@ -180,7 +174,6 @@ void CResyncPageWorkers::_work() {
     bool inTransaction = false;
     std::exception_ptr failure;
     try {
-        std::lock_guard<std::mutex> setUp(setUpLock());
         view = std::make_unique<CPrstDHCPContextView>(_context);
         view->prstContext().shareNames(_names);
         session = initializer.init(&view->prstContext(), 2, 1, CResyncSubTLS::kSchemaVersion,
