@@ -31,7 +31,8 @@ CResyncPageWorkers::CResyncPageWorkers(CIDHCPContext* context, qel::CPrstContext
                                        bool sharedConnections, size_t threads,
                                        int32_t runBatches)
     : _context(context), _names(names), _shared(sharedConnections), _threads(threads),
-      _runRows(std::max(runBatches, 1) * CIGenericObjectDump::kBatchSize) {}
+      _runBatches(std::max(runBatches, 1)),
+      _runRows(_runBatches * CIGenericObjectDump::kBatchSize) {}
 
 CResyncPageWorkers::~CResyncPageWorkers() {
     stop();
@@ -64,22 +65,31 @@ bool CResyncPageWorkers::begin(CIGenericObjectDump& dump, const CProtocolFamily&
         return false;
     _dump = &dump;
     _family = family;
-    auto run = std::make_shared<Run>();
-    run->source = &dump;
-    run->family = family;
-    run->first = after + 1;
-    run->last = key;
     {
         std::lock_guard<std::mutex> guard(_lock);
-        _runs.push_back(std::move(run));
         ++_generation;
-        _runs.back()->generation = _generation;
     }
-    _toWorkers.notify_one();
-    _after = key;
-    _planned = key == kLastKey;
+    _after = after;
+    _addRun(key);
     _planRuns();
     return true;
+}
+
+void CResyncPageWorkers::_addRun(int32_t last) {
+    auto run = std::make_shared<Run>();
+    run->source = _dump;
+    run->family = _family;
+    run->first = _after + 1;
+    run->last = last;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        run->generation = _generation;
+        _runs.push_back(std::move(run));
+    }
+    // Every worker: one may be waiting for room in its run rather than for a run.
+    _toWorkers.notify_all();
+    _after = last;
+    _planned = last == kLastKey;
 }
 
 bool CResyncPageWorkers::_start() {
@@ -114,20 +124,7 @@ void CResyncPageWorkers::_planRuns() {
                 return;
         }
         int32_t key = 0;
-        const bool more = _dump->keyAfterRows(_after, _runRows, key);
-        auto run = std::make_shared<Run>();
-        run->source = _dump;
-        run->family = _family;
-        run->first = _after + 1;
-        run->last = more ? key : kLastKey;
-        {
-            std::lock_guard<std::mutex> guard(_lock);
-            run->generation = _generation;
-            _runs.push_back(run);
-        }
-        _toWorkers.notify_one();
-        _after = run->last;
-        _planned = _after == kLastKey;
+        _addRun(_dump->keyAfterRows(_after, _runRows, key) ? key : kLastKey);
     }
 }
 
@@ -144,6 +141,9 @@ bool CResyncPageWorkers::next(std::vector<std::string>& records, int32_t& lastKe
             records = std::move(batch.records);
             lastKey = batch.lastKey;
             run->batches.pop_front();
+            guard.unlock();
+            // A worker may wait for room in this run.
+            _toWorkers.notify_all();
             return true;
         }
         _runs.pop_front();
@@ -233,17 +233,26 @@ void CResyncPageWorkers::_work() {
                     dump->dumpRange(run->family, first, run->last, batch.records, batch.lastKey);
                 bool end = !read;
                 {
-                    std::lock_guard<std::mutex> guard(_lock);
+                    std::unique_lock<std::mutex> guard(_lock);
                     if (read) {
                         first = batch.lastKey;
                         run->batches.push_back(std::move(batch));
-                        end = first >= run->last || _stopping;
+                        end = first >= run->last;
+                        _toCopy.notify_all();
                     }
+                    // A run that grows while it is read (rows added to its range, the last
+                    // run's open end) holds a run's batches unread at most.
+                    if (!end)
+                        _toWorkers.wait(guard, [&] {
+                            return _stopping || run->batches.size() < size_t(_runBatches);
+                        });
+                    end = end || _stopping;
                     run->done = end;
                 }
-                _toCopy.notify_all();
-                if (end)
+                if (end) {
+                    _toCopy.notify_all();
                     break;
+                }
                 ++first;
             }
         } catch (...) {

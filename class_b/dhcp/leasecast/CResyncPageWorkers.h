@@ -25,7 +25,9 @@ class CPrstContext;
 /// each run of kRunBatches batches ends (one statement on its own session) and hands the runs
 /// out; a worker reads its run's keys batch by batch as the copy's own dump reads them, so the
 /// records, their order and the batches are those of the dump alone. A few runs are read
-/// ahead at most. A batch's failure reaches the copy's thread after the batches before it.
+/// ahead at most, each holding a run's batches unread at most (a run grows when rows are added
+/// to its range while it is read, as the last, open-ended one does on a busy server). A
+/// batch's failure reaches the copy's thread after the batches before it.
 /// The copy's thread calls every public operation; the threads start at the first begin.
 class CResyncPageWorkers {
 public:
@@ -79,11 +81,14 @@ private:
     void _work();
     /// Hands out runs until enough are ahead or the last one is out.
     void _planRuns();
+    /// Hands out the run from the key after the last run's to `last`.
+    void _addRun(int32_t last);
 
     CIDHCPContext* _context;
     qel::CPrstContext& _names;
     bool _shared;
     size_t _threads;
+    int32_t _runBatches;
     int32_t _runRows;
 
     mutable std::mutex _lock;

@@ -1548,6 +1548,50 @@ TEST_F(CResyncPageWorkersTest, ABatchThatFailsReachesTheCopyAfterTheBatchesBefor
     EXPECT_EQ(done.batches, expected);
 }
 
+// A busy server adds bindings at the top of the keys while the copy runs: the last run, open at
+// its end, reads them too, each once, but holds no more than a run's batches that the copy has
+// not taken, however slowly the copy writes.
+TEST_F(CResyncPageWorkersTest, ARunThatGrowsWhileItIsReadWaitsForTheCopy) {
+    auto table = keys(437);
+    const int32_t after = 150;
+    std::atomic<int> read{0};
+    std::atomic<int> taken{0};
+    std::atomic<int> mostAhead{0};
+    int added = 0;
+    const int32_t top = *table->keys.rbegin();
+    table->reading = [&](int32_t first) {
+        mostAhead = std::max(mostAhead.load(), ++read - taken.load());
+        if (first <= top - 150)
+            return;
+        // Past the last run's end as it was found: 50 keys above the last for each batch
+        // read, 2,000 in all.
+        std::lock_guard<std::mutex> guard(table->lock);
+        for (int i = 0; i < 50 && added < 2000; ++i, ++added)
+            table->keys.insert(*table->keys.rbegin() + 3);
+    };
+    const std::unique_ptr<CIDHCPContext> context(newContext(4));
+    std::vector<std::string> copied;
+    {
+        CResyncPageWorkers workers(context.get(), _context->prstContext(), false, 2, 2);
+        MemoryKeysDump dump(table);
+        ASSERT_TRUE(workers.begin(dump, CProtocolFamily(4), after));
+        std::vector<std::string> batch;
+        int32_t last = -1;
+        while (workers.next(batch, last)) {
+            ++taken;
+            copied.insert(copied.end(), batch.begin(), batch.end());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    EXPECT_EQ(added, 2000);
+    std::vector<std::string> expected;
+    for (const auto& batch : alone(table->keys, after))
+        expected.insert(expected.end(), batch.begin(), batch.end());
+    EXPECT_EQ(copied, expected);
+    // The runs ahead (four of two batches) and a batch on the way in each worker.
+    EXPECT_LE(mostAhead.load(), 4 * 2 + 2);
+}
+
 // A worker that cannot make its session fails the copy's begin with its reason; every thread
 // has ended when it returns.
 TEST_F(CResyncPageWorkersTest, AWorkerThatCannotMakeItsSessionFailsTheBegin) {
