@@ -4,6 +4,7 @@
 #include "class_a/oodb/CDBException.h"
 
 #include <array>
+#include <functional>
 
 namespace qel {
 
@@ -45,6 +46,20 @@ const std::string& CDBFieldType::string() const {
                   CMessage("Cannot serialize field type '%1'.") << static_cast<int>(_code),
                   CMessage("No such field type."));
     return tags()[_code];
+}
+
+const std::string* CDBFieldType::knownTag(const std::string& tag) {
+    const auto& all = tags();
+    // Callers mostly hand over one of the tags themselves.
+    const std::less<const std::string*> before;
+    if (!before(&tag, all.data()) && before(&tag, all.data() + all.size()))
+        return &tag;
+    if (!isTypeTag(tag))
+        return nullptr;
+    for (const std::string& known : all)
+        if (!known.empty() && known == tag)
+            return &known;
+    return nullptr;
 }
 
 void CDBFieldType::_set(const std::string& tag) {

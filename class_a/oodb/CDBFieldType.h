@@ -78,6 +78,9 @@ public:
     void _set(const std::string& tag);
 
     static const std::string& tagOf(int32_t code);
+    /// The field types' own copy of an exact (case-sensitive) tag, which lasts as long as the
+    /// process; null for any other text.
+    static const std::string* knownTag(const std::string& tag);
     /// At least "[__" and "__]" long, beginning with the first and ending with the second.
     static bool isBracketedTag(const std::string& text);
     /// A bracketed tag that begins with "[__DB_TYPE_".

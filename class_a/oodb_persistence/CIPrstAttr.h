@@ -1,6 +1,7 @@
 // class_a/oodb_persistence/CIPrstAttr.h
 #pragma once
 #include "class_a/oodb/CDBClonePtr.h"
+#include "class_a/oodb/CDBFieldType.h"
 
 #include <cstdint>
 #include <string>
@@ -15,7 +16,8 @@ namespace qel {
 class CIPrstAttr {
 public:
     CIPrstAttr(const std::string& typeTag, const std::string& tableName)
-        : _typeTag(typeTag), _tableName(tableName) {}
+        : _knownTypeTag(CDBFieldType::knownTag(typeTag)),
+          _ownTypeTag(_knownTypeTag != nullptr ? std::string() : typeTag), _tableName(tableName) {}
     CIPrstAttr(const CIPrstAttr&) = default;
     CIPrstAttr& operator=(const CIPrstAttr&) = delete;
 
@@ -64,12 +66,16 @@ public:
     virtual void addConstraint(std::string& where) = 0;
 
     /// The column's database type tag.
-    const std::string& typeTag() const { return _typeTag; }
+    const std::string& typeTag() const {
+        return _knownTypeTag != nullptr ? *_knownTypeTag : _ownTypeTag;
+    }
     /// The prototype (table) name of the attribute's class level.
     const std::string& tableName() const { return _tableName; }
 
 private:
-    const std::string _typeTag;
+    // A field type's own tag is referred to rather than copied into every attribute.
+    const std::string* _knownTypeTag;
+    const std::string _ownTypeTag;
     const std::string _tableName;
 };
 

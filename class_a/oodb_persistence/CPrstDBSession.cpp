@@ -8,6 +8,9 @@
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/oodb_persistence/CPrstException.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace qel {
 
 namespace {
@@ -24,9 +27,9 @@ std::string joined(const std::deque<std::string>& names) {
 
 } // namespace
 
-CPrstDBSession::CPrstDBSession(const std::string& databasePath, CPrstController* controller,
+CPrstDBSession::CPrstDBSession(std::string databasePath, CPrstController* controller,
                                int32_t kind, int32_t prepareMode)
-    : _controller(controller), _databasePath(databasePath), _prepareMode(prepareMode), _kind(kind) {
+    : _controller(controller), _databasePath(std::move(databasePath)), _prepareMode(prepareMode), _kind(kind) {
     _adoptControllerFacade();
 }
 
@@ -104,8 +107,16 @@ const CStringMap& CPrstDBSession::classAbbreviations() const {
     return _classAbbreviations != nullptr ? *_classAbbreviations : none;
 }
 
+CPrstDBSession::ProxyMap::const_iterator
+CPrstDBSession::findProxy(const std::string& prototype) const {
+    const auto it = std::lower_bound(
+        _proxies.begin(), _proxies.end(), prototype,
+        [](const ProxyMap::value_type& entry, const std::string& name) { return entry.first < name; });
+    return it != _proxies.end() && it->first == prototype ? it : _proxies.end();
+}
+
 CPrstDBProxy* CPrstDBSession::operator[](const std::string& prototype) const {
-    const auto it = _proxies.find(prototype);
+    const auto it = findProxy(prototype);
     if (it == _proxies.end())
         QEL_THROW(CPrstException<14>, "CPrstDBSession::operator[]",
                   CMessage("Cannot find a database proxy for prototype '%1'.") << prototype,
@@ -114,11 +125,19 @@ CPrstDBProxy* CPrstDBSession::operator[](const std::string& prototype) const {
 }
 
 bool CPrstDBSession::insertProxy(const std::string& prototype, CPrstDBProxy* proxy) {
-    return _proxies.emplace(prototype, proxy).second;
+    if (_proxies.capacity() == 0)
+        _proxies.reserve(kFirstProxies);
+    const auto it = std::lower_bound(
+        _proxies.begin(), _proxies.end(), prototype,
+        [](const ProxyMap::value_type& entry, const std::string& name) { return entry.first < name; });
+    if (it != _proxies.end() && it->first == prototype)
+        return false;
+    _proxies.emplace(it, prototype, proxy);
+    return true;
 }
 
 CPrstDBProxy* CPrstDBSession::removeProxy(const std::string& prototype) {
-    const auto it = _proxies.find(prototype);
+    const auto it = findProxy(prototype);
     if (it == _proxies.end())
         return nullptr;
     CPrstDBProxy* proxy = it->second;
@@ -151,15 +170,27 @@ void CPrstDBSession::setClassAbbreviations(const CStringMap& abbreviations) {
     _classAbbreviations = std::make_unique<CStringMap>(abbreviations);
 }
 
+void CPrstDBSession::setClassNames(const ClassNames& names) {
+    if (_classNames == nullptr)
+        _classNames = std::make_unique<ClassNames>(names);
+    else
+        *_classNames = names;
+}
+
+const CPrstDBSession::ClassNames& CPrstDBSession::classNames() const {
+    static const ClassNames none;
+    return _classNames != nullptr ? *_classNames : none;
+}
+
 bool CPrstDBSession::hasClass(const std::string& name) const {
-    for (const std::string& entry : _classNames)
+    for (const std::string& entry : classNames())
         if (entry == name)
             return true;
     return false;
 }
 
 std::string CPrstDBSession::classNamesText() const {
-    return joined(_classNames);
+    return joined(classNames());
 }
 
 void CPrstDBSession::setSchemaMap(const CStringMap& schema) {

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qel {
 
@@ -24,11 +26,12 @@ class CPrstDBProxy;
 /// takes it on first use.
 class CPrstDBSession {
 public:
-    using ProxyMap = std::map<std::string, CPrstDBProxy*>;
+    /// Sorted by prototype name: a session made for one object holds a few in one block.
+    using ProxyMap = std::vector<std::pair<std::string, CPrstDBProxy*>>;
     using ClassNames = std::deque<std::string>;
 
     /// Takes the controller's facade when the controller is connected already.
-    CPrstDBSession(const std::string& databasePath, CPrstController* controller, int32_t kind,
+    CPrstDBSession(std::string databasePath, CPrstController* controller, int32_t kind,
                    int32_t prepareMode);
     CPrstDBSession(const CPrstDBSession&) = delete;
     CPrstDBSession& operator=(const CPrstDBSession&) = delete;
@@ -43,14 +46,12 @@ public:
 
     /// The cached proxy of the prototype; throws when there is none.
     CPrstDBProxy* operator[](const std::string& prototype) const;
-    bool hasProxy(const std::string& prototype) const { return _proxies.count(prototype) != 0; }
+    bool hasProxy(const std::string& prototype) const { return findProxy(prototype) != proxiesEnd(); }
     /// False, changing nothing, when the name is cached already.
     bool insertProxy(const std::string& prototype, CPrstDBProxy* proxy);
     /// The proxy taken out of the cache (not deleted), or null.
     CPrstDBProxy* removeProxy(const std::string& prototype);
-    ProxyMap::const_iterator findProxy(const std::string& prototype) const {
-        return _proxies.find(prototype);
-    }
+    ProxyMap::const_iterator findProxy(const std::string& prototype) const;
     size_t proxyCount() const { return _proxies.size(); }
     ProxyMap::const_iterator proxiesBegin() const { return _proxies.begin(); }
     ProxyMap::const_iterator proxiesEnd() const { return _proxies.end(); }
@@ -77,8 +78,8 @@ public:
     /// Replaces the content by a copy: pairs, separator and case setting.
     void setClassAbbreviations(const CStringMap& abbreviations);
 
-    void setClassNames(const ClassNames& names) { _classNames = names; }
-    const ClassNames& classNames() const { return _classNames; }
+    void setClassNames(const ClassNames& names);
+    const ClassNames& classNames() const;
     /// Exact, case-sensitive.
     bool hasClass(const std::string& name) const;
     /// The names in list order joined by ", ".
@@ -88,6 +89,8 @@ public:
     void setSchemaMap(const CStringMap& schema);
 
 private:
+    static constexpr size_t kFirstProxies = 4;
+
     void _adoptControllerFacade();
     void _connectToOodb(bool sharedConnections);
     /// A new facade from the first database plug-in; throws when there is none.
@@ -104,7 +107,8 @@ private:
     bool _open = false;
     int32_t _schemaVersion = 0;
     bool _sharedConnections = true;
-    ClassNames _classNames;
+    // Made when set: most sessions (one per object) have none.
+    std::unique_ptr<ClassNames> _classNames;
     // Held on the heap so that a copy takes the given map's case setting.
     // Made when set: most sessions (one per object) never have any.
     std::unique_ptr<CStringMap> _classAbbreviations;

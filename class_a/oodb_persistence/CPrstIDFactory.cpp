@@ -10,8 +10,13 @@ CPrstIDFactory::~CPrstIDFactory() = default;
 std::unique_ptr<CPrstID> CPrstIDFactory::create(const std::string& className, bool multiLevel,
                                                 const CPrstSimpleID& simpleID,
                                                 const CDBRecordBatch& batch) const {
-    auto id = std::make_unique<CPrstID>(className, multiLevel ? 1 : 0, simpleID);
-    id->assignRecords(batch);
+    return std::make_unique<CPrstID>(build(className, multiLevel, simpleID, batch));
+}
+
+CPrstID CPrstIDFactory::build(const std::string& className, bool multiLevel,
+                              const CPrstSimpleID& simpleID, const CDBRecordBatch& batch) const {
+    CPrstID id(className, multiLevel ? 1 : 0, simpleID);
+    id.assignRecords(batch);
     return id;
 }
 

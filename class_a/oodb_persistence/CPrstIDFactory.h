@@ -21,6 +21,9 @@ public:
     std::unique_ptr<CPrstID> create(const std::string& className, bool multiLevel,
                                     const CPrstSimpleID& simpleID,
                                     const CDBRecordBatch& batch) const;
+    /// The same id by value.
+    CPrstID build(const std::string& className, bool multiLevel, const CPrstSimpleID& simpleID,
+                  const CDBRecordBatch& batch) const;
 };
 
 } // namespace qel

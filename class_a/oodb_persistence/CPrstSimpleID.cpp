@@ -39,8 +39,8 @@ void CPrstSimpleID::swap(CPrstSimpleID& other) noexcept {
 void CPrstSimpleID::setRecord(const CDBClonePtr& record) {
     // The key is read first, so that a record whose key is no number leaves the id unchanged.
     // A record never stored (key 0) is no record in the database yet: -1.
-    const int32_t pk =
-        record.isValid() && !record->isNew() ? static_cast<int32_t>(record->primaryKey()) : -1;
+    const uint32_t key = record.isValid() ? record->primaryKey() : 0;
+    const int32_t pk = key != 0 ? static_cast<int32_t>(key) : -1;
     _record = record;
     _pk = pk;
 }

@@ -621,7 +621,8 @@ void CPrstUserBase::_updateMetaEntry() {
         const CDBClonePtr level = _id->recordOf(prototype);
         const CDBClonePtr referenced = value.record();
         if (level.isValid()) {
-            if (!referenced.isValid() || referenced->primaryKey() != level->primaryKey())
+            if (referenced != level &&
+                (!referenced.isValid() || referenced->primaryKey() != level->primaryKey()))
                 value.setRecord(level);
         } else if (referenced.isValid()) {
             if (!_id->hasPrototype(prototype))

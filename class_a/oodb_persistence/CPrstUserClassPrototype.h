@@ -284,16 +284,16 @@ public:
     USER_CLASS* _createFromRecords(const CPrstSimpleID& main, uint8_t multiLevel,
                                    int32_t keepMarks, const CDBRecordBatch& records,
                                    USER_CLASS* object) {
-        std::unique_ptr<CPrstID> id = _idFactory.create(_className, multiLevel != 0, main, records);
+        CPrstID id = _idFactory.build(_className, multiLevel != 0, main, records);
         std::unique_ptr<USER_CLASS> made;
-        USER_CLASS* result = _createIf(*id, object, made);
+        USER_CLASS* result = _createIf(id, object, made);
         // An object whose class spans several levels gets a multi-level identity also from a
         // select of its main table alone; its post-construction loads the other levels.
         if (multiLevel == 0 && result->id().isMultiLevel())
-            id = _idFactory.create(_className, true, main, records);
+            id = _idFactory.build(_className, true, main, records);
         if (made != nullptr)
             result->setPersistent(true);
-        result->setID(_session, keepMarks, std::move(*id));
+        result->setID(_session, keepMarks, std::move(id));
         (void)made.release();
         return result;
     }

@@ -15,7 +15,7 @@ class CPrstContext;
 /// prepare are prepared on that set-up's connection and go with it.
 class CPrstGenericDBSession : public CPrstDBSession {
 public:
-    CPrstGenericDBSession(const std::string& databasePath, CPrstController* controller,
+    CPrstGenericDBSession(std::string databasePath, CPrstController* controller,
                           CPrstContext* context, int32_t kind, int32_t prepareMode);
     ~CPrstGenericDBSession() override;
 

@@ -87,6 +87,20 @@ TEST(CDBFieldTypeTags, UnknownTextsGiveCodeZero) {
     EXPECT_EQ(CDBFieldType(std::string("[__DB_TYPE_LONG__\0]", 19)).code(), 0);
 }
 
+TEST(CDBFieldTypeTags, AKnownTagIsTheFamilysOwnCopyAndAnyOtherTextHasNone) {
+    for (const auto& c : kTypes) {
+        const std::string copy(c.tag);
+        EXPECT_EQ(CDBFieldType::knownTag(copy), &c.accessor()) << c.tag;
+        EXPECT_EQ(CDBFieldType::knownTag(c.accessor()), &c.accessor()) << c.tag;
+    }
+    EXPECT_EQ(CDBFieldType::knownTag(std::string("[__DB_TYPE_UNKNOWN__]")),
+              &CDBFieldType::dbTypeUnknown());
+    for (const char* text : {"[__DB_TYPE_long__]", "[__DB_TYPE_LONG__] ", "[__DB_TYPE___]", "",
+                             "LONG", "[__DB_TYPE_LONG", "[__MY_TYPE__]"})
+        EXPECT_EQ(CDBFieldType::knownTag(text), nullptr) << '"' << text << '"';
+    EXPECT_EQ(CDBFieldType::knownTag(std::string("[__DB_TYPE_LONG__\0]", 19)), nullptr);
+}
+
 TEST(CDBFieldTypeTags, CodesWithoutATagFail) {
     for (int32_t code : {13, 34, -1, -2147483647 - 1, 2147483647}) {
         const auto e = expectFailure<CDBException<14>>(

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 using namespace qel;
 using namespace qel::test;
 
@@ -171,6 +175,41 @@ TEST_F(CPrstDBSessionTest, CachesProxiesByExactNameWithoutOwningThem) {
     EXPECT_FALSE(session->hasProxy("prst_top"));
     EXPECT_EQ(session->findProxy("prst_base")->second, b);
     EXPECT_EQ(session->findProxy("prst_top"), session->proxiesEnd());
+}
+
+TEST_F(CPrstDBSessionTest, ARootSessionsManyProxiesStayFoundThroughInsertionsAndRemovals) {
+    // The generic set-up's tables, handed to the cache out of name order.
+    const std::vector<std::string> tables{
+        "qel_user_accounts", "qel_domains",      "qel_sql_target_links", "qel_access_control",
+        "qel_roles",         "qel_domain_mships", "qel_accounts",        "qel_snmp_query",
+        "qel_domain_id",     "qel_keyvalues",    "qel_role_links",       "qel_domain_mships_links",
+        "qel_address",       "qel_sql_arg",      "qel_capability",       "qel_secured_object"};
+    auto session = meta->createSession();
+    const auto proxyOf = [](size_t i) { return reinterpret_cast<CPrstDBProxy*>(0x100 + 0x10 * i); };
+    for (size_t i = 0; i < tables.size(); ++i)
+        ASSERT_TRUE(session->insertProxy(tables[i], proxyOf(i))) << tables[i];
+    for (size_t i = 0; i < tables.size(); ++i)
+        EXPECT_FALSE(session->insertProxy(tables[i], proxyOf(99))) << tables[i];
+    std::vector<std::string> sorted = tables;
+    std::sort(sorted.begin(), sorted.end());
+    std::string text;
+    for (const std::string& name : sorted)
+        text += (text.empty() ? "" : ", ") + name;
+    EXPECT_EQ(session->proxyNamesText(), text);
+    for (size_t i = 0; i < tables.size(); ++i)
+        EXPECT_EQ((*session)[tables[i]], proxyOf(i)) << tables[i];
+
+    // Removing every other one leaves the rest where a look-up finds them.
+    for (size_t i = 0; i < tables.size(); i += 2)
+        EXPECT_EQ(session->removeProxy(tables[i]), proxyOf(i)) << tables[i];
+    EXPECT_EQ(session->proxyCount(), tables.size() / 2);
+    for (size_t i = 0; i < tables.size(); ++i)
+        EXPECT_EQ(session->hasProxy(tables[i]), i % 2 == 1) << tables[i];
+    for (const char* near : {"qel_domain", "qel_domains_", "QEL_ROLES", "", "zzz"})
+        EXPECT_EQ(session->findProxy(near), session->proxiesEnd()) << '"' << near << '"';
+    EXPECT_TRUE(session->insertProxy(tables[0], proxyOf(0)));
+    EXPECT_EQ((*session)[tables[0]], proxyOf(0));
+    EXPECT_TRUE(std::is_sorted(session->proxiesBegin(), session->proxiesEnd()));
 }
 
 TEST_F(CPrstDBSessionTest, ClassListIsExactAndItsTextListsTheNamesInOrder) {

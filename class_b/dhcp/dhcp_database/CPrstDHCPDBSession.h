@@ -2,14 +2,17 @@
 #pragma once
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 
+#include <string>
+#include <utility>
+
 class CPrstDHCPContext;
 
 /// A thread's database session for the records of one DHCP context.
 class CPrstDHCPDBSession : public qel::CPrstDBSession {
 public:
-    CPrstDHCPDBSession(const std::string& databasePath, qel::CPrstController* controller,
+    CPrstDHCPDBSession(std::string databasePath, qel::CPrstController* controller,
                        CPrstDHCPContext* context, int32_t kind, int32_t prepareMode)
-        : qel::CPrstDBSession(databasePath, controller, kind, prepareMode), _context(context) {}
+        : qel::CPrstDBSession(std::move(databasePath), controller, kind, prepareMode), _context(context) {}
     ~CPrstDHCPDBSession() override;
 
     CPrstDHCPContext* dhcpContext() const { return _context; }
