@@ -2,6 +2,7 @@
 #include "class_a/oodb_persistence/CPrstUserBase.h"
 #include "class_a/oodb_persistence/PrstModes.h"
 
+#include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb/CDBRecordBatch.h"
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstSTRegistrationPolicy.h"
@@ -128,6 +129,20 @@ TEST_F(CPrstUserBaseTest, AColumnNameFoundInTwoTablesNamesNoAttribute) {
     EXPECT_EQ(thing.attrByColumn("NOPE"), nullptr);
     TestAttr<std::string> twin(&thing, baseTable(), "TOP_NAME", "[__DB_TYPE_STRING__]", "");
     EXPECT_EQ(thing.attrByColumn("TOP_NAME"), nullptr);
+}
+
+TEST_F(CPrstUserBaseTest, AnAttributeKeepsTheTypeTagItWasGivenWhateverBecomesOfTheCallersText) {
+    TestThing thing(context.get());
+    std::string known = "[__DB_TYPE_STRING__]";
+    std::string other = "[__APP_COLOUR__]";
+    TestAttr<std::string> typed(&thing, baseTable(), "X_TYPED", known, "");
+    TestAttr<std::string> coloured(&thing, baseTable(), "X_COLOURED", other, "");
+    known.assign("changed");
+    other.assign("changed");
+    EXPECT_EQ(typed.typeTag(), "[__DB_TYPE_STRING__]");
+    EXPECT_EQ(&typed.typeTag(), &CDBFieldType::dbTypeString()) << "the field type's own tag";
+    EXPECT_EQ(coloured.typeTag(), "[__APP_COLOUR__]");
+    EXPECT_EQ(thing.attr("prst_base\\X_COLOURED")->typeTag(), "[__APP_COLOUR__]");
 }
 
 TEST_F(CPrstUserBaseTest, AttributesAddTheirConstraintsInKeyOrderUnlessInternal) {
