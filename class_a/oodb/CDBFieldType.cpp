@@ -54,7 +54,8 @@ const std::string* CDBFieldType::knownTag(const std::string& tag) {
     const std::less<const std::string*> before;
     if (!before(&tag, all.data()) && before(&tag, all.data() + all.size()))
         return &tag;
-    if (!isTypeTag(tag))
+    const std::string& prefix = dbTypePrefix();
+    if (tag.size() <= prefix.size() || tag.compare(0, prefix.size(), prefix) != 0)
         return nullptr;
     for (const std::string& known : all)
         if (!known.empty() && known == tag)
@@ -63,17 +64,8 @@ const std::string* CDBFieldType::knownTag(const std::string& tag) {
 }
 
 void CDBFieldType::_set(const std::string& tag) {
-    _code = Unknown;
-    const std::string& prefix = dbTypePrefix();
-    if (tag.size() <= prefix.size() || tag.compare(0, prefix.size(), prefix) != 0)
-        return;
-    const auto& all = tags();
-    for (int32_t code = 0; code < kCodes; ++code) {
-        if (kNames[code] != nullptr && all[code] == tag) {
-            _code = code;
-            return;
-        }
-    }
+    const std::string* known = knownTag(tag);
+    _code = known != nullptr ? static_cast<int32_t>(known - tags().data()) : Unknown;
 }
 
 const std::string& CDBFieldType::tagOf(int32_t code) {

@@ -27,9 +27,10 @@ std::string joined(const std::deque<std::string>& names) {
 
 } // namespace
 
-CPrstDBSession::CPrstDBSession(std::string databasePath, CPrstController* controller,
-                               int32_t kind, int32_t prepareMode)
-    : _controller(controller), _databasePath(std::move(databasePath)), _prepareMode(prepareMode), _kind(kind) {
+CPrstDBSession::CPrstDBSession(std::string databasePath, CPrstController* controller, int32_t kind,
+                               int32_t prepareMode)
+    : _controller(controller), _databasePath(std::move(databasePath)), _prepareMode(prepareMode),
+      _kind(kind) {
     _adoptControllerFacade();
 }
 
@@ -107,11 +108,17 @@ const CStringMap& CPrstDBSession::classAbbreviations() const {
     return _classAbbreviations != nullptr ? *_classAbbreviations : none;
 }
 
+template <class PROXIES>
+auto CPrstDBSession::_lowerBound(PROXIES& proxies, const std::string& prototype) {
+    return std::lower_bound(proxies.begin(), proxies.end(), prototype,
+                            [](const ProxyMap::value_type& entry, const std::string& name) {
+                                return entry.first < name;
+                            });
+}
+
 CPrstDBSession::ProxyMap::const_iterator
 CPrstDBSession::findProxy(const std::string& prototype) const {
-    const auto it = std::lower_bound(
-        _proxies.begin(), _proxies.end(), prototype,
-        [](const ProxyMap::value_type& entry, const std::string& name) { return entry.first < name; });
+    const auto it = _lowerBound(_proxies, prototype);
     return it != _proxies.end() && it->first == prototype ? it : _proxies.end();
 }
 
@@ -127,9 +134,7 @@ CPrstDBProxy* CPrstDBSession::operator[](const std::string& prototype) const {
 bool CPrstDBSession::insertProxy(const std::string& prototype, CPrstDBProxy* proxy) {
     if (_proxies.capacity() == 0)
         _proxies.reserve(kFirstProxies);
-    const auto it = std::lower_bound(
-        _proxies.begin(), _proxies.end(), prototype,
-        [](const ProxyMap::value_type& entry, const std::string& name) { return entry.first < name; });
+    const auto it = _lowerBound(_proxies, prototype);
     if (it != _proxies.end() && it->first == prototype)
         return false;
     _proxies.emplace(it, prototype, proxy);

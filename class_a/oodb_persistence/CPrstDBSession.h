@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -46,7 +45,9 @@ public:
 
     /// The cached proxy of the prototype; throws when there is none.
     CPrstDBProxy* operator[](const std::string& prototype) const;
-    bool hasProxy(const std::string& prototype) const { return findProxy(prototype) != proxiesEnd(); }
+    bool hasProxy(const std::string& prototype) const {
+        return findProxy(prototype) != proxiesEnd();
+    }
     /// False, changing nothing, when the name is cached already.
     bool insertProxy(const std::string& prototype, CPrstDBProxy* proxy);
     /// The proxy taken out of the cache (not deleted), or null.
@@ -91,6 +92,9 @@ public:
 private:
     static constexpr size_t kFirstProxies = 4;
 
+    /// The first cached proxy whose name is not before the prototype's.
+    template <class PROXIES>
+    static auto _lowerBound(PROXIES& proxies, const std::string& prototype);
     void _adoptControllerFacade();
     void _connectToOodb(bool sharedConnections);
     /// A new facade from the first database plug-in; throws when there is none.

@@ -1560,7 +1560,11 @@ TEST_F(CResyncPageWorkersTest, ARunThatGrowsWhileItIsReadWaitsForTheCopy) {
     int added = 0;
     const int32_t top = *table->keys.rbegin();
     table->reading = [&](int32_t first) {
-        mostAhead = std::max(mostAhead.load(), ++read - taken.load());
+        // Both workers read: the highest count is kept whichever of them stores last.
+        const int ahead = ++read - taken.load();
+        int seen = mostAhead.load();
+        while (ahead > seen && !mostAhead.compare_exchange_weak(seen, ahead)) {
+        }
         if (first <= top - 150)
             return;
         // Past the last run's end as it was found: 50 keys above the last for each batch
