@@ -2,6 +2,7 @@
 // Selecting 10,000 two-level objects (fb_middle over fb_base) in pages of 1,000: through the
 // class prototype, which turns each run of records into a bound object, against the same
 // traversing selects through the table's database proxy, which hands out the records only.
+// The reference column has its class column beside it, as every table the schemas make does.
 // Compare the two within one run with --benchmark_repetitions=10
 // --benchmark_enable_random_interleaving=true.
 #include "class_a/oodb/CDBFieldType.h"
@@ -72,7 +73,7 @@ struct Setup {
 CREATE TABLE fb_base (PK INTEGER NOT NULL PRIMARY KEY, BASE_NAME VARCHAR(64));
 CREATE SEQUENCE fb_base;
 CREATE TABLE fb_middle (PK INTEGER NOT NULL PRIMARY KEY, MIDDLE_NAME VARCHAR(64),
-  BASE_REF INTEGER);
+  BASE_REF INTEGER, BASE_REF_CL VARCHAR(255));
 CREATE SEQUENCE fb_middle;
 INSERT INTO QEL_FOREIGN_KEYS VALUES ('fb_middle', 'BASE_REF', 'fb_base', 'PK', 1);
 )sql",

@@ -32,6 +32,7 @@ public:
     const std::string& name() const { return _name; }
     void setName(const std::string& name) { _name = name; }
     bool isMultiLevel() const { return _multiLevel != 0; }
+    void setMultiLevel(bool multiLevel) { _multiLevel = multiLevel ? 1 : 0; }
     CPrstSimpleID& simpleID() { return _simpleID; }
     const CPrstSimpleID& simpleID() const { return _simpleID; }
 

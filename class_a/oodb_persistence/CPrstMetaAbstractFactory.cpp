@@ -22,9 +22,15 @@ CPrstMetaAbstractFactory::~CPrstMetaAbstractFactory() {
         _controller->setMetaFactory(nullptr);
 }
 
-std::unique_ptr<CPrstDBSession> CPrstMetaAbstractFactory::createSession(CPrstDBSession*) {
-    return std::make_unique<CPrstDBSession>(_controller->masterController()->databasePath(),
-                                            _controller.get(), 6, 512);
+std::string CPrstMetaAbstractFactory::pathOf(const CPrstDBSession* source,
+                                             CPrstController* controller) {
+    return source != nullptr ? source->databasePath()
+                             : controller->masterController()->databasePath();
+}
+
+std::unique_ptr<CPrstDBSession> CPrstMetaAbstractFactory::createSession(CPrstDBSession* source) {
+    return std::make_unique<CPrstDBSession>(pathOf(source, _controller.get()), _controller.get(), 6,
+                                            512);
 }
 
 std::unique_ptr<CPrstDBSession> CPrstMetaAbstractFactory::deriveSession(CPrstDBSession* source) {

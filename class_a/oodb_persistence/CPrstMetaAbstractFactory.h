@@ -39,8 +39,12 @@ public:
     /// A new session (the caller's) that shares the source's registry and notification mode;
     /// its proxy cache, class list and abbreviations start empty.
     virtual std::unique_ptr<CPrstDBSession> deriveSession(CPrstDBSession* source);
-    /// A new session on the database path with this controller, kind 6 and prepare mode 512.
+    /// A new session on the database path (the source's, else the master controller's) with
+    /// this controller, kind 6 and prepare mode 512.
     virtual std::unique_ptr<CPrstDBSession> createSession(CPrstDBSession* source = nullptr);
+    /// The source session's database path, or the controller's master's without a source: a
+    /// session made for each object takes it without the master's lock.
+    static std::string pathOf(const CPrstDBSession* source, CPrstController* controller);
 
     CPrstController* controller() const { return _controller.get(); }
     CIPrstAbstractFactory* abstractFactory() const { return _abstractFactory.get(); }

@@ -57,38 +57,35 @@ bool keyOf(const std::string& text, int32_t& key) {
 } // namespace
 
 CPrstUserBase::CPrstUserBase(CPrstController* controller, CPrstContext* context,
-                             CPrstDBSession* parentSession, std::unique_ptr<CPrstID> id,
-                             bool persistent, bool commitOnlyWhenModified)
+                             CPrstDBSession* parentSession, CPrstID id, bool persistent,
+                             bool commitOnlyWhenModified)
     : _controller(controller), _persistent(persistent), _id(std::move(id)),
       _parentSession(parentSession), _context(context),
       _commitOnlyWhenModified(commitOnlyWhenModified) {
     CPrstMetaAbstractFactory* meta = _controller != nullptr ? _controller->metaFactory() : nullptr;
     if (meta == nullptr || _parentSession == nullptr)
         QEL_THROW(CPrstException<3>, "CPrstUserBase::CPrstUserBase",
-                  CMessage("Unable to initialize persistent object of type '%1'.") << _id->name(),
+                  CMessage("Unable to initialize persistent object of type '%1'.") << _id.name(),
                   CMessage("The persistence set-up has no session to create it in."));
     _dbSession = meta->deriveSession(_parentSession);
 }
 
 CPrstUserBase::CPrstUserBase(CPrstContext* context, const CPrstID& id, bool persistent)
-    : CPrstUserBase(controllerOf(context), context, sessionOf(context),
-                    std::make_unique<CPrstID>(id), persistent, true) {}
+    : CPrstUserBase(controllerOf(context), context, sessionOf(context), CPrstID(id), persistent,
+                    true) {}
 
 CPrstUserBase::CPrstUserBase(CPrstController* controller, const CPrstID& id, bool persistent)
-    : CPrstUserBase(controller, nullptr, sessionOf(controller), std::make_unique<CPrstID>(id),
-                    persistent, true) {}
+    : CPrstUserBase(controller, nullptr, sessionOf(controller), CPrstID(id), persistent, true) {}
 
 CPrstUserBase::CPrstUserBase(CPrstContext* context, const std::string& className, bool multiLevel,
                              const CPrstSimpleID& simpleID, bool persistent)
     : CPrstUserBase(controllerOf(context), context, sessionOf(context),
-                    std::make_unique<CPrstID>(className, multiLevel ? 1 : 0, simpleID), persistent,
-                    false) {}
+                    CPrstID(className, multiLevel ? 1 : 0, simpleID), persistent, false) {}
 
 CPrstUserBase::CPrstUserBase(CPrstController* controller, const std::string& className,
                              bool multiLevel, const CPrstSimpleID& simpleID, bool persistent)
     : CPrstUserBase(controller, nullptr, sessionOf(controller),
-                    std::make_unique<CPrstID>(className, multiLevel ? 1 : 0, simpleID), persistent,
-                    false) {}
+                    CPrstID(className, multiLevel ? 1 : 0, simpleID), persistent, false) {}
 
 CPrstUserBase::CPrstUserBase(CPrstContext* context, const std::string& className, bool multiLevel,
                              const std::string& mainPrototype, bool persistent)
@@ -100,9 +97,8 @@ CPrstUserBase::CPrstUserBase(CPrstController* controller, const std::string& cla
                     persistent) {}
 
 CPrstUserBase::CPrstUserBase(const CPrstUserBase& other)
-    : CPrstUserBase(other._controller, other._context, sessionOf(other._controller),
-                    std::make_unique<CPrstID>(*other._id), other._persistent,
-                    other._commitOnlyWhenModified) {
+    : CPrstUserBase(other._controller, other._context, sessionOf(other._controller), other._id,
+                    other._persistent, other._commitOnlyWhenModified) {
     _levelClassNames = other._levelClassNames;
     _deleted = other._deleted;
 }
@@ -112,7 +108,7 @@ CPrstUserBase::~CPrstUserBase() {
 }
 
 const std::string& CPrstUserBase::userClassName() const {
-    return _id->name();
+    return _id.name();
 }
 
 // Attribute registry.
@@ -132,7 +128,7 @@ CPrstDBProxy* CPrstUserBase::registerAttr(std::string key, CIPrstAttr* attribute
     if (!added)
         QEL_THROW(CPrstException<14>, "CPrstUserBase::registerAttr",
                   CMessage("Cannot register attribute '%1' in object of type '%2'.")
-                      << key << _id->name(),
+                      << key << _id.name(),
                   CMessage("Attribute is already registered."));
     try {
         return _addPrototype(prototype, classLevel);
@@ -209,11 +205,18 @@ CPrstDBProxy* CPrstUserBase::_ensureProxy(const std::string& prototype) {
 CPrstDBProxy* CPrstUserBase::_addPrototype(const std::string& prototype,
                                            const std::string& classLevel) {
     CPrstDBProxy* proxy = _ensureProxy(prototype);
-    if (_id->hasPrototype(prototype))
+    if (_id.hasPrototype(prototype))
         return proxy;
-    _id->addLevel(prototype, CPrstSimpleID(prototype, -1));
-    _levelClassNames[prototype] = classLevel;
+    _id.addLevel(prototype, CPrstSimpleID(prototype, -1));
+    _levelClassName(prototype) = classLevel;
     return proxy;
+}
+
+std::string& CPrstUserBase::_levelClassName(const std::string& prototype) {
+    for (auto& [level, className] : _levelClassNames)
+        if (level == prototype)
+            return className;
+    return _levelClassNames.emplace_back(prototype, std::string()).second;
 }
 
 void CPrstUserBase::setPrototypeInstance() {
@@ -236,7 +239,7 @@ bool CPrstUserBase::needsCommit() const {
 // Records.
 
 CPrstDBProxy* CPrstUserBase::_mainProxy() const {
-    return (*_dbSession)[_id->simpleID().prototype()];
+    return (*_dbSession)[_id.simpleID().prototype()];
 }
 
 bool CPrstUserBase::_run(CPrstDBProxy* proxy, RecordOp op, const CDBClonePtr& record,
@@ -257,8 +260,8 @@ bool CPrstUserBase::_run(CPrstDBProxy* proxy, RecordOp op, const CDBClonePtr& re
 }
 
 void CPrstUserBase::_walkRecords(RecordOp op, int32_t mode) {
-    _run(_mainProxy(), op, _id->simpleID().record(), mode);
-    for (const auto& [prototype, level] : _id->levels()) {
+    _run(_mainProxy(), op, _id.simpleID().record(), mode);
+    for (const auto& [prototype, level] : _id.levels()) {
         if (!_dbSession->hasProxy(prototype))
             continue;
         _run((*_dbSession)[prototype], op, level.record(), mode);
@@ -280,8 +283,8 @@ void CPrstUserBase::_takeStoredKeys() {
         CPrstCommitWork::note(this, [&simpleID, old = simpleID.pk()] { simpleID.setPK(old); });
         simpleID.setPK(key);
     };
-    take(_id->simpleID());
-    for (auto& [prototype, level] : *_id)
+    take(_id.simpleID());
+    for (auto& [prototype, level] : _id)
         take(level);
 }
 
@@ -343,24 +346,24 @@ void CPrstUserBase::rollback(int32_t argument, int32_t mode) {
 void CPrstUserBase::remove() {
     for (const auto& entry : _attributes)
         entry.second->remove();
-    if (_id->isMultiLevel())
-        for (const auto& [prototype, level] : _id->levels()) {
+    if (_id.isMultiLevel())
+        for (const auto& [prototype, level] : _id.levels()) {
             const CDBClonePtr record = level.record();
             if (record.isValid())
                 record->markDeleted();
         }
-    const CDBClonePtr main = _id->simpleID().record();
+    const CDBClonePtr main = _id.simpleID().record();
     if (main.isValid())
         main->markDeleted();
     _deleted = true;
 }
 
 void CPrstUserBase::_callClone(const std::string& prototype, RecordOp op, int32_t mode) {
-    if (!_id->hasPrototype(prototype))
+    if (!_id.hasPrototype(prototype))
         QEL_THROW(CPrstException<14>, "CPrstUserBase::_callClone",
                   CMessage("Cannot refresh, rollback or commit a clone."),
                   CMessage("Unable to find prototype '%1'.") << prototype);
-    const CDBClonePtr record = (*_id)[prototype].record();
+    const CDBClonePtr record = _id[prototype].record();
     _run((*_dbSession)[prototype], op, record, mode);
     if (op == RecordOp::Commit)
         _takeStoredKeys();
@@ -404,11 +407,11 @@ bool CPrstUserBase::setID(CPrstDBSession* session, int32_t flag, const CPrstID& 
 }
 
 bool CPrstUserBase::setID(CPrstDBSession*, int32_t flag, CPrstID&& id) {
-    *_id = std::move(id);
-    if (_id->isMultiLevel())
+    _id = std::move(id);
+    if (_id.isMultiLevel())
         for (const auto& [prototype, classLevel] : _levelClassNames)
-            if (!_id->hasPrototype(prototype))
-                _id->addLevel(prototype, CPrstSimpleID(prototype, -1));
+            if (!_id.hasPrototype(prototype))
+                _id.addLevel(prototype, CPrstSimpleID(prototype, -1));
     if (flag == 0)
         for (const auto& entry : _attributes)
             entry.second->setDirty(false);
@@ -425,17 +428,17 @@ void CPrstUserBase::_resetClones() {
         record->unmarkDeleted();
         record->setModified(false);
     };
-    reset(_id->simpleID().record());
-    for (const auto& [prototype, level] : _id->levels())
+    reset(_id.simpleID().record());
+    for (const auto& [prototype, level] : _id.levels())
         reset(level.record());
 }
 
 void CPrstUserBase::_setSequenceNumber(int64_t value) {
-    _parentSession->facade()->setSequence(value, _id->simpleID().prototype());
+    _parentSession->facade()->setSequence(value, _id.simpleID().prototype());
 }
 
 int64_t CPrstUserBase::_nextSequenceNumber() {
-    return _parentSession->facade()->nextSequence(_id->simpleID().prototype());
+    return _parentSession->facade()->nextSequence(_id.simpleID().prototype());
 }
 
 void CPrstUserBase::_beforeTableWork(int32_t value, bool flag) {
@@ -464,16 +467,16 @@ std::string CPrstUserBase::sqlColumn(const std::string& column) const {
 }
 
 std::string CPrstUserBase::describe() const {
-    const CPrstSimpleID& main = _id->simpleID();
-    std::string text = "Class = '" + _id->name() + "' is a " +
-                       (_id->isMultiLevel() ? "complex" : "simple") +
+    const CPrstSimpleID& main = _id.simpleID();
+    std::string text = "Class = '" + _id.name() + "' is a " +
+                       (_id.isMultiLevel() ? "complex" : "simple") +
                        " class, where top level record is: <'" + main.prototype() + ":" +
                        CNumberConversion::int32ToString(main.pk()) + ">";
-    if (!_id->isMultiLevel())
+    if (!_id.isMultiLevel())
         return text;
     text += "\n Remaining prototypes are: <'";
     bool first = true;
-    for (const auto& [prototype, level] : _id->levels()) {
+    for (const auto& [prototype, level] : _id.levels()) {
         if (!first)
             text += ", ";
         first = false;
@@ -513,14 +516,14 @@ void CPrstUserBase::_postConstruction(int32_t) {
 }
 
 void CPrstUserBase::_postConstructionSteps() {
-    const std::string& main = _id->simpleID().prototype();
+    const std::string& main = _id.simpleID().prototype();
     _ensureProxy(main);
-    const int32_t key = _id->simpleID().pk();
+    const int32_t key = _id.simpleID().pk();
     // A stored object read from its main table alone: its other levels by their keys, which
     // leaves any open select of the main table to be continued.
-    if (!_id->hasAllRecords() && key != -1 && _id->simpleID().record().isValid())
+    if (!_id.hasAllRecords() && key != -1 && _id.simpleID().record().isValid())
         _loadMissingLevels();
-    if (!_id->hasAllRecords()) {
+    if (!_id.hasAllRecords()) {
         CPrstDBProxy* proxy = (*_dbSession)[main];
         CDBRecordBatch batch;
         if (key == -1)
@@ -528,12 +531,12 @@ void CPrstUserBase::_postConstructionSteps() {
         else
             proxy->selectByKey(key, 3, std::string(), CPrstSelectArgs(), kPrstDBMode, batch,
                                CPrstController::defaultBatchSize);
-        _id->assignRecords(batch);
-        if (!_id->hasAllRecords())
+        _id.assignRecords(batch);
+        if (!_id.hasAllRecords())
             QEL_THROW(CPrstException<15>, "CPrstUserBase::_postConstruction",
                       CMessage("Failed to create enough clones to instantiate an object of type "
                                "'%1'.")
-                          << _id->name(),
+                          << _id.name(),
                       CMessage("This object requires prototype clones for '%1'.")
                           << _dbSession->proxyNamesText());
     }
@@ -578,10 +581,10 @@ void CPrstUserBase::_refreshAttributes(int32_t argument, int32_t mode) {
 }
 
 void CPrstUserBase::_loadMissingLevels() {
-    for (bool progress = true; progress && !_id->hasAllRecords();) {
+    for (bool progress = true; progress && !_id.hasAllRecords();) {
         progress = false;
-        std::vector<CDBClonePtr> held{_id->simpleID().record()};
-        for (const auto& [prototype, level] : _id->levels())
+        std::vector<CDBClonePtr> held{_id.simpleID().record()};
+        for (const auto& [prototype, level] : _id.levels())
             if (level.record().isValid())
                 held.push_back(level.record());
         for (const CDBClonePtr& record : held) {
@@ -591,7 +594,7 @@ void CPrstUserBase::_loadMissingLevels() {
                 if (value.keyClass() == nullptr)
                     continue;
                 const std::string& prototype = value.keyClass()->prototype();
-                if (!_id->hasPrototype(prototype) || _id->recordOf(prototype).isValid())
+                if (!_id.hasPrototype(prototype) || _id.recordOf(prototype).isValid())
                     continue;
                 CDBClonePtr found = value.record();
                 int32_t key = -1;
@@ -601,7 +604,7 @@ void CPrstUserBase::_loadMissingLevels() {
                     _ensureProxy(prototype);
                     (*_dbSession)[prototype]->create(found, key, kPrstDBMode);
                 }
-                (*_id)[prototype].setRecord(found);
+                _id[prototype].setRecord(found);
                 progress = true;
             }
         }
@@ -609,25 +612,25 @@ void CPrstUserBase::_loadMissingLevels() {
 }
 
 void CPrstUserBase::_updateMetaEntry() {
-    if (!_id->isMultiLevel())
+    if (!_id.isMultiLevel())
         return;
-    const CDBClonePtr meta = _id->simpleID().record();
+    const CDBClonePtr meta = _id.simpleID().record();
     if (!meta.isValid() || meta->foreignKeys() == nullptr)
         return;
     for (auto& [column, value] : *meta->foreignKeys()) {
         if (value.keyClass() == nullptr)
             continue;
         const std::string& prototype = value.keyClass()->prototype();
-        const CDBClonePtr level = _id->recordOf(prototype);
+        const CDBClonePtr level = _id.recordOf(prototype);
         const CDBClonePtr referenced = value.record();
         if (level.isValid()) {
             if (referenced != level &&
                 (!referenced.isValid() || referenced->primaryKey() != level->primaryKey()))
                 value.setRecord(level);
         } else if (referenced.isValid()) {
-            if (!_id->hasPrototype(prototype))
-                _id->addLevel(prototype, CPrstSimpleID(prototype, -1));
-            (*_id)[prototype].setRecord(referenced);
+            if (!_id.hasPrototype(prototype))
+                _id.addLevel(prototype, CPrstSimpleID(prototype, -1));
+            _id[prototype].setRecord(referenced);
         } else {
             // A reference to a table that is no class level of this object belongs to the
             // reference attributes, which load what it names themselves.
@@ -655,15 +658,15 @@ void CPrstUserBase::_updateMetaEntry() {
         std::string classColumn;
         classColumn.reserve(column.size() + CPrstNames::clSuffix().size());
         classColumn.append(column).append(CPrstNames::clSuffix());
-        (*meta)[classColumn] = _levelClassNames[prototype];
+        (*meta)[classColumn] = _levelClassName(prototype);
         value.setStale(false);
     }
 }
 
 void CPrstUserBase::_checkPersistence() {
-    if (_dbSession->proxyCount() > 1 && !_id->isMultiLevel())
+    if (_dbSession->proxyCount() > 1 && !_id.isMultiLevel())
         QEL_THROW(CPrstException<5>, "CPrstUserBase::_checkPersistence",
-                  CMessage("Unable to initialize persistent object of type '%1'.") << _id->name(),
+                  CMessage("Unable to initialize persistent object of type '%1'.") << _id.name(),
                   CMessage("Simple persistent class illegally refers to prototype '%1'.")
                       << _dbSession->proxyNamesText());
     // Keys start with their table: one table's attributes follow each other, and a table
@@ -673,12 +676,12 @@ void CPrstUserBase::_checkPersistence() {
         const std::string& table = entry.second->tableName();
         if (found != nullptr && *found == table)
             continue;
-        if (!_id->hasPrototype(table))
+        if (!_id.hasPrototype(table))
             QEL_THROW(CPrstException<14>, "CPrstUserBase::_checkPersistence",
                       CMessage("Unable to find required prototype '%1'.") << table,
                       CMessage("The definition of persistent class '%1' does not match its "
                                "persistent attributes.")
-                          << _id->name());
+                          << _id.name());
         found = &table;
     }
 }

@@ -3,11 +3,14 @@
 #include "class_a/oodb/CDBClonePtr.h"
 #include "class_a/oodb/CIDBPersistentClass.h"
 #include "class_a/oodb_persistence/CPrstAttrRegistry.h"
+#include "class_a/oodb_persistence/CPrstID.h"
 #include "class_a/standard/CStringMap.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qel {
 
@@ -17,7 +20,6 @@ class CPrstContext;
 class CPrstController;
 class CPrstDBProxy;
 class CPrstDBSession;
-class CPrstID;
 class CPrstSimpleID;
 
 /// The base of every persistent object: its identity (one record per class level), the
@@ -31,6 +33,9 @@ class CPrstSimpleID;
 class CPrstUserBase : public CIDBPersistentClass {
 public:
     using Attributes = CPrstAttrRegistry;
+    /// Each further level's prototype and the class name it was registered under, in the order
+    /// the levels were added.
+    using LevelClassNames = std::vector<std::pair<std::string, std::string>>;
 
     // An existing identity (copied); the object needs a commit only when an attribute changes.
     CPrstUserBase(CPrstContext* context, const CPrstID& id, bool persistent);
@@ -80,10 +85,10 @@ public:
 
     bool isPersistent() const { return _persistent; }
     void setPersistent(bool persistent) { _persistent = persistent; }
-    CPrstID& id() { return *_id; }
-    const CPrstID& id() const { return *_id; }
-    CPrstID& prstID() { return *_id; }
-    const CPrstID& prstID() const { return *_id; }
+    CPrstID& id() { return _id; }
+    const CPrstID& id() const { return _id; }
+    CPrstID& prstID() { return _id; }
+    const CPrstID& prstID() const { return _id; }
     const std::string& userClassName() const;
     CPrstController* controller() const { return _controller; }
     CPrstDBSession* dbSession() const { return _dbSession.get(); }
@@ -101,7 +106,7 @@ public:
     bool isModified() const;
     /// False only when commits wait for a change and no attribute is dirty.
     bool needsCommit() const;
-    const CStringMap& levelClassNames() const { return _levelClassNames; }
+    const LevelClassNames& levelClassNames() const { return _levelClassNames; }
 
     /// Enters the attribute under the key (a key present throws, leaving the registry as it
     /// was) and makes the prototype a level of the object, cached in its session; the
@@ -188,7 +193,9 @@ private:
     enum class RecordOp { Commit, Refresh, Rollback };
 
     CPrstUserBase(CPrstController* controller, CPrstContext* context, CPrstDBSession* parentSession,
-                  std::unique_ptr<CPrstID> id, bool persistent, bool commitOnlyWhenModified);
+                  CPrstID id, bool persistent, bool commitOnlyWhenModified);
+    /// The class name of the level, added empty when the level has none.
+    std::string& _levelClassName(const std::string& prototype);
     static bool _run(CPrstDBProxy* proxy, RecordOp op, const CDBClonePtr& record, int32_t mode);
     void _walkRecords(RecordOp op, int32_t mode);
     void _takeStoredKeys();
@@ -204,10 +211,10 @@ private:
     CPrstController* _controller;
     Attributes _attributes;
     bool _persistent;
-    std::unique_ptr<CPrstID> _id;
+    CPrstID _id;
     std::unique_ptr<CPrstDBSession> _dbSession;
     CPrstDBSession* _parentSession;
-    CStringMap _levelClassNames{false};
+    LevelClassNames _levelClassNames;
     bool _deleted = false;
     bool _prototypeInstance = false;
     CPrstContext* _context;

@@ -290,7 +290,7 @@ public:
         // An object whose class spans several levels gets a multi-level identity also from a
         // select of its main table alone; its post-construction loads the other levels.
         if (multiLevel == 0 && result->id().isMultiLevel())
-            id = _idFactory.build(_className, true, main, records);
+            id.setMultiLevel(true);
         if (made != nullptr)
             result->setPersistent(true);
         result->setID(_session, keepMarks, std::move(id));

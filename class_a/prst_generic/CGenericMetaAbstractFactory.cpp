@@ -18,9 +18,9 @@ CGenericMetaAbstractFactory::CGenericMetaAbstractFactory(
 
 CGenericMetaAbstractFactory::~CGenericMetaAbstractFactory() = default;
 
-std::unique_ptr<CPrstDBSession> CGenericMetaAbstractFactory::createSession(CPrstDBSession*) {
-    return std::make_unique<CPrstGenericDBSession>(controller()->masterController()->databasePath(),
-                                                   controller(), _context, 6, 512);
+std::unique_ptr<CPrstDBSession> CGenericMetaAbstractFactory::createSession(CPrstDBSession* source) {
+    return std::make_unique<CPrstGenericDBSession>(pathOf(source, controller()), controller(),
+                                                   _context, 6, 512);
 }
 
 std::unique_ptr<CPrstAbstractFactory>

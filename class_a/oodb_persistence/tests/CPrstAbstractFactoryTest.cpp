@@ -167,6 +167,8 @@ TEST_F(CPrstAbstractFactoryTest, DerivedSessionsShareTheRegistryAndTheNotificati
     EXPECT_EQ(second->controller(), meta->controller());
     EXPECT_EQ(second->kind(), 6);
     EXPECT_EQ(second->prepareMode(), 512);
+    EXPECT_EQ(second->databasePath(), root->databasePath());
+    EXPECT_FALSE(second->databasePath().empty());
 }
 
 TEST_F(CPrstAbstractFactoryTest, AMetaFactoryGoingFirstReleasesItsRegistryAndDeletesTheFacade) {

@@ -66,8 +66,8 @@ TEST_F(CPrstUserBaseTest, AttributesRegisterUnderTheirTableAndColumnAndMakeTheir
     EXPECT_EQ(thing.id().simpleID().prototype(), "prst_top");
     EXPECT_EQ(thing.id().levels().size(), 1u);
     EXPECT_EQ(thing.id()[baseTable()].pk(), -1);
-    EXPECT_EQ(thing.levelClassNames().size(), 1u);
-    EXPECT_EQ(thing.levelClassNames().get("prst_base"), "TestThing");
+    EXPECT_EQ(thing.levelClassNames(),
+              (CPrstUserBase::LevelClassNames{{"prst_base", "TestThing"}}));
     EXPECT_EQ(thing.dbSession()->proxyNamesText(), "prst_base, prst_top");
     EXPECT_EQ(thing.dbSession()->abstractFactory(), root->abstractFactory());
     EXPECT_EQ(thing.parentSession(), root.get());

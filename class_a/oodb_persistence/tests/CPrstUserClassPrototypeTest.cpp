@@ -114,6 +114,30 @@ TEST_F(CPrstUserClassPrototypeTest, SelectCutsTheBatchIntoOneObjectPerMainRecord
     EXPECT_FALSE(facade->callsOf("selectTraverse").empty());
 }
 
+TEST_F(CPrstUserClassPrototypeTest, ASelectThroughTheMainTableGivesATwoLevelClassBothLevels) {
+    CDBRecordBatch batch;
+    addObject(batch, 1);
+    addObject(batch, 2);
+    facade->batches.push_back(batch);
+    Owned result;
+    try {
+        result.list = prototype->select(CPrstSimpleID(topTable(), -1), "", CPrstSelectArgs(), 1,
+                                        nullptr, kPrstDBMode, 50);
+    } catch (CException& e) {
+        FAIL() << e.text();
+    }
+    ASSERT_EQ(result.list->size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        ProtoThing& thing = *(*result.list)[i];
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(thing.id().isMultiLevel());
+        EXPECT_EQ(thing.id().simpleID().pk(), i + 1);
+        EXPECT_EQ(thing.id()[baseTable()].pk(), i + 101);
+        EXPECT_EQ(thing.baseName.value(), "base" + std::to_string(i + 1));
+        EXPECT_EQ(thing.topName.value(), "top" + std::to_string(i + 1));
+    }
+}
+
 TEST_F(CPrstUserClassPrototypeTest, EmptySelectionIsAnEmptyList) {
     Owned result{prototype->select(CPrstSimpleID(topTable(), -1), "", CPrstSelectArgs(), 0,
                                    nullptr, kPrstDBMode, 50)};

@@ -242,6 +242,7 @@ TEST_F(CGenericDBProxyTest, PreparesAnInstanceOnceInItsSessionAndRunsItAgain) {
     const std::unique_ptr<CPrstDBSession> derived = _setUp->meta->deriveSession(session);
     ASSERT_NE(dynamic_cast<CPrstGenericDBSession*>(derived.get()), nullptr);
     EXPECT_EQ(dynamic_cast<CPrstGenericDBSession*>(derived.get())->context(), &_context);
+    EXPECT_EQ(derived->databasePath(), session->databasePath());
 
     EXPECT_TRUE(instances(proxy()).empty()) << "templates are not prepared at set-up";
     for (int round = 0; round < 3; ++round) {

@@ -22,9 +22,9 @@ CPrstDHCPMetaAbstractFactory::~CPrstDHCPMetaAbstractFactory() {
 }
 
 std::unique_ptr<qel::CPrstDBSession>
-CPrstDHCPMetaAbstractFactory::createSession(qel::CPrstDBSession*) {
-    return std::make_unique<CPrstDHCPDBSession>(controller()->masterController()->databasePath(),
-                                                controller(), _dhcpContext, 6, 512);
+CPrstDHCPMetaAbstractFactory::createSession(qel::CPrstDBSession* source) {
+    return std::make_unique<CPrstDHCPDBSession>(pathOf(source, controller()), controller(),
+                                                _dhcpContext, 6, 512);
 }
 
 std::unique_ptr<qel::CPrstAbstractFactory> CPrstDHCPMetaAbstractFactory::_makeAbstractFactory(
