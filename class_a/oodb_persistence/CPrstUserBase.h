@@ -20,7 +20,6 @@ class CPrstContext;
 class CPrstController;
 class CPrstDBProxy;
 class CPrstDBSession;
-class CPrstSimpleID;
 
 /// The base of every persistent object: its identity (one record per class level), the
 /// registry of its persistent attributes (not owned: members of the subclasses, which

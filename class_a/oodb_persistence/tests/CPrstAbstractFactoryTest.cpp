@@ -169,6 +169,10 @@ TEST_F(CPrstAbstractFactoryTest, DerivedSessionsShareTheRegistryAndTheNotificati
     EXPECT_EQ(second->prepareMode(), 512);
     EXPECT_EQ(second->databasePath(), root->databasePath());
     EXPECT_FALSE(second->databasePath().empty());
+    // The source's path, not the master controller's.
+    CPrstDBSession elsewhere("/srv/qel/other-db", meta->controller(), 6, 512);
+    EXPECT_EQ(meta->deriveSession(&elsewhere)->databasePath(), "/srv/qel/other-db");
+    EXPECT_NE(meta->createSession()->databasePath(), "/srv/qel/other-db");
 }
 
 TEST_F(CPrstAbstractFactoryTest, AMetaFactoryGoingFirstReleasesItsRegistryAndDeletesTheFacade) {
