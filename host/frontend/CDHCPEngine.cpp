@@ -140,13 +140,17 @@ bool CDHCPEngine::_handle(const unsigned char* bytes, uint64_t length, const CEn
     query.setSource(sender.ip_address(), sender.port());
     query.serverDuid() = _serverDuid;
     uint32_t secs = 0;
-    std::unique_ptr<CDHCPPacket> packet;
+    std::unique_ptr<CDHCPPacket> packet6;
+    CDHCPPacket* packet = nullptr;
     uint8_t type = 0;
     try {
-        if (_family == 4)
-            type = _readPacket4(bytes, length, query, secs, packet);
-        else
-            type = _readPacket6(bytes, length, query, secs, packet);
+        if (_family == 4) {
+            type = _readPacket4(bytes, length, query, secs);
+            packet = _received4.get();
+        } else {
+            type = _readPacket6(bytes, length, query, secs, packet6);
+            packet = packet6.get();
+        }
     } catch (CException& e) {
         _counts.malformed.fetch_add(1);
         _count(Metric::PacketsParseFail);
@@ -174,11 +178,14 @@ bool CDHCPEngine::_handle(const unsigned char* bytes, uint64_t length, const CEn
 }
 
 uint8_t CDHCPEngine::_readPacket4(const unsigned char* bytes, uint64_t length,
-                                  CDHCPQueryContext& query, uint32_t& secs,
-                                  std::unique_ptr<CDHCPPacket>& parsed) {
-    auto owned = std::make_unique<CDHCP4Packet>(&_context, "received");
-    CDHCP4Packet& packet = *owned;
-    packet.setKeepReadFailures(true);
+                                  CDHCPQueryContext& query, uint32_t& secs) {
+    // One packet reads every datagram: the options of its fixed header are made once and
+    // refilled by each read (a read begins from an empty store and no failures).
+    if (!_received4) {
+        _received4 = std::make_unique<CDHCP4Packet>(&_context, "received");
+        _received4->setKeepReadFailures(true);
+    }
+    CDHCP4Packet& packet = *_received4;
     packet.unknownSetFromRaw(bytes, length, CIPAddress(static_cast<int32_t>(CIPAddress::UNKNOWN)));
     const uint8_t type = packet.messageType().value();
     const int32_t counter = typeCounter4(type);
@@ -190,7 +197,6 @@ uint8_t CDHCPEngine::_readPacket4(const unsigned char* bytes, uint64_t length,
     query.clientKey().set(key.rawData(), key.size());
     // The packet parsed, so its fixed header is there.
     secs = (static_cast<uint32_t>(bytes[kSecsOffset]) << 8) | bytes[kSecsOffset + 1];
-    parsed = std::move(owned);
     return type;
 }
 

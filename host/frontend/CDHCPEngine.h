@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+class CDHCP4Packet;
 class CDHCPContext;
 class CDHCPPacket;
 class CMasterController;
@@ -79,10 +80,11 @@ public:
 private:
     bool _handle(const unsigned char* bytes, uint64_t length, const CEndpoint& sender,
                  std::string& answer, CEndpoint& destination);
-    /// Parses the packet and fills the query context and the elapsed seconds; returns the
-    /// message type.
+    /// Parses the datagram into the engine's DHCPv4 packet and fills the query context and
+    /// the elapsed seconds; returns the message type.
     uint8_t _readPacket4(const unsigned char* bytes, uint64_t length, CDHCPQueryContext& query,
-                         uint32_t& secs, std::unique_ptr<CDHCPPacket>& packet);
+                         uint32_t& secs);
+    /// The same for DHCPv6, into a new packet.
     uint8_t _readPacket6(const unsigned char* bytes, uint64_t length, CDHCPQueryContext& query,
                          uint32_t& secs, std::unique_ptr<CDHCPPacket>& packet);
     /// Builds the reply skeleton, asks the handler and writes the reply to send.
@@ -113,6 +115,8 @@ private:
     Counts _counts;
     std::atomic<uint64_t> _processed{0};
     CSenderLogLimit _receiveLog;
+    /// The DHCPv4 packet each datagram is read into (handle's thread alone uses it).
+    std::unique_ptr<CDHCP4Packet> _received4;
 };
 
 } // namespace qel::host
