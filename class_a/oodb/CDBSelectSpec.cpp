@@ -1,6 +1,8 @@
 // class_a/oodb/CDBSelectSpec.cpp
 #include "class_a/oodb/CDBSelectSpec.h"
 
+#include <utility>
+
 namespace qel {
 
 CDBSelectSpec& CDBSelectSpec::operator=(const CDBSelectSpec& other) {
@@ -12,6 +14,18 @@ CDBSelectSpec& CDBSelectSpec::operator=(const CDBSelectSpec& other) {
     _arguments = other._arguments;
     _kind = other._kind;
     _constraint = other._constraint;
+    return *this;
+}
+
+CDBSelectSpec& CDBSelectSpec::operator=(CDBSelectSpec&& other) {
+    if (&other == this)
+        return *this;
+    _statement = std::move(other._statement);
+    _selection = std::move(other._selection);
+    _fields = std::move(other._fields);
+    _arguments.takePairs(other._arguments);
+    _kind = other._kind;
+    _constraint = std::move(other._constraint);
     return *this;
 }
 

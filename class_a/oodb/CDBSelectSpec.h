@@ -22,6 +22,8 @@ public:
     CDBSelectSpec(const CDBSelectSpec&) = default;
     /// Every member but the traversing tag, which keeps its value.
     CDBSelectSpec& operator=(const CDBSelectSpec& other);
+    /// The same, taking the other's members.
+    CDBSelectSpec& operator=(CDBSelectSpec&& other);
     ~CDBSelectSpec();
 
     const std::string& statement() const { return _statement; }

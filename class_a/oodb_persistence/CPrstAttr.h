@@ -83,7 +83,7 @@ public:
     CPrstAttr(const CPrstAttr&) = delete;
     ~CPrstAttr() override {
         if (_owner != nullptr && _registered)
-            _owner->unregisterAttr(tableName(), _column);
+            _owner->unregisterAttr(this);
     }
 
     /// Takes only the other's value and becomes dirty.

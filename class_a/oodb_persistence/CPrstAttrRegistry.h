@@ -42,6 +42,13 @@ public:
                                                                                : _entries.end();
     }
     size_t count(const std::string& key) const { return find(key) != end() ? 1 : 0; }
+    /// The entry that holds the attribute: an object has a few dozen at most, and comparing
+    /// pointers costs less than comparing keys.
+    const_iterator findAttribute(const CIPrstAttr* attribute) const {
+        return std::find_if(_entries.begin(), _entries.end(), [attribute](const value_type& entry) {
+            return entry.second == attribute;
+        });
+    }
 
     /// The entry of the key and whether it was added; a present key changes nothing (and is
     /// not moved from).

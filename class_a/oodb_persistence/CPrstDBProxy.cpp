@@ -316,7 +316,7 @@ bool CPrstDBProxy::fastSelect(const std::string& tag, const CStringMap& argument
     spec.setKind(CDBSelectSpec::kSelect);
     spec.setStatement(_resolveStatement(tag, arguments));
     if (_session->facade()->fastSelect(spec, batch, mode, 0, count, _table, kind)) {
-        _openFastSelect = spec;
+        _openFastSelect = std::move(spec);
         return true;
     }
     _openFastSelect = CDBSelectSpec();

@@ -155,6 +155,14 @@ size_t CPrstUserBase::unregisterAttr(const std::string& table, const std::string
     return 1;
 }
 
+size_t CPrstUserBase::unregisterAttr(const CIPrstAttr* attribute) {
+    const auto it = _attributes.findAttribute(attribute);
+    if (it == _attributes.end())
+        return 0;
+    _attributes.erase(it);
+    return 1;
+}
+
 CIPrstAttr* CPrstUserBase::attr(const std::string& key) const {
     const auto it = _attributes.find(key);
     if (it == _attributes.end())

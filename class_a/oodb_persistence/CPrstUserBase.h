@@ -116,6 +116,8 @@ public:
     size_t unregisterAttr(const std::string& key);
     /// The same for the key of the table and column (see _attrKey), without making it.
     size_t unregisterAttr(const std::string& table, const std::string& column);
+    /// Removes the attribute's own entry, whatever its key; the number removed (0 or 1).
+    size_t unregisterAttr(const CIPrstAttr* attribute);
     /// The table name, one backslash, the column name.
     static std::string _attrKey(const std::string& table, const std::string& column);
     bool hasAttr(const std::string& key) const { return _attributes.count(key) != 0; }

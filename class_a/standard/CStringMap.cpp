@@ -98,6 +98,19 @@ CStringMap& CStringMap::operator=(const CStringMap& other) {
     return *this;
 }
 
+void CStringMap::takePairs(CStringMap& other) {
+    if (this == &other)
+        return;
+    if (key_comp().caseSensitive() != other.key_comp().caseSensitive()) {
+        *this = other;
+    } else {
+        Base::swap(other);
+        _separator = other._separator;
+        _escape = other._escape;
+    }
+    other.clear();
+}
+
 CStringMap::~CStringMap() = default;
 
 CStringMap& CStringMap::assign(const std::string& text) {

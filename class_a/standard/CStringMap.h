@@ -44,6 +44,9 @@ public:
     CStringMap(const CStringMap& other);
     /// Takes the pairs, separator and escape character; the target keeps its case mode.
     CStringMap& operator=(const CStringMap& other);
+    /// What assignment does, taking the other's pairs rather than copying them when both
+    /// compare keys alike; the other is left empty.
+    void takePairs(CStringMap& other);
     ~CStringMap() override;
 
     std::string separator() const { return _separator; }

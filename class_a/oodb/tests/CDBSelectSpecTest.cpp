@@ -27,7 +27,7 @@ TEST(CDBSelectSpec, DefaultsAndArgumentLookups) {
 }
 
 TEST(CDBSelectSpec, AssignmentKeepsTheTraverseTag) {
-    CDBSelectSpec source, target;
+    CDBSelectSpec source;
     source.setStatement("HOST");
     source.setSelection("PK > 3");
     source.setFields("*");
@@ -35,15 +35,26 @@ TEST(CDBSelectSpec, AssignmentKeepsTheTraverseTag) {
     source.setKind(2);
     source.setTraverseTag("T");
     source.setConstraint("NAME = ?");
-    target.setTraverseTag("U");
-    target = source;
-    EXPECT_EQ(target.traverseTag(), "U");
-    EXPECT_EQ(target.statement(), "HOST");
-    EXPECT_EQ(target.selection(), "PK > 3");
-    EXPECT_EQ(target.fields(), "*");
-    EXPECT_EQ(target.argument("pk"), "4");
-    EXPECT_EQ(target.kind(), 2);
-    EXPECT_EQ(target.constraint(), "NAME = ?");
+    // Copied or moved, the target takes every member but the traverse tag, and its arguments
+    // still compare without regard to case.
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "moved" : "copied");
+        CDBSelectSpec target;
+        target.setTraverseTag("U");
+        if (move)
+            target = CDBSelectSpec(source);
+        else
+            target = source;
+        EXPECT_EQ(target.traverseTag(), "U");
+        EXPECT_EQ(target.statement(), "HOST");
+        EXPECT_EQ(target.selection(), "PK > 3");
+        EXPECT_EQ(target.fields(), "*");
+        EXPECT_EQ(target.argument("pk"), "4");
+        EXPECT_EQ(target.kind(), 2);
+        EXPECT_EQ(target.constraint(), "NAME = ?");
+        target.setArgument("name", "x");
+        EXPECT_EQ(target.argument("NAME"), "x");
+    }
     const CDBSelectSpec copy(source);
     EXPECT_EQ(copy.traverseTag(), "T");
     EXPECT_EQ(copy.argument("pk"), "4");

@@ -4,6 +4,7 @@
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb/CDBRecordBatch.h"
+#include "class_a/oodb_persistence/CPrstAttr.h"
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/CPrstSTRegistrationPolicy.h"
 #include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
@@ -121,6 +122,27 @@ TEST_F(CPrstUserBaseTest, ASecondRegistrationOfAKeyIsAlwaysRefused) {
     EXPECT_EQ(thing.unregisterAttr("prst_top\\TOP_COUNT"), 0u);
     EXPECT_FALSE(thing.hasAttr("prst_top\\TOP_COUNT"));
     EXPECT_EQ(thing.attributes().size(), 3u);
+}
+
+TEST_F(CPrstUserBaseTest, AnAttributeThatGoesTakesOnlyItsOwnEntry) {
+    TestThing thing(context.get());
+    const std::string key = "prst_top\\BASE_REF";
+    auto first = std::make_unique<CPrstAttr<int32_t>>("BASE_REF", CDBFieldType::dbTypeLong(),
+                                                      topTable(), &thing);
+    // The owner lets the key go and another attribute takes it.
+    EXPECT_EQ(thing.unregisterAttr(key), 1u);
+    CPrstAttr<int32_t> second("BASE_REF", CDBFieldType::dbTypeLong(), topTable(), &thing);
+    first.reset();
+    EXPECT_EQ(thing.attr(key), &second);
+    EXPECT_EQ(thing.attributes().size(), 5u);
+    {
+        CPrstAttr<std::string> third("BASE_REF_CL", CDBFieldType::dbTypeString(), topTable(),
+                                     &thing);
+        EXPECT_EQ(thing.attributes().size(), 6u);
+    }
+    EXPECT_FALSE(thing.hasAttr("prst_top\\BASE_REF_CL"));
+    EXPECT_EQ(thing.attr(key), &second);
+    EXPECT_EQ(thing.attributes().size(), 5u);
 }
 
 TEST_F(CPrstUserBaseTest, AColumnNameFoundInTwoTablesNamesNoAttribute) {

@@ -478,6 +478,31 @@ TEST(CStringMapWhole, AssignmentKeepsTheTargetCaseMode) {
     EXPECT_EQ(target.get("a"), "1");
 }
 
+TEST(CStringMapWhole, TakingThePairsEndsAsAssignmentAndEmptiesTheOther) {
+    for (const bool sourceFolds : {false, true})
+        for (const bool targetFolds : {false, true}) {
+            SCOPED_TRACE(std::to_string(sourceFolds) + std::to_string(targetFolds));
+            const CStringMap source("B=2;a=1;A=3;key=v", ";", '\\', sourceFolds);
+            CStringMap assigned("old=1", "\n", 0, targetFolds);
+            assigned = source;
+            CStringMap giver(source);
+            CStringMap taker("old=1", "\n", 0, targetFolds);
+            taker.takePairs(giver);
+            EXPECT_EQ(pairsOf(taker), pairsOf(assigned));
+            EXPECT_EQ(taker.key_comp().caseSensitive(), !targetFolds);
+            EXPECT_EQ(taker.get("a"), assigned.get("a"));
+            EXPECT_EQ(taker.separator(), ";");
+            EXPECT_TRUE(giver.empty());
+            EXPECT_EQ(giver.key_comp().caseSensitive(), !sourceFolds);
+            // The escape character came along.
+            taker.assign("x=1\\;y=2");
+            EXPECT_EQ(pairsOf(taker), (Pairs{{"x", "1\\;y=2"}}));
+        }
+    CStringMap map("a=1");
+    map.takePairs(map);
+    EXPECT_EQ(pairsOf(map), (Pairs{{"a", "1"}}));
+}
+
 TEST(CStringMapWhole, SelfAssignmentKeepsThePairs) {
     CStringMap map("a=1\nb=2");
     CStringMap& same = map;
