@@ -6,6 +6,8 @@ namespace qel {
 CDBRecordBatch& CDBRecordBatch::operator=(const CDBRecordBatch& other) {
     if (&other == this)
         return *this;
+    if (!other._records.empty())
+        _reserve();
     _records = other._records;
     _status = other._status;
     return *this;
@@ -16,12 +18,15 @@ CDBRecordBatch::~CDBRecordBatch() = default;
 void CDBRecordBatch::append(const CDBRecordBatch& other) {
     if (&other == this)
         return;
+    if (!other._records.empty())
+        _reserve();
     _records.insert(_records.end(), other._records.begin(), other._records.end());
     _status = other._status;
 }
 
 void CDBRecordBatch::push_back(const CDBClonePtr& record) {
     const CDBClonePtr copy(record);
+    _reserve();
     _records.push_back(copy);
 }
 

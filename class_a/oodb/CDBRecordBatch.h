@@ -8,7 +8,8 @@
 namespace qel {
 
 /// The records of one select in the order they were added, with a status byte that the batch
-/// only carries along. Room for 1000 records is reserved up front.
+/// only carries along. Room for 1000 records is reserved when the first comes, so that a batch
+/// that stays empty allocates nothing.
 class CDBRecordBatch {
 public:
     using Records = std::vector<CDBClonePtr>;
@@ -16,9 +17,11 @@ public:
     using const_iterator = Records::const_iterator;
     static constexpr uint64_t kReserved = 1000;
 
-    CDBRecordBatch() { _records.reserve(kReserved); }
-    CDBRecordBatch(const CDBRecordBatch& other) : _status(other._status), _records(other._records) {
-        _records.reserve(kReserved);
+    CDBRecordBatch() = default;
+    CDBRecordBatch(const CDBRecordBatch& other) : _status(other._status) {
+        if (!other._records.empty())
+            _reserve();
+        _records = other._records;
     }
     CDBRecordBatch& operator=(const CDBRecordBatch& other);
     virtual ~CDBRecordBatch();
@@ -45,6 +48,11 @@ public:
     const_iterator end() const { return _records.end(); }
 
 private:
+    void _reserve() {
+        if (_records.capacity() < kReserved)
+            _records.reserve(kReserved);
+    }
+
     bool _status = false;
     Records _records;
 };

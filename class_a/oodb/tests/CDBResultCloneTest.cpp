@@ -318,6 +318,40 @@ TEST_F(HostTable, BatchAppendsAndCarriesItsStatus) {
     EXPECT_EQ(deaths, 0);
 }
 
+TEST_F(HostTable, ABatchsFirstThousandRecordsStayWhereTheyWereAdded) {
+    // However the batch got its first records: added, appended, assigned or copied.
+    CDBRecordBatch source;
+    source.push_back(record());
+    const auto filled = [&](int how) {
+        auto batch = std::make_unique<CDBRecordBatch>();
+        if (how == 0)
+            batch->push_back(record());
+        else if (how == 1)
+            batch->append(source);
+        else if (how == 2)
+            *batch = source;
+        else
+            batch = std::make_unique<CDBRecordBatch>(source);
+        return batch;
+    };
+    for (int how = 0; how < 4; ++how) {
+        SCOPED_TRACE(how);
+        const auto batch = filled(how);
+        const CDBClonePtr* first = &(*batch)[0];
+        for (int i = 1; i < 1000; ++i)
+            batch->push_back(record());
+        EXPECT_EQ(&(*batch)[0], first);
+        EXPECT_EQ(batch->size(), 1000u);
+    }
+    // An empty source leaves the batch empty.
+    const CDBRecordBatch none;
+    CDBRecordBatch copy(none), assigned;
+    assigned = none;
+    assigned.append(none);
+    EXPECT_TRUE(copy.empty());
+    EXPECT_TRUE(assigned.empty());
+}
+
 TEST_F(HostTable, BatchesReleaseTheirRecords) {
     {
         CDBRecordBatch batch;
