@@ -135,7 +135,7 @@ bool hasControlChars(const std::string& text) {
     return false;
 }
 
-bool equalNoCase(std::string a, std::string b) {
+bool equalNoCase(const std::string& a, const std::string& b) {
     return equalNoCase(a.c_str(), b.c_str());
 }
 

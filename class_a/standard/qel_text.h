@@ -30,7 +30,7 @@ bool isPrintable(const std::string& text);
 bool hasControlChars(const std::string& text);
 
 /// ASCII letters compared without regard to case, up to the first zero byte.
-bool equalNoCase(std::string a, std::string b);
+bool equalNoCase(const std::string& a, const std::string& b);
 bool equalNoCase(const char* a, const char* b);
 /// The whole text (a zero byte in it included) equals the word, ASCII letters without regard to
 /// case.
