@@ -21,8 +21,14 @@ build-asan: deps
 test: build
 	ctest --test-dir build -j $(JOBS) --output-on-failure --timeout 300
 
+# intercept_tls_get_addr=0: where the sanitizer runtime cannot find a dynamic TLS block among its
+# allocations and the block starts 16 bytes past a page, it guesses the block's extent from a
+# header that glibc no longer writes, and records a made-up range that the leak check's tracer
+# crashes reading at exit ("Tracer caught signal 11"), as a database engine module's blocks
+# showed. Without the record, the blocks stay reachable through each thread's own table, so what
+# they hold is still not taken for a leak.
 test-asan: build-asan
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-asan -j $(JOBS) --output-on-failure --timeout 600
 
 # ThreadSanitizer over the labels whose tests start threads; not part of `make check`. The
