@@ -7,8 +7,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
+#include <string_view>
 
 namespace qel::host {
 
@@ -19,14 +21,22 @@ constexpr const char* kFileKey = "system.log.target.file";
 // data cannot forge or hide a line.
 std::string escapeControls(const std::string& text) {
     static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
+    const auto control = [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 || byte == '\t') {
+        return byte < 0x20 && byte != '\t';
+    };
+    // Most lines hold none: they are copied whole.
+    const auto first = std::find_if(text.begin(), text.end(), control);
+    if (first == text.end())
+        return text;
+    std::string out(text.begin(), first);
+    out.reserve(text.size() + 8);
+    for (const char c : std::string_view(text).substr(static_cast<size_t>(first - text.begin()))) {
+        if (!control(c)) {
             out += c;
             continue;
         }
+        const auto byte = static_cast<unsigned char>(c);
         out += "\\x";
         out += kHex[byte >> 4];
         out += kHex[byte & 0x0F];
