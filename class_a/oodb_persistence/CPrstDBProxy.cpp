@@ -423,7 +423,7 @@ void CPrstDBProxy::_recordFailure(const std::string& name) {
     _failed.emplace(name, facade != nullptr ? facade->texts(std::string()) : std::string());
 }
 
-CDBTagSpecs CPrstDBProxy::_findFbTag(const std::string& name) const {
+CDBTagSpecs& CPrstDBProxy::_findFbTag(const std::string& name) {
     const auto it = _openTags.find(name);
     if (it == _openTags.end())
         QEL_THROW(CPrstException<14>, "CPrstDBProxy::fastSelect",
@@ -433,8 +433,7 @@ CDBTagSpecs CPrstDBProxy::_findFbTag(const std::string& name) const {
 }
 
 bool CPrstDBProxy::_openNamed(const std::string& name) {
-    CDBTagSpecs spec = _findFbTag(name);
-    return _openStatement(spec);
+    return _openStatement(_findFbTag(name));
 }
 
 bool CPrstDBProxy::_openGeneric(const std::string& tag, const std::string& name,

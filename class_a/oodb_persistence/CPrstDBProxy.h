@@ -146,7 +146,8 @@ private:
                                  const std::string& constraint, int32_t mode);
     bool _selectNext(CDBRecordBatch& batch, int32_t count);
     int32_t _getCountResult(CDBRecordBatch batch) const;
-    CDBTagSpecs _findFbTag(const std::string& name) const;
+    /// The registered statement of that name, in place.
+    CDBTagSpecs& _findFbTag(const std::string& name);
     std::string _resolveStatement(const std::string& tag, const CStringMap& arguments);
     bool _openGeneric(const std::string& tag, const std::string& name, int32_t argumentCount);
     bool _openNamed(const std::string& name);
