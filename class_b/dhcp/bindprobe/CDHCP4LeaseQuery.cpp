@@ -181,8 +181,7 @@ void CDHCP4LeaseQuery::_report(const Binding& binding, bool active, CDHCPPacket&
     CValueTypeInserter::push_back(CTimeT(_elapsedSince(binding.commitTime, now)),
                                   _addTop(reply.options(), DHO_CLIENT_LAST_TRANSACTION_TIME));
     std::vector<Packet> read;
-    const bool wasRead =
-        known.packets != nullptr && known.id->string() == binding.clientId.string();
+    const bool wasRead = known.packets != nullptr && *known.id == binding.clientId;
     if (!wasRead)
         read = _records->packetsByPrimaryId(binding.clientId);
     History history;
