@@ -17,31 +17,24 @@ namespace qel::host {
 namespace {
 constexpr const char* kFileKey = "system.log.target.file";
 
-// Control bytes (but tabs) as "\xNN", so that a line break or a terminal sequence in logged
-// data cannot forge or hide a line.
-std::string escapeControls(const std::string& text) {
+// Appends the text with its control bytes (but tabs) as "\xNN", so that a line break or a
+// terminal sequence in logged data cannot forge or hide a line. The runs between them go whole.
+void appendEscaped(std::string& out, std::string_view text) {
     static const char kHex[] = "0123456789ABCDEF";
-    const auto control = [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 && byte != '\t';
-    };
-    // Most lines hold none: they are copied whole.
-    const auto first = std::find_if(text.begin(), text.end(), control);
-    if (first == text.end())
-        return text;
-    std::string out(text.begin(), first);
-    out.reserve(text.size() + 8);
-    for (const char c : std::string_view(text).substr(static_cast<size_t>(first - text.begin()))) {
-        if (!control(c)) {
-            out += c;
-            continue;
-        }
-        const auto byte = static_cast<unsigned char>(c);
+    for (;;) {
+        const auto control = std::find_if(text.begin(), text.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte < 0x20 && byte != '\t';
+        });
+        out.append(text.begin(), control);
+        if (control == text.end())
+            return;
+        const auto byte = static_cast<unsigned char>(*control);
         out += "\\x";
         out += kHex[byte >> 4];
         out += kHex[byte & 0x0F];
+        text.remove_prefix(static_cast<size_t>(control - text.begin()) + 1);
     }
-    return out;
 }
 
 std::string severityName(int level) {
@@ -143,8 +136,14 @@ std::string CHostLogger::filePath() const {
 }
 
 void CHostLogger::_write(int level, const std::string& module, const std::string& text) {
-    const std::string line =
-        "(" + severityName(level) + ") " + escapeControls(module) + ": " + escapeControls(text) + "\n";
+    const std::string severity = severityName(level);
+    std::string line;
+    line.reserve(severity.size() + module.size() + text.size() + 6);
+    line.append("(").append(severity).append(") ");
+    appendEscaped(line, module);
+    line.append(": ");
+    appendEscaped(line, text);
+    line += '\n';
     std::lock_guard<std::mutex> guard(_lock);
     std::cerr << line << std::flush;
     if (_file.is_open())
