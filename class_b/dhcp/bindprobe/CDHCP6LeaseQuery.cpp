@@ -46,7 +46,7 @@ int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& 
     COptionPtr serverId = findOrNull(options, CTagPath(D6O_SERVERID));
     if (serverId.isValid()) {
         const CHexStore named = CValueTypeConverter::asHexStore(serverId, 0);
-        if (named.string() != query.serverDuid().string()) {
+        if (named != query.serverDuid()) {
             _log(CException::Warning, CMessage("Dropping lease-query from host '%1'. Query is "
                                                "explicitly for server '%2'.")
                                           << source << named.string());
