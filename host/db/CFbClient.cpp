@@ -96,7 +96,9 @@ CFbClient& CFbClient::instance() {
 }
 
 const char* CFbClient::attachmentConfig() {
-    return "Providers=Engine12";
+    static const std::string config =
+        "Providers=Engine12\nDefaultDbCachePages=" + std::to_string(kCachePages);
+    return config.c_str();
 }
 
 CFbClient::CFbClient() : _lockFolder(lockFolderFromEnvironment()) {

@@ -33,8 +33,14 @@ public:
     /// The lock folder the engine uses.
     const std::string& lockFolder() const { return _lockFolder; }
 
-    /// The configuration every attachment carries: the embedded engine only, no server.
+    /// The configuration every attachment carries: the embedded engine only, no server, and
+    /// a page cache of `kCachePages`.
     static const char* attachmentConfig();
+    /// Pages the engine caches for a database: 256 MB of 8 KB pages, which hold the key
+    /// indexes of a million bindings while look-ups read rows from all over the file. The
+    /// memory is taken as pages are read, and stays under the size from which the engine
+    /// would stop reading through the system's file cache.
+    static constexpr int kCachePages = 32768;
 
 private:
     CFbClient();

@@ -4,8 +4,9 @@
 #include "class_a/prst_generic/CPrstSchemas.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "host/db/CFbAttachment.h"
-#include "host/db/CFbSchema.h"
+#include "host/db/CFbClient.h"
 #include "host/db/CFbResultSet.h"
+#include "host/db/CFbSchema.h"
 #include "host/db/CFbStatement.h"
 #include "host/db/CFbTransaction.h"
 #include "host/db/tests/FbTestSupport.h"
@@ -56,6 +57,19 @@ TEST(CFbDatabaseOpen, CreatesAPrivateFileWithTheSchemaThenOpensIt) {
 
     CFbDatabase::open(folder.path(), "demo", created)->detach();
     EXPECT_FALSE(created);
+}
+
+// The engine takes the cache size the attachment asks for (a page count in the attachment's
+// parameters is ignored by the embedded engine; only its configuration is read).
+TEST(CFbDatabaseOpen, TheEngineCachesThePagesAsked) {
+    TempFolder folder;
+    bool created = false;
+    auto db = CFbDatabase::open(folder.path(), "cache", created);
+    auto read = db->begin(CFbAttachment::Access::Read);
+    auto select = db->prepare(*read, "SELECT MON$PAGE_BUFFERS FROM MON$DATABASE", "cache");
+    auto rows = select->open(*read);
+    ASSERT_TRUE(rows->fetch());
+    EXPECT_EQ(select->output().text(0, *db, *read), std::to_string(CFbClient::kCachePages));
 }
 
 // A database made before a unique index existed gets it when it is opened; one whose rows
