@@ -72,13 +72,15 @@ TEST_F(CHostLoggerTest, ShowsControlBytesEscapedInEveryLine) {
     qel::CILogger::ExceptionList list;
     list.push_back(qel::CGeneralPtr<CException>(e));
     logger.logExceptions(list);
-    // Control bytes that open or end the text, two in a row, and a text with none.
+    // A control byte that opens or ends the text, two in a row, and a text with none.
+    logger.log(CException::Warning, CMessage("%1", "host") << "\x1b[1mbold\x1b", 0);
     logger.log(CException::Warning, CMessage("%1", "host") << "\x1b[1mbold\r\n", 0);
     logger.log(CException::Warning, CMessage("%1", "host") << "plain\ttext", 0);
     const std::string err = testing::internal::GetCapturedStderr();
     const std::vector<std::string> expected = {
         "(warning) host: Unknown class 'a\\x0Ab\\x0Dc\\x01d\te\\x1B[2J\x7f'.",
         "(error) oodb: Cannot read 'x\\x0A(info) forged'. (Bad byte \\x01.)",
+        "(warning) host: \\x1B[1mbold\\x1B",
         "(warning) host: \\x1B[1mbold\\x0D\\x0A",
         "(warning) host: plain\ttext",
     };
