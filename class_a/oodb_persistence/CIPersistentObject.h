@@ -187,6 +187,13 @@ public:
                              int32_t count) {
         return fastSelect(tag, arguments, kPrstInstanceMode, mode, count);
     }
+    /// The records fastSelect would make objects of, in their order, for a reader that needs
+    /// a few columns and not the objects.
+    void fastSelectRecords(const std::string& tag, const CStringMap& arguments, int32_t mode,
+                           int32_t count, CDBRecordBatch& records) {
+        _factory().fastSelectRecords(userClassName(), tag, _prototype(), arguments, count, mode, 2,
+                                     records);
+    }
     virtual ObjectListPtr fastSelectNext(int32_t count) {
         return _factory().fastSelectNext(userClassName(), id().simpleID(), _self(), count);
     }

@@ -80,6 +80,14 @@ public:
             return p.fastSelect(tag, prototype, id, arguments, requester, count, mode, further);
         });
     }
+    /// The records the same statement would make objects of, in their order.
+    void fastSelectRecords(const std::string& className, const std::string& tag,
+                           const std::string& prototype, const CStringMap& arguments, int32_t count,
+                           int32_t mode, int32_t further, CDBRecordBatch& records) const {
+        _forward(className, [&](Prototype& p) {
+            p.fastSelectRecords(tag, prototype, arguments, count, mode, further, records);
+        });
+    }
     ObjectListPtr fastSelectNext(const std::string& className, const CPrstSimpleID& id,
                                  T* requester, int32_t count) const override {
         return _forward(className,

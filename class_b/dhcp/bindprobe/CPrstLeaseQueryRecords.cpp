@@ -1,7 +1,13 @@
 // class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.cpp
 #include "class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.h"
 
+#include "class_a/oodb/CDBRecordBatch.h"
+#include "class_a/oodb/CDBResultClone.h"
+#include "class_a/oodb/CDBResultPrototype.h"
 #include "class_a/oodb_persistence/CPrstAbstractFactory.h"
+#include "class_a/oodb_persistence/CPrstAttr.h"
+#include "class_a/oodb_persistence/CPrstAttrFunctor.h"
+#include "class_a/oodb_persistence/CPrstDBProxy.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
 #include "class_a/oodb_persistence/PrstModes.h"
@@ -11,6 +17,8 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CStringMap.h"
+#include "class_a/standard/CTimeT.h"
+#include "class_b/dhcp/dhcp_base/CIAType.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
@@ -19,6 +27,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool6.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
+#include "class_b/dhcp/dhcp_database/CPrstNetworkBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 
@@ -47,34 +56,90 @@ const CUserAccessToken& readAll() {
     return token;
 }
 
-void convert(CIPrstBinding::ObjectListPtr list, std::vector<CILeaseQueryRecords::Binding>& out) {
-    if (!list)
-        return;
-    for (CIPrstBinding* raw : *list) {
-        std::unique_ptr<CIPrstBinding> record(raw);
-        CILeaseQueryRecords::Binding b;
-        b.address = record->ipAddress();
-        b.relay = record->relay();
-        b.commitTime = record->leaseCommit().value();
-        const uint32_t duration = record->leaseDuration();
-        b.duration = duration == kInfinite ? -1 : static_cast<int64_t>(duration);
-        const CBindingIdentifier& id = record->identifier();
-        b.clientId = id.hexStore();
-        if (const auto* id6 = dynamic_cast<const CBinding6Identifier*>(&id)) {
-            b.iaType = id6->iaType().value();
-            b.iaid = id6->iaid();
+// The columns of a binding row that a reply reports.
+const std::string kAddress = "IPADDR";
+const std::string kRelay = "RELAY";
+const std::string kCommit = "LEASE_COMMIT";
+const std::string kDuration = "LEASE_DURATION";
+const std::string kClientId = "CLIENT_ID";
+const std::string kIaid = "IAID";
+const std::string kIaType = "IATYPE";
+const std::string kPrefixLen = "PREFIX_LEN";
+
+/// A row's columns read as the binding's attributes read them: by the table's converters,
+/// and a column the row lacks at the attribute type's default.
+class RowReader {
+public:
+    explicit RowReader(const CIPrstBinding& prototype)
+        : _table(prototype.id().simpleID().prototype()),
+          _from((*prototype.parentSession())[_table]->fromFunctor()) {}
+
+    /// Whether the record is a row of the prototype's own table.
+    bool ownRow(const CDBResultClone& row) const {
+        return (row.prototype() != nullptr ? row.prototype()->name() : row.tableName()) == _table;
+    }
+    template <class V>
+    void read(const CDBResultClone& row, const std::string& column, V& value) const {
+        const auto it = row.lower_bound(column);
+        if (it != row.end() && !row.key_comp()(column, it->first)) {
+            _from.convertFrom(column, it->second, value);
+            return;
         }
-        if (const auto* network = dynamic_cast<const CPrstNetworkBinding*>(record.get()))
-            b.prefixLen =
-                network->prefixLen() > 128 ? 128 : static_cast<int32_t>(network->prefixLen());
+        if (_from.hasColumn(column)) {
+            CPrstAttrDefault<V>::reset(value);
+            return;
+        }
+        _from.convertFrom(column, row.get(column), value);
+    }
+
+private:
+    const std::string& _table;
+    const CPrstAttrFunctor& _from;
+};
+
+/// The bindings of the rows a binding look-up selected, as its objects would report them.
+void convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
+                 std::vector<CILeaseQueryRecords::Binding>& out) {
+    if (rows.empty())
+        return;
+    const RowReader reader(prototype);
+    const bool dhcpv6 = prototype.dhcpContext()->protocolFamily().value() == 6;
+    const bool prefixes = dynamic_cast<const CPrstNetworkBinding*>(&prototype) != nullptr;
+    for (const CDBClonePtr& held : rows) {
+        const CDBResultClone& row = *held;
+        if (!row.isLoaded() || !reader.ownRow(row))
+            continue;
+        CILeaseQueryRecords::Binding b;
+        CIPAddress address = CPrstAttrDefault<CIPAddress>::make();
+        reader.read(row, kAddress, address);
+        b.address = address;
+        CIPAddress relay = CPrstAttrDefault<CIPAddress>::make();
+        reader.read(row, kRelay, relay);
+        b.relay = relay;
+        CTimeT commit(0);
+        reader.read(row, kCommit, commit);
+        b.commitTime = commit.value();
+        uint32_t duration = 0;
+        reader.read(row, kDuration, duration);
+        b.duration = duration == kInfinite ? -1 : static_cast<int64_t>(duration);
+        CHexStore clientId(16, "-");
+        reader.read(row, kClientId, clientId);
+        b.clientId = clientId;
+        if (dhcpv6) {
+            uint32_t iaType = 255;
+            reader.read(row, kIaType, iaType);
+            const CIAType type(static_cast<int32_t>(iaType));
+            type._checkValidity();
+            b.iaType = type.value();
+            reader.read(row, kIaid, b.iaid);
+        }
+        if (prefixes) {
+            uint32_t length = 0;
+            reader.read(row, kPrefixLen, length);
+            b.prefixLen = length > 128 ? 128 : static_cast<int32_t>(length);
+        }
         out.push_back(b);
     }
-}
-
-std::vector<CILeaseQueryRecords::Binding> convert(CIPrstBinding::ObjectListPtr list) {
-    std::vector<CILeaseQueryRecords::Binding> out;
-    convert(std::move(list), out);
-    return out;
 }
 
 // The bindings of one DHCPv6 binding class by DUID, on one link or on all.
@@ -86,7 +151,9 @@ void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddr
         args.set("RELAY", link.fat_string());
     args.set("CLIENT_ID", duid.string());
     CLeaseRecordText::domainFilter(readAll(), prototype->id().simpleID().prototype(), args);
-    convert(prototype->fastSelect(anyLink ? kByDuid : kByDuidOnLink, args, kMode, kBatch), out);
+    CDBRecordBatch rows;
+    prototype->fastSelectRecords(anyLink ? kByDuid : kByDuidOnLink, args, kMode, kBatch, rows);
+    convertRows(*prototype, rows, out);
 }
 
 std::vector<CILeaseQueryRecords::Packet> convertPackets(CPrstPkt::ObjectListPtr list) {
@@ -142,11 +209,17 @@ CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
     CIPrstBinding* prototype = _prototype();
     if (prototype == nullptr)
         return {};
-    std::vector<Binding> out = convert(prototype->fastSelectRec(address, kMode, kBatch));
+    std::vector<Binding> out;
+    CDBRecordBatch rows;
+    prototype->fastSelectRecRows(address, kMode, kBatch, rows);
+    convertRows(*prototype, rows, out);
     if (!out.empty())
         return out;
-    if (CIPrstBinding* prefixes = _prefixes())
-        convert(prefixes->fastSelectRec(address, kMode, kBatch), out);
+    if (CIPrstBinding* prefixes = _prefixes()) {
+        rows.clear();
+        prefixes->fastSelectRecRows(address, kMode, kBatch, rows);
+        convertRows(*prefixes, rows, out);
+    }
     return out;
 }
 
@@ -155,8 +228,11 @@ CPrstLeaseQueryRecords::bindings4ByClientId(const CHexStore& clientId) {
     CIPrstBinding* prototype = _prototype();
     if (prototype == nullptr)
         return {};
-    return convert(
-        prototype->fastSelectRec(CBinding4Identifier(clientId), readAll(), kMode, kBatch));
+    std::vector<Binding> out;
+    CDBRecordBatch rows;
+    prototype->fastSelectRecRows(CBinding4Identifier(clientId), readAll(), kMode, kBatch, rows);
+    convertRows(*prototype, rows, out);
+    return out;
 }
 
 std::vector<CILeaseQueryRecords::Binding>

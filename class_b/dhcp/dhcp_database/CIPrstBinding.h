@@ -13,6 +13,7 @@
 
 namespace qel {
 class CAccessToken;
+class CDBRecordBatch;
 class CIPAddressRange;
 } // namespace qel
 
@@ -73,6 +74,12 @@ public:
     virtual ObjectListPtr fastSelectRec(const CBindingIdentifier& id,
                                         const qel::CAccessToken& token, int32_t mode,
                                         int32_t batch) = 0;
+    /// The table's records that fastSelectRec of the identifier and token, and of the
+    /// address, make objects of, in the same order.
+    virtual void fastSelectRecRows(const CBindingIdentifier& id, const qel::CAccessToken& token,
+                                   int32_t mode, int32_t batch, qel::CDBRecordBatch& rows) = 0;
+    virtual void fastSelectRecRows(const qel::CIPAddress& address, int32_t mode, int32_t batch,
+                                   qel::CDBRecordBatch& rows) = 0;
     virtual ObjectListPtr fastSelectRec(const std::string& tid, const CDHCPTIDType& type,
                                         int32_t mode, int32_t batch) = 0;
     virtual ObjectListPtr fastSelectRec(const qel::CIPAddress& address, int32_t mode,

@@ -441,14 +441,36 @@ CPrstBinding::_selectByIdentity(const char* method, const std::string& statement
                                 const char* addressKey, const CIPAddress* address,
                                 const CBindingIdentifier& identity, const qel::CAccessToken* token,
                                 int32_t mode, int32_t batch) {
-    _refuseComplex(method);
     CStringMap args(false);
+    _identityArgs(method, addressKey, address, identity, token, args);
+    return fastSelect(statement, args, qel::kPrstInstanceMode, mode, batch);
+}
+
+void CPrstBinding::_identityArgs(const char* method, const char* addressKey,
+                                 const CIPAddress* address, const CBindingIdentifier& identity,
+                                 const qel::CAccessToken* token, CStringMap& args) {
+    _refuseComplex(method);
     if (address != nullptr)
         args.set(addressKey, address->fat_string());
     identity.writeBindingArgs(*this, args);
     if (token != nullptr)
         _domainFilter(*token, args);
-    return fastSelect(statement, args, qel::kPrstInstanceMode, mode, batch);
+}
+
+void CPrstBinding::fastSelectRecRows(const CBindingIdentifier& identity,
+                                     const qel::CAccessToken& token, int32_t mode, int32_t batch,
+                                     qel::CDBRecordBatch& rows) {
+    CStringMap args(false);
+    _identityArgs("CPrstBinding::fastSelectRecRows", nullptr, nullptr, identity, &token, args);
+    fastSelectRecords(pcsnDomBid(dhcpContext()), args, mode, batch, rows);
+}
+
+void CPrstBinding::fastSelectRecRows(const CIPAddress& address, int32_t mode, int32_t batch,
+                                     qel::CDBRecordBatch& rows) {
+    _refuseComplex("CPrstBinding::fastSelectRecRows");
+    CStringMap args(false);
+    args.set("IPADDR", address.fat_string());
+    fastSelectRecords(CPrstDHCPStatements::bindingAddr(), args, mode, batch, rows);
 }
 
 CPrstBinding::ObjectListPtr CPrstBinding::fastSelectRec(const CBindingIdentifier& identity,

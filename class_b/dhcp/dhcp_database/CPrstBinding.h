@@ -72,6 +72,10 @@ public:
 
     ObjectListPtr fastSelectRec(const CBindingIdentifier& id, const qel::CAccessToken& token,
                                 int32_t mode, int32_t batch) override;
+    void fastSelectRecRows(const CBindingIdentifier& id, const qel::CAccessToken& token,
+                           int32_t mode, int32_t batch, qel::CDBRecordBatch& rows) override;
+    void fastSelectRecRows(const qel::CIPAddress& address, int32_t mode, int32_t batch,
+                           qel::CDBRecordBatch& rows) override;
     ObjectListPtr fastSelectRec(const std::string& tid, const CDHCPTIDType& type, int32_t mode,
                                 int32_t batch) override;
     ObjectListPtr fastSelectRec(const qel::CIPAddress& address, int32_t mode,
@@ -132,6 +136,11 @@ private:
                                     const char* addressKey, const qel::CIPAddress* address,
                                     const CBindingIdentifier& id, const qel::CAccessToken* token,
                                     int32_t mode, int32_t batch);
+    /// The arguments of a look-up by identifier, with the address and the token's domains
+    /// when given.
+    void _identityArgs(const char* method, const char* addressKey, const qel::CIPAddress* address,
+                       const CBindingIdentifier& id, const qel::CAccessToken* token,
+                       qel::CStringMap& args);
     void _refuseComplex(const char* method) const;
     void _domainFilter(const qel::CAccessToken& token, qel::CStringMap& args) const;
     void _updateExpire();

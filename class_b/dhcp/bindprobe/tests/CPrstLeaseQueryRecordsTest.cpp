@@ -3,21 +3,32 @@
 #include "class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.h"
 
 #include "class_a/extended/CExceptionFacade.h"
+#include "class_a/oodb_persistence/CPrstAbstractFactory.h"
+#include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
+#include "class_a/security/CAccessRights.h"
+#include "class_a/security/CDomainID.h"
+#include "class_a/security/CUserAccessToken.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_b/dhcp/bindprobe/CDHCP4LeaseQuery.h"
 #include "class_b/dhcp/bindprobe/CDHCP6LeaseQuery.h"
 #include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
 #include "class_b/dhcp/bindprobe/tests/StoredBindingsTest.h"
+#include "class_b/dhcp/dhcp_base/CIAType.h"
 #include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
+#include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
+#include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
+#include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace qel;
 using namespace qel::test;
@@ -39,7 +50,79 @@ std::string numbered(int i) {
     return CHexStore(id, sizeof id, "-").string();
 }
 
+// What a reply reports of a binding, in one line.
+std::string reported(const CILeaseQueryRecords::Binding& b) {
+    return b.address.string() + " relay " + b.relay.string() + " at " +
+           std::to_string(b.commitTime) + " for " + std::to_string(b.duration) + " by " +
+           b.clientId.string() + " ia " + std::to_string(b.iaType) + "/" + std::to_string(b.iaid) +
+           " prefix " + std::to_string(b.prefixLen);
+}
+
+// The same of binding objects, read through their accessors: what the records must match.
+void reportObjects(CIPrstBinding::ObjectListPtr list, std::vector<std::string>& out) {
+    ASSERT_TRUE(list);
+    for (CIPrstBinding* raw : *list) {
+        std::unique_ptr<CIPrstBinding> record(raw);
+        CILeaseQueryRecords::Binding b;
+        b.address = record->ipAddress();
+        b.relay = record->relay();
+        b.commitTime = record->leaseCommit().value();
+        const uint32_t duration = record->leaseDuration();
+        b.duration = duration == 0xFFFFFFFFu ? -1 : static_cast<int64_t>(duration);
+        const CBindingIdentifier& id = record->identifier();
+        b.clientId = id.hexStore();
+        if (const auto* id6 = dynamic_cast<const CBinding6Identifier*>(&id)) {
+            b.iaType = id6->iaType().value();
+            b.iaid = id6->iaid();
+        }
+        if (const auto* network = dynamic_cast<const CPrstNetworkBinding*>(record.get()))
+            b.prefixLen = static_cast<int32_t>(network->prefixLen());
+        out.push_back(reported(b));
+    }
+}
+
+std::vector<std::string> reportAll(const std::vector<CILeaseQueryRecords::Binding>& bindings) {
+    std::vector<std::string> out;
+    for (const auto& b : bindings)
+        out.push_back(reported(b));
+    return out;
+}
+
 } // namespace
+
+// The look-ups read the reported columns straight from the rows; they must report what the
+// binding objects of the same rows report, for bindings as a server writes them: relayed and
+// not, an infinite and an expired lease, client ids of the hardware form and of others.
+TEST_F(StoredBindings4, BindingsReadFromTheirRowsAreThoseTheirObjectsReport) {
+    const std::string hardware = "01-00-11-22-33-44-55", text = "00-6C-61-62-2D-30-37";
+    store<CPrstAddressBinding4>("10.0.0.5", hardware, 100, 300, "192.0.2.1");
+    store<CPrstAddressBinding4>("10.0.0.8", hardware, -1, 20);
+    store<CPrstAddressBinding4>("10.0.0.9", text, 0, 50, "192.0.2.1");
+    store<CPrstAddressBinding4>("10.0.1.255", "FF-00-00-00-01-00-01-00-01", 86400, 1, "10.0.1.1");
+    auto source = records();
+    auto* prototype = CPrstPrototypeFinder<CPrstAddressBinding4, CPrstAbstractFactory>(
+                          context->session()->abstractFactory())
+                          .prototype();
+    ASSERT_NE(prototype, nullptr);
+    const CUserAccessToken all(CDomainID::administrators(), "*",
+                               CAccessRights(CAccessRights::Read));
+    for (const char* address : {"10.0.0.5", "10.0.0.8", "10.0.0.9", "10.0.1.255", "10.0.0.7"}) {
+        SCOPED_TRACE(address);
+        std::vector<std::string> objects;
+        reportObjects(prototype->fastSelectRec(CIPAddress(address), kPrstDBMode, 1000), objects);
+        EXPECT_EQ(reportAll(source->bindingsByAddress(CIPAddress(address))), objects);
+    }
+    for (const std::string& id : {hardware, text, std::string("01-00-99-99-99-99-99")}) {
+        SCOPED_TRACE(id);
+        std::vector<std::string> objects;
+        reportObjects(
+            prototype->fastSelectRec(CBinding4Identifier(CHexStore(id)), all, kPrstDBMode, 1000),
+            objects);
+        const auto rows = source->bindings4ByClientId(CHexStore(id));
+        EXPECT_EQ(reportAll(rows), objects);
+        EXPECT_EQ(rows.size(), id == hardware ? 2u : id == text ? 1u : 0u);
+    }
+}
 
 TEST_F(StoredBindings4, SelectsByAddressAndByClientIdentifier) {
     store<CPrstAddressBinding4>("10.0.0.5", "01-00-11-22-33-44-55", 100, 300);
@@ -237,6 +320,53 @@ TEST_F(StoredBindings6, SelectsByAddressAndByDuidOnEveryOrOneLink) {
     EXPECT_EQ(onLink[0].address.string(), "2001:db8:2::5");
     EXPECT_EQ(onLink[0].relay.string(), "2001:db8:2::1");
     EXPECT_TRUE(source->bindings6ByDuid(CHexStore(duid), CIPAddress("2001:db8:3::1")).empty());
+}
+
+TEST_F(StoredBindings6, BindingsReadFromTheirRowsAreThoseTheirObjectsReport) {
+    const std::string duid = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-77";
+    auto bind = [&](auto made, const std::string& address, uint32_t iaid, int32_t iaType,
+                    const std::string& relay, int64_t left) {
+        made->setIPAddress(CIPAddress(address));
+        made->setRelay(CIPAddress(relay));
+        made->setClientId(CHexStore(duid));
+        made->setIaid(iaid);
+        made->setIaType(CIAType(iaType));
+        made->setLeaseCommit(CTimeT(nowSeconds() - 30));
+        made->setLeaseDuration(left < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(30 + left));
+        return made;
+    };
+    bind(fresh<CIPrstBinding, CPrstAddressBinding6>(), "2001:db8:1::5", 7, 1, "2001:db8:1::1", 100)
+        ->commit(kPrstArgument, kPrstDBMode);
+    bind(fresh<CIPrstBinding, CPrstAddressBinding6>(), "2001:db8:1::9", 0xFFFFFFFFu, 0,
+         "2001:db8:1::1", -1)
+        ->commit(kPrstArgument, kPrstDBMode);
+    auto prefix = bind(fresh<CIPrstBinding, CPrstNetworkBinding6>(), "2001:db8:100::", 3, 2,
+                       "2001:db8:2::1", 0);
+    prefix->setPrefixLen(56);
+    prefix->commit(kPrstArgument, kPrstDBMode);
+    auto source = records();
+    auto* factory = context->session()->abstractFactory();
+    auto* addresses =
+        CPrstPrototypeFinder<CPrstAddressBinding6, CPrstAbstractFactory>(factory).prototype();
+    auto* prefixes =
+        CPrstPrototypeFinder<CPrstNetworkBinding6, CPrstAbstractFactory>(factory).prototype();
+    ASSERT_NE(addresses, nullptr);
+    ASSERT_NE(prefixes, nullptr);
+    for (const char* address :
+         {"2001:db8:1::5", "2001:db8:1::9", "2001:db8:100::", "2001:db8::7"}) {
+        SCOPED_TRACE(address);
+        std::vector<std::string> objects;
+        reportObjects(addresses->fastSelectRec(CIPAddress(address), kPrstDBMode, 1000), objects);
+        if (objects.empty())
+            reportObjects(prefixes->fastSelectRec(CIPAddress(address), kPrstDBMode, 1000), objects);
+        EXPECT_EQ(reportAll(source->bindingsByAddress(CIPAddress(address))), objects);
+    }
+    const auto all = reportAll(source->bindings6ByDuid(CHexStore(duid), CIPAddress("::")));
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_NE(all[2].find("prefix 56"), std::string::npos) << all[2];
+    const auto onLink =
+        reportAll(source->bindings6ByDuid(CHexStore(duid), CIPAddress("2001:db8:2::1")));
+    EXPECT_EQ(onLink, std::vector<std::string>{all[2]});
 }
 
 TEST(CPrstLeaseQueryRecords, HasNoBindingsWithoutDHCPRecordsAndFailsWithoutASession) {
