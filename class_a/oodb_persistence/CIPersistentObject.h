@@ -194,6 +194,9 @@ public:
         _factory().fastSelectRecords(userClassName(), tag, _prototype(), arguments, count, mode, 2,
                                      records);
     }
+    void fastSelectNextRecords(int32_t count, CDBRecordBatch& records) {
+        _factory().fastSelectNextRecords(userClassName(), count, records);
+    }
     virtual ObjectListPtr fastSelectNext(int32_t count) {
         return _factory().fastSelectNext(userClassName(), id().simpleID(), _self(), count);
     }

@@ -60,6 +60,8 @@ public:
     /// Up to count further objects of the last fast select; empty when none ran.
     virtual ObjectListPtr fastSelectNext(const CPrstSimpleID& id, T* requester,
                                          int32_t count) = 0;
+    /// The records of up to count further objects of the last fast select; none when none ran.
+    virtual void fastSelectNextRecords(int32_t count, CDBRecordBatch& records) = 0;
     /// A select over the class levels of a multi-level identity, in pages of the default size.
     virtual ObjectListPtr selectTraverse(const CPrstID& id, const std::string& where,
                                          const CPrstSelectArgs& args, int32_t depth,

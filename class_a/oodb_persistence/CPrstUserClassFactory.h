@@ -88,6 +88,10 @@ public:
             p.fastSelectRecords(tag, prototype, arguments, count, mode, further, records);
         });
     }
+    void fastSelectNextRecords(const std::string& className, int32_t count,
+                               CDBRecordBatch& records) const {
+        _forward(className, [&](Prototype& p) { p.fastSelectNextRecords(count, records); });
+    }
     ObjectListPtr fastSelectNext(const std::string& className, const CPrstSimpleID& id,
                                  T* requester, int32_t count) const override {
         return _forward(className,

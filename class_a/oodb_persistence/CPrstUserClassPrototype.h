@@ -205,6 +205,10 @@ public:
         _extractObjects(id, 0, 0, batch, requester, *list);
         return list;
     }
+    void fastSelectNextRecords(int32_t count, CDBRecordBatch& records) override {
+        if (!_fastSelectTable.empty())
+            (*_session)[_fastSelectTable]->_fastSelectNext(count, records);
+    }
     ObjectListPtr selectTraverse(const CPrstID& id, const std::string& where,
                                  const CPrstSelectArgs& args, int32_t depth,
                                  USER_CLASS* requester, int32_t mode) override {

@@ -108,6 +108,7 @@ public:
     ObjectListPtr fastSelectNext(const CPrstSimpleID&, T*, int32_t) override {
         return std::make_unique<ObjectList>();
     }
+    void fastSelectNextRecords(int32_t, CDBRecordBatch&) override {}
     ObjectListPtr selectTraverse(const CPrstID& id, const std::string&, const CPrstSelectArgs&,
                                  int32_t, T*, int32_t) override {
         traversed = id.name();

@@ -66,11 +66,18 @@ const std::string kIaid = "IAID";
 const std::string kIaType = "IATYPE";
 const std::string kPrefixLen = "PREFIX_LEN";
 
-/// A row's columns read as the binding's attributes read them: by the table's converters,
+// The columns of a stored packet row that a reply reads.
+const std::string kPacketType = "PKT_TYPE";
+const std::string kPacket = "PKT";
+const std::string kPrimaryId = "PRIMARY_ID";
+const std::string kSecondaryId = "SECONDARY_ID";
+
+/// A row's columns read as the prototype's attributes read them: by the table's converters,
 /// and a column the row lacks at the attribute type's default.
 class RowReader {
 public:
-    explicit RowReader(const CIPrstBinding& prototype)
+    template <class PROTOTYPE>
+    explicit RowReader(const PROTOTYPE& prototype)
         : _table(prototype.id().simpleID().prototype()),
           _from((*prototype.parentSession())[_table]->fromFunctor()) {}
 
@@ -156,13 +163,27 @@ void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddr
     convertRows(*prototype, rows, out);
 }
 
-std::vector<CILeaseQueryRecords::Packet> convertPackets(CPrstPkt::ObjectListPtr list) {
+CILeaseQueryRecords::Packet readPacket(const RowReader& reader, const CDBResultClone& row) {
+    CILeaseQueryRecords::Packet packet{std::string(), CHexStore(0, "-"), CHexStore(0, "-")};
+    reader.read(row, kPacketType, packet.type);
+    reader.read(row, kPacket, packet.raw);
+    reader.read(row, kPrimaryId, packet.primaryId);
+    return packet;
+}
+
+/// The stored packets of the rows a packet look-up selected, as its objects would give them.
+std::vector<CILeaseQueryRecords::Packet> convertPacketRows(const CPrstPkt& prototype,
+                                                           const CDBRecordBatch& rows) {
     std::vector<CILeaseQueryRecords::Packet> out;
-    if (!list)
+    if (rows.empty())
         return out;
-    for (CPrstPkt* raw : *list) {
-        std::unique_ptr<CPrstPkt> record(raw);
-        out.push_back({record->pktType(), record->pkt(), record->primaryID()});
+    const RowReader reader(prototype);
+    out.reserve(rows.size());
+    for (const CDBClonePtr& held : rows) {
+        const CDBResultClone& row = *held;
+        if (!row.isLoaded() || !reader.ownRow(row))
+            continue;
+        out.push_back(readPacket(reader, row));
     }
     return out;
 }
@@ -278,7 +299,9 @@ CPrstLeaseQueryRecords::packetsByPrimaryId(const CHexStore& id) {
     CPrstPkt* prototype = _packets();
     if (prototype == nullptr)
         return {};
-    return convertPackets(prototype->selectByPrimaryID(id, kMode, kBatch));
+    CDBRecordBatch rows;
+    prototype->selectRowsByPrimaryID(id, kMode, kBatch, rows);
+    return convertPacketRows(*prototype, rows);
 }
 
 std::vector<CILeaseQueryRecords::Packet>
@@ -286,7 +309,9 @@ CPrstLeaseQueryRecords::packetsBySecondaryId(const CHexStore& id) {
     CPrstPkt* prototype = _packets();
     if (prototype == nullptr)
         return {};
-    return convertPackets(prototype->selectBySecondaryID(id, kMode, kBatch));
+    CDBRecordBatch rows;
+    prototype->selectRowsBySecondaryID(id, kMode, kBatch, rows);
+    return convertPacketRows(*prototype, rows);
 }
 
 void CPrstLeaseQueryRecords::packetsBySecondaryAndPrimaryId(const CHexStore& id,
@@ -307,20 +332,26 @@ void CPrstLeaseQueryRecords::packetsBySecondaryAndPrimaryId(const CHexStore& id,
     // for each client id seen behind one hardware address, as many as its clients send).
     const size_t limit = static_cast<size_t>(kBatch);
     bool primaryCut = false;
-    for (CPrstPkt::ObjectListPtr list = _packetBatch(*prototype, &args); list && !list->empty();
-         list = _packetBatch(*prototype, nullptr)) {
+    const RowReader reader(*prototype);
+    CDBRecordBatch rows;
+    for (_packetBatch(*prototype, &args, rows); !rows.empty();
+         rows.clear(), _packetBatch(*prototype, nullptr, rows)) {
         bool full = false;
-        for (CPrstPkt* raw : *list) {
-            std::unique_ptr<CPrstPkt> record(raw);
-            if (full)
+        for (const CDBClonePtr& held : rows) {
+            const CDBResultClone& row = *held;
+            if (full || !row.isLoaded() || !reader.ownRow(row))
                 continue;
-            if (bySecondary.size() < limit && record->secondaryID().string() == text)
-                bySecondary.push_back({record->pktType(), record->pkt(), record->primaryID()});
-            if (byPrimary.size() < limit && record->primaryID().string() == text)
-                byPrimary.push_back({record->pktType(), record->pkt(), record->primaryID()});
+            CHexStore secondary(0, "-");
+            reader.read(row, kSecondaryId, secondary);
+            Packet packet = readPacket(reader, row);
+            const bool ofPrimary = packet.primaryId.string() == text;
+            if (bySecondary.size() < limit && secondary.string() == text)
+                bySecondary.push_back(packet);
+            if (byPrimary.size() < limit && ofPrimary)
+                byPrimary.push_back(std::move(packet));
             full = bySecondary.size() >= limit && byPrimary.size() >= limit;
         }
-        if (full || list->size() < limit)
+        if (full || rows.size() < limit)
             break;
         if (bySecondary.size() >= limit) {
             primaryCut = true;
@@ -331,10 +362,12 @@ void CPrstLeaseQueryRecords::packetsBySecondaryAndPrimaryId(const CHexStore& id,
         byPrimary = packetsByPrimaryId(id);
 }
 
-CPrstPkt::ObjectListPtr CPrstLeaseQueryRecords::_packetBatch(CPrstPkt& prototype,
-                                                             const CStringMap* first) {
-    return first != nullptr ? prototype.fastSelect(kPacketsByEitherId, *first, kMode, kBatch)
-                            : prototype.fastSelectNext(kBatch);
+void CPrstLeaseQueryRecords::_packetBatch(CPrstPkt& prototype, const CStringMap* first,
+                                          CDBRecordBatch& rows) {
+    if (first != nullptr)
+        prototype.fastSelectRecords(kPacketsByEitherId, *first, kMode, kBatch, rows);
+    else
+        prototype.fastSelectNextRecords(kBatch, rows);
 }
 
 CPrstPkt* CPrstLeaseQueryRecords::_packets() {

@@ -9,6 +9,7 @@ class CPrstDHCPContext;
 
 namespace qel {
 
+class CDBRecordBatch;
 class CStringMap;
 
 /// The lease-query records of a DHCP context as the persistent DHCP classes hold them, read
@@ -36,8 +37,9 @@ public:
                                         std::vector<Packet>& byPrimary) override;
 
 protected:
-    /// One batch of the joint packet look-up: the first with its arguments, the next without.
-    virtual CPrstPkt::ObjectListPtr _packetBatch(CPrstPkt& prototype, const CStringMap* first);
+    /// The rows of one batch of the joint packet look-up: the first with its arguments, the
+    /// next without.
+    virtual void _packetBatch(CPrstPkt& prototype, const CStringMap* first, CDBRecordBatch& rows);
 
 private:
     /// The default address binding of the family on this thread's session; null without

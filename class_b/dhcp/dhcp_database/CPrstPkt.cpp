@@ -254,6 +254,20 @@ CPrstPkt::ObjectListPtr CPrstPkt::selectByPrimaryID(const CHexStore& id, int32_t
     return _select("packet.primaryid", "PRIMARY_ID", id.string(), mode, batch);
 }
 
+void CPrstPkt::selectRowsByPrimaryID(const CHexStore& id, int32_t mode, int32_t batch,
+                                     qel::CDBRecordBatch& rows) {
+    CStringMap args(false);
+    args.set("PRIMARY_ID", id.string());
+    fastSelectRecords("packet.primaryid", args, mode, batch, rows);
+}
+
+void CPrstPkt::selectRowsBySecondaryID(const CHexStore& id, int32_t mode, int32_t batch,
+                                       qel::CDBRecordBatch& rows) {
+    CStringMap args(false);
+    args.set("SECONDARY_ID", id.string());
+    fastSelectRecords("packet.secondaryid", args, mode, batch, rows);
+}
+
 CPrstPkt::ObjectListPtr CPrstPkt::selectByPrimaryIDAndType(const std::string& type,
                                                            const CHexStore& id, int32_t mode,
                                                            int32_t batch) {

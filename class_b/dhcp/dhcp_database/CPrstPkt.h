@@ -80,6 +80,11 @@ public:
     ObjectListPtr selectByPrimaryIDAndType(const std::string& type, const qel::CHexStore& id,
                                            int32_t mode, int32_t batch);
     ObjectListPtr selectBySecondaryID(const qel::CHexStore& id, int32_t mode, int32_t batch);
+    /// The table's records the two look-ups above make objects of, in the same order.
+    void selectRowsByPrimaryID(const qel::CHexStore& id, int32_t mode, int32_t batch,
+                               qel::CDBRecordBatch& rows);
+    void selectRowsBySecondaryID(const qel::CHexStore& id, int32_t mode, int32_t batch,
+                                 qel::CDBRecordBatch& rows);
     ObjectListPtr selectByRemoteID(const qel::CHexStore& id, int32_t mode, int32_t batch);
     ObjectListPtr selectByCircuitID(const qel::CHexStore& id, int32_t mode, int32_t batch);
     ObjectListPtr selectBySubscriberID(const std::string& id, int32_t mode, int32_t batch);

@@ -3,6 +3,7 @@
 #include "class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.h"
 
 #include "class_a/extended/CExceptionFacade.h"
+#include "class_a/oodb/CDBRecordBatch.h"
 #include "class_a/oodb_persistence/CPrstAbstractFactory.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
@@ -122,6 +123,61 @@ TEST_F(StoredBindings4, BindingsReadFromTheirRowsAreThoseTheirObjectsReport) {
         EXPECT_EQ(reportAll(rows), objects);
         EXPECT_EQ(rows.size(), id == hardware ? 2u : id == text ? 1u : 0u);
     }
+}
+
+// The same of stored packets, as a server stores them: a whole DHCPACK and a DISCOVER of one
+// client, by client id and by hardware address, beside another client's.
+TEST_F(StoredBindings4, PacketsReadFromTheirRowsAreThoseTheirObjectsGive) {
+    // The client id of the hardware form is also the hardware address's id.
+    const std::string client = "01-00-11-22-33-44-55", hardware = client,
+                      text = "00-6C-61-62-2D-30-37";
+    std::vector<unsigned char> ack(236, 0);
+    ack[0] = 2, ack[1] = 1, ack[2] = 6, ack[16] = 10, ack[19] = 5;
+    const unsigned char chaddr[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+    std::copy(chaddr, chaddr + 6, ack.begin() + 28);
+    const unsigned char options[] = {0x63, 0x82, 0x53, 0x63, 53, 1, 5, 54,   4,    10,
+                                     0,    0,    1,    51,   4,  0, 0, 0x0E, 0x10, 255};
+    ack.insert(ack.end(), options, options + sizeof options);
+    storePacket("request/ack", ack, client, hardware);
+    storePacket("discover", {0x01, 0x01, 0x06, 0x00, 0x10}, client, "");
+    storePacket("request/ack", {0x02, 0x01, 0x06, 0x00, 0x11}, text, hardware);
+    auto source = records();
+    auto* prototype =
+        CPrstPrototypeFinder<CPrstPkt, CPrstAbstractFactory>(context->session()->abstractFactory())
+            .prototype();
+    ASSERT_NE(prototype, nullptr);
+    auto line = [](const CILeaseQueryRecords::Packet& p) {
+        return p.type + " " + p.raw.string() + " " + p.primaryId.string();
+    };
+    auto objects = [&](CPrstPkt::ObjectListPtr list) {
+        std::vector<std::string> out;
+        for (CPrstPkt* raw : *list) {
+            std::unique_ptr<CPrstPkt> record(raw);
+            out.push_back(line({record->pktType(), record->pkt(), record->primaryID()}));
+        }
+        return out;
+    };
+    auto lines = [&](const std::vector<CILeaseQueryRecords::Packet>& packets) {
+        std::vector<std::string> out;
+        for (const auto& p : packets)
+            out.push_back(line(p));
+        return out;
+    };
+    for (const std::string& id : {client, text, std::string("01-00-99-99-99-99-99")}) {
+        SCOPED_TRACE(id);
+        const auto primary =
+            objects(prototype->selectByPrimaryID(CHexStore(id), kPrstDBMode, 1000));
+        const auto secondary =
+            objects(prototype->selectBySecondaryID(CHexStore(id), kPrstDBMode, 1000));
+        EXPECT_EQ(lines(source->packetsByPrimaryId(CHexStore(id))), primary);
+        EXPECT_EQ(lines(source->packetsBySecondaryId(CHexStore(id))), secondary);
+        std::vector<CILeaseQueryRecords::Packet> bySecondary, byPrimary;
+        source->packetsBySecondaryAndPrimaryId(CHexStore(id), bySecondary, byPrimary);
+        EXPECT_EQ(lines(bySecondary), secondary);
+        EXPECT_EQ(lines(byPrimary), primary);
+    }
+    EXPECT_EQ(source->packetsByPrimaryId(CHexStore(client)).size(), 2u);
+    EXPECT_EQ(source->packetsBySecondaryId(CHexStore(hardware)).size(), 2u);
 }
 
 TEST_F(StoredBindings4, SelectsByAddressAndByClientIdentifier) {
@@ -260,11 +316,9 @@ public:
     size_t jointRows = 0;
 
 protected:
-    CPrstPkt::ObjectListPtr _packetBatch(CPrstPkt& prototype, const CStringMap* first) override {
-        CPrstPkt::ObjectListPtr list = CPrstLeaseQueryRecords::_packetBatch(prototype, first);
-        if (list)
-            jointRows += list->size();
-        return list;
+    void _packetBatch(CPrstPkt& prototype, const CStringMap* first, CDBRecordBatch& rows) override {
+        CPrstLeaseQueryRecords::_packetBatch(prototype, first, rows);
+        jointRows += rows.size();
     }
 };
 
