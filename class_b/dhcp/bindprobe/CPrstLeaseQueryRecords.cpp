@@ -117,21 +117,16 @@ void convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
         if (!row.isLoaded() || !reader.ownRow(row))
             continue;
         CILeaseQueryRecords::Binding b;
-        CIPAddress address = CPrstAttrDefault<CIPAddress>::make();
-        reader.read(row, kAddress, address);
-        b.address = address;
-        CIPAddress relay = CPrstAttrDefault<CIPAddress>::make();
-        reader.read(row, kRelay, relay);
-        b.relay = relay;
+        // Each read sets its field, from the row or at the default.
+        reader.read(row, kAddress, b.address);
+        reader.read(row, kRelay, b.relay);
         CTimeT commit(0);
         reader.read(row, kCommit, commit);
         b.commitTime = commit.value();
         uint32_t duration = 0;
         reader.read(row, kDuration, duration);
         b.duration = duration == kInfinite ? -1 : static_cast<int64_t>(duration);
-        CHexStore clientId(16, "-");
-        reader.read(row, kClientId, clientId);
-        b.clientId = clientId;
+        reader.read(row, kClientId, b.clientId);
         if (dhcpv6) {
             uint32_t iaType = 255;
             reader.read(row, kIaType, iaType);
