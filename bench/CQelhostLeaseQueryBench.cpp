@@ -2,14 +2,15 @@
 // DHCPv4 lease queries through a running qelhost (the database and lease-query plug-ins, both
 // families on loopback) at 10,000 and 100,000 stored bindings, and 1,000,000 when
 // QEL_BENCH_MILLION is set. One requestor, a relay on 127.0.0.9 with giaddr set, sends a bounded
-// count of queries (QEL_BENCH_QUERIES, 20,000 by default) one after another, by address, by
-// client identifier and by MAC address, each for a binding picked across the whole table, and
-// checks that every answer names the binding as an active lease. Reported: answers per second
-// and the host's CPU time per answer. As a server's leases, every binding lies in the pool of
-// its /24 and keeps its client's host name as an option, the pools and the built-in domains
-// stored through their classes. With QEL_BENCH_PACKETS set, every binding also has the
-// acknowledgement it was granted stored as its 'request/ack' packet, as a server that stores
-// packets ("pktstore.packet_types") keeps them, and the answers carry its options.
+// count of queries (QEL_BENCH_QUERIES, 20,000 by default) by address, by client identifier and by
+// MAC address, each for a binding picked across the whole table, one after another (window 1) or
+// with up to 8 in flight (window 8), and checks that every answer names the binding as an active
+// lease. Reported: answers per second and the host's CPU time per answer. As a server's leases,
+// every binding lies in the pool of its /24 and keeps its client's host name as an option, the
+// pools and the built-in domains stored through their classes. With QEL_BENCH_PACKETS set, every
+// binding also has the acknowledgement it was granted stored as its 'request/ack' packet, as a
+// server that stores packets ("pktstore.packet_types") keeps them, and the answers carry its
+// options.
 #include "bench/BenchPools.h"
 #include "bench/BindingMembershipSQL.h"
 #include "class_a/extended/tests/TestController.h"
@@ -38,6 +39,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -47,6 +49,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -494,8 +497,8 @@ public:
     Requestor(const Requestor&) = delete;
     Requestor& operator=(const Requestor&) = delete;
 
-    /// Asks for binding i; an empty text when the answer names it as active, else what is wrong.
-    std::string ask(Kind kind, int i, uint32_t xid) {
+    /// Sends the query for binding i.
+    void send(Kind kind, int i, uint32_t xid) {
         unsigned char packet[300] = {};
         packet[0] = kBootRequest;
         std::memcpy(packet + 4, &xid, 4);
@@ -528,40 +531,61 @@ public:
         at += sizeof wanted;
         packet[at++] = kOptEnd;
         ::sendto(_fd, packet, at, 0, reinterpret_cast<sockaddr*>(&_server), sizeof _server);
+    }
+
+    /// Waits up to 10 s for the answer to one of the queries in flight (xid and binding), and
+    /// takes that query off them as `i`; an empty text when the answer names binding i as
+    /// active, else what is wrong.
+    std::string receive(std::vector<std::pair<uint32_t, int>>& inFlight, int& i) {
         unsigned char answer[1500];
         for (;;) {
             pollfd ready{_fd, POLLIN, 0};
             if (::poll(&ready, 1, 10000) <= 0)
                 return "no answer within 10 s";
             const ssize_t n = ::recv(_fd, answer, sizeof answer, 0);
-            if (n < static_cast<ssize_t>(kOptionsAt) || std::memcmp(answer + 4, &xid, 4) != 0)
+            if (n < static_cast<ssize_t>(kOptionsAt))
                 continue;
-            if (answer[0] != kBootReply)
-                return "not a reply";
-            if (std::memcmp(answer + 12, &address, 4) != 0)
-                return "ciaddr is not the binding's address";
-            if (answer[1] != kHtypeEthernet || answer[2] != 6 || std::memcmp(answer + 28, mac, 6))
-                return "chaddr is not the binding's hardware address";
-            int type = -1;
-            bool relayInfo = false;
-            for (size_t o = kOptionsAt; o + 1 < static_cast<size_t>(n) && answer[o] != kOptEnd;
-                 o += answer[o] == 0 ? 1 : 2 + answer[o + 1]) {
-                if (answer[o] == kOptMessageType)
-                    type = answer[o + 2];
-                relayInfo = relayInfo || answer[o] == kOptRelayInfo;
-            }
-            if (type < 0)
-                return "no message type";
-            if (type != kLeaseActive)
-                return "not DHCPLEASEACTIVE";
-            // The stored acknowledgement's relay agent information, as asked for.
-            if (_withPackets && !relayInfo)
-                return "no relay agent information from the stored packet";
-            return std::string();
+            uint32_t xid = 0;
+            std::memcpy(&xid, answer + 4, 4);
+            const auto query = std::find_if(inFlight.begin(), inFlight.end(),
+                                            [xid](const auto& q) { return q.first == xid; });
+            if (query == inFlight.end())
+                continue;
+            i = query->second;
+            inFlight.erase(query);
+            return _check(answer, static_cast<size_t>(n), i);
         }
     }
 
 private:
+    std::string _check(const unsigned char* answer, size_t n, int i) const {
+        const uint32_t address = htonl(addressOf(i));
+        unsigned char mac[6];
+        macOf(i, mac);
+        if (answer[0] != kBootReply)
+            return "not a reply";
+        if (std::memcmp(answer + 12, &address, 4) != 0)
+            return "ciaddr is not the binding's address";
+        if (answer[1] != kHtypeEthernet || answer[2] != 6 || std::memcmp(answer + 28, mac, 6))
+            return "chaddr is not the binding's hardware address";
+        int type = -1;
+        bool relayInfo = false;
+        for (size_t o = kOptionsAt; o + 2 < n && answer[o] != kOptEnd;
+             o += answer[o] == 0 ? 1 : 2 + answer[o + 1]) {
+            if (answer[o] == kOptMessageType)
+                type = answer[o + 2];
+            relayInfo = relayInfo || answer[o] == kOptRelayInfo;
+        }
+        if (type < 0)
+            return "no message type";
+        if (type != kLeaseActive)
+            return "not DHCPLEASEACTIVE";
+        // The stored acknowledgement's relay agent information, as asked for.
+        if (_withPackets && !relayInfo)
+            return "no relay agent information from the stored packet";
+        return std::string();
+    }
+
     int _fd = -1;
     sockaddr_in _server{};
     uint32_t _giaddr = 0;
@@ -582,23 +606,68 @@ void BM_LeaseQueryThroughHost(benchmark::State& state) {
         return;
     }
     Requestor requestor(server->port(), std::getenv("QEL_BENCH_PACKETS") != nullptr);
-    // A fixed step through the table, co-prime with its size, reaches every part of it.
+    // Up to `window` queries in flight, as relays that do not wait for each other send them.
+    const size_t window = static_cast<size_t>(state.range(2));
+    std::vector<std::pair<uint32_t, int>> inFlight;
+    // A fixed step through the table, co-prime with its size, reaches every part of it. Each
+    // benchmark starts at its own place, so that none asks for the bindings another just read.
     const int64_t step = 7919;
-    int64_t i = 0;
-    uint32_t xid = static_cast<uint32_t>(count);
+    int64_t next = count * (2 * static_cast<int64_t>(kind) + (window > 1 ? 1 : 0)) / 7;
+    static uint32_t xid = 0;
+    int64_t asked = 0;
+    const auto ask = [&] {
+        next = (next + step) % count;
+        requestor.send(kind, static_cast<int>(next), ++xid);
+        inFlight.emplace_back(xid, static_cast<int>(next));
+        ++asked;
+    };
+    // The host's caches first hold what a server's hold after a while of answering: as many
+    // queries of each kind, from a part of the table no benchmark starts at.
+    static std::set<int> warm;
+    if (warm.insert(count).second) {
+        const int64_t start = next;
+        for (Kind each : {Kind::Address, Kind::ClientId, Kind::Mac}) {
+            next = count * 6 / 7;
+            for (int64_t n = envCount("QEL_BENCH_QUERIES", 20000); n > 0 || !inFlight.empty();) {
+                for (; n > 0 && inFlight.size() < 8; --n) {
+                    next = (next + step) % count;
+                    requestor.send(each, static_cast<int>(next), ++xid);
+                    inFlight.emplace_back(xid, static_cast<int>(next));
+                }
+                int i = 0;
+                if (const std::string wrong = requestor.receive(inFlight, i); !wrong.empty()) {
+                    state.SkipWithError(
+                        ("warming, binding " + std::to_string(i) + ": " + wrong).c_str());
+                    return;
+                }
+            }
+        }
+        next = start;
+    }
+    std::string wrong;
+    int i = 0;
+    const auto fail = [&] {
+        state.SkipWithError(("binding " + std::to_string(i) + ": " + wrong).c_str());
+    };
     const double cpuBefore = server->host().cpuSeconds();
     for (auto _ : state) {
-        i = (i + step) % count;
-        const std::string wrong = requestor.ask(kind, static_cast<int>(i), ++xid);
+        while (inFlight.size() < window)
+            ask();
+        wrong = requestor.receive(inFlight, i);
         if (!wrong.empty()) {
-            state.SkipWithError(("binding " + std::to_string(i) + ": " + wrong).c_str());
+            fail();
             break;
         }
     }
+    while (wrong.empty() && !inFlight.empty())
+        if (wrong = requestor.receive(inFlight, i); !wrong.empty())
+            fail();
+    if (!wrong.empty())
+        return;
     const double cpu = server->host().cpuSeconds() - cpuBefore;
     state.SetItemsProcessed(state.iterations());
-    state.counters["host_cpu_us_per_answer"] = benchmark::Counter(
-        cpu * 1e6 / static_cast<double>(std::max<int64_t>(1, state.iterations())));
+    state.counters["host_cpu_us_per_answer"] =
+        benchmark::Counter(cpu * 1e6 / static_cast<double>(std::max<int64_t>(1, asked)));
 }
 
 void arguments(benchmark::internal::Benchmark* b) {
@@ -607,8 +676,9 @@ void arguments(benchmark::internal::Benchmark* b) {
         counts.push_back(1000000);
     for (int64_t count : counts)
         for (Kind kind : {Kind::Address, Kind::ClientId, Kind::Mac})
-            b->Args({count, static_cast<int64_t>(kind)});
-    b->ArgNames({"bindings", "by"});
+            for (int64_t window : {1, 8})
+                b->Args({count, static_cast<int64_t>(kind), window});
+    b->ArgNames({"bindings", "by", "window"});
     b->Iterations(envCount("QEL_BENCH_QUERIES", 20000));
     b->UseRealTime();
     b->Unit(benchmark::kMicrosecond);
