@@ -609,31 +609,24 @@ void BM_LeaseQueryThroughHost(benchmark::State& state) {
     // Up to `window` queries in flight, as relays that do not wait for each other send them.
     const size_t window = static_cast<size_t>(state.range(2));
     std::vector<std::pair<uint32_t, int>> inFlight;
-    // A fixed step through the table, co-prime with its size, reaches every part of it. Each
-    // benchmark starts at its own place, so that none asks for the bindings another just read.
+    // A fixed step through the table, co-prime with its size, reaches every part of it.
     const int64_t step = 7919;
-    int64_t next = count * (2 * static_cast<int64_t>(kind) + (window > 1 ? 1 : 0)) / 7;
+    int64_t next = 0;
     static uint32_t xid = 0;
-    int64_t asked = 0;
-    const auto ask = [&] {
+    const auto ask = [&](Kind of) {
         next = (next + step) % count;
-        requestor.send(kind, static_cast<int>(next), ++xid);
+        requestor.send(of, static_cast<int>(next), ++xid);
         inFlight.emplace_back(xid, static_cast<int>(next));
-        ++asked;
     };
     // The host's caches first hold what a server's hold after a while of answering: as many
     // queries of each kind, from a part of the table no benchmark starts at.
     static std::set<int> warm;
     if (warm.insert(count).second) {
-        const int64_t start = next;
         for (Kind each : {Kind::Address, Kind::ClientId, Kind::Mac}) {
             next = count * 6 / 7;
             for (int64_t n = envCount("QEL_BENCH_QUERIES", 20000); n > 0 || !inFlight.empty();) {
-                for (; n > 0 && inFlight.size() < 8; --n) {
-                    next = (next + step) % count;
-                    requestor.send(each, static_cast<int>(next), ++xid);
-                    inFlight.emplace_back(xid, static_cast<int>(next));
-                }
+                for (; n > 0 && inFlight.size() < 8; --n)
+                    ask(each);
                 int i = 0;
                 if (const std::string wrong = requestor.receive(inFlight, i); !wrong.empty()) {
                     state.SkipWithError(
@@ -642,8 +635,10 @@ void BM_LeaseQueryThroughHost(benchmark::State& state) {
                 }
             }
         }
-        next = start;
     }
+    // Each benchmark starts at its own place, so that none asks for the bindings another just read.
+    next = count * (2 * static_cast<int64_t>(kind) + (window > 1 ? 1 : 0)) / 7;
+    int64_t asked = 0;
     std::string wrong;
     int i = 0;
     const auto fail = [&] {
@@ -651,8 +646,8 @@ void BM_LeaseQueryThroughHost(benchmark::State& state) {
     };
     const double cpuBefore = server->host().cpuSeconds();
     for (auto _ : state) {
-        while (inFlight.size() < window)
-            ask();
+        for (; inFlight.size() < window; ++asked)
+            ask(kind);
         wrong = requestor.receive(inFlight, i);
         if (!wrong.empty()) {
             fail();
