@@ -1009,5 +1009,7 @@ void CDHCP4Packet::_writeClosingOptions(Write& write, COptionFactory& factory,
         end = COptionPtr(factory.create(kControl, DHO_END, CVendorID(0), nullptr));
         _keepOption(kEndSlot, end, generation);
     }
+    // The byte the budget kept back.
+    ++write.budget;
     _writeOption(*end.get(), write);
 }

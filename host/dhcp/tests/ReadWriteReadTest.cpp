@@ -1,0 +1,124 @@
+// host/dhcp/tests/ReadWriteReadTest.cpp
+// Datagrams read with the shipped definitions, written and read again, with scapy dissecting
+// what is written: writes that fill their size limit to the last byte.
+#include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
+#include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
+#include "host/dhcp/tests/ShippedContext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace dhcp::test;
+
+namespace {
+
+const qel::CIPAddress kUnset(qel::CIPAddress::UNKNOWN);
+
+/// A BOOTP datagram of the op with the option records given (tag, length, value each) and an
+/// end option.
+std::vector<unsigned char> datagram4(uint8_t op, const std::vector<std::vector<uint8_t>>& records) {
+    std::vector<unsigned char> out(240, 0);
+    out[0] = op;
+    out[1] = 1;
+    out[2] = 6;
+    out[4] = 0x12, out[5] = 0x34, out[6] = 0x56, out[7] = 0x78;
+    for (int i = 0; i < 6; ++i) out[28 + i] = static_cast<unsigned char>(0x10 + i);
+    out[236] = 99, out[237] = 130, out[238] = 83, out[239] = 99;
+    for (const auto& r : records) out.insert(out.end(), r.begin(), r.end());
+    out.push_back(255);
+    return out;
+}
+
+std::vector<uint8_t> record(uint8_t tag, const std::vector<uint8_t>& value) {
+    std::vector<uint8_t> out{tag, static_cast<uint8_t>(value.size())};
+    out.insert(out.end(), value.begin(), value.end());
+    return out;
+}
+
+/// Host-name records of `size` bytes in all, split at 254 bytes as the writer splits them.
+std::vector<std::vector<uint8_t>> hostName(size_t size) {
+    std::vector<std::vector<uint8_t>> out;
+    for (size_t done = 0; done < size;) {
+        const size_t part = std::min<size_t>(254, size - done);
+        std::vector<uint8_t> value(part);
+        for (size_t i = 0; i < part; ++i) value[i] = static_cast<uint8_t>('a' + (done + i) % 26);
+        out.push_back(record(12, value));
+        done += part;
+    }
+    return out;
+}
+
+/// scapy's view of a DHCPv4 datagram: its length, then each option's name and value length (or
+/// value), one a line, the end option as "end".
+const char* const kOptionList =
+    "from scapy.layers.dhcp import BOOTP, DHCP\n"
+    "raw = bytes.fromhex(sys.argv[1])\n"
+    "print(len(raw))\n"
+    "for o in BOOTP(raw)[DHCP].options:\n"
+    "    if isinstance(o, tuple):\n"
+    "        v = o[1]\n"
+    "        print(o[0], len(v) if isinstance(v, bytes) else v)\n"
+    "    else:\n"
+    "        print(o)\n";
+
+std::vector<unsigned char> written(CDHCP4Packet& packet, bool server) {
+    uint64_t length = 0;
+    const unsigned char* out =
+        server ? packet.serializeAsServer(length) : packet.serializeAsClient(length);
+    return std::vector<unsigned char>(out, out + length);
+}
+
+TEST(ExactFitWrite, AWriteThatFillsItsLimitEndsWithItsEndOption) {
+    const auto context = shipped(4);
+    std::vector<std::vector<uint8_t>> discover{record(53, {1})};
+    for (auto& r : hostName(300)) discover.push_back(r);
+    std::vector<std::vector<uint8_t>> ack{record(53, {5}), record(54, {192, 0, 2, 1}),
+                                          record(51, {0, 0, 0x0e, 0x10}),
+                                          record(58, {0, 0, 0x07, 0x08}),
+                                          record(59, {0, 0, 0x0c, 0x4e})};
+    for (auto& r : hostName(276)) ack.push_back(r);
+    // A request whose maximum message size (1000 bytes, 972 of them DHCP) is filled by the reply.
+    std::vector<std::vector<uint8_t>> request{record(53, {3}), record(57, {0x03, 0xe8})};
+    for (auto& r : hostName(722)) request.push_back(r);
+    const struct {
+        const char* name;
+        uint8_t op;
+        std::vector<std::vector<uint8_t>> records;
+        bool server;
+        size_t size;
+        const char* options; // scapy's option lines
+    } cases[] = {
+        {"discover of a 300-byte host name", 1, discover, false, 548,
+         "message-type 1\nhostname 254\nhostname 46\nend\n"},
+        {"ack of a 276-byte host name", 2, ack, true, 548,
+         "message-type 5\nlease_time 3600\nrebinding_time 3150\nrenewal_time 1800\n"
+         "server_id 192.0.2.1\nhostname 254\nhostname 22\nend\n"},
+        {"reply at the request's maximum message size", 1, request, true, 972,
+         "message-type 3\nhostname 254\nhostname 254\nhostname 214\nend\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> in = datagram4(c.op, c.records);
+        CDHCP4Packet packet(context.get(), "exact");
+        packet.setKeepReadFailures(true);
+        packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
+        ASSERT_EQ(packet.readFailure(), nullptr);
+        const std::vector<unsigned char> out = written(packet, c.server);
+        ASSERT_EQ(out.size(), c.size);
+        EXPECT_EQ(out.back(), 255);
+        if (!c.server) EXPECT_EQ(hex(out), hex(in));
+        // Read again, the write gives the same bytes (the reply does not carry option 57).
+        CDHCP4Packet back(context.get(), "back");
+        back.setKeepReadFailures(true);
+        back.unknownSetFromRaw(out.data(), out.size(), kUnset);
+        EXPECT_EQ(back.readFailure(), nullptr);
+        if (c.size == 548) EXPECT_EQ(hex(written(back, c.server)), hex(out));
+        const std::string text = scapyDissect(kOptionList, out.data(), out.size());
+        if (text.empty()) GTEST_SKIP() << "python3 with scapy is not installed";
+        EXPECT_EQ(text, std::to_string(c.size) + "\n" + c.options);
+    }
+}
+
+} // namespace
