@@ -9,6 +9,7 @@
 #include "class_b/dhcp/dhcp_base/COptionLookup.h"
 #include "class_b/dhcp/dhcp_base/COptionText.h"
 
+#include <cstring>
 #include <exception>
 #include <map>
 #include <unordered_map>
@@ -49,6 +50,7 @@ CEncodedIO::~CEncodedIO() = default;
 
 const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
                                       COption& option, COptionInputContext& context) {
+    clearRaw();
     const uint8_t* p = data;
     uint32_t left = length;
     const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
@@ -154,6 +156,8 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(this->context(), held);
     const bool keepsUnknown = COptionFactory::keepsUnknownChildren(parent);
+    // Whether a record of the payload is lost to the children.
+    bool lost = broken != nullptr;
     std::vector<uint8_t> joined;
     // A child whose vendor id comes from an option of the packet (43 after 60) is decoded once
     // the rest of the area is read, wherever that option stands; it keeps its place.
@@ -195,8 +199,10 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             const int32_t tag = static_cast<int32_t>(records[first].tag);
             COptionPtr child = factory->createByTag(tag, vendorID, parent, false);
             if (!child.isValid()) {
-                if (!keepsUnknown)
+                if (!keepsUnknown) {
+                    lost = true;
                     continue;
+                }
                 child = factory->createOpaque(tag, vendorID, parent);
             }
             const COptionAttributes& definition = child.get()->definition();
@@ -208,6 +214,7 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             decode(child, first);
             values.push_back(std::move(child));
         } catch (qel::CException& e) {
+            lost = true;
             context.skipped(e);
         }
     }
@@ -219,18 +226,53 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
                           std::move(d.child));
             ++inserted;
         } catch (qel::CException& e) {
+            lost = true;
             context.skipped(e);
         }
+    }
+    if ((lost || keepsUnknown) && option.definition().typeCode() == COptionType::SUBENCODED) {
+        if (broken) {
+            try {
+                std::rethrow_exception(broken);
+            } catch (qel::CException& e) {
+                context.skipped(e);
+            }
+        }
+        _keepsRaw = true;
+        _raw.assign(data, data + length);
+        return data + length;
     }
     if (broken)
         std::rethrow_exception(broken);
     return p;
 }
 
+uint8_t* CEncodedIO::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
+                                COption& option, COptionOutputContext& context) {
+    if (!_keepsRaw)
+        return CValueIO::fullOutput(out, capacity, tag, values, option, context);
+    const Widths widths = headerWidths(option);
+    const uint32_t size = static_cast<uint32_t>(_raw.size());
+    uint32_t room = 0;
+    uint8_t* p = startTLTHeader(static_cast<uint32_t>(tag), room, size, out, capacity, option,
+                                widths);
+    if (size != 0)
+        std::memcpy(p, _raw.data(), size);
+    p += size;
+    return finishTLTHeader(out, static_cast<uint32_t>(p - out), room - size, option, widths);
+}
+
 uint8_t* CEncodedIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values,
                                  COption& option, COptionOutputContext& context) {
     // Written in one pass; a failed write is refused as the size estimate would have refused
     // it before writing.
+    if (_keepsRaw) {
+        if (capacity < _raw.size())
+            _outputTooSmall(option, "CEncodedIO::valueOutput", out);
+        if (!_raw.empty())
+            std::memcpy(out, _raw.data(), _raw.size());
+        return out + _raw.size();
+    }
     auto check = [&] {
         if (capacity < valueSize(values, option))
             _outputTooSmall(option, "CEncodedIO::valueOutput", out);
@@ -272,6 +314,8 @@ uint8_t* CEncodedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values&
 }
 
 uint32_t CEncodedIO::valueSize(const Values& values, const COption&) const {
+    if (_keepsRaw)
+        return static_cast<uint32_t>(_raw.size());
     uint64_t size = 0;
     for (const COptionPtr& child : values)
         size += child.get()->valueLength();
@@ -379,6 +423,7 @@ void CEncodedIO::readChildren(const std::string& text, Values& values, COption& 
 
 bool CEncodedIO::set(const std::string& text, Values& values, COption& option,
                      COptionInputContext& context, bool json) {
+    clearRaw();
     const CVendorID& vendorID = pushVendorID(option, context);
     COptionInputContext::VendorScope scope(context);
     readChildren(text, values, option, subParent(option), subTagPath(option), vendorID, context,

@@ -17,6 +17,9 @@ public:
                               COption& option, COptionInputContext& context) override;
     uint8_t* valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
                          COptionOutputContext& context) override;
+    /// The payload as read when the container keeps it, else the header and the children.
+    uint8_t* fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
+                        COption& option, COptionOutputContext& context) override;
     /// An estimate: the children's value lengths (at least 1 when there is a child).
     uint32_t valueSize(const Values& values, const COption& option) const override;
     /// "{ name = text }" per child, or one JSON object per child.
@@ -24,6 +27,21 @@ public:
     bool set(const std::string& text, Values& values, COption& option,
              COptionInputContext& context, bool json) override;
 
+    /// Whether the container writes the payload it was read from instead of its children: a
+    /// sub-option container whose payload did not decode whole (a child that failed or has no
+    /// definition, records that break off), and DHCPv4's relay agent information, which a
+    /// server echoes as received. The children are still read, for reading only.
+    bool keepsRaw() const { return _keepsRaw; }
+    const std::vector<uint8_t>& raw() const { return _raw; }
+    /// Lets the kept payload go (its room stays for the next read).
+    void clearRaw() {
+        _keepsRaw = false;
+        _raw.clear();
+    }
+    void copyRaw(const CEncodedIO& other) {
+        _keepsRaw = other._keepsRaw;
+        _raw = other._raw;
+    }
     virtual CTagPath subTagPath(const COption& container) const = 0;
     virtual COption* subParent(COption& container) const = 0;
     /// Pushes the vendor id of the container's children on the read's stack and returns it
@@ -50,4 +68,8 @@ protected:
     static void readChildren(const std::string& text, Values& values, COption& container,
                              COption* parent, const CTagPath& prefix, const CVendorID& vendorID,
                              COptionInputContext& context, bool json);
+
+private:
+    std::vector<uint8_t> _raw;
+    bool _keepsRaw = false;
 };

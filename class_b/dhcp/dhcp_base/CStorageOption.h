@@ -21,6 +21,8 @@ class CStorageOption : public COption, public std::vector<T> {
 public:
     using Values = std::vector<T>;
     static constexpr bool isContainer = std::is_same_v<T, COptionPtr>;
+    /// Whether the converter keeps a container's payload as read (see CEncodedIO::keepsRaw).
+    static constexpr bool keepsRaw = requires(IO& io) { io.clearRaw(); };
 
     CStorageOption(CDHCPContext* context, uint32_t tag);
     /// Shares the definition as it is (its type is the caller's concern).

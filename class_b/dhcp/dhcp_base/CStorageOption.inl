@@ -25,6 +25,8 @@ CStorageOption<T, IO, code>::CStorageOption(const CStorageOption& other)
     : COption(other), Values(), _io(other._io) {
     _bindValues(typeid(T), static_cast<Values*>(this));
     Values::reserve(5);
+    if constexpr (keepsRaw)
+        _io.clearRaw();
 }
 
 template <class T, class IO, int32_t code> CStorageOption<T, IO, code>::~CStorageOption() {
@@ -80,10 +82,18 @@ void CStorageOption<T, IO, code>::assignValues(const COption& other) {
         return;
     _detachMembers();
     Values::operator=(source);
+    if constexpr (keepsRaw) {
+        if (const auto* same = dynamic_cast<const CStorageOption*>(&other))
+            _io.copyRaw(same->_io);
+        else
+            _io.clearRaw();
+    }
 }
 
 template <class T, class IO, int32_t code> void CStorageOption<T, IO, code>::clearValues() {
     _releaseMembers();
+    if constexpr (keepsRaw)
+        _io.clearRaw();
 }
 
 template <class T, class IO, int32_t code>
@@ -92,6 +102,8 @@ void CStorageOption<T, IO, code>::clearValuesFrom(size_t first) {
         return;
     _detachMembers(first);
     Values::erase(Values::begin() + static_cast<std::ptrdiff_t>(first), Values::end());
+    if constexpr (keepsRaw)
+        _io.clearRaw();
 }
 
 template <class T, class IO, int32_t code> void CStorageOption<T, IO, code>::reset() {
@@ -116,6 +128,9 @@ COptionPtr CStorageOption<T, IO, code>::clone(CDHCPContext* context, COption* pa
         auto& list = copy->template storage<COptionPtr>();
         for (const COptionPtr& member : static_cast<const Values&>(*this))
             list.push_back(member->clone(context, memberParent));
+        if constexpr (keepsRaw)
+            if (auto* same = dynamic_cast<CStorageOption*>(copy.get()))
+                same->_io.copyRaw(_io);
     } else {
         copy->template storage<T>() = static_cast<const Values&>(*this);
     }

@@ -1,6 +1,7 @@
 // host/dhcp/tests/ReadWriteReadTest.cpp
 // Datagrams read with the shipped definitions, written and read again, with scapy dissecting
-// what is written: writes that fill their size limit to the last byte.
+// what is written: writes that fill their size limit to the last byte, and the relay agent
+// information echoed as it came.
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
 #include "host/dhcp/tests/ShippedContext.h"
@@ -46,6 +47,16 @@ std::vector<std::vector<uint8_t>> hostName(size_t size) {
         for (size_t i = 0; i < part; ++i) value[i] = static_cast<uint8_t>('a' + (done + i) % 26);
         out.push_back(record(12, value));
         done += part;
+    }
+    return out;
+}
+
+/// The bytes as python's bytes.hex() gives them.
+std::string lowerHex(const std::vector<uint8_t>& data) {
+    std::string out;
+    for (uint8_t b : data) {
+        out += "0123456789abcdef"[b >> 4];
+        out += "0123456789abcdef"[b & 15];
     }
     return out;
 }
@@ -118,6 +129,66 @@ TEST(ExactFitWrite, AWriteThatFillsItsLimitEndsWithItsEndOption) {
         const std::string text = scapyDissect(kOptionList, out.data(), out.size());
         if (text.empty()) GTEST_SKIP() << "python3 with scapy is not installed";
         EXPECT_EQ(text, std::to_string(c.size) + "\n" + c.options);
+    }
+}
+
+/// The value of each relay agent information option scapy finds, in hex, one a line.
+const char* const kAgentValues =
+    "from scapy.layers.dhcp import BOOTP, DHCP\n"
+    "for o in BOOTP(bytes.fromhex(sys.argv[1]))[DHCP].options:\n"
+    "    if isinstance(o, tuple) and o[0] == 'relay_agent_information':\n"
+    "        print(bytes(o[1]).hex())\n";
+
+TEST(RelayAgentEcho, TheReplyCarriesOption82AsReceived) {
+    const auto context = shipped(4);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> value;
+        const char* remoteId; // what the decoded remote-id reads as ("" for none)
+    } cases[] = {
+        {"remote-id and subscriber-id holding NUL bytes",
+         {2, 2, 'a', 0, 6, 3, 'x', 0, 'y'}, "61-00"},
+        {"two sub-options of one code, remote-id first",
+         {2, 1, 'r', 1, 1, 'A', 1, 1, 'B'}, "72"},
+        {"link selection of 3 bytes", {1, 1, 'c', 5, 3, 192, 0, 2}, ""},
+        {"unknown sub-options and a pad", {200, 2, 1, 2, 0, 201, 0}, ""},
+        {"sub-option overrunning the option", {2, 1, 'r', 1, 5, 'A'}, "72"},
+        {"a length field and nothing after it", {1, 1, 'c', 2}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> agent = record(82, c.value);
+        const std::vector<unsigned char> in =
+            datagram4(1, {record(53, {3}), record(50, {192, 0, 2, 9}), agent});
+        CDHCP4Packet packet(context.get(), "relayed");
+        packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
+        // The sub-options that decode are there to read.
+        EXPECT_EQ(packet.remoteId().string(), c.remoteId);
+        const std::vector<unsigned char> out = written(packet, true);
+        // Read again and written again, the echo stays.
+        CDHCP4Packet back(context.get(), "back");
+        back.unknownSetFromRaw(out.data(), out.size(), kUnset);
+        EXPECT_EQ(hex(written(back, true)), hex(out));
+        const std::string text = scapyDissect(kAgentValues, out.data(), out.size());
+        if (text.empty()) GTEST_SKIP() << "python3 with scapy is not installed";
+        EXPECT_EQ(text, lowerHex(c.value) + "\n");
+    }
+}
+
+TEST(RelayAgentEcho, AReplyWithoutRoomForTheEchoIsRefused) {
+    const auto context = shipped(4);
+    std::vector<std::vector<uint8_t>> records{record(53, {3})};
+    for (auto& r : hostName(290)) records.push_back(r);
+    records.push_back(record(82, {1, 8, 'c', 'i', 'r', 'c', 'u', 'i', 't', '1'}));
+    const std::vector<unsigned char> in = datagram4(1, records);
+    CDHCP4Packet packet(context.get(), "relayed");
+    packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
+    uint64_t length = 0;
+    try {
+        packet.serializeAsServer(length);
+        ADD_FAILURE() << "a reply without its option 82 was written";
+    } catch (qel::CException& e) {
+        EXPECT_EQ(e.message().text(), "Cannot write header for option 82.");
     }
 }
 

@@ -25,7 +25,7 @@ struct Cut {
     const char* written; // what the store writes then (empty values write back empty)
     const char* message; // the refusal's message otherwise
     const char* reason;  // the refusal's reason
-    bool skips = false;  // whether the refusal only skips the container it is in
+    bool skips = false;  // whether the refusal is inside the container, which keeps its bytes
 };
 
 const char* const kTooLarge = "The 'length' field value is too large.";
@@ -76,7 +76,7 @@ TEST(RecordBounds, EveryCutOfTheLastRecordReadsOrIsRefused) {
             EXPECT_EQ(hex(writeValue(store)), hex(bytes(c.written)));
             continue;
         }
-        // A refusal inside the container skips the container; one at the top fails the area.
+        // A refusal inside the container is recorded; one at the top fails the area.
         if (c.skips) {
             COptionInputContext input(area.data(), store.get());
             store->valueInput(area.data(), static_cast<uint32_t>(area.size()), input);
@@ -84,7 +84,10 @@ TEST(RecordBounds, EveryCutOfTheLastRecordReadsOrIsRefused) {
             qel::CException skipped = *input.firstSkipped();
             EXPECT_EQ(skipped.message().text(), c.message);
             EXPECT_EQ(skipped.reason().text(), c.reason);
-            EXPECT_EQ(store->string(), "");
+            // The container keeps the records before the break for reading and writes its
+            // payload back as it came.
+            EXPECT_EQ(store->string(), "narrow = { a = 7 }\n");
+            EXPECT_EQ(hex(writeValue(store)), hex(area));
             continue;
         }
         expectFailure<CPktIOException>([&] { readArea(store, area); }, c.message, c.reason);
