@@ -4,6 +4,7 @@
 #include "class_b/dhcp/dhcp_base/CDHCPContext.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
+#include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
 
 #include <cstring>
 
@@ -26,6 +27,12 @@ bool CDNSNameIO::_plainText(const COption& option) const {
 }
 
 bool CDNSNameIO::_clientFQDNLabels(const COption& option) const {
+    const COption* parent = option.parent();
+    // DHCPv6's client FQDN option 39 always carries labels (RFC 4704).
+    if (parent != nullptr && context() != nullptr && context()->family() == 6) {
+        const COptionAttributes& definition = parent->definition();
+        return definition.tag() == D6O_CLIENT_FQDN && definition.tagPath().depth() == 1;
+    }
     const int32_t flags = _clientFQDNFlags(option);
     return flags != -1 && (flags & 0x04) != 0;
 }
@@ -57,9 +64,7 @@ std::string CDNSNameIO::_encode(const std::string& name, const COption& option, 
             break;
         start = dot + 1;
     }
-    if (core.empty())
-        encoded += '\0'; // a name of dots only: the root twice
-    encoded += '\0';
+    encoded += '\0'; // the root label; a name of dots only is the root alone
     if (encoded.size() > 255)
         _throwPktIO("CDNSNameIO::valueOutput",
                     qel::CMessage("Cannot output binary data for option %1.")
@@ -120,8 +125,8 @@ void CDNSNameIO::_decode(const uint8_t* p, const uint8_t* end, Values& values,
     while (p < end) {
         const uint8_t n = *p++;
         if (n == 0) {
-            if (!name.empty())
-                values.push_back(name);
+            // A zero byte without labels before it is the root name.
+            values.push_back(name.empty() ? std::string(1, '.') : name);
             name.clear();
             continue;
         }
@@ -165,7 +170,8 @@ const uint8_t* CDNSNameIO::valueInput(const uint8_t* data, uint32_t length, Valu
         const size_t before = values.size();
         _decode(data, end, values, option, data, length);
         // In option 81 a name ended by the root label is full: its text ends in ".".
-        if (end[-1] == 0 && values.size() > before && _clientFQDNLabels(option))
+        if (end[-1] == 0 && values.size() > before && _clientFQDNLabels(option) &&
+            values.back().back() != '.')
             values.back() += '.';
         return end;
     }

@@ -6,7 +6,8 @@
 /// (length byte and characters per label, a zero byte at the end; no compression). Inside the
 /// DHCPv4 client FQDN option 81 whose flags leave bit 0x04 clear the name travels as plain text;
 /// with the bit set it keeps the distinction of RFC 4702: a full name (ended by the root label)
-/// has the text form of a name ending in ".", a partial one (no root label) of one without.
+/// has the text form of a name ending in ".", a partial one (no root label) of one without; so
+/// has the name of DHCPv6's client FQDN option 39 (RFC 4704). A root name alone reads as ".".
 class CDNSNameIO final : public CStringIO {
 public:
     explicit CDNSNameIO(CDHCPContext* context) : CStringIO(context) {}
@@ -30,7 +31,8 @@ private:
     int32_t _clientFQDNFlags(const COption& option) const;
     /// True when the name is carried as plain text (option 81 without the E flag).
     bool _plainText(const COption& option) const;
-    /// True when the name is label-encoded in option 81 (the E flag), partial or full.
+    /// True when the name is label-encoded in option 81 (the E flag) or is option 39's, partial
+    /// or full.
     bool _clientFQDNLabels(const COption& option) const;
     /// The label encoding of the name (empty for an empty name); a name the encoding cannot
     /// express throws.

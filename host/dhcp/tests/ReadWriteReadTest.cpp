@@ -1,8 +1,9 @@
 // host/dhcp/tests/ReadWriteReadTest.cpp
 // Datagrams read with the shipped definitions, written and read again, with scapy dissecting
 // what is written: writes that fill their size limit to the last byte, and the relay agent
-// information echoed as it came.
+// information echoed as it came, containers and DNS names that write back what they read.
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
+#include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
 #include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
 #include "host/dhcp/tests/ShippedContext.h"
 
@@ -189,6 +190,96 @@ TEST(RelayAgentEcho, AReplyWithoutRoomForTheEchoIsRefused) {
         ADD_FAILURE() << "a reply without its option 82 was written";
     } catch (qel::CException& e) {
         EXPECT_EQ(e.message().text(), "Cannot write header for option 82.");
+    }
+}
+
+/// scapy's framing of a datagram's options: the hex of each option's bytes as it finds them,
+/// one a line, with the names of a DHCPv6 domain search list after them.
+const char* const kOptionBytes4 =
+    "from scapy.layers.dhcp import BOOTP, DHCP\n"
+    "for o in BOOTP(bytes.fromhex(sys.argv[1]))[DHCP].options:\n"
+    "    if isinstance(o, tuple) and isinstance(o[1], bytes):\n"
+    "        print(o[1].hex())\n";
+const char* const kOptionBytes6 =
+    "from scapy.layers.dhcp6 import DHCP6_Solicit\n"
+    "from scapy.packet import NoPayload\n"
+    "raw = bytes.fromhex(sys.argv[1])\n"
+    "o = DHCP6_Solicit(raw).payload\n"
+    "at = 4\n"
+    "while not isinstance(o, NoPayload):\n"
+    "    print(raw[at + 4:at + 4 + o.optlen].hex(), *getattr(o, 'dnsdomains', []))\n"
+    "    at += 4 + o.optlen\n"
+    "    o = o.payload\n";
+
+TEST(WrittenAsRead, ContainersAndNamesWriteBackTheBytesTheyCameAs) {
+    const auto context4 = shipped(4);
+    const auto context6 = shipped(6);
+    const qel::CIPAddress multicast("ff02::1:2");
+    const struct {
+        const char* name;
+        int family;
+        uint16_t tag;
+        std::vector<uint8_t> value;
+        const char* text;  // the option's text as read
+        const char* scapy; // scapy's line for the option
+    } cases[] = {
+        {"vendor options of a data length past their end", 4, 125,
+         {0, 0, 0x11, 0x8b, 5, 1, 2, 3}, "vivso-suboptions = \n", "0000118b05010203"},
+        {"vendor options of an enterprise without definitions", 4, 125,
+         {0, 0, 0, 9, 2, 'A', 'B'}, "vivso-suboptions = \n", "0000000902" "4142"},
+        {"domain search of two root names", 6, 24, {0, 0},
+         "domain-search = \".\", \".\"\n", "0000 . ."},
+        {"domain search of a name and the root", 6, 24, {3, 'b', 'i', 'z', 0, 0},
+         "domain-search = \"biz\", \".\"\n", "0362697a0000 biz. ."},
+        {"client fqdn of a partial name", 6, 39, {0, 4, 'h', 'o', 's', 't'},
+         "client-fqdn = { flags = 0 }, { domain-name = \"host\" }\n", "0004686f7374"},
+        {"client fqdn of a full name", 6, 39, {0, 4, 'h', 'o', 's', 't', 0},
+         "client-fqdn = { flags = 0 }, { domain-name = \"host.\" }\n", "0004686f737400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> in;
+        std::vector<unsigned char> out, again;
+        std::string text;
+        if (c.family == 4) {
+            in = datagram4(1, {record(53, {1}), record(static_cast<uint8_t>(c.tag), c.value)});
+            CDHCP4Packet packet(context4.get(), "read");
+            packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
+            COptionPtr option = packet.options()->find(CTagPath(c.tag));
+            ASSERT_TRUE(option.isValid());
+            text = option->definition().name() + " = " + option->string() + "\n";
+            out = written(packet, false);
+            CDHCP4Packet back(context4.get(), "back");
+            back.unknownSetFromRaw(out.data(), out.size(), kUnset);
+            again = written(back, false);
+        } else {
+            // A solicit: its client identifier, then the option.
+            in = {1, 0x12, 0x34, 0x56, 0, 1, 0, 10, 0, 3, 0, 1, 0, 0x11, 0x22, 0x33, 0x44, 0x55,
+                  static_cast<uint8_t>(c.tag >> 8), static_cast<uint8_t>(c.tag), 0,
+                  static_cast<uint8_t>(c.value.size())};
+            in.insert(in.end(), c.value.begin(), c.value.end());
+            CDHCP6Packet packet(context6.get(), "read");
+            packet.unknownSetFromRaw(in.data(), in.size(), multicast);
+            COptionPtr option = packet.options()->find(CTagPath(c.tag));
+            ASSERT_TRUE(option.isValid());
+            text = option->definition().name() + " = " + option->string() + "\n";
+            uint64_t length = 0;
+            const unsigned char* bytes = packet.serializeAsClient(length);
+            out.assign(bytes, bytes + length);
+            CDHCP6Packet back(context6.get(), "back");
+            back.unknownSetFromRaw(out.data(), out.size(), multicast);
+            bytes = back.serializeAsClient(length);
+            again.assign(bytes, bytes + length);
+        }
+        EXPECT_EQ(text, c.text);
+        // A DHCPv4 write pads to 300 bytes.
+        ASSERT_GE(out.size(), in.size());
+        EXPECT_EQ(hex(out.data(), in.size()), hex(in));
+        EXPECT_EQ(hex(again), hex(out));
+        const std::string lines = scapyDissect(c.family == 4 ? kOptionBytes4 : kOptionBytes6,
+                                               out.data(), out.size());
+        if (lines.empty()) GTEST_SKIP() << "python3 with scapy is not installed";
+        EXPECT_NE(lines.find(std::string(c.scapy) + "\n"), std::string::npos) << lines;
     }
 }
 

@@ -109,7 +109,7 @@ const Vector kVectors[] = {
      "00 00 00 00 54 00 18 00 0D 07 65 78 61 6D 70 6C 65 03 63 6F 6D 00",
      "dns-servers = 2001:db8::53, 2001:db8::54\ndomain-search = \"example.com\"\n", nullptr},
     {"client fqdn", 6, "00 27 00 13 01 04 68 6F 73 74 07 65 78 61 6D 70 6C 65 03 63 6F 6D 00",
-     "client-fqdn = { flags = 1 }, { domain-name = \"host.example.com\" }\n", nullptr},
+     "client-fqdn = { flags = 1 }, { domain-name = \"host.example.com.\" }\n", nullptr},
     {"vendor class", 6, "00 10 00 0F 00 00 11 8B 00 09 64 6F 63 73 69 73 33 2E 30",
      "vendor-class = { enterprise-number = 4491 }, { vendor-class-data = "
      "64-6F-63-73-69-73-33-2E-30 }\n",
