@@ -461,7 +461,7 @@ void CDHCP6Packet::_setRelayRaw(COptionFactory& factory, uint64_t depth,
 
 void CDHCP6Packet::_setStdRaw(COptionFactory& factory, const qel::CIPAddress& destination,
                               const unsigned char* bytes, uint64_t length, bool server) {
-    if (length < kMessageHeader + 1)
+    if (length < kMessageHeader)
         QEL_THROW(qel::CException, "CDHCP6Packet::_setStdRaw",
                   qel::CMessage("Error parsing dhcp packet."),
                   qel::CMessage("The buffer is too short to contain a dhcp6 message header."));

@@ -283,4 +283,29 @@ TEST(WrittenAsRead, ContainersAndNamesWriteBackTheBytesTheyCameAs) {
     }
 }
 
+TEST(HeaderOnly, AFourByteDHCPv6MessageReadsAndWritesBack) {
+    const auto context = shipped(6);
+    const qel::CIPAddress multicast("ff02::1:2");
+    // An information request without options, as a client may send it (RFC 8415).
+    const std::vector<unsigned char> in = {11, 0xab, 0xcd, 0xef};
+    CDHCP6Packet packet(context.get(), "header");
+    packet.serverSetFromRaw(in.data(), in.size(), multicast);
+    EXPECT_NE(packet.string().find("msg-type = 11"), std::string::npos) << packet.string();
+    uint64_t length = 0;
+    const unsigned char* out = packet.serializeAsClient(length);
+    const std::vector<unsigned char> written(out, out + length);
+    EXPECT_EQ(hex(written), hex(in));
+    CDHCP6Packet back(context.get(), "back");
+    back.serverSetFromRaw(written.data(), written.size(), multicast);
+    out = back.serializeAsClient(length);
+    EXPECT_EQ(hex(out, length), hex(in));
+    const std::string text = scapyDissect(
+        "from scapy.layers.dhcp6 import DHCP6_InfoRequest\n"
+        "p = DHCP6_InfoRequest(bytes.fromhex(sys.argv[1]))\n"
+        "print(p.msgtype, hex(p.trid), len(p.payload))\n",
+        written.data(), written.size());
+    if (text.empty()) GTEST_SKIP() << "python3 with scapy is not installed";
+    EXPECT_EQ(text, "11 0xabcdef 0\n");
+}
+
 } // namespace

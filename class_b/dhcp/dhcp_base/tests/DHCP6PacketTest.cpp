@@ -175,8 +175,11 @@ TEST(CDHCP6PacketParse, RefusesBrokenDatagrams) {
         {"type 0", type0, 0, "Error guessing dhcp6 packet type.", "Invalid or unknown message type."},
         {"type 16", type16, 0, "Cannot set dhcpv6 message type.",
          "Invalid dhcpv6 message value '16'."},
-        {"header only", header, 1, "Error parsing dhcp packet.",
+        {"three bytes", {1, 0x12, 0x34}, 1, "Error parsing dhcp packet.",
          "The buffer is too short to contain a dhcp6 message header."},
+        // The header alone reads; a solicit still needs its client identifier.
+        {"header only", header, 1, "Invalid dhcp6 packet.",
+         "Message type is 'solicit', but missing option clientid."},
         {"34-byte relay", short34, 1, "Error parsing dhcp packet.",
          "The buffer is too short to contain a dhcp6 relay message header."},
         {"relay without relay-msg", noRelayMsg, 1,
