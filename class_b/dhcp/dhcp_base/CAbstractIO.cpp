@@ -228,6 +228,15 @@ void CAbstractIO::_tooShort(const COption& option, const char* method, const uin
                 qel::CMessage("Buffer is too short to represent this option."), position, length);
 }
 
+void CAbstractIO::_notAnArray(const COption& option, const char* method, const uint8_t* position,
+                              uint32_t length) const {
+    _throwPktIO(method, qel::CMessage("Cannot decode option %1.") << pathText(option),
+                qel::CMessage("A value of %1 bytes holds more than the one element of an option "
+                              "that is no array.")
+                    << length,
+                position, length);
+}
+
 void CAbstractIO::_outputTooSmall(const COption& option, const char* method,
                                   uint8_t* position) const {
     _throwPktIO(method,

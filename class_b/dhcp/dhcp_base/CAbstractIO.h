@@ -185,6 +185,17 @@ protected:
                       uint8_t* position) const;
     [[noreturn]] void _tooShort(const COption& option, const char* method, const uint8_t* position,
                                 uint32_t length) const;
+    /// Throws unless a value of `length` bytes holds whole elements of `width` bytes, and only
+    /// one for an option that is no array.
+    void _checkElements(const COption& option, uint32_t width, uint32_t length, const char* method,
+                        const uint8_t* position) const {
+        if (length < width || length % width != 0)
+            _tooShort(option, method, position, length);
+        if (length != width && !option.definition().elementAttributes().arrayed())
+            _notAnArray(option, method, position, length);
+    }
+    [[noreturn]] void _notAnArray(const COption& option, const char* method,
+                                  const uint8_t* position, uint32_t length) const;
     /// "The output buffer is too small by N bytes." for the option's header and value.
     [[noreturn]] void _headerTooLarge(const COption& option, uint64_t excess,
                                       uint8_t* position) const;

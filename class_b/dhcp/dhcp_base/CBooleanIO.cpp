@@ -13,6 +13,7 @@ const uint8_t* CBooleanIO::valueInput(const uint8_t* data, uint32_t length, Valu
     const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     const uint8_t* const end = data + length;
     if (w == 0) {
+        _checkElements(option, 1, length, "CBooleanIO::valueInput", data);
         for (const uint8_t* p = data; p < end; ++p)
             values.push_back(*p != 0);
         return end;

@@ -35,8 +35,7 @@ const uint8_t* CIPAddressIO::valueInput(const uint8_t* data, uint32_t length, Va
         return end;
     }
     const uint32_t a = _elementSize(option, "CIPAddressIO::valueInput", data, length);
-    if (length < a || length % a != 0)
-        _tooShort(option, "CIPAddressIO::valueInput", data, length);
+    _checkElements(option, a, length, "CIPAddressIO::valueInput", data);
     for (const uint8_t* p = data; p < end; p += a)
         values.emplace_back(p, a);
     return end;

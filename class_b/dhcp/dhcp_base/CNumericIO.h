@@ -22,8 +22,7 @@ public:
 
     const uint8_t* valueInput(const uint8_t* data, uint32_t length, Values& values,
                               COption& option, COptionInputContext&) override {
-        if (length < width || length % width != 0)
-            this->_tooShort(option, "CNumericIO::valueInput", data, length);
+        this->_checkElements(option, width, length, "CNumericIO::valueInput", data);
         for (uint32_t i = 0; i < length; i += width) {
             uint64_t v = 0;
             for (uint32_t b = 0; b < width; ++b)

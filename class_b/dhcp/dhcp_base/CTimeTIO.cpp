@@ -7,8 +7,7 @@ CTimeTIO::~CTimeTIO() = default;
 
 const uint8_t* CTimeTIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
                                     COption& option, COptionInputContext&) {
-    if (length < 4 || length % 4 != 0)
-        _tooShort(option, "CTimeTIO::valueInput", data, length);
+    _checkElements(option, 4, length, "CTimeTIO::valueInput", data);
     for (uint32_t i = 0; i < length; i += 4) {
         const uint32_t seconds = get32bitFromPtr(data + i, 4);
         values.emplace_back(seconds == 0xFFFFFFFFu ? qel::CTimeT::infinite()

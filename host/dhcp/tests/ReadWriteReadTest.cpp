@@ -308,4 +308,41 @@ TEST(HeaderOnly, AFourByteDHCPv6MessageReadsAndWritesBack) {
     EXPECT_EQ(text, "11 0xabcdef 0\n");
 }
 
+TEST(FixedWidth, AnOptionThatIsNoArrayOfSeveralElementsIsReportedAndLeftOut) {
+    const auto context = shipped(4);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bad;
+        const char* options; // scapy's option lines of the write
+    } cases[] = {
+        {"message type of 3 bytes", record(53, {1, 2, 3}), "hostname 1\nend\n"},
+        {"server identifier of 8 bytes", record(54, {192, 0, 2, 1, 192, 0, 2, 2}),
+         "message-type 1\nhostname 1\nend\n"},
+        {"lease time of 8 bytes", record(51, {0, 0, 0, 1, 0, 0, 0, 2}),
+         "message-type 1\nhostname 1\nend\n"},
+        {"flag of 2 bytes", record(19, {1, 0}), "message-type 1\nhostname 1\nend\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<uint8_t>> records;
+        if (c.bad[0] != 53) records.push_back(record(53, {1}));
+        records.push_back(c.bad);
+        records.push_back(record(12, {'h'}));
+        const std::vector<unsigned char> in = datagram4(1, records);
+        CDHCP4Packet packet(context.get(), "wide");
+        packet.setKeepReadFailures(true);
+        packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
+        ASSERT_NE(packet.readFailure(), nullptr);
+        EXPECT_EQ(packet.readFailure()->message().text(),
+                  "Cannot decode option " + std::to_string(c.bad[0]) + ".");
+        COptionPtr found;
+        EXPECT_LT(packet.options()->findInstance(CTagPath(uint32_t{c.bad[0]}), found), 0);
+        const std::vector<unsigned char> out = written(packet, false);
+        const std::string text = scapyDissect(kOptionList, out.data(), out.size());
+        if (text.empty()) GTEST_SKIP() << "python3 with scapy is not installed";
+        // The zero bytes up to 300 after the end option are pads to scapy.
+        EXPECT_EQ(text.substr(0, text.find("end\n") + 4), "300\n" + std::string(c.options));
+    }
+}
+
 } // namespace

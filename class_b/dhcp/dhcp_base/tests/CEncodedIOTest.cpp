@@ -17,7 +17,7 @@ class Area : public ::testing::Test {
 protected:
     explicit Area(int family = 4) : context(family) {
         context.define("1", "ipaddress", "subnet-mask");
-        context.define("3", "ipaddress", "routers");
+        context.define("3", "ipaddress", "routers", "arrayed=true");
         context.define("12", "string", "host-name");
         context.define("51", "time", "lease-time");
         context.define("255", "control", "end");
@@ -97,7 +97,7 @@ TEST_F(Area, JoinedInstancesEachLoseTheirTypeField) {
     // Every instance of a typed child carries the type field: the value joined is what follows
     // each; an instance too short for its field refuses the child alone.
     context.familyObject().type = 1;
-    context.define("200", "8bit", "probe", "input_type_encoding_value=1");
+    context.define("200", "8bit", "probe", "input_type_encoding_value=1\narrayed=true");
     const struct {
         const char* area;
         const char* text;
