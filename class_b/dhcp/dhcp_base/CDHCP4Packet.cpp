@@ -870,7 +870,7 @@ std::vector<COptionPtr> CDHCP4Packet::_bootServerOptions() {
     return result;
 }
 
-void CDHCP4Packet::_checkOption81Transmit(bool server) const {
+void CDHCP4Packet::_checkOption81Transmit(bool server) {
     if (_find(DHO_FQDN).get() == nullptr)
         return;
     auto fail = [this](const qel::CMessage& reason) {
@@ -883,15 +883,30 @@ void CDHCP4Packet::_checkOption81Transmit(bool server) const {
     COptionPtr rcode1, rcode2, flags;
     if (!field(2, rcode1)) fail(qel::CMessage("Option 81 is defined, but 'rcode1' field is not defined."));
     if (!field(3, rcode2)) fail(qel::CMessage("Option 81 is defined, but 'rcode2' field is not defined."));
-    const unsigned wanted = server ? 255 : 0;
     const char* const names[] = {"rcode1", "rcode2"};
     COptionPtr* codes[] = {&rcode1, &rcode2};
+    bool serverCodes = true;
     for (int i = 0; i < 2; ++i) {
         const unsigned value = CValueTypeConverter::asUInt(*codes[i], 0) & 0xFF;
-        if (value != wanted)
-            fail(qel::CMessage(server ? "Option 81 has invalid '%1' value of '%2', should be 255."
-                                      : "Option 81 has invalid '%1' value of '%2', should be 0.")
+        if (server)
+            serverCodes = serverCodes && value == 255;
+        else if (value != 0)
+            fail(qel::CMessage("Option 81 has invalid '%1' value of '%2', should be 0.")
                  << names[i] << value);
+    }
+    // A server sets both to 255 (RFC 4702 2.2), in a copy: the option's members may be the
+    // request's too.
+    if (!serverCodes) {
+        COptionPtr copy = _find(DHO_FQDN)->clone(context(), nullptr);
+        for (uint32_t sub : {2u, 3u}) {
+            COptionPtr code;
+            if (copy->find(CTagPath(sub), code, kAny, 0)) {
+                code->clearValues();
+                CValueTypeInserter::push_back(static_cast<uint8_t>(255), code);
+            }
+        }
+        _scan.valid = false;
+        options()->overwrite(copy, CTagPath());
     }
     if (!field(1, flags)) fail(qel::CMessage("Option 81 is defined, but 'flags' field is not defined."));
     const unsigned bits = CValueTypeConverter::asUInt(flags, 0);

@@ -113,7 +113,9 @@ private:
     void _writeStoredOptions(Write& write);
     /// The relay agent information and the end option.
     void _writeClosingOptions(Write& write, COptionFactory& factory, uint64_t generation);
-    void _checkOption81Transmit(bool server) const;
+    /// Refuses an option 81 a client may not send, and gives a server's write one whose rcodes
+    /// are 255.
+    void _checkOption81Transmit(bool server);
     /// For a header tag (the option's, given as `tag`), writes the option into its field of
     /// the buffer and answers true, also when the write fails (the failure is reported);
     /// answers false for any other tag. What the option's filter leaves out is not written.

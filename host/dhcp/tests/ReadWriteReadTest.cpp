@@ -1,8 +1,10 @@
 // host/dhcp/tests/ReadWriteReadTest.cpp
 // Datagrams read with the shipped definitions, written and read again, with scapy dissecting
 // what is written: writes that fill their size limit to the last byte, and the relay agent
-// information echoed as it came, containers and DNS names that write back what they read.
+// information echoed as it came, containers and DNS names that write back what they read, the
+// DHCPv6 header alone, fixed-width options of a wrong width and a server's option 81.
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
+#include "class_b/dhcp/dhcp_base/CDHCP4ReplySkeleton.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
 #include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
 #include "host/dhcp/tests/ShippedContext.h"
@@ -343,6 +345,36 @@ TEST(FixedWidth, AnOptionThatIsNoArrayOfSeveralElementsIsReportedAndLeftOut) {
         // The zero bytes up to 300 after the end option are pads to scapy.
         EXPECT_EQ(text.substr(0, text.find("end\n") + 4), "300\n" + std::string(c.options));
     }
+}
+
+TEST(ClientFQDN, AServerCopyingTheRequestsOption81SetsBothRcodesTo255) {
+    const auto context = shipped(4);
+    // flags E and S, rcodes 0, the full name "host.example." in labels.
+    const std::vector<uint8_t> fqdn = {0x05, 0, 0, 4, 'h', 'o', 's', 't', 7,
+                                       'e',  'x', 'a', 'm', 'p', 'l', 'e', 0};
+    const std::vector<unsigned char> in =
+        datagram4(1, {record(53, {3}), record(81, fqdn)});
+    CDHCP4Packet request(context.get(), "request");
+    request.unknownSetFromRaw(in.data(), in.size(), kUnset);
+    // The reply takes the request's option as a server copies it, its members shared.
+    CDHCP4Packet reply(context.get(), "reply");
+    CDHCP4ReplySkeleton::fill(request, reply);
+    COptionFactoryPtr factory = context->familyProvider()->optionFactory();
+    for (uint32_t tag : {53u, 81u}) {
+        COptionPtr found;
+        ASSERT_GE(request.options()->findInstance(CTagPath(tag), found), 0);
+        reply.options()->append(factory->duplicate(found), CTagPath());
+    }
+    const std::vector<unsigned char> out = written(reply, true);
+    std::vector<uint8_t> expected = fqdn;
+    expected[1] = expected[2] = 255;
+    const std::string text = scapyDissect(kOptionBytes4, out.data(), out.size());
+    // The request keeps what it read.
+    EXPECT_NE(request.options()->string().find("{ rcode1 = 0 }, { rcode2 = 0 }"),
+              std::string::npos)
+        << request.options()->string();
+    if (text.empty()) GTEST_SKIP() << "python3 with scapy is not installed";
+    EXPECT_EQ(text, lowerHex(expected) + "\n");
 }
 
 } // namespace

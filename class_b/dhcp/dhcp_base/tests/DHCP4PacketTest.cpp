@@ -271,7 +271,7 @@ TEST(CDHCP4PacketWrite, ChecksOption81) {
         {false, 0x02, 0, 0, "Option 81 with invalid 'flags' field value of '2' (O bit is 1)."},
         {true, 0x09, 255, 255, "Option 81 with invalid 'flags' field value of '9' (N and S bits are both 1)."},
         {true, 0x10, 255, 255, "Option 81 has invalid 'flags' field value of '16' (MBZ bits are not zero)."},
-        {true, 0x00, 0, 255, "Option 81 has invalid 'rcode1' value of '0', should be 255."},
+        {true, 0x00, 0, 255, nullptr}, // a server's write sets the rcodes to 255
         {false, 0x00, 0, 255, "Option 81 has invalid 'rcode2' value of '255', should be 0."},
         {true, 0x00, -1, 255, "Option 81 is defined, but 'rcode1' field is not defined."},
         {true, 0x00, 255, -1, "Option 81 is defined, but 'rcode2' field is not defined."},
