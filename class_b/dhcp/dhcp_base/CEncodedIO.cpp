@@ -92,14 +92,18 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     // A header that cannot be read ends the area: the records before it are still decoded,
     // then the failure travels on.
     std::exception_ptr broken;
+    // Whether bytes follow an end option, which the children leave out.
+    bool ended = false;
     try {
         while (left > 0) {
             uint32_t tag = 0;
             p = readTag(tag, left, p, left, tagWidth);
             if (v4 && tag == 0)
                 continue;
-            if (tag == endTag)
+            if (tag == endTag) {
+                ended = left > 0;
                 break;
+            }
             uint32_t size = 0;
             p = readLen(size, left, p, left, lengthWidth, parent);
             records.push_back({tag, p, size});
@@ -157,7 +161,7 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     COptionFactory* factory = COptionFactory::forContext(this->context(), held);
     const bool keepsUnknown = COptionFactory::keepsUnknownChildren(parent);
     // Whether a record of the payload is lost to the children.
-    bool lost = broken != nullptr;
+    bool lost = broken != nullptr || ended;
     std::vector<uint8_t> joined;
     // A child whose vendor id comes from an option of the packet (43 after 60) is decoded once
     // the rest of the area is read, wherever that option stands; it keeps its place.
@@ -230,6 +234,8 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             context.skipped(e);
         }
     }
+    // A payload of pads alone has no children to write it back either.
+    lost = lost || values.empty();
     if ((lost || keepsUnknown) && option.definition().typeCode() == COptionType::SUBENCODED) {
         if (broken) {
             try {

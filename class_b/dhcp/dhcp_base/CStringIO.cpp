@@ -19,6 +19,9 @@ const uint8_t* CStringIO::valueInput(const uint8_t* data, uint32_t length, Value
         values.emplace_back(reinterpret_cast<const char*>(data), static_cast<size_t>(stop - data));
         return end;
     }
+    // Prefixed elements, and none of them: nothing would be written back.
+    if (length == 0)
+        _tooShort(option, "CStringIO::valueInput", data, 0);
     for (const uint8_t* p = data; p < end;) {
         const uint8_t* element = nullptr;
         uint32_t size = 0;

@@ -224,11 +224,17 @@ TEST(WrittenAsRead, ContainersAndNamesWriteBackTheBytesTheyCameAs) {
         std::vector<uint8_t> value;
         const char* text;  // the option's text as read
         const char* scapy; // scapy's line for the option
+        std::vector<uint8_t> before = {}; // DHCPv4 records before it
     } cases[] = {
         {"vendor options of a data length past their end", 4, 125,
          {0, 0, 0x11, 0x8b, 5, 1, 2, 3}, "vivso-suboptions = \n", "0000118b05010203"},
         {"vendor options of an enterprise without definitions", 4, 125,
          {0, 0, 0, 9, 2, 'A', 'B'}, "vivso-suboptions = \n", "0000000902" "4142"},
+        {"vendor options of pads alone", 4, 43, {0, 0, 0}, "vendor-encapsulated-options = \n",
+         "000000", {60, 8, 'M', 'S', 'F', 'T', ' ', '5', '.', '0'}},
+        {"vendor options of an end option and bytes after it", 4, 43, {255, 4, 0, 0, 0, 2},
+         "vendor-encapsulated-options = \n", "ff0400000002",
+         {60, 8, 'M', 'S', 'F', 'T', ' ', '5', '.', '0'}},
         {"domain search of two root names", 6, 24, {0, 0},
          "domain-search = \".\", \".\"\n", "0000 . ."},
         {"domain search of a name and the root", 6, 24, {3, 'b', 'i', 'z', 0, 0},
@@ -244,7 +250,8 @@ TEST(WrittenAsRead, ContainersAndNamesWriteBackTheBytesTheyCameAs) {
         std::vector<unsigned char> out, again;
         std::string text;
         if (c.family == 4) {
-            in = datagram4(1, {record(53, {1}), record(static_cast<uint8_t>(c.tag), c.value)});
+            in = datagram4(1, {record(53, {1}), c.before,
+                               record(static_cast<uint8_t>(c.tag), c.value)});
             CDHCP4Packet packet(context4.get(), "read");
             packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
             COptionPtr option = packet.options()->find(CTagPath(c.tag));
@@ -323,6 +330,8 @@ TEST(FixedWidth, AnOptionThatIsNoArrayOfSeveralElementsIsReportedAndLeftOut) {
         {"lease time of 8 bytes", record(51, {0, 0, 0, 1, 0, 0, 0, 2}),
          "message-type 1\nhostname 1\nend\n"},
         {"flag of 2 bytes", record(19, {1, 0}), "message-type 1\nhostname 1\nend\n"},
+        // Elements with length prefixes, and none of them.
+        {"user class of no bytes", record(77, {}), "message-type 1\nhostname 1\nend\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
