@@ -265,6 +265,13 @@ uint8_t* CEncodedIO::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Va
     if (size != 0)
         std::memcpy(p, _raw.data(), size);
     p += size;
+    // A payload that one length field holds is one instance, as it came, even where a write
+    // of the children would split it sooner.
+    const uint64_t length = uint64_t{size} + widths.type;
+    if (widths.length >= 4 || length < (uint64_t{1} << (8 * widths.length))) {
+        put32bitToPtr(out + widths.tag, static_cast<uint32_t>(length), widths.length);
+        return p;
+    }
     return finishTLTHeader(out, static_cast<uint32_t>(p - out), room - size, option, widths);
 }
 

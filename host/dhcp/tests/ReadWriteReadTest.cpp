@@ -157,6 +157,11 @@ TEST(RelayAgentEcho, TheReplyCarriesOption82AsReceived) {
         {"unknown sub-options and a pad", {200, 2, 1, 2, 0, 201, 0}, ""},
         {"sub-option overrunning the option", {2, 1, 'r', 1, 5, 'A'}, "72"},
         {"a length field and nothing after it", {1, 1, 'c', 2}, ""},
+        {"255 bytes, the most one instance holds", [] {
+             std::vector<uint8_t> v{2, 1, 'r', 1, 250};
+             v.resize(255, 'x');
+             return v;
+         }(), "72"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
