@@ -3,7 +3,7 @@
 # the named scapy datagrams are read, written by the side that sends them and read again, and
 # those that read back as another packet, beyond what that side's write leaves out, are counted.
 # Usage, from anywhere, with the build tree configured in build/:
-#   fuzz/run_mutations.sh [mutants]   # default 200000; QEL_MUTATIONS_SHOW=1 lists each one
+#   fuzz/mutation_figure.sh [mutants]   # default 200000; QEL_MUTATIONS_SHOW=1 lists each one
 # Prints "mutants N, read R, writes refused W, inconsistent I"; exit status 0 when I is at most
 # 1 in 10,000.
 set -euo pipefail

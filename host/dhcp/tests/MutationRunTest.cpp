@@ -1,7 +1,7 @@
 // host/dhcp/tests/MutationRunTest.cpp
 // A seeded mutation run over the named scapy datagrams: each mutant that reads is written by the
 // side that sends it and read again, and must read as the same packet, but for what the rules of
-// that side's write leave out or make anew. The run here is short; fuzz/run_mutations.sh runs
+// that side's write leave out or make anew. The run here is short; fuzz/mutation_figure.sh runs
 // 200,000 mutants (QEL_MUTATIONS) and prints the figure.
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
