@@ -88,11 +88,27 @@ void CReplicationApplier::_endAll(bool commit) {
     std::vector<Session*> used;
     used.swap(_used);
     if (commit) {
-        for (Session* session : used) {
-            session->inTransaction = false;
-            transactionProxy(session->initializer->session())->afterTableWork();
+        size_t committed = 0;
+        try {
+            for (Session* session : used) {
+                session->inTransaction = false;
+                transactionProxy(session->initializer->session())->afterTableWork();
+                ++committed;
+            }
+            return;
+        } catch (CException& e) {
+            // The sessions after the one that failed are rolled back, not left open for the
+            // session's next transaction.
+            _used.assign(used.begin() + static_cast<std::ptrdiff_t>(committed) + 1, used.end());
+            _endAll(false);
+            QEL_THROW(CException, "CReplicationApplier::_endAll",
+                      CMessage("Cannot commit a replicated transaction."),
+                      CMessage(committed == 0
+                                   ? "%1 Every open transaction of the session was rolled back."
+                                   : "%1 Every open transaction of the session was rolled back; "
+                                     "%2 of its families had committed before.")
+                          << e.text() << static_cast<uint64_t>(committed));
         }
-        return;
     }
     for (Session* session : used) {
         if (!session->inTransaction)

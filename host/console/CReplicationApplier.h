@@ -116,7 +116,8 @@ private:
     int _familyOf(const Change& change);
     /// Opens the session's database transaction unless it is open.
     void _begin(Session& session);
-    /// Ends every open database transaction: committed, or rolled back.
+    /// Ends every open database transaction: committed, or rolled back. A commit that fails
+    /// rolls back the transactions not committed yet and throws, saying so.
     void _endAll(bool commit);
     /// True when the stored object (or a change kept before it in the open transaction)
     /// changed after the change was made.

@@ -731,3 +731,44 @@ TEST_F(CReplicationApplierTest, AccountsArriveWithTheirPasswordFormAndAccessList
 }
 
 } // namespace
+
+// The database refuses to commit a transaction that holds the key "poison": the family whose
+// commit fails first aborts the other family's open transaction too, and later transactions
+// of the session commit.
+TEST_F(CReplicationApplierTest, ACommitThatFailsAbortsEveryOpenTransactionOfTheSession) {
+    closeSetUps();
+    const std::string trigger = isql(
+        "CREATE EXCEPTION qel_test_poison 'poisoned';\n"
+        "SET TERM ^;\n"
+        "CREATE TRIGGER qel_test_poison ON TRANSACTION COMMIT AS BEGIN\n"
+        "  IF (EXISTS(SELECT 1 FROM qel_keyvalues WHERE KKEY = 'poison')) THEN\n"
+        "    EXCEPTION qel_test_poison;\n"
+        "END^\n"
+        "SET TERM ;^\n");
+    ASSERT_EQ(trigger, "") << trigger;
+    const auto binding = [](const std::string& address) {
+        return change("address_binding", "add", "query=131\nquery.IPADDR=" + address + "\n",
+                      "client_id=00-01-00-01-2b-3c-4d-5e-00-11-22-33-44-55\niaid=7\n"
+                      "iatype=iana\nipaddr=" +
+                          address + "\nlease_duration=60\nrelay=2001:db8::1\n");
+    };
+    {
+        qel::host::CReplicationApplier applier(&_master);
+        // The generic record's family commits first and fails.
+        const std::string failed = applied(
+            applier, {"set_context=4",
+                      change("keyvalue", "add", "query=134\nquery.KCLASS=c\nquery.KKEY=poison\n"
+                                                "query.SUBCLASS=\n",
+                             "class=c\nkey=poison\nvalue=v\n"),
+                      "set_context=6", binding("2001:db8::10")});
+        EXPECT_EQ(failed.rfind("nak: ", 0), 0u) << failed;
+        EXPECT_NE(failed.find("poisoned"), std::string::npos) << failed;
+        EXPECT_NE(failed.find("Every open transaction of the session was rolled back."),
+                  std::string::npos)
+            << failed;
+        EXPECT_FALSE(applier.inTransaction());
+        ASSERT_EQ(applied(applier, {"set_context=6", binding("2001:db8::11")}), "ack");
+    }
+    EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_keyvalues"), std::vector<std::string>{"0"});
+    EXPECT_EQ(tableRows("SELECT COUNT(*) FROM dhcp_abindings6"), std::vector<std::string>{"1"});
+}
