@@ -248,6 +248,10 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& recor
         else
             change.object.insert(key, value);
     }
+    // A record that names no origin (a records file, an operator's console client) is this
+    // host's own change: sent on to the peers as such, never back here.
+    if (!keys.exists("_event_server") && _controller != nullptr)
+        change.server = _controller->serverIndex();
     if (change.operation != "add" && change.operation != "modify" && change.operation != "del")
         QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
                          CMessage("Cannot apply a record of class '%1'.") << change.recordClass,

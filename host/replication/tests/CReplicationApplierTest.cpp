@@ -772,3 +772,27 @@ TEST_F(CReplicationApplierTest, ACommitThatFailsAbortsEveryOpenTransactionOfTheS
     EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_keyvalues"), std::vector<std::string>{"0"});
     EXPECT_EQ(tableRows("SELECT COUNT(*) FROM dhcp_abindings6"), std::vector<std::string>{"1"});
 }
+
+// A record that names no origin (a records file, an operator's client) is this host's own
+// change: its event carries this host's server index, so that replication sends it on to the
+// peers and never back here; one that names its origin keeps it.
+TEST_F(CReplicationApplierTest, ARecordWithoutItsOriginIsThisHostsOwnChange) {
+    set("system.index", "7");
+    _master.readSettings();
+    ASSERT_EQ(_master.serverIndex(), 7);
+    pulsewire::test::FakeBus bus;
+    const std::string query = "query=134\nquery.KCLASS=c\nquery.KKEY=k\nquery.SUBCLASS=\n";
+    ASSERT_EQ(applied({"sync_keyvalue\n_event_operation=add\n" + query + "class=c\nkey=k\n"
+                       "value=typed\n"},
+                      &bus),
+              "ack");
+    ASSERT_EQ(applied({change("keyvalue", "modify", query, "class=c\nkey=k\nvalue=sent\n")},
+                      &bus),
+              "ack");
+    const auto events = bus.published("keyvalue");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]->server(), 7);
+    EXPECT_EQ(events[1]->server(), 3);
+    EXPECT_EQ(tableRows("SELECT CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues"),
+              std::vector<std::string>{"sent"});
+}
