@@ -677,9 +677,17 @@ TEST_F(CReplicationApplierTest, EachRecordArrivesOnceInItsOwnClasssTable) {
         change("address_binding", "add", "query=131\nquery.IPADDR=10.0.0.7\n",
                "client_id=01-00-11-22-33-44-66\nipaddr=10.0.0.8\nlease_duration=60\n"
                "relay=10.0.0.2\n");
-    EXPECT_EQ(applied({"set_context=4", crossed}),
-              "nak: Cannot apply a record of class 'address_binding'. (Its fields name another "
-              "object than its query.)");
+    {
+        // Refused as it arrives; the transaction's end with it.
+        qel::host::CReplicationApplier applier(&_master);
+        EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
+        EXPECT_EQ(code(applier.execute("set_context=4")), "ack");
+        const auto reply = applier.execute(crossed);
+        EXPECT_EQ(code(reply) + ": " + reply.records[0].getOr("message", ""),
+                  "nak: Cannot apply a record of class 'address_binding'. (Its fields name another "
+                  "object than its query.)");
+        EXPECT_EQ(code(applier.execute("end_transaction")), "nak");
+    }
     EXPECT_EQ(tableRows("SELECT COUNT(*) FROM dhcp_abindings4"), std::vector<std::string>{"1"});
 }
 
@@ -796,3 +804,52 @@ TEST_F(CReplicationApplierTest, ARecordWithoutItsOriginIsThisHostsOwnChange) {
     EXPECT_EQ(tableRows("SELECT CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues"),
               std::vector<std::string>{"sent"});
 }
+
+namespace {
+
+// The host's settings set the most records and bytes an open transaction holds: the records
+// kept before the next one is refused.
+TEST_F(CReplicationApplierTest, TheHostsSettingsSetTheLimitsOfAnOpenTransaction) {
+    const auto kv = [](int i) {
+        const std::string key = "f" + std::to_string(i);
+        return "sync_keyvalue\n_event_operation=add\n_event_server=3\nquery=134\nquery.KCLASS=c\n"
+               "query.KKEY=" +
+               key + "\nquery.SUBCLASS=\nclass=c\nkey=" + key + "\nvalue=v\n";
+    };
+    struct Case {
+        const char* records;
+        std::string bytes;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"3", "", 3},
+        {"1", "", 1},
+        {"", std::to_string(kv(0).size() * 2 + 1), 2},
+        {"5", std::to_string(kv(0).size() * 4), 4},
+        // Unset: the built-in limits, far above what is offered here.
+        {"", "", 40},
+    };
+    using qel::host::CReplicationApplier;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.records) + "/" + c.bytes);
+        _master.settings().erase(CReplicationApplier::keyMaxRecords());
+        _master.settings().erase(CReplicationApplier::keyMaxBytes());
+        if (*c.records != '\0')
+            set(CReplicationApplier::keyMaxRecords(), c.records);
+        if (!c.bytes.empty())
+            set(CReplicationApplier::keyMaxBytes(), c.bytes);
+        CReplicationApplier applier(&_master);
+        EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
+        size_t kept = 0;
+        for (int i = 0; i < 40; ++i) {
+            if (code(applier.execute(kv(i))) != "ack")
+                break;
+            ++kept;
+        }
+        applier.execute("abort_transaction");
+        EXPECT_EQ(kept, c.kept);
+    }
+    EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_keyvalues"), std::vector<std::string>{"0"});
+}
+
+} // namespace
