@@ -70,6 +70,10 @@ CConfigNames::CConfigNames() : _names(false) {
     _set(keyRconsoleIdleTimeOut(),
          "int - Interval, in seconds, after which a remote console session that neither sends "
          "nor takes data is closed. The default is 600 seconds.");
+    _set(keyRconsoleTransactionTimeOut(),
+         "int - Interval, in seconds, that a transaction a replication peer opens on the remote "
+         "console may stay open; one open longer is rolled back, logged and refused. The default "
+         "is 600 seconds.");
     _set(keyUdpPublisherSubscribersFile(),
          "string - A list of subscribers to receive event notifications over udp.");
     _set(keyUdpPublisherMaxHistory(),

@@ -55,6 +55,7 @@ public:
     static const char* keyRconsoleMaxSessions() { return "rconsole.max_sessions"; }
     static const char* keyRconsoleLoginTimeOut() { return "rconsole.login_time_out"; }
     static const char* keyRconsoleIdleTimeOut() { return "rconsole.idle_time_out"; }
+    static const char* keyRconsoleTransactionTimeOut() { return "rconsole.transaction.timeout"; }
     static const char* keyUdpPublisherSubscribersFile() { return "udp_publisher.subscribers.file"; }
     static const char* keyUdpPublisherMaxHistory() { return "udp_publisher.max_history"; }
     static const char* keyUdpPublisherLatency() { return "udp_publisher.latency"; }

@@ -2,6 +2,8 @@
 #pragma once
 #include "host/console/CConsoleReply.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 namespace qel::host {
@@ -15,6 +17,13 @@ public:
     /// The user name of the login (empty in the clear mode) and the command text without the
     /// empty line that ended it.
     virtual CConsoleReply execute(const std::string& user, const std::string& command) = 0;
+    /// When the session's work in hand ends even while its client sends nothing (an open
+    /// transaction's age limit); none by default.
+    virtual std::optional<std::chrono::steady_clock::time_point> deadline() {
+        return std::nullopt;
+    }
+    /// Called on the session's thread once that deadline has passed.
+    virtual void expire() {}
 };
 
 } // namespace qel::host

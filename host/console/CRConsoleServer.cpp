@@ -626,9 +626,17 @@ void CRConsoleServer::_serve(Session& session) {
     uint64_t pendingAt = 0; // where pending begins in the deciphered stream
     std::vector<char> chunk(kChunk);
     for (;;) {
-        // A session that stays quiet for the idle time-out gives its place up.
-        if (!waitReady(session.fd, POLLIN, after(_idleTimeout)))
-            return;
+        // A session that stays quiet for the idle time-out gives its place up; the handler's
+        // work in hand may end before.
+        const Clock::time_point idle = after(_idleTimeout);
+        const HandlerPtr handler = _currentHandler();
+        const auto due = handler->deadline();
+        if (!waitReady(session.fd, POLLIN, due && *due < idle ? *due : idle)) {
+            if (Clock::now() >= idle)
+                return;
+            handler->expire();
+            continue;
+        }
         const ssize_t count = ::recv(session.fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
         if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
@@ -681,13 +689,14 @@ void CRConsoleServer::_serve(Session& session) {
     }
 }
 
+CRConsoleServer::HandlerPtr CRConsoleServer::_currentHandler() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _handler;
+}
+
 CRConsoleServer::Reply CRConsoleServer::_replyFor(const std::string& user,
                                                   const std::string& command) {
-    HandlerPtr handler;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        handler = _handler;
-    }
+    const HandlerPtr handler = _currentHandler();
     try {
         return handler->execute(user, command);
     } catch (CException& e) {

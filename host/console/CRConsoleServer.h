@@ -151,6 +151,7 @@ private:
     void _makeRoomFor(const std::string& source);
     void _log(int level, const CMessage& message);
     Reply _replyFor(const std::string& user, const std::string& command);
+    HandlerPtr _currentHandler() const;
     static std::string _replyText(const Reply& reply);
     void _reap(bool all);
 

@@ -19,6 +19,8 @@
 #include "host/dhcp/CHostDHCPContext.h"
 #include "host/frontend/CHostPrstContext.h"
 
+#include "class_a/extended/CConfigNames.h"
+
 #include <memory>
 
 namespace qel::host {
@@ -49,11 +51,13 @@ CReplicationApplier::CReplicationApplier(CMasterController* controller, CISystem
                                         static_cast<uint32_t>(maxPendingRecords), 1, UINT32_MAX);
     _maxBytes = CHostSettings::number(*_controller, keyMaxBytes(),
                                       static_cast<uint32_t>(maxPendingBytes), 1, UINT32_MAX);
+    _timeout = std::chrono::seconds(
+        CHostSettings::number(*_controller, CConfigNames::keyRconsoleTransactionTimeOut(),
+                              kDefaultTransactionTimeout, 1, kLongestTransactionTimeout));
 }
 
 CReplicationApplier::~CReplicationApplier() {
     // A link that dropped inside a transaction applies nothing of it.
-    _pending.clear();
     _used.clear();
     for (auto& [family, session] : _sessions) {
         if (!session.initializer)
@@ -69,7 +73,8 @@ CReplicationApplier::~CReplicationApplier() {
 
 void CReplicationApplier::_dropTransaction() {
     _open = false;
-    _pending.clear();
+    _kept = 0;
+    _published.clear();
     _pendingTimes.clear();
     _pendingBytes = 0;
     _genericFamily = 0;
@@ -88,11 +93,27 @@ void CReplicationApplier::_endAll(bool commit) {
     std::vector<Session*> used;
     used.swap(_used);
     if (commit) {
-        for (Session* session : used) {
-            session->inTransaction = false;
-            transactionProxy(session->initializer->session())->afterTableWork();
+        size_t committed = 0;
+        try {
+            for (Session* session : used) {
+                session->inTransaction = false;
+                transactionProxy(session->initializer->session())->afterTableWork();
+                ++committed;
+            }
+            return;
+        } catch (CException& e) {
+            // The sessions after the one that failed are rolled back, not left open for the
+            // session's next transaction.
+            _used.assign(used.begin() + static_cast<std::ptrdiff_t>(committed) + 1, used.end());
+            _endAll(false);
+            QEL_THROW(CException, "CReplicationApplier::_endAll",
+                      CMessage("Cannot commit a replicated transaction."),
+                      CMessage(committed == 0
+                                   ? "%1 Every open transaction of the session was rolled back."
+                                   : "%1 Every open transaction of the session was rolled back; "
+                                     "%2 of its families had committed before.")
+                          << e.text() << static_cast<uint64_t>(committed));
         }
-        return;
     }
     for (Session* session : used) {
         if (!session->inTransaction)
@@ -107,35 +128,61 @@ void CReplicationApplier::_endAll(bool commit) {
     }
 }
 
+std::optional<std::chrono::steady_clock::time_point> CReplicationApplier::deadline() const {
+    if (!_open)
+        return std::nullopt;
+    return _begun + _timeout;
+}
+
+void CReplicationApplier::expire() {
+    if (!_open || std::chrono::steady_clock::now() < _begun + _timeout)
+        return;
+    _dropTransaction();
+    _expired = true;
+    try {
+        QEL_THROW(CException, "CReplicationApplier::expire",
+                  CMessage("A replication peer's transaction was rolled back."),
+                  CMessage("It was open longer than the %1 seconds of '%2'.")
+                      << static_cast<uint64_t>(_timeout.count())
+                      << CConfigNames::keyRconsoleTransactionTimeOut());
+    } catch (CException& e) {
+        CControllerReport::report(_controller, e);
+    }
+}
+
 CConsoleReply CReplicationApplier::execute(const std::string& command) {
     const std::string text = chomped(command);
     try {
+        expire();
         if (text == "begin_transaction") {
             if (_open)
                 return CConsoleReply::refuse("A transaction is open already.");
             _dropTransaction();
             _overflowed = false;
             _refused = false;
+            _expired = false;
             _open = true;
+            _begun = std::chrono::steady_clock::now();
             return CConsoleReply::acknowledge();
         }
         if (text == "abort_transaction") {
             _dropTransaction();
             _overflowed = false;
             _refused = false;
+            _expired = false;
             return CConsoleReply::acknowledge();
         }
         if (_overflowed)
             return CConsoleReply::refuse("The transaction was refused: it is too large.");
+        if (_expired)
+            return CConsoleReply::refuse("The transaction was refused: it was open too long.");
         if (_refused)
             return CConsoleReply::refuse("The transaction was refused at an earlier record.");
         if (text == "end_transaction") {
             if (!_open)
                 return CConsoleReply::refuse("No transaction is open.");
-            std::vector<Change> changes;
-            changes.swap(_pending);
             _open = false;
-            _applyAll(changes);
+            _commit();
             _dropTransaction();
             return CConsoleReply::acknowledge();
         }
@@ -156,7 +203,7 @@ CConsoleReply CReplicationApplier::execute(const std::string& command) {
                 return CConsoleReply::stale("The record is older than the object stored here.");
             }
             if (_open) {
-                _keep(std::move(change), text.size());
+                _keep(change, text.size());
                 return CConsoleReply::acknowledge();
             }
             _applyAll({change});
@@ -172,8 +219,8 @@ CConsoleReply CReplicationApplier::execute(const std::string& command) {
     }
 }
 
-void CReplicationApplier::_keep(Change change, size_t bytes) {
-    if (_pending.size() + 1 > _maxRecords || _pendingBytes + bytes > _maxBytes) {
+void CReplicationApplier::_keep(const Change& change, size_t bytes) {
+    if (_kept + 1 > _maxRecords || _pendingBytes + bytes > _maxBytes) {
         _dropTransaction();
         _overflowed = true;
         try {
@@ -188,12 +235,17 @@ void CReplicationApplier::_keep(Change change, size_t bytes) {
         }
     }
     _pendingBytes += bytes;
+    ++_kept;
+    // Applied at once in the family's open database transaction, which holds it until the
+    // peer's end: the transaction's records are not kept in memory.
+    Session& session = _session(_familyOf(change));
+    _begin(session);
+    _apply(session, change);
     if (change.time) {
         CTimeT& latest = _pendingTimes[_objectKey(change, _familyOf(change))];
         if (latest < *change.time)
             latest = *change.time;
     }
-    _pending.push_back(std::move(change));
 }
 
 CReplicationApplier::Change CReplicationApplier::_parse(const std::string& record) const {
@@ -232,6 +284,10 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& recor
         else
             change.object.insert(key, value);
     }
+    // A record that names no origin (a records file, an operator's console client) is this
+    // host's own change: sent on to the peers as such, never back here.
+    if (!keys.exists("_event_server") && _controller != nullptr)
+        change.server = _controller->serverIndex();
     if (change.operation != "add" && change.operation != "modify" && change.operation != "del")
         QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
                          CMessage("Cannot apply a record of class '%1'.") << change.recordClass,
@@ -309,9 +365,6 @@ bool CReplicationApplier::_stale(const Change& change) {
 }
 
 void CReplicationApplier::_applyAll(const std::vector<Change>& changes) {
-    // One database transaction for the whole received transaction (one per family it names,
-    // the generic records in one of them); the bus hears of the changes only once they are
-    // committed.
     _published.clear();
     try {
         for (const Change& change : changes) {
@@ -319,6 +372,19 @@ void CReplicationApplier::_applyAll(const std::vector<Change>& changes) {
             _begin(session);
             _apply(session, change);
         }
+    } catch (...) {
+        _endAll(false);
+        _published.clear();
+        throw;
+    }
+    _commit();
+}
+
+void CReplicationApplier::_commit() {
+    // One database transaction for the whole received transaction (one per family it names,
+    // the generic records in one of them); the bus hears of the changes only once they are
+    // committed.
+    try {
         _endAll(true);
     } catch (...) {
         _endAll(false);

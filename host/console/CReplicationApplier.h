@@ -7,6 +7,7 @@
 #include "host/console/CAppliedClass.h"
 #include "host/console/CConsoleReply.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -27,10 +28,11 @@ class CHostPrstContext;
 
 /// Applies what a replication peer sends to this host's database, as the receiving server
 /// does: "begin_transaction" opens a transaction, each change record ("sync_" and the class,
-/// then key=value lines) is checked and kept, "end_transaction" applies the kept records in
-/// order in one database transaction (one per protocol family they name, each family's records
-/// on its own session) and "abort_transaction" (or the end of the applier,
-/// when the link dropped) drops them; a record that fails rolls back the whole transaction. Each
+/// then key=value lines) is checked and applied as it arrives in one database transaction (one
+/// per protocol family they name, each family's records on its own session), which
+/// "end_transaction" commits and "abort_transaction" (or the end of the applier, when the link
+/// dropped) rolls back; a record that fails rolls back the whole transaction, and so does a
+/// transaction open longer than "rconsole.transaction.timeout" seconds. Each
 /// record finds its object by the record's query ("query." keys, or "q." keys in a full copy's
 /// records), never by an object id (ids are each server's own: a record's "oid" is not
 /// applied), then creates, changes or deletes it through the class's factory; a record whose
@@ -57,6 +59,9 @@ public:
     /// The host's settings for the two limits; absent, the constants above hold.
     static const char* keyMaxRecords() { return "rconsole.replication.max_records"; }
     static const char* keyMaxBytes() { return "rconsole.replication.max_bytes"; }
+    /// Seconds a transaction may stay open ("rconsole.transaction.timeout").
+    static constexpr uint32_t kDefaultTransactionTimeout = 600;
+    static constexpr uint32_t kLongestTransactionTimeout = 86400;
 
     /// The bus may be null: the controller's "CISystemBusFactory" plug-in, when there is one.
     /// Throws when a limit's setting is not a number from 1 to 4294967295.
@@ -72,8 +77,13 @@ public:
         _maxBytes = bytes;
     }
     /// Records kept for the open transaction.
-    size_t pending() const { return _pending.size(); }
+    size_t pending() const { return _kept; }
     bool inTransaction() const { return _open; }
+    /// When the open transaction reaches its age limit; none without one.
+    std::optional<std::chrono::steady_clock::time_point> deadline() const;
+    /// Past the deadline: rolls the open transaction back, logs it and refuses its later
+    /// records until the peer aborts or begins again.
+    void expire();
 
 private:
     struct Change {
@@ -109,6 +119,8 @@ private:
 
     /// In one database transaction per family: all of them, or none when one fails.
     void _applyAll(const std::vector<Change>& changes);
+    /// Commits the open database transactions and publishes what they changed.
+    void _commit();
     void _apply(Session& session, const Change& change);
     /// The family whose session a change is applied on: its own, or for a class both families
     /// share the one that such changes of the open transaction use, so that one database
@@ -116,7 +128,8 @@ private:
     int _familyOf(const Change& change);
     /// Opens the session's database transaction unless it is open.
     void _begin(Session& session);
-    /// Ends every open database transaction: committed, or rolled back.
+    /// Ends every open database transaction: committed, or rolled back. A commit that fails
+    /// rolls back the transactions not committed yet and throws, saying so.
     void _endAll(bool commit);
     /// True when the stored object (or a change kept before it in the open transaction)
     /// changed after the change was made.
@@ -127,8 +140,8 @@ private:
     void _publish(const Published& published);
     static int _eventFamily(const Change& change);
     Session& _session(int family);
-    /// Keeps a record of the open transaction, or refuses the transaction over the limits.
-    void _keep(Change change, size_t bytes);
+    /// Applies a record in the open transaction, or refuses the transaction over the limits.
+    void _keep(const Change& change, size_t bytes);
     void _dropTransaction();
     /// The text form's pairs without "oid" and "mod_time".
     static CStringMap _fields(const std::string& text);
@@ -141,11 +154,15 @@ private:
     /// Set when a record failed inside a transaction: the records the peer sent after it,
     /// before it learnt of the failure, are refused until its abort or next begin.
     bool _refused = false;
+    /// Set when the transaction was open too long: refused as _refused is.
+    bool _expired = false;
+    std::chrono::seconds _timeout{kDefaultTransactionTimeout};
+    std::chrono::steady_clock::time_point _begun;
     int _family = 4;
     size_t _maxRecords = maxPendingRecords;
     size_t _maxBytes = maxPendingBytes;
     size_t _pendingBytes = 0;
-    std::vector<Change> _pending;
+    size_t _kept = 0;
     /// The latest time of a kept change, per object of the open transaction.
     std::map<std::string, CTimeT> _pendingTimes;
     /// The family whose session the open transaction's generic records use; 0 before one.

@@ -26,6 +26,22 @@ CConsoleReply CReplicationCommandHandler::execute(const std::string&, const std:
     return applier->execute(command);
 }
 
+CReplicationApplier* CReplicationCommandHandler::_own() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    const auto found = _appliers.find(platform::currentThreadNumber());
+    return found == _appliers.end() ? nullptr : found->second.get();
+}
+
+std::optional<std::chrono::steady_clock::time_point> CReplicationCommandHandler::deadline() {
+    CReplicationApplier* applier = _own();
+    return applier == nullptr ? std::nullopt : applier->deadline();
+}
+
+void CReplicationCommandHandler::expire() {
+    if (CReplicationApplier* applier = _own())
+        applier->expire();
+}
+
 size_t CReplicationCommandHandler::sessions() const {
     std::lock_guard<std::mutex> guard(_lock);
     return _appliers.size();

@@ -25,11 +25,16 @@ public:
     ~CReplicationCommandHandler() override;
 
     CConsoleReply execute(const std::string& user, const std::string& command) override;
+    /// Those of the calling session's applier.
+    std::optional<std::chrono::steady_clock::time_point> deadline() override;
+    void expire() override;
     /// Sessions with an applier.
     size_t sessions() const;
 
 private:
     void _drop(uint32_t threadNumber);
+    /// The calling session's applier; null before its first command.
+    CReplicationApplier* _own() const;
 
     CMasterController* _controller;
     CISystemBusFactory* _bus;

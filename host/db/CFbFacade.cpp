@@ -25,6 +25,7 @@
 #include "host/db/CFbTransaction.h"
 
 #include <limits>
+#include <unordered_set>
 
 namespace qel::host {
 
@@ -57,6 +58,15 @@ struct CFbFacade::Saved {
     bool modified = false;
     bool loaded = false;
     bool deleted = false;
+};
+
+/// What a failed transaction restores: each record written once, as it was before. A record
+/// that nobody but the journal holds any more is dropped from it, so that a long transaction
+/// does not keep every record it wrote.
+struct CFbFacade::Journal {
+    std::vector<Saved> entries;
+    std::unordered_set<const void*> records;
+    size_t pruneAt = 64;
 };
 
 namespace {
@@ -632,20 +642,29 @@ void CFbFacade::_fetchTraversing(Cursor& cursor, CDBRecordBatch& batch, int32_t 
 }
 
 void CFbFacade::_save(Journal& journal, const CDBClonePtr& record) {
-    for (const Saved& saved : journal)
-        if (saved.record == record)
-            return;
+    if (journal.records.count(record.get()) != 0)
+        return;
+    if (journal.entries.size() >= journal.pruneAt) {
+        std::erase_if(journal.entries, [&](const Saved& saved) {
+            if (saved.record->refCount() != 1)
+                return false;
+            journal.records.erase(saved.record.get());
+            return true;
+        });
+        journal.pruneAt = std::max<size_t>(64, journal.entries.size() * 2);
+    }
+    journal.records.insert(record.get());
     Saved saved;
     saved.record = record;
     saved.pairs = *record;
     saved.modified = record->isModified();
     saved.loaded = record->isLoaded();
     saved.deleted = record->isDeleted();
-    journal.push_back(std::move(saved));
+    journal.entries.push_back(std::move(saved));
 }
 
 void CFbFacade::_restore(Journal& journal) {
-    for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
+    for (auto it = journal.entries.rbegin(); it != journal.entries.rend(); ++it) {
         CDBResultClone& record = *it->record;
         static_cast<CStringMap&>(record) = it->pairs;
         if (it->deleted)
@@ -655,7 +674,8 @@ void CFbFacade::_restore(Journal& journal) {
         record.setModified(it->modified);
         record.setLoaded(it->loaded);
     }
-    journal.clear();
+    journal.entries.clear();
+    journal.records.clear();
 }
 
 bool CFbFacade::_resolveForeignKeys(const CDBClonePtr& record, CFbTransaction& transaction,

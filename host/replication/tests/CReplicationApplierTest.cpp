@@ -677,9 +677,17 @@ TEST_F(CReplicationApplierTest, EachRecordArrivesOnceInItsOwnClasssTable) {
         change("address_binding", "add", "query=131\nquery.IPADDR=10.0.0.7\n",
                "client_id=01-00-11-22-33-44-66\nipaddr=10.0.0.8\nlease_duration=60\n"
                "relay=10.0.0.2\n");
-    EXPECT_EQ(applied({"set_context=4", crossed}),
-              "nak: Cannot apply a record of class 'address_binding'. (Its fields name another "
-              "object than its query.)");
+    {
+        // Refused as it arrives; the transaction's end with it.
+        qel::host::CReplicationApplier applier(&_master);
+        EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
+        EXPECT_EQ(code(applier.execute("set_context=4")), "ack");
+        const auto reply = applier.execute(crossed);
+        EXPECT_EQ(code(reply) + ": " + reply.records[0].getOr("message", ""),
+                  "nak: Cannot apply a record of class 'address_binding'. (Its fields name another "
+                  "object than its query.)");
+        EXPECT_EQ(code(applier.execute("end_transaction")), "nak");
+    }
     EXPECT_EQ(tableRows("SELECT COUNT(*) FROM dhcp_abindings4"), std::vector<std::string>{"1"});
 }
 
@@ -728,6 +736,120 @@ TEST_F(CReplicationApplierTest, AccountsArriveWithTheirPasswordFormAndAccessList
     EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_user_access_control"),
               std::vector<std::string>{"0"});
     EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_access_control"), std::vector<std::string>{"0"});
+}
+
+} // namespace
+
+// The database refuses to commit a transaction that holds the key "poison": the family whose
+// commit fails first aborts the other family's open transaction too, and later transactions
+// of the session commit.
+TEST_F(CReplicationApplierTest, ACommitThatFailsAbortsEveryOpenTransactionOfTheSession) {
+    closeSetUps();
+    const std::string trigger = isql(
+        "CREATE EXCEPTION qel_test_poison 'poisoned';\n"
+        "SET TERM ^;\n"
+        "CREATE TRIGGER qel_test_poison ON TRANSACTION COMMIT AS BEGIN\n"
+        "  IF (EXISTS(SELECT 1 FROM qel_keyvalues WHERE KKEY = 'poison')) THEN\n"
+        "    EXCEPTION qel_test_poison;\n"
+        "END^\n"
+        "SET TERM ;^\n");
+    ASSERT_EQ(trigger, "") << trigger;
+    const auto binding = [](const std::string& address) {
+        return change("address_binding", "add", "query=131\nquery.IPADDR=" + address + "\n",
+                      "client_id=00-01-00-01-2b-3c-4d-5e-00-11-22-33-44-55\niaid=7\n"
+                      "iatype=iana\nipaddr=" +
+                          address + "\nlease_duration=60\nrelay=2001:db8::1\n");
+    };
+    {
+        qel::host::CReplicationApplier applier(&_master);
+        // The generic record's family commits first and fails.
+        const std::string failed = applied(
+            applier, {"set_context=4",
+                      change("keyvalue", "add", "query=134\nquery.KCLASS=c\nquery.KKEY=poison\n"
+                                                "query.SUBCLASS=\n",
+                             "class=c\nkey=poison\nvalue=v\n"),
+                      "set_context=6", binding("2001:db8::10")});
+        EXPECT_EQ(failed.rfind("nak: ", 0), 0u) << failed;
+        EXPECT_NE(failed.find("poisoned"), std::string::npos) << failed;
+        EXPECT_NE(failed.find("Every open transaction of the session was rolled back."),
+                  std::string::npos)
+            << failed;
+        EXPECT_FALSE(applier.inTransaction());
+        ASSERT_EQ(applied(applier, {"set_context=6", binding("2001:db8::11")}), "ack");
+    }
+    EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_keyvalues"), std::vector<std::string>{"0"});
+    EXPECT_EQ(tableRows("SELECT COUNT(*) FROM dhcp_abindings6"), std::vector<std::string>{"1"});
+}
+
+// A record that names no origin (a records file, an operator's client) is this host's own
+// change: its event carries this host's server index, so that replication sends it on to the
+// peers and never back here; one that names its origin keeps it.
+TEST_F(CReplicationApplierTest, ARecordWithoutItsOriginIsThisHostsOwnChange) {
+    set("system.index", "7");
+    _master.readSettings();
+    ASSERT_EQ(_master.serverIndex(), 7);
+    pulsewire::test::FakeBus bus;
+    const std::string query = "query=134\nquery.KCLASS=c\nquery.KKEY=k\nquery.SUBCLASS=\n";
+    ASSERT_EQ(applied({"sync_keyvalue\n_event_operation=add\n" + query + "class=c\nkey=k\n"
+                       "value=typed\n"},
+                      &bus),
+              "ack");
+    ASSERT_EQ(applied({change("keyvalue", "modify", query, "class=c\nkey=k\nvalue=sent\n")},
+                      &bus),
+              "ack");
+    const auto events = bus.published("keyvalue");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]->server(), 7);
+    EXPECT_EQ(events[1]->server(), 3);
+    EXPECT_EQ(tableRows("SELECT CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues"),
+              std::vector<std::string>{"sent"});
+}
+
+namespace {
+
+// The host's settings set the most records and bytes an open transaction holds: the records
+// kept before the next one is refused.
+TEST_F(CReplicationApplierTest, TheHostsSettingsSetTheLimitsOfAnOpenTransaction) {
+    const auto kv = [](int i) {
+        const std::string key = "f" + std::to_string(i);
+        return "sync_keyvalue\n_event_operation=add\n_event_server=3\nquery=134\nquery.KCLASS=c\n"
+               "query.KKEY=" +
+               key + "\nquery.SUBCLASS=\nclass=c\nkey=" + key + "\nvalue=v\n";
+    };
+    struct Case {
+        const char* records;
+        std::string bytes;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"3", "", 3},
+        {"1", "", 1},
+        {"", std::to_string(kv(0).size() * 2 + 1), 2},
+        {"5", std::to_string(kv(0).size() * 4), 4},
+        // Unset: the built-in limits, far above what is offered here.
+        {"", "", 40},
+    };
+    using qel::host::CReplicationApplier;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.records) + "/" + c.bytes);
+        _master.settings().erase(CReplicationApplier::keyMaxRecords());
+        _master.settings().erase(CReplicationApplier::keyMaxBytes());
+        if (*c.records != '\0')
+            set(CReplicationApplier::keyMaxRecords(), c.records);
+        if (!c.bytes.empty())
+            set(CReplicationApplier::keyMaxBytes(), c.bytes);
+        CReplicationApplier applier(&_master);
+        EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
+        size_t kept = 0;
+        for (int i = 0; i < 40; ++i) {
+            if (code(applier.execute(kv(i))) != "ack")
+                break;
+            ++kept;
+        }
+        applier.execute("abort_transaction");
+        EXPECT_EQ(kept, c.kept);
+    }
+    EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_keyvalues"), std::vector<std::string>{"0"});
 }
 
 } // namespace

@@ -132,7 +132,10 @@ TEST(QelhostPairExample, StartsThePairAndEachHostsChangeReachesTheOther) {
          {std::tuple<std::string, std::string, std::string>{"a", "127.0.0.2", "b"},
           {"b", "127.0.0.3", "a"}}) {
         SCOPED_TRACE(host);
+        const std::string skipped =
+            "Skipping event change for class 'keyvalue' to target " + address + ":6767";
         const size_t sent = pair.logged(host, "has processed file");
+        const size_t echoes = pair.logged(peer, skipped);
         const Outcome changed = pair.console(password + address + ":6767 < '" + kExample + "/" +
                                              host + "-change.records'");
         EXPECT_EQ(changed.status, 0) << changed.out;
@@ -140,6 +143,10 @@ TEST(QelhostPairExample, StartsThePairAndEachHostsChangeReachesTheOther) {
         EXPECT_TRUE(within(2, [&] {
             return pair.logged(host, "has processed file") > sent && pair.drained(host, peer);
         })) << pair.folder.read(host + "/stderr.log");
+        // The records name no origin: each is its host's own change, which the peer does not
+        // send back.
+        EXPECT_TRUE(within(1, [&] { return pair.logged(peer, skipped) > echoes; }))
+            << pair.folder.read(peer + "/stderr.log");
     }
 
     const Outcome stopped = pair.script("stop");

@@ -1,0 +1,122 @@
+// host/replication/tests/QelhostConsoleTransactionTest.cpp
+// What a replication peer's transaction may take of a running qelhost: the memory it holds
+// while open, and how long it may stay open. The database is read by isql once the host
+// stopped.
+#include "class_a/rconsole_base/CRConsoleClient.h"
+#include "class_a/standard/CEndpoint.h"
+#include "host/console/tests/ConsoleTestSupport.h"
+#include "host/replication/tests/support/ReplicationHostSetup.h"
+#include "host/tests/HostProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using qel::host::test::HostProcess;
+using qel::host::test::HostSetup;
+using qel::host::test::kHostProcessTimeout;
+using qel::host::test::Lines;
+using qel::host::test::PeerClient;
+using qel::host::test::record;
+
+namespace {
+
+/// The process's resident memory in bytes, from /proc.
+uint64_t residentBytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+void login(PeerClient& peer, const HostSetup& setup) {
+    ASSERT_TRUE(
+        peer.directConnect(qel::CEndpoint(setup.address + ":" + std::to_string(setup.consolePort))));
+}
+
+/// Sends one transaction of the records; the total of their texts.
+size_t sendTransaction(PeerClient& peer, const std::vector<std::string>& records) {
+    size_t bytes = 0;
+    EXPECT_EQ(peer.sendCommand("begin_transaction"), qel::CRConsoleClient::Success);
+    for (const std::string& r : records) {
+        bytes += r.size();
+        if (peer.sendCommand(r) != qel::CRConsoleClient::Success) {
+            ADD_FAILURE() << peer.message();
+            break;
+        }
+    }
+    return bytes;
+}
+
+// An open transaction's records are held by the database transaction, not kept in memory
+// beside it: a transaction of 40 MB of records (more than the database's page cache) takes
+// less than twice that while it is open.
+TEST(QelhostConsoleTransaction, AnOpenTransactionHoldsAtMostTwiceItsTextInMemory) {
+    HostSetup setup(1, "127.0.0.1", "", true);
+    HostProcess host(setup.args());
+    ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
+    const std::string value(20000, 'v');
+    const auto records = [&](const std::string& prefix, int count) {
+        std::vector<std::string> made;
+        for (int i = 0; i < count; ++i) {
+            const std::string key = prefix + std::to_string(i);
+            made.push_back(record("add", key, "class=c\nkey=" + key + "\nvalue=" + value + "\n"));
+        }
+        return made;
+    };
+    {
+        PeerClient peer("pw", "sync", kHostProcessTimeout);
+        login(peer, setup);
+        // The first transaction opens the host's sessions.
+        sendTransaction(peer, records("w", 20));
+        ASSERT_EQ(peer.sendCommand("end_transaction"), qel::CRConsoleClient::Success)
+            << peer.message();
+        const uint64_t before = residentBytes(host.pid());
+        const size_t bytes = sendTransaction(peer, records("t", 2000));
+        const uint64_t open = residentBytes(host.pid());
+        ASSERT_EQ(peer.sendCommand("end_transaction"), qel::CRConsoleClient::Success)
+            << peer.message();
+        EXPECT_LT(open, before + 2 * bytes) << "grew by " << (open - before) << " for " << bytes;
+    }
+    host.signal(SIGTERM);
+    ASSERT_EQ(host.wait(), 0) << host.output();
+    EXPECT_EQ(setup.rows("COUNT(*) FROM qel_keyvalues"), Lines{"2020"});
+}
+
+// A transaction open longer than "rconsole.transaction.timeout" is rolled back and logged even
+// while its peer sends nothing, and its later records are refused until the peer begins again.
+TEST(QelhostConsoleTransaction, ATransactionOpenTooLongIsRolledBackLoggedAndRefused) {
+    HostSetup setup(1, "127.0.0.1", "rconsole.transaction.timeout=1\n", true);
+    HostProcess host(setup.args());
+    ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
+    const std::string rolledBack = "A replication peer's transaction was rolled back. (It was "
+                                   "open longer than the 1 seconds of "
+                                   "'rconsole.transaction.timeout'.)";
+    {
+        PeerClient peer("pw", "sync", kHostProcessTimeout);
+        login(peer, setup);
+        sendTransaction(peer, {record("add", "a", "class=c\nkey=a\nvalue=late\n")});
+        ASSERT_TRUE(host.readUntilCount(rolledBack, 1, 30000)) << host.output();
+        EXPECT_EQ(peer.sendCommand(record("add", "b", "class=c\nkey=b\nvalue=late\n")),
+                  qel::CRConsoleClient::Refused);
+        EXPECT_EQ(peer.message(), "The transaction was refused: it was open too long.");
+        EXPECT_EQ(peer.sendCommand("end_transaction"), qel::CRConsoleClient::Refused);
+        // The peer sends its log again.
+        EXPECT_EQ(peer.sendCommand("abort_transaction"), qel::CRConsoleClient::Success);
+        sendTransaction(peer, {record("add", "c", "class=c\nkey=c\nvalue=again\n")});
+        EXPECT_EQ(peer.sendCommand("end_transaction"), qel::CRConsoleClient::Success)
+            << peer.message();
+    }
+    host.signal(SIGTERM);
+    ASSERT_EQ(host.wait(), 0) << host.output();
+    EXPECT_EQ(host.linesHolding(rolledBack), 1u) << host.output();
+    EXPECT_EQ(setup.rows("KKEY FROM qel_keyvalues ORDER BY KKEY"), Lines{"c"});
+}
+
+} // namespace
