@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -354,3 +356,67 @@ TEST_F(QelhostStartup, RefusesSettingsOutsideTheirRange) {
     EXPECT_EQ(errors(host.output()), Lines{}) << host.output();
 }
 
+// The key file that the stored passwords are encrypted with: a host that has one stored never
+// makes a new key in silence, and takes no key file that is not a private one of its size.
+TEST_F(QelhostStartup, RefusesAKeyFileThatIsMissingOrNotAPrivateOneOfItsSize) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& key)> damage;
+        std::string reason; // empty: the host starts
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string& key) { fs::remove(key); },
+         "The file is missing, and 'rconsole.password' is stored encrypted with its key."},
+        {"2000 bytes",
+         [](const std::string& key) {
+             std::ofstream(key, std::ios::app) << std::string(976, 'k');
+         },
+         "The file holds 2000 bytes instead of 1024."},
+        {"readable by others", [](const std::string& key) { ::chmod(key.c_str(), 0644); },
+         "Group or others may use the file (mode 0644); only its owner may."},
+        {"writable by the group", [](const std::string& key) { ::chmod(key.c_str(), 0620); },
+         "Group or others may use the file (mode 0620); only its owner may."},
+        {"FIFO",
+         [](const std::string& key) {
+             fs::remove(key);
+             ASSERT_EQ(::mkfifo(key.c_str(), 0600), 0);
+         },
+         "Not a regular file."},
+        {"link to /dev/zero",
+         [](const std::string& key) {
+             fs::remove(key);
+             fs::create_symlink("/dev/zero", key);
+         },
+         "Not a regular file."},
+        {"private", [](const std::string&) {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string("key-") + std::to_string(&c - cases);
+        const std::string file = config(name, 0, 0, 0);
+        const std::string key = folder.file(name + "/storage/private_key.bin");
+        c.damage(key);
+        HostProcess host({"--config", file, "--plugins", folder.file("none"), "--once"});
+        if (c.reason.empty()) {
+            EXPECT_EQ(host.wait(), 0) << host.output();
+            EXPECT_EQ(errors(host.output()), Lines{}) << host.output();
+            continue;
+        }
+        EXPECT_EQ(exitOfFailedStart(host), 1) << host.output();
+        // The controller finds a key missing; the cipher's check refuses the file it has.
+        const char* module = c.reason.rfind("The file is missing", 0) == 0 ? "extended" : "security";
+        EXPECT_EQ(linesStartingWith(host.output(), {"(error) "}),
+                  (Lines{std::string("(error) ") + module + ": Cannot use blowfish key file '" +
+                             key + "'. (" + c.reason + ")",
+                         "(error) host: Start-up failed."}))
+            << host.output();
+    }
+    // With nothing encrypted yet, a missing key is made, private.
+    const std::string file = folder.write(
+        "fresh.conf", "system.storage.path=" + folder.file("fresh") +
+                          "\nsystem.log.levels=error,warning\n");
+    HostProcess host({"--config", file, "--plugins", folder.file("none"), "--once"});
+    EXPECT_EQ(host.wait(), 0) << host.output();
+    EXPECT_EQ(fs::file_size(folder.file("fresh/private_key.bin")), 1024u);
+    EXPECT_EQ(modeOf(folder.file("fresh/private_key.bin")), 0600u);
+}
