@@ -2,6 +2,7 @@
 #include "host/CHostController.h"
 
 #include "class_a/extended/CExceptionFacade.h"
+#include "host/CHostSettings.h"
 
 #include "class_a/standard/CStat.h"
 
@@ -63,6 +64,12 @@ int CHostController::start() {
     }
     _reportKeys();
     return result;
+}
+
+void CHostController::readSettings() {
+    // Before anything reads them, the plug-ins included.
+    CHostSettings::checkRanges(*this);
+    CMasterController::readSettings();
 }
 
 void CHostController::_reportKeys() {

@@ -24,6 +24,8 @@ public:
     /// Offers the system bus to the plug-ins, starts as the base does, then reports every
     /// configuration key that the key table does not know.
     int start() override;
+    /// Checks the ranges of the settings (CHostSettings::checkRanges), then reads as the base.
+    void readSettings() override;
 
     ConfigPtr config() override { return _configPointer; }
     CILogger* logger() override { return _logger; }

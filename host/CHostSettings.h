@@ -19,6 +19,10 @@ public:
     /// A port: a number from 0 to 65535.
     static uint16_t port(CMasterController& controller, const std::string& key,
                          uint16_t defaultValue);
+    /// Reads every interval, count and size setting that the host and its plug-ins take, both
+    /// families' alike, against its range; the first one set outside it throws as number does.
+    /// The console's and the listeners' own settings are read where those open.
+    static void checkRanges(CMasterController& controller);
 };
 
 } // namespace qel::host

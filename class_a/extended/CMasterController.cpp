@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <vector>
@@ -202,8 +203,18 @@ void CMasterController::loadKeys() {
     beforeConfigRead();
     const std::string fallback = storagePath();
     const std::string directory = config()->getOr(Names::keyRconsolePrivateKeyPath(), fallback);
+    // A new key is made only for a host that has nothing encrypted with the old one.
+    struct stat status {};
+    const std::string stored = config()->getOr(Names::keyRconsolePassword(), "");
+    if (!stored.empty() && ::lstat((directory + "/" + file).c_str(), &status) != 0 &&
+        errno == ENOENT)
+        QEL_THROW(CException, "CMasterController::loadKeys",
+                  CMessage("Cannot use blowfish key file '%1'.") << directory + "/" + file,
+                  CMessage("The file is missing, and '%1' is stored encrypted with its key.")
+                      << Names::keyRconsolePassword());
     qel::CBlowfish cipher;
     cipher.create_key_file(directory, file);
+    qel::CBlowfish::check_key_file(directory, file);
 }
 
 void CMasterController::changeRoot(ConfigPtr config) {

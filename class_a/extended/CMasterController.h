@@ -88,7 +88,9 @@ public:
     int fini();
     void readConfig(ConfigPtr config);
     void openLogger();
-    void readSettings();
+    /// Reads the server index, folders and message file of the configuration; a product checks
+    /// its own settings here first.
+    virtual void readSettings();
     void loadKeys();
     void changeRoot(ConfigPtr config);
     int serverIndex() const { return _serverIndex; }

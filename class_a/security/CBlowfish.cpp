@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -296,6 +297,15 @@ size_t readUpTo(int fd, unsigned char* bytes, size_t size) {
     return done;
 }
 
+// Opens the key file for reading, following a link, without waiting on a FIFO; -1 with errno
+// set when it cannot be opened, and the status of what was opened otherwise.
+int openKeyFile(const std::string& path, struct stat& status) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 && ::fstat(fd, &status) != 0)
+        status.st_mode = 0;
+    return fd;
+}
+
 } // namespace
 
 CBlowfish::CBlowfish() = default;
@@ -546,10 +556,16 @@ void CBlowfish::init_from_file(std::string directory, std::string fileName, uint
     const std::string path = directory + "/" + fileName;
     std::vector<unsigned char> key(keyLength, 0);
     WipedBuffer wipe(key);
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // A FIFO is not waited on, and a device is no key.
+    struct stat status {};
+    FileDescriptor fd(openKeyFile(path, status));
     if (fd.get() < 0)
         QEL_THROW_SYSTEM(CException, "CBlowfish::init_from_file",
                          CMessage("Cannot open blowfish key file '%1'.") << path, errno);
+    if (!S_ISREG(status.st_mode))
+        QEL_THROW(CException, "CBlowfish::init_from_file",
+                  CMessage("Cannot initialize blowfish cipher from key file '%1'.") << path,
+                  CMessage("Not a regular file."));
     const size_t read = readUpTo(fd.get(), key.data(), key.size());
     fd.close();
     if (read != key.size())
@@ -557,6 +573,31 @@ void CBlowfish::init_from_file(std::string directory, std::string fileName, uint
                   CMessage("Cannot initialize blowfish cipher from key file '%1'.") << path,
                   CMessage("Key file is invalid."));
     init(key.data(), key.size());
+}
+
+void CBlowfish::check_key_file(std::string directory, std::string fileName) {
+    const std::string path = directory + "/" + fileName;
+    const auto refuse = [&path](const CMessage& reason) {
+        QEL_THROW_STATIC(CException, "CBlowfish::check_key_file",
+                  CMessage("Cannot use blowfish key file '%1'.") << path, reason);
+    };
+    // The link's target is what would be read: a link to a device is no key file.
+    struct stat status {};
+    FileDescriptor fd(openKeyFile(path, status));
+    if (fd.get() < 0)
+        QEL_THROW_SYSTEM_STATIC(CException, "CBlowfish::check_key_file",
+                                CMessage("Cannot open blowfish key file '%1'.") << path, errno);
+    if (!S_ISREG(status.st_mode))
+        refuse(CMessage("Not a regular file."));
+    if (static_cast<uint64_t>(status.st_size) != kKeyFileSize)
+        refuse(CMessage("The file holds %1 bytes instead of %2.")
+               << static_cast<uint64_t>(status.st_size) << kKeyFileSize);
+    if ((status.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+        refuse(CMessage("Group or others may use the file (mode %1); only its owner may.")
+               << std::string(mode));
+    }
 }
 
 } // namespace qel

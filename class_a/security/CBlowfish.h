@@ -57,8 +57,12 @@ public:
     void create_key_file(std::string directory, std::string fileName,
                          std::vector<unsigned char>& key);
     void create_key_file(std::string directory, std::string fileName);
-    /// Keys the cipher with the first keyLength bytes of the key file.
+    /// Keys the cipher with the first keyLength bytes of the key file, which must be a regular
+    /// file.
     void init_from_file(std::string directory, std::string fileName, uint32_t keyLength);
+    /// Throws unless the key file is a regular file of kKeyFileSize bytes that only its owner
+    /// may read or write ("Cannot use blowfish key file '%1'.").
+    static void check_key_file(std::string directory, std::string fileName);
 
 private:
     void _encryptBlock(uint32_t& left, uint32_t& right) const;

@@ -8,6 +8,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
 
 using qel::host::CHostController;
 using qel::host::CRecordingLogger;
@@ -122,3 +128,55 @@ TEST(CHostController, OffersItsSystemBusToThePlugins) {
 }
 
 } // namespace
+
+namespace {
+
+// The quoted keys of a text ("a.b" and longer), and the keys the configuration files set.
+std::set<std::string> keysNamedIn(const std::string& text, bool configuration) {
+    static const std::regex quoted("\"([a-z0-9_]+(\\.[a-z0-9_]+)+)\"");
+    static const std::regex setting("^([a-z0-9_]+(\\.[a-z0-9_]+)+)=", std::regex::multiline);
+    std::set<std::string> keys;
+    const std::regex& pattern = configuration ? setting : quoted;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern);
+         it != std::sregex_iterator(); ++it)
+        keys.insert((*it)[1]);
+    return keys;
+}
+
+std::string readWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// Every key the README or an example configuration names is one the host knows; a key named
+// without its family ("heartbeat.interval") is known in both families. File names the README
+// quotes ("merge.conf") are no keys.
+TEST(CHostControllerKeys, KnowsEveryKeyTheReadmeAndTheExamplesName) {
+    const fs::path root = fs::path(QEL_DHCP_SPEC_DIR) / ".." / "..";
+    std::map<std::string, std::string> named; // key -> where
+    for (const std::string& key : keysNamedIn(readWhole(root / "README.md"), false))
+        named.emplace(key, "README.md");
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "host" / "examples")) {
+        if (entry.path().extension() != ".conf")
+            continue;
+        ++files;
+        for (const std::string& key : keysNamedIn(readWhole(entry.path()), true))
+            named.emplace(key, entry.path().filename().string());
+    }
+    ASSERT_GE(files, 3u);
+    ASSERT_GE(named.size(), 20u);
+    static const std::set<std::string> kFileNames = {".conf", ".records", ".spec", ".bin",
+                                                     ".fdb",  ".sh",      ".log",  ".so"};
+    CHostController controller("");
+    auto names = controller.configNames();
+    for (const auto& [key, where] : named) {
+        if (kFileNames.count(fs::path(key).extension().string()) != 0)
+            continue;
+        const bool known = names->isKey(key) || (names->isKey("ipv4.dhcpv4." + key) &&
+                                                 names->isKey("ipv6.dhcpv6." + key));
+        EXPECT_TRUE(known) << key << " (" << where << ")";
+    }
+}

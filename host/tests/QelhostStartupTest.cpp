@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -292,3 +294,129 @@ TEST_F(QelhostStartup, LogsAKeySetTwiceWithBothLines) {
 }
 
 } // namespace
+
+// Every interval, count and size setting is read against its range before anything runs; a
+// value out of range or no number ends the start-up naming the key and the range.
+TEST_F(QelhostStartup, RefusesSettingsOutsideTheirRange) {
+    struct Case {
+        const char* setting;
+        std::string error;
+    };
+    const auto refused = [](const std::string& key, const std::string& value, const char* range) {
+        return "(error) host: Cannot read setting '" + key + "'. (Value '" + value +
+               "' is not a number from " + range + ".)";
+    };
+    const Case cases[] = {
+        {"sync.interval=0", refused("sync.interval", "0", "1 to 3600")},
+        {"sync.interval=-1", refused("sync.interval", "-1", "1 to 3600")},
+        {"sync.interval=3601", refused("sync.interval", "3601", "1 to 3600")},
+        {"sync.interval=5s", refused("sync.interval", "5s", "1 to 3600")},
+        {"ipv4.dhcpv4.heartbeat.interval=0",
+         refused("ipv4.dhcpv4.heartbeat.interval", "0", "1 to 3600")},
+        {"ipv6.dhcpv6.heartbeat.interval=4294967297",
+         refused("ipv6.dhcpv6.heartbeat.interval", "4294967297", "1 to 3600")},
+        {"ipv6.dhcpv6.heartbeat.max_timeout=-3",
+         refused("ipv6.dhcpv6.heartbeat.max_timeout", "-3", "0 to 3600")},
+        {"ipv4.dhcpv4.lbalancer.local.ds=65536",
+         refused("ipv4.dhcpv4.lbalancer.local.ds", "65536", "0 to 65535")},
+        {"rconsole.replication.max_bytes=x",
+         refused("rconsole.replication.max_bytes", "x", "1 to 4294967295")},
+        {"rconsole.replication.max_records=0",
+         refused("rconsole.replication.max_records", "0", "1 to 4294967295")},
+        {"sync.resync.max_records=0x10",
+         refused("sync.resync.max_records", "0x10", "1 to 4294967295")},
+        {"sync.resync.max_bytes=4294967296",
+         refused("sync.resync.max_bytes", "4294967296", "1 to 4294967295")},
+        {"system.index=abc", refused("system.index", "abc", "0 to 2147483647")},
+        {"system.index=2147483648", refused("system.index", "2147483648", "0 to 2147483647")},
+        {"system.db.soft_vs_hard_commit_ratio=0",
+         refused("system.db.soft_vs_hard_commit_ratio", "0", "1 to 2147483647")},
+        {"system.db.schema.version=+3", refused("system.db.schema.version", "+3", "1 to 2147483647")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const std::string file = folder.write(
+            "range.conf", std::string(c.setting) + "\nsystem.storage.path=" +
+                              folder.file("storage") + "\nsystem.db.path=" + folder.file("db") +
+                              "\nsystem.log.levels=error,warning,info\n");
+        HostProcess host({"--config", file, "--plugins", folder.file("none"), "--once"});
+        EXPECT_EQ(exitOfFailedStart(host), 1) << host.output();
+        EXPECT_EQ(errors(host.output()), (Lines{c.error, "(error) host: Start-up failed."}))
+            << host.output();
+    }
+    // Their bounds are taken.
+    const std::string file = folder.write(
+        "bounds.conf", "sync.interval=3600\nipv4.dhcpv4.heartbeat.interval=1\n"
+                       "ipv6.dhcpv6.heartbeat.max_timeout=0\nipv4.dhcpv4.lbalancer.local.ds=65535\n"
+                       "system.index=2147483647\nrconsole.replication.max_bytes=4294967295\n"
+                       "system.storage.path=" +
+                           folder.file("storage") + "\nsystem.log.levels=error,warning\n");
+    HostProcess host({"--config", file, "--plugins", folder.file("none"), "--once"});
+    EXPECT_EQ(host.wait(), 0) << host.output();
+    EXPECT_EQ(errors(host.output()), Lines{}) << host.output();
+}
+
+// The key file that the stored passwords are encrypted with: a host that has one stored never
+// makes a new key in silence, and takes no key file that is not a private one of its size.
+TEST_F(QelhostStartup, RefusesAKeyFileThatIsMissingOrNotAPrivateOneOfItsSize) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& key)> damage;
+        std::string reason; // empty: the host starts
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string& key) { fs::remove(key); },
+         "The file is missing, and 'rconsole.password' is stored encrypted with its key."},
+        {"2000 bytes",
+         [](const std::string& key) {
+             std::ofstream(key, std::ios::app) << std::string(976, 'k');
+         },
+         "The file holds 2000 bytes instead of 1024."},
+        {"readable by others", [](const std::string& key) { ::chmod(key.c_str(), 0644); },
+         "Group or others may use the file (mode 0644); only its owner may."},
+        {"writable by the group", [](const std::string& key) { ::chmod(key.c_str(), 0620); },
+         "Group or others may use the file (mode 0620); only its owner may."},
+        {"FIFO",
+         [](const std::string& key) {
+             fs::remove(key);
+             ASSERT_EQ(::mkfifo(key.c_str(), 0600), 0);
+         },
+         "Not a regular file."},
+        {"link to /dev/zero",
+         [](const std::string& key) {
+             fs::remove(key);
+             fs::create_symlink("/dev/zero", key);
+         },
+         "Not a regular file."},
+        {"private", [](const std::string&) {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string("key-") + std::to_string(&c - cases);
+        const std::string file = config(name, 0, 0, 0);
+        const std::string key = folder.file(name + "/storage/private_key.bin");
+        c.damage(key);
+        HostProcess host({"--config", file, "--plugins", folder.file("none"), "--once"});
+        if (c.reason.empty()) {
+            EXPECT_EQ(host.wait(), 0) << host.output();
+            EXPECT_EQ(errors(host.output()), Lines{}) << host.output();
+            continue;
+        }
+        EXPECT_EQ(exitOfFailedStart(host), 1) << host.output();
+        // The controller finds a key missing; the cipher's check refuses the file it has.
+        const char* module = c.reason.rfind("The file is missing", 0) == 0 ? "extended" : "security";
+        EXPECT_EQ(linesStartingWith(host.output(), {"(error) "}),
+                  (Lines{std::string("(error) ") + module + ": Cannot use blowfish key file '" +
+                             key + "'. (" + c.reason + ")",
+                         "(error) host: Start-up failed."}))
+            << host.output();
+    }
+    // With nothing encrypted yet, a missing key is made, private.
+    const std::string file = folder.write(
+        "fresh.conf", "system.storage.path=" + folder.file("fresh") +
+                          "\nsystem.log.levels=error,warning\n");
+    HostProcess host({"--config", file, "--plugins", folder.file("none"), "--once"});
+    EXPECT_EQ(host.wait(), 0) << host.output();
+    EXPECT_EQ(fs::file_size(folder.file("fresh/private_key.bin")), 1024u);
+    EXPECT_EQ(modeOf(folder.file("fresh/private_key.bin")), 0600u);
+}

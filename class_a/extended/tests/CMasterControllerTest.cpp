@@ -80,7 +80,10 @@ TEST_F(CMasterControllerStart, AppliesTheMergeFileOfTheStorageFolder) {
 TEST_F(CMasterControllerStart, KeepsAnExistingKeyFile) {
     TestController controller(writeConfig("rconsole.private_key_file=console.key\n"));
     folder.write("storage/console.key", "short");
-    controller.start();
+    // It is kept, and refused for its size.
+    expectFailure([&] { controller.start(); },
+                  "Cannot use blowfish key file '" + folder.file("storage/console.key") + "'.",
+                  "The file holds 5 bytes instead of 1024.");
     EXPECT_EQ(readFile(folder.file("storage/console.key")), "short");
     EXPECT_FALSE(fs::exists(folder.file("storage/private_key.bin")));
 }

@@ -46,6 +46,12 @@ CDHCPConfigNames::CDHCPConfigNames() {
     _set(keySyncResyncMaxBytes(),
          "int - Bytes after which a class of a full copy goes on in a new file (default "
          "134217728).");
+    _set("rconsole.replication.max_records",
+         "int - Records a replicated transaction may hold at the console, and records of a log "
+         "file the writer makes for a peer (default 250000).");
+    _set("rconsole.replication.max_bytes",
+         "int - Bytes of record text a replicated transaction may hold at the console, and bytes "
+         "of a log file the writer makes for a peer (default 268435456).");
 }
 
 CDHCPConfigNames::~CDHCPConfigNames() = default;

@@ -16,7 +16,8 @@ namespace {
 
 const std::string kPrefix = "enc:";
 
-void keyed(CMasterController* controller, qel::CBlowfish& cipher) {
+// Only encrypting makes a missing key file: a new key would not read what is stored.
+void keyed(CMasterController* controller, qel::CBlowfish& cipher, bool create) {
     using qel::CConfigNames;
     if (controller == nullptr)
         QEL_THROW_STATIC(qel::CException, "CPeerSecret::keyed",
@@ -30,7 +31,8 @@ void keyed(CMasterController* controller, qel::CBlowfish& cipher) {
     // A key file being created is not whole yet: threads that make and read it take turns.
     static std::mutex keyFileLock;
     const std::lock_guard<std::mutex> guard(keyFileLock);
-    cipher.create_key_file(directory, file);
+    if (create)
+        cipher.create_key_file(directory, file);
     cipher.init_from_file(directory, file, qel::CBlowfish::kKeyFileSize);
 }
 
@@ -56,7 +58,7 @@ std::string CPeerSecret::encrypt(CMasterController* controller, const std::strin
     if (password.empty())
         return std::string();
     qel::CBlowfish cipher;
-    keyed(controller, cipher);
+    keyed(controller, cipher, true);
     const size_t text = password.size() + 1; // one zero byte at least
     std::vector<unsigned char> bytes(8 + (text + 7) / 8 * 8, 0);
     size_t done = 0;
@@ -96,7 +98,7 @@ std::string CPeerSecret::decrypt(CMasterController* controller, const std::strin
         bytes[i] = static_cast<unsigned char>(value);
     }
     qel::CBlowfish cipher;
-    keyed(controller, cipher);
+    keyed(controller, cipher, false);
     cipher.decrypt(bytes.data(), bytes.size(), qel::CBlowfish::CBC);
     size_t end = 8;
     while (end < bytes.size() && bytes[end] != 0)

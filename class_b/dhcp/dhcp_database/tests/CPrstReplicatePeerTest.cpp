@@ -215,6 +215,15 @@ TEST_F(CPrstReplicatePeerTest, ThePasswordIsStoredEncryptedAndNeverShown) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     start();
     EXPECT_EQ(byOID<CPrstReplicatePeer>(oid)->consolePass(), secret);
+    // Without the key file the stored password is refused naming it; no new key replaces it.
+    const std::string key = _dir.path("private_key.bin");
+    ASSERT_EQ(::rename(key.c_str(), (key + ".kept").c_str()), 0);
+    expectFailure([&] { byOID<CPrstReplicatePeer>(oid)->consolePass(); },
+                  "Cannot open blowfish key file '" + key + "'.",
+                  qel::CException::systemErrorText(ENOENT));
+    EXPECT_NE(::access(key.c_str(), F_OK), 0);
+    ASSERT_EQ(::rename((key + ".kept").c_str(), key.c_str()), 0);
+    EXPECT_EQ(byOID<CPrstReplicatePeer>(oid)->consolePass(), secret);
     // A damaged stored value is an error, not an empty password.
     closeSetUps();
     EXPECT_EQ(isql("UPDATE qel_rep_peers SET CONSOLE_PASS = 'enc:00zz' WHERE OID = " +
