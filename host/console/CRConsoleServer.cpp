@@ -215,6 +215,8 @@ void CRConsoleServer::configure(CMasterController& controller) {
                               kDefaultLoginTimeout, 1, kLongestLogin);
     const uint32_t idle = CHostSettings::number(controller, CConfigNames::keyRconsoleIdleTimeOut(),
                                                 kDefaultIdleTimeout, 1, kLongestIdle);
+    const uint32_t command = CHostSettings::number(
+        controller, kMaxCommandKey, static_cast<uint32_t>(kDefaultMaxCommand), 1, UINT32_MAX);
     const std::vector<CEndpoint> endpoints =
         endpointList(controller.config()->getOr(CConfigNames::keyRconsoleListenOn(), ""), port);
     const std::string mode = controller.config()->getOr(CConfigNames::keyRconsoleEncryption(), "");
@@ -228,6 +230,7 @@ void CRConsoleServer::configure(CMasterController& controller) {
     _maxSessions = sessions;
     _loginTimeout = login;
     _idleTimeout = idle;
+    _maxCommand = command;
     _listenOn = endpoints;
 }
 
@@ -597,11 +600,9 @@ void CRConsoleServer::_serve(Session& session) {
             return;
         }
     }
-    if (!_admit(session)) {
-        ++_refusedSessions;
-        return;
-    }
-    ++_acceptedLogins;
+    const bool admitted = _admit(session);
+    if (admitted)
+        ++_acceptedLogins;
 
     // Appends the text as it goes on the wire: enciphered, filled to whole blocks.
     auto seal = [this, &session](std::string& wire, const std::string& text) {
@@ -616,6 +617,17 @@ void CRConsoleServer::_serve(Session& session) {
     auto sendWire = [this, &session](const std::string& wire) {
         return wire.empty() || sendAll(session.fd, wire.data(), wire.size(), after(_idleTimeout));
     };
+    if (!admitted) {
+        // The client learns why, in place of the greeting.
+        ++_refusedSessions;
+        _log(CException::Warning,
+             CMessage("Refused a console session from %1: all %2 sessions are taken.")
+                 << session.source << _maxSessions.load());
+        std::string refusal;
+        seal(refusal, _replyText(Reply::refuse(kSessionsTaken)));
+        sendWire(refusal);
+        return;
+    }
     std::string greeting;
     seal(greeting, oneLine(_greeting) + "\n\n");
     if (!sendWire(greeting))
@@ -624,6 +636,17 @@ void CRConsoleServer::_serve(Session& session) {
     std::string wire;    // received bytes not yet deciphered (less than a block)
     std::string pending; // deciphered text not yet ended by its empty line
     uint64_t pendingAt = 0; // where pending begins in the deciphered stream
+    // A command past the limit is read to its end without being kept, then refused.
+    bool oversized = false;
+    const size_t limit = _maxCommand;
+    const auto tooLarge = [&] {
+        _log(CException::Error, CMessage("Refused a console command from %1: it is larger than "
+                                         "the %2 bytes a command may hold.")
+                                    << session.source << static_cast<uint64_t>(limit));
+        return Reply::refuse((CMessage("Command is larger than %1 bytes.")
+                              << static_cast<uint64_t>(limit))
+                                 .text());
+    };
     std::vector<char> chunk(kChunk);
     for (;;) {
         // A session that stays quiet for the idle time-out gives its place up.
@@ -659,7 +682,10 @@ void CRConsoleServer::_serve(Session& session) {
                 ++taken;
             pending.erase(0, taken);
             pendingAt += taken;
-            const Reply reply = command.find('\0') != std::string::npos
+            const bool large = oversized || command.size() > limit;
+            oversized = false;
+            const Reply reply = large ? tooLarge()
+                                : command.find('\0') != std::string::npos
                                     ? Reply::refuse(kNulRefused)
                                     : _replyFor(user, command);
             if (reply.drop) {
@@ -676,8 +702,13 @@ void CRConsoleServer::_serve(Session& session) {
         }
         if (!sendWire(replies))
             return;
-        if (pending.size() > kMaxPendingCommand)
-            return;
+        if (pending.size() > limit + 1) {
+            // Its last byte is kept: it may begin the empty line that ends the command (limit
+            // bytes and that line's first byte are still a command within the limit).
+            oversized = true;
+            pendingAt += pending.size() - 1;
+            pending.erase(0, pending.size() - 1);
+        }
     }
 }
 

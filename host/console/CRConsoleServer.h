@@ -4,6 +4,7 @@
 #include "host/console/CConsoleReply.h"
 #include "host/console/CIConsoleCommandHandler.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -45,8 +46,11 @@ public:
 
     static constexpr size_t kLoginBlockSize = 1024;
     static constexpr size_t kChallengeOffset = 256;
-    /// Command text that has not yet reached its empty line may not grow beyond this.
-    static constexpr size_t kMaxPendingCommand = 1024 * 1024;
+    /// The bytes of one command by default: those of a replicated transaction, so that every
+    /// record a peer's writer takes is a command this console takes.
+    static constexpr size_t kDefaultMaxCommand = size_t{256} << 20;
+    /// The setting of both limits.
+    static constexpr const char* kMaxCommandKey = "rconsole.replication.max_bytes";
     static constexpr uint32_t kDefaultMaxSessions = 16;
     static constexpr uint32_t kDefaultLoginTimeout = 10;
     static constexpr uint32_t kMaxPendingPerSource = 4;
@@ -56,6 +60,8 @@ public:
     static constexpr uint32_t kBlockedTime = 60;
     /// The reply to a command that holds a NUL byte.
     static constexpr const char* kNulRefused = "Command holds a NUL byte.";
+    /// The reply to a login beyond the logged-in sessions, in place of the greeting.
+    static constexpr const char* kSessionsTaken = "Every console session is taken.";
     static constexpr uint32_t kDefaultIdleTimeout = 600;
 
     CRConsoleServer();
@@ -70,7 +76,8 @@ public:
     /// ("rconsole.port", 0 by default), the endpoints ("rconsole.listen_on", a comma list; an
     /// endpoint without a port takes "rconsole.port"; 127.0.0.1 when the key is not set) and
     /// the limits ("rconsole.max_sessions", "rconsole.login_time_out",
-    /// "rconsole.idle_time_out"). A value out of its range throws; nothing changes then.
+    /// "rconsole.idle_time_out", kMaxCommandKey). A value out of its range throws; nothing
+    /// changes then.
     void configure(CMasterController& controller);
     /// When "rconsole.port" is set to a port other than 0: configure, start on the configured
     /// endpoints and let the controller answer "config_port"; true when it did. Throws when
@@ -91,8 +98,12 @@ public:
     /// Seconds a session may wait for the next bytes of its client, or for the client to take
     /// the reply; at least 1.
     void setIdleTimeout(uint32_t seconds);
-    /// Sessions logged in at once; a login beyond them is closed as soon as it succeeds.
+    /// Sessions logged in at once; a login beyond them gets a refusal and is closed as soon
+    /// as it succeeds.
     void setMaxSessions(uint32_t sessions);
+    /// The bytes a command may hold (at least 1); a longer one is read to its end, refused
+    /// and logged, and the session goes on.
+    void setMaxCommand(size_t bytes) { _maxCommand = std::max<size_t>(bytes, 1); }
     /// Where failed logins are logged (not owned); open sets the controller's.
     void setLogger(CILogger* logger) { _logger = logger; }
     /// The handler of every later command; null restores the one that refuses them all.
@@ -123,6 +134,7 @@ public:
     uint32_t maxSessions() const { return _maxSessions; }
     uint32_t loginTimeout() const { return _loginTimeout; }
     uint32_t idleTimeout() const { return _idleTimeout; }
+    size_t maxCommand() const { return _maxCommand; }
     // What the connections did.
     size_t openSessions() const;
     int acceptedLogins() const { return _acceptedLogins; }
@@ -161,6 +173,7 @@ private:
     std::atomic<uint32_t> _loginTimeout{kDefaultLoginTimeout};
     std::atomic<uint32_t> _idleTimeout{kDefaultIdleTimeout};
     std::atomic<uint32_t> _maxSessions{kDefaultMaxSessions};
+    std::atomic<size_t> _maxCommand{kDefaultMaxCommand};
     std::vector<CEndpoint> _listenOn;
 
     mutable std::mutex _mutex;
