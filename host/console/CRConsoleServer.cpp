@@ -177,6 +177,31 @@ std::vector<CEndpoint> endpointList(const std::string& list, uint16_t port) {
     return endpoints;
 }
 
+/// 127.0.0.0/8, ::1 and IPv4-mapped 127.0.0.0/8.
+bool isLoopback(const CEndpoint& endpoint) {
+    const void* raw = endpoint.raw_addr();
+    if (endpoint.protocol_family() == AF_INET)
+        return (ntohl(static_cast<const sockaddr_in*>(raw)->sin_addr.s_addr) >> 24) == 127;
+    if (endpoint.protocol_family() != AF_INET6)
+        return false;
+    const in6_addr& address = static_cast<const sockaddr_in6*>(raw)->sin6_addr;
+    return IN6_IS_ADDR_LOOPBACK(&address) ||
+           (IN6_IS_ADDR_V4MAPPED(&address) && address.s6_addr[12] == 127);
+}
+
+/// Whether the console enciphers: only "clear" (any case) turns it off, the default and
+/// "blowfish" keep it; any other value is refused rather than guessed at.
+bool encryptionOf(const std::string& mode) {
+    if (qel_text::equalNoCase(mode, "clear"))
+        return false;
+    if (mode.empty() || qel_text::equalNoCase(mode, "blowfish"))
+        return true;
+    QEL_THROW_STATIC(CException, "CRConsoleServer::configure",
+                     CMessage("Cannot read setting '%1'.") << CConfigNames::keyRconsoleEncryption(),
+                     CMessage("Value '%1' is neither 'clear' nor 'blowfish' (the default).")
+                         << mode);
+}
+
 } // namespace
 
 struct CRConsoleServer::Session {
@@ -219,14 +244,23 @@ void CRConsoleServer::configure(CMasterController& controller) {
         controller, kMaxCommandKey, static_cast<uint32_t>(kDefaultMaxCommand), 1, UINT32_MAX);
     const std::vector<CEndpoint> endpoints =
         endpointList(controller.config()->getOr(CConfigNames::keyRconsoleListenOn(), ""), port);
-    const std::string mode = controller.config()->getOr(CConfigNames::keyRconsoleEncryption(), "");
+    const bool encrypted =
+        encryptionOf(controller.config()->getOr(CConfigNames::keyRconsoleEncryption(), ""));
+    // Without a login anybody who reaches the console could change the records.
+    if (!encrypted)
+        for (const CEndpoint& endpoint : endpoints)
+            if (!isLoopback(endpoint))
+                QEL_THROW(CException, "CRConsoleServer::configure",
+                          CMessage("Cannot start the remote console."),
+                          CMessage("'%1' is 'clear', which takes commands without a login, so "
+                                   "'%2' may name loopback addresses only, not %3.")
+                              << CConfigNames::keyRconsoleEncryption()
+                              << CConfigNames::keyRconsoleListenOn() << endpoint.string());
     std::string password = controller.adminPassword();
 
     setPassword(password);
     wipe(password);
-    _encrypted = !(qel_text::equalNoCase(mode, "clear") || qel_text::equalNoCase(mode, "none") ||
-                   qel_text::equalNoCase(mode, "off") || qel_text::equalNoCase(mode, "false") ||
-                   qel_text::equalNoCase(mode, "no"));
+    _encrypted = encrypted;
     _maxSessions = sessions;
     _loginTimeout = login;
     _idleTimeout = idle;
@@ -240,6 +274,8 @@ bool CRConsoleServer::open(CMasterController& controller) {
     configure(controller);
     setLogger(controller.logger());
     start();
+    if (!_encrypted)
+        _log(CException::Warning, CMessage("The console takes commands without a login."));
     registerQuery(controller);
     return true;
 }

@@ -72,7 +72,8 @@ public:
 
     /// Takes from the controller's configuration the administrator password (refused when
     /// "rconsole.password" is not set), the encryption mode ("rconsole.encryption": "clear",
-    /// "none", "off", "false" or "no" in any letter case turn it off), the port
+    /// in any letter case, turns it off and then allows loopback endpoints only; unset or
+    /// "blowfish" keeps it; any other value throws), the port
     /// ("rconsole.port", 0 by default), the endpoints ("rconsole.listen_on", a comma list; an
     /// endpoint without a port takes "rconsole.port"; 127.0.0.1 when the key is not set) and
     /// the limits ("rconsole.max_sessions", "rconsole.login_time_out",
@@ -81,7 +82,7 @@ public:
     void configure(CMasterController& controller);
     /// When "rconsole.port" is set to a port other than 0: configure, start on the configured
     /// endpoints and let the controller answer "config_port"; true when it did. Throws when
-    /// the console cannot open.
+    /// the console cannot open. A console without encryption says so at warning level.
     bool open(CMasterController& controller);
     /// stop, and the controller no longer answers "config_port".
     void close(CMasterController& controller);

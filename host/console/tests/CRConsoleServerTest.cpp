@@ -806,6 +806,42 @@ TEST_F(CRConsoleServerController, RefusesSettingsItCannotUse) {
          {{"rconsole.login_time_out", "0"}},
          "Cannot read setting 'rconsole.login_time_out'.",
          "Value '0' is not a number from 1 to 3600."},
+        {"encryption named 'none'",
+         {{"rconsole.encryption", "none"}},
+         "Cannot read setting 'rconsole.encryption'.",
+         "Value 'none' is neither 'clear' nor 'blowfish' (the default)."},
+        {"encryption named 'off'",
+         {{"rconsole.encryption", "off"}},
+         "Cannot read setting 'rconsole.encryption'.",
+         "Value 'off' is neither 'clear' nor 'blowfish' (the default)."},
+        {"encryption named 'false'",
+         {{"rconsole.encryption", "false"}},
+         "Cannot read setting 'rconsole.encryption'.",
+         "Value 'false' is neither 'clear' nor 'blowfish' (the default)."},
+        {"encryption named 'No'",
+         {{"rconsole.encryption", "No"}},
+         "Cannot read setting 'rconsole.encryption'.",
+         "Value 'No' is neither 'clear' nor 'blowfish' (the default)."},
+        {"encryption with more than the word",
+         {{"rconsole.encryption", "clear x"}},
+         "Cannot read setting 'rconsole.encryption'.",
+         "Value 'clear x' is neither 'clear' nor 'blowfish' (the default)."},
+        {"clear mode on every address",
+         {{"rconsole.encryption", "clear"}, {"rconsole.listen_on", "0.0.0.0:4000"}},
+         "Cannot start the remote console.",
+         "'rconsole.encryption' is 'clear', which takes commands without a login, so "
+         "'rconsole.listen_on' may name loopback addresses only, not 0.0.0.0:4000."},
+        {"clear mode on loopback and another address",
+         {{"rconsole.encryption", "CLEAR"},
+          {"rconsole.listen_on", "127.0.0.1:4000, 192.0.2.1:4000"}},
+         "Cannot start the remote console.",
+         "'rconsole.encryption' is 'clear', which takes commands without a login, so "
+         "'rconsole.listen_on' may name loopback addresses only, not 192.0.2.1:4000."},
+        {"clear mode on every IPv6 address",
+         {{"rconsole.encryption", "Clear"}, {"rconsole.listen_on", "[::]:4000"}},
+         "Cannot start the remote console.",
+         "'rconsole.encryption' is 'clear', which takes commands without a login, so "
+         "'rconsole.listen_on' may name loopback addresses only, not [::]:4000."},
         {"command size that is no number",
          {{"rconsole.replication.max_bytes", "x"}},
          "Cannot read setting 'rconsole.replication.max_bytes'.",
@@ -832,6 +868,39 @@ TEST_F(CRConsoleServerController, RefusesSettingsItCannotUse) {
         controller.settings().set("rconsole.password", password);
         controller.settings().erase("rconsole.port");
     }
+}
+
+TEST_F(CRConsoleServerController, ClearModeListensOnLoopbackAndWarnsAtStart) {
+    CRecordingLogger log;
+    controller.setLogger(&log);
+    struct Case {
+        const char* mode;
+        const char* listenOn;
+        bool encrypted;
+    };
+    const Case cases[] = {
+        {"clear", "127.0.0.3", false},
+        {"cLeAr", "127.0.0.1, [::1]", false},
+        {"", "127.0.0.1", true},
+        {"Blowfish", "127.0.0.1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.mode + "' on " + c.listenOn);
+        log.clear();
+        controller.settings().set("rconsole.encryption", c.mode);
+        controller.settings().set("rconsole.listen_on", c.listenOn);
+        controller.settings().set("rconsole.port", std::to_string(freePort()));
+        CRConsoleServer server;
+        ASSERT_TRUE(server.open(controller));
+        EXPECT_EQ(server.isEncrypted(), c.encrypted);
+        const std::vector<std::string> warned =
+            c.encrypted ? std::vector<std::string>{}
+                        : std::vector<std::string>{
+                              "(warning) The console takes commands without a login."};
+        EXPECT_EQ(log.lines("host"), warned);
+        server.close(controller);
+    }
+    controller.setLogger(nullptr);
 }
 
 TEST_F(CRConsoleServerController, OpensOnlyWithAPortAndClosesAgain) {
