@@ -177,6 +177,31 @@ std::vector<CEndpoint> endpointList(const std::string& list, uint16_t port) {
     return endpoints;
 }
 
+/// 127.0.0.0/8, ::1 and IPv4-mapped 127.0.0.0/8.
+bool isLoopback(const CEndpoint& endpoint) {
+    const void* raw = endpoint.raw_addr();
+    if (endpoint.protocol_family() == AF_INET)
+        return (ntohl(static_cast<const sockaddr_in*>(raw)->sin_addr.s_addr) >> 24) == 127;
+    if (endpoint.protocol_family() != AF_INET6)
+        return false;
+    const in6_addr& address = static_cast<const sockaddr_in6*>(raw)->sin6_addr;
+    return IN6_IS_ADDR_LOOPBACK(&address) ||
+           (IN6_IS_ADDR_V4MAPPED(&address) && address.s6_addr[12] == 127);
+}
+
+/// Whether the console enciphers: only "clear" (any case) turns it off, the default and
+/// "blowfish" keep it; any other value is refused rather than guessed at.
+bool encryptionOf(const std::string& mode) {
+    if (qel_text::equalNoCase(mode, "clear"))
+        return false;
+    if (mode.empty() || qel_text::equalNoCase(mode, "blowfish"))
+        return true;
+    QEL_THROW_STATIC(CException, "CRConsoleServer::configure",
+                     CMessage("Cannot read setting '%1'.") << CConfigNames::keyRconsoleEncryption(),
+                     CMessage("Value '%1' is neither 'clear' nor 'blowfish' (the default).")
+                         << mode);
+}
+
 } // namespace
 
 struct CRConsoleServer::Session {
@@ -215,19 +240,31 @@ void CRConsoleServer::configure(CMasterController& controller) {
                               kDefaultLoginTimeout, 1, kLongestLogin);
     const uint32_t idle = CHostSettings::number(controller, CConfigNames::keyRconsoleIdleTimeOut(),
                                                 kDefaultIdleTimeout, 1, kLongestIdle);
+    const uint32_t command = CHostSettings::number(
+        controller, kMaxCommandKey, static_cast<uint32_t>(kDefaultMaxCommand), 1, UINT32_MAX);
     const std::vector<CEndpoint> endpoints =
         endpointList(controller.config()->getOr(CConfigNames::keyRconsoleListenOn(), ""), port);
-    const std::string mode = controller.config()->getOr(CConfigNames::keyRconsoleEncryption(), "");
+    const bool encrypted =
+        encryptionOf(controller.config()->getOr(CConfigNames::keyRconsoleEncryption(), ""));
+    // Without a login anybody who reaches the console could change the records.
+    if (!encrypted)
+        for (const CEndpoint& endpoint : endpoints)
+            if (!isLoopback(endpoint))
+                QEL_THROW(CException, "CRConsoleServer::configure",
+                          CMessage("Cannot start the remote console."),
+                          CMessage("'%1' is 'clear', which takes commands without a login, so "
+                                   "'%2' may name loopback addresses only, not %3.")
+                              << CConfigNames::keyRconsoleEncryption()
+                              << CConfigNames::keyRconsoleListenOn() << endpoint.string());
     std::string password = controller.adminPassword();
 
     setPassword(password);
     wipe(password);
-    _encrypted = !(qel_text::equalNoCase(mode, "clear") || qel_text::equalNoCase(mode, "none") ||
-                   qel_text::equalNoCase(mode, "off") || qel_text::equalNoCase(mode, "false") ||
-                   qel_text::equalNoCase(mode, "no"));
+    _encrypted = encrypted;
     _maxSessions = sessions;
     _loginTimeout = login;
     _idleTimeout = idle;
+    _maxCommand = command;
     _listenOn = endpoints;
 }
 
@@ -237,6 +274,8 @@ bool CRConsoleServer::open(CMasterController& controller) {
     configure(controller);
     setLogger(controller.logger());
     start();
+    if (!_encrypted)
+        _log(CException::Warning, CMessage("The console takes commands without a login."));
     registerQuery(controller);
     return true;
 }
@@ -597,11 +636,9 @@ void CRConsoleServer::_serve(Session& session) {
             return;
         }
     }
-    if (!_admit(session)) {
-        ++_refusedSessions;
-        return;
-    }
-    ++_acceptedLogins;
+    const bool admitted = _admit(session);
+    if (admitted)
+        ++_acceptedLogins;
 
     // Appends the text as it goes on the wire: enciphered, filled to whole blocks.
     auto seal = [this, &session](std::string& wire, const std::string& text) {
@@ -616,6 +653,17 @@ void CRConsoleServer::_serve(Session& session) {
     auto sendWire = [this, &session](const std::string& wire) {
         return wire.empty() || sendAll(session.fd, wire.data(), wire.size(), after(_idleTimeout));
     };
+    if (!admitted) {
+        // The client learns why, in place of the greeting.
+        ++_refusedSessions;
+        _log(CException::Warning,
+             CMessage("Refused a console session from %1: all %2 sessions are taken.")
+                 << session.source << _maxSessions.load());
+        std::string refusal;
+        seal(refusal, _replyText(Reply::refuse(kSessionsTaken)));
+        sendWire(refusal);
+        return;
+    }
     std::string greeting;
     seal(greeting, oneLine(_greeting) + "\n\n");
     if (!sendWire(greeting))
@@ -624,6 +672,17 @@ void CRConsoleServer::_serve(Session& session) {
     std::string wire;    // received bytes not yet deciphered (less than a block)
     std::string pending; // deciphered text not yet ended by its empty line
     uint64_t pendingAt = 0; // where pending begins in the deciphered stream
+    // A command past the limit is read to its end without being kept, then refused.
+    bool oversized = false;
+    const size_t limit = _maxCommand;
+    const auto tooLarge = [&] {
+        _log(CException::Error, CMessage("Refused a console command from %1: it is larger than "
+                                         "the %2 bytes a command may hold.")
+                                    << session.source << static_cast<uint64_t>(limit));
+        return Reply::refuse((CMessage("Command is larger than %1 bytes.")
+                              << static_cast<uint64_t>(limit))
+                                 .text());
+    };
     std::vector<char> chunk(kChunk);
     for (;;) {
         // A session that stays quiet for the idle time-out gives its place up; the handler's
@@ -667,7 +726,10 @@ void CRConsoleServer::_serve(Session& session) {
                 ++taken;
             pending.erase(0, taken);
             pendingAt += taken;
-            const Reply reply = command.find('\0') != std::string::npos
+            const bool large = oversized || command.size() > limit;
+            oversized = false;
+            const Reply reply = large ? tooLarge()
+                                : command.find('\0') != std::string::npos
                                     ? Reply::refuse(kNulRefused)
                                     : _replyFor(user, command);
             if (reply.drop) {
@@ -684,8 +746,13 @@ void CRConsoleServer::_serve(Session& session) {
         }
         if (!sendWire(replies))
             return;
-        if (pending.size() > kMaxPendingCommand)
-            return;
+        if (pending.size() > limit + 1) {
+            // Its last byte is kept: it may begin the empty line that ends the command (limit
+            // bytes and that line's first byte are still a command within the limit).
+            oversized = true;
+            pendingAt += pending.size() - 1;
+            pending.erase(0, pending.size() - 1);
+        }
     }
 }
 

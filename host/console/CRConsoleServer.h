@@ -4,6 +4,7 @@
 #include "host/console/CConsoleReply.h"
 #include "host/console/CIConsoleCommandHandler.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -45,8 +46,11 @@ public:
 
     static constexpr size_t kLoginBlockSize = 1024;
     static constexpr size_t kChallengeOffset = 256;
-    /// Command text that has not yet reached its empty line may not grow beyond this.
-    static constexpr size_t kMaxPendingCommand = 1024 * 1024;
+    /// The bytes of one command by default: those of a replicated transaction, so that every
+    /// record a peer's writer takes is a command this console takes.
+    static constexpr size_t kDefaultMaxCommand = size_t{256} << 20;
+    /// The setting of both limits.
+    static constexpr const char* kMaxCommandKey = "rconsole.replication.max_bytes";
     static constexpr uint32_t kDefaultMaxSessions = 16;
     static constexpr uint32_t kDefaultLoginTimeout = 10;
     static constexpr uint32_t kMaxPendingPerSource = 4;
@@ -56,6 +60,8 @@ public:
     static constexpr uint32_t kBlockedTime = 60;
     /// The reply to a command that holds a NUL byte.
     static constexpr const char* kNulRefused = "Command holds a NUL byte.";
+    /// The reply to a login beyond the logged-in sessions, in place of the greeting.
+    static constexpr const char* kSessionsTaken = "Every console session is taken.";
     static constexpr uint32_t kDefaultIdleTimeout = 600;
 
     CRConsoleServer();
@@ -66,15 +72,17 @@ public:
 
     /// Takes from the controller's configuration the administrator password (refused when
     /// "rconsole.password" is not set), the encryption mode ("rconsole.encryption": "clear",
-    /// "none", "off", "false" or "no" in any letter case turn it off), the port
+    /// in any letter case, turns it off and then allows loopback endpoints only; unset or
+    /// "blowfish" keeps it; any other value throws), the port
     /// ("rconsole.port", 0 by default), the endpoints ("rconsole.listen_on", a comma list; an
     /// endpoint without a port takes "rconsole.port"; 127.0.0.1 when the key is not set) and
     /// the limits ("rconsole.max_sessions", "rconsole.login_time_out",
-    /// "rconsole.idle_time_out"). A value out of its range throws; nothing changes then.
+    /// "rconsole.idle_time_out", kMaxCommandKey). A value out of its range throws; nothing
+    /// changes then.
     void configure(CMasterController& controller);
     /// When "rconsole.port" is set to a port other than 0: configure, start on the configured
     /// endpoints and let the controller answer "config_port"; true when it did. Throws when
-    /// the console cannot open.
+    /// the console cannot open. A console without encryption says so at warning level.
     bool open(CMasterController& controller);
     /// stop, and the controller no longer answers "config_port".
     void close(CMasterController& controller);
@@ -91,8 +99,12 @@ public:
     /// Seconds a session may wait for the next bytes of its client, or for the client to take
     /// the reply; at least 1.
     void setIdleTimeout(uint32_t seconds);
-    /// Sessions logged in at once; a login beyond them is closed as soon as it succeeds.
+    /// Sessions logged in at once; a login beyond them gets a refusal and is closed as soon
+    /// as it succeeds.
     void setMaxSessions(uint32_t sessions);
+    /// The bytes a command may hold (at least 1); a longer one is read to its end, refused
+    /// and logged, and the session goes on.
+    void setMaxCommand(size_t bytes) { _maxCommand = std::max<size_t>(bytes, 1); }
     /// Where failed logins are logged (not owned); open sets the controller's.
     void setLogger(CILogger* logger) { _logger = logger; }
     /// The handler of every later command; null restores the one that refuses them all.
@@ -123,6 +135,7 @@ public:
     uint32_t maxSessions() const { return _maxSessions; }
     uint32_t loginTimeout() const { return _loginTimeout; }
     uint32_t idleTimeout() const { return _idleTimeout; }
+    size_t maxCommand() const { return _maxCommand; }
     // What the connections did.
     size_t openSessions() const;
     int acceptedLogins() const { return _acceptedLogins; }
@@ -162,6 +175,7 @@ private:
     std::atomic<uint32_t> _loginTimeout{kDefaultLoginTimeout};
     std::atomic<uint32_t> _idleTimeout{kDefaultIdleTimeout};
     std::atomic<uint32_t> _maxSessions{kDefaultMaxSessions};
+    std::atomic<size_t> _maxCommand{kDefaultMaxCommand};
     std::vector<CEndpoint> _listenOn;
 
     mutable std::mutex _mutex;

@@ -102,8 +102,11 @@ public:
     }
 
     std::unique_ptr<CIGenericObjectDump> copyFor(qel::CPrstDBSession* session) const override {
-        if constexpr (kBindsInTurn)
-            return std::make_unique<CGenericObjectDump>(session, _recordClass, _serverIndex);
+        if constexpr (kBindsInTurn) {
+            auto copy = std::make_unique<CGenericObjectDump>(session, _recordClass, _serverIndex);
+            _copyCapTo(*copy);
+            return copy;
+        }
         return nullptr;
     }
 
@@ -180,8 +183,10 @@ private:
         ahead.read(securedKeys);
         for (auto& pointer : list) {
             const qel::CGeneralPtr<qel::CQuerySpec> query = pointer->querySpec();
-            log.write(family, _recordClass,
-                      record(_recordClass, *query.get(), pointer->string(), _serverIndex, time));
+            const std::string text =
+                record(_recordClass, *query.get(), pointer->string(), _serverIndex, time);
+            if (_fits(text, pointer->oid()))
+                log.write(family, _recordClass, text);
         }
     }
 
@@ -213,7 +218,9 @@ private:
             probe._newInstance(qel::CPrstID(probe.userClassName(), 0, main), probe.isPersistent()));
         for (size_t next = 0; prototype.bindNext(main, records, next, *object);) {
             const qel::CGeneralPtr<qel::CQuerySpec> query = object->querySpec();
-            write(record(_recordClass, *query.get(), object->string(), _serverIndex, time));
+            std::string text = record(_recordClass, *query.get(), object->string(), _serverIndex, time);
+            if (_fits(text, object->oid()))
+                write(std::move(text));
         }
         _lastKey = object->id().simpleID().pk();
         return true;

@@ -5,6 +5,8 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CStringMap.h"
+#include "class_b/dhcp/leasecast/CLeasecastLog.h"
+#include "class_b/dhcp/leasecast/CSyncConstants.h"
 
 #include <algorithm>
 #include <iterator>
@@ -93,6 +95,17 @@ CIGenericObjectDump::~CIGenericObjectDump() = default;
 
 std::unique_ptr<CIGenericObjectDump> CIGenericObjectDump::copyFor(qel::CPrstDBSession*) const {
     return nullptr;
+}
+
+bool CIGenericObjectDump::_fits(const std::string& record, int32_t objectId) const {
+    if (CSyncConstants::framedSize(record) <= _recordCap)
+        return true;
+    // The peer's console could never take it: the copy goes on without it.
+    CLeasecastLog::log(_controller, qel::CException::Error,
+                       qel::CMessage("Object %1 of class '%2' is not copied: it is larger than "
+                                     "the %3 bytes of a replicated transaction.")
+                           << objectId << _recordClass << _recordCap);
+    return false;
 }
 
 bool CIGenericObjectDump::keyAfterRows(int32_t, int32_t, int32_t&) {

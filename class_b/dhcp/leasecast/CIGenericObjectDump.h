@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class CMasterController;
 class CResyncPageWorkers;
 class CWriterTarget;
 
@@ -49,6 +50,12 @@ public:
     void useWorkers(CResyncPageWorkers* workers) { _workers = workers; }
 
     const std::string& recordClass() const { return _recordClass; }
+    /// Records larger than the bytes (framed as in a log) are left out of the dump and logged
+    /// at error level through the controller; none by default.
+    void setRecordCap(CMasterController* controller, uint64_t bytes) {
+        _controller = controller;
+        _recordCap = bytes;
+    }
 
     /// One re-sync record of an object with its query and text form (key=value lines).
     /// A key or value holding a line break, or a key holding "=", is refused.
@@ -57,8 +64,17 @@ public:
                               const std::string& time);
 
 protected:
+    /// Whether the record of the object fits the record cap; logs the one that does not.
+    bool _fits(const std::string& record, int32_t objectId) const;
+    /// The same cap for a dump of the same class on another session.
+    void _copyCapTo(CIGenericObjectDump& other) const {
+        other.setRecordCap(_controller, _recordCap);
+    }
+
     qel::CPrstDBSession* _session;
     std::string _recordClass;
     int32_t _serverIndex;
     CResyncPageWorkers* _workers = nullptr;
+    CMasterController* _controller = nullptr;
+    uint64_t _recordCap = UINT64_MAX;
 };

@@ -102,6 +102,8 @@ void CResyncSubTLS::open() {
                                                    static_cast<uint32_t>(kMaxFileRecords));
     _maxFileBytes = controller->config()->number(qel::CDHCPConfigNames::keySyncResyncMaxBytes(),
                                                  static_cast<uint32_t>(kMaxFileBytes));
+    // Each file is one transaction at the peer's console: it stays within its byte cap.
+    _log.setLimits(UINT64_MAX, CSyncConstants::maxBytes(controller));
     _prstContext = std::make_unique<CPrstDHCPContextView>(context);
     // Every binding names its pool and account: each name is read once a copy, so the
     // records of one pool or account name it as the first read it, as its own record did.
@@ -123,7 +125,13 @@ void CResyncSubTLS::open() {
 
 void CResyncSubTLS::_queueDumps() {
     const int32_t server = _job.masterController()->serverIndex();
-    auto add = [&](CIGenericObjectDump* dump) { _dumps.emplace_back(dump); };
+    // What the peer's console cannot take as one command is left out where it is made.
+    CMasterController* controller = _job.masterController();
+    const uint32_t cap = CSyncConstants::maxBytes(controller);
+    auto add = [&](CIGenericObjectDump* dump) {
+        dump->setRecordCap(controller, cap);
+        _dumps.emplace_back(dump);
+    };
     add(new CGenericObjectDump<CPrstRule>(_session, "rule", server));
     add(new CGenericObjectDump<CIPrstBinding, CPrstNetworkBinding>(_session, "network_binding",
                                                                    server));

@@ -364,22 +364,90 @@ TEST_F(CRConsoleServerLoopback, ClearCommandsMayArriveByteByByte) {
     EXPECT_EQ(handler->commands(), (std::vector<std::string>{"one\nline", "two"}));
 }
 
-TEST_F(CRConsoleServerLoopback, EndlessCommandDropsTheConnection) {
+TEST_F(CRConsoleServerLoopback, CommandsBeyondTheLimitAreRefusedAndLoggedAndTheSessionGoesOn) {
+    constexpr size_t kLimit = 100;
+    server.setMaxCommand(kLimit);
+    CRecordingLogger log;
+    server.setLogger(&log);
+    const std::string refused = "code=nak\nmessage=Command is larger than 100 bytes.\n\n";
+    const std::string logged = "(error) Refused a console command from 127.0.0.1: it is larger "
+                               "than the 100 bytes a command may hold.";
+    struct Case {
+        const char* name;
+        std::string command;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"one byte over", std::string(kLimit + 1, 'a'), false},
+        {"at the limit", std::string(kLimit, 'b'), true},
+        {"far over, in many reads", std::string(200000, 'd'), false},
+        {"over by its last line", std::string(kLimit, 'e') + "\nf", false},
+    };
     server.setEncrypted(false);
     startServer();
-    const int fd = rawConnection(console.port());
-    const std::string block(64 * 1024, 'x');
-    size_t sent = 0;
-    while (sent <= CRConsoleServer::kMaxPendingCommand + block.size()) {
-        const ssize_t count = ::send(fd, block.data(), block.size(), MSG_NOSIGNAL);
-        if (count <= 0)
-            break;
-        sent += static_cast<size_t>(count);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler = std::make_shared<ScriptedCommandHandler>();
+        server.setHandler(handler);
+        log.clear();
+        const int fd = rawConnection(console.port());
+        const std::string wire = c.command + "\n\nping\n\n";
+        for (size_t at = 0; at < wire.size();) {
+            const ssize_t sent = ::send(fd, wire.data() + at, std::min<size_t>(wire.size() - at, 4096),
+                                        MSG_NOSIGNAL);
+            ASSERT_GT(sent, 0);
+            at += static_cast<size_t>(sent);
+        }
+        ::shutdown(fd, SHUT_WR);
+        EXPECT_EQ(readToEnd(fd),
+                  "Remote console ready.\n\n" + (c.taken ? "code=ack\n\n" : refused) +
+                      "code=ack\n\n");
+        ::close(fd);
+        const std::vector<std::string> commands =
+            c.taken ? std::vector<std::string>{c.command, "ping"} : std::vector<std::string>{"ping"};
+        EXPECT_EQ(handler->commands(), commands);
+        const std::vector<std::string> lines =
+            c.taken ? std::vector<std::string>{} : std::vector<std::string>{logged};
+        EXPECT_EQ(log.lines("host"), lines);
     }
-    // The greeting, then the server hangs up without a reply.
-    EXPECT_EQ(readToEnd(fd), "Remote console ready.\n\n");
-    ::close(fd);
-    EXPECT_TRUE(handler->commands().empty());
+
+    // Enciphered, the client gets the refusal and the session goes on.
+    server.stop();
+    server.setEncrypted(true);
+    handler = std::make_shared<ScriptedCommandHandler>();
+    server.setHandler(handler);
+    startServer();
+    PeerClient client("s3cret pass");
+    ASSERT_TRUE(client.connect(queryText()));
+    EXPECT_EQ(client.sendCommand(std::string(kLimit + 1, 'x')), CRConsoleClient::Refused);
+    EXPECT_EQ(client.message(), "Command is larger than 100 bytes.");
+    EXPECT_EQ(client.sendCommand(std::string(kLimit, 'y')), 0);
+    EXPECT_EQ(handler->commands(), std::vector<std::string>{std::string(kLimit, 'y')});
+}
+
+TEST_F(CRConsoleServerLoopback, ASessionBeyondTheLimitIsRefusedWithAReplyAndLogged) {
+    CRecordingLogger log;
+    server.setLogger(&log);
+    server.setMaxSessions(1);
+    server.setEncrypted(false);
+    startServer();
+    const int first = rawConnection(console.port());
+    const std::string greeting = "Remote console ready.\n\n";
+    std::string got(greeting.size(), '\0');
+    ASSERT_EQ(::recv(first, got.data(), got.size(), MSG_WAITALL),
+              static_cast<ssize_t>(got.size()));
+    EXPECT_EQ(got, greeting);
+    const int second = rawConnection(console.port());
+    bool closed = false;
+    EXPECT_EQ(readToEnd(second, &closed),
+              std::string("code=nak\nmessage=") + CRConsoleServer::kSessionsTaken + "\n\n");
+    EXPECT_TRUE(closed);
+    ::close(second);
+    ::close(first);
+    EXPECT_EQ(server.refusedSessions(), 1);
+    EXPECT_EQ(log.lines("host"),
+              std::vector<std::string>{"(warning) Refused a console session from 127.0.0.1: "
+                                       "all 1 sessions are taken."});
 }
 
 TEST_F(CRConsoleServerLoopback, StartsOnlyOnce) {
@@ -659,6 +727,11 @@ TEST_F(CRConsoleServerController, TakesTheLimitsFromTheConfiguration) {
     controller.settings().set("rconsole.idle_time_out", "86400");
     CRConsoleServer server;
     server.configure(controller);
+    // A command holds as much as the writers of the peers put in one record.
+    EXPECT_EQ(server.maxCommand(), size_t{256} << 20);
+    controller.settings().set("rconsole.replication.max_bytes", "1500000");
+    server.configure(controller);
+    EXPECT_EQ(server.maxCommand(), 1500000u);
     EXPECT_EQ(server.maxSessions(), 3u);
     EXPECT_EQ(server.loginTimeout(), 7u);
     EXPECT_EQ(server.idleTimeout(), 86400u);
@@ -733,6 +806,46 @@ TEST_F(CRConsoleServerController, RefusesSettingsItCannotUse) {
          {{"rconsole.login_time_out", "0"}},
          "Cannot read setting 'rconsole.login_time_out'.",
          "Value '0' is not a number from 1 to 3600."},
+        {"encryption named 'none'",
+         {{"rconsole.encryption", "none"}},
+         "Cannot read setting 'rconsole.encryption'.",
+         "Value 'none' is neither 'clear' nor 'blowfish' (the default)."},
+        {"encryption named 'off'",
+         {{"rconsole.encryption", "off"}},
+         "Cannot read setting 'rconsole.encryption'.",
+         "Value 'off' is neither 'clear' nor 'blowfish' (the default)."},
+        {"encryption named 'false'",
+         {{"rconsole.encryption", "false"}},
+         "Cannot read setting 'rconsole.encryption'.",
+         "Value 'false' is neither 'clear' nor 'blowfish' (the default)."},
+        {"encryption named 'No'",
+         {{"rconsole.encryption", "No"}},
+         "Cannot read setting 'rconsole.encryption'.",
+         "Value 'No' is neither 'clear' nor 'blowfish' (the default)."},
+        {"encryption with more than the word",
+         {{"rconsole.encryption", "clear x"}},
+         "Cannot read setting 'rconsole.encryption'.",
+         "Value 'clear x' is neither 'clear' nor 'blowfish' (the default)."},
+        {"clear mode on every address",
+         {{"rconsole.encryption", "clear"}, {"rconsole.listen_on", "0.0.0.0:4000"}},
+         "Cannot start the remote console.",
+         "'rconsole.encryption' is 'clear', which takes commands without a login, so "
+         "'rconsole.listen_on' may name loopback addresses only, not 0.0.0.0:4000."},
+        {"clear mode on loopback and another address",
+         {{"rconsole.encryption", "CLEAR"},
+          {"rconsole.listen_on", "127.0.0.1:4000, 192.0.2.1:4000"}},
+         "Cannot start the remote console.",
+         "'rconsole.encryption' is 'clear', which takes commands without a login, so "
+         "'rconsole.listen_on' may name loopback addresses only, not 192.0.2.1:4000."},
+        {"clear mode on every IPv6 address",
+         {{"rconsole.encryption", "Clear"}, {"rconsole.listen_on", "[::]:4000"}},
+         "Cannot start the remote console.",
+         "'rconsole.encryption' is 'clear', which takes commands without a login, so "
+         "'rconsole.listen_on' may name loopback addresses only, not [::]:4000."},
+        {"command size that is no number",
+         {{"rconsole.replication.max_bytes", "x"}},
+         "Cannot read setting 'rconsole.replication.max_bytes'.",
+         "Value 'x' is not a number from 1 to 4294967295."},
         {"idle time-out that is no number",
          {{"rconsole.idle_time_out", "10m"}},
          "Cannot read setting 'rconsole.idle_time_out'.",
@@ -755,6 +868,39 @@ TEST_F(CRConsoleServerController, RefusesSettingsItCannotUse) {
         controller.settings().set("rconsole.password", password);
         controller.settings().erase("rconsole.port");
     }
+}
+
+TEST_F(CRConsoleServerController, ClearModeListensOnLoopbackAndWarnsAtStart) {
+    CRecordingLogger log;
+    controller.setLogger(&log);
+    struct Case {
+        const char* mode;
+        const char* listenOn;
+        bool encrypted;
+    };
+    const Case cases[] = {
+        {"clear", "127.0.0.3", false},
+        {"cLeAr", "127.0.0.1, [::1]", false},
+        {"", "127.0.0.1", true},
+        {"Blowfish", "127.0.0.1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.mode + "' on " + c.listenOn);
+        log.clear();
+        controller.settings().set("rconsole.encryption", c.mode);
+        controller.settings().set("rconsole.listen_on", c.listenOn);
+        controller.settings().set("rconsole.port", std::to_string(freePort()));
+        CRConsoleServer server;
+        ASSERT_TRUE(server.open(controller));
+        EXPECT_EQ(server.isEncrypted(), c.encrypted);
+        const std::vector<std::string> warned =
+            c.encrypted ? std::vector<std::string>{}
+                        : std::vector<std::string>{
+                              "(warning) The console takes commands without a login."};
+        EXPECT_EQ(log.lines("host"), warned);
+        server.close(controller);
+    }
+    controller.setLogger(nullptr);
 }
 
 TEST_F(CRConsoleServerController, OpensOnlyWithAPortAndClosesAgain) {
