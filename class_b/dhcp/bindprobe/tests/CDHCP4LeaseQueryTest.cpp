@@ -211,6 +211,27 @@ TEST_F(V4Handler, AdmitsOnlyTheConfiguredSourcesAndFailsClosed) {
                        "lease-query messages to this server until the list is corrected."));
 }
 
+TEST_F(V4Handler, LogsRefusedAndMalformedQueriesOnceAMinutePerSender) {
+    bed.records->add4("10.0.0.5", kClient, 100);
+    handler.parseAllowedSources("192.0.2.1");
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_FALSE(bed.ask4(handler, "192.0.2.7", bed.byAddress("10.0.0.5")).sent);
+        EXPECT_FALSE(bed.ask4(handler, "192.0.2.8", bed.query4("10.0.0.5", "")).sent);
+    }
+    const auto log = bed.log();
+    const auto count = [&](const std::string& part) {
+        return std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(count("Dropping lease-query from host '192.0.2.7' for relay agent '192.0.2.1'. "
+                    "This host is not authorized to query this server."),
+              1);
+    EXPECT_EQ(count("Dropping lease-query from host '192.0.2.8'. Field 'giaddr' does not "
+                    "contain a valid ip address."),
+              1);
+}
+
 TEST_F(V4Handler, TakesRequestedOptionsFromTheHistoryWithTheGrantedTimersLessTheTimeSince) {
     // The grant of this lease: 3600 seconds, 10 of them gone.
     bed.records->add4("10.0.0.5", kClient, 3590);

@@ -104,6 +104,7 @@ protected:
         const char* clientId = nullptr; // option 61
         const char* mac = nullptr;      // htype 1 and chaddr
         std::vector<uint8_t> requested; // option 55 when not empty
+        const char* giaddr = "192.0.2.1";
     };
     /// The reply as the host's engine starts it (the query's hardware fields only when it
     /// names some), completed by the handler.
@@ -113,7 +114,7 @@ protected:
         put(query, DHCP4_XID, static_cast<uint32_t>(0x4C51));
         put(query, DHCP4_MAGIC_COOKIE, CIPAddress("99.130.83.99"));
         put(query, 53, static_cast<uint8_t>(10));
-        put(query, DHCP4_GIADDR, CIPAddress("192.0.2.1"));
+        put(query, DHCP4_GIADDR, CIPAddress(q.giaddr));
         put(query, DHCP4_CIADDR, CIPAddress(q.ciaddr));
         put(query, DHCP4_HTYPE, static_cast<uint8_t>(1));
         put(query, DHCP4_HLEN, static_cast<uint8_t>(q.mac != nullptr ? 6 : 0));
@@ -235,6 +236,33 @@ TEST_F(RealClients4, AnswersOnlyAdmittedSourcesAndKeepsTimersWithinTheOptionFilt
     EXPECT_EQ(filtered.number("53"), 13u);
     EXPECT_FALSE(filtered.has("51"));
     EXPECT_EQ(CValueTypeConverter::asHexStore(filtered.find(kChaddr), 0).string(), kBareMac);
+}
+
+// The answer goes to giaddr: the sender and giaddr must both be admitted.
+TEST_F(RealClients4, AnswersOnlyWhenBothTheSenderAndTheRelayAgentAreAdmitted) {
+    struct Case {
+        const char* list;
+        const char* sender;
+        const char* giaddr;
+        bool answered;
+    } const cases[] = {
+        {"", "203.0.113.1", "203.0.113.2", true},
+        {"127.0.0.1", "127.0.0.1", "127.0.0.1", true},
+        {"127.0.0.1", "127.0.0.1", "127.0.0.9", false},  // answer put on another host
+        {"127.0.0.9", "127.0.0.1", "127.0.0.9", false},  // sender not admitted
+        {"127.0.0.1, 127.0.0.9", "127.0.0.1", "127.0.0.9", true},
+        {"192.0.2.1, bogus", "192.0.2.1", "192.0.2.1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + c.sender + " " + c.giaddr);
+        handler->parseAllowedSources(c.list);
+        Query q{"10.0.0.5"};
+        q.giaddr = c.giaddr;
+        const Answer a = ask(q, c.sender);
+        EXPECT_EQ(a.sent, c.answered);
+        if (a.sent)
+            EXPECT_EQ(a.number("53"), 13u);
+    }
 }
 
 // Clients holding several bindings, as a server keeps them: active ones, one released (its
