@@ -164,7 +164,8 @@ bool CDHCPEngine::_handle(const unsigned char* bytes, uint64_t length, const CEn
     _logReadFailures(*packet, sender);
     // A lease query asks about other clients: no load balancing by the requestor's key.
     if (_leaseQuery.get() != nullptr && _family == 4 && type == DHCPLEASEQUERY)
-        return _leaseQuery4(query, *packet, sender, answer, destination);
+        return _wellFormedLeaseQuery4(bytes, sender) &&
+               _leaseQuery4(query, *packet, sender, answer, destination);
     if (_leaseQuery.get() != nullptr && _family == 6 && type == DHCPV6_LEASEQUERY)
         return _leaseQuery6(query, *packet, answer);
     if (_balancer.get() != nullptr && !_balancer->isServed(query, secs)) {
@@ -231,6 +232,14 @@ bool CDHCPEngine::_leaseQuery4(const CDHCPQueryContext& query, CDHCPPacket& requ
     CDHCP4ReplySkeleton::fill(static_cast<CDHCP4Packet&>(request), reply);
     if (_leaseQuery->handleQuery4(query, request, reply) != CIBindprobe::kSend4)
         return false;
+    // Every reply names this server (RFC 2131 section 4.3.1).
+    if (_serverAddress.isSet() && !_serverAddress.isZero()) {
+        reply.options()->erase(CTagPath(DHO_DHCP_SERVER_IDENTIFIER));
+        COptionPtr server =
+            _factory()->createByTag(DHO_DHCP_SERVER_IDENTIFIER, CVendorID(0), nullptr, true);
+        CValueTypeInserter::push_back(_serverAddress, server);
+        reply.options()->append(server, CTagPath());
+    }
     uint64_t length = 0;
     const unsigned char* out = reply.serializeAsServer(length);
     answer.assign(reinterpret_cast<const char*>(out), length);
@@ -290,13 +299,34 @@ void CDHCPEngine::_log(const CMessage& message) {
     CControllerReport::log(&_controller, CException::Debug, message);
 }
 
+bool CDHCPEngine::_wellFormedLeaseQuery4(const unsigned char* bytes, const CEndpoint& sender) {
+    // The packet parsed, so its fixed header is there.
+    const uint8_t op = bytes[0], hlen = bytes[2];
+    if (op == BOOTREQUEST && hlen <= 16)
+        return true;
+    _counts.malformed.fetch_add(1);
+    _count(Metric::PacketsParseFail);
+    _logLimited(_leaseQueryLog, CException::Warning,
+                CMessage("Dropping lease-query from host '%1'. The header's op is %2 and its "
+                         "hlen %3.")
+                    << sender.string() << static_cast<uint32_t>(op)
+                    << static_cast<uint32_t>(hlen),
+                sender);
+    return false;
+}
+
 void CDHCPEngine::_logReceived(int32_t severity, const CMessage& message,
                                const CEndpoint& sender) {
+    _logLimited(_receiveLog, severity, message, sender);
+}
+
+void CDHCPEngine::_logLimited(CSenderLogLimit& limit, int32_t severity, const CMessage& message,
+                              const CEndpoint& sender) {
     CILogger* logger = _controller.logger();
     if (logger == nullptr)
         return;
     uint64_t suppressed = 0;
-    if (!_receiveLog.admit(sender.ip_address().string(), suppressed))
+    if (!limit.admit(sender.ip_address().string(), suppressed))
         return;
     if (suppressed == 0) {
         logger->log(severity, message, 0);

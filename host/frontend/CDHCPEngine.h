@@ -57,6 +57,9 @@ public:
     void setLeaseQuery(const CIBindprobePtr& handler) { _leaseQuery = handler; }
     /// This server's DUID, which DHCPv6 lease-query replies carry as their server id.
     void setServerDuid(const CHexStore& duid) { _serverDuid = duid; }
+    /// The address DHCPv4 lease-query replies name as their server identifier (option 54);
+    /// the unspecified address leaves the handler's choice.
+    void setServerAddress(const CIPAddress& address) { _serverAddress = address; }
     /// The counters handler; empty without the counters plug-in.
     const CITallyhookPtr& counters() const { return _counters; }
     /// Drops the handlers, which must go before their plug-ins are unloaded.
@@ -101,6 +104,12 @@ private:
     /// Logs a packet-level failure of a received datagram with its sender, at most one line
     /// per sender address per second, with the count of the lines held back.
     void _logReceived(int32_t severity, const CMessage& message, const CEndpoint& sender);
+    /// The same through the given limit.
+    void _logLimited(CSenderLogLimit& limit, int32_t severity, const CMessage& message,
+                     const CEndpoint& sender);
+    /// Whether the fixed header of a DHCPv4 lease query can be answered (RFC 4388 section
+    /// 6.3: a request whose hlen fits chaddr); else counts and logs the drop.
+    bool _wellFormedLeaseQuery4(const unsigned char* bytes, const CEndpoint& sender);
     /// The failures the packet's read kept, as one line.
     void _logReadFailures(const CDHCPPacket& packet, const CEndpoint& sender);
 
@@ -112,9 +121,12 @@ private:
     CITallyhookPtr _counters;
     CIBindprobePtr _leaseQuery;
     CHexStore _serverDuid;
+    CIPAddress _serverAddress{static_cast<int32_t>(CIPAddress::UNKNOWN)};
     Counts _counts;
     std::atomic<uint64_t> _processed{0};
     CSenderLogLimit _receiveLog;
+    /// Malformed lease queries: one line a minute per sender.
+    CSenderLogLimit _leaseQueryLog{60000};
     /// The DHCPv4 packet each datagram is read into (handle's thread alone uses it).
     std::unique_ptr<CDHCP4Packet> _received4;
 };

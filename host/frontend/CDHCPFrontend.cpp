@@ -85,6 +85,8 @@ void CDHCPFrontend::_openFamily(CMasterController& controller, int32_t family) {
     _takeHandlers(controller, *opened, family);
     _makeListener(controller, *opened, family);
     opened->listener->open(CEndpoint(address, port));
+    if (family == 4)
+        opened->engine->setServerAddress(address);
     _giveContext(controller, *opened);
     CControllerReport::log(&controller, CException::Info,
                            CMessage("DHCPv%1 front end listening on %2.")

@@ -151,7 +151,7 @@ protected:
     /// Sends every case's query from the family's loopback client; scapy dissects the answers.
     void dissect(int family, const std::vector<DissectedCase>& cases) {
         Client from(family, ports[family]);
-        std::string lines;
+        std::map<std::string, std::string> answers;
         std::vector<const DissectedCase*> answered;
         for (const DissectedCase& c : cases) {
             SCOPED_TRACE(c.query);
@@ -163,22 +163,10 @@ protected:
             EXPECT_EQ(got, !c.items.empty());
             if (!got || c.items.empty())
                 continue;
-            static const char* const digits = "0123456789ABCDEF";
-            std::string hex;
-            for (unsigned char byte : answer)
-                hex += std::string{digits[byte >> 4], digits[byte & 15]};
-            lines += std::string(c.query) + "\t" + std::to_string(family) + "\t" + hex + "\n";
+            answers[c.query] = answer;
             answered.push_back(&c);
         }
-        const std::string file = folder.write("answers.txt", lines);
-        std::map<std::string, std::string> dissected;
-        for (const std::string& line : splitLines(qel::test::commandOutput(
-                 "/usr/bin/python3 " + std::string(QEL_BINDPROBE_TEST_DIR) + "/lq_dissect.py " +
-                 file + " 2>&1"))) {
-            const size_t tab = line.find('\t');
-            if (tab != std::string::npos)
-                dissected[line.substr(0, tab)] = " " + line.substr(tab + 1) + " ";
-        }
+        auto dissected = qel::test::scapyDissect(family, answers, folder.file("answers.txt"));
         for (const DissectedCase* c : answered) {
             SCOPED_TRACE(c->query);
             const std::string& items = dissected[c->query];

@@ -56,36 +56,59 @@ bool namesHardware(const CDHCPPacket& packet) {
     return !bytes.isZero();
 }
 
-// Lease (51), renewal (58) and rebinding (59) time of an active binding: all, half and seven
-// eighths of the remaining seconds; an infinite lease keeps infinite timers.
-CTimeT leaseTimer(const CILeaseQueryRecords::Binding& binding, int64_t now, uint32_t tag) {
+// Lease time (51) of an active binding: the seconds left; an infinite lease stays infinite.
+CTimeT leaseTime(const CILeaseQueryRecords::Binding& binding, int64_t now) {
     if (binding.infinite())
         return CTimeT(-1);
-    int64_t r = binding.remaining(now);
-    if (r > 0xFFFFFFFEll)
-        r = 0xFFFFFFFEll;
-    return CTimeT(tag == DHO_DHCP_LEASE_TIME     ? r
-                  : tag == DHO_DHCP_RENEWAL_TIME ? r / 2
-                                                 : r * 7 / 8);
+    return CTimeT(std::min<int64_t>(binding.remaining(now), 0xFFFFFFFEll));
+}
+
+// A timer option of the stored grant in seconds; -1 when it has none.
+int64_t grantSeconds(const CDHCPPacket& grant, uint32_t tag) {
+    COptionPtr held = findOrNull(grant.options(), CTagPath(tag));
+    if (!held.isValid() || held->valueCount() == 0)
+        return -1;
+    return static_cast<int64_t>(static_cast<uint32_t>(CValueTypeConverter::asTimeT(held, 0).value()));
+}
+
+// The renewal (58) or rebinding (59) time the client was given at its last transaction: the
+// stored grant's when that grant is of this lease (its lease time is the binding's), else the
+// defaults of RFC 2131 section 4.4.5 (half and seven eighths of the lease). -1 for an infinite
+// timer, as an infinite lease has.
+int64_t grantedTimer(const CILeaseQueryRecords::Binding& binding, uint32_t tag,
+                     const CDHCPPacket* grant) {
+    if (binding.infinite())
+        return -1;
+    if (grant != nullptr && grantSeconds(*grant, DHO_DHCP_LEASE_TIME) == binding.duration) {
+        const int64_t seconds = grantSeconds(*grant, tag);
+        if (seconds >= 0)
+            return seconds == 0xFFFFFFFFll ? -1 : seconds;
+    }
+    return tag == DHO_DHCP_RENEWAL_TIME ? binding.duration / 2 : binding.duration * 7 / 8;
 }
 
 } // namespace
 
 int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& request,
                                    CDHCPPacket& reply) {
-    const std::string source = query.sourceAddress().string();
+    const CIPAddress& sender = query.sourceAddress();
+    const std::string source = sender.string();
     COptionPtr giaddr = findOrNull(request.options(), CTagPath(DHCP4_GIADDR));
     if (!giaddr.isValid() || giaddr->valueCount() == 0 ||
         CValueTypeConverter::asIPAddress(giaddr, 0).isZero()) {
-        _log(CException::Warning, CMessage("Dropping lease-query from host '%1'. Field 'giaddr' "
-                                           "does not contain a valid ip address.")
-                                      << source);
+        _logRefusal(CException::Warning, sender,
+                    CMessage("Dropping lease-query from host '%1'. Field 'giaddr' does not "
+                             "contain a valid ip address.")
+                        << source);
         return kDrop;
     }
-    if (!isAllowedSource(query.sourceAddress())) {
-        _log(CException::Audit, CMessage("Dropping lease-query from host '%1'. This host is not "
-                                         "authorized to query this server.")
-                                    << source);
+    // The answer goes to giaddr: both the sender and that address must be admitted.
+    const CIPAddress relay = CValueTypeConverter::asIPAddress(giaddr, 0);
+    if (!isAllowedSource(sender) || !isAllowedSource(relay)) {
+        _logRefusal(CException::Audit, sender,
+                    CMessage("Dropping lease-query from host '%1' for relay agent '%2'. This "
+                             "host is not authorized to query this server.")
+                        << source << relay.string());
         return kDrop;
     }
     COptionPtr ciaddr;
@@ -113,9 +136,9 @@ int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& 
     }
     const CHexStore key = request.clientIdentifier();
     if (key.isEmpty()) {
-        _log(CException::Warning,
-             CMessage("Dropping lease-query from host '%1'. Cannot determine query type.")
-                 << source);
+        _logRefusal(CException::Warning, sender,
+                    CMessage("Dropping lease-query from host '%1'. Cannot determine query type.")
+                        << source);
         return kDrop;
     }
     // The client of the stored packets with that hardware address, else a client whose
@@ -140,34 +163,45 @@ void CDHCP4LeaseQuery::_queryByAddress(const CIPAddress& address, CDHCPPacket& r
         _setType(reply, _records->inPool(address) ? DHCPLEASEUNASSIGNED : DHCPLEASEUNKNOWN);
         return;
     }
-    const Binding& binding = bindings.front();
-    const bool active = binding.active(_now());
-    _setType(reply, active ? DHCPLEASEACTIVE : DHCPLEASEUNASSIGNED);
-    _report(binding, active, request, reply, Known{});
+    const int64_t now = _now();
+    const auto active = std::find_if(bindings.begin(), bindings.end(),
+                                     [now](const Binding& b) { return b.active(now); });
+    // RFC 4388 section 6.4.2: an address no client holds is answered with the query's own
+    // fields alone.
+    if (active == bindings.end()) {
+        _setType(reply, DHCPLEASEUNASSIGNED);
+        return;
+    }
+    _setType(reply, DHCPLEASEACTIVE);
+    _report(*active, request, reply, Known{});
 }
 
 void CDHCP4LeaseQuery::_queryByClientId(const std::vector<Binding>& bindings, CDHCPPacket& request,
                                         CDHCPPacket& reply, COptionPtr ciaddr, Known known) {
-    if (bindings.empty()) {
+    // RFC 4388 section 6.4.2: the client's most recent active binding; a client without one
+    // is unknown, and the answer carries only what the query named.
+    const int64_t now = _now();
+    const Binding* chosen = nullptr;
+    for (const Binding& binding : bindings)
+        if (binding.active(now) && (chosen == nullptr || binding.commitTime > chosen->commitTime))
+            chosen = &binding;
+    if (chosen == nullptr) {
         _setType(reply, DHCPLEASEUNKNOWN);
         return;
     }
-    size_t chosen = 0;
-    for (size_t i = 1; i < bindings.size(); ++i)
-        if (bindings[i].commitTime > bindings[chosen].commitTime)
-            chosen = i;
-    if (bindings.size() > 1) {
-        COptionPtr associated = _addTop(reply.options(), DHO_ASSOCIATED_IP);
-        for (size_t i = 0; i < bindings.size(); ++i)
-            if (i != chosen)
-                CValueTypeInserter::push_back(bindings[i].address, associated);
+    // The client's other active addresses (section 6.4.3).
+    COptionPtr associated;
+    for (const Binding& binding : bindings) {
+        if (&binding == chosen || !binding.active(now))
+            continue;
+        if (!associated.isValid())
+            associated = _addTop(reply.options(), DHO_ASSOCIATED_IP);
+        CValueTypeInserter::push_back(binding.address, associated);
     }
-    const Binding& binding = bindings[chosen];
     ciaddr->clearValues();
-    CValueTypeInserter::push_back(binding.address, ciaddr);
-    const bool active = binding.active(_now());
-    _setType(reply, active ? DHCPLEASEACTIVE : DHCPLEASEUNKNOWN);
-    _report(binding, active, request, reply, known);
+    CValueTypeInserter::push_back(chosen->address, ciaddr);
+    _setType(reply, DHCPLEASEACTIVE);
+    _report(*chosen, request, reply, known);
 }
 
 void CDHCP4LeaseQuery::_setType(CDHCPPacket& reply, uint8_t type) {
@@ -175,8 +209,8 @@ void CDHCP4LeaseQuery::_setType(CDHCPPacket& reply, uint8_t type) {
     CValueTypeInserter::push_back(type, _addTop(reply.options(), DHO_DHCP_MESSAGE_TYPE));
 }
 
-void CDHCP4LeaseQuery::_report(const Binding& binding, bool active, CDHCPPacket& request,
-                               CDHCPPacket& reply, Known known) {
+void CDHCP4LeaseQuery::_report(const Binding& binding, CDHCPPacket& request, CDHCPPacket& reply,
+                               Known known) {
     const int64_t now = _now();
     CValueTypeInserter::push_back(CTimeT(_elapsedSince(binding.commitTime, now)),
                                   _addTop(reply.options(), DHO_CLIENT_LAST_TRANSACTION_TIME));
@@ -201,8 +235,7 @@ void CDHCP4LeaseQuery::_report(const Binding& binding, bool active, CDHCPPacket&
         history[stored.type] = std::move(packet);
     }
     // RFC 4388 section 6.4.2: an active lease names its client, whatever the query asked.
-    if (active)
-        _setHardware(binding, history, reply);
+    _setHardware(binding, history, reply);
     _buildReplyOptions(binding, now, request, history, reply);
 }
 
@@ -239,18 +272,40 @@ void CDHCP4LeaseQuery::_setHardware(const Binding& binding, const History& histo
 }
 
 void CDHCP4LeaseQuery::_addTimer(const Binding& binding, int64_t now, uint32_t tag,
-                                 CDHCPPacket& reply) {
+                                 const History& history, CDHCPPacket& reply) {
     if (!binding.active(now) || !isAllowedOption(tag) || reply.options()->defined(CTagPath(tag)))
         return;
-    CValueTypeInserter::push_back(leaseTimer(binding, now, tag), _addTop(reply.options(), tag));
+    CTimeT value(-1);
+    if (tag == DHO_DHCP_LEASE_TIME) {
+        value = leaseTime(binding, now);
+    } else {
+        // RFC 4388 section 6.4.2: the timer as given, less the time since it was given; a
+        // timer that has run out is left out.
+        auto grant = history.find("request/ack");
+        const int64_t granted =
+            grantedTimer(binding, tag, grant != history.end() ? grant->second.get() : nullptr);
+        if (granted >= 0) {
+            const int64_t left = granted - _elapsedSince(binding.commitTime, now);
+            if (left <= 0)
+                return;
+            value = CTimeT(std::min<int64_t>(left, 0xFFFFFFFEll));
+        }
+    }
+    CValueTypeInserter::push_back(value, _addTop(reply.options(), tag));
 }
 
-bool CDHCP4LeaseQuery::_addBindingTimer(const Binding& binding, int64_t now, uint32_t tag,
-                                        CDHCPPacket& reply) {
-    // The binding knows its times; a stored grant would tell the original ones.
+bool CDHCP4LeaseQuery::_addBindingOption(const Binding& binding, int64_t now, uint32_t tag,
+                                         const History& history, CDHCPPacket& reply) {
+    // The binding knows its times and its client; a stored grant tells the timers it gave.
+    if (tag == DHO_DHCP_CLIENT_IDENTIFIER) {
+        if (!binding.clientId.isEmpty() && isAllowedOption(tag) &&
+            !reply.options()->defined(CTagPath(tag)))
+            CValueTypeInserter::push_back(binding.clientId, _addTop(reply.options(), tag));
+        return true;
+    }
     if (!isTimer(tag))
         return false;
-    _addTimer(binding, now, tag, reply);
+    _addTimer(binding, now, tag, history, reply);
     return true;
 }
 
@@ -284,7 +339,7 @@ bool CDHCP4LeaseQuery::_addRequestedOptions(const Binding& binding, int64_t now,
     std::string missing;
     for (uint32_t i = 0; i < requested->valueCount(); ++i) {
         const uint32_t code = CValueTypeConverter::asUChar(requested, i);
-        if (_addBindingTimer(binding, now, code, reply))
+        if (_addBindingOption(binding, now, code, history, reply))
             continue;
         COptionPtr held;
         if (none)
@@ -309,7 +364,7 @@ bool CDHCP4LeaseQuery::_addRequestedOptions(const Binding& binding, int64_t now,
 bool CDHCP4LeaseQuery::_addAckOptions(const Binding& binding, int64_t now, const History& history,
                                       CDHCPPacket& reply) {
     for (uint32_t tag : kTimers)
-        _addBindingTimer(binding, now, tag, reply);
+        _addBindingOption(binding, now, tag, history, reply);
     auto ack = history.find("request/ack");
     if (ack == history.end())
         return false;

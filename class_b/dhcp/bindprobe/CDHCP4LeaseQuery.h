@@ -37,10 +37,9 @@ private:
     void _queryByClientId(const std::vector<Binding>& bindings, CDHCPPacket& request,
                           CDHCPPacket& reply, COptionPtr ciaddr, Known known);
     void _setType(CDHCPPacket& reply, uint8_t type);
-    /// Option 91, the client's hardware fields when active, and the options of its history
-    /// (the known packets when they are the binding's client's).
-    void _report(const Binding& binding, bool active, CDHCPPacket& request, CDHCPPacket& reply,
-                 Known known);
+    /// Option 91, the client's hardware fields and the options of its history (the known
+    /// packets when they are the binding's client's), for an active binding.
+    void _report(const Binding& binding, CDHCPPacket& request, CDHCPPacket& reply, Known known);
     /// Puts the client's htype, hlen and chaddr into the reply: from its latest stored packet
     /// that has them, else from a client identifier of the hardware form.
     void _setHardware(const Binding& binding, const History& history, CDHCPPacket& reply);
@@ -54,11 +53,14 @@ private:
     /// The timers, then the options of the stored acknowledgement; false without one.
     bool _addAckOptions(const Binding& binding, int64_t now, const History& history,
                         CDHCPPacket& reply);
-    /// A timer from the binding (see _addTimer); false for a tag that is no timer.
-    bool _addBindingTimer(const Binding& binding, int64_t now, uint32_t tag, CDHCPPacket& reply);
-    /// Lease, renewal and rebinding time (51, 58, 59) from the binding's own times, for an
-    /// active binding and an allowed option the reply lacks.
-    void _addTimer(const Binding& binding, int64_t now, uint32_t tag, CDHCPPacket& reply);
+    /// A timer (see _addTimer) or the client identifier (61) from the binding; false for a
+    /// tag the binding does not answer.
+    bool _addBindingOption(const Binding& binding, int64_t now, uint32_t tag,
+                           const History& history, CDHCPPacket& reply);
+    /// Lease time (51) as left, renewal and rebinding time (58, 59) as granted less the time
+    /// since the last transaction, for an active binding and an allowed option the reply lacks.
+    void _addTimer(const Binding& binding, int64_t now, uint32_t tag, const History& history,
+                   CDHCPPacket& reply);
 };
 
 } // namespace qel

@@ -37,7 +37,7 @@ COptionPtr required(const COptionPtr& container, const char* path) {
 
 int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& request,
                                    CDHCPPacket& reply) {
-    const std::string source = query.sourceAddress().string();
+    const CIPAddress& source = query.sourceAddress();
     COptionPtr options = request.options();
     reply.options()->erase(CTagPath(DHCP6_MSG_TYPE));
     CValueTypeInserter::push_back(DHCPV6_LEASEQUERY_REPLY,
@@ -47,16 +47,18 @@ int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& 
     if (serverId.isValid()) {
         const CHexStore named = CValueTypeConverter::asHexStore(serverId, 0);
         if (named != query.serverDuid()) {
-            _log(CException::Warning, CMessage("Dropping lease-query from host '%1'. Query is "
-                                               "explicitly for server '%2'.")
-                                          << source << named.string());
+            _logRefusal(CException::Warning, source,
+                        CMessage("Dropping lease-query from host '%1'. Query is explicitly for "
+                                 "server '%2'.")
+                            << source.string() << named.string());
             return kDrop6;
         }
     }
     if (!isAllowedSource(query.sourceAddress())) {
-        _log(CException::Audit, CMessage("Unauthorized lease-query from host '%1'. The host is "
-                                         "not authorized to query this server.")
-                                    << source);
+        _logRefusal(CException::Audit, source,
+                    CMessage("Unauthorized lease-query from host '%1'. The host is not "
+                             "authorized to query this server.")
+                        << source.string());
         _setStatus(STATUS_NotAllowed, "Access denied.", reply.options());
         return kSend6;
     }
@@ -86,9 +88,9 @@ int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& 
     return kSend6;
 }
 
-int32_t CDHCP6LeaseQuery::_malformed(const std::string& source, const char* logText,
+int32_t CDHCP6LeaseQuery::_malformed(const CIPAddress& source, const char* logText,
                                      const char* status, CDHCPPacket& reply) {
-    _log(CException::Warning, CMessage(logText) << source);
+    _logRefusal(CException::Warning, source, CMessage(logText) << source.string());
     _setStatus(STATUS_MalformedQuery, status, reply.options());
     return kSend6;
 }
@@ -99,7 +101,7 @@ void CDHCP6LeaseQuery::_setStatus(uint16_t code, const char* text, COptionPtr co
     CValueTypeInserter::push_back(std::string(text), _addChild(status, 2));
 }
 
-int32_t CDHCP6LeaseQuery::_queryByAddress(const std::string& source, COptionPtr leaseQuery,
+int32_t CDHCP6LeaseQuery::_queryByAddress(const CIPAddress& source, COptionPtr leaseQuery,
                                           CDHCPPacket& reply) {
     COptionPtr queryOptions = findOrNull(leaseQuery, CTagPath(3u));
     if (!queryOptions.isValid() || queryOptions->valueCount() == 0) {
@@ -124,7 +126,7 @@ int32_t CDHCP6LeaseQuery::_queryByAddress(const std::string& source, COptionPtr 
     return kSend6;
 }
 
-int32_t CDHCP6LeaseQuery::_queryByClientId(const std::string& source, const CIPAddress& link,
+int32_t CDHCP6LeaseQuery::_queryByClientId(const CIPAddress& source, const CIPAddress& link,
                                            COptionPtr leaseQuery, CDHCPPacket& reply) {
     // The queried client's DUID travels inside the query's own options; the top-level
     // client id names the requestor.

@@ -21,10 +21,10 @@ protected:
 private:
     void _setStatus(uint16_t code, const char* text, COptionPtr container);
     /// Logs the refusal, answers MalformedQuery with the status text and returns kSend6.
-    int32_t _malformed(const std::string& source, const char* logText, const char* status,
+    int32_t _malformed(const CIPAddress& source, const char* logText, const char* status,
                        CDHCPPacket& reply);
-    int32_t _queryByAddress(const std::string& source, COptionPtr leaseQuery, CDHCPPacket& reply);
-    int32_t _queryByClientId(const std::string& source, const CIPAddress& link,
+    int32_t _queryByAddress(const CIPAddress& source, COptionPtr leaseQuery, CDHCPPacket& reply);
+    int32_t _queryByClientId(const CIPAddress& source, const CIPAddress& link,
                              COptionPtr leaseQuery, CDHCPPacket& reply);
     /// One client data option holding an IA address or IA prefix per binding, the DUID and
     /// the time since the latest of their commits.

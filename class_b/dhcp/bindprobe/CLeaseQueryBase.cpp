@@ -21,6 +21,10 @@ namespace qel {
 
 namespace {
 
+// Refusals are logged once a minute per sender, for at most this many senders at a time.
+constexpr int64_t kRefusalInterval = 60;
+constexpr size_t kMaxRefusalSenders = 4096;
+
 // The items of a comma list, each trimmed of blanks and tabs.
 std::vector<std::string> items(const std::string& text) {
     std::vector<std::string> list;
@@ -141,6 +145,39 @@ bool CLeaseQueryBase::isAllowedOption(uint32_t option) const {
 
 void CLeaseQueryBase::_log(int32_t severity, const CMessage& message) const {
     CControllerReport::log(_context->controller(), severity, message);
+}
+
+void CLeaseQueryBase::_logRefusal(int32_t severity, const CIPAddress& sender,
+                                  const CMessage& message) {
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    auto found = _refusals.find(sender);
+    if (found == _refusals.end()) {
+        // A flood from many senders: those not heard within the minute are forgotten first.
+        if (_refusals.size() >= kMaxRefusalSenders)
+            for (auto it = _refusals.begin(); it != _refusals.end();)
+                it = now - it->second.last >= kRefusalInterval ? _refusals.erase(it) : ++it;
+        if (_refusals.size() >= kMaxRefusalSenders)
+            return;
+        _refusals[sender].last = now;
+        _log(severity, message);
+        return;
+    }
+    Refusals& entry = found->second;
+    if (now - entry.last < kRefusalInterval) {
+        ++entry.held;
+        return;
+    }
+    const uint64_t held = entry.held;
+    entry = Refusals{now, 0};
+    if (held == 0) {
+        _log(severity, message);
+        return;
+    }
+    CMessage line = message;
+    _log(severity, CMessage("%1 (%2 more from this host since the last such line.)")
+                       << line.text() << std::to_string(held));
 }
 
 int32_t CLeaseQueryBase::handleQuery4(const CDHCPQueryContext& query, CDHCPPacket& request,

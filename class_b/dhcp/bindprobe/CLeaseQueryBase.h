@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -52,6 +53,9 @@ protected:
     virtual int32_t _handle6(const CDHCPQueryContext& query, CDHCPPacket& request,
                              CDHCPPacket& reply);
     void _log(int32_t severity, const CMessage& message) const;
+    /// Logs a refused or malformed query at most once a minute per sender, with the count of
+    /// the lines held back since its last one.
+    void _logRefusal(int32_t severity, const CIPAddress& sender, const CMessage& message);
     /// A new option of the tag under the parent (top level when null).
     COptionPtr _create(uint32_t tag, COption* parent) const;
     /// Creates the option at the top level of the store and appends it there.
@@ -67,6 +71,13 @@ protected:
 
 private:
     int32_t _answer(int32_t dropped, const std::function<int32_t()>& steps) const;
+
+    /// Per sender: when its last refusal was logged (steady seconds) and how many since.
+    struct Refusals {
+        int64_t last = 0;
+        uint64_t held = 0;
+    };
+    std::map<CIPAddress, Refusals> _refusals;
 
     std::set<uint32_t> _allowedOptions;
     std::set<CIPAddress> _allowedSources;

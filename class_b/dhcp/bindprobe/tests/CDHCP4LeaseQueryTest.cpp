@@ -94,11 +94,11 @@ TEST_F(V4Handler, AnswersEachKeyWithTheRfcMessageType) {
     } const cases[] = {
         {"active by address", "10.0.0.5", nullptr, nullptr, 13, "10.0.0.5", true},
         {"infinite lease by address", "10.0.0.6", nullptr, nullptr, 13, "10.0.0.6", true},
-        {"expired by address", "10.0.0.7", nullptr, nullptr, 11, "10.0.0.7", true},
+        {"expired by address", "10.0.0.7", nullptr, nullptr, 11, "10.0.0.7", false},
         {"free address of a pool", "10.0.0.9", nullptr, nullptr, 11, "10.0.0.9", false},
         {"address of no pool", "172.16.0.9", nullptr, nullptr, 12, "172.16.0.9", false},
         {"active by client id", "0.0.0.0", kClient, nullptr, 13, "10.0.0.5", true},
-        {"expired by client id", "0.0.0.0", "01-00-BB-BB-BB-BB-BB", nullptr, 12, "10.0.0.7", true},
+        {"expired by client id", "0.0.0.0", "01-00-BB-BB-BB-BB-BB", nullptr, 12, "", false},
         {"unknown client id", "0.0.0.0", "01-00-CC-CC-CC-CC-CC", nullptr, 12, "", false},
         {"hardware address of a stored packet", "0.0.0.0", nullptr, kMac, 13, "10.0.0.5", true},
         {"unknown hardware address", "0.0.0.0", nullptr, "00-99-99-99-99-99", 12, "", false},
@@ -163,8 +163,8 @@ TEST_F(V4Handler, DropsQueriesItCannotOrMayNotAnswer) {
     bed.put(*nothing, DHCP4_HTYPE, static_cast<uint8_t>(1));
     bed.put(*nothing, DHCP4_HLEN, static_cast<uint8_t>(0));
     bed.put(*nothing, DHCP4_CHADDR, CHexStore());
-    EXPECT_EQ(bed.ask4(handler, "192.0.2.1", nothing).disposition, CIBindprobe::kDrop);
-    EXPECT_TRUE(logged("(warning) Dropping lease-query from host '192.0.2.1'. Cannot determine "
+    EXPECT_EQ(bed.ask4(handler, "192.0.2.2", nothing).disposition, CIBindprobe::kDrop);
+    EXPECT_TRUE(logged("(warning) Dropping lease-query from host '192.0.2.2'. Cannot determine "
                        "query type."));
     EXPECT_EQ(handler.handleQuery6(CDHCPQueryContext(CProtocolFamily(4)), *nothing, *nothing),
               CIBindprobe::kDrop);
@@ -201,8 +201,8 @@ TEST_F(V4Handler, AdmitsOnlyTheConfiguredSourcesAndFailsClosed) {
     bed.controller.settings().erase("ipv4.dhcpv4.lq.sources.allowed");
     handler.reconfigure();
     EXPECT_TRUE(handler.isAllowedSource(CIPAddress("198.51.100.1")));
-    EXPECT_TRUE(logged("(audit) Dropping lease-query from host '192.0.2.3'. This host is not "
-                       "authorized to query this server."));
+    EXPECT_TRUE(logged("(audit) Dropping lease-query from host '192.0.2.3' for relay agent "
+                       "'192.0.2.1'. This host is not authorized to query this server."));
     EXPECT_TRUE(logged("(debug) This server accepts lease-query messages from the following "
                        "sources: 192.0.2.1,192.0.2.2."));
     EXPECT_TRUE(logged("(info) This server is configured to accept lease-query messages from "
@@ -211,8 +211,30 @@ TEST_F(V4Handler, AdmitsOnlyTheConfiguredSourcesAndFailsClosed) {
                        "lease-query messages to this server until the list is corrected."));
 }
 
-TEST_F(V4Handler, TakesRequestedOptionsFromTheHistoryWithRemainingTimes) {
-    bed.records->add4("10.0.0.5", kClient, 1000);
+TEST_F(V4Handler, LogsRefusedAndMalformedQueriesOnceAMinutePerSender) {
+    bed.records->add4("10.0.0.5", kClient, 100);
+    handler.parseAllowedSources("192.0.2.1");
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_FALSE(bed.ask4(handler, "192.0.2.7", bed.byAddress("10.0.0.5")).sent);
+        EXPECT_FALSE(bed.ask4(handler, "192.0.2.8", bed.query4("10.0.0.5", "")).sent);
+    }
+    const auto log = bed.log();
+    const auto count = [&](const std::string& part) {
+        return std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(count("Dropping lease-query from host '192.0.2.7' for relay agent '192.0.2.1'. "
+                    "This host is not authorized to query this server."),
+              1);
+    EXPECT_EQ(count("Dropping lease-query from host '192.0.2.8'. Field 'giaddr' does not "
+                    "contain a valid ip address."),
+              1);
+}
+
+TEST_F(V4Handler, TakesRequestedOptionsFromTheHistoryWithTheGrantedTimersLessTheTimeSince) {
+    // The grant of this lease: 3600 seconds, 10 of them gone.
+    bed.records->add4("10.0.0.5", kClient, 3590);
     bed.records->packet("discover", ack({12}), kClient, "");
     bed.records->packet("request/ack", ack({1, 3, 51, 58, 59}), kClient, "");
     auto query = bed.byAddress("10.0.0.5");
@@ -223,9 +245,10 @@ TEST_F(V4Handler, TakesRequestedOptionsFromTheHistoryWithRemainingTimes) {
     EXPECT_EQ(a.text("12"), "host1");
     EXPECT_FALSE(a.has("6"));
     EXPECT_FALSE(a.has("55"));
-    EXPECT_NEAR(a.number("51"), 1000, 2);
-    EXPECT_NEAR(a.number("58"), 500, 2);
-    EXPECT_NEAR(a.number("59"), 875, 2);
+    EXPECT_NEAR(a.number("51"), 3590, 2);
+    // The grant's 1800 and 3150 seconds, given 10 seconds ago.
+    EXPECT_NEAR(a.number("58"), 1790, 2);
+    EXPECT_NEAR(a.number("59"), 3140, 2);
     EXPECT_TRUE(logged("(debug) The server's response to this lease-query is incomplete. No "
                        "historical information for the following options: 6."));
 }
@@ -244,7 +267,8 @@ TEST_F(V4Handler, GivesNoTimersForAnExpiredLeaseAndInfiniteOnesForAnInfiniteLeas
             bed.requestList(*infinite, {1, 51, 58, 59});
         }
         const Answer e = bed.ask4(handler, "192.0.2.1", expired);
-        EXPECT_TRUE(e.has("1"));
+        EXPECT_EQ(e.number("53"), 11u);
+        EXPECT_FALSE(e.has("1")) << "an unassigned address has no history";
         for (const char* timer : {"51", "58", "59"})
             EXPECT_FALSE(e.has(timer)) << timer;
         const Answer i = bed.ask4(handler, "192.0.2.1", infinite);

@@ -167,12 +167,12 @@ TEST_F(V6Handler, DropsQueriesForOtherServersAndRefusesUnadmittedHosts) {
     bed.controller.settings().set("ipv6.dhcpv6.lq.sources.allowed", "2001:db8::1, 2001:db8::2");
     handler.reconfigure();
     EXPECT_TRUE(ask(byAddress("2001:db8::5"), "2001:db8::2").has("45"));
-    const Answer refused = ask(byAddress("2001:db8::5"), "2001:db8::99");
+    const Answer refused = ask(byAddress("2001:db8::5"), "2001:db8::98");
     EXPECT_EQ(refused.disposition, CIBindprobe::kSend6);
     EXPECT_EQ(refused.number("13/1"), 10u);
     EXPECT_EQ(refused.text("13/2"), "Access denied.");
     EXPECT_FALSE(refused.has("45"));
-    EXPECT_TRUE(logged("(audit) Unauthorized lease-query from host '2001:db8::99'. The host is "
+    EXPECT_TRUE(logged("(audit) Unauthorized lease-query from host '2001:db8::98'. The host is "
                        "not authorized to query this server."));
     // A bad list denies everybody, with a status code.
     bed.controller.settings().set("ipv6.dhcpv6.lq.sources.allowed", "2001:db8::1, ::g");

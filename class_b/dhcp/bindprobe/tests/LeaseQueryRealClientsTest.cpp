@@ -12,6 +12,7 @@
 #include "class_b/dhcp/dhcp_base/CIAType.h"
 #include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 #include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
+#include "class_b/dhcp/dhcp_base/tests/LeaseQueryWire.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,7 @@ protected:
         const char* clientId = nullptr; // option 61
         const char* mac = nullptr;      // htype 1 and chaddr
         std::vector<uint8_t> requested; // option 55 when not empty
+        const char* giaddr = "192.0.2.1";
     };
     /// The reply as the host's engine starts it (the query's hardware fields only when it
     /// names some), completed by the handler.
@@ -111,7 +114,7 @@ protected:
         put(query, DHCP4_XID, static_cast<uint32_t>(0x4C51));
         put(query, DHCP4_MAGIC_COOKIE, CIPAddress("99.130.83.99"));
         put(query, 53, static_cast<uint8_t>(10));
-        put(query, DHCP4_GIADDR, CIPAddress("192.0.2.1"));
+        put(query, DHCP4_GIADDR, CIPAddress(q.giaddr));
         put(query, DHCP4_CIADDR, CIPAddress(q.ciaddr));
         put(query, DHCP4_HTYPE, static_cast<uint8_t>(1));
         put(query, DHCP4_HLEN, static_cast<uint8_t>(q.mac != nullptr ? 6 : 0));
@@ -171,7 +174,7 @@ TEST_F(RealClients4, AnswersEveryKindOfQueryWithTheClientAndItsRemainingTime) {
         {"by address, nothing stored", {"10.0.0.7"}, 13, "10.0.0.7", kBareMac, 800,
          {"58", "59", "91"}, {"1"}},
         {"by address, expired", {"10.0.0.8", nullptr, nullptr, {51}}, 11, "10.0.0.8", "", -1,
-         {"91"}, {"58"}},
+         {}, {"58", "91"}},
         {"by free address of a pool", {"10.0.0.9"}, 11, "10.0.0.9", "", -1, {}, {"91"}},
         {"by type 1 client id", {"0.0.0.0", kTypeOne, nullptr, {51}}, 13, "10.0.0.5", kTypeOneMac,
          1000, {"91"}, {"92"}},
@@ -208,10 +211,13 @@ TEST_F(RealClients4, AnswersEveryKindOfQueryWithTheClientAndItsRemainingTime) {
             EXPECT_TRUE(a.has(tag)) << tag;
         for (const char* tag : c.absent)
             EXPECT_FALSE(a.has(tag)) << tag;
+        // Nothing stored gives the timers of RFC 2131 section 4.4.5, less the time since.
+        // Stored as left + ago seconds, committed ago seconds back.
+        const int64_t ago = c.leaseTime == 1000 ? 30 : c.leaseTime == 500 ? 40 : 50;
         if (a.has("58"))
-            EXPECT_NEAR(a.number("58"), c.leaseTime / 2, 3);
+            EXPECT_NEAR(a.number("58"), (c.leaseTime + ago) / 2 - ago, 3);
         if (a.has("59"))
-            EXPECT_NEAR(a.number("59"), c.leaseTime * 7 / 8, 3);
+            EXPECT_NEAR(a.number("59"), (c.leaseTime + ago) * 7 / 8 - ago, 3);
         EXPECT_FALSE(a.has(std::to_string(static_cast<uint32_t>(DHCP4_YIADDR)))) << "yiaddr";
         uint64_t length = 0;
         EXPECT_NO_THROW(a.reply->serializeAsServer(length));
@@ -230,6 +236,131 @@ TEST_F(RealClients4, AnswersOnlyAdmittedSourcesAndKeepsTimersWithinTheOptionFilt
     EXPECT_EQ(filtered.number("53"), 13u);
     EXPECT_FALSE(filtered.has("51"));
     EXPECT_EQ(CValueTypeConverter::asHexStore(filtered.find(kChaddr), 0).string(), kBareMac);
+}
+
+// The answer goes to giaddr: the sender and giaddr must both be admitted.
+TEST_F(RealClients4, AnswersOnlyWhenBothTheSenderAndTheRelayAgentAreAdmitted) {
+    struct Case {
+        const char* list;
+        const char* sender;
+        const char* giaddr;
+        bool answered;
+    } const cases[] = {
+        {"", "203.0.113.1", "203.0.113.2", true},
+        {"127.0.0.1", "127.0.0.1", "127.0.0.1", true},
+        {"127.0.0.1", "127.0.0.1", "127.0.0.9", false},  // answer put on another host
+        {"127.0.0.9", "127.0.0.1", "127.0.0.9", false},  // sender not admitted
+        {"127.0.0.1, 127.0.0.9", "127.0.0.1", "127.0.0.9", true},
+        {"192.0.2.1, bogus", "192.0.2.1", "192.0.2.1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + c.sender + " " + c.giaddr);
+        handler->parseAllowedSources(c.list);
+        Query q{"10.0.0.5"};
+        q.giaddr = c.giaddr;
+        const Answer a = ask(q, c.sender);
+        EXPECT_EQ(a.sent, c.answered);
+        if (a.sent)
+            EXPECT_EQ(a.number("53"), 13u);
+    }
+}
+
+// Clients holding several bindings, as a server keeps them: active ones, one released (its
+// lease ended at the release) and one expired. Each binding is stored as committed `ago`
+// seconds back for a lease of `lease` seconds.
+TEST_F(RealClients4, AnswersTheNewestActiveBindingAndItsTimersAsScapyReadsThem) {
+    const char* const typeOne = "01-00-44-44-44-44-44";
+    const char* const typeOneMac = "00-44-44-44-44-44";
+    const char* const rfc4361 = "FF-00-00-00-07-00-01-00-01-2A-3B-4C-5D-00-66-66-66-66-66";
+    const char* const gone = "01-00-55-55-55-55-55";
+    const char* const goneMac = "00-55-55-55-55-55";
+    const char* const text = "00-70-72-69-6E-74-65-72-2D-37"; // type 0, "printer-7"
+    struct Stored {
+        const char* address;
+        const char* client;
+        int64_t ago, lease;
+    } const stored[] = {
+        {"10.0.0.20", typeOne, 1000, 4000},  // newest active
+        {"10.0.0.21", typeOne, 5, 0},        // released since
+        {"10.0.0.22", typeOne, 9000, 4000},  // expired
+        {"10.0.0.23", typeOne, 2500, 4000},  // active, past its renewal time
+        {"10.0.0.40", rfc4361, 3000, 10000}, // active
+        {"10.0.0.41", rfc4361, 20, 0},       // released since
+        {"10.0.0.30", gone, 9000, 4000},     // expired
+        {"10.0.0.31", gone, 10, 0},          // released
+        {"10.0.0.50", text, 100, 1000},
+    };
+    for (const Stored& b : stored)
+        storeLease<CPrstAddressBinding4>(b.address, b.client, b.ago,
+                                         static_cast<uint32_t>(b.lease), "192.0.2.1");
+    struct Case {
+        const char* name;
+        Query query;
+        std::vector<const char*> items, absent;
+    };
+    const std::vector<Case> cases = {
+        // T1 and T2 of a 4000-second lease are 2000 and 3500 seconds (RFC 2131 section
+        // 4.4.5); 1000 of them are gone.
+        {"type 1 client id",
+         {"0.0.0.0", typeOne, nullptr, {51, 58, 59, 61}},
+         {"type=13", "ciaddr=10.0.0.20", "lease_time=~3000", "renewal_time=~1000",
+          "rebinding_time=~2500", "last_transaction=present", "client_id=01004444444444",
+          "chaddr=00:44:44:44:44:44"},
+         {"10.0.0.21", "10.0.0.22"}},
+        {"MAC of a type 1 client",
+         {"0.0.0.0", nullptr, typeOneMac, {51, 58, 59}},
+         {"type=13", "ciaddr=10.0.0.20", "renewal_time=~1000", "rebinding_time=~2500"},
+         {"10.0.0.21", "10.0.0.22"}},
+        {"address past its renewal time",
+         {"10.0.0.23", nullptr, nullptr, {51, 58, 59}},
+         {"type=13", "ciaddr=10.0.0.23", "lease_time=~1500", "rebinding_time=~1000"},
+         {"renewal_time"}},
+        {"RFC 4361 client id",
+         {"0.0.0.0", rfc4361, nullptr, {58, 61}},
+         {"type=13", "ciaddr=10.0.0.40", "renewal_time=~2000",
+          "client_id=ff00000007000100012a3b4c5d006666666666"},
+         {"10.0.0.41"}},
+        {"text client id", {"0.0.0.0", text, nullptr, {61}}, {"type=13", "ciaddr=10.0.0.50"}},
+        // Nothing active: the answer carries what the query named and no more.
+        {"client id without an active binding",
+         {"0.0.0.0", gone, nullptr, {51, 61}},
+         {"type=12", "ciaddr=0.0.0.0"},
+         {"last_transaction", "10.0.0.3", "lease_time", "client_id"}},
+        {"MAC without an active binding",
+         {"0.0.0.0", nullptr, goneMac, {51}},
+         {"type=12", "ciaddr=0.0.0.0", "chaddr=00:55:55:55:55:55"},
+         {"last_transaction", "10.0.0.3", "lease_time"}},
+        {"expired address",
+         {"10.0.0.30", nullptr, nullptr, {51}},
+         {"type=11", "ciaddr=10.0.0.30", "hlen=0"},
+         {"last_transaction", "lease_time", "chaddr=00"}},
+    };
+    std::map<std::string, std::string> answers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer a = ask(c.query);
+        ASSERT_TRUE(a.sent);
+        uint64_t length = 0;
+        const unsigned char* out = a.reply->serializeAsServer(length);
+        answers[c.name] = std::string(reinterpret_cast<const char*>(out), length);
+    }
+    const auto dissected = scapyDissect(4, answers, _dir.path("answers.txt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(dissected.count(c.name), 1u) << "scapy dissected nothing";
+        const std::string& items = dissected.at(c.name);
+        EXPECT_EQ(items.find("undissectable"), std::string::npos) << items;
+        for (const char* item : c.items)
+            EXPECT_NE(items.find(std::string(" ") + item + " "), std::string::npos)
+                << item << "\n" << items;
+        for (const char* item : c.absent)
+            EXPECT_EQ(items.find(item), std::string::npos) << item << "\n" << items;
+    }
+    // The client's other active address, and only that one.
+    const Answer a = ask({"0.0.0.0", typeOne});
+    ASSERT_EQ(a.count("92"), 1u);
+    ASSERT_EQ(a.find("92")->valueCount(), 1u);
+    EXPECT_EQ(a.address("92"), "10.0.0.23");
 }
 
 // DHCPv6 clients, each with its DUID's usual type: link-layer plus time, link-layer, and

@@ -29,13 +29,21 @@ protected:
     template <class C>
     void store(const std::string& address, const std::string& client, int64_t left,
                int64_t ago = 10, const std::string& relay = "") {
+        storeLease<C>(address, client, ago, left < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(ago + left),
+                      relay);
+    }
+    /// A committed binding of a lease of `duration` seconds committed `ago` seconds back (a
+    /// released one has the seconds it ran).
+    template <class C>
+    void storeLease(const std::string& address, const std::string& client, int64_t ago,
+                    uint32_t duration, const std::string& relay = "") {
         auto record = fresh<CIPrstBinding, C>();
         record->setIPAddress(CIPAddress(address));
         if (!relay.empty())
             record->setRelay(CIPAddress(relay));
         record->setClientId(CHexStore(client));
         record->setLeaseCommit(CTimeT(nowSeconds() - ago));
-        record->setLeaseDuration(left < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(ago + left));
+        record->setLeaseDuration(duration);
         record->commit(kPrstArgument, kPrstDBMode);
     }
     /// A committed address pool of the range.

@@ -22,8 +22,8 @@ def out(name, packet):
     print("%s\t%s" % (name, bytes(packet).hex().upper()))
 
 
-def v4(name, ciaddr="0.0.0.0", giaddr="127.0.0.1", chaddr=b"", options=(), hlen=None):
-    boot = BOOTP(op=1, xid=0x4C510000 + len(name), ciaddr=ciaddr, giaddr=giaddr, chaddr=chaddr,
+def v4(name, ciaddr="0.0.0.0", giaddr="127.0.0.1", chaddr=b"", options=(), hlen=None, op=1):
+    boot = BOOTP(op=op, xid=0x4C510000 + len(name), ciaddr=ciaddr, giaddr=giaddr, chaddr=chaddr,
                  hlen=len(chaddr) if hlen is None else hlen)
     out(name, boot / DHCP(options=[("message-type", "lease_query")] + list(options) + ["end"]))
 
@@ -91,6 +91,9 @@ v6("v6 with query options longer than the option",
 v6("v6 with a query type only", option6(44, b"\x02"))
 v4("v4 with a request list of every code twice", ciaddr="10.0.0.5",
    options=[("param_req_list", list(range(1, 128)) * 2)])
+# A lease query that is no request (op 2), and one whose hlen passes chaddr's 16 bytes.
+v4("v4 as a boot reply", ciaddr="10.0.0.5", op=2)
+v4("v4 with hlen 17", chaddr=bytes(range(1, 17)), hlen=17)
 
 # Packets of the client's history as the server stored them: its discover and the
 # acknowledgement of its request.

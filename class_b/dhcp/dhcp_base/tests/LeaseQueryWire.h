@@ -28,6 +28,22 @@ inline std::string commandOutput(const std::string& command) {
     return output;
 }
 
+/// Calls `each` with the name and the rest of every "name<TAB>rest" line of the text.
+template <class EACH>
+void forEachNamedLine(const std::string& text, EACH each) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos)
+            each(line.substr(0, tab), line.substr(tab + 1));
+    }
+}
+
 /// Lease queries by name.
 using LeaseQueries = std::map<std::string, std::vector<unsigned char>>;
 
@@ -36,19 +52,35 @@ inline LeaseQueries scapyLeaseQueries() {
     LeaseQueries queries;
     const std::string output = commandOutput(
         "/usr/bin/python3 " + std::string(QEL_BINDPROBE_TEST_DIR) + "/lq_queries.py 2>/dev/null");
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos)
-            end = output.size();
-        const std::string line = output.substr(start, end - start);
-        start = end + 1;
-        const size_t tab = line.find('\t');
-        if (tab == std::string::npos)
-            continue;
-        queries[line.substr(0, tab)] = qel::test::hexBytes(std::string_view(line).substr(tab + 1));
-    }
+    forEachNamedLine(output, [&](const std::string& name, const std::string& hex) {
+        queries[name] = qel::test::hexBytes(std::string_view(hex));
+    });
     return queries;
+}
+
+/// scapy's dissection (lq_dissect.py) of each named answer of the family, as its items with a
+/// blank before and after each; the answers file is written at `path`.
+inline std::map<std::string, std::string>
+scapyDissect(int family, const std::map<std::string, std::string>& answers,
+             const std::string& path) {
+    static const char* const digits = "0123456789ABCDEF";
+    {
+        std::ofstream out(path, std::ios::trunc);
+        for (const auto& [name, answer] : answers) {
+            std::string hex;
+            for (unsigned char byte : answer)
+                hex += std::string{digits[byte >> 4], digits[byte & 15]};
+            out << name << '\t' << family << '\t' << hex << '\n';
+        }
+    }
+    std::map<std::string, std::string> dissected;
+    const std::string output = commandOutput("/usr/bin/python3 " +
+                                             std::string(QEL_BINDPROBE_TEST_DIR) +
+                                             "/lq_dissect.py " + path + " 2>&1");
+    forEachNamedLine(output, [&](const std::string& name, const std::string& items) {
+        dissected[name] = " " + items + " ";
+    });
+    return dissected;
 }
 
 /// A capture file of DHCP answers as raw IP datagrams (server port to server port, so that
@@ -248,8 +280,8 @@ inline std::vector<WireCase> storedLeaseCases(int family) {
     if (family == 4)
         return {
             {"v4 by expired address",
-             {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.7", "Option: (91)"},
-             {"Option: (61)"}},
+             {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.7"},
+             {"Option: (61)", "Option: (91)"}},
             {"v4 by free address of a pool",
              {"DHCP: Lease Unassigned (11)", "Client IP address: 10.0.0.9"},
              {"Option: (91)"}},
