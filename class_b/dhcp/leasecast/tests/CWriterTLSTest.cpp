@@ -171,12 +171,15 @@ TEST(WriterPeers, AddingTwiceRefreshingAndRemovingFollowTheirRules) {
     EXPECT_EQ(StorageFixture::names(f.peerFolder("second")),
               (std::vector<std::string>{"000000000000-transactions.log", "transactions.log"}));
     EXPECT_EQ(f.writer.targets().at(1).peer().serverIndex(), 5);
+    // The peer's running mark goes along.
+    EXPECT_EQ(StorageFixture::names(f.sync() + "/+running"), std::vector<std::string>{"second"});
 
     std::filesystem::create_directory(f.peerFolder("second") + "/resync");
     std::ofstream(f.peerFolder("second") + "/resync/000000000000-transactions.log") << "r\n\n";
     f.writer.removePeer(1, true);
     EXPECT_TRUE(f.writer.targets().empty());
     EXPECT_FALSE(std::filesystem::exists(f.peerFolder("second")));
+    EXPECT_TRUE(StorageFixture::names(f.sync() + "/+running").empty());
     EXPECT_EQ(f.logged("Replication peer 'a' has been removed."), 2u);
 }
 
