@@ -98,7 +98,7 @@ void CHostSystemBus::publish(CGeneralPtr<CAppEvent> event, int) {
                   CMessage("The event is null."));
     const std::string& eventClass = event.get()->eventClass();
     // Held while queueing, so that every subscriber sees concurrent publishers in one order;
-    // queueing never waits for a task.
+    // queueing never waits for a task's work, at most (bounded) for room in its queue.
     std::lock_guard<std::mutex> guard(_lock);
     for (const auto& [thread, subscription] : _subscriptions) {
         if (!CISystemBusSubscriber::matches(subscription->topics(), eventClass))

@@ -18,7 +18,8 @@ class CSystemBusSubscription;
 /// belongs to a subscriber and its task: the subscriber's user pointer names the
 /// CICommandQueueTask whose thread receives the events, and subscribe must run on a thread of
 /// that task, which holds at most one subscription. publish queues one delivery command per
-/// matching subscription and returns: the publisher never waits for a subscriber, and each
+/// matching subscription and returns: the publisher never waits for a subscriber's work, only,
+/// where the subscriber's task asks for it, for room in a full queue (bounded), and each
 /// subscriber gets its events in publishing order. A subscription goes with unsubscribe on its
 /// thread or when that thread ends, that is when its task stops; an unsubscribe from a thread
 /// without one is reported to the logger as a warning.

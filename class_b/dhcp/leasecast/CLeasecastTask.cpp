@@ -1,6 +1,7 @@
 // class_b/dhcp/leasecast/CLeasecastTask.cpp
 #include "class_b/dhcp/leasecast/CLeasecastTask.h"
 
+#include "class_a/ace_ext/CExQueueFull.h"
 #include "class_a/oodb/CDBAccessorI.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <thread>
 
 using qel::CException;
 using qel::CMessage;
@@ -42,15 +44,15 @@ int CLeasecastTask::_body() {
     return 0;
 }
 
-void CLeasecastTask::_drain() {
+bool CLeasecastTask::_drain() {
     if (isTaskThread() || thr_count() == 0 || stopping())
-        return;
+        return true;
     try {
         if (CWaitedCommand::sendAndWait(*this, new CCmdDrain(masterController()), _drainLimit))
-            return;
+            return true;
     } catch (const CException&) {
         CLeasecastLog::reportCaught(masterController());
-        return;
+        return false;
     }
     // The drain command itself is among them unless it was taken meanwhile.
     const size_t queued = pendingCommands();
@@ -60,4 +62,25 @@ void CLeasecastTask::_drain() {
                                 "run within %3 milliseconds.")
                            << taskName() << static_cast<uint32_t>(queued > 0 ? queued - 1 : 0)
                            << static_cast<uint32_t>(waited));
+    return false;
+}
+
+void CLeasecastTask::_sendWaiting(CommandPtr command, std::chrono::milliseconds limit) {
+    if (isTaskThread()) {
+        qel::CCommandQueueTask<qel::CSTReactor>::sendCommand(std::move(command));
+        return;
+    }
+    const auto until = std::chrono::steady_clock::now() + limit;
+    std::chrono::microseconds pause(50);
+    for (;;) {
+        try {
+            qel::CCommandQueueTask<qel::CSTReactor>::sendCommand(command);
+            return;
+        } catch (const qel::CExQueueFull&) {
+            if (stopping() || thr_count() == 0 || std::chrono::steady_clock::now() >= until)
+                throw;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(10000));
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <ace/Time_Value.h>
 
+#include <chrono>
 #include <string>
 
 /// A leasecast task on one thread: it opens its state, runs its command queue, cancels its
@@ -34,8 +35,12 @@ protected:
     /// before it has run (the loop runs nothing once the stop is set), at most the drain limit.
     /// When the limit passes first, how many commands were left undone is logged and the stop
     /// goes on: a thread held up (on a lock) must not hold it up once per queued command. A
-    /// failure is logged.
-    void _drain();
+    /// failure is logged. False when commands may have been left undone.
+    bool _drain();
+    /// Queues the command; while the queue is full a sender on another thread waits for room,
+    /// at most the time given. Past that, or once the task stops, the queue's refusal is
+    /// thrown; the task's own thread is refused at once.
+    void _sendWaiting(CommandPtr command, std::chrono::milliseconds limit);
 
 private:
     const char* _running;

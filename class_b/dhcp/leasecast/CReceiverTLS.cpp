@@ -1,6 +1,7 @@
 // class_b/dhcp/leasecast/CReceiverTLS.cpp
 #include "class_b/dhcp/leasecast/CReceiverTLS.h"
 
+#include "class_a/ace_ext/CExQueueFull.h"
 #include "class_a/extended/CIReplicationNotifier.h"
 #include "class_a/extended/CISystemBus.h"
 #include "class_a/extended/CMasterController.h"
@@ -193,12 +194,13 @@ void CReceiverTLS::addPeers(int32_t peerId) {
     for (const CReplicatePeerInfo& peer : peers) {
         if (peerId != -1 && peer.oid() != peerId)
             continue;
-        // A new enabled peer, or one whose copy did not finish, gets a full copy first.
+        // A new enabled peer, or one that owes a copy (the writer makes the "resync" folder
+        // of a peer that an earlier run left marked), gets a full copy first.
         const std::string folder = CResyncJob::peerFolderOf(masterController(), peer);
-        const bool due = qel::CStat::isDirectory(folder)
-                             ? qel::CStat::isDirectory(CSyncConstants::resyncFolder(folder))
-                             : peer.enabled();
+        const bool known = qel::CStat::isDirectory(folder);
         _writer->addPeer(peer.oid(), peer);
+        const bool due =
+            known ? qel::CStat::isDirectory(CSyncConstants::resyncFolder(folder)) : peer.enabled();
         if (!due || _resync == nullptr)
             continue;
         // A copy that cannot be asked for keeps neither this peer nor the next ones out.
@@ -243,7 +245,12 @@ void CReceiverTLS::refreshPeerIndex(qel::CGeneralPtr<qel::CAppEvent> event) {
 
 void CReceiverTLS::recordEvent(int32_t serverIndex, const std::string& className,
                                const std::string& record) {
-    _writer->recordEvent(family(), serverIndex, className, record);
+    try {
+        _writer->recordEvent(family(), serverIndex, className, record);
+    } catch (const qel::CExQueueFull&) {
+        _writer->missedChanges();
+        throw;
+    }
 }
 
 void CReceiverTLS::beginTransaction() {

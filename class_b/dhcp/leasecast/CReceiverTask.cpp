@@ -1,9 +1,14 @@
 // class_b/dhcp/leasecast/CReceiverTask.cpp
 #include "class_b/dhcp/leasecast/CReceiverTask.h"
 
+#include "class_a/ace_ext/CExQueueFull.h"
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
 #include "class_b/dhcp/leasecast/CCmdSyncReplicationPeer.h"
+#include "class_b/dhcp/leasecast/CLeasecastLog.h"
 #include "class_b/dhcp/leasecast/CReceiverTLS.h"
+#include "class_b/dhcp/leasecast/CWriterTask.h"
 
 CReceiverTask::CReceiverTask(CIDHCPContext* context, qel::CIReplicationNotifier* notifier,
                              CWriterTask* writer, std::shared_ptr<CIReplicatePeerSource> peers,
@@ -11,7 +16,7 @@ CReceiverTask::CReceiverTask(CIDHCPContext* context, qel::CIReplicationNotifier*
                              CResyncTask* resync)
     : CLeasecastTask(context->masterController(), context->name() + "-sync-receiver",
                      "The leasecast receiver is running.", "The leasecast receiver has exited."),
-      _notifier(notifier) {
+      _writer(writer), _notifier(notifier) {
     _state = std::make_unique<CReceiverTLS>(static_cast<qel::CICommandQueueTask*>(this), context,
                                             writer, std::move(peers), std::move(finder), resync);
 }
@@ -26,8 +31,29 @@ void CReceiverTask::forward(qel::CGeneralPtr<qel::CAppEvent> event) {
 
 int CReceiverTask::stop() {
     // The bus events already queued become records first.
-    _drain();
+    if (!_drain())
+        _missedChanges();
     return CLeasecastTask::stop();
+}
+
+void CReceiverTask::sendCommand(CommandPtr command) {
+    try {
+        _sendWaiting(std::move(command), _fullQueueWait);
+    } catch (const qel::CExQueueFull&) {
+        _missedChanges();
+        throw;
+    }
+}
+
+void CReceiverTask::_missedChanges() {
+    if (_writer != nullptr)
+        _writer->missedChanges();
+    if (_missed.exchange(true))
+        return;
+    CLeasecastLog::log(masterController(), qel::CException::Error,
+                       qel::CMessage("Task '%1' could not take every change: each replication "
+                                     "peer gets a full copy when the plug-in starts again.")
+                           << taskName());
 }
 
 void CReceiverTask::_open() {

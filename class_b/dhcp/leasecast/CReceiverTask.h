@@ -4,6 +4,8 @@
 #include "class_a/standard/CGeneralPtr.h"
 #include "class_b/dhcp/leasecast/CLeasecastTask.h"
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 
 class CIDHCPContext;
@@ -33,15 +35,27 @@ public:
     void forward(qel::CGeneralPtr<qel::CAppEvent> event);
 
     /// Lets the receiver run the events queued before, so that their records reach the writer,
-    /// then stops it.
+    /// then stops it. Events left undone make every peer owe a full copy.
     int stop() override;
+
+    /// While the queue is full a sender on another thread (the bus) waits for room, at most
+    /// kFullQueueWaitMs, so that a burst of changes slows its publishers instead of losing a
+    /// change. What still cannot be queued makes every peer owe a full copy, logged once, and
+    /// the queue's refusal is thrown.
+    static constexpr int kFullQueueWaitMs = 60000;
+    void sendCommand(CommandPtr command) override;
+    void setFullQueueWait(std::chrono::milliseconds limit) { _fullQueueWait = limit; }
 
     CReceiverTLS& state() { return *_state; }
 
 private:
     void _open() override;
     void _close() override;
+    void _missedChanges();
 
     std::unique_ptr<CReceiverTLS> _state;
+    CWriterTask* _writer;
+    std::atomic<bool> _missed{false};
+    std::chrono::milliseconds _fullQueueWait{kFullQueueWaitMs};
     qel::CIReplicationNotifier* _notifier;
 };

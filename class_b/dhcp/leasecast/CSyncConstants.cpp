@@ -18,6 +18,14 @@ std::string CSyncConstants::syncFolder(const std::string& storagePath) {
     return storagePath + "/" + syncFolderName();
 }
 
+std::string CSyncConstants::runningFolder(const std::string& syncFolder) {
+    return syncFolder + "/" + runningFolderName();
+}
+
+std::string CSyncConstants::runningMark(const std::string& syncFolder, const std::string& logdir) {
+    return runningFolder(syncFolder) + "/" + logdir;
+}
+
 int CSyncConstants::makeFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) != 0)
         return errno != 0 ? errno : EIO;

@@ -19,6 +19,12 @@ public:
     static std::string resyncFolder(const std::string& folder);
     /// The storage path, a separator and "sync".
     static std::string syncFolder(const std::string& storagePath);
+    /// Below the sync folder, one empty file per peer folder name marks a peer while the
+    /// plug-in runs; a mark that a start finds makes the peer owe a full copy. No peer folder
+    /// takes the name: '+' is not among a folder name's characters.
+    static std::string runningFolderName() { return "+running"; }
+    static std::string runningFolder(const std::string& syncFolder);
+    static std::string runningMark(const std::string& syncFolder, const std::string& logdir);
     /// Creates the folder with mode 0700 (absent parents are not made); 0 or errno.
     static int makeFolder(const std::string& path);
 

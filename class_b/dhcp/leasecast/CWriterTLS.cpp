@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 using qel::CException;
@@ -85,7 +87,9 @@ void CWriterTLS::addPeer(int32_t peerId, const CReplicatePeerInfo& peer,
             publisher->stop();
         throw;
     }
-    _targets.find(peerId)->second.open();
+    CWriterTarget& added = _targets.find(peerId)->second;
+    _mark(peerId, added);
+    added.open();
     _publishers[peerId] = std::move(publisher);
     CLeasecastLog::log(_controller, CException::Audit,
                        CMessage("Replication peer '%1' has been added.") << peer.target());
@@ -120,12 +124,17 @@ void CWriterTLS::refreshPeer(int32_t peerId, const CReplicatePeerInfo& peer) {
     if (found == _targets.end())
         return;
     const std::string oldFolder = found->second.folder();
-    const int32_t index = found->second.peer().serverIndex();
-    removePeer(peerId, false);
+    const CReplicatePeerInfo old = found->second.peer();
+    const int32_t index = old.serverIndex();
+    _removeOne(peerId, false, true);
     CReplicatePeerInfo fresh(peer);
     // The index comes from the heartbeat, not from the record.
     if (fresh.serverIndex() == -1)
         fresh.setServerIndex(index);
+    // The mark goes with the folder; a refresh is no new start.
+    if (old.logdir() != fresh.logdir() && CStat::exists(_markPath(old)) &&
+        qel::platform::renameNoReplace(_markPath(old), _markPath(fresh)) != 0)
+        _unmark(old);
     addPeer(peerId, fresh, oldFolder);
 }
 
@@ -141,7 +150,7 @@ void CWriterTLS::removePeer(int32_t peerId, bool deleteFiles) {
         _removeOne(id, deleteFiles);
 }
 
-void CWriterTLS::_removeOne(int32_t peerId, bool deleteFiles) {
+void CWriterTLS::_removeOne(int32_t peerId, bool deleteFiles, bool keepMark) {
     auto publisher = _publishers.find(peerId);
     if (publisher != _publishers.end() && publisher->second)
         publisher->second->stop();
@@ -152,10 +161,18 @@ void CWriterTLS::_removeOne(int32_t peerId, bool deleteFiles) {
             target.close();
         } catch (const CException&) {
             CLeasecastLog::reportCaught(_controller);
+            _owesCopy(peerId, target);
         }
         if (deleteFiles) {
             _removeFiles(CSyncConstants::resyncFolder(target.folder()));
             _removeFiles(target.folder());
+        }
+        // Every change is in the peer's logs, on disk: the peer is current.
+        if (deleteFiles || (!keepMark && _owing.count(peerId) == 0))
+            _unmark(target.peer());
+        if (!keepMark) {
+            _marked.erase(peerId);
+            _owing.erase(peerId);
         }
         CLeasecastLog::log(_controller, CException::Audit,
                            CMessage("Replication peer '%1' has been removed.")
@@ -212,27 +229,85 @@ void CWriterTLS::recordEvent(const CProtocolFamily& family, int32_t serverIndex,
             target.write(family, className, record);
         } catch (const CException&) {
             CLeasecastLog::reportCaught(_controller);
-            _owesCopy(target);
+            _owesCopy(entry.first, target);
         }
     }
 }
 
-void CWriterTLS::_owesCopy(const CWriterTarget& target) {
+void CWriterTLS::_owesCopy(int32_t peerId, const CWriterTarget& target) {
+    if (!_owing.insert(peerId).second)
+        return;
+    // The mark made at the start records the copy whatever the disk can still take; the folder
+    // only holds the peer's logs back meanwhile.
     const std::string resync = CSyncConstants::resyncFolder(target.folder());
-    if (CStat::isDirectory(resync))
-        return;
-    if (int error = CSyncConstants::makeFolder(resync)) {
-        CLeasecastLog::log(_controller, CException::Error,
-                           CMessage("Cannot create directory '%1': server %2 misses changes that "
-                                    "could not be written.")
-                               << resync << target.peer().target(),
-                           error);
-        return;
-    }
+    if (!CStat::isDirectory(resync))
+        CSyncConstants::makeFolder(resync);
     CLeasecastLog::log(_controller, CException::Error,
                        CMessage("Server %1 gets a full copy when the plug-in starts again: "
                                 "changes could not be written to its log.")
                            << target.peer().target());
+}
+
+void CWriterTLS::missedChanges() {
+    for (const auto& entry : _targets)
+        _owesCopy(entry.first, entry.second);
+}
+
+std::string CWriterTLS::_markPath(const CReplicatePeerInfo& peer) const {
+    return CSyncConstants::runningMark(syncFolder(), peer.logdir());
+}
+
+void CWriterTLS::_mark(int32_t peerId, const CWriterTarget& target) {
+    const std::string path = _markPath(target.peer());
+    const bool ours = !_marked.insert(peerId).second;
+    if (CStat::exists(path)) {
+        if (ours)
+            return;
+        CLeasecastLog::log(_controller, CException::Warning,
+                           CMessage("Server %1 gets a full copy before its logs: the host did "
+                                    "not stop cleanly, or could not write every change to the "
+                                    "server's log, when it last ran.")
+                               << target.peer().target());
+        const std::string resync = CSyncConstants::resyncFolder(target.folder());
+        if (CStat::isDirectory(resync))
+            return;
+        if (int error = CSyncConstants::makeFolder(resync)) {
+            // The mark stays until a start can make the folder.
+            _owing.insert(peerId);
+            CLeasecastLog::log(_controller, CException::Error,
+                               CMessage("Cannot create directory '%1': server %2 gets its full "
+                                        "copy at a later start.")
+                                   << resync << target.peer().target(),
+                               error);
+        }
+        return;
+    }
+    const std::string folder = CSyncConstants::runningFolder(syncFolder());
+    int error = 0;
+    if (!CStat::isDirectory(folder) && (error = CSyncConstants::makeFolder(folder)) == 0)
+        qel::platform::syncPath(syncFolder());
+    if (error == 0) {
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        error = fd < 0 ? errno : 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // On disk before any change is written for the peer.
+    if (error == 0)
+        error = qel::platform::syncPath(folder);
+    if (error != 0)
+        CLeasecastLog::log(_controller, CException::Error,
+                           CMessage("Cannot create file '%1': changes for server %2 are not kept "
+                                    "safe from a crash of this host.")
+                               << path << target.peer().target(),
+                           error);
+}
+
+void CWriterTLS::_unmark(const CReplicatePeerInfo& peer) {
+    const std::string path = _markPath(peer);
+    if (::unlink(path.c_str()) == 0)
+        qel::platform::syncPath(CSyncConstants::runningFolder(syncFolder()));
 }
 
 void CWriterTLS::dispatch() {
@@ -241,6 +316,7 @@ void CWriterTLS::dispatch() {
             entry.second.reopen();
         } catch (const CException&) {
             CLeasecastLog::reportCaught(_controller);
+            _owesCopy(entry.first, entry.second);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 class CMasterController;
@@ -40,6 +41,8 @@ public:
     void dispatch();
     /// Removes every peer, closing and numbering its working log; keeps the files.
     void close();
+    /// Changes were lost before they reached the writer: every peer owes a full copy.
+    void missedChanges();
 
     int32_t interval() const { return _interval; }
     std::string syncFolder() const;
@@ -55,10 +58,18 @@ public:
 private:
     void _addTarget(int32_t peerId, const CWriterTarget& target, const std::string& previous);
     void _removeFiles(const std::string& folder);
-    void _removeOne(int32_t peerId, bool deleteFiles);
-    /// Changes that could not be written make the peer owe a full copy: its "resync" folder
-    /// holds the peer's own logs back until the copy made at the next start has been sent.
-    void _owesCopy(const CWriterTarget& target);
+    /// A peer keeps its running mark when it owes a copy or is being refreshed.
+    void _removeOne(int32_t peerId, bool deleteFiles, bool keepMark = false);
+    /// Changes that could not be written make the peer owe a full copy: its running mark stays
+    /// when the plug-in stops, and its "resync" folder, where one can be made, holds the peer's
+    /// own logs back until the copy made at the next start has been sent.
+    void _owesCopy(int32_t peerId, const CWriterTarget& target);
+    /// The peer's running mark, made when the peer is added and removed when it is removed
+    /// with every change written. A mark left by an earlier run (a crash, a kill, a power loss,
+    /// changes that could not be written) makes the peer owe a full copy before its logs.
+    void _mark(int32_t peerId, const CWriterTarget& target);
+    void _unmark(const CReplicatePeerInfo& peer);
+    std::string _markPath(const CReplicatePeerInfo& peer) const;
 
     CMasterController* _controller;
     int32_t _interval = 5;
@@ -67,4 +78,8 @@ private:
     std::map<int32_t, CWriterTarget> _targets;
     std::map<int32_t, std::unique_ptr<CPublisherTask>> _publishers;
     PublisherMaker _maker;
+    /// Peers whose running mark this writer made or took over.
+    std::set<int32_t> _marked;
+    /// Peers that owe a full copy: their marks stay.
+    std::set<int32_t> _owing;
 };

@@ -1,7 +1,6 @@
 // class_b/dhcp/leasecast/CWriterTask.cpp
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 
-#include "class_a/ace_ext/CExQueueFull.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/leasecast/CCmdAddPeer.h"
@@ -13,9 +12,7 @@
 
 #include <ace/Time_Value.h>
 
-#include <algorithm>
 #include <chrono>
-#include <thread>
 
 using qel::CException;
 using qel::CMessage;
@@ -56,30 +53,23 @@ void CWriterTask::recordEvent(const CProtocolFamily& family, int32_t serverIndex
 }
 
 void CWriterTask::sendCommand(CommandPtr command) {
-    if (isTaskThread()) {
-        CLeasecastTask::sendCommand(std::move(command));
-        return;
-    }
-    const auto until =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kFullQueueWaitMs);
-    std::chrono::microseconds pause(50);
-    for (;;) {
-        try {
-            CLeasecastTask::sendCommand(command);
-            return;
-        } catch (const qel::CExQueueFull&) {
-            if (stopping() || thr_count() == 0 || std::chrono::steady_clock::now() >= until)
-                throw;
-        }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::microseconds(10000));
-    }
+    _sendWaiting(std::move(command), std::chrono::milliseconds(kFullQueueWaitMs));
+}
+
+void CWriterTask::missedChanges() {
+    _missed = true;
+}
+
+void CWriterTask::_takeMissed() {
+    if (_missed.exchange(false))
+        _state->missedChanges();
 }
 
 int CWriterTask::stop() {
     // The records queued before the stop are written first, so that the working logs are
     // numbered after the last of them.
-    _drain();
+    if (!_drain())
+        _missed = true;
     return CLeasecastTask::stop();
 }
 
@@ -90,6 +80,7 @@ void CWriterTask::_open() {
 
 void CWriterTask::_close() {
     // Stopping numbers every working log, so that a restart sends what was written.
+    _takeMissed();
     _state->close();
 }
 
@@ -102,6 +93,7 @@ void CWriterTask::_scheduleDispatch() {
 
 int CWriterTask::handle_timeout(const ACE_Time_Value&, const void*) {
     try {
+        _takeMissed();
         _state->dispatch();
     } catch (const CException&) {
         CLeasecastLog::reportCaught(masterController());

@@ -6,6 +6,7 @@
 #include "class_b/dhcp/leasecast/CLeasecastTask.h"
 #include "class_b/dhcp/leasecast/CWriterTLS.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,9 @@ public:
     /// stops, the queue's refusal is thrown; the writer's own thread is refused at once.
     static constexpr int kFullQueueWaitMs = 60000;
     void sendCommand(CommandPtr command) override;
+    /// From any thread, without the queue: changes were lost on their way to the writer, so
+    /// every peer owes a full copy (taken on at the next rotation or the stop).
+    void missedChanges();
 
     int handle_timeout(const ACE_Time_Value& now, const void* argument) override;
     /// Lets the writer run what was queued before, then stops it.
@@ -46,6 +50,8 @@ private:
     void _open() override;
     void _close() override;
     void _scheduleDispatch();
+    void _takeMissed();
 
     std::unique_ptr<CWriterTLS> _state;
+    std::atomic<bool> _missed{false};
 };

@@ -2,6 +2,7 @@
 // A receiver over a scripted bus and peer list, feeding a writer whose files are checked.
 #include "class_b/dhcp/leasecast/CReceiverTask.h"
 
+#include "class_a/ace_ext/CExQueueFull.h"
 #include "class_a/prst_generic/CPrstObjectEvent.h"
 #include "class_b/dhcp/dhcp_database/CLeaseEvent.h"
 #include "class_b/dhcp/dhcp_database/CPeerIndexEvent.h"
@@ -15,8 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 using leasecast::test::FakeObjectFinder;
 using leasecast::test::StorageFixture;
@@ -209,6 +214,75 @@ TEST(ReceiverTask, ObjectAndLeaseEventsBecomeRecordsInThePeersLogs) {
                   "The sync module receiver skips 'keyvalue', instance oid 7. The object is gone.",
                   "The sync module receiver skips 'address_binding', instance oid 9. The object "
                   "is gone."}));
+}
+
+// The bus publishes more events than the queue of a held receiver holds: the publisher waits
+// for room, and a change that still cannot be queued makes every peer owe a full copy.
+TEST(ReceiverTask, AFullQueueHoldsThePublisherAndAChangeThatCannotWaitMakesThePeersOweACopy) {
+    struct QueueCase {
+        int waitMs;
+        bool everyChange;
+    };
+    constexpr int kEvents = 40;
+    constexpr size_t kCapacity = 4;
+    for (const QueueCase& c : {QueueCase{60000, true}, QueueCase{20, false}}) {
+        ReceiverFixture f;
+        f.peers->set({"target=a\noid=1\nclasses=*\n"});
+        f.finder->add("keyvalue", 5, "class=c\nkey=k\nvalue=v\noid=5\n");
+        f.receiver = std::make_unique<CReceiverTask>(&f.context, &f.notifier, f.writer.get(),
+                                                     f.peers, f.finder);
+        f.receiver->setQueueCapacity(kCapacity);
+        f.receiver->setFullQueueWait(std::chrono::milliseconds(c.waitMs));
+        ASSERT_EQ(f.receiver->run(), 0);
+        std::promise<void> opened;
+        std::shared_future<void> gate = opened.get_future().share();
+        f.receiver->sendCommand(qel::CICommandQueueTask::CommandPtr(
+            new qel::test::FunctionCommand([gate](int32_t) { gate.wait(); })));
+        std::atomic<int> refused{0};
+        std::thread publisher([&] {
+            for (int i = 0; i < kEvents; ++i) {
+                try {
+                    FakeBus::deliverTo(f.receiver->state().subscriber(),
+                                       ReceiverFixture::objectEvent(0, "modify", "keyvalue", 5));
+                } catch (const qel::CExQueueFull&) {
+                    ++refused;
+                }
+            }
+        });
+        // Let go once the queue is full, and without a wait once a change was refused.
+        EXPECT_TRUE(f.eventually([&] {
+            return f.receiver->pendingCommands() >= kCapacity && (c.everyChange || refused > 0);
+        })) << c.waitMs;
+        opened.set_value();
+        publisher.join();
+        EXPECT_TRUE(f.eventually([&] { return f.receiver->pendingCommands() == 0; }));
+        f.settle();
+        f.rotate();
+        const std::string log = f.closed("a", 0);
+        size_t written = 0;
+        for (size_t at = log.find("sync_keyvalue"); at != std::string::npos;
+             at = log.find("sync_keyvalue", at + 1))
+            ++written;
+        const std::string owes = "Task 'dhcpv4-sync-receiver' could not take every change: each "
+                                 "replication peer gets a full copy when the plug-in starts again.";
+        f.receiver->stop();
+        f.writer->stop();
+        if (c.everyChange) {
+            EXPECT_EQ(refused.load(), 0);
+            EXPECT_EQ(written, static_cast<size_t>(kEvents));
+            EXPECT_EQ(f.logged(owes), 0u);
+            EXPECT_FALSE(std::filesystem::exists(f.sync() + "/+running/a"));
+            continue;
+        }
+        EXPECT_GT(refused.load(), 0);
+        EXPECT_EQ(written + static_cast<size_t>(refused.load()), static_cast<size_t>(kEvents));
+        EXPECT_EQ(f.logged(owes), 1u);
+        EXPECT_EQ(f.logged("Server a gets a full copy when the plug-in starts again: changes could "
+                           "not be written to its log."),
+                  1u);
+        // The mark stays, so that the next start makes the copy.
+        EXPECT_TRUE(std::filesystem::exists(f.sync() + "/+running/a"));
+    }
 }
 
 TEST(ReceiverTask, AValueWithALineBreakIsLoggedWithItsClassAndIdAndNotWritten) {

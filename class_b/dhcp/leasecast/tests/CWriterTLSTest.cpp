@@ -171,12 +171,15 @@ TEST(WriterPeers, AddingTwiceRefreshingAndRemovingFollowTheirRules) {
     EXPECT_EQ(StorageFixture::names(f.peerFolder("second")),
               (std::vector<std::string>{"000000000000-transactions.log", "transactions.log"}));
     EXPECT_EQ(f.writer.targets().at(1).peer().serverIndex(), 5);
+    // The peer's running mark goes along.
+    EXPECT_EQ(StorageFixture::names(f.sync() + "/+running"), std::vector<std::string>{"second"});
 
     std::filesystem::create_directory(f.peerFolder("second") + "/resync");
     std::ofstream(f.peerFolder("second") + "/resync/000000000000-transactions.log") << "r\n\n";
     f.writer.removePeer(1, true);
     EXPECT_TRUE(f.writer.targets().empty());
     EXPECT_FALSE(std::filesystem::exists(f.peerFolder("second")));
+    EXPECT_TRUE(StorageFixture::names(f.sync() + "/+running").empty());
     EXPECT_EQ(f.logged("Replication peer 'a' has been removed."), 2u);
 }
 
@@ -362,6 +365,57 @@ TEST(WriterFailure, AWriteFailingInARecordLeavesWholeRecordsAndThePeerOwesACopy)
         return t.rfind("Cannot write a change of class 'account' for server a to transaction "
                        "log '" + f.working("a") + "'.", 0) == 0;
     })) << ::testing::PrintToString(texts);
+}
+
+// Each peer is marked while the writer runs. A clean close clears the mark; a change that
+// could not be written keeps it, even where no "resync" folder could be made then, and the
+// next writer makes the peer owe a full copy, as it does after a crash.
+TEST(WriterFailure, APeerMarkedByARunThatLostChangesOwesACopyAtTheNextStart) {
+    struct MarkCase {
+        const char* name;
+        bool failWrite;
+        bool crash;
+        bool owesCopy;
+    };
+    const MarkCase cases[] = {
+        {"clean stop", false, false, false},
+        {"write failed", true, false, true},
+        {"crash", false, true, true},
+    };
+    const std::string warning = "Server a gets a full copy before its logs: the host did not "
+                                "stop cleanly, or could not write every change to the server's "
+                                "log, when it last ran.";
+    for (const MarkCase& c : cases) {
+        StorageFixture storage;
+        const std::string mark = storage.sync() + "/+running/a";
+        const std::string resync = storage.peerFolder("a") + "/resync";
+        {
+            auto writer = std::make_unique<CWriterTLS>(&storage.controller, noPublisher);
+            writer->addPeer(1, peer("target=a\nclasses=*\n"), "");
+            EXPECT_TRUE(std::filesystem::exists(mark)) << c.name;
+            // A refresh is no new start.
+            writer->refreshPeer(1, peer("target=a\nclasses=*\n"));
+            EXPECT_EQ(storage.logged(warning), 0u) << c.name;
+            if (c.failWrite) {
+                // A full disk: neither the record nor the "resync" folder can be written.
+                std::ofstream(resync) << "";
+                FileSizeLimit limit(10);
+                writer->recordEvent(4, 0, "keyvalue", kRecordA);
+            }
+            // Its files stay as a killed process leaves them.
+            if (c.crash)
+                writer.release();
+        }
+        EXPECT_EQ(std::filesystem::exists(mark), c.owesCopy) << c.name;
+        std::filesystem::remove(resync);
+        CWriterTLS next(&storage.controller, noPublisher);
+        next.addPeer(1, peer("target=a\nclasses=*\n"), "");
+        EXPECT_EQ(storage.logged(warning), c.owesCopy ? 1u : 0u) << c.name;
+        EXPECT_EQ(std::filesystem::is_directory(resync), c.owesCopy) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(mark)) << c.name;
+        next.close();
+        EXPECT_FALSE(std::filesystem::exists(mark)) << c.name;
+    }
 }
 
 // A working log that a run left with a torn record at its end is sent without it.

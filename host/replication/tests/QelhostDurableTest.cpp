@@ -1,0 +1,224 @@
+// host/replication/tests/QelhostDurableTest.cpp
+// Two qelhost processes on loopback, each the other's replication peer, and faults that keep
+// changes out of a peer's log: a host killed right after its console acknowledged them, a
+// storage folder on a small file system that fills. The peer gets every change with the full
+// copy of the next start. isql reads both databases after the stop.
+#include "class_a/rconsole_base/CRConsoleClient.h"
+#include "class_a/standard/CEndpoint.h"
+#include "host/console/tests/ConsoleTestSupport.h"
+#include "host/replication/tests/support/ReplicationHostSetup.h"
+#include "host/tests/HostProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using qel::host::test::HostProcess;
+using qel::host::test::HostSetup;
+using qel::host::test::kHostProcessTimeout;
+using qel::host::test::Lines;
+using qel::host::test::linesStartingWith;
+using qel::host::test::PeerClient;
+using qel::host::test::record;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kServing = "(info) host: Serving until SIGINT or SIGTERM.";
+
+/// Key/value adds "<prefix><n>", in transactions of the size given.
+std::vector<std::string> adds(const std::string& prefix, int count, int perTransaction) {
+    std::vector<std::string> commands = {"set_context=4"};
+    for (int i = 0; i < count; ++i) {
+        if (i % perTransaction == 0)
+            commands.push_back("begin_transaction");
+        const std::string key = prefix + std::to_string(i);
+        commands.push_back(record("add", key, "class=c\nkey=" + key + "\nvalue=v\n", 9));
+        if (i % perTransaction == perTransaction - 1 || i + 1 == count)
+            commands.push_back("end_transaction");
+    }
+    return commands;
+}
+
+/// Makes each database with a first run and names each host the other's peer; B runs.
+void pairUp(HostSetup& a, HostSetup& b, std::unique_ptr<HostProcess>& hostB) {
+    for (HostSetup* h : {&a, &b}) {
+        HostProcess once(h->args(true));
+        ASSERT_EQ(once.wait(), 0) << once.output();
+    }
+    EXPECT_EQ(a.isql(qel::host::test::peerRow(b, "b")), "");
+    EXPECT_EQ(b.isql(qel::host::test::peerRow(a, "a")), "");
+    hostB = std::make_unique<HostProcess>(b.args());
+    ASSERT_TRUE(hostB->readUntil(kServing)) << hostB->output();
+}
+
+/// A 4 MiB tmpfs of few inodes mounted over a folder, its files kept; unmounted at the end.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const std::string& dir) : _dir(dir) {
+        const std::string saved = dir + ".saved";
+        fs::rename(dir, saved);
+        fs::create_directory(dir);
+        if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=4m,nr_inodes=64,mode=0700") != 0) {
+            reason = std::string("cannot mount a small file system: ") + std::strerror(errno);
+            fs::remove(dir);
+            fs::rename(saved, dir);
+            return;
+        }
+        mounted = true;
+        for (const auto& entry : fs::directory_iterator(saved))
+            fs::copy(entry.path(), dir + "/" + entry.path().filename().string(),
+                     fs::copy_options::recursive);
+    }
+    ~SmallFileSystem() {
+        if (mounted)
+            ::umount2(_dir.c_str(), MNT_DETACH);
+    }
+    /// Writes a file until no block is left, then makes empty files until no inode is left
+    /// either; false when it never filled.
+    bool fill() const {
+        fs::create_directory(filler());
+        const int fd = ::open((filler() + "/blocks").c_str(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const std::string chunk(65536, 'x');
+        ssize_t n = 0;
+        while ((n = ::write(fd, chunk.data(), chunk.size())) > 0) {
+        }
+        const bool noBlocks = n == 0 || errno == ENOSPC;
+        ::close(fd);
+        for (int i = 0;; ++i) {
+            const int empty = ::open((filler() + "/" + std::to_string(i)).c_str(),
+                                     O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (empty < 0)
+                return noBlocks && errno == ENOSPC;
+            ::close(empty);
+        }
+    }
+    void free() const { fs::remove_all(filler()); }
+    std::string filler() const { return _dir + "/filler"; }
+
+    bool mounted = false;
+    std::string reason;
+
+private:
+    std::string _dir;
+};
+
+constexpr int kAdds = 2000;
+
+TEST(QelhostDurable, AHostKilledRightAfterAnAcknowledgedTransactionGivesItsPeerEveryChange) {
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
+    HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
+    ASSERT_NE(a.consolePort, 0);
+    std::unique_ptr<HostProcess> hostB;
+    pairUp(a, b, hostB);
+    if (HasFatalFailure())
+        return;
+    {
+        HostProcess hostA(a.args());
+        ASSERT_TRUE(hostA.readUntil(kServing)) << hostA.output();
+        PeerClient client("pw", "sync", kHostProcessTimeout);
+        ASSERT_TRUE(client.directConnect(
+            qel::CEndpoint(a.address + ":" + std::to_string(a.consolePort))));
+        for (const std::string& command : adds("crash", kAdds, kAdds))
+            ASSERT_EQ(client.sendCommand(command), qel::CRConsoleClient::Success)
+                << command << "\n"
+                << client.message();
+        // The fault: a kill while the acknowledged changes are still on their way to the log.
+        std::this_thread::sleep_until(std::chrono::steady_clock::now() +
+                                      std::chrono::milliseconds(40));
+        hostA.signal(SIGKILL);
+        EXPECT_EQ(hostA.wait(), -1);
+    }
+    HostProcess again(a.args());
+    ASSERT_TRUE(again.readUntil(kServing)) << again.output();
+    // Nothing is left for B: neither the copy nor A's own logs.
+    EXPECT_TRUE(a.drained("b", 1800));
+    again.signal(SIGTERM);
+    hostB->signal(SIGTERM);
+    EXPECT_EQ(again.wait(), 0) << again.output();
+    EXPECT_EQ(hostB->wait(), 0) << hostB->output();
+    const std::string count = "COUNT(*) FROM qel_keyvalues WHERE KKEY STARTING WITH 'crash'";
+    EXPECT_EQ(a.rows(count), Lines{std::to_string(kAdds)});
+    EXPECT_EQ(b.rows(count), Lines{std::to_string(kAdds)});
+    // The start says why B gets a copy (A's own logs, sent after it, are stale there).
+    EXPECT_EQ(linesStartingWith(again.output(),
+                                {"(warning) leasecast: Server " + b.address + ":" +
+                                 std::to_string(b.dhcpPort) + " gets a full copy before its "
+                                 "logs: the host did not stop cleanly"})
+                  .size(),
+              1u)
+        << again.output();
+}
+
+TEST(QelhostDurable, ChangesAFullDiskKeptOutOfThePeersLogReachItWithTheNextStartsCopy) {
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
+    HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
+    ASSERT_NE(a.consolePort, 0);
+    SmallFileSystem storage(a.folder.file("storage"));
+    if (!storage.mounted)
+        GTEST_SKIP() << storage.reason;
+    const auto setInterval = [&](const std::string& from, const std::string& to) {
+        std::string text = a.folder.read("qel.conf");
+        text.replace(text.find("sync.interval=" + from), 14 + from.size(), "sync.interval=" + to);
+        a.folder.write("qel.conf", text);
+    };
+    std::unique_ptr<HostProcess> hostB;
+    pairUp(a, b, hostB);
+    if (HasFatalFailure())
+        return;
+    {
+        // B's first copy is sent.
+        HostProcess hostA(a.args());
+        ASSERT_TRUE(hostA.readUntil(kServing)) << hostA.output();
+        EXPECT_TRUE(a.drained("b"));
+        hostA.signal(SIGTERM);
+        EXPECT_EQ(hostA.wait(), 0) << hostA.output();
+    }
+    // A's logs wait while it runs, so that its working log holds records when the disk fills.
+    setInterval("1", "3600");
+    {
+        HostProcess hostA(a.args());
+        ASSERT_TRUE(hostA.readUntil(kServing)) << hostA.output();
+        a.send(adds("before", 20, 20));
+        const std::string working = a.folder.file("storage/sync/b/transactions.log");
+        std::error_code ignored;
+        EXPECT_TRUE(HostSetup::eventually([&] { return fs::file_size(working, ignored) > 0; }));
+        ASSERT_TRUE(storage.fill());
+        a.send(adds("full", 100, 20));
+        EXPECT_TRUE(hostA.readUntilCount("(error) leasecast: ", 1)) << hostA.output();
+        // Stopped while the disk is still full: the writer has met every change by then.
+        hostA.signal(SIGTERM);
+        EXPECT_EQ(hostA.wait(), 0) << hostA.output();
+    }
+    storage.free();
+    setInterval("3600", "1");
+    HostProcess again(a.args());
+    ASSERT_TRUE(again.readUntil(kServing)) << again.output();
+    a.send(adds("after", 20, 20));
+    EXPECT_TRUE(a.drained("b"));
+    again.signal(SIGTERM);
+    hostB->signal(SIGTERM);
+    EXPECT_EQ(again.wait(), 0) << again.output();
+    EXPECT_EQ(hostB->wait(), 0) << hostB->output();
+    const std::string count = "COUNT(*) FROM qel_keyvalues";
+    EXPECT_EQ(a.rows(count), Lines{"140"});
+    EXPECT_EQ(b.rows(count), Lines{"140"});
+}
+
+} // namespace
