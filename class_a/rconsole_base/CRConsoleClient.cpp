@@ -536,6 +536,10 @@ const ACE_Time_Value* CRConsoleClient::_queryTimeout() const {
     return _queryWait == ACE_Time_Value::zero ? nullptr : &_queryWait;
 }
 
+void CRConsoleClient::setCommandTimeout(int seconds) {
+    _commandWait = ACE_Time_Value(seconds < 0 ? 0 : seconds);
+}
+
 const ACE_Time_Value* CRConsoleClient::_commandTimeout() const {
     return _commandWait == ACE_Time_Value::zero ? nullptr : &_commandWait;
 }

@@ -42,6 +42,9 @@ public:
     CRConsoleClient& operator=(const CRConsoleClient&) = delete;
     /// Closes the socket.
     virtual ~CRConsoleClient();
+    /// The wait for each later command's reply, in whole seconds; 0 waits without limit.
+    void setCommandTimeout(int seconds);
+    int commandTimeout() const { return static_cast<int>(_commandWait.sec()); }
 
     /// Port query to the server text's address (a port in the text is the query port), then
     /// directConnect to the announced console port; false when a login was cancelled.

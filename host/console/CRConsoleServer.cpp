@@ -716,6 +716,10 @@ void CRConsoleServer::_serve(Session& session) {
         std::string replies;
         size_t end;
         while ((end = pending.find("\n\n")) != std::string::npos) {
+            // A stop ends the session between two commands: what its transaction holds is
+            // rolled back with the session's applier, and the peer sends it again.
+            if (_stopping)
+                return;
             const std::string command = pending.substr(0, end);
             // The client fills the last block of a command with NUL bytes; any other NUL
             // would be lost to every reader of the text, so its command is refused.

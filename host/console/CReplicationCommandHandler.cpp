@@ -4,6 +4,8 @@
 #include "host/console/CReplicationApplier.h"
 #include "platform/ThreadNumber.h"
 
+#include <iterator>
+
 namespace qel::host {
 
 CReplicationCommandHandler::CReplicationCommandHandler(CMasterController* controller,
@@ -12,7 +14,8 @@ CReplicationCommandHandler::CReplicationCommandHandler(CMasterController* contro
 
 CReplicationCommandHandler::~CReplicationCommandHandler() = default;
 
-CConsoleReply CReplicationCommandHandler::execute(const std::string&, const std::string& command) {
+CConsoleReply CReplicationCommandHandler::execute(const std::string& user,
+                                                  const std::string& command) {
     const uint32_t thread = platform::currentThreadNumber();
     CReplicationApplier* applier = nullptr;
     {
@@ -21,9 +24,21 @@ CConsoleReply CReplicationCommandHandler::execute(const std::string&, const std:
         if (!slot)
             slot = std::make_unique<CReplicationApplier>(_controller, _bus);
         applier = slot.get();
+        if (command.rfind("begin_transaction", 0) == 0) {
+            const auto open = _openBy.find(user);
+            if (open != _openBy.end() && open->second != thread)
+                return CConsoleReply::refuse(kBusy);
+        }
     }
     // Only this thread uses or drops its applier.
-    return applier->execute(command);
+    CConsoleReply reply = applier->execute(command);
+    std::lock_guard<std::mutex> guard(_lock);
+    const auto open = _openBy.find(user);
+    if (applier->inTransaction())
+        _openBy[user] = thread;
+    else if (open != _openBy.end() && open->second == thread)
+        _openBy.erase(open);
+    return reply;
 }
 
 CReplicationApplier* CReplicationCommandHandler::_own() const {
@@ -38,8 +53,16 @@ std::optional<std::chrono::steady_clock::time_point> CReplicationCommandHandler:
 }
 
 void CReplicationCommandHandler::expire() {
-    if (CReplicationApplier* applier = _own())
-        applier->expire();
+    CReplicationApplier* applier = _own();
+    if (applier == nullptr)
+        return;
+    applier->expire();
+    if (applier->inTransaction())
+        return;
+    const uint32_t thread = platform::currentThreadNumber();
+    std::lock_guard<std::mutex> guard(_lock);
+    for (auto open = _openBy.begin(); open != _openBy.end();)
+        open = open->second == thread ? _openBy.erase(open) : std::next(open);
 }
 
 size_t CReplicationCommandHandler::sessions() const {
@@ -56,6 +79,8 @@ void CReplicationCommandHandler::_drop(uint32_t threadNumber) {
             return;
         gone = std::move(found->second);
         _appliers.erase(found);
+        for (auto open = _openBy.begin(); open != _openBy.end();)
+            open = open->second == threadNumber ? _openBy.erase(open) : std::next(open);
     }
     // On the ending thread itself: its session closes where it was opened.
     gone.reset();

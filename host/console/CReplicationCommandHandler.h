@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 class CISystemBusFactory;
 class CMasterController;
@@ -17,9 +18,16 @@ class CReplicationApplier;
 
 /// The console's handler on a replicating host: each session (one thread each) gets an
 /// applier of its own, so that a transaction belongs to the link it came on; when the
-/// session's thread ends, its applier goes with what its open transaction held.
+/// session's thread ends, its applier goes with what its open transaction held. A peer (a
+/// console user) has one transaction open at a time: its "begin_transaction" on another session
+/// while one is open (an earlier attempt still applying) is refused with kBusy, which the peer
+/// takes as a cue to send again later.
 class CReplicationCommandHandler : public CIConsoleCommandHandler {
 public:
+    /// Ends as the peers' publisher expects of it.
+    static constexpr const char* kBusy =
+        "A transaction of this peer is being applied on another session; send it again later.";
+
     explicit CReplicationCommandHandler(CMasterController* controller,
                                         CISystemBusFactory* bus = nullptr);
     ~CReplicationCommandHandler() override;
@@ -40,6 +48,8 @@ private:
     CISystemBusFactory* _bus;
     mutable std::mutex _lock;
     std::map<uint32_t, std::unique_ptr<CReplicationApplier>> _appliers;
+    /// The session (thread number) that holds each user's open transaction.
+    std::map<std::string, uint32_t> _openBy;
     platform::ThreadExitHook _exitHook;
 };
 

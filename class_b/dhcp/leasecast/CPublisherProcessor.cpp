@@ -74,7 +74,7 @@ void CPublisherProcessor::end() {
         throw;
     }
     try {
-        _state->send("end_transaction\n\n");
+        _state->sendEnd(_count);
     } catch (CLeasecastClientServerError& e) {
         // The peer refused the transaction as a whole: named by its file and its last record.
         e.setLineNumber(static_cast<int32_t>(_lastLine));

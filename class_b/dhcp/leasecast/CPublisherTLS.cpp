@@ -30,3 +30,17 @@ void CPublisherTLS::disconnect() {
 qel::CStringMap CPublisherTLS::send(const std::string& command) {
     return _client->commandResponse(command);
 }
+
+qel::CStringMap CPublisherTLS::sendEnd(size_t records) {
+    const int usual = _client->commandTimeout();
+    if (usual > 0)
+        _client->setCommandTimeout(usual + static_cast<int>(records / kRecordsPerSecond));
+    try {
+        qel::CStringMap reply = _client->commandResponse("end_transaction\n\n");
+        _client->setCommandTimeout(usual);
+        return reply;
+    } catch (...) {
+        _client->setCommandTimeout(usual);
+        throw;
+    }
+}

@@ -26,6 +26,10 @@ public:
     void connect();
     void disconnect();
     qel::CStringMap send(const std::string& command);
+    /// Sends "end_transaction": the wait for its reply, the commit of the records in flight,
+    /// grows by a second for every kRecordsPerSecond of them.
+    qel::CStringMap sendEnd(size_t records);
+    static constexpr size_t kRecordsPerSecond = 1000;
     /// Pipelined sending (see CLeasecastClient::postCommand and takeResponse).
     void post(const std::string& command) { _client->postCommand(command); }
     qel::CStringMap take() { return _client->takeResponse(); }

@@ -166,16 +166,25 @@ void CPublisherTask::_dispatch() {
             next = 0;
         }
     } catch (CLeasecastClientServerError& e) {
-        const std::string held = sending + "\n" + std::to_string(e.lineNumber()) + "\n" + e.text();
-        const auto now = std::chrono::steady_clock::now();
-        if (held != _held || now - _heldLogged >= std::chrono::minutes(1)) {
-            _held = held;
-            _heldLogged = now;
-            CLeasecastLog::reportCaught(masterController());
-            _log(CException::Error,
-                 CMessage("Semantic error on server %1 at line number %2 in file '%3'. Manual "
-                          "intervention is required before synchronization can continue.")
-                     << serverName() << e.lineNumber() << e.fileName());
+        if (e.text().find(CSyncConstants::busyRefusal()) != std::string::npos) {
+            // An earlier attempt of this file is still applied there: not a fault of the file.
+            _log(CException::Info,
+                 CMessage("Server %1 still applies an earlier attempt of file '%2'; it is sent "
+                          "again in %3 seconds.")
+                     << serverName() << sending << static_cast<uint32_t>(next));
+        } else {
+            const std::string held =
+                sending + "\n" + std::to_string(e.lineNumber()) + "\n" + e.text();
+            const auto now = std::chrono::steady_clock::now();
+            if (held != _held || now - _heldLogged >= std::chrono::minutes(1)) {
+                _held = held;
+                _heldLogged = now;
+                CLeasecastLog::reportCaught(masterController());
+                _log(CException::Error,
+                     CMessage("Semantic error on server %1 at line number %2 in file '%3'. Manual "
+                              "intervention is required before synchronization can continue.")
+                         << serverName() << e.lineNumber() << e.fileName());
+            }
         }
     } catch (const CLeasecastClientConnectFail&) {
         _reportCaught();

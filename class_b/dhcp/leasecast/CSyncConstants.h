@@ -15,6 +15,9 @@ public:
     static std::string closedFilePattern() { return "*-transactions.log"; }
     static std::string syncFolderName() { return "sync"; }
     static std::string resyncFolderName() { return "resync"; }
+    /// The end of a console's refusal of a transaction while an earlier attempt of the same
+    /// peer is still applied on another session: the file is sent again at the next interval.
+    static std::string busyRefusal() { return "send it again later."; }
     /// The folder, a separator and "resync".
     static std::string resyncFolder(const std::string& folder);
     /// The storage path, a separator and "sync".

@@ -211,6 +211,39 @@ TEST(PublisherTask, ARefusalHoldsThePeerAndIsLoggedOnceWithItsFileAndLine) {
     }
 }
 
+// A console still applying an earlier attempt of the peer refuses its next begin: the file is
+// sent again at the next interval, with nothing logged as an error, and goes through once the
+// console takes it.
+TEST(PublisherTask, AConsoleStillApplyingAnEarlierAttemptIsTriedAgainLater) {
+    PublisherFixture f;
+    std::mutex lock;
+    int refusals = 2;
+    f.handler->setFallback([&](const std::string&, const std::string& command) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (command == "begin_transaction" && refusals > 0) {
+            --refusals;
+            return CConsoleReply::refuse("A transaction of this peer is being applied on "
+                                         "another session; send it again later.");
+        }
+        return CConsoleReply::acknowledge();
+    });
+    f.writeLog(f.folder(), 0, "set_context=4\n\n" + kRecord1 + "\n");
+    f.start();
+    ASSERT_TRUE(f.drained(f.folder())) << ::testing::PrintToString(f.controller.log.texts());
+    f.publisher->stop();
+    EXPECT_EQ(f.count("begin_transaction"), 3u);
+    EXPECT_EQ(f.count("end_transaction"), 1u);
+    size_t errors = 0;
+    for (const auto& e : f.controller.log.entries())
+        errors += e.level == qel::CException::Error ? 1 : 0;
+    EXPECT_EQ(errors, 0u) << ::testing::PrintToString(f.controller.log.texts());
+    EXPECT_EQ(f.logged("Server " + f.target() + " still applies an earlier attempt of file '" +
+                       f.folder() +
+                       "/000000000000-transactions.log'; it is sent again in 1 "
+                       "seconds."),
+              2u);
+}
+
 // A user account's record carries its stored password form; a peer that answers it stale or
 // refuses it makes the publisher log the record with the form masked.
 TEST(PublisherTask, AStoredPasswordFormNeverReachesALogLine) {

@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using qel::host::test::HostProcess;
@@ -117,6 +120,39 @@ TEST(QelhostConsoleTransaction, ATransactionOpenTooLongIsRolledBackLoggedAndRefu
     ASSERT_EQ(host.wait(), 0) << host.output();
     EXPECT_EQ(host.linesHolding(rolledBack), 1u) << host.output();
     EXPECT_EQ(setup.rows("KKEY FROM qel_keyvalues ORDER BY KKEY"), Lines{"c"});
+}
+
+// SIGTERM while a peer's large transaction is being applied stops the host within 10 seconds;
+// nothing of the transaction is applied (the peer sends it again).
+TEST(QelhostConsoleTransaction, SigtermWhileATransactionAppliesStopsTheHostAndAppliesNothingOfIt) {
+    HostSetup setup(1, "127.0.0.1", "", true);
+    HostProcess host(setup.args());
+    ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
+    std::atomic<int> acknowledged{0};
+    std::thread sender([&] {
+        PeerClient peer("pw", "sync", kHostProcessTimeout);
+        login(peer, setup);
+        if (peer.sendCommand("begin_transaction") != qel::CRConsoleClient::Success)
+            return;
+        // Until the host stops under it.
+        for (int i = 0; i < 100000; ++i) {
+            const std::string key = "s" + std::to_string(i);
+            if (peer.sendCommand(record("add", key, "class=c\nkey=" + key + "\nvalue=v\n")) !=
+                qel::CRConsoleClient::Success)
+                return;
+            ++acknowledged;
+        }
+        peer.sendCommand("end_transaction");
+    });
+    EXPECT_TRUE(HostSetup::eventually(1200, [&] { return acknowledged.load() >= 2000; }));
+    const auto signalled = std::chrono::steady_clock::now();
+    host.signal(SIGTERM);
+    const int status = host.wait();
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    sender.join();
+    EXPECT_EQ(status, 0) << host.output();
+    EXPECT_LT(took, std::chrono::seconds(10)) << host.output();
+    EXPECT_EQ(setup.rows("COUNT(*) FROM qel_keyvalues WHERE KCLASS = 'c'"), Lines{"0"});
 }
 
 } // namespace

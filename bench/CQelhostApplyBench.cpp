@@ -1,0 +1,99 @@
+// bench/CQelhostApplyBench.cpp
+// Replicated transactions applied by a running qelhost (the database and replication
+// plug-ins, both families on): closed logs of key/value or DHCPv4 binding adds published by the
+// replication plug-in's publisher to the host's console on loopback, one transaction per log,
+// each applied in the host's database before its end is acknowledged. Reports records per
+// second.
+#include "class_a/ace_ext/tests/TaskTestSupport.h"
+#include "class_a/standard/CTimeT.h"
+#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_b/dhcp/leasecast/CPublisherTLS.h"
+#include "host/replication/tests/support/ReplicationHostSetup.h"
+#include "host/tests/HostProcess.h"
+
+#include <benchmark/benchmark.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using qel::host::test::HostProcess;
+using qel::host::test::HostSetup;
+
+/// The log's records: state.range(1) 0 for key/values, 1 for DHCPv4 address bindings, each
+/// a new object of the run.
+void writeLog(const std::string& path, int records, int kind, int run) {
+    std::ofstream log(path);
+    log << "set_context=4\n\n";
+    const std::string time = qel::CTimeT(qel::CTimeT().setNow()).dateUTC();
+    for (int i = 0; i < records; ++i) {
+        const std::string head =
+            "_event_operation=add\n_event_server=2\n_event_time=" + time + "\n";
+        if (kind == 0) {
+            const std::string key = "k" + std::to_string(run) + "-" + std::to_string(i);
+            log << "sync_keyvalue\n"
+                << head << "query=134\nquery.KCLASS=bench\nquery.KKEY=" << key
+                << "\nquery.SUBCLASS=\nclass=bench\nkey=" << key << "\nvalue=value of " << key
+                << "\n\n";
+        } else {
+            const int n = run * records + i;
+            const std::string address = "10." + std::to_string((n >> 16) & 255) + "." +
+                                        std::to_string((n >> 8) & 255) + "." +
+                                        std::to_string(n & 255);
+            char client[32];
+            std::snprintf(client, sizeof client, "01-02-00-%02x-%02x-%02x-%02x", (n >> 24) & 255,
+                          (n >> 16) & 255, (n >> 8) & 255, n & 255);
+            log << "sync_address_binding\n"
+                << head << "query=131\nquery.IPADDR=" << address << "\nclient_id=" << client
+                << "\nipaddr=" << address << "\nlease_duration=3600\nrelay=10.0.0.1\n\n";
+        }
+    }
+}
+
+// Records per second of logs of state.range(0) records applied by the host.
+void BM_ApplyLogThroughHostConsole(benchmark::State& state) {
+    HostSetup setup(1, "127.0.0.1", "", true);
+    HostProcess host(setup.args(), QEL_QELHOST);
+    if (!host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) {
+        state.SkipWithError("qelhost did not start");
+        return;
+    }
+    qel::test::TemporaryFolder folder{"apply-bench"};
+    qel::test::TaskController controller;
+    controller.config()->set("system.storage.path", folder.path());
+    const std::string dir = folder.path("sync");
+    std::filesystem::create_directory(dir);
+    const std::string name = "000000000000-transactions.log";
+    CPublisherTLS publisher(&controller, setup.endpoint(), dir, "sync", "pw", true);
+    publisher.connect();
+    int64_t records = 0;
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeLog(dir + "/" + name, static_cast<int>(state.range(0)),
+                 static_cast<int>(state.range(1)), run++);
+        state.ResumeTiming();
+        publisher.processor().execute(dir, name);
+        records += static_cast<int64_t>(publisher.processor().count());
+    }
+    publisher.disconnect();
+    host.signal(SIGTERM);
+    host.wait();
+    state.SetItemsProcessed(records);
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ApplyLogThroughHostConsole)
+    ->Args({5000, 0})
+    ->Args({5000, 1})
+    ->Iterations(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
