@@ -54,6 +54,11 @@ int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& 
             return kDrop6;
         }
     }
+    COptionPtr clientId = findOrNull(options, CTagPath(D6O_CLIENTID));
+    // RFC 5007 section 4.3.3: every reply names the requestor.
+    if (clientId.isValid())
+        reply.options()->append(_context->familyProvider()->optionFactory()->duplicate(clientId),
+                                CTagPath());
     if (!isAllowedSource(query.sourceAddress())) {
         _logRefusal(CException::Audit, source,
                     CMessage("Unauthorized lease-query from host '%1'. The host is not "
@@ -62,15 +67,12 @@ int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& 
         _setStatus(STATUS_NotAllowed, "Access denied.", reply.options());
         return kSend6;
     }
-    COptionPtr clientId = findOrNull(options, CTagPath(D6O_CLIENTID));
     if (!clientId.isValid()) {
         return _malformed(source,
                           "Malformed lease-query from host '%1'. Packet "
                           "doesn't contain a 'client-id' option.",
                           "Malformed query - missing 'client-id' option.", reply);
     }
-    reply.options()->append(_context->familyProvider()->optionFactory()->duplicate(clientId),
-                            CTagPath());
     COptionPtr leaseQuery = findOrNull(options, CTagPath(D6O_LQ_QUERY));
     if (!leaseQuery.isValid()) {
         return _malformed(source,
@@ -117,12 +119,22 @@ int32_t CDHCP6LeaseQuery::_queryByAddress(const CIPAddress& source, COptionPtr l
                           "Packet doesn't contain an 'iaaddr' option.",
                           "Malformed query - missing 'iaaddr' option.", reply);
     }
-    const auto bindings = _records->bindingsByAddress(CValueTypeConverter::asIPAddress(address, 0));
-    if (bindings.empty()) {
-        _setStatus(STATUS_NotConfigured, "No data available.", reply.options());
-        return kSend6;
-    }
-    _buildClientData({bindings.front()}, reply);
+    const CIPAddress queried = CValueTypeConverter::asIPAddress(address, 0);
+    const auto held = _records->bindingsByAddress(queried);
+    const auto bindings = _active(held);
+    if (bindings.empty())
+        return _noBinding(!held.empty() || _records->servesLink(queried), reply);
+    // RFC 5007 section 4.1.2.2: every address and prefix the client holds on that link.
+    const Binding& found = bindings.front();
+    std::vector<Binding> onLink;
+    for (const Binding& each : _active(_records->bindings6ByDuid(found.clientId, CIPAddress("::"))))
+        if (each.relay == found.relay)
+            onLink.push_back(each);
+    if (std::none_of(onLink.begin(), onLink.end(), [&](const Binding& b) {
+            return b.address == found.address && b.prefixLen == found.prefixLen;
+        }))
+        onLink.insert(onLink.begin(), found);
+    _buildClientData(onLink, reply);
     return kSend6;
 }
 
@@ -137,11 +149,11 @@ int32_t CDHCP6LeaseQuery::_queryByClientId(const CIPAddress& source, const CIPAd
                           "Packet doesn't contain a 'client-id' option.",
                           "Malformed query - missing 'client-id' option.", reply);
     }
-    const auto bindings = _records->bindings6ByDuid(CValueTypeConverter::asHexStore(duid, 0), link);
-    if (bindings.empty()) {
-        _setStatus(STATUS_NotConfigured, "No data available.", reply.options());
-        return kSend6;
-    }
+    const auto held = _records->bindings6ByDuid(CValueTypeConverter::asHexStore(duid, 0), link);
+    const auto bindings = _active(held);
+    // A link that holds bindings, expired ones too, is served.
+    if (bindings.empty())
+        return _noBinding(link.isZero() || !held.empty() || _records->servesLink(link), reply);
     // A client bound on several links and a query that names none: the links, each once
     // (RFC 5007 section 4.1.2.5); otherwise the client data of its bindings.
     std::vector<CIPAddress> links;
@@ -159,6 +171,24 @@ int32_t CDHCP6LeaseQuery::_queryByClientId(const CIPAddress& source, const CIPAd
         return kSend6;
     }
     _buildClientData(bindings, reply);
+    return kSend6;
+}
+
+std::vector<CDHCP6LeaseQuery::Binding> CDHCP6LeaseQuery::_active(std::vector<Binding> bindings) {
+    const int64_t now = _now();
+    bindings.erase(std::remove_if(bindings.begin(), bindings.end(),
+                                  [now](const Binding& b) { return !b.active(now); }),
+                   bindings.end());
+    return bindings;
+}
+
+int32_t CDHCP6LeaseQuery::_noBinding(bool served, CDHCPPacket& reply) {
+    // RFC 5007 section 4.3.3: NotConfigured for a link this server does not serve; a served
+    // link without an active binding is a success without client data.
+    if (served)
+        _setStatus(STATUS_Success, "No active binding.", reply.options());
+    else
+        _setStatus(STATUS_NotConfigured, "No data available.", reply.options());
     return kSend6;
 }
 

@@ -5,6 +5,10 @@ namespace qel {
 
 CILeaseQueryRecords::~CILeaseQueryRecords() = default;
 
+bool CILeaseQueryRecords::servesLink(const CIPAddress& link) {
+    return inPool(link);
+}
+
 void CILeaseQueryRecords::packetsBySecondaryAndPrimaryId(const CHexStore& id,
                                                          std::vector<Packet>& bySecondary,
                                                          std::vector<Packet>& byPrimary) {

@@ -47,6 +47,9 @@ public:
     virtual std::vector<Binding> bindings6ByDuid(const CHexStore& duid, const CIPAddress& link) = 0;
     /// Whether some pool of the family holds the address.
     virtual bool inPool(const CIPAddress& address) = 0;
+    /// Whether the server serves the link of the address: a pool holds it or lists it as a
+    /// relay. By default whether some pool holds it.
+    virtual bool servesLink(const CIPAddress& link);
     virtual std::vector<Packet> packetsByPrimaryId(const CHexStore& id) = 0;
     virtual std::vector<Packet> packetsBySecondaryId(const CHexStore& id) = 0;
     /// What packetsBySecondaryId and packetsByPrimaryId give for the same id, in one go.
