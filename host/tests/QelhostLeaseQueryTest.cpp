@@ -87,7 +87,8 @@ protected:
     void writeConfig(const std::string& more) {
         std::string text = "system.index=1\nsystem.storage.path=" + folder.file("storage") +
                            "\nsystem.db.path=" + folder.file("db") +
-                           "\nsystem.db.name=leases\nsystem.log.levels=all\n";
+                           "\nsystem.db.name=leases\nsystem.log.levels=all\n"
+                           "ipv6.dhcpv6.server.duid=00-03-00-01-02-00-00-00-00-01\n";
         for (int family : {4, 6})
             text += prefix(family) + "listen.address=" + (family == 4 ? "127.0.0.1" : "::1") +
                     "\n" + prefix(family) + "listen.port=" + std::to_string(ports[family]) + "\n" +
