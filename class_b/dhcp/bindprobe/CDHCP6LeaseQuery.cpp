@@ -17,6 +17,7 @@
 #include "class_b/dhcp/dhcp_base/OptionFind.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace qel {
@@ -197,15 +198,33 @@ void CDHCP6LeaseQuery::_buildClientData(const std::vector<CILeaseQueryRecords::B
     const int64_t now = _now();
     COptionPtr data = _addTop(reply.options(), D6O_CLIENT_DATA);
     int64_t latest = bindings.front().commitTime;
+    // The preferred lifetime each pool grants, read once per answer.
+    std::map<int32_t, int64_t> granted;
     for (const auto& binding : bindings) {
         latest = std::max(latest, binding.commitTime);
+        // A delegated prefix's pool is a network pool, which the address pools do not know.
+        const int32_t poolOid = binding.prefix() ? 0 : binding.poolOid;
+        auto pool = granted.find(poolOid);
+        if (pool == granted.end())
+            pool = granted.emplace(poolOid, _records->preferredLifetime(poolOid)).first;
         CTimeT preferred(0), valid(0);
         if (binding.infinite()) {
-            preferred = valid = CTimeT(-1);
+            valid = CTimeT(-1);
+            preferred = pool->second < 0 || pool->second == 0xFFFFFFFFll
+                            ? CTimeT(-1)
+                            : CTimeT(std::max<int64_t>(
+                                  pool->second - _elapsedSince(binding.commitTime, now), 0));
         } else if (binding.remaining(now) > 0) {
             const int64_t t = std::min<int64_t>(binding.remaining(now), 0xFFFFFFFEll);
-            preferred = CTimeT(t / 2);
             valid = CTimeT(t);
+            // As granted less the time since, never above the valid lifetime; a binding of no
+            // known pool keeps half the valid lifetime left.
+            int64_t p = t / 2;
+            if (pool->second == 0xFFFFFFFFll)
+                p = t;
+            else if (pool->second >= 0)
+                p = std::clamp<int64_t>(pool->second - _elapsedSince(binding.commitTime, now), 0, t);
+            preferred = CTimeT(p);
         }
         if (binding.prefix()) {
             // RFC 8415 section 21.22: lifetimes, prefix length, prefix.

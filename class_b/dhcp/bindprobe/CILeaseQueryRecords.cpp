@@ -5,6 +5,10 @@ namespace qel {
 
 CILeaseQueryRecords::~CILeaseQueryRecords() = default;
 
+int64_t CILeaseQueryRecords::preferredLifetime(int32_t) {
+    return -1;
+}
+
 bool CILeaseQueryRecords::servesLink(const CIPAddress& link) {
     return inPool(link);
 }

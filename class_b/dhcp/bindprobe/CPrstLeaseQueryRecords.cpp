@@ -68,6 +68,7 @@ const std::string kClientId = "CLIENT_ID";
 const std::string kIaid = "IAID";
 const std::string kIaType = "IATYPE";
 const std::string kPrefixLen = "PREFIX_LEN";
+const std::string kPoolOid = "POOL_OID";
 
 // The columns of a stored packet row that a reply reads.
 const std::string kPacketType = "PKT_TYPE";
@@ -130,6 +131,7 @@ void convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
         reader.read(row, kDuration, duration);
         b.duration = duration == kInfinite ? -1 : static_cast<int64_t>(duration);
         reader.read(row, kClientId, b.clientId);
+        reader.read(row, kPoolOid, b.poolOid);
         if (dhcpv6) {
             uint32_t iaType = 255;
             reader.read(row, kIaType, iaType);
@@ -232,6 +234,18 @@ CIPrstBinding* CPrstLeaseQueryRecords::_prototype() {
     return found;
 }
 
+CIPrstPool* CPrstLeaseQueryRecords::_pools() {
+    if (_prototype() == nullptr)
+        return nullptr;
+    CPrstAbstractFactory* factory = _dhcp->session()->abstractFactory();
+    return _family == 6 ? static_cast<CIPrstPool*>(
+                              CPrstPrototypeFinder<CPrstAddressPool6, CPrstAbstractFactory>(factory)
+                                  .prototype())
+                        : static_cast<CIPrstPool*>(
+                              CPrstPrototypeFinder<CPrstAddressPool4, CPrstAbstractFactory>(factory)
+                                  .prototype());
+}
+
 CIPrstBinding* CPrstLeaseQueryRecords::_prefixes() {
     if (_family != 6 || _prototype() == nullptr)
         return nullptr;
@@ -300,19 +314,26 @@ bool CPrstLeaseQueryRecords::servesLink(const CIPAddress& link) {
     });
 }
 
+int64_t CPrstLeaseQueryRecords::preferredLifetime(int32_t poolOid) {
+    if (_dhcp == nullptr || poolOid == 0)
+        return -1;
+    CIPrstPool* pools = _pools();
+    if (pools == nullptr)
+        return -1;
+    auto list = pools->selectByOid(readAll(), poolOid, kMode, 1);
+    int64_t found = -1;
+    if (list)
+        for (CIPrstPool* raw : *list) {
+            std::unique_ptr<CIPrstPool> pool(raw);
+            found = pool->preferredLifetime();
+        }
+    return found;
+}
+
 bool CPrstLeaseQueryRecords::_anyPool(const std::function<bool(CIPrstPool&)>& test) {
     if (_dhcp == nullptr)
         return true;
-    CPrstDBSession* session = _prototype() != nullptr ? _dhcp->session() : nullptr;
-    CIPrstPool* pools = _family == 6
-                            ? static_cast<CIPrstPool*>(
-                                  CPrstPrototypeFinder<CPrstAddressPool6, CPrstAbstractFactory>(
-                                      session->abstractFactory())
-                                      .prototype())
-                            : static_cast<CIPrstPool*>(
-                                  CPrstPrototypeFinder<CPrstAddressPool4, CPrstAbstractFactory>(
-                                      session->abstractFactory())
-                                      .prototype());
+    CIPrstPool* pools = _pools();
     // A session without pool records cannot tell: the address counts as this server's.
     if (pools == nullptr)
         return true;

@@ -17,6 +17,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
 
 #include <gtest/gtest.h>
@@ -599,3 +600,48 @@ TEST_F(RealClients6, AnswersByAddressAndByDuidOverEveryIaTypeAndLink) {
 }
 
 } // namespace
+
+// The preferred lifetime is the one the binding's pool grants, less the time since the last
+// transaction, and never above the valid lifetime left.
+TEST_F(RealClients6, GivesThePreferredLifetimeThePoolGrantedLessTheTimeSince) {
+    auto pool = fresh<CIPrstPool, CPrstAddressPool6>();
+    pool->string("name=office6\nrangestart=2001:db8:1::40\nrangestop=2001:db8:1::7f\nrelay=" +
+                 std::string(kLink1) + "\nvalid_lt=4000\npref_lt=3000\nprefix_len=64\n");
+    pool->commit(kPrstArgument, kPrstDBMode);
+    const char* const duid = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-99";
+    struct Stored {
+        const char* address;
+        int64_t ago;
+        uint32_t lease;
+        bool inPool;
+    } const stored[] = {
+        {"2001:db8:1::50", 1000, 4000, true}, // 3000 granted, 1000 gone: 2000
+        {"2001:db8:1::51", 3500, 4000, true}, // past its preferred lifetime: 0
+        {"2001:db8:1::52", 1000, 4000, false}, // no pool known: half the valid time left
+        {"2001:db8:1::53", 5000, 4000, true}, // expired: not reported
+    };
+    for (const Stored& s : stored) {
+        auto record = fresh<CIPrstBinding, CPrstAddressBinding6>();
+        record->setIPAddress(CIPAddress(s.address));
+        record->setRelay(CIPAddress(kLink1));
+        record->setIdentifier(CBinding6Identifier(CHexStore(duid), CIAType(1), 11));
+        record->setLeaseCommit(CTimeT(nowSeconds() - s.ago));
+        record->setLeaseDuration(s.lease);
+        if (s.inPool)
+            record->setPoolOID(pool->oid());
+        record->commit(kPrstArgument, kPrstDBMode);
+    }
+    const Answer a = ask(1, "::", "2001:db8:1::50", nullptr);
+    ASSERT_TRUE(a.sent);
+    uint64_t length = 0;
+    const unsigned char* bytes = a.reply->serializeAsServer(length);
+    const auto dissected = scapyDissect(
+        6, {{"pool", std::string(reinterpret_cast<const char*>(bytes), length)}},
+        _dir.path("preferred.txt"));
+    ASSERT_EQ(dissected.count("pool"), 1u);
+    const std::string& items = dissected.at("pool");
+    for (const char* item : {" iaaddr=2001:db8:1::50/~2000/~3000 ", " iaaddr=2001:db8:1::51/~0/~500 ",
+                             " iaaddr=2001:db8:1::52/~1500/~3000 "})
+        EXPECT_NE(items.find(item), std::string::npos) << item << "\n" << items;
+    EXPECT_EQ(items.find("2001:db8:1::53"), std::string::npos) << items;
+}
