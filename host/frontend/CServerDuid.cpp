@@ -8,6 +8,7 @@
 #include "class_b/dhcp/dhcp_base/CDHCPConfigNames.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <random>
