@@ -19,6 +19,7 @@
 #include "host/frontend/CDHCPDatabaseSession.h"
 #include "host/frontend/CDHCPEngine.h"
 #include "host/frontend/CDHCPListener.h"
+#include "host/frontend/CServerDuid.h"
 
 #include <string>
 #include <vector>
@@ -38,10 +39,6 @@ struct CDHCPFrontend::Family {
 
 namespace {
 
-// This server's DUID in DHCPv6 replies: the family key "server.duid", by default a DUID-LL
-// (type 3, hardware type 1) of a locally administered address.
-const char* const kServerDuid = "server.duid";
-const char* const kDefaultServerDuid = "00-03-00-01-02-00-00-00-00-01";
 
 // The family's value of the key ("ipv4.dhcpv4.<key>", ...), else the fallback.
 std::string familySetting(CMasterController& controller, int32_t family, const char* key,
@@ -127,8 +124,7 @@ void CDHCPFrontend::_takeHandlers(CMasterController& controller, Family& opened,
         opened.engine->setLeaseQuery(handler);
     }
     if (family == 6)
-        opened.engine->setServerDuid(
-            CHexStore(familySetting(controller, family, kServerDuid, kDefaultServerDuid)));
+        opened.engine->setServerDuid(CServerDuid::load(controller));
     if (auto* factory = firstFactory<CIFanshareFactory>(controller, "CIFanshareFactory"))
         opened.engine->setServiceBalancer(factory->instance(opened.engine.get()));
 }

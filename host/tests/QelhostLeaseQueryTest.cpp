@@ -87,7 +87,8 @@ protected:
     void writeConfig(const std::string& more) {
         std::string text = "system.index=1\nsystem.storage.path=" + folder.file("storage") +
                            "\nsystem.db.path=" + folder.file("db") +
-                           "\nsystem.db.name=leases\nsystem.log.levels=all\n";
+                           "\nsystem.db.name=leases\nsystem.log.levels=all\n"
+                           "ipv6.dhcpv6.server.duid=00-03-00-01-02-00-00-00-00-01\n";
         for (int family : {4, 6})
             text += prefix(family) + "listen.address=" + (family == 4 ? "127.0.0.1" : "::1") +
                     "\n" + prefix(family) + "listen.port=" + std::to_string(ports[family]) + "\n" +
@@ -408,12 +409,9 @@ TEST_F(LeaseQueryHost, AnswersClientsBoundAsAServerBindsThemDissectedByScapy) {
     dissect(6, {
                    {"v6 real: by client id on one link", oneLink, {"links=", "status="}},
                    {"v6 real: by client id on its link", oneLink, {"links=", "status="}},
-                   {"v6 real: by address of a delegated prefix",
-                    {"client_data", "iaprefix=2001:db8:100::/56/~1500/~3000"},
-                    {"iaaddr=", "status="}},
-                   {"v6 real: by address of a temporary address",
-                    {"iaaddr=2001:db8:1::6/~1000/~2000"},
-                    {"iaprefix=", "status="}},
+                   // By address: everything the client holds on that link.
+                   {"v6 real: by address of a delegated prefix", oneLink, {"links=", "status="}},
+                   {"v6 real: by address of a temporary address", oneLink, {"links=", "status="}},
                    {"v6 real: by client id on two links",
                     {"type=15", "links=2001:db8:1::1,2001:db8:2::1"},
                     {"client_data", "status="}},

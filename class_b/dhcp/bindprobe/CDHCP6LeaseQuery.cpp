@@ -17,6 +17,7 @@
 #include "class_b/dhcp/dhcp_base/OptionFind.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace qel {
@@ -54,6 +55,11 @@ int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& 
             return kDrop6;
         }
     }
+    COptionPtr clientId = findOrNull(options, CTagPath(D6O_CLIENTID));
+    // RFC 5007 section 4.3.3: every reply names the requestor.
+    if (clientId.isValid())
+        reply.options()->append(_context->familyProvider()->optionFactory()->duplicate(clientId),
+                                CTagPath());
     if (!isAllowedSource(query.sourceAddress())) {
         _logRefusal(CException::Audit, source,
                     CMessage("Unauthorized lease-query from host '%1'. The host is not "
@@ -62,15 +68,12 @@ int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& 
         _setStatus(STATUS_NotAllowed, "Access denied.", reply.options());
         return kSend6;
     }
-    COptionPtr clientId = findOrNull(options, CTagPath(D6O_CLIENTID));
     if (!clientId.isValid()) {
         return _malformed(source,
                           "Malformed lease-query from host '%1'. Packet "
                           "doesn't contain a 'client-id' option.",
                           "Malformed query - missing 'client-id' option.", reply);
     }
-    reply.options()->append(_context->familyProvider()->optionFactory()->duplicate(clientId),
-                            CTagPath());
     COptionPtr leaseQuery = findOrNull(options, CTagPath(D6O_LQ_QUERY));
     if (!leaseQuery.isValid()) {
         return _malformed(source,
@@ -117,12 +120,22 @@ int32_t CDHCP6LeaseQuery::_queryByAddress(const CIPAddress& source, COptionPtr l
                           "Packet doesn't contain an 'iaaddr' option.",
                           "Malformed query - missing 'iaaddr' option.", reply);
     }
-    const auto bindings = _records->bindingsByAddress(CValueTypeConverter::asIPAddress(address, 0));
-    if (bindings.empty()) {
-        _setStatus(STATUS_NotConfigured, "No data available.", reply.options());
-        return kSend6;
-    }
-    _buildClientData({bindings.front()}, reply);
+    const CIPAddress queried = CValueTypeConverter::asIPAddress(address, 0);
+    const auto held = _records->bindingsByAddress(queried);
+    const auto bindings = _active(held);
+    if (bindings.empty())
+        return _noBinding(!held.empty() || _records->servesLink(queried), reply);
+    // RFC 5007 section 4.1.2.2: every address and prefix the client holds on that link.
+    const Binding& found = bindings.front();
+    std::vector<Binding> onLink;
+    for (const Binding& each : _active(_records->bindings6ByDuid(found.clientId, CIPAddress("::"))))
+        if (each.relay == found.relay)
+            onLink.push_back(each);
+    if (std::none_of(onLink.begin(), onLink.end(), [&](const Binding& b) {
+            return b.address == found.address && b.prefixLen == found.prefixLen;
+        }))
+        onLink.insert(onLink.begin(), found);
+    _buildClientData(onLink, reply);
     return kSend6;
 }
 
@@ -137,11 +150,11 @@ int32_t CDHCP6LeaseQuery::_queryByClientId(const CIPAddress& source, const CIPAd
                           "Packet doesn't contain a 'client-id' option.",
                           "Malformed query - missing 'client-id' option.", reply);
     }
-    const auto bindings = _records->bindings6ByDuid(CValueTypeConverter::asHexStore(duid, 0), link);
-    if (bindings.empty()) {
-        _setStatus(STATUS_NotConfigured, "No data available.", reply.options());
-        return kSend6;
-    }
+    const auto held = _records->bindings6ByDuid(CValueTypeConverter::asHexStore(duid, 0), link);
+    const auto bindings = _active(held);
+    // A link that holds bindings, expired ones too, is served.
+    if (bindings.empty())
+        return _noBinding(link.isZero() || !held.empty() || _records->servesLink(link), reply);
     // A client bound on several links and a query that names none: the links, each once
     // (RFC 5007 section 4.1.2.5); otherwise the client data of its bindings.
     std::vector<CIPAddress> links;
@@ -162,20 +175,56 @@ int32_t CDHCP6LeaseQuery::_queryByClientId(const CIPAddress& source, const CIPAd
     return kSend6;
 }
 
+std::vector<CDHCP6LeaseQuery::Binding> CDHCP6LeaseQuery::_active(std::vector<Binding> bindings) {
+    const int64_t now = _now();
+    bindings.erase(std::remove_if(bindings.begin(), bindings.end(),
+                                  [now](const Binding& b) { return !b.active(now); }),
+                   bindings.end());
+    return bindings;
+}
+
+int32_t CDHCP6LeaseQuery::_noBinding(bool served, CDHCPPacket& reply) {
+    // RFC 5007 section 4.3.3: NotConfigured for a link this server does not serve; a served
+    // link without an active binding is a success without client data.
+    if (served)
+        _setStatus(STATUS_Success, "No active binding.", reply.options());
+    else
+        _setStatus(STATUS_NotConfigured, "No data available.", reply.options());
+    return kSend6;
+}
+
 void CDHCP6LeaseQuery::_buildClientData(const std::vector<CILeaseQueryRecords::Binding>& bindings,
                                         CDHCPPacket& reply) {
     const int64_t now = _now();
     COptionPtr data = _addTop(reply.options(), D6O_CLIENT_DATA);
     int64_t latest = bindings.front().commitTime;
+    // The preferred lifetime each pool grants, read once per answer.
+    std::map<int32_t, int64_t> granted;
     for (const auto& binding : bindings) {
         latest = std::max(latest, binding.commitTime);
+        // A delegated prefix's pool is a network pool, which the address pools do not know.
+        const int32_t poolOid = binding.prefix() ? 0 : binding.poolOid;
+        auto pool = granted.find(poolOid);
+        if (pool == granted.end())
+            pool = granted.emplace(poolOid, _records->preferredLifetime(poolOid)).first;
         CTimeT preferred(0), valid(0);
         if (binding.infinite()) {
-            preferred = valid = CTimeT(-1);
+            valid = CTimeT(-1);
+            preferred = pool->second < 0 || pool->second == 0xFFFFFFFFll
+                            ? CTimeT(-1)
+                            : CTimeT(std::max<int64_t>(
+                                  pool->second - _elapsedSince(binding.commitTime, now), 0));
         } else if (binding.remaining(now) > 0) {
             const int64_t t = std::min<int64_t>(binding.remaining(now), 0xFFFFFFFEll);
-            preferred = CTimeT(t / 2);
             valid = CTimeT(t);
+            // As granted less the time since, never above the valid lifetime; a binding of no
+            // known pool keeps half the valid lifetime left.
+            int64_t p = t / 2;
+            if (pool->second == 0xFFFFFFFFll)
+                p = t;
+            else if (pool->second >= 0)
+                p = std::clamp<int64_t>(pool->second - _elapsedSince(binding.commitTime, now), 0, t);
+            preferred = CTimeT(p);
         }
         if (binding.prefix()) {
             // RFC 8415 section 21.22: lifetimes, prefix length, prefix.

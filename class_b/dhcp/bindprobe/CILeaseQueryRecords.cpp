@@ -5,6 +5,14 @@ namespace qel {
 
 CILeaseQueryRecords::~CILeaseQueryRecords() = default;
 
+int64_t CILeaseQueryRecords::preferredLifetime(int32_t) {
+    return -1;
+}
+
+bool CILeaseQueryRecords::servesLink(const CIPAddress& link) {
+    return inPool(link);
+}
+
 void CILeaseQueryRecords::packetsBySecondaryAndPrimaryId(const CHexStore& id,
                                                          std::vector<Packet>& bySecondary,
                                                          std::vector<Packet>& byPrimary) {

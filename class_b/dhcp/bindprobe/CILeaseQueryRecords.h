@@ -23,6 +23,7 @@ public:
         int32_t iaType = 255;   // DHCPv6: 0 ia_ta, 1 ia_na, 2 ia_pd, 255 not set
         uint32_t iaid = 0;
         int32_t prefixLen = -1; // a delegated prefix's length; -1 for an address
+        int32_t poolOid = 0;    // the pool it was granted from; 0 for none
 
         bool infinite() const { return duration < 0; }
         /// Seconds left at now (commit time plus duration minus now); meaningless when infinite.
@@ -47,6 +48,12 @@ public:
     virtual std::vector<Binding> bindings6ByDuid(const CHexStore& duid, const CIPAddress& link) = 0;
     /// Whether some pool of the family holds the address.
     virtual bool inPool(const CIPAddress& address) = 0;
+    /// Whether the server serves the link of the address: a pool holds it or lists it as a
+    /// relay. By default whether some pool holds it.
+    virtual bool servesLink(const CIPAddress& link);
+    /// The preferred lifetime (seconds, 0xFFFFFFFF infinite) the address pool of the object id
+    /// grants; -1 when there is no such pool. By default -1.
+    virtual int64_t preferredLifetime(int32_t poolOid);
     virtual std::vector<Packet> packetsByPrimaryId(const CHexStore& id) = 0;
     virtual std::vector<Packet> packetsBySecondaryId(const CHexStore& id) = 0;
     /// What packetsBySecondaryId and packetsByPrimaryId give for the same id, in one go.

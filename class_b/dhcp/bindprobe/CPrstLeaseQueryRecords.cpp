@@ -31,6 +31,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace qel {
@@ -46,6 +47,8 @@ constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 // A client's DHCPv6 bindings by DUID alone, over every IA type and IAID.
 const std::string kByDuid = "binding6.dom_duid";
 const std::string kByDuidOnLink = "binding6.dom_duid_relay";
+// The delegated prefixes that start nearest at or below an address.
+const std::string kPrefixesBelow = "binding6.below";
 // The stored packets whose secondary or primary id is the argument, in key order.
 const std::string kPacketsByEitherId = "packet.secondaryid_primaryid";
 
@@ -65,6 +68,7 @@ const std::string kClientId = "CLIENT_ID";
 const std::string kIaid = "IAID";
 const std::string kIaType = "IATYPE";
 const std::string kPrefixLen = "PREFIX_LEN";
+const std::string kPoolOid = "POOL_OID";
 
 // The columns of a stored packet row that a reply reads.
 const std::string kPacketType = "PKT_TYPE";
@@ -127,6 +131,7 @@ void convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
         reader.read(row, kDuration, duration);
         b.duration = duration == kInfinite ? -1 : static_cast<int64_t>(duration);
         reader.read(row, kClientId, b.clientId);
+        reader.read(row, kPoolOid, b.poolOid);
         if (dhcpv6) {
             uint32_t iaType = 255;
             reader.read(row, kIaType, iaType);
@@ -156,6 +161,23 @@ void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddr
     CDBRecordBatch rows;
     prototype->fastSelectRecords(anyLink ? kByDuid : kByDuidOnLink, args, kMode, kBatch, rows);
     convertRows(*prototype, rows, out);
+}
+
+// Whether the prefix of the length holds the address.
+bool holds(const CIPAddress& prefix, int32_t length, const CIPAddress& address) {
+    if (prefix.family() != address.family() || length < 0)
+        return false;
+    const uint8_t* a = prefix.raw_addr();
+    const uint8_t* b = address.raw_addr();
+    const int32_t bits = std::min<int32_t>(length, static_cast<int32_t>(address.addr_len()) * 8);
+    for (int32_t i = 0; i < bits / 8; ++i)
+        if (a[i] != b[i])
+            return false;
+    const int32_t rest = bits % 8;
+    if (rest == 0)
+        return true;
+    const uint8_t mask = static_cast<uint8_t>(0xFF << (8 - rest));
+    return (a[bits / 8] & mask) == (b[bits / 8] & mask);
 }
 
 CILeaseQueryRecords::Packet readPacket(const RowReader& reader, const CDBResultClone& row) {
@@ -212,6 +234,18 @@ CIPrstBinding* CPrstLeaseQueryRecords::_prototype() {
     return found;
 }
 
+CIPrstPool* CPrstLeaseQueryRecords::_pools() {
+    if (_prototype() == nullptr)
+        return nullptr;
+    CPrstAbstractFactory* factory = _dhcp->session()->abstractFactory();
+    return _family == 6 ? static_cast<CIPrstPool*>(
+                              CPrstPrototypeFinder<CPrstAddressPool6, CPrstAbstractFactory>(factory)
+                                  .prototype())
+                        : static_cast<CIPrstPool*>(
+                              CPrstPrototypeFinder<CPrstAddressPool4, CPrstAbstractFactory>(factory)
+                                  .prototype());
+}
+
 CIPrstBinding* CPrstLeaseQueryRecords::_prefixes() {
     if (_family != 6 || _prototype() == nullptr)
         return nullptr;
@@ -232,9 +266,16 @@ CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
     if (!out.empty())
         return out;
     if (CIPrstBinding* prefixes = _prefixes()) {
+        // RFC 5007 section 4.1.2.1: the client delegated a prefix that holds the address.
         rows.clear();
-        prefixes->fastSelectRecRows(address, kMode, kBatch, rows);
-        convertRows(*prefixes, rows, out);
+        CStringMap args(false);
+        args.set("IPADDR", address.fat_string());
+        prefixes->fastSelectRecords(kPrefixesBelow, args, kMode, kBatch, rows);
+        std::vector<Binding> below;
+        convertRows(*prefixes, rows, below);
+        for (const Binding& b : below)
+            if (holds(b.address, b.prefixLen, address))
+                out.push_back(b);
     }
     return out;
 }
@@ -264,18 +305,35 @@ CPrstLeaseQueryRecords::bindings6ByDuid(const CHexStore& duid, const CIPAddress&
 }
 
 bool CPrstLeaseQueryRecords::inPool(const CIPAddress& address) {
+    return _anyPool([&](CIPrstPool& pool) { return pool.addressRange().contains(address); });
+}
+
+bool CPrstLeaseQueryRecords::servesLink(const CIPAddress& link) {
+    return _anyPool([&](CIPrstPool& pool) {
+        return pool.addressRange().contains(link) || pool.hasRelay(link);
+    });
+}
+
+int64_t CPrstLeaseQueryRecords::preferredLifetime(int32_t poolOid) {
+    if (_dhcp == nullptr || poolOid == 0)
+        return -1;
+    CIPrstPool* pools = _pools();
+    if (pools == nullptr)
+        return -1;
+    auto list = pools->selectByOid(readAll(), poolOid, kMode, 1);
+    int64_t found = -1;
+    if (list)
+        for (CIPrstPool* raw : *list) {
+            std::unique_ptr<CIPrstPool> pool(raw);
+            found = pool->preferredLifetime();
+        }
+    return found;
+}
+
+bool CPrstLeaseQueryRecords::_anyPool(const std::function<bool(CIPrstPool&)>& test) {
     if (_dhcp == nullptr)
         return true;
-    CPrstDBSession* session = _prototype() != nullptr ? _dhcp->session() : nullptr;
-    CIPrstPool* pools = _family == 6
-                            ? static_cast<CIPrstPool*>(
-                                  CPrstPrototypeFinder<CPrstAddressPool6, CPrstAbstractFactory>(
-                                      session->abstractFactory())
-                                      .prototype())
-                            : static_cast<CIPrstPool*>(
-                                  CPrstPrototypeFinder<CPrstAddressPool4, CPrstAbstractFactory>(
-                                      session->abstractFactory())
-                                      .prototype());
+    CIPrstPool* pools = _pools();
     // A session without pool records cannot tell: the address counts as this server's.
     if (pools == nullptr)
         return true;
@@ -284,7 +342,7 @@ bool CPrstLeaseQueryRecords::inPool(const CIPAddress& address) {
     if (list)
         for (CIPrstPool* raw : *list) {
             std::unique_ptr<CIPrstPool> pool(raw);
-            found = found || pool->addressRange().contains(address);
+            found = found || test(*pool);
         }
     return found;
 }

@@ -3,8 +3,11 @@
 #include "class_b/dhcp/bindprobe/CILeaseQueryRecords.h"
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 
+#include <functional>
+
 class CDHCPContext;
 class CIPrstBinding;
+class CIPrstPool;
 class CPrstDHCPContext;
 
 namespace qel {
@@ -27,6 +30,9 @@ public:
     /// Whether the range of an address pool of the family holds the address; true when the
     /// session keeps no pool records (nothing tells the address is not this server's).
     bool inPool(const CIPAddress& address) override;
+    /// The same, or a pool that lists the address as a relay.
+    bool servesLink(const CIPAddress& link) override;
+    int64_t preferredLifetime(int32_t poolOid) override;
     /// Stored packets of the client, in the order of their statement; none when the session
     /// keeps no packet records.
     std::vector<Packet> packetsByPrimaryId(const CHexStore& id) override;
@@ -48,6 +54,11 @@ private:
     /// The default DHCPv6 network binding (delegated prefixes); null for DHCPv4, without DHCP
     /// records or without network bindings.
     CIPrstBinding* _prefixes();
+    /// The default address pool of the family; null without DHCP or pool records.
+    CIPrstPool* _pools();
+    /// Whether some pool of the family passes the test; true when the session keeps no pool
+    /// records, and when there are more pools than one selection reads.
+    bool _anyPool(const std::function<bool(CIPrstPool&)>& test);
     /// The default stored packet, null without DHCP records or without packet records.
     CPrstPkt* _packets();
 

@@ -18,7 +18,8 @@ const FamilyKey kFamilyKeys[] = {
      "int - Seconds a client of the pair's buckets waits before this server serves it too; 0 "
      "for never."},
     {CDHCPConfigNames::keyLqSourcesAllowed(),
-     "string - Comma list of the hosts allowed to send lease queries."},
+     "string - Comma list of the hosts allowed to send lease queries and to receive their "
+     "answers (a DHCPv4 answer goes to giaddr); empty for every host."},
     {CDHCPConfigNames::keyLqOptionsAllowed(),
      "string - Comma list of the options a lease-query reply may take from stored packets."},
     {CDHCPConfigNames::keySyncDbSharedConnections(),
@@ -38,6 +39,9 @@ CDHCPConfigNames::CDHCPConfigNames() {
     for (int32_t family : {4, 6})
         for (const auto& k : kFamilyKeys)
             _set(familyKey(CProtocolFamily(family), k.key), k.help);
+    _set(familyKey(CProtocolFamily(6), keyServerDuid()),
+         "hex - This server's DUID (xx-xx-...); without it the host makes a DUID-UUID at first "
+         "start and keeps it in the storage folder's \"server.duid\".");
     _set(keySyncInterval(), "int - Seconds between two rotations of the replication logs, and "
                             "between a publisher's rounds (default 5).");
     _set(keySyncResyncMaxRecords(),

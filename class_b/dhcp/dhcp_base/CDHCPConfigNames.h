@@ -21,6 +21,8 @@ public:
     static const char* keyLbalancerPairHba() { return "lbalancer.pair.hba"; }
     static const char* keyLbalancerLocalDs() { return "lbalancer.local.ds"; }
     static const char* keyLqSourcesAllowed() { return "lq.sources.allowed"; }
+    /// DHCPv6 only.
+    static const char* keyServerDuid() { return "server.duid"; }
     static const char* keyLqOptionsAllowed() { return "lq.options.allowed"; }
     static const char* keySyncDbSharedConnections() { return "sync.db.shared_connections"; }
     static const char* keyHeartbeatInterval() { return "heartbeat.interval"; }

@@ -66,11 +66,12 @@ TEST_F(LeaseQueryFixture, AnswersDHCPv4QueriesItHasNoBindingForAndDropsTheUnansw
 TEST_F(LeaseQueryFixture, AnswersMalformedAndUnknownDHCPv6QueriesWithTheirStatusCodes) {
     const char* own = "DUID: 00030001020000000001";
     check(6, {
+                 // Without records every link counts as served: no binding is a success.
                  {"v6 by unknown address",
-                  {"Leasequery-reply (15)", own, "Status Code: NotConfigured (9)",
-                   "Status Message: No data available.", "DUID: 0003000100005e005301"}},
-                 {"v6 by client id", {"Status Code: NotConfigured (9)"}},
-                 {"v6 by address naming this server", {"Status Code: NotConfigured (9)"}},
+                  {"Leasequery-reply (15)", own, "Status Code: Success (0)",
+                   "Status Message: No active binding.", "DUID: 0003000100005e005301"}},
+                 {"v6 by client id", {"Status Code: Success (0)"}},
+                 {"v6 by address naming this server", {"Status Code: Success (0)"}},
                  {"v6 of query type 3",
                   {"Status Code: UnknownQueryType (7)", "Status Message: Unknown query type."}},
                  {"v6 without a client id",
@@ -115,8 +116,9 @@ TEST_F(LeaseQueryFixture, AdmitsOnlyTheConfiguredSourcesAndDeniesAllOnABadList) 
                                                   : std::vector<const char*>{}}});
         // A refused DHCPv6 requestor learns why.
         check(6, {{"v6 by unknown address",
-                   {r.admitted ? "Status Code: NotConfigured (9)" : "Status Code: NotAllowed (10)",
-                    r.admitted ? "No data available." : "Status Message: Access denied."}}});
+                   {r.admitted ? "Status Code: Success (0)" : "Status Code: NotAllowed (10)",
+                    r.admitted ? "No active binding." : "Status Message: Access denied.",
+                    "DUID: 0003000100005e005301"}}});
     }
 }
 

@@ -138,6 +138,8 @@ protected:
             set(p + "vendors.specfile",
                 std::string(QEL_DHCP_SPEC_DIR) + "/vendors" + digit + ".specfile");
         }
+        // The DUID the scapy-built queries name as this server's.
+        set(prefix(6) + "server.duid", "00-03-00-01-02-00-00-00-00-01");
         std::string list;
         for (const auto& plugin : plugins)
             list += (list.empty() ? "" : ",") + plugin;

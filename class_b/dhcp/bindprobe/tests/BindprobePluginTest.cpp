@@ -34,7 +34,7 @@ TEST(BindprobePlugin, HandsOutHandlersThroughTheFrameworksInterface) {
         qel::test::LeaseQueryBed::Query6 q;
         q.address = "2001:db8::5";
         const qel::test::Answer b = v6.ask6(*handler6.get(), "2001:db8::99", q);
-        EXPECT_EQ(b.number("13/1"), 9u);
+        EXPECT_EQ(b.number("13/1"), 0u) << "no pool records: every link counts as served";
         EXPECT_EQ(
             handler6->handleQuery4(qel::CDHCPQueryContext(CProtocolFamily(6)), *b.reply, *b.reply),
             qel::CIBindprobe::kDrop);

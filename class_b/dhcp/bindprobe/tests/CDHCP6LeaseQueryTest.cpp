@@ -51,6 +51,7 @@ LeaseQueryBed::Query6 byClient(const std::string& duid, const std::string& link 
 TEST_F(V6Handler, AnswersWithClientDataOrAStatusCode) {
     bed.records->add("2001:db8::5", kDuid, 100, 30, "2001:db8:1::1");
     bed.records->add("2001:db8::6", "00-03-00-01-00-00-00-00-00-06", 0, 600);
+    bed.records->pools.push_back({CIPAddress("2001:db8:5::1"), CIPAddress("2001:db8:5::ff")});
     LeaseQueryBed::Query6 noClientId = byAddress("2001:db8::5");
     noClientId.requestor.clear();
     LeaseQueryBed::Query6 noLeaseQuery;
@@ -80,7 +81,12 @@ TEST_F(V6Handler, AnswersWithClientDataOrAStatusCode) {
         {"by client id on its link", byClient(kDuid, "2001:db8:1::1"), -1, ""},
         {"by client id on another link", byClient(kDuid, "2001:db8:2::1"), 9, "No data available."},
         {"unknown address", byAddress("2001:db8::77"), 9, "No data available."},
-        {"unknown client id", byClient("00-03-00-01-00-00-00-00-00-99"), 9, "No data available."},
+        // No active binding on a link this server serves: success without client data.
+        {"unknown client id", byClient("00-03-00-01-00-00-00-00-00-99"), 0, "No active binding."},
+        {"unknown client id on a served link",
+         byClient("00-03-00-01-00-00-00-00-00-99", "2001:db8:5::1"), 0, "No active binding."},
+        {"free address of a pool", byAddress("2001:db8:5::7"), 0, "No active binding."},
+        {"expired address", byAddress("2001:db8::6"), 0, "No active binding."},
         {"no client id", noClientId, 8, "Malformed query - missing 'client-id' option."},
         {"no lease-query option", noLeaseQuery, 8,
          "Malformed query - missing 'lease-query' option."},
@@ -128,7 +134,7 @@ TEST_F(V6Handler, AnswersWithClientDataOrAStatusCode) {
               "00-03-00-01-00-00-5E-00-53-01");
 }
 
-TEST_F(V6Handler, ListsTheLinksOfAClientBoundOnSeveralAndReportsExpiredOnesAsZero) {
+TEST_F(V6Handler, ListsTheLinksOfAClientBoundOnSeveralAndLeavesExpiredOnesOut) {
     bed.records->add("2001:db8:1::5", kDuid, 100, 30, "2001:db8:1::1");
     bed.records->add("2001:db8:2::5", kDuid, 100, 30, "2001:db8:2::1");
     const Answer a = ask(byClient(kDuid));
@@ -144,9 +150,7 @@ TEST_F(V6Handler, ListsTheLinksOfAClientBoundOnSeveralAndReportsExpiredOnesAsZer
     bed.records->add("2001:db8::5", kDuid, -5, 200);
     bed.records->bindings.back().duration = 100; // expired 100 seconds ago
     const Answer expired = ask(byAddress("2001:db8::5"));
-    EXPECT_EQ(expired.number("45/5/2"), 0u);
-    EXPECT_EQ(expired.number("45/5/3"), 0u);
-    EXPECT_NEAR(expired.number("45/46"), 200, 2);
+    EXPECT_FALSE(expired.has("45")) << "only bindings with valid lifetime left are reported";
     bed.records->bindings.clear();
     bed.records->add("2001:db8::5", kDuid, -1, 10);
     const Answer infinite = ask(byAddress("2001:db8::5"));

@@ -17,6 +17,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
 
 #include <gtest/gtest.h>
@@ -502,13 +503,19 @@ TEST_F(RealClients6, AnswersByAddressAndByDuidOverEveryIaTypeAndLink) {
     };
     const char* const any = "::";
     const char* const allowed = "2001:db8::99";
+    // A query by address answers every address and prefix the client holds on that link.
+    const std::vector<std::string> all = {"2001:db8:1::5/100", "2001:db8:1::6/200",
+                                          "2001:db8:100::/56/300"};
     const std::vector<Case> cases = {
-        {"address of an ia_na", 1, any, "2001:db8:1::5", nullptr, allowed, -1,
-         {"2001:db8:1::5/100"}, kLlt, {}},
-        {"address of an ia_ta", 1, kLink2, "2001:db8:1::6", nullptr, allowed, -1,
-         {"2001:db8:1::6/200"}, kLlt, {}},
-        {"delegated prefix", 1, any, "2001:db8:100::", nullptr, allowed, -1,
-         {"2001:db8:100::/56/300"}, kLlt, {}},
+        {"address of an ia_na", 1, any, "2001:db8:1::5", nullptr, allowed, -1, all, kLlt, {}},
+        {"address of an ia_ta", 1, kLink2, "2001:db8:1::6", nullptr, allowed, -1, all, kLlt, {}},
+        {"delegated prefix", 1, any, "2001:db8:100::", nullptr, allowed, -1, all, kLlt, {}},
+        {"address inside a delegated prefix", 1, any, "2001:db8:100:ff:1::5", nullptr, allowed,
+         -1, all, kLlt, {}},
+        {"address past a delegated prefix", 1, any, "2001:db8:101::", nullptr, allowed, 9, {},
+         nullptr, {}},
+        {"address of one of two links", 1, any, "2001:db8:2::9", nullptr, allowed, -1,
+         {"2001:db8:2::9/500"}, kLl, {}},
         {"unknown address", 1, any, "2001:db8:1::77", nullptr, allowed, 9, {}, nullptr, {}},
         {"DUID on one link, no link named", 2, any, nullptr, kLlt, allowed, -1,
          {"2001:db8:1::5/100", "2001:db8:1::6/200", "2001:db8:100::/56/300"}, kLlt, {}},
@@ -521,11 +528,13 @@ TEST_F(RealClients6, AnswersByAddressAndByDuidOverEveryIaTypeAndLink) {
          {"2001:db8:2::9/500"}, kLl, {}},
         {"DUID of a binding without IA type", 2, any, nullptr, kEn, allowed, -1,
          {"2001:db8:3::5/600"}, kEn, {}},
-        {"unknown DUID", 2, any, nullptr, "00-03-00-01-00-00-00-00-00-99", allowed, 9, {},
+        // No binding of the DUID, no link named: a success without client data.
+        {"unknown DUID", 2, any, nullptr, "00-03-00-01-00-00-00-00-00-99", allowed, 0, {},
          nullptr, {}},
         {"refused source", 2, any, nullptr, kLlt, "2001:db8::98", 10, {}, nullptr, {}},
     };
     handler->parseAllowedSources("2001:db8::99");
+    std::map<std::string, std::string> answers;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Answer a = ask(c.type, c.link, c.address, c.duid, c.source);
@@ -550,12 +559,37 @@ TEST_F(RealClients6, AnswersByAddressAndByDuidOverEveryIaTypeAndLink) {
         } catch (CException& e) {
             ADD_FAILURE() << e.message().text() << " " << e.reason().text();
         }
+        if (bytes != nullptr)
+            answers[c.name] = std::string(reinterpret_cast<const char*>(bytes), length);
         // The wire form holds every prefix the client data names (26 inside 45).
         if (bytes != nullptr && c.data.size() == 3) {
             const std::string wire(reinterpret_cast<const char*>(bytes), length);
             EXPECT_NE(wire.find(std::string("\x00\x1A\x00\x19", 4)), std::string::npos)
                 << "no IAPREFIX of 25 bytes";
         }
+    }
+    // scapy reads the answers as a requestor would.
+    const auto dissected = scapyDissect(6, answers, _dir.path("answers6.txt"));
+    struct Seen {
+        const char* name;
+        std::vector<std::string> items, absent;
+    } const seen[] = {
+        {"address inside a delegated prefix",
+         {" client_data ", " iaprefix=2001:db8:100::/56/", " iaaddr=2001:db8:1::5/",
+          " iaaddr=2001:db8:1::6/", " data_duid=000100012a3b4c5d001122334477 "},
+         {"status="}},
+        {"unknown DUID", {" status=0 "}, {"client_data"}},
+        {"address past a delegated prefix", {" status=9 "}, {"client_data"}},
+        {"refused source", {" status=10 ", " client_duid=0003000100005e005301 "}, {"client_data"}},
+    };
+    for (const Seen& w : seen) {
+        SCOPED_TRACE(w.name);
+        ASSERT_EQ(dissected.count(w.name), 1u) << "scapy dissected nothing";
+        const std::string& items = dissected.at(w.name);
+        for (const std::string& item : w.items)
+            EXPECT_NE(items.find(item), std::string::npos) << item << "\n" << items;
+        for (const std::string& item : w.absent)
+            EXPECT_EQ(items.find(item), std::string::npos) << item << "\n" << items;
     }
     // The rows hold what a server writes: real IA types, non-zero IAIDs, the prefix length.
     handler.reset();
@@ -566,3 +600,48 @@ TEST_F(RealClients6, AnswersByAddressAndByDuidOverEveryIaTypeAndLink) {
 }
 
 } // namespace
+
+// The preferred lifetime is the one the binding's pool grants, less the time since the last
+// transaction, and never above the valid lifetime left.
+TEST_F(RealClients6, GivesThePreferredLifetimeThePoolGrantedLessTheTimeSince) {
+    auto pool = fresh<CIPrstPool, CPrstAddressPool6>();
+    pool->string("name=office6\nrangestart=2001:db8:1::40\nrangestop=2001:db8:1::7f\nrelay=" +
+                 std::string(kLink1) + "\nvalid_lt=4000\npref_lt=3000\nprefix_len=64\n");
+    pool->commit(kPrstArgument, kPrstDBMode);
+    const char* const duid = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-99";
+    struct Stored {
+        const char* address;
+        int64_t ago;
+        uint32_t lease;
+        bool inPool;
+    } const stored[] = {
+        {"2001:db8:1::50", 1000, 4000, true}, // 3000 granted, 1000 gone: 2000
+        {"2001:db8:1::51", 3500, 4000, true}, // past its preferred lifetime: 0
+        {"2001:db8:1::52", 1000, 4000, false}, // no pool known: half the valid time left
+        {"2001:db8:1::53", 5000, 4000, true}, // expired: not reported
+    };
+    for (const Stored& s : stored) {
+        auto record = fresh<CIPrstBinding, CPrstAddressBinding6>();
+        record->setIPAddress(CIPAddress(s.address));
+        record->setRelay(CIPAddress(kLink1));
+        record->setIdentifier(CBinding6Identifier(CHexStore(duid), CIAType(1), 11));
+        record->setLeaseCommit(CTimeT(nowSeconds() - s.ago));
+        record->setLeaseDuration(s.lease);
+        if (s.inPool)
+            record->setPoolOID(pool->oid());
+        record->commit(kPrstArgument, kPrstDBMode);
+    }
+    const Answer a = ask(1, "::", "2001:db8:1::50", nullptr);
+    ASSERT_TRUE(a.sent);
+    uint64_t length = 0;
+    const unsigned char* bytes = a.reply->serializeAsServer(length);
+    const auto dissected = scapyDissect(
+        6, {{"pool", std::string(reinterpret_cast<const char*>(bytes), length)}},
+        _dir.path("preferred.txt"));
+    ASSERT_EQ(dissected.count("pool"), 1u);
+    const std::string& items = dissected.at("pool");
+    for (const char* item : {" iaaddr=2001:db8:1::50/~2000/~3000 ", " iaaddr=2001:db8:1::51/~0/~500 ",
+                             " iaaddr=2001:db8:1::52/~1500/~3000 "})
+        EXPECT_NE(items.find(item), std::string::npos) << item << "\n" << items;
+    EXPECT_EQ(items.find("2001:db8:1::53"), std::string::npos) << items;
+}

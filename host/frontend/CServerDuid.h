@@ -1,0 +1,22 @@
+// host/frontend/CServerDuid.h
+#pragma once
+#include "class_a/standard/CHexStore.h"
+
+#include <string>
+
+class CMasterController;
+
+namespace qel::host {
+
+/// This server's DHCPv6 DUID: the configured "ipv6.dhcpv6.server.duid", else the one kept in
+/// the storage folder's "server.duid", else a new DUID-UUID (RFC 8415 section 11.5) made at
+/// first start and kept there, so that each host has its own for good.
+class CServerDuid {
+public:
+    static constexpr const char* kFile = "server.duid";
+
+    /// Logs which DUID the server uses; throws when the kept file cannot be read or written.
+    static CHexStore load(CMasterController& controller);
+};
+
+} // namespace qel::host
