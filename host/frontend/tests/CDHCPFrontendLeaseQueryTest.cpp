@@ -157,8 +157,9 @@ TEST_F(LeaseQueryFixture, SurvivesHostileQueriesAndKeepsAnswering) {
     check(6, {
                  {"v6 with a lease-query option cut inside its link",
                   {"Status Message: Malformed query - missing 'lease-query' option."}},
+                 // The query options keep their bytes, but none of them reads.
                  {"v6 with query options longer than the option",
-                  {"Status Message: Malformed query - missing 'lease-query' option."}},
+                  {"Status Message: Malformed query - missing lease-query options."}},
                  {"v6 with a query type only",
                   {"Status Message: Malformed query - missing 'lease-query' option."}},
                  {"v6 of query type 3", {"Status Code: UnknownQueryType (7)"}},
