@@ -102,8 +102,11 @@ public:
     }
 
     std::unique_ptr<CIGenericObjectDump> copyFor(qel::CPrstDBSession* session) const override {
-        if constexpr (kBindsInTurn)
-            return std::make_unique<CGenericObjectDump>(session, _recordClass, _serverIndex);
+        if constexpr (kBindsInTurn) {
+            auto copy = std::make_unique<CGenericObjectDump>(session, _recordClass, _serverIndex);
+            copy->reportTo(_controller);
+            return copy;
+        }
         return nullptr;
     }
 
@@ -179,9 +182,9 @@ private:
             securedKeys.push_back(pointer->securedRef().value());
         ahead.read(securedKeys);
         for (auto& pointer : list) {
-            const qel::CGeneralPtr<qel::CQuerySpec> query = pointer->querySpec();
-            log.write(family, _recordClass,
-                      record(_recordClass, *query.get(), pointer->string(), _serverIndex, time));
+            const std::string text = _recordOf(pointer, time);
+            if (!text.empty())
+                log.write(family, _recordClass, text);
         }
     }
 
@@ -212,11 +215,24 @@ private:
         const std::unique_ptr<T> object(
             probe._newInstance(qel::CPrstID(probe.userClassName(), 0, main), probe.isPersistent()));
         for (size_t next = 0; prototype.bindNext(main, records, next, *object);) {
-            const qel::CGeneralPtr<qel::CQuerySpec> query = object->querySpec();
-            write(record(_recordClass, *query.get(), object->string(), _serverIndex, time));
+            std::string text = _recordOf(object, time);
+            if (!text.empty())
+                write(std::move(text));
         }
         _lastKey = object->id().simpleID().pk();
         return true;
+    }
+    /// The record of the object the pointer holds; empty when the object cannot be written,
+    /// which is logged.
+    template <class POINTER>
+    std::string _recordOf(const POINTER& object, const std::string& time) const {
+        try {
+            const qel::CGeneralPtr<qel::CQuerySpec> query = object->querySpec();
+            return record(_recordClass, *query.get(), object->string(), _serverIndex, time);
+        } catch (const qel::CException&) {
+            _leaveOut(object->oid());
+            return std::string();
+        }
     }
     /// The record's key column; -1 when it holds no key.
     static int32_t _keyOf(const qel::CDBResultClone& record, const std::string& column) {

@@ -2,9 +2,12 @@
 #include "class_b/dhcp/leasecast/CIGenericObjectDump.h"
 
 #include "class_a/extended/CQuerySpec.h"
+#include "class_a/oodb/CDBBaseException.h"
+#include "class_a/oodb_persistence/CPrstBaseException.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CStringMap.h"
+#include "class_b/dhcp/leasecast/CLeasecastLog.h"
 
 #include <algorithm>
 #include <iterator>
@@ -29,10 +32,11 @@ void writePair(std::string& out, std::string_view key, std::string_view value) {
     out += '\n';
 }
 
-[[noreturn]] void refuse(const std::string& recordClass) {
+[[noreturn]] void refuse(const std::string& recordClass,
+                         const char* reason = "A key or value holds a line break.") {
     QEL_THROW_STATIC(CException, "CIGenericObjectDump::record",
                      CMessage("Cannot dump an object of class '%1'.") << recordClass,
-                     CMessage("A key or value holds a line break."));
+                     CMessage(reason));
 }
 
 /// Whether the text holds one of the bytes: a scan for each byte, not a look-up of each
@@ -95,6 +99,21 @@ std::unique_ptr<CIGenericObjectDump> CIGenericObjectDump::copyFor(qel::CPrstDBSe
     return nullptr;
 }
 
+void CIGenericObjectDump::_leaveOut(int32_t oid) const {
+    try {
+        throw;
+    } catch (const qel::CDBBaseException&) {
+        // What the database could not do fails the copy: only the object's own text is left.
+        throw;
+    } catch (const qel::CPrstBaseException&) {
+        throw;
+    } catch (CException& e) {
+        CLeasecastLog::log(_controller, CException::Error,
+                           CMessage("Object %1 of class '%2' is left out of the full copy: %3")
+                               << oid << _recordClass << e.text());
+    }
+}
+
 bool CIGenericObjectDump::keyAfterRows(int32_t, int32_t, int32_t&) {
     return false;
 }
@@ -125,6 +144,9 @@ std::string CIGenericObjectDump::record(const std::string& recordClass,
     // none that could pass for a record's own keys. The pairs are those a string map reads
     // from the text, in its key order (equal keys in text order).
     const std::string_view all(text);
+    // The peer's console takes no command that holds a NUL byte.
+    if (all.find('\0') != std::string_view::npos)
+        refuse(recordClass, "A key or value holds a NUL byte.");
     thread_local PairRoom room;
     // The room of an unusually long text is not kept.
     if (room.pairs.capacity() > kKeptPairs)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class CMasterController;
 class CResyncPageWorkers;
 class CWriterTarget;
 
@@ -49,6 +50,8 @@ public:
     void useWorkers(CResyncPageWorkers* workers) { _workers = workers; }
 
     const std::string& recordClass() const { return _recordClass; }
+    /// The controller whose logger hears of objects left out of the copy (not owned).
+    void reportTo(CMasterController* controller) { _controller = controller; }
 
     /// One re-sync record of an object with its query and text form (key=value lines).
     /// A key or value holding a line break, or a key holding "=", is refused.
@@ -57,6 +60,12 @@ public:
                               const std::string& time);
 
 protected:
+    /// Logs at error level that the object, whose record could not be written (the failure
+    /// being handled), is left out of the copy, which goes on with the next object; a failure
+    /// of the database is thrown again. Only inside a catch block of a CException.
+    void _leaveOut(int32_t oid) const;
+
+    CMasterController* _controller = nullptr;
     qel::CPrstDBSession* _session;
     std::string _recordClass;
     int32_t _serverIndex;

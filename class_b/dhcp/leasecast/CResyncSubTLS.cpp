@@ -123,7 +123,10 @@ void CResyncSubTLS::open() {
 
 void CResyncSubTLS::_queueDumps() {
     const int32_t server = _job.masterController()->serverIndex();
-    auto add = [&](CIGenericObjectDump* dump) { _dumps.emplace_back(dump); };
+    auto add = [&](CIGenericObjectDump* dump) {
+        dump->reportTo(_job.masterController());
+        _dumps.emplace_back(dump);
+    };
     add(new CGenericObjectDump<CPrstRule>(_session, "rule", server));
     add(new CGenericObjectDump<CIPrstBinding, CPrstNetworkBinding>(_session, "network_binding",
                                                                    server));
