@@ -16,6 +16,7 @@ CHostRecordsFile::~CHostRecordsFile() = default;
 void CHostRecordsFile::apply(const std::string& path) {
     _linesRead = 0;
     _applied = 0;
+    _stale = 0;
     _transactionStart = 0;
     execute(".", path);
 }
@@ -52,8 +53,13 @@ void CHostRecordsFile::_processRecord(const std::string& record, uint32_t) {
     }
     if (begins)
         _transactionStart = _start;
-    if (record.rfind("sync_", 0) == 0)
-        ++_applied;
+    if (record.rfind("sync_", 0) == 0) {
+        // An acknowledgement with a message is the applier's stale answer.
+        if (last->exists("message"))
+            ++_stale;
+        else
+            ++_applied;
+    }
 }
 
 void CHostRecordsFile::end() {

@@ -27,8 +27,10 @@ public:
 
     /// Reads and applies the file; throws a CException naming the line of the refused record.
     void apply(const std::string& path);
-    /// Records the applier took.
+    /// Records the applier applied, and those it answered stale (older than the stored
+    /// object: not applied).
     uint32_t applied() const { return _applied; }
+    uint32_t stale() const { return _stale; }
 
     uint32_t readRecord(std::istream& in, std::string& record) override;
     void end() override;
@@ -44,6 +46,7 @@ private:
     uint32_t _start = 0;
     uint32_t _transactionStart = 0;
     uint32_t _applied = 0;
+    uint32_t _stale = 0;
 };
 
 } // namespace qel::host

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <ostream>
 #include <string>
 
 namespace qel::host {
@@ -16,22 +17,28 @@ class CQelConsoleClient;
 class CQelConsoleScript : public CFileReader {
 public:
     /// The program's exit status.
-    enum Status : int { Acknowledged = 0, Refused = 1, Usage = 2, Failed = 3 };
+    enum Status : int { Acknowledged = 0, Refused = 1, Usage = 2, Failed = 3, Stale = 4 };
 
-    explicit CQelConsoleScript(CQelConsoleClient& client);
+    /// A record the console answered stale (not applied, the rest still sent) is named on
+    /// `notes`.
+    CQelConsoleScript(CQelConsoleClient& client, std::ostream& notes);
     ~CQelConsoleScript() override;
 
-    /// Sends the input's records; the status the replies give. Throws what the client throws.
+    /// Sends the input's records; the status the replies give (Stale when every record was
+    /// acknowledged but one or more were stale). Throws what the client throws.
     int run(std::istream& in);
     uint32_t sent() const { return _sent; }
+    uint32_t stale() const { return _stale; }
 
 protected:
     void _processRecord(const std::string& record, uint32_t line) override;
 
 private:
     CQelConsoleClient& _client;
+    std::ostream& _notes;
     int _status = Acknowledged;
     uint32_t _sent = 0;
+    uint32_t _stale = 0;
 };
 
 } // namespace qel::host

@@ -5,9 +5,13 @@
 // "--password-file" names), then sends each record of standard input (records separated by
 // blank lines, as in a records file) as one command and prints each reply record on one line.
 // "--query NAME" sends the datagram query NAME to ADDRESS:PORT instead and prints its answer.
+// A host whose console answers the port query with the clear mode (no encryption) is refused
+// unless "--clear" is given. A command answered stale (older than what the host holds: not
+// applied) is named on standard error and the rest is sent.
 // Exit status: 0 when every command was acknowledged, 1 when one was refused (the rest is not
-// sent), 2 for a bad command line, 3 when the host could not be reached, refused the login or
-// closed the connection.
+// sent), 2 for a bad command line, 3 when the host could not be reached, refused the login,
+// closed the connection or offered no encryption without "--clear", 4 when every command was
+// acknowledged but one or more were stale.
 #include "class_a/standard/CEndpoint.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CSockDgram.h"
@@ -34,10 +38,11 @@ struct Options {
     std::string passwordFile;
     std::string user = "operator";
     std::string query;
+    bool clear = false;
 };
 
 int usage() {
-    std::cerr << "usage: qelconsole [--password-file FILE] [--user NAME] ADDRESS:PORT "
+    std::cerr << "usage: qelconsole [--password-file FILE] [--user NAME] [--clear] ADDRESS:PORT "
                  "< COMMANDS\n"
                  "       qelconsole --query NAME ADDRESS:PORT\n";
     return CQelConsoleScript::Usage;
@@ -46,6 +51,10 @@ int usage() {
 bool parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--clear" && !options.clear) {
+            options.clear = true;
+            continue;
+        }
         std::string* value = arg == "--password-file" ? &options.passwordFile
                              : arg == "--user"        ? &options.user
                              : arg == "--query"       ? &options.query
@@ -57,7 +66,8 @@ bool parse(int argc, char** argv, Options& options) {
         else
             return false;
     }
-    return !options.server.empty() && (options.query.empty() || options.passwordFile.empty());
+    return !options.server.empty() &&
+           (options.query.empty() || (options.passwordFile.empty() && !options.clear));
 }
 
 // The answer of one datagram query, from the queried address only, within ten seconds.
@@ -115,10 +125,11 @@ int session(const Options& options) {
         return CQelConsoleScript::Failed;
     qel::host::CQelConsoleClient client(password, options.user, std::cout);
     qel::qel_text::wipe(password);
+    client.setRequireEncryption(!options.clear);
     try {
         if (!client.connect(options.server))
             return CQelConsoleScript::Failed;
-        CQelConsoleScript script(client);
+        CQelConsoleScript script(client, std::cerr);
         const int status = script.run(std::cin);
         if (status == CQelConsoleScript::Failed)
             std::cerr << "The console closed the connection.\n";

@@ -112,7 +112,11 @@ void applyRecords(qel::host::CHostController& controller, const std::string& pat
                          qel::CMessage("No database plug-in is loaded."));
     qel::host::CHostRecordsFile file(&controller, &controller.systemBus());
     file.apply(path);
-    info(controller, qel::CMessage("Applied %1 records of '%2'.") << file.applied() << path);
+    if (file.stale() == 0)
+        info(controller, qel::CMessage("Applied %1 records of '%2'.") << file.applied() << path);
+    else
+        info(controller, qel::CMessage("Applied %1 records of '%2'; %3 were stale and not applied.")
+                             << file.applied() << path << file.stale());
 }
 
 // Start-up is all or nothing: a database that the configuration names must be open.

@@ -209,6 +209,19 @@ protected:
                                  CMessage("The value of '%1' holds a line break.") << key);
         return map.string();
     }
+    /// Refuses a text form's value that a record's text cannot carry (a line break, a NUL
+    /// byte), so that what is stored can always be written as text again.
+    static void _refuseUnwritable(const CStringMap& map, const char* method,
+                                  const std::string& failure) {
+        for (const auto& [key, value] : map) {
+            const char* held = value.find_first_of("\r\n") != std::string::npos ? "a line break"
+                               : value.find('\0') != std::string::npos          ? "a NUL byte"
+                                                                                 : nullptr;
+            if (held != nullptr)
+                QEL_THROW_STATIC(CException, method, CMessage(failure),
+                                 CMessage("The value of '%1' holds %2.") << key << held);
+        }
+    }
     /// A probe of the class that selects without loading anything of its own.
     T _probe() const { return CPrstProbe<T>::make(*this, this->id().simpleID().prototype()); }
 

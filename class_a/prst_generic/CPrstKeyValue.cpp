@@ -86,6 +86,7 @@ CPrstKeyValue& CPrstKeyValue::set(const CStringMap& map) {
 }
 
 void CPrstKeyValue::_set(const CStringMap& map) {
+    _refuseUnwritable(map, "CPrstKeyValue::_set", "Failed to set a key_value record from text.");
     if (map.exists("oid"))
         setOID(map.getLong("oid"));
     _setDomains(map, true);

@@ -181,6 +181,10 @@ void CRConsoleClient::_queryPort(CEndpoint& endpoint) {
         const size_t next = text.find(',', comma + 1);
         const std::string mode = text.substr(
             comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
+        if (mode == "clear" && _requireEncryption)
+            QEL_THROW(CException, "CRConsoleClient::_queryPort", CMessage("Cannot connect."),
+                      CMessage("The console at %1 does not encrypt its sessions.")
+                          << endpoint.string());
         if (mode == "clear")
             _encrypted = false;
     }

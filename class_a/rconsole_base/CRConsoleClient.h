@@ -81,6 +81,9 @@ public:
     bool isCancelled() const { return _cancelled; }
 
     void setRetry(bool retry) { _retryLogin = retry; }
+    /// With it, a server that announces the clear mode is refused at the port query, before
+    /// anything is sent to its console.
+    void setRequireEncryption(bool require) { _requireEncryption = require; }
     /// The "message" of the last "ack" or "nak" record.
     std::string message() const { return _message; }
     std::string serverName() const { return _serverName; }
@@ -122,6 +125,7 @@ private:
     uint16_t _ipv4QueryPort;
     uint16_t _ipv6QueryPort;
     bool _encrypted = true;
+    bool _requireEncryption = false;
     std::string _receiveBuffer;
     std::string _message;
     std::string _serverName;

@@ -257,6 +257,20 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& recor
     if (end != std::string::npos)
         keys.assign(record.substr(end + 1));
     for (const auto& [key, value] : keys) {
+        // What a record's text cannot carry is not stored, so that every stored object can be
+        // sent on as a record.
+        for (const std::string* text : {&key, &value}) {
+            const char* unwritable = text->find('\r') != std::string::npos   ? "a line break"
+                                     : text->find('\0') != std::string::npos ? "a NUL byte"
+                                                                              : nullptr;
+            if (unwritable != nullptr)
+                QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
+                                 CMessage("Cannot apply a record of class '%1'.")
+                                     << change.recordClass,
+                                 text == &key ? CMessage("A key holds %1.") << unwritable
+                                              : CMessage("The value of '%1' holds %2.")
+                                                    << key << unwritable);
+        }
         if (key == "_event_operation")
             change.operation = value;
         else if (key == "_event_server")
@@ -269,8 +283,9 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& recor
                                      << change.recordClass,
                                  CMessage("Invalid event time '%1'.") << value);
             change.time = time;
-        } else if (key == "domains" || key == "oid")
-            // Domain ids and object ids are this server's own: the object keeps its own here.
+        } else if (key == "oid")
+            // Object ids are this server's own: the object keeps its own here. Domains are
+            // named ("domains", "domains+", "domains-") and set as the object's text sets them.
             continue;
         else if (key == "query")
             change.queryKind = static_cast<int>(keys.getLong(key));

@@ -134,10 +134,15 @@ TEST_F(CPrstKeyValueTest, WritesBackTheTextItWasSetFrom) {
 }
 
 struct BadCase {
-    const char* text;
+    std::string text;
     const char* reason;
 };
 const BadCase kBadTexts[] = {
+    // What a record's text cannot carry is refused before anything is set.
+    {"class=c\nkey=k\nvalue=a\rb\n", "The value of 'value' holds a line break."},
+    {std::string("class=c\nkey=k\nvalue=a\0b\n", 24), "The value of 'value' holds a NUL byte."},
+    {std::string("class=c\nkey=k\nvalue=v\nsubclass=\0\n", 33),
+     "The value of 'subclass' holds a NUL byte."},
     {"key=k\nvalue=v\n", "Missing 'class' key."},
     {"Class=c\nkey=k\nvalue=v\n", "Missing 'class' key."},
     {"class=c\nvalue=v\n", "Missing key 'key'."},

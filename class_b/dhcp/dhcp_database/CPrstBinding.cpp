@@ -46,6 +46,12 @@ CIPAddress defaultAddress(CPrstDHCPContext* context) {
     return context->protocolFamilyObject()->defaultAddress();
 }
 
+// The protocol of a binding that names none: its family's.
+std::string defaultProtocol(CPrstDHCPContext* context) {
+    static const std::string v6("dhcpv6");
+    return context->family() == 6 ? v6 : qel::CPrstBootProto::defaultText();
+}
+
 // The catalogue's statement, shared without an owner: the controller's reader is filled once
 // and outlives the records made on it.
 std::shared_ptr<const qel::CDBStatementSpec> derivedSpec(CPrstDHCPContext* context,
@@ -74,7 +80,7 @@ CPrstBinding::CPrstBinding(std::in_place_t, CPrstDHCPContext* context, const KEY
       _ipAddress("IPADDR", CDBFieldType::dbTypeIPAddress(), table, defaultAddress(context), this),
       _relay("RELAY", CDBFieldType::dbTypeIPAddress(), table, defaultAddress(context), this),
       _bootProto("BOOT_PROTO", CDBFieldType::dbTypeBootProto(), table,
-                 qel::CPrstBootProto(qel::CPrstBootProto::defaultText()), this),
+                 qel::CPrstBootProto(defaultProtocol(context)), this),
       _leaseCommit("LEASE_COMMIT", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this),
       _leaseExpire("LEASE_EXPIRE", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this),
       _leaseDuration("LEASE_DURATION", CDBFieldType::dbTypeUInt32(), table, 0u, this),
@@ -321,6 +327,7 @@ std::string CPrstBinding::_durationText(uint32_t seconds) const {
 }
 
 void CPrstBinding::_set(const CStringMap& map) {
+    _refuseUnwritable(map, "CPrstBinding::_set", "Failed to set a binding record from text.");
     if (map.exists("oid"))
         setOID(map.getLong("oid"));
     _preDeserialize(map);
@@ -337,7 +344,7 @@ void CPrstBinding::_set(const CStringMap& map) {
     _fixed.value(map.getBoolOr("fixed", true));
     _tidType.value(map.getULongOr("tid_type", 0));
     _tid.value(map.getOr("tid", std::string()));
-    setBootProto(map.getOr("protocol", qel::CPrstBootProto::defaultText()));
+    setBootProto(map.getOr("protocol", defaultProtocol(dhcpContext())));
     _poolOID.value(poolOIDByName(map.getOr("source_pool", "0")));
     _accountOID.value(
         CLeaseRecordText::accountOID(dhcpContext(), map.getOr("source_account", "0")));

@@ -2,8 +2,11 @@
 #include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
 
 #include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/CIPrstAbstractFactory.h"
 #include "class_a/oodb_persistence/CPrstController.h"
+#include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/qel_text.h"
 #include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPeerSecret.h"
@@ -12,6 +15,7 @@
 #include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 using qel::CDBFieldType;
@@ -125,6 +129,34 @@ void CPrstReplicatePeer::_postConstruction(int32_t flag) {
     if (isPrototypeInstance() || stored.empty() || CPeerSecret::isEncrypted(stored))
         return;
     _consolePass.value(CPeerSecret::encrypt(_master(), stored));
+}
+
+void CPrstReplicatePeer::commit(int32_t argument, int32_t mode) {
+    if (isModified() && !isDeleted()) {
+        constexpr int32_t page = qel::CPrstController::defaultBatchSize;
+        auto* probe = dynamic_cast<CPrstReplicatePeer*>(
+            dbSession()->abstractFactory()->prototypeObject(prstClassName()));
+        std::string other;
+        for (auto list = probe == nullptr ? nullptr
+                                          : probe->selectAllGeneric(page, qel::kPrstInstanceMode,
+                                                                    qel::kPrstDBMode);
+             list != nullptr && !list->empty(); list = probe->fastSelectNext(page)) {
+            const size_t read = list->size();
+            for (CPrstReplicatePeer* stored : *list) {
+                const std::unique_ptr<CPrstReplicatePeer> owned(stored);
+                if (other.empty() && stored->oid() != oid() && stored->logDir() == logDir())
+                    other = stored->target();
+            }
+            if (!other.empty() || static_cast<int32_t>(read) < page)
+                break;
+        }
+        if (!other.empty())
+            QEL_THROW(qel::CException, "CPrstReplicatePeer::commit",
+                      CMessage("Cannot commit record %1 of class %2.") << oid() << userClassName(),
+                      CMessage("Replication peers '%1' and '%2' have the same log folder '%3'.")
+                          << other << target() << logDir());
+    }
+    CPersistentSecuredObject::commit(argument, mode);
 }
 
 bool CPrstReplicatePeer::hasCredentials() const {

@@ -64,6 +64,9 @@ public:
     /// A stored password found in clear is encrypted at once (and written so at the next
     /// commit).
     void _postConstruction(int32_t flag) override;
+    /// Refuses a changed peer whose log folder another stored peer has: the two would each
+    /// send a part of the changes.
+    void commit(int32_t argument, int32_t mode) override;
 
     CPrstDHCPContext* dhcpContext() const { return _dhcpContext; }
 

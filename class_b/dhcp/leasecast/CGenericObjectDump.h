@@ -182,10 +182,8 @@ private:
             securedKeys.push_back(pointer->securedRef().value());
         ahead.read(securedKeys);
         for (auto& pointer : list) {
-            const qel::CGeneralPtr<qel::CQuerySpec> query = pointer->querySpec();
-            const std::string text =
-                record(_recordClass, *query.get(), pointer->string(), _serverIndex, time);
-            if (_fits(text, pointer->oid()))
+            const std::string text = _recordOf(pointer, time);
+            if (!text.empty() && _fits(text, pointer->oid()))
                 log.write(family, _recordClass, text);
         }
     }
@@ -217,13 +215,24 @@ private:
         const std::unique_ptr<T> object(
             probe._newInstance(qel::CPrstID(probe.userClassName(), 0, main), probe.isPersistent()));
         for (size_t next = 0; prototype.bindNext(main, records, next, *object);) {
-            const qel::CGeneralPtr<qel::CQuerySpec> query = object->querySpec();
-            std::string text = record(_recordClass, *query.get(), object->string(), _serverIndex, time);
-            if (_fits(text, object->oid()))
+            std::string text = _recordOf(object, time);
+            if (!text.empty() && _fits(text, object->oid()))
                 write(std::move(text));
         }
         _lastKey = object->id().simpleID().pk();
         return true;
+    }
+    /// The record of the object the pointer holds; empty when the object cannot be written,
+    /// which is logged.
+    template <class POINTER>
+    std::string _recordOf(const POINTER& object, const std::string& time) const {
+        try {
+            const qel::CGeneralPtr<qel::CQuerySpec> query = object->querySpec();
+            return record(_recordClass, *query.get(), object->string(), _serverIndex, time);
+        } catch (const qel::CException&) {
+            _leaveOut(object->oid());
+            return std::string();
+        }
     }
     /// The record's key column; -1 when it holds no key.
     static int32_t _keyOf(const qel::CDBResultClone& record, const std::string& column) {

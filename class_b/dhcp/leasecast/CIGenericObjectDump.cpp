@@ -2,6 +2,8 @@
 #include "class_b/dhcp/leasecast/CIGenericObjectDump.h"
 
 #include "class_a/extended/CQuerySpec.h"
+#include "class_a/oodb/CDBBaseException.h"
+#include "class_a/oodb_persistence/CPrstBaseException.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CStringMap.h"
@@ -31,10 +33,11 @@ void writePair(std::string& out, std::string_view key, std::string_view value) {
     out += '\n';
 }
 
-[[noreturn]] void refuse(const std::string& recordClass) {
+[[noreturn]] void refuse(const std::string& recordClass,
+                         const char* reason = "A key or value holds a line break.") {
     QEL_THROW_STATIC(CException, "CIGenericObjectDump::record",
                      CMessage("Cannot dump an object of class '%1'.") << recordClass,
-                     CMessage("A key or value holds a line break."));
+                     CMessage(reason));
 }
 
 /// Whether the text holds one of the bytes: a scan for each byte, not a look-up of each
@@ -106,6 +109,19 @@ bool CIGenericObjectDump::_fits(const std::string& record, int32_t objectId) con
                                      "the %3 bytes of a replicated transaction.")
                            << objectId << _recordClass << _recordCap);
     return false;
+void CIGenericObjectDump::_leaveOut(int32_t oid) const {
+    try {
+        throw;
+    } catch (const qel::CDBBaseException&) {
+        // What the database could not do fails the copy: only the object's own text is left.
+        throw;
+    } catch (const qel::CPrstBaseException&) {
+        throw;
+    } catch (CException& e) {
+        CLeasecastLog::log(_controller, CException::Error,
+                           CMessage("Object %1 of class '%2' is left out of the full copy: %3")
+                               << oid << _recordClass << e.text());
+    }
 }
 
 bool CIGenericObjectDump::keyAfterRows(int32_t, int32_t, int32_t&) {
@@ -138,6 +154,9 @@ std::string CIGenericObjectDump::record(const std::string& recordClass,
     // none that could pass for a record's own keys. The pairs are those a string map reads
     // from the text, in its key order (equal keys in text order).
     const std::string_view all(text);
+    // The peer's console takes no command that holds a NUL byte.
+    if (all.find('\0') != std::string_view::npos)
+        refuse(recordClass, "A key or value holds a NUL byte.");
     thread_local PairRoom room;
     // The room of an unusually long text is not kept.
     if (room.pairs.capacity() > kKeptPairs)

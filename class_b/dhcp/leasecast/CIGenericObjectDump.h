@@ -71,6 +71,11 @@ protected:
         other.setRecordCap(_controller, _recordCap);
     }
 
+    /// Logs at error level that the object, whose record could not be written (the failure
+    /// being handled), is left out of the copy, which goes on with the next object; a failure
+    /// of the database is thrown again. Only inside a catch block of a CException.
+    void _leaveOut(int32_t oid) const;
+
     qel::CPrstDBSession* _session;
     std::string _recordClass;
     int32_t _serverIndex;

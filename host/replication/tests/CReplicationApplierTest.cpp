@@ -354,6 +354,78 @@ TEST_F(CReplicationApplierTest, TheConsoleRefusesWhatItCannotApply) {
     EXPECT_FALSE(applier.inTransaction());
 }
 
+// A value that a record's text cannot carry never enters: this host could not send the object
+// on. The refusal names the key, and nothing of the record is stored.
+TEST_F(CReplicationApplierTest, RefusesValuesARecordsTextCannotCarryNamingTheirKey) {
+    struct Case {
+        const char* name;
+        std::string fields;
+        std::string reason;
+    };
+    const std::string query = "query=134\nquery.KCLASS=c\nquery.KKEY=k\nquery.SUBCLASS=\n";
+    const Case cases[] = {
+        {"a lone carriage return", "class=c\nkey=k\nvalue=a\rb\n",
+         "The value of 'value' holds a line break."},
+        {"a NUL byte", std::string("class=c\nkey=k\nvalue=a\0b\n", 24),
+         "The value of 'value' holds a NUL byte."},
+        {"a NUL byte in another value", std::string("class=c\nkey=k\nsubclass=\0\nvalue=v\n", 33),
+         "The value of 'subclass' holds a NUL byte."},
+        {"a carriage return in a key", "class=c\nkey=k\nvalue=v\nva\rlue=w\n",
+         "A key holds a line break."},
+    };
+    qel::host::CReplicationApplier applier(&_master, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reply = applier.execute(change("keyvalue", "add", query, c.fields));
+        ASSERT_EQ(reply.records.size(), 1u);
+        EXPECT_EQ(code(reply), "nak");
+        EXPECT_EQ(reply.records[0].getOr("message", ""),
+                  "Cannot apply a record of class 'keyvalue'. (" + c.reason + ")");
+    }
+    EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_keyvalues WHERE KCLASS = 'c'"),
+              std::vector<std::string>{"0"});
+}
+
+// Domain memberships arrive by name, as the record's text sets them: "domains" is the full
+// list (what a peer's change carries), "domains+" and "domains-" add and remove.
+TEST_F(CReplicationApplierTest, DomainKeysSetTheMembershipsTheRecordNames) {
+    ASSERT_EQ(openSession({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup"}), 3);
+    closeSetUps();
+    // The domain entries that name the table's rows ("DOMAIN_ID" and "_" and the table).
+    const auto domainsOf = [&](const std::string& table) {
+        return tableRows("SELECT n.NAME FROM qel_domain_id d JOIN qel_domain_name_id n ON "
+                         "n.DOMAIN_ID = d.DOMAIN_ID WHERE d.SRC_TABLE = CAST(d.DOMAIN_ID AS "
+                         "VARCHAR(20)) || '_" + table + "' ORDER BY n.NAME");
+    };
+    const std::string kv = "query=134\nquery.KCLASS=c\nquery.KKEY=k\nquery.SUBCLASS=\n";
+    const std::string keyValue = "class=c\nkey=k\nvalue=v\n";
+    const std::string binding = "query=131\nquery.IPADDR=10.0.0.9\n";
+    const std::string lease = "client_id=01\nipaddr=10.0.0.9\nlease_duration=60\nrelay=10.0.0.2\n";
+    ASSERT_EQ(applied({"set_context=4",
+                       change("domain", "add", "query=130\nquery.NAME=Lab-a\n", "name=Lab-a\n"),
+                       change("domain", "add", "query=130\nquery.NAME=Lab-b\n", "name=Lab-b\n")}),
+              "ack");
+    ASSERT_EQ(applied({"set_context=4", change("keyvalue", "add", kv, keyValue + "domains=Lab-a\n"),
+                       change("address_binding", "add", binding, lease + "domains=Lab-a\n")}),
+              "ack");
+    EXPECT_EQ(domainsOf("qel_keyvalues"), (std::vector<std::string>{"Administrators", "Lab-a"}));
+    EXPECT_EQ(domainsOf("dhcp_abindings4"), (std::vector<std::string>{"Administrators", "Lab-a"}));
+    // Without "domains" a key/value record's text joins the read-only role, as it does here.
+    ASSERT_EQ(applied({change("keyvalue", "modify", kv, keyValue + "domains+=Lab-b\n")}), "ack");
+    EXPECT_EQ(domainsOf("qel_keyvalues"),
+              (std::vector<std::string>{"Administrators", "Lab-a", "Lab-b", "Observers"}));
+    ASSERT_EQ(applied({change("keyvalue", "modify", kv, keyValue + "domains-=Lab-a\n")}), "ack");
+    EXPECT_EQ(domainsOf("qel_keyvalues"),
+              (std::vector<std::string>{"Administrators", "Lab-b", "Observers"}));
+    // A peer's change names the object's full list.
+    ASSERT_EQ(applied({"set_context=4",
+                       change("address_binding", "modify", binding,
+                              lease + "domains=Administrators,All devices,Lab-a,Lab-b\n")}),
+              "ack");
+    EXPECT_EQ(domainsOf("dhcp_abindings4"),
+              (std::vector<std::string>{"Administrators", "All devices", "Lab-a", "Lab-b"}));
+}
+
 // Each replicated class is found by its record's query, created, changed and deleted here.
 TEST_F(CReplicationApplierTest, EveryKeptClassIsFoundByItsQueryAndAddedChangedAndDeleted) {
     struct ClassCase {

@@ -33,7 +33,8 @@ struct Outcome {
 
 /// Host with the heartbeat plug-in, so that it answers "query_state_4".
 struct ConsoleHost : HostSetup {
-    ConsoleHost() : HostSetup(1, "127.0.0.1", "ipv4.dhcpv4.heartbeat.interval=1\n") {
+    explicit ConsoleHost(const std::string& more = "")
+        : HostSetup(1, "127.0.0.1", "ipv4.dhcpv4.heartbeat.interval=1\n" + more) {
         addPlugin("pulsewire.so", QEL_PULSEWIRE_PLUGIN);
     }
     /// qelconsole with the arguments and the text on standard input.
@@ -105,6 +106,83 @@ TEST(Qelconsole, SendsRecordsPrintsOneReplyALineAndExitsByTheReplies) {
               (Lines{"a", "b", "d"}));
 }
 
+// A change older than the host's object is answered stale: named as such, the rest still sent,
+// and an exit status of its own. A value that a record's text cannot carry is refused where
+// it enters, naming its key, so that nothing stored stops the host's copies to its peers.
+TEST(Qelconsole, NamesStaleAnswersAndRefusesValuesARecordCannotCarry) {
+    ConsoleHost host;
+    HostProcess process(host.args());
+    ASSERT_TRUE(process.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+        << process.output();
+    const std::string at = host.endpoint();
+    const std::string later = "_event_time=Thu Jan 01 00:16:40 2026\n";
+    const std::string earlier = "_event_time=Thu Jan 01 00:00:00 2026\n";
+    const auto timed = [](const std::string& key, const std::string& time,
+                          const std::string& value) {
+        return record("add", key, time + "class=c\nkey=" + key + "\nvalue=" + value + "\n", -1);
+    };
+    const Outcome first = host.console(at, "pw\n" + recordsText({timed("s", later, "new")}));
+    ASSERT_EQ(first.status, 0) << first.err;
+    const Outcome stale = host.console(
+        at, "pw\n" + recordsText({timed("s", earlier, "old"), add("t")}));
+    EXPECT_EQ(stale.status, 4) << stale.err;
+    EXPECT_EQ(stale.out, (Lines{"code=ack\tmessage=The record is older than the object stored "
+                                "here.",
+                                "code=ack"}));
+    EXPECT_NE(stale.err.find("Record 1 is stale and was not applied: The record is older than "
+                             "the object stored here."),
+              std::string::npos)
+        << stale.err;
+
+    struct Unwritable {
+        const char* name;
+        std::string value;
+        const char* held;
+    };
+    const Unwritable cases[] = {{"a lone carriage return", "a\rb", "a line break"},
+                                {"a carriage return at the start", "\rb", "a line break"}};
+    for (const Unwritable& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome refused = host.console(
+            at, "pw\n" + recordsText({record("add", "u", "class=c\nkey=u\nvalue=" + c.value + "\n",
+                                              -1)}));
+        EXPECT_EQ(refused.status, 1) << refused.err;
+        EXPECT_EQ(refused.out, (Lines{std::string("code=nak\tmessage=Cannot apply a record of "
+                                                  "class 'keyvalue'. (The value of 'value' "
+                                                  "holds ") +
+                                      c.held + ".)"}));
+    }
+    process.signal(SIGTERM);
+    EXPECT_EQ(process.wait(), 0) << process.output();
+    EXPECT_EQ(host.rows("KKEY, CAST(KVALUE AS VARCHAR(20)) FROM qel_keyvalues WHERE KCLASS = 'c' "
+                        "ORDER BY KKEY"),
+              (Lines{"s|new", "t|v"}));
+}
+
+// A console that answers its port query with the clear mode would see the records, peer
+// passwords included, unencrypted: refused unless "--clear" is given.
+TEST(Qelconsole, RefusesAConsoleWithoutEncryptionUnlessClearIsGiven) {
+    ConsoleHost host("rconsole.encryption=clear\n");
+    HostProcess process(host.args());
+    ASSERT_TRUE(process.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+        << process.output();
+    const std::string at = host.endpoint();
+    const Outcome refused = host.console(at, "pw\n" + recordsText({add("a")}));
+    EXPECT_EQ(refused.status, 3) << refused.err;
+    EXPECT_TRUE(refused.out.empty());
+    EXPECT_NE(refused.err.find("Cannot connect. (The console at 127.0.0.1:"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find(" does not encrypt its sessions.)"), std::string::npos)
+        << refused.err;
+    const Outcome allowed = host.console("--clear " + at, "pw\n" + recordsText({add("b")}));
+    EXPECT_EQ(allowed.status, 0) << allowed.err;
+    EXPECT_EQ(allowed.out, (Lines{"code=ack"}));
+    process.signal(SIGTERM);
+    EXPECT_EQ(process.wait(), 0) << process.output();
+    EXPECT_EQ(host.rows("KKEY FROM qel_keyvalues WHERE KCLASS = 'c' ORDER BY KKEY"),
+              (Lines{"b"}));
+}
+
 TEST(Qelconsole, RefusesABadCommandLineAndAnAbsentHost) {
     ConsoleHost host;
     struct Case {
@@ -116,7 +194,9 @@ TEST(Qelconsole, RefusesABadCommandLineAndAnAbsentHost) {
                           {"--password pw 127.0.0.1:1", 2},
                           {"pw 127.0.0.1:1", 2},
                           {"--query", 2},
-                          {"--query q --password-file f 127.0.0.1:1", 2}};
+                          {"--query q --password-file f 127.0.0.1:1", 2},
+                          {"--clear --clear 127.0.0.1:1", 2},
+                          {"--query q --clear 127.0.0.1:1", 2}};
     for (const Case& c : cases) {
         const Outcome run = host.console(c.args, "");
         EXPECT_EQ(run.status, c.status) << c.args;

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -158,6 +159,89 @@ TEST(QelhostRecords, StopsAtTheFirstRefusedRecordNamingItsLineAndAppliesNothingO
     // Of all the refused files, only what came before each refused group was applied.
     EXPECT_EQ(setup.rows(kKeyValues), (Lines{"k0|kept", "k4|v", "k8|v"}));
     EXPECT_EQ(setup.rows("COUNT(*) FROM qel_rep_peers"), (Lines{"0"}));
+}
+
+// A record older than the stored object is not applied and not counted as applied; a value that
+// a record's text cannot carry is refused where it enters, naming its key.
+TEST(QelhostRecords, CountsStaleRecordsApartAndRefusesValuesARecordCannotCarry) {
+    HostSetup setup;
+    const auto timed = [](const std::string& key, const std::string& time,
+                          const std::string& value) {
+        return record("add", key,
+                      "_event_time=" + time + "\nclass=c\nkey=" + key + "\nvalue=" + value + "\n",
+                      -1);
+    };
+    const std::string path = setup.folder.write(
+        "stale.records",
+        recordsText({timed("k1", "Thu Jan 01 00:16:40 2026", "new"),
+                     timed("k1", "Thu Jan 01 00:00:00 2026", "old"), add("k2", "two")}));
+    const Outcome run = applyOnce(setup, path);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("(info) host: Applied 2 records of '" + path +
+                              "'; 1 were stale and not applied."),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(setup.rows(kKeyValues), (Lines{"k1|new", "k2|two"}));
+
+    struct Unwritable {
+        const char* name;
+        std::string value;
+        const char* reason;
+    };
+    const Unwritable cases[] = {
+        {"a lone carriage return", "a\rb", "The value of 'value' holds a line break."},
+        {"a NUL byte", std::string("a\0b", 3), "The value of 'value' holds a NUL byte."},
+    };
+    for (const Unwritable& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = recordsText({add("k3", c.value)});
+        const std::string refusedPath = setup.folder.write("unwritable.records", text);
+        const Outcome refused = applyOnce(setup, refusedPath);
+        EXPECT_EQ(refused.status, 1) << refused.output;
+        EXPECT_NE(refused.output.find("Cannot apply the record at line 1 of '" + refusedPath +
+                                      "'. (Cannot apply a record of class 'keyvalue'. (" +
+                                      c.reason + "))"),
+                  std::string::npos)
+            << refused.output;
+    }
+    EXPECT_EQ(setup.rows(kKeyValues), (Lines{"k1|new", "k2|two"}));
+}
+
+// Two peers writing into one log folder would each send a part of the changes: the second
+// one is refused, naming both, and the host does not start.
+TEST(QelhostRecords, RefusesTwoPeersWithOneLogFolderNamingBoth) {
+    struct Case {
+        const char* name;
+        const char* firstFolder;
+        const char* secondFolder;
+        const char* shared;
+    };
+    const Case cases[] = {
+        {"the same folder named", "shared", "shared", "shared"},
+        {"a folder named as the other's target", "", "127.0.0.9_6767", "127.0.0.9_6767"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostSetup setup;
+        const std::string first = peer("127.0.0.9:6767", "pw", c.firstFolder);
+        const std::string text =
+            recordsText({first, peer("127.0.0.8:6767", "pw", c.secondFolder)});
+        const std::string path = setup.folder.write("peers.records", text);
+        const Outcome run = applyOnce(setup, path);
+        EXPECT_EQ(run.status, 1) << run.output;
+        // The second record starts after the first one's lines and a blank line.
+        const auto second = std::count(first.begin(), first.end(), '\n') + 2;
+        EXPECT_NE(run.output.find("Cannot apply the record at line " + std::to_string(second) +
+                                  " of '" + path + "'."),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find(std::string("Replication peers '127.0.0.9:6767' and "
+                                              "'127.0.0.8:6767' have the same log folder '") +
+                                  c.shared + "'."),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(setup.rows("TARGET FROM qel_rep_peers"), (Lines{"127.0.0.9:6767"}));
+    }
 }
 
 TEST(QelhostRecords, RefusesAMissingFileAndAHostWithoutADatabase) {

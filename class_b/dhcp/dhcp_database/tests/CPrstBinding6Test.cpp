@@ -59,7 +59,7 @@ protected:
 const char* const kLease = "relay=2001:db8::1\nlease_commit=Thu Jan 01 00:01:40 1970\n"
                            "lease_duration=infinite\n";
 const char* const kOut = "lease_commit=Thu Jan 01 00:01:40 1970\nlease_duration=infinite\n"
-                         "lease_expire=Sun Feb 07 06:29:55 2106\npolicies=\nprotocol=dhcpv4\n"
+                         "lease_expire=Sun Feb 07 06:29:55 2106\npolicies=\nprotocol=dhcpv6\n"
                          "relay=2001:db8::1\nsource_account=0\nsource_pool=0\ntid=\ntid_type=0\n";
 
 TEST_F(CPrstBinding6Test, AddressAndPrefixTextsSurviveTheDatabase) {
@@ -106,6 +106,9 @@ TEST_F(CPrstBinding6Test, AddressAndPrefixTextsSurviveTheDatabase) {
     const auto rows = tableRows("SELECT CLIENT_ID, IAID, IATYPE FROM DHCP_ABINDINGS6 ORDER BY PK");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], "00-01-0A|4294967295|1");
+    // A binding of this family that names no protocol is a DHCPv6 one.
+    EXPECT_EQ(tableRows("SELECT DISTINCT BOOT_PROTO FROM DHCP_ABINDINGS6"),
+              std::vector<std::string>{"dhcpv6"});
 }
 
 TEST_F(CPrstBinding6Test, RefusesTextsWithTheirReasons) {

@@ -210,6 +210,31 @@ TEST_F(CPrstBinding4Test, EitherByteOfALineBreakInAnyValueIsRefusedByItsKey) {
     }
 }
 
+// What the text could not write again is refused where the text is read, before anything is set.
+TEST_F(CPrstBinding4Test, AValueTheTextCannotCarryIsRefusedWhereTheTextIsRead) {
+    struct Case {
+        const char* name;
+        std::string line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a lone carriage return", "tid=host\rb\n", "The value of 'tid' holds a line break."},
+        {"a NUL byte", std::string("policies=gold\0b\n", 16),
+         "The value of 'policies' holds a NUL byte."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto record = fresh4();
+        expectFailure(
+            [&] {
+                record->string(std::string("ipaddr=10.0.0.1\n") + kBase + "lease_duration=1\n" +
+                               c.line);
+            },
+            "Failed to set a binding record from text.", c.reason);
+        EXPECT_EQ(record->tid(), "");
+    }
+}
+
 TEST_F(CPrstBinding4Test, LeaseTimesAndReclaimTimes) {
     auto record = fresh4();
     record->setLeaseCommit(CTimeT(900));

@@ -119,17 +119,6 @@ protected:
         made->string(text);
         made->commit(kPrstArgument, kPrstDBMode);
     }
-    /// A policy and key/value entries "k1000" on, one of which gets a value with a line break
-    /// and the text after it, written around the records' checks; the set-ups are closed.
-    void storedWithBrokenValue(int count, int broken, const std::string& tail) {
-        storedPolicy("name=gold\n");
-        for (int i = 0; i < count; ++i)
-            storedKeyValue("class=c\nkey=k" + std::to_string(1000 + i) + "\nvalue=v\n");
-        closeSetUps();
-        ASSERT_EQ(isql("UPDATE qel_keyvalues SET KVALUE = 'v' || ASCII_CHAR(10) || '" + tail +
-                       "' WHERE KKEY = 'k" + std::to_string(1000 + broken) + "';"),
-                  "");
-    }
     CResyncJob job(int32_t number, int family = 4) {
         return CResyncJob(&_master, number, newContext(family), 7, peer());
     }
@@ -404,9 +393,10 @@ TEST_F(CResyncReadAheadTest, DomainListsMadeAheadFollowTheRowsAsEachObjectDoes) 
          "INSERT INTO qel_domain_name_id (PK, DOMAIN_ID, NAME) SELECT PK + 100000, DOMAIN_ID, "
          "'Office-2' FROM qel_domain_name_id WHERE NAME = 'Office';",
          nullptr, true},
+        // The object whose list cannot be written is left out of the copy, which goes on.
         {"a link to a domain-id record of no known type",
          "UPDATE qel_domain_id SET DOMAIN_TYPE = 7 WHERE PK = (SELECT MAX(PK) FROM qel_domain_id);",
-         nullptr, true},
+         nullptr, false},
         {"a domain linked twice under one key",
          "INSERT INTO qel_domain_mships_links (PK, SRC_ATTR_REF, SRC_ATTR_REF_CL, SRC_ATTR_NAME, "
          "DEST_ATTR_REF, DEST_ATTR_REF_CL, DEST_ATTR_NAME, DEST_SEQ_KEY, DEST_NAME_KEY) SELECT "
@@ -580,16 +570,53 @@ TEST_F(CResyncDumpTest, ASubTaskStoppedAtAnyPointLeavesOnlyWholeClassesClosed) {
     EXPECT_EQ(closes->load(), 3);
 }
 
-TEST_F(CResyncDumpTest, AValueBrokenInTheDatabaseFailsTheBatchAndLeavesOnlyWholeClasses) {
-    storedWithBrokenValue(80, 70, "_event_operation=del");
+// An object whose stored text its record cannot carry (written around the records' checks) is
+// logged at error level with its class and id and left out: the copy goes on with the next
+// object, and every other object and class arrives.
+TEST_F(CResyncDumpTest, AnObjectWhoseRecordCannotBeWrittenIsLoggedAndLeftOutOfTheCopy) {
+    struct Broken {
+        int key;
+        const char* value;
+        const char* reason;
+    };
+    const Broken broken[] = {
+        {1010, "'v' || ASCII_CHAR(10) || '_event_operation=del'",
+         "Cannot write a key_value record as text. (The value of 'value' holds a line break.)"},
+        {1030, "'v' || ASCII_CHAR(13) || 'w'",
+         "Cannot write a key_value record as text. (The value of 'value' holds a line break.)"},
+        {1070, "'v' || ASCII_CHAR(0) || 'w'",
+         "Cannot dump an object of class 'keyvalue'. (A key or value holds a NUL byte.)"},
+    };
+    storedPolicy("name=gold\n");
+    for (int i = 0; i < 80; ++i)
+        storedKeyValue("class=c\nkey=k" + std::to_string(1000 + i) + "\nvalue=v\n");
+    closeSetUps();
+    for (const Broken& b : broken)
+        ASSERT_EQ(isql("UPDATE qel_keyvalues SET KVALUE = " + std::string(b.value) +
+                       " WHERE KKEY = 'k" + std::to_string(b.key) + "';"),
+                  "");
     const Run run = runJob(job(1));
-    EXPECT_EQ(run.failure, "Cannot write a key_value record as text. / The value of 'value' "
-                           "holds a line break.");
-    // The first batch of 50 went to the working file, which is gone with the failure; nothing
-    // of the key/value class is left, and the classes after it never ran.
-    EXPECT_EQ(run.steps, (std::vector<bool>{true}));
-    EXPECT_TRUE(files().empty()) << ::testing::PrintToString(files());
-    EXPECT_EQ(closes->load(), 1);
+    EXPECT_EQ(run.failure, "");
+    const std::string all = allFiles();
+    size_t records = 0;
+    for (size_t at = all.find("sync_keyvalue\n"); at != std::string::npos;
+         at = all.find("sync_keyvalue\n", at + 1))
+        ++records;
+    EXPECT_EQ(records, 77u);
+    EXPECT_NE(all.find("set_context=4\n\nsync_policy\n"), std::string::npos) << all;
+    const std::vector<std::string> logged = _master.recorder.lines("leasecast");
+    for (const Broken& b : broken) {
+        const std::string key = "k" + std::to_string(b.key);
+        EXPECT_EQ(all.find("q.KKEY=" + key + "\n"), std::string::npos) << key;
+        EXPECT_NE(all.find("q.KKEY=k" + std::to_string(b.key + 1) + "\n"), std::string::npos);
+        const std::vector<std::string> oid =
+            tableRows("SELECT OID FROM qel_keyvalues WHERE KKEY = '" + key + "'");
+        ASSERT_EQ(oid.size(), 1u);
+        const std::string line = "(error) Object " + oid[0] +
+                                 " of class 'keyvalue' is left out of the full copy: " + b.reason;
+        EXPECT_NE(std::find(logged.begin(), logged.end(), line), logged.end())
+            << line << "\n" << ::testing::PrintToString(logged);
+    }
 }
 
 // A file that cannot grow fails the step whose batch it cannot take: the step reports no
@@ -751,7 +778,15 @@ TEST_F(CResyncTLSTest, ASubTaskThatCannotStartDropsItsJobAndTheNextOneRuns) {
 }
 
 TEST_F(CResyncTLSTest, AFailedDumpKeepsThePeersFolderAndLetsTheNextJobRun) {
-    storedWithBrokenValue(60, 55, "b");
+    // The last key/value entry's domain list links a domain-id record that is gone: the
+    // database holds less than the object, which fails the copy.
+    storedPolicy("name=gold\n");
+    for (int i = 0; i < 60; ++i)
+        storedKeyValue("class=c\nkey=k" + std::to_string(1000 + i) + "\nvalue=v\n");
+    closeSetUps();
+    ASSERT_EQ(isql("UPDATE qel_domain_mships_links SET DEST_ATTR_REF = DEST_ATTR_REF + 100000 "
+                   "WHERE PK = (SELECT MAX(PK) FROM qel_domain_mships_links);"),
+              "");
     CResyncTLS tls(&_master);
     tls.addResync(newContext(6), 7, peer());
     // The second job, of the DHCP classes only, runs after the first one failed.
@@ -1218,7 +1253,7 @@ TEST_F(CResyncBindInTurnTest, ARowWhoseSecuredRecordIsGoneFailsTheCopyAsAnObject
     }
 }
 
-TEST_F(CResyncBindInTurnTest, AValueWithALineBreakFailsTheCopyAsAnObjectOfItsRowDoes) {
+TEST_F(CResyncBindInTurnTest, AValueWithALineBreakLeavesOutTheObjectAsAnObjectOfItsRowDoes) {
     try {
         for (int family : {4, 6}) {
             SCOPED_TRACE(family);
@@ -1231,7 +1266,15 @@ TEST_F(CResyncBindInTurnTest, AValueWithALineBreakFailsTheCopyAsAnObjectOfItsRow
                               });
             if (HasFatalFailure())
                 return;
-            expectSameFailure(family);
+            EXPECT_EQ(failure<false>(family), "");
+            const std::string inTurn = dumped<true>(family);
+            EXPECT_EQ(inTurn, dumped<false>(family));
+            size_t records = 0;
+            for (size_t at = inTurn.find("sync_address_binding\n"); at != std::string::npos;
+                 at = inTurn.find("sync_address_binding\n", at + 1))
+                ++records;
+            EXPECT_EQ(records, static_cast<size_t>(CIGenericObjectDump::kBatchSize + 2));
+            EXPECT_EQ(inTurn.find("\noid=1\n"), std::string::npos);
         }
     } catch (CException& e) {
         FAIL() << e.text() << " at " << e.location();
@@ -1311,7 +1354,7 @@ protected:
 
 // Keys as the server's generator leaves them, then with holes and far keys: rows deleted, runs
 // of keys moved far up, the last key the largest a key can be (with 450 rows a run ends there),
-// a broken value in a late run.
+// a value in a late run that cannot be written.
 TEST_P(CResyncRunsTest, EachRunIsReadAsTheCopyAloneReadsItInBothFamilies) {
     const RunsCase& c = GetParam();
     try {
@@ -1363,15 +1406,14 @@ INSTANTIATE_TEST_SUITE_P(
                             " SET PK = 2147483647 WHERE PK = (SELECT MAX(PK) FROM " + t + ");";
                  },
                  450, ""},
+        // The row that cannot be written is left out; the rest of the copy arrives.
         RunsCase{"a broken value in a late run", 467,
                  [](const std::string& t) {
                      return "UPDATE " + t +
                             " SET POLICIES = 'gold' || ASCII_CHAR(10) || 'oid=1' WHERE PK = "
                             "(SELECT MIN(PK) + 401 FROM " + t + ");";
                  },
-                 400,
-                 "Cannot write a binding record as text. / The value of 'policies' holds a "
-                 "line break."}),
+                 466, ""}),
     [](const ::testing::TestParamInfo<RunsCase>& info) {
         std::string name = info.param.name;
         for (char& c : name)
@@ -1613,8 +1655,8 @@ TEST_F(CResyncPageWorkersTest, AWorkerThatCannotMakeItsSessionFailsTheBegin) {
 
 // A job reads the address bindings ahead by runs once more than a run follows the first batch,
 // and writes them as a job alone does (the catalogue without the statement that ends runs):
-// copied whole, stopped while the workers read ahead, and failed by a row in a late run, after
-// which only whole classes stay.
+// copied whole, stopped while the workers read ahead, and with a row in a late run that cannot
+// be written, which both leave out.
 TEST_F(CResyncBindInTurnTest, AJobOfMoreThanARunWritesWhatAJobAloneWrites) {
     const int count = CIGenericObjectDump::kBatchSize * (CResyncPageWorkers::kRunBatches + 3) + 7;
     try {
@@ -1688,15 +1730,20 @@ TEST_F(CResyncBindInTurnTest, AJobOfMoreThanARunWritesWhatAJobAloneWrites) {
         ASSERT_EQ(isql("UPDATE dhcp_abindings4 SET POLICIES = 'gold' || ASCII_CHAR(10) || "
                        "'oid=1' WHERE PK = (SELECT MIN(PK) + 1111 FROM dhcp_abindings4);"),
                   "");
+        // The row the workers cannot write is left out, as the copy alone leaves it out.
         const Job failed = run(SIZE_MAX);
         hostCatalogues(true, false);
         const Job failedAlone = run(SIZE_MAX);
-        EXPECT_EQ(failed.failure, "Cannot write a binding record as text. / The value of "
-                                  "'policies' holds a line break.");
+        EXPECT_EQ(failed.failure, "");
         EXPECT_EQ(failed.failure, failedAlone.failure);
         EXPECT_EQ(failed.steps, failedAlone.steps);
         EXPECT_EQ(failed.text, failedAlone.text);
         EXPECT_EQ(failed.running, 2u);
+        size_t left = 0;
+        for (size_t at = failed.text.find("sync_address_binding\n"); at != std::string::npos;
+             at = failed.text.find("sync_address_binding\n", at + 1))
+            ++left;
+        EXPECT_EQ(left, static_cast<size_t>(count - 1));
     } catch (CException& e) {
         FAIL() << e.text() << " at " << e.location();
     }
@@ -2010,7 +2057,13 @@ protected:
         const std::string aloneText = timeless(allFiles());
         const Run paged = copiedBy(family, true);
         EXPECT_EQ(paged.failure, alone.failure);
-        EXPECT_EQ(paged.failure.empty(), !fails) << paged.failure;
+        // A binding whose list cannot be read fails the copy, or is left out of it.
+        size_t copied = 0;
+        for (size_t at = aloneText.find("sync_address_binding\n"); at != std::string::npos;
+             at = aloneText.find("sync_address_binding\n", at + 1))
+            ++copied;
+        const bool whole = paged.failure.empty() && copied == CIGenericObjectDump::kBatchSize + 17;
+        EXPECT_EQ(whole, !fails) << paged.failure;
         EXPECT_EQ(timeless(allFiles()), aloneText);
         return aloneText;
     }
