@@ -886,8 +886,9 @@ TEST(CResyncDumpRecord, AnObjectCarriesItsOwnLastChangeAndADeletionItsOwnTime) {
                                           1, "copy-time"),
               "sync_keyvalue\nquery=2\n_overwrite=true\n_event_operation=modify\n_event_time=" +
                   own + "\n_event_server=1\nq.OID=4096\nmod_time=" + own + "\nvalue=v\n\n");
-    for (const std::string text : {"value=v\n", "mod_time=soon\nvalue=v\n",
-                                   "mod_time=" + CTimeT(0).dateUTC() + "\nvalue=v\n"})
+    for (const std::string& text : std::vector<std::string>{
+             "value=v\n", "mod_time=soon\nvalue=v\n",
+             "mod_time=" + CTimeT(0).dateUTC() + "\nvalue=v\n"})
         EXPECT_NE(CIGenericObjectDump::record("keyvalue", query, text, 1, "copy-time")
                       .find("\n_event_time=copy-time\n"),
                   std::string::npos)
