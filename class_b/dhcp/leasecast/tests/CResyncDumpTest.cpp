@@ -206,7 +206,8 @@ TEST_F(CResyncDumpTest, TheFirstJobDumpsEveryClassInReverseOrderOneClosedFileEac
               (std::vector<std::string>{"domain_group", "user_role", "domain", "snmp_query_group",
                                         "snmp_query", "keyvalue", "user_account", "account",
                                         "option", "vendor_class", "address_pool", "network_pool",
-                                        "policy", "address_binding", "network_binding", "rule"}));
+                                        "policy", "address_binding", "network_binding", "rule",
+                                        "deletion"}));
     // One batch per class with objects, then the end.
     const std::vector<std::string> names = files();
     ASSERT_FALSE(names.empty());
@@ -241,7 +242,8 @@ TEST_F(CResyncDumpTest, ALaterJobDumpsOnlyTheDHCPClassesOfItsFamily) {
     ASSERT_EQ(run.failure, "");
     EXPECT_EQ(run.order,
               (std::vector<std::string>{"option", "vendor_class", "address_pool", "network_pool",
-                                        "policy", "address_binding", "network_binding", "rule"}));
+                                        "policy", "address_binding", "network_binding", "rule",
+                                        "deletion"}));
     const std::string all = allFiles();
     EXPECT_EQ(all.find("sync_keyvalue"), std::string::npos) << all;
     EXPECT_EQ(all.find("set_context=4"), std::string::npos) << all;
