@@ -49,7 +49,7 @@ public:
     /// Forgets the changes made before the time.
     void purge(const CTimeT& before) const;
     /// Every kept deletion of the family's own classes (with family 0 of the shared ones) made
-    /// at the time or later, in the order they were kept.
+    /// at the time or later, in time order.
     std::vector<Change> deletions(int family, const CTimeT& since) const;
 
 private:
