@@ -37,6 +37,8 @@ public:
     const std::string& eventClass() const { return _class; }
     const std::string& instance() const { return _instance; }
     const CTimeT& time() const { return _time; }
+    /// When the change it tells of was made, if not now; only before the event is published.
+    void setTime(const CTimeT& time) { _time = time; }
     int32_t sequence() const { return _sequence; }
     uint32_t creatorThread() const { return _creatorThread; }
 

@@ -175,9 +175,8 @@ private:
             return;
         CPrstCommitWork::note(static_cast<const CPrstUserBase*>(this),
                               [this, old = _modTime.value()] { _modTime.value(old); });
-        CTimeT now;
-        now.setNow();
-        setModTime(now);
+        // A record's times never go backwards.
+        setModTime(CTimeT::nowAfter(_modTime.value()));
     }
     void _takeOID(int32_t argument, int32_t mode) {
         if (oid() != -1 || this->isDeleted() || _sequenceNumber() < 0)

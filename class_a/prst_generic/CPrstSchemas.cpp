@@ -443,6 +443,13 @@ void dhcpTables(std::vector<CPrstTableSchema>& t) {
                               col("CLASSES", T::dbTypeString(), kLongText),
                               col("ENABLED", T::dbTypeBool()), plain("HBMONITOR", kText)}),
                         {kOid, {"target", "TARGET", true}}, Folder::storage));
+    // The last changes of replicated objects a host remembers (CPrstLastChanges); no record
+    // class maps it.
+    t.push_back(generic("qel_sync_changes",
+                        {plain("RCLASS", "VARCHAR(64)"), plain("FAMILY", "SMALLINT"),
+                         plain("QTEXT", kLongText), plain("CHANGE_TIME", "BIGINT"),
+                         plain("SERVER", "INTEGER"), plain("DELETED", "SMALLINT")},
+                        {lookup("query", "RCLASS, FAMILY, QTEXT"), {"time", "CHANGE_TIME"}}));
     t.push_back(dhcp("qel_fail_peer",
                      join(firstClass(true),
                           {col("DESCRIPTION", T::dbTypeString(), kLongText),

@@ -25,9 +25,18 @@ public:
 
     void set(int64_t seconds) { _seconds = seconds; }
     int64_t value() const { return _seconds; }
-    /// Sets the current time and returns it.
+    /// Sets the current time and returns it: the system clock plus clockOffset().
     int64_t setNow();
+    /// For tests only: seconds the process's clock is moved by, from the environment variable
+    /// "QEL_TEST_CLOCK_OFFSET" (a signed whole number of at most a day, read once), so that a
+    /// test can run a host whose clock is behind or ahead of another's; 0 when it is unset or
+    /// not such a number.
+    static int64_t clockOffset();
     static CTimeT now();
+    /// The time of a change made now to what last changed at the time: the later of the clock
+    /// and one second past it, so that a change is never older than the one before it (0 or
+    /// less is no change yet).
+    static CTimeT nowAfter(const CTimeT& last);
     static int64_t infinite() { return -1; }
 
     bool operator==(const CTimeT& other) const { return _seconds == other._seconds; }

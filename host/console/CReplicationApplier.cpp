@@ -9,6 +9,7 @@
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstUserBase.h"
 #include "class_a/oodb_persistence/PrstModes.h"
+#include "class_a/prst_generic/CPrstLastChanges.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/CPrstObjectEvent.h"
 #include "class_a/standard/CException.h"
@@ -54,6 +55,8 @@ CReplicationApplier::CReplicationApplier(CMasterController* controller, CISystem
     _timeout = std::chrono::seconds(
         CHostSettings::number(*_controller, CConfigNames::keyRconsoleTransactionTimeOut(),
                               kDefaultTransactionTimeout, 1, kLongestTransactionTimeout));
+    _deletionDays = CHostSettings::number(*_controller, CPrstLastChanges::keyDays(),
+                                          CPrstLastChanges::defaultDays, 1, 36500);
 }
 
 CReplicationApplier::~CReplicationApplier() {
@@ -76,6 +79,7 @@ void CReplicationApplier::_dropTransaction() {
     _kept = 0;
     _published.clear();
     _pendingTimes.clear();
+    _appliedServers.clear();
     _pendingBytes = 0;
     _genericFamily = 0;
     _endAll(false);
@@ -242,9 +246,9 @@ void CReplicationApplier::_keep(const Change& change, size_t bytes) {
     _begin(session);
     _apply(session, change);
     if (change.time) {
-        CTimeT& latest = _pendingTimes[_objectKey(change, _familyOf(change))];
-        if (latest < *change.time)
-            latest = *change.time;
+        // Not stale against the one kept before (_stale): it is the later.
+        _pendingTimes.insert_or_assign(_objectKey(change, _familyOf(change)),
+                                       Made{*change.time, change.server});
     }
 }
 
@@ -340,6 +344,20 @@ CReplicationApplier::Session& CReplicationApplier::_session(int family) {
     session.dhcp = std::move(dhcp);
     session.context = std::move(context);
     session.initializer = std::move(initializer);
+    if (!_purged) {
+        // The deletions older than the days kept are forgotten once a run, before any change.
+        CPrstDBProxy* proxy = transactionProxy(session.initializer->session());
+        proxy->beforeTableWork(0, false);
+        try {
+            CPrstLastChanges(session.initializer->session())
+                .purge(CTimeT::now() - static_cast<int64_t>(_deletionDays) * 86400);
+            proxy->afterTableWork();
+        } catch (...) {
+            proxy->afterTableFailure();
+            throw;
+        }
+        _purged = true;
+    }
     return session;
 }
 
@@ -360,8 +378,37 @@ std::string CReplicationApplier::_objectKey(const Change& change, int family) {
     return std::to_string(family) + "\n" + change.recordClass + "\n" + change.query.string();
 }
 
-bool CReplicationApplier::_older(const Change& change, const CAppliedClass::Object* stored) {
-    return change.time && stored != nullptr && stored->modTime() > *change.time;
+bool CReplicationApplier::supersedes(const CTimeT& storedTime, int32_t storedServer,
+                                     const CTimeT& time, int32_t server) {
+    if (storedTime != time)
+        return storedTime > time;
+    return storedServer < server;
+}
+
+int32_t CReplicationApplier::_ownServer() const {
+    return _controller != nullptr ? _controller->serverIndex() : 0;
+}
+
+bool CReplicationApplier::_older(const Change& change, const CAppliedClass::Object* stored,
+                                 CPrstDBSession* db) const {
+    if (!change.time || stored == nullptr)
+        return false;
+    if (stored->modTime() != *change.time)
+        return stored->modTime() > *change.time;
+    // Of the same time: the stored change's server is the one applied before it in the same
+    // received transaction, else the peer's whose change of that time is kept, else this
+    // host's own (a change made here is stamped after every change stored before it).
+    int32_t server = _ownServer();
+    const auto applied = _appliedServers.find(_objectKey(change, change.family));
+    if (applied != _appliedServers.end()) {
+        server = applied->second;
+    } else {
+        const auto kept = CPrstLastChanges(db).find(change.recordClass, _eventFamily(change),
+                                                    _changeQuery(change));
+        if (kept && kept->time == stored->modTime())
+            server = kept->server;
+    }
+    return supersedes(stored->modTime(), server, *change.time, change.server);
 }
 
 bool CReplicationApplier::_stale(const Change& change) {
@@ -369,18 +416,26 @@ bool CReplicationApplier::_stale(const Change& change) {
         return false;
     const int family = _familyOf(change);
     const auto kept = _pendingTimes.find(_objectKey(change, family));
-    if (kept != _pendingTimes.end() && kept->second > *change.time)
+    if (kept != _pendingTimes.end() &&
+        supersedes(kept->second.time, kept->second.server, *change.time, change.server))
         return true;
     Session& session = _session(family);
     _begin(session);
     const CAppliedClass& applied = *change.applied;
     const CAppliedClass::ObjectPtr found =
         applied.find(session.initializer->session(), applied, change.query);
-    return _older(change, found.get());
+    if (found)
+        return _older(change, found.get(), session.initializer->session());
+    // An object deleted here after the change was made stays deleted.
+    const auto deleted = CPrstLastChanges(session.initializer->session())
+                             .find(change.recordClass, _eventFamily(change), _changeQuery(change));
+    return deleted && deleted->deleted &&
+           supersedes(deleted->time, deleted->server, *change.time, change.server);
 }
 
 void CReplicationApplier::_applyAll(const std::vector<Change>& changes) {
     _published.clear();
+    _appliedServers.clear();
     try {
         for (const Change& change : changes) {
             Session& session = _session(_familyOf(change));
@@ -417,20 +472,34 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
     const CAppliedClass& applied = *change.applied;
     CAppliedClass::ObjectPtr found = applied.find(db, applied, change.query);
     // What changed here after the change was made stays: the change is out of date.
-    if (_older(change, found.get()))
+    if (_older(change, found.get(), db))
         return;
+    const CPrstLastChanges kept(db);
+    const std::string queryText = _changeQuery(change);
+    const int32_t server = change.server >= 0 ? change.server : _ownServer();
+    const int family = _eventFamily(change);
     if (change.operation == "del") {
+        // The deletion is remembered, of an object this host never had too, so that an older
+        // change of it is stale here and a full copy carries it.
+        const CTimeT made = change.time ? *change.time
+                                        : CTimeT::nowAfter(found ? found->modTime() : CTimeT(0));
+        kept.keep({change.recordClass, family, queryText, made, server, true});
         if (!found)
             return;
         const int32_t oid = found->oid();
         CGeneralPtr<CQuerySpec> spec = found->querySpec();
         found->record().remove();
         found->record().commit(kPrstArgument, kPrstDBMode);
+        _appliedServers[_objectKey(change, change.family)] = change.server;
         _published.push_back(
-            {change.recordClass, change.server, oid, "del", spec, _eventFamily(change)});
+            {change.recordClass, change.server, oid, "del", spec, _eventFamily(change), made});
         return;
     }
     const std::string type = found ? "modify" : "add";
+    const auto deleted = found ? std::nullopt : kept.find(change.recordClass, family, queryText);
+    const CTimeT last = found                           ? found->modTime()
+                        : deleted && deleted->deleted ? deleted->time
+                                                      : CTimeT(0);
     if (!found)
         found = applied.create(db, applied, &session.context->prstContext());
     const CStringMap before = type == "modify" ? _fields(found->text()) : CStringMap(false);
@@ -449,13 +518,28 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
                                 static_cast<const CStringMap::Base&>(before))
         return;
     // The stored record's last change is the change's own time, which later changes of the
-    // object are compared with.
-    if (change.time)
-        found->keepModTime(*change.time);
+    // object are compared with; a change made here (a record without a time) comes after the
+    // stored one, or after the object's kept deletion.
+    const CTimeT made = change.time ? *change.time : CTimeT::nowAfter(last);
+    found->keepModTime(made);
     found->record().commit(kPrstArgument, kPrstDBMode);
+    _appliedServers[_objectKey(change, change.family)] = change.server;
+    // A peer's change is kept for the order of changes of the same time; one made here comes
+    // after every change kept before it.
+    if (server != _ownServer())
+        kept.keep({change.recordClass, family, queryText, made, server, false});
+    else if (deleted)
+        kept.forget(change.recordClass, family, queryText);
     _published.push_back(
         {change.recordClass, change.server, found->oid(), type, found->querySpec(),
-         _eventFamily(change)});
+         _eventFamily(change), made});
+}
+
+std::string CReplicationApplier::_changeQuery(const Change& change) {
+    CStringMap query(false);
+    query.update(change.query);
+    query.setLong("query", change.queryKind);
+    return query.string();
 }
 
 CStringMap CReplicationApplier::_fields(const std::string& text) {
@@ -478,6 +562,8 @@ void CReplicationApplier::_publish(const Published& published) {
     CGeneralPtr<CAppEvent> event(new CPrstObjectEvent(
         published.server, published.type, published.recordClass, published.oid, published.spec,
         published.family));
+    // A deletion's record carries this time (a change's, its object's last change).
+    event->setTime(published.time);
     CISystemBusFactory::BusPtr handle = bus->bus();
     if (handle.get() != nullptr)
         handle->publish(event, 1);

@@ -1,6 +1,7 @@
 // host/console/CReplicationApplier.h
 #pragma once
 #include "class_a/extended/CQuerySpec.h"
+#include "class_a/prst_generic/CPrstLastChanges.h"
 #include "class_a/standard/CGeneralPtr.h"
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/CTimeT.h"
@@ -38,8 +39,14 @@ class CHostPrstContext;
 /// applied), then creates, changes or deletes it through the class's factory; a record whose
 /// fields name another object than its query is refused. A record whose "_event_time" is older
 /// than the stored object's last change ("mod_time"), or than a change kept before it for the
-/// same object, is answered "stale" and not applied, whatever its operation; an equal time
-/// applies, and an applied change stores its event time as the object's last change. The
+/// same object, is answered "stale" and not applied, whatever its operation; of an equal time, the
+/// change of the higher server index is stale (supersedes), and an applied change stores its
+/// event time as the object's last change. A record without a time is a change made here: the
+/// object's last change becomes the later of the clock and one second past the stored one.
+/// A deletion is remembered (CPrstLastChanges) with its time and server for "sync.tombstone.days"
+/// days (those older are forgotten when the first session opens): an add or modify of an
+/// absent object that is older than its kept deletion is stale too. A peer's applied change is
+/// remembered as well, so that of two changes of the same time the stored one's server is known. The
 /// generic records, which both families share, go to one session per received transaction.
 /// Every applied change is published on the system bus with the server index of
 /// the origin ("_event_server"), so that this host's replication never sends it back there; a
@@ -76,6 +83,12 @@ public:
         _maxRecords = records;
         _maxBytes = bytes;
     }
+    /// The order of changes, the same on every host: whether a change made at the time on the
+    /// server comes before the stored one (made at the stored time on the stored server), so
+    /// that it is stale. The later time comes after; of two made at the same time (times have
+    /// whole seconds), the one of the lower server index comes after, so that it stays.
+    static bool supersedes(const CTimeT& storedTime, int32_t storedServer, const CTimeT& time,
+                           int32_t server);
     /// Records kept for the open transaction.
     size_t pending() const { return _kept; }
     bool inTransaction() const { return _open; }
@@ -108,6 +121,8 @@ private:
         std::string type;
         CGeneralPtr<CQuerySpec> spec;
         int family;
+        /// When the change was made: its record's time, or the one stamped here.
+        CTimeT time;
     };
     struct Session {
         /// The family's services, read from its definition files, under its records' context.
@@ -135,14 +150,19 @@ private:
     /// changed after the change was made.
     bool _stale(const Change& change);
     static std::string _objectKey(const Change& change, int family);
-    /// True when a stored object changed after the change was made.
-    static bool _older(const Change& change, const CAppliedClass::Object* stored);
+    /// True when a stored object's last change comes after the change.
+    bool _older(const Change& change, const CAppliedClass::Object* stored,
+                CPrstDBSession* db) const;
+    /// This host's server index, which its own changes carry.
+    int32_t _ownServer() const;
     void _publish(const Published& published);
     static int _eventFamily(const Change& change);
     Session& _session(int family);
     /// Applies a record in the open transaction, or refuses the transaction over the limits.
     void _keep(const Change& change, size_t bytes);
     void _dropTransaction();
+    /// How a kept change names the change's object (CPrstLastChanges).
+    static std::string _changeQuery(const Change& change);
     /// The text form's pairs without "oid" and "mod_time".
     static CStringMap _fields(const std::string& text);
 
@@ -161,10 +181,20 @@ private:
     int _family = 4;
     size_t _maxRecords = maxPendingRecords;
     size_t _maxBytes = maxPendingBytes;
+    /// The days a change is remembered (CPrstLastChanges::keyDays).
+    uint32_t _deletionDays = CPrstLastChanges::defaultDays;
+    /// Set once the deletions past those days were forgotten.
+    bool _purged = false;
     size_t _pendingBytes = 0;
     size_t _kept = 0;
-    /// The latest time of a kept change, per object of the open transaction.
-    std::map<std::string, CTimeT> _pendingTimes;
+    /// The latest kept change, per object of the open transaction.
+    struct Made {
+        CTimeT time;
+        int32_t server;
+    };
+    std::map<std::string, Made> _pendingTimes;
+    /// The server of the last change applied to each object by the transaction being applied.
+    std::map<std::string, int32_t> _appliedServers;
     /// The family whose session the open transaction's generic records use; 0 before one.
     int _genericFamily = 0;
     std::vector<Session*> _used;

@@ -188,7 +188,7 @@ TEST(CPrstSchemasTables, NamesFitFirebirdForBothFamilies) {
                     << t.name(family) << "_" << index.suffix;
             names.insert(t.name(family));
         }
-    EXPECT_EQ(names.size(), 27u + 3u + 2u * 21u) << "generic, shared DHCP, per family";
+    EXPECT_EQ(names.size(), 28u + 3u + 2u * 21u) << "generic, shared DHCP, per family";
 }
 
 // --- the DDL on a new database, read back from Firebird's own catalogue

@@ -9,6 +9,7 @@
 #include "class_a/standard/CStringMap.h"
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
 #include "class_b/dhcp/leasecast/CSyncConstants.h"
+#include "class_a/standard/CTimeT.h"
 
 #include <algorithm>
 #include <iterator>
@@ -88,6 +89,22 @@ struct PairRoom {
     std::vector<Pair> merged;
 };
 
+/// The object's own last change: its text's "mod_time" when that is a time, else the time
+/// given.
+std::string lastChange(std::string_view text, const std::string& otherwise) {
+    constexpr std::string_view key = "mod_time=";
+    size_t at = text.starts_with(key) ? 0 : text.find("\nmod_time=");
+    if (at == std::string_view::npos)
+        return otherwise;
+    at += at == 0 && text.starts_with(key) ? key.size() : key.size() + 1;
+    const size_t end = text.find('\n', at);
+    const std::string value(text.substr(at, end == std::string_view::npos ? end : end - at));
+    qel::CTimeT time(0);
+    if (!time.parseDateUTC(value) || time <= 0)
+        return otherwise;
+    return time.dateUTC();
+}
+
 } // namespace
 
 CIGenericObjectDump::CIGenericObjectDump(qel::CPrstDBSession* session, std::string recordClass,
@@ -143,7 +160,7 @@ std::string CIGenericObjectDump::record(const std::string& recordClass,
     out += "\nquery=";
     out += std::to_string(static_cast<unsigned>(query.kind()));
     out += "\n_overwrite=true\n_event_operation=modify\n";
-    appendLine(out, recordClass, "_event_time", time);
+    appendLine(out, recordClass, "_event_time", lastChange(text, time));
     out += "_event_server=";
     out += std::to_string(serverIndex);
     out += '\n';

@@ -18,7 +18,8 @@ class CQuerySpec;
 
 /// The dump of every stored object of one replicated class into a re-sync log, one batch per
 /// call, as re-sync records: "sync_" and the record class, "query=", "_overwrite=true",
-/// "_event_operation=modify", "_event_time=" (the dump's time), "_event_server=" (this
+/// "_event_operation=modify", "_event_time=" (the object's own last change, its "mod_time"; the
+/// dump's time for an object without one), "_event_server=" (this
 /// server's index), a "q." line per query key, then the object's pairs without "oid" (and
 /// without "domain_oid" for "user_role") and two empty lines. Used on one session's thread.
 class CIGenericObjectDump {

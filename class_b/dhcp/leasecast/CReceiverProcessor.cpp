@@ -139,7 +139,15 @@ std::string CReceiverProcessor::record(const std::string& recordClass, const std
     CStringMap head(false);
     head.set("_event_operation", operation);
     head.set("_event_server", std::to_string(event.server()));
-    head.set("_event_time", event.time().dateUTC());
+    // The object's own last change, which its host stamps no earlier than the one before, is
+    // the change's time; a deletion's is the event's.
+    qel::CTimeT made = event.time();
+    if (object.exists("mod_time")) {
+        qel::CTimeT stored(0);
+        if (stored.parseDateUTC(object.get("mod_time")) && stored > 0)
+            made = stored;
+    }
+    head.set("_event_time", made.dateUTC());
     head.set("query", std::to_string(static_cast<unsigned>(query.kind())));
     const uint64_t keys = std::min(query.names().count(), query.values().count());
     for (uint64_t i = 0; i < keys; ++i)

@@ -25,7 +25,8 @@ public:
     /// Builds the event's record and hands it to the state; throws without writing anything.
     void process(qel::CGeneralPtr<qel::CAppEvent> event);
 
-    /// The record text; throws when a name or value holds a line break, so that nothing a
+    /// The record text, whose "_event_time" is the object's "mod_time" when it has one (else
+    /// the event's time); throws when a name or value holds a line break, so that nothing a
     /// value holds can become a second record or a command at the peer.
     static std::string record(const std::string& recordClass, const std::string& operation,
                               const qel::CAppEvent& event, const qel::CQuerySpec& query,

@@ -29,6 +29,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstOptionAttributes.h"
 #include "class_b/dhcp/dhcp_database/CPrstRule.h"
 #include "class_b/dhcp/dhcp_database/CPrstVendorAttributes.h"
+#include "class_b/dhcp/leasecast/CDeletionDump.h"
 #include "class_b/dhcp/leasecast/CGenericObjectDump.h"
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
 #include "class_b/dhcp/leasecast/CResyncPageWorkers.h"
@@ -132,6 +133,10 @@ void CResyncSubTLS::_queueDumps() {
         dump->setRecordCap(controller, cap);
         _dumps.emplace_back(dump);
     };
+    // Dumped last: a deletion comes after the objects of the copy.
+    add(new CDeletionDump(_session, _job.number() == 1,
+                          controller->config()->number(qel::CPrstLastChanges::keyDays(),
+                                                       qel::CPrstLastChanges::defaultDays)));
     add(new CGenericObjectDump<CPrstRule>(_session, "rule", server));
     add(new CGenericObjectDump<CIPrstBinding, CPrstNetworkBinding>(_session, "network_binding",
                                                                    server));

@@ -36,6 +36,10 @@ namespace {
 class CReplicationApplierTest : public leasecast::test::GenericRecordsTest {
 protected:
     CReplicationApplierTest() {
+        // Above the peers' indexes the tests send: of a peer's change made in the second this
+        // host stored its object, the peer's stays.
+        set("system.index", "9");
+        _master.readSettings();
         _dir.write("sql_statements.spec", hostCatalogue("sql_statements.spec"));
         _dir.write("sql_table_groups.spec", hostCatalogue("sql_table_groups.spec"));
         // Both families' option and vendor definitions, as the example configuration names them.
@@ -72,9 +76,11 @@ protected:
 
 /// A change made at the time (seconds since 1970), as a peer's writer stamps it.
 std::string timedChange(const std::string& recordClass, const std::string& operation, int64_t time,
-                        const std::string& query, const std::string& object = "") {
+                        const std::string& query, const std::string& object = "",
+                        int server = 3) {
     return "sync_" + recordClass + "\n_event_operation=" + operation +
-           "\n_event_server=3\n_event_time=" + CTimeT(time).dateUTC() + "\n" + query + object;
+           "\n_event_server=" + std::to_string(server) + "\n_event_time=" + CTimeT(time).dateUTC() +
+           "\n" + query + object;
 }
 
 /// Now: what the tests store is stamped with the clock, and a change made now is not older.
@@ -595,12 +601,14 @@ TEST_F(CReplicationApplierTest, ATransactionOverItsLimitIsRefusedWholeAndLogged)
 
 namespace {
 
-// A full copy's records name their object by "q." keys and say that they replace it.
+// A full copy's records name their object by "q." keys and say that they replace it (made
+// after the stored object: one of the same second from a higher server index is stale).
 TEST_F(CReplicationApplierTest, AFullCopysRecordsCreateOrReplaceTheirObjects) {
     storedKeyValue("class=c\nkey=here\nvalue=old\n");
     const std::string head = "sync_keyvalue\nquery=134\n_overwrite=true\n_event_operation=modify\n"
                              "_event_time=" +
-                             stamp() + "\n_event_server=3\nq.KCLASS=c\nq.SUBCLASS=\n";
+                             CTimeT(now() + 1).dateUTC() +
+                             "\n_event_server=3\nq.KCLASS=c\nq.SUBCLASS=\n";
     closeSetUps();
     EXPECT_EQ(applied({head + "q.KKEY=here\nclass=c\nkey=here\nvalue=new\n",
                        head + "q.KKEY=fresh\nclass=c\nkey=fresh\nvalue=made\n"}),
@@ -622,27 +630,32 @@ std::string keyFields(const std::string& key, const std::string& value) {
 }
 
 // A change is compared with the stored object's last change: one made before it is answered
-// "stale" and changes nothing, whatever its operation; one made at the same time or later
-// applies and becomes the object's last change.
+// "stale" and changes nothing, whatever its operation; one made later applies and becomes the
+// object's last change. Of one made at the same time, the change of the lower server index
+// stays: the stored object is this host's, and a peer of a higher index is stale against it.
 TEST_F(CReplicationApplierTest, AChangeOlderThanTheStoredObjectIsStaleWhateverItsOperation) {
     struct TimeCase {
         const char* operation;
         int64_t offset;
+        int server;  // added to this host's index
         bool applies;
     };
     const TimeCase cases[] = {
-        {"add", -5, false},    {"add", 0, true},    {"add", 5, true},
-        {"modify", -5, false}, {"modify", 0, true}, {"modify", 5, true},
-        {"del", -5, false},    {"del", 0, true},    {"del", 5, true},
+        {"add", -5, 0, false},    {"add", 0, 0, true},    {"add", 0, 1, false},
+        {"add", 5, 1, true},      {"modify", -5, 0, false}, {"modify", 0, 0, true},
+        {"modify", 0, 1, false},  {"modify", 5, 1, true},   {"del", -5, 0, false},
+        {"del", 0, 0, true},      {"del", 0, 1, false},     {"del", 5, 1, true},
     };
+    const int own = _master.serverIndex();
     const int64_t stored = now() - 3600;
     pulsewire::test::FakeBus bus;
     int row = 0;
     for (const TimeCase& c : cases) {
         const std::string key = "t" + std::to_string(row++);
-        SCOPED_TRACE(key + " " + c.operation + " " + std::to_string(c.offset));
+        SCOPED_TRACE(key + " " + c.operation + " " + std::to_string(c.offset) + " " +
+                     std::to_string(c.server));
         ASSERT_EQ(applied({timedChange("keyvalue", "add", stored, keyQuery(key),
-                                       keyFields(key, "stored"))}),
+                                       keyFields(key, "stored"), own)}),
                   "ack");
         const bool del = std::string(c.operation) == "del";
         const size_t before = bus.published().size();
@@ -651,7 +664,8 @@ TEST_F(CReplicationApplierTest, AChangeOlderThanTheStoredObjectIsStaleWhateverIt
             ASSERT_EQ(code(applier.execute("begin_transaction")), "ack");
             const auto reply =
                 applier.execute(timedChange("keyvalue", c.operation, stored + c.offset,
-                                            keyQuery(key), del ? "" : keyFields(key, "sent")));
+                                            keyQuery(key), del ? "" : keyFields(key, "sent"),
+                                            own + c.server));
             EXPECT_EQ(code(reply), "ack");
             EXPECT_EQ(reply.records[0].getOr("message", ""),
                       c.applies ? "" : "The record is older than the object stored here.");
@@ -720,6 +734,118 @@ TEST_F(CReplicationApplierTest, AChangeOlderThanOneKeptBeforeItIsStaleToo) {
     EXPECT_EQ(code(bad), "nak");
     EXPECT_EQ(bad.records[0].getOr("message", ""),
               "Cannot apply a record of class 'keyvalue'. (Invalid event time 'soon'.)");
+}
+
+// Of two changes kept in one transaction at the same time, the lower server's stays; a change
+// made here (a record without a time) is one second past the stored object's last change when
+// the clock is not later, so that the host's times never go backwards.
+TEST_F(CReplicationApplierTest, OneOrderOfChangesAndAChangeMadeHereComesAfterTheStoredOne) {
+    const char* const staleText = "The record is older than the object stored here.";
+    const int64_t t = now() - 3600;
+    {
+        qel::host::CReplicationApplier applier(&_master, nullptr);
+        ASSERT_EQ(code(applier.execute("begin_transaction")), "ack");
+        const auto message = [&](const std::string& record) {
+            return applier.execute(record).records[0].getOr("message", "");
+        };
+        EXPECT_EQ(message(timedChange("keyvalue", "add", t, keyQuery("k"), keyFields("k", "five"),
+                                      5)),
+                  "");
+        EXPECT_EQ(message(timedChange("keyvalue", "modify", t, keyQuery("k"),
+                                      keyFields("k", "four"), 4)),
+                  "");
+        EXPECT_EQ(message(timedChange("keyvalue", "modify", t, keyQuery("k"),
+                                      keyFields("k", "six"), 6)),
+                  staleText);
+        EXPECT_EQ(message(timedChange("keyvalue", "del", t, keyQuery("k"), "", 5)), staleText);
+        EXPECT_EQ(code(applier.execute("end_transaction")), "ack");
+    }
+    EXPECT_EQ(tableRows("SELECT CAST(KVALUE AS VARCHAR(20)), MOD_TIME FROM qel_keyvalues"),
+              std::vector<std::string>{"four|" + std::to_string(t)});
+
+    const int own = _master.serverIndex();
+    const int64_t ahead = now() + 3600;
+    const int64_t before = now();
+    ASSERT_EQ(applied({timedChange("keyvalue", "add", ahead, keyQuery("ahead"),
+                                   keyFields("ahead", "peer"), own + 1)}),
+              "ack");
+    const auto here = [&](const std::string& key) {
+        return "sync_keyvalue\n_event_operation=modify\n_event_server=" + std::to_string(own) +
+               "\n" + keyQuery(key) + keyFields(key, "here");
+    };
+    ASSERT_EQ(applied({here("ahead"), here("k")}), "ack");
+    const std::vector<std::string> rows = tableRows(
+        "SELECT KKEY, CAST(KVALUE AS VARCHAR(20)), MOD_TIME FROM qel_keyvalues ORDER BY KKEY");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "ahead|here|" + std::to_string(ahead + 1));
+    // An object last changed in the past takes the clock's time.
+    const std::string prefix = "k|here|";
+    ASSERT_EQ(rows[1].rfind(prefix, 0), 0u) << rows[1];
+    EXPECT_GE(std::stoll(rows[1].substr(prefix.size())), before);
+    EXPECT_LE(std::stoll(rows[1].substr(prefix.size())), now());
+}
+
+// A deletion is remembered with its time and server: an add or modify older than it is stale,
+// one made later brings the object back and forgets it, and a change made here comes after
+// it. Deletions older than "sync.tombstone.days" are forgotten when the next applier opens
+// its session.
+TEST_F(CReplicationApplierTest, ADeletionIsRememberedAndAnOlderChangeOfTheObjectIsStale) {
+    const char* const staleText = "The record is older than the object stored here.";
+    const int64_t t = now() - 3600;
+    const auto deletions = [&] {
+        return tableRows("SELECT RCLASS, FAMILY, CHANGE_TIME, SERVER FROM qel_sync_changes "
+                         "WHERE DELETED = 1 ORDER BY CHANGE_TIME");
+    };
+    ASSERT_EQ(applied({timedChange("keyvalue", "add", t, keyQuery("y"), keyFields("y", "first")),
+                       timedChange("keyvalue", "del", t + 10, keyQuery("y"))}),
+              "ack");
+    EXPECT_EQ(deletions(), std::vector<std::string>{"keyvalue|0|" + std::to_string(t + 10) + "|3"});
+    struct Case {
+        const char* operation;
+        int64_t offset;
+        int server;
+        bool applies;
+    };
+    // In order: each is tried against what the one before left.
+    const Case cases[] = {
+        {"modify", 5, 3, false}, {"add", 5, 3, false}, {"add", 10, 4, false},
+        {"add", 10, 2, true},    {"modify", 9, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " " + std::to_string(c.offset) + " " +
+                     std::to_string(c.server));
+        qel::host::CReplicationApplier applier(&_master, nullptr);
+        const auto reply =
+            applier.execute(timedChange("keyvalue", c.operation, t + c.offset, keyQuery("y"),
+                                        keyFields("y", "sent"), c.server));
+        EXPECT_EQ(code(reply), "ack");
+        EXPECT_EQ(reply.records[0].getOr("message", ""), c.applies ? "" : staleText);
+    }
+    EXPECT_EQ(tableRows("SELECT CAST(KVALUE AS VARCHAR(20)), MOD_TIME FROM qel_keyvalues"),
+              std::vector<std::string>{"sent|" + std::to_string(t + 10)});
+    EXPECT_EQ(deletions(), std::vector<std::string>{});
+
+    // Deleted ahead of the clock (a peer's clock ahead): a change made here comes after it.
+    const int64_t ahead = now() + 3600;
+    const int own = _master.serverIndex();
+    ASSERT_EQ(applied({timedChange("keyvalue", "del", ahead, keyQuery("y"), "", own + 1)}), "ack");
+    ASSERT_EQ(applied({"sync_keyvalue\n_event_operation=add\n_event_server=" +
+                       std::to_string(own) + "\n" + keyQuery("y") + keyFields("y", "here")}),
+              "ack");
+    EXPECT_EQ(tableRows("SELECT CAST(KVALUE AS VARCHAR(20)), MOD_TIME FROM qel_keyvalues"),
+              std::vector<std::string>{"here|" + std::to_string(ahead + 1)});
+
+    // Of an object this host never had too; 31 days old, it goes at the next session.
+    const int64_t old = now() - 31 * 86400;
+    ASSERT_EQ(applied({timedChange("keyvalue", "del", old, keyQuery("gone")),
+                       timedChange("keyvalue", "del", t, keyQuery("recent"))}),
+              "ack");
+    EXPECT_EQ(deletions(), (std::vector<std::string>{"keyvalue|0|" + std::to_string(old) + "|3",
+                                                     "keyvalue|0|" + std::to_string(t) + "|3"}));
+    ASSERT_EQ(applied({timedChange("keyvalue", "add", old - 1, keyQuery("gone"),
+                                   keyFields("gone", "older-than-kept"))}),
+              "ack");
+    EXPECT_EQ(deletions(), std::vector<std::string>{"keyvalue|0|" + std::to_string(t) + "|3"});
 }
 
 // Both families on: each family's bindings go to that family's table, whatever object ids

@@ -5,6 +5,7 @@
 #include "class_a/prst_generic/CPasswordHash.h"
 #include "class_a/rconsole_base/CRConsoleClient.h"
 #include "class_a/standard/CEndpoint.h"
+#include "class_a/standard/CTimeT.h"
 #include "class_a/standard/tests/CommandOutput.h"
 #include "host/console/tests/ConsoleTestSupport.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -425,6 +427,186 @@ TEST(QelhostReplication, AHostWhosePeerIsDownStopsPromptlyAndKeepsItsLog) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
     const std::string kept = closedLogs();
     EXPECT_NE(kept.find("value=kept\n"), std::string::npos) << kept;
+}
+
+/// Starts a host; a host started after its peer serves may wait for its console client's
+/// query time-out before it first reaches the peer.
+std::unique_ptr<HostProcess> started(HostSetup& h) {
+    return std::make_unique<HostProcess>(h.args());
+}
+
+/// Waits until the host serves.
+void serves(HostProcess& host) {
+    EXPECT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
+}
+
+/// Stops a host with SIGTERM, as an operator does; it logged nothing but dropped links.
+void stopped(HostProcess& host) {
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.wait(), 0) << host.output();
+    EXPECT_EQ(unexpectedErrors(host.output()), Lines{}) << host.output();
+}
+
+/// The key/value rows of a host, key and value joined by "|".
+Lines keyValues(HostSetup& h) {
+    return h.rows("KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues ORDER BY KKEY");
+}
+
+/// Sends each host its change, one right after the other; returns once each reached the peer.
+void bothChange(HostSetup& a, HostSetup& b, HostProcess& hostA, HostProcess& hostB,
+                const std::string& onA, const std::string& onB) {
+    const size_t beforeA = hostA.linesHolding("has processed file");
+    const size_t beforeB = hostB.linesHolding("has processed file");
+    a.send({"set_context=4", onA});
+    b.send({"set_context=4", onB});
+    reached(hostA, a, "b", beforeA);
+    reached(hostB, b, "a", beforeB);
+}
+
+// Two hosts that change one object at the same time (times have whole seconds) end with the
+// same value: the change of the lower server index, on both.
+TEST(QelhostReplication, ChangesMadeInOneSecondOnBothHostsEndWithTheLowerServersValue) {
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
+    HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
+    ASSERT_NE(a.consolePort, 0);
+    makePeers(a, b);
+    const std::string at = "_event_time=" + qel::CTimeT::now().dateUTC() + "\n";
+    {
+        auto hostA = started(a);
+        auto hostB = started(b);
+        serves(*hostA);
+        serves(*hostB);
+        bothChange(a, b, *hostA, *hostB,
+                   record("add", "x", at + "class=c\nkey=x\nvalue=from-a\n", 1),
+                   record("add", "x", at + "class=c\nkey=x\nvalue=from-b\n", 2));
+        stopped(*hostA);
+        stopped(*hostB);
+    }
+    EXPECT_EQ(keyValues(a), Lines{"x|from-a"});
+    EXPECT_EQ(keyValues(b), Lines{"x|from-a"});
+}
+
+// B's clock is 30 seconds behind A's. A change B makes after it has A's change is the later on
+// both hosts, and so is B's deletion after it: B stamps each one second past the stored change,
+// not with its own clock.
+TEST(QelhostReplication, AHostWhoseClockIsBehindStampsItsChangeAfterTheStoredOne) {
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
+    HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
+    ASSERT_NE(a.consolePort, 0);
+    makePeers(a, b);
+    {
+        auto hostA = started(a);
+        // The test clock offset is read by the child at start; this process read its own first.
+        (void)qel::CTimeT::now();
+        ::setenv("QEL_TEST_CLOCK_OFFSET", "-30", 1);
+        auto hostB = started(b);
+        ::unsetenv("QEL_TEST_CLOCK_OFFSET");
+        serves(*hostA);
+        serves(*hostB);
+        size_t before = hostA->linesHolding("has processed file");
+        a.send({"set_context=4", record("add", "x", "class=c\nkey=x\nvalue=from-a\n", 1)});
+        reached(*hostA, a, "b", before);
+        before = hostB->linesHolding("has processed file");
+        b.send({"set_context=4", record("modify", "x", "class=c\nkey=x\nvalue=from-b\n", 2)});
+        reached(*hostB, b, "a", before);
+        // B's deletion comes after it too.
+        before = hostB->linesHolding("has processed file");
+        b.send({"set_context=4", record("add", "z", "class=c\nkey=z\nvalue=from-b\n", 2),
+                record("del", "x", "", 2)});
+        reached(*hostB, b, "a", before);
+        stopped(*hostA);
+        stopped(*hostB);
+    }
+    EXPECT_EQ(keyValues(a), Lines{"z|from-b"});
+    EXPECT_EQ(keyValues(b), Lines{"z|from-b"});
+}
+
+// While A's changes cannot reach B, A modifies Y, then B deletes it: once the hosts talk again
+// the deletion, the later change, holds on both, and B keeps it among its deletions.
+TEST(QelhostReplication, ADeletionHoldsAgainstAnOlderChangeThatArrivesAfterIt) {
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
+    HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
+    ASSERT_NE(a.consolePort, 0);
+    makePeers(a, b);
+    const std::string y = "class=c\nkey=y\n";
+    {
+        auto hostA = started(a);
+        auto hostB = started(b);
+        serves(*hostA);
+        serves(*hostB);
+        const size_t before = hostA->linesHolding("has processed file");
+        a.send({"set_context=4", record("add", "y", y + "value=first\n", 1)});
+        reached(*hostA, a, "b", before);
+        stopped(*hostB);
+        // A's change waits in its log for B.
+        a.send({"set_context=4", record("modify", "y", y + "value=changed-on-a\n", 1)});
+        stopped(*hostA);
+    }
+    const Lines modified = a.rows("MOD_TIME FROM qel_keyvalues WHERE KKEY = 'y'");
+    ASSERT_EQ(modified.size(), 1u);
+    ASSERT_EQ(keyValues(a), Lines{"y|changed-on-a"});
+    // B deletes Y in a later second than A's change (times have whole seconds).
+    const int64_t changedAt = std::stoll(modified[0]);
+    ASSERT_TRUE(HostSetup::eventually(30, [&] { return qel::CTimeT::now() > changedAt; }));
+    {
+        auto hostB = started(b);
+        serves(*hostB);
+        b.send({"set_context=4", record("del", "y", "", 2)});
+        auto hostA = started(a);
+        serves(*hostA);
+        // B tried A while A was down.
+        reached(*hostA, a, "b", 0, 120);
+        reached(*hostB, b, "a", 0, 120);
+        stopped(*hostA);
+        stopped(*hostB);
+    }
+    EXPECT_EQ(keyValues(a), Lines{});
+    EXPECT_EQ(keyValues(b), Lines{});
+    EXPECT_EQ(b.rows("RCLASS, SERVER FROM qel_sync_changes WHERE DELETED = 1"), Lines{"keyvalue|2"});
+    EXPECT_EQ(a.rows("RCLASS, SERVER FROM qel_sync_changes WHERE DELETED = 1"), Lines{"keyvalue|2"});
+}
+
+// Two hosts that become each other's peers exchange full copies. Each copied object carries
+// its own last change: X, changed later on B, stays B's on both; Y, deleted on A after both
+// had it, is deleted on B by the deletion A's copy carries, and B's copy does not bring it back.
+TEST(QelhostReplication, AFullCopyCarriesEachObjectsOwnLastChangeAndTheKeptDeletions) {
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
+    HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
+    ASSERT_NE(a.consolePort, 0);
+    const int64_t t = qel::CTimeT::now().value() - 600;
+    const auto at = [](int64_t time) { return "_event_time=" + qel::CTimeT(time).dateUTC() + "\n"; };
+    const auto load = [](HostSetup& h, const std::vector<std::string>& records) {
+        std::vector<std::string> args = h.args(true);
+        args.push_back("--records");
+        args.push_back(h.folder.write("load.records", qel::host::test::recordsText(records)));
+        HostProcess once(args);
+        EXPECT_EQ(once.wait(), 0) << once.output();
+    };
+    load(a, {"set_context=4", record("add", "x", at(t) + "class=c\nkey=x\nvalue=older-on-a\n", 1),
+             record("add", "y", at(t) + "class=c\nkey=y\nvalue=both\n", 1),
+             record("del", "y", at(t + 60), 1)});
+    load(b, {"set_context=4", record("add", "x", at(t + 30) + "class=c\nkey=x\nvalue=newer-on-b\n", 2),
+             record("add", "y", at(t) + "class=c\nkey=y\nvalue=both\n", 1)});
+    ASSERT_EQ(keyValues(a), Lines{"x|older-on-a"});
+    EXPECT_EQ(a.isql(qel::host::test::peerRow(b, "b")), "");
+    EXPECT_EQ(b.isql(qel::host::test::peerRow(a, "a")), "");
+    {
+        auto hostA = started(a);
+        auto hostB = started(b);
+        serves(*hostA);
+        serves(*hostB);
+        for (HostProcess* h : {hostA.get(), hostB.get()})
+            ASSERT_TRUE(h->readUntilCount("The leasecast resync subtask has exited.", 1))
+                << h->output();
+        EXPECT_TRUE(a.drained("b"));
+        EXPECT_TRUE(b.drained("a"));
+        stopped(*hostA);
+        stopped(*hostB);
+    }
+    EXPECT_EQ(keyValues(a), Lines{"x|newer-on-b"});
+    EXPECT_EQ(keyValues(b), Lines{"x|newer-on-b"});
+    EXPECT_EQ(b.rows("MOD_TIME FROM qel_keyvalues"), Lines{std::to_string(t + 30)});
+    EXPECT_EQ(a.rows("MOD_TIME FROM qel_keyvalues"), Lines{std::to_string(t + 30)});
 }
 
 } // namespace

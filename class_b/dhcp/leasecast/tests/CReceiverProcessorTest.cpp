@@ -2,6 +2,7 @@
 #include "class_b/dhcp/leasecast/CReceiverProcessor.h"
 
 #include "class_a/prst_generic/CPrstObjectEvent.h"
+#include "class_a/standard/CTimeT.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_b/dhcp/leasecast/tests/FakeObjectFinder.h"
 
@@ -40,6 +41,33 @@ TEST(ChangeRecord, EventKeysQueryKeysThenObjectKeysEachInByteOrder) {
     EXPECT_EQ(text, "sync_address_pool\n_event_operation=add\n_event_server=3\n_event_time=" +
                         event.time().dateUTC() +
                         "\nquery=2\nquery.OID=17\nName=A\nend=10.0.0.9\nstart=10.0.0.1\n");
+}
+
+// A change's time is its object's last change, which its host stamps no earlier than the one
+// before; an object without one (or with none that reads as a time) takes the event's.
+TEST(ChangeRecord, AChangeCarriesItsObjectsLastChangeAsItsTime) {
+    const std::string stored = qel::CTimeT(qel::CTimeT::now().value() + 3600).dateUTC();
+    const CPrstObjectEvent event(3, "modify", "keyvalue", 17, byOid(17));
+    struct TimeCase {
+        std::string modTime;
+        std::string expected;
+    };
+    const TimeCase cases[] = {
+        {stored, stored},
+        {"", event.time().dateUTC()},
+        {"soon", event.time().dateUTC()},
+        {qel::CTimeT(0).dateUTC(), event.time().dateUTC()},
+    };
+    for (const TimeCase& c : cases) {
+        CStringMap object(false);
+        object.set("value", "v");
+        if (!c.modTime.empty())
+            object.set("mod_time", c.modTime);
+        const std::string text =
+            CReceiverProcessor::record("keyvalue", "modify", event, *byOid(17).get(), object, 17);
+        EXPECT_NE(text.find("\n_event_time=" + c.expected + "\n"), std::string::npos)
+            << c.modTime << "\n" << text;
+    }
 }
 
 TEST(ChangeRecord, ADeletionCarriesTheQueryOfItsOwnEventAndNoObjectKeys) {

@@ -18,6 +18,7 @@
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
 #include "class_b/dhcp/dhcp_database/CPrstRule.h"
 #include "class_b/dhcp/dhcp_database/tests/DHCPFirebirdTest.h"
+#include "class_b/dhcp/leasecast/CDeletionDump.h"
 #include "class_b/dhcp/leasecast/CGenericObjectDump.h"
 #include "class_b/dhcp/leasecast/CIGenericObjectDump.h"
 #include "class_b/dhcp/leasecast/CResyncJob.h"
@@ -194,7 +195,8 @@ TEST_F(CResyncDumpTest, TheFirstJobDumpsEveryClassInReverseOrderOneClosedFileEac
               (std::vector<std::string>{"domain_group", "user_role", "domain", "snmp_query_group",
                                         "snmp_query", "keyvalue", "user_account", "account",
                                         "option", "vendor_class", "address_pool", "network_pool",
-                                        "policy", "address_binding", "network_binding", "rule"}));
+                                        "policy", "address_binding", "network_binding", "rule",
+                                        "deletion"}));
     // One batch per class with objects, then the end.
     const std::vector<std::string> names = files();
     ASSERT_FALSE(names.empty());
@@ -229,7 +231,8 @@ TEST_F(CResyncDumpTest, ALaterJobDumpsOnlyTheDHCPClassesOfItsFamily) {
     ASSERT_EQ(run.failure, "");
     EXPECT_EQ(run.order,
               (std::vector<std::string>{"option", "vendor_class", "address_pool", "network_pool",
-                                        "policy", "address_binding", "network_binding", "rule"}));
+                                        "policy", "address_binding", "network_binding", "rule",
+                                        "deletion"}));
     const std::string all = allFiles();
     EXPECT_EQ(all.find("sync_keyvalue"), std::string::npos) << all;
     EXPECT_EQ(all.find("set_context=4"), std::string::npos) << all;
@@ -907,6 +910,36 @@ TEST(CResyncDumpRecord, RecordsRefuseTextsThatWouldReadAsOtherPairs) {
                                           "domain_oid=3\nname=ops\noid=4112\n", 1, "t"),
               "sync_user_role\nquery=9\n_overwrite=true\n_event_operation=modify\n"
               "_event_time=t\n_event_server=1\nname=ops\n\n");
+}
+
+// A copied object carries its own last change as its time, so that a newer change on the
+// peer stays; an object without one takes the copy's. A kept deletion is a "del" record with
+// its own time and server.
+TEST(CResyncDumpRecord, AnObjectCarriesItsOwnLastChangeAndADeletionItsOwnTime) {
+    const std::string own = CTimeT(1700000000).dateUTC();
+    CQuerySpec query(2);
+    query.add("OID", "4096");
+    EXPECT_EQ(CIGenericObjectDump::record("keyvalue", query, "mod_time=" + own + "\nvalue=v\n",
+                                          1, "copy-time"),
+              "sync_keyvalue\nquery=2\n_overwrite=true\n_event_operation=modify\n_event_time=" +
+                  own + "\n_event_server=1\nq.OID=4096\nmod_time=" + own + "\nvalue=v\n\n");
+    for (const std::string& text : std::vector<std::string>{
+             "value=v\n", "mod_time=soon\nvalue=v\n",
+             "mod_time=" + CTimeT(0).dateUTC() + "\nvalue=v\n"})
+        EXPECT_NE(CIGenericObjectDump::record("keyvalue", query, text, 1, "copy-time")
+                      .find("\n_event_time=copy-time\n"),
+                  std::string::npos)
+            << text;
+    CPrstLastChanges::Change deletion;
+    deletion.recordClass = "keyvalue";
+    deletion.query = "KCLASS=c\nKKEY=k\nSUBCLASS=\nquery=134\n";
+    deletion.time = CTimeT(1700000000);
+    deletion.server = 2;
+    EXPECT_EQ(CDeletionDump::record(deletion),
+              "sync_keyvalue\nquery=134\n_event_operation=del\n_event_time=" + own +
+                  "\n_event_server=2\nq.KCLASS=c\nq.KKEY=k\nq.SUBCLASS=\n\n");
+    deletion.query = "KKEY=a\rb\nquery=134\n";
+    EXPECT_THROW(CDeletionDump::record(deletion), CException);
 }
 
 // A record's pairs are the object's pairs as a string map reads its text: blanks and tabs

@@ -1,0 +1,110 @@
+// class_a/prst_generic/CPrstLastChanges.cpp
+#include "class_a/prst_generic/CPrstLastChanges.h"
+
+#include "class_a/oodb/CDBRecordBatch.h"
+#include "class_a/oodb/CDBResultClone.h"
+#include "class_a/oodb_persistence/CPrstDBProxy.h"
+#include "class_a/oodb_persistence/CPrstDBSession.h"
+#include "class_a/oodb_persistence/PrstModes.h"
+#include "class_a/prst_generic/CPrstKeyValue.h"
+#include "class_a/standard/CStringMap.h"
+
+namespace qel {
+
+namespace {
+
+const char* const kFind = "sync_change.find";
+const char* const kKeep = "sync_change.keep";
+const char* const kForget = "sync_change.forget";
+const char* const kPurge = "sync_change.purge";
+const char* const kAll = "sync_change.deletions";
+
+CStringMap naming(const std::string& recordClass, int family, const std::string& query) {
+    CStringMap arguments(false);
+    arguments.set("RCLASS", recordClass);
+    arguments.setLong("FAMILY", family);
+    arguments.set("QTEXT", query);
+    return arguments;
+}
+
+CPrstLastChanges::Change changeOf(const CDBClonePtr& row) {
+    CPrstLastChanges::Change d;
+    d.recordClass = row->getOr("RCLASS", "");
+    d.family = static_cast<int>(row->getInt64Or("FAMILY", 0));
+    d.query = row->getOr("QTEXT", "");
+    d.time = CTimeT(row->getInt64Or("CHANGE_TIME", 0));
+    d.server = static_cast<int32_t>(row->getInt64Or("SERVER", 0));
+    d.deleted = row->getInt64Or("DELETED", 0) != 0;
+    return d;
+}
+
+} // namespace
+
+CPrstLastChanges::CPrstLastChanges(CPrstDBSession* session) : _session(session) {}
+
+CPrstDBProxy* CPrstLastChanges::_proxy() const {
+    if (_session == nullptr || !_session->hasProxy(CPrstKeyValue::keyValuesTable()))
+        return nullptr;
+    return (*_session)[CPrstKeyValue::keyValuesTable()];
+}
+
+bool CPrstLastChanges::available() const {
+    const CPrstDBProxy* proxy = _proxy();
+    if (proxy == nullptr)
+        return false;
+    for (const char* name : {kFind, kKeep, kForget, kPurge, kAll})
+        if (!proxy->hasStatement(name))
+            return false;
+    return true;
+}
+
+std::optional<CPrstLastChanges::Change>
+CPrstLastChanges::find(const std::string& recordClass, int family, const std::string& query) const {
+    if (!available())
+        return std::nullopt;
+    const CDBRecordBatch rows =
+        _proxy()->selectEvery(kFind, naming(recordClass, family, query), kPrstDBMode);
+    for (const CDBClonePtr& row : rows)
+        if (row.isValid())
+            return changeOf(row);
+    return std::nullopt;
+}
+
+void CPrstLastChanges::keep(const Change& change) const {
+    if (!available())
+        return;
+    CStringMap arguments = naming(change.recordClass, change.family, change.query);
+    arguments.setInt64("CHANGE_TIME", change.time.value());
+    arguments.setLong("SERVER", change.server);
+    arguments.setLong("DELETED", change.deleted ? 1 : 0);
+    _proxy()->execute(kKeep, arguments, kPrstDBMode);
+}
+
+void CPrstLastChanges::forget(const std::string& recordClass, int family,
+                            const std::string& query) const {
+    if (available())
+        _proxy()->execute(kForget, naming(recordClass, family, query), kPrstDBMode);
+}
+
+void CPrstLastChanges::purge(const CTimeT& before) const {
+    if (!available())
+        return;
+    CStringMap arguments(false);
+    arguments.setInt64("CHANGE_TIME", before.value());
+    _proxy()->execute(kPurge, arguments, kPrstDBMode);
+}
+
+std::vector<CPrstLastChanges::Change> CPrstLastChanges::deletions(int family, const CTimeT& since) const {
+    std::vector<Change> found;
+    if (!available())
+        return found;
+    CStringMap arguments(false);
+    arguments.setLong("FAMILY", family);
+    arguments.setInt64("CHANGE_TIME", since.value());
+    for (const CDBClonePtr& row : _proxy()->selectEvery(kAll, arguments, kPrstDBMode))
+        if (row.isValid())
+            found.push_back(changeOf(row));
+    return found;
+}
+
+} // namespace qel
