@@ -49,10 +49,15 @@ tsan: build-tsan
 	TSAN_OPTIONS="$(TSAN_OPTIONS_BASE) detect_deadlocks=0" \
 	  ctest --test-dir build-tsan -j $(JOBS) -L $(call tsan_labels,$(TSAN_ENGINE_LABELS)) --output-on-failure --timeout 900
 
-# A short bounded run of every fuzz target (libFuzzer with ASan and UBSan).
+# A short bounded run of every fuzz target (libFuzzer with ASan and UBSan); each packet target
+# runs FUZZ_PACKET_INPUTS inputs, or FUZZ_PACKET_SECONDS if that comes first.
 FUZZ_SECONDS ?= 10
+FUZZ_PACKET_SECONDS ?= 40
+FUZZ_PACKET_INPUTS ?= 10000
 fuzz: deps
-	@for script in fuzz/run*.sh; do echo "== $$script"; $$script $(FUZZ_SECONDS) >/dev/null 2>fuzz-$$(basename $$script .sh).log || { tail -40 fuzz-$$(basename $$script .sh).log; exit 1; }; done
+	@for script in fuzz/run*.sh; do echo "== $$script"; \
+	  case $$script in */run_packets.sh) args="$(FUZZ_PACKET_SECONDS) $(FUZZ_PACKET_INPUTS)" ;; *) args="$(FUZZ_SECONDS)" ;; esac; \
+	  $$script $$args >/dev/null 2>fuzz-$$(basename $$script .sh).log || { tail -40 fuzz-$$(basename $$script .sh).log; exit 1; }; done
 
 check: test test-asan fuzz
 

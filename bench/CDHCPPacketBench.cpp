@@ -2,21 +2,29 @@
 // Parses and writes a 300-byte DHCPv4 DISCOVER and a relayed DHCPv6 SOLICIT with our packets
 // (the host's shipped definitions) and, side by side, the same bytes with Kea's libdhcp++
 // (Pkt4/Pkt6 unpack and pack) as a yardstick. Goal: at most half of Kea's time.
+// Our side reads as the host does: DHCPv4 into one kept packet, DHCPv6 into a new packet per
+// datagram, each answer into a new packet. The figures of a packet reused with clear(), which
+// the host does not do, are kept beside them and labelled so.
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
+#include "class_b/dhcp/dhcp_base/CDHCP4ReplySkeleton.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
 #include "class_b/dhcp/dhcp_base/COption.h"
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/CVendorID.h"
+#include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 #include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
 #include "host/dhcp/CHostDHCPContext.h"
 
 #include <benchmark/benchmark.h>
+#include <asiolink/io_address.h>
 #include <dhcp/dhcp6.h>
 #include <dhcp/option.h>
 #include <dhcp/pkt4.h>
 #include <dhcp/pkt6.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,15 +68,59 @@ const std::vector<unsigned char>& relayedSolicit() {
     return bytes;
 }
 
+/// A packet that reads datagrams as the host's front end reads them.
+template <class Packet> void readAsHost(Packet& packet, const std::vector<unsigned char>& in) {
+    packet.unknownSetFromRaw(in.data(), in.size(), kUnset);
+}
+
+template <class Packet> std::unique_ptr<Packet> hostPacket(int family, const char* name) {
+    auto packet = std::make_unique<Packet>(&context(family), name);
+    packet->setKeepReadFailures(true);
+    return packet;
+}
+
+/// False, and the benchmark ends with an error, when the host's read of the bytes meets a failure.
+template <class Packet>
+bool readsClean(benchmark::State& state, int family, const std::vector<unsigned char>& in) {
+    auto packet = hostPacket<Packet>(family, "check");
+    readAsHost(*packet, in);
+    if (packet->readFailures() == 0)
+        return true;
+    state.SkipWithError("the host's read of the packet fails");
+    return false;
+}
+
 // DHCPv4 DISCOVER
 
+// Into one kept packet, as the host reads every DHCPv4 datagram.
 void BM_Qel_Discover_Parse(benchmark::State& state) {
-    CDHCP4Packet packet(&context(4), "bench");
+    auto packet = hostPacket<CDHCP4Packet>(4, "bench");
     const auto& in = discover();
+    if (!readsClean<CDHCP4Packet>(state, 4, in))
+        return;
     for (auto _ : state) {
-        packet.serverSetFromRaw(in.data(), in.size(), kUnset);
-        benchmark::DoNotOptimize(packet.options().get());
+        readAsHost(*packet, in);
+        benchmark::DoNotOptimize(packet->options().get());
     }
+    state.SetLabel("kept packet");
+}
+
+/// Each datagram read into a new packet.
+template <class Packet>
+void parseIntoNewPackets(benchmark::State& state, int family, const std::vector<unsigned char>& in) {
+    if (!readsClean<Packet>(state, family, in))
+        return;
+    for (auto _ : state) {
+        auto packet = hostPacket<Packet>(family, "bench");
+        readAsHost(*packet, in);
+        benchmark::DoNotOptimize(packet->options().get());
+    }
+    state.SetLabel("new packet");
+}
+
+// Into a new packet per datagram, which shows what making one costs.
+void BM_Qel_Discover_ParseNewPacket(benchmark::State& state) {
+    parseIntoNewPackets<CDHCP4Packet>(state, 4, discover());
 }
 
 void BM_Kea_Discover_Parse(benchmark::State& state) {
@@ -102,13 +154,16 @@ void BM_Kea_Discover_Serialize(benchmark::State& state) {
 }
 
 void BM_Qel_Discover_ParseSerialize(benchmark::State& state) {
-    CDHCP4Packet packet(&context(4), "bench");
+    auto packet = hostPacket<CDHCP4Packet>(4, "bench");
     const auto& in = discover();
+    if (!readsClean<CDHCP4Packet>(state, 4, in))
+        return;
     for (auto _ : state) {
-        packet.serverSetFromRaw(in.data(), in.size(), kUnset);
+        readAsHost(*packet, in);
         uint64_t length = 0;
-        benchmark::DoNotOptimize(packet.serializeAsClient(length));
+        benchmark::DoNotOptimize(packet->serializeAsClient(length));
     }
+    state.SetLabel("kept packet");
 }
 
 void BM_Kea_Discover_ParseSerialize(benchmark::State& state) {
@@ -118,6 +173,65 @@ void BM_Kea_Discover_ParseSerialize(benchmark::State& state) {
         packet.unpack();
         packet.pack();
         benchmark::DoNotOptimize(packet.getBuffer().getLength());
+    }
+}
+
+// The DISCOVER read into the kept packet, then an OFFER made as the host makes a reply: a new
+// packet from the query's skeleton, with the message type, the offered address and the server
+// id, written as a server writes it.
+const char* const kOffered = "192.0.2.10";
+const char* const kServer = "192.0.2.1";
+
+void qelAddTop(CDHCP4Packet& packet, int32_t tag, const std::function<void(COptionPtr)>& fill) {
+    COptionPtr option = context(4).familyProvider()->optionFactory()->createByTag(
+        tag, CVendorID(0), nullptr, true);
+    fill(option);
+    packet.options()->append(option, CTagPath());
+}
+
+[[gnu::noinline]] void qelOffer(const CDHCP4Packet& query, CDHCP4Packet& offer) {
+    CDHCP4ReplySkeleton::fill(query, offer);
+    qelAddTop(offer, DHO_DHCP_MESSAGE_TYPE, [](COptionPtr o) {
+        CValueTypeInserter::push_back(static_cast<uint8_t>(DHCPOFFER), o);
+    });
+    qelAddTop(offer, DHCP4_YIADDR,
+              [](COptionPtr o) { CValueTypeInserter::push_back(qel::CIPAddress(kOffered), o); });
+    qelAddTop(offer, DHO_DHCP_SERVER_IDENTIFIER,
+              [](COptionPtr o) { CValueTypeInserter::push_back(qel::CIPAddress(kServer), o); });
+}
+
+void BM_Qel_Discover_ParseOfferSerialize(benchmark::State& state) {
+    auto query = hostPacket<CDHCP4Packet>(4, "bench");
+    const auto& in = discover();
+    if (!readsClean<CDHCP4Packet>(state, 4, in))
+        return;
+    for (auto _ : state) {
+        readAsHost(*query, in);
+        CDHCP4Packet offer(&context(4), "offer");
+        qelOffer(*query, offer);
+        uint64_t length = 0;
+        benchmark::DoNotOptimize(offer.serializeAsServer(length));
+    }
+    state.SetLabel("kept query, new offer");
+}
+
+void BM_Kea_Discover_ParseOfferSerialize(benchmark::State& state) {
+    const auto& in = discover();
+    const isc::asiolink::IOAddress offered(kOffered);
+    const isc::asiolink::IOAddress server(kServer);
+    const isc::dhcp::OptionBuffer serverId(server.toBytes());
+    for (auto _ : state) {
+        isc::dhcp::Pkt4 query(in.data(), in.size());
+        query.unpack();
+        isc::dhcp::Pkt4 offer(isc::dhcp::DHCPOFFER, query.getTransid());
+        offer.setHWAddr(query.getHWAddr());
+        offer.setFlags(query.getFlags());
+        offer.setGiaddr(query.getGiaddr());
+        offer.setYiaddr(offered);
+        offer.addOption(isc::dhcp::OptionPtr(new isc::dhcp::Option(
+            isc::dhcp::Option::V4, isc::dhcp::DHO_DHCP_SERVER_IDENTIFIER, serverId)));
+        offer.pack();
+        benchmark::DoNotOptimize(offer.getBuffer().getLength());
     }
 }
 
@@ -144,7 +258,13 @@ const std::vector<unsigned char> kServerId = {0, 3, 0, 1, 0, 0xaa, 0xbb, 0xcc, 0
         isc::dhcp::Option::V6, D6O_SERVERID, isc::dhcp::OptionBuffer(kServerId.begin(), kServerId.end()))));
 }
 
+// A new packet per datagram, as the host reads DHCPv6.
 void BM_Qel_RelayedSolicit_Parse(benchmark::State& state) {
+    parseIntoNewPackets<CDHCP6Packet>(state, 6, relayedSolicit());
+}
+
+// One packet reused with clear(), which the host does not do.
+void BM_Qel_RelayedSolicit_ParseReused(benchmark::State& state) {
     CDHCP6Packet packet(&context(6), "bench");
     const auto& in = relayedSolicit();
     for (auto _ : state) {
@@ -152,6 +272,7 @@ void BM_Qel_RelayedSolicit_Parse(benchmark::State& state) {
         packet.serverSetFromRaw(in.data(), in.size(), kMulticast);
         benchmark::DoNotOptimize(packet.options().get());
     }
+    state.SetLabel("reused packet, not the host's path");
 }
 
 void BM_Kea_RelayedSolicit_Parse(benchmark::State& state) {
@@ -211,6 +332,20 @@ void BM_Kea_RelayedSolicit_Answer(benchmark::State& state) {
 }
 
 void BM_Qel_RelayedSolicit_ParseSerialize(benchmark::State& state) {
+    const auto& in = relayedSolicit();
+    if (!readsClean<CDHCP6Packet>(state, 6, in))
+        return;
+    for (auto _ : state) {
+        auto packet = hostPacket<CDHCP6Packet>(6, "bench");
+        readAsHost(*packet, in);
+        qelAnswer(*packet);
+        uint64_t length = 0;
+        benchmark::DoNotOptimize(packet->serializeAsServer(length));
+    }
+    state.SetLabel("new packet");
+}
+
+void BM_Qel_RelayedSolicit_ParseSerializeReused(benchmark::State& state) {
     CDHCP6Packet packet(&context(6), "bench");
     const auto& in = relayedSolicit();
     for (auto _ : state) {
@@ -220,6 +355,7 @@ void BM_Qel_RelayedSolicit_ParseSerialize(benchmark::State& state) {
         uint64_t length = 0;
         benchmark::DoNotOptimize(packet.serializeAsServer(length));
     }
+    state.SetLabel("reused packet, not the host's path");
 }
 
 void BM_Kea_RelayedSolicit_ParseSerialize(benchmark::State& state) {
@@ -236,12 +372,16 @@ void BM_Kea_RelayedSolicit_ParseSerialize(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Qel_Discover_Parse);
+BENCHMARK(BM_Qel_Discover_ParseNewPacket);
 BENCHMARK(BM_Kea_Discover_Parse);
 BENCHMARK(BM_Qel_Discover_Serialize);
 BENCHMARK(BM_Kea_Discover_Serialize);
 BENCHMARK(BM_Qel_Discover_ParseSerialize);
 BENCHMARK(BM_Kea_Discover_ParseSerialize);
+BENCHMARK(BM_Qel_Discover_ParseOfferSerialize);
+BENCHMARK(BM_Kea_Discover_ParseOfferSerialize);
 BENCHMARK(BM_Qel_RelayedSolicit_Parse);
+BENCHMARK(BM_Qel_RelayedSolicit_ParseReused);
 BENCHMARK(BM_Kea_RelayedSolicit_Parse);
 BENCHMARK(BM_Qel_RelayedSolicit_Serialize);
 BENCHMARK(BM_Kea_RelayedSolicit_Serialize);
@@ -249,4 +389,5 @@ BENCHMARK(BM_Qel_RelayedSolicit_Answer);
 BENCHMARK(BM_Kea_RelayedSolicit_Answer);
 BENCHMARK(BM_Qel_RelayedSolicit_ParseSerialize);
 BENCHMARK(BM_Kea_RelayedSolicit_ParseSerialize);
+BENCHMARK(BM_Qel_RelayedSolicit_ParseSerializeReused);
 BENCHMARK_MAIN();

@@ -3,7 +3,11 @@
 #include "class_a/security/CSHA1Context.h"
 
 #include <benchmark/benchmark.h>
+// MD5() is deprecated in OpenSSL 3 but stays its fastest one-shot form.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/evp.h>
+#include <openssl/md5.h>
+#include <openssl/sha.h>
 
 #include <cstdint>
 #include <vector>
@@ -39,9 +43,31 @@ void BM_OursPortableSHA1(benchmark::State& state) {
     qel::CSHA1Context::useTransform(before);
 }
 
-void openssl(benchmark::State& state, const EVP_MD* md) {
+// OpenSSL in its fastest forms: the one-shot function, and a context on a digest fetched once
+// (EVP_md5() and EVP_sha1() would fetch it again on every initialisation). MD5() runs the
+// low-level transform; SHA1() fetches its digest on each call, so the fetched context is the
+// faster SHA-1.
+using OneShot = unsigned char* (*)(const unsigned char*, size_t, unsigned char*);
+
+void opensslOneShot(benchmark::State& state, OneShot digest) {
     const auto bytes = input(state.range(0));
+    unsigned char out[EVP_MAX_MD_SIZE];
+    for (auto _ : state) {
+        digest(bytes.data(), bytes.size(), out);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void opensslFetched(benchmark::State& state, const char* name) {
+    const auto bytes = input(state.range(0));
+    EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
     EVP_MD_CTX* context = EVP_MD_CTX_new();
+    if (md == nullptr || context == nullptr) {
+        state.SkipWithError("OpenSSL cannot fetch the digest");
+        EVP_MD_CTX_free(context);
+        return;
+    }
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     for (auto _ : state) {
@@ -51,21 +77,30 @@ void openssl(benchmark::State& state, const EVP_MD* md) {
         benchmark::DoNotOptimize(out);
     }
     EVP_MD_CTX_free(context);
+    EVP_MD_free(md);
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-void BM_OpenSslMD5(benchmark::State& state) {
-    openssl(state, EVP_md5());
+void BM_OpenSslMD5OneShot(benchmark::State& state) {
+    opensslOneShot(state, MD5);
 }
-void BM_OpenSslSHA1(benchmark::State& state) {
-    openssl(state, EVP_sha1());
+void BM_OpenSslMD5Fetched(benchmark::State& state) {
+    opensslFetched(state, "MD5");
+}
+void BM_OpenSslSHA1OneShot(benchmark::State& state) {
+    opensslOneShot(state, SHA1);
+}
+void BM_OpenSslSHA1Fetched(benchmark::State& state) {
+    opensslFetched(state, "SHA1");
 }
 
 BENCHMARK_TEMPLATE(BM_Ours, qel::CMD5Context)->Arg(64)->Arg(65536);
-BENCHMARK(BM_OpenSslMD5)->Arg(64)->Arg(65536);
+BENCHMARK(BM_OpenSslMD5OneShot)->Arg(64)->Arg(65536);
+BENCHMARK(BM_OpenSslMD5Fetched)->Arg(64)->Arg(65536);
 BENCHMARK_TEMPLATE(BM_Ours, qel::CSHA1Context)->Arg(64)->Arg(65536);
 BENCHMARK(BM_OursPortableSHA1)->Arg(64)->Arg(65536);
-BENCHMARK(BM_OpenSslSHA1)->Arg(64)->Arg(65536);
+BENCHMARK(BM_OpenSslSHA1OneShot)->Arg(64)->Arg(65536);
+BENCHMARK(BM_OpenSslSHA1Fetched)->Arg(64)->Arg(65536);
 
 } // namespace
 

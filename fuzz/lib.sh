@@ -4,6 +4,7 @@
 #   cxx     the compiler (CXX_FUZZ, default clang++)
 #   jobs    parallel compiles (FUZZ_JOBS, default 8)
 #   common  the flags of every compile and link: C++20, -O1 -g, ASan and UBSan
+#   fuzz_options  libFuzzer's options for a target whose leaks are checked once, at exit
 # and gives
 #   fuzz_compile out [-Dflag ...] folder ...
 #       one object per .cpp of each folder (relative to root) in out/obj, rebuilt when the
@@ -18,6 +19,13 @@ cxx="${CXX_FUZZ:-clang++}"
 jobs="${FUZZ_JOBS:-8}"
 common=(-std=c++20 -O1 -g -fno-omit-frame-pointer -I"$root" -fmacro-prefix-map="$root/="
         -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+
+# Leaks are checked once, by LeakSanitizer when the run ends, not by libFuzzer after each input:
+# pooled buffers keep their grown size, which makes the check after each input slow. A leak
+# still ends the run with a report and a failing status.
+# shellcheck disable=SC2034 # used by the scripts that source this file
+fuzz_options=(-detect_leaks=0)
+export ASAN_OPTIONS="detect_leaks=1:leak_check_at_exit=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 _fuzz_object() { # out source
     echo "$1/obj/$(basename "$(dirname "$2")")-$(basename "${2%.cpp}").o"

@@ -1,7 +1,8 @@
 // fuzz/option_decode.cpp
-// Decodes arbitrary bytes as the option area of a DHCPv4 and of a DHCPv6 packet, with the
-// host's shipped option and vendor definitions, then writes the options read back to the
-// wire, to their line form and to JSON, and reads those forms again. Refusals are CExceptions;
+// Decodes arbitrary bytes as the option area of a DHCPv4 or a DHCPv6 packet (the input's first
+// byte, even or odd, chooses; the rest is the area), with the host's shipped option and vendor
+// definitions, then writes the options read back to the wire, to their line form and to JSON,
+// and reads those forms again. Refusals are CExceptions;
 // anything else (a crash, a sanitizer report, another exception) is a finding. The definition
 // files are found in QEL_DHCP_SPEC_DIR (fuzz/run_options.sh sets it).
 #include "class_a/standard/CException.h"
@@ -57,7 +58,8 @@ void exercise(int family, const uint8_t* data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    exercise(4, data, size);
-    exercise(6, data, size);
+    if (size == 0)
+        return 0;
+    exercise(data[0] % 2 == 0 ? 4 : 6, data + 1, size - 1);
     return 0;
 }

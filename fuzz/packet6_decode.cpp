@@ -1,6 +1,7 @@
 // fuzz/packet6_decode.cpp
-// Parses arbitrary bytes as a DHCPv6 datagram, relayed or not, received by either side on a
-// multicast or a unicast address, with the host's shipped definitions; asks the packet's
+// Parses arbitrary bytes as a DHCPv6 datagram, relayed or not, received by one side on a
+// multicast or a unicast address (chosen by the input's first byte; the rest is the datagram),
+// with the host's shipped definitions; asks the packet's
 // accessors, writes what parsed as a server and as a client and parses those bytes again. A
 // written packet that parses must write the same bytes again. Refusals are CExceptions;
 // anything else (a crash, a sanitizer report, another exception, a trap) is a finding.
@@ -71,8 +72,10 @@ void exercise(const std::vector<uint8_t>& datagram, int side) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0)
+        return 0;
     // An exact copy on the heap, so that reading past the datagram is caught.
-    const std::vector<uint8_t> datagram(data, data + size);
-    for (int side = 0; side < 4; ++side) exercise(datagram, side);
+    const std::vector<uint8_t> datagram(data + 1, data + size);
+    exercise(datagram, data[0] % 4);
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the DHCP option decoders (fuzz/option_decode.cpp) with libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer for a bounded time: arbitrary bytes are read as DHCPv4 and DHCPv6
-# option areas with the shipped definitions, written back and converted to text and JSON.
+# UndefinedBehaviorSanitizer for a bounded time: arbitrary bytes are read as a DHCPv4 or DHCPv6
+# option area (the first byte chooses the family) with the shipped definitions, written back and
+# converted to text and JSON. Leaks are checked when the run ends.
 # Usage, from anywhere:
 #   fuzz/run_options.sh [seconds]   # default 20 (-max_total_time)
 # Objects, binary, corpus and any crash files go to build-fuzz-options/ (ignored by git). Exit
@@ -18,8 +19,11 @@ fuzz_compile "$out" -DQEL_DEFAULT_SHARED_KEY='"00-00-00-00"' class_a/standard pl
     host/dhcp
 fuzz_link fuzz "$root/fuzz/option_decode.cpp" "$out/option_decode"
 
-# Seeds: option areas of both families (the scapy vectors of the host's DHCP tests).
-seed() { printf "$2" > "$out/corpus/$1"; }
+# Seeds: option areas of both families (the scapy vectors of the host's DHCP tests), each after
+# its family's byte (0 for DHCPv4, 1 for DHCPv6).
+seed() {
+    { case "$1" in v4-*) printf '\x00' ;; *) printf '\x01' ;; esac; printf "$2"; } > "$out/corpus/$1"
+}
 seed v4-request '\x35\x01\x03\x01\x04\xff\xff\xff\x00\x03\x08\x0a\x00\x00\x01\x0a\x00\x00\x02\x0c\x05host1\xff'
 seed v4-relay '\x52\x14\x01\x04eth0\x02\x06\x00\x11\x22\x33\x44\x55\x05\x04\xc0\x00\x02\x01\xff'
 seed v4-fqdn '\x51\x15\x05\x00\x00\x04host\x07example\x03com\x00\xff'
@@ -32,4 +36,5 @@ seed v6-vendor '\x00\x11\x00\x13\x00\x00\x11\x8b\x00\x01\x00\x04\x00\x20\x00\x21
 echo "== option_decode: ${seconds}s"
 export QEL_DHCP_SPEC_DIR="$root/host/dhcp"
 cd "$out/findings"
-"$out/option_decode" -max_total_time="$seconds" -max_len=2048 -print_final_stats=1 "$out/corpus"
+"$out/option_decode" "${fuzz_options[@]}" -max_total_time="$seconds" -max_len=2048 \
+    -print_final_stats=1 "$out/corpus"

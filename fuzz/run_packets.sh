@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # Fuzzes the DHCPv4 and DHCPv6 packet parsers and writers (fuzz/packet4_decode.cpp,
 # fuzz/packet6_decode.cpp) with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer,
-# each for a bounded time: arbitrary bytes are parsed as datagrams with the shipped definitions,
-# written again and parsed once more. Usage, from anywhere:
-#   fuzz/run_packets.sh [seconds]   # per target; default 20 (-max_total_time)
+# each for a bounded number of inputs and time: arbitrary bytes are parsed as datagrams with the
+# shipped definitions by the receiving side the first byte chooses, written again and parsed
+# once more. Leaks are checked when each target's run ends. Usage, from anywhere:
+#   fuzz/run_packets.sh [seconds] [inputs]   # per target, whichever comes first;
+#                                            # default 40 (-max_total_time) and 10000 (-runs)
 # Objects, binaries, corpora and any crash files go to build-fuzz-packets/ (ignored by git).
 # Exit status 0 means no target found anything. Not part of the CMake build.
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/lib.sh
 source "$(dirname "$0")/lib.sh"
 out="$root/build-fuzz-packets"
-seconds="${1:-20}"
+seconds="${1:-40}"
+inputs="${2:-10000}"
 
 fuzz_compile "$out" -DQEL_DEFAULT_SHARED_KEY='"00-00-00-00"' class_a/standard platform \
     class_a/ace_ext class_a/security class_a/extended class_a/exp_eval class_b/dhcp/dhcp_base \
     host/dhcp
 
-# Seeds: the named scapy datagrams of the packet tests, one file per row of a table.
-seed_table() { # corpus table
+# Seeds: the named scapy datagrams of the packet tests, one file per row of a table and
+# receiving side (the byte before the datagram).
+seed_table() { # corpus table sides
     awk -v table="$2" '
         $0 ~ "NamedPacket " table "\\[\\]" { inside = 1; next }
         inside && /^};/ { exit }
@@ -28,7 +32,9 @@ seed_table() { # corpus table
         END { if (name != "") print name, hex }
     ' "$root/class_b/dhcp/dhcp_base/tests/ScapyPackets.h" |
     while read -r name hex; do
-        echo "$hex" | xxd -r -p > "$1/$2-$name"
+        for ((side = 0; side < $3; ++side)); do
+            printf '%02x%s' "$side" "$hex" | xxd -r -p > "$1/$2-$name-side$side"
+        done
     done
 }
 
@@ -39,14 +45,14 @@ for target in packet4_decode packet6_decode; do
     corpus="$out/corpus-$target"
     mkdir -p "$corpus" "$out/findings-$target"
     case "$target" in
-    packet4_decode) seed_table "$corpus" kScapyClient4; seed_table "$corpus" kScapyServer4
-                    seed_table "$corpus" kScapyEdge4 ;;
-    packet6_decode) seed_table "$corpus" kScapy6 ;;
+    packet4_decode) seed_table "$corpus" kScapyClient4 3; seed_table "$corpus" kScapyServer4 3
+                    seed_table "$corpus" kScapyEdge4 3 ;;
+    packet6_decode) seed_table "$corpus" kScapy6 4 ;;
     esac
-    echo "== $target: ${seconds}s"
+    echo "== $target: $inputs inputs, at most ${seconds}s"
     if ! (cd "$out/findings-$target" &&
-          "$out/$target" -max_total_time="$seconds" -max_len=2048 -print_final_stats=1 \
-              "$corpus"); then
+          "$out/$target" "${fuzz_options[@]}" -runs="$inputs" -max_total_time="$seconds" \
+              -max_len=2048 -print_final_stats=1 "$corpus"); then
         echo "== $target: FINDING (see $out/findings-$target)"
         status=1
     fi

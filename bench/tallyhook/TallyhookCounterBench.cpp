@@ -100,27 +100,40 @@ void BM_TallyhookIncrementPerThread(benchmark::State& state) {
 }
 BENCHMARK(BM_TallyhookIncrementPerThread)->Threads(8)->UseRealTime();
 
-void BM_KeaStatsAddValue(benchmark::State& state) {
+// Each of Kea's benchmarks sets the manager's mode and its statistic before its loop and takes
+// them away after it, so that neither depends on which ran before it. In a threaded run the
+// first thread does it: every thread's loop starts after it and the first thread's tear-down
+// runs after every loop has ended.
+void keaSetUp(bool multiThreaded, const std::string& name) {
+    isc::util::MultiThreadingMgr::instance().setMode(multiThreaded);
+    isc::stats::StatsMgr::instance().setValue(name, int64_t{0});
+}
+
+void keaTearDown() {
+    isc::stats::StatsMgr::instance().removeAll();
     isc::util::MultiThreadingMgr::instance().setMode(false);
-    isc::stats::StatsMgr& stats = isc::stats::StatsMgr::instance();
+}
+
+void BM_KeaStatsAddValue(benchmark::State& state) {
     const std::string name = "pkt4-discover-received";
-    stats.setValue(name, int64_t{0});
+    keaSetUp(false, name);
+    isc::stats::StatsMgr& stats = isc::stats::StatsMgr::instance();
     for (auto _ : state)
         stats.addValue(name, int64_t{1});
-    stats.removeAll();
+    keaTearDown();
 }
 BENCHMARK(BM_KeaStatsAddValue);
 
 // Kea's manager with its multi-threading mode on, as a multi-threaded Kea server runs it.
 void BM_KeaStatsAddValueShared(benchmark::State& state) {
-    static const std::string name = [] {
-        isc::util::MultiThreadingMgr::instance().setMode(true);
-        isc::stats::StatsMgr::instance().setValue("pkt4-discover-received", int64_t{0});
-        return std::string("pkt4-discover-received");
-    }();
+    const std::string name = "pkt4-discover-received";
+    if (state.thread_index() == 0)
+        keaSetUp(true, name);
     isc::stats::StatsMgr& stats = isc::stats::StatsMgr::instance();
     for (auto _ : state)
         stats.addValue(name, int64_t{1});
+    if (state.thread_index() == 0)
+        keaTearDown();
 }
 BENCHMARK(BM_KeaStatsAddValueShared)->Threads(8)->UseRealTime();
 
