@@ -74,14 +74,15 @@ void CFbStartupCheck::run(CFbAttachment& attachment, CMasterController& controll
                    << name << spec.group());
         if (!onlyTableNamed(spec.statement()))
             continue;
-        // A pattern's group may hold tables the statement is not for (link tables of two
-        // layouts): one table that takes it is enough.
-        const auto& group = groups.find(spec.group());
+        // Statements of a group named by patterns are written for the tables of some classes
+        // only, which may come after the open; those of a group that names its tables are
+        // checked. Of several, one table that takes it is enough.
+        const auto& named = groups.find(spec.group()).tables();
         std::string failed;
         std::string reason;
         bool prepared = false;
         for (const std::string& table : tables) {
-            if (prepared || !group.contains(table))
+            if (prepared || named.count(table) == 0)
                 continue;
             std::string text = spec.statement();
             CDBStatementText::replaceTableNames(text, table);

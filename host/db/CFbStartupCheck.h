@@ -10,9 +10,9 @@ class CFbAttachment;
 
 /// What the plug-ins need of a database, checked when the host opens it, so that start-up
 /// fails naming the fault instead of a plug-in failing at first use: every record table, a
-/// statement catalogue that holds statements, each naming a known table group and prepared
-/// for a table of it (those written only for the table's name; the others are expanded by
-/// their proxies).
+/// statement catalogue that holds statements, each naming a known table group and, when the
+/// group names its tables, prepared for one of them (those written only for the table's name;
+/// the others are expanded by their proxies).
 class CFbStartupCheck {
 public:
     CFbStartupCheck() = delete;
