@@ -9,6 +9,7 @@
 #include "host/db/CFbDatabase.h"
 #include "host/db/CFbFacade.h"
 #include "host/db/CFbSchema.h"
+#include "host/db/CFbStartupCheck.h"
 
 namespace qel::host {
 
@@ -50,10 +51,12 @@ int CFbPlugin::initialize() {
                                       << index << _file << reason,
                                   0);
     }
-    attachment->detach();
     for (const std::string& catalogue : CFbCatalogues::install(folder))
         master->logger()->log(CException::Info,
                               CMessage("Installed catalogue '%1/%2'.") << folder << catalogue, 0);
+    // All or nothing: what the plug-ins would only find missing at first use fails here.
+    CFbStartupCheck::run(*attachment, *master, _file);
+    attachment->detach();
     return 0;
 }
 

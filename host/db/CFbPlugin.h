@@ -18,7 +18,8 @@ public:
 
     bool canLoad(const std::list<CPlugin*>& loaded) override;
     /// Opens the database, creating it when missing, and detaches again; installs missing
-    /// catalogues.
+    /// catalogues; throws when a record table is missing or the statement catalogue is empty
+    /// or holds a statement that does not prepare (see CFbStartupCheck).
     int initialize() override;
     void stop() override {}
     void hostHookA() override {}

@@ -39,22 +39,27 @@ std::set<std::string> names(CFbAttachment& attachment, CFbTransaction& transacti
     return found;
 }
 
-std::string upper(std::string text) {
+} // namespace
+
+std::string CFbSchema::upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text;
 }
 
-} // namespace
+std::set<std::string> CFbSchema::storedTables(CFbAttachment& attachment,
+                                              CFbTransaction& transaction) {
+    return names(attachment, transaction,
+                 "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
+                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+}
 
 CFbSchema::IndexUpgrade CFbSchema::addMissingIndexes(CFbAttachment& attachment) {
     std::set<std::string> tables;
     std::set<std::string> indexes;
     {
         auto transaction = attachment.begin(CFbAttachment::Access::Read);
-        tables = names(attachment, *transaction,
-                       "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
-                       "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+        tables = storedTables(attachment, *transaction);
         indexes = names(attachment, *transaction,
                         "SELECT RDB$INDEX_NAME FROM RDB$INDICES "
                         "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");

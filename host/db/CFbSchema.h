@@ -1,5 +1,6 @@
 // host/db/CFbSchema.h
 #pragma once
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 namespace qel::host {
 
 class CFbAttachment;
+class CFbTransaction;
 
 /// The schema of a new database: the framework's own scripts shipped in host/db/schema, built
 /// into the plug-in, and the tables of the record classes, made from their schema tables.
@@ -28,6 +30,10 @@ public:
     /// Creates every index of the record tables that the database lacks, one transaction
     /// each; a table the database does not have is left alone.
     static IndexUpgrade addMissingIndexes(CFbAttachment& attachment);
+    /// The upper-case names of the database's user tables.
+    static std::set<std::string> storedTables(CFbAttachment& attachment,
+                                              CFbTransaction& transaction);
+    static std::string upper(std::string text);
 };
 
 } // namespace qel::host

@@ -36,7 +36,9 @@ COptionPtrPool* CHostDHCPServices::optionPointerPool() {
 void CHostDHCPServices::readOptions(const std::string& file) {
     std::string folder, name;
     qel_text::splitPath(file, folder, name);
-    COptionSpecReader reader(_controller);
+    // An option code is as wide as the family's tags.
+    const uint32_t width = _family.tagWidth();
+    COptionSpecReader reader(_controller, width >= 4 ? UINT32_MAX : (1u << (8 * width)) - 1);
     reader.execute(folder.empty() ? std::string(".") : folder, name);
     _lookup->add(reader.definitions());
 }

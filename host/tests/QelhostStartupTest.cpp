@@ -1,6 +1,7 @@
 // host/tests/QelhostStartupTest.cpp
 // qelhost's start-up as a child process: all or nothing, private files, stop signals at any
 // stage, and what it reports of its configuration.
+#include "class_a/standard/tests/CommandOutput.h"
 #include "host/console/tests/ConsoleTestSupport.h"
 #include "host/frontend/tests/FrontendTestSupport.h"
 #include "host/tests/HostProcess.h"
@@ -192,6 +193,75 @@ TEST_F(QelhostStartup, FailsWhenAConfiguredPartCannotStart) {
         EXPECT_EQ(Lines(lines.end() - static_cast<std::ptrdiff_t>(c.errors.size()), lines.end()),
                   c.errors)
             << host.output();
+        EXPECT_EQ(linesStartingWith(host.output(), {"(info) host: Serving"}), Lines{});
+    }
+}
+
+TEST_F(QelhostStartup, FailsOnADatabaseOrCatalogueThePlugInsCannotUse) {
+    const std::string header = "spec_name=sql_statements\nversion=1\n\n";
+    struct Case {
+        const char* name;
+        std::string dropTable;  // dropped with isql after the database is made
+        std::string statements; // written over the shipped catalogue when set
+        std::string error;      // the database plug-in's error line
+    };
+    const std::string db = folder.file("db/leases.fdb");
+    const std::string catalogue = folder.file("db/sql_statements.spec");
+    const Case cases[] = {
+        {"a missing table", "QEL_KEYVALUES", "",
+         "(error) host_db: Cannot open the database '" + db +
+             "'. (Table 'QEL_KEYVALUES' is missing.)"},
+        {"an empty catalogue", "", " ",
+         "(error) extended: File " + catalogue +
+             " is not a valid spec file. (Missing header key 'spec_name'.)"},
+        {"a catalogue of a record without a name", "", header + "group=keyvalues\n",
+         "(error) extended: Error processing spec file " + catalogue +
+             " at line 5. (Invalid record format.)"},
+        {"a catalogue of its header alone", "", header,
+         "(error) host_db: Cannot read the statement catalogue '" + catalogue +
+             "'. (It holds no statements.)"},
+        {"a statement that does not prepare", "",
+         header + "name=keyvalue.bad\ngroup=keyvalues\narg_names=KCLASS\n"
+                  "arg_types=[__DB_TYPE_STRING__]\n"
+                  "statement=SELECT * FROM <<TABLE>> WHERE NO_SUCH_COLUMN = ?\n",
+         "(error) host_db: Cannot open the database '" + db +
+             "'. (Statement 'keyvalue.bad' does not prepare for table 'qel_keyvalues'. (Dynamic "
+             "SQL Error SQL error code = -206 Column unknown NO_SUCH_COLUMN At line 1, column "
+             "35))"},
+        {"a statement of an unknown group", "",
+         header + "name=keyvalue.lost\ngroup=nosuch\narg_names=\narg_types=\n"
+                  "statement=SELECT * FROM <<TABLE>>\n",
+         "(error) host_db: Cannot open the database '" + db +
+             "'. (Statement 'keyvalue.lost' names table group 'nosuch', which the table-group "
+             "catalogue does not hold.)"},
+    };
+    const std::string file =
+        folder.write("db.conf", "system.storage.path=" + folder.file("storage") +
+                                    "\nsystem.db.path=" + folder.file("db") +
+                                    "\nsystem.db.name=leases\nsystem.log.levels=error,warning,info\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder.file("db"));
+        {
+            HostProcess made({"--config", file, "--plugins", folder.file("dbonly"), "--once"});
+            ASSERT_EQ(made.wait(), 0) << made.output();
+        }
+        if (!c.dropTable.empty())
+            ASSERT_EQ(qel::test::runCommand(std::string(QEL_ISQL) + " -q -user SYSDBA '" + db +
+                                            "' -i '" +
+                                            folder.write("drop.sql", "DROP TABLE " + c.dropTable +
+                                                                         ";\nCOMMIT;\n") +
+                                            "' 2>&1")
+                          .text,
+                      "");
+        if (!c.statements.empty())
+            folder.write("db/sql_statements.spec", c.statements);
+        HostProcess host({"--config", file, "--plugins", folder.file("dbonly")});
+        EXPECT_EQ(exitOfFailedStart(host), 1) << host.output();
+        const Lines lines =
+            linesStartingWith(host.output(), {"(error) host_db: ", "(error) extended: File ",
+                                              "(error) extended: Error processing"});
+        EXPECT_EQ(lines, Lines{c.error}) << host.output();
         EXPECT_EQ(linesStartingWith(host.output(), {"(info) host: Serving"}), Lines{});
     }
 }

@@ -68,7 +68,8 @@ TEST_F(CFbPluginTest, LeavesCataloguesThatAreThereAsTheyAre) {
                                     _folder.file("sql_table_groups.spec"));
     CFbPlugin plugin;
     plugin.setController(&_controller);
-    EXPECT_EQ(plugin.initialize(), 0);
+    // Kept as it is, and a catalogue without statements fails the start.
+    EXPECT_THROW(plugin.initialize(), qel::CException);
     EXPECT_EQ(_folder.read("sql_statements.spec"), "spec_name=sql_statements\nversion=7\n");
     // A link in the catalogue's place is not written through.
     EXPECT_FALSE(_folder.exists("elsewhere"));

@@ -1,0 +1,27 @@
+// host/db/CFbStartupCheck.h
+#pragma once
+#include <string>
+
+class CMasterController;
+
+namespace qel::host {
+
+class CFbAttachment;
+
+/// What the plug-ins need of a database, checked when the host opens it, so that start-up
+/// fails naming the fault instead of a plug-in failing at first use: every record table, a
+/// statement catalogue that holds statements, each naming a known table group and, when the
+/// group names its tables, prepared for one of them (those written only for the table's name;
+/// the others are expanded by their proxies).
+class CFbStartupCheck {
+public:
+    CFbStartupCheck() = delete;
+
+    /// Throws "Cannot open the database '<file>'." with the missing table or the statement that
+    /// does not prepare as the reason; a catalogue that cannot be read throws its reader's
+    /// failure, an empty one "Cannot read the statement catalogue '<path>'.".
+    static void run(CFbAttachment& attachment, CMasterController& controller,
+                    const std::string& file);
+};
+
+} // namespace qel::host
