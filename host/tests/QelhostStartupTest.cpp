@@ -470,3 +470,32 @@ TEST_F(QelhostStartup, RefusesFilesItReadsThatAreNoRegularFilesOrTooLong) {
             << host.output();
     }
 }
+
+// The console's cipher keys with at most 56 bytes of its password: a longer stored one would
+// let its first 56 bytes log in alone.
+TEST_F(QelhostStartup, RefusesAConsolePasswordLongerThanTheCiphersKey) {
+    for (const size_t length : {56u, 57u, 71u}) {
+        SCOPED_TRACE(length);
+        const std::string name = "long-" + std::to_string(length);
+        fs::create_directories(folder.file(name));
+        const std::string file = folder.write(
+            name + ".conf", "system.storage.path=" + folder.file(name) +
+                                "\nsystem.log.levels=error,warning\nrconsole.listen_on=127.0.0.1\n"
+                                "rconsole.port=" + std::to_string(freePort()) +
+                                "\nrconsole.password=" +
+                                storedPassword(folder.file(name), std::string(length, 'p')) + "\n");
+        HostProcess host({"--config", file, "--plugins", folder.file("none"), "--once"});
+        if (length == 56) {
+            EXPECT_EQ(host.wait(), 0) << host.output();
+            EXPECT_EQ(errors(host.output()), Lines{}) << host.output();
+            continue;
+        }
+        EXPECT_EQ(exitOfFailedStart(host), 1) << host.output();
+        EXPECT_EQ(errors(host.output()),
+                  (Lines{"(error) host: Cannot start the remote console. (The password of "
+                         "'rconsole.password' has more than 56 bytes, of which only the first 56 "
+                         "would count.)",
+                         "(error) host: Start-up failed."}))
+            << host.output();
+    }
+}
