@@ -344,6 +344,22 @@ TEST_F(QelhostStartup, RefusesSettingsOutsideTheirRange) {
         EXPECT_EQ(errors(host.output()), (Lines{c.error, "(error) host: Start-up failed."}))
             << host.output();
     }
+    // An address names its key too.
+    {
+        const std::string file = folder.write(
+            "address.conf", "ipv4.dhcpv4.listen.address=999.1.1.1\nipv4.dhcpv4.listen.port=" +
+                                std::to_string(freePort(4)) + "\nsystem.storage.path=" +
+                                folder.file("storage") + "\nsystem.log.levels=error\n");
+        HostProcess host({"--config", file, "--plugins", folder.file("none"), "--once"});
+        EXPECT_EQ(exitOfFailedStart(host), 1) << host.output();
+        const Lines lines = errors(host.output());
+        ASSERT_EQ(lines.size(), 2u) << host.output();
+        EXPECT_EQ(lines[0].rfind("(error) host: Cannot read setting 'ipv4.dhcpv4.listen.address'. "
+                                 "(Text '999.1.1.1'",
+                                 0),
+                  0u)
+            << host.output();
+    }
     // Their bounds are taken.
     const std::string file = folder.write(
         "bounds.conf", "sync.interval=3600\nipv4.dhcpv4.heartbeat.interval=1\n"
