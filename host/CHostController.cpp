@@ -6,6 +6,7 @@
 
 #include "class_a/standard/CStat.h"
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -69,6 +70,10 @@ int CHostController::start() {
 void CHostController::readSettings() {
     // Before anything reads them, the plug-ins included.
     CHostSettings::checkRanges(*this);
+    // A core dump or a debugger attached by another user would read the keys and passwords
+    // this process holds.
+    const bool coreDumps = config()->getBoolOr("system.core_dumps", false);
+    ::prctl(PR_SET_DUMPABLE, coreDumps ? 1 : 0, 0, 0, 0);
     CMasterController::readSettings();
 }
 

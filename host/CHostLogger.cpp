@@ -5,6 +5,7 @@
 #include "class_a/extended/CMasterController.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,10 +65,15 @@ void CHostLogger::open() {
     _filePath.clear();
     if (path.empty())
         return;
-    // Made private before the stream opens it, whatever the umask.
+    // Made private before the stream opens it, whatever the umask; an existing file is
+    // tightened as well.
     const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (made >= 0) {
+        const int tightened = ::fchmod(made, 0600) == 0 ? 0 : errno;
         ::close(made);
+        if (tightened != 0)
+            QEL_THROW_SYSTEM(CException, "CHostLogger::open",
+                             CMessage("Cannot make log file '%1' private.") << path, tightened);
         _file.open(path, std::ios::app);
     }
     if (!_file.is_open()) {

@@ -72,6 +72,12 @@ std::string CHostPassword::stored(CMasterController& controller, const std::stri
         QEL_THROW_STATIC(CException, "CHostPassword::stored",
                          CMessage("Cannot make the console password."),
                          CMessage("A password is one line of at least one character."));
+    if (password.size() > CBlowfish::kMaxKeyLength)
+        QEL_THROW_STATIC(CException, "CHostPassword::stored",
+                         CMessage("Cannot make the console password."),
+                         CMessage("A password may have at most %1 bytes: the console's cipher "
+                                  "takes no longer key, so the bytes after them would not count.")
+                             << CBlowfish::kMaxKeyLength);
     using Names = qel::CConfigNames;
     const std::string file = controller.config()->getOr(Names::keyRconsolePrivateKeyFile(),
                                                         Names::defaultPrivateKeyFile());

@@ -6,6 +6,12 @@
 #include "class_a/standard/qel_text.h"
 #include "host/console/CReplicationApplier.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace qel::host {
 
 CHostRecordsFile::CHostRecordsFile(CMasterController* controller, CISystemBusFactory* bus)
@@ -14,6 +20,21 @@ CHostRecordsFile::CHostRecordsFile(CMasterController* controller, CISystemBusFac
 CHostRecordsFile::~CHostRecordsFile() = default;
 
 void CHostRecordsFile::apply(const std::string& path) {
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer; a device never ends.
+    struct stat status {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int error = fd < 0 || ::fstat(fd, &status) != 0 ? errno : 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (error != 0)
+        QEL_THROW_SYSTEM(CException, "CHostRecordsFile::apply",
+                         CMessage("Cannot open file '%1'.") << path, error);
+    if (!S_ISREG(status.st_mode))
+        QEL_THROW(CException, "CHostRecordsFile::apply", CMessage("Cannot open file '%1'.") << path,
+                  CMessage("Not a regular file."));
+    if (static_cast<uint64_t>(status.st_size) > kMaxFileBytes)
+        QEL_THROW(CException, "CHostRecordsFile::apply", CMessage("Cannot open file '%1'.") << path,
+                  CMessage("The file is longer than %1 bytes.") << kMaxFileBytes);
     _linesRead = 0;
     _applied = 0;
     _stale = 0;

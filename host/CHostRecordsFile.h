@@ -22,10 +22,15 @@ class CReplicationApplier;
 class CHostRecordsFile : public CFileReader {
 public:
     /// The bus may be null, as for the applier.
+    /// The most bytes a records file may hold.
+    static constexpr uint64_t kMaxFileBytes = uint64_t{1} << 30;
+
     explicit CHostRecordsFile(CMasterController* controller, CISystemBusFactory* bus = nullptr);
     ~CHostRecordsFile() override;
 
-    /// Reads and applies the file; throws a CException naming the line of the refused record.
+    /// Reads and applies the file, record by record; throws a CException naming the line of
+    /// the refused record. A file that is no regular file or is longer than kMaxFileBytes is
+    /// refused before anything of it is read.
     void apply(const std::string& path);
     /// Records the applier applied, and those it answered stale (older than the stored
     /// object: not applied).

@@ -23,6 +23,7 @@
 #include <ace/Init_ACE.h>
 #include <ace/Time_Value.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -48,6 +49,25 @@ int usage() {
     return CQelConsoleScript::Usage;
 }
 
+// ADDRESS:PORT, with a port from 1 to 65535 in decimal digits; an IPv6 address in brackets.
+bool isServer(const std::string& text) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size() ||
+        colon + 6 < text.size())
+        return false;
+    // An IPv6 address is bracketed, so that its last group is not taken for the port.
+    const bool bracketed = text[0] == '[' && text[colon - 1] == ']';
+    if (!bracketed && (text[0] == '[' || text.find(':') != colon))
+        return false;
+    uint32_t port = 0;
+    for (size_t i = colon + 1; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        port = port * 10 + static_cast<uint32_t>(text[i] - '0');
+    }
+    return port >= 1 && port <= 65535;
+}
+
 bool parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -66,7 +86,7 @@ bool parse(int argc, char** argv, Options& options) {
         else
             return false;
     }
-    return !options.server.empty() &&
+    return isServer(options.server) &&
            (options.query.empty() || (options.passwordFile.empty() && !options.clear));
 }
 

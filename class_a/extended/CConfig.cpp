@@ -21,7 +21,8 @@ namespace {
 // a FIFO or a device is not waited on).
 bool readLines(const std::string& path, std::vector<std::string>& lines) {
     std::string content;
-    if (const int error = platform::readRegularFile(path, content); error != 0) {
+    if (const int error = platform::readRegularFile(path, content, CConfig::kMaxFileBytes);
+        error != 0) {
         errno = error;
         return false;
     }
@@ -122,8 +123,17 @@ bool CConfig::save(std::string fileName) {
 void CConfig::merge(std::string directory) {
     const std::string path = directory + "/" + mergeFileName();
     std::vector<std::string> lines;
-    if (!readLines(path, lines))
-        return;
+    if (!readLines(path, lines)) {
+        const int error = errno;
+        if (error == ENOENT)
+            return;
+        QEL_THROW(CException, "CConfig::merge",
+                  CMessage("Cannot read merge file '%1'.") << path,
+                  error == EINVAL  ? CMessage("Not a regular file.")
+                  : error == EFBIG ? CMessage("The file is longer than %1 bytes.")
+                                         << static_cast<uint64_t>(kMaxFileBytes)
+                                   : CMessage("%1") << CException::systemErrorText(error));
+    }
     for (const std::string& line : lines) {
         if (!line.empty())
             _mergeLine(line);

@@ -2,6 +2,7 @@
 #pragma once
 #include "class_a/standard/CStringMap.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,13 +25,15 @@ public:
     ~CConfig() override;
 
     /// Reads the file (a non-empty name replaces the stored one first); false when there is no
-    /// name or the file cannot be read or is no regular file (errno EINVAL), and the pairs stay
-    /// as they were.
+    /// name or the file cannot be read, is no regular file (errno EINVAL) or is longer than
+    /// kMaxFileBytes (EFBIG), and the pairs stay as they were.
     virtual bool load(std::string fileName);
     /// Rewrites the existing file atomically in key order; false when there is no name, the file
     /// does not exist or the new content could not be stored.
     virtual bool save(std::string fileName);
-    /// Applies "merge.conf" of the directory, saves, and deletes the merge file once saved.
+    /// Applies "merge.conf" of the directory, saves, and deletes the merge file once saved. No
+    /// merge file is nothing to do; one that cannot be read as load reads throws
+    /// "Cannot read merge file '%1'.".
     virtual void merge(std::string directory);
 
     std::string fileName() const { return _fileName; }
@@ -50,6 +53,9 @@ public:
 
     /// The keys the last load found set more than once, in the file's order.
     const std::vector<DuplicateKey>& duplicateKeys() const { return _duplicates; }
+
+    /// The most bytes a configuration or merge file may hold.
+    static constexpr size_t kMaxFileBytes = size_t{16} << 20;
 
     /// The merge file's name.
     static const char* mergeFileName() { return "merge.conf"; }

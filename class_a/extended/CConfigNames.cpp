@@ -110,6 +110,8 @@ CConfigNames::CConfigNames() : _names(false) {
                                            "database should use (if supported by the database).");
     _set(keySystemDbSecondaryFilesMaxSize(),
          "int - The maximum size of secondary files (if supported by the database).");
+    _set("system.core_dumps", "boolean - When true, the process may leave a core dump, which "
+                              "holds its secrets; false (the default) marks it not dumpable.");
     _set(keyIpv6Enable(), "boolean - When true, the server's general communication subsystems will "
                           "attempt to use ipv6 if available.");
 }

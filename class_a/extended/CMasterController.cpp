@@ -1,6 +1,7 @@
 // class_a/extended/CMasterController.cpp
 #include "class_a/extended/CMasterController.h"
 
+#include "class_a/extended/CConfig.h"
 #include "class_a/extended/CControllerReport.h"
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/CILogger.h"
@@ -171,6 +172,11 @@ void CMasterController::readConfig(ConfigPtr config) {
             QEL_THROW(CException, "CMasterController::readConfig",
                       CMessage("Failed to read configuration file '%1'.") << config->fileName(),
                       CMessage("Not a regular file."));
+        if (code == EFBIG)
+            QEL_THROW(CException, "CMasterController::readConfig",
+                      CMessage("Failed to read configuration file '%1'.") << config->fileName(),
+                      CMessage("The file is longer than %1 bytes.")
+                          << static_cast<uint64_t>(qel::CConfig::kMaxFileBytes));
         QEL_THROW_SYSTEM(CException, "CMasterController::readConfig",
                          CMessage("Failed to read configuration file '%1'.") << config->fileName(),
                          code);

@@ -257,6 +257,14 @@ void CRConsoleServer::configure(CMasterController& controller) {
                               << CConfigNames::keyRconsoleEncryption()
                               << CConfigNames::keyRconsoleListenOn() << endpoint.string());
     std::string password = controller.adminPassword();
+    if (password.size() > CBlowfish::kMaxKeyLength) {
+        wipe(password);
+        QEL_THROW(CException, "CRConsoleServer::configure",
+                  CMessage("Cannot start the remote console."),
+                  CMessage("The password of '%1' has more than %2 bytes, of which only the first "
+                           "%2 would count.")
+                      << CConfigNames::keyRconsolePassword() << CBlowfish::kMaxKeyLength);
+    }
 
     setPassword(password);
     wipe(password);

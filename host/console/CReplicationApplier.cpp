@@ -12,6 +12,7 @@
 #include "class_a/prst_generic/CPrstLastChanges.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/CPrstObjectEvent.h"
+#include "class_a/prst_generic/CSecretText.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
@@ -257,6 +258,9 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& recor
     change.family = _family;
     const size_t end = record.find('\n');
     change.recordClass = record.substr(5, end == std::string::npos ? end : end - 5);
+    // What a refusal quotes of the record; a record whose lines end otherwise than in line
+    // feeds is one long class name, passwords and all.
+    const std::string quoted = CSecretText::masked(change.recordClass);
     CStringMap keys(false);
     if (end != std::string::npos)
         keys.assign(record.substr(end + 1));
@@ -284,8 +288,8 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& recor
             if (!time.parseDateUTC(value))
                 QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
                                  CMessage("Cannot apply a record of class '%1'.")
-                                     << change.recordClass,
-                                 CMessage("Invalid event time '%1'.") << value);
+                                     << quoted,
+                                 CMessage("Invalid event time '%1'.") << CSecretText::masked(value));
             change.time = time;
         } else if (key == "oid")
             // Object ids are this server's own: the object keeps its own here. Domains are
@@ -309,16 +313,17 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& recor
         change.server = _controller->serverIndex();
     if (change.operation != "add" && change.operation != "modify" && change.operation != "del")
         QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
-                         CMessage("Cannot apply a record of class '%1'.") << change.recordClass,
-                         CMessage("Unknown operation '%1'.") << change.operation);
+                         CMessage("Cannot apply a record of class '%1'.") << quoted,
+                         CMessage("Unknown operation '%1'.")
+                             << CSecretText::masked(change.operation));
     change.applied = CAppliedClass::byRecordClass(change.recordClass);
     if (change.applied == nullptr)
         QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
-                         CMessage("Cannot apply a record of class '%1'.") << change.recordClass,
+                         CMessage("Cannot apply a record of class '%1'.") << quoted,
                          CMessage("This host does not keep records of that class."));
     if (!change.applied->names(change.queryKind, change.query))
         QEL_THROW_STATIC(CException, "CReplicationApplier::_parse",
-                         CMessage("Cannot apply a record of class '%1'.") << change.recordClass,
+                         CMessage("Cannot apply a record of class '%1'.") << quoted,
                          CMessage("The record's query does not name the object."));
     return change;
 }

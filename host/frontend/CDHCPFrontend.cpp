@@ -76,8 +76,17 @@ void CDHCPFrontend::_openFamily(CMasterController& controller, int32_t family) {
         controller, CDHCPConfigNames::familyKey(f, CDHCPConfigNames::keyListenPort()), 0);
     if (port == 0)
         return;
-    const CIPAddress address(familySetting(controller, family, CDHCPConfigNames::keyListenAddress(),
+    CIPAddress address(family == 4 ? "0.0.0.0" : "::");
+    try {
+        address = CIPAddress(familySetting(controller, family, CDHCPConfigNames::keyListenAddress(),
                                            family == 4 ? "0.0.0.0" : "::"));
+    } catch (CException& e) {
+        // The address's own message does not say which setting holds it.
+        e.message() = CMessage("Cannot read setting '%1'.")
+                      << CDHCPConfigNames::familyKey(f, CDHCPConfigNames::keyListenAddress());
+        e.setModule(QEL_MODULE);
+        throw;
+    }
     std::unique_ptr<Family> opened = _makeFamily(controller, family);
     _takeHandlers(controller, *opened, family);
     _makeListener(controller, *opened, family);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -179,4 +181,24 @@ TEST(CHostControllerKeys, KnowsEveryKeyTheReadmeAndTheExamplesName) {
                                                  names->isKey("ipv6.dhcpv6." + key));
         EXPECT_TRUE(known) << key << " (" << where << ")";
     }
+}
+
+// The process holds keys and passwords: no core dump unless the operator asks for one.
+TEST(CHostController, MarksTheProcessNotDumpableUnlessCoreDumpsAreAsked) {
+    for (const char* setting : {"", "system.core_dumps=false\n", "system.core_dumps=true\n"}) {
+        SCOPED_TRACE(setting);
+        TempFolder folder;
+        fs::create_directory(folder.file("plugins"));
+        CHostController controller(folder.write(
+            "qel.conf", std::string(setting) + "system.storage.path=" + folder.file("storage") +
+                            "\nsystem.plugins=" + folder.file("plugins") + "\n"));
+        CRecordingLogger recorder;
+        controller.setLogger(&recorder);
+        ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+        EXPECT_EQ(controller.start(), 0);
+        EXPECT_EQ(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0),
+                  std::string(setting).find("true") != std::string::npos ? 1 : 0);
+        controller.unloadPlugins();
+    }
+    ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
 }

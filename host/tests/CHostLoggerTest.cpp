@@ -98,6 +98,17 @@ TEST_F(CHostLoggerTest, MakesItsFilePrivateWhateverTheUmask) {
     EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
+TEST_F(CHostLoggerTest, TightensAnExistingFileToPrivate) {
+    configure("system.log.target.file=old.log\n");
+    folder.write("old.log", "an earlier line\n");
+    ASSERT_EQ(::chmod(folder.file("old.log").c_str(), 0644), 0);
+    logger.open();
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.file("old.log").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(fileLines("old.log"), std::vector<std::string>{"an earlier line"});
+}
+
 TEST_F(CHostLoggerTest, WritesOnlyTheConfiguredSeverities) {
     struct Case {
         const char* levels;

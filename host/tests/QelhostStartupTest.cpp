@@ -414,6 +414,22 @@ TEST_F(QelhostStartup, RefusesSettingsOutsideTheirRange) {
         EXPECT_EQ(errors(host.output()), (Lines{c.error, "(error) host: Start-up failed."}))
             << host.output();
     }
+    // An address names its key too.
+    {
+        const std::string file = folder.write(
+            "address.conf", "ipv4.dhcpv4.listen.address=999.1.1.1\nipv4.dhcpv4.listen.port=" +
+                                std::to_string(freePort(4)) + "\nsystem.storage.path=" +
+                                folder.file("storage") + "\nsystem.log.levels=error\n");
+        HostProcess host({"--config", file, "--plugins", folder.file("none"), "--once"});
+        EXPECT_EQ(exitOfFailedStart(host), 1) << host.output();
+        const Lines lines = errors(host.output());
+        ASSERT_EQ(lines.size(), 2u) << host.output();
+        EXPECT_EQ(lines[0].rfind("(error) host: Cannot read setting 'ipv4.dhcpv4.listen.address'. "
+                                 "(Text '999.1.1.1'",
+                                 0),
+                  0u)
+            << host.output();
+    }
     // Their bounds are taken.
     const std::string file = folder.write(
         "bounds.conf", "sync.interval=3600\nipv4.dhcpv4.heartbeat.interval=1\n"
@@ -489,4 +505,83 @@ TEST_F(QelhostStartup, RefusesAKeyFileThatIsMissingOrNotAPrivateOneOfItsSize) {
     EXPECT_EQ(host.wait(), 0) << host.output();
     EXPECT_EQ(fs::file_size(folder.file("fresh/private_key.bin")), 1024u);
     EXPECT_EQ(modeOf(folder.file("fresh/private_key.bin")), 0600u);
+}
+
+// What the host reads whole is a regular file within its cap, and a records file too: a device
+// or a FIFO fails at once instead of being read without end or waited on.
+TEST_F(QelhostStartup, RefusesFilesItReadsThatAreNoRegularFilesOrTooLong) {
+    ASSERT_EQ(::mkfifo(folder.file("records.fifo").c_str(), 0600), 0);
+    {
+        std::ofstream(folder.file("huge.records"));
+        fs::resize_file(folder.file("huge.records"), (uint64_t{1} << 30) + 1);
+        std::ofstream big(folder.file("big.conf"));
+        big << "system.storage.path=" << folder.file("storage") << '\n'
+            << std::string(16 << 20, '#') << '\n';
+    }
+    fs::create_directories(folder.file("merging"));
+    ASSERT_EQ(::mkfifo(folder.file("merging/merge.conf").c_str(), 0600), 0);
+    const std::string base = "system.db.path=" + folder.file("db") +
+                             "\nsystem.db.name=leases\nsystem.log.levels=error,warning\n";
+    const std::string plain = folder.write("plain.conf", "system.storage.path=" +
+                                                             folder.file("storage") + "\n" + base);
+    const std::string merging = folder.write(
+        "merging.conf", "system.storage.path=" + folder.file("merging") + "\n" + base);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--config", plain, "--records", "/dev/zero"},
+         "(error) host: Cannot open file '/dev/zero'. (Not a regular file.)"},
+        {{"--config", plain, "--records", folder.file("records.fifo")},
+         "(error) host: Cannot open file '" + folder.file("records.fifo") +
+             "'. (Not a regular file.)"},
+        {{"--config", plain, "--records", folder.file("huge.records")},
+         "(error) host: Cannot open file '" + folder.file("huge.records") +
+             "'. (The file is longer than 1073741824 bytes.)"},
+        {{"--config", folder.file("big.conf")},
+         "(error) extended: Failed to read configuration file '" + folder.file("big.conf") +
+             "'. (The file is longer than 16777216 bytes.)"},
+        {{"--config", merging},
+         "(error) extended: Cannot read merge file '" + folder.file("merging/merge.conf") +
+             "'. (Not a regular file.)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--plugins", folder.file("dbonly"), "--once"});
+        HostProcess host(arguments);
+        EXPECT_EQ(exitOfFailedStart(host), 1) << host.output();
+        EXPECT_EQ(errors(host.output()), (Lines{c.error, "(error) host: Start-up failed."}))
+            << host.output();
+    }
+}
+
+// The console's cipher keys with at most 56 bytes of its password: a longer stored one would
+// let its first 56 bytes log in alone.
+TEST_F(QelhostStartup, RefusesAConsolePasswordLongerThanTheCiphersKey) {
+    for (const size_t length : {56u, 57u, 71u}) {
+        SCOPED_TRACE(length);
+        const std::string name = "long-" + std::to_string(length);
+        fs::create_directories(folder.file(name));
+        const std::string file = folder.write(
+            name + ".conf", "system.storage.path=" + folder.file(name) +
+                                "\nsystem.log.levels=error,warning\nrconsole.listen_on=127.0.0.1\n"
+                                "rconsole.port=" + std::to_string(freePort()) +
+                                "\nrconsole.password=" +
+                                storedPassword(folder.file(name), std::string(length, 'p')) + "\n");
+        HostProcess host({"--config", file, "--plugins", folder.file("none"), "--once"});
+        if (length == 56) {
+            EXPECT_EQ(host.wait(), 0) << host.output();
+            EXPECT_EQ(errors(host.output()), Lines{}) << host.output();
+            continue;
+        }
+        EXPECT_EQ(exitOfFailedStart(host), 1) << host.output();
+        EXPECT_EQ(errors(host.output()),
+                  (Lines{"(error) host: Cannot start the remote console. (The password of "
+                         "'rconsole.password' has more than 56 bytes, of which only the first 56 "
+                         "would count.)",
+                         "(error) host: Start-up failed."}))
+            << host.output();
+    }
 }

@@ -1,8 +1,7 @@
 // class_b/dhcp/leasecast/CLeasecastClient.cpp
 #include "class_b/dhcp/leasecast/CLeasecastClient.h"
 
-#include "class_a/prst_generic/CPrstUserAccount.h"
-#include "class_a/security/CAccessToken.h"
+#include "class_a/prst_generic/CSecretText.h"
 #include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/leasecast/CLeasecastClientConnectFail.h"
 #include "class_b/dhcp/leasecast/CLeasecastOutdated.h"
@@ -14,18 +13,9 @@ using qel::CMessage;
 
 namespace {
 
-// The command as its failures name it: a user account's stored password form never reaches a
-// log line.
-std::string logged(std::string command) {
-    const std::string key = "\n" + qel::CPrstUserAccount::replicatedPasswordKey() + "=";
-    for (size_t at = command.find(key); at != std::string::npos;
-         at = command.find(key, at + key.size())) {
-        const size_t start = at + key.size();
-        const size_t end = command.find('\n', start);
-        command.replace(start, (end == std::string::npos ? command.size() : end) - start,
-                        qel::CAccessToken::passwordMask());
-    }
-    return command;
+// The command as its failures name it: no password nor stored form of one reaches a log line.
+std::string logged(const std::string& command) {
+    return qel::CSecretText::masked(command);
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 # $QEL_BUILD). The first start makes a random console password for both hosts in
 # console.password (readable by its owner only); each host's configuration gets its stored form
 # from "qelhost --password", and its peer records, applied with "--records", get it in clear
-# for the host to store encrypted.
+# for the host to store encrypted; that file is removed once the host has applied it. Each
+# host's standard error goes on at the end of its stderr.log, after the earlier starts' lines.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
@@ -53,7 +54,7 @@ start() {
     for h in $started; do
         (cd "$root" && exec "$build/host/qelhost" --config "$dir/$h/qelhost.conf" \
             --plugins "$build/plugins" --records "$dir/$h/peer.records") \
-            </dev/null >/dev/null 2>"$dir/$h/stderr.log" &
+            </dev/null >/dev/null 2>>"$dir/$h/stderr.log" &
         echo $! >"$dir/$h/qelhost.pid"
     done
     for h in $hosts; do
@@ -63,11 +64,14 @@ start() {
             # The pid was just written, so it is this start's own, exec'd or about to be.
             if ! kill -0 "$(cat "$dir/$h/qelhost.pid")" 2>/dev/null || [ "$tries" -ge 120 ]; then
                 echo "host $h did not start; see $dir/$h/stderr.log" >&2
+                for r in $hosts; do rm -f "$dir/$r/peer.records"; done
                 stop
                 exit 1
             fi
             sleep 1
         done
+        # A host serves once its records are applied; the file holds the password in clear.
+        rm -f "$dir/$h/peer.records"
         echo "host $h runs on $(address "$h"):6767"
     done
 }

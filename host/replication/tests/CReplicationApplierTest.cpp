@@ -432,6 +432,40 @@ TEST_F(CReplicationApplierTest, DomainKeysSetTheMembershipsTheRecordNames) {
               (std::vector<std::string>{"Administrators", "All devices", "Lab-a", "Lab-b"}));
 }
 
+// A refusal quotes no password, whatever ends the record's lines.
+TEST_F(CReplicationApplierTest, ARefusalMasksThePasswordsOfTheRecordItQuotes) {
+    struct MaskCase {
+        const char* name;
+        std::string command;
+        std::string message;
+    };
+    const MaskCase cases[] = {
+        {"carriage returns",
+         "sync_user_account\r_event_operation=add\rquery=130\rname=u\rpass=UaSecret-1234\r"
+         "pass_hash=$y$j9T$salt$hash\r",
+         "Cannot apply a record of class 'user_account\r_event_operation=add\rquery=130\rname=u"
+         "\rpass=**********\rpass_hash=**********'. (Unknown operation ''.)"},
+        {"a peer's", "sync_replicate_peer\rtarget=b\rconsole_pass=enc:00112233\r",
+         "Cannot apply a record of class 'replicate_peer\rtarget=b\rconsole_pass=**********'. "
+         "(Unknown operation ''.)"},
+        {"in the operation",
+         "sync_user_account\n_event_operation=add\rpass=UaSecret-1234\nquery=130\n",
+         "Cannot apply a record of class 'user_account'. (Unknown operation "
+         "'add\rpass=**********'.)"},
+    };
+    qel::host::CReplicationApplier applier(&_master, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reply = applier.execute(c.command);
+        ASSERT_EQ(reply.records.size(), 1u);
+        EXPECT_EQ(reply.records[0].getOr("message", ""), c.message);
+    }
+    for (const LogEntry& entry : _master.recorder.entries) {
+        EXPECT_EQ(entry.text.find("UaSecret"), std::string::npos) << entry.text;
+        EXPECT_EQ(entry.text.find("00112233"), std::string::npos) << entry.text;
+    }
+}
+
 // Each replicated class is found by its record's query, created, changed and deleted here.
 TEST_F(CReplicationApplierTest, EveryKeptClassIsFoundByItsQueryAndAddedChangedAndDeleted) {
     struct ClassCase {

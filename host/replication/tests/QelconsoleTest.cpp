@@ -196,7 +196,16 @@ TEST(Qelconsole, RefusesABadCommandLineAndAnAbsentHost) {
                           {"--query", 2},
                           {"--query q --password-file f 127.0.0.1:1", 2},
                           {"--clear --clear 127.0.0.1:1", 2},
-                          {"--query q --clear 127.0.0.1:1", 2}};
+                          {"--query q --clear 127.0.0.1:1", 2},
+                          // An address without a port, or with one out of range.
+                          {"127.0.0.1", 2},
+                          {"127.0.0.1:", 2},
+                          {"127.0.0.1:99999", 2},
+                          {"127.0.0.1:65536", 2},
+                          {"127.0.0.1:0", 2},
+                          {"127.0.0.1:-1", 2},
+                          {"127.0.0.1:80x", 2},
+                          {"::1", 2}};
     for (const Case& c : cases) {
         const Outcome run = host.console(c.args, "");
         EXPECT_EQ(run.status, c.status) << c.args;

@@ -109,6 +109,9 @@ TEST(QelhostPairExample, StartsThePairAndEachHostsChangeReachesTheOther) {
     struct stat secret {};
     ASSERT_EQ(::stat(pair.folder.file("console.password").c_str(), &secret), 0);
     EXPECT_EQ(secret.st_mode & 0777, 0600u);
+    // The applied peer records held the console password in clear.
+    for (const char* host : {"a", "b"})
+        EXPECT_FALSE(fs::exists(pair.folder.file(std::string(host) + "/peer.records"))) << host;
 
     // a (index 1) services, b stands by, in both families.
     for (const auto& [query, a, b] :
@@ -163,6 +166,13 @@ TEST(QelhostPairExample, StartsThePairAndEachHostsChangeReachesTheOther) {
         EXPECT_NE(peers[0].find(" enc:"), std::string::npos) << peers[0];
         EXPECT_EQ(pair.logged(host, "(error) host"), 0u)
             << pair.folder.read(std::string(host) + "/stderr.log");
+    }
+    // A second start keeps the first one's log lines.
+    const Outcome again = pair.script("start");
+    ASSERT_EQ(again.status, 0) << again.out;
+    for (const char* host : {"a", "b"}) {
+        EXPECT_EQ(pair.logged(host, "(info) host: Storage in '"), 2u) << host;
+        EXPECT_FALSE(fs::exists(pair.folder.file(std::string(host) + "/peer.records"))) << host;
     }
 }
 

@@ -363,6 +363,17 @@ TEST(QelhostPassword, RefusesAnEmptyPasswordAndABadCommandLine) {
         EXPECT_NE(run.output.find("Cannot make the console password."), std::string::npos)
             << run.output;
     }
+    // The console's cipher keys with at most 56 bytes: a longer password would count in part.
+    const std::string bytes56(56, 'p');
+    EXPECT_EQ(storedPassword(setup.config, bytes56 + "\\n").status, 0);
+    for (const std::string& input : {bytes56 + "q", std::string(100000, 'p')}) {
+        const Outcome run = storedPassword(setup.config, input + "\\n");
+        EXPECT_EQ(run.status, 1) << input.size() << run.output;
+        EXPECT_EQ(run.output, "Cannot make the console password. (A password may have at most 56 "
+                              "bytes: the console's cipher takes no longer key, so the bytes after "
+                              "them would not count.)\n")
+            << input.size();
+    }
     const qel::test::CommandOutput extra =
         qel::test::runCommand(buildFolder() + "/host/qelhost --password --once --config '" +
                               setup.config + "' </dev/null 2>&1");

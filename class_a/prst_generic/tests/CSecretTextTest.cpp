@@ -1,0 +1,34 @@
+// class_a/prst_generic/tests/CSecretTextTest.cpp
+#include "class_a/prst_generic/CSecretText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using qel::CSecretText;
+
+namespace {
+
+struct MaskCase {
+    const char* name;
+    std::string text;
+    std::string masked;
+};
+
+TEST(CSecretText, MasksThePasswordBearingKeysWhateverEndsTheLines) {
+    const std::string m = "**********";
+    const MaskCase cases[] = {
+        {"line feeds", "name=u\npass=Secret-1\nx=1\n", "name=u\npass=" + m + "\nx=1\n"},
+        {"carriage returns", "name=u\rpass=Secret-1\rx=1", "name=u\rpass=" + m + "\rx=1"},
+        {"both", "pass=Secret-1\r\nx=1\r\n", "pass=" + m + "\r\nx=1\r\n"},
+        {"tabs", "code=nak\tconsole_pass=enc:0011\tpass_hash=$y$x", "code=nak\tconsole_pass=" + m +
+                                                                      "\tpass_hash=" + m},
+        {"at the end, empty", "x=1\npass=", "x=1\npass=" + m},
+        {"other keys", "passx=1\nxpass=2\npass\nname=pass=3", "passx=1\nxpass=2\npass\nname=pass=3"},
+        {"several", "pass=a\npass=b", "pass=" + m + "\npass=" + m},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CSecretText::masked(c.text), c.masked) << c.name;
+}
+
+} // namespace
