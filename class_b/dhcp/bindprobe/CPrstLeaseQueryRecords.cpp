@@ -19,7 +19,6 @@
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/CTimeT.h"
 #include "class_b/dhcp/dhcp_base/CIAType.h"
-#include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
@@ -47,6 +46,10 @@ constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 // A client's DHCPv6 bindings by DUID alone, over every IA type and IAID.
 const std::string kByDuid = "binding6.dom_duid";
 const std::string kByDuidOnLink = "binding6.dom_duid_relay";
+// The address bindings of an address and the DHCPv4 bindings of a client id, with the
+// columns an answer reports and no others (no options blob).
+const std::string kByAddress = "binding.lq_addr";
+const std::string kByClientId = "binding4.lq_dom_bid";
 // The delegated prefixes that start nearest at or below an address.
 const std::string kPrefixesBelow = "binding6.below";
 // The stored packets whose secondary or primary id is the argument, in key order.
@@ -261,7 +264,9 @@ CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
         return {};
     std::vector<Binding> out;
     CDBRecordBatch rows;
-    prototype->fastSelectRecRows(address, kMode, kBatch, rows);
+    CStringMap byAddress(false);
+    byAddress.set("IPADDR", address.fat_string());
+    prototype->fastSelectRecords(kByAddress, byAddress, kMode, kBatch, rows);
     convertRows(*prototype, rows, out);
     if (!out.empty())
         return out;
@@ -286,8 +291,11 @@ CPrstLeaseQueryRecords::bindings4ByClientId(const CHexStore& clientId) {
     if (prototype == nullptr)
         return {};
     std::vector<Binding> out;
+    CStringMap args(false);
+    args.set("CLIENT_ID", clientId.string());
+    CLeaseRecordText::domainFilter(readAll(), prototype->id().simpleID().prototype(), args);
     CDBRecordBatch rows;
-    prototype->fastSelectRecRows(CBinding4Identifier(clientId), readAll(), kMode, kBatch, rows);
+    prototype->fastSelectRecords(kByClientId, args, kMode, kBatch, rows);
     convertRows(*prototype, rows, out);
     return out;
 }
