@@ -316,8 +316,7 @@ void CDHCP4LeaseQuery::_buildReplyOptions(const Binding& binding, int64_t now, C
                                  ? _addRequestedOptions(binding, now, requested, history, reply)
                                  : _addAckOptions(binding, now, history, reply);
     if (!fromHistory)
-        _log(CException::Warning, CMessage("The server's response to this lease-query is "
-                                           "suboptimal. Consider storing 'request/ack' packets."));
+        _logSuboptimal();
 }
 
 bool CDHCP4LeaseQuery::_addRequestedOptions(const Binding& binding, int64_t now,

@@ -149,9 +149,7 @@ void CLeaseQueryBase::_log(int32_t severity, const CMessage& message) const {
 
 void CLeaseQueryBase::_logRefusal(int32_t severity, const CIPAddress& sender,
                                   const CMessage& message) {
-    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
+    const int64_t now = _steadyNow();
     auto found = _refusals.find(sender);
     if (found == _refusals.end()) {
         // A flood from many senders: those not heard within the minute are forgotten first.
@@ -178,6 +176,25 @@ void CLeaseQueryBase::_logRefusal(int32_t severity, const CIPAddress& sender,
     CMessage line = message;
     _log(severity, CMessage("%1 (%2 more from this host since the last such line.)")
                        << line.text() << std::to_string(held));
+}
+
+void CLeaseQueryBase::_logSuboptimal() {
+    const int64_t now = _steadyNow();
+    if (_suboptimalLogged && now - _suboptimal.last < kRefusalInterval) {
+        ++_suboptimal.held;
+        return;
+    }
+    const uint64_t held = _suboptimal.held;
+    _suboptimal = Refusals{now, 0};
+    _suboptimalLogged = true;
+    const std::string line = "The server's response to this lease-query is suboptimal. "
+                             "Consider storing 'request/ack' packets.";
+    if (held == 0) {
+        _log(CException::Warning, CMessage(line));
+        return;
+    }
+    _log(CException::Warning,
+         CMessage("%1 (%2 more suppressed.)") << line << std::to_string(held));
 }
 
 int32_t CLeaseQueryBase::handleQuery4(const CDHCPQueryContext& query, CDHCPPacket& request,
@@ -229,6 +246,12 @@ uint32_t CLeaseQueryBase::_elapsedSince(int64_t commitTime, int64_t now) {
         return 0;
     const int64_t elapsed = now - commitTime;
     return elapsed >= 0xFFFFFFFFll ? 0xFFFFFFFEu : static_cast<uint32_t>(elapsed);
+}
+
+int64_t CLeaseQueryBase::_steadyNow() const {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 int64_t CLeaseQueryBase::_now() {

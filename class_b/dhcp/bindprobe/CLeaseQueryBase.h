@@ -56,6 +56,9 @@ protected:
     /// Logs a refused or malformed query at most once a minute per sender, with the count of
     /// the lines held back since its last one.
     void _logRefusal(int32_t severity, const CIPAddress& sender, const CMessage& message);
+    /// Logs the warning that an answer lacked stored history at most once a minute, with the
+    /// count of the answers it held back since its last line.
+    void _logSuboptimal();
     /// A new option of the tag under the parent (top level when null).
     COptionPtr _create(uint32_t tag, COption* parent) const;
     /// Creates the option at the top level of the store and appends it there.
@@ -65,6 +68,8 @@ protected:
     /// Seconds since the commit time, clamped to what 32 bits carry without meaning infinite.
     static uint32_t _elapsedSince(int64_t commitTime, int64_t now);
     static int64_t _now();
+    /// Seconds of a steady clock, for the once-a-minute lines.
+    virtual int64_t _steadyNow() const;
 
     CDHCPContext* _context;
     std::shared_ptr<CILeaseQueryRecords> _records;
@@ -78,6 +83,9 @@ private:
         uint64_t held = 0;
     };
     std::map<CIPAddress, Refusals> _refusals;
+    /// The suboptimal-answer warning: when last logged and how many answers since.
+    Refusals _suboptimal;
+    bool _suboptimalLogged = false;
 
     std::set<uint32_t> _allowedOptions;
     std::set<CIPAddress> _allowedSources;

@@ -19,7 +19,6 @@
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/CTimeT.h"
 #include "class_b/dhcp/dhcp_base/CIAType.h"
-#include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
@@ -44,9 +43,16 @@ constexpr int32_t kBatch = 1000;
 // How many pools one selection reads; a server with more counts every address as its own.
 constexpr int32_t kPools = 10000;
 constexpr uint32_t kInfinite = 0xFFFFFFFFu;
-// A client's DHCPv6 bindings by DUID alone, over every IA type and IAID.
+// A client's DHCPv6 bindings by DUID alone, over every IA type and IAID: all columns (the
+// delegated prefixes' length among them), and those an answer reports of an address.
 const std::string kByDuid = "binding6.dom_duid";
 const std::string kByDuidOnLink = "binding6.dom_duid_relay";
+const std::string kAddressesByDuid = "binding6.lq_dom_duid";
+const std::string kAddressesByDuidOnLink = "binding6.lq_dom_duid_relay";
+// The address bindings of an address and the DHCPv4 bindings of a client id, with the
+// columns an answer reports and no others (no options blob).
+const std::string kByAddress = "binding.lq_addr";
+const std::string kByClientId = "binding4.lq_dom_bid";
 // The delegated prefixes that start nearest at or below an address.
 const std::string kPrefixesBelow = "binding6.below";
 // The stored packets whose secondary or primary id is the argument, in key order.
@@ -149,8 +155,10 @@ void convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
     }
 }
 
-// The bindings of one DHCPv6 binding class by DUID, on one link or on all.
+// The bindings of one DHCPv6 binding class by DUID, on one link or on all, by the statements
+// of all links and of one.
 void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddress& link,
+                  const std::string& byDuid, const std::string& onLink,
                   std::vector<CILeaseQueryRecords::Binding>& out) {
     CStringMap args(false);
     const bool anyLink = link.isZero();
@@ -159,7 +167,7 @@ void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddr
     args.set("CLIENT_ID", duid.string());
     CLeaseRecordText::domainFilter(readAll(), prototype->id().simpleID().prototype(), args);
     CDBRecordBatch rows;
-    prototype->fastSelectRecords(anyLink ? kByDuid : kByDuidOnLink, args, kMode, kBatch, rows);
+    prototype->fastSelectRecords(anyLink ? byDuid : onLink, args, kMode, kBatch, rows);
     convertRows(*prototype, rows, out);
 }
 
@@ -261,7 +269,9 @@ CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
         return {};
     std::vector<Binding> out;
     CDBRecordBatch rows;
-    prototype->fastSelectRecRows(address, kMode, kBatch, rows);
+    CStringMap byAddress(false);
+    byAddress.set("IPADDR", address.fat_string());
+    prototype->fastSelectRecords(kByAddress, byAddress, kMode, kBatch, rows);
     convertRows(*prototype, rows, out);
     if (!out.empty())
         return out;
@@ -286,8 +296,11 @@ CPrstLeaseQueryRecords::bindings4ByClientId(const CHexStore& clientId) {
     if (prototype == nullptr)
         return {};
     std::vector<Binding> out;
+    CStringMap args(false);
+    args.set("CLIENT_ID", clientId.string());
+    CLeaseRecordText::domainFilter(readAll(), prototype->id().simpleID().prototype(), args);
     CDBRecordBatch rows;
-    prototype->fastSelectRecRows(CBinding4Identifier(clientId), readAll(), kMode, kBatch, rows);
+    prototype->fastSelectRecords(kByClientId, args, kMode, kBatch, rows);
     convertRows(*prototype, rows, out);
     return out;
 }
@@ -298,9 +311,9 @@ CPrstLeaseQueryRecords::bindings6ByDuid(const CHexStore& duid, const CIPAddress&
     if (prototype == nullptr)
         return {};
     std::vector<Binding> out;
-    selectByDuid(prototype, duid, link, out);
+    selectByDuid(prototype, duid, link, kAddressesByDuid, kAddressesByDuidOnLink, out);
     if (CIPrstBinding* prefixes = _prefixes())
-        selectByDuid(prefixes, duid, link, out);
+        selectByDuid(prefixes, duid, link, kByDuid, kByDuidOnLink, out);
     return out;
 }
 

@@ -342,6 +342,46 @@ TEST_F(V4Handler, CopiesTheStoredAcknowledgementWithoutARequestListAndSkipsBadPa
                        "Consider storing 'request/ack' packets."));
 }
 
+// A handler whose once-a-minute lines follow a clock the test sets.
+class ClockedV4 : public CDHCP4LeaseQuery {
+public:
+    using CDHCP4LeaseQuery::CDHCP4LeaseQuery;
+    int64_t clock = 1000;
+
+protected:
+    int64_t _steadyNow() const override { return clock; }
+};
+
+TEST_F(V4Handler, WarnsOfAnswersWithoutStoredHistoryOnceAMinuteWithTheirCount) {
+    const std::string line = "(warning) The server's response to this lease-query is "
+                             "suboptimal. Consider storing 'request/ack' packets.";
+    auto count = [&](const std::string& prefix) {
+        const auto log = bed.log();
+        return std::count_if(log.begin(), log.end(), [&](const std::string& l) {
+            return l.rfind(prefix, 0) == 0;
+        });
+    };
+    ClockedV4 clocked(&bed.context, bed.records);
+    bed.records->add4("10.0.0.5", kClient, 1000);
+    // A flood of answers, each one without history: one line.
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(bed.ask4(clocked, "192.0.2.1", bed.byAddress("10.0.0.5")).number("53"), 13u);
+    EXPECT_EQ(count(line), 1);
+    clocked.clock += 59;
+    bed.ask4(clocked, "192.0.2.1", bed.byAddress("10.0.0.5"));
+    EXPECT_EQ(count(line), 1);
+    // A minute on, the next answer's line counts those held back.
+    clocked.clock += 1;
+    bed.ask4(clocked, "192.0.2.1", bed.byAddress("10.0.0.5"));
+    EXPECT_EQ(count(line), 2);
+    EXPECT_TRUE(logged(line + " (200 more suppressed.)"));
+    // An answer from stored history is no such answer.
+    bed.records->packet("request/ack", ack({1, 12}), kClient, "");
+    clocked.clock += 120;
+    bed.ask4(clocked, "192.0.2.1", bed.byAddress("10.0.0.5"));
+    EXPECT_EQ(count(line), 2);
+}
+
 TEST_F(V4Handler, LogsItsLifeAtDebugLevel) {
     { CDHCP4LeaseQuery other(&bed.context, bed.records); }
     EXPECT_TRUE(logged("(debug) The lease-query module is running."));
