@@ -170,7 +170,7 @@ TEST(CHostControllerKeys, KnowsEveryKeyTheReadmeAndTheExamplesName) {
     }
     ASSERT_GE(files, 3u);
     ASSERT_GE(named.size(), 20u);
-    static const std::set<std::string> kFileNames = {".conf", ".records", ".spec", ".bin",
+    static const std::set<std::string> kFileNames = {".conf", ".records", ".spec", ".bin", ".duid",
                                                      ".fdb",  ".sh",      ".log",  ".so"};
     CHostController controller("");
     auto names = controller.configNames();
