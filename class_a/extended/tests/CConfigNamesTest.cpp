@@ -47,6 +47,7 @@ const char* const kKnownKeys[] = {
     "rconsole.login_time_out",
     "rconsole.idle_time_out",
     "rconsole.transaction.timeout",
+    "system.core_dumps",
     "udp_publisher.subscribers.file",
     "udp_publisher.max_history",
     "udp_publisher.latency",

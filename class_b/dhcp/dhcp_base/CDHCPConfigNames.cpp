@@ -50,6 +50,10 @@ CDHCPConfigNames::CDHCPConfigNames() {
     _set(keySyncResyncMaxBytes(),
          "int - Bytes after which a class of a full copy goes on in a new file (default "
          "134217728).");
+    _set("sync.tombstone.days",
+         "int - Days a deletion applied through the console is remembered, so that an older "
+         "change of the object is stale and a full copy carries the deletion (1 to 36500, "
+         "default 30).");
     _set("rconsole.replication.max_records",
          "int - Records a replicated transaction may hold at the console, and records of a log "
          "file the writer makes for a peer (default 250000).");

@@ -450,8 +450,8 @@ TEST_F(CReplicationApplierTest, ARefusalMasksThePasswordsOfTheRecordItQuotes) {
          "(Unknown operation ''.)"},
         {"in the operation",
          "sync_user_account\n_event_operation=add\rpass=UaSecret-1234\nquery=130\n",
-         "Cannot apply a record of class 'user_account'. (Unknown operation "
-         "'add\rpass=**********'.)"},
+         "Cannot apply a record of class 'user_account'. (The value of '_event_operation' holds a "
+         "line break.)"},
     };
     qel::host::CReplicationApplier applier(&_master, nullptr);
     for (const auto& c : cases) {
