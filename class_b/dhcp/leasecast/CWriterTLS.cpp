@@ -72,6 +72,13 @@ void CWriterTLS::addPeer(int32_t peerId, const CReplicatePeerInfo& peer,
                       << peer.logdir() << peer.target(),
                   CMessage("The folder name is not a single plain name."));
     const std::string folder = peerFolder(peer);
+    // Two peers in one folder would each publish part of the other's changes.
+    for (const auto& [id, other] : _targets)
+        if (other.folder() == folder)
+            QEL_THROW(CException, "CWriterTLS::addPeer",
+                      CMessage("Cannot add replication peer '%1'.") << peer.target(),
+                      CMessage("Replication peers '%1' and '%2' have the same log folder '%3'.")
+                          << other.peer().target() << peer.target() << peer.logdir());
     CWriterTarget target(_controller, folder, peer);
     target.setLimits(_maxRecords, _maxBytes);
     std::unique_ptr<CPublisherTask> publisher;

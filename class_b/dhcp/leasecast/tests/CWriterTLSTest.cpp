@@ -183,6 +183,27 @@ TEST(WriterPeers, AddingTwiceRefreshingAndRemovingFollowTheirRules) {
     EXPECT_EQ(f.logged("Replication peer 'a' has been removed."), 2u);
 }
 
+// Peers stored before their records were checked may share a folder: the second is refused,
+// whether it is added or a refresh moves it there, and the first keeps its folder alone.
+TEST(WriterPeers, ASecondPeerInAFolderTakenIsRefusedNamingBoth) {
+    WriterFixture f;
+    f.writer.addPeer(1, peer("target=a\nlogdir=shared\nclasses=*\n"), "");
+    f.writer.addPeer(3, peer("target=c\nlogdir=own\nclasses=*\n"), "");
+    const char* const reason = "Replication peers 'a' and 'b' have the same log folder 'shared'.";
+    qel::test::expectFailure(
+        [&] { f.writer.addPeer(2, peer("target=b\nlogdir=shared\nclasses=*\n"), ""); },
+        "Cannot add replication peer 'b'.", reason);
+    EXPECT_EQ(f.writer.targets().count(2), 0u);
+    qel::test::expectFailure(
+        [&] { f.writer.refreshPeer(3, peer("target=b\nlogdir=shared\nclasses=*\n")); },
+        "Cannot add replication peer 'b'.", reason);
+    EXPECT_EQ(f.writer.targets().count(3), 0u);
+    f.writer.recordEvent(4, 0, "keyvalue", kRecordA);
+    f.writer.dispatch();
+    EXPECT_EQ(StorageFixture::read(f.closed("shared", 0)), "set_context=4\n\n" + kRecordA + "\n");
+    EXPECT_EQ(f.writer.targets().size(), 1u);
+}
+
 TEST(WriterPeers, OnePeersWriteFailureDoesNotKeepTheRecordFromTheOthers) {
     WriterFixture f;
     f.writer.addPeer(1, peer("target=a\nclasses=*\n"), "");
