@@ -198,7 +198,14 @@ void CReceiverTLS::addPeers(int32_t peerId) {
         // of a peer that an earlier run left marked), gets a full copy first.
         const std::string folder = CResyncJob::peerFolderOf(masterController(), peer);
         const bool known = qel::CStat::isDirectory(folder);
-        _writer->addPeer(peer.oid(), peer);
+        // A peer the writer refuses (its folder taken) keeps neither this one's copy nor the
+        // next peers out.
+        try {
+            _writer->addPeer(peer.oid(), peer);
+        } catch (const CException&) {
+            CLeasecastLog::reportCaught(masterController());
+            continue;
+        }
         const bool due =
             known ? qel::CStat::isDirectory(CSyncConstants::resyncFolder(folder)) : peer.enabled();
         if (!due || _resync == nullptr)
