@@ -24,6 +24,7 @@
 #include "class_a/extended/CConfigNames.h"
 
 #include <memory>
+#include <utility>
 
 namespace qel::host {
 
@@ -62,6 +63,7 @@ CReplicationApplier::CReplicationApplier(CMasterController* controller, CISystem
 
 CReplicationApplier::~CReplicationApplier() {
     // A link that dropped inside a transaction applies nothing of it.
+    _found.reset();
     _used.clear();
     for (auto& [family, session] : _sessions) {
         if (!session.initializer)
@@ -83,6 +85,8 @@ void CReplicationApplier::_dropTransaction() {
     _appliedServers.clear();
     _pendingBytes = 0;
     _genericFamily = 0;
+    _looked = false;
+    _found.reset();
     _endAll(false);
 }
 
@@ -427,15 +431,24 @@ bool CReplicationApplier::_stale(const Change& change) {
     Session& session = _session(family);
     _begin(session);
     const CAppliedClass& applied = *change.applied;
-    const CAppliedClass::ObjectPtr found =
-        applied.find(session.initializer->session(), applied, change.query);
-    if (found)
-        return _older(change, found.get(), session.initializer->session());
+    _found = applied.find(session.initializer->session(), applied, change.query);
+    _foundKey = _objectKey(change, family);
+    _looked = true;
+    if (_found)
+        return _older(change, _found.get(), session.initializer->session());
     // An object deleted here after the change was made stays deleted.
     const auto deleted = CPrstLastChanges(session.initializer->session())
                              .find(change.recordClass, _eventFamily(change), _changeQuery(change));
     return deleted && deleted->deleted &&
            supersedes(deleted->time, deleted->server, *change.time, change.server);
+}
+
+CAppliedClass::ObjectPtr CReplicationApplier::_lookUp(CPrstDBSession* db, const Change& change) {
+    CAppliedClass::ObjectPtr found = std::move(_found);
+    const bool looked = std::exchange(_looked, false);
+    if (looked && _foundKey == _objectKey(change, _familyOf(change)))
+        return found;
+    return change.applied->find(db, *change.applied, change.query);
 }
 
 void CReplicationApplier::_applyAll(const std::vector<Change>& changes) {
@@ -475,7 +488,7 @@ void CReplicationApplier::_commit() {
 void CReplicationApplier::_apply(Session& session, const Change& change) {
     CPrstDBSession* db = session.initializer->session();
     const CAppliedClass& applied = *change.applied;
-    CAppliedClass::ObjectPtr found = applied.find(db, applied, change.query);
+    CAppliedClass::ObjectPtr found = _lookUp(db, change);
     // What changed here after the change was made stays: the change is out of date.
     if (_older(change, found.get(), db))
         return;

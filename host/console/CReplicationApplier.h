@@ -137,6 +137,8 @@ private:
     /// Commits the open database transactions and publishes what they changed.
     void _commit();
     void _apply(Session& session, const Change& change);
+    /// The stored object a change names, as the stale check found it or looked up anew.
+    CAppliedClass::ObjectPtr _lookUp(CPrstDBSession* db, const Change& change);
     /// The family whose session a change is applied on: its own, or for a class both families
     /// share the one that such changes of the open transaction use, so that one database
     /// transaction holds them all.
@@ -195,6 +197,11 @@ private:
     std::map<std::string, Made> _pendingTimes;
     /// The server of the last change applied to each object by the transaction being applied.
     std::map<std::string, int32_t> _appliedServers;
+    /// What the stale check of the last change found (null for no object), under its object
+    /// key: the change's apply takes it instead of looking it up again.
+    bool _looked = false;
+    std::string _foundKey;
+    CAppliedClass::ObjectPtr _found;
     /// The family whose session the open transaction's generic records use; 0 before one.
     int _genericFamily = 0;
     std::vector<Session*> _used;
