@@ -126,6 +126,8 @@ bool CIGenericObjectDump::_fits(const std::string& record, int32_t objectId) con
                                      "the %3 bytes of a replicated transaction.")
                            << objectId << _recordClass << _recordCap);
     return false;
+}
+
 void CIGenericObjectDump::_leaveOut(int32_t oid) const {
     try {
         throw;
