@@ -791,6 +791,25 @@ protected:
     CHostController controller{""};
 };
 
+TEST_F(CRConsoleServerController, KeepsNoClearCopyOfTheStoredPasswordOnceConfigured) {
+    const std::string hidden = masked("Deciphered at start and then wiped 5821");
+    {
+        std::string password = masked(hidden);
+        controller.settings().set("rconsole.password", storedPassword(folder.path(), password));
+        qel::qel_text::wipe(password);
+    }
+    // A freed copy loses its first bytes to the allocator's own use: its end is looked for.
+    const std::string end = hidden.substr(hidden.size() - 16);
+    ASSERT_FALSE(writableMemoryHolds(end));
+    CRConsoleServer server;
+    server.configure(controller);
+    EXPECT_FALSE(writableMemoryHolds(end));
+    const CEndpoint query = server.openQueryPort(CEndpoint("127.0.0.1:0"));
+    server.start(CEndpoint("127.0.0.1:0"));
+    PeerClient right(masked(hidden));
+    EXPECT_TRUE(right.connect(query.string()));
+}
+
 TEST_F(CRConsoleServerController, TakesPasswordModeAndPortFromTheConfiguration) {
     controller.settings().set("rconsole.encryption", "Clear");
     CRConsoleServer server;
