@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <string_view>
 
@@ -36,6 +39,20 @@ void appendEscaped(std::string& out, std::string_view text) {
         out += kHex[byte & 0x0F];
         text.remove_prefix(static_cast<size_t>(control - text.begin()) + 1);
     }
+}
+
+// The time as "2026-12-30T17:01:02.345Z ": UTC, ISO 8601, milliseconds, then one space.
+void appendTime(std::string& out, std::chrono::system_clock::time_point time) {
+    const auto sinceEpoch =
+        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    const std::time_t seconds = static_cast<std::time_t>(sinceEpoch / 1000);
+    std::tm utc{};
+    ::gmtime_r(&seconds, &utc);
+    char text[40];
+    const int size = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ ",
+                                   utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
+                                   utc.tm_min, utc.tm_sec, static_cast<int>(sinceEpoch % 1000));
+    out.append(text, static_cast<size_t>(size));
 }
 
 std::string severityName(int level) {
@@ -144,7 +161,8 @@ std::string CHostLogger::filePath() const {
 void CHostLogger::_write(int level, const std::string& module, const std::string& text) {
     const std::string severity = severityName(level);
     std::string line;
-    line.reserve(severity.size() + module.size() + text.size() + 6);
+    line.reserve(severity.size() + module.size() + text.size() + 32);
+    appendTime(line, std::chrono::system_clock::now());
     line.append("(").append(severity).append(") ");
     appendEscaped(line, module);
     line.append(": ");

@@ -11,11 +11,12 @@ class CMasterController;
 
 namespace qel::host {
 
-/// Writes "(severity) module: text" lines to standard error and, when the configuration names
-/// a file ("system.log.target.file", relative to the storage folder), to that file. The
-/// severities written are those of "system.log.levels"; messages are translated for
-/// "system.msg.locale" when the controller's store has a text. Control bytes other than tab are
-/// written as "\xNN"; a log file it creates has mode 0600.
+/// Writes "2026-12-30T17:01:02.345Z (severity) module: text" lines, each led by its UTC time,
+/// to standard error and, when the configuration names a file ("system.log.target.file",
+/// relative to the storage folder), to that file. The severities written are those of
+/// "system.log.levels"; messages are translated for "system.msg.locale" when the controller's
+/// store has a text. Control bytes other than tab are written as "\xNN"; a log file it creates
+/// has mode 0600.
 class CHostLogger : public CILogger {
 public:
     /// Until open, error, warning, info and audit messages go to standard error.

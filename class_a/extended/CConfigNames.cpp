@@ -165,5 +165,8 @@ std::string CMasterController::adminPassword() {
         return " ";
     std::string password;
     cipher.decrypt_string(qel::CHexStore(stored, "-"), password);
-    return password.empty() ? " " : password;
+    // Moved out, not copied: the caller's is the only clear copy, for it to wipe.
+    if (password.empty())
+        return " ";
+    return password;
 }

@@ -97,7 +97,7 @@ public:
     std::string& hostName() { return _hostName; }
     qel::CHexStore& sharedServerKey();
     /// The remote console's administrator password, decrypted with the key file's key; " " when
-    /// none is set. Never log it.
+    /// none is set. Never log it; the caller wipes it (qel_text::wipe) once done.
     std::string adminPassword();
     qel::CMessageStore* messageStore() { return &_messageStore; }
     std::string loggerText();

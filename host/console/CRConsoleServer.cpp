@@ -124,6 +124,25 @@ std::string oneLine(std::string text) {
     return text;
 }
 
+/// A login name as printable ASCII: every other byte, and the backslash that would make a
+/// name look escaped, as "\xNN".
+std::string printableName(const std::string& name) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(name.size());
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            out += c;
+            continue;
+        }
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0x0F];
+    }
+    return out;
+}
+
 int openSocket(const CEndpoint& endpoint, int type) {
     const int fd = ::socket(endpoint.protocol_family(), type | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -223,7 +242,7 @@ CRConsoleServer::CRConsoleServer() : _handler(std::make_shared<CUnsupportedComma
 
 CRConsoleServer::~CRConsoleServer() {
     stop();
-    wipe(_password);
+    setPassword("");
 }
 
 void CRConsoleServer::configure(CMasterController& controller) {
@@ -294,8 +313,15 @@ void CRConsoleServer::close(CMasterController& controller) {
 }
 
 void CRConsoleServer::setPassword(const std::string& password) {
-    wipe(_password);
-    _password = password;
+    // A client's empty password is sent as one blank: neither may open the console.
+    _hasPassword = !password.empty() && password != " ";
+    _longCipher = CBlowfish();
+    _shortCipher = CBlowfish();
+    if (!_hasPassword)
+        return;
+    const auto* key = reinterpret_cast<const unsigned char*>(password.data());
+    _longCipher.init(key, std::min<size_t>(password.size(), 75));
+    _shortCipher.init(key, std::min<size_t>(password.size(), 7));
 }
 
 void CRConsoleServer::setLoginTimeout(uint32_t seconds) {
@@ -328,8 +354,7 @@ std::vector<CEndpoint> CRConsoleServer::start(const std::vector<CEndpoint>& list
         QEL_THROW(CException, "CRConsoleServer::start",
                   CMessage("Cannot start the remote console."),
                   CMessage("The console is running already."));
-    // A client's empty password is sent as one blank: neither may open the console.
-    if (_password.empty() || _password == " ")
+    if (!_hasPassword)
         QEL_THROW(CException, "CRConsoleServer::start",
                   CMessage("Cannot start the remote console."),
                   CMessage("No administrator password is set."));
@@ -552,9 +577,7 @@ CRConsoleServer::Login CRConsoleServer::_login(Session& session, std::string& us
         !recvAll(session.fd, answer, sizeof answer, deadline))
         return Login::Unanswered;
 
-    std::string key = _password.substr(0, _longPasswords ? 75 : 7);
-    session.cipher.init(reinterpret_cast<const unsigned char*>(key.data()), key.size());
-    wipe(key);
+    session.cipher = _longPasswords ? _longCipher : _shortCipher;
     session.cipher.encrypt(block + kChallengeOffset, kLoginBlockSize - kChallengeOffset,
                            CBlowfish::CBC);
     // The name field was all zeros; the client wrote its name over the front of it.
@@ -607,7 +630,7 @@ void CRConsoleServer::_makeRoomFor(const std::string& source) {
 
 void CRConsoleServer::_loginFailed(const Session& session, const std::string& user) {
     _log(CException::Warning, CMessage("Failed console login from %1 as user '%2'.")
-                                  << session.source << user);
+                                  << session.source << printableName(user));
     bool blocked = false;
     {
         std::lock_guard<std::mutex> lock(_mutex);

@@ -1,5 +1,6 @@
 // host/console/CRConsoleServer.h
 #pragma once
+#include "class_a/security/CBlowfish.h"
 #include "class_a/standard/CEndpoint.h"
 #include "host/console/CConsoleReply.h"
 #include "host/console/CIConsoleCommandHandler.h"
@@ -67,7 +68,7 @@ public:
     CRConsoleServer();
     CRConsoleServer(const CRConsoleServer&) = delete;
     CRConsoleServer& operator=(const CRConsoleServer&) = delete;
-    /// Stops, then forgets the password.
+    /// Stops, then forgets the ciphers made from the password.
     ~CRConsoleServer();
 
     /// Takes from the controller's configuration the administrator password (refused when
@@ -87,7 +88,8 @@ public:
     /// stop, and the controller no longer answers "config_port".
     void close(CMasterController& controller);
 
-    /// The password the challenge is enciphered with. Never logged.
+    /// The password the challenge is enciphered with. Never logged, and not kept: only the
+    /// ciphers made from it are, so the caller can wipe its copy.
     void setPassword(const std::string& password);
     void setEncrypted(bool encrypted) { _encrypted = encrypted; }
     /// Whether the login block allows passwords of up to 75 characters (else 7).
@@ -168,7 +170,10 @@ private:
     static std::string _replyText(const Reply& reply);
     void _reap(bool all);
 
-    std::string _password;
+    // The challenge's ciphers, from the password's first 75 bytes and from its first 7.
+    CBlowfish _longCipher;
+    CBlowfish _shortCipher;
+    bool _hasPassword = false;
     bool _encrypted = true;
     bool _longPasswords = true;
     std::string _greeting = "Remote console ready.";

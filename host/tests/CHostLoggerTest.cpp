@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <regex>
 #include <sys/stat.h>
 
 using qel::CException;
@@ -17,6 +19,7 @@ using qel::CMessage;
 using qel::host::CHostController;
 using qel::host::test::splitLines;
 using qel::host::test::TempFolder;
+using qel::host::test::withoutLogTimes;
 using qel::test::expectFailure;
 
 namespace {
@@ -30,7 +33,7 @@ protected:
         controller.settings().update(extra);
     }
     std::vector<std::string> fileLines(const std::string& name) const {
-        return splitLines(folder.read(name));
+        return splitLines(withoutLogTimes(folder.read(name)));
     }
 
     TempFolder folder;
@@ -46,7 +49,7 @@ TEST_F(CHostLoggerTest, WritesSeverityModuleAndTextToStandardErrorAndTheFile) {
     logger.log(CException::Error, CMessage("Failed to load plugin '%1'.", "extended") << "x.so", 0);
     logger.log(CException::Debug, CMessage("Found %1 available plugins.", "extended") << 2u, 0);
     logger.log(CException::Verbose, CMessage("Closing plugin '%1'.", "leasecast") << "a", 0);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = withoutLogTimes(testing::internal::GetCapturedStderr());
     const std::vector<std::string> expected = {
         "(error) extended: Failed to load plugin 'x.so'.",
         "(debug) extended: Found 2 available plugins.",
@@ -55,6 +58,31 @@ TEST_F(CHostLoggerTest, WritesSeverityModuleAndTextToStandardErrorAndTheFile) {
     EXPECT_EQ(splitLines(err), expected);
     EXPECT_EQ(fileLines("host.log"), expected);
     EXPECT_EQ(logger.text(), "stderr,file:" + folder.file("host.log"));
+}
+
+TEST_F(CHostLoggerTest, StartsEachLineWithItsUtcTimeInBothTargets) {
+    configure("system.log.target.file=host.log\n");
+    logger.open();
+    testing::internal::CaptureStderr();
+    const std::time_t before = std::time(nullptr);
+    logger.log(CException::Info, CMessage("Serving until SIGINT or SIGTERM.", "host"), 0);
+    const std::time_t after = std::time(nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(folder.read("host.log"), err);
+    std::smatch time;
+    ASSERT_TRUE(std::regex_match(
+        err, time,
+        std::regex(R"((\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)\.\d{3}Z \(info\) host: Serving until )"
+                   R"(SIGINT or SIGTERM\.\n)")))
+        << err;
+    // The seconds are those of UTC, between the clock's readings around the call.
+    char first[32];
+    char last[32];
+    std::tm utc{};
+    std::strftime(first, sizeof first, "%Y-%m-%dT%H:%M:%S", ::gmtime_r(&before, &utc));
+    std::strftime(last, sizeof last, "%Y-%m-%dT%H:%M:%S", ::gmtime_r(&after, &utc));
+    EXPECT_GE(time[1].str(), std::string(first));
+    EXPECT_LE(time[1].str(), std::string(last));
 }
 
 TEST_F(CHostLoggerTest, ShowsControlBytesEscapedInEveryLine) {
@@ -76,7 +104,7 @@ TEST_F(CHostLoggerTest, ShowsControlBytesEscapedInEveryLine) {
     logger.log(CException::Warning, CMessage("%1", "host") << "\x1b[1mbold\x1b", 0);
     logger.log(CException::Warning, CMessage("%1", "host") << "\x1b[1mbold\r\n", 0);
     logger.log(CException::Warning, CMessage("%1", "host") << "plain\ttext", 0);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = withoutLogTimes(testing::internal::GetCapturedStderr());
     const std::vector<std::string> expected = {
         "(warning) host: Unknown class 'a\\x0Ab\\x0Dc\\x01d\te\\x1B[2J\x7f'.",
         "(error) oodb: Cannot read 'x\\x0A(info) forged'. (Bad byte \\x01.)",
@@ -137,7 +165,8 @@ TEST_F(CHostLoggerTest, WritesOnlyTheConfiguredSeverities) {
         for (const auto& [level, text] : messages)
             host.hostLogger().log(level, CMessage(text, "t"), 0);
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(splitLines(local.read("levels.log")), c.written) << '"' << c.levels << '"';
+        EXPECT_EQ(splitLines(withoutLogTimes(local.read("levels.log"))), c.written)
+            << '"' << c.levels << '"';
     }
 }
 
@@ -145,16 +174,16 @@ TEST_F(CHostLoggerTest, BeforeOpenWritesDefaultSeveritiesToStandardErrorOnly) {
     testing::internal::CaptureStderr();
     logger.log(CException::Debug, CMessage("hidden", "t"), 0);
     logger.log(CException::Warning, CMessage("shown", "t"), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "(warning) t: shown\n");
+    EXPECT_EQ(withoutLogTimes(testing::internal::GetCapturedStderr()), "(warning) t: shown\n");
     EXPECT_EQ(logger.text(), "stderr");
 }
 
 TEST_F(CHostLoggerTest, AppendsTheSystemTextOfAnErrorCode) {
     testing::internal::CaptureStderr();
     logger.log(CException::Error, CMessage("Cannot write.", "t"), ENOSPC);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "(error) t: Cannot write. (system error " +
-                                                          std::to_string(ENOSPC) + ": " +
-                                                          std::strerror(ENOSPC) + ")\n");
+    EXPECT_EQ(withoutLogTimes(testing::internal::GetCapturedStderr()),
+              "(error) t: Cannot write. (system error " + std::to_string(ENOSPC) + ": " +
+                  std::strerror(ENOSPC) + ")\n");
 }
 
 TEST_F(CHostLoggerTest, LogsEachStackedExceptionWithItsOwnSeverityAndModule) {
@@ -203,7 +232,7 @@ TEST_F(CHostLoggerTest, AbsoluteFileNamesStandAlone) {
     testing::internal::CaptureStderr();
     logger.log(CException::Info, CMessage("x", "t"), 0);
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(other.read("abs.log"), "(info) t: x\n");
+    EXPECT_EQ(withoutLogTimes(other.read("abs.log")), "(info) t: x\n");
     logger.close();
     EXPECT_EQ(logger.filePath(), "");
 }

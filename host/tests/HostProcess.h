@@ -133,7 +133,10 @@ public:
         _pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    /// Everything the host wrote, each line without its leading UTC time.
     const std::string& output() const { return _output; }
+    /// Everything the host wrote, as written.
+    const std::string& rawOutput() const { return _stripper.raw(); }
     /// The read end of the standard error pipe, for a caller that reads it itself.
     int errorHandle() const { return _err; }
 
@@ -143,17 +146,19 @@ private:
         for (;;) {
             const ssize_t n = ::read(_err, buffer, sizeof buffer);
             if (n > 0) {
-                _output.append(buffer, static_cast<size_t>(n));
+                _stripper.add(std::string_view(buffer, static_cast<size_t>(n)), _output);
                 return true;
             }
             if (n < 0 && errno == EINTR)
                 continue;
+            _stripper.finish(_output);
             return false;
         }
     }
 
     pid_t _pid = -1;
     int _err = -1;
+    LogTimeStripper _stripper;
     std::string _output;
     size_t _scanned = 0;
 };

@@ -318,7 +318,7 @@ TEST_F(QelhostStartup, StopSignalsEndAStartUpThatHangs) {
         const std::string line =
             std::string("(error) host: Received ") + name + " during start-up; stopping.";
         EXPECT_EQ(splitLines(host.output()).back(), line) << host.output();
-        EXPECT_EQ(splitLines(folder.read("storage/host.log")).back(), line);
+        EXPECT_EQ(splitLines(withoutLogTimes(folder.read("storage/host.log"))).back(), line);
     }
 }
 

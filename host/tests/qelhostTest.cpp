@@ -9,11 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <netinet/in.h>
+#include <optional>
+#include <regex>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -25,10 +31,12 @@ using qel::host::test::freePort;
 using qel::host::test::HostProcess;
 using qel::host::test::kHostProcessTimeout;
 using qel::host::test::linesStartingWith;
+using qel::host::test::LogTimeStripper;
 using qel::host::test::PeerClient;
 using qel::host::test::splitLines;
 using qel::host::test::storedPassword;
 using qel::host::test::TempFolder;
+using qel::host::test::withoutLogTimes;
 
 namespace fs = std::filesystem;
 
@@ -118,13 +126,90 @@ protected:
     std::string config;
 };
 
+// The UTC time that leads the line, when the line starts with a real time in the form
+// "2026-12-30T17:01:02.345Z ".
+std::optional<std::chrono::system_clock::time_point> lineTime(const std::string& line) {
+    static const std::regex form(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )");
+    if (!std::regex_search(line, form))
+        return std::nullopt;
+    std::tm utc{};
+    int milliseconds = 0;
+    std::sscanf(line.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3d", &utc.tm_year, &utc.tm_mon,
+                &utc.tm_mday, &utc.tm_hour, &utc.tm_min, &utc.tm_sec, &milliseconds);
+    utc.tm_year -= 1900;
+    utc.tm_mon -= 1;
+    const std::tm given = utc;
+    const std::time_t seconds = ::timegm(&utc);
+    // timegm carries a field out of its range into the next: then the fields differ.
+    if (given.tm_mon != utc.tm_mon || given.tm_mday != utc.tm_mday ||
+        given.tm_hour != utc.tm_hour || given.tm_min != utc.tm_min || given.tm_sec != utc.tm_sec)
+        return std::nullopt;
+    return std::chrono::system_clock::from_time_t(seconds) +
+           std::chrono::milliseconds(milliseconds);
+}
+
+TEST_F(QelhostProgram, EachLogLineStartsWithItsUtcTimeInMilliseconds) {
+    // Milliseconds are cut, not rounded: the run's start is taken to its millisecond.
+    const auto start =
+        std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    HostProcess host({"--config", config, "--plugins", folder.file("plugins"), "--once"});
+    ASSERT_EQ(host.wait(), 0) << host.rawOutput();
+    const auto end = std::chrono::system_clock::now();
+    for (const std::string& raw : {host.rawOutput(), folder.read("storage/host.log")}) {
+        const Lines lines = splitLines(raw);
+        ASSERT_GE(lines.size(), 3u) << raw;
+        for (const std::string& line : lines) {
+            const auto time = lineTime(line);
+            ASSERT_TRUE(time.has_value()) << line;
+            EXPECT_GE(*time, start) << line;
+            EXPECT_LE(*time, end) << line;
+            EXPECT_EQ(line[25], '(') << line;
+        }
+    }
+    EXPECT_EQ(splitLines(host.output()).back(), "(info) host: Stopped.");
+}
+
+TEST(HostLogLines, TestsStripOnlyALeadingTimeOfTheHostsForm) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2026-12-30T17:01:02.345Z (info) host: x\n", "(info) host: x\n"},
+        {"2026-12-30T17:01:02.345Z (info) a\n2026-12-30T17:01:02.346Z (error) b",
+         "(info) a\n(error) b"},
+        // Only the form itself, at the start of a line, with its one space.
+        {"2026-12-30T17:01:02.345Z(info) x\n", "2026-12-30T17:01:02.345Z(info) x\n"},
+        {"2026-12-30T17:01:02.345Z  (info) x", " (info) x"},
+        {"2026-12-30T17:01:02.34Z (info) x", "2026-12-30T17:01:02.34Z (info) x"},
+        {"2026-12-30T17:01:02.3456Z (info) x", "2026-12-30T17:01:02.3456Z (info) x"},
+        {"2026-12-30 17:01:02.345Z (info) x", "2026-12-30 17:01:02.345Z (info) x"},
+        {"2026-12-30T17:01:02.345 (info) x", "2026-12-30T17:01:02.345 (info) x"},
+        {"2026-12-30T17:01:02.345+00:00 (info) x", "2026-12-30T17:01:02.345+00:00 (info) x"},
+        {"(info) a 2026-12-30T17:01:02.345Z b", "(info) a 2026-12-30T17:01:02.345Z b"},
+        {" 2026-12-30T17:01:02.345Z (info) x", " 2026-12-30T17:01:02.345Z (info) x"},
+        {"(info) host: no time\n", "(info) host: no time\n"},
+        {"", ""},
+    };
+    for (const auto& [text, kept] : cases) {
+        EXPECT_EQ(withoutLogTimes(text), kept) << text;
+        // However the pipe cuts the text, the kept lines are the same.
+        const std::string whole = text;
+        for (size_t cut = 0; cut <= whole.size(); ++cut) {
+            LogTimeStripper stripper;
+            std::string out;
+            stripper.add(std::string_view(whole).substr(0, cut), out);
+            stripper.add(std::string_view(whole).substr(cut), out);
+            stripper.finish(out);
+            EXPECT_EQ(out, kept) << text << " cut at " << cut;
+            EXPECT_EQ(stripper.raw(), whole);
+        }
+    }
+}
+
 TEST_F(QelhostProgram, RunsOnceThroughTheWholeLifeCycle) {
     HostProcess host({"--config", config, "--plugins", folder.file("plugins"), "--once"});
     ASSERT_EQ(host.wait(), 0) << host.output();
     const Lines expected = startup() + Lines{"(info) host: Stopping at once."} + stopping();
     EXPECT_EQ(hostLines(host.output()), expected) << host.output();
-    // The log file holds the same lines as standard error.
-    EXPECT_EQ(splitLines(folder.read("storage/host.log")), splitLines(host.output()));
+    // The log file holds the same lines as standard error, with the same times.
+    EXPECT_EQ(folder.read("storage/host.log"), host.rawOutput());
     const Lines junk =
         linesStartingWith(host.output(), {"(error) extended: Failed to load plugin '" +
                                           plugin("junk") + "' with error '"});
@@ -175,7 +260,7 @@ TEST_F(QelhostProgram, APluginThatThrowsAtUnloadDoesNotAbortTheHost) {
         linesStartingWith(host.output(), {"(error) fixture: "}),
         Lines{"(error) fixture: Cannot destroy fixture 'throwdestroy'. (Thrown on purpose.)"});
     // The log was closed in order: the file holds every line of standard error.
-    EXPECT_EQ(splitLines(folder.read("storage/host.log")), splitLines(host.output()));
+    EXPECT_EQ(folder.read("storage/host.log"), host.rawOutput());
 }
 
 TEST_F(QelhostProgram, ReportsEveryUnknownConfigurationKeyAndStillRuns) {

@@ -6,6 +6,7 @@
 #include "class_a/rconsole_base/CRConsoleClient.h"
 #include "class_a/standard/CEndpoint.h"
 #include "class_a/standard/CStringMap.h"
+#include "class_a/standard/qel_text.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "host/CHostController.h"
 #include "host/console/CUnsupportedCommandHandler.h"
@@ -17,12 +18,18 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <random>
 #include <string>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -590,6 +597,98 @@ TEST_F(CRConsoleServerLoopback, FailedLoginsAreLoggedAndTheSourceIsRefused) {
         EXPECT_EQ(entry.text.find("guessed-pass"), std::string::npos) << entry.text;
 }
 
+constexpr char kMask = 0x5A;
+
+std::string masked(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(c ^ kMask);
+    return text;
+}
+
+// Whether the process's writable memory holds the text, which is given masked so that the
+// search holds no clear copy of its own: each piece read is unmasked in a mapping of its own,
+// which the search leaves out, and there the masked text is looked for.
+bool writableMemoryHolds(const std::string& maskedText) {
+    constexpr size_t kPiece = size_t{1} << 20;
+    const size_t size = kPiece + maskedText.size();
+    void* mapped =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return true;
+    auto* piece = static_cast<char*>(mapped);
+    const uintptr_t own = reinterpret_cast<uintptr_t>(mapped);
+    const int memory = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    std::ifstream maps("/proc/self/maps");
+    bool found = memory < 0;
+    std::string line;
+    while (!found && std::getline(maps, line)) {
+        uintptr_t from = 0;
+        uintptr_t to = 0;
+        char permissions[5] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %4s", &from, &to, permissions) != 3 ||
+            permissions[0] != 'r' || permissions[1] != 'w' || (from <= own && own < to))
+            continue;
+        for (uintptr_t at = from; !found && at < to; at += kPiece) {
+            const size_t want = std::min<uintptr_t>(size, to - at);
+            const ssize_t got = ::pread(memory, piece, want, static_cast<off_t>(at));
+            if (got <= 0)
+                break;
+            for (ssize_t i = 0; i < got; ++i)
+                piece[i] = static_cast<char>(piece[i] ^ kMask);
+            found = ::memmem(piece, static_cast<size_t>(got), maskedText.data(),
+                             maskedText.size()) != nullptr;
+        }
+    }
+    ::explicit_bzero(piece, size);
+    ::munmap(mapped, size);
+    if (memory >= 0)
+        ::close(memory);
+    return found;
+}
+
+TEST(CRConsoleServerMemory, KeepsNoClearCopyOfThePassword) {
+    const std::string hidden = masked("Wiped once the console's key is made 4177");
+    CRConsoleServer server;
+    {
+        std::string password = masked(hidden);
+        // The search finds a clear copy where there is one.
+        ASSERT_TRUE(writableMemoryHolds(hidden));
+        server.setPassword(password);
+        qel::qel_text::wipe(password);
+    }
+    EXPECT_FALSE(writableMemoryHolds(hidden));
+    // The ciphers it keeps still admit the password, and only it.
+    const CEndpoint console = server.start(CEndpoint("127.0.0.1:0"));
+    const CEndpoint query = server.openQueryPort(CEndpoint("127.0.0.1:0"));
+    PeerClient right(masked(hidden));
+    EXPECT_TRUE(right.connect(query.string()));
+    PeerClient wrong(masked(hidden).substr(0, 40) + "8");
+    EXPECT_THROW(wrong.connect(query.string()), CException);
+}
+
+TEST_F(CRConsoleServerLoopback, LoggedLoginNamesHoldOnlyPrintableAscii) {
+    CRecordingLogger log;
+    server.setLogger(&log);
+    startServer();
+    // Fewer than the failures that refuse the source.
+    const std::pair<std::string, std::string> names[] = {
+        {"\xFF\xFEroot", "\\xFF\\xFEroot"},
+        {"caf\xC3\xA9 \x80", "caf\\xC3\\xA9 \\x80"},
+        {"a\tb\x7F\x1B[2J\x01", "a\\x09b\\x7F\\x1B[2J\\x01"},
+        {"x\\x41'", "x\\x5Cx41'"},
+    };
+    static_assert(std::size(names) < CRConsoleServer::kMaxFailedLogins);
+    std::vector<std::string> expected;
+    for (const auto& [name, shown] : names) {
+        PeerClient wrong("guessed-pass", name);
+        EXPECT_THROW(wrong.connect(queryText()), CException);
+        expected.push_back("(warning) Failed console login from 127.0.0.1 as user '" + shown +
+                           "'.");
+        EXPECT_TRUE(eventually([&] { return log.lines("host").size() == expected.size(); }));
+    }
+    EXPECT_EQ(log.lines("host"), expected);
+}
+
 TEST_F(CRConsoleServerLoopback, CommandsHoldingANulByteAreRefused) {
     startServer();
     PeerClient client("s3cret pass");
@@ -691,6 +790,25 @@ protected:
     TempFolder folder;
     CHostController controller{""};
 };
+
+TEST_F(CRConsoleServerController, KeepsNoClearCopyOfTheStoredPasswordOnceConfigured) {
+    const std::string hidden = masked("Deciphered at start and then wiped 5821");
+    {
+        std::string password = masked(hidden);
+        controller.settings().set("rconsole.password", storedPassword(folder.path(), password));
+        qel::qel_text::wipe(password);
+    }
+    // A freed copy loses its first bytes to the allocator's own use: its end is looked for.
+    const std::string end = hidden.substr(hidden.size() - 16);
+    ASSERT_FALSE(writableMemoryHolds(end));
+    CRConsoleServer server;
+    server.configure(controller);
+    EXPECT_FALSE(writableMemoryHolds(end));
+    const CEndpoint query = server.openQueryPort(CEndpoint("127.0.0.1:0"));
+    server.start(CEndpoint("127.0.0.1:0"));
+    PeerClient right(masked(hidden));
+    EXPECT_TRUE(right.connect(query.string()));
+}
 
 TEST_F(CRConsoleServerController, TakesPasswordModeAndPortFromTheConfiguration) {
     controller.settings().set("rconsole.encryption", "Clear");

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,7 @@ using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
 using qel::host::test::Lines;
 using qel::host::test::linesStartingWith;
+using qel::host::test::LogTimeStripper;
 using qel::host::test::record;
 
 namespace fs = std::filesystem;
@@ -172,18 +174,20 @@ private:
                 continue;
             std::lock_guard<std::mutex> guard(_lock);
             if (n <= 0) {
+                _stripper.finish(_output);
                 _ended = true;
                 _grown.notify_all();
                 return;
             }
-            _output.append(buffer, static_cast<size_t>(n));
-            _grown.notify_all();
+            if (_stripper.add(std::string_view(buffer, static_cast<size_t>(n)), _output))
+                _grown.notify_all();
         }
     }
 
     HostProcess _process;
     std::mutex _lock;
     std::condition_variable _grown;
+    LogTimeStripper _stripper;
     std::string _output;
     bool _ended = false;
     std::thread _reader;
