@@ -106,10 +106,16 @@ bool CDHCPEngine::handle(const unsigned char* bytes, uint64_t length, const CEnd
 
 bool CDHCPEngine::handle(const unsigned char* bytes, uint64_t length, const CEndpoint& sender,
                          std::string& answer, CEndpoint& destination) {
+    static const CIPAddress unknown(static_cast<int32_t>(CIPAddress::UNKNOWN));
+    return handle(bytes, length, sender, unknown, answer, destination);
+}
+
+bool CDHCPEngine::handle(const unsigned char* bytes, uint64_t length, const CEndpoint& sender,
+                         const CIPAddress& local, std::string& answer, CEndpoint& destination) {
     bool reply = false;
     destination = sender;
     try {
-        reply = _handle(bytes, length, sender, answer, destination);
+        reply = _handle(bytes, length, sender, local, answer, destination);
     } catch (...) {
         CCaughtFailure::report(_controller);
     }
@@ -118,7 +124,8 @@ bool CDHCPEngine::handle(const unsigned char* bytes, uint64_t length, const CEnd
 }
 
 bool CDHCPEngine::_handle(const unsigned char* bytes, uint64_t length, const CEndpoint& sender,
-                          std::string& answer, CEndpoint& destination) {
+                          const CIPAddress& local, std::string& answer,
+                          CEndpoint& destination) {
     _counts.received.fetch_add(1);
     _count(Metric::PacketsInput);
     if (length == 0) {
@@ -165,7 +172,7 @@ bool CDHCPEngine::_handle(const unsigned char* bytes, uint64_t length, const CEn
     // A lease query asks about other clients: no load balancing by the requestor's key.
     if (_leaseQuery.get() != nullptr && _family == 4 && type == DHCPLEASEQUERY)
         return _wellFormedLeaseQuery4(bytes, sender) &&
-               _leaseQuery4(query, *packet, sender, answer, destination);
+               _leaseQuery4(query, *packet, sender, local, answer, destination);
     if (_leaseQuery.get() != nullptr && _family == 6 && type == DHCPV6_LEASEQUERY)
         return _leaseQuery6(query, *packet, answer);
     if (_balancer.get() != nullptr && !_balancer->isServed(query, secs)) {
@@ -225,19 +232,22 @@ uint8_t CDHCPEngine::_readPacket6(const unsigned char* bytes, uint64_t length,
 }
 
 bool CDHCPEngine::_leaseQuery4(const CDHCPQueryContext& query, CDHCPPacket& request,
-                               const CEndpoint& sender, std::string& answer,
-                               CEndpoint& destination) {
+                               const CEndpoint& sender, const CIPAddress& local,
+                               std::string& answer, CEndpoint& destination) {
     _counts.leaseQueries.fetch_add(1);
     CDHCP4Packet reply(&_context, "lq-reply");
     CDHCP4ReplySkeleton::fill(static_cast<CDHCP4Packet&>(request), reply);
     if (_leaseQuery->handleQuery4(query, request, reply) != CIBindprobe::kSend4)
         return false;
-    // Every reply names this server (RFC 2131 section 4.3.1).
-    if (_serverAddress.isSet() && !_serverAddress.isZero()) {
+    // Every reply names this server (RFC 2131 section 4.3.1): the listener's own address,
+    // else, on a wildcard listener, the one the query came in on.
+    const auto named = [](const CIPAddress& a) { return a.isSet() && !a.isZero(); };
+    const CIPAddress& own = named(_serverAddress) ? _serverAddress : local;
+    if (named(own)) {
         reply.options()->erase(CTagPath(DHO_DHCP_SERVER_IDENTIFIER));
         COptionPtr server =
             _factory()->createByTag(DHO_DHCP_SERVER_IDENTIFIER, CVendorID(0), nullptr, true);
-        CValueTypeInserter::push_back(_serverAddress, server);
+        CValueTypeInserter::push_back(own, server);
         reply.options()->append(server, CTagPath());
     }
     uint64_t length = 0;

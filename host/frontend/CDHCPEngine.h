@@ -58,7 +58,7 @@ public:
     /// This server's DUID, which DHCPv6 lease-query replies carry as their server id.
     void setServerDuid(const CHexStore& duid) { _serverDuid = duid; }
     /// The address DHCPv4 lease-query replies name as their server identifier (option 54);
-    /// the unspecified address leaves the handler's choice.
+    /// the unspecified address names the one each query came in on.
     void setServerAddress(const CIPAddress& address) { _serverAddress = address; }
     /// The counters handler; empty without the counters plug-in.
     const CITallyhookPtr& counters() const { return _counters; }
@@ -74,6 +74,9 @@ public:
     /// The same, with where the answer goes (the sender unless a relayed reply says else).
     bool handle(const unsigned char* bytes, uint64_t length, const CEndpoint& sender,
                 std::string& answer, CEndpoint& destination);
+    /// The same, with the local address the datagram came in on (unset when not known).
+    bool handle(const unsigned char* bytes, uint64_t length, const CEndpoint& sender,
+                const CIPAddress& local, std::string& answer, CEndpoint& destination);
 
     int32_t family() const { return _family; }
     const Counts& counts() const { return _counts; }
@@ -82,7 +85,7 @@ public:
 
 private:
     bool _handle(const unsigned char* bytes, uint64_t length, const CEndpoint& sender,
-                 std::string& answer, CEndpoint& destination);
+                 const CIPAddress& local, std::string& answer, CEndpoint& destination);
     /// Parses the datagram into the engine's DHCPv4 packet and fills the query context and
     /// the elapsed seconds; returns the message type.
     uint8_t _readPacket4(const unsigned char* bytes, uint64_t length, CDHCPQueryContext& query,
@@ -92,7 +95,8 @@ private:
                          uint32_t& secs, std::unique_ptr<CDHCPPacket>& packet);
     /// Builds the reply skeleton, asks the handler and writes the reply to send.
     bool _leaseQuery4(const CDHCPQueryContext& query, CDHCPPacket& request,
-                      const CEndpoint& sender, std::string& answer, CEndpoint& destination);
+                      const CEndpoint& sender, const CIPAddress& local, std::string& answer,
+                      CEndpoint& destination);
     bool _leaseQuery6(const CDHCPQueryContext& query, CDHCPPacket& request, std::string& answer);
     void _serve(const CDHCPQueryContext& query, const CEndpoint& sender);
     COptionFactoryPtr _factory() const;

@@ -6,11 +6,13 @@
 #include "host/frontend/CDHCPEngine.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,10 @@ void CDHCPListener::open(const CEndpoint& endpoint) {
     const int on = 1;
     if (endpoint.protocol_family() == AF_INET6)
         ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+    else
+        // Each datagram tells the local address it came in on (the interface's for a
+        // broadcast), which the answer names and is sent from.
+        ::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
     if (::bind(fd, static_cast<const sockaddr*>(endpoint.raw_addr()),
                static_cast<socklen_t>(endpoint.raw_size())) != 0 ||
         ::pipe2(_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -98,18 +104,50 @@ void CDHCPListener::_run() {
         if ((waits[0].revents & POLLIN) == 0)
             continue;
         sockaddr_storage sender{};
-        socklen_t size = sizeof sender;
-        const ssize_t count = ::recvfrom(_socket, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                         reinterpret_cast<sockaddr*>(&sender), &size);
+        iovec data{buffer.data(), buffer.size()};
+        alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))];
+        msghdr message{};
+        message.msg_name = &sender;
+        message.msg_namelen = sizeof sender;
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t count = ::recvmsg(_socket, &message, MSG_DONTWAIT);
         if (count < 0)
             continue;
+        const in_pktinfo* arrival = nullptr;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c))
+            if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO)
+                arrival = reinterpret_cast<const in_pktinfo*>(CMSG_DATA(c));
         const CEndpoint from(reinterpret_cast<const sockaddr*>(&sender));
+        const CIPAddress local = arrival != nullptr
+                                     ? CIPAddress(arrival->ipi_spec_dst)
+                                     : CIPAddress(static_cast<int32_t>(CIPAddress::UNKNOWN));
         std::string answer;
         CEndpoint to = from;
-        if (_engine.handle(buffer.data(), static_cast<uint64_t>(count), from, answer, to))
-            ::sendto(_socket, answer.data(), answer.size(), MSG_NOSIGNAL,
-                     static_cast<const sockaddr*>(to.raw_addr()),
-                     static_cast<socklen_t>(to.raw_size()));
+        if (!_engine.handle(buffer.data(), static_cast<uint64_t>(count), from, local, answer,
+                            to))
+            continue;
+        message = msghdr{};
+        message.msg_name = const_cast<void*>(to.raw_addr());
+        message.msg_namelen = static_cast<socklen_t>(to.raw_size());
+        data = iovec{answer.data(), answer.size()};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        if (arrival != nullptr) {
+            // From the address the query came to, whatever the route would choose.
+            in_pktinfo source{};
+            source.ipi_spec_dst = arrival->ipi_spec_dst;
+            cmsghdr* c = reinterpret_cast<cmsghdr*>(control);
+            c->cmsg_level = IPPROTO_IP;
+            c->cmsg_type = IP_PKTINFO;
+            c->cmsg_len = CMSG_LEN(sizeof source);
+            std::memcpy(CMSG_DATA(c), &source, sizeof source);
+            message.msg_control = control;
+            message.msg_controllen = CMSG_SPACE(sizeof source);
+        }
+        ::sendmsg(_socket, &message, MSG_NOSIGNAL);
     }
 }
 

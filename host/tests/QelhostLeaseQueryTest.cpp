@@ -430,3 +430,95 @@ TEST_F(LeaseQueryHost, AnswersClientsBoundAsAServerBindsThemDissectedByScapy) {
     dissect(6, {{"v6 real: by client id on one link", {"type=15", "status=10"}, {"client_data"}}});
     stop();
 }
+
+TEST(LeaseQueryPair, EachHostAnswersDHCPv6WithItsOwnServerIdentifierKeptAcrossARestart) {
+    // Two hosts with both families on loopback and no configured DUID.
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const qel::test::LeaseQueries queries = qel::test::scapyLeaseQueries();
+    ASSERT_FALSE(queries.empty()) << "lq_queries.py did not run (python3-scapy missing?)";
+    struct Peer {
+        TempFolder folder;
+        std::map<int, uint16_t> ports;
+        std::string config, duid; // duid: as tshark shows it
+        std::unique_ptr<HostProcess> host;
+    } peers[2];
+    for (int i = 0; i < 2; ++i) {
+        Peer& p = peers[i];
+        for (const char* dir : {"plugins", "dbonly", "storage"})
+            fs::create_directory(p.folder.file(dir));
+        fs::create_symlink(QEL_DB_PLUGIN, p.folder.file("plugins/qeldatabase.so"));
+        fs::create_symlink(QEL_DB_PLUGIN, p.folder.file("dbonly/qeldatabase.so"));
+        fs::create_symlink(std::string(QEL_PLUGIN_DIR) + "/libbindprobe.so",
+                           p.folder.file("plugins/bindprobe.so"));
+        std::string text = "system.index=" + std::to_string(i + 1) +
+                           "\nsystem.storage.path=" + p.folder.file("storage") +
+                           "\nsystem.db.path=" + p.folder.file("db") +
+                           "\nsystem.db.name=leases\nsystem.log.levels=all\n";
+        for (int family : {4, 6}) {
+            p.ports[family] = freePort(family);
+            text += prefix(family) + "listen.address=" + (family == 4 ? "127.0.0.1" : "::1") +
+                    "\n" + prefix(family) + "listen.port=" + std::to_string(p.ports[family]) +
+                    "\n" + prefix(family) + "options.specfile=" + specFile(family, "options") +
+                    "\n";
+        }
+        p.config = p.folder.write("qel.conf", text);
+        // A first run makes the database and the DUID.
+        p.host = std::make_unique<HostProcess>(std::vector<std::string>{
+            "--config", p.config, "--plugins", p.folder.file("dbonly"), "--once"});
+    }
+    for (Peer& p : peers) {
+        ASSERT_EQ(p.host->wait(), 0) << p.host->output();
+        EXPECT_EQ(p.host->linesHolding("made at first start"), 1u) << p.host->output();
+    }
+    for (const char* round : {"first", "restarted"}) {
+        SCOPED_TRACE(round);
+        for (Peer& p : peers)
+            p.host = std::make_unique<HostProcess>(std::vector<std::string>{
+                "--config", p.config, "--plugins", p.folder.file("plugins")});
+        for (Peer& p : peers) {
+            ASSERT_TRUE(p.host->readUntilEach(
+                {"(info) host: DHCPv4 front end reads the stored records.",
+                 "(info) host: DHCPv6 front end reads the stored records."}))
+                << p.host->output();
+            // The host keeps the DUID it logs; a restart reads the same.
+            std::ifstream in(p.folder.file("storage/server.duid"));
+            std::string kept;
+            std::getline(in, kept);
+            std::string shown = "DUID: ";
+            for (char c : kept)
+                if (c != '-')
+                    shown += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            EXPECT_EQ(shown.compare(0, 10, "DUID: 0004"), 0) << "a DUID-UUID: " << kept;
+            EXPECT_EQ(p.host->linesHolding("This server's DHCPv6 DUID is " + kept + ", kept in"), 1u)
+                << p.host->output();
+            if (!p.duid.empty())
+                EXPECT_EQ(shown, p.duid) << "the DUID changed with the restart";
+            p.duid = shown;
+        }
+        EXPECT_NE(peers[0].duid, peers[1].duid);
+        for (int i = 0; i < 2; ++i) {
+            Peer& p = peers[i];
+            Client from(6, p.ports[6]);
+            qel::test::checkAnswers(
+                6, queries,
+                {{"v6 by unknown address",
+                  {"Leasequery-reply (15)", p.duid.c_str()},
+                  {peers[1 - i].duid.c_str(), "DUID: 00030001020000000001"}}},
+                p.folder.file("answers.pcap"),
+                [&](const WireCase&, const std::vector<unsigned char>& query,
+                    std::string& answer) {
+                    from.send(query.data(), query.size());
+                    return from.receive(answer, 5000);
+                });
+        }
+        for (Peer& p : peers)
+            p.host->signal(SIGTERM);
+        for (Peer& p : peers) {
+            EXPECT_EQ(p.host->wait(), 0) << p.host->output();
+            EXPECT_EQ(linesStartingWith(p.host->output(), {"(error)"}),
+                      std::vector<std::string>{})
+                << p.host->output();
+            p.host.reset();
+        }
+    }
+}

@@ -171,3 +171,51 @@ TEST_F(LeaseQueryFixture, SurvivesHostileQueriesAndKeepsAnswering) {
                  {"v4 by unknown client id", {"Lease Unknown (12)"}},
              });
 }
+
+TEST_F(LeaseQueryFixture, NamesTheAddressAQueryCameToAsServerIdentifierAndAnswersFromIt) {
+    struct Row {
+        const char* listen;
+        uint32_t to; // where the query goes
+        const char* named;
+    } const rows[] = {
+        {"127.0.0.1", 0x7F000001, "DHCP Server Identifier: 127.0.0.1"},
+        {"0.0.0.0", 0x7F000001, "DHCP Server Identifier: 127.0.0.1"},
+        {"0.0.0.0", 0x7F000002, "DHCP Server Identifier: 127.0.0.2"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.listen) + " " + r.named);
+        set("ipv4.dhcpv4.listen.address", r.listen);
+        frontend.open(controller);
+        ASSERT_NE(frontend.engine(4), nullptr);
+        // The query names 127.0.0.1 as its relay agent, where this socket listens.
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+        sockaddr_in server = local;
+        server.sin_addr.s_addr = htonl(r.to);
+        server.sin_port = htons(ports[4]);
+        qel::test::checkAnswers(
+            4, queries, {{"v4 by unknown client id", {"Lease Unknown (12)", r.named}}},
+            folder.path("answers.pcap"),
+            [&](const Case&, const std::vector<unsigned char>& query, std::string& answer) {
+                ::sendto(fd, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&server),
+                         sizeof server);
+                pollfd wait{fd, POLLIN, 0};
+                if (::poll(&wait, 1, 2000) <= 0)
+                    return false;
+                char buffer[1500];
+                sockaddr_in source{};
+                socklen_t size = sizeof source;
+                const ssize_t n = ::recvfrom(fd, buffer, sizeof buffer, 0,
+                                             reinterpret_cast<sockaddr*>(&source), &size);
+                if (n <= 0)
+                    return false;
+                EXPECT_EQ(ntohl(source.sin_addr.s_addr), r.to) << "sent from another address";
+                answer.assign(buffer, static_cast<size_t>(n));
+                return true;
+            });
+        ::close(fd);
+    }
+}
