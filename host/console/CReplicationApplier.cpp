@@ -314,10 +314,17 @@ void CReplicationApplier::_applyAll(const std::vector<Change>& changes) {
     // committed.
     _published.clear();
     try {
+        uint64_t applied = 0;
         for (const Change& change : changes) {
             Session& session = _session(_familyOf(change));
             _begin(session);
             _apply(session, change);
+            // A large transaction (a full copy's) shows how far it has gone, now and then.
+            if (++applied % kProgressRecords == 0)
+                CControllerReport::log(_controller, CException::Info,
+                                       CMessage("Applied %1 of %2 records of a replication "
+                                                "peer's transaction.")
+                                           << applied << static_cast<uint64_t>(changes.size()));
         }
         _endAll(true);
     } catch (...) {

@@ -24,7 +24,9 @@
 #include "host/db/CFbTableStatement.h"
 #include "host/db/CFbTransaction.h"
 
+#include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 namespace qel::host {
 
@@ -57,6 +59,17 @@ struct CFbFacade::Saved {
     bool modified = false;
     bool loaded = false;
     bool deleted = false;
+};
+
+/// What a table work's writes changed in their records, restored if the work fails. A record
+/// that only the journal still holds is gone for everybody else: its entry is dropped, so that a
+/// long work keeps what its callers hold, not every record it wrote.
+struct CFbFacade::Journal {
+    std::vector<Saved> saved;
+    std::unordered_set<const CDBResultClone*> records;
+    size_t pruneAt = kFirstPrune;
+
+    static constexpr size_t kFirstPrune = 1024;
 };
 
 namespace {
@@ -632,20 +645,32 @@ void CFbFacade::_fetchTraversing(Cursor& cursor, CDBRecordBatch& batch, int32_t 
 }
 
 void CFbFacade::_save(Journal& journal, const CDBClonePtr& record) {
-    for (const Saved& saved : journal)
-        if (saved.record == record)
-            return;
+    if (!journal.records.insert(record.get()).second)
+        return;
+    if (journal.saved.size() >= journal.pruneAt) {
+        std::vector<Saved> kept;
+        kept.reserve(journal.saved.size());
+        for (Saved& saved : journal.saved) {
+            if (saved.record->refCount() > 1)
+                kept.push_back(std::move(saved));
+            else
+                journal.records.erase(saved.record.get());
+        }
+        journal.saved.swap(kept);
+        kept.clear();
+        journal.pruneAt = std::max(Journal::kFirstPrune, 2 * journal.saved.size());
+    }
     Saved saved;
     saved.record = record;
     saved.pairs = *record;
     saved.modified = record->isModified();
     saved.loaded = record->isLoaded();
     saved.deleted = record->isDeleted();
-    journal.push_back(std::move(saved));
+    journal.saved.push_back(std::move(saved));
 }
 
 void CFbFacade::_restore(Journal& journal) {
-    for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
+    for (auto it = journal.saved.rbegin(); it != journal.saved.rend(); ++it) {
         CDBResultClone& record = *it->record;
         static_cast<CStringMap&>(record) = it->pairs;
         if (it->deleted)
@@ -655,7 +680,8 @@ void CFbFacade::_restore(Journal& journal) {
         record.setModified(it->modified);
         record.setLoaded(it->loaded);
     }
-    journal.clear();
+    journal.saved.clear();
+    journal.records.clear();
 }
 
 bool CFbFacade::_resolveForeignKeys(const CDBClonePtr& record, CFbTransaction& transaction,

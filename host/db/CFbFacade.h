@@ -93,7 +93,7 @@ private:
     struct Table;
     struct Cursor;
     struct Saved;
-    using Journal = std::vector<Saved>;
+    struct Journal;
 
     // Runs the body; a failure is reported and becomes false.
     template <class Body> bool _guard(Body&& body);

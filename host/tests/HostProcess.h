@@ -123,6 +123,7 @@ public:
         return true;
     }
     void signal(int number) { ::kill(_pid, number); }
+    pid_t pid() const { return _pid; }
     /// Reads everything, then the exit status (-1 when it did not exit normally).
     int wait() {
         while (_readMore()) {
