@@ -250,6 +250,12 @@ void CReplicationApplier::_keep(const Change& change, size_t bytes) {
     Session& session = _session(_familyOf(change));
     _begin(session);
     _apply(session, change);
+    // A large transaction (a full copy's) shows how far it has gone, now and then.
+    if (_kept % kProgressRecords == 0)
+        CControllerReport::log(_controller, CException::Info,
+                               CMessage("Applied %1 records of a replication peer's open "
+                                        "transaction.")
+                                   << static_cast<uint64_t>(_kept));
     if (change.time) {
         // Not stale against the one kept before (_stale): it is the later.
         _pendingTimes.insert_or_assign(_objectKey(change, _familyOf(change)),

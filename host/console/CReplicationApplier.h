@@ -63,6 +63,8 @@ public:
     /// transaction.
     static constexpr size_t maxPendingRecords = 250000;
     static constexpr size_t maxPendingBytes = size_t{256} << 20;
+    /// Every this many records applied of one transaction, its progress is logged.
+    static constexpr uint64_t kProgressRecords = 10000;
     /// The host's settings for the two limits; absent, the constants above hold.
     static const char* keyMaxRecords() { return "rconsole.replication.max_records"; }
     static const char* keyMaxBytes() { return "rconsole.replication.max_bytes"; }

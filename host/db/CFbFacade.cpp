@@ -24,6 +24,7 @@
 #include "host/db/CFbTableStatement.h"
 #include "host/db/CFbTransaction.h"
 
+#include <algorithm>
 #include <limits>
 #include <unordered_set>
 

@@ -62,6 +62,12 @@ void CPublisherProcessor::_settleOldest() {
     }
     ++_count;
     _lastLine = line;
+    // A large log (a full copy's) shows how far it has gone, now and then.
+    if (_count % kProgressRecords == 0)
+        CLeasecastLog::log(_state->controller(), qel::CException::Info,
+                           qel::CMessage("The sync publisher has sent %1 records of file '%2' to "
+                                         "server %3.")
+                               << _count << fileName() << _state->serverName());
 }
 
 void CPublisherProcessor::end() {

@@ -26,6 +26,9 @@ public:
     /// refused one and those after it are not counted.
     uint64_t count() const { return _count; }
 
+    /// Every this many records the peer answered, a file's progress is logged.
+    static constexpr uint64_t kProgressRecords = 10000;
+
 protected:
     void _processRecord(const std::string& record, uint32_t line) override;
 
