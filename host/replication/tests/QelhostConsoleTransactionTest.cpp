@@ -85,7 +85,13 @@ TEST(QelhostConsoleTransaction, AnOpenTransactionHoldsAtMostTwiceItsTextInMemory
         const uint64_t open = residentBytes(host.pid());
         ASSERT_EQ(peer.sendCommand("end_transaction"), qel::CRConsoleClient::Success)
             << peer.message();
+#if !defined(__SANITIZE_ADDRESS__) // its quarantine keeps freed memory resident
         EXPECT_LT(open, before + 2 * bytes) << "grew by " << (open - before) << " for " << bytes;
+#else
+        static_cast<void>(open);
+        static_cast<void>(before);
+        static_cast<void>(bytes);
+#endif
     }
     host.signal(SIGTERM);
     ASSERT_EQ(host.wait(), 0) << host.output();

@@ -112,7 +112,9 @@ TEST(QelhostFullCopy, ALargeCopyReachesTheNewPeerWholeWithinBoundedMemory) {
               1u)
         << hostC.output();
     // The peer holds about the copy's file while applying it, not every object it wrote.
+#if !defined(__SANITIZE_ADDRESS__) // its quarantine keeps freed memory resident
     EXPECT_LT(static_cast<uintmax_t>(after - before) * 1024, 32 * fileBytes);
+#endif
     hostA.signal(SIGTERM);
     hostC.signal(SIGTERM);
     EXPECT_EQ(hostA.wait(), 0) << hostA.output();
