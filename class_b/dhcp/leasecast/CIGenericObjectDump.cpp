@@ -7,9 +7,9 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CStringMap.h"
+#include "class_a/standard/CTimeT.h"
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
 #include "class_b/dhcp/leasecast/CSyncConstants.h"
-#include "class_a/standard/CTimeT.h"
 
 #include <algorithm>
 #include <iterator>
@@ -126,6 +126,8 @@ bool CIGenericObjectDump::_fits(const std::string& record, int32_t objectId) con
                                      "the %3 bytes of a replicated transaction.")
                            << objectId << _recordClass << _recordCap);
     return false;
+}
+
 void CIGenericObjectDump::_leaveOut(int32_t oid) const {
     try {
         throw;
