@@ -503,8 +503,12 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
     const int32_t server = change.server >= 0 ? change.server : _ownServer();
     const int family = _eventFamily(change);
     if (change.operation == "del") {
-        // The deletion is remembered, of an object this host never had too, so that an older
-        // change of it is stale here and a full copy carries it.
+        // A deletion made here of what is not here deletes nothing and reaches no peer: kept,
+        // it would call stale here the older changes the peers keep.
+        if (!found && !change.time)
+            return;
+        // A peer's deletion is remembered, of an object this host never had too, so that an
+        // older change of it is stale here and a full copy carries it.
         const CTimeT made = change.time ? *change.time
                                         : CTimeT::nowAfter(found ? found->modTime() : CTimeT(0));
         kept.keep({change.recordClass, family, queryText, made, server, true});

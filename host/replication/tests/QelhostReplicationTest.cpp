@@ -29,6 +29,8 @@ using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
 using qel::host::test::kHostProcessTimeout;
 using qel::host::test::linesStartingWith;
+using qel::host::test::makePeers;
+using qel::host::test::reached;
 using qel::host::test::PeerClient;
 using qel::host::test::record;
 
@@ -114,32 +116,6 @@ Lines unexpectedErrors(const std::string& output) {
                          [&](const char* d) { return line.rfind(d, 0) == 0; }))
             errors.push_back(line);
     return errors;
-}
-
-/// A change made on a host has reached its peer once that host's publisher had one more log
-/// acknowledged and nothing for the peer waits any more (the databases are the hosts' own
-/// while they run). A peer that was down may take the console client's query time-out to be
-/// reached again.
-void reached(HostProcess& from, HostSetup& setup, const std::string& peer, size_t before,
-             int seconds = 30) {
-    EXPECT_TRUE(from.readUntilCount("has processed file", before + 1, seconds * 1000))
-        << from.output();
-    EXPECT_TRUE(setup.drained(peer, seconds * 10));
-}
-
-/// Makes each database with a first run, then names each host the other's peer. Both
-/// families' contexts store the built-in domains at once on a new database: each is kept once.
-void makePeers(HostSetup& a, HostSetup& b) {
-    for (HostSetup* h : {&a, &b}) {
-        HostProcess once(h->args(true));
-        ASSERT_EQ(once.wait(), 0) << once.output();
-        EXPECT_EQ(h->rows("DOMAIN_ID FROM qel_domain_name_id GROUP BY DOMAIN_ID "
-                          "HAVING COUNT(*) > 1"),
-                  Lines{});
-        EXPECT_EQ(h->rows("NAME FROM qel_domains GROUP BY NAME HAVING COUNT(*) > 1"), Lines{});
-    }
-    EXPECT_EQ(a.isql(qel::host::test::peerRow(b, "b")), "");
-    EXPECT_EQ(b.isql(qel::host::test::peerRow(a, "a")), "");
 }
 
 /// The rows of each query, in one text per host.
@@ -610,3 +586,51 @@ TEST(QelhostReplication, AFullCopyCarriesEachObjectsOwnLastChangeAndTheKeptDelet
 }
 
 } // namespace
+
+// Once the hosts have their copies, B adds X while A is down; A, started before B's change
+// reaches it, deletes X, which it does not have. The deletion deletes nothing and is no peer's: B's add, when it comes, holds on
+// both hosts (a deletion kept only on A would call it stale there and leave the hosts apart).
+TEST(QelhostReplication, ADeletionOfWhatTheHostDoesNotHaveLeavesThePeersChange) {
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
+    HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
+    ASSERT_NE(a.consolePort, 0);
+    makePeers(a, b);
+    const auto ownChange = [](const std::string& operation, const std::string& fields) {
+        return "sync_keyvalue\n_event_operation=" + operation +
+               "\nquery=134\nquery.KCLASS=c\nquery.KKEY=x\nquery.SUBCLASS=\n" + fields;
+    };
+    {
+        // The first full copies go each way.
+        auto hostA = started(a);
+        auto hostB = started(b);
+        serves(*hostA);
+        serves(*hostB);
+        EXPECT_TRUE(a.drained("b"));
+        EXPECT_TRUE(b.drained("a"));
+        stopped(*hostA);
+        stopped(*hostB);
+    }
+    {
+        auto hostB = started(b);
+        serves(*hostB);
+        b.send({"set_context=4", ownChange("add", "class=c\nkey=x\nvalue=from-b\n")});
+        stopped(*hostB);
+    }
+    const Lines added = b.rows("MOD_TIME FROM qel_keyvalues WHERE KKEY = 'x'");
+    ASSERT_EQ(added.size(), 1u);
+    // A deletes in a later second than B's add (times have whole seconds).
+    const int64_t addedAt = std::stoll(added[0]);
+    ASSERT_TRUE(HostSetup::eventually(30, [&] { return qel::CTimeT::now() > addedAt; }));
+    {
+        auto hostA = started(a);
+        serves(*hostA);
+        a.send({"set_context=4", ownChange("del", "")});
+        auto hostB = started(b);
+        serves(*hostB);
+        reached(*hostB, b, "a", 0);
+        stopped(*hostA);
+        stopped(*hostB);
+    }
+    EXPECT_EQ(keyValues(a), Lines{"x|from-b"});
+    EXPECT_EQ(keyValues(b), Lines{"x|from-b"});
+}

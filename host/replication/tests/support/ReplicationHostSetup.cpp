@@ -168,4 +168,24 @@ std::string peerRow(const HostSetup& peer, const std::string& folder) {
            "', 'sync', 'pw', '*', 1);\nCOMMIT;";
 }
 
+void reached(HostProcess& from, HostSetup& setup, const std::string& peer, size_t before,
+             int seconds) {
+    EXPECT_TRUE(from.readUntilCount("has processed file", before + 1, seconds * 1000))
+        << from.output();
+    EXPECT_TRUE(setup.drained(peer, seconds * 10));
+}
+
+void makePeers(HostSetup& a, HostSetup& b) {
+    for (HostSetup* h : {&a, &b}) {
+        HostProcess once(h->args(true));
+        ASSERT_EQ(once.wait(), 0) << once.output();
+        EXPECT_EQ(h->rows("DOMAIN_ID FROM qel_domain_name_id GROUP BY DOMAIN_ID "
+                          "HAVING COUNT(*) > 1"),
+                  Lines{});
+        EXPECT_EQ(h->rows("NAME FROM qel_domains GROUP BY NAME HAVING COUNT(*) > 1"), Lines{});
+    }
+    EXPECT_EQ(a.isql(peerRow(b, "b")), "");
+    EXPECT_EQ(b.isql(peerRow(a, "a")), "");
+}
+
 } // namespace qel::host::test

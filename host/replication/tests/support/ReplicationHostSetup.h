@@ -85,4 +85,15 @@ std::vector<std::string> keyValueCommands(int count, int server);
 /// log folder and the console login "sync"/"pw".
 std::string peerRow(const HostSetup& peer, const std::string& folder);
 
+/// A change made on a host has reached its peer once that host's publisher had one more log
+/// acknowledged and nothing for the peer waits any more (the databases are the hosts' own
+/// while they run). A peer that was down may take the console client's query time-out to be
+/// reached again.
+void reached(HostProcess& from, HostSetup& setup, const std::string& peer, size_t before,
+             int seconds = 30);
+
+/// Makes each database with a first run, then names each host the other's peer. Both
+/// families' contexts store the built-in domains at once on a new database: each is kept once.
+void makePeers(HostSetup& a, HostSetup& b);
+
 } // namespace qel::host::test

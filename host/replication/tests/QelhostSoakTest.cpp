@@ -1,0 +1,377 @@
+// host/replication/tests/QelhostSoakTest.cpp
+// Two qelhost processes on loopback, both families on, each the other's replication peer, under
+// a seeded storm: rounds of random adds, modifies and deletes over 1,000 keys sent to both
+// consoles at once, with SIGKILL of either host at a random point and its restart. Once quiet,
+// and both hosts drained, isql reads both databases after the stop: they hold the same rows,
+// and every key that only one host changed, each change acknowledged, holds that host's last
+// change. QEL_SOAK_SEED replays a run; QEL_SOAK_ROUNDS sets its length.
+#include "class_a/rconsole_base/CRConsoleClient.h"
+#include "class_a/standard/CEndpoint.h"
+#include "host/console/tests/ConsoleTestSupport.h"
+#include "host/replication/tests/support/ReplicationHostSetup.h"
+#include "host/tests/HostProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using qel::host::test::HostProcess;
+using qel::host::test::HostSetup;
+using qel::host::test::kHostProcessTimeout;
+using qel::host::test::Lines;
+using qel::host::test::makePeers;
+using qel::host::test::PeerClient;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kServing = "(info) host: Serving until SIGINT or SIGTERM.";
+constexpr int kKeys = 1000;
+
+/// A key/value change as the host's own console takes it: without "_event_server" it is the
+/// receiving host's own.
+std::string keyValue(const std::string& operation, const std::string& key,
+                     const std::string& value) {
+    return "sync_keyvalue\n_event_operation=" + operation + "\nquery=134\nquery.KCLASS=c\n" +
+           "query.KKEY=" + key + "\nquery.SUBCLASS=\n" +
+           (operation == "del" ? "" : "class=c\nkey=" + key + "\nvalue=" + value + "\n");
+}
+
+/// One change of a burst: its key, and the value it leaves (empty for a deletion).
+struct Change {
+    std::string key;
+    std::string value;
+    std::string command;
+};
+
+/// A burst's changes, each alone or in a transaction of several.
+struct Burst {
+    std::vector<std::vector<Change>> groups;
+    std::vector<bool> inTransaction;
+};
+
+/// What a host's console did with a burst: the changes acknowledged (a transaction's once it
+/// committed, in order) and the keys of those whose fate is unknown.
+struct Outcome {
+    std::vector<Change> acknowledged;
+    std::set<std::string> uncertain;
+};
+
+Outcome sendBurst(const HostSetup& h, const Burst& burst) {
+    constexpr int Closed = qel::CRConsoleClient::Closed;
+    Outcome out;
+    size_t next = 0;
+    try {
+        PeerClient client("pw", "sync", kHostProcessTimeout);
+        if (client.directConnect(qel::CEndpoint(h.address + ":" + std::to_string(h.consolePort))) &&
+            client.sendCommand("set_context=4") == qel::CRConsoleClient::Success)
+            for (; next < burst.groups.size(); ++next) {
+                const auto& group = burst.groups[next];
+                if (burst.inTransaction[next]) {
+                    int result = client.sendCommand("begin_transaction");
+                    bool applied = result == qel::CRConsoleClient::Success;
+                    for (size_t n = 0; n < group.size() && result != Closed; ++n) {
+                        result = client.sendCommand(group[n].command);
+                        applied = applied && result == qel::CRConsoleClient::Success;
+                    }
+                    if (result == Closed)
+                        break;
+                    result = client.sendCommand(applied ? "end_transaction" : "abort_transaction");
+                    if (result == Closed)
+                        break;
+                    if (applied && result == qel::CRConsoleClient::Success)
+                        out.acknowledged.insert(out.acknowledged.end(), group.begin(), group.end());
+                    else
+                        for (const Change& c : group)
+                            out.uncertain.insert(c.key);
+                } else {
+                    const int result = client.sendCommand(group[0].command);
+                    if (result == Closed)
+                        break;
+                    // A change refused here (a modify or delete of what is not there, or one
+                    // answered stale) is the host's answer; its key is left out of the check.
+                    if (result == qel::CRConsoleClient::Success)
+                        out.acknowledged.push_back(group[0]);
+                    else
+                        out.uncertain.insert(group[0].key);
+                }
+            }
+    } catch (...) {
+        // The host was killed under the client.
+    }
+    for (; next < burst.groups.size(); ++next)
+        for (const Change& c : burst.groups[next])
+            out.uncertain.insert(c.key);
+    return out;
+}
+
+bool holds(const fs::path& file, const std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return content.find(text) != std::string::npos;
+}
+
+/// The rows only one host holds, each marked with that host.
+std::string difference(const Lines& a, const Lines& b) {
+    const std::set<std::string> onA(a.begin(), a.end());
+    const std::set<std::string> onB(b.begin(), b.end());
+    std::string text;
+    for (const std::string& row : onA)
+        if (onB.count(row) == 0)
+            text += "only on host 1: " + row + "\n";
+    for (const std::string& row : onB)
+        if (onA.count(row) == 0)
+            text += "only on host 2: " + row + "\n";
+    return text;
+}
+
+/// The two hosts, each the other's peer, run and killed as the round decides.
+class Pair {
+public:
+    Pair()
+        : a(1, "127.0.0.2", "sync.interval=1\n", true), b(2, "127.0.0.3", "sync.interval=1\n", true) {}
+
+    HostSetup& setup(int i) { return i == 0 ? a : b; }
+    const std::string& peerFolder(int i) const { return i == 0 ? kB : kA; }
+
+    /// Reads what each running host wrote, so that no host waits on a full pipe.
+    void pump() {
+        for (auto& h : hosts)
+            if (h)
+                h->linesHolding(kServing);
+    }
+    /// Polls the condition every 20 ms, reading the hosts' output, until it holds (true) or
+    /// the seconds have passed.
+    bool until(int seconds, const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            pump();
+            if (done())
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    bool drained(int i, int seconds = 180) {
+        const fs::path dir = setup(i).folder.file("storage/sync/" + peerFolder(i));
+        return until(seconds, [&] { return HostSetup::isDrained(dir); });
+    }
+
+    void start(int i) {
+        hosts[i] = std::make_unique<HostProcess>(setup(i).args());
+        ASSERT_TRUE(until(120, [&] { return hosts[i]->linesHolding(kServing) == 1; })) << state();
+    }
+    void kill(int i) {
+        hosts[i]->signal(SIGKILL);
+        EXPECT_EQ(hosts[i]->wait(), -1);
+        hosts[i].reset();
+    }
+    void stop() {
+        for (auto& h : hosts)
+            h->signal(SIGTERM);
+        for (auto& h : hosts)
+            EXPECT_EQ(h->wait(), 0) << h->output();
+    }
+
+    /// Sends a change to host i and waits until it is in the peer's log and the log has gone
+    /// to the peer: everything the host logged before it has gone too.
+    void settle(int i, const std::string& key) {
+        HostSetup& h = setup(i);
+        const fs::path dir = h.folder.file("storage/sync/" + peerFolder(i));
+        ASSERT_TRUE(drained(i)) << state();
+        const size_t before = hosts[i]->linesHolding("has processed file");
+        h.send({"set_context=4", keyValue("add", key, "quiet")});
+        const auto logged = [&] {
+            std::error_code ignored;
+            for (const auto& entry : fs::recursive_directory_iterator(dir, ignored))
+                if (entry.is_regular_file(ignored) &&
+                    holds(entry.path(), "query.KKEY=" + key + "\n"))
+                    return true;
+            return hosts[i]->linesHolding("has processed file") > before;
+        };
+        ASSERT_TRUE(until(60, logged)) << state();
+        ASSERT_TRUE(drained(i)) << state();
+    }
+
+    /// Each host's sync folders and output, for a failure's message.
+    std::string state() {
+        std::string text;
+        for (int i : {0, 1}) {
+            text += "host " + std::to_string(i + 1) + " sync folder:\n";
+            std::error_code ignored;
+            for (const auto& entry : fs::recursive_directory_iterator(
+                     setup(i).folder.file("storage/sync"), ignored))
+                text += "  " + entry.path().string() +
+                        (entry.is_regular_file(ignored)
+                             ? " " + std::to_string(fs::file_size(entry.path(), ignored))
+                             : "") +
+                        "\n";
+            text += "host " + std::to_string(i + 1) + " output:\n" +
+                    (hosts[i] ? hosts[i]->output() : std::string("(not running)\n"));
+        }
+        return text;
+    }
+
+    HostSetup a;
+    HostSetup b;
+    std::unique_ptr<HostProcess> hosts[2];
+
+private:
+    const std::string kA = "a";
+    const std::string kB = "b";
+};
+
+std::string envOr(const char* name, const std::string& otherwise) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : otherwise;
+}
+
+TEST(QelhostSoak, TwoHostsChangedFromBothSidesAndKilledAtRandomEndEqual) {
+    const uint32_t seed = static_cast<uint32_t>(
+        std::stoul(envOr("QEL_SOAK_SEED", std::to_string(std::random_device{}()))));
+    const int rounds = std::stoi(envOr("QEL_SOAK_ROUNDS", "8"));
+    SCOPED_TRACE("soak seed " + std::to_string(seed) + " (QEL_SOAK_SEED=" +
+                 std::to_string(seed) + " replays it)");
+    std::mt19937 random(seed);
+    const auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+
+    Pair pair;
+    ASSERT_NE(pair.a.consolePort, 0);
+    makePeers(pair.a, pair.b);
+    if (HasFatalFailure())
+        return;
+    for (int i : {0, 1})
+        pair.start(i);
+    if (HasFatalFailure())
+        return;
+
+    // Per key: the hosts that changed it, and each host's last acknowledged change.
+    std::map<std::string, std::set<int>> changedBy;
+    std::map<std::string, std::string> lastAcknowledged;
+    std::set<std::string> uncertain;
+    int serial = 0;
+    int kills = 0;
+    size_t acknowledged = 0;
+    const auto began = std::chrono::steady_clock::now();
+    for (int round = 0; round < rounds; ++round) {
+        Burst bursts[2];
+        for (int i : {0, 1})
+            for (int left = 40 + below(40); left > 0;) {
+                const bool transaction = below(3) == 0;
+                const int size = transaction ? std::min(left, 1 + below(15)) : 1;
+                std::vector<Change> group;
+                for (int n = 0; n < size; ++n) {
+                    const std::string key = "k" + std::to_string(below(kKeys));
+                    const int pick = below(100);
+                    const std::string op = pick < 40 ? "add" : pick < 75 ? "modify" : "del";
+                    const std::string value =
+                        op == "del" ? "" : "r" + std::to_string(round) + "h" +
+                                               std::to_string(i) + "n" + std::to_string(serial++);
+                    group.push_back({key, value, keyValue(op, key, value)});
+                    changedBy[key].insert(i);
+                }
+                bursts[i].groups.push_back(group);
+                bursts[i].inTransaction.push_back(transaction);
+                left -= size;
+            }
+        // A host killed at a random point of the round: while the bursts are on their way, or
+        // right after its last acknowledgement.
+        const int victim = below(3) == 0 ? -1 : below(2);
+        const int delayMs = below(600);
+        Outcome outcomes[2];
+        std::atomic<int> done{0};
+        std::thread senders[2];
+        for (int i : {0, 1})
+            senders[i] = std::thread([&, i] {
+                outcomes[i] = sendBurst(pair.setup(i), bursts[i]);
+                ++done;
+            });
+        const auto sent = std::chrono::steady_clock::now();
+        pair.until(300, [&] {
+            if (victim >= 0 && pair.hosts[victim] &&
+                std::chrono::steady_clock::now() - sent >= std::chrono::milliseconds(delayMs)) {
+                pair.kill(victim);
+                ++kills;
+            }
+            return done == 2 && (victim < 0 || !pair.hosts[victim]);
+        });
+        for (auto& s : senders)
+            s.join();
+        for (int i : {0, 1}) {
+            acknowledged += outcomes[i].acknowledged.size();
+            for (const Change& c : outcomes[i].acknowledged)
+                lastAcknowledged[c.key + "@" + std::to_string(i)] = c.value;
+            uncertain.insert(outcomes[i].uncertain.begin(), outcomes[i].uncertain.end());
+        }
+        if (victim >= 0) {
+            pair.start(victim);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
+    // Quiet: each host's last change goes to the other after everything it logged before.
+    for (const auto& [host, key] : {std::pair{0, "quiet-a"}, {1, "quiet-b"}, {0, "quiet-a2"}}) {
+        pair.settle(host, key);
+        if (HasFatalFailure())
+            return;
+    }
+    ASSERT_TRUE(pair.drained(1)) << pair.state();
+    pair.stop();
+
+    const char* const rowsQuery =
+        "KCLASS, KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues ORDER BY KCLASS, KKEY";
+    const char* const deletionsQuery =
+        "RCLASS, FAMILY, REPLACE(QTEXT, ASCII_CHAR(10), '/'), CHANGE_TIME, SERVER FROM "
+        "qel_sync_changes WHERE DELETED = 1 ORDER BY RCLASS, FAMILY, QTEXT";
+    const Lines rowsA = pair.a.rows(rowsQuery);
+    EXPECT_EQ(difference(rowsA, pair.b.rows(rowsQuery)), "");
+    EXPECT_EQ(difference(pair.a.rows(deletionsQuery), pair.b.rows(deletionsQuery)), "");
+
+    // A key only one host changed, every change acknowledged, holds its last change.
+    std::map<std::string, std::string> stored;
+    for (const std::string& row : rowsA) {
+        const auto first = row.find('|');
+        const auto second = row.find('|', first + 1);
+        stored[row.substr(first + 1, second - first - 1)] =
+            second == std::string::npos ? "" : row.substr(second + 1);
+    }
+    int checked = 0;
+    for (const auto& [key, by] : changedBy) {
+        if (by.size() != 1 || uncertain.count(key) != 0)
+            continue;
+        const auto last = lastAcknowledged.find(key + "@" + std::to_string(*by.begin()));
+        if (last == lastAcknowledged.end())
+            continue;
+        ++checked;
+        const auto found = stored.find(key);
+        EXPECT_EQ(found == stored.end() ? "" : found->second, last->second) << key;
+    }
+    EXPECT_GT(checked, 0);
+    std::printf("soak seed %u: %d rounds, %d kills, %zu changes acknowledged, %zu rows, %d keys "
+                "checked, %lld s\n",
+                seed, rounds, kills, acknowledged, rowsA.size(), checked,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::steady_clock::now() - began)
+                                           .count()));
+}
+
+} // namespace
