@@ -198,15 +198,18 @@ void CDHCP6LeaseQuery::_buildClientData(const std::vector<CILeaseQueryRecords::B
     const int64_t now = _now();
     COptionPtr data = _addTop(reply.options(), D6O_CLIENT_DATA);
     int64_t latest = bindings.front().commitTime;
-    // The preferred lifetime each pool grants, read once per answer.
-    std::map<int32_t, int64_t> granted;
+    // The preferred lifetime each pool grants, read once per answer; a delegated prefix's pool
+    // is a network pool.
+    std::map<std::pair<bool, int32_t>, int64_t> granted;
     for (const auto& binding : bindings) {
         latest = std::max(latest, binding.commitTime);
-        // A delegated prefix's pool is a network pool, which the address pools do not know.
-        const int32_t poolOid = binding.prefix() ? 0 : binding.poolOid;
-        auto pool = granted.find(poolOid);
+        const std::pair<bool, int32_t> poolKey{binding.prefix(), binding.poolOid};
+        auto pool = granted.find(poolKey);
         if (pool == granted.end())
-            pool = granted.emplace(poolOid, _records->preferredLifetime(poolOid)).first;
+            pool = granted
+                       .emplace(poolKey,
+                                _records->preferredLifetime(binding.poolOid, binding.prefix()))
+                       .first;
         CTimeT preferred(0), valid(0);
         if (binding.infinite()) {
             valid = CTimeT(-1);
@@ -223,7 +226,8 @@ void CDHCP6LeaseQuery::_buildClientData(const std::vector<CILeaseQueryRecords::B
             if (pool->second == 0xFFFFFFFFll)
                 p = t;
             else if (pool->second >= 0)
-                p = std::clamp<int64_t>(pool->second - _elapsedSince(binding.commitTime, now), 0, t);
+                p = std::clamp<int64_t>(pool->second - _elapsedSince(binding.commitTime, now), 0,
+                                        t);
             preferred = CTimeT(p);
         }
         if (binding.prefix()) {

@@ -5,7 +5,7 @@ namespace qel {
 
 CILeaseQueryRecords::~CILeaseQueryRecords() = default;
 
-int64_t CILeaseQueryRecords::preferredLifetime(int32_t) {
+int64_t CILeaseQueryRecords::preferredLifetime(int32_t, bool) {
     return -1;
 }
 

@@ -51,9 +51,10 @@ public:
     /// Whether the server serves the link of the address: a pool holds it or lists it as a
     /// relay. By default whether some pool holds it.
     virtual bool servesLink(const CIPAddress& link);
-    /// The preferred lifetime (seconds, 0xFFFFFFFF infinite) the address pool of the object id
-    /// grants; -1 when there is no such pool. By default -1.
-    virtual int64_t preferredLifetime(int32_t poolOid);
+    /// The preferred lifetime (seconds, 0xFFFFFFFF infinite) the pool of the object id grants,
+    /// a network pool's for a delegated prefix, else an address pool's; -1 when there is no
+    /// such pool. By default -1.
+    virtual int64_t preferredLifetime(int32_t poolOid, bool network = false);
     virtual std::vector<Packet> packetsByPrimaryId(const CHexStore& id) = 0;
     virtual std::vector<Packet> packetsBySecondaryId(const CHexStore& id) = 0;
     /// What packetsBySecondaryId and packetsByPrimaryId give for the same id, in one go.

@@ -28,6 +28,8 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstNetworkPool4.h"
+#include "class_b/dhcp/dhcp_database/CPrstNetworkPool6.h"
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 
 #include <algorithm>
@@ -242,10 +244,18 @@ CIPrstBinding* CPrstLeaseQueryRecords::_prototype() {
     return found;
 }
 
-CIPrstPool* CPrstLeaseQueryRecords::_pools() {
+CIPrstPool* CPrstLeaseQueryRecords::_pools(bool network) {
     if (_prototype() == nullptr)
         return nullptr;
     CPrstAbstractFactory* factory = _dhcp->session()->abstractFactory();
+    if (network)
+        return _family == 6
+                   ? static_cast<CIPrstPool*>(
+                         CPrstPrototypeFinder<CPrstNetworkPool6, CPrstAbstractFactory>(factory)
+                             .prototype())
+                   : static_cast<CIPrstPool*>(
+                         CPrstPrototypeFinder<CPrstNetworkPool4, CPrstAbstractFactory>(factory)
+                             .prototype());
     return _family == 6 ? static_cast<CIPrstPool*>(
                               CPrstPrototypeFinder<CPrstAddressPool6, CPrstAbstractFactory>(factory)
                                   .prototype())
@@ -327,10 +337,10 @@ bool CPrstLeaseQueryRecords::servesLink(const CIPAddress& link) {
     });
 }
 
-int64_t CPrstLeaseQueryRecords::preferredLifetime(int32_t poolOid) {
+int64_t CPrstLeaseQueryRecords::preferredLifetime(int32_t poolOid, bool network) {
     if (_dhcp == nullptr || poolOid == 0)
         return -1;
-    CIPrstPool* pools = _pools();
+    CIPrstPool* pools = _pools(network);
     if (pools == nullptr)
         return -1;
     auto list = pools->selectByOid(readAll(), poolOid, kMode, 1);

@@ -32,7 +32,7 @@ public:
     bool inPool(const CIPAddress& address) override;
     /// The same, or a pool that lists the address as a relay.
     bool servesLink(const CIPAddress& link) override;
-    int64_t preferredLifetime(int32_t poolOid) override;
+    int64_t preferredLifetime(int32_t poolOid, bool network = false) override;
     /// Stored packets of the client, in the order of their statement; none when the session
     /// keeps no packet records.
     std::vector<Packet> packetsByPrimaryId(const CHexStore& id) override;
@@ -54,8 +54,9 @@ private:
     /// The default DHCPv6 network binding (delegated prefixes); null for DHCPv4, without DHCP
     /// records or without network bindings.
     CIPrstBinding* _prefixes();
-    /// The default address pool of the family; null without DHCP or pool records.
-    CIPrstPool* _pools();
+    /// The prototype of the family's address pools, or of its network pools; null without DHCP
+    /// or pool records.
+    CIPrstPool* _pools(bool network = false);
     /// Whether some pool of the family passes the test; true when the session keeps no pool
     /// records, and when there are more pools than one selection reads.
     bool _anyPool(const std::function<bool(CIPrstPool&)>& test);

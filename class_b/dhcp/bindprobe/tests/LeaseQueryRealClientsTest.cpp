@@ -19,11 +19,13 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
+#include "class_b/dhcp/dhcp_database/CPrstNetworkPool6.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace qel;
@@ -631,6 +633,26 @@ TEST_F(RealClients6, GivesThePreferredLifetimeThePoolGrantedLessTheTimeSince) {
             record->setPoolOID(pool->oid());
         record->commit(kPrstArgument, kPrstDBMode);
     }
+    // A delegated prefix takes its network pool's preferred lifetime in the same way.
+    auto network = fresh<CIPrstPool, CPrstNetworkPool6>();
+    network->string("name=pd6\nrangestart=2001:db8:200::\nrangestop=2001:db8:200:ff00::\nrelay=" +
+                    std::string(kLink1) +
+                    "\nvalid_lt=4000\npref_lt=3500\nsub_prefix_len=56\nprefix_len=48\n"
+                    "prefix=2001:db8:200::\n");
+    network->commit(kPrstArgument, kPrstDBMode);
+    for (const auto& [prefix, ago, inPool] : {std::tuple{"2001:db8:200::", 1000, true},
+                                              std::tuple{"2001:db8:200:100::", 2000, false}}) {
+        auto record = fresh<CIPrstBinding, CPrstNetworkBinding6>();
+        record->setIPAddress(CIPAddress(prefix));
+        dynamic_cast<CPrstNetworkBinding&>(*record).setPrefixLen(56);
+        record->setRelay(CIPAddress(kLink1));
+        record->setIdentifier(CBinding6Identifier(CHexStore(duid), CIAType(2), 12));
+        record->setLeaseCommit(CTimeT(nowSeconds() - ago));
+        record->setLeaseDuration(4000);
+        if (inPool)
+            record->setPoolOID(network->oid());
+        record->commit(kPrstArgument, kPrstDBMode);
+    }
     const Answer a = ask(1, "::", "2001:db8:1::50", nullptr);
     ASSERT_TRUE(a.sent);
     uint64_t length = 0;
@@ -641,7 +663,9 @@ TEST_F(RealClients6, GivesThePreferredLifetimeThePoolGrantedLessTheTimeSince) {
     ASSERT_EQ(dissected.count("pool"), 1u);
     const std::string& items = dissected.at("pool");
     for (const char* item : {" iaaddr=2001:db8:1::50/~2000/~3000 ", " iaaddr=2001:db8:1::51/~0/~500 ",
-                             " iaaddr=2001:db8:1::52/~1500/~3000 "})
+                             " iaaddr=2001:db8:1::52/~1500/~3000 ",
+                             " iaprefix=2001:db8:200::/56/~2500/~3000 ",
+                             " iaprefix=2001:db8:200:100::/56/~1000/~2000 "})
         EXPECT_NE(items.find(item), std::string::npos) << item << "\n" << items;
     EXPECT_EQ(items.find("2001:db8:1::53"), std::string::npos) << items;
 }
