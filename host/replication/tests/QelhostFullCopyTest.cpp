@@ -86,6 +86,10 @@ struct Pair {
 };
 
 TEST(QelhostFullCopy, ALargeCopyReachesTheNewPeerWholeWithinBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "A copy of this size takes the sanitizer's build longer than its time-out: "
+                    "the console applies a fraction of its records a second there.";
+#endif
     Pair pair(kKeyValues);
     const std::string resync = pair.a.folder.file("storage/sync/c/resync");
     HostProcess hostA(pair.a.args());
@@ -112,9 +116,7 @@ TEST(QelhostFullCopy, ALargeCopyReachesTheNewPeerWholeWithinBoundedMemory) {
               1u)
         << hostC.output();
     // The peer holds about the copy's file while applying it, not every object it wrote.
-#if !defined(__SANITIZE_ADDRESS__) // its quarantine keeps freed memory resident
     EXPECT_LT(static_cast<uintmax_t>(after - before) * 1024, 32 * fileBytes);
-#endif
     hostA.signal(SIGTERM);
     hostC.signal(SIGTERM);
     EXPECT_EQ(hostA.wait(), 0) << hostA.output();
@@ -127,6 +129,10 @@ TEST(QelhostFullCopy, ALargeCopyReachesTheNewPeerWholeWithinBoundedMemory) {
 // A SIGTERM while the copy is on its way stops the source within 10 s, and the source sends the
 // copy again once it runs: the peer ends with every record once.
 TEST(QelhostFullCopy, ASigtermWhileCopyingStopsTheSourcePromptlyAndTheCopyIsSentAgain) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "A copy of this size takes the sanitizer's build longer than its time-out: "
+                    "the console applies a fraction of its records a second there.";
+#endif
     constexpr int kKeys = 11000;
     Pair pair(kKeys);
     const std::string resync = pair.a.folder.file("storage/sync/c/resync");
