@@ -647,6 +647,9 @@ bool writableMemoryHolds(const std::string& maskedText) {
 }
 
 TEST(CRConsoleServerMemory, KeepsNoClearCopyOfThePassword) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "The sanitizer's shadow memory makes a scan of every writable page take hours.";
+#endif
     const std::string hidden = masked("Wiped once the console's key is made 4177");
     CRConsoleServer server;
     {
@@ -792,6 +795,9 @@ protected:
 };
 
 TEST_F(CRConsoleServerController, KeepsNoClearCopyOfTheStoredPasswordOnceConfigured) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "The sanitizer's shadow memory makes a scan of every writable page take hours.";
+#endif
     const std::string hidden = masked("Deciphered at start and then wiped 5821");
     {
         std::string password = masked(hidden);
