@@ -423,9 +423,11 @@ TEST(WriterFailure, APeerMarkedByARunThatLostChangesOwesACopyAtTheNextStart) {
                 FileSizeLimit limit(10);
                 writer->recordEvent(4, 0, "keyvalue", kRecordA);
             }
-            // Its files stay as a killed process leaves them.
+            // Its files stay as a killed process leaves them; the writer stays reachable, as
+            // a killed process's memory is no leak.
+            static auto* const killed = new std::vector<CWriterTLS*>();
             if (c.crash)
-                writer.release();
+                killed->push_back(writer.release());
         }
         EXPECT_EQ(std::filesystem::exists(mark), c.owesCopy) << c.name;
         std::filesystem::remove(resync);
