@@ -98,9 +98,19 @@ std::string HostSetup::isql(const std::string& statements) const {
 void HostSetup::send(const std::vector<std::string>& commands) {
     PeerClient peer("pw", "sync", kHostProcessTimeout);
     ASSERT_TRUE(peer.directConnect(qel::CEndpoint(address + ":" + std::to_string(consolePort))));
-    for (const std::string& command : commands)
-        EXPECT_EQ(peer.sendCommand(command), qel::CRConsoleClient::Success) << command << "\n"
-                                                                            << peer.message();
+    for (const std::string& command : commands) {
+        // The host's own peer logs in as the same user: a transaction of its that is being
+        // applied holds this one back until it ends.
+        int result = peer.sendCommand(command);
+        for (int tries = 0; command == "begin_transaction" &&
+                            result != qel::CRConsoleClient::Success && tries < 600 &&
+                            peer.message().find("send it again later") != std::string::npos;
+             ++tries) {
+            eventually(1, [] { return false; });
+            result = peer.sendCommand(command);
+        }
+        EXPECT_EQ(result, qel::CRConsoleClient::Success) << command << "\n" << peer.message();
+    }
 }
 
 bool HostSetup::drained(const std::string& peerFolder, int tenths) const {
