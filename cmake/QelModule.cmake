@@ -99,6 +99,23 @@ function(qel_tests label)
   endif()
 endfunction()
 
+# Test programs and their support libraries carry line tables only (-g1): enough for a
+# sanitizer's report and a debugger's backtrace, at about a third of the disk that full
+# debugging information takes over some fifty programs. Walks every folder under <dir>.
+function(qel_test_line_tables dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(t MATCHES "(_tests|_test_support|^qel_test_engine_leaks)$" AND NOT type STREQUAL "INTERFACE_LIBRARY")
+      target_compile_options(${t} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(s IN LISTS subdirs)
+    qel_test_line_tables(${s})
+  endforeach()
+endfunction()
+
 # Test executables are made once the framework library exists.
 function(qel_finish_tests)
   get_property(labels GLOBAL PROPERTY QEL_TEST_LABELS)

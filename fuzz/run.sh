@@ -13,7 +13,7 @@ out="$root/build-fuzz"
 seconds="${1:-20}"
 mkdir -p "$out/corpus"
 
-fuzz_compile "$out" class_a/standard platform
+fuzz_compile class_a/standard platform
 fuzz_link standard "$root/fuzz/ber_decode.cpp" "$out/ber_decode"
 
 # Seeds: a few well-formed items and bindings.

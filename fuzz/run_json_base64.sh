@@ -13,7 +13,7 @@ source "$(dirname "$0")/lib.sh"
 out="$root/build-fuzz-json-base64"
 seconds="${1:-20}"
 
-fuzz_compile "$out" class_a/standard platform
+fuzz_compile class_a/standard platform
 
 seed() { # corpus-dir name text
     printf '%b' "$3" > "$1/$2"

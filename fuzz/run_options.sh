@@ -14,7 +14,7 @@ out="$root/build-fuzz-options"
 seconds="${1:-20}"
 mkdir -p "$out/corpus" "$out/findings"
 
-fuzz_compile "$out" -DQEL_DEFAULT_SHARED_KEY='"00-00-00-00"' class_a/standard platform \
+fuzz_compile class_a/standard platform \
     class_a/ace_ext class_a/security class_a/extended class_a/exp_eval class_b/dhcp/dhcp_base \
     host/dhcp
 fuzz_link fuzz "$root/fuzz/option_decode.cpp" "$out/option_decode"

@@ -15,7 +15,7 @@ out="$root/build-fuzz-packets"
 seconds="${1:-40}"
 inputs="${2:-10000}"
 
-fuzz_compile "$out" -DQEL_DEFAULT_SHARED_KEY='"00-00-00-00"' class_a/standard platform \
+fuzz_compile class_a/standard platform \
     class_a/ace_ext class_a/security class_a/extended class_a/exp_eval class_b/dhcp/dhcp_base \
     host/dhcp
 
