@@ -64,9 +64,9 @@ CConfigNames::CConfigNames() : _names(false) {
          "That is, upper limit of 'count' argument. Default 10000");
     _set(keyRconsoleMaxSessions(),
          "int - The maximum number of remote console sessions open at once; a connection beyond "
-         "it is closed at once. The default is 16.");
+         "it is answered with a refusal and closed. The default is 16.");
     _set(keyRconsoleLoginTimeOut(), "int - Interval, in seconds, within which a remote console "
-                                    "client must complete its login. The default is 30 seconds.");
+                                    "client must complete its login. The default is 10 seconds.");
     _set(keyRconsoleIdleTimeOut(),
          "int - Interval, in seconds, after which a remote console session that neither sends "
          "nor takes data is closed. The default is 600 seconds.");

@@ -183,10 +183,13 @@ TEST(QelhostDurable, ChangesAFullDiskKeptOutOfThePeersLogReachItWithTheNextStart
     if (HasFatalFailure())
         return;
     {
-        // B's first copy is sent.
+        // B's first copy is sent, then keys that are deleted while the disk is full.
         HostProcess hostA(a.args());
         ASSERT_TRUE(hostA.readUntil(kServing)) << hostA.output();
         EXPECT_TRUE(a.drained("b"));
+        const size_t sent = hostA.linesHolding("has processed file");
+        a.send(adds("gone", 5, 5));
+        qel::host::test::reached(hostA, a, "b", sent);
         hostA.signal(SIGTERM);
         EXPECT_EQ(hostA.wait(), 0) << hostA.output();
     }
@@ -201,6 +204,11 @@ TEST(QelhostDurable, ChangesAFullDiskKeptOutOfThePeersLogReachItWithTheNextStart
         EXPECT_TRUE(HostSetup::eventually([&] { return fs::file_size(working, ignored) > 0; }));
         ASSERT_TRUE(storage.fill());
         a.send(adds("full", 100, 20));
+        std::vector<std::string> deletes = {"set_context=4", "begin_transaction"};
+        for (int i = 0; i < 5; ++i)
+            deletes.push_back(record("del", "gone" + std::to_string(i), "", 9));
+        deletes.push_back("end_transaction");
+        a.send(deletes);
         EXPECT_TRUE(hostA.readUntilCount("(error) leasecast: ", 1)) << hostA.output();
         // Stopped while the disk is still full: the writer has met every change by then.
         hostA.signal(SIGTERM);
@@ -219,6 +227,10 @@ TEST(QelhostDurable, ChangesAFullDiskKeptOutOfThePeersLogReachItWithTheNextStart
     const std::string count = "COUNT(*) FROM qel_keyvalues";
     EXPECT_EQ(a.rows(count), Lines{"140"});
     EXPECT_EQ(b.rows(count), Lines{"140"});
+    // The deletions made while full reach B with the copy.
+    const std::string gone = "COUNT(*) FROM qel_keyvalues WHERE KKEY STARTING WITH 'gone'";
+    EXPECT_EQ(a.rows(gone), Lines{"0"});
+    EXPECT_EQ(b.rows(gone), Lines{"0"});
 }
 
 } // namespace

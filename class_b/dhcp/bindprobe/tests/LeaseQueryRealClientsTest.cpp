@@ -543,8 +543,9 @@ TEST_F(RealClients6, AnswersByAddressAndByDuidOverEveryIaTypeAndLink) {
         ASSERT_TRUE(a.sent);
         EXPECT_EQ(a.number(std::to_string(static_cast<uint32_t>(DHCP6_MSG_TYPE))), 15u);
         EXPECT_EQ(a.has("13"), c.status >= 0);
-        if (c.status >= 0)
+        if (c.status >= 0) {
             EXPECT_EQ(a.number("13/1"), static_cast<uint32_t>(c.status));
+        }
         EXPECT_EQ(a.count("45"), c.status == -1 ? 1u : 0u);
         EXPECT_EQ(clientData(a), c.data);
         if (c.dataDuid != nullptr) {
