@@ -8,12 +8,12 @@
 #include "class_a/oodb/tests/EngineFixture.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/standard/tests/ThreadAsleep.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/ThreadNumber.h"
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -266,25 +266,13 @@ struct Waiter {
 
     /// On the waiter's thread, before it waits.
     void introduce() {
-        kernelId.set_value(static_cast<pid_t>(::syscall(SYS_gettid)));
+        kernelId.set_value(qel::test::kernelThreadId());
         number.set_value(qel::platform::currentThreadNumber());
     }
     /// True once the thread sleeps in a futex wait, as a thread blocked on the lock does; false
     /// when it ended first or after the hang guard.
     bool asleep(pid_t tid) const {
-        const std::string task = "/proc/self/task/" + std::to_string(tid);
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!ended && std::chrono::steady_clock::now() < limit) {
-            std::string stat, wchan;
-            std::getline(std::ifstream(task + "/stat"), stat);
-            std::getline(std::ifstream(task + "/wchan"), wchan);
-            const size_t close = stat.rfind(')');
-            if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S' &&
-                wchan.find("futex") != std::string::npos)
-                return !ended;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return qel::test::asleepIn("futex", tid, [this] { return ended.load(); });
     }
 };
 
