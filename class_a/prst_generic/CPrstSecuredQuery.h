@@ -32,10 +32,10 @@
 
 namespace qel {
 
-/// The base of the stored queries and query groups: a secured record whose object ids come
-/// from its sequence number n as (n + 725) x 16, whose NAME is unique in its table, and which
-/// links to the other kind by comma lists of names or object ids. T has name() and the
-/// static prstClassName() and queryTable().
+/// The base of the stored queries and query groups: a secured record whose object id for
+/// sequence number n is CPrstOID::make(n + oidOffset), that is (n + 625 + 100) x 16, whose
+/// NAME is unique in its table, and which links to the other kind by comma lists of names or
+/// object ids. T has name() and the static prstClassName() and queryTable().
 template <class T> class CPrstSecuredQuery : public CPersistentSecuredObject<T> {
     using Base = CPersistentSecuredObject<T>;
 

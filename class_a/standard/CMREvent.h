@@ -15,15 +15,15 @@ public:
     CMREvent(const CMREvent&) = delete;
     CMREvent& operator=(const CMREvent&) = delete;
 
-    /// Sets the event, releasing every waiter; 0.
+    /// Sets the event and releases every waiter; returns 0.
     int signal();
-    /// Clears the event; 0.
+    /// Clears the event; returns 0.
     int reset();
-    /// Waits without time-out; 0.
+    /// Waits until the event is set; returns 0.
     int wait();
-    /// Waits at most the given time from now, counted in whole milliseconds (microseconds are
-    /// carried into seconds first): 0 when the event is or becomes set, -1 (errno ETIME) when the
-    /// time passes first. A time of 0 or less only tests the event.
+    /// Waits until the event is set or the time (seconds plus microseconds, either may be
+    /// negative) has passed: 0 when it is or becomes set, -1 with errno ETIME when the time
+    /// passed first. The time is cut to whole milliseconds: under one it only tests the event.
     int wait(int32_t seconds, int32_t microseconds);
 
 private:

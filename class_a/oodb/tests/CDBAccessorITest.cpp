@@ -8,10 +8,13 @@
 #include "class_a/oodb/tests/EngineFixture.h"
 #include "class_a/standard/tests/ExpectFailure.h"
 #include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/standard/tests/ThreadAsleep.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/ThreadNumber.h"
+
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -255,6 +258,24 @@ TEST_F(AccessorI, CountsSwapsAndComparesTables) {
 
 class AccessorLock : public qel::test::EngineFixture {};
 
+/// A waiter thread's kernel id, and whether it has left its wait.
+struct Waiter {
+    std::promise<uint32_t> number;
+    std::promise<pid_t> kernelId;
+    std::atomic<bool> ended{false};
+
+    /// On the waiter's thread, before it waits.
+    void introduce() {
+        kernelId.set_value(qel::test::kernelThreadId());
+        number.set_value(qel::platform::currentThreadNumber());
+    }
+    /// True once the thread sleeps in a futex wait, as a thread blocked on the lock does; false
+    /// when it ended first or after the hang guard.
+    bool asleep(pid_t tid) const {
+        return qel::test::asleepIn("futex", tid, [this] { return ended.load(); });
+    }
+};
+
 TEST_F(AccessorLock, AWaitThatTimesOutThrowsToTheWaiter) {
     CDBAccessorI* accessor = controller.accessor("T");
     accessor->setLockTimeOut(ACE_Time_Value(0, 100000));
@@ -290,12 +311,15 @@ TEST_F(AccessorLock, AWaiterGetsTheLockWhenItIsReleasedInTime) {
     accessor->lock();
     accessor->lock(); // the holder may take it again
     std::atomic<bool> taken{false};
+    Waiter state;
     std::thread waiter([&] {
+        state.introduce();
         accessor->lock();
         taken = true;
         accessor->unlock();
+        state.ended = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(state.asleep(state.kernelId.get_future().get()));
     accessor->unlock();
     EXPECT_FALSE(taken.load());
     accessor->unlock();
@@ -307,17 +331,22 @@ TEST_F(AccessorLock, AMarkOnlyStopsTheThreadItNames) {
     CDBAccessorI* accessor = controller.accessor("T");
     accessor->setLockTimeOut(ACE_Time_Value(30, 0));
     accessor->lock();
-    std::promise<uint32_t> waiterId;
+    Waiter state;
+    std::promise<void> marked;
     std::thread waiter([&] {
-        waiterId.set_value(qel::platform::currentThreadNumber());
+        state.introduce();
+        marked.get_future().wait();
         expectFailure<CDBException<7>>([&] { accessor->lock(); },
                                        "Failed to acquire a lock on database 'T'.",
                                        "Database failure.");
+        state.ended = true;
     });
-    const uint32_t id = waiterId.get_future().get();
-    // Another thread's mark does not wake this waiter out of its wait.
+    const uint32_t id = state.number.get_future().get();
+    // Another thread's mark, there before the waiter first looks at the marks, does not stop it:
+    // it goes on to sleep in its wait.
     accessor->onLockTimeOut(id + 1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    marked.set_value();
+    EXPECT_TRUE(state.asleep(state.kernelId.get_future().get())) << "the waiter gave up";
     accessor->onLockTimeOut(id);
     waiter.join();
     accessor->unlock();

@@ -82,6 +82,68 @@ static_assert(std::is_same_v<CPrstRecordPtr<CountedSimple>::ProxyType,
 static_assert(std::is_same_v<CBorrowedPtr<CStringMap>::ProxyType,
                              CBorrowedHoldingPtr<CStringMap>::ProxyType>);
 
+/// The holder's policies applied to another pointee.
+template <class Holder, class U>
+struct Rebind;
+template <class T, template <class> class Owner, template <class> class MethodLock,
+          template <class> class ObjectLock, template <class> class Copy,
+          template <class, class> class Proxy, class U>
+struct Rebind<CGeneralPtr<T, Owner, MethodLock, ObjectLock, Copy, Proxy>, U> {
+    using type = CGeneralPtr<U, Owner, MethodLock, ObjectLock, Copy, Proxy>;
+};
+
+/// A pointee that counts its deletions.
+struct Probe {
+    explicit Probe(int* deaths) : _deaths(deaths) {}
+    ~Probe() { ++*_deaths; }
+    int* _deaths;
+};
+
+/// How often a probe held by the holder's policies and its copies was deleted once all are gone.
+template <class Holder>
+int deletionsByTheLastCopy() {
+    using Ptr = typename Rebind<Holder, Probe>::type;
+    int deaths = 0;
+    auto* probe = new Probe(&deaths);
+    {
+        Ptr first(probe);
+        Ptr copy(first);
+        first = Ptr();
+        const Ptr last(copy);
+        EXPECT_EQ(deaths, 0) << "deleted while held";
+    }
+    const int deleted = deaths;
+    if (deleted == 0)
+        delete probe;
+    return deleted;
+}
+
+// The framework's holders delete what they own, and never what they borrow: the host's
+// configuration outlives every holder of it.
+TEST(CPtrFlavours, TheFrameworksHoldersDeleteWhatTheyOwnOnceAndNothingElse) {
+    const struct {
+        const char* holder;
+        int deleted;
+        int expected;
+    } cases[] = {
+        {"CDBFacadePtr", deletionsByTheLastCopy<CDBFacadePtr>(), 1},
+        {"CDBLargeBlobPtr", deletionsByTheLastCopy<CDBLargeBlobPtr>(), 1},
+        {"CIPrstObjectPrototypePtr", deletionsByTheLastCopy<CIPrstObjectPrototypePtr>(), 1},
+        {"CNodeBaseFactoryPtr", deletionsByTheLastCopy<CNodeBaseFactoryPtr>(), 1},
+        {"CSyntaxTreeProxyPtr", deletionsByTheLastCopy<CSyntaxTreeProxyPtr>(), 1},
+        {"CNodeBasePtr", deletionsByTheLastCopy<CNodeBasePtr>(), 1},
+        {"BusPtr", deletionsByTheLastCopy<CISystemBusFactory::BusPtr>(), 1},
+        {"CGeneralPtr<CException>", deletionsByTheLastCopy<CGeneralPtr<CException>>(), 1},
+        {"TaskRegistryPtr", deletionsByTheLastCopy<CMasterController::TaskRegistryPtr>(), 1},
+        {"StringMapPtr", deletionsByTheLastCopy<CMasterController::StringMapPtr>(), 1},
+        {"CPrstTableSeqNrPtr", deletionsByTheLastCopy<CPrstTableSeqNrPtr>(), 1},
+        {"ConfigPtr", deletionsByTheLastCopy<CMasterController::ConfigPtr>(), 0},
+        {"ConfigNamesPtr", deletionsByTheLastCopy<CMasterController::ConfigNamesPtr>(), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.deleted, c.expected) << c.holder;
+}
+
 class CPtrFlavoursTest : public PersistenceTest {
 protected:
     void SetUp() override {

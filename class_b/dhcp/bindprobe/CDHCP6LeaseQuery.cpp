@@ -24,6 +24,11 @@ namespace qel {
 
 namespace {
 
+// The lease-query option's fields: 1 the query type, 2 the link address, 3 the query options.
+constexpr uint32_t kQueryOptionsField = 3;
+// The address field of an IA address option.
+constexpr uint32_t kIAAddressField = 1;
+
 // A field the query cannot do without: its absence fails the query.
 COptionPtr required(const COptionPtr& container, const char* path) {
     COptionPtr found = findOrNull(container, CTagPath(path));
@@ -106,14 +111,14 @@ void CDHCP6LeaseQuery::_setStatus(uint16_t code, const char* text, COptionPtr co
 
 int32_t CDHCP6LeaseQuery::_queryByAddress(const CIPAddress& source, COptionPtr leaseQuery,
                                           CDHCPPacket& reply) {
-    COptionPtr queryOptions = findOrNull(leaseQuery, CTagPath(3u));
+    COptionPtr queryOptions = findOrNull(leaseQuery, CTagPath(kQueryOptionsField));
     if (!queryOptions.isValid() || queryOptions->valueCount() == 0) {
         return _malformed(source,
                           "Malformed lease-query by address from host '%1'. "
                           "Packet doesn't contain a lease-query options.",
                           "Malformed query - missing lease-query options.", reply);
     }
-    COptionPtr address = findOrNull(queryOptions, CTagPath("5/1"));
+    COptionPtr address = findOrNull(queryOptions, CTagPath(D6O_IAADDR) + kIAAddressField);
     if (!address.isValid() || address->valueCount() == 0) {
         return _malformed(source,
                           "Malformed lease-query by address from host '%1'. "
@@ -143,7 +148,7 @@ int32_t CDHCP6LeaseQuery::_queryByClientId(const CIPAddress& source, const CIPAd
                                            COptionPtr leaseQuery, CDHCPPacket& reply) {
     // The queried client's DUID travels inside the query's own options; the top-level
     // client id names the requestor.
-    COptionPtr duid = findOrNull(leaseQuery, CTagPath("3/1"));
+    COptionPtr duid = findOrNull(leaseQuery, CTagPath(kQueryOptionsField) + D6O_CLIENTID);
     if (!duid.isValid() || duid->valueCount() == 0) {
         return _malformed(source,
                           "Malformed lease-query by client-id from host '%1'. "

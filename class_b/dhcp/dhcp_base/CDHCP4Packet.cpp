@@ -501,11 +501,13 @@ void CDHCP4Packet::_parse(uint64_t length) {
         CMasterController* controller = context()->controller();
         qel::CILogger* logger = controller != nullptr ? controller->loggerRef() : nullptr;
         if (logger != nullptr)
-            logger->log(4, qel::CMessage("Failed to parse a corrupt DHCP packet."), 0);
+            logger->log(qel::CException::Error,
+                        qel::CMessage("Failed to parse a corrupt DHCP packet."), 0);
         if (controller != nullptr && controller->exceptionFacade() != nullptr)
             controller->exceptionFacade()->flush();
         if (logger != nullptr && logger->verbose())
-            logger->log(4, qel::CMessage("The offending packet is: %1.") << dumpText(raw, length), 0);
+            logger->log(qel::CException::Error,
+                        qel::CMessage("The offending packet is: %1.") << dumpText(raw, length), 0);
     }
 }
 

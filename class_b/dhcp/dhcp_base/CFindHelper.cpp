@@ -1,15 +1,16 @@
 // class_b/dhcp/dhcp_base/CFindHelper.cpp
 #include "class_b/dhcp/dhcp_base/CFindHelper.h"
 
+#include "class_b/dhcp/dhcp_base/COptionAttributes.h"
 #include "class_b/dhcp/dhcp_base/COptionType.h"
 
 #include <utility>
 
 namespace {
 
-constexpr uint32_t kStoreTag = 0xFFFFFFFEu;
-
-bool isStore(const COption& option) { return option.definition().tag() == kStoreTag; }
+bool isStore(const COption& option) {
+    return option.definition().tag() == COptionAttributes::kStoreTag;
+}
 
 /// Refuses an empty option given to append or overwrite, named by where it was to go: the
 /// path, else the container itself.

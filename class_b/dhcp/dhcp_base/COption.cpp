@@ -17,7 +17,8 @@ COption::COption(CDHCPContext* context, std::shared_ptr<const COptionAttributes>
 const std::shared_ptr<const COptionAttributes>& COption::blankDefinition() {
     // Never destroyed: pool entries may outlive every other static. The handle owns nothing,
     // so copying it counts nothing.
-    static const COptionAttributes* const blank = new COptionAttributes(CTagPath(0xFFFFFFFFu));
+    static const COptionAttributes* const blank =
+        new COptionAttributes(CTagPath(COptionAttributes::kUnknownTag));
     static const auto* const handle =
         new std::shared_ptr<const COptionAttributes>(std::shared_ptr<void>(), blank);
     return *handle;

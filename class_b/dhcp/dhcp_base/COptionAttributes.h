@@ -15,6 +15,12 @@
 /// written as a definition record (key=value lines).
 class COptionAttributes {
 public:
+    /// The tag of a definition that names no option: the blank one, the "Unknown" one and one
+    /// with an empty path.
+    static constexpr uint32_t kUnknownTag = 0xFFFFFFFFu;
+    /// The tag of every option store's definition ("Option Store").
+    static constexpr uint32_t kStoreTag = 0xFFFFFFFEu;
+
     COptionAttributes();
     explicit COptionAttributes(const CTagPath& tagPath);
     COptionAttributes(const COptionAttributes& other);
@@ -62,8 +68,8 @@ public:
 
     /// Sets every field from a definition record; "tagpath", "type" and "name" are required.
     void _set(const qel::CStringMap& record);
-    /// The option's tag: the last element of the tag path (0xFFFFFFFF for an empty path).
-    uint32_t tag() const { return _tagPath.empty() ? 0xFFFFFFFFu : _tagPath.back(); }
+    /// The option's tag: the last element of the tag path (kUnknownTag for an empty path).
+    uint32_t tag() const { return _tagPath.empty() ? kUnknownTag : _tagPath.back(); }
     /// The type code (type().type() without the virtual call).
     int32_t typeCode() const { return _type.type(); }
 

@@ -56,14 +56,14 @@ void COptionLookup::_index(uint64_t hash, const SharedMap::value_type* entry) {
 COptionLookup::~COptionLookup() = default;
 
 COptionAttributes COptionLookup::unknownDefinition() {
-    COptionAttributes definition(CTagPath(0xFFFFFFFFu));
+    COptionAttributes definition(CTagPath(COptionAttributes::kUnknownTag));
     definition.setName("Unknown");
     definition.setType(COptionType(COptionType::UNKNOWN));
     return definition;
 }
 
 COptionAttributes COptionLookup::storeDefinition() {
-    COptionAttributes definition(CTagPath(0xFFFFFFFEu));
+    COptionAttributes definition(CTagPath(COptionAttributes::kStoreTag));
     definition.setName("Option Store");
     definition.setType(COptionType(COptionType::TOPENCODED));
     definition.elementAttributes().setArrayed(true);

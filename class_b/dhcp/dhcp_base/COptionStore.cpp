@@ -12,12 +12,12 @@
 
 namespace {
 
-// Every store's definition, tag path {4294967294} and type 12, shared so that making a store
+// Every store's definition, of the store tag and type TOPENCODED, shared so that making a store
 // (two a packet answered) allocates none; a store whose attributes change copies it first.
 // Never destroyed, as the blank definition: stores may outlive every other static.
 const std::shared_ptr<const COptionAttributes>& storeDefinition() {
     static const auto* const handle = [] {
-        auto* made = new COptionAttributes(CTagPath(0xFFFFFFFEu));
+        auto* made = new COptionAttributes(CTagPath(COptionAttributes::kStoreTag));
         made->type().type() = COptionType::TOPENCODED;
         return new std::shared_ptr<const COptionAttributes>(std::shared_ptr<void>(), made);
     }();

@@ -59,9 +59,9 @@ void CPrstAddressPool4::_setPrefixData(const qel::CStringMap& map) {
     COptionPtr store = options();
     if (map.exists("prefix_len"))
         setPrefixLen(map.getULong("prefix_len"));
-    else if (store->defined(CTagPath(1u)))
+    else if (store->defined(CTagPath(DHO_SUBNET_MASK)))
         setPrefixLen(static_cast<uint32_t>(qel::CIPAddress::prefixLenFromMask(
-            qel::CIPAddress(store->find(CTagPath(1u))->string()))));
+            qel::CIPAddress(store->find(CTagPath(DHO_SUBNET_MASK))->string()))));
     else
         refuse(this, qel::CMessage("Missing 'prefix_len' key."));
     replaceOption(dhcpContext(), store, DHO_SUBNET_MASK,

@@ -32,7 +32,7 @@ CPrstOptionAttributes::CPrstOptionAttributes(std::in_place_t, CPrstDHCPContext* 
                                              MAKE_ELEMENT makeElement, BASE_ARGS&&... base)
     : CPersistentSecuredObject(std::forward<BASE_ARGS>(base)...), _dhcpContext(context),
       _tagPath("TAGPATH", CDBFieldType::dbTypeCObject(), optionsTable(context),
-               CTagPath(0xFFFFFFFFu), this),
+               CTagPath(COptionAttributes::kUnknownTag), this),
       _type("DATA_TYPE", CDBFieldType::dbTypeCObject(), optionsTable(context),
             COptionType(COptionType::UNKNOWN), this),
       _name("NAME", CDBFieldType::dbTypeString(), optionsTable(context), std::string(), this),

@@ -69,6 +69,14 @@ struct PublisherFixture : StorageFixture {
             return true;
         });
     }
+    /// The console acknowledges the begin of every transaction and drops the link at its first
+    /// record.
+    void dropAtEveryRecord() {
+        handler->setFallback([](const std::string&, const std::string& command) {
+            return command == "begin_transaction" ? CConsoleReply::acknowledge()
+                                                  : CConsoleReply::dropConnection();
+        });
+    }
     size_t count(const std::string& command) const {
         const auto all = handler->commands();
         return static_cast<size_t>(std::count(all.begin(), all.end(), command));
@@ -328,15 +336,15 @@ TEST(PublisherTask, ALinkLostWithRecordsOnTheWaySendsTheFileAgainFromItsBeginnin
 
 TEST(PublisherTask, AFileThatAlwaysDropsTheLinkIsRetriedOnlyEveryInterval) {
     PublisherFixture f;
-    f.handler->setFallback([](const std::string&, const std::string& command) {
-        return command == "begin_transaction" ? CConsoleReply::acknowledge()
-                                              : CConsoleReply::dropConnection();
-    });
+    f.dropAtEveryRecord();
     f.writeLog(f.folder(), 0, kRecord1 + "\n");
+    const auto started = std::chrono::steady_clock::now();
     f.start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    // Twice at once (the first loss of the link is retried at once), then once a second: the
+    // fourth login comes two intervals after the start, and a handful follow, not a storm.
+    ASSERT_TRUE(StorageFixture::eventually([&] { return f.server.acceptedLogins() >= 4; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1900));
     f.publisher->stop();
-    // Once at once, then once a second: a handful of logins, not a storm.
     EXPECT_GE(f.server.acceptedLogins(), 2);
     EXPECT_LE(f.server.acceptedLogins(), 5);
     EXPECT_EQ(StorageFixture::names(f.folder()),
@@ -371,22 +379,36 @@ TEST(PublisherTask, TheResyncFolderGoesFirst) {
     f.writeLog(resync, 0, "set_context=4\n\n" + kRecord1 + "\n");
     f.start();
     ASSERT_TRUE(f.drained(resync));
-    // The peer's own logs wait while the resync folder is there.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The peer's own logs wait while the resync folder is there: a resync log that comes later
+    // (moved in whole) is taken at a later scan, still before them.
+    const std::string staging = f.peerFolder("staging");
+    std::filesystem::create_directory(staging);
+    f.writeLog(staging, 1, "set_context=4\n\n" + kRecord1 + "\n");
+    std::filesystem::rename(staging + "/000000000001-transactions.log",
+                            resync + "/000000000001-transactions.log");
+    ASSERT_TRUE(f.drained(resync));
+    ASSERT_TRUE(StorageFixture::eventually([&] { return f.count("end_transaction") == 2; }));
     EXPECT_EQ(f.count(chomp(kRecord2)), 0u);
     std::filesystem::remove(resync);
     ASSERT_TRUE(f.drained(f.folder()));
-    ASSERT_TRUE(StorageFixture::eventually([&] { return f.count("end_transaction") == 2; }));
+    ASSERT_TRUE(StorageFixture::eventually([&] { return f.count("end_transaction") == 3; }));
     const auto all = f.handler->commands();
     EXPECT_EQ(all[2], chomp(kRecord1));
-    EXPECT_EQ(all[6], chomp(kRecord2));
+    EXPECT_EQ(all[6], chomp(kRecord1));
+    EXPECT_EQ(all[10], chomp(kRecord2));
 }
 
 TEST(PublisherTask, ADisabledPeerNeverConnectsAndKeepsItsLogs) {
     PublisherFixture f;
     f.writeLog(f.folder(), 0, kRecord1 + "\n");
+    // An enabled publisher started beside it shows the time passing: its third login comes one
+    // interval after the start, by then a disabled one that connected would have.
+    PublisherFixture beside;
+    beside.dropAtEveryRecord();
+    beside.writeLog(beside.folder(), 0, kRecord1 + "\n");
     f.start(false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    beside.start();
+    ASSERT_TRUE(StorageFixture::eventually([&] { return beside.server.acceptedLogins() >= 3; }));
     f.publisher->stop();
     EXPECT_TRUE(f.handler->commands().empty());
     EXPECT_EQ(f.server.acceptedLogins(), 0);

@@ -6,6 +6,7 @@
 #include "class_a/standard/CAsyncCommand.h"
 #include "class_a/standard/CEndpoint.h"
 #include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/ThreadAsleep.h"
 #include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
 #include "host/console/CRConsoleServer.h"
 #include "host/console/tests/ConsoleTestSupport.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -225,8 +227,9 @@ TEST(WriterTask, ACommandSentWhileTheQueueIsFullWaitsForRoom) {
     f.writer->recordEvent(4, 0, "keyvalue", keyvalueAdd(1));
     ASSERT_EQ(f.writer->pendingCommands(), 2u);
     std::atomic<int> done{0}, refused{0};
-    const auto sender = [&](const std::function<void()>& send) {
+    const auto sender = [&](std::promise<pid_t>& id, const std::function<void()>& send) {
         return std::thread([&, send] {
+            id.set_value(qel::test::kernelThreadId());
             try {
                 send();
                 ++done;
@@ -235,11 +238,18 @@ TEST(WriterTask, ACommandSentWhileTheQueueIsFullWaitsForRoom) {
             }
         });
     };
-    std::thread refresh = sender([&] { f.writer->refreshPeer(1, peer(f.peerText("p"))); });
-    std::thread change = sender([&] { f.writer->recordEvent(4, 0, "keyvalue", keyvalueAdd(2)); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::promise<pid_t> refreshId, changeId;
+    std::thread refresh =
+        sender(refreshId, [&] { f.writer->refreshPeer(1, peer(f.peerText("p"))); });
+    std::thread change =
+        sender(changeId, [&] { f.writer->recordEvent(4, 0, "keyvalue", keyvalueAdd(2)); });
+    // Both pause between tries for room.
+    const auto ended = [&] { return done + refused > 0; };
+    EXPECT_TRUE(qel::test::asleepIn("nanosleep", refreshId.get_future().get(), ended));
+    EXPECT_TRUE(qel::test::asleepIn("nanosleep", changeId.get_future().get(), ended));
     EXPECT_EQ(done, 0);
     EXPECT_EQ(refused, 0);
+    EXPECT_EQ(f.writer->pendingCommands(), 2u) << "a command went past the full queue";
     {
         std::lock_guard<std::mutex> guard(lock);
         go = true;

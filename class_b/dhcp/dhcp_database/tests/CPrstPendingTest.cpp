@@ -22,7 +22,8 @@ using qel::test::expectFailure;
 
 namespace {
 
-std::string relays(CIPrstPending::ObjectListPtr list) {
+/// The leased addresses of the selected records, in their order; deletes the records.
+std::string addresses(CIPrstPending::ObjectListPtr list) {
     std::string text;
     for (CIPrstPending* record : *list) {
         text += (text.empty() ? "" : " ") + record->ipAddress().string();
@@ -68,12 +69,12 @@ TEST_F(CPrstPending4Test, OffersAreStoredSelectedAndReplicatedAsText) {
     }
     open();
     auto& proto = prototype<CPrstAddressPending4>();
-    EXPECT_EQ(relays(proto.fastSelectRec(300u, qel::kPrstDBMode, 50)), "10.0.0.5 10.0.0.7");
-    EXPECT_EQ(relays(proto.fastSelectRec(1616, qel::kPrstDBMode, 50)), "10.0.0.5 10.0.0.6");
-    EXPECT_EQ(relays(proto.fastSelectRec(CBinding4Identifier(CHexStore("01-aa")),
-                                         CIPAddress("10.0.0.1"), qel::kPrstDBMode, 50)),
+    EXPECT_EQ(addresses(proto.fastSelectRec(300u, qel::kPrstDBMode, 50)), "10.0.0.5 10.0.0.7");
+    EXPECT_EQ(addresses(proto.fastSelectRec(1616, qel::kPrstDBMode, 50)), "10.0.0.5 10.0.0.6");
+    EXPECT_EQ(addresses(proto.fastSelectRec(CBinding4Identifier(CHexStore("01-aa")),
+                                            CIPAddress("10.0.0.1"), qel::kPrstDBMode, 50)),
               "10.0.0.5 10.0.0.7");
-    EXPECT_EQ(relays(proto.fastSelectAll(50)), "10.0.0.5 10.0.0.6 10.0.0.7");
+    EXPECT_EQ(addresses(proto.fastSelectAll(50)), "10.0.0.5 10.0.0.6 10.0.0.7");
 
     // The text written goes back into a new record: a replicated offer is accepted.
     auto list = proto.fastSelectRec(1632, qel::kPrstDBMode, 50);
@@ -138,11 +139,13 @@ TEST_F(CPrstPending6Test, OffersOfDHCPv6ByDuidIaidAndRelay) {
     }
     open();
     auto& proto = prototype<CPrstAddressPending6>();
-    EXPECT_EQ(relays(proto.fastSelectRec(client, CIPAddress("2001:db8::1"), qel::kPrstDBMode, 50)),
-              "2001:db8::5");
-    EXPECT_EQ(relays(proto.fastSelectRec(CBinding6Identifier(CHexStore("00-03-01"), CIAType(1), 7),
-                                         CIPAddress("2001:db8::1"), qel::kPrstDBMode, 50)),
-              "");
+    EXPECT_EQ(
+        addresses(proto.fastSelectRec(client, CIPAddress("2001:db8::1"), qel::kPrstDBMode, 50)),
+        "2001:db8::5");
+    EXPECT_EQ(
+        addresses(proto.fastSelectRec(CBinding6Identifier(CHexStore("00-03-01"), CIAType(1), 7),
+                                      CIPAddress("2001:db8::1"), qel::kPrstDBMode, 50)),
+        "");
     auto list = proto.fastSelectAll(50);
     ASSERT_EQ(list->size(), 1u);
     EXPECT_EQ(list->front()->identifier().string(), "00-03-01,iana,4294967295");

@@ -8,11 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -154,9 +152,9 @@ TEST(CPulsewireDecisionTable, EveryRowDecidesAsTabled) {
         if (r->row.setMode)
             r->fixture.task->setMode(qel::CSystemMode(*r->row.setMode));
     }
-    // The latest change is seen at tick 5, six seconds after start-up; two ticks more show that
-    // nothing else follows.
-    std::this_thread::sleep_for(std::chrono::seconds(9));
+    // The latest change is seen at tick 5; two ticks more show that nothing else follows.
+    for (auto& r : running)
+        ASSERT_TRUE(r->fixture.waitForTick(7)) << r->row.name;
     for (auto& r : running) {
         const Row& row = r->row;
         HeartbeatFixture& f = r->fixture;

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -40,7 +39,11 @@ TEST(CPulsewirePair, SettlesWithTheLowerIndexServicingAndTheOtherTakesOver) {
     EXPECT_EQ(learnt.getOr("new_index", ""), "0");
     EXPECT_EQ(learnt.getOr("address", ""), "127.0.0.2");
     EXPECT_EQ(learnt.getOr("source_object", ""), "20");
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // Two ticks more of each change nothing.
+    const int32_t firstTicks = first.heartbeat.task->tickCount();
+    const int32_t secondTicks = second.heartbeat.task->tickCount();
+    ASSERT_TRUE(first.heartbeat.waitForTick(firstTicks + 2));
+    ASSERT_TRUE(second.heartbeat.waitForTick(secondTicks + 2));
     EXPECT_EQ(first.heartbeat.task->mode().text(), "servicing");
     EXPECT_EQ(second.heartbeat.task->mode().text(), "standby");
 
@@ -77,7 +80,8 @@ TEST(CPulsewireFamilies, DoNotTakeOverEachOthersDecisions) {
     CPulsewireTask six(&v6, &notifier, peers);
     ASSERT_EQ(four.run(), 0);
     ASSERT_EQ(six.run(), 0);
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    // Five ticks of each, every one seeing the other's events.
+    ASSERT_TRUE(bus.waitUntil([&] { return four.tickCount() >= 4 && six.tickCount() >= 4; }));
     EXPECT_EQ(four.mode().text(), "standby");
     EXPECT_EQ(six.mode().text(), "servicing");
     EXPECT_LE(bus.modes().size(), 3u);

@@ -16,7 +16,6 @@
 namespace {
 
 using namespace pulsewire::test;
-using std::chrono::seconds;
 
 /// Passes every entry on; once armed, the first entry holding the piece holds up the thread
 /// that logs it for the given time, as a stalled machine would.
@@ -203,8 +202,9 @@ TEST(CPulsewireTaskDecision, TakesOverFromASilentPeerAndYieldsToAPreferredOne) {
     HeartbeatFixture f(3, 1);
     f.peers->monitor(peer.endpoint());
     f.start();
-    std::this_thread::sleep_for(seconds(4));
-    // Not preferred (3 >= 2) and nobody services: init stays.
+    // Tick 2, the first past the maximum of one, decides: not preferred (3 >= 2) and nobody
+    // services, init stays.
+    ASSERT_TRUE(f.waitForTick(2));
     EXPECT_EQ(f.bus.modes(), (std::vector<std::string>{"init"}));
     peer.silence();
     ASSERT_TRUE(f.waitForMode("servicing"));
@@ -229,7 +229,9 @@ TEST(CPulsewireTaskDecision, StandbyServicesWhenNoTargetServesAndItIsPreferred) 
     ASSERT_TRUE(f.waitForMode("servicing"));
     // Two servicing servers: the preferred one (index 1 < 2) stays.
     peer.answerWith("mode=servicing\nindex=2");
-    std::this_thread::sleep_for(seconds(3));
+    ASSERT_TRUE(f.bus.waitUntil([&] { return f.target().mode().text() == "servicing"; }));
+    // Two ticks decide with the target seen servicing.
+    ASSERT_TRUE(f.waitForTick(f.task->tickCount() + 2));
     EXPECT_EQ(f.bus.modes(), (std::vector<std::string>{"init", "standby", "servicing"}));
 }
 
@@ -239,7 +241,8 @@ TEST(CPulsewireTaskDecision, EqualIndexesMakeNeitherPreferredAndLogTheClash) {
     HeartbeatFixture f(4, 1);
     f.peers->monitor(peer.endpoint());
     f.start();
-    std::this_thread::sleep_for(seconds(4));
+    // Tick 2, the first past the maximum of one, decides.
+    ASSERT_TRUE(f.waitForTick(2));
     EXPECT_EQ(f.bus.modes(), (std::vector<std::string>{"init"}));
     const std::string clash = "The pulsewire manager detected duplicate index 4 between this "
                               "server and " +
@@ -304,7 +307,10 @@ TEST(CPulsewireTaskForgery, IgnoresAnswersFromElsewhereUnaskedOrWithoutIndex) {
                       "mode=servicing\nindex=0");
     peer.sendFrom("127.0.0.3", peer.port(), "mode=servicing\nindex=0");
     ASSERT_TRUE(peer.waitForQueries(6));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Taken: the first answer and those to the fifth and sixth queries.
+    const std::string taken =
+        "received a response from " + peer.endpoint() + ": mode = standby, index = 5.";
+    ASSERT_TRUE(f.bus.waitUntil([&] { return f.controller.logged(taken).size() >= 3; }));
 
     // Never seen servicing: no standby, and the index stayed 5 throughout.
     for (const auto& mode : f.bus.modes())
@@ -366,7 +372,9 @@ TEST(CPulsewireTaskForgery, UnreadableAnswersAreReportedAndChangeNothing) {
     f.peers->monitor(peer.endpoint());
     f.start();
     ASSERT_TRUE(peer.waitForQueries(std::size(cases) + 1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The answer to the last query is the first case again, reported once more.
+    ASSERT_TRUE(
+        f.bus.waitUntil([&] { return f.controller.logged(cases[0].reported).size() >= 2; }));
     for (const auto& c : cases)
         EXPECT_FALSE(f.controller.logged(c.reported).empty()) << c.answer;
     EXPECT_EQ(f.target().index(), -1);
@@ -447,11 +455,7 @@ TEST(CPulsewireTaskDecision, AnswersThatCameWhileTheTaskWasHeldUpKeepTheirTarget
     ASSERT_TRUE(f.waitForMode("standby"));
     stalling.arm();
     ASSERT_TRUE(stalling.waitStalled());
-    const int32_t after = f.task->tickCount();
-    const auto limit = std::chrono::steady_clock::now() + seconds(20);
-    while (f.task->tickCount() < after + 2 && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_GE(f.task->tickCount(), after + 2);
+    ASSERT_TRUE(f.waitForTick(f.task->tickCount() + 2));
     f.stop();
     f.controller.loggerRef() = &f.controller.log;
     EXPECT_EQ(f.bus.modes(), (std::vector<std::string>{"init", "standby"}));

@@ -3,6 +3,8 @@
 #include "class_b/dhcp/pulsewire/CPulsewireTask.h"
 #include "class_b/dhcp/pulsewire/tests/PulsewireTestSupport.h"
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -35,6 +37,12 @@ public:
                 return !modes.empty() && modes.back() == mode;
             },
             std::chrono::seconds(seconds));
+    }
+    /// Waits until the task has run the given tick (the first is tick 0). The count is read
+    /// under the lock a tick holds throughout, so the tick is whole once counted.
+    bool waitForTick(int32_t tick, int seconds = 20) {
+        return bus.waitUntil([&] { return task->tickCount() >= tick; },
+                             std::chrono::seconds(seconds));
     }
     /// The one target's state.
     CHeartbeatPeer target() const {
