@@ -16,6 +16,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 using qel::host::CHostController;
 using qel::host::CRecordingLogger;
@@ -133,15 +134,45 @@ TEST(CHostController, OffersItsSystemBusToThePlugins) {
 
 namespace {
 
-// The quoted keys of a text ("a.b" and longer), and the keys the configuration files set.
+const std::string kFamilies = "ipvN.dhcpvN.";
+
+// Adds the key, or both families' keys for a key written with "ipvN.dhcpvN.".
+void addKey(std::set<std::string>& keys, const std::string& key) {
+    if (key.compare(0, kFamilies.size(), kFamilies) != 0) {
+        keys.insert(key);
+        return;
+    }
+    for (const char* family : {"ipv4.dhcpv4.", "ipv6.dhcpv6."})
+        keys.insert(family + key.substr(kFamilies.size()));
+}
+
+// The keys a text names in quotes or backticks ("a.b" and longer), or the keys a configuration
+// file sets.
 std::set<std::string> keysNamedIn(const std::string& text, bool configuration) {
-    static const std::regex quoted("\"([a-z0-9_]+(\\.[a-z0-9_]+)+)\"");
+    static const std::regex quoted("\"((ipvN\\.dhcpvN\\.)?[a-z][a-z0-9_]*(\\.[a-z0-9_]+)+)\"");
+    static const std::regex ticked("`((ipvN\\.dhcpvN\\.)?[a-z][a-z0-9_]*(\\.[a-z0-9_]+)+)`");
     static const std::regex setting("^([a-z0-9_]+(\\.[a-z0-9_]+)+)=", std::regex::multiline);
     std::set<std::string> keys;
-    const std::regex& pattern = configuration ? setting : quoted;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern);
-         it != std::sregex_iterator(); ++it)
-        keys.insert((*it)[1]);
+    const std::vector<const std::regex*> patterns =
+        configuration ? std::vector<const std::regex*>{&setting}
+                      : std::vector<const std::regex*>{&quoted, &ticked};
+    for (const std::regex* pattern : patterns)
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), *pattern);
+             it != std::sregex_iterator(); ++it)
+            addKey(keys, (*it)[1]);
+    return keys;
+}
+
+// The first cells of the configuration page's table rows ("| `key` | default | ...").
+std::vector<std::string> tableKeys(const std::string& text) {
+    static const std::regex row("^\\| `([^`]+)` \\|", std::regex::multiline);
+    std::vector<std::string> keys;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), row);
+         it != std::sregex_iterator(); ++it) {
+        std::set<std::string> expanded;
+        addKey(expanded, (*it)[1]);
+        keys.insert(keys.end(), expanded.begin(), expanded.end());
+    }
     return keys;
 }
 
@@ -150,37 +181,81 @@ std::string readWhole(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-} // namespace
+const fs::path& repositoryRoot() {
+    static const fs::path root = fs::path(QEL_DHCP_SPEC_DIR) / ".." / "..";
+    return root;
+}
 
-// Every key the README or an example configuration names is one the host knows; a key named
-// without its family ("heartbeat.interval") is known in both families. File names the README
-// quotes ("merge.conf") are no keys.
-TEST(CHostControllerKeys, KnowsEveryKeyTheReadmeAndTheExamplesName) {
-    const fs::path root = fs::path(QEL_DHCP_SPEC_DIR) / ".." / "..";
+// Every key the README, the pages under docs/ and the example configurations name, with the file
+// that names it first.
+std::map<std::string, std::string> keysTheDocsName() {
+    const fs::path& root = repositoryRoot();
     std::map<std::string, std::string> named; // key -> where
-    for (const std::string& key : keysNamedIn(readWhole(root / "README.md"), false))
-        named.emplace(key, "README.md");
-    size_t files = 0;
+    std::vector<fs::path> pages = {root / "README.md"};
+    for (const auto& entry : fs::directory_iterator(root / "docs"))
+        if (entry.path().extension() == ".md")
+            pages.push_back(entry.path());
+    for (const fs::path& page : pages)
+        for (const std::string& key : keysNamedIn(readWhole(page), false))
+            named.emplace(key, page.filename().string());
     for (const auto& entry : fs::recursive_directory_iterator(root / "host" / "examples")) {
         if (entry.path().extension() != ".conf")
             continue;
-        ++files;
         for (const std::string& key : keysNamedIn(readWhole(entry.path()), true))
             named.emplace(key, entry.path().filename().string());
     }
-    ASSERT_GE(files, 3u);
-    ASSERT_GE(named.size(), 20u);
-    static const std::set<std::string> kFileNames = {".conf", ".records", ".spec", ".bin", ".duid",
-                                                     ".fdb",  ".sh",      ".log",  ".so"};
+    return named;
+}
+
+bool isFileName(const std::string& name) {
+    static const std::set<std::string> kFileNames = {
+        ".conf", ".records", ".spec", ".specfile", ".bin", ".duid", ".fdb",
+        ".sh",   ".log",     ".so",   ".md",       ".cpp", ".h",    ".supp"};
+    return kFileNames.count(fs::path(name).extension().string()) != 0;
+}
+
+} // namespace
+
+// Every key the README, docs/ or an example configuration names is one the host knows and one
+// the configuration page's table lists; a key named without its family ("heartbeat.interval")
+// stands for both families' keys. File names they quote ("merge.conf") are no keys.
+TEST(CHostControllerKeys, KnowsEveryKeyTheDocsAndTheExamplesNameAndTheTableListsThem) {
+    const std::map<std::string, std::string> named = keysTheDocsName();
+    ASSERT_GE(named.size(), 40u);
+    const std::vector<std::string> rows =
+        tableKeys(readWhole(repositoryRoot() / "docs" / "configuration.md"));
+    const std::set<std::string> table(rows.begin(), rows.end());
     CHostController controller("");
     auto names = controller.configNames();
+    const auto known = [&](const std::string& key) {
+        return names->isKey(key) ||
+               (names->isKey("ipv4.dhcpv4." + key) && names->isKey("ipv6.dhcpv6." + key));
+    };
+    const auto listed = [&](const std::string& key) {
+        return table.count(key) != 0 ||
+               (table.count("ipv4.dhcpv4." + key) != 0 && table.count("ipv6.dhcpv6." + key) != 0);
+    };
     for (const auto& [key, where] : named) {
-        if (kFileNames.count(fs::path(key).extension().string()) != 0)
+        if (isFileName(key))
             continue;
-        const bool known = names->isKey(key) || (names->isKey("ipv4.dhcpv4." + key) &&
-                                                 names->isKey("ipv6.dhcpv6." + key));
-        EXPECT_TRUE(known) << key << " (" << where << ")";
+        EXPECT_TRUE(known(key)) << key << " (" << where << ") is no configuration name";
+        EXPECT_TRUE(listed(key)) << key << " (" << where << ") is not in docs/configuration.md";
     }
+}
+
+// The configuration page's table holds each of the host's keys once and nothing else.
+TEST(CHostControllerKeys, TheConfigurationTableListsExactlyTheHostsKeys) {
+    const std::vector<std::string> rows =
+        tableKeys(readWhole(repositoryRoot() / "docs" / "configuration.md"));
+    CHostController controller("");
+    auto names = controller.configNames();
+    std::set<std::string> seen;
+    for (const std::string& key : rows) {
+        EXPECT_TRUE(names->isKey(key)) << key << " is no configuration name";
+        EXPECT_TRUE(seen.insert(key).second) << key << " is listed twice";
+    }
+    // Every row a known key, none twice: the table lacks a key exactly when the counts differ.
+    EXPECT_EQ(seen.size(), names->size()) << "docs/configuration.md lacks a key the host knows";
 }
 
 // The process holds keys and passwords: no core dump unless the operator asks for one.

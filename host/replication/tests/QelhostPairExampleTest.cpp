@@ -1,8 +1,8 @@
 // host/replication/tests/QelhostPairExampleTest.cpp
-// The two-host example as the README walks through it: host/examples/pair/pair.sh starts
-// hosts a and b, qelconsole reads their heartbeat state and makes a change on each, the change
-// reaches the other host, and the script stops the pair. The databases are read with isql once
-// the hosts are stopped (they are the hosts' own while they run).
+// The two-host example as docs/two-hosts.md walks through it, its commands read from the page:
+// host/examples/pair/pair.sh starts hosts a and b, qelconsole reads their heartbeat state and
+// makes a change on each, the change reaches the other host, and the script stops the pair. The
+// databases are read with isql once the hosts are stopped (they are the hosts' own while they run).
 #include "class_a/standard/tests/CommandOutput.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
 #include "host/tests/HostTestSupport.h"
@@ -17,7 +17,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -49,8 +51,23 @@ public:
     Outcome script(const std::string& command) const {
         return shell("sh '" + kExample + "/pair.sh' " + command);
     }
-    Outcome console(const std::string& args) const {
-        return shell(buildFolder() + "/host/qelconsole " + args);
+    /// A command of the walk-through, run in the repository's folder with this build and this
+    /// pair's folder where the page names build/ and /tmp/qel-pair.
+    Outcome step(std::string command) const {
+        for (const auto& [shown, actual] :
+             {std::pair<std::string, std::string>{"/tmp/qel-pair", folder.path()},
+              {"build/", buildFolder() + "/"}})
+            for (size_t at = command.find(shown); at != std::string::npos;
+                 at = command.find(shown, at)) {
+                // Only a path that starts a word: "build/" inside another path stays.
+                if (at != 0 && command[at - 1] != ' ') {
+                    at += shown.size();
+                    continue;
+                }
+                command.replace(at, shown.size(), actual);
+                at += actual.size();
+            }
+        return shell(command);
     }
     /// Lines of the host's log that hold the text.
     size_t logged(const std::string& host, const std::string& text) const {
@@ -101,9 +118,23 @@ bool within(int minutes, const std::function<bool()>& done) {
     return done();
 }
 
+/// The lines of the page's first "sh" block.
+Lines walkThrough() {
+    std::ifstream in(kExample + "/../../../docs/two-hosts.md", std::ios::binary);
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t begin = page.find("```sh\n");
+    const size_t end = begin == std::string::npos ? begin : page.find("```", begin + 6);
+    if (end == std::string::npos)
+        return {};
+    return splitLines(page.substr(begin + 6, end - begin - 6));
+}
+
 TEST(QelhostPairExample, StartsThePairAndEachHostsChangeReachesTheOther) {
+    const Lines steps = walkThrough();
+    // Start, each host's heartbeat state, each host's change, stop.
+    ASSERT_EQ(steps.size(), 6u);
     Pair pair;
-    const Outcome started = pair.script("start");
+    const Outcome started = pair.step(steps[0]);
     ASSERT_EQ(started.status, 0) << started.out;
     EXPECT_EQ(started.out, "host a runs on 127.0.0.2:6767\nhost b runs on 127.0.0.3:6767\n");
     struct stat secret {};
@@ -113,34 +144,33 @@ TEST(QelhostPairExample, StartsThePairAndEachHostsChangeReachesTheOther) {
     for (const char* host : {"a", "b"})
         EXPECT_FALSE(fs::exists(pair.folder.file(std::string(host) + "/peer.records"))) << host;
 
-    // a (index 1) services, b stands by, in both families.
-    for (const auto& [query, a, b] :
-         {std::tuple<std::string, std::string, std::string>{"query_state_4 127.0.0.2:6767",
-                                                            "query_state_4 127.0.0.3:6767", "4"},
-          {"query_state_6 [::1]:6548", "query_state_6 [::1]:6549", "6"}}) {
-        SCOPED_TRACE(b);
+    // a (index 1) services, b stands by, in both families: the page's queries of DHCPv4 and
+    // the same of DHCPv6.
+    const std::string query6 = "build/host/qelconsole --query query_state_6 ";
+    for (const auto& [a, b, family] :
+         {std::tuple<std::string, std::string, std::string>{steps[1], steps[2], "4"},
+          {query6 + "[::1]:6548", query6 + "[::1]:6549", "6"}}) {
+        SCOPED_TRACE(family);
         EXPECT_TRUE(within(2,
                            [&] {
-                               return pair.console("--query " + query).out ==
-                                          "mode=servicing\tindex=1\n" &&
-                                      pair.console("--query " + a).out == "mode=standby\tindex=2\n";
+                               return pair.step(a).out == "mode=servicing\tindex=1\n" &&
+                                      pair.step(b).out == "mode=standby\tindex=2\n";
                            }))
-            << pair.console("--query " + query).out << pair.console("--query " + a).out;
+            << pair.step(a).out << pair.step(b).out;
     }
     // The first start's full copies are through before the changes are made.
     EXPECT_TRUE(within(2, [&] { return pair.drained("a", "b") && pair.drained("b", "a"); }));
 
-    const std::string password = "--password-file '" + pair.folder.file("console.password") + "' ";
-    for (const auto& [host, address, peer] :
-         {std::tuple<std::string, std::string, std::string>{"a", "127.0.0.2", "b"},
-          {"b", "127.0.0.3", "a"}}) {
+    for (const auto& [host, address, peer, change] :
+         {std::tuple<std::string, std::string, std::string, std::string>{"a", "127.0.0.2", "b",
+                                                                         steps[3]},
+          {"b", "127.0.0.3", "a", steps[4]}}) {
         SCOPED_TRACE(host);
         const std::string skipped =
             "Skipping event change for class 'keyvalue' to target " + address + ":6767";
         const size_t sent = pair.logged(host, "has processed file");
         const size_t echoes = pair.logged(peer, skipped);
-        const Outcome changed = pair.console(password + address + ":6767 < '" + kExample + "/" +
-                                             host + "-change.records'");
+        const Outcome changed = pair.step(change);
         EXPECT_EQ(changed.status, 0) << changed.out;
         EXPECT_EQ(changed.out, "code=ack\n");
         EXPECT_TRUE(within(2, [&] {
@@ -152,7 +182,7 @@ TEST(QelhostPairExample, StartsThePairAndEachHostsChangeReachesTheOther) {
             << pair.folder.read(peer + "/stderr.log");
     }
 
-    const Outcome stopped = pair.script("stop");
+    const Outcome stopped = pair.step(steps[5]);
     EXPECT_EQ(stopped.status, 0) << stopped.out;
     EXPECT_EQ(stopped.out, "host a stopped\nhost b stopped\n");
     for (const char* host : {"a", "b"}) {
