@@ -246,7 +246,7 @@ TEST_F(QelhostStartup, FailsOnADatabaseOrCatalogueThePlugInsCannotUse) {
             HostProcess made({"--config", file, "--plugins", folder.file("dbonly"), "--once"});
             ASSERT_EQ(made.wait(), 0) << made.output();
         }
-        if (!c.dropTable.empty())
+        if (!c.dropTable.empty()) {
             ASSERT_EQ(qel::test::runCommand(std::string(QEL_ISQL) + " -q -user SYSDBA '" + db +
                                             "' -i '" +
                                             folder.write("drop.sql", "DROP TABLE " + c.dropTable +
@@ -254,6 +254,7 @@ TEST_F(QelhostStartup, FailsOnADatabaseOrCatalogueThePlugInsCannotUse) {
                                             "' 2>&1")
                           .text,
                       "");
+        }
         if (!c.statements.empty())
             folder.write("db/sql_statements.spec", c.statements);
         HostProcess host({"--config", file, "--plugins", folder.file("dbonly")});

@@ -8,6 +8,7 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CHexStore.h"
 #include "class_a/standard/CStringMap.h"
+#include "class_a/standard/tests/support/Eventually.h"
 #include "host/console/CIConsoleCommandHandler.h"
 #include "host/tests/TestPorts.h"
 
@@ -200,13 +201,7 @@ inline std::string readToEnd(int fd, bool* closed = nullptr) {
 
 /// Polls the condition until it holds or ten seconds have passed.
 inline bool eventually(const std::function<bool()>& condition) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return qel::test::eventually(std::chrono::seconds(10), condition);
 }
 
 } // namespace qel::host::test

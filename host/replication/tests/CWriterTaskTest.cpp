@@ -144,9 +144,10 @@ TEST(WriterTask, ABurstOverTheConsolesCapsReachesItInSeveralTransactions) {
     const int kChanges = 300000;
     for (int i = 0; i < kChanges; ++i) {
         // At the pace a bus hands them on: the writer's queue holds a bounded number.
-        if (i % 10000 == 0)
+        if (i % 10000 == 0) {
             ASSERT_TRUE(
                 StorageFixture::eventually([&] { return f.writer->pendingCommands() < 1000; }));
+        }
         f.writer->recordEvent(i % 2 == 0 ? 4 : 6, 0, "keyvalue", keyvalueAdd(i));
     }
     // Refreshing the peer closes its log and starts its publisher again, which sends at once.

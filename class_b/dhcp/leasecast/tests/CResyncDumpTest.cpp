@@ -479,8 +479,9 @@ TEST_F(CResyncReadAheadTest, DomainListsMadeAheadFollowTheRowsAsEachObjectDoes) 
             EXPECT_EQ(failures[1], failures[0]);
             EXPECT_EQ(failures[1].empty(), !c.fails) << failures[1];
             EXPECT_EQ(runs[1], runs[0]);
-            if (c.line != nullptr)
+            if (c.line != nullptr) {
                 EXPECT_NE(runs[1].find(c.line), std::string::npos) << c.line;
+            }
         }
     } catch (CException& e) {
         FAIL() << e.text() << " at " << e.location();
@@ -1755,8 +1756,9 @@ TEST_F(CResyncBindInTurnTest, AJobOfMoreThanARunWritesWhatAJobAloneWrites) {
         EXPECT_EQ(stopped.steps, (std::vector<bool>(4, true)));
         // What the stop cut short stays the working file; each closed one is a whole class.
         for (const auto& [name, text] : stopped.files)
-            if (name != CSyncConstants::workingFileName())
+            if (name != CSyncConstants::workingFileName()) {
                 EXPECT_EQ(text, byRuns.files.at(name)) << name;
+            }
         EXPECT_EQ(stopped.files.count(CSyncConstants::workingFileName()), 1u);
 
         hostCatalogues(true);
@@ -2112,8 +2114,9 @@ TEST_P(CResyncMembershipsReadAheadTest, ACopyReadsEachBindingsDomainsAsItsOwnLoa
                 family, c.fails, [&](const std::string& t) { return statement(c.change, t); });
             if (HasFatalFailure())
                 return;
-            if (!c.fails)
+            if (!c.fails) {
                 EXPECT_NE(aloneText.find("domains=Administrators,Branch,Lab\n"), std::string::npos);
+            }
         }
     } catch (CException& e) {
         FAIL() << e.text() << " at " << e.location();

@@ -3,6 +3,7 @@
 #include "class_a/ace_ext/tests/TaskTestSupport.h"
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/standard/tests/support/Eventually.h"
 #include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
 
 #include <sys/stat.h>
@@ -53,13 +54,7 @@ struct StorageFixture {
     /// Polls the condition; false when it did not hold within the limit.
     static bool eventually(const std::function<bool()>& done,
                            std::chrono::milliseconds limit = std::chrono::milliseconds(120000)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+        return qel::test::eventually(limit, done);
     }
     /// How often a text was logged.
     size_t logged(const std::string& text) const {

@@ -1,6 +1,11 @@
 // host/replication/tests/support/ReplicationHostSetup.cpp
 #include "host/replication/tests/support/ReplicationHostSetup.h"
 
+#include "class_a/standard/tests/support/Eventually.h"
+
+#include <chrono>
+#include <thread>
+
 namespace qel::host::test {
 
 std::string definitionFiles() {
@@ -106,7 +111,7 @@ void HostSetup::send(const std::vector<std::string>& commands) {
                             result != qel::CRConsoleClient::Success && tries < 600 &&
                             peer.message().find("send it again later") != std::string::npos;
              ++tries) {
-            eventually(1, [] { return false; });
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
             result = peer.sendCommand(command);
         }
         EXPECT_EQ(result, qel::CRConsoleClient::Success) << command << "\n" << peer.message();
@@ -130,12 +135,7 @@ bool HostSetup::isDrained(const fs::path& dir) {
 }
 
 bool HostSetup::eventually(int tenths, const std::function<bool()>& done) {
-    for (int i = 0; i < tenths; ++i) {
-        if (done())
-            return true;
-        ::usleep(100000);
-    }
-    return false;
+    return qel::test::eventually(std::chrono::milliseconds(100) * tenths, done);
 }
 
 std::string record(const std::string& operation, const std::string& key, const std::string& fields,
