@@ -87,6 +87,7 @@ void CReplicationApplier::_dropTransaction() {
     _genericFamily = 0;
     _looked = false;
     _found.reset();
+    _foundKept.reset();
     _endAll(false);
 }
 
@@ -439,22 +440,35 @@ bool CReplicationApplier::_stale(const Change& change) {
     const CAppliedClass& applied = *change.applied;
     _found = applied.find(session.initializer->session(), applied, change.query);
     _foundKey = _objectKey(change, family);
+    _foundKept.reset();
     _looked = true;
     if (_found)
         return _older(change, _found.get(), session.initializer->session());
     // An object deleted here after the change was made stays deleted.
-    const auto deleted = CPrstLastChanges(session.initializer->session())
-                             .find(change.recordClass, _eventFamily(change), _changeQuery(change));
+    _foundKept = CPrstLastChanges(session.initializer->session())
+                     .find(change.recordClass, _eventFamily(change), _changeQuery(change));
+    const auto& deleted = _foundKept;
     return deleted && deleted->deleted &&
            supersedes(deleted->time, deleted->server, *change.time, change.server);
 }
 
-CAppliedClass::ObjectPtr CReplicationApplier::_lookUp(CPrstDBSession* db, const Change& change) {
+CAppliedClass::ObjectPtr CReplicationApplier::_lookUp(CPrstDBSession* db, const Change& change,
+                                                      std::optional<CPrstLastChanges::Change>& kept) {
     CAppliedClass::ObjectPtr found = std::move(_found);
+    std::optional<CPrstLastChanges::Change> foundKept = std::move(_foundKept);
+    _foundKept.reset();
     const bool looked = std::exchange(_looked, false);
-    if (looked && _foundKey == _objectKey(change, _familyOf(change)))
+    if (looked && _foundKey == _objectKey(change, _familyOf(change))) {
+        kept = found ? std::nullopt : std::move(foundKept);
         return found;
-    return change.applied->find(db, *change.applied, change.query);
+    }
+    found = change.applied->find(db, *change.applied, change.query);
+    // A deletion's apply does not need it.
+    kept = found || change.operation == "del"
+               ? std::nullopt
+                 : CPrstLastChanges(db).find(change.recordClass, _eventFamily(change),
+                                             _changeQuery(change));
+    return found;
 }
 
 void CReplicationApplier::_applyAll(const std::vector<Change>& changes) {
@@ -494,7 +508,8 @@ void CReplicationApplier::_commit() {
 void CReplicationApplier::_apply(Session& session, const Change& change) {
     CPrstDBSession* db = session.initializer->session();
     const CAppliedClass& applied = *change.applied;
-    CAppliedClass::ObjectPtr found = _lookUp(db, change);
+    std::optional<CPrstLastChanges::Change> deleted;
+    CAppliedClass::ObjectPtr found = _lookUp(db, change, deleted);
     // What changed here after the change was made stays: the change is out of date.
     if (_older(change, found.get(), db))
         return;
@@ -524,7 +539,6 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
         return;
     }
     const std::string type = found ? "modify" : "add";
-    const auto deleted = found ? std::nullopt : kept.find(change.recordClass, family, queryText);
     const CTimeT last = found                           ? found->modTime()
                         : deleted && deleted->deleted ? deleted->time
                                                       : CTimeT(0);

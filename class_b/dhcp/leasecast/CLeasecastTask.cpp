@@ -2,7 +2,6 @@
 #include "class_b/dhcp/leasecast/CLeasecastTask.h"
 
 #include "class_a/ace_ext/CExQueueFull.h"
-#include "class_a/oodb/CDBAccessorI.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/leasecast/CCmdDrain.h"
@@ -22,7 +21,7 @@ constexpr int kStartFailure = 10;
 CLeasecastTask::CLeasecastTask(CMasterController* controller, const std::string& name,
                                const char* running, const char* exited)
     : qel::CCommandQueueTask<qel::CSTReactor>(controller, name, 1), _running(running),
-      _exited(exited), _drainLimit(qel::CDBAccessorI::kLockTimeOutSeconds, 0) {}
+      _exited(exited), _drainLimit(kDrainSeconds, 0) {}
 
 int CLeasecastTask::_init() {
     try {

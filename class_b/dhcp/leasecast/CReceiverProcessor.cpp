@@ -238,6 +238,9 @@ void CReceiverProcessor::_hand(int32_t server, const std::string& recordClass,
 
 qel::CGeneralPtr<qel::CQuerySpec>
 CReceiverProcessor::_findPresent(CStringMap& map, const std::string& eventClass, int32_t oid) {
+    // Read in a transaction of the receiver's own session, begun for the events it reads: one
+    // begun for every event writes the database's header each time.
+    _state->beginTransaction();
     // An object deleted while it is read fails on the records it refers to; read once more, it
     // is no such object. Only that is the normal case: every other failure is the caller's.
     for (int attempt = 0;; ++attempt) {

@@ -21,8 +21,7 @@ void CReceiverSubscriber::onEvent(qel::CGeneralPtr<qel::CAppEvent> event) {
         else if (eventClass == "peer_index")
             _state->refreshPeerIndex(event);
         else {
-            // The object is read in a transaction of the receiver's own session.
-            _state->beginTransaction();
+            // What the processor reads is read in a transaction it begins, ended here.
             _processor.process(event);
             _state->endTransaction();
         }

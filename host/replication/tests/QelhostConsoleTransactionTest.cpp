@@ -161,4 +161,39 @@ TEST(QelhostConsoleTransaction, SigtermWhileATransactionAppliesStopsTheHostAndAp
     EXPECT_EQ(setup.rows("COUNT(*) FROM qel_keyvalues WHERE KCLASS = 'c'"), Lines{"0"});
 }
 
+// SIGTERM just after a large transaction committed, while the replication receivers still have
+// its changes to write, stops the host within 10 seconds too: what they leave undone makes the
+// peers owe a full copy, said at error level, and the transaction stays committed.
+TEST(QelhostConsoleTransaction, SigtermAfterALargeTransactionCommittedStopsTheHostAndOwesTheRest) {
+    HostSetup setup(1, "127.0.0.1", "", true);
+    HostProcess host(setup.args());
+    ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
+    constexpr int kRecords = 25000;
+    {
+        PeerClient peer("pw", "sync", kHostProcessTimeout);
+        login(peer, setup);
+        std::vector<std::string> records;
+        for (int i = 0; i < kRecords; ++i) {
+            const std::string key = "s" + std::to_string(i);
+            records.push_back(record("add", key, "class=c\nkey=" + key + "\nvalue=v\n"));
+        }
+        sendTransaction(peer, records);
+        ASSERT_EQ(peer.sendCommand("end_transaction"), qel::CRConsoleClient::Success)
+            << peer.message();
+    }
+    const auto signalled = std::chrono::steady_clock::now();
+    host.signal(SIGTERM);
+    const int status = host.wait();
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    EXPECT_EQ(status, 0) << host.output();
+    EXPECT_LT(took, std::chrono::seconds(10));
+    if (host.linesHolding("queued commands not run") > 0)
+        EXPECT_GE(host.linesHolding("could not take every change: each replication peer gets a "
+                                    "full copy when the plug-in starts again."),
+                  1u)
+            << host.output();
+    EXPECT_EQ(setup.rows("COUNT(*) FROM qel_keyvalues WHERE KCLASS = 'c'"),
+              Lines{std::to_string(kRecords)});
+}
+
 } // namespace

@@ -118,7 +118,7 @@ TEST(ReceiverTask, AHeldReceiverStopsAfterTheDrainLimitAndSaysWhatItLeft) {
     HeldReceiver f;
     constexpr int32_t kEvents = 40;
     ASSERT_NO_FATAL_FAILURE(f.startHeld(kEvents));
-    EXPECT_EQ(f.receiver.drainLimit(), ACE_Time_Value(460));
+    EXPECT_EQ(f.receiver.drainLimit(), ACE_Time_Value(CLeasecastTask::kDrainSeconds));
     f.receiver.setDrainLimit(ACE_Time_Value(0, 50000));
     f.receiver.setStopRounds(1, ACE_Time_Value(0, 50000));
 
