@@ -147,7 +147,6 @@ bool CDHCPEngine::_handle(const unsigned char* bytes, uint64_t length, const CEn
     query.setSource(sender.ip_address(), sender.port());
     query.serverDuid() = _serverDuid;
     uint32_t secs = 0;
-    std::unique_ptr<CDHCPPacket> packet6;
     CDHCPPacket* packet = nullptr;
     uint8_t type = 0;
     try {
@@ -155,8 +154,8 @@ bool CDHCPEngine::_handle(const unsigned char* bytes, uint64_t length, const CEn
             type = _readPacket4(bytes, length, query, secs);
             packet = _received4.get();
         } else {
-            type = _readPacket6(bytes, length, query, secs, packet6);
-            packet = packet6.get();
+            type = _readPacket6(bytes, length, query, secs);
+            packet = _received6.get();
         }
     } catch (CException& e) {
         _counts.malformed.fetch_add(1);
@@ -209,11 +208,13 @@ uint8_t CDHCPEngine::_readPacket4(const unsigned char* bytes, uint64_t length,
 }
 
 uint8_t CDHCPEngine::_readPacket6(const unsigned char* bytes, uint64_t length,
-                                  CDHCPQueryContext& query, uint32_t& secs,
-                                  std::unique_ptr<CDHCPPacket>& parsed) {
-    auto owned = std::make_unique<CDHCP6Packet>(&_context, "received");
-    CDHCP6Packet& packet = *owned;
-    packet.setKeepReadFailures(true);
+                                  CDHCPQueryContext& query, uint32_t& secs) {
+    // As for DHCPv4: a read begins from an empty message, no relays and no failures.
+    if (!_received6) {
+        _received6 = std::make_unique<CDHCP6Packet>(&_context, "received");
+        _received6->setKeepReadFailures(true);
+    }
+    CDHCP6Packet& packet = *_received6;
     packet.unknownSetFromRaw(bytes, length, CIPAddress(static_cast<int32_t>(CIPAddress::UNKNOWN)));
     // The outermost message type: a relayed message counts as relay-forward.
     const int32_t counter = typeCounter6(bytes[0]);
@@ -227,7 +228,6 @@ uint8_t CDHCPEngine::_readPacket6(const unsigned char* bytes, uint64_t length,
     // Elapsed time is in hundredths of a second.
     if (message->findInstance(CTagPath(D6O_ELAPSED_TIME), found) >= 0 && found.isValid())
         secs = CValueTypeConverter::asUShort(found, 0) / 100u;
-    parsed = std::move(owned);
     return bytes[0];
 }
 
@@ -235,7 +235,10 @@ bool CDHCPEngine::_leaseQuery4(const CDHCPQueryContext& query, CDHCPPacket& requ
                                const CEndpoint& sender, const CIPAddress& local,
                                std::string& answer, CEndpoint& destination) {
     _counts.leaseQueries.fetch_add(1);
-    CDHCP4Packet reply(&_context, "lq-reply");
+    if (!_reply4)
+        _reply4 = std::make_unique<CDHCP4Packet>(&_context, "lq-reply");
+    CDHCP4Packet& reply = *_reply4;
+    reply.clear();
     CDHCP4ReplySkeleton::fill(static_cast<CDHCP4Packet&>(request), reply);
     if (_leaseQuery->handleQuery4(query, request, reply) != CIBindprobe::kSend4)
         return false;
@@ -266,7 +269,10 @@ bool CDHCPEngine::_leaseQuery4(const CDHCPQueryContext& query, CDHCPPacket& requ
 bool CDHCPEngine::_leaseQuery6(const CDHCPQueryContext& query, CDHCPPacket& request,
                                std::string& answer) {
     _counts.leaseQueries.fetch_add(1);
-    CDHCP6Packet reply(&_context, "lq-reply");
+    if (!_reply6)
+        _reply6 = std::make_unique<CDHCP6Packet>(&_context, "lq-reply");
+    CDHCP6Packet& reply = *_reply6;
+    reply.clear();
     _copyOption(request, reply, DHCP6_TRANSACTION_ID);
     if (!_serverDuid.isEmpty()) {
         COptionPtr server = _factory()->createByTag(D6O_SERVERID, CVendorID(0), nullptr, true);

@@ -15,6 +15,7 @@
 #include <string>
 
 class CDHCP4Packet;
+class CDHCP6Packet;
 class CDHCPContext;
 class CDHCPPacket;
 class CMasterController;
@@ -90,9 +91,9 @@ private:
     /// the elapsed seconds; returns the message type.
     uint8_t _readPacket4(const unsigned char* bytes, uint64_t length, CDHCPQueryContext& query,
                          uint32_t& secs);
-    /// The same for DHCPv6, into a new packet.
+    /// The same for DHCPv6, into the engine's DHCPv6 packet.
     uint8_t _readPacket6(const unsigned char* bytes, uint64_t length, CDHCPQueryContext& query,
-                         uint32_t& secs, std::unique_ptr<CDHCPPacket>& packet);
+                         uint32_t& secs);
     /// Builds the reply skeleton, asks the handler and writes the reply to send.
     bool _leaseQuery4(const CDHCPQueryContext& query, CDHCPPacket& request,
                       const CEndpoint& sender, const CIPAddress& local, std::string& answer,
@@ -131,8 +132,12 @@ private:
     CSenderLogLimit _receiveLog;
     /// Malformed lease queries: one line a minute per sender.
     CSenderLogLimit _leaseQueryLog{60000};
-    /// The DHCPv4 packet each datagram is read into (handle's thread alone uses it).
+    /// The packets each datagram is read into and each lease-query reply is written from,
+    /// made once and emptied for each use (handle's thread alone uses them).
     std::unique_ptr<CDHCP4Packet> _received4;
+    std::unique_ptr<CDHCP6Packet> _received6;
+    std::unique_ptr<CDHCP4Packet> _reply4;
+    std::unique_ptr<CDHCP6Packet> _reply6;
 };
 
 } // namespace qel::host

@@ -491,8 +491,9 @@ TEST(LeaseQueryPair, EachHostAnswersDHCPv6WithItsOwnServerIdentifierKeptAcrossAR
             EXPECT_EQ(shown.compare(0, 10, "DUID: 0004"), 0) << "a DUID-UUID: " << kept;
             EXPECT_EQ(p.host->linesHolding("This server's DHCPv6 DUID is " + kept + ", kept in"), 1u)
                 << p.host->output();
-            if (!p.duid.empty())
+            if (!p.duid.empty()) {
                 EXPECT_EQ(shown, p.duid) << "the DUID changed with the restart";
+            }
             p.duid = shown;
         }
         EXPECT_NE(peers[0].duid, peers[1].duid);

@@ -187,11 +187,12 @@ TEST(QelhostConsoleTransaction, SigtermAfterALargeTransactionCommittedStopsTheHo
     const auto took = std::chrono::steady_clock::now() - signalled;
     EXPECT_EQ(status, 0) << host.output();
     EXPECT_LT(took, std::chrono::seconds(10));
-    if (host.linesHolding("queued commands not run") > 0)
+    if (host.linesHolding("queued commands not run") > 0) {
         EXPECT_GE(host.linesHolding("could not take every change: each replication peer gets a "
                                     "full copy when the plug-in starts again."),
                   1u)
             << host.output();
+    }
     EXPECT_EQ(setup.rows("COUNT(*) FROM qel_keyvalues WHERE KCLASS = 'c'"),
               Lines{std::to_string(kRecords)});
 }
