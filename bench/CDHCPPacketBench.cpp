@@ -2,9 +2,9 @@
 // Parses and writes a 300-byte DHCPv4 DISCOVER and a relayed DHCPv6 SOLICIT with our packets
 // (the host's shipped definitions) and, side by side, the same bytes with Kea's libdhcp++
 // (Pkt4/Pkt6 unpack and pack) as a yardstick. Goal: at most half of Kea's time.
-// Our side reads as the host does: DHCPv4 into one kept packet, DHCPv6 into a new packet per
-// datagram, each answer into a new packet. The figures of a packet reused with clear(), which
-// the host does not do, are kept beside them and labelled so.
+// Our side reads as the host does: each family's datagrams into one kept packet, and each answer
+// written from one kept packet. The figures of a new packet per datagram, beside them and
+// labelled so, show what making one costs.
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/CDHCP4ReplySkeleton.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
@@ -176,8 +176,8 @@ void BM_Kea_Discover_ParseSerialize(benchmark::State& state) {
     }
 }
 
-// The DISCOVER read into the kept packet, then an OFFER made as the host makes a reply: a new
-// packet from the query's skeleton, with the message type, the offered address and the server
+// The DISCOVER read into the kept packet, then an OFFER made as the host makes a reply: its kept
+// reply packet emptied and filled from the query's skeleton, with the message type, the offered address and the server
 // id, written as a server writes it.
 const char* const kOffered = "192.0.2.10";
 const char* const kServer = "192.0.2.1";
@@ -202,17 +202,18 @@ void qelAddTop(CDHCP4Packet& packet, int32_t tag, const std::function<void(COpti
 
 void BM_Qel_Discover_ParseOfferSerialize(benchmark::State& state) {
     auto query = hostPacket<CDHCP4Packet>(4, "bench");
+    CDHCP4Packet offer(&context(4), "offer");
     const auto& in = discover();
     if (!readsClean<CDHCP4Packet>(state, 4, in))
         return;
     for (auto _ : state) {
         readAsHost(*query, in);
-        CDHCP4Packet offer(&context(4), "offer");
+        offer.clear();
         qelOffer(*query, offer);
         uint64_t length = 0;
         benchmark::DoNotOptimize(offer.serializeAsServer(length));
     }
-    state.SetLabel("kept query, new offer");
+    state.SetLabel("kept query and offer");
 }
 
 void BM_Kea_Discover_ParseOfferSerialize(benchmark::State& state) {
@@ -258,21 +259,21 @@ const std::vector<unsigned char> kServerId = {0, 3, 0, 1, 0, 0xaa, 0xbb, 0xcc, 0
         isc::dhcp::Option::V6, D6O_SERVERID, isc::dhcp::OptionBuffer(kServerId.begin(), kServerId.end()))));
 }
 
-// A new packet per datagram, as the host reads DHCPv6.
+// Into one kept packet, as the host reads every DHCPv6 datagram.
 void BM_Qel_RelayedSolicit_Parse(benchmark::State& state) {
-    parseIntoNewPackets<CDHCP6Packet>(state, 6, relayedSolicit());
+    auto packet = hostPacket<CDHCP6Packet>(6, "bench");
+    const auto& in = relayedSolicit();
+    if (!readsClean<CDHCP6Packet>(state, 6, in))
+        return;
+    for (auto _ : state) {
+        readAsHost(*packet, in);
+        benchmark::DoNotOptimize(packet->options().get());
+    }
+    state.SetLabel("kept packet");
 }
 
-// One packet reused with clear(), which the host does not do.
-void BM_Qel_RelayedSolicit_ParseReused(benchmark::State& state) {
-    CDHCP6Packet packet(&context(6), "bench");
-    const auto& in = relayedSolicit();
-    for (auto _ : state) {
-        packet.clear();
-        packet.serverSetFromRaw(in.data(), in.size(), kMulticast);
-        benchmark::DoNotOptimize(packet.options().get());
-    }
-    state.SetLabel("reused packet, not the host's path");
+void BM_Qel_RelayedSolicit_ParseNewPacket(benchmark::State& state) {
+    parseIntoNewPackets<CDHCP6Packet>(state, 6, relayedSolicit());
 }
 
 void BM_Kea_RelayedSolicit_Parse(benchmark::State& state) {
@@ -335,6 +336,20 @@ void BM_Qel_RelayedSolicit_ParseSerialize(benchmark::State& state) {
     const auto& in = relayedSolicit();
     if (!readsClean<CDHCP6Packet>(state, 6, in))
         return;
+    auto packet = hostPacket<CDHCP6Packet>(6, "bench");
+    for (auto _ : state) {
+        readAsHost(*packet, in);
+        qelAnswer(*packet);
+        uint64_t length = 0;
+        benchmark::DoNotOptimize(packet->serializeAsServer(length));
+    }
+    state.SetLabel("kept packet");
+}
+
+void BM_Qel_RelayedSolicit_ParseSerializeNewPacket(benchmark::State& state) {
+    const auto& in = relayedSolicit();
+    if (!readsClean<CDHCP6Packet>(state, 6, in))
+        return;
     for (auto _ : state) {
         auto packet = hostPacket<CDHCP6Packet>(6, "bench");
         readAsHost(*packet, in);
@@ -343,19 +358,6 @@ void BM_Qel_RelayedSolicit_ParseSerialize(benchmark::State& state) {
         benchmark::DoNotOptimize(packet->serializeAsServer(length));
     }
     state.SetLabel("new packet");
-}
-
-void BM_Qel_RelayedSolicit_ParseSerializeReused(benchmark::State& state) {
-    CDHCP6Packet packet(&context(6), "bench");
-    const auto& in = relayedSolicit();
-    for (auto _ : state) {
-        packet.clear();
-        packet.serverSetFromRaw(in.data(), in.size(), kMulticast);
-        qelAnswer(packet);
-        uint64_t length = 0;
-        benchmark::DoNotOptimize(packet.serializeAsServer(length));
-    }
-    state.SetLabel("reused packet, not the host's path");
 }
 
 void BM_Kea_RelayedSolicit_ParseSerialize(benchmark::State& state) {
@@ -381,7 +383,7 @@ BENCHMARK(BM_Kea_Discover_ParseSerialize);
 BENCHMARK(BM_Qel_Discover_ParseOfferSerialize);
 BENCHMARK(BM_Kea_Discover_ParseOfferSerialize);
 BENCHMARK(BM_Qel_RelayedSolicit_Parse);
-BENCHMARK(BM_Qel_RelayedSolicit_ParseReused);
+BENCHMARK(BM_Qel_RelayedSolicit_ParseNewPacket);
 BENCHMARK(BM_Kea_RelayedSolicit_Parse);
 BENCHMARK(BM_Qel_RelayedSolicit_Serialize);
 BENCHMARK(BM_Kea_RelayedSolicit_Serialize);
@@ -389,5 +391,5 @@ BENCHMARK(BM_Qel_RelayedSolicit_Answer);
 BENCHMARK(BM_Kea_RelayedSolicit_Answer);
 BENCHMARK(BM_Qel_RelayedSolicit_ParseSerialize);
 BENCHMARK(BM_Kea_RelayedSolicit_ParseSerialize);
-BENCHMARK(BM_Qel_RelayedSolicit_ParseSerializeReused);
+BENCHMARK(BM_Qel_RelayedSolicit_ParseSerializeNewPacket);
 BENCHMARK_MAIN();
