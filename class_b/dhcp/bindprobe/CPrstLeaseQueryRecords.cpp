@@ -55,6 +55,10 @@ const std::string kAddressesByDuidOnLink = "binding6.lq_dom_duid_relay";
 // columns an answer reports and no others (no options blob).
 const std::string kByAddress = "binding.lq_addr";
 const std::string kByClientId = "binding4.lq_dom_bid";
+// The same of DHCPv4 with PKTS_HELD: 1 for packets stored under the client id as primary id,
+// plus 2 (by client id only) for packets stored under it as secondary id.
+const std::string kByAddressHeld = "binding4.lq_addr_pkts";
+const std::string kByClientIdHeld = "binding4.lq_dom_bid_pkts";
 // The delegated prefixes that start nearest at or below an address.
 const std::string kPrefixesBelow = "binding6.below";
 // The stored packets whose secondary or primary id is the argument, in key order.
@@ -77,12 +81,24 @@ const std::string kIaid = "IAID";
 const std::string kIaType = "IATYPE";
 const std::string kPrefixLen = "PREFIX_LEN";
 const std::string kPoolOid = "POOL_OID";
+const std::string kPacketsHeld = "PKTS_HELD";
+
+// Which of the stored-packet flags a look-up tells.
+constexpr int32_t kTellsPrimary = 1;
+constexpr int32_t kTellsSecondary = 2;
+constexpr int32_t kTellsBoth = kTellsPrimary | kTellsSecondary;
 
 // The columns of a stored packet row that a reply reads.
 const std::string kPacketType = "PKT_TYPE";
 const std::string kPacket = "PKT";
 const std::string kPrimaryId = "PRIMARY_ID";
 const std::string kSecondaryId = "SECONDARY_ID";
+
+// The row's text of the column, null when the row lacks it.
+const std::string* columnText(const CDBResultClone& row, const std::string& column) {
+    const auto it = row.lower_bound(column);
+    return it != row.end() && !row.key_comp()(column, it->first) ? &it->second : nullptr;
+}
 
 /// A row's columns read as the prototype's attributes read them: by the table's converters,
 /// and a column the row lacks at the attribute type's default.
@@ -99,9 +115,8 @@ public:
     }
     template <class V>
     void read(const CDBResultClone& row, const std::string& column, V& value) const {
-        const auto it = row.lower_bound(column);
-        if (it != row.end() && !row.key_comp()(column, it->first)) {
-            _from.convertFrom(column, it->second, value);
+        if (const std::string* text = columnText(row, column)) {
+            _from.convertFrom(column, *text, value);
             return;
         }
         if (_from.hasColumn(column)) {
@@ -116,9 +131,31 @@ private:
     const CPrstAttrFunctor& _from;
 };
 
-/// The bindings of the rows a binding look-up selected, as its objects would report them.
+CILeaseQueryRecords::Binding::Stored stored(bool some) {
+    return some ? CILeaseQueryRecords::Binding::Stored::Some
+                : CILeaseQueryRecords::Binding::Stored::None;
+}
+
+// The flags of the row's PKTS_HELD that the look-up tells. The packet look-ups bind the client
+// id's text, so the flags hold only where that text is the stored one.
+void readPacketsHeld(const CDBResultClone& row, int32_t tells,
+                     CILeaseQueryRecords::Binding& binding) {
+    const std::string* held = columnText(row, kPacketsHeld);
+    const std::string* id = columnText(row, kClientId);
+    if (held == nullptr || id == nullptr || held->size() != 1 || (*held)[0] < '0' ||
+        (*held)[0] > '3' || *id != binding.clientId.string())
+        return;
+    const int32_t flags = (*held)[0] - '0';
+    if ((tells & kTellsPrimary) != 0)
+        binding.asPrimary = stored((flags & kTellsPrimary) != 0);
+    if ((tells & kTellsSecondary) != 0)
+        binding.asSecondary = stored((flags & kTellsSecondary) != 0);
+}
+
+/// The bindings of the rows a binding look-up selected, as its objects would report them,
+/// with the stored-packet flags of PKTS_HELD that the look-up tells.
 void convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
-                 std::vector<CILeaseQueryRecords::Binding>& out) {
+                 std::vector<CILeaseQueryRecords::Binding>& out, int32_t tells = 0) {
     if (rows.empty())
         return;
     const RowReader reader(prototype);
@@ -153,6 +190,8 @@ void convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
             reader.read(row, kPrefixLen, length);
             b.prefixLen = length > 128 ? 128 : static_cast<int32_t>(length);
         }
+        if (tells != 0)
+            readPacketsHeld(row, tells, b);
         out.push_back(b);
     }
 }
@@ -281,8 +320,13 @@ CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
     CDBRecordBatch rows;
     CStringMap byAddress(false);
     byAddress.set("IPADDR", address.fat_string());
-    prototype->fastSelectRecords(kByAddress, byAddress, kMode, kBatch, rows);
-    convertRows(*prototype, rows, out);
+    // DHCPv4 answers look for the binding's stored packets: the look-up tells whether any are.
+    const bool held = _family == 4 && _packets() != nullptr;
+    prototype->fastSelectRecords(held ? kByAddressHeld : kByAddress, byAddress, kMode, kBatch,
+                                 rows);
+    convertRows(*prototype, rows, out, held ? kTellsPrimary : 0);
+    if (_family == 4 && !held)
+        _noPackets(out);
     if (!out.empty())
         return out;
     if (CIPrstBinding* prefixes = _prefixes()) {
@@ -310,8 +354,11 @@ CPrstLeaseQueryRecords::bindings4ByClientId(const CHexStore& clientId) {
     args.set("CLIENT_ID", clientId.string());
     CLeaseRecordText::domainFilter(readAll(), prototype->id().simpleID().prototype(), args);
     CDBRecordBatch rows;
-    prototype->fastSelectRecords(kByClientId, args, kMode, kBatch, rows);
-    convertRows(*prototype, rows, out);
+    const bool held = _packets() != nullptr;
+    prototype->fastSelectRecords(held ? kByClientIdHeld : kByClientId, args, kMode, kBatch, rows);
+    convertRows(*prototype, rows, out, held ? kTellsBoth : 0);
+    if (!held)
+        _noPackets(out);
     return out;
 }
 
@@ -444,6 +491,11 @@ void CPrstLeaseQueryRecords::_packetBatch(CPrstPkt& prototype, const CStringMap*
         prototype.fastSelectRecords(kPacketsByEitherId, *first, kMode, kBatch, rows);
     else
         prototype.fastSelectNextRecords(kBatch, rows);
+}
+
+void CPrstLeaseQueryRecords::_noPackets(std::vector<Binding>& bindings) {
+    for (Binding& b : bindings)
+        b.asPrimary = b.asSecondary = Binding::Stored::None;
 }
 
 CPrstPkt* CPrstLeaseQueryRecords::_packets() {

@@ -24,6 +24,8 @@ public:
     explicit CPrstLeaseQueryRecords(CDHCPContext* context);
 
     /// DHCPv6 looks for a delegated prefix of the address when no address binding holds it.
+    /// DHCPv4 bindings tell whether packets are stored under their client id as primary id;
+    /// those of a client id also as secondary id.
     std::vector<Binding> bindingsByAddress(const CIPAddress& address) override;
     std::vector<Binding> bindings4ByClientId(const CHexStore& clientId) override;
     std::vector<Binding> bindings6ByDuid(const CHexStore& duid, const CIPAddress& link) override;
@@ -62,6 +64,9 @@ private:
     bool _anyPool(const std::function<bool(CIPrstPool&)>& test);
     /// The default stored packet, null without DHCP records or without packet records.
     CPrstPkt* _packets();
+    /// Marks the bindings as having no stored packets, as a session without packet records
+    /// has none.
+    static void _noPackets(std::vector<Binding>& bindings);
 
     CPrstDHCPContext* _dhcp;
     int32_t _family;
