@@ -146,7 +146,7 @@ int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& 
     // The packets of the key as a primary id come with them, for a client found by the key.
     // The key's own bindings come first: when they tell that no packet is stored under the
     // key, neither look-up of packets can find one.
-    std::vector<Binding> bindings = _records->bindings4ByClientId(key);
+    std::vector<Binding> bindings = _records->bindings4ByClientIdOfEitherId(key);
     std::vector<Packet> packets, keyPackets;
     const bool none = !bindings.empty() && bindings.front().asPrimary == Binding::Stored::None &&
                       bindings.front().asSecondary == Binding::Stored::None;

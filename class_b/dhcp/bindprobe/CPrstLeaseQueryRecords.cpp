@@ -56,9 +56,10 @@ const std::string kAddressesByDuidOnLink = "binding6.lq_dom_duid_relay";
 const std::string kByAddress = "binding.lq_addr";
 const std::string kByClientId = "binding4.lq_dom_bid";
 // The same of DHCPv4 with PKTS_HELD: 1 for packets stored under the client id as primary id,
-// plus 2 (by client id only) for packets stored under it as secondary id.
-const std::string kByAddressHeld = "binding4.lq_addr_pkts";
-const std::string kByClientIdHeld = "binding4.lq_dom_bid_pkts";
+// plus 2 (the last only) for packets stored under it as secondary id.
+const std::string kByAddressHeld = "binding4.lq_addr_pid";
+const std::string kByClientIdHeld = "binding4.lq_dom_bid_pid";
+const std::string kByClientIdHeldEither = "binding4.lq_dom_bid_pid_sid";
 // The delegated prefixes that start nearest at or below an address.
 const std::string kPrefixesBelow = "binding6.below";
 // The stored packets whose secondary or primary id is the argument, in key order.
@@ -346,6 +347,16 @@ CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
 
 std::vector<CILeaseQueryRecords::Binding>
 CPrstLeaseQueryRecords::bindings4ByClientId(const CHexStore& clientId) {
+    return _bindings4ByClientId(clientId, kTellsPrimary);
+}
+
+std::vector<CILeaseQueryRecords::Binding>
+CPrstLeaseQueryRecords::bindings4ByClientIdOfEitherId(const CHexStore& clientId) {
+    return _bindings4ByClientId(clientId, kTellsBoth);
+}
+
+std::vector<CILeaseQueryRecords::Binding>
+CPrstLeaseQueryRecords::_bindings4ByClientId(const CHexStore& clientId, int32_t tells) {
     CIPrstBinding* prototype = _prototype();
     if (prototype == nullptr)
         return {};
@@ -355,8 +366,10 @@ CPrstLeaseQueryRecords::bindings4ByClientId(const CHexStore& clientId) {
     CLeaseRecordText::domainFilter(readAll(), prototype->id().simpleID().prototype(), args);
     CDBRecordBatch rows;
     const bool held = _packets() != nullptr;
-    prototype->fastSelectRecords(held ? kByClientIdHeld : kByClientId, args, kMode, kBatch, rows);
-    convertRows(*prototype, rows, out, held ? kTellsBoth : 0);
+    const std::string& statement =
+        !held ? kByClientId : tells == kTellsBoth ? kByClientIdHeldEither : kByClientIdHeld;
+    prototype->fastSelectRecords(statement, args, kMode, kBatch, rows);
+    convertRows(*prototype, rows, out, held ? tells : 0);
     if (!held)
         _noPackets(out);
     return out;

@@ -24,10 +24,10 @@ public:
     explicit CPrstLeaseQueryRecords(CDHCPContext* context);
 
     /// DHCPv6 looks for a delegated prefix of the address when no address binding holds it.
-    /// DHCPv4 bindings tell whether packets are stored under their client id as primary id;
-    /// those of a client id also as secondary id.
+    /// DHCPv4 bindings tell whether packets are stored under their client id as primary id.
     std::vector<Binding> bindingsByAddress(const CIPAddress& address) override;
     std::vector<Binding> bindings4ByClientId(const CHexStore& clientId) override;
+    std::vector<Binding> bindings4ByClientIdOfEitherId(const CHexStore& clientId) override;
     std::vector<Binding> bindings6ByDuid(const CHexStore& duid, const CIPAddress& link) override;
     /// Whether the range of an address pool of the family holds the address; true when the
     /// session keeps no pool records (nothing tells the address is not this server's).
@@ -67,6 +67,9 @@ private:
     /// Marks the bindings as having no stored packets, as a session without packet records
     /// has none.
     static void _noPackets(std::vector<Binding>& bindings);
+    /// The DHCPv4 bindings of the client id, telling of the packets stored under it what the
+    /// flags ask (1 as primary id, 2 as secondary id).
+    std::vector<Binding> _bindings4ByClientId(const CHexStore& clientId, int32_t tells);
 
     CPrstDHCPContext* _dhcp;
     int32_t _family;

@@ -229,9 +229,9 @@ TEST_F(StoredBindings4, SelectsByAddressAndByClientIdentifier) {
     EXPECT_EQ(CValueTypeConverter::asIPAddress(found, 0).string(), "10.0.0.5");
 }
 
-// The DHCPv4 binding look-ups tell whether packets are stored under the client id (as primary
-// id by address; as primary and as secondary id by client id), as the packet look-ups find
-// them, so that an answer looks for none where there are none.
+// The DHCPv4 binding look-ups tell whether packets are stored under the client id as primary
+// id (and, the look-up of either id, as secondary id), as the packet look-ups find them, so
+// that an answer looks for none where there are none.
 TEST_F(StoredBindings4, BindingsTellWhetherPacketsAreStoredUnderTheirClientId) {
     using Stored = CILeaseQueryRecords::Binding::Stored;
     const std::string both = "01-00-11-22-33-44-55", primary = "01-00-AA-BB-CC-DD-EE",
@@ -266,7 +266,11 @@ TEST_F(StoredBindings4, BindingsTellWhetherPacketsAreStoredUnderTheirClientId) {
         const auto byClient = source->bindings4ByClientId(id);
         ASSERT_EQ(byClient.size(), 1u);
         EXPECT_EQ(byClient[0].asPrimary, c.asPrimary);
-        EXPECT_EQ(byClient[0].asSecondary, c.asSecondary);
+        EXPECT_EQ(byClient[0].asSecondary, Stored::Unknown);
+        const auto byEither = source->bindings4ByClientIdOfEitherId(id);
+        ASSERT_EQ(byEither.size(), 1u);
+        EXPECT_EQ(byEither[0].asPrimary, c.asPrimary);
+        EXPECT_EQ(byEither[0].asSecondary, c.asSecondary);
     }
 }
 
