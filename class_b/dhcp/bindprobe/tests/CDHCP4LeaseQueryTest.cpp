@@ -166,6 +166,27 @@ TEST_F(V4Handler, LooksForStoredPacketsUnlessTheBindingTellsThereAreNone) {
     }
 }
 
+// By hardware address, packets stored under the key as secondary id only still name their
+// client, though the key's own binding has none as primary id.
+TEST_F(V4Handler, FindsTheClientOfPacketsStoredUnderTheHardwareAddressAsSecondaryIdOnly) {
+    using Stored = CILeaseQueryRecords::Binding::Stored;
+    const char* const other = "FF-00-00-00-01-00-01";
+    CILeaseQueryRecords::Binding& own = bed.records->add4("10.0.0.5", kClient, 100);
+    own.asPrimary = Stored::None;
+    own.asSecondary = Stored::Some;
+    bed.records->add4("10.0.0.8", other, 100, 5);
+    bed.records->packet("request/ack", ack({12}), other, kClient);
+    auto query = bed.query4("0.0.0.0");
+    bed.put(*query, DHCP4_HTYPE, static_cast<uint8_t>(1));
+    bed.put(*query, DHCP4_HLEN, static_cast<uint8_t>(6));
+    bed.put(*query, DHCP4_CHADDR, CHexStore(kMac));
+    bed.requestList(*query, {12, 51});
+    const Answer a = bed.ask4(handler, "192.0.2.1", query);
+    EXPECT_EQ(a.number("53"), 13u);
+    EXPECT_EQ(a.address(std::to_string(static_cast<uint32_t>(DHCP4_CIADDR))), "10.0.0.8");
+    EXPECT_TRUE(a.has("12"));
+}
+
 TEST_F(V4Handler, ReportsTheLatestBindingOfAClientAndListsTheOthers) {
     bed.records->add4("10.0.0.5", kClient, 100, 300);
     bed.records->add4("10.0.0.8", kClient, 100, 20); // committed last
