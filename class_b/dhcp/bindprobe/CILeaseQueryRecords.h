@@ -48,8 +48,8 @@ public:
 
     virtual std::vector<Binding> bindingsByAddress(const CIPAddress& address) = 0;
     virtual std::vector<Binding> bindings4ByClientId(const CHexStore& clientId) = 0;
-    /// The same bindings, telling also of the packets stored under the client id as secondary
-    /// id. By default those of bindings4ByClientId.
+    /// The same bindings, telling (both flags None) where no packet is stored under the client
+    /// id as primary or as secondary id, else nothing. By default those of bindings4ByClientId.
     virtual std::vector<Binding> bindings4ByClientIdOfEitherId(const CHexStore& clientId);
     /// The DHCPv6 bindings of the DUID over every IA type and IAID, addresses and delegated
     /// prefixes; an all-zero link address selects the bindings of every link.

@@ -55,8 +55,8 @@ const std::string kAddressesByDuidOnLink = "binding6.lq_dom_duid_relay";
 // columns an answer reports and no others (no options blob).
 const std::string kByAddress = "binding.lq_addr";
 const std::string kByClientId = "binding4.lq_dom_bid";
-// The same of DHCPv4 with PKTS_HELD: 1 for packets stored under the client id as primary id,
-// plus 2 (the last only) for packets stored under it as secondary id.
+// The same of DHCPv4 with PKTS_HELD: 1 for packets stored under the client id as primary id
+// (the last: as primary or as secondary id), else 0.
 const std::string kByAddressHeld = "binding4.lq_addr_pid";
 const std::string kByClientIdHeld = "binding4.lq_dom_bid_pid";
 const std::string kByClientIdHeldEither = "binding4.lq_dom_bid_pid_sid";
@@ -84,10 +84,10 @@ const std::string kPrefixLen = "PREFIX_LEN";
 const std::string kPoolOid = "POOL_OID";
 const std::string kPacketsHeld = "PKTS_HELD";
 
-// Which of the stored-packet flags a look-up tells.
+// What a look-up's PKTS_HELD tells: packets stored under the client id as primary id, or as
+// either id (where there are some, not which).
 constexpr int32_t kTellsPrimary = 1;
-constexpr int32_t kTellsSecondary = 2;
-constexpr int32_t kTellsBoth = kTellsPrimary | kTellsSecondary;
+constexpr int32_t kTellsEither = 2;
 
 // The columns of a stored packet row that a reply reads.
 const std::string kPacketType = "PKT_TYPE";
@@ -143,14 +143,14 @@ void readPacketsHeld(const CDBResultClone& row, int32_t tells,
                      CILeaseQueryRecords::Binding& binding) {
     const std::string* held = columnText(row, kPacketsHeld);
     const std::string* id = columnText(row, kClientId);
-    if (held == nullptr || id == nullptr || held->size() != 1 || (*held)[0] < '0' ||
-        (*held)[0] > '3' || *id != binding.clientId.string())
+    if (held == nullptr || id == nullptr || (*held != "0" && *held != "1") ||
+        *id != binding.clientId.string())
         return;
-    const int32_t flags = (*held)[0] - '0';
-    if ((tells & kTellsPrimary) != 0)
-        binding.asPrimary = stored((flags & kTellsPrimary) != 0);
-    if ((tells & kTellsSecondary) != 0)
-        binding.asSecondary = stored((flags & kTellsSecondary) != 0);
+    const bool some = *held == "1";
+    if (tells == kTellsPrimary)
+        binding.asPrimary = stored(some);
+    else if (!some)
+        binding.asPrimary = binding.asSecondary = CILeaseQueryRecords::Binding::Stored::None;
 }
 
 /// The bindings of the rows a binding look-up selected, as its objects would report them,
@@ -352,7 +352,7 @@ CPrstLeaseQueryRecords::bindings4ByClientId(const CHexStore& clientId) {
 
 std::vector<CILeaseQueryRecords::Binding>
 CPrstLeaseQueryRecords::bindings4ByClientIdOfEitherId(const CHexStore& clientId) {
-    return _bindings4ByClientId(clientId, kTellsBoth);
+    return _bindings4ByClientId(clientId, kTellsEither);
 }
 
 std::vector<CILeaseQueryRecords::Binding>
@@ -367,7 +367,7 @@ CPrstLeaseQueryRecords::_bindings4ByClientId(const CHexStore& clientId, int32_t 
     CDBRecordBatch rows;
     const bool held = _packets() != nullptr;
     const std::string& statement =
-        !held ? kByClientId : tells == kTellsBoth ? kByClientIdHeldEither : kByClientIdHeld;
+        !held ? kByClientId : tells == kTellsEither ? kByClientIdHeldEither : kByClientIdHeld;
     prototype->fastSelectRecords(statement, args, kMode, kBatch, rows);
     convertRows(*prototype, rows, out, held ? tells : 0);
     if (!held)

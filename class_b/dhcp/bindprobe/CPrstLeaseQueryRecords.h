@@ -67,8 +67,8 @@ private:
     /// Marks the bindings as having no stored packets, as a session without packet records
     /// has none.
     static void _noPackets(std::vector<Binding>& bindings);
-    /// The DHCPv4 bindings of the client id, telling of the packets stored under it what the
-    /// flags ask (1 as primary id, 2 as secondary id).
+    /// The DHCPv4 bindings of the client id, telling of the packets stored under it as the
+    /// look-up asks (as primary id, or none under either id).
     std::vector<Binding> _bindings4ByClientId(const CHexStore& clientId, int32_t tells);
 
     CPrstDHCPContext* _dhcp;

@@ -230,8 +230,8 @@ TEST_F(StoredBindings4, SelectsByAddressAndByClientIdentifier) {
 }
 
 // The DHCPv4 binding look-ups tell whether packets are stored under the client id as primary
-// id (and, the look-up of either id, as secondary id), as the packet look-ups find them, so
-// that an answer looks for none where there are none.
+// id (the look-up of either id: whether none is under either), as the packet look-ups find
+// them, so that an answer looks for none where there are none.
 TEST_F(StoredBindings4, BindingsTellWhetherPacketsAreStoredUnderTheirClientId) {
     using Stored = CILeaseQueryRecords::Binding::Stored;
     const std::string both = "01-00-11-22-33-44-55", primary = "01-00-AA-BB-CC-DD-EE",
@@ -267,10 +267,14 @@ TEST_F(StoredBindings4, BindingsTellWhetherPacketsAreStoredUnderTheirClientId) {
         ASSERT_EQ(byClient.size(), 1u);
         EXPECT_EQ(byClient[0].asPrimary, c.asPrimary);
         EXPECT_EQ(byClient[0].asSecondary, Stored::Unknown);
+        // Of either id: none under both, else not which.
+        const Stored either = c.asPrimary == Stored::None && c.asSecondary == Stored::None
+                                  ? Stored::None
+                                  : Stored::Unknown;
         const auto byEither = source->bindings4ByClientIdOfEitherId(id);
         ASSERT_EQ(byEither.size(), 1u);
-        EXPECT_EQ(byEither[0].asPrimary, c.asPrimary);
-        EXPECT_EQ(byEither[0].asSecondary, c.asSecondary);
+        EXPECT_EQ(byEither[0].asPrimary, either);
+        EXPECT_EQ(byEither[0].asSecondary, either);
     }
 }
 
