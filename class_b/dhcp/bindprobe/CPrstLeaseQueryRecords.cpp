@@ -88,6 +88,9 @@ const std::string kPacketsHeld = "PKTS_HELD";
 // either id (where there are some, not which).
 constexpr int32_t kTellsPrimary = 1;
 constexpr int32_t kTellsEither = 2;
+// Where packets are stored, answers look for them anyway: after a look-up that found some,
+// this many do not ask.
+constexpr int32_t kUntoldAfterSome = 15;
 
 // The columns of a stored packet row that a reply reads.
 const std::string kPacketType = "PKT_TYPE";
@@ -137,28 +140,30 @@ CILeaseQueryRecords::Binding::Stored stored(bool some) {
                 : CILeaseQueryRecords::Binding::Stored::None;
 }
 
-// The flags of the row's PKTS_HELD that the look-up tells. The packet look-ups bind the client
-// id's text, so the flags hold only where that text is the stored one.
-void readPacketsHeld(const CDBResultClone& row, int32_t tells,
+// The flags of the row's PKTS_HELD that the look-up tells; whether it tells of some. The packet
+// look-ups bind the client id's text, so the flags hold only where that text is the stored one.
+bool readPacketsHeld(const CDBResultClone& row, int32_t tells,
                      CILeaseQueryRecords::Binding& binding) {
     const std::string* held = columnText(row, kPacketsHeld);
     const std::string* id = columnText(row, kClientId);
     if (held == nullptr || id == nullptr || (*held != "0" && *held != "1") ||
         *id != binding.clientId.string())
-        return;
+        return false;
     const bool some = *held == "1";
     if (tells == kTellsPrimary)
         binding.asPrimary = stored(some);
     else if (!some)
         binding.asPrimary = binding.asSecondary = CILeaseQueryRecords::Binding::Stored::None;
+    return some;
 }
 
 /// The bindings of the rows a binding look-up selected, as its objects would report them,
-/// with the stored-packet flags of PKTS_HELD that the look-up tells.
-void convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
+/// with the stored-packet flags of PKTS_HELD that the look-up tells; whether they tell of some.
+bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
                  std::vector<CILeaseQueryRecords::Binding>& out, int32_t tells = 0) {
+    bool some = false;
     if (rows.empty())
-        return;
+        return some;
     const RowReader reader(prototype);
     const bool dhcpv6 = prototype.dhcpContext()->protocolFamily().value() == 6;
     const bool prefixes = dynamic_cast<const CPrstNetworkBinding*>(&prototype) != nullptr;
@@ -191,10 +196,11 @@ void convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
             reader.read(row, kPrefixLen, length);
             b.prefixLen = length > 128 ? 128 : static_cast<int32_t>(length);
         }
-        if (tells != 0)
-            readPacketsHeld(row, tells, b);
+        if (tells != 0 && readPacketsHeld(row, tells, b))
+            some = true;
         out.push_back(b);
     }
+    return some;
 }
 
 // The bindings of one DHCPv6 binding class by DUID, on one link or on all, by the statements
@@ -323,9 +329,10 @@ CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
     byAddress.set("IPADDR", address.fat_string());
     // DHCPv4 answers look for the binding's stored packets: the look-up tells whether any are.
     const bool held = _family == 4 && _packets() != nullptr;
-    prototype->fastSelectRecords(held ? kByAddressHeld : kByAddress, byAddress, kMode, kBatch,
+    const bool ask = held && _asksOfPackets();
+    prototype->fastSelectRecords(ask ? kByAddressHeld : kByAddress, byAddress, kMode, kBatch,
                                  rows);
-    convertRows(*prototype, rows, out, held ? kTellsPrimary : 0);
+    _told(convertRows(*prototype, rows, out, ask ? kTellsPrimary : 0));
     if (_family == 4 && !held)
         _noPackets(out);
     if (!out.empty())
@@ -366,10 +373,11 @@ CPrstLeaseQueryRecords::_bindings4ByClientId(const CHexStore& clientId, int32_t 
     CLeaseRecordText::domainFilter(readAll(), prototype->id().simpleID().prototype(), args);
     CDBRecordBatch rows;
     const bool held = _packets() != nullptr;
+    const bool ask = held && _asksOfPackets();
     const std::string& statement =
-        !held ? kByClientId : tells == kTellsEither ? kByClientIdHeldEither : kByClientIdHeld;
+        !ask ? kByClientId : tells == kTellsEither ? kByClientIdHeldEither : kByClientIdHeld;
     prototype->fastSelectRecords(statement, args, kMode, kBatch, rows);
-    convertRows(*prototype, rows, out, held ? tells : 0);
+    _told(convertRows(*prototype, rows, out, ask ? tells : 0));
     if (!held)
         _noPackets(out);
     return out;
@@ -504,6 +512,19 @@ void CPrstLeaseQueryRecords::_packetBatch(CPrstPkt& prototype, const CStringMap*
         prototype.fastSelectRecords(kPacketsByEitherId, *first, kMode, kBatch, rows);
     else
         prototype.fastSelectNextRecords(kBatch, rows);
+}
+
+bool CPrstLeaseQueryRecords::_asksOfPackets() {
+    int32_t left = _untold.load(std::memory_order_relaxed);
+    while (left > 0)
+        if (_untold.compare_exchange_weak(left, left - 1, std::memory_order_relaxed))
+            return false;
+    return true;
+}
+
+void CPrstLeaseQueryRecords::_told(bool some) {
+    if (some)
+        _untold.store(kUntoldAfterSome, std::memory_order_relaxed);
 }
 
 void CPrstLeaseQueryRecords::_noPackets(std::vector<Binding>& bindings) {

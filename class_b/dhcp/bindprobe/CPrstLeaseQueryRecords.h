@@ -3,6 +3,7 @@
 #include "class_b/dhcp/bindprobe/CILeaseQueryRecords.h"
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 
+#include <atomic>
 #include <functional>
 
 class CDHCPContext;
@@ -70,9 +71,15 @@ private:
     /// The DHCPv4 bindings of the client id, telling of the packets stored under it as the
     /// look-up asks (as primary id, or none under either id).
     std::vector<Binding> _bindings4ByClientId(const CHexStore& clientId, int32_t tells);
+    /// Whether a binding look-up asks of the packets stored under its client ids: not for a
+    /// while after one found some, since answers then look for them anyway.
+    bool _asksOfPackets();
+    /// Notes whether a look-up that asked found packets stored.
+    void _told(bool some);
 
     CPrstDHCPContext* _dhcp;
     int32_t _family;
+    std::atomic<int32_t> _untold{0}; // binding look-ups left that do not ask of packets
 };
 
 } // namespace qel
