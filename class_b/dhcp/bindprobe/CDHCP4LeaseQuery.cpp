@@ -144,13 +144,20 @@ int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& 
     // The client of the stored packets with that hardware address, else a client whose
     // identifier is the hardware type and address (type 1 and the MAC, the usual form).
     // The packets of the key as a primary id come with them, for a client found by the key.
-    std::vector<Binding> bindings;
+    // The key's own bindings come first: when they tell that no packet is stored under the
+    // key, neither look-up of packets can find one.
+    std::vector<Binding> bindings = _records->bindings4ByClientIdOfEitherId(key);
     std::vector<Packet> packets, keyPackets;
-    _records->packetsBySecondaryAndPrimaryId(key, packets, keyPackets);
-    if (!packets.empty())
-        bindings = _records->bindings4ByClientId(packets.front().primaryId);
-    if (bindings.empty())
-        bindings = _records->bindings4ByClientId(key);
+    const bool none = !bindings.empty() && bindings.front().asPrimary == Binding::Stored::None &&
+                      bindings.front().asSecondary == Binding::Stored::None;
+    if (!none) {
+        _records->packetsBySecondaryAndPrimaryId(key, packets, keyPackets);
+        if (!packets.empty() && packets.front().primaryId.string() != key.string()) {
+            auto found = _records->bindings4ByClientId(packets.front().primaryId);
+            if (!found.empty())
+                bindings = std::move(found);
+        }
+    }
     _queryByClientId(bindings, request, reply, ciaddr, Known{&key, &keyPackets});
     return kSend4;
 }
@@ -216,7 +223,7 @@ void CDHCP4LeaseQuery::_report(const Binding& binding, CDHCPPacket& request, CDH
                                   _addTop(reply.options(), DHO_CLIENT_LAST_TRANSACTION_TIME));
     std::vector<Packet> read;
     const bool wasRead = known.packets != nullptr && *known.id == binding.clientId;
-    if (!wasRead)
+    if (!wasRead && binding.asPrimary != Binding::Stored::None)
         read = _records->packetsByPrimaryId(binding.clientId);
     History history;
     for (const auto& stored : wasRead ? *known.packets : read) {

@@ -9,6 +9,11 @@ int64_t CILeaseQueryRecords::preferredLifetime(int32_t, bool) {
     return -1;
 }
 
+std::vector<CILeaseQueryRecords::Binding>
+CILeaseQueryRecords::bindings4ByClientIdOfEitherId(const CHexStore& clientId) {
+    return bindings4ByClientId(clientId);
+}
+
 bool CILeaseQueryRecords::servesLink(const CIPAddress& link) {
     return inPool(link);
 }

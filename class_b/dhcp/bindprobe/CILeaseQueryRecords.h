@@ -24,6 +24,11 @@ public:
         uint32_t iaid = 0;
         int32_t prefixLen = -1; // a delegated prefix's length; -1 for an address
         int32_t poolOid = 0;    // the pool it was granted from; 0 for none
+        /// What the look-up told of the packets stored under the client id, as their primary
+        /// and as their secondary id; Unknown where it did not tell, so that they are looked for.
+        enum class Stored { Unknown, None, Some };
+        Stored asPrimary = Stored::Unknown;
+        Stored asSecondary = Stored::Unknown;
 
         bool infinite() const { return duration < 0; }
         /// Seconds left at now (commit time plus duration minus now); meaningless when infinite.
@@ -43,6 +48,9 @@ public:
 
     virtual std::vector<Binding> bindingsByAddress(const CIPAddress& address) = 0;
     virtual std::vector<Binding> bindings4ByClientId(const CHexStore& clientId) = 0;
+    /// The same bindings, telling (both flags None) where no packet is stored under the client
+    /// id as primary or as secondary id, else nothing. By default those of bindings4ByClientId.
+    virtual std::vector<Binding> bindings4ByClientIdOfEitherId(const CHexStore& clientId);
     /// The DHCPv6 bindings of the DUID over every IA type and IAID, addresses and delegated
     /// prefixes; an all-zero link address selects the bindings of every link.
     virtual std::vector<Binding> bindings6ByDuid(const CHexStore& duid, const CIPAddress& link) = 0;

@@ -55,6 +55,11 @@ const std::string kAddressesByDuidOnLink = "binding6.lq_dom_duid_relay";
 // columns an answer reports and no others (no options blob).
 const std::string kByAddress = "binding.lq_addr";
 const std::string kByClientId = "binding4.lq_dom_bid";
+// The same of DHCPv4 with PKTS_HELD: 1 for packets stored under the client id as primary id
+// (the last: as primary or as secondary id), else 0.
+const std::string kByAddressHeld = "binding4.lq_addr_pid";
+const std::string kByClientIdHeld = "binding4.lq_dom_bid_pid";
+const std::string kByClientIdHeldEither = "binding4.lq_dom_bid_pid_sid";
 // The delegated prefixes that start nearest at or below an address.
 const std::string kPrefixesBelow = "binding6.below";
 // The stored packets whose secondary or primary id is the argument, in key order.
@@ -77,12 +82,27 @@ const std::string kIaid = "IAID";
 const std::string kIaType = "IATYPE";
 const std::string kPrefixLen = "PREFIX_LEN";
 const std::string kPoolOid = "POOL_OID";
+const std::string kPacketsHeld = "PKTS_HELD";
+
+// What a look-up's PKTS_HELD tells: packets stored under the client id as primary id, or as
+// either id (where there are some, not which).
+constexpr int32_t kTellsPrimary = 1;
+constexpr int32_t kTellsEither = 2;
+// Where packets are stored, answers look for them anyway: after a look-up that found some,
+// this many do not ask.
+constexpr int32_t kUntoldAfterSome = 15;
 
 // The columns of a stored packet row that a reply reads.
 const std::string kPacketType = "PKT_TYPE";
 const std::string kPacket = "PKT";
 const std::string kPrimaryId = "PRIMARY_ID";
 const std::string kSecondaryId = "SECONDARY_ID";
+
+// The row's text of the column, null when the row lacks it.
+const std::string* columnText(const CDBResultClone& row, const std::string& column) {
+    const auto it = row.lower_bound(column);
+    return it != row.end() && !row.key_comp()(column, it->first) ? &it->second : nullptr;
+}
 
 /// A row's columns read as the prototype's attributes read them: by the table's converters,
 /// and a column the row lacks at the attribute type's default.
@@ -99,9 +119,8 @@ public:
     }
     template <class V>
     void read(const CDBResultClone& row, const std::string& column, V& value) const {
-        const auto it = row.lower_bound(column);
-        if (it != row.end() && !row.key_comp()(column, it->first)) {
-            _from.convertFrom(column, it->second, value);
+        if (const std::string* text = columnText(row, column)) {
+            _from.convertFrom(column, *text, value);
             return;
         }
         if (_from.hasColumn(column)) {
@@ -116,11 +135,35 @@ private:
     const CPrstAttrFunctor& _from;
 };
 
-/// The bindings of the rows a binding look-up selected, as its objects would report them.
-void convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
-                 std::vector<CILeaseQueryRecords::Binding>& out) {
+CILeaseQueryRecords::Binding::Stored stored(bool some) {
+    return some ? CILeaseQueryRecords::Binding::Stored::Some
+                : CILeaseQueryRecords::Binding::Stored::None;
+}
+
+// The flags of the row's PKTS_HELD that the look-up tells; whether it tells of some. The packet
+// look-ups bind the client id's text, so the flags hold only where that text is the stored one.
+bool readPacketsHeld(const CDBResultClone& row, int32_t tells,
+                     CILeaseQueryRecords::Binding& binding) {
+    const std::string* held = columnText(row, kPacketsHeld);
+    const std::string* id = columnText(row, kClientId);
+    if (held == nullptr || id == nullptr || (*held != "0" && *held != "1") ||
+        *id != binding.clientId.string())
+        return false;
+    const bool some = *held == "1";
+    if (tells == kTellsPrimary)
+        binding.asPrimary = stored(some);
+    else if (!some)
+        binding.asPrimary = binding.asSecondary = CILeaseQueryRecords::Binding::Stored::None;
+    return some;
+}
+
+/// The bindings of the rows a binding look-up selected, as its objects would report them,
+/// with the stored-packet flags of PKTS_HELD that the look-up tells; whether they tell of some.
+bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
+                 std::vector<CILeaseQueryRecords::Binding>& out, int32_t tells = 0) {
+    bool some = false;
     if (rows.empty())
-        return;
+        return some;
     const RowReader reader(prototype);
     const bool dhcpv6 = prototype.dhcpContext()->protocolFamily().value() == 6;
     const bool prefixes = dynamic_cast<const CPrstNetworkBinding*>(&prototype) != nullptr;
@@ -153,8 +196,11 @@ void convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
             reader.read(row, kPrefixLen, length);
             b.prefixLen = length > 128 ? 128 : static_cast<int32_t>(length);
         }
+        if (tells != 0 && readPacketsHeld(row, tells, b))
+            some = true;
         out.push_back(b);
     }
+    return some;
 }
 
 // The bindings of one DHCPv6 binding class by DUID, on one link or on all, by the statements
@@ -281,8 +327,14 @@ CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
     CDBRecordBatch rows;
     CStringMap byAddress(false);
     byAddress.set("IPADDR", address.fat_string());
-    prototype->fastSelectRecords(kByAddress, byAddress, kMode, kBatch, rows);
-    convertRows(*prototype, rows, out);
+    // DHCPv4 answers look for the binding's stored packets: the look-up tells whether any are.
+    const bool held = _family == 4 && _packets() != nullptr;
+    const bool ask = held && _asksOfPackets();
+    prototype->fastSelectRecords(ask ? kByAddressHeld : kByAddress, byAddress, kMode, kBatch,
+                                 rows);
+    _told(convertRows(*prototype, rows, out, ask ? kTellsPrimary : 0));
+    if (_family == 4 && !held)
+        _noPackets(out);
     if (!out.empty())
         return out;
     if (CIPrstBinding* prefixes = _prefixes()) {
@@ -302,6 +354,16 @@ CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
 
 std::vector<CILeaseQueryRecords::Binding>
 CPrstLeaseQueryRecords::bindings4ByClientId(const CHexStore& clientId) {
+    return _bindings4ByClientId(clientId, kTellsPrimary);
+}
+
+std::vector<CILeaseQueryRecords::Binding>
+CPrstLeaseQueryRecords::bindings4ByClientIdOfEitherId(const CHexStore& clientId) {
+    return _bindings4ByClientId(clientId, kTellsEither);
+}
+
+std::vector<CILeaseQueryRecords::Binding>
+CPrstLeaseQueryRecords::_bindings4ByClientId(const CHexStore& clientId, int32_t tells) {
     CIPrstBinding* prototype = _prototype();
     if (prototype == nullptr)
         return {};
@@ -310,8 +372,14 @@ CPrstLeaseQueryRecords::bindings4ByClientId(const CHexStore& clientId) {
     args.set("CLIENT_ID", clientId.string());
     CLeaseRecordText::domainFilter(readAll(), prototype->id().simpleID().prototype(), args);
     CDBRecordBatch rows;
-    prototype->fastSelectRecords(kByClientId, args, kMode, kBatch, rows);
-    convertRows(*prototype, rows, out);
+    const bool held = _packets() != nullptr;
+    const bool ask = held && _asksOfPackets();
+    const std::string& statement =
+        !ask ? kByClientId : tells == kTellsEither ? kByClientIdHeldEither : kByClientIdHeld;
+    prototype->fastSelectRecords(statement, args, kMode, kBatch, rows);
+    _told(convertRows(*prototype, rows, out, ask ? tells : 0));
+    if (!held)
+        _noPackets(out);
     return out;
 }
 
@@ -444,6 +512,24 @@ void CPrstLeaseQueryRecords::_packetBatch(CPrstPkt& prototype, const CStringMap*
         prototype.fastSelectRecords(kPacketsByEitherId, *first, kMode, kBatch, rows);
     else
         prototype.fastSelectNextRecords(kBatch, rows);
+}
+
+bool CPrstLeaseQueryRecords::_asksOfPackets() {
+    int32_t left = _untold.load(std::memory_order_relaxed);
+    while (left > 0)
+        if (_untold.compare_exchange_weak(left, left - 1, std::memory_order_relaxed))
+            return false;
+    return true;
+}
+
+void CPrstLeaseQueryRecords::_told(bool some) {
+    if (some)
+        _untold.store(kUntoldAfterSome, std::memory_order_relaxed);
+}
+
+void CPrstLeaseQueryRecords::_noPackets(std::vector<Binding>& bindings) {
+    for (Binding& b : bindings)
+        b.asPrimary = b.asSecondary = Binding::Stored::None;
 }
 
 CPrstPkt* CPrstLeaseQueryRecords::_packets() {

@@ -3,6 +3,7 @@
 #include "class_b/dhcp/bindprobe/CILeaseQueryRecords.h"
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 
+#include <atomic>
 #include <functional>
 
 class CDHCPContext;
@@ -24,8 +25,10 @@ public:
     explicit CPrstLeaseQueryRecords(CDHCPContext* context);
 
     /// DHCPv6 looks for a delegated prefix of the address when no address binding holds it.
+    /// DHCPv4 bindings tell whether packets are stored under their client id as primary id.
     std::vector<Binding> bindingsByAddress(const CIPAddress& address) override;
     std::vector<Binding> bindings4ByClientId(const CHexStore& clientId) override;
+    std::vector<Binding> bindings4ByClientIdOfEitherId(const CHexStore& clientId) override;
     std::vector<Binding> bindings6ByDuid(const CHexStore& duid, const CIPAddress& link) override;
     /// Whether the range of an address pool of the family holds the address; true when the
     /// session keeps no pool records (nothing tells the address is not this server's).
@@ -62,9 +65,21 @@ private:
     bool _anyPool(const std::function<bool(CIPrstPool&)>& test);
     /// The default stored packet, null without DHCP records or without packet records.
     CPrstPkt* _packets();
+    /// Marks the bindings as having no stored packets, as a session without packet records
+    /// has none.
+    static void _noPackets(std::vector<Binding>& bindings);
+    /// The DHCPv4 bindings of the client id, telling of the packets stored under it as the
+    /// look-up asks (as primary id, or none under either id).
+    std::vector<Binding> _bindings4ByClientId(const CHexStore& clientId, int32_t tells);
+    /// Whether a binding look-up asks of the packets stored under its client ids: not for a
+    /// while after one found some, since answers then look for them anyway.
+    bool _asksOfPackets();
+    /// Notes whether a look-up that asked found packets stored.
+    void _told(bool some);
 
     CPrstDHCPContext* _dhcp;
     int32_t _family;
+    std::atomic<int32_t> _untold{0}; // binding look-ups left that do not ask of packets
 };
 
 } // namespace qel

@@ -91,6 +91,7 @@ public:
         return false;
     }
     std::vector<Packet> packetsByPrimaryId(const CHexStore& id) override {
+        ++primaryLookUps;
         std::vector<Packet> out;
         for (const auto& p : packets)
             if (p.first.primaryId.string() == id.string())
@@ -98,6 +99,7 @@ public:
         return out;
     }
     std::vector<Packet> packetsBySecondaryId(const CHexStore& id) override {
+        ++secondaryLookUps;
         std::vector<Packet> out;
         for (const auto& p : packets)
             if (p.second.string() == id.string())
@@ -108,6 +110,9 @@ public:
     std::vector<Binding> bindings;
     std::vector<std::pair<Packet, CHexStore>> packets; // with the secondary id
     std::vector<std::pair<CIPAddress, CIPAddress>> pools;
+    /// How many times packets were looked for by primary and by secondary id.
+    int primaryLookUps = 0;
+    int secondaryLookUps = 0;
 
 private:
     std::vector<Binding> _byId(const CHexStore& id, const CIPAddress& link) {

@@ -122,6 +122,71 @@ TEST_F(V4Handler, AnswersEachKeyWithTheRfcMessageType) {
     }
 }
 
+// An answer looks for the stored packets of its client unless the binding tells that none are
+// stored under the client id; a binding that has some gets their options, by every key.
+TEST_F(V4Handler, LooksForStoredPacketsUnlessTheBindingTellsThereAreNone) {
+    using Stored = CILeaseQueryRecords::Binding::Stored;
+    struct Case {
+        const char* name;
+        Stored told;  // of the client id as primary and as secondary id
+        bool stored;  // the client's request/ack is stored
+        int lookUps;  // look-ups by primary id of each query (by hardware address, by both ids)
+    } const cases[] = {
+        {"told none", Stored::None, false, 0},
+        {"told some", Stored::Some, true, 1},
+        {"not told", Stored::Unknown, true, 1},
+        {"not told, none stored", Stored::Unknown, false, 1},
+    };
+    for (const auto& c : cases) {
+        bed.records->bindings.clear();
+        bed.records->packets.clear();
+        CILeaseQueryRecords::Binding& binding = bed.records->add4("10.0.0.5", kClient, 100);
+        binding.asPrimary = binding.asSecondary = c.told;
+        if (c.stored)
+            bed.records->packet("request/ack", ack({12}), kClient, kClient);
+        for (const std::string key : {"address", "client id", "hardware address"}) {
+            SCOPED_TRACE(std::string(c.name) + ", by " + key);
+            auto query = bed.query4(key == "address" ? "10.0.0.5" : "0.0.0.0");
+            if (key == "client id")
+                bed.put(*query, 61, CHexStore(kClient));
+            if (key == "hardware address") {
+                bed.put(*query, DHCP4_HTYPE, static_cast<uint8_t>(1));
+                bed.put(*query, DHCP4_HLEN, static_cast<uint8_t>(6));
+                bed.put(*query, DHCP4_CHADDR, CHexStore(kMac));
+            }
+            bed.requestList(*query, {12, 51});
+            bed.records->primaryLookUps = bed.records->secondaryLookUps = 0;
+            const Answer a = bed.ask4(handler, "192.0.2.1", query);
+            EXPECT_EQ(a.number("53"), 13u);
+            EXPECT_EQ(a.address(std::to_string(static_cast<uint32_t>(DHCP4_CIADDR))), "10.0.0.5");
+            EXPECT_EQ(a.has("12"), c.stored);
+            EXPECT_EQ(bed.records->primaryLookUps, c.lookUps);
+            EXPECT_EQ(bed.records->secondaryLookUps, key == "hardware address" ? c.lookUps : 0);
+        }
+    }
+}
+
+// By hardware address, packets stored under the key as secondary id only still name their
+// client, though the key's own binding has none as primary id.
+TEST_F(V4Handler, FindsTheClientOfPacketsStoredUnderTheHardwareAddressAsSecondaryIdOnly) {
+    using Stored = CILeaseQueryRecords::Binding::Stored;
+    const char* const other = "FF-00-00-00-01-00-01";
+    CILeaseQueryRecords::Binding& own = bed.records->add4("10.0.0.5", kClient, 100);
+    own.asPrimary = Stored::None;
+    own.asSecondary = Stored::Some;
+    bed.records->add4("10.0.0.8", other, 100, 5);
+    bed.records->packet("request/ack", ack({12}), other, kClient);
+    auto query = bed.query4("0.0.0.0");
+    bed.put(*query, DHCP4_HTYPE, static_cast<uint8_t>(1));
+    bed.put(*query, DHCP4_HLEN, static_cast<uint8_t>(6));
+    bed.put(*query, DHCP4_CHADDR, CHexStore(kMac));
+    bed.requestList(*query, {12, 51});
+    const Answer a = bed.ask4(handler, "192.0.2.1", query);
+    EXPECT_EQ(a.number("53"), 13u);
+    EXPECT_EQ(a.address(std::to_string(static_cast<uint32_t>(DHCP4_CIADDR))), "10.0.0.8");
+    EXPECT_TRUE(a.has("12"));
+}
+
 TEST_F(V4Handler, ReportsTheLatestBindingOfAClientAndListsTheOthers) {
     bed.records->add4("10.0.0.5", kClient, 100, 300);
     bed.records->add4("10.0.0.8", kClient, 100, 20); // committed last

@@ -229,6 +229,97 @@ TEST_F(StoredBindings4, SelectsByAddressAndByClientIdentifier) {
     EXPECT_EQ(CValueTypeConverter::asIPAddress(found, 0).string(), "10.0.0.5");
 }
 
+// The DHCPv4 binding look-ups tell whether packets are stored under the client id as primary
+// id (the look-up of either id: whether none is under either), as the packet look-ups find
+// them, so that an answer looks for none where there are none.
+TEST_F(StoredBindings4, BindingsTellWhetherPacketsAreStoredUnderTheirClientId) {
+    using Stored = CILeaseQueryRecords::Binding::Stored;
+    const std::string both = "01-00-11-22-33-44-55", primary = "01-00-AA-BB-CC-DD-EE",
+                      secondary = "01-00-22-22-22-22-22", none = "01-00-33-33-33-33-33";
+    struct Case {
+        const char* address;
+        const std::string& client;
+        Stored asPrimary;
+        Stored asSecondary;
+    } const cases[] = {
+        {"10.0.0.5", both, Stored::Some, Stored::Some},
+        {"10.0.0.6", primary, Stored::Some, Stored::None},
+        {"10.0.0.7", secondary, Stored::None, Stored::Some},
+        {"10.0.0.8", none, Stored::None, Stored::None},
+    };
+    for (const Case& c : cases)
+        store<CPrstAddressBinding4>(c.address, c.client, 100, 30);
+    storePacket("request/ack", {0x02, 0x01, 0x06, 0x00, 0x11}, both, both);
+    storePacket("discover", {0x01, 0x01, 0x06, 0x00, 0x10}, primary, "");
+    storePacket("discover", {0x01, 0x01, 0x06, 0x00, 0x12}, "01-00-44-44-44-44-44", secondary);
+    auto some = [](bool found) { return found ? Stored::Some : Stored::None; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        // Each look-up on records of its own: none follows one that found packets.
+        auto source = records();
+        const CHexStore id(c.client);
+        ASSERT_EQ(some(!source->packetsByPrimaryId(id).empty()), c.asPrimary);
+        ASSERT_EQ(some(!source->packetsBySecondaryId(id).empty()), c.asSecondary);
+        const auto byAddress = records()->bindingsByAddress(CIPAddress(c.address));
+        ASSERT_EQ(byAddress.size(), 1u);
+        EXPECT_EQ(byAddress[0].asPrimary, c.asPrimary);
+        EXPECT_EQ(byAddress[0].asSecondary, Stored::Unknown);
+        const auto byClient = records()->bindings4ByClientId(id);
+        ASSERT_EQ(byClient.size(), 1u);
+        EXPECT_EQ(byClient[0].asPrimary, c.asPrimary);
+        EXPECT_EQ(byClient[0].asSecondary, Stored::Unknown);
+        // Of either id: none under both, else not which.
+        const Stored either = c.asPrimary == Stored::None && c.asSecondary == Stored::None
+                                  ? Stored::None
+                                  : Stored::Unknown;
+        const auto byEither = records()->bindings4ByClientIdOfEitherId(id);
+        ASSERT_EQ(byEither.size(), 1u);
+        EXPECT_EQ(byEither[0].asPrimary, either);
+        EXPECT_EQ(byEither[0].asSecondary, either);
+    }
+}
+
+// After a look-up that found packets stored, the next fifteen do not ask (their answers look
+// for the packets), and the one after asks again.
+TEST_F(StoredBindings4, AfterFindingStoredPacketsTheLookUpsAskAgainOnlyNowAndThen) {
+    using Stored = CILeaseQueryRecords::Binding::Stored;
+    const std::string with = "01-00-11-22-33-44-55", without = "01-00-33-33-33-33-33";
+    store<CPrstAddressBinding4>("10.0.0.5", with, 100, 30);
+    store<CPrstAddressBinding4>("10.0.0.8", without, 100, 30);
+    storePacket("request/ack", {0x02, 0x01, 0x06, 0x00, 0x11}, with, with);
+    auto source = records();
+    EXPECT_EQ(source->bindingsByAddress(CIPAddress("10.0.0.8"))[0].asPrimary, Stored::None);
+    EXPECT_EQ(source->bindings4ByClientId(CHexStore(with))[0].asPrimary, Stored::Some);
+    for (int i = 0; i < 15; ++i) {
+        SCOPED_TRACE(i);
+        const auto found = i % 2 == 0 ? source->bindingsByAddress(CIPAddress("10.0.0.8"))
+                                       : source->bindings4ByClientIdOfEitherId(CHexStore(without));
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].asPrimary, Stored::Unknown);
+        EXPECT_EQ(found[0].asSecondary, Stored::Unknown);
+    }
+    EXPECT_EQ(source->bindings4ByClientId(CHexStore(without))[0].asPrimary, Stored::None);
+    EXPECT_EQ(source->bindingsByAddress(CIPAddress("10.0.0.8"))[0].asPrimary, Stored::None);
+}
+
+// A client id stored in another spelling than the one the packet look-ups bind (lower case,
+// as another program may write it) tells nothing of the packets: they are looked for and found.
+TEST_F(StoredBindings4, BindingsOfAnotherSpellingOfTheClientIdLeaveThePacketsToTheirLookUp) {
+    using Stored = CILeaseQueryRecords::Binding::Stored;
+    const std::string client = "01-00-AA-BB-CC-DD-EE";
+    store<CPrstAddressBinding4>("10.0.0.5", client, 100, 30);
+    storePacket("request/ack", {0x02, 0x01, 0x06, 0x00, 0x11}, client, client);
+    closeSetUps();
+    ASSERT_EQ(isql("UPDATE dhcp_abindings4 SET CLIENT_ID = LOWER(CLIENT_ID); COMMIT;"), "");
+    open();
+    auto source = records();
+    const auto byAddress = source->bindingsByAddress(CIPAddress("10.0.0.5"));
+    ASSERT_EQ(byAddress.size(), 1u);
+    EXPECT_EQ(byAddress[0].clientId.string(), client);
+    EXPECT_EQ(byAddress[0].asPrimary, Stored::Unknown);
+    EXPECT_EQ(source->packetsByPrimaryId(byAddress[0].clientId).size(), 1u);
+}
+
 // The packets a look-up by hardware address reads for both of its ids in one statement are
 // those each id's own look-up returns, in the same order.
 TEST_F(StoredBindings4, PacketsOfAnIdAsSecondaryAndAsPrimaryAreThoseOfEachLookUp) {
