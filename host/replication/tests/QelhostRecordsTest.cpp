@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ int lineOf(const std::string& text, const std::string& start) {
 struct Outcome {
     int status;
     std::string output;
+    long peakKib = 0; ///< the host's most resident memory
 };
 
 /// qelhost once with the records file; its exit status and standard error.
@@ -75,7 +77,7 @@ Outcome applyOnce(const HostSetup& setup, const std::string& path) {
     args.push_back(path);
     HostProcess host(args);
     const int status = host.wait();
-    return {status, host.output()};
+    return {status, host.output(), host.peakKib()};
 }
 
 TEST(QelhostRecords, AppliesEachGroupInOneTransactionAndStoresPeerPasswordsEncrypted) {
@@ -224,8 +226,7 @@ TEST(QelhostRecords, RefusesTwoPeersWithOneLogFolderNamingBoth) {
         SCOPED_TRACE(c.name);
         HostSetup setup;
         const std::string first = peer("127.0.0.9:6767", "pw", c.firstFolder);
-        const std::string text =
-            recordsText({first, peer("127.0.0.8:6767", "pw", c.secondFolder)});
+        const std::string text = recordsText({first, peer("127.0.0.8:6767", "pw", c.secondFolder)});
         const std::string path = setup.folder.write("peers.records", text);
         const Outcome run = applyOnce(setup, path);
         EXPECT_EQ(run.status, 1) << run.output;
@@ -241,6 +242,98 @@ TEST(QelhostRecords, RefusesTwoPeersWithOneLogFolderNamingBoth) {
                   std::string::npos)
             << run.output;
         EXPECT_EQ(setup.rows("TARGET FROM qel_rep_peers"), (Lines{"127.0.0.9:6767"}));
+    }
+}
+
+// A records file is read one record at a time, and a record only up to the bytes a
+// transaction takes: a longer one is refused, naming its line, before the rest of it is read,
+// and a comment line is passed over without being kept. A device or a FIFO is refused before
+// anything is read (QelhostStartup).
+TEST(QelhostRecords, RefusesARecordLongerThanATransactionTakesBeforeReadingItAll) {
+    constexpr size_t kLimit = 65536;
+    constexpr size_t kHuge = size_t{48} << 20;
+    HostSetup setup(1, "127.0.0.1",
+                    "rconsole.replication.max_bytes=" + std::to_string(kLimit) + "\n");
+    const Outcome baseline =
+        applyOnce(setup, setup.folder.write("base.records", recordsText({add("k0", "v")})));
+    ASSERT_EQ(baseline.status, 0) << baseline.output;
+    const std::string tooLong = "(The record holds more than 65536 bytes, the most of a "
+                                "transaction ('rconsole.replication.max_bytes').)";
+    std::string manyLines;
+    for (int i = 0; manyLines.size() <= kLimit; ++i)
+        manyLines += "value=" + std::string(58, 'm') + "\n";
+    // The file is the head, then the fill character as often as it says, then the tail;
+    // written in pieces, so that the test's own memory stays small as the host's is measured.
+    struct Case {
+        const char* name;
+        std::string head;
+        size_t fill;
+        std::string tail;
+        const char* line;   ///< the start of the refused record's line; none: applied
+        const char* reason; ///< the refusal after the line's sentence
+        Lines keys;         ///< the keys stored after it, with their values' first letter
+    };
+    const std::string huge = add("k2", "");
+    const Case cases[] = {
+        {"a record of one huge line",
+         "# one line of 48 MiB\n\n" + recordsText({add("k1", "v")}) +
+             huge.substr(0, huge.size() - 1),
+         kHuge,
+         "\n\n",
+         "sync_keyvalue\n_event_operation=add\n_event_server=-1\nquery=134\nquery.KCLASS=c\n"
+         "query.KKEY=k2",
+         tooLong.c_str(),
+         {"k0|v", "k1|v"}},
+        {"a record of many short lines",
+         recordsText({add("k3", "v" + std::string("\n") + manyLines)}),
+         0,
+         "",
+         "sync_keyvalue",
+         tooLong.c_str(),
+         {"k0|v", "k1|v"}},
+        {"a huge comment line between records",
+         recordsText({add("k4", "four")}) + "# ",
+         kHuge,
+         "\n\n" + recordsText({add("k5", "five")}),
+         nullptr,
+         nullptr,
+         {"k0|v", "k1|v", "k4|f", "k5|f"}},
+        {"a record of just the limit",
+         recordsText({add("k6", std::string(kLimit - add("k6", "").size(), 'w'))}),
+         0,
+         "",
+         nullptr,
+         nullptr,
+         {"k0|v", "k1|v", "k4|f", "k5|f", "k6|w"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = setup.folder.file("long.records");
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << c.head;
+            const std::string piece(1 << 20, c.line == nullptr ? 'c' : 'x');
+            for (size_t left = c.fill; left > 0; left -= std::min(left, piece.size()))
+                out.write(piece.data(), static_cast<std::streamsize>(std::min(left, piece.size())));
+            out << c.tail;
+        }
+        const Outcome run = applyOnce(setup, path);
+        if (c.line == nullptr) {
+            EXPECT_EQ(run.status, 0) << run.output.substr(0, 2000);
+        } else {
+            EXPECT_EQ(run.status, 1) << run.output.substr(0, 2000);
+            EXPECT_NE(run.output.find("(error) host: Cannot apply the record at line " +
+                                      std::to_string(lineOf(c.head, c.line)) + " of '" + path +
+                                      "'. " + c.reason + "\n"),
+                      std::string::npos)
+                << run.output.substr(0, 2000);
+        }
+        // What the host held stays well below the huge line it passed over or refused.
+        EXPECT_LT(run.peakKib, baseline.peakKib + static_cast<long>(kHuge / 1024 / 2))
+            << "baseline " << baseline.peakKib << " KiB";
+        EXPECT_EQ(setup.rows("KKEY, CAST(SUBSTRING(KVALUE FROM 1 FOR 1) AS VARCHAR(8)) FROM "
+                             "qel_keyvalues WHERE KCLASS = 'c' ORDER BY KKEY"),
+                  c.keys);
     }
 }
 
