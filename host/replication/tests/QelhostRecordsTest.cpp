@@ -337,6 +337,53 @@ TEST(QelhostRecords, RefusesARecordLongerThanATransactionTakesBeforeReadingItAll
     }
 }
 
+// A host whose peers' console passwords are stored encrypted does not start without its key
+// file, even with no console password of its own: a new key would not read them. The key it
+// made is not kept, so that the next start fails alike; a host with nothing encrypted makes one.
+TEST(QelhostRecords, DoesNotStartWithoutTheKeyFileItsPeersPasswordsAreStoredWith) {
+    struct Case {
+        const char* name;
+        Lines records; ///< applied before the key file goes
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a peer's password stored", {peer("127.0.0.9:6767", "peer-secret")}, true},
+        {"no peer stored", {add("k1", "v")}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostSetup setup;
+        ASSERT_EQ(applyOnce(setup, setup.folder.write("p.records", recordsText(c.records))).status,
+                  0);
+        // The host's own console password goes, and with it the console.
+        std::ifstream in(setup.config);
+        std::string kept;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("rconsole.password=", 0) != 0 && line.rfind("rconsole.port=", 0) != 0)
+                kept += line + "\n";
+        setup.folder.write("qel.conf", kept);
+        const std::string key = setup.folder.file("storage/private_key.bin");
+        fs::remove(key);
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            HostProcess host(setup.args(true));
+            const int status = host.wait();
+            if (!c.refused) {
+                EXPECT_EQ(status, 0) << host.output();
+                EXPECT_TRUE(fs::exists(key));
+                continue;
+            }
+            EXPECT_EQ(status, 1) << host.output();
+            EXPECT_NE(host.output().find("Cannot use blowfish key file '" + key +
+                                         "'. (The file is missing, and a replication peer's "
+                                         "'console_pass' is stored encrypted with its key.)"),
+                      std::string::npos)
+                << host.output();
+            EXPECT_FALSE(fs::exists(key));
+        }
+    }
+}
+
 TEST(QelhostRecords, RefusesAMissingFileAndAHostWithoutADatabase) {
     HostSetup setup;
     const Outcome missing = applyOnce(setup, setup.folder.file("none.records"));
