@@ -384,6 +384,40 @@ TEST(QelhostRecords, DoesNotStartWithoutTheKeyFileItsPeersPasswordsAreStoredWith
     }
 }
 
+// An option definition's code is as wide as its family's tags, by the records path as by the
+// definition files.
+TEST(QelhostRecords, RefusesAnOptionCodeItsFamilyCannotCarry) {
+    HostSetup setup;
+    const auto option = [](const std::string& tagPath) {
+        return "sync_option\n_event_operation=add\nquery=132\nquery.TAGPATH=" + tagPath +
+               "\nquery.VENDOR_ID=0\ntagpath=" + tagPath + "\nname=o" + tagPath + "\ntype=8bit\n";
+    };
+    struct Case {
+        const char* tagPath;
+        const char* reason; ///< none: applied
+    };
+    const Case cases[] = {
+        {"256", "Option code 256 of tag path '256' is larger than 255, the family's largest."},
+        {"300/1", "Option code 300 of tag path '300/1' is larger than 255, the family's largest."},
+        {"254", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tagPath);
+        const std::string text = recordsText({"set_context=4", option(c.tagPath)});
+        const std::string path = setup.folder.write("option.records", text);
+        const Outcome run = applyOnce(setup, path);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(run.status, 0) << run.output;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("Cannot apply the record at line 3 of '" + path + "'."),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+    }
+}
+
 TEST(QelhostRecords, RefusesAMissingFileAndAHostWithoutADatabase) {
     HostSetup setup;
     const Outcome missing = applyOnce(setup, setup.folder.file("none.records"));
