@@ -120,6 +120,9 @@ TEST(QelhostRecords, StopsAtTheFirstRefusedRecordNamingItsLineAndAppliesNothingO
     const std::string badOperation =
         "sync_keyvalue\n_event_operation=rename\nquery=134\nquery.KCLASS=c\nquery.KKEY=k9\n"
         "query.SUBCLASS=\nclass=c\nkey=k9\nvalue=v\n";
+    std::string longUser = peer("127.0.0.9:6767", "pw");
+    longUser.replace(longUser.find("console_user=sync"), 17,
+                     "console_user=" + std::string(300, 'u'));
     const Refused cases[] = {
         {"a record of a class the host does not keep, inside a group",
          {"begin_transaction", add("k1", "v"), "# no host keeps this class\n" + unknown,
@@ -143,6 +146,16 @@ TEST(QelhostRecords, StopsAtTheFirstRefusedRecordNamingItsLineAndAppliesNothingO
          {"drop_everything", add("k10", "v")},
          "drop_everything",
          "Unknown replication command."},
+        {"a key longer than its column",
+         {add(std::string(300, 'k'), "v"), add("k11", "v")},
+         "sync_keyvalue",
+         "(Cannot fast select in table 'qel_keyvalues'. (Cannot write column 'KKEY' of table "
+         "'qel_keyvalues'. (The value does not fit the argument's type.)))"},
+        {"a value longer than its column",
+         {longUser, add("k12", "v")},
+         "sync_replicate_peer",
+         "in table 'qel_rep_peers'. (Cannot write column 'CONSOLE_USER' of table "
+         "'qel_rep_peers'. (The value does not fit the argument's type.))))"},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.name);
