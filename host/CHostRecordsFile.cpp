@@ -42,25 +42,73 @@ void CHostRecordsFile::apply(const std::string& path) {
     execute(".", path);
 }
 
-uint32_t CHostRecordsFile::readRecord(std::istream& in, std::string& record) {
-    // The comment lines before a record are passed over here, so that the record's first line
-    // is known; the reader takes the file from that line on.
-    uint32_t skipped = 0;
-    for (std::string line;;) {
-        const std::istream::pos_type at = in.tellg();
-        if (at == std::istream::pos_type(-1) || !std::getline(in, line))
-            break;
-        qel_text::trimLeftAny(line, " \t");
-        if (line.empty() || !qel_text::isOneOf(line[0], commentChars())) {
-            in.seekg(at);
+size_t CHostRecordsFile::maxRecordBytes() const {
+    return _applier->maxBytes();
+}
+
+bool CHostRecordsFile::_readLine(std::istream& in, std::string& line,
+                                 const std::string& record) {
+    // The record's first line is the first that is not a comment.
+    ++_linesRead;
+    if (record.empty())
+        _start = _linesRead;
+    // Room for the line's text and its line feed.
+    const size_t most = maxRecordBytes();
+    return _readBounded(in, line, record.size() < most ? most - record.size() - 1 : 0);
+}
+
+bool CHostRecordsFile::_readBounded(std::istream& in, std::string& line, size_t room) const {
+    // Read through the buffer, so that nothing past room is kept: blanks before the text are
+    // dropped, those after it are counted only while they fit (the end of the line trims them).
+    std::streambuf& buffer = *in.rdbuf();
+    line.clear();
+    bool text = false;
+    bool comment = false;
+    size_t blanksPast = 0;
+    for (;;) {
+        int got = 0;
+        try {
+            got = buffer.sbumpc();
+        } catch (const std::exception&) {
+            // The stream's own reads take a failed read for a bad stream.
+            in.setstate(std::ios::badbit);
+            return false;
+        }
+        if (got == std::streambuf::traits_type::eof()) {
+            in.setstate(std::ios::eofbit);
             break;
         }
-        ++skipped;
+        const char c = static_cast<char>(got);
+        if (c == '\n')
+            break;
+        if (comment)
+            continue;
+        const bool blank = c == ' ' || c == '\t' || c == '\r';
+        if (!text) {
+            if (c == ' ' || c == '\t')
+                continue;
+            comment = qel_text::isOneOf(c, commentChars());
+            text = !comment;
+            if (comment)
+                continue;
+        }
+        if (blank && (line.size() >= room || blanksPast != 0))
+            ++blanksPast;
+        else if (line.size() >= room || blanksPast != 0)
+            _refuseLong();
+        else
+            line += c;
     }
-    const uint32_t count = skipped + CFileReader::readRecord(in, record);
-    _start = _linesRead + skipped + 1;
-    _linesRead += count;
-    return count;
+    if (comment)
+        return false;
+    qel_text::trimRightAny(line, " \r\n\t");
+    return true;
+}
+
+void CHostRecordsFile::_refuseLong() const {
+    CMessage reason("The record holds more than %1 bytes, the most of a transaction ('%2').");
+    reason << static_cast<uint64_t>(maxRecordBytes()) << CReplicationApplier::keyMaxBytes();
+    _refuse(_start, reason.text());
 }
 
 void CHostRecordsFile::_processRecord(const std::string& record, uint32_t) {

@@ -211,16 +211,28 @@ void CMasterController::loadKeys() {
     const std::string directory = config()->getOr(Names::keyRconsolePrivateKeyPath(), fallback);
     // A new key is made only for a host that has nothing encrypted with the old one.
     struct stat status {};
-    const std::string stored = config()->getOr(Names::keyRconsolePassword(), "");
-    if (!stored.empty() && ::lstat((directory + "/" + file).c_str(), &status) != 0 &&
-        errno == ENOENT)
-        QEL_THROW(CException, "CMasterController::loadKeys",
-                  CMessage("Cannot use blowfish key file '%1'.") << directory + "/" + file,
-                  CMessage("The file is missing, and '%1' is stored encrypted with its key.")
-                      << Names::keyRconsolePassword());
+    const std::string path = directory + "/" + file;
+    const bool missing = ::lstat(path.c_str(), &status) != 0 && errno == ENOENT;
+    if (missing && !config()->getOr(Names::keyRconsolePassword(), "").empty())
+        _refuseMissingKeyFile(path, std::string("'") + Names::keyRconsolePassword() + "'");
     qel::CBlowfish cipher;
     cipher.create_key_file(directory, file);
+    if (missing)
+        _madeKeyFile = path;
     qel::CBlowfish::check_key_file(directory, file);
+}
+
+void CMasterController::refuseMadeKeyFile(const std::string& what) {
+    const std::string path = _madeKeyFile;
+    ::unlink(path.c_str());
+    _madeKeyFile.clear();
+    _refuseMissingKeyFile(path, what);
+}
+
+void CMasterController::_refuseMissingKeyFile(const std::string& path, const std::string& what) {
+    QEL_THROW(CException, "CMasterController::loadKeys",
+              CMessage("Cannot use blowfish key file '%1'.") << path,
+              CMessage("The file is missing, and %1 is stored encrypted with its key.") << what);
 }
 
 void CMasterController::changeRoot(ConfigPtr config) {

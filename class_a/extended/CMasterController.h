@@ -91,7 +91,14 @@ public:
     /// Reads the server index, folders and message file of the configuration; a product checks
     /// its own settings here first.
     virtual void readSettings();
+    /// Checks the key file, making it when missing, unless "rconsole.password" is stored.
     void loadKeys();
+    /// The key file that loadKeys made, when it made one; empty otherwise.
+    const std::string& madeKeyFile() const { return _madeKeyFile; }
+    /// Refuses the key file that loadKeys made, because something stored (what) was encrypted
+    /// with the one that was missing: removes it, so that every start fails alike, and throws
+    /// naming it.
+    [[noreturn]] void refuseMadeKeyFile(const std::string& what);
     void changeRoot(ConfigPtr config);
     int serverIndex() const { return _serverIndex; }
     std::string& hostName() { return _hostName; }
@@ -143,6 +150,7 @@ protected:
     static qel::CHexStore defaultSharedServerKey();
 
 private:
+    [[noreturn]] void _refuseMissingKeyFile(const std::string& path, const std::string& what);
     void _log(int level, const qel::CMessage& message, int code = 0);
     int _initializeOne(CPlugin* plugin);
     int _runOne(CPlugin* plugin);
@@ -167,6 +175,7 @@ private:
     std::string _loggerText;
     int32_t _serverIndex = 0;
     qel::CHexStore _sharedKey;
+    std::string _madeKeyFile;
     qel::CMessageStore _messageStore;
     qel::CMultiPtr<CExceptionFacade*, qel::CNRMutex> _facades;
     bool _keepLibrariesLoaded = false;

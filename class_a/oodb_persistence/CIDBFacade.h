@@ -39,6 +39,9 @@ public:
     /// 0 before the database closes; 2 when a table failed its write test.
     virtual void setMode(int32_t mode) = 0;
     virtual bool commitClone(const CDBClonePtr& record, int32_t mode) = 0;
+    /// Why the last call that answered false failed (the failed column or constraint, as the
+    /// database said); empty when the facade does not say.
+    virtual std::string lastFailure() const { return std::string(); }
     /// 2 after work on the table, 5 after a reload.
     virtual void signalTable(const std::string& table, int32_t code) = 0;
     virtual void afterTableFailure(const std::string& table) = 0;

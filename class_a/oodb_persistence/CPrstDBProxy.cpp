@@ -72,14 +72,28 @@ void CPrstDBProxy::_openQueuedStatements() {
     _queuedOpened = true;
 }
 
+CMessage CPrstDBProxy::_failure(CMessage reason) const {
+    const std::string why = _session->facade()->lastFailure();
+    if (why.empty())
+        return reason;
+    return CMessage("%1 (%2)") << reason.text() << why;
+}
+
+CMessage CPrstDBProxy::_failure() const {
+    const std::string why = _session->facade()->lastFailure();
+    if (why.empty())
+        return CMessage("The operation failed.");
+    return CMessage("%1") << why;
+}
+
 bool CPrstDBProxy::refresh(const CDBClonePtr& record, int32_t mode) {
     _readAhead.clear();
     _openQueuedStatements();
     if (_session->facade()->refreshClone(record, mode))
         return true;
     QEL_THROW(CDBException<14>, "CPrstDBProxy::refresh", CMessage("Cannot refresh clone."),
-              CMessage("Unable to refresh record with primary key %1 in table '%2'.")
-                  << _keyText(record) << _table);
+              _failure(CMessage("Unable to refresh record with primary key %1 in table '%2'.")
+                       << _keyText(record) << _table));
 }
 
 bool CPrstDBProxy::commit(const CDBClonePtr& record, int32_t mode) {
@@ -90,8 +104,8 @@ bool CPrstDBProxy::commit(const CDBClonePtr& record, int32_t mode) {
     if (record.isValid())
         record->setModified(false);
     QEL_THROW(CDBException<14>, "CPrstDBProxy::commit", CMessage("Cannot commit clone."),
-              CMessage("Unable to commit record with primary key %1 in table '%2'.")
-                  << _keyText(record) << _table);
+              _failure(CMessage("Unable to commit record with primary key %1 in table '%2'.")
+                       << _keyText(record) << _table));
 }
 
 bool CPrstDBProxy::rollback(const CDBClonePtr& record, int32_t mode) {
@@ -102,8 +116,8 @@ bool CPrstDBProxy::rollback(const CDBClonePtr& record, int32_t mode) {
     if (record.isValid())
         record->setModified(false);
     QEL_THROW(CDBException<14>, "CPrstDBProxy::rollback", CMessage("Cannot roll back clone."),
-              CMessage("Unable to roll back record with primary key %1 in table '%2'.")
-                  << _keyText(record) << _table);
+              _failure(CMessage("Unable to roll back record with primary key %1 in table '%2'.")
+                       << _keyText(record) << _table));
 }
 
 CDBClonePtr CPrstDBProxy::newRecord(bool transient) {
@@ -191,7 +205,7 @@ bool CPrstDBProxy::_selectNext(CDBRecordBatch& batch, int32_t count) {
         return true;
     QEL_THROW(CDBException<14>, "CPrstDBProxy::_selectNext",
               CMessage("Cannot select next in table '%1'.") << _table,
-              CMessage("The operation failed."));
+              _failure());
 }
 
 bool CPrstDBProxy::_select(int32_t key, const std::string& where, int32_t mode,
@@ -209,7 +223,7 @@ bool CPrstDBProxy::_select(int32_t key, const std::string& where, int32_t mode,
     _lastSelect = CDBSelectSpec();
     QEL_THROW(CDBException<14>, "CPrstDBProxy::_select",
               CMessage("Cannot execute select in table '%1'.") << _table,
-              CMessage("The operation failed."));
+              _failure());
 }
 
 CDBSelectSpec CPrstDBProxy::_traverseSpec(int32_t key, const std::string& where,
@@ -243,7 +257,7 @@ bool CPrstDBProxy::_selectTraverse(int32_t key, int32_t levels, const std::strin
     _lastSelect = CDBSelectSpec();
     QEL_THROW(CDBException<14>, "CPrstDBProxy::_selectTraverse",
               CMessage("Cannot execute select traverse from table '%1'.") << _table,
-              CMessage("The operation failed."));
+              _failure());
 }
 
 int32_t CPrstDBProxy::selectCount(int32_t levels, const std::string& where,
@@ -269,7 +283,7 @@ int32_t CPrstDBProxy::_selectCount(int32_t key, const std::string& where, int32_
     _lastSelect = CDBSelectSpec();
     QEL_THROW(CDBException<14>, "CPrstDBProxy::_selectCount",
               CMessage("Cannot select in table '%1'.") << _table,
-              CMessage("The operation failed."));
+              _failure());
 }
 
 int32_t CPrstDBProxy::_selectCountTraverse(int32_t key, int32_t levels, const std::string& where,
@@ -282,7 +296,7 @@ int32_t CPrstDBProxy::_selectCountTraverse(int32_t key, int32_t levels, const st
     }
     QEL_THROW(CDBException<14>, "CPrstDBProxy::_selectCountTraverse",
               CMessage("Cannot select traverse count in table '%1'.") << _table,
-              CMessage("The operation failed."));
+              _failure());
 }
 
 int32_t CPrstDBProxy::_getCountResult(CDBRecordBatch batch) const {
@@ -298,7 +312,7 @@ int32_t CPrstDBProxy::_getCountResult(CDBRecordBatch batch) const {
     }
     QEL_THROW(CPrstException<14>, "CPrstDBProxy::_getCountResult",
               CMessage("Cannot retrieve number of rows in table '%1'.") << _table,
-              CMessage("The operation failed."));
+              _failure());
 }
 
 bool CPrstDBProxy::fastSelect(const std::string& tag, const CStringMap& arguments, int32_t count,
@@ -322,7 +336,7 @@ bool CPrstDBProxy::fastSelect(const std::string& tag, const CStringMap& argument
     _openFastSelect = CDBSelectSpec();
     QEL_THROW(CDBException<14>, "CPrstDBProxy::fastSelect",
               CMessage("Cannot fast select in table '%1'.") << _table,
-              CMessage("The operation failed."));
+              _failure());
 }
 
 CDBRecordBatch CPrstDBProxy::selectEvery(const std::string& tag, const CStringMap& arguments,
@@ -337,7 +351,7 @@ CDBRecordBatch CPrstDBProxy::selectEvery(const std::string& tag, const CStringMa
         if (!_fastSelectNext(kPage, page))
             QEL_THROW(CDBException<14>, "CPrstDBProxy::selectEvery",
                       CMessage("Cannot fast select in table '%1'.") << _table,
-                      CMessage("The operation failed."));
+                      _failure());
     }
     _fastSelectOpen = false;
     _openFastSelect = CDBSelectSpec();
@@ -356,7 +370,7 @@ void CPrstDBProxy::execute(const std::string& tag, const CStringMap& arguments, 
     if (!_session->facade()->execute(spec, mode, _table))
         QEL_THROW(CDBException<14>, "CPrstDBProxy::execute",
                   CMessage("Cannot execute statement '%1' in table '%2'.") << tag << _table,
-                  CMessage("The operation failed."));
+                  _failure());
 }
 
 bool CPrstDBProxy::fastDerived(const std::string& tag, const CStringMap& arguments,
@@ -380,7 +394,7 @@ bool CPrstDBProxy::fastDerived(const std::string& tag, const CStringMap& argumen
         return true;
     QEL_THROW(CDBException<14>, "CPrstDBProxy::fastDerived",
               CMessage("Cannot derive column value in table '%1'.") << _table,
-              CMessage("The operation failed."));
+              _failure());
 }
 
 std::string CPrstDBProxy::_resolveStatement(const std::string& tag, const CStringMap& arguments) {

@@ -156,6 +156,10 @@ private:
     CDBSelectSpec _traverseSpec(int32_t key, const std::string& where,
                                 const std::string& constraint, int32_t kind) const;
     std::string _keyText(const CDBClonePtr& record) const;
+    /// The reason, with what the facade said of its failure when it says.
+    CMessage _failure(CMessage reason) const;
+    /// What the facade said of its failure, or that the operation failed.
+    CMessage _failure() const;
 
     CDBTypeStringMap _columnTypes;
     CPrstDBSession* _session;

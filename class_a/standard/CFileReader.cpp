@@ -85,12 +85,8 @@ uint32_t CFileReader::readRecord(std::istream& in, std::string& record) {
     uint32_t count = 0;
     std::string line;
     for (;;) {
-        line.clear(); // getline leaves the text alone on a stream that has failed
-        std::getline(in, line);
-        qel_text::trimLeftAny(line, " \t");
         ++count;
-        if (line.empty() || !qel_text::isOneOf(line[0], _commentChars)) {
-            qel_text::trimRightAny(line, " \r\n\t");
+        if (_readLine(in, line, record)) {
             if (line.empty())
                 break;
             record += line;
@@ -101,4 +97,14 @@ uint32_t CFileReader::readRecord(std::istream& in, std::string& record) {
             break;
     }
     return count;
+}
+
+bool CFileReader::_readLine(std::istream& in, std::string& line, const std::string&) {
+    line.clear(); // getline leaves the text alone on a stream that has failed
+    std::getline(in, line);
+    qel_text::trimLeftAny(line, " \t");
+    if (!line.empty() && qel_text::isOneOf(line[0], _commentChars))
+        return false;
+    qel_text::trimRightAny(line, " \r\n\t");
+    return true;
 }

@@ -41,6 +41,9 @@ public:
     void addCommentChar(char c) { _commentChars += c; }
 
 protected:
+    /// Reads the next line into line, trimmed; false for a comment line. record: what the
+    /// record being read holds so far.
+    virtual bool _readLine(std::istream& in, std::string& line, const std::string& record);
     /// The directory and the name joined by one separator; a name of two or more characters
     /// that begins with a slash or backslash stands alone.
     static std::string _fullPath(std::string directory, std::string name);

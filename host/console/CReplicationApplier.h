@@ -80,6 +80,8 @@ public:
     CReplicationApplier& operator=(const CReplicationApplier&) = delete;
 
     CConsoleReply execute(const std::string& command);
+    /// The bytes an open transaction may hold, and so the most of one record.
+    size_t maxBytes() const { return _maxBytes; }
     /// Lower limits for tests; the defaults are the constants above.
     void setLimits(size_t records, size_t bytes) {
         _maxRecords = records;

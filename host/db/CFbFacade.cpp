@@ -123,6 +123,7 @@ CFbFacade::~CFbFacade() {
 }
 
 template <class Body> bool CFbFacade::_guard(Body&& body) {
+    _lastFailure.clear();
     try {
         return body();
     } catch (CException& e) {
@@ -140,6 +141,7 @@ template <class Body> bool CFbFacade::_guard(Body&& body) {
 }
 
 void CFbFacade::_report(CException& e) {
+    _lastFailure = e.text();
     if (_controller != nullptr)
         e.report(_controller->exceptionFacade());
 }

@@ -39,6 +39,7 @@ public:
                       bool sharedConnections) override;
     void setMode(int32_t mode) override { _mode = mode; }
     bool commitClone(const CDBClonePtr& record, int32_t mode) override;
+    std::string lastFailure() const override { return _lastFailure; }
     void signalTable(const std::string& table, int32_t code) override;
     void afterTableFailure(const std::string& table) override;
     void beforeTableWork(const std::string& table, int32_t value, bool flag) override;
@@ -139,6 +140,7 @@ private:
 
     CMasterController* _controller;
     std::string _file;
+    std::string _lastFailure;
     int32_t _mode = 1;
     bool _setUpDone = false;
     CStringMap _aliases;

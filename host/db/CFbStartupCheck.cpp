@@ -11,6 +11,7 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 #include "host/db/CFbAttachment.h"
+#include "host/db/CFbResultSet.h"
 #include "host/db/CFbSchema.h"
 #include "host/db/CFbStatement.h"
 #include "host/db/CFbTransaction.h"
@@ -53,6 +54,18 @@ void CFbStartupCheck::run(CFbAttachment& attachment, CMasterController& controll
     for (const std::string& table : tables)
         if (stored.count(CFbSchema::upper(table)) == 0)
             refuse(CMessage("Table '%1' is missing.") << CFbSchema::upper(table));
+    // A key made at this start does not read the peers' passwords stored with the lost one.
+    if (!controller.madeKeyFile().empty()) {
+        auto peers = attachment.prepare(
+            *transaction,
+            "SELECT FIRST 1 1 FROM QEL_REP_PEERS WHERE CONSOLE_PASS STARTING WITH 'enc:'",
+            "encrypted peer passwords");
+        auto rows = peers->open(*transaction);
+        const bool encrypted = rows->fetch();
+        rows->close();
+        if (encrypted)
+            controller.refuseMadeKeyFile("a replication peer's 'console_pass'");
+    }
 
     const std::string folder = controller.databasePath();
     const std::string statementsFile = controller.config()->getOr(

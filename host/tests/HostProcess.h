@@ -11,6 +11,7 @@
 #include <csignal>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,10 +130,14 @@ public:
         while (_readMore()) {
         }
         int status = 0;
-        ::waitpid(_pid, &status, 0);
+        struct rusage usage {};
+        if (::wait4(_pid, &status, 0, &usage) == _pid)
+            _peakKib = usage.ru_maxrss;
         _pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    /// The most memory the host held resident, in KiB, once wait has returned.
+    long peakKib() const { return _peakKib; }
     /// Everything the host wrote, each line without its leading UTC time.
     const std::string& output() const { return _output; }
     /// Everything the host wrote, as written.
@@ -157,6 +162,7 @@ private:
     }
 
     pid_t _pid = -1;
+    long _peakKib = 0;
     int _err = -1;
     LogTimeStripper _stripper;
     std::string _output;

@@ -226,10 +226,12 @@ TYPED_TEST(CPrstGenericDomainKeysTest, ItemsThatNameNoDomainAreRefusedWithTheIte
                       "Domain '" + c.item + "' does not exist.");
     }
     {
-        // A name longer than the name column fails in the lookup, which says so.
+        // A name longer than the name column fails in the lookup, which names the column.
         auto made = this->template make<TypeParam>();
         expectFailure([&] { made->string(G::text(2) + "domains=Lab," + longName + "\n"); },
-                      "Cannot fast select in table 'qel_domains'.", "The operation failed.");
+                      "Cannot fast select in table 'qel_domains'.",
+                      "Cannot write column 'NAME' of table 'qel_domains'. (The value does not fit "
+                      "the argument's type.)");
     }
     // Nothing was written, and the domains and their memberships are all there.
     EXPECT_EQ(this->count("SELECT COUNT(*) FROM qel_domain_id"), memberships);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -19,6 +20,23 @@ using namespace qel;
 using namespace qel::test;
 
 namespace {
+
+/// A refusal whose reason begins with the text and ends with what varies from run to run (a
+/// transaction number, a column of the trigger's text) and the parentheses of its reasons.
+void expectRefused(const std::function<void()>& fn, const std::string& message,
+                   const std::string& reasonStart) {
+    try {
+        fn();
+        ADD_FAILURE() << "not refused";
+    } catch (CException& e) {
+        EXPECT_EQ(e.message().text(), message);
+        const std::string reason = e.reason().text();
+        EXPECT_EQ(reason.substr(0, reasonStart.size()), reasonStart);
+        EXPECT_EQ(reason.find_first_not_of("0123456789", reasonStart.size()),
+                  reason.find_last_not_of(')') + 1)
+            << reason;
+    }
+}
 
 /// What isql reads: the groups' names, the queries' names and the link rows.
 struct Stored {
@@ -229,19 +247,27 @@ private:
                     break;
                 case Step::RemovalRefused:
                     doomed->remove();
-                    expectFailure([&] { doomed->commit(kPrstArgument, kPrstDBMode); },
+                    // The database's reason comes with it; its transaction number varies.
+                    expectRefused([&] { doomed->commit(kPrstArgument, kPrstDBMode); },
                                   "Cannot commit clone.",
                                   "Unable to commit record with primary key " + std::to_string(pk) +
-                                      " in table '" + D::queryTable() + "'.");
+                                      " in table '" + D::queryTable() +
+                                      "'. (Cannot execute statement 'DELETE_WITHOUT_CURSOR'. "
+                                      "(deadlock update conflicts with concurrent update "
+                                      "concurrent transaction number is ");
                     break;
                 case Step::DropRefused:
                     doomed->remove();
-                    expectFailure([&] { doomed->commit(kPrstArgument, kPrstDBMode); },
+                    expectRefused([&] { doomed->commit(kPrstArgument, kPrstDBMode); },
                                   std::string("Cannot execute statement '") +
                                       (std::is_same_v<D, Group> ? "query.group_links_drop"
                                                                 : "query.query_links_drop") +
                                       "' in table '" + Group::linkTable() + "'.",
-                                  "The operation failed.");
+                                  std::string("Cannot execute statement '") +
+                                      (std::is_same_v<D, Group> ? "query.group_links_drop"
+                                                                : "query.query_links_drop") +
+                                      "'. (exception 2 NO_UNLINK links stay At trigger "
+                                      "'KEEP_LINKS' line: 1, col: ");
                     break;
                 }
             }

@@ -9,6 +9,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPController.h"
 
+#include <cstdint>
 #include <map>
 
 using qel::CDBFieldType;
@@ -183,6 +184,15 @@ void CPrstOptionAttributes::string(const std::string& text) {
         map.erase(key);
     CDHCPRecordText::eraseDomainKeys(map);
     COptionAttributes::string(map.join("\n", true, ""));
+    // An option code is as wide as the family's tags; a negative tag names a header field.
+    const int family = _dhcpContext == nullptr ? 0 : _dhcpContext->family().value();
+    const int largest = family == 4 ? 255 : family == 6 ? 65535 : INT32_MAX;
+    const auto code = static_cast<int32_t>(tagPath().depth() > 0 ? tagPath()[0] : 0);
+    if (code > largest)
+        QEL_THROW(qel::CException, kSet, CMessage(kFailed),
+                  CMessage("Option code %1 of tag path '%2' is larger than %3, the family's "
+                           "largest.")
+                      << static_cast<int>(code) << tagPath().string() << largest);
 }
 
 std::string CPrstOptionAttributes::string() const {

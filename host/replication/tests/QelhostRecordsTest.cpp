@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ int lineOf(const std::string& text, const std::string& start) {
 struct Outcome {
     int status;
     std::string output;
+    long peakKib = 0; ///< the host's most resident memory
 };
 
 /// qelhost once with the records file; its exit status and standard error.
@@ -75,7 +77,7 @@ Outcome applyOnce(const HostSetup& setup, const std::string& path) {
     args.push_back(path);
     HostProcess host(args);
     const int status = host.wait();
-    return {status, host.output()};
+    return {status, host.output(), host.peakKib()};
 }
 
 TEST(QelhostRecords, AppliesEachGroupInOneTransactionAndStoresPeerPasswordsEncrypted) {
@@ -118,6 +120,9 @@ TEST(QelhostRecords, StopsAtTheFirstRefusedRecordNamingItsLineAndAppliesNothingO
     const std::string badOperation =
         "sync_keyvalue\n_event_operation=rename\nquery=134\nquery.KCLASS=c\nquery.KKEY=k9\n"
         "query.SUBCLASS=\nclass=c\nkey=k9\nvalue=v\n";
+    std::string longUser = peer("127.0.0.9:6767", "pw");
+    longUser.replace(longUser.find("console_user=sync"), 17,
+                     "console_user=" + std::string(300, 'u'));
     const Refused cases[] = {
         {"a record of a class the host does not keep, inside a group",
          {"begin_transaction", add("k1", "v"), "# no host keeps this class\n" + unknown,
@@ -141,6 +146,16 @@ TEST(QelhostRecords, StopsAtTheFirstRefusedRecordNamingItsLineAndAppliesNothingO
          {"drop_everything", add("k10", "v")},
          "drop_everything",
          "Unknown replication command."},
+        {"a key longer than its column",
+         {add(std::string(300, 'k'), "v"), add("k11", "v")},
+         "sync_keyvalue",
+         "(Cannot fast select in table 'qel_keyvalues'. (Cannot write column 'KKEY' of table "
+         "'qel_keyvalues'. (The value does not fit the argument's type.)))"},
+        {"a value longer than its column",
+         {longUser, add("k12", "v")},
+         "sync_replicate_peer",
+         "in table 'qel_rep_peers'. (Cannot write column 'CONSOLE_USER' of table "
+         "'qel_rep_peers'. (The value does not fit the argument's type.))))"},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,8 +239,7 @@ TEST(QelhostRecords, RefusesTwoPeersWithOneLogFolderNamingBoth) {
         SCOPED_TRACE(c.name);
         HostSetup setup;
         const std::string first = peer("127.0.0.9:6767", "pw", c.firstFolder);
-        const std::string text =
-            recordsText({first, peer("127.0.0.8:6767", "pw", c.secondFolder)});
+        const std::string text = recordsText({first, peer("127.0.0.8:6767", "pw", c.secondFolder)});
         const std::string path = setup.folder.write("peers.records", text);
         const Outcome run = applyOnce(setup, path);
         EXPECT_EQ(run.status, 1) << run.output;
@@ -241,6 +255,179 @@ TEST(QelhostRecords, RefusesTwoPeersWithOneLogFolderNamingBoth) {
                   std::string::npos)
             << run.output;
         EXPECT_EQ(setup.rows("TARGET FROM qel_rep_peers"), (Lines{"127.0.0.9:6767"}));
+    }
+}
+
+// A records file is read one record at a time, and a record only up to the bytes a
+// transaction takes: a longer one is refused, naming its line, before the rest of it is read,
+// and a comment line is passed over without being kept. A device or a FIFO is refused before
+// anything is read (QelhostStartup).
+TEST(QelhostRecords, RefusesARecordLongerThanATransactionTakesBeforeReadingItAll) {
+    constexpr size_t kLimit = 65536;
+    constexpr size_t kHuge = size_t{48} << 20;
+    HostSetup setup(1, "127.0.0.1",
+                    "rconsole.replication.max_bytes=" + std::to_string(kLimit) + "\n");
+    const Outcome baseline =
+        applyOnce(setup, setup.folder.write("base.records", recordsText({add("k0", "v")})));
+    ASSERT_EQ(baseline.status, 0) << baseline.output;
+    const std::string tooLong = "(The record holds more than 65536 bytes, the most of a "
+                                "transaction ('rconsole.replication.max_bytes').)";
+    std::string manyLines;
+    for (int i = 0; manyLines.size() <= kLimit; ++i)
+        manyLines += "value=" + std::string(58, 'm') + "\n";
+    // The file is the head, then the fill character as often as it says, then the tail;
+    // written in pieces, so that the test's own memory stays small as the host's is measured.
+    struct Case {
+        const char* name;
+        std::string head;
+        size_t fill;
+        std::string tail;
+        const char* line;   ///< the start of the refused record's line; none: applied
+        const char* reason; ///< the refusal after the line's sentence
+        Lines keys;         ///< the keys stored after it, with their values' first letter
+    };
+    const std::string huge = add("k2", "");
+    const Case cases[] = {
+        {"a record of one huge line",
+         "# one line of 48 MiB\n\n" + recordsText({add("k1", "v")}) +
+             huge.substr(0, huge.size() - 1),
+         kHuge,
+         "\n\n",
+         "sync_keyvalue\n_event_operation=add\n_event_server=-1\nquery=134\nquery.KCLASS=c\n"
+         "query.KKEY=k2",
+         tooLong.c_str(),
+         {"k0|v", "k1|v"}},
+        {"a record of many short lines",
+         recordsText({add("k3", "v" + std::string("\n") + manyLines)}),
+         0,
+         "",
+         "sync_keyvalue",
+         tooLong.c_str(),
+         {"k0|v", "k1|v"}},
+        {"a huge comment line between records",
+         recordsText({add("k4", "four")}) + "# ",
+         kHuge,
+         "\n\n" + recordsText({add("k5", "five")}),
+         nullptr,
+         nullptr,
+         {"k0|v", "k1|v", "k4|f", "k5|f"}},
+        {"a record of just the limit",
+         recordsText({add("k6", std::string(kLimit - add("k6", "").size(), 'w'))}),
+         0,
+         "",
+         nullptr,
+         nullptr,
+         {"k0|v", "k1|v", "k4|f", "k5|f", "k6|w"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = setup.folder.file("long.records");
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << c.head;
+            const std::string piece(1 << 20, c.line == nullptr ? 'c' : 'x');
+            for (size_t left = c.fill; left > 0; left -= std::min(left, piece.size()))
+                out.write(piece.data(), static_cast<std::streamsize>(std::min(left, piece.size())));
+            out << c.tail;
+        }
+        const Outcome run = applyOnce(setup, path);
+        if (c.line == nullptr) {
+            EXPECT_EQ(run.status, 0) << run.output.substr(0, 2000);
+        } else {
+            EXPECT_EQ(run.status, 1) << run.output.substr(0, 2000);
+            EXPECT_NE(run.output.find("(error) host: Cannot apply the record at line " +
+                                      std::to_string(lineOf(c.head, c.line)) + " of '" + path +
+                                      "'. " + c.reason + "\n"),
+                      std::string::npos)
+                << run.output.substr(0, 2000);
+        }
+        // What the host held stays well below the huge line it passed over or refused.
+        EXPECT_LT(run.peakKib, baseline.peakKib + static_cast<long>(kHuge / 1024 / 2))
+            << "baseline " << baseline.peakKib << " KiB";
+        EXPECT_EQ(setup.rows("KKEY, CAST(SUBSTRING(KVALUE FROM 1 FOR 1) AS VARCHAR(8)) FROM "
+                             "qel_keyvalues WHERE KCLASS = 'c' ORDER BY KKEY"),
+                  c.keys);
+    }
+}
+
+// A host whose peers' console passwords are stored encrypted does not start without its key
+// file, even with no console password of its own: a new key would not read them. The key it
+// made is not kept, so that the next start fails alike; a host with nothing encrypted makes one.
+TEST(QelhostRecords, DoesNotStartWithoutTheKeyFileItsPeersPasswordsAreStoredWith) {
+    struct Case {
+        const char* name;
+        Lines records; ///< applied before the key file goes
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a peer's password stored", {peer("127.0.0.9:6767", "peer-secret")}, true},
+        {"no peer stored", {add("k1", "v")}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostSetup setup;
+        ASSERT_EQ(applyOnce(setup, setup.folder.write("p.records", recordsText(c.records))).status,
+                  0);
+        // The host's own console password goes, and with it the console.
+        std::ifstream in(setup.config);
+        std::string kept;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("rconsole.password=", 0) != 0 && line.rfind("rconsole.port=", 0) != 0)
+                kept += line + "\n";
+        setup.folder.write("qel.conf", kept);
+        const std::string key = setup.folder.file("storage/private_key.bin");
+        fs::remove(key);
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            HostProcess host(setup.args(true));
+            const int status = host.wait();
+            if (!c.refused) {
+                EXPECT_EQ(status, 0) << host.output();
+                EXPECT_TRUE(fs::exists(key));
+                continue;
+            }
+            EXPECT_EQ(status, 1) << host.output();
+            EXPECT_NE(host.output().find("Cannot use blowfish key file '" + key +
+                                         "'. (The file is missing, and a replication peer's "
+                                         "'console_pass' is stored encrypted with its key.)"),
+                      std::string::npos)
+                << host.output();
+            EXPECT_FALSE(fs::exists(key));
+        }
+    }
+}
+
+// An option definition's code is as wide as its family's tags, by the records path as by the
+// definition files.
+TEST(QelhostRecords, RefusesAnOptionCodeItsFamilyCannotCarry) {
+    HostSetup setup;
+    const auto option = [](const std::string& tagPath) {
+        return "sync_option\n_event_operation=add\nquery=132\nquery.TAGPATH=" + tagPath +
+               "\nquery.VENDOR_ID=0\ntagpath=" + tagPath + "\nname=o" + tagPath + "\ntype=8bit\n";
+    };
+    struct Case {
+        const char* tagPath;
+        const char* reason; ///< none: applied
+    };
+    const Case cases[] = {
+        {"256", "Option code 256 of tag path '256' is larger than 255, the family's largest."},
+        {"300/1", "Option code 300 of tag path '300/1' is larger than 255, the family's largest."},
+        {"254", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tagPath);
+        const std::string text = recordsText({"set_context=4", option(c.tagPath)});
+        const std::string path = setup.folder.write("option.records", text);
+        const Outcome run = applyOnce(setup, path);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(run.status, 0) << run.output;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("Cannot apply the record at line 3 of '" + path + "'."),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
     }
 }
 

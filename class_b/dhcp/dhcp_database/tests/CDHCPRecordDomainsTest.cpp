@@ -135,11 +135,13 @@ TYPED_TEST(CDHCPRecordDomainsTest, ItemsThatNameNoDomainAreRefusedAndNothingChan
     };
     for (const auto& c : cases)
         refuse(c.keys, kCannot, "Domain '" + c.item + "' does not exist.");
-    // An item longer than the name column fails in the lookup, which says so; one of digits
-    // too, before it could be read as an id.
+    // An item longer than the name column fails in the lookup, which names the column; one of
+    // digits too, before it could be read as an id.
     for (const char fill : {'L', '7'})
         refuse("domains=Lab,Branch," + std::string(10000, fill) + "\n",
-               "Cannot fast select in table 'qel_domains'.", "The operation failed.");
+               "Cannot fast select in table 'qel_domains'.",
+               "Cannot write column 'NAME' of table 'qel_domains'. (The value does not fit the "
+               "argument's type.)");
     const std::string table = this->table();
     const int32_t key = r->id().simpleID().pk();
     r.reset();
