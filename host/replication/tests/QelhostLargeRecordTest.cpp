@@ -41,7 +41,19 @@ TEST(QelhostLargeRecord, ARecordOverThePeersCommandLimitIsLoggedAndTheNextOnesAr
         HostProcess once(h->args(true));
         ASSERT_EQ(once.wait(), 0) << once.output();
     }
-    // The large one is applied on A alone, outside a transaction, as an operator's file does.
+    // The large one is applied on A alone, outside a transaction, as an operator's file does,
+    // while A's limit is higher: a records file takes no record above it.
+    const std::string limitKey = "rconsole.replication.max_bytes=";
+    const std::string lowered = limitKey + std::to_string(kLimit);
+    const std::string raised = limitKey + std::to_string(2 * kLarge);
+    const auto setLimit = [&](const std::string& from, const std::string& to) {
+        std::string text = a.folder.read("qel.conf");
+        const size_t at = text.find(from + "\n");
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, from.size(), to);
+        a.folder.write("qel.conf", text);
+    };
+    setLimit(lowered, raised);
     const std::string under(kLimit - kRecordRoom, 'u');
     std::vector<std::string> args = a.args(true);
     args.push_back("--records");
@@ -53,6 +65,7 @@ TEST(QelhostLargeRecord, ARecordOverThePeersCommandLimitIsLoggedAndTheNextOnesAr
         HostProcess once(args);
         ASSERT_EQ(once.wait(), 0) << once.output();
     }
+    setLimit(raised, lowered);
     ASSERT_EQ(a.rows(kSizes), (Lines{"k1-large|2000000", "k2-under|" + std::to_string(under.size()),
                                      "k3-after|5"}));
     const std::string large = a.rows("OID FROM qel_keyvalues WHERE KKEY = 'k1-large'").at(0);
