@@ -56,14 +56,16 @@ void COptionLookup::_index(uint64_t hash, const SharedMap::value_type* entry) {
 COptionLookup::~COptionLookup() = default;
 
 COptionAttributes COptionLookup::unknownDefinition() {
-    COptionAttributes definition(CTagPath(COptionAttributes::kUnknownTag));
+    const CTagPath tag(COptionAttributes::kUnknownTag);
+    COptionAttributes definition(tag);
     definition.setName("Unknown");
     definition.setType(COptionType(COptionType::UNKNOWN));
     return definition;
 }
 
 COptionAttributes COptionLookup::storeDefinition() {
-    COptionAttributes definition(CTagPath(COptionAttributes::kStoreTag));
+    const CTagPath tag(COptionAttributes::kStoreTag);
+    COptionAttributes definition(tag);
     definition.setName("Option Store");
     definition.setType(COptionType(COptionType::TOPENCODED));
     definition.elementAttributes().setArrayed(true);
