@@ -320,13 +320,48 @@ bool isSetAddress(const qel::CIPAddress& address) {
 
 } // namespace
 
+struct CDHCP4Packet::Spare {
+    CDHCPContext* context = nullptr;
+    Leftovers left;
+    /// The option store, empty.
+    COptionPtr store;
+    HeaderDefinitions header;
+    std::vector<uint32_t> scanTags;
+};
+
 CDHCP4Packet::CDHCP4Packet(CDHCPContext* context, const std::string& name)
-    : CDHCPPacket(name, context, 548), _clientIdCache(16, "-") {
+    : CDHCP4Packet(context, name, Spares::take(context, name)) {}
+
+CDHCP4Packet::CDHCP4Packet(CDHCPContext* context, const std::string& name, Spare&& spare)
+    : CDHCPPacket(name, context, kInitialSize, std::move(spare.left)), _clientIdCache(16, "-") {
+    if (spare.store.isValid()) {
+        _stores.push_back(std::move(spare.store));
+        _header = std::move(spare.header);
+        _scan.tags = std::move(spare.scanTags);
+        return;
+    }
     _stores.push_back(
         context->familyProvider()->optionFactory()->createStore(name + "-options", "option "));
 }
 
-CDHCP4Packet::~CDHCP4Packet() = default;
+CDHCP4Packet::~CDHCP4Packet() {
+    // The store goes to the next packet only as a new one would be: held here alone, without
+    // parent, of this context and with the shared store definition.
+    if (_stores.size() != 1 || _stores.front().count() != 1 || !Spares::hasRoom())
+        return;
+    COption& store = *_stores.front().get();
+    if (!store.sharesDefinition() || store.parent() != nullptr || store.context() != context())
+        return;
+    store.clearValues();
+    Spare spare;
+    spare.context = context();
+    _leave(spare.left, kInitialSize);
+    spare.store = std::move(_stores.front());
+    _stores.clear();
+    spare.header = std::move(_header);
+    spare.scanTags = std::move(_scan.tags);
+    Spares::put(std::move(spare));
+}
 
 std::string CDHCP4Packet::string() const { return options()->string(); }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include "class_b/dhcp/dhcp_base/CDHCP4MsgType.h"
 #include "class_b/dhcp/dhcp_base/CDHCPPacket.h"
+#include "class_b/dhcp/dhcp_base/CDHCPPacketSpares.h"
 #include "class_b/dhcp/dhcp_base/COptionType.h"
 
 #include <cstdint>
@@ -76,6 +77,13 @@ public:
     qel::CHexStore _clientIdFromHardware() const;
 
 private:
+    /// What a destroyed packet leaves to the next one (see CDHCPPacketSpares).
+    struct Spare;
+    using Spares = CDHCPPacketSpares<Spare>;
+    /// The raw buffer's size for a new packet.
+    static constexpr uint64_t kInitialSize = 548;
+    CDHCP4Packet(CDHCPContext* context, const std::string& name, Spare&& spare);
+
     void _setFromRaw(const unsigned char* bytes, uint64_t length);
     void _parse(uint64_t length);
     /// Empties the store for a read; true when the header fields of the last read stay in it,
