@@ -190,14 +190,16 @@ void qelAddTop(CDHCP4Packet& packet, int32_t tag, const std::function<void(COpti
 }
 
 [[gnu::noinline]] void qelOffer(const CDHCP4Packet& query, CDHCP4Packet& offer) {
+    // Parsed once, as Kea's side parses its addresses before its loop.
+    static const qel::CIPAddress offered(kOffered), server(kServer);
     CDHCP4ReplySkeleton::fill(query, offer);
     qelAddTop(offer, DHO_DHCP_MESSAGE_TYPE, [](COptionPtr o) {
         CValueTypeInserter::push_back(static_cast<uint8_t>(DHCPOFFER), o);
     });
     qelAddTop(offer, DHCP4_YIADDR,
-              [](COptionPtr o) { CValueTypeInserter::push_back(qel::CIPAddress(kOffered), o); });
+              [](COptionPtr o) { CValueTypeInserter::push_back(offered, o); });
     qelAddTop(offer, DHO_DHCP_SERVER_IDENTIFIER,
-              [](COptionPtr o) { CValueTypeInserter::push_back(qel::CIPAddress(kServer), o); });
+              [](COptionPtr o) { CValueTypeInserter::push_back(server, o); });
 }
 
 void BM_Qel_Discover_ParseOfferSerialize(benchmark::State& state) {
