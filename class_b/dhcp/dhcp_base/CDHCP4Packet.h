@@ -69,6 +69,12 @@ public:
     void setBroadcast(bool broadcast) { _forcedBroadcast = broadcast; }
     /// Server control option 1006.
     bool controlValue16(uint16_t& value) const;
+    /// An empty option of the tag, as the factory's createByTag(tag, standard vendor, no parent,
+    /// must exist) makes it. For a header field of the catalogue's type, the one this packet
+    /// keeps for the field when it may be reused (held nowhere else, made under the current
+    /// catalogue and unchanged since), else a new one that it keeps: what a reply fills and
+    /// appends.
+    COptionPtr newHeaderField(int32_t tag);
 
     /// The DHCP context's DHCPv4 range, so that what it classifies as control is never
     /// written and nothing else is held back.

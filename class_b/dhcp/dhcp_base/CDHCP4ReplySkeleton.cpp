@@ -33,12 +33,24 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
         for (size_t i = 0; i < members.size(); ++i) {
             if (members[i].get()->definition().tag() != static_cast<uint32_t>(tag))
                 continue;
-            COptionPtr copy = factory->duplicate(members[i]);
+            // The reply's own kept field, when it has the source's definition, becomes what
+            // duplicate would make; any other source is duplicated.
+            const COption& source = *members[i].get();
+            COptionPtr copy;
+            if (source.parent() == nullptr && source.sharesDefinition()) {
+                copy = reply.newHeaderField(tag);
+                if (copy.isValid() && &copy.get()->definition() == &source.definition())
+                    *copy.get() = source;
+                else
+                    copy = COptionPtr();
+            }
+            if (!copy.isValid())
+                copy = factory->duplicate(members[i]);
             to.append(copy, top);
             break;
         }
     }
-    COptionPtr op = factory->createByTag(DHCP4_OP, CVendorID(0), nullptr, true);
+    COptionPtr op = reply.newHeaderField(DHCP4_OP);
     CValueTypeInserter::push_back(static_cast<uint8_t>(BOOTREPLY), op);
     to.append(op, top);
 }
