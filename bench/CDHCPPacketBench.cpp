@@ -218,6 +218,22 @@ void BM_Qel_Discover_ParseOfferSerialize(benchmark::State& state) {
     state.SetLabel("kept query and offer");
 }
 
+// A new query and a new offer for each datagram, as a path that keeps no packets makes them.
+void BM_Qel_Discover_ParseNewOfferSerialize(benchmark::State& state) {
+    const auto& in = discover();
+    if (!readsClean<CDHCP4Packet>(state, 4, in))
+        return;
+    for (auto _ : state) {
+        auto query = hostPacket<CDHCP4Packet>(4, "bench");
+        readAsHost(*query, in);
+        CDHCP4Packet offer(&context(4), "offer");
+        qelOffer(*query, offer);
+        uint64_t length = 0;
+        benchmark::DoNotOptimize(offer.serializeAsServer(length));
+    }
+    state.SetLabel("new query and offer");
+}
+
 void BM_Kea_Discover_ParseOfferSerialize(benchmark::State& state) {
     const auto& in = discover();
     const isc::asiolink::IOAddress offered(kOffered);
@@ -383,6 +399,7 @@ BENCHMARK(BM_Kea_Discover_Serialize);
 BENCHMARK(BM_Qel_Discover_ParseSerialize);
 BENCHMARK(BM_Kea_Discover_ParseSerialize);
 BENCHMARK(BM_Qel_Discover_ParseOfferSerialize);
+BENCHMARK(BM_Qel_Discover_ParseNewOfferSerialize);
 BENCHMARK(BM_Kea_Discover_ParseOfferSerialize);
 BENCHMARK(BM_Qel_RelayedSolicit_Parse);
 BENCHMARK(BM_Qel_RelayedSolicit_ParseNewPacket);
