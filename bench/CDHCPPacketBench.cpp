@@ -190,14 +190,16 @@ void qelAddTop(CDHCP4Packet& packet, int32_t tag, const std::function<void(COpti
 }
 
 [[gnu::noinline]] void qelOffer(const CDHCP4Packet& query, CDHCP4Packet& offer) {
+    // Parsed once, as Kea's side parses its addresses before its loop.
+    static const qel::CIPAddress offered(kOffered), server(kServer);
     CDHCP4ReplySkeleton::fill(query, offer);
     qelAddTop(offer, DHO_DHCP_MESSAGE_TYPE, [](COptionPtr o) {
         CValueTypeInserter::push_back(static_cast<uint8_t>(DHCPOFFER), o);
     });
     qelAddTop(offer, DHCP4_YIADDR,
-              [](COptionPtr o) { CValueTypeInserter::push_back(qel::CIPAddress(kOffered), o); });
+              [](COptionPtr o) { CValueTypeInserter::push_back(offered, o); });
     qelAddTop(offer, DHO_DHCP_SERVER_IDENTIFIER,
-              [](COptionPtr o) { CValueTypeInserter::push_back(qel::CIPAddress(kServer), o); });
+              [](COptionPtr o) { CValueTypeInserter::push_back(server, o); });
 }
 
 void BM_Qel_Discover_ParseOfferSerialize(benchmark::State& state) {
@@ -214,6 +216,22 @@ void BM_Qel_Discover_ParseOfferSerialize(benchmark::State& state) {
         benchmark::DoNotOptimize(offer.serializeAsServer(length));
     }
     state.SetLabel("kept query and offer");
+}
+
+// A new query and a new offer for each datagram, as a path that keeps no packets makes them.
+void BM_Qel_Discover_ParseNewOfferSerialize(benchmark::State& state) {
+    const auto& in = discover();
+    if (!readsClean<CDHCP4Packet>(state, 4, in))
+        return;
+    for (auto _ : state) {
+        auto query = hostPacket<CDHCP4Packet>(4, "bench");
+        readAsHost(*query, in);
+        CDHCP4Packet offer(&context(4), "offer");
+        qelOffer(*query, offer);
+        uint64_t length = 0;
+        benchmark::DoNotOptimize(offer.serializeAsServer(length));
+    }
+    state.SetLabel("new query and offer");
 }
 
 void BM_Kea_Discover_ParseOfferSerialize(benchmark::State& state) {
@@ -381,6 +399,7 @@ BENCHMARK(BM_Kea_Discover_Serialize);
 BENCHMARK(BM_Qel_Discover_ParseSerialize);
 BENCHMARK(BM_Kea_Discover_ParseSerialize);
 BENCHMARK(BM_Qel_Discover_ParseOfferSerialize);
+BENCHMARK(BM_Qel_Discover_ParseNewOfferSerialize);
 BENCHMARK(BM_Kea_Discover_ParseOfferSerialize);
 BENCHMARK(BM_Qel_RelayedSolicit_Parse);
 BENCHMARK(BM_Qel_RelayedSolicit_ParseNewPacket);

@@ -320,13 +320,48 @@ bool isSetAddress(const qel::CIPAddress& address) {
 
 } // namespace
 
+struct CDHCP4Packet::Spare {
+    CDHCPContext* context = nullptr;
+    Leftovers left;
+    /// The option store, empty.
+    COptionPtr store;
+    HeaderDefinitions header;
+    std::vector<uint32_t> scanTags;
+};
+
 CDHCP4Packet::CDHCP4Packet(CDHCPContext* context, const std::string& name)
-    : CDHCPPacket(name, context, 548), _clientIdCache(16, "-") {
+    : CDHCP4Packet(context, name, Spares::take(context, name)) {}
+
+CDHCP4Packet::CDHCP4Packet(CDHCPContext* context, const std::string& name, Spare&& spare)
+    : CDHCPPacket(name, context, kInitialSize, std::move(spare.left)), _clientIdCache(16, "-") {
+    if (spare.store.isValid()) {
+        _stores.push_back(std::move(spare.store));
+        _header = std::move(spare.header);
+        _scan.tags = std::move(spare.scanTags);
+        return;
+    }
     _stores.push_back(
         context->familyProvider()->optionFactory()->createStore(name + "-options", "option "));
 }
 
-CDHCP4Packet::~CDHCP4Packet() = default;
+CDHCP4Packet::~CDHCP4Packet() {
+    // The store goes to the next packet only as a new one would be: held here alone, without
+    // parent, of this context and with the shared store definition.
+    if (_stores.size() != 1 || _stores.front().count() != 1 || !Spares::hasRoom())
+        return;
+    COption& store = *_stores.front().get();
+    if (!store.sharesDefinition() || store.parent() != nullptr || store.context() != context())
+        return;
+    store.clearValues();
+    Spare spare;
+    spare.context = context();
+    _leave(spare.left, kInitialSize);
+    spare.store = std::move(_stores.front());
+    _stores.clear();
+    spare.header = std::move(_header);
+    spare.scanTags = std::move(_scan.tags);
+    Spares::put(std::move(spare));
+}
 
 std::string CDHCP4Packet::string() const { return options()->string(); }
 
@@ -525,6 +560,29 @@ const CDHCP4Packet::HeaderDefinitions& CDHCP4Packet::_headerDefinitions(
     }
     _header.generation = lookup.generation();
     return _header;
+}
+
+COptionPtr CDHCP4Packet::newHeaderField(int32_t tag) {
+    COptionFactoryPtr held;
+    COptionFactory* factory = COptionFactory::forContext(context(), held);
+    const HeaderField* field = headerField(static_cast<uint32_t>(tag));
+    if (field == nullptr)
+        return factory->createByTag(tag, CVendorID(0), nullptr, true);
+    const COptionLookupPtr lookup = context()->familyProvider()->optionLookup();
+    const HeaderDefinitions& known = _headerDefinitions(*lookup.get());
+    const size_t slot = static_cast<size_t>(field - kHeader);
+    // A field missing from the catalogue, or of another type, fails or is made as createByTag
+    // makes it.
+    if (known.fields[slot] == nullptr)
+        return factory->createByTag(tag, CVendorID(0), nullptr, true);
+    COptionPtr option = _keptOption(slot, known.generation);
+    if (option.isValid())
+        return option;
+    // Outside the pools, as _parse makes the fields, so that the packet alone holds it once it
+    // is left.
+    option = COptionPtr(factory->create(field->type, field->tag, CVendorID(0), nullptr));
+    _keepOption(slot, option, known.generation);
+    return option;
 }
 
 uint32_t CDHCP4Packet::_addressSize() {

@@ -2,6 +2,7 @@
 #pragma once
 #include "class_b/dhcp/dhcp_base/CDHCP4MsgType.h"
 #include "class_b/dhcp/dhcp_base/CDHCPPacket.h"
+#include "class_b/dhcp/dhcp_base/CDHCPPacketSpares.h"
 #include "class_b/dhcp/dhcp_base/COptionType.h"
 
 #include <cstdint>
@@ -68,6 +69,12 @@ public:
     void setBroadcast(bool broadcast) { _forcedBroadcast = broadcast; }
     /// Server control option 1006.
     bool controlValue16(uint16_t& value) const;
+    /// An empty option of the tag, as the factory's createByTag(tag, standard vendor, no parent,
+    /// must exist) makes it. For a header field of the catalogue's type, the one this packet
+    /// keeps for the field when it may be reused (held nowhere else, made under the current
+    /// catalogue and unchanged since), else a new one that it keeps: what a reply fills and
+    /// appends.
+    COptionPtr newHeaderField(int32_t tag);
 
     /// The DHCP context's DHCPv4 range, so that what it classifies as control is never
     /// written and nothing else is held back.
@@ -76,6 +83,13 @@ public:
     qel::CHexStore _clientIdFromHardware() const;
 
 private:
+    /// What a destroyed packet leaves to the next one (see CDHCPPacketSpares).
+    struct Spare;
+    using Spares = CDHCPPacketSpares<Spare>;
+    /// The raw buffer's size for a new packet.
+    static constexpr uint64_t kInitialSize = 548;
+    CDHCP4Packet(CDHCPContext* context, const std::string& name, Spare&& spare);
+
     void _setFromRaw(const unsigned char* bytes, uint64_t length);
     void _parse(uint64_t length);
     /// Empties the store for a read; true when the header fields of the last read stay in it,

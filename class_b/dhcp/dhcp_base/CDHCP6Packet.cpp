@@ -227,13 +227,39 @@ void put16(unsigned char* at, uint64_t value) {
 
 } // namespace
 
+struct CDHCP6Packet::Spare {
+    CDHCPContext* context = nullptr;
+    Leftovers left;
+    /// The message store, empty.
+    COptionPtr message;
+};
+
 CDHCP6Packet::CDHCP6Packet(CDHCPContext* context, const std::string& name)
-    : CDHCPPacket(name, context, 548),
-      _message(context->familyProvider()->optionFactory()->createStore(name + "-host-options",
-                                                                        "host-option ")) {}
+    : CDHCP6Packet(context, name, Spares::take(context, name)) {}
+
+CDHCP6Packet::CDHCP6Packet(CDHCPContext* context, const std::string& name, Spare&& spare)
+    : CDHCPPacket(name, context, kInitialSize, std::move(spare.left)),
+      _message(spare.message.isValid()
+                   ? std::move(spare.message)
+                   : context->familyProvider()->optionFactory()->createStore(
+                         name + "-host-options", "host-option ")) {}
 
 CDHCP6Packet::~CDHCP6Packet() {
     _relays.clear();
+    // The message store goes to the next packet only as a new one would be: held here alone,
+    // without parent, of this context and with the shared store definition. The kept relay
+    // stores go with it, emptied.
+    COption* message = _message.get();
+    if (message != nullptr && _message.count() == 1 && message->sharesDefinition() &&
+        message->parent() == nullptr && message->context() == context() && Spares::hasRoom()) {
+        message->clearValues();
+        Spare spare;
+        spare.context = context();
+        _leave(spare.left, kInitialSize);
+        spare.message = std::move(_message);
+        Spares::put(std::move(spare));
+        return;
+    }
     _message = COptionPtr();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include "class_b/dhcp/dhcp_base/CDHCP6MsgType.h"
 #include "class_b/dhcp/dhcp_base/CDHCPPacket.h"
+#include "class_b/dhcp/dhcp_base/CDHCPPacketSpares.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +77,13 @@ public:
     struct HeaderLayout;
 
 private:
+    /// What a destroyed packet leaves to the next one (see CDHCPPacketSpares).
+    struct Spare;
+    using Spares = CDHCPPacketSpares<Spare>;
+    /// The raw buffer's size for a new packet.
+    static constexpr uint64_t kInitialSize = 548;
+    CDHCP6Packet(CDHCPContext* context, const std::string& name, Spare&& spare);
+
     struct RuleMembers;
     CDHCP6MsgType _commonAllCheck(const RuleMembers& members) const;
     /// Every rule of _inboundClientCheck, in its order.

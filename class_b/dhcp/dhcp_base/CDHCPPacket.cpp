@@ -15,7 +15,29 @@ CDHCPPacket::CDHCPPacket(const std::string& name, CDHCPContext* context, uint64_
     : _context(context), _rawLength(initialSize), _raw(new unsigned char[initialSize]),
       _name(name) {}
 
+CDHCPPacket::CDHCPPacket(const std::string& name, CDHCPContext* context, uint64_t initialSize,
+                         Leftovers&& left)
+    : _kept(std::move(left.kept)), _context(context), _rawLength(initialSize),
+      _raw(left.raw != nullptr ? std::move(left.raw)
+                               : std::unique_ptr<unsigned char[]>(new unsigned char[initialSize])),
+      _name(left.name == name ? std::move(left.name) : name) {}
+
 CDHCPPacket::~CDHCPPacket() = default;
+
+void CDHCPPacket::_leave(Leftovers& left, uint64_t initialSize) {
+    for (KeptOption& kept : _kept) {
+        if (kept.option.count() == 1)
+            kept.option.get()->clearValues();
+        else
+            kept = KeptOption();
+    }
+    left.kept = std::move(_kept);
+    if (_rawLength == initialSize) {
+        left.raw = std::move(_raw);
+        _rawLength = 0;
+    }
+    left.name = std::move(_name);
+}
 
 COptionPtr CDHCPPacket::_keptOption(size_t slot, uint64_t generation) {
     if (slot >= _kept.size() || !_reusable(_kept[slot], generation, 1)) return COptionPtr();

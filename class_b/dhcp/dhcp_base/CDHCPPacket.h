@@ -96,6 +96,33 @@ public:
     static std::string dumpText(const unsigned char* bytes, uint64_t length);
 
 protected:
+    /// An option kept for a slot: made under the generation with the definition it was made
+    /// with (see _reusable).
+    struct KeptOption {
+        COptionPtr option;
+        uint64_t generation = 0;
+        const COptionAttributes* definition = nullptr;
+    };
+    /// What a packet leaves to the next one of its class made on its thread with its context
+    /// and name (see CDHCPPacketSpares): the kept options, emptied, the raw buffer of the
+    /// initial size and the name.
+    struct Leftovers {
+        std::vector<KeptOption> kept;
+        std::unique_ptr<unsigned char[]> raw;
+        std::string name;
+    };
+    /// Takes over what a packet of the same context left: its kept options (each still checked
+    /// as _keptOption checks it before it is used), its raw buffer (of `initialSize` bytes,
+    /// not initialised) and its name when it is `name`; what is missing is made as the other
+    /// constructor makes it.
+    CDHCPPacket(const std::string& name, CDHCPContext* context, uint64_t initialSize,
+                Leftovers&& left);
+    /// Moves the leftovers out for a packet made next (see Leftovers): the kept options that
+    /// only this packet holds, emptied (the others are let go), the raw buffer when it has
+    /// `initialSize` bytes, and the name. For the destructor of a derived class, which has let
+    /// its stores go.
+    void _leave(Leftovers& left, uint64_t initialSize);
+
     /// Hands the failure to the calling thread's exception facade and flushes it; nothing when
     /// the context has no controller or facade.
     void _report(qel::CException& e) const;
@@ -132,11 +159,6 @@ protected:
     void _keepOption(size_t slot, const COptionPtr& option, uint64_t generation);
 
 private:
-    struct KeptOption {
-        COptionPtr option;
-        uint64_t generation = 0;
-        const COptionAttributes* definition = nullptr;
-    };
     /// Made under the generation with the definition and context it was made with, and held by
     /// `holders` pointers, the kept one included. Each condition rules out one way a kept option
     /// could differ from one the factory makes now: the count, a holder outside the packet (and

@@ -275,6 +275,12 @@ COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, C
     if (type == COptionType::UNKNOWN)
         return COptionPtr();
     // The definition found decides the type, so it is the option's own without a second look.
+    return _createFound(thread, pools, type, tag, vendorID, parent, definition);
+}
+
+COptionPtr COptionFactory::_createFound(ThreadState& thread, COptionPtrPool* pools, int32_t type,
+                                        int32_t tag, const CVendorID& vendorID, COption* parent,
+                                        const SharedDefinition* definition) {
     // The usual case, a free entry at the front of the type's pool, is taken here in line; the
     // rest (a pool to fill or to gather, a type not pooled) as _createPooled makes it.
     COptionPtrPool::Pool* const pool =
@@ -469,6 +475,23 @@ COptionPtr COptionFactory::createOpaque(int32_t tag, const CVendorID& vendorID,
 }
 
 COptionPtr COptionFactory::duplicate(COptionPtr source) {
+    const COption& from = *source.get();
+    const COptionAttributes& definition = from.definition();
+    // A top-level option that shares the catalogue's standard definition of its tag (the usual
+    // case) takes that definition at once: the search of createLike would find it again.
+    if (from.parent() == nullptr && from.sharesDefinition()) {
+        ThreadState& thread = _thread();
+        COptionLookupPtr holder;
+        const SharedDefinition* found =
+            _catalogue(thread, holder)->findTopShared(definition.tag());
+        if (found != nullptr && found->get() == &definition) {
+            COptionPtr copy = _createFound(thread, _threadPools(thread), definition.typeCode(),
+                                           static_cast<int32_t>(definition.tag()),
+                                           CVendorID::standard, nullptr, found);
+            *copy.get() = from;
+            return copy;
+        }
+    }
     COptionPtr copy = createLike(static_cast<int32_t>(source->definition().tag()),
                                  source->definition().vendorID(),
                                  source->definition().typeCode(), source->parent());

@@ -103,6 +103,11 @@ private:
                              const CVendorID& vendorID, COption* parent,
                              const SharedDefinition* known = nullptr,
                              ThreadState* thread = nullptr);
+    /// An option of the type with the definition found (a free pool entry when there is one),
+    /// as createByTag makes it once it has the definition.
+    COptionPtr _createFound(ThreadState& thread, COptionPtrPool* pools, int32_t type, int32_t tag,
+                            const CVendorID& vendorID, COption* parent,
+                            const SharedDefinition* definition);
     /// An unpooled option sharing the definition found (or the one given).
     COption* _createShared(int32_t type, int32_t tag, const CVendorID& vendorID, COption* parent,
                            const SharedDefinition* known);

@@ -1,6 +1,7 @@
 // class_b/dhcp/dhcp_base/tests/COptionFactoryTest.cpp
 // Creation by type, tag and value, the per-type pools that grow and fall back, and clones.
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 #include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
 
 #include "class_a/standard/tests/ExpectFailure.h"
@@ -367,6 +368,36 @@ TEST_F(Factory, ManySubOptionPathsKeepTheirOwnDefinitions) {
             EXPECT_EQ(context.create(tag, nested.get())->definition().name(),
                       "b" + std::to_string(tag));
         }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Factory, ADuplicateCopiesValuesAndDefinitionAndRefusesWhatTheCatalogueNoLongerHolds) {
+    COptionPtr routers = context.create(3);
+    CValueTypeInserter::push_back(qel::CIPAddress("10.0.0.9"), routers);
+    COptionPtr renamed = context.create(12);
+    CValueTypeInserter::push_back(std::string("box"), renamed);
+    renamed->attributes().setName("renamed");
+    for (const COptionPtr& source : {routers, renamed}) {
+        SCOPED_TRACE(source->definition().name());
+        COptionPtr copy = factory().duplicate(source);
+        ASSERT_TRUE(copy.isValid());
+        EXPECT_NE(copy.get(), source.get());
+        EXPECT_EQ(copy->string(), source->string());
+        EXPECT_EQ(copy->definition().name(), source->definition().name());
+        EXPECT_EQ(copy->sharesDefinition(), source->sharesDefinition());
+        EXPECT_EQ(copy->parent(), nullptr);
+        EXPECT_EQ(copy->context(), source->context());
+        // A shared catalogue definition is shared by the copy too.
+        if (source->sharesDefinition())
+            EXPECT_EQ(&copy->definition(), &source->definition());
+    }
+    // The catalogue's tag 3 now has another type: the copy is refused as createLike refuses it.
+    context.define("3", "string", "routers-text");
+    expectFailure([&] { factory().duplicate(routers); }, "Cannot create option 3 as type 'ipaddress'.",
+                  "Its definition has type 'string'.");
 }
 
 } // namespace

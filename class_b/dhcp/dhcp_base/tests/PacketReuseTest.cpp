@@ -1,6 +1,7 @@
 // One packet object reads datagram after datagram: what each read gives is what a fresh packet
 // gives for it, and nothing a caller still holds from an earlier read changes.
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
+#include "class_b/dhcp/dhcp_base/CDHCP4ReplySkeleton.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
@@ -30,6 +31,12 @@ template <size_t N> std::vector<const NamedPacket*> bothWays(const NamedPacket (
     for (const NamedPacket& row : rows) order.push_back(&row);
     for (size_t i = N; i > 0; --i) order.push_back(&rows[i - 1]);
     return order;
+}
+
+/// A reply name no packet had before, so that its packet is made from nothing.
+std::string unusedReplyName() {
+    static int next = 0;
+    return "fresh-reply-" + std::to_string(next++);
 }
 
 std::string written6(CDHCP6Packet& packet) {
@@ -333,3 +340,64 @@ TEST(PacketReuse, APacketRereadsItsOwnRawBytes) {
 }
 
 } // namespace
+
+TEST(PacketReuse, AReplyFieldIsTheKeptOneOnlyWhileNobodyElseHoldsIt) {
+    V4Context four;
+    CDHCP4Packet reply(&four, "reply");
+    COptionPtr first = reply.newHeaderField(DHCP4_XID);
+    ASSERT_TRUE(first.isValid());
+    EXPECT_EQ(first->definition().name(), "xid");
+    EXPECT_EQ(first->valueCount(), 0u);
+    CValueTypeInserter::push_back(static_cast<uint32_t>(7), first);
+    const COption* made = first.get();
+    // Held by the caller: the next one is another option, and the held one keeps its value.
+    COptionPtr second = reply.newHeaderField(DHCP4_XID);
+    EXPECT_NE(second.get(), made);
+    EXPECT_EQ(CValueTypeConverter::asUInt(first, 0), 7u);
+    // Let go: the kept one comes back empty.
+    first = COptionPtr();
+    second = COptionPtr();
+    COptionPtr again = reply.newHeaderField(DHCP4_XID);
+    EXPECT_EQ(again->valueCount(), 0u);
+    EXPECT_EQ(again->parent(), nullptr);
+    // A changed definition is not handed out again; a redefined field takes the new one.
+    again->attributes().setName("changed");
+    const COption* changed = again.get();
+    again = COptionPtr();
+    again = reply.newHeaderField(DHCP4_XID);
+    EXPECT_NE(again.get(), changed);
+    EXPECT_EQ(again->definition().name(), "xid");
+    four.define("-29", "32bit", "xid-renamed");
+    EXPECT_EQ(reply.newHeaderField(DHCP4_XID)->definition().name(), "xid-renamed");
+    // Outside the header, and for a header field of another type, createByTag's option.
+    EXPECT_EQ(reply.newHeaderField(DHO_DHCP_MESSAGE_TYPE)->definition().tag(),
+              static_cast<uint32_t>(DHO_DHCP_MESSAGE_TYPE));
+    four.define("-29", "string", "xid-text");
+    EXPECT_EQ(reply.newHeaderField(DHCP4_XID)->definition().typeCode(), COptionType::STRING);
+}
+
+TEST(PacketReuse, AReplyFilledAgainGivesWhatAFreshReplyGives) {
+    V4Context four;
+    CDHCP4Packet reply(&four, "reply");
+    COptionPtr heldXid;
+    std::string heldText;
+    for (const NamedPacket* row : bothWays(kScapyClient4)) {
+        SCOPED_TRACE(row->name);
+        const std::vector<unsigned char> in = packetBytes(*row);
+        CDHCP4Packet query(&four, "query");
+        query.unknownSetFromRaw(in.data(), in.size(), kUnset);
+        reply.clear();
+        CDHCP4ReplySkeleton::fill(query, reply);
+        CDHCP4Packet fresh(&four, unusedReplyName());
+        CDHCP4ReplySkeleton::fill(query, fresh);
+        EXPECT_EQ(reply.string(), fresh.string());
+        uint64_t a = 0, b = 0;
+        const std::string ours = hex(reply.serializeAsServer(a), a);
+        EXPECT_EQ(ours, hex(fresh.serializeAsServer(b), b));
+        // What a caller kept of the last reply is not the next reply's.
+        if (heldXid.isValid())
+            EXPECT_EQ(heldXid->string(), heldText);
+        heldXid = reply.options()->find(CTagPath(DHCP4_XID));
+        heldText = heldXid->string();
+    }
+}
