@@ -10,12 +10,14 @@
 #include "class_a/prst_generic/CPrstSchemas.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
+#include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbResultSet.h"
 #include "host/db/CFbSchema.h"
 #include "host/db/CFbStatement.h"
 #include "host/db/CFbTransaction.h"
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -65,6 +67,28 @@ void CFbStartupCheck::run(CFbAttachment& attachment, CMasterController& controll
         rows->close();
         if (encrypted)
             controller.refuseMadeKeyFile("a replication peer's 'console_pass'");
+    }
+
+    // Two peers writing into one log folder would each send a part of the changes.
+    {
+        auto peers = attachment.prepare(*transaction,
+                                        "SELECT COALESCE(TARGET, ''), COALESCE(LOG_DIR, '') FROM "
+                                        "QEL_REP_PEERS ORDER BY PK",
+                                        "replication peers' log folders");
+        auto rows = peers->open(*transaction);
+        std::map<std::string, std::string> targets;
+        while (rows->fetch()) {
+            const std::string target = peers->output().text(0, attachment, *transaction);
+            const std::string logFolder = CReplicatePeerInfo::logFolder(
+                target, peers->output().text(1, attachment, *transaction));
+            const auto [taken, added] = targets.emplace(logFolder, target);
+            if (!added) {
+                rows->close();
+                refuse(CMessage("Replication peers '%1' and '%2' have the same log folder '%3'.")
+                       << taken->second << target << logFolder);
+            }
+        }
+        rows->close();
     }
 
     const std::string folder = controller.databasePath();

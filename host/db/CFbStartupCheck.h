@@ -12,13 +12,14 @@ class CFbAttachment;
 /// fails naming the fault instead of a plug-in failing at first use: every record table, a
 /// statement catalogue that holds statements, each naming a known table group and, when the
 /// group names its tables, prepared for one of them (those written only for the table's name;
-/// the others are expanded by their proxies).
+/// the others are expanded by their proxies), and replication peers that each have a log
+/// folder of their own.
 class CFbStartupCheck {
 public:
     CFbStartupCheck() = delete;
 
-    /// Throws "Cannot open the database '<file>'." with the missing table or the statement that
-    /// does not prepare as the reason; a catalogue that cannot be read throws its reader's
+    /// Throws "Cannot open the database '<file>'." with the missing table, the statement that
+    /// does not prepare or the two peers of one log folder as the reason; a catalogue that cannot be read throws its reader's
     /// failure, an empty one "Cannot read the statement catalogue '<path>'.".
     static void run(CFbAttachment& attachment, CMasterController& controller,
                     const std::string& file);

@@ -136,6 +136,8 @@ void CPrstReplicatePeer::commit(int32_t argument, int32_t mode) {
         constexpr int32_t page = qel::CPrstController::defaultBatchSize;
         auto* probe = dynamic_cast<CPrstReplicatePeer*>(
             dbSession()->abstractFactory()->prototypeObject(prstClassName()));
+        // The folders the writer would use: a peer stored without one writes under its target.
+        const std::string folder = CReplicatePeerInfo::logFolder(target(), logDir());
         std::string other;
         for (auto list = probe == nullptr ? nullptr
                                           : probe->selectAllGeneric(page, qel::kPrstInstanceMode,
@@ -144,7 +146,8 @@ void CPrstReplicatePeer::commit(int32_t argument, int32_t mode) {
             const size_t read = list->size();
             for (CPrstReplicatePeer* stored : *list) {
                 const std::unique_ptr<CPrstReplicatePeer> owned(stored);
-                if (other.empty() && stored->oid() != oid() && stored->logDir() == logDir())
+                if (other.empty() && stored->oid() != oid() &&
+                    CReplicatePeerInfo::logFolder(stored->target(), stored->logDir()) == folder)
                     other = stored->target();
             }
             if (!other.empty() || static_cast<int32_t>(read) < page)
@@ -154,7 +157,7 @@ void CPrstReplicatePeer::commit(int32_t argument, int32_t mode) {
             QEL_THROW(qel::CException, "CPrstReplicatePeer::commit",
                       CMessage("Cannot commit record %1 of class %2.") << oid() << userClassName(),
                       CMessage("Replication peers '%1' and '%2' have the same log folder '%3'.")
-                          << other << target() << logDir());
+                          << other << target() << folder);
     }
     CPersistentSecuredObject::commit(argument, mode);
 }

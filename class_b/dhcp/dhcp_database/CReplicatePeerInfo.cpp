@@ -15,7 +15,7 @@ bool folderChar(char c) {
 
 CReplicatePeerInfo::CReplicatePeerInfo(const qel::CStringMap& text)
     : _target(text.getOr("target", "")),
-      _logdir(safeFolderName(text.getOr("logdir", "").empty() ? _target : text.get("logdir"))),
+      _logdir(logFolder(_target, text.getOr("logdir", ""))),
       _consoleUser(text.getOr("console_user", "")), _consolePass(text.getOr("console_pass", "")),
       _hbMonitor(text.getOr("hb_monitor", "")), _enabled(text.getBoolOr("enabled", true)),
       _oid(text.getLongOr("oid", -1)) {
@@ -65,4 +65,8 @@ std::string CReplicatePeerInfo::safeFolderName(const std::string& name) {
         if (!folderChar(c))
             c = '_';
     return safe;
+}
+
+std::string CReplicatePeerInfo::logFolder(const std::string& target, const std::string& logdir) {
+    return safeFolderName(logdir.empty() ? target : logdir);
 }

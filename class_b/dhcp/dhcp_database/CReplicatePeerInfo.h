@@ -31,6 +31,9 @@ public:
     /// The name with every other character replaced by "_"; "", "." and ".." become "_",
     /// "__" and "___".
     static std::string safeFolderName(const std::string& name);
+    /// The folder a peer's logs go to: its log folder, or its target when that is empty, as a
+    /// safe folder name.
+    static std::string logFolder(const std::string& target, const std::string& logdir);
 
     bool enabled() const { return _enabled; }
     int32_t serverIndex() const { return _serverIndex; }

@@ -1,6 +1,7 @@
 // class_b/dhcp/leasecast/CReceiverProcessor.cpp
 #include "class_b/dhcp/leasecast/CReceiverProcessor.h"
 
+#include "class_a/extended/CMasterController.h"
 #include "class_a/prst_generic/CPrstObjectEvent.h"
 #include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CException.h"
@@ -199,9 +200,37 @@ void CReceiverProcessor::process(qel::CGeneralPtr<qel::CAppEvent> event) {
             return;
         }
     }
-    const std::string text = record(eventClass, event->type(), *event.get(),
-                                    *objectEvent->querySpec().get(), object, oid);
+    const qel::CQuerySpec& query = *objectEvent->querySpec().get();
+    const std::string text = record(eventClass, event->type(), *event.get(), query, object, oid);
+    if (event->type() == qel::CAppEvent::eventDel())
+        _keepDeletion(*event.get(), eventClass, query);
     _hand(event->server(), eventClass, text, oid);
+}
+
+void CReceiverProcessor::_keepDeletion(const qel::CAppEvent& event, const std::string& recordClass,
+                                       const qel::CQuerySpec& query) {
+    CMasterController* controller = _state->masterController();
+    const int family = !isFamilyClass(recordClass) ? 0
+                       : eventFamily(event) != 0   ? eventFamily(event)
+                                                   : static_cast<int>(_state->family().value());
+    const int32_t server =
+        event.server() >= 0 || controller == nullptr ? event.server() : controller->serverIndex();
+    try {
+        _state->keepDeletion(recordClass, family, queryText(query), event.time(), server);
+    } catch (const CException&) {
+        // The peers still get the deletion.
+        _state->rollbackTransaction();
+        CLeasecastLog::reportCaught(controller);
+    }
+}
+
+std::string CReceiverProcessor::queryText(const qel::CQuerySpec& query) {
+    CStringMap text(false);
+    const uint64_t keys = std::min(query.names().count(), query.values().count());
+    for (uint64_t i = 0; i < keys; ++i)
+        text.insert(query.names().arg(i), query.values().arg(i));
+    text.setLong("query", static_cast<long>(query.kind()));
+    return text.string();
 }
 
 void CReceiverProcessor::_processLeaseEvent(qel::CGeneralPtr<qel::CAppEvent> event) {

@@ -31,6 +31,9 @@ public:
     static std::string record(const std::string& recordClass, const std::string& operation,
                               const qel::CAppEvent& event, const qel::CQuerySpec& query,
                               const qel::CStringMap& object, int32_t oid);
+    /// How a remembered change names the object of the query (qel::CPrstLastChanges): the
+    /// query's pairs and its kind under "query", as the console names a record's object.
+    static std::string queryText(const qel::CQuerySpec& query);
     /// The event's instance text as a number, in the base its prefix gives; 0 without digits.
     static int32_t instanceNumber(const std::string& text);
     /// Whether the event class is one that the processor can read.
@@ -46,6 +49,11 @@ private:
     /// receiver of that family, any other change in one receiver only.
     bool _takes(const qel::CAppEvent& event, const std::string& recordClass) const;
     void _processLeaseEvent(qel::CGeneralPtr<qel::CAppEvent> event);
+    /// Remembers the deletion the event tells of, as the console remembers those it applies,
+    /// so that a peer's older change of the object is stale here and a full copy carries it.
+    /// A failure is reported; the deletion still goes to the peers.
+    void _keepDeletion(const qel::CAppEvent& event, const std::string& recordClass,
+                       const qel::CQuerySpec& query);
     /// Hands the record on; one larger than a peer accepts in a transaction is refused here.
     void _hand(int32_t server, const std::string& recordClass, const std::string& text,
                int32_t oid);

@@ -8,6 +8,7 @@
 #include "class_a/oodb_persistence/CPrstDBProxy.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
+#include "class_a/prst_generic/CPrstLastChanges.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CStat.h"
 #include "class_b/dhcp/dhcp_base/CDHCPConfigNames.h"
@@ -258,6 +259,19 @@ void CReceiverTLS::recordEvent(int32_t serverIndex, const std::string& className
         _writer->missedChanges();
         throw;
     }
+}
+
+void CReceiverTLS::keepDeletion(const std::string& recordClass, int family,
+                                const std::string& query, const qel::CTimeT& time,
+                                int32_t server) {
+    if (_session == nullptr)
+        return;
+    beginTransaction();
+    const qel::CPrstLastChanges kept(_session);
+    const auto found = kept.find(recordClass, family, query);
+    if (found && found->deleted && found->time >= time)
+        return;
+    kept.keep({recordClass, family, query, time, server, true});
 }
 
 void CReceiverTLS::beginTransaction() {

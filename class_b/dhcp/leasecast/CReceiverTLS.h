@@ -4,6 +4,7 @@
 #include "class_a/extended/CISystemBusFactory.h"
 #include "class_a/standard/CGeneralPtr.h"
 #include "class_a/standard/CProtocolFamily.h"
+#include "class_a/standard/CTimeT.h"
 #include "class_b/dhcp/leasecast/CSyncConstants.h"
 
 #include <cstdint>
@@ -54,6 +55,11 @@ public:
     void removePeer(int32_t peerId);
     void refreshPeerIndex(qel::CGeneralPtr<qel::CAppEvent> event);
     void recordEvent(int32_t serverIndex, const std::string& className, const std::string& record);
+    /// Remembers a deletion made on this host (qel::CPrstLastChanges) in the thread's
+    /// transaction, unless the same or a later deletion of the object is remembered (the
+    /// console's own); nothing without a session of its own.
+    void keepDeletion(const std::string& recordClass, int family, const std::string& query,
+                      const qel::CTimeT& time, int32_t server);
     /// The thread's database transaction, read-write; nothing without a session of its own.
     void beginTransaction();
     void endTransaction();

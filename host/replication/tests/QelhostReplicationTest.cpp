@@ -428,6 +428,71 @@ Lines keyValues(HostSetup& h) {
     return h.rows("KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues ORDER BY KKEY");
 }
 
+/// Both hosts run and A adds Y, which reaches B, as do the first full copies; then the other host stops, and `changing` (A
+/// or B) applies its change of Y, which waits in its log, and stops too. Returns once the clock
+/// is past that change's stored time (times have whole seconds), so that a change made next is
+/// the later one.
+void changeWhileThePeerIsDown(HostSetup& a, HostSetup& b, HostSetup& changing,
+                              const std::string& change) {
+    const bool onA = &changing == &a;
+    {
+        auto hostA = started(a);
+        auto hostB = started(b);
+        serves(*hostA);
+        serves(*hostB);
+        const size_t before = hostA->linesHolding("has processed file");
+        a.send({"set_context=4", record("add", "y", "class=c\nkey=y\nvalue=first\n", 1)});
+        reached(*hostA, a, "b", before);
+        // B's first full copy has reached A too: none is left to send later.
+        EXPECT_TRUE(b.drained("a"));
+        stopped(onA ? *hostB : *hostA);
+        changing.send({"set_context=4", change});
+        stopped(onA ? *hostA : *hostB);
+    }
+    const Lines modified = changing.rows("MOD_TIME FROM qel_keyvalues WHERE KKEY = 'y'");
+    ASSERT_EQ(modified.size(), 1u);
+    const int64_t changedAt = std::stoll(modified[0]);
+    ASSERT_TRUE(HostSetup::eventually(30, [&] { return qel::CTimeT::now() > changedAt; }));
+}
+
+/// What the deleting plug-in reads in the host's environment: "CLASS/KEY" of the key/value it
+/// deletes as the host starts.
+const char* const kDeleteKeyValue = "QEL_TEST_DELETE_KEYVALUE";
+
+/// Starts a host whose deleting plug-in deletes key/value "c/y".
+std::unique_ptr<HostProcess> deleting(HostSetup& h) {
+    ::setenv(kDeleteKeyValue, "c/y", 1);
+    auto host = started(h);
+    ::unsetenv(kDeleteKeyValue);
+    return host;
+}
+
+/// Applies the records with "qelhost --records" on a host that is not running.
+void load(HostSetup& h, const std::vector<std::string>& records) {
+    std::vector<std::string> args = h.args(true);
+    args.push_back("--records");
+    args.push_back(h.folder.write("load.records", qel::host::test::recordsText(records)));
+    HostProcess once(args);
+    EXPECT_EQ(once.wait(), 0) << once.output();
+}
+
+/// Makes the hosts each other's peers and runs both until each has sent its first full copy.
+void exchangeFirstCopies(HostSetup& a, HostSetup& b) {
+    EXPECT_EQ(a.isql(qel::host::test::peerRow(b, "b")), "");
+    EXPECT_EQ(b.isql(qel::host::test::peerRow(a, "a")), "");
+    auto hostA = started(a);
+    auto hostB = started(b);
+    serves(*hostA);
+    serves(*hostB);
+    for (HostProcess* h : {hostA.get(), hostB.get()})
+        ASSERT_TRUE(h->readUntilCount("The leasecast resync subtask has exited.", 1))
+            << h->output();
+    EXPECT_TRUE(a.drained("b"));
+    EXPECT_TRUE(b.drained("a"));
+    stopped(*hostA);
+    stopped(*hostB);
+}
+
 /// Sends each host its change, one right after the other; returns once each reached the peer.
 void bothChange(HostSetup& a, HostSetup& b, HostProcess& hostA, HostProcess& hostB,
                 const std::string& onA, const std::string& onB) {
@@ -504,26 +569,10 @@ TEST(QelhostReplication, ADeletionHoldsAgainstAnOlderChangeThatArrivesAfterIt) {
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
     makePeers(a, b);
-    const std::string y = "class=c\nkey=y\n";
-    {
-        auto hostA = started(a);
-        auto hostB = started(b);
-        serves(*hostA);
-        serves(*hostB);
-        const size_t before = hostA->linesHolding("has processed file");
-        a.send({"set_context=4", record("add", "y", y + "value=first\n", 1)});
-        reached(*hostA, a, "b", before);
-        stopped(*hostB);
-        // A's change waits in its log for B.
-        a.send({"set_context=4", record("modify", "y", y + "value=changed-on-a\n", 1)});
-        stopped(*hostA);
-    }
-    const Lines modified = a.rows("MOD_TIME FROM qel_keyvalues WHERE KKEY = 'y'");
-    ASSERT_EQ(modified.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(changeWhileThePeerIsDown(
+        a, b, a, record("modify", "y", "class=c\nkey=y\nvalue=changed-on-a\n", 1)));
     ASSERT_EQ(keyValues(a), Lines{"y|changed-on-a"});
-    // B deletes Y in a later second than A's change (times have whole seconds).
-    const int64_t changedAt = std::stoll(modified[0]);
-    ASSERT_TRUE(HostSetup::eventually(30, [&] { return qel::CTimeT::now() > changedAt; }));
+    // B deletes Y in a later second than A's change.
     {
         auto hostB = started(b);
         serves(*hostB);
@@ -551,34 +600,13 @@ TEST(QelhostReplication, AFullCopyCarriesEachObjectsOwnLastChangeAndTheKeptDelet
     ASSERT_NE(a.consolePort, 0);
     const int64_t t = qel::CTimeT::now().value() - 600;
     const auto at = [](int64_t time) { return "_event_time=" + qel::CTimeT(time).dateUTC() + "\n"; };
-    const auto load = [](HostSetup& h, const std::vector<std::string>& records) {
-        std::vector<std::string> args = h.args(true);
-        args.push_back("--records");
-        args.push_back(h.folder.write("load.records", qel::host::test::recordsText(records)));
-        HostProcess once(args);
-        EXPECT_EQ(once.wait(), 0) << once.output();
-    };
     load(a, {"set_context=4", record("add", "x", at(t) + "class=c\nkey=x\nvalue=older-on-a\n", 1),
              record("add", "y", at(t) + "class=c\nkey=y\nvalue=both\n", 1),
              record("del", "y", at(t + 60), 1)});
     load(b, {"set_context=4", record("add", "x", at(t + 30) + "class=c\nkey=x\nvalue=newer-on-b\n", 2),
              record("add", "y", at(t) + "class=c\nkey=y\nvalue=both\n", 1)});
     ASSERT_EQ(keyValues(a), Lines{"x|older-on-a"});
-    EXPECT_EQ(a.isql(qel::host::test::peerRow(b, "b")), "");
-    EXPECT_EQ(b.isql(qel::host::test::peerRow(a, "a")), "");
-    {
-        auto hostA = started(a);
-        auto hostB = started(b);
-        serves(*hostA);
-        serves(*hostB);
-        for (HostProcess* h : {hostA.get(), hostB.get()})
-            ASSERT_TRUE(h->readUntilCount("The leasecast resync subtask has exited.", 1))
-                << h->output();
-        EXPECT_TRUE(a.drained("b"));
-        EXPECT_TRUE(b.drained("a"));
-        stopped(*hostA);
-        stopped(*hostB);
-    }
+    ASSERT_NO_FATAL_FAILURE(exchangeFirstCopies(a, b));
     EXPECT_EQ(keyValues(a), Lines{"x|newer-on-b"});
     EXPECT_EQ(keyValues(b), Lines{"x|newer-on-b"});
     EXPECT_EQ(b.rows("MOD_TIME FROM qel_keyvalues"), Lines{std::to_string(t + 30)});
@@ -633,4 +661,63 @@ TEST(QelhostReplication, ADeletionOfWhatTheHostDoesNotHaveLeavesThePeersChange) 
     }
     EXPECT_EQ(keyValues(a), Lines{"x|from-b"});
     EXPECT_EQ(keyValues(b), Lines{"x|from-b"});
+}
+
+// A deletion a plug-in makes in its own work (not through the console) is remembered as the
+// console's are. While A is down, B changes Y; A, started later, deletes Y in a plug-in: once
+// the hosts talk again, B's older change is stale on A and A's deletion holds on both.
+TEST(QelhostReplication, APlugInsDeletionHoldsAgainstAnOlderChangeThatArrivesAfterIt) {
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
+    HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
+    ASSERT_NE(a.consolePort, 0);
+    a.addPlugin("deleter.so", QEL_DELETER_PLUGIN);
+    makePeers(a, b);
+    ASSERT_NO_FATAL_FAILURE(changeWhileThePeerIsDown(
+        a, b, b, record("modify", "y", "class=c\nkey=y\nvalue=changed-on-b\n", 2)));
+    ASSERT_EQ(keyValues(b), Lines{"y|changed-on-b"});
+    // A's plug-in deletes Y as A starts, in a later second than B's change.
+    {
+        auto hostA = deleting(a);
+        serves(*hostA);
+        EXPECT_EQ(hostA->linesHolding("(info) deleter: Deleted key/value 'c/y'."), 1u)
+            << hostA->output();
+        auto hostB = started(b);
+        serves(*hostB);
+        reached(*hostA, a, "b", 0, 120);
+        reached(*hostB, b, "a", 0, 120);
+        // A answered B's change stale; applied, it would go on to B, which refuses it there.
+        EXPECT_EQ(hostB->linesHolding("rejected command 'sync_keyvalue\\x0A_event_operation="
+                                      "modify\\x0A_event_server=2\\x0A"),
+                  1u)
+            << hostB->output();
+        EXPECT_EQ(hostA->linesHolding("rejected command 'sync_keyvalue"), 0u) << hostA->output();
+        stopped(*hostA);
+        stopped(*hostB);
+    }
+    EXPECT_EQ(keyValues(a), Lines{});
+    EXPECT_EQ(keyValues(b), Lines{});
+    for (HostSetup* h : {&a, &b})
+        EXPECT_EQ(h->rows("RCLASS, FAMILY, SERVER FROM qel_sync_changes WHERE DELETED = 1"),
+                  Lines{"keyvalue|0|1"});
+}
+
+// A full copy carries a plug-in's deletion: B, which had Y when A's plug-in deleted it, loses
+// it with A's first copy, and B's copy does not bring it back to A.
+TEST(QelhostReplication, AFullCopyCarriesAPlugInsDeletionToAPeerThatMissedIt) {
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
+    HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
+    ASSERT_NE(a.consolePort, 0);
+    a.addPlugin("deleter.so", QEL_DELETER_PLUGIN);
+    const std::string at = "_event_time=" + qel::CTimeT(qel::CTimeT::now().value() - 600).dateUTC();
+    const std::string y = record("add", "y", at + "\nclass=c\nkey=y\nvalue=both\n", 1);
+    // A's plug-in deletes Y as soon as A runs, before A has any peer.
+    ::setenv(kDeleteKeyValue, "c/y", 1);
+    load(a, {"set_context=4", y});
+    ::unsetenv(kDeleteKeyValue);
+    load(b, {"set_context=4", y});
+    ASSERT_EQ(keyValues(a), Lines{});
+    ASSERT_EQ(keyValues(b), Lines{"y|both"});
+    ASSERT_NO_FATAL_FAILURE(exchangeFirstCopies(a, b));
+    EXPECT_EQ(keyValues(a), Lines{});
+    EXPECT_EQ(keyValues(b), Lines{});
 }
