@@ -7,10 +7,14 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CHexStore.h"
 #include "class_a/standard/CMessage.h"
+#include "class_a/standard/qel_text.h"
 
-#include <cerrno>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <utility>
 
 namespace qel::host {
 
@@ -41,6 +45,50 @@ private:
     termios _saved{};
     bool _active = false;
 };
+
+/// A key made now cannot read what the database holds encrypted with the one that was missing:
+/// the database plug-in's start-up check refuses it then, as at the host's start, and removes
+/// it. A database that cannot be checked keeps no new key either. A database not made yet (the
+/// plug-in's "<system.db.path>/<system.db.name>.fdb") holds nothing and is not made here.
+void checkTheDatabaseForTheMadeKey(CMasterController& controller) {
+    using Names = qel::CConfigNames;
+    const std::string name = controller.config()->getOr(Names::keySystemDbName(), "");
+    struct stat status {};
+    if (name.empty() ||
+        (::lstat((controller.databasePath() + "/" + name + ".fdb").c_str(), &status) != 0 &&
+         errno == ENOENT))
+        return;
+    const std::string made = controller.madeKeyFile();
+    std::string list = controller.expandPluginList(
+        controller.config()->getOr(Names::keySystemPlugins(), controller.pluginDirectory()));
+    bool checked = false;
+    CPlugin* plugin = nullptr;
+    try {
+        std::string entry;
+        while (!checked && qel_text::token(list, ',', entry)) {
+            plugin = entry.empty() ? nullptr : controller.loadPlugin(entry);
+            if (plugin != nullptr && plugin->implements("CIDatabaseInit")) {
+                plugin->initialize();
+                plugin->stop();
+                checked = true;
+            }
+            if (plugin != nullptr)
+                controller.unloadPlugin(std::exchange(plugin, nullptr));
+        }
+    } catch (...) {
+        if (plugin != nullptr)
+            controller.unloadPlugin(plugin);
+        ::unlink(made.c_str());
+        throw;
+    }
+    if (checked)
+        return;
+    ::unlink(made.c_str());
+    QEL_THROW_STATIC(CException, "CHostPassword::stored",
+                     CMessage("Cannot use blowfish key file '%1'.") << made,
+                     CMessage("The file is missing, and no database plug-in tells whether the "
+                              "database holds what was encrypted with its key."));
+}
 
 } // namespace
 
@@ -84,6 +132,8 @@ std::string CHostPassword::stored(CMasterController& controller, const std::stri
     const std::string directory =
         controller.config()->getOr(Names::keyRconsolePrivateKeyPath(), controller.storagePath());
     controller.loadKeys();
+    if (!controller.madeKeyFile().empty())
+        checkTheDatabaseForTheMadeKey(controller);
     CBlowfish cipher;
     cipher.init_from_file(directory, file, CBlowfish::kKeyFileSize);
     CHexStore out(uint64_t(0), std::string("-"));

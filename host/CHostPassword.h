@@ -19,7 +19,9 @@ public:
     static bool readLine(int fd, std::string& out, const char* prompt = nullptr);
     /// The password encrypted under the host's key file (made, readable by the owner only,
     /// where the host makes it when missing), as hex. Throws on an empty password or one that
-    /// holds a zero byte.
+    /// holds a zero byte, and, naming the key file and leaving none, when the key file is
+    /// missing and something is stored encrypted with it: "rconsole.password", or a peer's
+    /// password in the database, which the database plug-in reads.
     static std::string stored(CMasterController& controller, const std::string& password);
 };
 

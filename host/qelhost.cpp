@@ -43,7 +43,7 @@ struct Options {
 
 int usage() {
     std::cerr << "usage: qelhost --config FILE [--plugins DIR] [--records FILE] [--once]\n"
-                 "       qelhost --password --config FILE\n";
+                 "       qelhost --password --config FILE [--plugins DIR]\n";
     return 2;
 }
 
@@ -64,8 +64,8 @@ bool parse(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    // The password tool reads the configuration only.
-    if (options.password && (options.once || !options.plugins.empty() || !options.records.empty()))
+    // The password tool reads the configuration, and the database through the host's plug-ins.
+    if (options.password && (options.once || !options.records.empty()))
         return false;
     return !options.config.empty();
 }
@@ -74,6 +74,8 @@ bool parse(int argc, char** argv, Options& options) {
 // log file is not opened.
 int printStoredPassword(const Options& options) {
     qel::host::CHostController controller(options.config);
+    if (!options.plugins.empty())
+        controller.settings().setOverride("system.plugins", options.plugins);
     try {
         controller.init();
         controller.readConfig(controller.config());

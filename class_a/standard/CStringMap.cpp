@@ -1,11 +1,16 @@
 // class_a/standard/CStringMap.cpp
 #include "class_a/standard/CStringMap.h"
 
+#include "class_a/standard/CException.h"
+#include "class_a/standard/CMessage.h"
 #include "class_a/standard/CNumberConversion.h"
 #include "class_a/standard/qel_text_escape.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -396,6 +401,50 @@ uint16_t CStringMap::getUInt16Or(const std::string& key, uint16_t defaultValue) 
 
 uint8_t CStringMap::getUInt8Or(const std::string& key, uint8_t defaultValue) const {
     return static_cast<uint8_t>(getULongOr(key, defaultValue));
+}
+
+namespace {
+
+template <class N>
+N strictNumber(const std::string& key, const std::string& text) {
+    // Digits only after an optional "-", none of them a leading zero: what from_chars takes
+    // beyond that ("-" for an unsigned type, a wrapped value) is refused too.
+    const size_t digits = std::is_signed_v<N> && !text.empty() && text[0] == '-' ? 1 : 0;
+    N value{};
+    const char* end = text.data() + text.size();
+    const auto read = [&] {
+        const auto [at, error] = std::from_chars(text.data(), end, value, 10);
+        return at == end && error == std::errc();
+    };
+    const bool valid = text.size() > digits &&
+                       text.find_first_not_of("0123456789", digits) == std::string::npos &&
+                       (text[digits] != '0' || text.size() == digits + 1) && read();
+    if (!valid || (digits == 1 && value == 0))
+        QEL_THROW_STATIC(CException, "CStringMap::strictNumber", CMessage("Cannot read a number."),
+                         CMessage("Key '%1' holds '%2', not a decimal number from %3 to %4.")
+                             << key << text << std::to_string(std::numeric_limits<N>::min())
+                             << std::to_string(std::numeric_limits<N>::max()));
+    return value;
+}
+
+} // namespace
+
+int32_t CStringMap::strictLong(const std::string& key) const {
+    return strictNumber<int32_t>(key, get(key));
+}
+
+uint32_t CStringMap::strictULong(const std::string& key) const {
+    return strictNumber<uint32_t>(key, get(key));
+}
+
+int32_t CStringMap::strictLongOr(const std::string& key, int32_t defaultValue) const {
+    const auto it = _first(key);
+    return it == end() ? defaultValue : strictNumber<int32_t>(key, it->second);
+}
+
+uint32_t CStringMap::strictULongOr(const std::string& key, uint32_t defaultValue) const {
+    const auto it = _first(key);
+    return it == end() ? defaultValue : strictNumber<uint32_t>(key, it->second);
 }
 
 float CStringMap::getFloat(const std::string& key, float defaultValue) const {

@@ -293,7 +293,7 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& recor
         if (key == "_event_operation")
             change.operation = value;
         else if (key == "_event_server")
-            change.server = keys.getLong(key);
+            change.server = keys.strictLong(key);
         else if (key == "_event_time") {
             CTimeT time(0);
             if (!time.parseDateUTC(value))
@@ -307,7 +307,7 @@ CReplicationApplier::Change CReplicationApplier::_parse(const std::string& recor
             // named ("domains", "domains+", "domains-") and set as the object's text sets them.
             continue;
         else if (key == "query")
-            change.queryKind = static_cast<int>(keys.getLong(key));
+            change.queryKind = static_cast<int>(keys.strictLong(key));
         else if (key.rfind("query.", 0) == 0)
             change.query.insert(key.substr(6), value);
         // A full copy's record names its object by "q." keys and always replaces what is here.

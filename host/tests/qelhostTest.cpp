@@ -322,12 +322,14 @@ TEST_F(QelhostProgram, RefusesABadCommandLine) {
         {"--config", config, "--records"},
         {"--config", config, "--config", config},
         {"--password"},
-        {"--password", "--config", config, "--records", "x"}};
+        {"--password", "--config", config, "--records", "x"},
+        {"--password", "--config", config, "--plugins", "x", "--once"}};
     for (const auto& args : cases) {
         HostProcess host(args);
         EXPECT_EQ(host.wait(), 2) << args.size();
         EXPECT_EQ(host.output(), "usage: qelhost --config FILE [--plugins DIR] [--records FILE] "
-                                 "[--once]\n       qelhost --password --config FILE\n");
+                                 "[--once]\n       qelhost --password --config FILE "
+                                 "[--plugins DIR]\n");
     }
 }
 

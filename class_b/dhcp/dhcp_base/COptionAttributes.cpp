@@ -57,7 +57,7 @@ void COptionAttributes::_set(const qel::CStringMap& record) {
                   qel::CMessage("An option type definition must include a 'name' setting."));
     setName(record.get("name"));
     try {
-        setMaxInstances(record.getULongOr("max_instances", 1));
+        setMaxInstances(record.strictULongOr("max_instances", 1));
         setOptionClass(record.getOr("class", std::string()));
         setDescription(record.getOr("description", std::string()));
         setDefaultValue(record.getOr("default_value", std::string()));
@@ -67,8 +67,8 @@ void COptionAttributes::_set(const qel::CStringMap& record) {
         setVendorID(CVendorID(record.getOr("vendor_id", CVendorID::standard.string())));
         setVendorOro(record.getBool("vendor_oro"));
         setContextVendorID(record.getOr("context_vendor_id", std::string()));
-        setInputTypeEncodingValue(record.getLongOr("input_type_encoding_value", -1));
-        setOutputTypeEncodingValue(record.getLongOr("output_type_encoding_value", -1));
+        setInputTypeEncodingValue(record.strictLongOr("input_type_encoding_value", -1));
+        setOutputTypeEncodingValue(record.strictLongOr("output_type_encoding_value", -1));
         const std::string offsets = record.getOr("fixed_offsets", std::string());
         if (!offsets.empty())
             fixedOffsets().string(offsets);

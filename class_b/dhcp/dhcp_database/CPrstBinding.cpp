@@ -299,7 +299,7 @@ CTimeT dateOf(const CPrstBinding* record, const CStringMap& map, const char* key
 
 uint32_t CPrstBinding::_durationOf(const CStringMap& map, const char* key) const {
     if (context()->flag())
-        return map.getULong(key);
+        return map.strictULong(key);
     std::string value = map.getOr(key, "infinite");
     if (value.empty() || value == "infinite")
         return kInfinite;
@@ -329,7 +329,7 @@ std::string CPrstBinding::_durationText(uint32_t seconds) const {
 void CPrstBinding::_set(const CStringMap& map) {
     _refuseUnwritable(map, "CPrstBinding::_set", "Failed to set a binding record from text.");
     if (map.exists("oid"))
-        setOID(map.getLong("oid"));
+        setOID(map.strictLong("oid"));
     _preDeserialize(map);
     if (map.exists("mod_time"))
         setModTime(dateOf(this, map, "mod_time"));
@@ -342,7 +342,7 @@ void CPrstBinding::_set(const CStringMap& map) {
     _readAddress(map, map.get(relayKey), _relay,
                  "Incorrect ip address type for key 'relay' (giaddr).");
     _fixed.value(map.getBoolOr("fixed", true));
-    _tidType.value(map.getULongOr("tid_type", 0));
+    _tidType.value(map.strictULongOr("tid_type", 0));
     _tid.value(map.getOr("tid", std::string()));
     setBootProto(map.getOr("protocol", defaultProtocol(dhcpContext())));
     _poolOID.value(poolOIDByName(map.getOr("source_pool", "0")));

@@ -35,7 +35,7 @@ void CPrstNetworkBinding::_preDeserialize(const qel::CStringMap& map) {
         QEL_THROW(qel::CException, "CPrstNetworkBinding::_preDeserialize",
                   qel::CMessage("Failed to set a binding record from text."),
                   qel::CMessage("Missing 'prefix_len' key."));
-    _prefixLen.value(static_cast<uint32_t>(map.getLong("prefix_len")));
+    _prefixLen.value(map.strictULong("prefix_len"));
 }
 
 void CPrstNetworkBinding::writeKeys(qel::CStringMap& map) const {

@@ -57,7 +57,7 @@ void CPrstNetworkPool::_preDeserialize(const qel::CStringMap& map) {
         QEL_THROW(qel::CException, "CPrstNetworkPool::_preDeserialize",
                   qel::CMessage("Cannot set network pool record from text."),
                   qel::CMessage("Missing 'sub_prefix_len' key."));
-    _subPrefixLen.value(map.getULong("sub_prefix_len"));
+    _subPrefixLen.value(map.strictULong("sub_prefix_len"));
 }
 
 void CPrstNetworkPool::writeKeys(qel::CStringMap& map) const {
@@ -70,6 +70,6 @@ void CPrstNetworkPool::_setPrefixData(const qel::CStringMap& map) {
             QEL_THROW(qel::CException, "CPrstNetworkPool::_setPrefixData",
                       qel::CMessage("Cannot set network pool record from text."),
                       qel::CMessage("Missing '%1' key.") << key);
-    setPrefixLen(map.getULong("prefix_len"));
+    setPrefixLen(map.strictULong("prefix_len"));
     setPrefix(qel::CIPAddress(map.get("prefix")));
 }

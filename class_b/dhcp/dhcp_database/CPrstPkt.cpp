@@ -196,7 +196,7 @@ namespace {
 
 void CPrstPkt::_set(const CStringMap& map) {
     if (map.exists("oid"))
-        setOID(map.getLong("oid"));
+        setOID(map.strictLong("oid"));
     if (!map.exists("pkt"))
         missing(this, "Missing 'pkt' key.");
     setPkt(CHexStore(map.get("pkt"), "-"));

@@ -487,7 +487,7 @@ void CPrstPool::_preDeserialize(const CStringMap& map) {
 
 void CPrstPool::_set(const CStringMap& map) {
     if (map.exists("oid"))
-        setOID(map.getLong("oid"));
+        setOID(map.strictLong("oid"));
     _preDeserialize(map);
     if (map.exists("mod_time")) {
         qel::CTimeT time(0);
@@ -511,7 +511,7 @@ void CPrstPool::_set(const CStringMap& map) {
     setRelays(map.get(relayKey));
     setEnabled(map.getBoolOr("enabled", true));
     setDescription(map.getOr("description", std::string()));
-    setWeight(map.getULongOr("weight", 0));
+    setWeight(map.strictULongOr("weight", 0));
     const std::string exclusions = map.getOr("xrange", std::string());
     for (const std::string& item : items(exclusions)) {
         CPrstDHCPIPExcAddrRange range(context(), false);
@@ -530,14 +530,16 @@ void CPrstPool::_set(const CStringMap& map) {
     CDHCPRecordText::readDomains(*this, map, true);
     CLeaseRecordText::readOptions(dhcpContext(), map, options());
     const std::string valid = map.getOr("valid_lt", "0");
-    const uint32_t validLt = valid == "infinite" ? kInfinite : map.getULongOr("valid_lt", 0);
+    const uint32_t validLt = valid == "infinite" ? kInfinite : map.strictULongOr("valid_lt", 0);
     if (validLt == 0)
         _refuse("CPrstPool::_set", CMessage("Invalid or missing 'valid_lt' key."));
     setValidLifetime(validLt);
     const std::string preferred = map.getOr("pref_lt", "0");
-    setPreferredLifetime(
-        preferred == "infinite" || validLt == kInfinite ? kInfinite : map.getULongOr("pref_lt", 0));
-    setSessionId(map.getLongOr("session_id", 0));
+    // Read even when the valid lifetime makes it infinite, so that junk is refused alike.
+    const uint32_t preferredLt =
+        preferred == "infinite" ? kInfinite : map.strictULongOr("pref_lt", 0);
+    setPreferredLifetime(validLt == kInfinite ? kInfinite : preferredLt);
+    setSessionId(map.strictLongOr("session_id", 0));
     _setPrefixData(map);
     const uint32_t bits = prefixLen();
     if (addressRange().first().createPrefix(bits) != addressRange().last().createPrefix(bits))

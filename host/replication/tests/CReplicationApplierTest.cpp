@@ -9,6 +9,7 @@
 #include "class_b/dhcp/leasecast/CPublisherTLS.h"
 #include "class_b/dhcp/leasecast/CReceiverProcessor.h"
 #include "class_b/dhcp/pulsewire/tests/PulsewireTestSupport.h"
+#include "host/CHostRecordsFile.h"
 #include "host/console/CRConsoleServer.h"
 #include "host/console/CReplicationCommandHandler.h"
 
@@ -1082,6 +1083,123 @@ TEST_F(CReplicationApplierTest, TheHostsSettingsSetTheLimitsOfAnOpenTransaction)
         EXPECT_EQ(kept, c.kept);
     }
     EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_keyvalues"), std::vector<std::string>{"0"});
+}
+
+// Every number a records file gives is read strictly: a text that is not a decimal number of
+// the field's type, in its range, is refused naming the file, the record's line and the key,
+// whatever the record's class. Nothing of it is stored.
+TEST_F(CReplicationApplierTest, ARecordsFileRefusesANumberThatIsNoneNamingTheFileLineAndKey) {
+    ASSERT_EQ(openSession({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup"}), 3);
+    closeSetUps();
+    struct Field {
+        const char* key;
+        bool isSigned;
+        int family;
+        std::string record;                            ///< "@" stands for the value
+        std::string count;                             ///< the rows the record would add
+        std::string message = "Cannot read a number."; ///< what the refusal says first
+        const char* good = "24";                       ///< a value the field takes
+    };
+    const std::string binding4 =
+        "client_id=01\nipaddr=10.0.0.9\nlease_duration=60\nrelay=10.0.0.2\n";
+    const std::string pool4 = "description=d\nname=office\nprefix_len=24\nrangestart=10.1.2.10\n"
+                              "rangestop=10.1.2.200\nrelay=10.1.2.1\n";
+    const std::string networkPool4 =
+        "description=d\nname=n4\nprefix=10.2.0.0\nrangestart=10.2.0.0\n"
+        "rangestop=10.2.255.0\nrelay=10.2.0.254\nvalid_lt=60\n";
+    const std::string kv = "sync_keyvalue\n_event_operation=add\nquery.KCLASS=c\nquery.KKEY=k\n"
+                           "query.SUBCLASS=\nclass=c\nkey=k\nvalue=v\n";
+    const std::string option = "sync_option\n_event_operation=add\nquery=132\nquery.TAGPATH=254\n"
+                               "query.VENDOR_ID=0\ntagpath=254\nname=o254\ntype=8bit\n";
+    const Field fields[] = {
+        {"query", true, 4, kv + "query=@\n", "COUNT(*) FROM qel_keyvalues", "Cannot read a number.",
+         "134"},
+        {"_event_server", true, 4, kv + "query=134\n_event_server=@\n",
+         "COUNT(*) FROM qel_keyvalues"},
+        {"tid_type", false, 4,
+         "sync_address_binding\n_event_operation=add\nquery=131\nquery.IPADDR=10.0.0.9\n" +
+             binding4 + "tid_type=@\n",
+         "COUNT(*) FROM dhcp_abindings4"},
+        {"weight", false, 4,
+         "sync_address_pool\n_event_operation=add\nquery=130\nquery.NAME=office\n" + pool4 +
+             "valid_lt=60\nweight=@\n",
+         "COUNT(*) FROM dhcp_apools4"},
+        {"valid_lt", false, 4,
+         "sync_address_pool\n_event_operation=add\nquery=130\nquery.NAME=office\n" + pool4 +
+             "valid_lt=@\n",
+         "COUNT(*) FROM dhcp_apools4"},
+        {"pref_lt", false, 4,
+         "sync_address_pool\n_event_operation=add\nquery=130\nquery.NAME=office\n" + pool4 +
+             "valid_lt=60\npref_lt=@\n",
+         "COUNT(*) FROM dhcp_apools4"},
+        {"session_id", true, 4,
+         "sync_address_pool\n_event_operation=add\nquery=130\nquery.NAME=office\n" + pool4 +
+             "valid_lt=60\nsession_id=@\n",
+         "COUNT(*) FROM dhcp_apools4"},
+        {"prefix_len", false, 4,
+         "sync_network_pool\n_event_operation=add\nquery=130\nquery.NAME=n4\n" + networkPool4 +
+             "sub_prefix_len=24\nprefix_len=@\n",
+         "COUNT(*) FROM dhcp_npools4", "Cannot read a number.", "16"},
+        {"sub_prefix_len", false, 4,
+         "sync_network_pool\n_event_operation=add\nquery=130\nquery.NAME=n4\n" + networkPool4 +
+             "prefix_len=16\nsub_prefix_len=@\n",
+         "COUNT(*) FROM dhcp_npools4"},
+        {"prefix_len", false, 6,
+         "sync_network_binding\n_event_operation=add\nquery=131\nquery.IPADDR=2001:db8:1::\n"
+         "client_id=00-01-00-01-2b-3c-4d-5e-00-11-22-33-44-55\niaid=7\niatype=iapd\n"
+         "ipaddr=2001:db8:1::\nlease_duration=60\nrelay=2001:db8::1\nprefix_len=@\n",
+         "COUNT(*) FROM dhcp_nbindings6"},
+        {"max_instances", false, 4, option + "max_instances=@\n", "COUNT(*) FROM dhcp_option_attr4",
+         "Invalid data for option 254."},
+        {"input_type_encoding_value", true, 4, option + "input_type_encoding_value=@\n",
+         "COUNT(*) FROM dhcp_option_attr4", "Invalid data for option 254."},
+        {"output_type_encoding_value", true, 4, option + "output_type_encoding_value=@\n",
+         "COUNT(*) FROM dhcp_option_attr4", "Invalid data for option 254."},
+    };
+    // Blanks around a value are the text form's, for every key: "key= 5 " reads as "5".
+    const std::vector<std::string> always = {"12abc", "",   "1e3", "0x10",
+                                             "012",   "+5", "5.0", "99999999999999999999"};
+    // The file's refusal, or "applied"; the reader and its sessions are gone before isql reads.
+    const auto applyFile = [this](int family, const std::string& record) {
+        const std::string path = _dir.write("n.records", "set_context=" + std::to_string(family) +
+                                                             "\n\n" + record + "\n");
+        qel::host::CHostRecordsFile file(&_master, nullptr);
+        try {
+            file.apply(path);
+        } catch (CException& e) {
+            std::string text = e.text();
+            const size_t at = text.find(path);
+            return at == std::string::npos ? text : text.replace(at, path.size(), "FILE");
+        }
+        return std::string("applied");
+    };
+    for (const Field& f : fields) {
+        std::vector<std::string> values = always;
+        for (const char* v : f.isSigned
+                                 ? std::vector<const char*>{"2147483648", "-2147483649", "-0"}
+                                 : std::vector<const char*>{"4294967296", "-1"})
+            values.emplace_back(v);
+        const std::string range = f.isSigned ? "-2147483648 to 2147483647" : "0 to 4294967295";
+        for (const std::string& value : values) {
+            SCOPED_TRACE(std::string(f.key) + "=" + value + " (" + f.record.substr(0, 20) + ")");
+            std::string record = f.record;
+            record.replace(record.find('@'), 1, value);
+            EXPECT_EQ(applyFile(f.family, record),
+                      "Cannot apply the record at line 3 of 'FILE'. (" + f.message + " (Key '" +
+                          f.key + "' holds '" + value + "', not a decimal number from " + range +
+                          ".))");
+            EXPECT_EQ(tableRows("SELECT " + f.count), std::vector<std::string>{"0"});
+        }
+        // The record itself is one the file takes.
+        SCOPED_TRACE(f.key);
+        std::string record = f.record;
+        record.replace(record.find('@'), 1, f.good);
+        EXPECT_EQ(applyFile(f.family, record), "applied");
+        EXPECT_EQ(tableRows("SELECT " + f.count), std::vector<std::string>{"1"});
+        // Gone again, for the next field's refusals.
+        record.replace(record.find("=add"), 4, "=del");
+        EXPECT_EQ(applyFile(f.family, record), "applied");
+    }
 }
 
 } // namespace

@@ -31,6 +31,7 @@ using qel::host::test::Lines;
 using qel::host::test::PeerClient;
 using qel::host::test::record;
 using qel::host::test::recordsText;
+using qel::host::test::splitLines;
 
 namespace fs = std::filesystem;
 
@@ -350,6 +351,22 @@ TEST(QelhostRecords, RefusesARecordLongerThanATransactionTakesBeforeReadingItAll
     }
 }
 
+/// Applies the records, takes the settings that begin with any of the prefixes out of the
+/// configuration and removes the key file; its path.
+std::string storeThenLoseTheKey(HostSetup& setup, const Lines& records, const Lines& dropped) {
+    EXPECT_EQ(applyOnce(setup, setup.folder.write("p.records", recordsText(records))).status, 0);
+    std::ifstream in(setup.config);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (std::none_of(dropped.begin(), dropped.end(),
+                         [&line](const std::string& prefix) { return line.rfind(prefix, 0) == 0; }))
+            kept += line + "\n";
+    setup.folder.write("qel.conf", kept);
+    const std::string key = setup.folder.file("storage/private_key.bin");
+    fs::remove(key);
+    return key;
+}
+
 // A host whose peers' console passwords are stored encrypted does not start without its key
 // file, even with no console password of its own: a new key would not read them. The key it
 // made is not kept, so that the next start fails alike; a host with nothing encrypted makes one.
@@ -366,17 +383,9 @@ TEST(QelhostRecords, DoesNotStartWithoutTheKeyFileItsPeersPasswordsAreStoredWith
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HostSetup setup;
-        ASSERT_EQ(applyOnce(setup, setup.folder.write("p.records", recordsText(c.records))).status,
-                  0);
         // The host's own console password goes, and with it the console.
-        std::ifstream in(setup.config);
-        std::string kept;
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("rconsole.password=", 0) != 0 && line.rfind("rconsole.port=", 0) != 0)
-                kept += line + "\n";
-        setup.folder.write("qel.conf", kept);
-        const std::string key = setup.folder.file("storage/private_key.bin");
-        fs::remove(key);
+        const std::string key =
+            storeThenLoseTheKey(setup, c.records, {"rconsole.password=", "rconsole.port="});
         for (int start = 1; start <= 2; ++start) {
             SCOPED_TRACE(start);
             HostProcess host(setup.args(true));
@@ -485,6 +494,62 @@ TEST(QelhostPassword, MakesTheValueTheConsoleLogsInWith) {
     EXPECT_THROW(wrong.directConnect(console), qel::CException);
     host.signal(SIGTERM);
     EXPECT_EQ(host.wait(), 0) << host.output();
+}
+
+// The password tool makes no key in place of a missing one that something stored was
+// encrypted with, the host's console password or a peer's, as the host's start refuses it: it
+// names the key file, prints no value and leaves no key behind. A host with nothing encrypted
+// gets its first key.
+TEST(QelhostPassword, MakesNoKeyInPlaceOfAMissingOneThatStoredPasswordsNeed) {
+    struct Case {
+        const char* name;
+        Lines records;              ///< applied before the key file goes
+        bool ownPassword;           ///< whether "rconsole.password" stays in the configuration
+        const char* refusal;        ///< the reason given after the key file's name; none: made
+        bool databasePlugin = true; ///< whether the tool finds one to read the database with
+    };
+    const Case cases[] = {
+        {"a peer's password stored",
+         {peer("127.0.0.9:6767", "peer-secret")},
+         false,
+         "(The file is missing, and a replication peer's 'console_pass' is stored encrypted "
+         "with its key.)"},
+        {"the console password kept",
+         {add("k1", "v")},
+         true,
+         "(The file is missing, and 'rconsole.password' is stored encrypted with its key.)"},
+        {"nothing encrypted", {add("k1", "v")}, false, nullptr},
+        {"no plug-in to read the database with",
+         {add("k1", "v")},
+         false,
+         "(The file is missing, and no database plug-in tells whether the database holds what "
+         "was encrypted with its key.)",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostSetup setup;
+        const std::string key = storeThenLoseTheKey(
+            setup, c.records, c.ownPassword ? Lines{} : Lines{"rconsole.password="});
+        const qel::test::CommandOutput out = qel::test::runCommand(
+            "printf 'new-secret\\n' | " + buildFolder() + "/host/qelhost --password --config '" +
+            setup.config + "' --plugins '" +
+            setup.folder.file(c.databasePlugin ? "plugins" : "storage") + "' 2>&1");
+        ASSERT_TRUE(WIFEXITED(out.status)) << out.text;
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(WEXITSTATUS(out.status), 0) << out.text;
+            EXPECT_TRUE(fs::exists(key));
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(out.status), 1) << out.text;
+        EXPECT_NE(out.text.find("Cannot use blowfish key file '" + key + "'. " + c.refusal + "\n"),
+                  std::string::npos)
+            << out.text;
+        // No value is printed, and no key is left for the next start to take.
+        EXPECT_EQ(splitLines(out.text).back().rfind("Cannot use blowfish key file '", 0), 0u)
+            << out.text;
+        EXPECT_FALSE(fs::exists(key));
+    }
 }
 
 /// What the terminal shows while the program (under the build folder) reads the typed line

@@ -81,7 +81,7 @@ TEST_F(CPrstBinding6Test, AddressAndPrefixTextsSurviveTheDatabase) {
          std::string("client_id=AB\ndomains=Administrators,All devices,Observers\nfixed=true\niaid=7\niatype=iapd\nipaddr=2001:db8::12\n") +
              kOut},
         {true,
-         std::string("ipaddr=2001:db8:1::\nprefix_len=-1\nduid=AB\niatype=iapd\niaid=9\n") + kLease,
+         std::string("ipaddr=2001:db8:1::\nprefix_len=48\nduid=AB\niatype=iapd\niaid=9\n") + kLease,
          std::string("client_id=AB\ndomains=Administrators,All devices,Observers\nfixed=true\niaid=9\niatype=iapd\nipaddr=2001:db8:1::\n") +
              kOut},
     };
@@ -96,10 +96,10 @@ TEST_F(CPrstBinding6Test, AddressAndPrefixTextsSurviveTheDatabase) {
             EXPECT_EQ(reloaded<CPrstAddressBinding6>(keys[i]), cases[i].expected);
             continue;
         }
-        // The prefix length reads as its unsigned form and comes first among the keys.
+        // The prefix length comes first among the keys.
         const std::string text = reloaded<CPrstNetworkBinding6>(keys[i]);
         CStringMap map(text, "\n");
-        EXPECT_EQ(map.get("prefix_len"), "4294967295");
+        EXPECT_EQ(map.get("prefix_len"), "48");
         map.erase("prefix_len");
         EXPECT_EQ(map.string(), cases[i].expected);
     }
