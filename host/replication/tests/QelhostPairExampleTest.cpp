@@ -3,7 +3,7 @@
 // host/examples/pair/pair.sh starts hosts a and b, qelconsole reads their heartbeat state and
 // makes a change on each, the change reaches the other host, and the script stops the pair. The
 // databases are read with isql once the hosts are stopped (they are the hosts' own while they run).
-#include "class_a/standard/tests/CommandOutput.h"
+#include "class_a/standard/tests/support/CommandOutput.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
 #include "host/tests/HostTestSupport.h"
 
