@@ -9,9 +9,9 @@
 
 #include "bench/BindingMembershipSQL.h"
 #include "class_a/extended/CMasterController.h"
-#include "class_a/oodb_persistence/tests/PersistenceTestClasses.h"
+#include "class_a/oodb_persistence/tests/support/PersistenceTestClasses.h"
 #include "class_a/standard/CException.h"
-#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbDatabase.h"
 #include "host/db/CFbFacade.h"

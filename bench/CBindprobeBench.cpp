@@ -7,7 +7,7 @@
 // sets another number of bindings (1000000 for the large server).
 #include "class_b/dhcp/bindprobe/CDHCP4LeaseQuery.h"
 #include "class_b/dhcp/bindprobe/CDHCP6LeaseQuery.h"
-#include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
+#include "class_b/dhcp/bindprobe/tests/support/BindprobeTestSupport.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,7 +14,7 @@
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 #include "class_b/dhcp/dhcp_base/CVendorID.h"
 #include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
-#include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
+#include "class_b/dhcp/dhcp_base/tests/support/ScapyPackets.h"
 #include "host/dhcp/CHostDHCPContext.h"
 
 #include <benchmark/benchmark.h>

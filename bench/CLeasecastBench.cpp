@@ -1,16 +1,16 @@
 // bench/CLeasecastBench.cpp
 // Change records written into the peers' transaction logs by the writer's state, and the
 // records of a closed log published to a console on loopback, one transaction per log.
-#include "class_a/ace_ext/tests/TaskTestSupport.h"
+#include "class_a/ace_ext/tests/support/TaskTestSupport.h"
 #include "class_a/standard/CEndpoint.h"
-#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 #include "class_b/dhcp/leasecast/CPublisherTLS.h"
 #include "class_b/dhcp/leasecast/CPublisherTask.h"
 #include "class_b/dhcp/leasecast/CWriterTLS.h"
 #include "host/console/CRConsoleServer.h"
 #include "host/console/CUnsupportedCommandHandler.h"
 
-#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
+#include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 // bench/CLoadsplitBench.cpp
 // The load balancer's decision per client packet: the decision itself, and the call as the
 // host makes it, through the balancer pointer that holds the balancer's mutex.
-#include "class_a/extended/tests/TestController.h"
+#include "class_a/extended/tests/support/TestController.h"
 #include "class_a/standard/CPearsonHash.h"
 #include "class_b/dhcp/dhcp_base/CDHCPQueryContext.h"
 #include "class_b/dhcp/loadsplit/CLoadsplit.h"
 #include "class_b/dhcp/loadsplit/CLoadsplitFactory.h"
-#include "class_b/dhcp/loadsplit/tests/LoadsplitTestSupport.h"
+#include "class_b/dhcp/loadsplit/tests/support/LoadsplitTestSupport.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "bench/BenchBindings.h"
-#include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
+#include "class_b/dhcp/dhcp_database/tests/support/LeaseFirebirdTest.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,13 +13,13 @@
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
 #include "class_a/oodb_persistence/PrstModes.h"
-#include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
+#include "class_a/oodb_persistence/tests/support/PersistenceTestSupport.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbDatabase.h"
 #include "host/db/CFbFacade.h"
 #include "host/db/CFbScript.h"
 
-#include "class_a/oodb_persistence/tests/PrstTestClass.h"
+#include "class_a/oodb_persistence/tests/support/PrstTestClass.h"
 
 #include <benchmark/benchmark.h>
 

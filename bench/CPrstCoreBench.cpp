@@ -15,7 +15,7 @@
 #include "class_a/oodb/CDBRowRange.h"
 #include "class_a/oodb/CDBSelectSpec.h"
 #include "class_a/oodb_persistence/PrstModes.h"
-#include "class_a/oodb_persistence/tests/PersistenceTestClasses.h"
+#include "class_a/oodb_persistence/tests/support/PersistenceTestClasses.h"
 #include "platform/DynamicLibrary.h"
 
 #include <benchmark/benchmark.h>

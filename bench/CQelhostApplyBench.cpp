@@ -4,12 +4,12 @@
 // replication plug-in's publisher to the host's console on loopback, one transaction per log,
 // each applied in the host's database before its end is acknowledged. Reports records per
 // second.
-#include "class_a/ace_ext/tests/TaskTestSupport.h"
+#include "class_a/ace_ext/tests/support/TaskTestSupport.h"
 #include "class_a/standard/CTimeT.h"
-#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 #include "class_b/dhcp/leasecast/CPublisherTLS.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
-#include "host/tests/HostProcess.h"
+#include "host/tests/support/HostProcess.h"
 
 #include <benchmark/benchmark.h>
 

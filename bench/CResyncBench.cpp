@@ -9,9 +9,9 @@
 // built-in domains. Objects per second.
 #include "bench/BenchBindings.h"
 #include "bench/BenchPools.h"
-#include "class_a/extended/tests/TestController.h"
-#include "class_a/oodb_persistence/tests/PersistenceTestClasses.h"
-#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/extended/tests/support/TestController.h"
+#include "class_a/oodb_persistence/tests/support/PersistenceTestClasses.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 #include "class_b/dhcp/leasecast/CResyncJob.h"
 #include "class_b/dhcp/leasecast/CResyncSubTLS.h"
 #include "host/db/CFbDatabase.h"

@@ -1,15 +1,21 @@
 # Tests against the host's Firebird plug-in: the test program loads the plug-in as the host does
 # and checks what it wrote with isql. qel_tests(... FIREBIRD) calls this once the program is made.
 # Sets QEL_FIREBIRD_FOUND, with QEL_PRST_FB_ENGINE and QEL_PRST_ISQL, in the caller's scope.
+# The embedded engine (QEL_PRST_FB_ENGINE) and isql (QEL_PRST_ISQL), searched where Debian and
+# Firebird's own packages put them; the host's database plug-in requires both.
+macro(qel_firebird_engine_find)
+  find_file(QEL_PRST_FB_ENGINE libEngine12.so
+    PATHS /usr/lib/x86_64-linux-gnu/firebird/3.0/plugins /usr/lib/firebird/3.0/plugins
+          /usr/lib64/firebird/plugins /opt/firebird/plugins
+    NO_DEFAULT_PATH)
+  find_program(QEL_PRST_ISQL NAMES isql-fb isql-fb3
+    PATHS /usr/bin /usr/lib/x86_64-linux-gnu/firebird/3.0/bin)
+endmacro()
+
 macro(_qel_firebird_find)
   set(QEL_FIREBIRD_FOUND OFF)
   if(TARGET qeldatabase)
-    find_file(QEL_PRST_FB_ENGINE libEngine12.so
-      PATHS /usr/lib/x86_64-linux-gnu/firebird/3.0/plugins /usr/lib/firebird/3.0/plugins
-            /usr/lib64/firebird/plugins /opt/firebird/plugins
-      NO_DEFAULT_PATH)
-    find_program(QEL_PRST_ISQL NAMES isql-fb isql-fb3
-      PATHS /usr/bin /usr/lib/x86_64-linux-gnu/firebird/3.0/bin)
+    qel_firebird_engine_find()
     if(QEL_PRST_FB_ENGINE AND QEL_PRST_ISQL)
       set(QEL_FIREBIRD_FOUND ON)
     endif()

@@ -30,7 +30,7 @@ seed_table() { # corpus table sides
                                gsub(/[^A-Za-z0-9]/, "-", name); next }
         inside && /^     "[0-9a-f]+",?$/ { line = $0; gsub(/[^0-9a-f]/, "", line); hex = hex line }
         END { if (name != "") print name, hex }
-    ' "$root/class_b/dhcp/dhcp_base/tests/ScapyPackets.h" |
+    ' "$root/class_b/dhcp/dhcp_base/tests/support/ScapyPackets.h" |
     while read -r name hex; do
         for ((side = 0; side < $3; ++side)); do
             printf '%02x%s' "$side" "$hex" | xxd -r -p > "$1/$2-$name-side$side"

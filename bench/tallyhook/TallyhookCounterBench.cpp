@@ -4,7 +4,7 @@
 // run. The handler's block is registered with a running counters task, as in the host.
 #include "class_b/dhcp/dhcp_base/CDHCPMetricEnums.h"
 #include "class_b/dhcp/dhcp_base/CITallyhookFactory.h"
-#include "class_b/dhcp/tallyhook/tests/TallyhookTestSupport.h"
+#include "class_b/dhcp/tallyhook/tests/support/TallyhookTestSupport.h"
 
 #include <dlfcn.h>
 

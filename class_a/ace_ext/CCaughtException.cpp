@@ -10,16 +10,10 @@ namespace {
 CException unexpected(const CThrowSite& site, const std::string& className, const char* method,
                       const std::string& taskName, const CMessage& reason, const void* object) {
     CException e;
-    e.setClassName(className);
-    e.setFile(site.file);
-    e.setLine(site.line);
-    e.setMessage(CMessage("Unexpected exception in task '%1'.") << taskName);
-    e.setErrorCode(0);
+    fillException(e, site, className, method,
+                  CMessage("Unexpected exception in task '%1'.") << taskName, 0,
+                  CException::Error, object);
     e.setReason(reason);
-    e.setModule(site.module);
-    e.setMethod(method);
-    e.setSeverity(CException::Error);
-    e.setObject(object);
     return e;
 }
 

@@ -99,6 +99,20 @@ void CException::setObject(const void* object) {
     _object = object;
 }
 
+void fillException(CException& e, const CThrowSite& site, const std::string& className,
+                   const char* method, const CMessage& message, int32_t errorCode,
+                   int32_t severity, const void* object) {
+    e.setClassName(className);
+    e.setFile(site.file);
+    e.setLine(site.line);
+    e.setMessage(message);
+    e.setErrorCode(errorCode);
+    e.setModule(site.module);
+    e.setMethod(method);
+    e.setSeverity(severity);
+    e.setObject(object);
+}
+
 CMessage& CException::reason() {
     if (_reason.format().empty() && _errorCode != 0)
         _reason.setFormat(systemErrorText(_errorCode));

@@ -99,6 +99,12 @@ struct CThrowSite {
 };
 #define QEL_SITE (::qel::CThrowSite{__FILE__, __LINE__, QEL_MODULE})
 
+/// Fills the exception by the throw-site sequence: where and by whom it is thrown, what
+/// failed, the system's error code (0 for a failure the code detected itself).
+void fillException(CException& e, const CThrowSite& site, const std::string& className,
+                   const char* method, const CMessage& message, int32_t errorCode,
+                   int32_t severity, const void* object);
+
 /// Builds and throws an exception of type E by the throw-site sequence: a failure the code
 /// detected itself (error code 0, a reason sentence).
 template <class E = CException>
@@ -107,16 +113,8 @@ template <class E = CException>
                                  const CMessage& reason, int32_t severity = CException::Error,
                                  const void* object = nullptr) {
     E e;
-    e.setClassName(className);
-    e.setFile(site.file);
-    e.setLine(site.line);
-    e.setMessage(message);
-    e.setErrorCode(0);
+    fillException(e, site, className, method, message, 0, severity, object);
     e.setReason(reason);
-    e.setModule(site.module);
-    e.setMethod(method);
-    e.setSeverity(severity);
-    e.setObject(object);
     throw e;
 }
 
@@ -127,15 +125,7 @@ template <class E = CException>
                                        int32_t errorCode, int32_t severity = CException::Error,
                                        const void* object = nullptr) {
     E e;
-    e.setClassName(className);
-    e.setFile(site.file);
-    e.setLine(site.line);
-    e.setMessage(message);
-    e.setModule(site.module);
-    e.setErrorCode(errorCode);
-    e.setMethod(method);
-    e.setSeverity(severity);
-    e.setObject(object);
+    fillException(e, site, className, method, message, errorCode, severity, object);
     throw e;
 }
 

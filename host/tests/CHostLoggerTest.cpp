@@ -1,7 +1,7 @@
 // host/tests/CHostLoggerTest.cpp
 #include "host/CHostLogger.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "host/CHostController.h"
 #include "host/tests/HostTestSupport.h"
 

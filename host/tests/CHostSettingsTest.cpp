@@ -1,8 +1,8 @@
 // host/tests/CHostSettingsTest.cpp
 #include "host/CHostSettings.h"
 
-#include "class_a/extended/tests/SettingNumberCases.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/extended/tests/support/SettingNumberCases.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "host/CHostController.h"
 #include "host/console/CReplicationApplier.h"
 

@@ -1,6 +1,6 @@
 // host/tests/HostTestSupport.h
 #pragma once
-#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 #include "platform/DynamicLibrary.h"
 
 #include <gtest/gtest.h>

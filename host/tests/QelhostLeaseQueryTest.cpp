@@ -6,7 +6,7 @@
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/CTimeT.h"
-#include "class_b/dhcp/dhcp_base/tests/LeaseQueryWire.h"
+#include "class_b/dhcp/dhcp_base/tests/support/LeaseQueryWire.h"
 #include "class_b/dhcp/dhcp_base/CIAType.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CIPrstPool.h"
@@ -18,8 +18,8 @@
 #include "host/CHostController.h"
 #include "host/dhcp/CHostDHCPContext.h"
 #include "host/frontend/CDHCPDatabaseSession.h"
-#include "host/frontend/tests/FrontendTestSupport.h"
-#include "host/tests/HostProcess.h"
+#include "host/frontend/tests/support/FrontendTestSupport.h"
+#include "host/tests/support/HostProcess.h"
 #include "host/tests/HostTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // host/tests/QelhostStartupTest.cpp
 // qelhost's start-up as a child process: all or nothing, private files, stop signals at any
 // stage, and what it reports of its configuration.
-#include "class_a/standard/tests/CommandOutput.h"
-#include "host/console/tests/ConsoleTestSupport.h"
-#include "host/frontend/tests/FrontendTestSupport.h"
-#include "host/tests/HostProcess.h"
+#include "class_a/standard/tests/support/CommandOutput.h"
+#include "host/console/tests/support/ConsoleTestSupport.h"
+#include "host/frontend/tests/support/FrontendTestSupport.h"
+#include "host/tests/support/HostProcess.h"
 #include "host/tests/HostTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // The qelhost program end to end, as a child process with the fixture plug-ins.
 #include "class_a/rconsole_base/CRConsoleClient.h"
 #include "class_a/standard/CEndpoint.h"
-#include "host/console/tests/ConsoleTestSupport.h"
-#include "host/tests/HostProcess.h"
+#include "host/console/tests/support/ConsoleTestSupport.h"
+#include "host/tests/support/HostProcess.h"
 #include "host/tests/HostTestSupport.h"
 
 #include <gtest/gtest.h>

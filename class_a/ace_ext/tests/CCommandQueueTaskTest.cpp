@@ -2,10 +2,10 @@
 #include "class_a/ace_ext/CCommandQueueTask.h"
 #include "class_a/ace_ext/CExQueueFull.h"
 #include "class_a/ace_ext/tests/ReactorTestSupport.h"
-#include "class_a/ace_ext/tests/TaskTestSupport.h"
+#include "class_a/ace_ext/tests/support/TaskTestSupport.h"
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/standard/CMREvent.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "platform/ThreadNumber.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "class_a/ace_ext/CMTReactor.h"
 #include "class_a/ace_ext/CSTReactor.h"
 #include "class_a/ace_ext/tests/ReactorTestSupport.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <ace/Handle_Set.h>
 #include <ace/Reactor.h>

@@ -2,7 +2,7 @@
 #include "class_a/ace_ext/CPollReactorHandleSet.h"
 #include "class_a/ace_ext/CPollReactorEventHandleSet.h"
 #include "class_a/ace_ext/CPollReactorHandleSetMgr.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -1,7 +1,7 @@
 // class_a/ace_ext/tests/CPollReactorRegistrationPolicyTest.cpp
 #include "class_a/ace_ext/CSTReactor.h"
 #include "class_a/ace_ext/tests/ReactorTestSupport.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <ace/Timer_Heap.h>
 #include <gtest/gtest.h>

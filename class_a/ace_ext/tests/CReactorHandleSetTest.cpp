@@ -1,6 +1,6 @@
 // class_a/ace_ext/tests/CReactorHandleSetTest.cpp
 #include "class_a/ace_ext/CReactorHandleSet.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <ace/Reactor.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // class_a/ace_ext/tests/CReactorTaskTest.cpp
 #include "class_a/ace_ext/CReactorTask.h"
 #include "class_a/ace_ext/CSTReactor.h"
-#include "class_a/ace_ext/tests/TaskTestSupport.h"
+#include "class_a/ace_ext/tests/support/TaskTestSupport.h"
 #include "class_a/standard/CMREvent.h"
 #include "platform/ThreadNumber.h"
 

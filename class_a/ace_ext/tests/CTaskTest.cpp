@@ -1,7 +1,7 @@
 // class_a/ace_ext/tests/CTaskTest.cpp
 #include "class_a/ace_ext/CTask.h"
 #include "class_a/standard/CMREvent.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "platform/ThreadNumber.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "class_a/exp_eval/CExpEval.h"
 #include "class_a/exp_eval/tests/EvalSupport.h"
-#include "class_a/extended/tests/TestController.h"
-#include "class_a/security/tests/DigestOracle.h"
+#include "class_a/extended/tests/support/TestController.h"
+#include "class_a/security/tests/support/DigestOracle.h"
 #include "class_a/standard/CHexStore.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <openssl/blowfish.h>
 #include <openssl/evp.h>

@@ -2,9 +2,9 @@
 #include "class_a/exp_eval/CExpEval.h"
 #include "class_a/exp_eval/tests/EvalSupport.h"
 #include "class_a/extended/CExceptionFacade.h"
-#include "class_a/extended/tests/TestController.h"
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/extended/tests/support/TestController.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

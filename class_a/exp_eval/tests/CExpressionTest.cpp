@@ -2,8 +2,8 @@
 #include "class_a/exp_eval/CExpEval.h"
 #include "class_a/exp_eval/CExpression.h"
 #include "class_a/extended/CExceptionFacade.h"
-#include "class_a/extended/tests/TestController.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/extended/tests/support/TestController.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

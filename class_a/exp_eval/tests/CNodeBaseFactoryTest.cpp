@@ -8,7 +8,7 @@
 #include "class_a/exp_eval/CNodeBaseFactory.h"
 #include "class_a/exp_eval/CSyntaxTreeProxy.h"
 #include "class_a/exp_eval/CUIntegerTermNode.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // class_a/exp_eval/tests/CNonterminalNodeTest.cpp
 #include "class_a/exp_eval/CExpEval.h"
 #include "class_a/exp_eval/tests/EvalSupport.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // class_a/exp_eval/tests/COperatorTest.cpp
 #include "class_a/exp_eval/COperator.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

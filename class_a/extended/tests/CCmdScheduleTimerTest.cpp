@@ -1,9 +1,9 @@
 // class_a/extended/tests/CCmdScheduleTimerTest.cpp
 #include "class_a/extended/CCmdScheduleTimer.h"
 #include "class_a/ace_ext/CCommandQueueTask.h"
-#include "class_a/ace_ext/tests/TaskTestSupport.h"
+#include "class_a/ace_ext/tests/support/TaskTestSupport.h"
 #include "class_a/standard/CMREvent.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "platform/ThreadNumber.h"
 
 #include <ace/Event_Handler.h>

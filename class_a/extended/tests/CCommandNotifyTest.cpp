@@ -2,8 +2,8 @@
 #include "class_a/extended/CCommandNotify.h"
 #include "class_a/ace_ext/CExNotifyFull.h"
 #include "class_a/ace_ext/CICommandQueueTask.h"
-#include "class_a/ace_ext/tests/TaskTestSupport.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/ace_ext/tests/support/TaskTestSupport.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "platform/ThreadNumber.h"
 
 #include <ace/Select_Reactor.h>

@@ -1,8 +1,8 @@
 // class_a/extended/tests/CConfigNumberTest.cpp
 #include "class_a/extended/CConfig.h"
 
-#include "class_a/extended/tests/SettingNumberCases.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/extended/tests/support/SettingNumberCases.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

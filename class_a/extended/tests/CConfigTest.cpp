@@ -1,7 +1,7 @@
 #include "class_a/extended/CConfig.h"
 
-#include "class_a/standard/tests/FileSizeLimit.h"
-#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/standard/tests/support/FileSizeLimit.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

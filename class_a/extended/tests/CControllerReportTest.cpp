@@ -2,7 +2,7 @@
 #include "class_a/extended/CControllerReport.h"
 
 #include "class_a/extended/CExceptionFacade.h"
-#include "class_a/extended/tests/TestController.h"
+#include "class_a/extended/tests/support/TestController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // class_a/extended/tests/CExceptionFacadeTest.cpp
 #include "class_a/extended/CExceptionFacade.h"
 
-#include "class_a/extended/tests/TestController.h"
+#include "class_a/extended/tests/support/TestController.h"
 #include "class_a/standard/CMessageStore.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

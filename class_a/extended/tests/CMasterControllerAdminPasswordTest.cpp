@@ -1,10 +1,10 @@
 // class_a/extended/tests/CMasterControllerAdminPasswordTest.cpp
 #include "class_a/extended/CMasterController.h"
 
-#include "class_a/extended/tests/TestController.h"
+#include "class_a/extended/tests/support/TestController.h"
 #include "class_a/security/CBlowfish.h"
 #include "class_a/standard/CHexStore.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // class_a/extended/tests/CMasterControllerPluginsTest.cpp
 #include "class_a/extended/CMasterController.h"
 
-#include "class_a/extended/tests/TestController.h"
+#include "class_a/extended/tests/support/TestController.h"
 #include "platform/DynamicLibrary.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // class_a/extended/tests/CMasterControllerQueryTest.cpp
 #include "class_a/extended/CMasterController.h"
 
-#include "class_a/extended/tests/TestController.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/extended/tests/support/TestController.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // class_a/extended/tests/CMetricEnumsTest.cpp
 #include "class_a/extended/CMetricEnums.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // class_a/extended/tests/CPluginTest.cpp
 #include "class_a/extended/CPlugin.h"
 
-#include "class_a/extended/tests/TestController.h"
+#include "class_a/extended/tests/support/TestController.h"
 
 #include <gtest/gtest.h>
 

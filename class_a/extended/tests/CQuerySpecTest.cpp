@@ -1,7 +1,7 @@
 #include "class_a/extended/CQuerySpec.h"
 
 #include "class_a/standard/CGeneralPtr.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // class_a/extended/tests/CSystemModeTest.cpp
 #include "class_a/extended/CSystemMode.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

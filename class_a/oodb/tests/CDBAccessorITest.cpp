@@ -6,9 +6,9 @@
 #include "class_a/oodb/CDBTagSpec.h"
 #include "class_a/oodb/CDBTransParam.h"
 #include "class_a/oodb/tests/EngineFixture.h"
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_a/standard/tests/TemporaryFolder.h"
-#include "class_a/standard/tests/ThreadAsleep.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
+#include "class_a/standard/tests/support/ThreadAsleep.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "class_a/oodb/CDBAbstractFactoryThreadFacade.h"
 #include "class_a/oodb/CDBException.h"
 #include "class_a/oodb/tests/EngineFixture.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "class_a/oodb/CDBTagSpecs.h"
 #include "class_a/oodb/CDBVisitProgress.h"
 #include "class_a/oodb/tests/EngineFixture.h"
-#include "class_a/oodb/tests/TestRecords.h"
-#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/oodb/tests/support/TestRecords.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

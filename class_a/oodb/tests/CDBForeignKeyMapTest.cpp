@@ -3,7 +3,7 @@
 #include "class_a/oodb/CDBForeignKeyClassMap.h"
 #include "class_a/oodb/CDBForeignKeyMap.h"
 #include "class_a/oodb/CDBResultClone.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "class_a/oodb/CDBFormalFieldType.h"
 #include "class_a/oodb/CDBException.h"
 #include "class_a/oodb/CDBFieldType.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

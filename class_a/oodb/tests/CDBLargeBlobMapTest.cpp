@@ -1,8 +1,8 @@
 // class_a/oodb/tests/CDBLargeBlobMapTest.cpp
 #include "class_a/oodb/CDBException.h"
 #include "class_a/oodb/CDBLargeBlobMap.h"
-#include "class_a/oodb/tests/TestRecords.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/oodb/tests/support/TestRecords.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

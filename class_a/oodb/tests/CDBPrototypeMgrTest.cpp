@@ -4,8 +4,8 @@
 #include "class_a/oodb/CDBException.h"
 #include "class_a/oodb/CDBNumericContext.h"
 #include "class_a/oodb/tests/EngineFixture.h"
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "class_a/oodb/CDBRecordBatch.h"
 #include "class_a/oodb/CDBResultClone.h"
 #include "class_a/oodb/CDBResultPrototype.h"
-#include "class_a/oodb/tests/TestRecords.h"
+#include "class_a/oodb/tests/support/TestRecords.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CNumberConversion.h"
 

@@ -3,7 +3,7 @@
 #include "class_a/oodb/CDBBlobSegment.h"
 #include "class_a/oodb/CDBRowRange.h"
 #include "class_a/oodb/CDBSelectSpec.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "class_a/oodb/CDBTransParam.h"
 #include "class_a/oodb/CDBTransaction.h"
 #include "class_a/oodb/tests/EngineFixture.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "class_a/oodb/CDBTagNames.h"
 #include "class_a/oodb/CDBTagSpec.h"
 #include "class_a/oodb/tests/EngineFixture.h"
-#include "class_a/oodb/tests/FirebirdProbe.h"
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/oodb/tests/support/FirebirdProbe.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

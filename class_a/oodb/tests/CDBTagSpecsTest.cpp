@@ -1,7 +1,7 @@
 // class_a/oodb/tests/CDBTagSpecsTest.cpp
 #include "class_a/oodb/CDBException.h"
 #include "class_a/oodb/CDBTagSpecs.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

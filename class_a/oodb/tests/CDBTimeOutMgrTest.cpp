@@ -4,7 +4,7 @@
 #include "class_a/oodb/CDBAccessorTimeOutHndl.h"
 #include "class_a/oodb/CDBException.h"
 #include "class_a/oodb/tests/MemoryEngine.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "platform/ThreadNumber.h"
 
 #include <gtest/gtest.h>

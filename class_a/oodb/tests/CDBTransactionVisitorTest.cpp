@@ -9,9 +9,9 @@
 #include "class_a/oodb/CDBTagSpec.h"
 #include "class_a/oodb/CDBTransParam.h"
 #include "class_a/oodb/tests/EngineFixture.h"
-#include "class_a/oodb/tests/TestRecords.h"
-#include "class_a/standard/tests/ExceptionSink.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/oodb/tests/support/TestRecords.h"
+#include "class_a/standard/tests/support/ExceptionSink.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // class_a/oodb/tests/EngineFixture.h
 #pragma once
-#include "class_a/ace_ext/tests/TaskTestSupport.h"
+#include "class_a/ace_ext/tests/support/TaskTestSupport.h"
 #include "class_a/oodb/CDBAccessorI.h"
 #include "class_a/oodb/CDBBaseSession.h"
 #include "class_a/oodb/CDBController.h"

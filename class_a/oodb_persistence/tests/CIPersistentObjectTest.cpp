@@ -8,9 +8,9 @@
 #include "class_a/oodb_persistence/CPrstAttr.h"
 #include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
 #include "class_a/oodb_persistence/tests/ObjectStatements.h"
-#include "class_a/oodb_persistence/tests/ObjectTestClasses.h"
-#include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/oodb_persistence/tests/support/ObjectTestClasses.h"
+#include "class_a/oodb_persistence/tests/support/PersistenceTestSupport.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

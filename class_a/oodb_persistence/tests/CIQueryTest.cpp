@@ -5,7 +5,7 @@
 #include "class_a/oodb_persistence/CPrstID.h"
 #include "class_a/oodb_persistence/CPrstIDFactory.h"
 #include "class_a/oodb_persistence/CPrstSelectArgs.h"
-#include "class_a/oodb_persistence/tests/PersistenceTestClasses.h"
+#include "class_a/oodb_persistence/tests/support/PersistenceTestClasses.h"
 
 #include <gtest/gtest.h>
 

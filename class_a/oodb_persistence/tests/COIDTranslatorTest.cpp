@@ -3,7 +3,7 @@
 #include "class_a/oodb_persistence/COIDTranslator.h"
 
 #include "class_a/oodb_persistence/tests/ObjectFirebirdTest.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

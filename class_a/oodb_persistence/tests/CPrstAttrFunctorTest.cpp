@@ -7,7 +7,7 @@
 #include "class_a/oodb_persistence/tests/ConverterTestSupport.h"
 #include "class_a/standard/CHexStore.h"
 #include "class_a/standard/CTimeT.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,15 @@
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstAttrFunctor.h"
 #include "class_a/oodb_persistence/CPrstFromConverter.h"
-#include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
+#include "class_a/oodb_persistence/tests/support/PersistenceTestSupport.h"
 #include "class_a/security/CAccessRights.h"
 #include "class_a/security/CDomainID.h"
 #include "class_a/standard/CHexStore.h"
 #include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CNumberConversionException.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
-#include "class_a/oodb_persistence/tests/PrstTestClass.h"
+#include "class_a/oodb_persistence/tests/support/PrstTestClass.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "class_a/oodb/CDBException.h"
 #include "class_a/oodb_persistence/CPrstException.h"
-#include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/oodb_persistence/tests/support/PersistenceTestSupport.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "class_a/oodb/CDBBaseException.h"
 
-#include "class_a/standard/tests/ExceptionSink.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExceptionSink.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

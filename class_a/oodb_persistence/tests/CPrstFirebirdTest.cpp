@@ -8,8 +8,8 @@
 #include "class_a/oodb_persistence/CPrstOID.h"
 #include "class_a/oodb_persistence/CPrstSelectArgs.h"
 #include "class_a/oodb_persistence/PrstModes.h"
-#include "class_a/oodb_persistence/tests/FirebirdTestSupport.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/oodb_persistence/tests/support/FirebirdTestSupport.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // class_a/oodb_persistence/tests/CPrstFormatTest.cpp
 #include "class_a/oodb_persistence/CPrstFormat.h"
-#include "class_a/ace_ext/tests/TaskTestSupport.h"
+#include "class_a/ace_ext/tests/support/TaskTestSupport.h"
 #include "class_a/oodb/CDBException.h"
-#include "class_a/oodb/tests/FirebirdProbe.h"
+#include "class_a/oodb/tests/support/FirebirdProbe.h"
 #include "class_a/oodb_persistence/CPrstException.h"
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

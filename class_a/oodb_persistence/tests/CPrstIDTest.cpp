@@ -3,9 +3,9 @@
 
 #include "class_a/oodb/CDBRecordBatch.h"
 #include "class_a/oodb/CDBResultPrototype.h"
-#include "class_a/oodb/tests/TestRecords.h"
+#include "class_a/oodb/tests/support/TestRecords.h"
 #include "class_a/oodb_persistence/CPrstException.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

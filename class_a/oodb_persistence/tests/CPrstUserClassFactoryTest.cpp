@@ -2,7 +2,7 @@
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 
 #include "class_a/oodb_persistence/tests/PrstTestRecord.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstAttr.h"
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
-#include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/oodb_persistence/tests/support/PersistenceTestSupport.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
-#include "class_a/oodb_persistence/tests/PrstTestClass.h"
+#include "class_a/oodb_persistence/tests/support/PrstTestClass.h"
 
 #include <gtest/gtest.h>
 

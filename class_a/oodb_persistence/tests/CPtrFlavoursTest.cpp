@@ -9,9 +9,9 @@
 #include "class_a/oodb_persistence/CIDBFacade.h"
 #include "class_a/oodb_persistence/CIPrstObjectPrototype.h"
 #include "class_a/oodb_persistence/CPrstTableSeqNr.h"
-#include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
+#include "class_a/oodb_persistence/tests/support/PersistenceTestSupport.h"
 #include "class_a/standard/CMREvent.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // class_a/oodb_persistence/tests/CatalogueTestSupport.h
 #pragma once
 #include "class_a/extended/CExceptionFacade.h"
-#include "class_a/extended/tests/TestController.h"
+#include "class_a/extended/tests/support/TestController.h"
 #include "class_a/standard/CException.h"
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

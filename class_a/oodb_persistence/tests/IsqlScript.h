@@ -1,7 +1,7 @@
 // class_a/oodb_persistence/tests/IsqlScript.h
 #pragma once
-#include "class_a/standard/tests/CommandOutput.h"
-#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/standard/tests/support/CommandOutput.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 
 #include <string>
 

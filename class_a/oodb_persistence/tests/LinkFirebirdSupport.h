@@ -2,7 +2,7 @@
 #pragma once
 #include "class_a/oodb_persistence/CPrstAbstractFactory.h"
 #include "class_a/oodb_persistence/tests/LinkTestClasses.h"
-#include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
+#include "class_a/oodb_persistence/tests/support/PersistenceTestSupport.h"
 #include "class_a/oodb_persistence/tests/IsqlScript.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/oodb_persistence/PrstModes.h"
-#include "class_a/oodb_persistence/tests/PrstTestClass.h"
+#include "class_a/oodb_persistence/tests/support/PrstTestClass.h"
 
 #include <string>
 

@@ -2,9 +2,9 @@
 #pragma once
 #include "class_a/oodb_persistence/CPrstObjectPrototype.h"
 #include "class_a/oodb_persistence/PrstModes.h"
-#include "class_a/oodb_persistence/tests/FirebirdTestSupport.h"
+#include "class_a/oodb_persistence/tests/support/FirebirdTestSupport.h"
 #include "class_a/oodb_persistence/tests/ObjectStatements.h"
-#include "class_a/oodb_persistence/tests/ObjectTestClasses.h"
+#include "class_a/oodb_persistence/tests/support/ObjectTestClasses.h"
 
 #include <memory>
 #include <string>

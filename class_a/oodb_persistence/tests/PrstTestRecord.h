@@ -1,13 +1,13 @@
 // class_a/oodb_persistence/tests/PrstTestRecord.h
 #pragma once
 #include "class_a/extended/CExceptionFacade.h"
-#include "class_a/extended/tests/TestController.h"
+#include "class_a/extended/tests/support/TestController.h"
 #include "class_a/oodb/CDBException.h"
 #include "class_a/oodb_persistence/CIPrstUserClassPrototype.h"
 #include "class_a/oodb_persistence/CPrstID.h"
 #include "class_a/oodb_persistence/CPrstPrototypeMaps.h"
 #include "class_a/oodb_persistence/CPrstSimpleID.h"
-#include "class_a/security/tests/SecuredRecord.h"
+#include "class_a/security/tests/support/SecuredRecord.h"
 
 #include <cstdint>
 #include <functional>

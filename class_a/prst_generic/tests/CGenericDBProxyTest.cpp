@@ -5,11 +5,11 @@
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstController.h"
-#include "class_a/oodb_persistence/tests/ObjectTestClasses.h"
+#include "class_a/oodb_persistence/tests/support/ObjectTestClasses.h"
 #include "class_a/prst_generic/CPrstGenericDBSession.h"
-#include "class_a/prst_generic/tests/GenericFirebirdTest.h"
+#include "class_a/prst_generic/tests/support/GenericFirebirdTest.h"
 #include "class_a/prst_generic/tests/GenericSessionSetUp.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

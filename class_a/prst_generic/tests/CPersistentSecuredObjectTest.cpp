@@ -6,9 +6,9 @@
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/prst_generic/CGenericMetaAbstractFactory.h"
 #include "class_a/prst_generic/CPrstSchemas.h"
-#include "class_a/prst_generic/tests/GenericFirebirdTest.h"
+#include "class_a/prst_generic/tests/support/GenericFirebirdTest.h"
 #include "class_a/security/CSecurityException.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

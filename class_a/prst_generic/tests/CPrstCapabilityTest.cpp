@@ -4,7 +4,7 @@
 
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/prst_generic/tests/RoleTestSupport.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "class_a/prst_generic/CPrstDeviceAccessControl.h"
 
 #include "class_a/prst_generic/CPrstBatch.h"
-#include "class_a/prst_generic/tests/DomainTestSupport.h"
+#include "class_a/prst_generic/tests/support/DomainTestSupport.h"
 #include "class_a/security/CSecurityException.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

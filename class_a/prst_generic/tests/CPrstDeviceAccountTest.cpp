@@ -4,9 +4,9 @@
 
 #include "class_a/oodb_persistence/COIDTranslator.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
-#include "class_a/prst_generic/tests/GenericSessionTest.h"
+#include "class_a/prst_generic/tests/support/GenericSessionTest.h"
 #include "class_a/security/CSecurityException.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

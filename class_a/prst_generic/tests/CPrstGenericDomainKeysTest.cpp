@@ -6,12 +6,12 @@
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/CPrstRole.h"
 #include "class_a/prst_generic/CPrstUserAccount.h"
-#include "class_a/prst_generic/tests/DomainKeyCases.h"
-#include "class_a/prst_generic/tests/DomainTestSupport.h"
+#include "class_a/prst_generic/tests/support/DomainKeyCases.h"
+#include "class_a/prst_generic/tests/support/DomainTestSupport.h"
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/qel_text.h"
-#include "class_a/standard/tests/CommandOutput.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/CommandOutput.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

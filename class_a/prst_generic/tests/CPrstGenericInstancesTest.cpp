@@ -29,8 +29,8 @@
 #include "class_a/prst_generic/CPrstSecuredObjectImpl.h"
 #include "class_a/prst_generic/CPrstUserAccessControl.h"
 #include "class_a/prst_generic/CPrstUserAccount.h"
-#include "class_a/prst_generic/tests/GenericFirebirdTest.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/prst_generic/tests/support/GenericFirebirdTest.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "class_a/oodb_persistence/CPrstContext.h"
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/prst_generic/CPrstGenericInitializer.h"
-#include "class_a/prst_generic/tests/DomainTestSupport.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/prst_generic/tests/support/DomainTestSupport.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

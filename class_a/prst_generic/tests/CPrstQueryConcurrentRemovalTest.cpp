@@ -5,7 +5,7 @@
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstUnitOfWork.h"
 #include "class_a/prst_generic/tests/QueryGroupsTest.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

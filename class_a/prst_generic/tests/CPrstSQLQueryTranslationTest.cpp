@@ -6,9 +6,9 @@
 
 #include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/prst_generic/CPrstUserAccount.h"
-#include "class_a/prst_generic/tests/DomainTestSupport.h"
+#include "class_a/prst_generic/tests/support/DomainTestSupport.h"
 #include "class_a/security/CAccessRights.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstException.h"
-#include "class_a/prst_generic/tests/GenericFirebirdTest.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/prst_generic/tests/support/GenericFirebirdTest.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "class_a/prst_generic/CPrstBatch.h"
 #include "class_a/prst_generic/tests/SecurityRecordsTest.h"
 #include "class_a/standard/CNumberConversionException.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

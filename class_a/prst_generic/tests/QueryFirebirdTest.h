@@ -9,7 +9,7 @@
 #include "class_a/prst_generic/CPrstSNMPQueryGroup.h"
 #include "class_a/prst_generic/CPrstSQLQuery.h"
 #include "class_a/prst_generic/CPrstSQLQueryGroup.h"
-#include "class_a/prst_generic/tests/GenericFirebirdTest.h"
+#include "class_a/prst_generic/tests/support/GenericFirebirdTest.h"
 
 #include <memory>
 #include <string>

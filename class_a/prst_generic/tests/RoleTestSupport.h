@@ -7,7 +7,7 @@
 #include "class_a/prst_generic/CPrstRole.h"
 #include "class_a/prst_generic/CPrstUserAccessControl.h"
 #include "class_a/prst_generic/CPrstUserAccount.h"
-#include "class_a/prst_generic/tests/DomainTestSupport.h"
+#include "class_a/prst_generic/tests/support/DomainTestSupport.h"
 
 #include <memory>
 #include <string>

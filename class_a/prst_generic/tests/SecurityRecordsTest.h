@@ -10,7 +10,7 @@
 #include "class_a/prst_generic/CPrstGenericClassNames.h"
 #include "class_a/prst_generic/CPrstSchemas.h"
 #include "class_a/prst_generic/tests/GenericSessionSetUp.h"
-#include "class_a/prst_generic/tests/GenericFirebirdTest.h"
+#include "class_a/prst_generic/tests/support/GenericFirebirdTest.h"
 
 #include <deque>
 #include <memory>

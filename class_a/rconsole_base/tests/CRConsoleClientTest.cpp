@@ -2,9 +2,9 @@
 #include "class_a/rconsole_base/CRConsoleClient.h"
 
 #include "class_a/rconsole_base/CExNoResponse.h"
-#include "class_a/rconsole_base/tests/ScriptedPeer.h"
+#include "class_a/rconsole_base/tests/support/ScriptedPeer.h"
 #include "class_a/standard/CEndpoint.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

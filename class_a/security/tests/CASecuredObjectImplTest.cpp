@@ -1,8 +1,8 @@
 // class_a/security/tests/CASecuredObjectImplTest.cpp
 #include "class_a/security/CASecuredObjectImpl.h"
 
-#include "class_a/security/tests/SecuredRecord.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/security/tests/support/SecuredRecord.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "class_a/security/CBlowfish.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_a/standard/tests/FileSizeLimit.h"
-#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_a/standard/tests/support/FileSizeLimit.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 #include "class_a/standard/tests/support/HexBytes.h"
 
 #include <gtest/gtest.h>

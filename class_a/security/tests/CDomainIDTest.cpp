@@ -3,7 +3,7 @@
 
 #include "class_a/security/CExtDomainID.h"
 #include "class_a/standard/CNumberConversionException.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // class_a/security/tests/CDomainMembershipsProxyTest.cpp
 #include "class_a/security/CDomainMembershipsProxy.h"
 
-#include "class_a/security/tests/SecuredRecord.h"
+#include "class_a/security/tests/support/SecuredRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // class_a/security/tests/CMD5ContextTest.cpp
 #include "class_a/security/CMD5Context.h"
 
-#include "class_a/security/tests/DigestOracle.h"
+#include "class_a/security/tests/support/DigestOracle.h"
 
 #include <gtest/gtest.h>
 

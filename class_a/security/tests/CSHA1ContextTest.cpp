@@ -1,7 +1,7 @@
 // class_a/security/tests/CSHA1ContextTest.cpp
 #include "class_a/security/CSHA1Context.h"
 
-#include "class_a/security/tests/DigestOracle.h"
+#include "class_a/security/tests/support/DigestOracle.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 #include "class_a/security/CSecuredNoMethodLockPolicy.h"
 
 #include "class_a/security/CSecuredLockProxy.h"
-#include "class_a/security/tests/SecuredRecord.h"
+#include "class_a/security/tests/support/SecuredRecord.h"
 #include "class_a/standard/CConstructorDeepCopyPolicy.h"
 #include "class_a/standard/CGeneralPtr.h"
 #include "class_a/standard/CNoObjectLockPolicy.h"
 #include "class_a/standard/CSTInvasiveOwnerPolicy.h"
 #include "class_a/standard/CSTRefCountNotOwnerPolicy.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // class_a/security/tests/CTableRightsEntryTest.cpp
 #include "class_a/security/CTableRightsEntry.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // class_a/security/tests/CTableRightsTest.cpp
 #include "class_a/security/CTableRights.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

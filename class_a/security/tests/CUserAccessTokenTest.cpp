@@ -2,7 +2,7 @@
 #include "class_a/security/CUserAccessToken.h"
 
 #include "class_a/security/CSecurityException.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // class_a/standard/tests/CASN1Test.cpp
 #include "class_a/standard/CASN1.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_a/standard/tests/OctetsTestSupport.h"
 
 #include <gtest/gtest.h>

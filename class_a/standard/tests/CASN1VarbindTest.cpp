@@ -4,7 +4,7 @@
 #include "class_a/standard/CVarbind.h"
 
 #include "class_a/standard/tests/CVariantTestSupport.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_a/standard/tests/OctetsTestSupport.h"
 #include "class_a/standard/tests/support/HexBytes.h"
 

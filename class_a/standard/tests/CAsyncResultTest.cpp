@@ -1,6 +1,6 @@
 // class_a/standard/tests/CAsyncResultTest.cpp
 #include "class_a/standard/CAsyncResult.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // class_a/standard/tests/CBase64Test.cpp
 #include "class_a/standard/CBase64.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

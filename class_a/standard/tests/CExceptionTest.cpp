@@ -2,8 +2,8 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessageStore.h"
 #include "class_a/standard/CObject.h"
-#include "class_a/standard/tests/ExceptionSink.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExceptionSink.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

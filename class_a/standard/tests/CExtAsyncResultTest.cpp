@@ -2,7 +2,7 @@
 #include "class_a/standard/CExtAsyncResult.h"
 #include "class_a/standard/CAsyncCommand.h"
 #include "class_a/standard/CIExceptionFacade.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

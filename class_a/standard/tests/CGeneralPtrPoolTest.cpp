@@ -3,7 +3,7 @@
 
 #include "class_a/standard/CGeneralPtr.h"
 #include "class_a/standard/CSTOwnerPolicy.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "platform/ThreadNumber.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "class_a/standard/CSTNotOwnerPolicy.h"
 #include "class_a/standard/CSTOwnerPolicy.h"
 #include "class_a/standard/CSTRefCountNotOwnerPolicy.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_a/standard/tests/PtrTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // class_a/standard/tests/CIPAddressTest.cpp
 #include "class_a/standard/CIPAddress.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_a/standard/tests/support/HexBytes.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CMessageStore.h"
 #include "class_a/standard/CNumberConversionException.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

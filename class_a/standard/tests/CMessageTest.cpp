@@ -1,7 +1,7 @@
 // class_a/standard/tests/CMessageTest.cpp
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CObject.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "class_a/standard/CMTNotOwnerPolicy.h"
 #include "class_a/standard/CMTOwnerPolicy.h"
 #include "class_a/standard/CSTOwnerPolicy.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_a/standard/tests/PtrTestSupport.h"
 
 #include <gtest/gtest.h>

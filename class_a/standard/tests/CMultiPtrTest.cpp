@@ -1,7 +1,7 @@
 // class_a/standard/tests/CMultiPtrTest.cpp
 #include "class_a/standard/CMultiPtr.h"
 #include "class_a/standard/CNRMutex.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "platform/ThreadNumber.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "class_a/standard/CObject.h"
 
 #include "class_a/standard/CException.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // class_a/standard/tests/CSockDgramTest.cpp
 #include "class_a/standard/CSockDgram.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_a/standard/tests/SocketTestSupport.h"
 
 #include <gtest/gtest.h>

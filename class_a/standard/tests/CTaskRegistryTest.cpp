@@ -1,6 +1,6 @@
 // class_a/standard/tests/CTaskRegistryTest.cpp
 #include "class_a/standard/CTaskRegistry.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "platform/ThreadNumber.h"
 
 #include <gtest/gtest.h>

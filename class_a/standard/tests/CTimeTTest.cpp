@@ -1,7 +1,7 @@
 // class_a/standard/tests/CTimeTTest.cpp
 #include "class_a/standard/CTimeT.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

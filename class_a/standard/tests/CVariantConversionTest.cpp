@@ -3,7 +3,7 @@
 
 #include "class_a/standard/CVariant.h"
 #include "class_a/standard/tests/CVariantTestSupport.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // class_a/standard/tests/CVariantTypeTest.cpp
 #include "class_a/standard/CVariantType.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // class_a/standard/tests/qel_text_escapeTest.cpp
 #include "class_a/standard/qel_text_escape.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

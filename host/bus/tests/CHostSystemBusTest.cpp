@@ -3,12 +3,12 @@
 
 #include "class_a/ace_ext/CCommandQueueTask.h"
 #include "class_a/ace_ext/CSTReactor.h"
-#include "class_a/ace_ext/tests/TaskTestSupport.h"
+#include "class_a/ace_ext/tests/support/TaskTestSupport.h"
 #include "class_a/extended/CISystemBusSubscriber.h"
 #include "class_a/prst_generic/CPrstGenericClassNames.h"
 #include "class_a/prst_generic/CPrstObjectEvent.h"
 #include "class_a/standard/CMREvent.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "platform/ThreadNumber.h"
 
 #include <gtest/gtest.h>

@@ -7,10 +7,10 @@
 #include "class_a/standard/CEndpoint.h"
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/qel_text.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "host/CHostController.h"
 #include "host/console/CUnsupportedCommandHandler.h"
-#include "host/console/tests/ConsoleTestSupport.h"
+#include "host/console/tests/support/ConsoleTestSupport.h"
 #include "host/tests/CRecordingLogger.h"
 #include "host/tests/HostTestSupport.h"
 

@@ -12,11 +12,11 @@
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtrList.h"
 #include "class_a/oodb_persistence/PrstModes.h"
-#include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
+#include "class_a/oodb_persistence/tests/support/PersistenceTestSupport.h"
 #include "host/db/CFbFacade.h"
 #include "host/db/tests/FbTestSupport.h"
 
-#include "class_a/oodb_persistence/tests/PrstTestClass.h"
+#include "class_a/oodb_persistence/tests/support/PrstTestClass.h"
 
 #include <gtest/gtest.h>
 

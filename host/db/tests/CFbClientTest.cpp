@@ -1,7 +1,7 @@
 // host/db/tests/CFbClientTest.cpp
 #include "host/db/CFbClient.h"
 
-#include "class_a/standard/tests/CommandOutput.h"
+#include "class_a/standard/tests/support/CommandOutput.h"
 #include "host/db/tests/FbTestSupport.h"
 
 #include <sys/wait.h>

@@ -2,7 +2,7 @@
 #include "host/db/CFbDatabase.h"
 
 #include "class_a/prst_generic/CPrstSchemas.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbClient.h"
 #include "host/db/CFbResultSet.h"

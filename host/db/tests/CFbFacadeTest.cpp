@@ -3,7 +3,7 @@
 #include "host/db/CFbFacade.h"
 
 #include "class_a/extended/CExceptionFacade.h"
-#include "class_a/extended/tests/TestController.h"
+#include "class_a/extended/tests/support/TestController.h"
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb/CDBForeignKeyMap.h"
 #include "class_a/oodb/CDBRecordBatch.h"
@@ -12,7 +12,7 @@
 #include "class_a/oodb/CDBSelectSpec.h"
 #include "class_a/oodb/CDBTagNames.h"
 #include "class_a/oodb/CDBTypeStringMap.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "host/db/tests/FbTestSupport.h"
 
 #include <gtest/gtest.h>

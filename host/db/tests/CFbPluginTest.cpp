@@ -1,11 +1,11 @@
 // host/db/tests/CFbPluginTest.cpp
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "host/db/CFbPlugin.h"
-#include "class_a/standard/tests/CommandOutput.h"
+#include "class_a/standard/tests/support/CommandOutput.h"
 
-#include "class_a/extended/tests/TestController.h"
+#include "class_a/extended/tests/support/TestController.h"
 #include "class_a/oodb/CDBResultClone.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "host/db/tests/FbTestSupport.h"
 
 #include <gtest/gtest.h>

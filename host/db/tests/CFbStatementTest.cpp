@@ -1,7 +1,7 @@
 // host/db/tests/CFbStatementTest.cpp
 #include "host/db/CFbStatement.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbDatabase.h"
 #include "host/db/CFbResultSet.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include "class_a/oodb/CDBTagNames.h"
 #include "class_a/oodb/CDBTagSpecs.h"
-#include "class_a/standard/tests/CommandOutput.h"
+#include "class_a/standard/tests/support/CommandOutput.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbClient.h"
 #include "host/db/CFbDatabase.h"

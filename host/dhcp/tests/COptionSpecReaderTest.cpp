@@ -3,8 +3,8 @@
 // tag path defined once; a refused record names its file and line.
 #include "host/dhcp/COptionSpecReader.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 #include "host/dhcp/CHostDHCPContext.h"
 
 #include <gtest/gtest.h>

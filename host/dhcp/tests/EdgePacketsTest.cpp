@@ -4,12 +4,12 @@
 // options on either side of the vendor class, an option area that breaks off and options of no
 // bytes. Where tshark is installed it dissects what is written.
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
-#include "class_b/dhcp/dhcp_base/tests/LeaseQueryWire.h"
-#include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
-#include "class_a/extended/tests/TestController.h"
-#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_b/dhcp/dhcp_base/tests/support/LeaseQueryWire.h"
+#include "class_b/dhcp/dhcp_base/tests/support/ScapyPackets.h"
+#include "class_a/extended/tests/support/TestController.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
-#include "host/dhcp/tests/ShippedContext.h"
+#include "host/dhcp/tests/support/ShippedContext.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // 200,000 mutants (QEL_MUTATIONS) and prints the figure.
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
-#include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
+#include "class_b/dhcp/dhcp_base/tests/support/ScapyPackets.h"
 #include "fuzz/dhcp_contexts.h"
-#include "host/dhcp/tests/ShippedContext.h"
+#include "host/dhcp/tests/support/ShippedContext.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/CDHCP4ReplySkeleton.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
-#include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
-#include "host/dhcp/tests/ShippedContext.h"
+#include "class_b/dhcp/dhcp_base/tests/support/PacketTestSupport.h"
+#include "host/dhcp/tests/support/ShippedContext.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,15 @@
 // scapy_packets.py) read into the expected options and write back byte for byte.
 #include "host/dhcp/CHostDHCPContext.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 #include "class_a/standard/tests/support/HexBytes.h"
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
 #include "class_b/dhcp/dhcp_base/COptionStore.h"
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
-#include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
-#include "host/dhcp/tests/ShippedContext.h"
+#include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/ScapyPackets.h"
+#include "host/dhcp/tests/support/ShippedContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,10 @@
 #!/bin/sh
-# The two-host example: "pair.sh start" starts host a (127.0.0.2) and host b (127.0.0.3) from the
-# build in the background (those not running yet) and waits until both answer the heartbeat
-# query; "pair.sh stop" stops them. Each host's folder is under /tmp/qel-pair (or $QEL_PAIR_DIR); the build is ./build (or
-# $QEL_BUILD). The first start makes a random console password for both hosts in
+# The two-host example: "pair.sh start" starts host a and host b from the build in the
+# background (those not running yet) and waits until both answer the heartbeat query on the
+# DHCPv4 address and port their configurations name; "pair.sh stop" stops them. The hosts'
+# configurations and peer records (a.conf, b.conf, a.records, b.records) are this folder's (or
+# $QEL_PAIR_CONF's, for a second pair on other addresses). Each host's folder is under
+# /tmp/qel-pair (or $QEL_PAIR_DIR); the build is ./build (or $QEL_BUILD). The first start makes a random console password for both hosts in
 # console.password (readable by its owner only); each host's configuration gets its stored form
 # from "qelhost --password", and its peer records, applied with "--records", get it in clear
 # for the host to store encrypted; that file is removed once the host has applied it. Each
@@ -11,16 +13,23 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 build=${QEL_BUILD:-$root/build}
+conf=${QEL_PAIR_CONF:-$here}
 dir=${QEL_PAIR_DIR:-/tmp/qel-pair}
 hosts="a b"
 
-# Whether the host with this address answers "query_state_4" on its DHCP port.
-answers() {
-    "$build/host/qelconsole" --query query_state_4 "$1:6767" >/dev/null 2>&1
+# The value of the setting in the host's configuration (its last line for the key wins).
+setting() {
+    sed -n "s/^$2=//p" "$conf/$1.conf" | tail -n 1
 }
 
-address() {
-    if [ "$1" = a ]; then echo 127.0.0.2; else echo 127.0.0.3; fi
+# The host's DHCPv4 address and port, where it answers the heartbeat query.
+endpoint() {
+    echo "$(setting "$1" 'ipv4\.dhcpv4\.listen\.address'):$(setting "$1" 'ipv4\.dhcpv4\.listen\.port')"
+}
+
+# Whether the host answers "query_state_4" at its DHCPv4 address and port.
+answers() {
+    "$build/host/qelconsole" --query query_state_4 "$(endpoint "$1")" >/dev/null 2>&1
 }
 
 # Whether the host's pid file names a running qelhost of this build: a pid file left by a host
@@ -45,11 +54,11 @@ start() {
         running "$h" && continue
         started="$started $h"
         mkdir -p "$dir/$h"
-        sed "s|/tmp/qel-pair|$dir|g" "$here/$h.conf" >"$dir/$h/qelhost.conf"
+        sed "s|/tmp/qel-pair|$dir|g" "$conf/$h.conf" >"$dir/$h/qelhost.conf"
         stored=$("$build/host/qelhost" --password --config "$dir/$h/qelhost.conf" \
             <"$dir/console.password")
         echo "rconsole.password=$stored" >>"$dir/$h/qelhost.conf"
-        sed "s|@PASSWORD@|$password|" "$here/$h.records" >"$dir/$h/peer.records"
+        sed "s|@PASSWORD@|$password|" "$conf/$h.records" >"$dir/$h/peer.records"
     done
     for h in $started; do
         (cd "$root" && exec "$build/host/qelhost" --config "$dir/$h/qelhost.conf" \
@@ -59,7 +68,7 @@ start() {
     done
     for h in $hosts; do
         tries=0
-        until answers "$(address "$h")"; do
+        until answers "$h"; do
             tries=$((tries + 1))
             # The pid was just written, so it is this start's own, exec'd or about to be.
             if ! kill -0 "$(cat "$dir/$h/qelhost.pid")" 2>/dev/null || [ "$tries" -ge 120 ]; then
@@ -72,7 +81,7 @@ start() {
         done
         # A host serves once its records are applied; the file holds the password in clear.
         rm -f "$dir/$h/peer.records"
-        echo "host $h runs on $(address "$h"):6767"
+        echo "host $h runs on $(endpoint "$h")"
     done
 }
 

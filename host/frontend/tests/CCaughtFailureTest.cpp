@@ -1,7 +1,7 @@
 // host/frontend/tests/CCaughtFailureTest.cpp
 #include "host/frontend/CCaughtFailure.h"
 
-#include "class_a/extended/tests/TestController.h"
+#include "class_a/extended/tests/support/TestController.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // dropped, counted and logged once a minute per sender.
 #include "host/frontend/CDHCPEngine.h"
 
-#include "class_a/extended/tests/TestController.h"
-#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/extended/tests/support/TestController.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 #include "class_b/dhcp/dhcp_base/CDHCPPacket.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
 #include "class_b/dhcp/dhcp_base/COption.h"
@@ -14,8 +14,8 @@
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 #include "class_b/dhcp/dhcp_base/CVendorID.h"
 #include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
-#include "class_b/dhcp/dhcp_base/tests/LeaseQueryWire.h"
-#include "host/dhcp/tests/ShippedContext.h"
+#include "class_b/dhcp/dhcp_base/tests/support/LeaseQueryWire.h"
+#include "host/dhcp/tests/support/ShippedContext.h"
 
 #include <gtest/gtest.h>
 

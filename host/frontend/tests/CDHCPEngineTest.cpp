@@ -3,9 +3,9 @@
 // in an engine that never read another.
 #include "host/frontend/CDHCPEngine.h"
 
-#include "class_a/extended/tests/TestController.h"
-#include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
-#include "host/dhcp/tests/ShippedContext.h"
+#include "class_a/extended/tests/support/TestController.h"
+#include "class_b/dhcp/dhcp_base/tests/support/ScapyPackets.h"
+#include "host/dhcp/tests/support/ShippedContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // host/frontend/tests/CDHCPFrontendCountersTest.cpp
 // The front end with all three DHCP plug-ins built so far: every datagram raises the counters
 // of its family's block, which the counters plug-in samples.
-#include "class_a/extended/tests/TestController.h"
+#include "class_a/extended/tests/support/TestController.h"
 #include "class_b/dhcp/dhcp_base/CDHCPMetricEnums.h"
 #include "host/bus/CHostSystemBus.h"
 #include "host/frontend/CDHCPEngine.h"
 #include "host/frontend/CDHCPFrontend.h"
-#include "host/frontend/tests/FrontendTestSupport.h"
+#include "host/frontend/tests/support/FrontendTestSupport.h"
 
 #include <gtest/gtest.h>
 

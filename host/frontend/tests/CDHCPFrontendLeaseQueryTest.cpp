@@ -2,10 +2,10 @@
 // Lease queries built by scapy go to the host over loopback; the answers are decoded by tshark.
 #include "host/frontend/CDHCPFrontend.h"
 
-#include "class_a/standard/tests/TemporaryFolder.h"
-#include "class_b/dhcp/dhcp_base/tests/LeaseQueryWire.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
+#include "class_b/dhcp/dhcp_base/tests/support/LeaseQueryWire.h"
 #include "host/frontend/CDHCPEngine.h"
-#include "host/frontend/tests/FrontendTestSupport.h"
+#include "host/frontend/tests/support/FrontendTestSupport.h"
 
 #include <gtest/gtest.h>
 

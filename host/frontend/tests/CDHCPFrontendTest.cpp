@@ -4,7 +4,7 @@
 #include "class_a/standard/CPearsonHash.h"
 #include "class_b/dhcp/dhcp_base/CILoadsplitFactory.h"
 #include "host/frontend/CDHCPEngine.h"
-#include "host/frontend/tests/FrontendTestSupport.h"
+#include "host/frontend/tests/support/FrontendTestSupport.h"
 
 #include <gtest/gtest.h>
 

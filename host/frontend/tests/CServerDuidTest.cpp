@@ -3,9 +3,9 @@
 // storage folder and logs it; two hosts get two DUIDs.
 #include "host/frontend/CServerDuid.h"
 
-#include "class_a/extended/tests/TestController.h"
+#include "class_a/extended/tests/support/TestController.h"
 #include "class_a/standard/CException.h"
-#include "class_a/standard/tests/TemporaryFolder.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // host/replication/tests/CLeasecastFactoryTest.cpp
 #include "class_b/dhcp/leasecast/CLeasecastFactory.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/leasecast/CReceiverTask.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
-#include "class_b/dhcp/leasecast/tests/FakeObjectFinder.h"
-#include "class_b/dhcp/leasecast/tests/GatedObjectFinder.h"
-#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
-#include "class_b/dhcp/pulsewire/tests/PulsewireTestSupport.h"
+#include "class_b/dhcp/leasecast/tests/support/FakeObjectFinder.h"
+#include "class_b/dhcp/leasecast/tests/support/GatedObjectFinder.h"
+#include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
+#include "class_b/dhcp/pulsewire/tests/support/PulsewireTestSupport.h"
 
 #include <gtest/gtest.h>
 

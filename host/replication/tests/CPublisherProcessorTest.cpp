@@ -3,10 +3,10 @@
 // OpenSSL's Blowfish.
 #include "class_b/dhcp/leasecast/CPublisherProcessor.h"
 
-#include "class_a/rconsole_base/tests/ScriptedPeer.h"
+#include "class_a/rconsole_base/tests/support/ScriptedPeer.h"
 #include "class_b/dhcp/leasecast/CLeasecastClient.h"
 #include "class_b/dhcp/leasecast/CPublisherTLS.h"
-#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
+#include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "class_b/dhcp/leasecast/CPublisherTask.h"
 
 #include "class_a/standard/CEndpoint.h"
-#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
+#include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
 #include "host/console/CRConsoleServer.h"
-#include "host/console/tests/ConsoleTestSupport.h"
+#include "host/console/tests/support/ConsoleTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "class_b/dhcp/leasecast/CResyncSubTask.h"
 #include "class_b/dhcp/leasecast/CResyncTask.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
-#include "class_b/dhcp/leasecast/tests/FakeObjectFinder.h"
-#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
-#include "class_b/dhcp/pulsewire/tests/PulsewireTestSupport.h"
+#include "class_b/dhcp/leasecast/tests/support/FakeObjectFinder.h"
+#include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
+#include "class_b/dhcp/pulsewire/tests/support/PulsewireTestSupport.h"
 
 #include <gtest/gtest.h>
 

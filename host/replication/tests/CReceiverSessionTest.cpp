@@ -5,14 +5,14 @@
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/CPrstObjectEvent.h"
 #include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
-#include "class_b/dhcp/dhcp_database/tests/DHCPFirebirdTest.h"
+#include "class_b/dhcp/dhcp_database/tests/support/DHCPFirebirdTest.h"
 #include "class_b/dhcp/leasecast/CPublisherTask.h"
 #include "class_b/dhcp/leasecast/CReceiverSubscriber.h"
 #include "class_b/dhcp/leasecast/CReceiverTLS.h"
 #include "class_b/dhcp/leasecast/CReceiverTask.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
-#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
-#include "class_b/dhcp/pulsewire/tests/PulsewireTestSupport.h"
+#include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
+#include "class_b/dhcp/pulsewire/tests/support/PulsewireTestSupport.h"
 
 #include <gtest/gtest.h>
 

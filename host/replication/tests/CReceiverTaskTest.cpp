@@ -10,9 +10,9 @@
 #include "class_b/dhcp/leasecast/CReceiverSubscriber.h"
 #include "class_b/dhcp/leasecast/CReceiverTLS.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
-#include "class_b/dhcp/leasecast/tests/FakeObjectFinder.h"
-#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
-#include "class_b/dhcp/pulsewire/tests/PulsewireTestSupport.h"
+#include "class_b/dhcp/leasecast/tests/support/FakeObjectFinder.h"
+#include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
+#include "class_b/dhcp/pulsewire/tests/support/PulsewireTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +102,7 @@ struct ReceiverFixture : StorageFixture {
     std::unique_ptr<CReceiverTask> receiver;
 };
 
-TEST(ReceiverTask, SubscribesTheReplicatedClassesAndAddsThePeersAtStart) {
+TEST(ReceiverTaskWriting, SubscribesTheReplicatedClassesAndAddsThePeersAtStart) {
     ReceiverFixture f;
     f.peers->set({"target=a\noid=1\nclasses=*\n", "target=b\noid=2\nclasses=*\n"});
     f.start();
@@ -117,7 +117,7 @@ TEST(ReceiverTask, SubscribesTheReplicatedClassesAndAddsThePeersAtStart) {
     EXPECT_EQ(f.logged("The leasecast receiver has exited."), 1u);
 }
 
-TEST(ReceiverTask, PeersAreAddedRefreshedAndRemovedAsTheirEventsSay) {
+TEST(ReceiverTaskWriting, PeersAreAddedRefreshedAndRemovedAsTheirEventsSay) {
     ReceiverFixture f;
     f.start();
     f.peers->set({"target=a\nlogdir=first\noid=26\nclasses=*\n"});
@@ -138,7 +138,7 @@ TEST(ReceiverTask, PeersAreAddedRefreshedAndRemovedAsTheirEventsSay) {
         EXPECT_EQ(call, (std::pair<std::string, int>{"replicate_peer", 4}));
 }
 
-TEST(ReceiverTask, EveryPeerIsReadNotOnlyAThousand) {
+TEST(ReceiverTaskWriting, EveryPeerIsReadNotOnlyAThousand) {
     ReceiverFixture f;
     std::vector<std::string> texts;
     for (int i = 0; i < 1005; ++i)
@@ -150,7 +150,7 @@ TEST(ReceiverTask, EveryPeerIsReadNotOnlyAThousand) {
     EXPECT_TRUE(std::filesystem::is_directory(f.peerFolder("p1004")));
 }
 
-TEST(ReceiverTask, ObjectAndLeaseEventsBecomeRecordsInThePeersLogs) {
+TEST(ReceiverTaskWriting, ObjectAndLeaseEventsBecomeRecordsInThePeersLogs) {
     ReceiverFixture f;
     f.peers->set({"target=a\noid=1\nclasses=*\n", "target=origin\noid=2\nclasses=*\n"});
     f.finder->add("keyvalue", 5, "class=c\nkey=k\nvalue=v\noid=5\n");
@@ -218,7 +218,7 @@ TEST(ReceiverTask, ObjectAndLeaseEventsBecomeRecordsInThePeersLogs) {
 
 // The bus publishes more events than the queue of a held receiver holds: the publisher waits
 // for room, and a change that still cannot be queued makes every peer owe a full copy.
-TEST(ReceiverTask, AFullQueueHoldsThePublisherAndAChangeThatCannotWaitMakesThePeersOweACopy) {
+TEST(ReceiverTaskWriting, AFullQueueHoldsThePublisherAndAChangeThatCannotWaitMakesThePeersOweACopy) {
     struct QueueCase {
         int waitMs;
         bool everyChange;
@@ -285,7 +285,7 @@ TEST(ReceiverTask, AFullQueueHoldsThePublisherAndAChangeThatCannotWaitMakesThePe
     }
 }
 
-TEST(ReceiverTask, AValueWithALineBreakIsLoggedWithItsClassAndIdAndNotWritten) {
+TEST(ReceiverTaskWriting, AValueWithALineBreakIsLoggedWithItsClassAndIdAndNotWritten) {
     ReceiverFixture f;
     f.peers->set({"target=a\noid=1\nclasses=*\n"});
     f.finder->add("keyvalue", 5, "class=c\nkey=k\noid=5\n");
@@ -306,7 +306,7 @@ TEST(ReceiverTask, AValueWithALineBreakIsLoggedWithItsClassAndIdAndNotWritten) {
 
 // A change larger than a peer's console takes in one transaction could never be sent: it is
 // refused where it is made, named by its class and object id.
-TEST(ReceiverTask, AChangeLargerThanTheByteCapIsLoggedWithItsClassAndIdAndNotWritten) {
+TEST(ReceiverTaskWriting, AChangeLargerThanTheByteCapIsLoggedWithItsClassAndIdAndNotWritten) {
     ReceiverFixture f;
     f.controller.config()->set("rconsole.replication.max_bytes", "300");
     f.peers->set({"target=a\noid=1\nclasses=*\n"});

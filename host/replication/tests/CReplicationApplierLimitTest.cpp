@@ -3,9 +3,9 @@
 // they refuse (what they let through is applied, on a database, in CReplicationApplierTest).
 #include "host/console/CReplicationApplier.h"
 
-#include "class_a/extended/tests/TestController.h"
+#include "class_a/extended/tests/support/TestController.h"
 #include "class_a/standard/CException.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "class_b/dhcp/leasecast/CLeasecastClientServerError.h"
 #include "class_b/dhcp/leasecast/CPublisherTLS.h"
 #include "class_b/dhcp/leasecast/CReceiverProcessor.h"
-#include "class_b/dhcp/pulsewire/tests/PulsewireTestSupport.h"
+#include "class_b/dhcp/pulsewire/tests/support/PulsewireTestSupport.h"
 #include "host/CHostRecordsFile.h"
 #include "host/console/CRConsoleServer.h"
 #include "host/console/CReplicationCommandHandler.h"
@@ -17,8 +17,8 @@
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/standard/CTimeT.h"
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_b/dhcp/leasecast/tests/GenericRecordsTest.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_b/dhcp/leasecast/tests/support/GenericRecordsTest.h"
 
 #include <gtest/gtest.h>
 

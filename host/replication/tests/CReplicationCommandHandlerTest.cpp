@@ -3,7 +3,7 @@
 // peer at a time.
 #include "host/console/CReplicationCommandHandler.h"
 
-#include "class_a/extended/tests/TestController.h"
+#include "class_a/extended/tests/support/TestController.h"
 
 #include <gtest/gtest.h>
 

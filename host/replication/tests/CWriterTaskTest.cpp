@@ -5,11 +5,11 @@
 
 #include "class_a/standard/CAsyncCommand.h"
 #include "class_a/standard/CEndpoint.h"
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_a/standard/tests/ThreadAsleep.h"
-#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_a/standard/tests/support/ThreadAsleep.h"
+#include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
 #include "host/console/CRConsoleServer.h"
-#include "host/console/tests/ConsoleTestSupport.h"
+#include "host/console/tests/support/ConsoleTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // The qelconsole program against a running qelhost with the database and heartbeat plug-ins:
 // datagram queries, commands and records from standard input, one reply a line, the exit
 // status, and the password from standard input or a file.
-#include "class_a/standard/tests/CommandOutput.h"
+#include "class_a/standard/tests/support/CommandOutput.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
-#include "host/tests/HostProcess.h"
+#include "host/tests/support/HostProcess.h"
 #include "host/tests/HostTestSupport.h"
 
 #include <gtest/gtest.h>

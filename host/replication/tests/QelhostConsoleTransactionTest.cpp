@@ -4,9 +4,9 @@
 // stopped.
 #include "class_a/rconsole_base/CRConsoleClient.h"
 #include "class_a/standard/CEndpoint.h"
-#include "host/console/tests/ConsoleTestSupport.h"
+#include "host/console/tests/support/ConsoleTestSupport.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
-#include "host/tests/HostProcess.h"
+#include "host/tests/support/HostProcess.h"
 
 #include <gtest/gtest.h>
 

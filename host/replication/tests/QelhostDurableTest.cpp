@@ -5,9 +5,9 @@
 // copy of the next start. isql reads both databases after the stop.
 #include "class_a/rconsole_base/CRConsoleClient.h"
 #include "class_a/standard/CEndpoint.h"
-#include "host/console/tests/ConsoleTestSupport.h"
+#include "host/console/tests/support/ConsoleTestSupport.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
-#include "host/tests/HostProcess.h"
+#include "host/tests/support/HostProcess.h"
 
 #include <gtest/gtest.h>
 

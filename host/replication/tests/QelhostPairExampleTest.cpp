@@ -3,7 +3,7 @@
 // host/examples/pair/pair.sh starts hosts a and b, qelconsole reads their heartbeat state and
 // makes a change on each, the change reaches the other host, and the script stops the pair. The
 // databases are read with isql once the hosts are stopped (they are the hosts' own while they run).
-#include "class_a/standard/tests/CommandOutput.h"
+#include "class_a/standard/tests/support/CommandOutput.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
 #include "host/tests/HostTestSupport.h"
 
@@ -96,12 +96,16 @@ public:
     }
 
     TempFolder folder;
+    /// The folder of the hosts' configurations and peer records, if not the example's.
+    std::string configurations;
 
 private:
     Outcome shell(const std::string& command) const {
+        const std::string conf =
+            configurations.empty() ? "" : "QEL_PAIR_CONF='" + configurations + "' ";
         const qel::test::CommandOutput out = qel::test::runCommand(
-            "cd '" + kExample + "/../../..' && QEL_PAIR_DIR='" + folder.path() + "' QEL_BUILD='" +
-            buildFolder() + "' " + command + " 2>&1");
+            "cd '" + kExample + "/../../..' && " + conf + "QEL_PAIR_DIR='" + folder.path() +
+            "' QEL_BUILD='" + buildFolder() + "' " + command + " 2>&1");
         return {WIFEXITED(out.status) ? WEXITSTATUS(out.status) : -1, out.text};
     }
 };
@@ -204,6 +208,48 @@ TEST(QelhostPairExample, StartsThePairAndEachHostsChangeReachesTheOther) {
         EXPECT_EQ(pair.logged(host, "(info) host: Storage in '"), 2u) << host;
         EXPECT_FALSE(fs::exists(pair.folder.file(std::string(host) + "/peer.records"))) << host;
     }
+}
+
+// A second pair whose configurations name other addresses and ports runs beside the example's:
+// the script waits for and names the addresses each host's configuration gives.
+TEST(QelhostPairExample, ASecondPairRunsBesideTheFirstOnTheAddressesItsConfigurationsName) {
+    Pair first;
+    Pair second;
+    const std::vector<std::pair<std::string, std::string>> moved = {
+        {"127.0.0.2", "127.0.0.4"}, {"127.0.0.3", "127.0.0.5"}, {"=7002", "=7004"},
+        {"=7003", "=7005"},         {"6548", "6550"},           {"6549", "6551"}};
+    TempFolder configurations;
+    for (const char* name : {"a.conf", "b.conf", "a.records", "b.records"}) {
+        std::ifstream in(kExample + "/" + name, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const auto& [from, to] : moved)
+            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+                text.replace(at, from.size(), to);
+                at += to.size();
+            }
+        configurations.write(name, text);
+    }
+    second.configurations = configurations.path();
+
+    const Outcome one = first.script("start");
+    ASSERT_EQ(one.status, 0) << one.out;
+    const Outcome two = second.script("start");
+    ASSERT_EQ(two.status, 0) << two.out;
+    EXPECT_EQ(two.out, "host a runs on 127.0.0.4:6767\nhost b runs on 127.0.0.5:6767\n");
+    // Each pair's hosts watch each other: in each pair a services and b stands by.
+    const std::string query = "build/host/qelconsole --query query_state_4 ";
+    for (const auto& [pair, a, b] :
+         {std::tuple<const Pair*, std::string, std::string>{&first, "127.0.0.2", "127.0.0.3"},
+          {&second, "127.0.0.4", "127.0.0.5"}}) {
+        SCOPED_TRACE(a);
+        EXPECT_TRUE(within(2, [&] {
+            return pair->step(query + a + ":6767").out == "mode=servicing\tindex=1\n" &&
+                   pair->step(query + b + ":6767").out == "mode=standby\tindex=2\n";
+        }));
+    }
+    const Outcome stopped = second.script("stop");
+    EXPECT_EQ(stopped.out, "host a stopped\nhost b stopped\n");
+    EXPECT_EQ(first.step(query + "127.0.0.2:6767").out, "mode=servicing\tindex=1\n");
 }
 
 // A pid file left by a host that died may name another process by now: stop leaves that process

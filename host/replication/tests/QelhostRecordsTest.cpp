@@ -3,10 +3,10 @@
 // through the console's applier, and "qelhost --password" making the "rconsole.password" value
 // that the console then logs in with. Rows are read back with isql.
 #include "class_a/standard/CEndpoint.h"
-#include "class_a/standard/tests/CommandOutput.h"
-#include "host/console/tests/ConsoleTestSupport.h"
+#include "class_a/standard/tests/support/CommandOutput.h"
+#include "host/console/tests/support/ConsoleTestSupport.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
-#include "host/tests/HostProcess.h"
+#include "host/tests/support/HostProcess.h"
 #include "host/tests/HostTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "class_a/rconsole_base/CRConsoleClient.h"
 #include "class_a/standard/CEndpoint.h"
 #include "class_a/standard/CTimeT.h"
-#include "class_a/standard/tests/CommandOutput.h"
-#include "host/console/tests/ConsoleTestSupport.h"
+#include "class_a/standard/tests/support/CommandOutput.h"
+#include "host/console/tests/support/ConsoleTestSupport.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
-#include "host/tests/HostProcess.h"
+#include "host/tests/support/HostProcess.h"
 #include "host/tests/HostTestSupport.h"
 
 #include <gtest/gtest.h>

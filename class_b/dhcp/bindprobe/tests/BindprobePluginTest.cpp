@@ -1,8 +1,8 @@
 // class_b/dhcp/bindprobe/tests/BindprobePluginTest.cpp
 // The built libbindprobe.so, loaded as the host loads it.
-#include "class_a/extended/tests/PluginLibrary.h"
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
+#include "class_a/extended/tests/support/PluginLibrary.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_b/dhcp/bindprobe/tests/support/BindprobeTestSupport.h"
 #include "class_b/dhcp/dhcp_base/CIBindprobeFactory.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // class_b/dhcp/bindprobe/tests/CBindprobeFactoryTest.cpp
 #include "class_b/dhcp/bindprobe/CBindprobeFactory.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_b/dhcp/bindprobe/tests/support/BindprobeTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // class_b/dhcp/bindprobe/tests/CDHCP4LeaseQueryTest.cpp
 #include "class_b/dhcp/bindprobe/CDHCP4LeaseQuery.h"
 
-#include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
+#include "class_b/dhcp/bindprobe/tests/support/BindprobeTestSupport.h"
 #include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 
 #include <gtest/gtest.h>

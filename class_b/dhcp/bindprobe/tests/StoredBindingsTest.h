@@ -4,10 +4,10 @@
 // shipped option definitions.
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/bindprobe/CPrstLeaseQueryRecords.h"
-#include "class_b/dhcp/bindprobe/tests/BindprobeTestSupport.h"
+#include "class_b/dhcp/bindprobe/tests/support/BindprobeTestSupport.h"
 #include "class_b/dhcp/dhcp_database/CIPrstPool.h"
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
-#include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
+#include "class_b/dhcp/dhcp_database/tests/support/LeaseFirebirdTest.h"
 
 #include <memory>
 #include <string>

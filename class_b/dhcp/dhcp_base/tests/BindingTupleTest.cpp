@@ -1,7 +1,7 @@
 #include "class_b/dhcp/dhcp_base/CBinding6Tuple.h"
 #include "class_b/dhcp/dhcp_base/CIAType.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

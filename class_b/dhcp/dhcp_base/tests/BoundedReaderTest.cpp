@@ -2,9 +2,9 @@
 // Every value reader stays within the value it is given and refuses what its writer cannot
 // have produced; every text reader refuses values that do not fit their field.
 #include "class_b/dhcp/dhcp_base/CPktIOException.h"
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // and the header readers.
 #include "class_b/dhcp/dhcp_base/CAbstractIO.h"
 #include "class_b/dhcp/dhcp_base/CPktIOException.h"
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "class_b/dhcp/dhcp_base/CDHCPCounterArray.h"
 
 #include "class_a/standard/CParseException.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_base/CDHCPMetricEnums.h"
 #include "class_b/dhcp/dhcp_base/CDHCPSystemInfo.h"
 

@@ -2,9 +2,9 @@
 // Option areas read into option trees and written back: pads, end options, unknown and bad
 // children, joined long options, length prefixes, vendor contexts, text and JSON forms.
 #include "class_b/dhcp/dhcp_base/CPktIOException.h"
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // class_b/dhcp/dhcp_base/tests/CFindHelperTest.cpp
 // The option-tree operations: find, count, add, replace and remove by tag path.
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

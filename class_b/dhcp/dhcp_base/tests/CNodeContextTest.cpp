@@ -3,8 +3,8 @@
 #include "class_b/dhcp/dhcp_base/CNodeContext.h"
 
 #include "class_a/extended/CAppEvent.h"
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
 #include <gtest/gtest.h>
 

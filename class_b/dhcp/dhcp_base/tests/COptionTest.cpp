@@ -2,9 +2,9 @@
 // The option interface over the storage options: values, copies, resets, storage access and the
 // output filter.
 #include "class_b/dhcp/dhcp_base/COptionStore.h"
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // class_b/dhcp/dhcp_base/tests/CatalogueTest.cpp
 // The option catalogue, the vendor catalogue and vendor-id resolution.
 #include "class_b/dhcp/dhcp_base/CVendorIDResolver.h"
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // class_b/dhcp/dhcp_base/tests/ConverterRoundTripTest.cpp
 // Every value converter: wire bytes to values, values to text and JSON, and each of the three
 // forms back to the same wire bytes.
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
-#include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
-#include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
+#include "class_b/dhcp/dhcp_base/tests/support/PacketTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/ScapyPackets.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 
 #include <gtest/gtest.h>

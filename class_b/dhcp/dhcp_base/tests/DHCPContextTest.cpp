@@ -2,9 +2,9 @@
 // The DHCP context's classification of tags, the trusted-id type and the JSON policy.
 #include "class_b/dhcp/dhcp_base/CDHCPTIDType.h"
 #include "class_b/dhcp/dhcp_base/CJSONPolicy.h"
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Options of no value bytes through read, write and read again, one of every value type in
 // both families: a type whose value may be empty writes back empty, one that cannot be empty is
 // refused on read, so that what reads always writes back as it came.
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "class_b/dhcp/dhcp_base/CFFailoverRole.h"
 #include "class_b/dhcp/dhcp_base/CFSessionID.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

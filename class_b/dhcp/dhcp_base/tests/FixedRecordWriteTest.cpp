@@ -5,9 +5,9 @@
 // their filter and the room given. The flat table itself: made once, from every thread alike,
 // and never carried into a copy.
 #include "class_b/dhcp/dhcp_base/CFixedOffsetStorage.h"
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The vendor-id stack of a read: pushes, repeats and pops in every order, ids that stay put
 // while the stack grows above them, and containers of alternating vendors nested deeply, each
 // with a sibling read after its nested container has popped its vendor.
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // strings around the one-instance limits of both families, fixed-offset fields given in any
 // order, and the tags an output context leaves out.
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "class_b/dhcp/dhcp_base/CDHCP6MsgType.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6StatusCode.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

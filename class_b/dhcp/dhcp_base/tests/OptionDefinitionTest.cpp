@@ -6,7 +6,7 @@
 #include "class_b/dhcp/dhcp_base/COptionType.h"
 #include "class_b/dhcp/dhcp_base/CUserDefinable.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

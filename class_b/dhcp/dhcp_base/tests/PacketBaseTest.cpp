@@ -1,6 +1,6 @@
 #include "class_b/dhcp/dhcp_base/CDHCPPacket.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
-#include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
-#include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
+#include "class_b/dhcp/dhcp_base/tests/support/PacketTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/ScapyPackets.h"
 
-#include "class_a/extended/tests/TestController.h"
+#include "class_a/extended/tests/support/TestController.h"
 #include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
 
 #include <gtest/gtest.h>

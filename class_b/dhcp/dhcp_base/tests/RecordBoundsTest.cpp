@@ -3,9 +3,9 @@
 // the header widths of a sub-option container: what fits is read, what does not is refused
 // with the header field's own message.
 #include "class_b/dhcp/dhcp_base/CPktIOException.h"
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

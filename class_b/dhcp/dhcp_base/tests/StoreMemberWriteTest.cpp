@@ -8,8 +8,8 @@
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 #include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
-#include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
-#include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
+#include "class_b/dhcp/dhcp_base/tests/support/PacketTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/ScapyPackets.h"
 
 #include <gtest/gtest.h>
 

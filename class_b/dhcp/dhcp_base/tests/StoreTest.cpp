@@ -4,10 +4,10 @@
 #include "class_b/dhcp/dhcp_base/COptionStore.h"
 #include "class_b/dhcp/dhcp_base/COptionTransforms.h"
 #include "class_b/dhcp/dhcp_base/CPktIOException.h"
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
 #include "class_a/standard/CParseException.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // to the copy leaves the source alone, the copy commits to its own row, and a copy outlives its
 // source. The failover forms, sessions and controllers cannot be copied.
 #include "class_a/oodb_persistence/PrstModes.h"
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_b/dhcp/dhcp_base/tests/PacketTestSupport.h"
-#include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_b/dhcp/dhcp_base/tests/support/PacketTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/ScapyPackets.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"

@@ -2,9 +2,9 @@
 // The domain keys of the secured DHCP configuration records on Firebird, over every class:
 // domain names, the decimal domain ids the list also takes, and items that name no domain.
 #include "class_a/oodb_persistence/PrstModes.h"
-#include "class_a/prst_generic/tests/DomainKeyCases.h"
-#include "class_a/standard/tests/CommandOutput.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/prst_generic/tests/support/DomainKeyCases.h"
+#include "class_a/standard/tests/support/CommandOutput.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_database/CPrstElementAttributes.h"
 #include "class_b/dhcp/dhcp_database/tests/DomainRecordsTest.h"
 

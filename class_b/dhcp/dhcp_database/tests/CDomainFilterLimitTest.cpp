@@ -12,12 +12,12 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPool4.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPool6.h"
-#include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
+#include "class_b/dhcp/dhcp_database/tests/support/LeaseFirebirdTest.h"
 #include "class_b/dhcp/dhcp_database/tests/SelectedRecords.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/prst_generic/CPrstDomain.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // "iatype" in the text form of every DHCPv6 lease class: written by name, read by name or by the
 // decimal code that older texts and peers hold, and kept through Firebird.
 #include "class_a/oodb_persistence/PrstModes.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_database/CLeaseClientColumns.h"
 #include "class_b/dhcp/dhcp_database/tests/DHCPDefaultClassesTest.h"
 

@@ -7,13 +7,13 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
-#include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
+#include "class_b/dhcp/dhcp_database/tests/support/LeaseFirebirdTest.h"
 #include "class_b/dhcp/dhcp_database/tests/SelectedRecords.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/prst_generic/CPrstDomain.h"
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_b/dhcp/dhcp_base/tests/support/ScapyPackets.h"
 
 #include <gtest/gtest.h>
 

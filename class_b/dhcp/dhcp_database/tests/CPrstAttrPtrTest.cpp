@@ -1,10 +1,10 @@
 #include "class_b/dhcp/dhcp_database/CPrstAttrPtr.h"
 
 #include "class_a/oodb/CDBFieldType.h"
-#include "class_a/oodb_persistence/tests/PersistenceTestSupport.h"
-#include "class_a/oodb_persistence/tests/PrstTestClass.h"
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+#include "class_a/oodb_persistence/tests/support/PersistenceTestSupport.h"
+#include "class_a/oodb_persistence/tests/support/PrstTestClass.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
 #include <gtest/gtest.h>
 

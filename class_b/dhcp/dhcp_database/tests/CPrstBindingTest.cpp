@@ -5,12 +5,12 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding4.h"
 #include "class_b/dhcp/dhcp_database/tests/BindingTextOrder.h"
-#include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
+#include "class_b/dhcp/dhcp_database/tests/support/LeaseFirebirdTest.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/security/CUserAccessToken.h"
 #include "class_a/standard/CIPAddressRange.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

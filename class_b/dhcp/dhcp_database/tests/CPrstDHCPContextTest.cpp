@@ -1,6 +1,6 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
-#include "class_b/dhcp/dhcp_base/tests/DHCPTestSupport.h"
+#include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
 #include <gtest/gtest.h>
 

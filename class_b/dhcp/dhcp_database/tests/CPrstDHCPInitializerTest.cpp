@@ -3,11 +3,11 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
 
 #include "class_a/oodb_persistence/CPrstAbstractFactory.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPDBSession.h"
 #include "class_b/dhcp/dhcp_database/CPrstFailoverPeer.h"
 #include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
-#include "class_b/dhcp/dhcp_database/tests/DHCPFirebirdTest.h"
+#include "class_b/dhcp/dhcp_database/tests/support/DHCPFirebirdTest.h"
 
 #include <gtest/gtest.h>
 

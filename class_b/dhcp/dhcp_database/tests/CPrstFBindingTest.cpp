@@ -7,9 +7,9 @@
 #include "class_b/dhcp/dhcp_database/CPrstFAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstFNetworkBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
-#include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
+#include "class_b/dhcp/dhcp_database/tests/support/LeaseFirebirdTest.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CPrstFailoverPeer.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_b/dhcp/dhcp_database/tests/DHCPFirebirdTest.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_b/dhcp/dhcp_database/tests/support/DHCPFirebirdTest.h"
 
 #include <gtest/gtest.h>
 

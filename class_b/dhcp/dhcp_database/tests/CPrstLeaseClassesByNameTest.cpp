@@ -2,7 +2,7 @@
 // Every DHCP class of the initializer's default list on both families, and the per-family lease
 // and pool classes made, stored and loaded by their names alone through the session.
 #include "class_a/oodb_persistence/PrstModes.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_database/tests/DHCPDefaultClassesTest.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressPending6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPending4.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPending6.h"
-#include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
+#include "class_b/dhcp/dhcp_database/tests/support/LeaseFirebirdTest.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 

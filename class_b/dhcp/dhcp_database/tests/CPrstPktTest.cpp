@@ -1,11 +1,11 @@
 // class_b/dhcp/dhcp_database/tests/CPrstPktTest.cpp
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
-#include "class_b/dhcp/dhcp_database/tests/LeaseFirebirdTest.h"
+#include "class_b/dhcp/dhcp_database/tests/support/LeaseFirebirdTest.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
-#include "class_b/dhcp/dhcp_base/tests/ScapyPackets.h"
+#include "class_b/dhcp/dhcp_base/tests/support/ScapyPackets.h"
 
 #include <gtest/gtest.h>
 

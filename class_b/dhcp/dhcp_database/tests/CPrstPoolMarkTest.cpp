@@ -3,8 +3,8 @@
 #include "class_b/dhcp/dhcp_database/CPrstAPoolMark.h"
 #include "class_b/dhcp/dhcp_database/CPrstNPoolMark.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_b/dhcp/dhcp_database/tests/DHCPFirebirdTest.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_b/dhcp/dhcp_database/tests/support/DHCPFirebirdTest.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_database/CPrstSyncDeserializer.h"
-#include "class_b/dhcp/dhcp_database/tests/DHCPFirebirdTest.h"
+#include "class_b/dhcp/dhcp_database/tests/support/DHCPFirebirdTest.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "class_b/dhcp/dhcp_database/CPrstRule.h"
 
 #include "class_a/extended/CQuerySpec.h"
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_b/dhcp/dhcp_database/tests/DHCPFirebirdTest.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_b/dhcp/dhcp_database/tests/support/DHCPFirebirdTest.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // host's catalogues; records are made and loaded by their class names through the session.
 #include "class_a/oodb_persistence/CPrstAbstractFactory.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
-#include "class_b/dhcp/dhcp_database/tests/DHCPFirebirdTest.h"
+#include "class_b/dhcp/dhcp_database/tests/support/DHCPFirebirdTest.h"
 
 #include <gtest/gtest.h>
 

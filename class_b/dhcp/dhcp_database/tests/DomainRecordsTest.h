@@ -6,14 +6,14 @@
 // text without "domains" gives it).
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDomain.h"
-#include "class_a/prst_generic/tests/DomainKeyCases.h"
+#include "class_a/prst_generic/tests/support/DomainKeyCases.h"
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
 #include "class_b/dhcp/dhcp_database/CPrstFailoverPeer.h"
 #include "class_b/dhcp/dhcp_database/CPrstOptionAttributes.h"
 #include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
 #include "class_b/dhcp/dhcp_database/CPrstRule.h"
 #include "class_b/dhcp/dhcp_database/CPrstVendorAttributes.h"
-#include "class_b/dhcp/dhcp_database/tests/DHCPFirebirdTest.h"
+#include "class_b/dhcp/dhcp_database/tests/support/DHCPFirebirdTest.h"
 
 #include <gtest/gtest.h>
 

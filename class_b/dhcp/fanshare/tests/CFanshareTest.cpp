@@ -1,7 +1,7 @@
 // class_b/dhcp/fanshare/tests/CFanshareTest.cpp
 #include "class_b/dhcp/fanshare/CFanshare.h"
 
-#include "class_a/extended/tests/PluginLibrary.h"
+#include "class_a/extended/tests/support/PluginLibrary.h"
 #include "class_b/dhcp/fanshare/CFanshareFactory.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // class_b/dhcp/leasecast/tests/CLeasecastPluginTest.cpp
-#include "class_a/extended/tests/PluginLibrary.h"
+#include "class_a/extended/tests/support/PluginLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
-#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
+#include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -14,16 +14,16 @@
 #include "class_a/prst_generic/CPrstSNMPQuery.h"
 #include "class_a/prst_generic/CPrstSNMPQueryGroup.h"
 #include "class_a/prst_generic/CPrstUserAccount.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstRule.h"
 #include "class_b/dhcp/dhcp_database/CPrstVendorAttributes.h"
-#include "class_b/dhcp/dhcp_database/tests/DHCPFirebirdTest.h"
+#include "class_b/dhcp/dhcp_database/tests/support/DHCPFirebirdTest.h"
 #include "class_b/dhcp/leasecast/CGenericObjectFinder.h"
-#include "class_b/dhcp/leasecast/tests/GenericRecordsTest.h"
+#include "class_b/dhcp/leasecast/tests/support/GenericRecordsTest.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "class_a/prst_generic/CPrstObjectEvent.h"
 #include "class_a/standard/CTimeT.h"
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_b/dhcp/leasecast/tests/FakeObjectFinder.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_b/dhcp/leasecast/tests/support/FakeObjectFinder.h"
 
 #include <gtest/gtest.h>
 

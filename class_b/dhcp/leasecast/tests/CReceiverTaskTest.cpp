@@ -1,12 +1,12 @@
 #include "class_b/dhcp/leasecast/CReceiverTask.h"
 
-#include "class_a/extended/tests/FakeSystemBus.h"
+#include "class_a/extended/tests/support/FakeSystemBus.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CIReplicatePeerSource.h"
 #include "class_b/dhcp/leasecast/CIReplicatedObjectFinder.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
-#include "class_b/dhcp/leasecast/tests/GatedObjectFinder.h"
-#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
+#include "class_b/dhcp/leasecast/tests/support/GatedObjectFinder.h"
+#include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -11,13 +11,13 @@
 #include "class_a/prst_generic/CPrstDomainMemberships.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool.h"
-#include "class_a/extended/tests/SettingNumberCases.h"
-#include "class_a/standard/tests/ExpectFailure.h"
-#include "class_a/standard/tests/FileSizeLimit.h"
+#include "class_a/extended/tests/support/SettingNumberCases.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_a/standard/tests/support/FileSizeLimit.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPolicyRecord.h"
 #include "class_b/dhcp/dhcp_database/CPrstRule.h"
-#include "class_b/dhcp/dhcp_database/tests/DHCPFirebirdTest.h"
+#include "class_b/dhcp/dhcp_database/tests/support/DHCPFirebirdTest.h"
 #include "class_b/dhcp/leasecast/CDeletionDump.h"
 #include "class_b/dhcp/leasecast/CGenericObjectDump.h"
 #include "class_b/dhcp/leasecast/CIGenericObjectDump.h"
@@ -28,7 +28,7 @@
 #include "class_b/dhcp/leasecast/CResyncTLS.h"
 #include "class_b/dhcp/leasecast/CSyncConstants.h"
 #include "class_b/dhcp/leasecast/CWriterTarget.h"
-#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
+#include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
 
 #include <gtest/gtest.h>
 

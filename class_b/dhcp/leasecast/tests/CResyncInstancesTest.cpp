@@ -16,7 +16,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstOptionAttributes.h"
 #include "class_b/dhcp/dhcp_database/CPrstRule.h"
 #include "class_b/dhcp/dhcp_database/CPrstVendorAttributes.h"
-#include "class_b/dhcp/leasecast/tests/GenericRecordsTest.h"
+#include "class_b/dhcp/leasecast/tests/support/GenericRecordsTest.h"
 
 #include <gtest/gtest.h>
 

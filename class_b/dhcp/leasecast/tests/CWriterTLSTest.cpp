@@ -2,9 +2,9 @@
 #include "class_b/dhcp/leasecast/CWriterTLS.h"
 
 #include "class_a/standard/CStat.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/leasecast/CPublisherTask.h"
-#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
+#include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
 
 #include <gtest/gtest.h>
 

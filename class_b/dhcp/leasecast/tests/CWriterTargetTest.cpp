@@ -2,8 +2,8 @@
 #include "class_b/dhcp/leasecast/CWriterTarget.h"
 
 #include "class_a/standard/CException.h"
-#include "class_a/standard/tests/FileSizeLimit.h"
-#include "class_b/dhcp/leasecast/tests/LeasecastTestSupport.h"
+#include "class_a/standard/tests/support/FileSizeLimit.h"
+#include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "class_b/dhcp/loadsplit/CLoadsplit.h"
 
 #include "class_a/standard/CPearsonHash.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_base/CDHCPQueryContext.h"
 #include "class_b/dhcp/loadsplit/CLoadsplitFactory.h"
-#include "class_b/dhcp/loadsplit/tests/LoadsplitTestSupport.h"
+#include "class_b/dhcp/loadsplit/tests/support/LoadsplitTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // class_b/dhcp/loadsplit/tests/LoadsplitPluginTest.cpp
 // The built libloadsplit.so, loaded as the host loads it.
-#include "class_a/extended/tests/PluginLibrary.h"
+#include "class_a/extended/tests/support/PluginLibrary.h"
 #include "class_b/dhcp/dhcp_base/CDHCPQueryContext.h"
 #include "class_b/dhcp/dhcp_base/CILoadsplitFactory.h"
-#include "class_b/dhcp/loadsplit/tests/LoadsplitTestSupport.h"
+#include "class_b/dhcp/loadsplit/tests/support/LoadsplitTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // class_b/dhcp/pulsewire/tests/CPulsewireFactoryTest.cpp
 #include "class_b/dhcp/pulsewire/CPulsewireFactory.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/pulsewire/CPulsewireTask.h"
-#include "class_b/dhcp/pulsewire/tests/PulsewireTestSupport.h"
+#include "class_b/dhcp/pulsewire/tests/support/PulsewireTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // class_b/dhcp/pulsewire/tests/CPulsewirePluginTest.cpp
-#include "class_a/extended/tests/PluginLibrary.h"
+#include "class_a/extended/tests/support/PluginLibrary.h"
 #include "class_b/dhcp/pulsewire/CPulsewireFactory.h"
 
 #include <gtest/gtest.h>

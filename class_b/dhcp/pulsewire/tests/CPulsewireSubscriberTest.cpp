@@ -1,7 +1,7 @@
 // class_b/dhcp/pulsewire/tests/CPulsewireSubscriberTest.cpp
 #include "class_b/dhcp/pulsewire/CPulsewireSubscriber.h"
 
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/pulsewire/CCmdHBReplicationPeer.h"
 #include "class_b/dhcp/pulsewire/CSystemEvent.h"
 #include "class_b/dhcp/pulsewire/tests/HeartbeatFixture.h"

@@ -1,7 +1,7 @@
 // class_b/dhcp/pulsewire/tests/HeartbeatFixture.h
 #pragma once
 #include "class_b/dhcp/pulsewire/CPulsewireTask.h"
-#include "class_b/dhcp/pulsewire/tests/PulsewireTestSupport.h"
+#include "class_b/dhcp/pulsewire/tests/support/PulsewireTestSupport.h"
 
 #include <chrono>
 #include <cstdint>

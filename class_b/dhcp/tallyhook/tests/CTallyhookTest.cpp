@@ -3,12 +3,12 @@
 #include "class_b/dhcp/tallyhook/CTallyhookFactory.h"
 
 #include "class_a/ace_ext/CExQueueFull.h"
-#include "class_a/ace_ext/tests/TaskTestSupport.h"
+#include "class_a/ace_ext/tests/support/TaskTestSupport.h"
 #include "class_a/extended/CAppEvent.h"
-#include "class_a/standard/tests/ExpectFailure.h"
+#include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_base/CDHCPMetricEnums.h"
 #include "class_b/dhcp/tallyhook/CTallyhook.h"
-#include "class_b/dhcp/tallyhook/tests/TallyhookTestSupport.h"
+#include "class_b/dhcp/tallyhook/tests/support/TallyhookTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // libtallyhook.so through the host's plug-in loader: its exports, its requirements, a plug-in
 // that refuses to load beside it, and a handler obtained across the library boundary.
 #include "class_a/extended/CMasterController.h"
-#include "class_a/extended/tests/TestController.h"
+#include "class_a/extended/tests/support/TestController.h"
 #include "class_b/dhcp/dhcp_base/CDHCPMetricEnums.h"
 #include "class_b/dhcp/dhcp_base/CITallyhookFactory.h"
-#include "class_b/dhcp/tallyhook/tests/TallyhookTestSupport.h"
+#include "class_b/dhcp/tallyhook/tests/support/TallyhookTestSupport.h"
 #include "platform/DynamicLibrary.h"
 
 #include <gtest/gtest.h>

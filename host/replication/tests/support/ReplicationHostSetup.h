@@ -4,10 +4,10 @@
 // to each other, and the change records they send to a host's console.
 #include "class_a/rconsole_base/CRConsoleClient.h"
 #include "class_a/standard/CEndpoint.h"
-#include "class_a/standard/tests/CommandOutput.h"
-#include "host/console/tests/ConsoleTestSupport.h"
-#include "host/frontend/tests/FrontendTestSupport.h"
-#include "host/tests/HostProcess.h"
+#include "class_a/standard/tests/support/CommandOutput.h"
+#include "host/console/tests/support/ConsoleTestSupport.h"
+#include "host/frontend/tests/support/FrontendTestSupport.h"
+#include "host/tests/support/HostProcess.h"
 #include "host/tests/HostTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // class_b/dhcp/dhcp_database/tests/support/LeaseStatements.cpp
 #include "class_b/dhcp/dhcp_database/tests/support/LeaseStatements.h"
-#include "class_a/prst_generic/tests/HostCatalogue.h"
+#include "class_a/prst_generic/tests/support/HostCatalogue.h"
 
 namespace lease::test {
 

@@ -1,0 +1,172 @@
+// host/tests/support/HostProcess.h
+#pragma once
+#include "host/tests/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace qel::host::test {
+
+/// qelhost running with its standard error on a pipe.
+class HostProcess {
+public:
+    /// Runs the program (the build's qelhost when empty) with the arguments.
+    explicit HostProcess(const std::vector<std::string>& args, std::string program = {}) {
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0) {
+            ADD_FAILURE() << "pipe";
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+        if (program.empty())
+            program = buildFolder() + "/host/qelhost";
+        std::vector<std::string> all = {program};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+            ADD_FAILURE() << "cannot start " << program;
+            _pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeEnds[1]);
+        _err = pipeEnds[0];
+    }
+    ~HostProcess() {
+        // A test that failed before it stopped the host does not wait for ever.
+        if (_pid > 0) {
+            ::kill(_pid, SIGKILL);
+            wait();
+        }
+        if (_err >= 0)
+            ::close(_err);
+    }
+
+    /// Reads standard error until a line equals the text (true) or the pipe ends (false).
+    bool readUntil(const std::string& line) {
+        for (;;) {
+            const auto end = _output.find('\n', _scanned);
+            if (end != std::string::npos) {
+                const bool found = _output.compare(_scanned, end - _scanned, line) == 0;
+                _scanned = end + 1;
+                if (found)
+                    return true;
+                continue;
+            }
+            if (!_readMore())
+                return false;
+        }
+    }
+    /// Reads standard error until at least count lines hold the text (true), or until the
+    /// pipe ends or nothing more comes within the limit (false).
+    bool readUntilCount(const std::string& text, size_t count, int limitMs = 120000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        for (;;) {
+            if (linesHolding(text) >= count)
+                return true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{_err, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0 ||
+                !_readMore())
+                return false;
+        }
+    }
+    /// The complete lines that hold the text, of everything the host wrote up to now.
+    size_t linesHolding(const std::string& text) {
+        for (pollfd ready{_err, POLLIN, 0}; ::poll(&ready, 1, 0) > 0 && _readMore();)
+            ready.revents = 0;
+        size_t count = 0;
+        size_t start = 0;
+        for (size_t end = _output.find('\n'); end != std::string::npos;
+             start = end + 1, end = _output.find('\n', start))
+            count += _output.substr(start, end - start).find(text) != std::string::npos;
+        return count;
+    }
+    /// Reads standard error until each of the lines has appeared, in any order (true) or the
+    /// pipe ends (false).
+    bool readUntilEach(std::vector<std::string> lines) {
+        while (!lines.empty()) {
+            const auto end = _output.find('\n', _scanned);
+            if (end == std::string::npos) {
+                if (!_readMore())
+                    return false;
+                continue;
+            }
+            const std::string line = _output.substr(_scanned, end - _scanned);
+            _scanned = end + 1;
+            for (auto it = lines.begin(); it != lines.end(); ++it)
+                if (*it == line) {
+                    lines.erase(it);
+                    break;
+                }
+        }
+        return true;
+    }
+    void signal(int number) { ::kill(_pid, number); }
+    pid_t pid() const { return _pid; }
+    /// Reads everything, then the exit status (-1 when it did not exit normally).
+    int wait() {
+        while (_readMore()) {
+        }
+        int status = 0;
+        struct rusage usage {};
+        if (::wait4(_pid, &status, 0, &usage) == _pid)
+            _peakKib = usage.ru_maxrss;
+        _pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    /// The most memory the host held resident, in KiB, once wait has returned.
+    long peakKib() const { return _peakKib; }
+    /// Everything the host wrote, each line without its leading UTC time.
+    const std::string& output() const { return _output; }
+    /// Everything the host wrote, as written.
+    const std::string& rawOutput() const { return _stripper.raw(); }
+    /// The read end of the standard error pipe, for a caller that reads it itself.
+    int errorHandle() const { return _err; }
+
+private:
+    bool _readMore() {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(_err, buffer, sizeof buffer);
+            if (n > 0) {
+                _stripper.add(std::string_view(buffer, static_cast<size_t>(n)), _output);
+                return true;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            _stripper.finish(_output);
+            return false;
+        }
+    }
+
+    pid_t _pid = -1;
+    long _peakKib = 0;
+    int _err = -1;
+    LogTimeStripper _stripper;
+    std::string _output;
+    size_t _scanned = 0;
+};
+
+} // namespace qel::host::test
