@@ -212,8 +212,10 @@ void CDHCP6LeaseQuery::_buildClientData(const std::vector<CILeaseQueryRecords::B
         auto pool = granted.find(poolKey);
         if (pool == granted.end())
             pool = granted
-                       .emplace(poolKey,
-                                _records->preferredLifetime(binding.poolOid, binding.prefix()))
+                       .emplace(poolKey, binding.poolPreferred != Binding::kUnread
+                                             ? binding.poolPreferred
+                                             : _records->preferredLifetime(binding.poolOid,
+                                                                           binding.prefix()))
                        .first;
         CTimeT preferred(0), valid(0);
         if (binding.infinite()) {

@@ -24,6 +24,10 @@ public:
         uint32_t iaid = 0;
         int32_t prefixLen = -1; // a delegated prefix's length; -1 for an address
         int32_t poolOid = 0;    // the pool it was granted from; 0 for none
+        /// The preferred lifetime that pool grants, as preferredLifetime tells it, where the
+        /// look-up read it with the binding; kUnread where it did not.
+        static constexpr int64_t kUnread = -2;
+        int64_t poolPreferred = kUnread;
         /// What the look-up told of the packets stored under the client id, as their primary
         /// and as their secondary id; Unknown where it did not tell, so that they are looked for.
         enum class Stored { Unknown, None, Some };

@@ -33,6 +33,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace qel {
@@ -51,6 +52,9 @@ const std::string kByDuid = "binding6.dom_duid";
 const std::string kByDuidOnLink = "binding6.dom_duid_relay";
 const std::string kAddressesByDuid = "binding6.lq_dom_duid";
 const std::string kAddressesByDuidOnLink = "binding6.lq_dom_duid_relay";
+// The same with POOL_PREF_LT, the preferred lifetime the address pool grants.
+const std::string kAddressesByDuidPlt = "binding6.lq_dom_duid_plt";
+const std::string kAddressesByDuidOnLinkPlt = "binding6.lq_dom_duid_relay_plt";
 // The address bindings of an address and the DHCPv4 bindings of a client id, with the
 // columns an answer reports and no others (no options blob).
 const std::string kByAddress = "binding.lq_addr";
@@ -83,6 +87,7 @@ const std::string kIaType = "IATYPE";
 const std::string kPrefixLen = "PREFIX_LEN";
 const std::string kPoolOid = "POOL_OID";
 const std::string kPacketsHeld = "PKTS_HELD";
+const std::string kPoolPreferred = "POOL_PREF_LT";
 
 // What a look-up's PKTS_HELD tells: packets stored under the client id as primary id, or as
 // either id (where there are some, not which).
@@ -198,6 +203,8 @@ bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
         }
         if (tells != 0 && readPacketsHeld(row, tells, b))
             some = true;
+        if (const std::string* preferred = columnText(row, kPoolPreferred))
+            b.poolPreferred = std::strtoll(preferred->c_str(), nullptr, 10);
         out.push_back(b);
     }
     return some;
@@ -389,7 +396,11 @@ CPrstLeaseQueryRecords::bindings6ByDuid(const CHexStore& duid, const CIPAddress&
     if (prototype == nullptr)
         return {};
     std::vector<Binding> out;
-    selectByDuid(prototype, duid, link, kAddressesByDuid, kAddressesByDuidOnLink, out);
+    // With address pools, the look-up reads what each binding's pool grants.
+    if (_pools() != nullptr)
+        selectByDuid(prototype, duid, link, kAddressesByDuidPlt, kAddressesByDuidOnLinkPlt, out);
+    else
+        selectByDuid(prototype, duid, link, kAddressesByDuid, kAddressesByDuidOnLink, out);
     if (CIPrstBinding* prefixes = _prefixes())
         selectByDuid(prefixes, duid, link, kByDuid, kByDuidOnLink, out);
     return out;

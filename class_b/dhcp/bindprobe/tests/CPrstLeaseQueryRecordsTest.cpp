@@ -19,9 +19,11 @@
 #include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
+#include "class_b/dhcp/dhcp_database/CIPrstPool.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
 
 #include <gtest/gtest.h>
@@ -512,6 +514,62 @@ TEST_F(StoredBindings6, BindingsReadFromTheirRowsAreThoseTheirObjectsReport) {
     const auto onLink =
         reportAll(source->bindings6ByDuid(CHexStore(duid), CIPAddress("2001:db8:2::1")));
     EXPECT_EQ(onLink, std::vector<std::string>{all[2]});
+}
+
+// The DUID look-ups read the preferred lifetime of each binding's address pool with the
+// binding; it must be what the pool's own look-up gives: the pool's preferred lifetime, half
+// its valid lifetime where it sets none, none for no pool or a pool that is gone. An ia_pd
+// binding's pool is a network pool, which its own look-up reads.
+TEST_F(StoredBindings6, BindingsByDuidTellWhatTheirPoolGrantsAsThePoolLookUpDoes) {
+    const std::string duid = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-88";
+    auto pool = [&](const std::string& name, const std::string& net, const std::string& more) {
+        auto record = fresh<CIPrstPool, CPrstAddressPool6>();
+        record->string("name=" + name + "\nrangestart=" + net + "2\nrangestop=" + net +
+                       "ff\nrelay=" + net + "1\nvalid_lt=3600\nprefix_len=64\n" + more);
+        record->commit(kPrstArgument, kPrstDBMode);
+        return record->oid();
+    };
+    const int32_t own = pool("own", "2001:db8:1::", "pref_lt=1200\n");
+    const int32_t half = pool("half", "2001:db8:2::", "");
+    struct Case {
+        const char* address;
+        int32_t poolOid;
+        int32_t iaType;
+        int64_t granted;
+    } const cases[] = {{"2001:db8:1::5", own, 1, 1200},
+                       {"2001:db8:2::5", half, 1, 1800},
+                       {"2001:db8:3::5", 0, 1, -1},
+                       {"2001:db8:4::5", own + half + 1000, 0, -1},
+                       {"2001:db8:1::6", own, 2, CILeaseQueryRecords::Binding::kUnread}};
+    uint32_t iaid = 1;
+    for (const Case& c : cases) {
+        auto made = fresh<CIPrstBinding, CPrstAddressBinding6>();
+        made->setIPAddress(CIPAddress(c.address));
+        made->setRelay(CIPAddress("2001:db8:1::1"));
+        made->setClientId(CHexStore(duid));
+        made->setIaid(iaid++);
+        made->setIaType(CIAType(c.iaType));
+        made->setPoolOID(c.poolOid);
+        made->setLeaseCommit(CTimeT(nowSeconds() - 30));
+        made->setLeaseDuration(600);
+        made->commit(kPrstArgument, kPrstDBMode);
+    }
+    auto source = records();
+    for (const char* link : {"::", "2001:db8:1::1"}) {
+        SCOPED_TRACE(link);
+        const auto bindings = source->bindings6ByDuid(CHexStore(duid), CIPAddress(link));
+        ASSERT_EQ(bindings.size(), std::size(cases));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.address);
+            const auto b = std::find_if(bindings.begin(), bindings.end(), [&](const auto& each) {
+                return each.address == CIPAddress(c.address);
+            });
+            ASSERT_NE(b, bindings.end());
+            EXPECT_EQ(b->poolPreferred, c.granted);
+            if (c.granted != CILeaseQueryRecords::Binding::kUnread)
+                EXPECT_EQ(b->poolPreferred, source->preferredLifetime(b->poolOid, b->prefix()));
+        }
+    }
 }
 
 TEST(CPrstLeaseQueryRecords, HasNoBindingsWithoutDHCPRecordsAndFailsWithoutASession) {
