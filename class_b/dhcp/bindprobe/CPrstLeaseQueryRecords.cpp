@@ -55,6 +55,8 @@ const std::string kAddressesByDuidOnLink = "binding6.lq_dom_duid_relay";
 // The same with POOL_PREF_LT, the preferred lifetime the address pool grants.
 const std::string kAddressesByDuidPlt = "binding6.lq_dom_duid_plt";
 const std::string kAddressesByDuidOnLinkPlt = "binding6.lq_dom_duid_relay_plt";
+// The address bindings of an address (AT_ADDRESS 1), then those of its DUIDs (AT_ADDRESS 0).
+const std::string kAddressWithClients = "binding6.lq_addr_dom_duid_plt";
 // The address bindings of an address and the DHCPv4 bindings of a client id, with the
 // columns an answer reports and no others (no options blob).
 const std::string kByAddress = "binding.lq_addr";
@@ -88,6 +90,7 @@ const std::string kPrefixLen = "PREFIX_LEN";
 const std::string kPoolOid = "POOL_OID";
 const std::string kPacketsHeld = "PKTS_HELD";
 const std::string kPoolPreferred = "POOL_PREF_LT";
+const std::string kAtAddress = "AT_ADDRESS";
 
 // What a look-up's PKTS_HELD tells: packets stored under the client id as primary id, or as
 // either id (where there are some, not which).
@@ -164,8 +167,10 @@ bool readPacketsHeld(const CDBResultClone& row, int32_t tells,
 
 /// The bindings of the rows a binding look-up selected, as its objects would report them,
 /// with the stored-packet flags of PKTS_HELD that the look-up tells; whether they tell of some.
+/// With `others`, the rows whose AT_ADDRESS is 0 go there.
 bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
-                 std::vector<CILeaseQueryRecords::Binding>& out, int32_t tells = 0) {
+                 std::vector<CILeaseQueryRecords::Binding>& out, int32_t tells = 0,
+                 std::vector<CILeaseQueryRecords::Binding>* others = nullptr) {
     bool some = false;
     if (rows.empty())
         return some;
@@ -205,7 +210,8 @@ bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
             some = true;
         if (const std::string* preferred = columnText(row, kPoolPreferred))
             b.poolPreferred = std::strtoll(preferred->c_str(), nullptr, 10);
-        out.push_back(b);
+        const std::string* atAddress = others != nullptr ? columnText(row, kAtAddress) : nullptr;
+        (atAddress != nullptr && *atAddress == "0" ? *others : out).push_back(b);
     }
     return some;
 }
@@ -342,11 +348,15 @@ CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
     _told(convertRows(*prototype, rows, out, ask ? kTellsPrimary : 0));
     if (_family == 4 && !held)
         _noPackets(out);
-    if (!out.empty())
-        return out;
+    return out.empty() ? _prefixesHolding(address) : out;
+}
+
+std::vector<CILeaseQueryRecords::Binding>
+CPrstLeaseQueryRecords::_prefixesHolding(const CIPAddress& address) {
+    std::vector<Binding> out;
     if (CIPrstBinding* prefixes = _prefixes()) {
         // RFC 5007 section 4.1.2.1: the client delegated a prefix that holds the address.
-        rows.clear();
+        CDBRecordBatch rows;
         CStringMap args(false);
         args.set("IPADDR", address.fat_string());
         prefixes->fastSelectRecords(kPrefixesBelow, args, kMode, kBatch, rows);
@@ -357,6 +367,50 @@ CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
                 out.push_back(b);
     }
     return out;
+}
+
+bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& address,
+                                                           std::vector<Binding>& atAddress,
+                                                           std::vector<Binding>& ofClients) {
+    ofClients.clear();
+    CIPrstBinding* prototype = _family == 6 ? _prototype() : nullptr;
+    if (prototype == nullptr || _pools() == nullptr) {
+        atAddress = bindingsByAddress(address);
+        return false;
+    }
+    atAddress.clear();
+    CStringMap args(false);
+    args.set("IPADDR", address.fat_string());
+    CLeaseRecordText::domainFilter(readAll(), prototype->id().simpleID().prototype(), args);
+    CDBRecordBatch rows;
+    prototype->fastSelectRecords(kAddressWithClients, args, kMode, kBatch, rows);
+    convertRows(*prototype, rows, atAddress, 0, &ofClients);
+    if (atAddress.empty()) {
+        ofClients.clear();
+        atAddress = _prefixesHolding(address);
+        return false;
+    }
+    // A full batch may have cut the DUIDs' bindings: their own look-up reads them.
+    if (rows.size() >= static_cast<size_t>(kBatch)) {
+        ofClients.clear();
+        return false;
+    }
+    if (CIPrstBinding* prefixes = _prefixes()) {
+        std::vector<CHexStore> duids;
+        for (const Binding& b : atAddress)
+            if (std::find(duids.begin(), duids.end(), b.clientId) == duids.end())
+                duids.push_back(b.clientId);
+        // Each DUID's bindings as bindings6ByDuid gives them: its addresses, then its prefixes.
+        std::vector<Binding> addresses;
+        addresses.swap(ofClients);
+        for (const CHexStore& duid : duids) {
+            for (const Binding& b : addresses)
+                if (b.clientId == duid)
+                    ofClients.push_back(b);
+            selectByDuid(prefixes, duid, CIPAddress("::"), kByDuid, kByDuidOnLink, ofClients);
+        }
+    }
+    return true;
 }
 
 std::vector<CILeaseQueryRecords::Binding>

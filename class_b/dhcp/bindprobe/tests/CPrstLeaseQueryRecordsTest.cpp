@@ -572,6 +572,58 @@ TEST_F(StoredBindings6, BindingsByDuidTellWhatTheirPoolGrantsAsThePoolLookUpDoes
     }
 }
 
+// The by-address look-up that reads the bindings of the address's DUIDs with them must give
+// what the look-ups by address and by each DUID give: an address of two clients (the second's
+// once before, expired, and now for good) whose first holds addresses on two links and a
+// delegated prefix; an address only that prefix
+// holds, and one nothing holds, which read no DUID's bindings.
+TEST_F(StoredBindings6, ByAddressWithItsClientsIsWhatEachLookUpGives) {
+    const std::string first = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-01";
+    const std::string second = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-02";
+    store<CPrstAddressBinding6>("2001:db8:1::5", second, -1, 7200, "2001:db8:1::1");
+    storeLease<CPrstAddressBinding6>("2001:db8:1::5", second, 7200, 60, "2001:db8:1::1");
+    store<CPrstAddressBinding6>("2001:db8:1::5", first, 100, 30, "2001:db8:1::1");
+    store<CPrstAddressBinding6>("2001:db8:2::7", first, 100, 30, "2001:db8:2::1");
+    auto prefix = fresh<CIPrstBinding, CPrstNetworkBinding6>();
+    prefix->setIPAddress(CIPAddress("2001:db8:100::"));
+    prefix->setRelay(CIPAddress("2001:db8:1::1"));
+    prefix->setClientId(CHexStore(first));
+    prefix->setLeaseCommit(CTimeT(nowSeconds() - 30));
+    prefix->setLeaseDuration(600);
+    prefix->setPrefixLen(56);
+    prefix->commit(kPrstArgument, kPrstDBMode);
+    pool<CPrstAddressPool6>("lan", "2001:db8:1::2", "2001:db8:1::ff");
+    auto source = records();
+    struct Case {
+        const char* address;
+        bool told;
+    } const cases[] = {
+        {"2001:db8:1::5", true}, {"2001:db8:100::9", false}, {"2001:db8:9::1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        std::vector<CILeaseQueryRecords::Binding> atAddress, ofClients;
+        EXPECT_EQ(
+            source->bindings6ByAddressWithClients(CIPAddress(c.address), atAddress, ofClients),
+            c.told);
+        const auto byAddress = source->bindingsByAddress(CIPAddress(c.address));
+        EXPECT_EQ(reportAll(atAddress), reportAll(byAddress));
+        std::vector<CILeaseQueryRecords::Binding> expected;
+        std::vector<CHexStore> duids;
+        for (const auto& b : byAddress)
+            if (c.told && std::find(duids.begin(), duids.end(), b.clientId) == duids.end()) {
+                duids.push_back(b.clientId);
+                for (const auto& each : source->bindings6ByDuid(b.clientId, CIPAddress("::")))
+                    expected.push_back(each);
+            }
+        EXPECT_EQ(reportAll(ofClients), reportAll(expected));
+    }
+    std::vector<CILeaseQueryRecords::Binding> atAddress, ofClients;
+    source->bindings6ByAddressWithClients(CIPAddress("2001:db8:1::5"), atAddress, ofClients);
+    EXPECT_EQ(atAddress.size(), 3u);
+    // The second client's two bindings, then the first's two addresses and its prefix.
+    EXPECT_EQ(ofClients.size(), 5u);
+}
+
 TEST(CPrstLeaseQueryRecords, HasNoBindingsWithoutDHCPRecordsAndFailsWithoutASession) {
     dhcp::test::TestContext plain(4);
     CPrstLeaseQueryRecords none(&plain);
