@@ -55,8 +55,13 @@ const std::string kAddressesByDuidOnLink = "binding6.lq_dom_duid_relay";
 // The same with POOL_PREF_LT, the preferred lifetime the address pool grants.
 const std::string kAddressesByDuidPlt = "binding6.lq_dom_duid_plt";
 const std::string kAddressesByDuidOnLinkPlt = "binding6.lq_dom_duid_relay_plt";
-// The address bindings of an address (AT_ADDRESS 1), then those of its DUIDs (AT_ADDRESS 0).
+// The address bindings of an address (PART 0), then those of its DUIDs (PART 1).
 const std::string kAddressWithClients = "binding6.lq_addr_dom_duid_plt";
+// The same of the statements above, and the delegated prefixes of the DUIDs (PART 2) with
+// NET_PREFIX_LEN, in the network bindings of PFX_DOMAIN_ID and PFX_SRC_TABLE.
+const std::string kAddressWithClientsPfx = "binding6.lq_addr_dom_duid_plt_pfx";
+const std::string kByDuidPfx = "binding6.lq_dom_duid_plt_pfx";
+const std::string kByDuidOnLinkPfx = "binding6.lq_dom_duid_relay_plt_pfx";
 // The address bindings of an address and the DHCPv4 bindings of a client id, with the
 // columns an answer reports and no others (no options blob).
 const std::string kByAddress = "binding.lq_addr";
@@ -90,7 +95,8 @@ const std::string kPrefixLen = "PREFIX_LEN";
 const std::string kPoolOid = "POOL_OID";
 const std::string kPacketsHeld = "PKTS_HELD";
 const std::string kPoolPreferred = "POOL_PREF_LT";
-const std::string kAtAddress = "AT_ADDRESS";
+const std::string kPart = "PART";
+const std::string kNetPrefixLen = "NET_PREFIX_LEN";
 
 // What a look-up's PKTS_HELD tells: packets stored under the client id as primary id, or as
 // either id (where there are some, not which).
@@ -167,7 +173,8 @@ bool readPacketsHeld(const CDBResultClone& row, int32_t tells,
 
 /// The bindings of the rows a binding look-up selected, as its objects would report them,
 /// with the stored-packet flags of PKTS_HELD that the look-up tells; whether they tell of some.
-/// With `others`, the rows whose AT_ADDRESS is 0 go there.
+/// A row's NET_PREFIX_LEN of 0 or more makes it a delegated prefix. With `others`, the rows
+/// whose PART is not 0 go there.
 bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
                  std::vector<CILeaseQueryRecords::Binding>& out, int32_t tells = 0,
                  std::vector<CILeaseQueryRecords::Binding>* others = nullptr) {
@@ -210,23 +217,43 @@ bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
             some = true;
         if (const std::string* preferred = columnText(row, kPoolPreferred))
             b.poolPreferred = std::strtoll(preferred->c_str(), nullptr, 10);
-        const std::string* atAddress = others != nullptr ? columnText(row, kAtAddress) : nullptr;
-        (atAddress != nullptr && *atAddress == "0" ? *others : out).push_back(b);
+        if (const std::string* length = columnText(row, kNetPrefixLen)) {
+            const long long value = std::strtoll(length->c_str(), nullptr, 10);
+            if (value >= 0)
+                b.prefixLen = value > 128 ? 128 : static_cast<int32_t>(value);
+        }
+        const std::string* part = others != nullptr ? columnText(row, kPart) : nullptr;
+        (part != nullptr && *part != "0" ? *others : out).push_back(b);
     }
     return some;
+}
+
+// Whether the network bindings' domain filter is one domain, which the statements that read
+// them beside the address bindings take as PFX_DOMAIN_ID and PFX_SRC_TABLE.
+bool oneDomain() {
+    return readAll().domains().size() == 1;
+}
+void prefixDomain(const CIPrstBinding& prefixes, CStringMap& args) {
+    CStringMap own(false);
+    CLeaseRecordText::domainFilter(readAll(), prefixes.id().simpleID().prototype(), own);
+    args.set("PFX_DOMAIN_ID", own.get("DOMAIN_ID_1"));
+    args.set("PFX_SRC_TABLE", own.get("SRC_TABLE_1"));
 }
 
 // The bindings of one DHCPv6 binding class by DUID, on one link or on all, by the statements
 // of all links and of one.
 void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddress& link,
                   const std::string& byDuid, const std::string& onLink,
-                  std::vector<CILeaseQueryRecords::Binding>& out) {
+                  std::vector<CILeaseQueryRecords::Binding>& out,
+                  const CIPrstBinding* prefixes = nullptr) {
     CStringMap args(false);
     const bool anyLink = link.isZero();
     if (!anyLink)
         args.set("RELAY", link.fat_string());
     args.set("CLIENT_ID", duid.string());
     CLeaseRecordText::domainFilter(readAll(), prototype->id().simpleID().prototype(), args);
+    if (prefixes != nullptr)
+        prefixDomain(*prefixes, args);
     CDBRecordBatch rows;
     prototype->fastSelectRecords(anyLink ? byDuid : onLink, args, kMode, kBatch, rows);
     convertRows(*prototype, rows, out);
@@ -382,8 +409,14 @@ bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& add
     CStringMap args(false);
     args.set("IPADDR", address.fat_string());
     CLeaseRecordText::domainFilter(readAll(), prototype->id().simpleID().prototype(), args);
+    // The DUIDs' delegated prefixes come in the same look-up where their filter allows.
+    CIPrstBinding* prefixes = _prefixes();
+    const bool withPrefixes = prefixes != nullptr && oneDomain();
+    if (withPrefixes)
+        prefixDomain(*prefixes, args);
     CDBRecordBatch rows;
-    prototype->fastSelectRecords(kAddressWithClients, args, kMode, kBatch, rows);
+    prototype->fastSelectRecords(withPrefixes ? kAddressWithClientsPfx : kAddressWithClients, args,
+                                 kMode, kBatch, rows);
     convertRows(*prototype, rows, atAddress, 0, &ofClients);
     if (atAddress.empty()) {
         ofClients.clear();
@@ -395,19 +428,25 @@ bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& add
         ofClients.clear();
         return false;
     }
-    if (CIPrstBinding* prefixes = _prefixes()) {
+    if (prefixes != nullptr) {
         std::vector<CHexStore> duids;
         for (const Binding& b : atAddress)
             if (std::find(duids.begin(), duids.end(), b.clientId) == duids.end())
                 duids.push_back(b.clientId);
         // Each DUID's bindings as bindings6ByDuid gives them: its addresses, then its prefixes.
-        std::vector<Binding> addresses;
-        addresses.swap(ofClients);
+        std::vector<Binding> read;
+        read.swap(ofClients);
         for (const CHexStore& duid : duids) {
-            for (const Binding& b : addresses)
-                if (b.clientId == duid)
+            for (const Binding& b : read)
+                if (b.clientId == duid && b.prefixLen < 0)
                     ofClients.push_back(b);
-            selectByDuid(prefixes, duid, CIPAddress("::"), kByDuid, kByDuidOnLink, ofClients);
+            if (!withPrefixes) {
+                selectByDuid(prefixes, duid, CIPAddress("::"), kByDuid, kByDuidOnLink, ofClients);
+                continue;
+            }
+            for (const Binding& b : read)
+                if (b.clientId == duid && b.prefixLen >= 0)
+                    ofClients.push_back(b);
         }
     }
     return true;
@@ -450,12 +489,19 @@ CPrstLeaseQueryRecords::bindings6ByDuid(const CHexStore& duid, const CIPAddress&
     if (prototype == nullptr)
         return {};
     std::vector<Binding> out;
-    // With address pools, the look-up reads what each binding's pool grants.
-    if (_pools() != nullptr)
+    // With address pools, the look-up reads what each binding's pool grants, and the delegated
+    // prefixes too where their filter allows.
+    CIPrstBinding* prefixes = _prefixes();
+    const bool pools = _pools() != nullptr;
+    if (pools && prefixes != nullptr && oneDomain()) {
+        selectByDuid(prototype, duid, link, kByDuidPfx, kByDuidOnLinkPfx, out, prefixes);
+        return out;
+    }
+    if (pools)
         selectByDuid(prototype, duid, link, kAddressesByDuidPlt, kAddressesByDuidOnLinkPlt, out);
     else
         selectByDuid(prototype, duid, link, kAddressesByDuid, kAddressesByDuidOnLink, out);
-    if (CIPrstBinding* prefixes = _prefixes())
+    if (prefixes != nullptr)
         selectByDuid(prefixes, duid, link, kByDuid, kByDuidOnLink, out);
     return out;
 }

@@ -514,6 +514,15 @@ TEST_F(StoredBindings6, BindingsReadFromTheirRowsAreThoseTheirObjectsReport) {
     const auto onLink =
         reportAll(source->bindings6ByDuid(CHexStore(duid), CIPAddress("2001:db8:2::1")));
     EXPECT_EQ(onLink, std::vector<std::string>{all[2]});
+    // With an address pool the addresses and the prefix come from one statement: the same.
+    pool<CPrstAddressPool6>("lan", "2001:db8:1::2", "2001:db8:1::ff");
+    EXPECT_EQ(reportAll(source->bindings6ByDuid(CHexStore(duid), CIPAddress("::"))), all);
+    EXPECT_EQ(reportAll(source->bindings6ByDuid(CHexStore(duid), CIPAddress("2001:db8:2::1"))),
+              onLink);
+    std::vector<CILeaseQueryRecords::Binding> atAddress, ofClients;
+    EXPECT_TRUE(
+        source->bindings6ByAddressWithClients(CIPAddress("2001:db8:1::5"), atAddress, ofClients));
+    EXPECT_EQ(reportAll(ofClients), all);
 }
 
 // The DUID look-ups read the preferred lifetime of each binding's address pool with the
