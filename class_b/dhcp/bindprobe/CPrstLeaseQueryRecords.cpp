@@ -228,23 +228,25 @@ bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
     return some;
 }
 
-// Whether the network bindings' domain filter is one domain, which the statements that read
-// them beside the address bindings take as PFX_DOMAIN_ID and PFX_SRC_TABLE.
+// Whether the look-ups' filter is one domain, which the statements that read pools or network
+// bindings beside the address bindings take as <NAME>_DOMAIN_ID and <NAME>_SRC_TABLE.
 bool oneDomain() {
     return readAll().domains().size() == 1;
 }
-void prefixDomain(const CIPrstBinding& prefixes, CStringMap& args) {
+// The filter of the records' table as those two arguments.
+template <class RECORDS>
+void oneDomainArgs(const RECORDS& records, const std::string& name, CStringMap& args) {
     CStringMap own(false);
-    CLeaseRecordText::domainFilter(readAll(), prefixes.id().simpleID().prototype(), own);
-    args.set("PFX_DOMAIN_ID", own.get("DOMAIN_ID_1"));
-    args.set("PFX_SRC_TABLE", own.get("SRC_TABLE_1"));
+    CLeaseRecordText::domainFilter(readAll(), records.id().simpleID().prototype(), own);
+    args.set(name + "_DOMAIN_ID", own.get("DOMAIN_ID_1"));
+    args.set(name + "_SRC_TABLE", own.get("SRC_TABLE_1"));
 }
 
 // The bindings of one DHCPv6 binding class by DUID, on one link or on all, by the statements
 // of all links and of one.
 void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddress& link,
                   const std::string& byDuid, const std::string& onLink,
-                  std::vector<CILeaseQueryRecords::Binding>& out,
+                  std::vector<CILeaseQueryRecords::Binding>& out, const CIPrstPool* pools = nullptr,
                   const CIPrstBinding* prefixes = nullptr) {
     CStringMap args(false);
     const bool anyLink = link.isZero();
@@ -252,8 +254,10 @@ void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddr
         args.set("RELAY", link.fat_string());
     args.set("CLIENT_ID", duid.string());
     CLeaseRecordText::domainFilter(readAll(), prototype->id().simpleID().prototype(), args);
+    if (pools != nullptr)
+        oneDomainArgs(*pools, "POOL", args);
     if (prefixes != nullptr)
-        prefixDomain(*prefixes, args);
+        oneDomainArgs(*prefixes, "PFX", args);
     CDBRecordBatch rows;
     prototype->fastSelectRecords(anyLink ? byDuid : onLink, args, kMode, kBatch, rows);
     convertRows(*prototype, rows, out);
@@ -401,7 +405,8 @@ bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& add
                                                            std::vector<Binding>& ofClients) {
     ofClients.clear();
     CIPrstBinding* prototype = _family == 6 ? _prototype() : nullptr;
-    if (prototype == nullptr || _pools() == nullptr) {
+    CIPrstPool* pools = prototype != nullptr && oneDomain() ? _pools() : nullptr;
+    if (pools == nullptr) {
         atAddress = bindingsByAddress(address);
         return false;
     }
@@ -410,10 +415,11 @@ bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& add
     args.set("IPADDR", address.fat_string());
     CLeaseRecordText::domainFilter(readAll(), prototype->id().simpleID().prototype(), args);
     // The DUIDs' delegated prefixes come in the same look-up where their filter allows.
+    oneDomainArgs(*pools, "POOL", args);
     CIPrstBinding* prefixes = _prefixes();
-    const bool withPrefixes = prefixes != nullptr && oneDomain();
+    const bool withPrefixes = prefixes != nullptr;
     if (withPrefixes)
-        prefixDomain(*prefixes, args);
+        oneDomainArgs(*prefixes, "PFX", args);
     CDBRecordBatch rows;
     prototype->fastSelectRecords(withPrefixes ? kAddressWithClientsPfx : kAddressWithClients, args,
                                  kMode, kBatch, rows);
@@ -492,13 +498,14 @@ CPrstLeaseQueryRecords::bindings6ByDuid(const CHexStore& duid, const CIPAddress&
     // With address pools, the look-up reads what each binding's pool grants, and the delegated
     // prefixes too where their filter allows.
     CIPrstBinding* prefixes = _prefixes();
-    const bool pools = _pools() != nullptr;
-    if (pools && prefixes != nullptr && oneDomain()) {
-        selectByDuid(prototype, duid, link, kByDuidPfx, kByDuidOnLinkPfx, out, prefixes);
+    CIPrstPool* pools = oneDomain() ? _pools() : nullptr;
+    if (pools != nullptr && prefixes != nullptr) {
+        selectByDuid(prototype, duid, link, kByDuidPfx, kByDuidOnLinkPfx, out, pools, prefixes);
         return out;
     }
-    if (pools)
-        selectByDuid(prototype, duid, link, kAddressesByDuidPlt, kAddressesByDuidOnLinkPlt, out);
+    if (pools != nullptr)
+        selectByDuid(prototype, duid, link, kAddressesByDuidPlt, kAddressesByDuidOnLinkPlt, out,
+                     pools);
     else
         selectByDuid(prototype, duid, link, kAddressesByDuid, kAddressesByDuidOnLink, out);
     if (prefixes != nullptr)
