@@ -19,16 +19,19 @@
 
 namespace bench {
 
-/// A DHCPv4 context of the host.
+/// A DHCP context of the host, DHCPv4 unless told.
 class BenchContext : public CIDHCPContext {
 public:
-    explicit BenchContext(CMasterController* controller)
-        : CIDHCPContext(controller, "dhcpv4"), provider(nullptr, 4) {
+    explicit BenchContext(CMasterController* controller, int family = 4)
+        : CIDHCPContext(controller, family == 6 ? "dhcpv6" : "dhcpv4"), provider(nullptr, family),
+          _family(family) {
         provider.factory = COptionFactoryPtr(new COptionFactory(this));
         // The options a DHCPv4 pool writes, and the host name a binding keeps.
-        define("1", "ipaddress", "subnet-mask");
-        define("51", "time", "dhcp-lease-time");
-        define("12", "string", "host-name");
+        if (family == 4) {
+            define("1", "ipaddress", "subnet-mask");
+            define("51", "time", "dhcp-lease-time");
+            define("12", "string", "host-name");
+        }
     }
     void define(const std::string& path, const std::string& type, const std::string& name) {
         COptionAttributesPtr definition(new COptionAttributes());
@@ -37,36 +40,41 @@ public:
         map[COptionLookupHelper(definition->tagPath(), definition->vendorID())] = definition;
         provider.lookup->add(map);
     }
-    CProtocolFamily family() const override { return CProtocolFamily(4); }
-    CProtocolFamily protocolFamily() const override { return CProtocolFamily(4); }
+    CProtocolFamily family() const override { return CProtocolFamily(_family); }
+    CProtocolFamily protocolFamily() const override { return CProtocolFamily(_family); }
     CIDHCPFamilyProvider* familyProvider() const override {
         return const_cast<dhcp::test::TestProvider*>(&provider);
     }
-    CIDHCPContext* clone() const override { return new BenchContext(controller()); }
+    CIDHCPContext* clone() const override { return new BenchContext(controller(), _family); }
     void open() override {}
     void close() override {}
     CISystemBusFactory* busProvider() const override { return nullptr; }
 
     dhcp::test::TestProvider provider;
+
+private:
+    int _family;
 };
 
-/// A DHCPv4 address pool as an operator defines it.
+/// An address pool as an operator defines it.
 struct BenchPool {
     std::string name;
     std::string first;
     std::string last;
     std::string relay;
     int prefixLength;
+    int preferredLifetime = 0; // seconds; 0 for the pool's default
 };
 
 /// Through the controller's database, in one set-up closed before it returns: the built-in
 /// domains (Administrators among them), the pools, and the host name "pc-0" (option 12) on the
 /// stored binding of object id `firstOID`, as a server commits it. The other bindings are
-/// given their pool and host name by the caller's SQL, from these records.
+/// given their pool and host name by the caller's SQL, from these records. With `family` 6 the
+/// pools are DHCPv6 pools, and no binding is given a host name when `firstOID` is 0.
 inline void storePoolsAndFirstHost(CMasterController& master, const std::vector<BenchPool>& pools,
-                                   int32_t firstOID) {
+                                   int32_t firstOID, int family = 4) {
     using namespace qel;
-    BenchContext context(&master);
+    BenchContext context(&master, family);
     CPrstDHCPContextView view(&context);
     CPrstDHCPInitializer initializer;
     CPrstDBSession* session =
@@ -81,8 +89,15 @@ inline void storePoolsAndFirstHost(CMasterController& master, const std::vector<
         auto* pool = dynamic_cast<CPrstAddressPool*>(made.get());
         pool->string("name=" + spec.name + "\nrangestart=" + spec.first +
                      "\nrangestop=" + spec.last + "\nrelay=" + spec.relay +
-                     "\nvalid_lt=3600\nprefix_len=" + std::to_string(spec.prefixLength) + "\n");
+                     "\nvalid_lt=3600\nprefix_len=" + std::to_string(spec.prefixLength) + "\n" +
+                     (spec.preferredLifetime != 0
+                          ? "pref_lt=" + std::to_string(spec.preferredLifetime) + "\n"
+                          : std::string()));
         pool->commit(kPrstArgument, kPrstDBMode);
+    }
+    if (firstOID == 0) {
+        initializer.close();
+        return;
     }
     auto* bindings = dynamic_cast<CIPrstBinding*>(
         session->abstractFactory()->prototypeObject(CPrstAddressBinding::prstClassName()));

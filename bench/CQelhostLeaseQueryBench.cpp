@@ -1,16 +1,20 @@
 // bench/CQelhostLeaseQueryBench.cpp
-// DHCPv4 lease queries through a running qelhost (the database and lease-query plug-ins, both
-// families on loopback) at 10,000 and 100,000 stored bindings, and 1,000,000 when
-// QEL_BENCH_MILLION is set. One requestor, a relay on 127.0.0.9 with giaddr set, sends a bounded
-// count of queries (QEL_BENCH_QUERIES, 20,000 by default) by address, by client identifier and by
-// MAC address, each for a binding picked across the whole table, one after another (window 1) or
-// with up to 8 in flight (window 8), and checks that every answer names the binding as an active
-// lease. Reported: answers per second and the host's CPU time per answer. As a server's leases,
-// every binding lies in the pool of its /24 and keeps its client's host name as an option, the
-// pools and the built-in domains stored through their classes. With QEL_BENCH_PACKETS set, every
-// binding also has the acknowledgement it was granted stored as its 'request/ack' packet, as a
-// server that stores packets ("pktstore.packet_types") keeps them, and the answers carry its
-// options.
+// Lease queries through a running qelhost (the database and lease-query plug-ins, both families
+// on loopback) at 10,000 and 100,000 stored bindings of each family, and 1,000,000 when
+// QEL_BENCH_MILLION is set. DHCPv4: one requestor, a relay on 127.0.0.9 with giaddr set, sends a
+// bounded count of queries (QEL_BENCH_QUERIES, 20,000 by default) by address, by client
+// identifier and by MAC address; DHCPv6: a requestor on ::1 sends them by address and by client
+// id (the client's DUID, on any link). Each query is for a binding picked across the whole
+// table, sent one after another (window 1) or with up to 8 in flight (window 8), and every answer
+// is checked to name the binding as an active lease. Reported: answers per second and the host's
+// CPU time per answer. As a server's leases, every DHCPv4 binding lies in the pool of its /24 and
+// keeps its client's host name as an option, every DHCPv6 binding (an ia_na address) in the pool
+// of its /64, which grants a preferred lifetime of its own; the pools and the built-in domains
+// stored through their classes. With QEL_BENCH_PACKETS set, every DHCPv4 binding also has the
+// acknowledgement it was granted stored as its 'request/ack' packet, as a server that stores
+// packets ("pktstore.packet_types") keeps them, and the answers carry its options.
+// The argument "by" names the kind: 0 DHCPv4 by address, 1 by client identifier, 2 by MAC
+// address, 3 DHCPv6 by address, 4 by client id.
 #include "bench/BenchPools.h"
 #include "bench/BindingMembershipSQL.h"
 #include "class_a/extended/tests/support/TestController.h"
@@ -22,6 +26,8 @@
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbDatabase.h"
 #include "host/db/CFbFacade.h"
+#include "host/db/CFbMessage.h"
+#include "host/db/CFbResultSet.h"
 #include "host/db/CFbScript.h"
 #include "host/db/CFbStatement.h"
 #include "host/db/CFbTransaction.h"
@@ -47,6 +53,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -181,6 +188,110 @@ std::string clientIdOf(int i) {
     return qel::CHexStore(id, sizeof id, "-").string();
 }
 
+// The i-th DHCPv6 binding: 2001:db8:0:<i / 250>::<i % 250 + 2> in the /64 whose relay is ::1,
+// for the client whose DUID is a DUID-LL of the hardware address 02-00 and i in four octets.
+constexpr int kPerLink6 = 250;
+void address6Of(int i, unsigned char* address, int host = -1) {
+    std::memset(address, 0, 16);
+    const unsigned char prefix[4] = {0x20, 0x01, 0x0d, 0xb8};
+    std::memcpy(address, prefix, 4);
+    const int link = i / kPerLink6;
+    address[6] = static_cast<unsigned char>(link >> 8);
+    address[7] = static_cast<unsigned char>(link);
+    const int last = host >= 0 ? host : i % kPerLink6 + 2;
+    address[14] = static_cast<unsigned char>(last >> 8);
+    address[15] = static_cast<unsigned char>(last);
+}
+// The address's text: the stored (zero-padded) form, else the usual one.
+std::string address6Text(const unsigned char* address, bool stored) {
+    char text[48];
+    if (!stored)
+        return ::inet_ntop(AF_INET6, address, text, sizeof text);
+    std::snprintf(text, sizeof text,
+                  "%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x",
+                  address[0], address[1], address[2], address[3], address[4], address[5],
+                  address[6], address[7], address[8], address[9], address[10], address[11],
+                  address[12], address[13], address[14], address[15]);
+    return text;
+}
+constexpr size_t kDuidSize = 10;
+void duidOf(int i, unsigned char* duid) {
+    const unsigned char type[4] = {0, 3, 0, 1};
+    std::memcpy(duid, type, 4);
+    macOf(i, duid + 4);
+}
+
+// The DHCPv6 pools: "net6-<n>" for each /64 of bindings (::2 to ::251, relay ::1, preferred
+// lifetime 1800 of 3600 s), stored through the classes.
+std::vector<bench::BenchPool> pools6(int count) {
+    std::vector<bench::BenchPool> pools;
+    for (int link = 0; link * kPerLink6 < count; ++link) {
+        unsigned char first[16], last[16], relay[16];
+        address6Of(link * kPerLink6, first, 2);
+        address6Of(link * kPerLink6, last, kPerLink6 + 1);
+        address6Of(link * kPerLink6, relay, 1);
+        pools.push_back({"net6-" + std::to_string(link), address6Text(first, false),
+                         address6Text(last, false), address6Text(relay, false), 64, 1800});
+    }
+    return pools;
+}
+
+// Rows [0, count) of the table, each a member of Administrators as the bindings are, by an
+// EXECUTE BLOCK of the parameters (their declarations) whose INSERT takes the key :pk, :sec and
+// the parameters `bind` gives for row i; 20,000 a transaction.
+void insertMembers(
+    qel::host::CFbAttachment& db, int count, const std::string& table,
+    const std::string& parameters, const std::string& insert,
+    const std::function<void(qel::host::CFbStatement&, qel::host::CFbTransaction&, int)>& bind) {
+    const std::string sql = "EXECUTE BLOCK (" + parameters +
+                            ") AS\n"
+                            "  DECLARE pk INTEGER;\n  DECLARE sec INTEGER;\n  DECLARE mships "
+                            "INTEGER;\n  DECLARE dom INTEGER;\nBEGIN\n  pk = NEXT VALUE FOR " +
+                            table + ";\n" + bench::bindingMembershipSQL(table) + insert + "\nEND";
+    constexpr int kPerTransaction = 20000;
+    for (int from = 0; from < count; from += kPerTransaction) {
+        auto transaction = db.begin(qel::host::CFbAttachment::Access::Write);
+        auto statement = db.prepare(*transaction, sql, "bench " + table);
+        for (int i = from; i < std::min(count, from + kPerTransaction); ++i) {
+            bind(*statement, *transaction, i);
+            statement->execute(*transaction);
+        }
+        statement.reset();
+        transaction->commit();
+    }
+}
+
+// DHCPv6 bindings [0, count) as a DHCPv6 server commits them: ia_na addresses (IAID 1) in the
+// stored form on the relay of their link, commits spread over the last half hour with hour-long
+// leases, the pool of the link, each binding a member of Administrators as the DHCPv4 ones are.
+void storeBindings6(qel::host::CFbAttachment& db, int count, int64_t stamp,
+                    const std::map<std::string, int64_t>& poolOids) {
+    const std::string duration = std::to_string(kLeaseDuration);
+    insertMembers(
+        db, count, "dhcp_abindings6",
+        "ADDR VARCHAR(39) = ?, RELAY VARCHAR(39) = ?, DUID VARCHAR(64) = ?, STAMP BIGINT = ?, "
+        "POOL BIGINT = ?",
+        "  INSERT INTO dhcp_abindings6 (PK, OID, MOD_TIME, SECURED_REF, SECURED_REF_CL,\n"
+        "      BOOT_PROTO, FIXED, TID_TYPE, TID, RELAY, IPADDR, LEASE_COMMIT, LEASE_EXPIRE,\n"
+        "      POOL_OID, POLICIES, CLIENT_ID, IAID, IATYPE, LEASE_DURATION, ACCOUNT_OID)\n"
+        "    VALUES (:pk, (:pk + 100) * 16, :STAMP, :sec, 'CPrstSecuredObjectImpl[simple]',\n"
+        "      'dhcpv6', 0, 0, '', :RELAY, :ADDR, :STAMP, :STAMP + " +
+            duration + ", :POOL, '', :DUID, 1, 1, " + duration + ", 0);",
+        [&](qel::host::CFbStatement& statement, qel::host::CFbTransaction& transaction, int i) {
+            unsigned char address[16], relay[16], duid[kDuidSize];
+            address6Of(i, address);
+            address6Of(i, relay, 1);
+            duidOf(i, duid);
+            const auto pool = poolOids.find("net6-" + std::to_string(i / kPerLink6));
+            statement.bind(0, address6Text(address, true), transaction);
+            statement.bind(1, address6Text(relay, true), transaction);
+            statement.bind(2, qel::CHexStore(duid, kDuidSize, "-").string(), transaction);
+            statement.bind(3, std::to_string(stamp - i % 1800), transaction);
+            statement.bind(4, std::to_string(pool == poolOids.end() ? 0 : pool->second),
+                           transaction);
+        });
+}
+
 // The DHCPACK that granted binding i through its relay: the address, the relay's router and
 // mask, the lease's timers, the server's identifier, the client's identifier and the relay
 // agent information the relay added.
@@ -230,39 +341,22 @@ std::string ackOf(int i) {
 // as primary and as secondary id (the hardware form), a member of Administrators as the
 // bindings are, committed with its binding.
 void storeAcks(qel::host::CFbAttachment& db, int count, int64_t stamp) {
-    const std::string membership = [] {
-        std::string text = bench::bindingMembershipSQL();
-        const std::string table = "'0_dhcp_abindings4'";
-        text.replace(text.find(table), table.size(), "'0_dhcp_pkts4'");
-        return text;
-    }();
-    const std::string sql =
-        "EXECUTE BLOCK (ID VARCHAR(64) = ?, RAW BLOB SUB_TYPE 0 = ?, PKEY VARCHAR(40) = ?, "
-        "STAMP BIGINT = ?) AS\n"
-        "  DECLARE pk INTEGER;\n  DECLARE sec INTEGER;\n  DECLARE mships INTEGER;\n"
-        "  DECLARE dom INTEGER;\nBEGIN\n  pk = NEXT VALUE FOR dhcp_pkts4;\n" +
-        membership +
+    insertMembers(
+        db, count, "dhcp_pkts4",
+        "ID VARCHAR(64) = ?, RAW BLOB SUB_TYPE 0 = ?, PKEY VARCHAR(40) = ?, STAMP BIGINT = ?",
         "  INSERT INTO dhcp_pkts4 (PK, OID, MOD_TIME, SECURED_REF, SECURED_REF_CL, PKT_TYPE, PKT,\n"
         "      PRIMARY_ID, SECONDARY_ID, ACCOUNT_OID, PKT_KEY)\n"
         "    VALUES (:pk, (:pk + 100) * 16, :STAMP, :sec, 'CPrstSecuredObjectImpl[simple]',\n"
-        "      'request/ack', :RAW, :ID, :ID, 0, :PKEY);\nEND";
-    constexpr int kPerTransaction = 20000;
-    for (int from = 0; from < count; from += kPerTransaction) {
-        auto transaction = db.begin(qel::host::CFbAttachment::Access::Write);
-        auto statement = db.prepare(*transaction, sql, "bench acks");
-        for (int i = from; i < std::min(count, from + kPerTransaction); ++i) {
+        "      'request/ack', :RAW, :ID, :ID, 0, :PKEY);",
+        [&](qel::host::CFbStatement& statement, qel::host::CFbTransaction& transaction, int i) {
             const std::string id = clientIdOf(i);
-            statement->bind(0, id, *transaction);
-            statement->bind(1, ackOf(i), *transaction);
-            statement->bind(2,
-                            CPrstPkt::keyOf("request/ack", qel::CHexStore(id), qel::CHexStore(id)),
-                            *transaction);
-            statement->bind(3, std::to_string(stamp - i % 1800), *transaction);
-            statement->execute(*transaction);
-        }
-        statement.reset();
-        transaction->commit();
-    }
+            statement.bind(0, id, transaction);
+            statement.bind(1, ackOf(i), transaction);
+            statement.bind(2,
+                           CPrstPkt::keyOf("request/ack", qel::CHexStore(id), qel::CHexStore(id)),
+                           transaction);
+            statement.bind(3, std::to_string(stamp - i % 1800), transaction);
+        });
 }
 
 uint16_t freePort(int family) {
@@ -378,13 +472,14 @@ public:
         fs::create_symlink(std::string(QEL_PLUGIN_DIR) + "/libbindprobe.so",
                            _folder.path("plugins/bindprobe.so"));
         _port = freePort(4);
+        _port6 = freePort(6);
         std::string text = "system.index=1\nsystem.storage.path=" + _folder.path("storage") +
                            "\nsystem.db.path=" + _folder.path("db") + "\nsystem.db.name=leases\n";
         for (int family : {4, 6}) {
             const std::string prefix = family == 4 ? "ipv4.dhcpv4." : "ipv6.dhcpv6.";
             text += prefix + "listen.address=" + (family == 4 ? "127.0.0.1" : "::1") + "\n" +
-                    prefix + "listen.port=" + std::to_string(family == 4 ? _port : freePort(6)) +
-                    "\n" + prefix + "options.specfile=" + QEL_DHCP_SPEC_DIR + "/options" +
+                    prefix + "listen.port=" + std::to_string(family == 4 ? _port : _port6) + "\n" +
+                    prefix + "options.specfile=" + QEL_DHCP_SPEC_DIR + "/options" +
                     std::to_string(family) + ".specfile\n";
         }
         const std::string config = _folder.write("qel.conf", text);
@@ -407,6 +502,7 @@ public:
             db->detach();
         }
         storePoolsAndHosts(count);
+        storeDHCPv6(count);
         _host = std::make_unique<Host>(
             std::vector<std::string>{"--config", config, "--plugins", _folder.path("plugins")},
             _folder.path("host.log"));
@@ -417,26 +513,62 @@ public:
 
     int count() const { return _count; }
     uint16_t port() const { return _port; }
+    uint16_t port6() const { return _port6; }
 
 private:
+    /// The DHCPv6 pools through their classes, then the bindings, each in the pool of its link.
+    void storeDHCPv6(int count) {
+        {
+            qel::test::TestController master;
+            const auto plugin = _openCatalogued(master);
+            bench::storePoolsAndFirstHost(master, pools6(count), 0, 6);
+        }
+        bool created = false;
+        auto db = qel::host::CFbDatabase::open(_folder.path("db"), "leases", created);
+        std::map<std::string, int64_t> oids;
+        {
+            auto transaction = db->begin(qel::host::CFbAttachment::Access::Read);
+            auto statement =
+                db->prepare(*transaction, "SELECT NAME, OID FROM dhcp_apools6", "bench pools6");
+            auto rows = statement->open(*transaction);
+            while (rows->fetch())
+                oids[statement->output().text(0, *db, *transaction)] =
+                    std::stoll(statement->output().text(1, *db, *transaction));
+            rows->close();
+            statement.reset();
+            transaction->commit();
+        }
+        storeBindings6(*db, count, _stamp, oids);
+        db->detach();
+    }
+    /// The controller on the host's database, with the statement catalogues, through the
+    /// plug-in returned.
+    std::unique_ptr<qel::test::TestFacadePlugin>
+    _openCatalogued(qel::test::TestController& master) {
+        const std::string catalogues = _folder.path("catalogues");
+        if (!fs::exists(catalogues)) {
+            fs::create_directory(catalogues);
+            for (const char* name : {"sql_statements.spec", "sql_table_groups.spec"})
+                fs::copy_file(std::string(QEL_HOST_DB_DIR) + "/" + name, catalogues + "/" + name);
+        }
+        master.settings().set("system.db.path", _folder.path("db"));
+        master.settings().set("system.storage.path", catalogues);
+        master.settings().set("system.db.name", "leases");
+        auto plugin = std::make_unique<qel::test::TestFacadePlugin>(
+            [&master] { return std::make_unique<qel::host::CFbFacade>(&master); });
+        CMasterController::PluginList plugins{plugin.get()};
+        master.initializePlugins(plugins);
+        return plugin;
+    }
+
     /// The built-in domains, a pool "net-<a>-<b>" for each /24 of bindings (10.a.b.2 to
     /// 10.a.b.251, relay 10.a.b.1), stored through the classes; every binding then moved into
     /// the pool of its address and given its host name "pc-<i>" as an option, as the first one
     /// was through its class.
     void storePoolsAndHosts(int count) {
-        const std::string catalogues = _folder.path("catalogues");
-        fs::create_directory(catalogues);
-        for (const char* name : {"sql_statements.spec", "sql_table_groups.spec"})
-            fs::copy_file(std::string(QEL_HOST_DB_DIR) + "/" + name, catalogues + "/" + name);
         {
             qel::test::TestController master;
-            master.settings().set("system.db.path", _folder.path("db"));
-            master.settings().set("system.storage.path", catalogues);
-            master.settings().set("system.db.name", "leases");
-            qel::test::TestFacadePlugin plugin(
-                [&master] { return std::make_unique<qel::host::CFbFacade>(&master); });
-            CMasterController::PluginList plugins{&plugin};
-            master.initializePlugins(plugins);
+            const auto plugin = _openCatalogued(master);
             std::vector<bench::BenchPool> pools;
             for (int subnet = 0; subnet * 250 < count; ++subnet) {
                 const std::string a = std::to_string(subnet / 250);
@@ -464,6 +596,7 @@ private:
     int _count;
     qel::test::TemporaryFolder _folder;
     uint16_t _port = 0;
+    uint16_t _port6 = 0;
     int64_t _stamp = 0;
     std::unique_ptr<Host> _host;
 };
@@ -476,13 +609,41 @@ Server& serverFor(int count) {
     return *slot;
 }
 
-enum class Kind { Address, ClientId, Mac };
+enum class Kind { Address, ClientId, Mac, Address6, ClientId6 };
 
-/// The requestor: a relay agent's DHCPLEASEQUERY, giaddr its own address.
+bool dhcpv6(Kind kind) {
+    return kind == Kind::Address6 || kind == Kind::ClientId6;
+}
+
+constexpr uint8_t kLeaseQuery6 = 14;
+constexpr uint8_t kLeaseQueryReply6 = 15;
+constexpr uint16_t kOpt6ClientId = 1;
+constexpr uint16_t kOpt6IAAddress = 5;
+constexpr uint16_t kOpt6StatusCode = 13;
+constexpr uint16_t kOpt6LeaseQuery = 44;
+constexpr uint16_t kOpt6ClientData = 45;
+constexpr uint8_t kQuery6ByAddress = 1;
+constexpr uint8_t kQuery6ByClientId = 2;
+constexpr size_t kOptions6At = 4;
+
+/// The requestor. DHCPv4: a relay agent's DHCPLEASEQUERY, giaddr its own address; DHCPv6: a
+/// LEASEQUERY from ::1 naming the requestor by its own DUID.
 class Requestor {
 public:
-    Requestor(uint16_t port, bool withPackets) : _withPackets(withPackets) {
-        _fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    Requestor(int family, uint16_t port, bool withPackets)
+        : _family(family), _withPackets(withPackets) {
+        _fd = ::socket(family == 4 ? AF_INET : AF_INET6, SOCK_DGRAM, 0);
+        if (family == 6) {
+            sockaddr_in6 local{};
+            local.sin6_family = AF_INET6;
+            local.sin6_addr = in6addr_loopback;
+            if (::bind(_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+                throw std::runtime_error("cannot bind the requestor");
+            _server6.sin6_family = AF_INET6;
+            _server6.sin6_addr = in6addr_loopback;
+            _server6.sin6_port = htons(port);
+            return;
+        }
         sockaddr_in local{};
         local.sin_family = AF_INET;
         ::inet_pton(AF_INET, kRelay, &local.sin_addr);
@@ -499,6 +660,10 @@ public:
 
     /// Sends the query for binding i.
     void send(Kind kind, int i, uint32_t xid) {
+        if (_family == 6) {
+            _send6(kind, i, xid);
+            return;
+        }
         unsigned char packet[300] = {};
         packet[0] = kBootRequest;
         std::memcpy(packet + 4, &xid, 4);
@@ -543,21 +708,102 @@ public:
             if (::poll(&ready, 1, 10000) <= 0)
                 return "no answer within 10 s";
             const ssize_t n = ::recv(_fd, answer, sizeof answer, 0);
-            if (n < static_cast<ssize_t>(kOptionsAt))
+            if (n < static_cast<ssize_t>(_family == 4 ? kOptionsAt : kOptions6At))
                 continue;
             uint32_t xid = 0;
-            std::memcpy(&xid, answer + 4, 4);
+            if (_family == 4)
+                std::memcpy(&xid, answer + 4, 4);
+            else
+                xid = (static_cast<uint32_t>(answer[1]) << 16) |
+                      (static_cast<uint32_t>(answer[2]) << 8) | answer[3];
             const auto query = std::find_if(inFlight.begin(), inFlight.end(),
                                             [xid](const auto& q) { return q.first == xid; });
             if (query == inFlight.end())
                 continue;
             i = query->second;
             inFlight.erase(query);
-            return _check(answer, static_cast<size_t>(n), i);
+            return _family == 4 ? _check(answer, static_cast<size_t>(n), i)
+                                : _check6(answer, static_cast<size_t>(n), i);
         }
     }
 
 private:
+    // The query's transaction id is the low 24 bits of xid.
+    void _send6(Kind kind, int i, uint32_t xid) {
+        unsigned char packet[128];
+        size_t at = 0;
+        packet[at++] = kLeaseQuery6;
+        packet[at++] = static_cast<unsigned char>(xid >> 16);
+        packet[at++] = static_cast<unsigned char>(xid >> 8);
+        packet[at++] = static_cast<unsigned char>(xid);
+        const auto header = [&](uint16_t code, size_t length) {
+            packet[at++] = static_cast<unsigned char>(code >> 8);
+            packet[at++] = static_cast<unsigned char>(code);
+            packet[at++] = static_cast<unsigned char>(length >> 8);
+            packet[at++] = static_cast<unsigned char>(length);
+        };
+        // The requestor's own DUID-LL.
+        const unsigned char own[kDuidSize] = {0, 3, 0, 1, 0x02, 0xff, 0, 0, 0, 9};
+        header(kOpt6ClientId, sizeof own);
+        std::memcpy(packet + at, own, sizeof own);
+        at += sizeof own;
+        // Query type, link address (none: any link), the query's own option.
+        const bool byAddress = kind == Kind::Address6;
+        header(kOpt6LeaseQuery, 17 + 4 + (byAddress ? 24 : kDuidSize));
+        packet[at++] = byAddress ? kQuery6ByAddress : kQuery6ByClientId;
+        std::memset(packet + at, 0, 16);
+        at += 16;
+        if (byAddress) {
+            header(kOpt6IAAddress, 24);
+            address6Of(i, packet + at);
+            at += 16;
+            std::memset(packet + at, 0, 8);
+            at += 8;
+        } else {
+            header(kOpt6ClientId, kDuidSize);
+            duidOf(i, packet + at);
+            at += kDuidSize;
+        }
+        ::sendto(_fd, packet, at, 0, reinterpret_cast<sockaddr*>(&_server6), sizeof _server6);
+    }
+
+    // A LEASEQUERY-REPLY without a failing status whose client data names the binding's DUID
+    // and address with a valid lifetime left.
+    static std::string _check6(const unsigned char* answer, size_t n, int i) {
+        if (answer[0] != kLeaseQueryReply6)
+            return "not a LEASEQUERY-REPLY";
+        const auto code = [](const unsigned char* o) { return (o[0] << 8) | o[1]; };
+        const auto length = [](const unsigned char* o) {
+            return static_cast<size_t>((o[2] << 8) | o[3]);
+        };
+        unsigned char address[16], duid[kDuidSize];
+        address6Of(i, address);
+        duidOf(i, duid);
+        for (size_t o = kOptions6At; o + 4 <= n && o + 4 + length(answer + o) <= n;
+             o += 4 + length(answer + o)) {
+            if (code(answer + o) == kOpt6StatusCode && length(answer + o) >= 2 &&
+                (answer[o + 4] != 0 || answer[o + 5] != 0))
+                return "status " + std::to_string((answer[o + 4] << 8) | answer[o + 5]);
+            if (code(answer + o) != kOpt6ClientData)
+                continue;
+            bool ofClient = false, bound = false;
+            const size_t end = o + 4 + length(answer + o);
+            for (size_t d = o + 4; d + 4 <= end && d + 4 + length(answer + d) <= end;
+                 d += 4 + length(answer + d)) {
+                const unsigned char* body = answer + d + 4;
+                if (code(answer + d) == kOpt6ClientId && length(answer + d) == kDuidSize)
+                    ofClient = std::memcmp(body, duid, kDuidSize) == 0;
+                if (code(answer + d) == kOpt6IAAddress && length(answer + d) >= 24 &&
+                    std::memcmp(body, address, 16) == 0)
+                    bound = (body[20] | body[21] | body[22] | body[23]) != 0;
+            }
+            if (!ofClient)
+                return "client data of another DUID";
+            return bound ? std::string() : "no valid address of the binding";
+        }
+        return "no client data";
+    }
+
     std::string _check(const unsigned char* answer, size_t n, int i) const {
         const uint32_t address = htonl(addressOf(i));
         unsigned char mac[6];
@@ -586,8 +832,10 @@ private:
         return std::string();
     }
 
+    int _family;
     int _fd = -1;
     sockaddr_in _server{};
+    sockaddr_in6 _server6{};
     uint32_t _giaddr = 0;
     bool _withPackets = false;
 };
@@ -605,14 +853,18 @@ void BM_LeaseQueryThroughHost(benchmark::State& state) {
         state.SkipWithError(e.what());
         return;
     }
-    Requestor requestor(server->port(), std::getenv("QEL_BENCH_PACKETS") != nullptr);
+    Requestor requestor(dhcpv6(kind) ? 6 : 4, dhcpv6(kind) ? server->port6() : server->port(),
+                        std::getenv("QEL_BENCH_PACKETS") != nullptr);
     // Up to `window` queries in flight, as relays that do not wait for each other send them.
     const size_t window = static_cast<size_t>(state.range(2));
     std::vector<std::pair<uint32_t, int>> inFlight;
     // A fixed step through the table, co-prime with its size, reaches every part of it.
     const int64_t step = 7919;
     int64_t next = 0;
+    // Within DHCPv6's 24 bits.
     static uint32_t xid = 0;
+    if (xid >= 0xFFFF00u)
+        xid = 0;
     const auto ask = [&](Kind of) {
         next = (next + step) % count;
         requestor.send(of, static_cast<int>(next), ++xid);
@@ -620,9 +872,11 @@ void BM_LeaseQueryThroughHost(benchmark::State& state) {
     };
     // The host's caches first hold what a server's hold after a while of answering: as many
     // queries of each kind, from a part of the table no benchmark starts at.
-    static std::set<int> warm;
-    if (warm.insert(count).second) {
-        for (Kind each : {Kind::Address, Kind::ClientId, Kind::Mac}) {
+    static std::set<std::pair<int, bool>> warm;
+    if (warm.insert({count, dhcpv6(kind)}).second) {
+        for (Kind each : dhcpv6(kind)
+                             ? std::vector<Kind>{Kind::Address6, Kind::ClientId6}
+                             : std::vector<Kind>{Kind::Address, Kind::ClientId, Kind::Mac}) {
             next = count * 6 / 7;
             for (int64_t n = envCount("QEL_BENCH_QUERIES", 20000); n > 0 || !inFlight.empty();) {
                 for (; n > 0 && inFlight.size() < 8; --n)
@@ -637,7 +891,7 @@ void BM_LeaseQueryThroughHost(benchmark::State& state) {
         }
     }
     // Each benchmark starts at its own place, so that none asks for the bindings another just read.
-    next = count * (2 * static_cast<int64_t>(kind) + (window > 1 ? 1 : 0)) / 7;
+    next = count * (2 * (static_cast<int64_t>(kind) % 3) + (window > 1 ? 1 : 0)) / 7;
     int64_t asked = 0;
     std::string wrong;
     int i = 0;
@@ -670,7 +924,8 @@ void arguments(benchmark::internal::Benchmark* b) {
     if (std::getenv("QEL_BENCH_MILLION") != nullptr)
         counts.push_back(1000000);
     for (int64_t count : counts)
-        for (Kind kind : {Kind::Address, Kind::ClientId, Kind::Mac})
+        for (Kind kind :
+             {Kind::Address, Kind::ClientId, Kind::Mac, Kind::Address6, Kind::ClientId6})
             for (int64_t window : {1, 8})
                 b->Args({count, static_cast<int64_t>(kind), window});
     b->ArgNames({"bindings", "by", "window"});

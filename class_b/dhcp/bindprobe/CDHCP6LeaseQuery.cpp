@@ -126,15 +126,18 @@ int32_t CDHCP6LeaseQuery::_queryByAddress(const CIPAddress& source, COptionPtr l
                           "Malformed query - missing 'iaaddr' option.", reply);
     }
     const CIPAddress queried = CValueTypeConverter::asIPAddress(address, 0);
-    const auto held = _records->bindingsByAddress(queried);
+    std::vector<Binding> held, ofClients;
+    const bool told = _records->bindings6ByAddressWithClients(queried, held, ofClients);
     const auto bindings = _active(held);
     if (bindings.empty())
         return _noBinding(!held.empty() || _records->servesLink(queried), reply);
     // RFC 5007 section 4.1.2.2: every address and prefix the client holds on that link.
     const Binding& found = bindings.front();
+    if (!told)
+        ofClients = _records->bindings6ByDuid(found.clientId, CIPAddress("::"));
     std::vector<Binding> onLink;
-    for (const Binding& each : _active(_records->bindings6ByDuid(found.clientId, CIPAddress("::"))))
-        if (each.relay == found.relay)
+    for (const Binding& each : _active(ofClients))
+        if (each.clientId == found.clientId && each.relay == found.relay)
             onLink.push_back(each);
     if (std::none_of(onLink.begin(), onLink.end(), [&](const Binding& b) {
             return b.address == found.address && b.prefixLen == found.prefixLen;
@@ -212,8 +215,10 @@ void CDHCP6LeaseQuery::_buildClientData(const std::vector<CILeaseQueryRecords::B
         auto pool = granted.find(poolKey);
         if (pool == granted.end())
             pool = granted
-                       .emplace(poolKey,
-                                _records->preferredLifetime(binding.poolOid, binding.prefix()))
+                       .emplace(poolKey, binding.poolPreferred != Binding::kUnread
+                                             ? binding.poolPreferred
+                                             : _records->preferredLifetime(binding.poolOid,
+                                                                           binding.prefix()))
                        .first;
         CTimeT preferred(0), valid(0);
         if (binding.infinite()) {

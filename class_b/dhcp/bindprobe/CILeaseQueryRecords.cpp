@@ -14,6 +14,14 @@ CILeaseQueryRecords::bindings4ByClientIdOfEitherId(const CHexStore& clientId) {
     return bindings4ByClientId(clientId);
 }
 
+bool CILeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& address,
+                                                        std::vector<Binding>& atAddress,
+                                                        std::vector<Binding>& ofClients) {
+    atAddress = bindingsByAddress(address);
+    ofClients.clear();
+    return false;
+}
+
 bool CILeaseQueryRecords::servesLink(const CIPAddress& link) {
     return inPool(link);
 }

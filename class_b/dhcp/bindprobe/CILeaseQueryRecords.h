@@ -24,6 +24,10 @@ public:
         uint32_t iaid = 0;
         int32_t prefixLen = -1; // a delegated prefix's length; -1 for an address
         int32_t poolOid = 0;    // the pool it was granted from; 0 for none
+        /// The preferred lifetime that pool grants, as preferredLifetime tells it, where the
+        /// look-up read it with the binding; kUnread where it did not.
+        static constexpr int64_t kUnread = -2;
+        int64_t poolPreferred = kUnread;
         /// What the look-up told of the packets stored under the client id, as their primary
         /// and as their secondary id; Unknown where it did not tell, so that they are looked for.
         enum class Stored { Unknown, None, Some };
@@ -54,6 +58,12 @@ public:
     /// The DHCPv6 bindings of the DUID over every IA type and IAID, addresses and delegated
     /// prefixes; an all-zero link address selects the bindings of every link.
     virtual std::vector<Binding> bindings6ByDuid(const CHexStore& duid, const CIPAddress& link) = 0;
+    /// In `atAddress` what bindingsByAddress gives; where the records read them in the same
+    /// look-up, in `ofClients` what bindings6ByDuid gives on every link for each DUID among
+    /// them, in turn, and true. By default bindingsByAddress alone, and false.
+    virtual bool bindings6ByAddressWithClients(const CIPAddress& address,
+                                               std::vector<Binding>& atAddress,
+                                               std::vector<Binding>& ofClients);
     /// Whether some pool of the family holds the address.
     virtual bool inPool(const CIPAddress& address) = 0;
     /// Whether the server serves the link of the address: a pool holds it or lists it as a

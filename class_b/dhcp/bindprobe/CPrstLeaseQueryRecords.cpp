@@ -33,6 +33,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace qel {
@@ -51,6 +52,16 @@ const std::string kByDuid = "binding6.dom_duid";
 const std::string kByDuidOnLink = "binding6.dom_duid_relay";
 const std::string kAddressesByDuid = "binding6.lq_dom_duid";
 const std::string kAddressesByDuidOnLink = "binding6.lq_dom_duid_relay";
+// The same with POOL_PREF_LT, the preferred lifetime the address pool grants.
+const std::string kAddressesByDuidPlt = "binding6.lq_dom_duid_plt";
+const std::string kAddressesByDuidOnLinkPlt = "binding6.lq_dom_duid_relay_plt";
+// The address bindings of an address (PART 0), then those of its DUIDs (PART 1).
+const std::string kAddressWithClients = "binding6.lq_addr_dom_duid_plt";
+// The same of the statements above, and the delegated prefixes of the DUIDs (PART 2) with
+// NET_PREFIX_LEN, in the network bindings of PFX_DOMAIN_ID and PFX_SRC_TABLE.
+const std::string kAddressWithClientsPfx = "binding6.lq_addr_dom_duid_plt_pfx";
+const std::string kByDuidPfx = "binding6.lq_dom_duid_plt_pfx";
+const std::string kByDuidOnLinkPfx = "binding6.lq_dom_duid_relay_plt_pfx";
 // The address bindings of an address and the DHCPv4 bindings of a client id, with the
 // columns an answer reports and no others (no options blob).
 const std::string kByAddress = "binding.lq_addr";
@@ -83,6 +94,9 @@ const std::string kIaType = "IATYPE";
 const std::string kPrefixLen = "PREFIX_LEN";
 const std::string kPoolOid = "POOL_OID";
 const std::string kPacketsHeld = "PKTS_HELD";
+const std::string kPoolPreferred = "POOL_PREF_LT";
+const std::string kPart = "PART";
+const std::string kNetPrefixLen = "NET_PREFIX_LEN";
 
 // What a look-up's PKTS_HELD tells: packets stored under the client id as primary id, or as
 // either id (where there are some, not which).
@@ -159,8 +173,11 @@ bool readPacketsHeld(const CDBResultClone& row, int32_t tells,
 
 /// The bindings of the rows a binding look-up selected, as its objects would report them,
 /// with the stored-packet flags of PKTS_HELD that the look-up tells; whether they tell of some.
+/// A row's NET_PREFIX_LEN of 0 or more makes it a delegated prefix. With `others`, the rows
+/// whose PART is not 0 go there.
 bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
-                 std::vector<CILeaseQueryRecords::Binding>& out, int32_t tells = 0) {
+                 std::vector<CILeaseQueryRecords::Binding>& out, int32_t tells = 0,
+                 std::vector<CILeaseQueryRecords::Binding>* others = nullptr) {
     bool some = false;
     if (rows.empty())
         return some;
@@ -198,22 +215,49 @@ bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
         }
         if (tells != 0 && readPacketsHeld(row, tells, b))
             some = true;
-        out.push_back(b);
+        if (const std::string* preferred = columnText(row, kPoolPreferred))
+            b.poolPreferred = std::strtoll(preferred->c_str(), nullptr, 10);
+        if (const std::string* length = columnText(row, kNetPrefixLen)) {
+            const long long value = std::strtoll(length->c_str(), nullptr, 10);
+            if (value >= 0)
+                b.prefixLen = value > 128 ? 128 : static_cast<int32_t>(value);
+        }
+        const std::string* part = others != nullptr ? columnText(row, kPart) : nullptr;
+        (part != nullptr && *part != "0" ? *others : out).push_back(b);
     }
     return some;
+}
+
+// Whether the look-ups' filter is one domain, which the statements that read pools or network
+// bindings beside the address bindings take as <NAME>_DOMAIN_ID and <NAME>_SRC_TABLE.
+bool oneDomain() {
+    return readAll().domains().size() == 1;
+}
+// The filter of the records' table as those two arguments.
+template <class RECORDS>
+void oneDomainArgs(const RECORDS& records, const std::string& name, CStringMap& args) {
+    CStringMap own(false);
+    CLeaseRecordText::domainFilter(readAll(), records.id().simpleID().prototype(), own);
+    args.set(name + "_DOMAIN_ID", own.get("DOMAIN_ID_1"));
+    args.set(name + "_SRC_TABLE", own.get("SRC_TABLE_1"));
 }
 
 // The bindings of one DHCPv6 binding class by DUID, on one link or on all, by the statements
 // of all links and of one.
 void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddress& link,
                   const std::string& byDuid, const std::string& onLink,
-                  std::vector<CILeaseQueryRecords::Binding>& out) {
+                  std::vector<CILeaseQueryRecords::Binding>& out, const CIPrstPool* pools = nullptr,
+                  const CIPrstBinding* prefixes = nullptr) {
     CStringMap args(false);
     const bool anyLink = link.isZero();
     if (!anyLink)
         args.set("RELAY", link.fat_string());
     args.set("CLIENT_ID", duid.string());
     CLeaseRecordText::domainFilter(readAll(), prototype->id().simpleID().prototype(), args);
+    if (pools != nullptr)
+        oneDomainArgs(*pools, "POOL", args);
+    if (prefixes != nullptr)
+        oneDomainArgs(*prefixes, "PFX", args);
     CDBRecordBatch rows;
     prototype->fastSelectRecords(anyLink ? byDuid : onLink, args, kMode, kBatch, rows);
     convertRows(*prototype, rows, out);
@@ -335,11 +379,15 @@ CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
     _told(convertRows(*prototype, rows, out, ask ? kTellsPrimary : 0));
     if (_family == 4 && !held)
         _noPackets(out);
-    if (!out.empty())
-        return out;
+    return out.empty() ? _prefixesHolding(address) : out;
+}
+
+std::vector<CILeaseQueryRecords::Binding>
+CPrstLeaseQueryRecords::_prefixesHolding(const CIPAddress& address) {
+    std::vector<Binding> out;
     if (CIPrstBinding* prefixes = _prefixes()) {
         // RFC 5007 section 4.1.2.1: the client delegated a prefix that holds the address.
-        rows.clear();
+        CDBRecordBatch rows;
         CStringMap args(false);
         args.set("IPADDR", address.fat_string());
         prefixes->fastSelectRecords(kPrefixesBelow, args, kMode, kBatch, rows);
@@ -350,6 +398,64 @@ CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
                 out.push_back(b);
     }
     return out;
+}
+
+bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& address,
+                                                           std::vector<Binding>& atAddress,
+                                                           std::vector<Binding>& ofClients) {
+    ofClients.clear();
+    CIPrstBinding* prototype = _family == 6 ? _prototype() : nullptr;
+    CIPrstPool* pools = prototype != nullptr && oneDomain() ? _pools() : nullptr;
+    if (pools == nullptr) {
+        atAddress = bindingsByAddress(address);
+        return false;
+    }
+    atAddress.clear();
+    CStringMap args(false);
+    args.set("IPADDR", address.fat_string());
+    CLeaseRecordText::domainFilter(readAll(), prototype->id().simpleID().prototype(), args);
+    // The DUIDs' delegated prefixes come in the same look-up where their filter allows.
+    oneDomainArgs(*pools, "POOL", args);
+    CIPrstBinding* prefixes = _prefixes();
+    const bool withPrefixes = prefixes != nullptr;
+    if (withPrefixes)
+        oneDomainArgs(*prefixes, "PFX", args);
+    CDBRecordBatch rows;
+    prototype->fastSelectRecords(withPrefixes ? kAddressWithClientsPfx : kAddressWithClients, args,
+                                 kMode, kBatch, rows);
+    convertRows(*prototype, rows, atAddress, 0, &ofClients);
+    if (atAddress.empty()) {
+        ofClients.clear();
+        atAddress = _prefixesHolding(address);
+        return false;
+    }
+    // A full batch may have cut the DUIDs' bindings: their own look-up reads them.
+    if (rows.size() >= static_cast<size_t>(kBatch)) {
+        ofClients.clear();
+        return false;
+    }
+    if (prefixes != nullptr) {
+        std::vector<CHexStore> duids;
+        for (const Binding& b : atAddress)
+            if (std::find(duids.begin(), duids.end(), b.clientId) == duids.end())
+                duids.push_back(b.clientId);
+        // Each DUID's bindings as bindings6ByDuid gives them: its addresses, then its prefixes.
+        std::vector<Binding> read;
+        read.swap(ofClients);
+        for (const CHexStore& duid : duids) {
+            for (const Binding& b : read)
+                if (b.clientId == duid && b.prefixLen < 0)
+                    ofClients.push_back(b);
+            if (!withPrefixes) {
+                selectByDuid(prefixes, duid, CIPAddress("::"), kByDuid, kByDuidOnLink, ofClients);
+                continue;
+            }
+            for (const Binding& b : read)
+                if (b.clientId == duid && b.prefixLen >= 0)
+                    ofClients.push_back(b);
+        }
+    }
+    return true;
 }
 
 std::vector<CILeaseQueryRecords::Binding>
@@ -389,8 +495,20 @@ CPrstLeaseQueryRecords::bindings6ByDuid(const CHexStore& duid, const CIPAddress&
     if (prototype == nullptr)
         return {};
     std::vector<Binding> out;
-    selectByDuid(prototype, duid, link, kAddressesByDuid, kAddressesByDuidOnLink, out);
-    if (CIPrstBinding* prefixes = _prefixes())
+    // With address pools, the look-up reads what each binding's pool grants, and the delegated
+    // prefixes too where their filter allows.
+    CIPrstBinding* prefixes = _prefixes();
+    CIPrstPool* pools = oneDomain() ? _pools() : nullptr;
+    if (pools != nullptr && prefixes != nullptr) {
+        selectByDuid(prototype, duid, link, kByDuidPfx, kByDuidOnLinkPfx, out, pools, prefixes);
+        return out;
+    }
+    if (pools != nullptr)
+        selectByDuid(prototype, duid, link, kAddressesByDuidPlt, kAddressesByDuidOnLinkPlt, out,
+                     pools);
+    else
+        selectByDuid(prototype, duid, link, kAddressesByDuid, kAddressesByDuidOnLink, out);
+    if (prefixes != nullptr)
         selectByDuid(prefixes, duid, link, kByDuid, kByDuidOnLink, out);
     return out;
 }

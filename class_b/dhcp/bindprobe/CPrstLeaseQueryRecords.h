@@ -30,6 +30,11 @@ public:
     std::vector<Binding> bindings4ByClientId(const CHexStore& clientId) override;
     std::vector<Binding> bindings4ByClientIdOfEitherId(const CHexStore& clientId) override;
     std::vector<Binding> bindings6ByDuid(const CHexStore& duid, const CIPAddress& link) override;
+    /// One statement reads the address bindings of the address and of its DUIDs, where the
+    /// session keeps DHCPv6 address pools and the address is bound; the delegated prefixes of
+    /// each DUID are read on their own.
+    bool bindings6ByAddressWithClients(const CIPAddress& address, std::vector<Binding>& atAddress,
+                                       std::vector<Binding>& ofClients) override;
     /// Whether the range of an address pool of the family holds the address; true when the
     /// session keeps no pool records (nothing tells the address is not this server's).
     bool inPool(const CIPAddress& address) override;
@@ -65,6 +70,8 @@ private:
     bool _anyPool(const std::function<bool(CIPrstPool&)>& test);
     /// The default stored packet, null without DHCP records or without packet records.
     CPrstPkt* _packets();
+    /// The DHCPv6 delegated prefixes that hold the address; none for DHCPv4.
+    std::vector<Binding> _prefixesHolding(const CIPAddress& address);
     /// Marks the bindings as having no stored packets, as a session without packet records
     /// has none.
     static void _noPackets(std::vector<Binding>& bindings);

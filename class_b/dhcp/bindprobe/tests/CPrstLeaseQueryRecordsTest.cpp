@@ -19,9 +19,11 @@
 #include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
+#include "class_b/dhcp/dhcp_database/CIPrstPool.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool4.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressPool6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
 
 #include <gtest/gtest.h>
@@ -512,6 +514,123 @@ TEST_F(StoredBindings6, BindingsReadFromTheirRowsAreThoseTheirObjectsReport) {
     const auto onLink =
         reportAll(source->bindings6ByDuid(CHexStore(duid), CIPAddress("2001:db8:2::1")));
     EXPECT_EQ(onLink, std::vector<std::string>{all[2]});
+    // With an address pool the addresses and the prefix come from one statement: the same.
+    pool<CPrstAddressPool6>("lan", "2001:db8:1::2", "2001:db8:1::ff");
+    EXPECT_EQ(reportAll(source->bindings6ByDuid(CHexStore(duid), CIPAddress("::"))), all);
+    EXPECT_EQ(reportAll(source->bindings6ByDuid(CHexStore(duid), CIPAddress("2001:db8:2::1"))),
+              onLink);
+    std::vector<CILeaseQueryRecords::Binding> atAddress, ofClients;
+    EXPECT_TRUE(
+        source->bindings6ByAddressWithClients(CIPAddress("2001:db8:1::5"), atAddress, ofClients));
+    EXPECT_EQ(reportAll(ofClients), all);
+}
+
+// The DUID look-ups read the preferred lifetime of each binding's address pool with the
+// binding; it must be what the pool's own look-up gives: the pool's preferred lifetime, half
+// its valid lifetime where it sets none, none for no pool or a pool that is gone. An ia_pd
+// binding's pool is a network pool, which its own look-up reads.
+TEST_F(StoredBindings6, BindingsByDuidTellWhatTheirPoolGrantsAsThePoolLookUpDoes) {
+    const std::string duid = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-88";
+    auto pool = [&](const std::string& name, const std::string& net, const std::string& more) {
+        auto record = fresh<CIPrstPool, CPrstAddressPool6>();
+        record->string("name=" + name + "\nrangestart=" + net + "2\nrangestop=" + net +
+                       "ff\nrelay=" + net + "1\nvalid_lt=3600\nprefix_len=64\n" + more);
+        record->commit(kPrstArgument, kPrstDBMode);
+        return record->oid();
+    };
+    const int32_t own = pool("own", "2001:db8:1::", "pref_lt=1200\n");
+    const int32_t half = pool("half", "2001:db8:2::", "");
+    struct Case {
+        const char* address;
+        int32_t poolOid;
+        int32_t iaType;
+        int64_t granted;
+    } const cases[] = {{"2001:db8:1::5", own, 1, 1200},
+                       {"2001:db8:2::5", half, 1, 1800},
+                       {"2001:db8:3::5", 0, 1, -1},
+                       {"2001:db8:4::5", own + half + 1000, 0, -1},
+                       {"2001:db8:1::6", own, 2, CILeaseQueryRecords::Binding::kUnread}};
+    uint32_t iaid = 1;
+    for (const Case& c : cases) {
+        auto made = fresh<CIPrstBinding, CPrstAddressBinding6>();
+        made->setIPAddress(CIPAddress(c.address));
+        made->setRelay(CIPAddress("2001:db8:1::1"));
+        made->setClientId(CHexStore(duid));
+        made->setIaid(iaid++);
+        made->setIaType(CIAType(c.iaType));
+        made->setPoolOID(c.poolOid);
+        made->setLeaseCommit(CTimeT(nowSeconds() - 30));
+        made->setLeaseDuration(600);
+        made->commit(kPrstArgument, kPrstDBMode);
+    }
+    auto source = records();
+    for (const char* link : {"::", "2001:db8:1::1"}) {
+        SCOPED_TRACE(link);
+        const auto bindings = source->bindings6ByDuid(CHexStore(duid), CIPAddress(link));
+        ASSERT_EQ(bindings.size(), std::size(cases));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.address);
+            const auto b = std::find_if(bindings.begin(), bindings.end(), [&](const auto& each) {
+                return each.address == CIPAddress(c.address);
+            });
+            ASSERT_NE(b, bindings.end());
+            EXPECT_EQ(b->poolPreferred, c.granted);
+            if (c.granted != CILeaseQueryRecords::Binding::kUnread)
+                EXPECT_EQ(b->poolPreferred, source->preferredLifetime(b->poolOid, b->prefix()));
+        }
+    }
+}
+
+// The by-address look-up that reads the bindings of the address's DUIDs with them must give
+// what the look-ups by address and by each DUID give: an address of two clients (the second's
+// once before, expired, and now for good) whose first holds addresses on two links and a
+// delegated prefix; an address only that prefix
+// holds, and one nothing holds, which read no DUID's bindings.
+TEST_F(StoredBindings6, ByAddressWithItsClientsIsWhatEachLookUpGives) {
+    const std::string first = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-01";
+    const std::string second = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-02";
+    store<CPrstAddressBinding6>("2001:db8:1::5", second, -1, 7200, "2001:db8:1::1");
+    storeLease<CPrstAddressBinding6>("2001:db8:1::5", second, 7200, 60, "2001:db8:1::1");
+    store<CPrstAddressBinding6>("2001:db8:1::5", first, 100, 30, "2001:db8:1::1");
+    store<CPrstAddressBinding6>("2001:db8:2::7", first, 100, 30, "2001:db8:2::1");
+    auto prefix = fresh<CIPrstBinding, CPrstNetworkBinding6>();
+    prefix->setIPAddress(CIPAddress("2001:db8:100::"));
+    prefix->setRelay(CIPAddress("2001:db8:1::1"));
+    prefix->setClientId(CHexStore(first));
+    prefix->setLeaseCommit(CTimeT(nowSeconds() - 30));
+    prefix->setLeaseDuration(600);
+    prefix->setPrefixLen(56);
+    prefix->commit(kPrstArgument, kPrstDBMode);
+    pool<CPrstAddressPool6>("lan", "2001:db8:1::2", "2001:db8:1::ff");
+    auto source = records();
+    struct Case {
+        const char* address;
+        bool told;
+    } const cases[] = {
+        {"2001:db8:1::5", true}, {"2001:db8:100::9", false}, {"2001:db8:9::1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        std::vector<CILeaseQueryRecords::Binding> atAddress, ofClients;
+        EXPECT_EQ(
+            source->bindings6ByAddressWithClients(CIPAddress(c.address), atAddress, ofClients),
+            c.told);
+        const auto byAddress = source->bindingsByAddress(CIPAddress(c.address));
+        EXPECT_EQ(reportAll(atAddress), reportAll(byAddress));
+        std::vector<CILeaseQueryRecords::Binding> expected;
+        std::vector<CHexStore> duids;
+        for (const auto& b : byAddress)
+            if (c.told && std::find(duids.begin(), duids.end(), b.clientId) == duids.end()) {
+                duids.push_back(b.clientId);
+                for (const auto& each : source->bindings6ByDuid(b.clientId, CIPAddress("::")))
+                    expected.push_back(each);
+            }
+        EXPECT_EQ(reportAll(ofClients), reportAll(expected));
+    }
+    std::vector<CILeaseQueryRecords::Binding> atAddress, ofClients;
+    source->bindings6ByAddressWithClients(CIPAddress("2001:db8:1::5"), atAddress, ofClients);
+    EXPECT_EQ(atAddress.size(), 3u);
+    // The second client's two bindings, then the first's two addresses and its prefix.
+    EXPECT_EQ(ofClients.size(), 5u);
 }
 
 TEST(CPrstLeaseQueryRecords, HasNoBindingsWithoutDHCPRecordsAndFailsWithoutASession) {
