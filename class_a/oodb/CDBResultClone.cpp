@@ -140,6 +140,7 @@ void CDBResultClone::renew(CDBResultPrototype* prototype, bool refreshable) {
     if (!_foreignKeys)
         _foreignKeys = std::make_unique<CDBForeignKeyMap>();
     _deleted = false;
+    _reservedKey = 0;
     _prototype = prototype;
     _refCount = 0;
     _session = prototype != nullptr ? prototype->session() : nullptr;

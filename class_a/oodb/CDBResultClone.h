@@ -40,6 +40,10 @@ public:
     void clearPrimaryKey();
     bool isNew() const;
     static const std::string& keyColumn();
+    /// The key a new record is stored with, taken from its table's sequence before it is
+    /// written (0: none, the facade takes the next one). Copies and renewed records hold none.
+    uint32_t reservedKey() const { return _reservedKey; }
+    void reserveKey(uint32_t key) { _reservedKey = key; }
 
     bool isDeleted() const { return _deleted; }
     /// Deleted and modified.
@@ -94,6 +98,7 @@ private:
     std::unique_ptr<CDBLargeBlobMap> _largeBlobs;
     std::unique_ptr<CDBForeignKeyMap> _foreignKeys;
     bool _refreshable = false;
+    uint32_t _reservedKey = 0;
 };
 
 } // namespace qel

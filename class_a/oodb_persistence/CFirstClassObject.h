@@ -73,8 +73,9 @@ public:
         CPrstCommitWork work(this->isPersistent() ? this->parentSession() : nullptr,
                              this->tableName());
         _stampIfModified();
+        const int32_t reserved = _reserveOID();
         CPrstUserBase::commit(argument, mode);
-        _takeOID(argument, mode);
+        _takeOID(argument, mode, reserved);
         work.done();
     }
     void refresh(int32_t argument, int32_t mode) override {
@@ -178,8 +179,23 @@ private:
         // A record's times never go backwards.
         setModTime(CTimeT::nowAfter(_modTime.value()));
     }
-    void _takeOID(int32_t argument, int32_t mode) {
-        if (oid() != -1 || this->isDeleted() || _sequenceNumber() < 0)
+    /// A new object whose key the facade reserves has its id before its records are written;
+    /// returns the key (0: none reserved).
+    int32_t _reserveOID() {
+        if (oid() != -1 || this->isDeleted() || !this->isPersistent() || _sequenceNumber() >= 0)
+            return 0;
+        const int32_t key = this->_reserveKey();
+        if (key <= 0)
+            return 0;
+        _oid.value(makeOID(key));
+        CPrstCommitWork::note(static_cast<const CPrstUserBase*>(this), [this] { _oid.value(-1); });
+        return key;
+    }
+    /// The id of the key the records were stored with, written now unless it was reserved.
+    void _takeOID(int32_t argument, int32_t mode, int32_t reserved) {
+        if (this->isDeleted() || _sequenceNumber() < 0)
+            return;
+        if (oid() != -1 && (reserved <= 0 || _sequenceNumber() == reserved))
             return;
         _oid.value(makeOID(_sequenceNumber()));
         CPrstCommitWork::note(static_cast<const CPrstUserBase*>(this), [this] { _oid.value(-1); });

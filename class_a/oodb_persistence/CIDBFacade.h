@@ -100,6 +100,12 @@ public:
     /// Object ids are 64-bit; the facade refuses one out of range by throwing.
     virtual void setSequence(int64_t value, const std::string& prototype) = 0;
     virtual int64_t nextSequence(const std::string& prototype) = 0;
+    /// Gives a new record of the prototype's table the key it will be stored with, taken from
+    /// the table's sequence now (CDBResultClone::reservedKey), and returns it; 0 when this
+    /// facade keys records only as it writes them.
+    virtual uint32_t reserveKey(const CDBClonePtr& /*record*/, const std::string& /*prototype*/) {
+        return 0;
+    }
     /// Column name to type tag.
     virtual CDBTypeStringMap tableColumns(const std::string& table) = 0;
     virtual void setSchemaMap(const CStringMap& schema) = 0;

@@ -449,6 +449,11 @@ int64_t CPrstUserBase::_nextSequenceNumber() {
     return _parentSession->facade()->nextSequence(_id.simpleID().prototype());
 }
 
+int32_t CPrstUserBase::_reserveKey() {
+    return static_cast<int32_t>(
+        _parentSession->facade()->reserveKey(_id.simpleID().record(), _id.simpleID().prototype()));
+}
+
 void CPrstUserBase::_beforeTableWork(int32_t value, bool flag) {
     if (_parentSession->notifyMode() == 1)
         _mainProxy()->beforeTableWork(value, flag);

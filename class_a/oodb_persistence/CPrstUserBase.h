@@ -144,6 +144,9 @@ public:
     /// The sequence (generator) of the top level's table, through the parent session.
     void _setSequenceNumber(int64_t value);
     int64_t _nextSequenceNumber();
+    /// The key the new top-level record will be stored with, reserved now through the parent
+    /// session's facade; 0 when the facade reserves none (the key comes with the write).
+    int32_t _reserveKey();
     // The top level's proxy is told; all but the failure only in notification mode 1.
     void _beforeTableWork(int32_t value, bool flag);
     void _afterTableWork();

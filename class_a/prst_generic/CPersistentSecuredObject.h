@@ -76,13 +76,19 @@ public:
                                                    << this->oid() << this->userClassName(),
                                                CMessage("Access denied."), CException::Error, this);
         const int32_t key = this->id().simpleID().pk();
+        // A new object's key is reserved before its records are written where the facade can,
+        // so that its domain entries, written with the secured record before it, name it at
+        // once.
+        const int32_t reserved =
+            key < 0 && !this->isDeleted() && this->isPersistent() ? this->_reserveKey() : 0;
         if (!this->isDeleted())
-            _record()._passToMemberships(key, this->id().simpleID().prototype());
+            _record()._passToMemberships(reserved > 0 ? reserved : key,
+                                         this->id().simpleID().prototype());
         Base::commit(argument, mode);
-        // A new object has its key only now: its domain entries, written with the secured
-        // record before it, name the row again, so that domain filters find it.
+        // Else a new object has its key only now: its domain entries name the row again, so
+        // that domain filters find it.
         const int32_t stored = this->id().simpleID().pk();
-        if (key < 0 && stored >= 0 && !this->isDeleted()) {
+        if (key < 0 && stored >= 0 && stored != reserved && !this->isDeleted()) {
             _record()._passToMemberships(stored, this->id().simpleID().prototype());
             Base::commit(argument, mode);
         }

@@ -161,8 +161,8 @@ CPrstKeyValue* CPrstKeyValue::_newInstance(bool persistent) {
 
 void CPrstKeyValue::commit(int32_t argument, int32_t mode) {
     if (isModified() && !isDeleted()) {
-        // Found records load only through a stored requester.
-        CPrstKeyValue probe(context(), true);
+        // Found records load only through a stored requester; the probe makes no records.
+        CPrstKeyValue probe = _probe();
         ObjectListPtr same =
             selectByClassSubclassKey(probe, getClass(), getSubclass(), getKey(), kPrstDBMode, 2);
         bool taken = false;

@@ -729,10 +729,15 @@ void CFbFacade::_write(const CDBClonePtr& record, CFbTransaction& transaction, J
     const bool keysChanged = _resolveForeignKeys(record, transaction, journal, visiting);
     if (record->isNew()) {
         _save(journal, record);
-        CFbTableStatement& next = _standard(t, CDBTagNames::nextPkFromGenerator());
-        next.statement().execute(transaction);
-        const int64_t key = integerOf(next.statement().output().text(0, *_attachment, transaction),
-                                      "CFbFacade::_write", "the next key");
+        // A key reserved before is the table generator's too; it is used once.
+        int64_t key = record->reservedKey();
+        record->reserveKey(0);
+        if (key == 0) {
+            CFbTableStatement& next = _standard(t, CDBTagNames::nextPkFromGenerator());
+            next.statement().execute(transaction);
+            key = integerOf(next.statement().output().text(0, *_attachment, transaction),
+                            "CFbFacade::_write", "the next key");
+        }
         if (key <= 0 || key > std::numeric_limits<int32_t>::max())
             QEL_THROW(CException, "CFbFacade::_write",
                       CMessage("Cannot store a record in table '%1'.") << t.info->name(),
@@ -916,6 +921,19 @@ void CFbFacade::setSequence(int64_t value, const std::string& prototype) {
     statement.bind(nullptr, &arguments, *write);
     statement.statement().execute(*write);
     write->commit();
+}
+
+uint32_t CFbFacade::reserveKey(const CDBClonePtr& record, const std::string& prototype) {
+    _requireOpen("CFbFacade::reserveKey");
+    if (!record.isValid() || !record->isNew())
+        return 0;
+    if (record->reservedKey() == 0) {
+        const int64_t key = nextSequence(prototype);
+        if (key <= 0)
+            return 0;
+        record->reserveKey(static_cast<uint32_t>(key));
+    }
+    return record->reservedKey();
 }
 
 int64_t CFbFacade::nextSequence(const std::string& prototype) {

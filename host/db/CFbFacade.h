@@ -78,6 +78,8 @@ public:
     void setUpDone(bool done) override { _setUpDone = done; }
     void setSequence(int64_t value, const std::string& prototype) override;
     int64_t nextSequence(const std::string& prototype) override;
+    /// The table generator's next value, kept in the new record for its insert.
+    uint32_t reserveKey(const CDBClonePtr& record, const std::string& prototype) override;
     CDBTypeStringMap tableColumns(const std::string& table) override;
     void setSchemaMap(const CStringMap& schema) override;
 

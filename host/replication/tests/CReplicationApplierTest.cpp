@@ -1014,6 +1014,37 @@ TEST_F(CReplicationApplierTest, ACommitThatFailsAbortsEveryOpenTransactionOfTheS
     EXPECT_EQ(tableRows("SELECT COUNT(*) FROM dhcp_abindings6"), std::vector<std::string>{"1"});
 }
 
+// A new object's rows are each written once: its key is taken before its records, so that its
+// id and its domain entries name it from the first write, as the later reads expect; the keys
+// stay the table sequence's consecutive values.
+TEST_F(CReplicationApplierTest, ANewObjectsRowsAreWrittenOnceNamingItsKey) {
+    closeSetUps();
+    std::string triggers = "CREATE TABLE qel_test_updated (TNAME VARCHAR(63));\nSET TERM ^;\n";
+    for (const char* table : {"qel_keyvalues", "qel_secured_object", "qel_domain_id"})
+        triggers += std::string("CREATE TRIGGER ") + table + "_test_upd FOR " + table +
+                    " AFTER UPDATE AS BEGIN INSERT INTO qel_test_updated VALUES ('" + table +
+                    "'); END^\n";
+    triggers += "SET TERM ;^\n";
+    ASSERT_EQ(isql(triggers), "");
+    std::vector<std::string> records = {"set_context=4"};
+    for (const char* key : {"a", "b", "c"})
+        records.push_back(change("keyvalue", "add",
+                                 std::string("query=134\nquery.KCLASS=c\nquery.KKEY=") + key +
+                                     "\nquery.SUBCLASS=\n",
+                                 std::string("class=c\nkey=") + key + "\nvalue=v\n"));
+    ASSERT_EQ(applied(records), "ack");
+    EXPECT_EQ(tableRows("SELECT COUNT(*) FROM qel_test_updated"), std::vector<std::string>{"0"});
+    EXPECT_EQ(tableRows("SELECT KKEY, OID - (PK + 100) * 16 FROM qel_keyvalues ORDER BY PK"),
+              (std::vector<std::string>{"a|0", "b|0", "c|0"}));
+    EXPECT_EQ(tableRows("SELECT MAX(PK) - MIN(PK) FROM qel_keyvalues"),
+              std::vector<std::string>{"2"});
+    // Administrators and Observers, each entry naming the row and its table.
+    EXPECT_EQ(tableRows("SELECT k.KKEY, COUNT(d.PK) FROM qel_keyvalues k LEFT JOIN qel_domain_id d "
+                        "ON d.SRC_PK = k.PK AND d.SRC_TABLE = CAST(d.DOMAIN_ID AS VARCHAR(12)) || "
+                        "'_qel_keyvalues' GROUP BY k.KKEY ORDER BY k.KKEY"),
+              (std::vector<std::string>{"a|2", "b|2", "c|2"}));
+}
+
 // A record that names no origin (a records file, an operator's client) is this host's own
 // change: its event carries this host's server index, so that replication sends it on to the
 // peers and never back here; one that names its origin keeps it.
