@@ -80,6 +80,18 @@ void CPrstLastChanges::keep(const Change& change) const {
     _proxy()->execute(kKeep, arguments, kPrstDBMode);
 }
 
+void CPrstLastChanges::keepDeletion(const Change& deletion) const {
+    const auto found = find(deletion.recordClass, deletion.family, deletion.query);
+    // Of the same time, the change of the lower server stays.
+    if (found && (found->time > deletion.time ||
+                  (found->time == deletion.time &&
+                   (found->deleted || found->server < deletion.server))))
+        return;
+    Change kept = deletion;
+    kept.deleted = true;
+    keep(kept);
+}
+
 void CPrstLastChanges::forget(const std::string& recordClass, int family,
                             const std::string& query) const {
     if (available())

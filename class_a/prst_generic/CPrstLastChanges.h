@@ -44,6 +44,10 @@ public:
                                const std::string& query) const;
     /// Keeps the change in place of one kept for the object.
     void keep(const Change& change) const;
+    /// Keeps the deletion unless the change kept for the object comes after it (later, or of
+    /// its time a deletion or a lower server's change): one remembered after the fact (the
+    /// bus's event read after the object came back) never hides the later change.
+    void keepDeletion(const Change& deletion) const;
     /// Forgets the change kept for the object.
     void forget(const std::string& recordClass, int family, const std::string& query) const;
     /// Forgets the changes made before the time.

@@ -567,11 +567,10 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
     found->record().commit(kPrstArgument, kPrstDBMode);
     _appliedServers[_objectKey(change, change.family)] = change.server;
     // A peer's change is kept for the order of changes of the same time; one made here comes
-    // after every change kept before it.
-    if (server != _ownServer())
+    // after every change kept before it, and takes the place of a kept deletion, so that the
+    // deletion the replication plug-in remembers once it reads the bus's event stays behind it.
+    if (server != _ownServer() || deleted)
         kept.keep({change.recordClass, family, queryText, made, server, false});
-    else if (deleted)
-        kept.forget(change.recordClass, family, queryText);
     _published.push_back(
         {change.recordClass, change.server, found->oid(), type, found->querySpec(),
          _eventFamily(change), made});

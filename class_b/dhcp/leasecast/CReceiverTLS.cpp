@@ -267,11 +267,7 @@ void CReceiverTLS::keepDeletion(const std::string& recordClass, int family,
     if (_session == nullptr)
         return;
     beginTransaction();
-    const qel::CPrstLastChanges kept(_session);
-    const auto found = kept.find(recordClass, family, query);
-    if (found && found->deleted && found->time >= time)
-        return;
-    kept.keep({recordClass, family, query, time, server, true});
+    qel::CPrstLastChanges(_session).keepDeletion({recordClass, family, query, time, server, true});
 }
 
 void CReceiverTLS::beginTransaction() {

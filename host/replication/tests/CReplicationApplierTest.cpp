@@ -4,6 +4,8 @@
 #include "host/console/CReplicationApplier.h"
 
 #include "class_a/ace_ext/CICommandQueueTask.h"
+#include "class_a/oodb_persistence/CPrstDBProxy.h"
+#include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/prst_generic/CPrstObjectEvent.h"
 #include "class_b/dhcp/leasecast/CLeasecastClientServerError.h"
 #include "class_b/dhcp/leasecast/CPublisherTLS.h"
@@ -16,6 +18,7 @@
 #include "class_a/prst_generic/CPasswordHash.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
+#include "class_a/prst_generic/CPrstLastChanges.h"
 #include "class_a/standard/CTimeT.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/leasecast/tests/support/GenericRecordsTest.h"
@@ -881,6 +884,79 @@ TEST_F(CReplicationApplierTest, ADeletionIsRememberedAndAnOlderChangeOfTheObject
                                    keyFields("gone", "older-than-kept"))}),
               "ack");
     EXPECT_EQ(deletions(), std::vector<std::string>{"keyvalue|0|" + std::to_string(t) + "|3"});
+}
+
+// The replication plug-in remembers a deletion once it reads the bus's event, which can be after
+// the object came back: a deletion made here and then an add made here, or a peer's deletion
+// and its later add. The deletion it keeps then stays behind the later change, as a deletion
+// of the same time as one kept, or of a higher server than a change kept of its time, does
+// (of one time, the lower server's change stays); one after the kept change takes its place.
+TEST_F(CReplicationApplierTest, ADeletionRememberedLateStaysBehindTheObjectsLaterChange) {
+    const int own = _master.serverIndex();
+    const int64_t t = now() - 3600;
+    const auto here = [&](const std::string& operation, const std::string& key) {
+        return "sync_keyvalue\n_event_operation=" + operation + "\n_event_server=" +
+               std::to_string(own) + "\n" + keyQuery(key) +
+               (operation == "del" ? "" : keyFields(key, "here"));
+    };
+    const auto kept = [&](const std::string& key) {
+        return tableRows("SELECT CHANGE_TIME, SERVER, DELETED FROM qel_sync_changes WHERE QTEXT "
+                         "CONTAINING 'KKEY=" + key + "'");
+    };
+    ASSERT_EQ(applied({here("add", "own")}), "ack");
+    ASSERT_EQ(applied({here("del", "own")}), "ack");
+    const std::vector<std::string> deletion = kept("own");
+    ASSERT_EQ(deletion.size(), 1u);
+    const int64_t deleted = std::stoll(deletion[0].substr(0, deletion[0].find('|')));
+    ASSERT_EQ(applied({here("add", "own")}), "ack");
+    ASSERT_EQ(applied({timedChange("keyvalue", "del", t, keyQuery("peer")),
+                       timedChange("keyvalue", "add", t + 5, keyQuery("peer"),
+                                   keyFields("peer", "back"))}),
+              "ack");
+    ASSERT_EQ(applied({timedChange("keyvalue", "add", t, keyQuery("tie"), keyFields("tie", "v"),
+                                   4)}),
+              "ack");
+    ASSERT_EQ(applied({timedChange("keyvalue", "del", t, keyQuery("gone"))}), "ack");
+    const std::vector<std::string> before[] = {kept("own"), kept("peer"), kept("tie"),
+                                               kept("gone")};
+    ASSERT_EQ(before[0].size(), 1u);
+    EXPECT_EQ(before[1], std::vector<std::string>{std::to_string(t + 5) + "|3|0"});
+
+    const auto query = [](const std::string& key) {
+        return "KCLASS=c\nKKEY=" + key + "\nSUBCLASS=\nquery=134\n";
+    };
+    struct Case {
+        const char* key;
+        int64_t time;
+        int server;
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"own", deleted, own, false}, {"peer", t, 3, false},   {"tie", t, 5, false},
+        {"gone", t, 2, false},        {"gone", t - 1, 5, false}, {"tie", t, 3, true},
+        {"gone", t + 1, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.time) + " " +
+                     std::to_string(c.server));
+        const std::vector<std::string> earlier = kept(c.key);
+        // Reading with isql closed the session.
+        openSession({"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue"}, false);
+        ASSERT_TRUE(CPrstLastChanges(session()).available());
+        CPrstDBProxy* proxy = (*session())[CPrstKeyValue::keyValuesTable()];
+        proxy->beforeTableWork(0, false);
+        CPrstLastChanges(session()).keepDeletion({"keyvalue", 0, query(c.key), CTimeT(c.time),
+                                                  c.server, true});
+        proxy->afterTableWork();
+        EXPECT_EQ(kept(c.key), c.keeps ? std::vector<std::string>{std::to_string(c.time) + "|" +
+                                                                  std::to_string(c.server) + "|1"}
+                                       : earlier);
+    }
+    // The object brought back here is found by its later change, not its deletion.
+    const std::vector<std::string> back = kept("own");
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_GT(std::stoll(back[0].substr(0, back[0].find('|'))), deleted);
+    EXPECT_EQ(back[0].substr(back[0].find('|')), "|" + std::to_string(own) + "|0");
 }
 
 // Both families on: each family's bindings go to that family's table, whatever object ids

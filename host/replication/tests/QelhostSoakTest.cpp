@@ -31,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
 using qel::host::test::kHostProcessTimeout;
@@ -147,6 +149,11 @@ class Pair {
 public:
     Pair()
         : a(1, "127.0.0.2", "sync.interval=1\n", true), b(2, "127.0.0.3", "sync.interval=1\n", true) {}
+    /// A failed run keeps both hosts' folders.
+    ~Pair() {
+        if (::testing::Test::HasFailure())
+            keep();
+    }
 
     HostSetup& setup(int i) { return i == 0 ? a : b; }
     const std::string& peerFolder(int i) const { return i == 0 ? kB : kA; }
@@ -230,6 +237,23 @@ public:
         return text;
     }
 
+    /// Copies both hosts' folders, with each host's output, to a folder that outlives the
+    /// test, and prints where.
+    void keep() {
+        const fs::path kept = fs::temp_directory_path() /
+                              ("qel-soak-" + std::to_string(seed) + "-" + std::to_string(::getpid()));
+        std::error_code ignored;
+        for (int i : {0, 1}) {
+            const fs::path to = kept / ("host" + std::to_string(i + 1));
+            fs::create_directories(to, ignored);
+            fs::copy(setup(i).folder.path(), to,
+                     fs::copy_options::recursive | fs::copy_options::copy_symlinks, ignored);
+            std::ofstream(to / "output.txt") << (hosts[i] ? hosts[i]->output() : std::string());
+        }
+        std::printf("soak folders kept in %s\n", kept.c_str());
+    }
+
+    uint32_t seed = 0;
     HostSetup a;
     HostSetup b;
     std::unique_ptr<HostProcess> hosts[2];
@@ -254,6 +278,7 @@ TEST(QelhostSoak, TwoHostsChangedFromBothSidesAndKilledAtRandomEndEqual) {
     const auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
 
     Pair pair;
+    pair.seed = seed;
     ASSERT_NE(pair.a.consolePort, 0);
     makePeers(pair.a, pair.b);
     if (HasFatalFailure())
