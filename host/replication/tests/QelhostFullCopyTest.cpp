@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -26,8 +27,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Enough that a copy which keeps every record it writes until the end, or looks each one up among
-// all written before it, runs out of its deadline or its memory.
-constexpr int kKeyValues = 15000;
+// all written before it, runs out of its deadline or its memory; QEL_LARGE_SCALE copies 300,000.
+const int kKeyValues = qel::host::test::scaled(15000, 300000);
 
 /// The peak resident memory of the process in kB, from its status file.
 long peakKB(pid_t pid) {
@@ -94,27 +95,40 @@ TEST(QelhostFullCopy, ALargeCopyReachesTheNewPeerWholeWithinBoundedMemory) {
     const std::string resync = pair.a.folder.file("storage/sync/c/resync");
     HostProcess hostA(pair.a.args());
     ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << hostA.output();
-    ASSERT_TRUE(hostA.readUntilCount("The leasecast resync subtask has exited.", 1))
+    ASSERT_TRUE(hostA.readUntilCount("The leasecast resync subtask has exited.", 1,
+                                     std::max(120000, 100 * qel::host::test::applyTenths(kKeyValues))))
         << hostA.output();
     const uintmax_t fileBytes = largestLog(resync);
     const auto start = std::chrono::steady_clock::now();
     HostProcess hostC(pair.c.args());
     ASSERT_TRUE(hostC.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << hostC.output();
     const long before = peakKB(hostC.pid());
-    ASSERT_TRUE(HostSetup::eventually(1800, [&] { return !fs::exists(resync); }))
+    ASSERT_TRUE(HostSetup::eventually(std::max(1800, qel::host::test::applyTenths(kKeyValues)),
+                                      [&] {
+                                          hostA.linesHolding("");
+                                          hostC.linesHolding("");
+                                          return !fs::exists(resync);
+                                      }))
         << hostA.output();
     const long after = peakKB(hostC.pid());
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::cerr << "copy of " << kKeyValues << " in " << seconds << " s, file " << fileBytes
               << " bytes, peak " << before << " -> " << after << " kB\n";
-    // Both sides show how far the copy has gone, now and then rather than per record.
-    EXPECT_EQ(hostA.linesHolding("(info) leasecast: The sync publisher has sent "), 1u)
-        << hostA.output();
-    EXPECT_EQ(hostC.linesHolding("(info) host: Applied 10000 records of a replication peer's "
+    // Both sides show how far the copy has gone, now and then rather than per record: once for
+    // every 10,000 records of a file, or of a transaction.
+    const size_t progress = static_cast<size_t>(kKeyValues) / 10000;
+    const size_t sent = hostA.linesHolding("(info) leasecast: The sync publisher has sent ");
+    EXPECT_GE(sent, 1u) << hostA.output();
+    EXPECT_LE(sent, progress) << hostA.output();
+    EXPECT_GE(hostC.linesHolding("(info) host: Applied 10000 records of a replication peer's "
                                  "open transaction."),
               1u)
         << hostC.output();
+    const size_t applied =
+        hostC.linesHolding("records of a replication peer's open transaction.");
+    EXPECT_GE(applied, 1u) << hostC.output();
+    EXPECT_LE(applied, progress) << hostC.output();
     // The peer holds about the copy's file while applying it, not every object it wrote.
     EXPECT_LT(static_cast<uintmax_t>(after - before) * 1024, 32 * fileBytes);
     hostA.signal(SIGTERM);

@@ -198,4 +198,17 @@ void makePeers(HostSetup& a, HostSetup& b) {
     EXPECT_EQ(b.isql(peerRow(a, "a")), "");
 }
 
+bool largeScale() {
+    const char* value = std::getenv("QEL_LARGE_SCALE");
+    return value != nullptr && *value != '\0' && std::string(value) != "0";
+}
+
+int scaled(int usual, int full) {
+    return largeScale() ? full : usual;
+}
+
+int applyTenths(int records) {
+    return 10 * (60 + records / 100);
+}
+
 } // namespace qel::host::test

@@ -96,4 +96,13 @@ void reached(HostProcess& from, HostSetup& setup, const std::string& peer, size_
 /// families' contexts store the built-in domains at once on a new database: each is kept once.
 void makePeers(HostSetup& a, HostSetup& b);
 
+/// Whether QEL_LARGE_SCALE (set, and not "0") asks the two-host tests for their full-scale
+/// counts, which take a host many minutes to apply.
+bool largeScale();
+/// The count of a two-host test: `full` when QEL_LARGE_SCALE asks for it, else `usual`.
+int scaled(int usual, int full);
+/// The tenths of a second a host may take to apply the records: a minute, and a second for
+/// every hundred of them.
+int applyTenths(int records);
+
 } // namespace qel::host::test
