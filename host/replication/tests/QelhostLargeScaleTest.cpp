@@ -4,9 +4,9 @@
 // transactions from several qelconsole sessions at once. Every change reaches the peer once;
 // isql counts the rows of both databases after both stopped. QEL_LARGE_SCALE runs the burst at
 // full scale.
-#include "class_a/standard/tests/CommandOutput.h"
+#include "class_a/standard/tests/support/CommandOutput.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
-#include "host/tests/HostProcess.h"
+#include "host/tests/support/HostProcess.h"
 #include "host/tests/HostTestSupport.h"
 
 #include <gtest/gtest.h>
