@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include <chrono>
@@ -43,9 +46,27 @@ struct Outcome {
     std::string out;
 };
 
+/// The example's hosts listen on fixed addresses and ports, so the tests that start them take
+/// turns across processes (the test runner runs tests side by side): the first pair a process
+/// makes waits for the lock, which the process then holds until it exits.
+void takeTheExamplesAddresses() {
+    static const int held = [] {
+        const std::string path = (fs::temp_directory_path() / "qel-pair-example.lock").string();
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd != -1)
+            while (::flock(fd, LOCK_EX) == -1 && errno == EINTR) {
+            }
+        return fd;
+    }();
+    (void)held;
+}
+
 class Pair {
 public:
-    Pair() { ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1); }
+    Pair() {
+        takeTheExamplesAddresses();
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    }
     ~Pair() { script("stop"); }
 
     Outcome script(const std::string& command) const {
