@@ -289,8 +289,17 @@ TEST(QelhostLargeScale, ABurstThroughEightConsoleSessionsReachesThePeerOnceEach)
     std::vector<std::future<Session>> sessions;
     for (int s = 0; s < kSessions; ++s)
         sessions.push_back(std::async(std::launch::async, [&, s] {
-            return console(a, inputs[s], a.folder.file("adds" + std::to_string(s) + ".err"),
-                           "operator" + std::to_string(s));
+            // The console drops the oldest of more than four connections from one address that
+            // have not logged in yet, as under a flood; a loaded machine can hold eight there.
+            // Such a session sent nothing, and the operator starts it again.
+            const std::string errors = a.folder.file("adds" + std::to_string(s) + ".err");
+            for (int attempt = 1;; ++attempt) {
+                Session done = console(a, inputs[s], errors, "operator" + std::to_string(s));
+                if (done.status == 0 || !done.replies.empty() || attempt == 10 ||
+                    a.folder.read("adds" + std::to_string(s) + ".err")
+                            .find("Can't communicate with the server.") == std::string::npos)
+                    return done;
+            }
         }));
     ASSERT_TRUE(whileReading({&hostA, &hostB}, qel::host::test::applyTenths(total), [&] {
         return std::all_of(sessions.begin(), sessions.end(), [](std::future<Session>& s) {
