@@ -3,15 +3,14 @@
 #include "class_a/ace_ext/tests/support/TaskTestSupport.h"
 #include "class_a/extended/tests/support/FakeSystemBus.h"
 #include "class_a/extended/CAppEvent.h"
-#include "class_a/extended/CIReplicationNotifier.h"
 #include "class_a/extended/CISystemBus.h"
 #include "class_a/extended/CISystemBusFactory.h"
 #include "class_a/extended/CISystemBusSubscriber.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CStringMap.h"
-#include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
-#include "class_b/dhcp/dhcp_database/CIReplicatePeerSource.h"
-#include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
+#include "class_b/dhcp/dhcp_database/tests/support/FakeContext.h"
+#include "class_b/dhcp/dhcp_database/tests/support/FakePeerSource.h"
+#include "class_b/dhcp/dhcp_database/tests/support/RecordingNotifier.h"
 #include "platform/ThreadNumber.h"
 
 #include <arpa/inet.h>
@@ -40,6 +39,10 @@ namespace pulsewire::test {
 
 using qel::CAppEvent;
 using qel::CGeneralPtr;
+using qel::test::ContextCounts;
+using qel::test::FakeContext;
+using qel::test::FakePeerSource;
+using qel::test::RecordingNotifier;
 
 /// The test bus, with the mode events read back.
 class FakeBus : public qel::test::FakeSystemBus {
@@ -54,90 +57,6 @@ public:
         }
         return out;
     }
-};
-
-/// What the host's contexts do when cloned, opened and closed, counted.
-struct ContextCounts {
-    std::atomic<int> clones{0};
-    std::atomic<int> closes{0};
-    std::atomic<int> deletes{0};
-};
-
-class FakeContext : public CIDHCPContext {
-public:
-    FakeContext(CMasterController* controller, int family, FakeBus* bus,
-                std::shared_ptr<ContextCounts> counts = std::make_shared<ContextCounts>())
-        : CIDHCPContext(controller, family == 6 ? "dhcpv6" : "dhcpv4"), _family(family), _bus(bus),
-          counts(std::move(counts)) {}
-    ~FakeContext() override { ++counts->deletes; }
-
-    CProtocolFamily family() const override { return CProtocolFamily(_family); }
-    CProtocolFamily protocolFamily() const override { return CProtocolFamily(_family); }
-    CIDHCPFamilyProvider* familyProvider() const override { return nullptr; }
-    CIDHCPContext* clone() const override {
-        ++counts->clones;
-        return new FakeContext(controller(), _family, _bus, counts);
-    }
-    void open() override {}
-    void close() override { ++counts->closes; }
-    CISystemBusFactory* busProvider() const override { return _bus; }
-
-private:
-    int _family;
-    FakeBus* _bus;
-
-public:
-    std::shared_ptr<ContextCounts> counts;
-};
-
-/// Replication peers from their text forms; may be told to fail.
-class FakePeerSource : public CIReplicatePeerSource {
-public:
-    std::vector<CReplicatePeerInfo> replicatePeers() override {
-        std::lock_guard<std::mutex> guard(_lock);
-        if (fail)
-            QEL_THROW_STATIC(qel::CException, "test::replicatePeers",
-                             qel::CMessage("Cannot list the replication peers."),
-                             qel::CMessage("Test reason."));
-        std::vector<CReplicatePeerInfo> out;
-        for (const auto& text : _texts) {
-            qel::CStringMap map;
-            map.assign(text);
-            out.emplace_back(map);
-        }
-        return out;
-    }
-    void set(std::vector<std::string> texts) {
-        std::lock_guard<std::mutex> guard(_lock);
-        _texts = std::move(texts);
-    }
-    /// One peer naming the heartbeat endpoints.
-    void monitor(const std::string& hbMonitor, int oid = 7) {
-        set({"target=peer-" + std::to_string(oid) + "\nhb_monitor=" + hbMonitor +
-             "\noid=" + std::to_string(oid) + "\n"});
-    }
-
-    std::atomic<bool> fail{false};
-
-private:
-    std::mutex _lock;
-    std::vector<std::string> _texts;
-};
-
-class RecordingNotifier : public qel::CIReplicationNotifier {
-public:
-    void notify(CGeneralPtr<CAppEvent> event, CProtocolFamily family) override {
-        std::lock_guard<std::mutex> guard(_lock);
-        calls.emplace_back(event->eventClass(), family.value());
-    }
-    std::vector<std::pair<std::string, int>> snapshot() {
-        std::lock_guard<std::mutex> guard(_lock);
-        return calls;
-    }
-
-private:
-    std::mutex _lock;
-    std::vector<std::pair<std::string, int>> calls;
 };
 
 /// A datagram socket on a loopback address with a thread that hands each datagram received to

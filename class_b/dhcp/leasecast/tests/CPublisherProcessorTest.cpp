@@ -1,4 +1,4 @@
-// host/replication/tests/CPublisherProcessorTest.cpp
+// class_b/dhcp/leasecast/tests/CPublisherProcessorTest.cpp
 // The processor's records on the way, seen by a console written against plain sockets and
 // OpenSSL's Blowfish.
 #include "class_b/dhcp/leasecast/CPublisherProcessor.h"

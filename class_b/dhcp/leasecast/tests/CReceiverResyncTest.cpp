@@ -1,6 +1,9 @@
-// host/replication/tests/CReceiverResyncTest.cpp
+// class_b/dhcp/leasecast/tests/CReceiverResyncTest.cpp
 // Which replication peers a receiver hands to the re-sync task, and a re-sync left unfinished
 // when the plug-in stopped, started again from nothing.
+#include "class_a/extended/tests/support/FakeSystemBus.h"
+#include "class_b/dhcp/dhcp_database/tests/support/FakeContext.h"
+#include "class_b/dhcp/dhcp_database/tests/support/FakePeerSource.h"
 #include "class_b/dhcp/leasecast/CLeasecastFactory.h"
 #include "class_b/dhcp/leasecast/CReceiverSubscriber.h"
 #include "class_b/dhcp/leasecast/CReceiverTLS.h"
@@ -10,7 +13,6 @@
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 #include "class_b/dhcp/leasecast/tests/support/FakeObjectFinder.h"
 #include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
-#include "class_b/dhcp/pulsewire/tests/support/PulsewireTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +25,9 @@
 
 using leasecast::test::noPublisher;
 using leasecast::test::StorageFixture;
-using pulsewire::test::FakeBus;
-using pulsewire::test::FakeContext;
-using pulsewire::test::FakePeerSource;
+using qel::test::FakeContext;
+using qel::test::FakePeerSource;
+using qel::test::FakeSystemBus;
 
 namespace fs = std::filesystem;
 
@@ -52,7 +54,7 @@ TEST(ReceiverResync, NewEnabledPeersAndUnfinishedCopiesAreResynchronised) {
     StorageFixture f;
     for (const char* dir : {"kept", "unfinished", "unfinished/resync"})
         fs::create_directory(f.peerFolder(dir));
-    FakeBus bus;
+    FakeSystemBus bus;
     FakeContext context(&f.controller, 4, &bus);
     auto peers = std::make_shared<FakePeerSource>();
     peers->set({"target=fresh\nlogdir=fresh\noid=1\nclasses=*\nenabled=true\n",
@@ -76,12 +78,12 @@ TEST(ReceiverResync, NewEnabledPeersAndUnfinishedCopiesAreResynchronised) {
         EXPECT_FALSE(fs::exists(f.peerFolder("off/resync")));
         // A peer added later gets its copy too; a removed one is dropped by both tasks.
         peers->set({"target=later\nlogdir=later\noid=5\nclasses=*\nenabled=true\n"});
-        FakeBus::deliverTo(
+        FakeSystemBus::deliverTo(
             receiver.state().subscriber(),
             qel::CGeneralPtr<qel::CAppEvent>(new qel::CAppEvent(0, "add", "replicate_peer", "5")));
         ASSERT_TRUE(StorageFixture::eventually([&] { return log.taken().size() == 3; }));
         EXPECT_EQ(log.taken().back(), "later#1");
-        FakeBus::deliverTo(
+        FakeSystemBus::deliverTo(
             receiver.state().subscriber(),
             qel::CGeneralPtr<qel::CAppEvent>(new qel::CAppEvent(0, "del", "replicate_peer", "5")));
         EXPECT_TRUE(StorageFixture::eventually([&] { return !fs::exists(f.peerFolder("later")); }));
@@ -98,7 +100,7 @@ TEST(ReceiverResync, AnUnfinishedCopyStartsAgainFromNothingAndThePeersOwnLogsWai
     std::ofstream(f.peerFolder("c/resync") + "/000000000000-transactions.log") << "partial\n\n";
     std::ofstream(f.peerFolder("c/resync") + "/transactions.log") << "partial\n\n";
     std::ofstream(f.peerFolder("c") + "/000000000003-transactions.log") << "later\n\n";
-    FakeBus bus;
+    FakeSystemBus bus;
     FakeContext context(&f.controller, 4, &bus);
     auto peers = std::make_shared<FakePeerSource>();
     peers->set({"target=127.0.0.1:1\nlogdir=c\noid=1\nclasses=*\nenabled=true\n",

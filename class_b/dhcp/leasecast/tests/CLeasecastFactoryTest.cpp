@@ -1,13 +1,14 @@
-// host/replication/tests/CLeasecastFactoryTest.cpp
+// class_b/dhcp/leasecast/tests/CLeasecastFactoryTest.cpp
 #include "class_b/dhcp/leasecast/CLeasecastFactory.h"
 
+#include "class_a/extended/tests/support/FakeSystemBus.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
+#include "class_b/dhcp/dhcp_database/tests/support/FakeContext.h"
 #include "class_b/dhcp/leasecast/CReceiverTask.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 #include "class_b/dhcp/leasecast/tests/support/FakeObjectFinder.h"
 #include "class_b/dhcp/leasecast/tests/support/GatedObjectFinder.h"
 #include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
-#include "class_b/dhcp/pulsewire/tests/support/PulsewireTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,9 @@
 #include <vector>
 
 using leasecast::test::StorageFixture;
-using pulsewire::test::FakeBus;
-using pulsewire::test::FakeContext;
 using qel::test::expectFailure;
+using qel::test::FakeContext;
+using qel::test::FakeSystemBus;
 
 namespace {
 
@@ -33,8 +34,8 @@ struct FactoryFixture : StorageFixture {
         factory.setController(&controller);
         factory.setObjectFinder(std::make_shared<leasecast::test::FakeObjectFinder>());
     }
-    FakeBus bus4;
-    FakeBus bus6;
+    FakeSystemBus bus4;
+    FakeSystemBus bus6;
     FakeContext v4;
     FakeContext v6;
     FakeContext other;

@@ -1,18 +1,19 @@
-// host/replication/tests/CReceiverSessionTest.cpp
+// class_b/dhcp/leasecast/tests/CReceiverSessionTest.cpp
 // The receiver on a persistence session of its own, over the host's Firebird plug-in: it reads
 // the stored replication peers and the changed objects there.
+#include "class_a/extended/tests/support/FakeSystemBus.h"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/CPrstObjectEvent.h"
 #include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
 #include "class_b/dhcp/dhcp_database/tests/support/DHCPFirebirdTest.h"
+#include "class_b/dhcp/dhcp_database/tests/support/FakeContext.h"
 #include "class_b/dhcp/leasecast/CPublisherTask.h"
 #include "class_b/dhcp/leasecast/CReceiverSubscriber.h"
 #include "class_b/dhcp/leasecast/CReceiverTLS.h"
 #include "class_b/dhcp/leasecast/CReceiverTask.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 #include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
-#include "class_b/dhcp/pulsewire/tests/support/PulsewireTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +24,15 @@
 using namespace qel;
 using namespace qel::test;
 using leasecast::test::StorageFixture;
-using pulsewire::test::FakeBus;
 
 using leasecast::test::noPublisher;
 
 namespace {
 
 /// A host context of one family with the services a DHCP session asks for.
-class ServedContext : public pulsewire::test::FakeContext {
+class ServedContext : public qel::test::FakeContext {
 public:
-    ServedContext(CMasterController* controller, int family, FakeBus* bus)
+    ServedContext(CMasterController* controller, int family, FakeSystemBus* bus)
         : FakeContext(controller, family, bus), _familyNumber(family), _busPointer(bus),
           provider(nullptr, family) {
         provider.factory = COptionFactoryPtr(new COptionFactory(this));
@@ -47,7 +47,7 @@ public:
 
 private:
     int _familyNumber;
-    FakeBus* _busPointer;
+    FakeSystemBus* _busPointer;
 
 public:
     dhcp::test::TestProvider provider;
@@ -99,7 +99,7 @@ TEST_F(CReceiverSessionTest, ReadsTheStoredPeersAndTheChangedObjects) {
         storedPeer("classes=keyvalue\ntarget=10.0.0.2\nlogdir=b\nconsole_user=sync\n"
                    "console_pass=p\nenabled=false\n");
     const int32_t kv = storedKeyValue("class=c\nsubclass=s\nkey=k\nvalue=v\n");
-    FakeBus bus;
+    FakeSystemBus bus;
     ServedContext context(&_master, 6, &bus);
     CWriterTask writer(&_master, noPublisher);
     ASSERT_EQ(writer.run(), 0);
@@ -120,12 +120,12 @@ TEST_F(CReceiverSessionTest, ReadsTheStoredPeersAndTheChangedObjects) {
                            "console_pass=p\nenabled=true\n");
             stored->commit(kPrstArgument, kPrstDBMode);
         }
-        FakeBus::deliverTo(receiver.state().subscriber(),
-                           CGeneralPtr<CAppEvent>(
-                               new CAppEvent(0, "modify", "replicate_peer", std::to_string(peer))));
+        FakeSystemBus::deliverTo(receiver.state().subscriber(),
+                                 CGeneralPtr<CAppEvent>(new CAppEvent(0, "modify", "replicate_peer",
+                                                                      std::to_string(peer))));
         CGeneralPtr<CQuerySpec> spec(new CQuerySpec(2));
         spec->add("OID", std::to_string(kv));
-        FakeBus::deliverTo(
+        FakeSystemBus::deliverTo(
             receiver.state().subscriber(),
             CGeneralPtr<CAppEvent>(new CPrstObjectEvent(2, "modify", "keyvalue", kv, spec)));
         after(receiver);
