@@ -14,9 +14,53 @@ char lowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The set of the bracket expression that opens at p, matched against c. False without a
+// closing "]": the "[" then stands for itself. On success end is the position after the "]".
+bool matchSet(const std::string& pattern, size_t p, unsigned char c, WildcardSets sets,
+              bool& inSet, size_t& end) {
+    const bool posix = sets == WildcardSets::Posix;
+    size_t i = p + 1;
+    const bool negated =
+        i < pattern.size() && (pattern[i] == '^' || (posix && pattern[i] == '!'));
+    if (negated)
+        ++i;
+    bool found = false;
+    bool first = true;
+    // One member, taken literally after a backslash where the sets allow escapes.
+    auto member = [&](size_t& at, unsigned char& out) {
+        if (posix && pattern[at] == '\\') {
+            if (++at >= pattern.size())
+                return false;
+        }
+        out = static_cast<unsigned char>(pattern[at++]);
+        return true;
+    };
+    while (i < pattern.size()) {
+        if (pattern[i] == ']' && !(posix && first)) {
+            inSet = found != negated;
+            end = i + 1;
+            return true;
+        }
+        first = false;
+        unsigned char low = 0;
+        if (!member(i, low))
+            return false;
+        if (i + 1 < pattern.size() && pattern[i] == '-' && pattern[i + 1] != ']') {
+            ++i;
+            unsigned char high = 0;
+            if (!member(i, high))
+                return false;
+            found = found || (c >= low && c <= high);
+        } else {
+            found = found || c == low;
+        }
+    }
+    return false;
+}
+
 // Matches the pattern element at p (anything but a star) against one character and moves p
 // past the element.
-bool matchElement(const std::string& pattern, size_t& p, char c) {
+bool matchElement(const std::string& pattern, size_t& p, char c, WildcardSets sets) {
     const char e = pattern[p];
     if (e == '?') {
         ++p;
@@ -31,30 +75,12 @@ bool matchElement(const std::string& pattern, size_t& p, char c) {
         return pattern[p - 1] == c;
     }
     if (e == '[') {
-        size_t start = p + 1;
-        const bool negated = start < pattern.size() && pattern[start] == '^';
-        if (negated)
-            ++start;
-        const size_t close = pattern.find(']', start);
-        if (close == std::string::npos) {
-            // No class without its "]": the bracket stands for itself.
-            ++p;
-            return c == '[';
+        bool inSet = false;
+        size_t end = 0;
+        if (matchSet(pattern, p, static_cast<unsigned char>(c), sets, inSet, end)) {
+            p = end;
+            return inSet;
         }
-        const auto u = static_cast<unsigned char>(c);
-        bool found = false;
-        for (size_t i = start; i < close;) {
-            if (i + 2 < close && pattern[i + 1] == '-') {
-                found = found || (u >= static_cast<unsigned char>(pattern[i]) &&
-                                  u <= static_cast<unsigned char>(pattern[i + 2]));
-                i += 3;
-            } else {
-                found = found || pattern[i] == c;
-                ++i;
-            }
-        }
-        p = close + 1;
-        return found != negated;
     }
     ++p;
     return e == c;
@@ -164,9 +190,9 @@ void wipe(std::string& text) {
     text.clear();
 }
 
-bool wildcardMatch(const std::string& pattern, const std::string& text) {
+bool wildcardMatch(const std::string& pattern, const std::string& text, WildcardSets sets) {
     return starMatch(pattern, text,
-                     [&](size_t& p, char c) { return matchElement(pattern, p, c); });
+                     [&](size_t& p, char c) { return matchElement(pattern, p, c, sets); });
 }
 
 bool token(std::string& text, char delimiter, std::string& out, char quote) {

@@ -37,8 +37,15 @@ bool equalNoCase(const char* a, const char* b);
 bool equalsNoCase(const std::string& text, const char* word);
 /// Zeroes the text's bytes where it holds them, then empties it; for passwords and keys.
 void wipe(std::string& text);
-/// Shell-style match: "*", "?", "[a-z]", "[^...]" and backslash escapes; case-sensitive.
-bool wildcardMatch(const std::string& pattern, const std::string& text);
+/// How a wildcard's "[...]" sets read. Plain: only "^" negates, the first "]" closes the set
+/// and a backslash in a set is itself. Posix, as fnmatch without flags reads them: "!" or "^"
+/// negates, a "]" first in the set is a member and a backslash takes the next member literally.
+/// In both a "[" without its closing "]" stands for itself.
+enum class WildcardSets { Plain, Posix };
+/// Shell-style match: "*", "?", "[a-z]" sets and backslash escapes; case-sensitive. A trailing
+/// backslash matches nothing.
+bool wildcardMatch(const std::string& pattern, const std::string& text,
+                   WildcardSets sets = WildcardSets::Plain);
 /// The star loop of a wildcard match, anchored at both ends. `element(p, c)` matches the one
 /// non-star element at p against c and advances p past it; every element but "*" takes exactly
 /// one character, so on a mismatch it is enough to let the last star take one more character.

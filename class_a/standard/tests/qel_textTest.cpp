@@ -201,6 +201,73 @@ TEST(QelTextWildcard, MatchesStarsQuestionMarksClassesAndEscapes) {
             << "pattern '" << c.pattern << "' text '" << c.text << "'";
 }
 
+namespace {
+
+// Each pattern read with both kinds of sets; the Posix column is what fnmatch without flags
+// answers in the C locale.
+struct SetsCase {
+    const char* pattern;
+    const char* text;
+    bool plain;
+    bool posix;
+};
+
+const SetsCase kSets[] = {
+    {"[^a-c]x", "dx", true, true},
+    {"[^a-c]x", "bx", false, false},
+    {"[!a-c]x", "dx", false, true}, // "!" negates only in Posix sets
+    {"[!a-c]x", "bx", true, false},
+    {"[!!]", "!", true, false},
+    {"[]a]", "]", false, true}, // a leading "]" is a member only in Posix sets
+    {"[]a]", "a", false, true},
+    {"[]a]", "a]", false, false},
+    {"[]]", "]", false, true},
+    {"[!]]", "a", false, true},
+    {"[!]]", "]", false, false},
+    {"[^]]", "a", false, true},
+    {"[^]", "x", true, false}, // Plain: a negated empty set; Posix: no closing "]"
+    {"[^]", "[^]", false, true},
+    {"[]", "[]", false, true},
+    {"[]", "]", false, false},
+    {"[!]", "[!]", false, true},
+    {"[!]", "!", true, false},
+    {"[a\\]b]", "]", false, true}, // a backslash escapes a member only in Posix sets
+    {"[a\\]b]", "\\b]", true, false},
+    {"[\\!a]", "!", true, true},
+    {"[\\!a]", "\\", true, false},
+    {"[\\]", "\\", true, false},
+    {"[\\]", "[]", false, true},
+    {"[\\a-c]", "\\", true, false},
+    {"[\\a-c]", "b", true, true},
+    {"[a-\\c]", "b", false, true},
+    {"[a\\", "[a\\", false, false}, // a trailing backslash matches nothing, in a set or not
+    {"[a", "[a", true, true},
+    {"[!", "[!", true, true},
+    {"[", "[", true, true},
+    {"[a-]", "-", true, true},
+    {"[-a]", "-", true, true},
+    {"[a-c-e]", "-", true, true},
+    {"[a-c-e]", "d", false, false},
+    {"[--0]", "/", true, true},
+    {"[z-a]", "m", false, false},
+    {"[*]", "*", true, true},
+    {"[?]", "a", false, false},
+    {"\\[a]", "[a]", true, true},
+    {"*[!a]", "ba", true, false},
+    {"*[!a]", "ab", false, true},
+};
+
+} // namespace
+
+TEST(QelTextWildcard, ReadsSetsPlainOrAsPosixDoes) {
+    for (const auto& c : kSets) {
+        EXPECT_EQ(text::wildcardMatch(c.pattern, c.text), c.plain)
+            << "plain pattern '" << c.pattern << "' text '" << c.text << "'";
+        EXPECT_EQ(text::wildcardMatch(c.pattern, c.text, text::WildcardSets::Posix), c.posix)
+            << "posix pattern '" << c.pattern << "' text '" << c.text << "'";
+    }
+}
+
 TEST(QelTextWildcard, ManyStarsDoNotBacktrackForEver) {
     const std::string pattern = "*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b";
     EXPECT_FALSE(text::wildcardMatch(pattern, std::string(200, 'a')));

@@ -5,6 +5,7 @@
 #include "class_a/oodb_persistence/CDBStatementFileReader.h"
 #include "class_a/oodb_persistence/COIDTranslator.h"
 #include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/PrstColumnCopy.h"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/security/CAccessToken.h"
@@ -88,11 +89,11 @@ CPrstBinding::CPrstBinding(std::in_place_t, CPrstDHCPContext* context, const KEY
       _tidType("TID_TYPE", CDBFieldType::dbTypeUInt32(), table, 0u, this),
       _tid("TID", CDBFieldType::dbTypeString(), table, std::string(), this),
       _poolOID("POOL_OID", CDBFieldType::dbTypeLong(), table, 0, this),
+      _accountOID("ACCOUNT_OID", CDBFieldType::dbTypeLong(), table, 0, this),
       _bindingsCount("BINDINGS_COUNT", CDBFieldType::dbTypeULong(), table,
                      derivedSpec(context, CPrstDHCPStatements::genericCount()), this),
       _tidCount("TID_COUNT", CDBFieldType::dbTypeULong(), table,
                 derivedSpec(context, CPrstDHCPStatements::bindingCountTypeTid()), this),
-      _accountOID("ACCOUNT_OID", CDBFieldType::dbTypeLong(), table, 0, this),
       _policies("POLICIES", CDBFieldType::dbTypeString(), table, std::string(), this) {}
 
 CPrstBinding::CPrstBinding(CPrstDHCPContext* context, const std::string& className,
@@ -103,14 +104,16 @@ CPrstBinding::CPrstBinding(CPrstDHCPContext* context, const qel::CPrstID& id,
                            const std::string& table, bool persistent)
     : CPrstBinding(std::in_place, context, id, table, persistent) {}
 
+// The columns that a copy and copyFrom take alike; a copy also takes the options, the counts
+// and the policies, copyFrom a clone of the options.
+#define QEL_BINDING_COLUMNS(X)                                                                     \
+    X(_ipAddress) X(_relay) X(_bootProto) X(_leaseCommit) X(_leaseExpire) X(_leaseDuration)        \
+    X(_fixed) X(_tidType) X(_tid) X(_poolOID) X(_accountOID)
+
 CPrstBinding::CPrstBinding(const CPrstBinding& other)
-    : Core(other), _options(other._options, this), _ipAddress(other._ipAddress, this),
-      _relay(other._relay, this), _bootProto(other._bootProto, this),
-      _leaseCommit(other._leaseCommit, this), _leaseExpire(other._leaseExpire, this),
-      _leaseDuration(other._leaseDuration, this), _fixed(other._fixed, this),
-      _tidType(other._tidType, this), _tid(other._tid, this), _poolOID(other._poolOID, this),
+    : Core(other), _options(other._options, this) QEL_BINDING_COLUMNS(QEL_PRST_COPY_COLUMN),
       _bindingsCount(other._bindingsCount, this), _tidCount(other._tidCount, this),
-      _accountOID(other._accountOID, this), _policies(other._policies, this) {}
+      _policies(other._policies, this) {}
 
 CPrstBinding::~CPrstBinding() = default;
 
@@ -239,18 +242,10 @@ void CPrstBinding::copyFrom(const CPrstBinding& other) {
         _options.value(store.get()->clone(store.get()->context(), nullptr));
     else
         _options.value(store);
-    _ipAddress = other._ipAddress;
-    _relay = other._relay;
-    _poolOID = other._poolOID;
-    _accountOID = other._accountOID;
-    _bootProto = other._bootProto;
-    _leaseCommit = other._leaseCommit;
-    _leaseExpire = other._leaseExpire;
-    _leaseDuration = other._leaseDuration;
-    _fixed = other._fixed;
-    _tidType = other._tidType;
-    _tid = other._tid;
+    QEL_BINDING_COLUMNS(QEL_PRST_ASSIGN_COLUMN)
 }
+
+#undef QEL_BINDING_COLUMNS
 
 CPrstBinding& CPrstBinding::operator=(const CPrstBinding& other) {
     if (&other != this)

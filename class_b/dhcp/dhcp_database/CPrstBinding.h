@@ -158,8 +158,8 @@ private:
     qel::CPrstAttr<uint32_t> _tidType;
     qel::CPrstAttr<std::string> _tid;
     qel::CPrstAttr<int32_t> _poolOID;
+    qel::CPrstAttr<int32_t> _accountOID;
     qel::CPrstAttrDerived<uint32_t> _bindingsCount;
     qel::CPrstAttrDerived<uint32_t> _tidCount;
-    qel::CPrstAttr<int32_t> _accountOID;
     qel::CPrstAttr<std::string> _policies;
 };

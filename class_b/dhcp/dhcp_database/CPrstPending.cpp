@@ -3,6 +3,7 @@
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/CPrstException.h"
+#include "class_a/oodb_persistence/PrstColumnCopy.h"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
@@ -42,9 +43,11 @@ CPrstPending::CPrstPending(CPrstDHCPContext* context, const qel::CPrstID& id,
                            const std::string& table, bool persistent)
     : CPrstPending(std::in_place, context, id, table, persistent) {}
 
+// The columns that a copy and copyFrom take: all of them.
+#define QEL_PENDING_COLUMNS(X) X(_ipAddress) X(_relay) X(_poolOID) X(_offerTime)
+
 CPrstPending::CPrstPending(const CPrstPending& other)
-    : Core(other), _ipAddress(other._ipAddress, this), _relay(other._relay, this),
-      _poolOID(other._poolOID, this), _offerTime(other._offerTime, this) {}
+    : Core(other) QEL_PENDING_COLUMNS(QEL_PRST_COPY_COLUMN) {}
 
 CPrstPending::~CPrstPending() = default;
 
@@ -119,11 +122,10 @@ void CPrstPending::setArgs(const CBinding4Identifier& id, CStringMap&) {
 
 void CPrstPending::copyFrom(const CPrstPending& other) {
     qel::CFirstClassObject<CIPrstPending>::operator=(other);
-    _ipAddress = other._ipAddress;
-    _relay = other._relay;
-    _poolOID = other._poolOID;
-    _offerTime = other._offerTime;
+    QEL_PENDING_COLUMNS(QEL_PRST_ASSIGN_COLUMN)
 }
+
+#undef QEL_PENDING_COLUMNS
 
 CPrstPending& CPrstPending::operator=(const CPrstPending& other) {
     if (&other != this)

@@ -3,6 +3,7 @@
 
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/COIDTranslator.h"
+#include "class_a/oodb_persistence/PrstColumnCopy.h"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/security/CSHA1Context.h"
@@ -40,12 +41,14 @@ CPrstPkt::CPrstPkt(CPrstDHCPContext* context, bool persistent)
 CPrstPkt::CPrstPkt(CPrstDHCPContext* context, const qel::CPrstID& id, bool persistent)
     : CPrstPkt(std::in_place, context, &context->prstContext(), id, tableOf(context), persistent) {}
 
+// The columns that a copy and assign take: all of them.
+#define QEL_PKT_COLUMNS(X)                                                                         \
+    X(_pktType) X(_pkt) X(_primaryID) X(_secondaryID) X(_remoteID) X(_circuitID)                   \
+    X(_subscriberID) X(_accountOID) X(_pktKey)
+
 CPrstPkt::CPrstPkt(const CPrstPkt& other)
-    : CPersistentSecuredObject(other), _dhcpContext(other._dhcpContext),
-      _pktType(other._pktType, this), _pkt(other._pkt, this), _primaryID(other._primaryID, this),
-      _secondaryID(other._secondaryID, this), _remoteID(other._remoteID, this),
-      _circuitID(other._circuitID, this), _subscriberID(other._subscriberID, this),
-      _accountOID(other._accountOID, this), _pktKey(other._pktKey, this) {}
+    : CPersistentSecuredObject(other),
+      _dhcpContext(other._dhcpContext) QEL_PKT_COLUMNS(QEL_PRST_COPY_COLUMN) {}
 
 CPrstPkt::~CPrstPkt() = default;
 
@@ -95,16 +98,10 @@ qel::CGeneralPtr<qel::CQuerySpec> CPrstPkt::querySpec() const {
 void CPrstPkt::assign(const CPrstPkt& other) {
     qel::CFirstClassObject<CPrstPkt>::operator=(other);
     securedObject().setMemberships(other.securedObject().securedMemberships());
-    _pktType = other._pktType;
-    _pkt = other._pkt;
-    _primaryID = other._primaryID;
-    _secondaryID = other._secondaryID;
-    _remoteID = other._remoteID;
-    _circuitID = other._circuitID;
-    _subscriberID = other._subscriberID;
-    _accountOID = other._accountOID;
-    _pktKey = other._pktKey;
+    QEL_PKT_COLUMNS(QEL_PRST_ASSIGN_COLUMN)
 }
+
+#undef QEL_PKT_COLUMNS
 
 std::string CPrstPkt::keyOf(const std::string& type, const CHexStore& primary,
                             const CHexStore& secondary) {

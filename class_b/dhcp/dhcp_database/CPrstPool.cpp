@@ -4,6 +4,7 @@
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/extended/CMasterController.h"
 #include "class_a/oodb_persistence/CPrstAbstractFactory.h"
+#include "class_a/oodb_persistence/PrstColumnCopy.h"
 #include "class_a/oodb_persistence/PrstModes.h"
 
 #include "class_a/exp_eval/CExpEval.h"
@@ -86,9 +87,9 @@ CPrstPool::CPrstPool(std::in_place_t, CPrstDHCPContext* context, const KEY& key,
       _options("OPTIONS", CDBFieldType::dbTypeCObject(), table, newStore(context), this),
       _xrange("XRANGE", table, linkID(qel::CPrstNames::link2Many(), exclusionLinks(table)), this,
               exclusionLinks(table), ""),
-      _name("NAME", CDBFieldType::dbTypeString(), table, this),
       _relay("RELAY", table, linkID(qel::CPrstNames::link2OrderedMany(), relayLinks(table)), this,
              relayLinks(table), ""),
+      _name("NAME", CDBFieldType::dbTypeString(), table, this),
       _weight("WEIGHT", CDBFieldType::dbTypeUInt32(), table, 0u, this),
       _description("DESCRIPTION", CDBFieldType::dbTypeString(), table, this),
       _enabled("ENABLED", CDBFieldType::dbTypeBool(), table, false, this),
@@ -117,14 +118,16 @@ CPrstPool::CPrstPool(CPrstDHCPContext* context, const CPrstID& id, const std::st
     _ownLinks();
 }
 
+// The columns that a copy and copyFrom take alike; a copy also takes the range, the options,
+// the links and what waits to be linked, copyFrom a clone of the options and the links' texts.
+#define QEL_POOL_COLUMNS(X)                                                                        \
+    X(_name) X(_weight) X(_description) X(_enabled) X(_deny) X(_allow) X(_policies) X(_prefix)     \
+    X(_prefixLen) X(_prefLt) X(_validLt) X(_sessionId)
+
 CPrstPool::CPrstPool(const CPrstPool& other)
     : CIPrstPool(other), _range(other._range, this), _options(other._options, this),
-      _xrange(other._xrange, this), _name(other._name, this), _relay(other._relay, this),
-      _weight(other._weight, this), _description(other._description, this),
-      _enabled(other._enabled, this), _deny(other._deny, this), _allow(other._allow, this),
-      _policies(other._policies, this), _prefix(other._prefix, this),
-      _prefixLen(other._prefixLen, this), _prefLt(other._prefLt, this),
-      _validLt(other._validLt, this), _sessionId(other._sessionId, this),
+      _xrange(other._xrange, this), _relay(other._relay, this)
+          QEL_POOL_COLUMNS(QEL_PRST_COPY_COLUMN),
       _pendingExclusions(other._pendingExclusions), _pendingRelays(other._pendingRelays) {
     _range.setCascade(true);
     _ownLinks();
@@ -431,24 +434,15 @@ void CPrstPool::copyFrom(const CPrstPool& other) {
     const COptionPtr& store = other._options.value();
     if (store.isValid())
         _options.value(store.get()->clone(store.get()->context(), nullptr));
-    _name = other._name;
-    _weight = other._weight;
-    _description = other._description;
-    _enabled = other._enabled;
-    _deny = other._deny;
-    _allow = other._allow;
-    _policies = other._policies;
-    _prefix = other._prefix;
-    _prefixLen = other._prefixLen;
-    _prefLt = other._prefLt;
-    _validLt = other._validLt;
-    _sessionId = other._sessionId;
+    QEL_POOL_COLUMNS(QEL_PRST_ASSIGN_COLUMN)
     auto& source = const_cast<CPrstPool&>(other);
     setExclusionRanges(source.exclusionRangesText());
     setRelays(source.relaysText());
     addressRange().first(other.addressRange().first());
     addressRange().last(other.addressRange().last());
 }
+
+#undef QEL_POOL_COLUMNS
 
 void CPrstPool::_refuse(const char* method, const CMessage& reason) const {
     QEL_THROW(CException, method, CMessage("Cannot set pool record from text."), reason);

@@ -149,8 +149,8 @@ private:
     RangeList _goneRanges;
     AddressList _goneRelays;
     Exclusions _xrange;
-    qel::CPrstAttr<std::string> _name;
     Relays _relay;
+    qel::CPrstAttr<std::string> _name;
     qel::CPrstAttr<uint32_t> _weight;
     qel::CPrstAttr<std::string> _description;
     qel::CPrstAttr<bool> _enabled;

@@ -3,6 +3,7 @@
 
 #include "class_a/extended/CQuerySpec.h"
 #include "class_a/oodb/CDBFieldType.h"
+#include "class_a/oodb_persistence/PrstColumnCopy.h"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/qel_text.h"
 #include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
@@ -48,24 +49,23 @@ CPrstRule::CPrstRule(qel::CPrstController* controller, const qel::CPrstID& id, i
     : CPrstRule(std::in_place, CPrstDHCPController::dhcpContextOf(controller), controller, id,
                 rulesTable(CPrstDHCPController::dhcpContextOf(controller)), true) {}
 
+// The columns that a copy and an assignment take: all of them.
+#define QEL_RULE_COLUMNS(X)                                                                        \
+    X(_condition) X(_domainsResult) X(_rolesResult) X(_priority) X(_description) X(_persist)
+
 CPrstRule::CPrstRule(const CPrstRule& other)
-    : CPersistentSecuredObject(other), _dhcpContext(other._dhcpContext),
-      _condition(other._condition, this), _domainsResult(other._domainsResult, this),
-      _rolesResult(other._rolesResult, this), _priority(other._priority, this),
-      _description(other._description, this), _persist(other._persist, this) {}
+    : CPersistentSecuredObject(other),
+      _dhcpContext(other._dhcpContext) QEL_RULE_COLUMNS(QEL_PRST_COPY_COLUMN) {}
 
 CPrstRule& CPrstRule::operator=(const CPrstRule& other) {
     if (&other == this)
         return *this;
     securedObject().setMemberships(other.securedObject().securedMemberships());
-    _condition = other._condition;
-    _domainsResult = other._domainsResult;
-    _rolesResult = other._rolesResult;
-    _priority = other._priority;
-    _description = other._description;
-    _persist = other._persist;
+    QEL_RULE_COLUMNS(QEL_PRST_ASSIGN_COLUMN)
     return *this;
 }
+
+#undef QEL_RULE_COLUMNS
 
 CPrstRule::~CPrstRule() = default;
 

@@ -23,7 +23,6 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -164,6 +163,30 @@ public:
         _grown.wait_for(lock, limit, [&] { return more() || _ended; });
         return found >= count;
     }
+    /// How many lines written so far start with the text.
+    size_t count(const std::string& start) {
+        std::lock_guard<std::mutex> guard(_lock);
+        return linesStartingWith(_output, {start}).size();
+    }
+    /// Calls check until it holds, again each time the host writes a line (the heartbeat writes
+    /// some at every tick); false when the host ended or the limit passed first.
+    template <class CHECK>
+    bool waitUntil(CHECK check, Clock::duration limit) {
+        const auto deadline = Clock::now() + limit;
+        for (;;) {
+            size_t seen = 0;
+            {
+                std::lock_guard<std::mutex> guard(_lock);
+                seen = _output.size();
+            }
+            if (check())
+                return true;
+            std::unique_lock<std::mutex> lock(_lock);
+            if (!_grown.wait_until(lock, deadline, [&] { return _output.size() > seen || _ended; }) ||
+                _ended)
+                return false;
+        }
+    }
 
 private:
     void _read() {
@@ -193,75 +216,87 @@ private:
     std::thread _reader;
 };
 
-/// Polls until the host answers with the mode in both families; how long it took, or nothing
-/// after the limit.
-std::optional<Clock::duration> waitForMode(const Host& host, const std::string& mode,
-                                           Clock::duration limit) {
-    const auto start = Clock::now();
-    while (Clock::now() - start < limit) {
-        if (host.inMode(mode))
-            return Clock::now() - start;
-        std::this_thread::sleep_for(milliseconds(100));
-    }
-    return std::nullopt;
-}
-
-/// How long after the start each family of the host took to answer with the mode; a family
-/// that did not within the limit is given the limit.
-std::vector<Clock::duration> timesToMode(const Host& host, const std::string& mode,
-                                         Clock::time_point start, Clock::duration limit) {
-    std::vector<std::optional<Clock::duration>> found(2);
-    while (Clock::now() - start < limit && !(found[0] && found[1])) {
-        for (int i = 0; i < 2; ++i)
-            if (!found[i] && host.mode(i == 0 ? 4 : 6) == host.answer(mode))
-                found[i] = Clock::now() - start;
-        std::this_thread::sleep_for(milliseconds(50));
-    }
-    return {found[0].value_or(limit), found[1].value_or(limit)};
-}
-
-/// The heartbeat's alive rule: a peer counts as alive until three intervals after its last
-/// answer, checked at each tick, so a takeover comes at most four intervals after the last
-/// answer, which was at most an interval before the stop. Reading the mode may lag by a poll.
-void expectTakeoverBound(const std::vector<Clock::duration>& times, const char* how) {
-    for (size_t i = 0; i < times.size(); ++i) {
-        SCOPED_TRACE(std::string(how) + (i == 0 ? " DHCPv4" : " DHCPv6"));
-        EXPECT_GE(times[i], 2 * kInterval);
-        EXPECT_LE(times[i], 4 * kInterval + milliseconds(1000));
-    }
-}
-
-/// Polls until the host answers the heartbeat query at all, in both families.
-bool waitForAnswer(const Host& host, Clock::duration limit) {
-    const auto start = Clock::now();
-    while (Clock::now() - start < limit) {
-        if (!host.mode(4).empty() && !host.mode(6).empty())
-            return true;
-        std::this_thread::sleep_for(milliseconds(100));
-    }
-    return false;
-}
-
-/// True when, sampled for the time given, the first host stays servicing and the second in
-/// standby.
-bool staysSettled(const Host& servicing, const Host& standby, Clock::duration time) {
-    const auto start = Clock::now();
-    while (Clock::now() - start < time) {
-        if (!servicing.inMode("servicing") || !standby.inMode("standby"))
-            return false;
-        std::this_thread::sleep_for(milliseconds(250));
-    }
-    return true;
-}
-
 std::string switching(const std::string& from, const std::string& to) {
     return "(audit) pulsewire: The pulsewire manager is switching from mode '" + from +
            "' to mode '" + to + "'.";
 }
 
+const std::string kSwitching = "(audit) pulsewire: The pulsewire manager is switching";
+
 /// The heartbeat's switches in the output, in order.
 Lines switches(const std::string& output) {
-    return linesStartingWith(output, {"(audit) pulsewire: The pulsewire manager is switching"});
+    return linesStartingWith(output, {kSwitching});
+}
+
+/// Waits until the host answers with the mode in both families.
+bool waitForMode(Running& running, const Host& host, const std::string& mode,
+                 Clock::duration limit) {
+    return running.waitUntil([&] { return host.inMode(mode); }, limit);
+}
+
+/// How long after the start the host's families took to switch from standby to servicing, as
+/// the switch lines it writes from now on tell (one a family); a family that did not within the
+/// limit is given the limit.
+std::vector<Clock::duration> timesToServicing(Running& running, Clock::time_point start,
+                                              Clock::duration limit) {
+    const std::string line = switching("standby", "servicing");
+    const size_t before = running.count(line);
+    std::vector<Clock::duration> times;
+    for (size_t families = 1; families <= 2; ++families)
+        times.push_back(running.waitForLines(line, before + families, start + limit - Clock::now())
+                            ? Clock::now() - start
+                            : limit);
+    return times;
+}
+
+/// The heartbeat's alive rule: a peer counts as alive until three intervals after its last
+/// answer, checked at each tick, so a takeover comes at most four intervals after the last
+/// answer, which was at most an interval before the stop. The switch line may lag by a read.
+void expectTakeoverBound(const std::vector<Clock::duration>& times, const char* how) {
+    for (size_t i = 0; i < times.size(); ++i) {
+        SCOPED_TRACE(std::string(how) + (i == 0 ? " first family" : " second family"));
+        EXPECT_GE(times[i], 2 * kInterval);
+        EXPECT_LE(times[i], 4 * kInterval + milliseconds(1000));
+    }
+}
+
+/// Waits until the host answers the heartbeat query at all, in both families.
+bool waitForAnswer(Running& running, const Host& host, Clock::duration limit) {
+    return running.waitUntil([&] { return !host.mode(4).empty() && !host.mode(6).empty(); },
+                             limit);
+}
+
+/// The line that the host's heartbeat writes for the peer at each tick of the family.
+std::string tick(const Host& peer, int family) {
+    return "(debug) pulsewire: Remote peer " + (family == 6 ? peer.endpoint6() : peer.endpoint()) +
+           " in mode ";
+}
+
+/// True when the first host services and the second stands by in both families, and both stay
+/// so for two intervals: until each family of each host has ticked three more times (the first
+/// may come at once), neither host switched.
+bool staysSettled(Running& servicingRun, const Host& servicing, Running& standbyRun,
+                  const Host& standby) {
+    struct Ticks {
+        Running& running;
+        std::string line;
+        size_t before;
+    };
+    std::vector<Ticks> ticks;
+    for (int family : {4, 6}) {
+        ticks.push_back({servicingRun, tick(standby, family), 0});
+        ticks.push_back({standbyRun, tick(servicing, family), 0});
+    }
+    for (Ticks& t : ticks)
+        t.before = t.running.count(t.line);
+    const size_t switchesBefore = servicingRun.count(kSwitching) + standbyRun.count(kSwitching);
+    if (!servicing.inMode("servicing") || !standby.inMode("standby"))
+        return false;
+    for (const Ticks& t : ticks)
+        if (!t.running.waitForLines(t.line, t.before + 3, 10 * kInterval))
+            return false;
+    return servicingRun.count(kSwitching) + standbyRun.count(kSwitching) == switchesBefore &&
+           servicing.inMode("servicing") && standby.inMode("standby");
 }
 
 /// Errors of the heartbeat and the host, and replication errors other than a link to a peer
@@ -294,31 +329,31 @@ protected:
 // cleanly, A takes over again within the bound.
 TEST_F(QelhostHeartbeat, OneServicesAndTheOtherTakesOverWhenItStops) {
     auto hostA = std::make_unique<Running>(a);
-    ASSERT_TRUE(waitForAnswer(a, seconds(60)));
+    ASSERT_TRUE(waitForAnswer(*hostA, a, seconds(60)));
     Running hostB(b);
     // A decides by its fifth tick, B at its first tick after A services.
-    const auto settled = waitForMode(b, "standby", seconds(60));
-    ASSERT_TRUE(settled);
+    ASSERT_TRUE(waitForMode(hostB, b, "standby", seconds(60)));
     EXPECT_TRUE(a.inMode("servicing"));
-    EXPECT_TRUE(staysSettled(a, b, 2 * kInterval));
+    EXPECT_TRUE(staysSettled(*hostA, a, hostB, b));
 
     // A killed: B's families take over within the bound.
     const auto killed = Clock::now();
     EXPECT_EQ(hostA->stop(SIGKILL), -1);
-    expectTakeoverBound(timesToMode(b, "servicing", killed, 10 * kInterval), "SIGKILL");
-    ASSERT_TRUE(b.inMode("servicing"));
+    expectTakeoverBound(timesToServicing(hostB, killed, 10 * kInterval), "SIGKILL");
+    // The answer changes right after the switch line.
+    ASSERT_TRUE(waitForMode(hostB, b, "servicing", 2 * kInterval));
     const std::string outputA = hostA->output();
 
     // A back: B services, so A stands by at its first tick.
     hostA = std::make_unique<Running>(a);
-    ASSERT_TRUE(waitForMode(a, "standby", seconds(60)));
-    EXPECT_TRUE(staysSettled(b, a, 2 * kInterval));
+    ASSERT_TRUE(waitForMode(*hostA, a, "standby", seconds(60)));
+    EXPECT_TRUE(staysSettled(hostB, b, *hostA, a));
 
     // B stopped cleanly: A takes over the same way.
     const auto stopped = Clock::now();
     EXPECT_EQ(hostB.stop(SIGTERM), 0) << hostB.output();
-    expectTakeoverBound(timesToMode(a, "servicing", stopped, 10 * kInterval), "SIGTERM");
-    ASSERT_TRUE(a.inMode("servicing"));
+    expectTakeoverBound(timesToServicing(*hostA, stopped, 10 * kInterval), "SIGTERM");
+    ASSERT_TRUE(waitForMode(*hostA, a, "servicing", 2 * kInterval));
     EXPECT_EQ(hostA->stop(SIGTERM), 0) << hostA->output();
 
     // Each family switches on its own, with the same lines.
@@ -347,11 +382,11 @@ TEST_F(QelhostHeartbeat, OneServicesAndTheOtherTakesOverWhenItStops) {
 // there: B's writer skips A for every such record and sends A nothing.
 TEST_F(QelhostHeartbeat, TheLearntIndexStopsChangesGoingBackToTheirOrigin) {
     Running hostA(a);
-    ASSERT_TRUE(waitForAnswer(a, seconds(60)));
+    ASSERT_TRUE(waitForAnswer(hostA, a, seconds(60)));
     Running hostB(b);
     // B stands by because it heard A servicing: the index went onto B's bus with that answer,
     // ahead of every change B applies from now on.
-    ASSERT_TRUE(waitForMode(b, "standby", seconds(60)));
+    ASSERT_TRUE(waitForMode(hostB, b, "standby", seconds(60)));
     // Each change that B applies from A is skipped by B's writer, which logs it; the database
     // itself can be read only once its host has stopped. The writer closes its log each
     // "sync.interval" (5 s) and the publisher sends it. The change follows once the adds have
