@@ -1,6 +1,7 @@
 // class_a/extended/CQuerySpec.h
 #pragma once
 #include "class_a/standard/CArgBuffer.h"
+#include "class_a/standard/CGeneralPtr.h"
 
 #include <string>
 
@@ -37,5 +38,8 @@ private:
     Args _values;
     Args _names;
 };
+
+// The pointer queries travel in, compiled once, in CQuerySpecPtr.cpp.
+extern template class CGeneralPtr<CQuerySpec>;
 
 } // namespace qel

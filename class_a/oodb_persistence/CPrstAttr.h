@@ -14,8 +14,11 @@
 #include "class_a/security/CAccessRights.h"
 #include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CException.h"
+#include "class_a/standard/CHexStore.h"
 #include "class_a/standard/CMessage.h"
+#include "class_a/standard/CTimeT.h"
 
+#include <cstdint>
 #include <string>
 
 namespace qel {
@@ -327,5 +330,14 @@ private:
     mutable const CIPrstConverter* _boundFrom = nullptr;
     mutable const FromConverter* _typedFrom = nullptr;
 };
+
+// The value types most classes hold, compiled once, in CPrstAttr.cpp.
+extern template class CPrstAttr<std::string>;
+extern template class CPrstAttr<int32_t>;
+extern template class CPrstAttr<uint32_t>;
+extern template class CPrstAttr<bool>;
+extern template class CPrstAttr<CTimeT>;
+extern template class CPrstAttr<CHexStore>;
+extern template class CPrstAttr<CIPAddress>;
 
 } // namespace qel

@@ -1,5 +1,7 @@
 // class_a/prst_generic/CPrstAccount.h
 #pragma once
+#include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/prst_generic/CPersistentSecuredObject.h"
 #include "class_a/security/CAccessID.h"
 #include "class_a/security/CUserAccessToken.h"
@@ -63,5 +65,13 @@ private:
     CPrstAttr<bool> _enabled;
     CPrstAttr<std::string> _description;
 };
+
+// The pointer to the record, its base and the record's factory, compiled once, in
+// CPrstAccountPtr.cpp and CPrstAccountFactory.cpp.
+extern template class CGeneralPtr<CPrstAccount, CSTInvasiveOwnerPolicy, CSecuredNoMethodLockPolicy,
+                                  CNoObjectLockPolicy, CConstructorDeepCopyPolicy,
+                                  CSecuredLockProxy>;
+extern template class CPrstUserClassPtr<CPrstAccount>;
+extern template class CPrstUserClassFactory<CPrstAccount>;
 
 } // namespace qel

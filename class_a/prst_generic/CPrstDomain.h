@@ -2,6 +2,8 @@
 #pragma once
 #include "class_a/oodb_persistence/CPrstBiLink2OrderedMany.h"
 #include "class_a/oodb_persistence/CPrstBiLinkByIndexAttr.h"
+#include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/prst_generic/CPersistentSecuredObject.h"
 #include "class_a/prst_generic/CPrstDomainNameID.h"
 #include "class_a/security/CDomainGroupID.h"
@@ -111,5 +113,13 @@ private:
     /// Group links of a domain that has no key yet, by group id.
     std::map<int32_t, GroupPtr> _pendingGroups;
 };
+
+// The pointer to the record, its base and the record's factory, compiled once, in
+// CPrstDomainPtr.cpp and CPrstDomainFactory.cpp.
+extern template class CGeneralPtr<CPrstDomain, CSTInvasiveOwnerPolicy, CSecuredNoMethodLockPolicy,
+                                  CNoObjectLockPolicy, CConstructorDeepCopyPolicy,
+                                  CSecuredLockProxy>;
+extern template class CPrstUserClassPtr<CPrstDomain>;
+extern template class CPrstUserClassFactory<CPrstDomain>;
 
 } // namespace qel

@@ -6,7 +6,9 @@
 #include "class_a/oodb_persistence/CPrstAbstractFactory.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstRefAttr.h"
+#include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPrototype.h"
+#include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/prst_generic/CPrstDomainMemberships.h"
 #include "class_a/prst_generic/CPrstSecuredObjectSide.h"
 #include "class_a/security/CDomainMemberships.h"
@@ -145,5 +147,13 @@ private:
     /// record's are made here, unstored.
     int32_t _mode = 1;
 };
+
+// The pointer to the record, its base and the record's factory, compiled once, in
+// CPrstSecuredObjectImplPtr.cpp and CPrstSecuredObjectImplFactory.cpp.
+extern template class CGeneralPtr<CPrstSecuredObjectImpl, CSTInvasiveOwnerPolicy,
+                                  CSecuredNoMethodLockPolicy, CNoObjectLockPolicy,
+                                  CConstructorDeepCopyPolicy, CSecuredLockProxy>;
+extern template class CPrstUserClassPtr<CPrstSecuredObjectImpl>;
+extern template class CPrstUserClassFactory<CPrstSecuredObjectImpl>;
 
 } // namespace qel

@@ -80,9 +80,7 @@ template CPrstAttr<CExpression>::CPrstAttr(const std::string&, const std::string
 template void CPrstAttr<CExpression>::unregister();
 template CPrstAttr<CExpression>& CPrstAttr<CExpression>::operator=(const CExpression&);
 template CPrstAttr<CExpression>& CPrstAttr<CExpression>::operator=(const CPrstAttr&);
-template class CPrstAttr<std::string>;
-template class CPrstAttr<int32_t>;
-template class CPrstAttr<CTimeT>;
+// The common value types are instantiated whole in CPrstAttr.cpp.
 template class CPrstFKAttr<TestHolder, TestPart>;
 template class CPrstRefAttr<TestHolder, TestPart>;
 

@@ -65,17 +65,15 @@ template class CPrstUserClassFactory<CPrstDomainID>;
 template class CPrstUserClassFactory<CPrstUserAccessControl::Base>;
 template class CPrstUserClassFactory<CPrstDomainNameID>;
 template class CPrstUserClassFactory<CPrstCapability>;
-template class CPrstUserClassFactory<CPrstAccount>;
 template class CPrstUserClassFactory<CPrstDeviceAccount>;
 template class CPrstUserClassFactory<CPrstUserAccount>;
 template class CPrstUserClassFactory<CPrstUserAccessControl>;
 template class CPrstUserClassFactory<CPrstRole>;
-template class CPrstUserClassFactory<CPrstDomain>;
 template class CPrstUserClassFactory<CPrstDomainGroup>;
 template class CPrstUserClassFactory<CPrstDomainMemberships>;
-template class CPrstUserClassFactory<CPrstSecuredObjectImpl>;
 template class CPrstUserClassFactory<CPrstKeyValue>;
 template class CPrstUserClassFactory<CPrstIPAddress>;
+// The security record's, the domain's and the account's are compiled in the framework.
 
 // The persistent pointers the classes are held by, and the object prototypes around the
 // default objects.
@@ -83,13 +81,12 @@ template class CPrstUserClassPtr<CPrstDomainID>;
 template class CPrstUserClassPtr<CPrstDomainNameID>;
 template class CPrstUserClassPtr<CPrstCapability>;
 template class CPrstUserClassPtr<CPrstUserAccessControl>;
-template class CPrstUserClassPtr<CPrstDomain>;
 template class CPrstUserClassPtr<CPrstDomainGroup>;
 template class CPrstUserClassPtr<CPrstRole>;
 template class CPrstUserClassPtr<CPrstDeviceAccount>;
 template class CPrstUserClassPtr<CPrstUserAccount>;
 template class CPrstUserClassPtr<CPrstKeyValue>;
-template class CPrstUserClassPtr<CPrstSecuredObjectImpl>;
+// The security record's and the domain's are compiled in the framework.
 template class CPrstObjectPrototype<CPrstAccount>;
 template class CPrstObjectPrototype<CPrstUserAccessControl::Base>;
 template class CPrstObjectPrototype<CPrstRole>;

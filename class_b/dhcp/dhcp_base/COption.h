@@ -180,3 +180,6 @@ struct COptionTagLess {
         return a.get()->definition().tag() < b.get()->definition().tag();
     }
 };
+
+// The pointer options travel in, compiled once, in COptionPtr.cpp.
+extern template class qel::CGeneralPtr<COption, qel::CSTOwnerPolicy>;

@@ -1,5 +1,7 @@
 // class_b/dhcp/dhcp_database/CIPrstBinding.h
 #pragma once
+#include "class_a/oodb_persistence/CPrstUserClassFactory.h"
+#include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/prst_generic/CPersistentSecuredObject.h"
 #include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CTimeT.h"
@@ -105,3 +107,11 @@ public:
     virtual uint32_t bindingsCount() = 0;
     virtual uint32_t tidCount(const CDHCPTIDType& type, const std::string& tid) = 0;
 };
+
+// The pointer to the record, its base and the record's factory, compiled once, in
+// CIPrstBindingPtr.cpp and CIPrstBindingFactory.cpp.
+extern template class qel::CGeneralPtr<CIPrstBinding, qel::CSTInvasiveOwnerPolicy,
+                                       qel::CSecuredNoMethodLockPolicy, qel::CNoObjectLockPolicy,
+                                       qel::CConstructorDeepCopyPolicy, qel::CSecuredLockProxy>;
+extern template class qel::CPrstUserClassPtr<CIPrstBinding>;
+extern template class qel::CPrstUserClassFactory<CIPrstBinding>;

@@ -127,3 +127,6 @@ public:
     virtual ObjectListPtr fastSelectByAddr(const CFSessionID& session,
                                            const qel::CIPAddress& address, int32_t batch) = 0;
 };
+
+// The record's factory, compiled once, in CIPrstFBindingFactory.cpp.
+extern template class qel::CPrstUserClassFactory<CIPrstFBinding>;

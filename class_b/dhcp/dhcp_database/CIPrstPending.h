@@ -42,3 +42,6 @@ public:
     virtual CBindingIdentifier* newIdentifier() const = 0;
     virtual ObjectListPtr fastSelectAll(int32_t batch) = 0;
 };
+
+// The record's factory, compiled once, in CIPrstPendingFactory.cpp.
+extern template class qel::CPrstUserClassFactory<CIPrstPending>;

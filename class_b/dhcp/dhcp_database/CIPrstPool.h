@@ -1,6 +1,7 @@
 // class_b/dhcp/dhcp_database/CIPrstPool.h
 #pragma once
 #include "class_a/exp_eval/CExpression.h"
+#include "class_a/oodb_persistence/CPrstUserClassFactory.h"
 #include "class_a/oodb_persistence/CPrstUserClassPtr.h"
 #include "class_a/prst_generic/CPersistentSecuredObject.h"
 #include "class_a/prst_generic/CPrstIPAddress.h"
@@ -99,3 +100,11 @@ public:
                                                 const std::string& name, int32_t mode,
                                                 int32_t batch) = 0;
 };
+
+// The pointer to the record, its base and the record's factory, compiled once, in
+// CIPrstPoolPtr.cpp and CIPrstPoolFactory.cpp.
+extern template class qel::CGeneralPtr<CIPrstPool, qel::CSTInvasiveOwnerPolicy,
+                                       qel::CSecuredNoMethodLockPolicy, qel::CNoObjectLockPolicy,
+                                       qel::CConstructorDeepCopyPolicy, qel::CSecuredLockProxy>;
+extern template class qel::CPrstUserClassPtr<CIPrstPool>;
+extern template class qel::CPrstUserClassFactory<CIPrstPool>;

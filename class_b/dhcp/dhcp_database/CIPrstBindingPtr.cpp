@@ -1,0 +1,7 @@
+// class_b/dhcp/dhcp_database/CIPrstBindingPtr.cpp
+#include "class_b/dhcp/dhcp_database/CIPrstBinding.h"
+
+template class qel::CGeneralPtr<CIPrstBinding, qel::CSTInvasiveOwnerPolicy,
+                                qel::CSecuredNoMethodLockPolicy, qel::CNoObjectLockPolicy,
+                                qel::CConstructorDeepCopyPolicy, qel::CSecuredLockProxy>;
+template class qel::CPrstUserClassPtr<CIPrstBinding>;

@@ -1,0 +1,4 @@
+// class_b/dhcp/dhcp_database/CIPrstPendingFactory.cpp
+#include "class_b/dhcp/dhcp_database/CIPrstPending.h"
+
+template class qel::CPrstUserClassFactory<CIPrstPending>;

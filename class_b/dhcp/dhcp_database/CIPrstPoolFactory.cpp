@@ -1,0 +1,4 @@
+// class_b/dhcp/dhcp_database/CIPrstPoolFactory.cpp
+#include "class_b/dhcp/dhcp_database/CIPrstPool.h"
+
+template class qel::CPrstUserClassFactory<CIPrstPool>;

@@ -1,0 +1,7 @@
+// class_b/dhcp/dhcp_database/CIPrstPoolPtr.cpp
+#include "class_b/dhcp/dhcp_database/CIPrstPool.h"
+
+template class qel::CGeneralPtr<CIPrstPool, qel::CSTInvasiveOwnerPolicy,
+                                qel::CSecuredNoMethodLockPolicy, qel::CNoObjectLockPolicy,
+                                qel::CConstructorDeepCopyPolicy, qel::CSecuredLockProxy>;
+template class qel::CPrstUserClassPtr<CIPrstPool>;
