@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -94,6 +95,20 @@ template <class... Args> std::string print(const char* format, Args... args) {
     return text;
 }
 
+template <class N> bool readDecimalAs(const std::string& text, N& out) {
+    const size_t digits = std::is_signed_v<N> && !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos)
+        return false;
+    if (text[digits] == '0' && text.size() > digits + 1)
+        return false;
+    N value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    if (error != std::errc() || end != text.data() + text.size())
+        return false;
+    out = value;
+    return true;
+}
+
 } // namespace
 
 CNumberConversion::CNumberConversion(const std::string& text, int radix) : _text(text) {
@@ -137,6 +152,14 @@ bool CNumberConversion::isSigned() const {
 bool CNumberConversion::isNegative() const {
     value();
     return _negative;
+}
+
+bool CNumberConversion::readDecimal(const std::string& text, int32_t& out) {
+    return readDecimalAs(text, out);
+}
+
+bool CNumberConversion::readDecimal(const std::string& text, uint32_t& out) {
+    return readDecimalAs(text, out);
 }
 
 bool CNumberConversion::isNumber(const std::string& text, int radix) {

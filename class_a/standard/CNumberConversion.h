@@ -28,6 +28,11 @@ public:
 
     /// True when the text is a complete number in the radix; never throws.
     static bool isNumber(const std::string& text, int radix = 10);
+    /// Strict decimal reads, for texts that others write: digits, after a "-" for the signed
+    /// type, without blanks, "+", radix prefixes, leading zeros or an empty text, within the
+    /// type's range. False, with out unchanged, for any other text; never throws.
+    static bool readDecimal(const std::string& text, int32_t& out);
+    static bool readDecimal(const std::string& text, uint32_t& out);
 
     static uint64_t toUInt64(const std::string& text, int radix = 10);
     static int64_t toInt64(const std::string& text, int radix = 10);

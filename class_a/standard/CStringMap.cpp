@@ -6,11 +6,9 @@
 #include "class_a/standard/CNumberConversion.h"
 #include "class_a/standard/qel_text_escape.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -405,21 +403,10 @@ uint8_t CStringMap::getUInt8Or(const std::string& key, uint8_t defaultValue) con
 
 namespace {
 
-template <class N>
-N strictNumber(const std::string& key, const std::string& text) {
-    // Digits only after an optional "-", none of them a leading zero: what from_chars takes
-    // beyond that ("-" for an unsigned type, a wrapped value) is refused too.
-    const size_t digits = std::is_signed_v<N> && !text.empty() && text[0] == '-' ? 1 : 0;
+template <class N> N strictNumber(const std::string& key, const std::string& text) {
+    // "-0" is no number a writer means either.
     N value{};
-    const char* end = text.data() + text.size();
-    const auto read = [&] {
-        const auto [at, error] = std::from_chars(text.data(), end, value, 10);
-        return at == end && error == std::errc();
-    };
-    const bool valid = text.size() > digits &&
-                       text.find_first_not_of("0123456789", digits) == std::string::npos &&
-                       (text[digits] != '0' || text.size() == digits + 1) && read();
-    if (!valid || (digits == 1 && value == 0))
+    if (!CNumberConversion::readDecimal(text, value) || (value == 0 && text[0] == '-'))
         QEL_THROW_STATIC(CException, "CStringMap::strictNumber", CMessage("Cannot read a number."),
                          CMessage("Key '%1' holds '%2', not a decimal number from %3 to %4.")
                              << key << text << std::to_string(std::numeric_limits<N>::min())

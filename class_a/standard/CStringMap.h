@@ -129,10 +129,9 @@ public:
     uint32_t getUInt32Or(const std::string& key, uint32_t defaultValue) const;
     uint16_t getUInt16Or(const std::string& key, uint16_t defaultValue) const;
     uint8_t getUInt8Or(const std::string& key, uint8_t defaultValue) const;
-    // Strict reads, for texts that others write (records): decimal digits, after a "-" for
-    // a signed type, without blanks, "+", radix prefixes or leading zeros, within the type's
-    // range. An empty or any other text throws "Cannot read a number." with the key, the value
-    // and the range; the forms with a default give it for an absent key only.
+    // Strict reads, for texts that others write (records), as CNumberConversion::readDecimal
+    // reads and without "-0"; any other text throws "Cannot read a number." with the key, the
+    // value and the range. The forms with a default give it for an absent key only.
     int32_t strictLong(const std::string& key) const;
     uint32_t strictULong(const std::string& key) const;
     int32_t strictLongOr(const std::string& key, int32_t defaultValue) const;

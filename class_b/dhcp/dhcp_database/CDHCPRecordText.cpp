@@ -4,26 +4,7 @@
 #include "class_b/dhcp/dhcp_base/CDHCPContext.h"
 #include "class_b/dhcp/dhcp_base/COption.h"
 
-#include <charconv>
-
-namespace {
-
-template <class N> bool parseDecimal(const std::string& text, N& out) {
-    // Digits only after an optional "-": no blanks, "+", empty text or octal look-alikes.
-    const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
-    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos)
-        return false;
-    if (text[digits] == '0' && text.size() > digits + 1)
-        return false;
-    N value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-    if (error != std::errc() || end != text.data() + text.size())
-        return false;
-    out = value;
-    return true;
-}
-
-} // namespace
+#include "class_a/standard/CNumberConversion.h"
 
 void CDHCPRecordText::eraseDomainKeys(qel::CStringMap& map) {
     for (const char* key : {"domains", "domains+", "domains-"})
@@ -40,11 +21,11 @@ std::string CDHCPRecordText::join(const qel::CStringMap& map, const char* method
 }
 
 bool CDHCPRecordText::parseLong(const std::string& text, int32_t& out) {
-    return parseDecimal(text, out);
+    return qel::CNumberConversion::readDecimal(text, out);
 }
 
 bool CDHCPRecordText::parseULong(const std::string& text, uint32_t& out) {
-    return (text.empty() || text[0] != '-') && parseDecimal(text, out);
+    return qel::CNumberConversion::readDecimal(text, out);
 }
 
 bool CDHCPRecordText::parseBool(const std::string& text, bool& out) {
