@@ -15,7 +15,6 @@ namespace {
 
 const char* const kFind = "sync_change.find";
 const char* const kKeep = "sync_change.keep";
-const char* const kForget = "sync_change.forget";
 const char* const kPurge = "sync_change.purge";
 const char* const kAll = "sync_change.deletions";
 
@@ -52,7 +51,7 @@ bool CPrstLastChanges::available() const {
     const CPrstDBProxy* proxy = _proxy();
     if (proxy == nullptr)
         return false;
-    for (const char* name : {kFind, kKeep, kForget, kPurge, kAll})
+    for (const char* name : {kFind, kKeep, kPurge, kAll})
         if (!proxy->hasStatement(name))
             return false;
     return true;
@@ -68,6 +67,13 @@ CPrstLastChanges::find(const std::string& recordClass, int family, const std::st
         if (row.isValid())
             return changeOf(row);
     return std::nullopt;
+}
+
+std::string CPrstLastChanges::queryText(const CStringMap& pairs, int kind) {
+    CStringMap text(false);
+    text.update(pairs);
+    text.setLong("query", kind);
+    return text.string();
 }
 
 void CPrstLastChanges::keep(const Change& change) const {
@@ -90,12 +96,6 @@ void CPrstLastChanges::keepDeletion(const Change& deletion) const {
     Change kept = deletion;
     kept.deleted = true;
     keep(kept);
-}
-
-void CPrstLastChanges::forget(const std::string& recordClass, int family,
-                            const std::string& query) const {
-    if (available())
-        _proxy()->execute(kForget, naming(recordClass, family, query), kPrstDBMode);
 }
 
 void CPrstLastChanges::purge(const CTimeT& before) const {

@@ -11,6 +11,7 @@ namespace qel {
 
 class CPrstDBProxy;
 class CPrstDBSession;
+class CStringMap;
 
 /// What a host remembers of replicated objects' last changes (table "qel_sync_changes"): the
 /// deletions, so that a change older than an object's deletion stays undone and a full copy
@@ -36,6 +37,9 @@ public:
     static const char* keyDays() { return "sync.tombstone.days"; }
     static constexpr uint32_t defaultDays = 30;
 
+    /// The query text that names an object: the query's pairs and its kind under "query".
+    static std::string queryText(const CStringMap& pairs, int kind);
+
     explicit CPrstLastChanges(CPrstDBSession* session);
 
     bool available() const;
@@ -48,8 +52,6 @@ public:
     /// its time a deletion or a lower server's change): one remembered after the fact (the
     /// bus's event read after the object came back) never hides the later change.
     void keepDeletion(const Change& deletion) const;
-    /// Forgets the change kept for the object.
-    void forget(const std::string& recordClass, int family, const std::string& query) const;
     /// Forgets the changes made before the time.
     void purge(const CTimeT& before) const;
     /// Every kept deletion of the family's own classes (with family 0 of the shared ones) made

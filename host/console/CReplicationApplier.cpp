@@ -577,10 +577,7 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
 }
 
 std::string CReplicationApplier::_changeQuery(const Change& change) {
-    CStringMap query(false);
-    query.update(change.query);
-    query.setLong("query", change.queryKind);
-    return query.string();
+    return CPrstLastChanges::queryText(change.query, change.queryKind);
 }
 
 CStringMap CReplicationApplier::_fields(const std::string& text) {

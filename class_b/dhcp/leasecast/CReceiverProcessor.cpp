@@ -2,6 +2,7 @@
 #include "class_b/dhcp/leasecast/CReceiverProcessor.h"
 
 #include "class_a/extended/CMasterController.h"
+#include "class_a/prst_generic/CPrstLastChanges.h"
 #include "class_a/prst_generic/CPrstObjectEvent.h"
 #include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CException.h"
@@ -225,12 +226,11 @@ void CReceiverProcessor::_keepDeletion(const qel::CAppEvent& event, const std::s
 }
 
 std::string CReceiverProcessor::queryText(const qel::CQuerySpec& query) {
-    CStringMap text(false);
+    CStringMap pairs(false);
     const uint64_t keys = std::min(query.names().count(), query.values().count());
     for (uint64_t i = 0; i < keys; ++i)
-        text.insert(query.names().arg(i), query.values().arg(i));
-    text.setLong("query", static_cast<long>(query.kind()));
-    return text.string();
+        pairs.insert(query.names().arg(i), query.values().arg(i));
+    return qel::CPrstLastChanges::queryText(pairs, static_cast<int>(query.kind()));
 }
 
 void CReceiverProcessor::_processLeaseEvent(qel::CGeneralPtr<qel::CAppEvent> event) {
