@@ -19,8 +19,9 @@ public:
     CFbStartupCheck() = delete;
 
     /// Throws "Cannot open the database '<file>'." with the missing table, the statement that
-    /// does not prepare or the two peers of one log folder as the reason; a catalogue that cannot be read throws its reader's
-    /// failure, an empty one "Cannot read the statement catalogue '<path>'.".
+    /// does not prepare or the two peers of one log folder as the reason; a catalogue that
+    /// cannot be read throws its reader's failure, an empty one "Cannot read the statement
+    /// catalogue '<path>'.".
     static void run(CFbAttachment& attachment, CMasterController& controller,
                     const std::string& file);
 };

@@ -9,8 +9,8 @@ class CDHCPContext;
 /// The calling thread's shelf of what destroyed packets of one class left (their emptied
 /// stores, kept options and raw buffers), so that a packet made next with the same context and
 /// name starts from them instead of making each anew. `Spare` has the members `context` and
-/// `left` (the packet's leftovers, which hold its name); at most `kLimit` are kept. After the thread's shelf is destroyed, nothing is taken
-/// or put.
+/// `left` (the packet's leftovers, which hold its name); at most `kLimit` are kept. After the
+/// thread's shelf is destroyed, nothing is taken or put.
 template <class Spare, size_t kLimit = 4> class CDHCPPacketSpares {
 public:
     /// The spare of the context and name, taken off the shelf; else one with a null context.
