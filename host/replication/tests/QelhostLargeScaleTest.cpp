@@ -1,9 +1,9 @@
 // host/replication/tests/QelhostLargeScaleTest.cpp
-// Two qelhost processes on loopback, each the other's replication peer, under loads as operators
-// bring them: a log of many thousand changes that waited for a peer that was down, and a burst of
-// transactions from several qelconsole sessions at once. Every change reaches the peer once;
-// isql counts the rows of both databases after both stopped. QEL_LARGE_SCALE runs the burst at
-// full scale.
+// Two qelhost processes on loopback with both families on, each the other's replication peer,
+// under loads as operators bring them: a log of many thousand changes that waited for a peer that
+// was down, and a burst of transactions from several qelconsole sessions at once. Every change
+// reaches the peer once; isql counts the rows of both databases after both stopped.
+// QEL_LARGE_SCALE runs the burst at full scale.
 #include "class_a/standard/tests/support/CommandOutput.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
 #include "host/tests/support/HostProcess.h"
@@ -196,8 +196,8 @@ TEST(QelhostLargeScale, ALogOfManyThousandRecordsWaitingForTheDownPeerReachesItW
                     "the console applies a fraction of its records a second there.";
 #endif
     constexpr int kRecords = 25000;
-    HostSetup a(1, "127.0.0.2", "sync.interval=1\n");
-    HostSetup b(2, "127.0.0.3", "sync.interval=1\n");
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
+    HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     qel::host::test::makePeers(a, b);
     {
         // B runs first, so that A reaches it at once and gives it its full copy.
@@ -271,8 +271,8 @@ TEST(QelhostLargeScale, ABurstThroughEightConsoleSessionsReachesThePeerOnceEach)
     constexpr int kPerTransaction = 500;
     const int perSession = qel::host::test::scaled(2500, 37500);
     const int total = kSessions * perSession;
-    HostSetup a(1, "127.0.0.2", "sync.interval=1\n");
-    HostSetup b(2, "127.0.0.3", "sync.interval=1\n");
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
+    HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     qel::host::test::makePeers(a, b);
     std::vector<std::string> inputs;
     for (int s = 0; s < kSessions; ++s)
