@@ -4,6 +4,7 @@
 #include "class_a/standard/CException.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -185,36 +186,119 @@ const uint32_t kInitialS[4][256] = {
     },
 };
 
+// Big-endian words, each a single load or store.
 inline uint32_t load32(const unsigned char* bytes) {
-    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) |
-           uint32_t(bytes[3]);
+    uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap32(word);
+    return word;
 }
 
-inline void store32(uint32_t value, unsigned char* bytes) {
-    bytes[0] = static_cast<unsigned char>(value >> 24);
-    bytes[1] = static_cast<unsigned char>(value >> 16);
-    bytes[2] = static_cast<unsigned char>(value >> 8);
-    bytes[3] = static_cast<unsigned char>(value);
+inline void store32(uint32_t word, unsigned char* bytes) {
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap32(word);
+    std::memcpy(bytes, &word, sizeof word);
 }
+
+// Blocks that do not chain go through the rounds this many side by side, so that the processor
+// overlaps their S-box lookups.
+constexpr int kLanes = 4;
 
 // The round function over the S-boxes.
 inline uint32_t f(const uint32_t (&s)[4][256], uint32_t x) {
     return ((s[0][x >> 24] + s[1][(x >> 16) & 0xFF]) ^ s[2][(x >> 8) & 0xFF]) + s[3][x & 0xFF];
 }
 
-// The 16 rounds; decryption takes the P-array backwards.
-template <bool Backwards>
-inline void rounds(const uint32_t (&p)[18], const uint32_t (&s)[4][256], uint32_t& left,
-                   uint32_t& right) {
+// The 16 rounds over Lanes independent blocks; decryption takes the P-array backwards. A half
+// takes its subkey before the round function of the other half, which keeps the subkey off the
+// path from one round to the next.
+template <bool Backwards, int Lanes>
+inline void rounds(const uint32_t (&p)[18], const uint32_t (&s)[4][256], uint32_t (&left)[Lanes],
+                   uint32_t (&right)[Lanes]) {
     const auto key = [&p](int i) { return Backwards ? p[17 - i] : p[i]; };
-    uint32_t l = left ^ key(0);
-    uint32_t r = right;
-    for (int i = 1; i < 17; i += 2) {
-        r ^= f(s, l) ^ key(i);
-        l ^= f(s, r) ^ key(i + 1);
+    uint32_t l[Lanes];
+    uint32_t r[Lanes];
+    for (int b = 0; b < Lanes; ++b) {
+        l[b] = left[b] ^ key(0);
+        r[b] = right[b];
     }
-    left = r ^ key(17);
-    right = l;
+#pragma GCC unroll 8
+    for (int i = 1; i < 17; i += 2) {
+        for (int b = 0; b < Lanes; ++b)
+            r[b] = (r[b] ^ key(i)) ^ f(s, l[b]);
+        for (int b = 0; b < Lanes; ++b)
+            l[b] = (l[b] ^ key(i + 1)) ^ f(s, r[b]);
+    }
+    for (int b = 0; b < Lanes; ++b) {
+        left[b] = r[b] ^ key(17);
+        right[b] = l[b];
+    }
+}
+
+// Whether writing the destination block by block in order leaves every source block unchanged
+// until it is read, so that blocks may be read ahead of the writes.
+bool readAheadIsSafe(const unsigned char* source, const unsigned char* destination,
+                     uint64_t length) {
+    const auto from = reinterpret_cast<uintptr_t>(source);
+    const auto to = reinterpret_cast<uintptr_t>(destination);
+    return to <= from || to >= from + length;
+}
+
+// The decryption of the blocks from byte at on, Lanes at a time while that many are left; cl and
+// cr carry the cipher block before. In CBC a block is deciphered and taken with the one before;
+// in 64-bit CFB (Feedback) the block before is enciphered and taken with the block. Returns where
+// it stopped.
+template <bool Feedback, int Lanes>
+uint64_t decryptChained(const uint32_t (&p)[18], const uint32_t (&s)[4][256],
+                        const unsigned char* source, unsigned char* destination, uint64_t at,
+                        uint64_t length, uint32_t& cl, uint32_t& cr) {
+    for (; length - at >= 8 * Lanes; at += 8 * Lanes) {
+        uint32_t l[Lanes];
+        uint32_t r[Lanes];
+        uint32_t il[Lanes];
+        uint32_t ir[Lanes];
+        for (int b = 0; b < Lanes; ++b) {
+            il[b] = load32(source + at + 8 * b);
+            ir[b] = load32(source + at + 8 * b + 4);
+            l[b] = Feedback ? cl : il[b];
+            r[b] = Feedback ? cr : ir[b];
+            if (Feedback) {
+                cl = il[b];
+                cr = ir[b];
+            }
+        }
+        rounds<!Feedback>(p, s, l, r);
+        for (int b = 0; b < Lanes; ++b) {
+            store32(l[b] ^ (Feedback ? il[b] : cl), destination + at + 8 * b);
+            store32(r[b] ^ (Feedback ? ir[b] : cr), destination + at + 8 * b + 4);
+            if (!Feedback) {
+                cl = il[b];
+                cr = ir[b];
+            }
+        }
+    }
+    return at;
+}
+
+// Each block in place as one CBC call from the vector vl, vr would do it, as decryptChained.
+template <bool Backwards, int Lanes>
+uint64_t codebook(const uint32_t (&p)[18], const uint32_t (&s)[4][256], unsigned char* buffer,
+                  uint64_t at, uint64_t length, uint32_t vl, uint32_t vr) {
+    for (; length - at >= 8 * Lanes; at += 8 * Lanes) {
+        uint32_t l[Lanes];
+        uint32_t r[Lanes];
+        for (int b = 0; b < Lanes; ++b) {
+            l[b] = load32(buffer + at + 8 * b) ^ (Backwards ? 0 : vl);
+            r[b] = load32(buffer + at + 8 * b + 4) ^ (Backwards ? 0 : vr);
+        }
+        rounds<Backwards>(p, s, l, r);
+        for (int b = 0; b < Lanes; ++b) {
+            store32(l[b] ^ (Backwards ? vl : 0), buffer + at + 8 * b);
+            store32(r[b] ^ (Backwards ? vr : 0), buffer + at + 8 * b + 4);
+        }
+    }
+    return at;
 }
 
 // Closes the descriptor on every path out.
@@ -316,11 +400,11 @@ CBlowfish::~CBlowfish() {
 }
 
 void CBlowfish::_encryptBlock(uint32_t& left, uint32_t& right) const {
-    rounds<false>(_p, _s, left, right);
-}
-
-void CBlowfish::_decryptBlock(uint32_t& left, uint32_t& right) const {
-    rounds<true>(_p, _s, left, right);
+    uint32_t l[1] = {left};
+    uint32_t r[1] = {right};
+    rounds<false>(_p, _s, l, r);
+    left = l[0];
+    right = r[0];
 }
 
 void CBlowfish::_check(uint64_t length, const char* message, const char* method) const {
@@ -332,12 +416,7 @@ void CBlowfish::_check(uint64_t length, const char* message, const char* method)
         QEL_THROW(CException, method, CMessage(message), CMessage("Cipher has no key."));
 }
 
-void CBlowfish::_resetVector() {
-    std::memcpy(_vector, _initialVector, sizeof _vector);
-}
-
 void CBlowfish::init(const unsigned char* key, uint64_t length) {
-    _resetVector();
     if (length == 0)
         QEL_THROW(CException, "CBlowfish::init", CMessage("Cannot decipher blowfish buffer."),
                   CMessage("Invalid key length."));
@@ -376,8 +455,8 @@ void CBlowfish::init(const CHexStore& key) {
 
 void CBlowfish::_encryptBuffer(const unsigned char* source, unsigned char* destination,
                                uint64_t length, int mode) {
-    uint32_t cl = load32(_vector);
-    uint32_t cr = load32(_vector + 4);
+    uint32_t cl = load32(_initialVector);
+    uint32_t cr = load32(_initialVector + 4);
     if (mode == CBC) {
         for (uint64_t i = 0; i < length; i += 8) {
             cl ^= load32(source + i);
@@ -395,37 +474,24 @@ void CBlowfish::_encryptBuffer(const unsigned char* source, unsigned char* desti
             store32(cr, destination + i + 4);
         }
     }
-    _resetVector();
 }
 
 void CBlowfish::_decryptBuffer(const unsigned char* source, unsigned char* destination,
                                uint64_t length, int mode) {
-    uint32_t cl = load32(_vector);
-    uint32_t cr = load32(_vector + 4);
+    uint32_t cl = load32(_initialVector);
+    uint32_t cr = load32(_initialVector + 4);
+    const bool ahead = readAheadIsSafe(source, destination, length);
     if (mode == CBC) {
-        for (uint64_t i = 0; i < length; i += 8) {
-            const uint32_t il = load32(source + i);
-            const uint32_t ir = load32(source + i + 4);
-            uint32_t l = il;
-            uint32_t r = ir;
-            _decryptBlock(l, r);
-            store32(l ^ cl, destination + i);
-            store32(r ^ cr, destination + i + 4);
-            cl = il;
-            cr = ir;
-        }
+        const uint64_t at =
+            ahead ? decryptChained<false, kLanes>(_p, _s, source, destination, 0, length, cl, cr)
+                  : 0;
+        decryptChained<false, 1>(_p, _s, source, destination, at, length, cl, cr);
     } else if (mode == CFB) {
-        for (uint64_t i = 0; i < length; i += 8) {
-            const uint32_t il = load32(source + i);
-            const uint32_t ir = load32(source + i + 4);
-            _encryptBlock(cl, cr);
-            store32(cl ^ il, destination + i);
-            store32(cr ^ ir, destination + i + 4);
-            cl = il;
-            cr = ir;
-        }
+        const uint64_t at =
+            ahead ? decryptChained<true, kLanes>(_p, _s, source, destination, 0, length, cl, cr)
+                  : 0;
+        decryptChained<true, 1>(_p, _s, source, destination, at, length, cl, cr);
     }
-    _resetVector();
 }
 
 void CBlowfish::encrypt(unsigned char* buffer, uint64_t length, int mode) {
@@ -454,26 +520,16 @@ void CBlowfish::encryptBlocks(unsigned char* buffer, uint64_t length) {
     _check(length, "Cannot decipher blowfish buffer.", "CBlowfish::encryptBlocks");
     const uint32_t vl = load32(_initialVector);
     const uint32_t vr = load32(_initialVector + 4);
-    for (uint64_t i = 0; i < length; i += 8) {
-        uint32_t l = load32(buffer + i) ^ vl;
-        uint32_t r = load32(buffer + i + 4) ^ vr;
-        _encryptBlock(l, r);
-        store32(l, buffer + i);
-        store32(r, buffer + i + 4);
-    }
+    const uint64_t at = codebook<false, kLanes>(_p, _s, buffer, 0, length, vl, vr);
+    codebook<false, 1>(_p, _s, buffer, at, length, vl, vr);
 }
 
 void CBlowfish::decryptBlocks(unsigned char* buffer, uint64_t length) {
     _check(length, "Cannot decipher blowfish buffer.", "CBlowfish::decryptBlocks");
     const uint32_t vl = load32(_initialVector);
     const uint32_t vr = load32(_initialVector + 4);
-    for (uint64_t i = 0; i < length; i += 8) {
-        uint32_t l = load32(buffer + i);
-        uint32_t r = load32(buffer + i + 4);
-        _decryptBlock(l, r);
-        store32(l ^ vl, buffer + i);
-        store32(r ^ vr, buffer + i + 4);
-    }
+    const uint64_t at = codebook<true, kLanes>(_p, _s, buffer, 0, length, vl, vr);
+    codebook<true, 1>(_p, _s, buffer, at, length, vl, vr);
 }
 
 void CBlowfish::encrypt_string(const std::string& text, CHexStore& out) {
@@ -579,7 +635,7 @@ void CBlowfish::check_key_file(std::string directory, std::string fileName) {
     const std::string path = directory + "/" + fileName;
     const auto refuse = [&path](const CMessage& reason) {
         QEL_THROW_STATIC(CException, "CBlowfish::check_key_file",
-                  CMessage("Cannot use blowfish key file '%1'.") << path, reason);
+                         CMessage("Cannot use blowfish key file '%1'.") << path, reason);
     };
     // The link's target is what would be read: a link to a device is no key file.
     struct stat status {};

@@ -66,17 +66,14 @@ public:
 
 private:
     void _encryptBlock(uint32_t& left, uint32_t& right) const;
-    void _decryptBlock(uint32_t& left, uint32_t& right) const;
     void _encryptBuffer(const unsigned char* source, unsigned char* destination, uint64_t length,
                         int mode);
     void _decryptBuffer(const unsigned char* source, unsigned char* destination, uint64_t length,
                         int mode);
-    void _resetVector();
     /// Throws the message unless the length is a non-zero multiple of 8 and the cipher keyed.
     void _check(uint64_t length, const char* message, const char* method) const;
 
     unsigned char _initialVector[8] = {};
-    unsigned char _vector[8] = {};
     uint32_t _p[18] = {};
     uint32_t _s[4][256] = {};
     bool _keyed = false;

@@ -2,8 +2,8 @@
 
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_a/standard/tests/support/FileSizeLimit.h"
-#include "class_a/standard/tests/support/TemporaryFolder.h"
 #include "class_a/standard/tests/support/HexBytes.h"
+#include "class_a/standard/tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,9 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes fromHex(const std::string& hex) { return qel::test::hexBytes(hex); }
+Bytes fromHex(const std::string& hex) {
+    return qel::test::hexBytes(hex);
+}
 
 std::string toHex(const Bytes& bytes) {
     static const char kDigits[] = "0123456789ABCDEF";
@@ -337,6 +339,26 @@ TEST(CBlowfishChaining, DestinationMayBeTheSource) {
         EXPECT_EQ(inPlace, separate) << "mode " << mode;
         cipher.decryptTo(inPlace.data(), inPlace.data(), inPlace.size(), mode);
         EXPECT_EQ(inPlace, plain) << "mode " << mode;
+    }
+}
+
+// Deciphering into a buffer that starts a block or more before the source, as a caller moving
+// its data forward does, reads each source block before a write reaches it.
+TEST(CBlowfishChaining, DestinationMayStartBeforeTheSource) {
+    std::mt19937 random(4);
+    const Bytes key = randomBytes(random, 16);
+    const Bytes plain = randomBytes(random, 11 * 8);
+    CBlowfish cipher = keyed(key);
+    for (int mode : {1, 2}) {
+        Bytes cipherText(plain.size());
+        cipher.encryptTo(plain.data(), cipherText.data(), plain.size(), mode);
+        for (size_t shift : {1u, 8u, 9u, 24u}) {
+            Bytes buffer(shift + plain.size());
+            std::copy(cipherText.begin(), cipherText.end(), buffer.begin() + shift);
+            cipher.decryptTo(buffer.data() + shift, buffer.data(), plain.size(), mode);
+            EXPECT_TRUE(std::equal(plain.begin(), plain.end(), buffer.begin()))
+                << "mode " << mode << ", shift " << shift;
+        }
     }
 }
 
