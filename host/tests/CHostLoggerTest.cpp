@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -64,9 +65,13 @@ TEST_F(CHostLoggerTest, StartsEachLineWithItsUtcTimeInBothTargets) {
     configure("system.log.target.file=host.log\n");
     logger.open();
     testing::internal::CaptureStderr();
-    const std::time_t before = std::time(nullptr);
+    // The clock the logger reads: time() is a coarse clock that may still show the second before.
+    const auto now = [] {
+        return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    };
+    const std::time_t before = now();
     logger.log(CException::Info, CMessage("Serving until SIGINT or SIGTERM.", "host"), 0);
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = now();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(folder.read("host.log"), err);
     std::smatch time;
