@@ -589,14 +589,16 @@ CRConsoleServer::Login CRConsoleServer::_login(Session& session, std::string& us
     return Login::Accepted;
 }
 
-bool CRConsoleServer::_admit(Session& session) {
+CRConsoleServer::Admission CRConsoleServer::_admit(Session& session) {
     std::lock_guard<std::mutex> lock(_mutex);
+    if (session.dropped)
+        return Admission::Dropped;
     const auto loggedIn = std::count_if(_sessions.begin(), _sessions.end(),
                                         [](const auto& s) { return !s->done && s->loggedIn; });
-    if (session.dropped || static_cast<uint32_t>(loggedIn) >= _maxSessions)
-        return false;
+    if (static_cast<uint32_t>(loggedIn) >= _maxSessions)
+        return Admission::Full;
     session.loggedIn = true;
-    return true;
+    return Admission::Admitted;
 }
 
 void CRConsoleServer::_makeRoomFor(const std::string& source) {
@@ -667,7 +669,12 @@ void CRConsoleServer::_serve(Session& session) {
             return;
         }
     }
-    const bool admitted = _admit(session);
+    // A connection the pending limits dropped while it logged in is counted as dropped and
+    // closed; its client sees the connection end.
+    const Admission admission = _admit(session);
+    if (admission == Admission::Dropped)
+        return;
+    const bool admitted = admission == Admission::Admitted;
     if (admitted)
         ++_acceptedLogins;
 

@@ -158,8 +158,10 @@ private:
     void _serve(Session& session);
     enum class Login { Accepted, Refused, Unanswered };
     Login _login(Session& session, std::string& user);
-    /// Takes a logged-in place for the session; false when every one is taken.
-    bool _admit(Session& session);
+    enum class Admission { Admitted, Dropped, Full };
+    /// Takes a logged-in place for the session, unless the pending limits dropped it meanwhile
+    /// or every place is taken.
+    Admission _admit(Session& session);
     void _loginFailed(const Session& session, const std::string& user);
     /// Pushes out the oldest connections that are not logged in beyond the limits, for one
     /// more from the source; with the mutex held.

@@ -291,13 +291,18 @@ TEST(QelhostLargeScale, ABurstThroughEightConsoleSessionsReachesThePeerOnceEach)
         sessions.push_back(std::async(std::launch::async, [&, s] {
             // The console drops the oldest of more than four connections from one address that
             // have not logged in yet, as under a flood; a loaded machine can hold eight there.
-            // Such a session sent nothing, and the operator starts it again.
+            // Such a session sent nothing, and the operator starts it again. The client sees
+            // the drop before its login block is sent, or after it as a login that got no
+            // greeting.
             const std::string errors = a.folder.file("adds" + std::to_string(s) + ".err");
+            const auto dropped = [&] {
+                const std::string text = a.folder.read("adds" + std::to_string(s) + ".err");
+                return text.find("Can't communicate with the server.") != std::string::npos ||
+                       text.find("Failed to login to remote server") != std::string::npos;
+            };
             for (int attempt = 1;; ++attempt) {
                 Session done = console(a, inputs[s], errors, "operator" + std::to_string(s));
-                if (done.status == 0 || !done.replies.empty() || attempt == 10 ||
-                    a.folder.read("adds" + std::to_string(s) + ".err")
-                            .find("Can't communicate with the server.") == std::string::npos)
+                if (done.status == 0 || !done.replies.empty() || attempt == 10 || !dropped())
                     return done;
             }
         }));
