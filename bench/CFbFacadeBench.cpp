@@ -1,11 +1,16 @@
 // bench/CFbFacadeBench.cpp
-// The host's database facade against a raw prepared statement of the client library on the
-// same database: loading a record by key, and committing a changed record (all columns
-// written, one transaction per commit in both). The raw side keeps the fetched row in the
-// engine's buffer; the facade makes a record of column texts, which the raw side also does in
-// BM_LoadByKeyRawIntoMap (one map of texts). The machine is shared, so compare
-// the two sides within one run with --benchmark_repetitions=20
-// --benchmark_enable_random_interleaving=true.
+// The host's database facade against raw prepared statements of the client library on the
+// same database, attached alike (the facade's parameters, so the same engine, page cache and
+// forced writes) and with the facade's transaction parameters.
+// Load by key: the facade runs its prepared select by key in its long read transaction and makes
+// a record of column texts. BM_LoadByKeyRaw runs the same select in a transaction of the same
+// kind and leaves the row in the engine's buffer; BM_LoadByKeyRawIntoMap also turns the row
+// into a map of column texts that keeps its room, as the facade's records do.
+// Commit: the facade writes a loaded record with its OID changed through its prepared update
+// of all columns, in a write transaction of its own. The raw side binds the same values (the
+// row as read, the OID changed) to the same update, in a transaction of the same kind.
+// The machine is shared, so compare the two sides within one run with
+// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 #include "class_a/oodb/CDBRecordBatch.h"
 #include "class_a/oodb/CDBResultClone.h"
 #include "class_a/oodb/CDBSelectSpec.h"
@@ -20,6 +25,7 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -96,13 +102,45 @@ std::unique_ptr<CFbFacade> openFacade() {
     return facade;
 }
 
-template <class T> std::string numberAt(const unsigned char* at) {
-    T value = 0;
-    std::memcpy(&value, at, sizeof value);
-    return std::to_string(value);
+// The columns the update writes, in the order of its marks; the last mark is the key.
+const char* const kUpdateColumns[] = {"ACLASS",        "DESCRIPTION",    "ENABLED",
+                                      "MOD_TIME",      "NAME",           "OID",
+                                      "PK",            "RECONFIG_TIME",  "REPROV_TIME",
+                                      "SECURED_REF",   "SECURED_REF_CL", "SUBSCRIBER_ID",
+                                      "SUBSCRIPTION_ID"};
+
+// Where one column sits in a message, read once from the statement's metadata.
+struct Slot {
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+    unsigned type = 0;
+    unsigned length = 0;
+    std::string name;
+};
+
+std::vector<Slot> slotsOf(Firebird::IMessageMetadata* metadata, Firebird::ThrowStatusWrapper& status) {
+    std::vector<Slot> slots(metadata->getCount(&status));
+    for (unsigned i = 0; i < slots.size(); ++i) {
+        slots[i].offset = metadata->getOffset(&status, i);
+        slots[i].nullOffset = metadata->getNullOffset(&status, i);
+        slots[i].type = metadata->getType(&status, i);
+        slots[i].length = metadata->getLength(&status, i);
+        slots[i].name = metadata->getAlias(&status, i);
+    }
+    return slots;
 }
 
-// The client library without the facade: one attachment, prepared statements, typed buffers.
+template <class T> void numberText(const unsigned char* at, std::string& out) {
+    T value = 0;
+    std::memcpy(&value, at, sizeof value);
+    char text[24];
+    out.assign(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// The client library without the facade, in the form a hand-written caller would give it: one
+// attachment with the facade's attachment parameters (same engine, page cache and character
+// set; forced writes are the database's own setting), the facade's transaction parameters,
+// statements prepared once, the messages' layouts read once and their buffers reused.
 class Raw {
 public:
     Raw() : _status(qel::host::CFbClient::instance().master()->getStatus()) {
@@ -110,22 +148,24 @@ public:
         Firebird::IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(
             &_status, Firebird::IXpbBuilder::DPB, nullptr, 0);
         dpb->insertString(&_status, isc_dpb_user_name, "SYSDBA");
-        dpb->insertString(&_status, isc_dpb_config, "Providers=Engine12");
+        dpb->insertString(&_status, isc_dpb_config, qel::host::CFbClient::attachmentConfig());
         dpb->insertString(&_status, isc_dpb_lc_ctype, "NONE");
         const std::string file = qel::host::CFbDatabase::fileName(database().folder, "bench");
         _attachment = qel::host::CFbClient::instance().provider()->attachDatabase(
             &_status, file.c_str(), dpb->getBufferLength(&_status), dpb->getBuffer(&_status));
         dpb->dispose();
-        static const unsigned char readOnly[] = {isc_tpb_version3, isc_tpb_read,
-                                                 isc_tpb_read_committed, isc_tpb_rec_version};
-        _read = _attachment->startTransaction(&_status, sizeof readOnly, readOnly);
+        _read = _attachment->startTransaction(&_status, sizeof kReadOnly, kReadOnly);
         _select = _attachment->prepare(&_status, _read, 0,
                                        "SELECT * FROM qel_accounts WHERE PK = ?", SQL_DIALECT_V6,
                                        Firebird::IStatement::PREPARE_PREFETCH_METADATA);
         _selectIn = _select->getInputMetadata(&_status);
         _selectOut = _select->getOutputMetadata(&_status);
-        _selectInBuffer.resize(_selectIn->getMessageLength(&_status));
-        _selectOutBuffer.resize(_selectOut->getMessageLength(&_status));
+        _selectInBuffer.assign(_selectIn->getMessageLength(&_status), 0);
+        _selectOutBuffer.assign(_selectOut->getMessageLength(&_status), 0);
+        _key = slotsOf(_selectIn, _status)[0];
+        _columns = slotsOf(_selectOut, _status);
+        for (const Slot& column : _columns)
+            _texts.push_back(&_row[column.name]);
         _update = _attachment->prepare(
             &_status, _read, 0,
             "UPDATE qel_accounts SET ACLASS=?,DESCRIPTION=?,ENABLED=?,MOD_TIME=?,NAME=?,OID=?,"
@@ -134,6 +174,7 @@ public:
             SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
         _updateIn = _update->getInputMetadata(&_status);
         _updateBuffer.assign(_updateIn->getMessageLength(&_status), 0);
+        _marks = slotsOf(_updateIn, _status);
     }
     ~Raw() {
         _selectIn->release();
@@ -148,8 +189,8 @@ public:
 
     // Loads the row of the key into the output buffer.
     void load(int32_t key) {
-        std::memcpy(_selectInBuffer.data() + _selectIn->getOffset(&_status, 0), &key, sizeof key);
-        std::memset(_selectInBuffer.data() + _selectIn->getNullOffset(&_status, 0), 0, 2);
+        std::memcpy(_selectInBuffer.data() + _key.offset, &key, sizeof key);
+        std::memset(_selectInBuffer.data() + _key.nullOffset, 0, 2);
         Firebird::IResultSet* rows = _select->openCursor(&_status, _read, _selectIn,
                                                          _selectInBuffer.data(), _selectOut, 0);
         rows->fetchNext(&_status, _selectOutBuffer.data());
@@ -157,73 +198,97 @@ public:
         benchmark::DoNotOptimize(_selectOutBuffer.data());
     }
 
-    // Loads the row and copies every column into a map of texts, as a record holds them.
-    void loadIntoMap(int32_t key, std::map<std::string, std::string>& row) {
+    // Loads the row and turns every column into the text of a map by column name, as a record
+    // holds them; the map and its texts keep their room from one row to the next.
+    const std::map<std::string, std::string>& loadIntoMap(int32_t key) {
         load(key);
-        row.clear();
-        for (unsigned i = 0; i < _selectOut->getCount(&_status); ++i) {
-            const unsigned char* at = _selectOutBuffer.data() + _selectOut->getOffset(&_status, i);
+        for (size_t i = 0; i < _columns.size(); ++i) {
+            const Slot& column = _columns[i];
+            const unsigned char* at = _selectOutBuffer.data() + column.offset;
+            std::string& text = *_texts[i];
             int16_t null = 0;
-            std::memcpy(&null, _selectOutBuffer.data() + _selectOut->getNullOffset(&_status, i), 2);
-            std::string text;
+            std::memcpy(&null, _selectOutBuffer.data() + column.nullOffset, 2);
             if (null != 0) {
                 text = "[__DB_TYPE_UNKNOWN__]";
-            } else {
-                switch (_selectOut->getType(&_status, i)) {
-                case SQL_VARYING: {
-                    uint16_t length = 0;
-                    std::memcpy(&length, at, sizeof length);
-                    text.assign(reinterpret_cast<const char*>(at) + sizeof length, length);
-                    break;
-                }
-                case SQL_LONG:
-                    text = numberAt<int32_t>(at);
-                    break;
-                case SQL_INT64:
-                    text = numberAt<int64_t>(at);
-                    break;
-                case SQL_SHORT:
-                    text = numberAt<int16_t>(at);
-                    break;
-                }
+                continue;
             }
-            row.emplace(_selectOut->getAlias(&_status, i), std::move(text));
+            switch (column.type) {
+            case SQL_VARYING: {
+                uint16_t length = 0;
+                std::memcpy(&length, at, sizeof length);
+                text.assign(reinterpret_cast<const char*>(at) + sizeof length, length);
+                break;
+            }
+            case SQL_LONG:
+                numberText<int32_t>(at, text);
+                break;
+            case SQL_INT64:
+                numberText<int64_t>(at, text);
+                break;
+            case SQL_SHORT:
+                numberText<int16_t>(at, text);
+                break;
+            }
         }
+        return _row;
     }
 
-    // Writes every column of the row of the key in a transaction of its own.
+    // Writes back every column of the row of the key as it was read, with the OID changed, in
+    // a transaction of its own: what the facade's commit of a changed record binds.
     void commit(int32_t key, int32_t oid) {
-        for (unsigned i = 0; i < _updateIn->getCount(&_status); ++i) {
-            unsigned char* at = _updateBuffer.data() + _updateIn->getOffset(&_status, i);
-            const unsigned type = _updateIn->getType(&_status, i);
-            if (type == SQL_VARYING) {
-                const char* text = "account text";
-                const uint16_t length = static_cast<uint16_t>(std::strlen(text));
-                std::memcpy(at, &length, sizeof length);
-                std::memcpy(at + sizeof length, text, length);
-            } else if (type == SQL_LONG) {
-                const int32_t value = (i == 6 || i == 13) ? key : oid;
-                std::memcpy(at, &value, sizeof value);
-            } else if (type == SQL_INT64) {
-                const int64_t value = 1700000000;
-                std::memcpy(at, &value, sizeof value);
-            } else if (type == SQL_SHORT) {
-                const int16_t value = 1;
-                std::memcpy(at, &value, sizeof value);
+        for (size_t i = 0; i < _marks.size(); ++i) {
+            const Slot& mark = _marks[i];
+            unsigned char* at = _updateBuffer.data() + mark.offset;
+            if (i + 1 == _marks.size()) {
+                std::memcpy(at, &key, sizeof key);
+            } else if (i == _oidMark) {
+                std::memcpy(at, &oid, sizeof oid);
+            } else {
+                const Slot& column = _columns[_sources[i]];
+                std::memcpy(at, _selectOutBuffer.data() + column.offset, column.length +
+                            (column.type == SQL_VARYING ? sizeof(uint16_t) : 0));
+                std::memcpy(_updateBuffer.data() + mark.nullOffset,
+                            _selectOutBuffer.data() + column.nullOffset, 2);
+                continue;
             }
-            std::memset(_updateBuffer.data() + _updateIn->getNullOffset(&_status, i), 0, 2);
+            std::memset(_updateBuffer.data() + mark.nullOffset, 0, 2);
         }
-        static const unsigned char write[] = {isc_tpb_version3, isc_tpb_write,
-                                              isc_tpb_read_committed, isc_tpb_rec_version,
-                                              isc_tpb_wait};
         Firebird::ITransaction* transaction =
-            _attachment->startTransaction(&_status, sizeof write, write);
+            _attachment->startTransaction(&_status, sizeof kWrite, kWrite);
         _update->execute(&_status, transaction, _updateIn, _updateBuffer.data(), nullptr,
                          nullptr);
         transaction->commit(&_status);
     }
 
+    // Reads the row that commit writes back and finds each mark's column in it; false when
+    // the update's marks are not the columns it names.
+    bool prepareCommit(int32_t key) {
+        load(key);
+        _sources.clear();
+        if (_marks.size() != std::size(kUpdateColumns) + 1)
+            return false;
+        for (size_t i = 0; i + 1 < _marks.size(); ++i) {
+            const std::string name = kUpdateColumns[i];
+            if (name == "OID")
+                _oidMark = i;
+            for (size_t c = 0; c < _columns.size(); ++c)
+                if (_columns[c].name == name)
+                    _sources.push_back(c);
+            if (_sources.size() != i + 1)
+                return false;
+        }
+        return true;
+    }
+
 private:
+    // The facade's transaction parameters: read-committed readers that take no locks, writers
+    // that wait ten seconds at the most for a locked row.
+    static constexpr unsigned char kReadOnly[] = {isc_tpb_version3, isc_tpb_read,
+                                                  isc_tpb_read_committed, isc_tpb_rec_version};
+    static constexpr unsigned char kWrite[] = {
+        isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+        isc_tpb_wait,     isc_tpb_lock_timeout, 4, 10, 0, 0, 0};
+
     Firebird::ThrowStatusWrapper _status;
     Firebird::IAttachment* _attachment = nullptr;
     Firebird::ITransaction* _read = nullptr;
@@ -232,9 +297,16 @@ private:
     Firebird::IMessageMetadata* _selectOut = nullptr;
     std::vector<unsigned char> _selectInBuffer;
     std::vector<unsigned char> _selectOutBuffer;
+    Slot _key;
+    std::vector<Slot> _columns;
+    std::map<std::string, std::string> _row;
+    std::vector<std::string*> _texts;
     Firebird::IStatement* _update = nullptr;
     Firebird::IMessageMetadata* _updateIn = nullptr;
     std::vector<unsigned char> _updateBuffer;
+    std::vector<Slot> _marks;
+    std::vector<size_t> _sources;
+    size_t _oidMark = 0;
 };
 
 void BM_LoadByKeyFacade(benchmark::State& state) {
@@ -268,12 +340,11 @@ BENCHMARK(BM_LoadByKeyRaw);
 void BM_LoadByKeyRawIntoMap(benchmark::State& state) {
     Raw raw;
     const auto& keys = database().keys;
-    std::map<std::string, std::string> row;
     size_t i = 0;
-    for (auto _ : state) {
-        raw.loadIntoMap(static_cast<int32_t>(keys[i++ % keys.size()]), row);
-        benchmark::DoNotOptimize(row.size());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(raw.loadIntoMap(static_cast<int32_t>(keys[i++ % keys.size()]))
+                                     .at("NAME")
+                                     .data());
 }
 BENCHMARK(BM_LoadByKeyRawIntoMap);
 
@@ -297,9 +368,12 @@ BENCHMARK(BM_CommitChangedFacade);
 
 void BM_CommitChangedRaw(benchmark::State& state) {
     Raw raw;
+    const auto key = static_cast<int32_t>(database().keys[1]);
+    if (!raw.prepareCommit(key))
+        state.SkipWithError("the update's marks are not its columns");
     int32_t oid = 0;
     for (auto _ : state)
-        raw.commit(static_cast<int32_t>(database().keys[1]), ++oid);
+        raw.commit(key, ++oid);
 }
 BENCHMARK(BM_CommitChangedRaw);
 

@@ -136,10 +136,6 @@ int CFbMessage::find(const std::string& name) const {
     return -1;
 }
 
-bool CFbMessage::isNull(unsigned index) const {
-    return load<int16_t>(_buffer.data() + _columns[index].nullOffset) != 0;
-}
-
 void CFbMessage::setNull(unsigned index) {
     store<int16_t>(_buffer.data() + _columns[index].nullOffset, -1);
 }

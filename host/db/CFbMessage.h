@@ -3,6 +3,7 @@
 #include <firebird/Interface.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,12 @@ public:
     /// The index of the column of that name (exact), or -1.
     int find(const std::string& name) const;
 
-    bool isNull(unsigned index) const;
+    /// Read for every column of every row, so kept inline.
+    bool isNull(unsigned index) const {
+        int16_t null = 0;
+        std::memcpy(&null, _buffer.data() + _columns[index].nullOffset, sizeof null);
+        return null != 0;
+    }
     void setNull(unsigned index);
     /// Stores the value; false when the text is no value of the column's type or does not fit.
     bool setText(unsigned index, std::string_view text, CFbAttachment& attachment,
