@@ -23,6 +23,7 @@
 
 #include "class_a/extended/CConfigNames.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -499,6 +500,10 @@ void CReplicationApplier::_commit() {
         _published.clear();
         throw;
     }
+    // What the transaction's stale checks kept is not needed any more: the events' queries
+    // take its room.
+    _pendingTimes.clear();
+    _appliedServers.clear();
     std::vector<Published> done;
     done.swap(_published);
     for (const Published& p : done)
@@ -529,13 +534,12 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
         kept.keep({change.recordClass, family, queryText, made, server, true});
         if (!found)
             return;
-        const int32_t oid = found->oid();
-        CGeneralPtr<CQuerySpec> spec = found->querySpec();
+        Published published =
+            _toPublish(change, found->oid(), "del", *found->querySpec().get(), made);
         found->record().remove();
         found->record().commit(kPrstArgument, kPrstDBMode);
         _appliedServers[_objectKey(change, change.family)] = change.server;
-        _published.push_back(
-            {change.recordClass, change.server, oid, "del", spec, _eventFamily(change), made});
+        _published.push_back(std::move(published));
         return;
     }
     const std::string type = found ? "modify" : "add";
@@ -571,9 +575,24 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
     // deletion the replication plug-in remembers once it reads the bus's event stays behind it.
     if (server != _ownServer() || deleted)
         kept.keep({change.recordClass, family, queryText, made, server, false});
-    _published.push_back(
-        {change.recordClass, change.server, found->oid(), type, found->querySpec(),
-         _eventFamily(change), made});
+    _published.push_back(_toPublish(change, found->oid(), type, *found->querySpec().get(), made));
+}
+
+CReplicationApplier::Published CReplicationApplier::_toPublish(const Change& change, int32_t oid,
+                                                               const std::string& type,
+                                                               const CQuerySpec& spec,
+                                                               const CTimeT& time) {
+    // An argument's text ends at its first NUL, so a NUL ends each name and value.
+    std::string query;
+    const uint64_t keys = std::min(spec.names().count(), spec.values().count());
+    for (uint64_t i = 0; i < keys; ++i) {
+        query += spec.names().arg(i);
+        query += '\0';
+        query += spec.values().arg(i);
+        query += '\0';
+    }
+    return {change.recordClass, change.server, oid,  type, spec.kind(),
+            std::move(query),   _eventFamily(change), time};
 }
 
 std::string CReplicationApplier::_changeQuery(const Change& change) {
@@ -597,9 +616,17 @@ void CReplicationApplier::_publish(const Published& published) {
     }
     if (bus == nullptr)
         return;
-    CGeneralPtr<CAppEvent> event(new CPrstObjectEvent(
-        published.server, published.type, published.recordClass, published.oid, published.spec,
-        published.family));
+    CGeneralPtr<CQuerySpec> spec(new CQuerySpec(published.queryKind));
+    for (size_t at = 0; at < published.query.size();) {
+        const size_t name = published.query.find('\0', at);
+        const size_t value = published.query.find('\0', name + 1);
+        spec.get()->add(published.query.substr(at, name - at),
+                        published.query.substr(name + 1, value - name - 1));
+        at = value + 1;
+    }
+    CGeneralPtr<CAppEvent> event(new CPrstObjectEvent(published.server, published.type,
+                                                      published.recordClass, published.oid, spec,
+                                                      published.family));
     // A deletion's record carries this time (a change's, its object's last change).
     event->setTime(published.time);
     CISystemBusFactory::BusPtr handle = bus->bus();

@@ -118,12 +118,17 @@ private:
 
     /// Throws when the record is malformed or of a class that is not kept.
     Change _parse(const std::string& record) const;
+    /// A change to publish once its transaction commits. Its object's query specification
+    /// is kept as its kind and its names and values, each ended by a NUL, and made again for
+    /// the event: a specification's fixed buffers take more than a kilobyte, which a large
+    /// transaction would hold for every record it applied.
     struct Published {
         std::string recordClass;
         int32_t server;
         int32_t oid;
         std::string type;
-        CGeneralPtr<CQuerySpec> spec;
+        int queryKind;
+        std::string query;
         int family;
         /// When the change was made: its record's time, or the one stamped here.
         CTimeT time;
@@ -164,6 +169,9 @@ private:
     /// This host's server index, which its own changes carry.
     int32_t _ownServer() const;
     void _publish(const Published& published);
+    /// The change to publish of an object, under its query specification.
+    static Published _toPublish(const Change& change, int32_t oid, const std::string& type,
+                                const CQuerySpec& spec, const CTimeT& time);
     static int _eventFamily(const Change& change);
     Session& _session(int family);
     /// Applies a record in the open transaction, or refuses the transaction over the limits.

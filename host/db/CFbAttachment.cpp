@@ -164,10 +164,8 @@ void CFbAttachment::readBlob(CFbTransaction& transaction, const ISC_QUAD& id,
         throwFirebird(QEL_SITE, typeName<decltype(this)>(), "CFbAttachment::readBlob",
                       CMessage("Cannot read a blob."), reason, this);
     }
-    blob->close(_status.get());
-    if (_status.failed())
-        blob->release();
-    _status.clear();
+    // Releasing a blob that was read closes it (see CFbResultSet::close).
+    blob->release();
 }
 
 ISC_QUAD CFbAttachment::writeBlob(CFbTransaction& transaction, const std::string& bytes) {
@@ -188,6 +186,8 @@ ISC_QUAD CFbAttachment::writeBlob(CFbTransaction& transaction, const std::string
         throwFirebird(QEL_SITE, typeName<decltype(this)>(), "CFbAttachment::writeBlob",
                       CMessage("Cannot write a blob."), reason, this);
     }
+    if (CFbClient::instance().keepsEndedInterfaces())
+        blob->release();
     return id;
 }
 

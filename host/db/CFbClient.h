@@ -36,6 +36,9 @@ public:
     /// The configuration every attachment carries: the embedded engine only, no server, and
     /// a page cache of `kCachePages`.
     static const char* attachmentConfig();
+    /// Whether an interface that was closed, committed or rolled back is still to be released:
+    /// the engine's own provider's are, the dispatcher's release themselves then.
+    bool keepsEndedInterfaces() const { return _engine.load() != nullptr; }
     /// Pages the engine caches for a database: 256 MB of 8 KB pages, which hold the key
     /// indexes of a million bindings while look-ups read rows from all over the file. The
     /// memory is taken as pages are read, and stays under the size from which the engine

@@ -27,11 +27,10 @@ void CFbResultSet::close() {
         _cursor = nullptr;
         return;
     }
-    _cursor->close(_status.get());
-    if (_status.failed())
-        _cursor->release();
+    // Releasing an open cursor closes it, through either provider; closed through the engine's
+    // own, its interface would stay behind, some eighty bytes of every cursor opened.
+    _cursor->release();
     _cursor = nullptr;
-    _status.clear();
 }
 
 } // namespace qel::host

@@ -16,6 +16,8 @@ void CFbTransaction::commit() {
     CFbClient::checkRunning("CFbTransaction::commit");
     _transaction->commit(_status.get());
     QEL_FB_CHECK(_status, "CFbTransaction::commit", CMessage("Cannot commit a transaction."));
+    if (CFbClient::instance().keepsEndedInterfaces())
+        _transaction->release();
     _transaction = nullptr;
 }
 
@@ -27,7 +29,7 @@ void CFbTransaction::rollback() {
         return;
     }
     _transaction->rollback(_status.get());
-    if (_status.failed())
+    if (_status.failed() || CFbClient::instance().keepsEndedInterfaces())
         _transaction->release();
     _transaction = nullptr;
     _status.clear();

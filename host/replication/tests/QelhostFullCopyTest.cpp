@@ -130,7 +130,7 @@ TEST(QelhostFullCopy, ALargeCopyReachesTheNewPeerWholeWithinBoundedMemory) {
     EXPECT_GE(applied, 1u) << hostC.output();
     EXPECT_LE(applied, progress) << hostC.output();
     // The peer holds about the copy's file while applying it, not every object it wrote.
-    EXPECT_LT(static_cast<uintmax_t>(after - before) * 1024, 32 * fileBytes);
+    EXPECT_LT(static_cast<uintmax_t>(after - before) * 1024, 22 * fileBytes);
     hostA.signal(SIGTERM);
     hostC.signal(SIGTERM);
     EXPECT_EQ(hostA.wait(), 0) << hostA.output();
