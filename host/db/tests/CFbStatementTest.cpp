@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -189,6 +190,55 @@ TEST_F(CFbStatementTest, AFailedTransactionLeavesNoRow) {
     _db->detach();
     const std::string listed = isqlList(file, "SELECT COUNT(*) AS N FROM t");
     EXPECT_NE(listed.find("N                               0"), std::string::npos) << listed;
+}
+
+/// The resident memory of this process in kB, from its status file.
+long residentKB() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// A host reads and writes through cursors, blobs and transactions for as long as it runs: those
+// that ended give their memory back, however many there were. Each of these rounds opens a
+// cursor, reads a blob and ends a transaction, and one in ten writes a blob in a transaction of
+// its own; 20,000 of them kept 4.3 MB while ended interfaces stayed behind.
+TEST_F(CFbStatementTest, EndedCursorsBlobsAndTransactionsLeaveNoMemoryBehind) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "The sanitizer keeps freed memory aside, so the process grows anyway.";
+#endif
+    const std::string text(100, 'x');
+    ASSERT_EQ(roundTrip("X", text), text);
+    auto prepared = _db->begin(CFbAttachment::Access::Write);
+    auto select = _db->prepare(*prepared, "SELECT X FROM t WHERE PK = ?", "select");
+    auto insert = _db->prepare(*prepared, "INSERT INTO t (PK, X) VALUES (?, ?)", "insert");
+    prepared->rollback();
+    const auto rounds = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            auto read = _db->begin(CFbAttachment::Access::Read);
+            select->bind(0, std::to_string(_key), *read);
+            auto rows = select->open(*read);
+            ASSERT_TRUE(rows->fetch());
+            ASSERT_EQ(select->output().text(0, *_db, *read), text);
+            rows->close();
+            read->commit();
+            // A write transaction costs the engine a forced write of its header page.
+            if (i % 10 != 0)
+                continue;
+            auto write = _db->begin(CFbAttachment::Access::Write);
+            insert->bind(0, std::to_string(_key + 1), *write);
+            insert->bind(1, text, *write);
+            insert->execute(*write);
+            write->rollback();
+        }
+    };
+    rounds(2000);
+    const long before = residentKB();
+    rounds(20000);
+    EXPECT_LT(residentKB() - before, 2048) << "kB more after 20,000 rounds";
 }
 
 } // namespace
