@@ -118,10 +118,10 @@ private:
 
     /// Throws when the record is malformed or of a class that is not kept.
     Change _parse(const std::string& record) const;
-    /// A change to publish once its transaction commits. Its object's query specification
-    /// is kept as its kind and its names and values, each ended by a NUL, and made again for
-    /// the event: a specification's fixed buffers take more than a kilobyte, which a large
-    /// transaction would hold for every record it applied.
+    /// A change to publish once its transaction commits. Its object's `CQuerySpec` is kept as
+    /// its kind and its names and values, each ended by a NUL, and made again for the event:
+    /// a `CQuerySpec`'s fixed buffers take more than a kilobyte, which a large transaction
+    /// would hold for every record it applied.
     struct Published {
         std::string recordClass;
         int32_t server;
@@ -169,7 +169,7 @@ private:
     /// This host's server index, which its own changes carry.
     int32_t _ownServer() const;
     void _publish(const Published& published);
-    /// The change to publish of an object, under its query specification.
+    /// The change to publish of an object, under its `CQuerySpec`.
     static Published _toPublish(const Change& change, int32_t oid, const std::string& type,
                                 const CQuerySpec& spec, const CTimeT& time);
     static int _eventFamily(const Change& change);
