@@ -80,16 +80,8 @@ void CFbRowLayout::setForeignKeys(CDBForeignKeyMap& keys) const {
         return;
     }
     auto to = keys.begin();
-    for (const auto& [column, value] : _foreignKeys) {
-        CDBForeignKeyValue& target = (to++)->second;
-        // A record made again from rows of the same table has the key classes already.
-        if (target.keyClass() == value.keyClass()) {
-            target.setRecord(value.record());
-            target.setStale(value.isStale());
-        } else {
-            target = value;
-        }
-    }
+    for (const auto& [column, value] : _foreignKeys)
+        (to++)->second = value;
 }
 
 void CFbRowLayout::fillNew(CStringMap& record, CFbMessage& output, CFbAttachment& attachment,
