@@ -17,6 +17,7 @@
 #include "class_a/oodb/CDBTagNames.h"
 #include "class_a/oodb/CDBTagSpecs.h"
 #include "class_a/oodb_persistence/PrstModes.h"
+#include "host/db/CFbAttachment.h"
 #include "host/db/CFbClient.h"
 #include "host/db/CFbDatabase.h"
 #include "host/db/CFbFacade.h"
@@ -103,10 +104,18 @@ std::unique_ptr<CFbFacade> openFacade() {
 }
 
 // The columns the update writes, in the order of its marks; the last mark is the key.
-const char* const kUpdateColumns[] = {"ACLASS",        "DESCRIPTION",    "ENABLED",
-                                      "MOD_TIME",      "NAME",           "OID",
-                                      "PK",            "RECONFIG_TIME",  "REPROV_TIME",
-                                      "SECURED_REF",   "SECURED_REF_CL", "SUBSCRIBER_ID",
+const char* const kUpdateColumns[] = {"ACLASS",
+                                      "DESCRIPTION",
+                                      "ENABLED",
+                                      "MOD_TIME",
+                                      "NAME",
+                                      "OID",
+                                      "PK",
+                                      "RECONFIG_TIME",
+                                      "REPROV_TIME",
+                                      "SECURED_REF",
+                                      "SECURED_REF_CL",
+                                      "SUBSCRIBER_ID",
                                       "SUBSCRIPTION_ID"};
 
 // Where one column sits in a message, read once from the statement's metadata.
@@ -118,7 +127,8 @@ struct Slot {
     std::string name;
 };
 
-std::vector<Slot> slotsOf(Firebird::IMessageMetadata* metadata, Firebird::ThrowStatusWrapper& status) {
+std::vector<Slot> slotsOf(Firebird::IMessageMetadata* metadata,
+                          Firebird::ThrowStatusWrapper& status) {
     std::vector<Slot> slots(metadata->getCount(&status));
     for (unsigned i = 0; i < slots.size(); ++i) {
         slots[i].offset = metadata->getOffset(&status, i);
@@ -130,7 +140,8 @@ std::vector<Slot> slotsOf(Firebird::IMessageMetadata* metadata, Firebird::ThrowS
     return slots;
 }
 
-template <class T> void numberText(const unsigned char* at, std::string& out) {
+template <class T>
+void numberText(const unsigned char* at, std::string& out) {
     T value = 0;
     std::memcpy(&value, at, sizeof value);
     char text[24];
@@ -138,26 +149,24 @@ template <class T> void numberText(const unsigned char* at, std::string& out) {
 }
 
 // The client library without the facade, in the form a hand-written caller would give it: one
-// attachment with the facade's attachment parameters (same engine, page cache and character
-// set; forced writes are the database's own setting), the facade's transaction parameters,
-// statements prepared once, the messages' layouts read once and their buffers reused.
+// attachment made as the facade makes its own (same engine, page cache and character set;
+// forced writes are the database's own setting), the facade's transaction parameters,
+// statements prepared once, the messages' layouts read once and their buffers reused, and the
+// engine's interfaces released as the facade releases them.
 class Raw {
 public:
-    Raw() : _status(qel::host::CFbClient::instance().master()->getStatus()) {
-        Firebird::IMaster* master = qel::host::CFbClient::instance().master();
-        Firebird::IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(
-            &_status, Firebird::IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&_status, isc_dpb_user_name, "SYSDBA");
-        dpb->insertString(&_status, isc_dpb_config, qel::host::CFbClient::attachmentConfig());
-        dpb->insertString(&_status, isc_dpb_lc_ctype, "NONE");
-        const std::string file = qel::host::CFbDatabase::fileName(database().folder, "bench");
-        _attachment = qel::host::CFbClient::instance().provider()->attachDatabase(
-            &_status, file.c_str(), dpb->getBufferLength(&_status), dpb->getBuffer(&_status));
-        dpb->dispose();
-        _read = _attachment->startTransaction(&_status, sizeof kReadOnly, kReadOnly);
-        _select = _attachment->prepare(&_status, _read, 0,
-                                       "SELECT * FROM qel_accounts WHERE PK = ?", SQL_DIALECT_V6,
-                                       Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    Raw()
+        : _status(qel::host::CFbClient::instance().master()->getStatus()),
+          _db(qel::host::CFbAttachment::attach(
+              qel::host::CFbDatabase::fileName(database().folder, "bench"))),
+          _attachment(_db->get()),
+          _writeParameters(_db->transactionParameters(qel::host::CFbAttachment::Access::Write)) {
+        const auto& read = _db->transactionParameters(qel::host::CFbAttachment::Access::Read);
+        _read = _attachment->startTransaction(&_status, static_cast<unsigned>(read.size()),
+                                              read.data());
+        _select =
+            _attachment->prepare(&_status, _read, 0, "SELECT * FROM qel_accounts WHERE PK = ?",
+                                 SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
         _selectIn = _select->getInputMetadata(&_status);
         _selectOut = _select->getOutputMetadata(&_status);
         _selectInBuffer.assign(_selectIn->getMessageLength(&_status), 0);
@@ -183,7 +192,8 @@ public:
         _select->free(&_status);
         _update->free(&_status);
         _read->commit(&_status);
-        _attachment->detach(&_status);
+        if (_keepsEnded)
+            _read->release();
         _status.dispose();
     }
 
@@ -191,10 +201,10 @@ public:
     void load(int32_t key) {
         std::memcpy(_selectInBuffer.data() + _key.offset, &key, sizeof key);
         std::memset(_selectInBuffer.data() + _key.nullOffset, 0, 2);
-        Firebird::IResultSet* rows = _select->openCursor(&_status, _read, _selectIn,
-                                                         _selectInBuffer.data(), _selectOut, 0);
+        Firebird::IResultSet* rows =
+            _select->openCursor(&_status, _read, _selectIn, _selectInBuffer.data(), _selectOut, 0);
         rows->fetchNext(&_status, _selectOutBuffer.data());
-        rows->close(&_status);
+        rows->release();
         benchmark::DoNotOptimize(_selectOutBuffer.data());
     }
 
@@ -245,19 +255,20 @@ public:
                 std::memcpy(at, &oid, sizeof oid);
             } else {
                 const Slot& column = _columns[_sources[i]];
-                std::memcpy(at, _selectOutBuffer.data() + column.offset, column.length +
-                            (column.type == SQL_VARYING ? sizeof(uint16_t) : 0));
+                std::memcpy(at, _selectOutBuffer.data() + column.offset,
+                            column.length + (column.type == SQL_VARYING ? sizeof(uint16_t) : 0));
                 std::memcpy(_updateBuffer.data() + mark.nullOffset,
                             _selectOutBuffer.data() + column.nullOffset, 2);
                 continue;
             }
             std::memset(_updateBuffer.data() + mark.nullOffset, 0, 2);
         }
-        Firebird::ITransaction* transaction =
-            _attachment->startTransaction(&_status, sizeof kWrite, kWrite);
-        _update->execute(&_status, transaction, _updateIn, _updateBuffer.data(), nullptr,
-                         nullptr);
+        Firebird::ITransaction* transaction = _attachment->startTransaction(
+            &_status, static_cast<unsigned>(_writeParameters.size()), _writeParameters.data());
+        _update->execute(&_status, transaction, _updateIn, _updateBuffer.data(), nullptr, nullptr);
         transaction->commit(&_status);
+        if (_keepsEnded)
+            transaction->release();
     }
 
     // Reads the row that commit writes back and finds each mark's column in it; false when
@@ -281,16 +292,11 @@ public:
     }
 
 private:
-    // The facade's transaction parameters: read-committed readers that take no locks, writers
-    // that wait ten seconds at the most for a locked row.
-    static constexpr unsigned char kReadOnly[] = {isc_tpb_version3, isc_tpb_read,
-                                                  isc_tpb_read_committed, isc_tpb_rec_version};
-    static constexpr unsigned char kWrite[] = {
-        isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-        isc_tpb_wait,     isc_tpb_lock_timeout, 4, 10, 0, 0, 0};
-
     Firebird::ThrowStatusWrapper _status;
+    std::unique_ptr<qel::host::CFbAttachment> _db;
     Firebird::IAttachment* _attachment = nullptr;
+    const std::vector<unsigned char>& _writeParameters;
+    const bool _keepsEnded = qel::host::CFbClient::instance().keepsEndedInterfaces();
     Firebird::ITransaction* _read = nullptr;
     Firebird::IStatement* _select = nullptr;
     Firebird::IMessageMetadata* _selectIn = nullptr;
@@ -342,9 +348,8 @@ void BM_LoadByKeyRawIntoMap(benchmark::State& state) {
     const auto& keys = database().keys;
     size_t i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(raw.loadIntoMap(static_cast<int32_t>(keys[i++ % keys.size()]))
-                                     .at("NAME")
-                                     .data());
+        benchmark::DoNotOptimize(
+            raw.loadIntoMap(static_cast<int32_t>(keys[i++ % keys.size()])).at("NAME").data());
 }
 BENCHMARK(BM_LoadByKeyRawIntoMap);
 

@@ -27,7 +27,8 @@ std::vector<unsigned char> blockBytes(Builder* builder, CFbStatus& status) {
     return out;
 }
 
-std::vector<unsigned char> transactionParameters(CFbAttachment::Access access, CFbStatus& status) {
+std::vector<unsigned char> makeTransactionParameters(CFbAttachment::Access access,
+                                                     CFbStatus& status) {
     Builder* tpb = CFbClient::instance().util()->getXpbBuilder(status.get(), Builder::TPB,
                                                                nullptr, 0);
     if (access == CFbAttachment::Access::Write) {
@@ -86,8 +87,8 @@ std::unique_ptr<CFbAttachment> CFbAttachment::create(const std::string& path) {
 
 CFbAttachment::CFbAttachment(Firebird::IAttachment* attachment, const std::string& path)
     : _attachment(attachment), _path(path) {
-    _writeParameters = transactionParameters(Access::Write, _status);
-    _readParameters = transactionParameters(Access::Read, _status);
+    _writeParameters = makeTransactionParameters(Access::Write, _status);
+    _readParameters = makeTransactionParameters(Access::Read, _status);
     _status.clear();
 }
 

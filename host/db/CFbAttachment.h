@@ -37,6 +37,10 @@ public:
     /// Read-committed transactions: writers wait a bounded time for locked rows, readers
     /// take no locks.
     std::unique_ptr<CFbTransaction> begin(Access access);
+    /// The parameter block `begin` starts a transaction of that access with.
+    const std::vector<unsigned char>& transactionParameters(Access access) const {
+        return access == Access::Write ? _writeParameters : _readParameters;
+    }
     /// Prepares a statement; the name only labels failures.
     std::unique_ptr<CFbStatement> prepare(CFbTransaction& transaction, const std::string& sql,
                                           const std::string& name);
