@@ -5,6 +5,7 @@
 // copy of the next start. isql reads both databases after the stop.
 #include "class_a/rconsole_base/CRConsoleClient.h"
 #include "class_a/standard/CEndpoint.h"
+#include "class_a/standard/tests/support/Eventually.h"
 #include "host/console/tests/support/ConsoleTestSupport.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
 #include "host/tests/support/HostProcess.h"
@@ -18,8 +19,10 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -121,13 +124,25 @@ private:
 
 constexpr int kAdds = 2000;
 
-TEST(QelhostDurable, AHostKilledRightAfterAnAcknowledgedTransactionGivesItsPeerEveryChange) {
+/// How many bytes A's logs to B hold.
+uintmax_t loggedBytes(const HostSetup& a) {
+    std::error_code ignored;
+    uintmax_t bytes = 0;
+    for (const auto& entry : fs::directory_iterator(a.folder.file("storage/sync/b"), ignored))
+        if (entry.is_regular_file(ignored))
+            bytes += fs::file_size(entry.path(), ignored);
+    return bytes;
+}
+
+/// A acknowledges one transaction of adds and is killed at the moment `killWhen` returns;
+/// once started again, B gets every add.
+void killAfterAcknowledgedAdds(const std::function<void(const HostSetup&)>& killWhen) {
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
     ASSERT_NE(a.consolePort, 0);
     std::unique_ptr<HostProcess> hostB;
     pairUp(a, b, hostB);
-    if (HasFatalFailure())
+    if (::testing::Test::HasFatalFailure())
         return;
     {
         HostProcess hostA(a.args());
@@ -139,16 +154,14 @@ TEST(QelhostDurable, AHostKilledRightAfterAnAcknowledgedTransactionGivesItsPeerE
             ASSERT_EQ(client.sendCommand(command), qel::CRConsoleClient::Success)
                 << command << "\n"
                 << client.message();
-        // The fault: a kill while the acknowledged changes are still on their way to the log.
-        std::this_thread::sleep_until(std::chrono::steady_clock::now() +
-                                      std::chrono::milliseconds(40));
+        killWhen(a);
         hostA.signal(SIGKILL);
         EXPECT_EQ(hostA.wait(), -1);
     }
     HostProcess again(a.args());
     ASSERT_TRUE(again.readUntil(kServing)) << again.output();
     // Nothing is left for B: neither the copy nor A's own logs.
-    EXPECT_TRUE(a.drained("b", 1800));
+    EXPECT_TRUE(a.drained("b", 1800)) << again.output();
     again.signal(SIGTERM);
     hostB->signal(SIGTERM);
     EXPECT_EQ(again.wait(), 0) << again.output();
@@ -164,6 +177,24 @@ TEST(QelhostDurable, AHostKilledRightAfterAnAcknowledgedTransactionGivesItsPeerE
                   .size(),
               1u)
         << again.output();
+}
+
+TEST(QelhostDurable, AHostKilledRightAfterAnAcknowledgedTransactionGivesItsPeerEveryChange) {
+    // A kill while the acknowledged changes are still on their way to the log.
+    killAfterAcknowledgedAdds([](const HostSetup&) {
+        std::this_thread::sleep_until(std::chrono::steady_clock::now() +
+                                      std::chrono::milliseconds(40));
+    });
+}
+
+TEST(QelhostDurable, AHostKilledWithPartOfATransactionInItsLogGivesItsPeerEveryChange) {
+    // The logged records reach B after the copy and are refused there as stale, a warning
+    // each that names the record: the restarted host writes more than a pipe holds while the
+    // test waits for the logs to be sent.
+    killAfterAcknowledgedAdds([](const HostSetup& a) {
+        EXPECT_TRUE(qel::test::eventually(std::chrono::seconds(60),
+                                          [&] { return loggedBytes(a) > 256 * 1024; }));
+    });
 }
 
 TEST(QelhostDurable, ChangesAFullDiskKeptOutOfThePeersLogReachItWithTheNextStartsCopy) {

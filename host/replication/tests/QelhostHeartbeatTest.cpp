@@ -130,8 +130,7 @@ struct Host : HostSetup {
     uint16_t dhcpPort6 = 0;
 };
 
-/// A running host whose standard error is read all the time, so that its logging never blocks
-/// on a full pipe; what it wrote so far can be waited for while it runs.
+/// A running host whose output so far can be waited for, line by line, while it runs.
 class Running {
 public:
     explicit Running(const Host& host) : _process(host.args()), _reader([this] { _read(); }) {}
@@ -190,21 +189,16 @@ public:
 
 private:
     void _read() {
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(_process.errorHandle(), buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
+        std::string bytes;
+        while (_process.nextBytes(bytes)) {
             std::lock_guard<std::mutex> guard(_lock);
-            if (n <= 0) {
-                _stripper.finish(_output);
-                _ended = true;
-                _grown.notify_all();
-                return;
-            }
-            if (_stripper.add(std::string_view(buffer, static_cast<size_t>(n)), _output))
+            if (_stripper.add(bytes, _output))
                 _grown.notify_all();
         }
+        std::lock_guard<std::mutex> guard(_lock);
+        _stripper.finish(_output);
+        _ended = true;
+        _grown.notify_all();
     }
 
     HostProcess _process;

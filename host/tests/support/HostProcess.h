@@ -4,13 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <spawn.h>
 #include <string>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -21,7 +23,9 @@ extern char** environ;
 
 namespace qel::host::test {
 
-/// qelhost running with its standard error on a pipe.
+/// qelhost running with its standard error on a pipe. A thread reads the pipe as the host
+/// writes, so that a host that logs much while a test waits on something else never blocks on
+/// a full pipe; the calls below take what it read.
 class HostProcess {
 public:
     /// Runs the program (the build's qelhost when empty) with the arguments.
@@ -51,13 +55,18 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipeEnds[1]);
         _err = pipeEnds[0];
+        _reader = std::thread([this] { _read(); });
     }
+    HostProcess(const HostProcess&) = delete;
+    HostProcess& operator=(const HostProcess&) = delete;
     ~HostProcess() {
         // A test that failed before it stopped the host does not wait for ever.
         if (_pid > 0) {
             ::kill(_pid, SIGKILL);
             wait();
         }
+        if (_reader.joinable())
+            _reader.join();
         if (_err >= 0)
             ::close(_err);
     }
@@ -84,18 +93,13 @@ public:
         for (;;) {
             if (linesHolding(text) >= count)
                 return true;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd ready{_err, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0 ||
-                !_readMore())
+            if (!_readMore(deadline))
                 return false;
         }
     }
     /// The complete lines that hold the text, of everything the host wrote up to now.
     size_t linesHolding(const std::string& text) {
-        for (pollfd ready{_err, POLLIN, 0}; ::poll(&ready, 1, 0) > 0 && _readMore();)
-            ready.revents = 0;
+        _take();
         size_t count = 0;
         size_t start = 0;
         for (size_t end = _output.find('\n'); end != std::string::npos;
@@ -142,23 +146,63 @@ public:
     const std::string& output() const { return _output; }
     /// Everything the host wrote, as written.
     const std::string& rawOutput() const { return _stripper.raw(); }
-    /// The read end of the standard error pipe, for a caller that reads it itself.
-    int errorHandle() const { return _err; }
+    /// Waits for what the host wrote since the last call and moves it to bytes, as written;
+    /// false once the host closed its standard error and everything was taken. For a caller
+    /// that keeps the output itself: the calls above then see none of it.
+    bool nextBytes(std::string& bytes) {
+        std::unique_lock<std::mutex> lock(_lock);
+        _grown.wait(lock, [&] { return !_unread.empty() || _ended; });
+        bytes.swap(_unread);
+        _unread.clear();
+        return !bytes.empty();
+    }
 
 private:
-    bool _readMore() {
-        char buffer[4096];
+    using Clock = std::chrono::steady_clock;
+
+    void _read() {
+        char buffer[65536];
         for (;;) {
             const ssize_t n = ::read(_err, buffer, sizeof buffer);
-            if (n > 0) {
-                _stripper.add(std::string_view(buffer, static_cast<size_t>(n)), _output);
-                return true;
-            }
             if (n < 0 && errno == EINTR)
                 continue;
-            _stripper.finish(_output);
-            return false;
+            std::lock_guard<std::mutex> guard(_lock);
+            if (n <= 0) {
+                _ended = true;
+                _grown.notify_all();
+                return;
+            }
+            _unread.append(buffer, static_cast<size_t>(n));
+            _grown.notify_all();
         }
+    }
+    /// Moves what was read to the output; true when there was something.
+    bool _take() {
+        std::string bytes;
+        {
+            std::lock_guard<std::mutex> guard(_lock);
+            bytes.swap(_unread);
+        }
+        if (bytes.empty())
+            return false;
+        _stripper.add(bytes, _output);
+        return true;
+    }
+    /// Waits until the host wrote more (true) or closed its standard error or the deadline
+    /// passed (false).
+    bool _readMore(Clock::time_point deadline = Clock::time_point::max()) {
+        {
+            std::unique_lock<std::mutex> lock(_lock);
+            const auto ready = [&] { return !_unread.empty() || _ended; };
+            if (deadline == Clock::time_point::max())
+                _grown.wait(lock, ready);
+            else if (!_grown.wait_until(lock, deadline, ready))
+                return false;
+        }
+        if (_take())
+            return true;
+        _stripper.finish(_output);
+        return false;
     }
 
     pid_t _pid = -1;
@@ -167,6 +211,11 @@ private:
     LogTimeStripper _stripper;
     std::string _output;
     size_t _scanned = 0;
+    std::mutex _lock;
+    std::condition_variable _grown;
+    std::string _unread;
+    bool _ended = false;
+    std::thread _reader;
 };
 
 } // namespace qel::host::test
