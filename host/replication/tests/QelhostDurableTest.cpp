@@ -25,7 +25,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 using qel::host::test::HostProcess;
@@ -180,11 +179,8 @@ void killAfterAcknowledgedAdds(const std::function<void(const HostSetup&)>& kill
 }
 
 TEST(QelhostDurable, AHostKilledRightAfterAnAcknowledgedTransactionGivesItsPeerEveryChange) {
-    // A kill while the acknowledged changes are still on their way to the log.
-    killAfterAcknowledgedAdds([](const HostSetup&) {
-        std::this_thread::sleep_until(std::chrono::steady_clock::now() +
-                                      std::chrono::milliseconds(40));
-    });
+    // A kill at the acknowledgement, while the changes are still on their way to the log.
+    killAfterAcknowledgedAdds([](const HostSetup&) {});
 }
 
 TEST(QelhostDurable, AHostKilledWithPartOfATransactionInItsLogGivesItsPeerEveryChange) {
