@@ -127,7 +127,12 @@ public:
         }
         return true;
     }
-    void signal(int number) { ::kill(_pid, number); }
+    /// Signals the host while it runs; never once it was waited for (a pid of -1 would signal
+    /// every process).
+    void signal(int number) {
+        if (_pid > 0)
+            ::kill(_pid, number);
+    }
     pid_t pid() const { return _pid; }
     /// Reads everything, then the exit status (-1 when it did not exit normally).
     int wait() {
