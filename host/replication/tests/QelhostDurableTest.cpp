@@ -55,16 +55,50 @@ std::vector<std::string> adds(const std::string& prefix, int count, int perTrans
     return commands;
 }
 
-/// Makes each database with a first run and names each host the other's peer; B runs.
-void pairUp(HostSetup& a, HostSetup& b, std::unique_ptr<HostProcess>& hostB) {
+/// Makes each database with a first run and names each host the other's peer; B runs, and is
+/// returned (none when that failed).
+std::unique_ptr<HostProcess> pairUp(HostSetup& a, HostSetup& b) {
+    if (a.consolePort == 0 || b.consolePort == 0) {
+        ADD_FAILURE() << "no console port";
+        return nullptr;
+    }
     for (HostSetup* h : {&a, &b}) {
         HostProcess once(h->args(true));
-        ASSERT_EQ(once.wait(), 0) << once.output();
+        if (once.wait() != 0) {
+            ADD_FAILURE() << once.output();
+            return nullptr;
+        }
     }
     EXPECT_EQ(a.isql(qel::host::test::peerRow(b, "b")), "");
     EXPECT_EQ(b.isql(qel::host::test::peerRow(a, "a")), "");
-    hostB = std::make_unique<HostProcess>(b.args());
-    ASSERT_TRUE(hostB->readUntil(kServing)) << hostB->output();
+    auto hostB = std::make_unique<HostProcess>(b.args());
+    if (!hostB->readUntil(kServing)) {
+        ADD_FAILURE() << hostB->output();
+        return nullptr;
+    }
+    return hostB;
+}
+
+/// Changes the host's "sync.interval" setting for its next start.
+void setInterval(HostSetup& h, const std::string& from, const std::string& to) {
+    std::string text = h.folder.read("qel.conf");
+    text.replace(text.find("sync.interval=" + from), 14 + from.size(), "sync.interval=" + to);
+    h.folder.write("qel.conf", text);
+}
+
+/// Sends the commands through one console session, each acknowledged, then kills the host
+/// as soon as the last was.
+void sendThenKill(const HostSetup& h, HostProcess& host, const std::vector<std::string>& commands,
+                  const std::function<void()>& killWhen = [] {}) {
+    PeerClient client("pw", "sync", kHostProcessTimeout);
+    ASSERT_TRUE(
+        client.directConnect(qel::CEndpoint(h.address + ":" + std::to_string(h.consolePort))));
+    for (const std::string& command : commands)
+        ASSERT_EQ(client.sendCommand(command), qel::CRConsoleClient::Success) << command << "\n"
+                                                                              << client.message();
+    killWhen();
+    host.signal(SIGKILL);
+    EXPECT_EQ(host.wait(), -1);
 }
 
 /// A 4 MiB tmpfs of few inodes mounted over a folder, its files kept; unmounted at the end.
@@ -123,6 +157,13 @@ private:
 
 constexpr int kAdds = 2000;
 
+/// Both databases hold each of the adds once.
+void expectEveryAdd(HostSetup& a, HostSetup& b) {
+    const std::string count = "COUNT(*) FROM qel_keyvalues WHERE KKEY STARTING WITH 'crash'";
+    EXPECT_EQ(a.rows(count), Lines{std::to_string(kAdds)});
+    EXPECT_EQ(b.rows(count), Lines{std::to_string(kAdds)});
+}
+
 /// How many bytes A's logs to B hold.
 uintmax_t loggedBytes(const HostSetup& a) {
     std::error_code ignored;
@@ -133,81 +174,104 @@ uintmax_t loggedBytes(const HostSetup& a) {
     return bytes;
 }
 
-/// A acknowledges one transaction of adds and is killed at the moment `killWhen` returns;
-/// once started again, B gets every add.
-void killAfterAcknowledgedAdds(const std::function<void(const HostSetup&)>& killWhen) {
-    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
-    HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
-    ASSERT_NE(a.consolePort, 0);
-    std::unique_ptr<HostProcess> hostB;
-    pairUp(a, b, hostB);
-    if (::testing::Test::HasFatalFailure())
-        return;
+/// What A does before it is killed: its "sync.interval" meanwhile, what runs once it serves,
+/// the commands its console acknowledges, and what the kill waits for after the last of them.
+struct Crash {
+    std::string interval = "1";
+    std::function<void(HostSetup&)> before = [](HostSetup&) {};
+    std::vector<std::string> commands = adds("crash", kAdds, kAdds);
+    std::function<void(const HostSetup&)> killWhen = [](const HostSetup&) {};
+};
+
+/// Makes the pair, runs the crash on A, then starts A again with an interval of 1 until B has
+/// taken all A's logs, and stops both; A's output after the restart (empty when the pair could
+/// not be made).
+std::string crashAndRestart(HostSetup& a, HostSetup& b, const Crash& crash) {
+    setInterval(a, "1", crash.interval);
+    std::unique_ptr<HostProcess> hostB = pairUp(a, b);
+    if (!hostB)
+        return {};
     {
         HostProcess hostA(a.args());
-        ASSERT_TRUE(hostA.readUntil(kServing)) << hostA.output();
-        PeerClient client("pw", "sync", kHostProcessTimeout);
-        ASSERT_TRUE(client.directConnect(
-            qel::CEndpoint(a.address + ":" + std::to_string(a.consolePort))));
-        for (const std::string& command : adds("crash", kAdds, kAdds))
-            ASSERT_EQ(client.sendCommand(command), qel::CRConsoleClient::Success)
-                << command << "\n"
-                << client.message();
-        killWhen(a);
-        hostA.signal(SIGKILL);
-        EXPECT_EQ(hostA.wait(), -1);
+        EXPECT_TRUE(hostA.readUntil(kServing)) << hostA.output();
+        crash.before(a);
+        sendThenKill(a, hostA, crash.commands, [&] { crash.killWhen(a); });
     }
+    setInterval(a, crash.interval, "1");
     HostProcess again(a.args());
-    ASSERT_TRUE(again.readUntil(kServing)) << again.output();
+    EXPECT_TRUE(again.readUntil(kServing)) << again.output();
     // Nothing is left for B: neither the copy nor A's own logs.
     EXPECT_TRUE(a.drained("b", 1800)) << again.output();
     again.signal(SIGTERM);
     hostB->signal(SIGTERM);
     EXPECT_EQ(again.wait(), 0) << again.output();
     EXPECT_EQ(hostB->wait(), 0) << hostB->output();
-    const std::string count = "COUNT(*) FROM qel_keyvalues WHERE KKEY STARTING WITH 'crash'";
-    EXPECT_EQ(a.rows(count), Lines{std::to_string(kAdds)});
-    EXPECT_EQ(b.rows(count), Lines{std::to_string(kAdds)});
-    // The start says why B gets a copy (A's own logs, sent after it, are stale there).
-    EXPECT_EQ(linesStartingWith(again.output(),
+    return again.output();
+}
+
+/// After the crash B gets every add, and the restart says why B gets a copy (A's own logs,
+/// sent after it, are stale there).
+void expectEveryAddAfter(const Crash& crash) {
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
+    HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
+    const std::string output = crashAndRestart(a, b, crash);
+    expectEveryAdd(a, b);
+    EXPECT_EQ(linesStartingWith(output,
                                 {"(warning) leasecast: Server " + b.address + ":" +
                                  std::to_string(b.dhcpPort) + " gets a full copy before its "
                                  "logs: the host did not stop cleanly"})
                   .size(),
               1u)
-        << again.output();
+        << output;
 }
 
 TEST(QelhostDurable, AHostKilledRightAfterAnAcknowledgedTransactionGivesItsPeerEveryChange) {
     // A kill at the acknowledgement, while the changes are still on their way to the log.
-    killAfterAcknowledgedAdds([](const HostSetup&) {});
+    expectEveryAddAfter(Crash{});
 }
 
 TEST(QelhostDurable, AHostKilledWithPartOfATransactionInItsLogGivesItsPeerEveryChange) {
     // The logged records reach B after the copy and are refused there as stale, a warning
     // each that names the record: the restarted host writes more than a pipe holds while the
     // test waits for the logs to be sent.
-    killAfterAcknowledgedAdds([](const HostSetup& a) {
+    Crash crash;
+    crash.killWhen = [](const HostSetup& a) {
         EXPECT_TRUE(qel::test::eventually(std::chrono::seconds(60),
                                           [&] { return loggedBytes(a) > 256 * 1024; }));
-    });
+    };
+    expectEveryAddAfter(crash);
+}
+
+// An add still waiting in A's log when A deletes the object and is killed at the deletion's
+// acknowledgement, before the deletion reaches the log: the copy that follows the restart has
+// no such object, and the add sent after it must not make it again on B.
+TEST(QelhostDurable, ADeletionAcknowledgedRightBeforeAKillHoldsAgainstTheOlderAddInTheLog) {
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
+    HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
+    Crash crash;
+    // A's working log is not closed, so not sent, for an hour.
+    crash.interval = "3600";
+    crash.before = [](HostSetup& h) {
+        h.send(adds("gone", 1, 1));
+        EXPECT_TRUE(qel::test::eventually(std::chrono::seconds(60),
+                                          [&] { return loggedBytes(h) > 0; }));
+    };
+    crash.commands.insert(crash.commands.end() - 1, record("del", "gone0", "", 9));
+    crashAndRestart(a, b, crash);
+    const std::string gone = "COUNT(*) FROM qel_keyvalues WHERE KKEY = 'gone0'";
+    EXPECT_EQ(a.rows(gone), Lines{"0"});
+    EXPECT_EQ(b.rows(gone), Lines{"0"});
+    expectEveryAdd(a, b);
 }
 
 TEST(QelhostDurable, ChangesAFullDiskKeptOutOfThePeersLogReachItWithTheNextStartsCopy) {
     HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
     HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
-    ASSERT_NE(a.consolePort, 0);
     SmallFileSystem storage(a.folder.file("storage"));
     if (!storage.mounted)
         GTEST_SKIP() << storage.reason;
-    const auto setInterval = [&](const std::string& from, const std::string& to) {
-        std::string text = a.folder.read("qel.conf");
-        text.replace(text.find("sync.interval=" + from), 14 + from.size(), "sync.interval=" + to);
-        a.folder.write("qel.conf", text);
-    };
-    std::unique_ptr<HostProcess> hostB;
-    pairUp(a, b, hostB);
-    if (HasFatalFailure())
+    std::unique_ptr<HostProcess> hostB = pairUp(a, b);
+    if (!hostB)
         return;
     {
         // B's first copy is sent, then keys that are deleted while the disk is full.
@@ -221,7 +285,7 @@ TEST(QelhostDurable, ChangesAFullDiskKeptOutOfThePeersLogReachItWithTheNextStart
         EXPECT_EQ(hostA.wait(), 0) << hostA.output();
     }
     // A's logs wait while it runs, so that its working log holds records when the disk fills.
-    setInterval("1", "3600");
+    setInterval(a, "1", "3600");
     {
         HostProcess hostA(a.args());
         ASSERT_TRUE(hostA.readUntil(kServing)) << hostA.output();
@@ -242,7 +306,7 @@ TEST(QelhostDurable, ChangesAFullDiskKeptOutOfThePeersLogReachItWithTheNextStart
         EXPECT_EQ(hostA.wait(), 0) << hostA.output();
     }
     storage.free();
-    setInterval("3600", "1");
+    setInterval(a, "3600", "1");
     HostProcess again(a.args());
     ASSERT_TRUE(again.readUntil(kServing)) << again.output();
     a.send(adds("after", 20, 20));
