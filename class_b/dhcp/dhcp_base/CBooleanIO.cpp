@@ -6,8 +6,16 @@
 
 CBooleanIO::~CBooleanIO() = default;
 
-const uint8_t* CBooleanIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
-                                      COption& option, COptionInputContext&) {
+/// The encoded size of the bit vector.
+template <>
+uint32_t CTypedValueIO<bool>::valueSize(const Values& values, const COption& option) const {
+    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
+    return static_cast<uint32_t>(values.size() * (1 + w));
+}
+
+template <>
+const uint8_t* CTypedValueIO<bool>::valueInput(const uint8_t* data, uint32_t length, Values& values,
+                                               COption& option, COptionInputContext&) {
     if (length == 0)
         _tooShort(option, "CBooleanIO::valueInput", data, 0);
     const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
@@ -29,8 +37,9 @@ const uint8_t* CBooleanIO::valueInput(const uint8_t* data, uint32_t length, Valu
     return end;
 }
 
-uint8_t* CBooleanIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values,
-                                 COption& option, COptionOutputContext&) {
+template <>
+uint8_t* CTypedValueIO<bool>::valueOutput(uint8_t* out, uint32_t capacity, Values& values,
+                                          COption& option, COptionOutputContext&) {
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CBooleanIO::valueOutput", out);
     const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
@@ -41,12 +50,8 @@ uint8_t* CBooleanIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values
     return out;
 }
 
-uint32_t CBooleanIO::valueSize(const Values& values, const COption& option) const {
-    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
-    return static_cast<uint32_t>(values.size() * (1 + w));
-}
-
-std::string CBooleanIO::valueText(const Values& values, const COption&, bool json) const {
+template <>
+std::string CTypedValueIO<bool>::valueText(const Values& values, const COption&, bool json) const {
     std::string text;
     for (const bool value : values) {
         if (!text.empty())
@@ -57,8 +62,9 @@ std::string CBooleanIO::valueText(const Values& values, const COption&, bool jso
     return text;
 }
 
-bool CBooleanIO::set(const std::string& text, Values& values, COption&, COptionInputContext&,
-                     bool) {
+template <>
+bool CTypedValueIO<bool>::set(const std::string& text, Values& values, COption&,
+                              COptionInputContext&, bool) {
     for (const std::string& field : COptionText::split(text, false)) {
         const std::string piece = COptionText::unescape(field);
         if (qel_text::equalsNoCase(piece, "true"))

@@ -5,6 +5,8 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
 #include "class_b/dhcp/dhcp_base/COptionText.h"
 
+using qel::CEndpoint;
+
 namespace {
 
 qel::CEndpoint endpointOf(const uint8_t* bytes, uint32_t addressSize) {
@@ -17,8 +19,10 @@ qel::CEndpoint endpointOf(const uint8_t* bytes, uint32_t addressSize) {
 
 CEndpointIO::~CEndpointIO() = default;
 
-const uint8_t* CEndpointIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
-                                       COption& option, COptionInputContext&) {
+template <>
+const uint8_t* CTypedValueIO<CEndpoint>::valueInput(const uint8_t* data, uint32_t length,
+                                                    Values& values, COption& option,
+                                                    COptionInputContext&) {
     const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     const uint8_t* const end = data + length;
     if (w != 0) {
@@ -43,8 +47,18 @@ const uint8_t* CEndpointIO::valueInput(const uint8_t* data, uint32_t length, Val
     return end;
 }
 
-uint8_t* CEndpointIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values,
-                                  COption& option, COptionOutputContext&) {
+template <>
+uint32_t CTypedValueIO<CEndpoint>::valueSize(const Values& values, const COption& option) const {
+    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
+    uint64_t size = 0;
+    for (const qel::CEndpoint& endpoint : values)
+        size += endpoint.ip_address().addr_len() + 2 + w;
+    return static_cast<uint32_t>(size);
+}
+
+template <>
+uint8_t* CTypedValueIO<CEndpoint>::valueOutput(uint8_t* out, uint32_t capacity, Values& values,
+                                               COption& option, COptionOutputContext&) {
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CEndpointIO::valueOutput", out);
     const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
@@ -70,15 +84,9 @@ uint8_t* CEndpointIO::valueOutput(uint8_t* out, uint32_t capacity, Values& value
     return out;
 }
 
-uint32_t CEndpointIO::valueSize(const Values& values, const COption& option) const {
-    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
-    uint64_t size = 0;
-    for (const qel::CEndpoint& endpoint : values)
-        size += endpoint.ip_address().addr_len() + 2 + w;
-    return static_cast<uint32_t>(size);
-}
-
-std::string CEndpointIO::valueText(const Values& values, const COption&, bool json) const {
+template <>
+std::string CTypedValueIO<CEndpoint>::valueText(const Values& values, const COption&,
+                                                bool json) const {
     std::string text;
     for (const qel::CEndpoint& endpoint : values) {
         if (!text.empty())
@@ -88,8 +96,9 @@ std::string CEndpointIO::valueText(const Values& values, const COption&, bool js
     return text;
 }
 
-bool CEndpointIO::set(const std::string& text, Values& values, COption& option,
-                      COptionInputContext&, bool) {
+template <>
+bool CTypedValueIO<CEndpoint>::set(const std::string& text, Values& values, COption& option,
+                                   COptionInputContext&, bool) {
     for (const std::string& field : COptionText::split(text, false)) {
         const std::string piece = COptionText::unescape(field);
         qel::CEndpoint endpoint;

@@ -114,8 +114,20 @@ size_t entryOf(const CFixedOffsetStorage::FlatEntry* table, size_t count, uint32
 
 CFixedIO::~CFixedIO() = default;
 
-const uint8_t* CFixedIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
-                                    COption& option, COptionInputContext& context) {
+template <>
+uint32_t CTypedValueIO<COptionPtr>::valueSize(const Values& values, const COption&) const {
+    uint64_t size = 0;
+    for (const COptionPtr& child : values) {
+        size += fieldLength(*child.get());
+    }
+    return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+}
+
+/// One bad field fails the whole option.
+template <>
+const uint8_t* CTypedValueIO<COptionPtr>::valueInput(const uint8_t* data, uint32_t length,
+                                                     Values& values, COption& option,
+                                                     COptionInputContext& context) {
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(this->context(), held);
     const CFixedOffsetStorage& offsets = option.definition().fixedOffsets();
@@ -153,8 +165,9 @@ const uint8_t* CFixedIO::valueInput(const uint8_t* data, uint32_t length, Values
     return furthest;
 }
 
-uint8_t* CFixedIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
-                               COptionOutputContext& context) {
+template <>
+uint8_t* CTypedValueIO<COptionPtr>::valueOutput(uint8_t* out, uint32_t capacity, Values& values,
+                                                COption& option, COptionOutputContext& context) {
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CFixedIO::valueOutput", out);
     return _fittedValueOutput(out, capacity, values, option, context);
@@ -286,20 +299,15 @@ uint8_t* CFixedIO::_tableOutput(uint8_t* out, uint32_t capacity, Values& values,
     return furthest;
 }
 
-uint32_t CFixedIO::valueSize(const Values& values, const COption&) const {
-    uint64_t size = 0;
-    for (const COptionPtr& child : values) {
-        size += fieldLength(*child.get());
-    }
-    return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
-}
-
-std::string CFixedIO::valueText(const Values& values, const COption&, bool json) const {
+template <>
+std::string CTypedValueIO<COptionPtr>::valueText(const Values& values, const COption&,
+                                                 bool json) const {
     return ContainerText::childrenText(values, json);
 }
 
-bool CFixedIO::set(const std::string& text, Values& values, COption& option,
-                   COptionInputContext& context, bool json) {
+template <>
+bool CTypedValueIO<COptionPtr>::set(const std::string& text, Values& values, COption& option,
+                                    COptionInputContext& context, bool json) {
     const CVendorID& vendorID = CVendorIDResolver::push(option, context);
     COptionInputContext::VendorScope scope(context);
     ContainerText::readChildren(text, values, option, &option, option.fullTagPath(), vendorID,

@@ -1,24 +1,15 @@
 // class_b/dhcp/dhcp_base/CFixedIO.h
 #pragma once
 #include "class_b/dhcp/dhcp_base/CEncodedIO.h"
+#include "class_b/dhcp/dhcp_base/CTypedValueIO.h"
 
 /// The converter of fixed-offset options: a record (or, when arrayed, records) of fields at
 /// the byte offsets of the definition's fixed-offset table, each field a child option without
 /// a header. Text and JSON forms are those of containers.
-class CFixedIO final : public CValueIO<COptionPtr> {
+class CFixedIO final : public CTypedValueIO<COptionPtr> {
 public:
-    explicit CFixedIO(CDHCPContext* context) : CValueIO(context) {}
+    explicit CFixedIO(CDHCPContext* context) : CTypedValueIO(context) {}
     ~CFixedIO() override;
-
-    /// One bad field fails the whole option.
-    const uint8_t* valueInput(const uint8_t* data, uint32_t length, Values& values,
-                              COption& option, COptionInputContext& context) override;
-    uint8_t* valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
-                         COptionOutputContext& context) override;
-    uint32_t valueSize(const Values& values, const COption& option) const override;
-    std::string valueText(const Values& values, const COption& option, bool json) const override;
-    bool set(const std::string& text, Values& values, COption& option,
-             COptionInputContext& context, bool json) override;
 
 protected:
     bool _readsTypeField() const override { return false; }

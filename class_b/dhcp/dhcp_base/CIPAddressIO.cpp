@@ -9,16 +9,10 @@
 
 CIPAddressIO::~CIPAddressIO() = default;
 
-uint32_t CIPAddressIO::_elementSize(const COption& option, const char* method,
-                                    const uint8_t* data, uint32_t length) const {
-    const uint32_t size = _familyAddressSize();
-    if (size == 0)
-        _tooShort(option, method, data, length);
-    return size;
-}
-
-const uint8_t* CIPAddressIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
-                                        COption& option, COptionInputContext&) {
+template <>
+const uint8_t* CTypedValueIO<qel::CIPAddress>::valueInput(const uint8_t* data, uint32_t length,
+                                                          Values& values, COption& option,
+                                                          COptionInputContext&) {
     const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     const uint8_t* const end = data + length;
     if (w != 0) {
@@ -34,15 +28,20 @@ const uint8_t* CIPAddressIO::valueInput(const uint8_t* data, uint32_t length, Va
         }
         return end;
     }
-    const uint32_t a = _elementSize(option, "CIPAddressIO::valueInput", data, length);
+    // A family without an address size is refused.
+    const uint32_t a = _familyAddressSize();
+    if (a == 0)
+        _tooShort(option, "CIPAddressIO::valueInput", data, length);
     _checkElements(option, a, length, "CIPAddressIO::valueInput", data);
     for (const uint8_t* p = data; p < end; p += a)
         values.emplace_back(p, a);
     return end;
 }
 
-uint8_t* CIPAddressIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values,
-                                   COption& option, COptionOutputContext& context) {
+template <>
+uint8_t* CTypedValueIO<qel::CIPAddress>::valueOutput(uint8_t* out, uint32_t capacity,
+                                                     Values& values, COption& option,
+                                                     COptionOutputContext& context) {
     return _sizedValueOutput(out, capacity, values, option, context, "CIPAddressIO::valueOutput");
 }
 
@@ -71,7 +70,9 @@ uint8_t* CIPAddressIO::_fittedValueOutput(uint8_t* out, uint32_t, Values& values
     return out;
 }
 
-uint32_t CIPAddressIO::valueSize(const Values& values, const COption& option) const {
+template <>
+uint32_t CTypedValueIO<qel::CIPAddress>::valueSize(const Values& values,
+                                                   const COption& option) const {
     const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
     uint64_t size = 0;
     for (const qel::CIPAddress& address : values)
@@ -79,7 +80,9 @@ uint32_t CIPAddressIO::valueSize(const Values& values, const COption& option) co
     return static_cast<uint32_t>(size);
 }
 
-std::string CIPAddressIO::valueText(const Values& values, const COption&, bool json) const {
+template <>
+std::string CTypedValueIO<qel::CIPAddress>::valueText(const Values& values, const COption&,
+                                                      bool json) const {
     std::string text;
     for (const qel::CIPAddress& address : values) {
         if (!text.empty())
@@ -89,8 +92,9 @@ std::string CIPAddressIO::valueText(const Values& values, const COption&, bool j
     return text;
 }
 
-bool CIPAddressIO::set(const std::string& text, Values& values, COption&, COptionInputContext&,
-                       bool) {
+template <>
+bool CTypedValueIO<qel::CIPAddress>::set(const std::string& text, Values& values, COption&,
+                                         COptionInputContext&, bool) {
     for (const std::string& field : COptionText::split(text, false)) {
         qel::CIPAddress address(qel::CIPAddress::UNKNOWN);
         address._set(COptionText::unescape(field));

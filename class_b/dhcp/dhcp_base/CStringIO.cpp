@@ -8,8 +8,10 @@
 
 CStringIO::~CStringIO() = default;
 
-const uint8_t* CStringIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
-                                     COption& option, COptionInputContext&) {
+template <>
+const uint8_t* CTypedValueIO<std::string>::valueInput(const uint8_t* data, uint32_t length,
+                                                      Values& values, COption& option,
+                                                      COptionInputContext&) {
     const CElementAttributes& elements = option.definition().elementAttributes();
     const uint32_t w = elements.lenPrefixWidth();
     const uint8_t* const end = data + length;
@@ -34,8 +36,9 @@ const uint8_t* CStringIO::valueInput(const uint8_t* data, uint32_t length, Value
     return end;
 }
 
-uint8_t* CStringIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
-                                COptionOutputContext& context) {
+template <>
+uint8_t* CTypedValueIO<std::string>::valueOutput(uint8_t* out, uint32_t capacity, Values& values,
+                                                 COption& option, COptionOutputContext& context) {
     return _sizedValueOutput(out, capacity, values, option, context, "CStringIO::valueOutput");
 }
 
@@ -56,7 +59,8 @@ uint8_t* CStringIO::_fittedValueOutput(uint8_t* out, uint32_t, Values& values, C
     return out;
 }
 
-uint32_t CStringIO::valueSize(const Values& values, const COption& option) const {
+template <>
+uint32_t CTypedValueIO<std::string>::valueSize(const Values& values, const COption& option) const {
     const CElementAttributes& elements = option.definition().elementAttributes();
     const uint64_t extra = elements.lenPrefixWidth() + (elements.nullTerminated() ? 1 : 0);
     uint64_t size = 0;
@@ -65,7 +69,9 @@ uint32_t CStringIO::valueSize(const Values& values, const COption& option) const
     return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
 }
 
-std::string CStringIO::valueText(const Values& values, const COption&, bool) const {
+template <>
+std::string CTypedValueIO<std::string>::valueText(const Values& values, const COption&,
+                                                  bool) const {
     std::string text;
     for (const std::string& value : values) {
         if (!text.empty())
@@ -75,8 +81,10 @@ std::string CStringIO::valueText(const Values& values, const COption&, bool) con
     return text;
 }
 
-bool CStringIO::set(const std::string& text, Values& values, COption&, COptionInputContext&,
-                    bool) {
+/// Fields split at commas outside quotes and escapes, each unquoted and unescaped.
+template <>
+bool CTypedValueIO<std::string>::set(const std::string& text, Values& values, COption&,
+                                     COptionInputContext&, bool) {
     for (const std::string& field : COptionText::split(text, false))
         values.push_back(COptionText::unescape(field));
     return true;

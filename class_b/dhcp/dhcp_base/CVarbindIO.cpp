@@ -9,8 +9,16 @@
 
 CVarbindIO::~CVarbindIO() = default;
 
-const uint8_t* CVarbindIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
-                                      COption&, COptionInputContext&) {
+/// An estimate for the room checks, never 0.
+template <>
+uint32_t CTypedValueIO<CVarbind>::valueSize(const Values& values, const COption& option) const {
+    return static_cast<uint32_t>(4 + option.definition().elementAttributes().lenPrefixWidth() *
+                                         values.size());
+}
+
+template <>
+const uint8_t* CTypedValueIO<CVarbind>::valueInput(const uint8_t* data, uint32_t length,
+                                                   Values& values, COption&, COptionInputContext&) {
     CASN1 coder;
     const uint8_t* const end = data + length;
     for (const uint8_t* p = data; p < end;) {
@@ -24,8 +32,9 @@ const uint8_t* CVarbindIO::valueInput(const uint8_t* data, uint32_t length, Valu
     return end;
 }
 
-uint8_t* CVarbindIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values,
-                                 COption& option, COptionOutputContext&) {
+template <>
+uint8_t* CTypedValueIO<CVarbind>::valueOutput(uint8_t* out, uint32_t capacity, Values& values,
+                                              COption& option, COptionOutputContext&) {
     if (capacity < valueSize(values, option))
         _outputTooSmall(option, "CVarbindIO::valueOutput", out);
     CASN1 coder;
@@ -39,12 +48,9 @@ uint8_t* CVarbindIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values
     return out;
 }
 
-uint32_t CVarbindIO::valueSize(const Values& values, const COption& option) const {
-    return static_cast<uint32_t>(4 + option.definition().elementAttributes().lenPrefixWidth() *
-                                         values.size());
-}
-
-std::string CVarbindIO::valueText(const Values& values, const COption&, bool json) const {
+template <>
+std::string CTypedValueIO<CVarbind>::valueText(const Values& values, const COption&,
+                                               bool json) const {
     std::string text;
     for (const CVarbind& varbind : values) {
         if (!text.empty())
@@ -65,8 +71,9 @@ std::string CVarbindIO::valueText(const Values& values, const COption&, bool jso
     return text;
 }
 
-bool CVarbindIO::set(const std::string& text, Values& values, COption& option,
-                     COptionInputContext&, bool json) {
+template <>
+bool CTypedValueIO<CVarbind>::set(const std::string& text, Values& values, COption& option,
+                                  COptionInputContext&, bool json) {
     if (json) {
         std::string rest = text;
         std::map<std::string, std::string> members;
