@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 
 #include <cstring>
+#include <type_traits>
 
 namespace qel {
 
@@ -16,17 +17,27 @@ bool CByteOrderConversion::isBigEndian() {
     return first == 0x01;
 }
 
+namespace {
+
+// A signed value converts as the unsigned one of its width.
+template <class S>
+S unsignedHton(S value) {
+    return static_cast<S>(CByteOrderConversion::hton(static_cast<std::make_unsigned_t<S>>(value)));
+}
+
+} // namespace
+
 uint16_t CByteOrderConversion::hton(uint16_t value) {
     return htons(value);
 }
 int16_t CByteOrderConversion::hton(int16_t value) {
-    return static_cast<int16_t>(htons(static_cast<uint16_t>(value)));
+    return unsignedHton(value);
 }
 uint32_t CByteOrderConversion::hton(uint32_t value) {
     return htonl(value);
 }
 int32_t CByteOrderConversion::hton(int32_t value) {
-    return static_cast<int32_t>(htonl(static_cast<uint32_t>(value)));
+    return unsignedHton(value);
 }
 // Each 32-bit half converted and the halves exchanged: all eight bytes reversed.
 uint64_t CByteOrderConversion::hton(uint64_t value) {
@@ -37,27 +48,7 @@ uint64_t CByteOrderConversion::hton(uint64_t value) {
     return (static_cast<uint64_t>(low) << 32) | high;
 }
 int64_t CByteOrderConversion::hton(int64_t value) {
-    return static_cast<int64_t>(hton(static_cast<uint64_t>(value)));
-}
-
-uint16_t CByteOrderConversion::ntoh(uint16_t value) {
-    return ntohs(value);
-}
-int16_t CByteOrderConversion::ntoh(int16_t value) {
-    return static_cast<int16_t>(ntohs(static_cast<uint16_t>(value)));
-}
-uint32_t CByteOrderConversion::ntoh(uint32_t value) {
-    return ntohl(value);
-}
-int32_t CByteOrderConversion::ntoh(int32_t value) {
-    return static_cast<int32_t>(ntohl(static_cast<uint32_t>(value)));
-}
-// Reversing the bytes is its own inverse.
-uint64_t CByteOrderConversion::ntoh(uint64_t value) {
-    return hton(value);
-}
-int64_t CByteOrderConversion::ntoh(int64_t value) {
-    return static_cast<int64_t>(ntoh(static_cast<uint64_t>(value)));
+    return unsignedHton(value);
 }
 
 } // namespace qel

@@ -18,14 +18,15 @@ public:
     static uint64_t hton(uint64_t value);
     static int64_t hton(int64_t value);
 
-    static uint8_t ntoh(uint8_t value) { return value; }
-    static int8_t ntoh(int8_t value) { return value; }
-    static uint16_t ntoh(uint16_t value);
-    static int16_t ntoh(int16_t value);
-    static uint32_t ntoh(uint32_t value);
-    static int32_t ntoh(int32_t value);
-    static uint64_t ntoh(uint64_t value);
-    static int64_t ntoh(int64_t value);
+    /// Reversing the bytes (or not) is its own inverse: ntoh is hton.
+    static uint8_t ntoh(uint8_t value) { return hton(value); }
+    static int8_t ntoh(int8_t value) { return hton(value); }
+    static uint16_t ntoh(uint16_t value) { return hton(value); }
+    static int16_t ntoh(int16_t value) { return hton(value); }
+    static uint32_t ntoh(uint32_t value) { return hton(value); }
+    static int32_t ntoh(int32_t value) { return hton(value); }
+    static uint64_t ntoh(uint64_t value) { return hton(value); }
+    static int64_t ntoh(int64_t value) { return hton(value); }
 
     /// Whether the host stores integers most significant byte first.
     static bool isBigEndian();
