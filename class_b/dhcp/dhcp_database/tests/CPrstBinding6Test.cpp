@@ -5,6 +5,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
 #include "class_b/dhcp/dhcp_database/tests/BindingTextOrder.h"
+#include "class_b/dhcp/dhcp_database/tests/SelectedRecords.h"
 #include "class_b/dhcp/dhcp_database/tests/support/LeaseFirebirdTest.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
@@ -45,14 +46,6 @@ protected:
         map.erase("mod_time");
         map.erase("oid");
         return map.string();
-    }
-    static std::string addresses(CIPrstBinding::ObjectListPtr list) {
-        std::string text;
-        for (CIPrstBinding* record : *list) {
-            text += (text.empty() ? "" : " ") + record->ipAddress().string();
-            delete record;
-        }
-        return text;
     }
 };
 

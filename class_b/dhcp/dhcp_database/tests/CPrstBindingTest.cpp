@@ -5,6 +5,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding4.h"
 #include "class_b/dhcp/dhcp_database/tests/BindingTextOrder.h"
+#include "class_b/dhcp/dhcp_database/tests/SelectedRecords.h"
 #include "class_b/dhcp/dhcp_database/tests/support/LeaseFirebirdTest.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
@@ -50,15 +51,6 @@ protected:
         record->string(text);
         record->commit(qel::kPrstArgument, qel::kPrstDBMode);
         return record->id().simpleID().pk();
-    }
-    /// The addresses of the selected bindings, in the list's order.
-    static std::string addresses(CIPrstBinding::ObjectListPtr list) {
-        std::string text;
-        for (CIPrstBinding* record : *list) {
-            text += (text.empty() ? "" : " ") + record->ipAddress().string();
-            delete record;
-        }
-        return text;
     }
 };
 

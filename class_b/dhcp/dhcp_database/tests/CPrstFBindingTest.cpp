@@ -7,6 +7,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstFAddressBinding4.h"
 #include "class_b/dhcp/dhcp_database/CPrstFNetworkBinding6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding6.h"
+#include "class_b/dhcp/dhcp_database/tests/SelectedRecords.h"
 #include "class_b/dhcp/dhcp_database/tests/support/LeaseFirebirdTest.h"
 
 #include "class_a/standard/tests/support/ExpectFailure.h"
@@ -21,15 +22,6 @@ using qel::CTimeT;
 using qel::test::expectFailure;
 
 namespace {
-
-std::string addresses(CIPrstFBinding::ObjectListPtr list) {
-    std::string text;
-    for (CIPrstFBinding* record : *list) {
-        text += (text.empty() ? "" : " ") + record->ipAddress().string();
-        delete record;
-    }
-    return text;
-}
 
 class CPrstFBinding4Test : public LeaseFirebirdTest {
 protected:

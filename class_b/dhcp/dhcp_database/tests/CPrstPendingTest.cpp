@@ -6,6 +6,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressPending6.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPending4.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPending6.h"
+#include "class_b/dhcp/dhcp_database/tests/SelectedRecords.h"
 #include "class_b/dhcp/dhcp_database/tests/support/LeaseFirebirdTest.h"
 
 #include "class_a/oodb_persistence/CPrstException.h"
@@ -21,16 +22,6 @@ using qel::CTimeT;
 using qel::test::expectFailure;
 
 namespace {
-
-/// The leased addresses of the selected records, in their order; deletes the records.
-std::string addresses(CIPrstPending::ObjectListPtr list) {
-    std::string text;
-    for (CIPrstPending* record : *list) {
-        text += (text.empty() ? "" : " ") + record->ipAddress().string();
-        delete record;
-    }
-    return text;
-}
 
 std::string stable(const std::string& text) {
     CStringMap map(text, "\n");

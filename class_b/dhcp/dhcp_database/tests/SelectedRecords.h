@@ -1,6 +1,7 @@
 // class_b/dhcp/dhcp_database/tests/SelectedRecords.h
 #pragma once
 #include <string>
+#include <utility>
 
 namespace lease::test {
 
@@ -13,6 +14,12 @@ std::string listed(LIST list, NAME name) {
         delete record;
     }
     return text;
+}
+
+/// The addresses of the selected records, blank-separated in list order; the records are deleted.
+template <class LIST>
+std::string addresses(LIST list) {
+    return listed(std::move(list), [](auto& record) { return record.ipAddress().string(); });
 }
 
 } // namespace lease::test
