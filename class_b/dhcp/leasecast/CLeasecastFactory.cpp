@@ -30,12 +30,7 @@ const qel::CPluginIdentity kIdentity{"Leasecast",
 CLeasecastFactory::CLeasecastFactory() : CPluginBase(kIdentity) {}
 
 CLeasecastFactory::~CLeasecastFactory() {
-    for (Slot* slot : {&_ipv4, &_ipv6}) {
-        if (slot->task) {
-            slot->task->stop();
-            slot->task.reset();
-        }
-    }
+    _receivers.stopAll();
     if (_writer) {
         _writer->stop();
         _writer.reset();
@@ -61,14 +56,6 @@ int CLeasecastFactory::initialize() {
         controller(), CException::Error,
         CMessage("The %1 plugin failed to create sync directroy '%2'.") << name() << path, error);
     return 1;
-}
-
-CLeasecastFactory::Slot* CLeasecastFactory::_slot(int32_t family) {
-    if (family == 4)
-        return &_ipv4;
-    if (family == 6)
-        return &_ipv6;
-    return nullptr;
 }
 
 void CLeasecastFactory::_cleanResyncFolders() {
@@ -111,7 +98,7 @@ void CLeasecastFactory::baseInstance(CIDHCPContext* context) {
     }
     if (!_resync)
         _resync = _createResync();
-    Slot* slot = _slot(context->protocolFamily().value());
+    auto* slot = _receivers.slot(context->protocolFamily().value());
     if (slot == nullptr)
         QEL_THROW(CException, "CLeasecastFactory::baseInstance",
                   CMessage("Cannot create a leasecast instance."),
@@ -136,7 +123,7 @@ void CLeasecastFactory::release(CIDHCPContext* context) {
     std::shared_ptr<CResyncTask> resync;
     {
         CGuard<CNRMutex> guard(_mutex);
-        Slot* slot = _slot(context->protocolFamily().value());
+        auto* slot = _receivers.slot(context->protocolFamily().value());
         if (slot == nullptr)
             QEL_THROW(CException, "CLeasecastFactory::release",
                       CMessage("Cannot shutdown a leasecast instance."),
@@ -145,7 +132,7 @@ void CLeasecastFactory::release(CIDHCPContext* context) {
             slot->count = 0;
             finished = std::move(slot->task);
         }
-        if (_ipv4.count == 0 && _ipv6.count == 0) {
+        if (_receivers.unheld()) {
             writer = std::move(_writer);
             resync = std::move(_resync);
         }
@@ -167,10 +154,7 @@ void CLeasecastFactory::notify(qel::CGeneralPtr<qel::CAppEvent> event, CProtocol
     std::vector<std::shared_ptr<CReceiverTask>> targets;
     {
         CGuard<CNRMutex> guard(_mutex);
-        if (_ipv4.task && family != 4)
-            targets.push_back(_ipv4.task);
-        if (_ipv6.task && family != 6)
-            targets.push_back(_ipv6.task);
+        targets = _receivers.others(family.value());
     }
     for (const auto& task : targets)
         task->forward(event);
@@ -180,17 +164,17 @@ bool CLeasecastFactory::writesSharedClasses(CProtocolFamily family) const {
     if (family == 4)
         return true;
     CGuard<CNRMutex> guard(_mutex);
-    return !_ipv4.task;
+    return !_receivers.task(4);
 }
 
 std::shared_ptr<CReceiverTask> CLeasecastFactory::receiver(int family) const {
     CGuard<CNRMutex> guard(_mutex);
-    return family == 4 ? _ipv4.task : family == 6 ? _ipv6.task : nullptr;
+    return _receivers.task(family);
 }
 
 int32_t CLeasecastFactory::referenceCount(int family) const {
     CGuard<CNRMutex> guard(_mutex);
-    return family == 4 ? _ipv4.count : family == 6 ? _ipv6.count : 0;
+    return _receivers.count(family);
 }
 
 std::shared_ptr<CWriterTask> CLeasecastFactory::writer() const {

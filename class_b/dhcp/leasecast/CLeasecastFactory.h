@@ -3,6 +3,7 @@
 #include "class_a/extended/CIReplicationNotifier.h"
 #include "class_a/extended/CPluginBase.h"
 #include "class_a/standard/CNRMutex.h"
+#include "class_b/dhcp/dhcp_base/CFamilyTasks.h"
 #include "class_b/dhcp/leasecast/CILeasecastFactory.h"
 
 #include <cstdint>
@@ -50,19 +51,12 @@ public:
     std::shared_ptr<CResyncTask> resync() const;
 
 private:
-    struct Slot {
-        std::shared_ptr<CReceiverTask> task;
-        int32_t count = 0;
-    };
-
-    Slot* _slot(int32_t family);
     std::string _syncFolder();
     /// Empties every peer's "resync" folder of an unfinished copy; the peer's own logs stay.
     void _cleanResyncFolders();
     std::shared_ptr<CResyncTask> _createResync();
 
-    Slot _ipv4;
-    Slot _ipv6;
+    CFamilyTasks<CReceiverTask> _receivers;
     std::shared_ptr<CWriterTask> _writer;
     std::shared_ptr<CResyncTask> _resync;
     std::shared_ptr<CIReplicatePeerSource> _peerSource;

@@ -26,12 +26,7 @@ const qel::CPluginIdentity kIdentity{"Pulsewire",
 CPulsewireFactory::CPulsewireFactory() : CPluginBase(kIdentity) {}
 
 CPulsewireFactory::~CPulsewireFactory() {
-    for (Slot* slot : {&_ipv4, &_ipv6}) {
-        if (slot->task) {
-            slot->task->stop();
-            slot->task.reset();
-        }
-    }
+    _tasks.stopAll();
 }
 
 bool CPulsewireFactory::canLoad(const std::list<CPlugin*>& loaded) {
@@ -51,10 +46,8 @@ bool CPulsewireFactory::canLoad(const std::list<CPlugin*>& loaded) {
 
 CPulsewireFactory::Slot& CPulsewireFactory::_slot(const CProtocolFamily& family, const char* method,
                                                   const char* message) {
-    if (family == 4)
-        return _ipv4;
-    if (family == 6)
-        return _ipv6;
+    if (Slot* slot = _tasks.slot(family.value()))
+        return *slot;
     QEL_THROW(CException, method, CMessage(message), CMessage("Unknown protocol family."));
 }
 
@@ -102,12 +95,7 @@ void CPulsewireFactory::notify(qel::CGeneralPtr<qel::CAppEvent> event, CProtocol
     std::vector<std::shared_ptr<CPulsewireTask>> targets;
     {
         CGuard<CNRMutex> guard(_mutex);
-        // Only the other families' tasks: the caller may be a task's own thread, which must
-        // never hold the last reference to its own task.
-        if (_ipv4.task && family != 4)
-            targets.push_back(_ipv4.task);
-        if (_ipv6.task && family != 6)
-            targets.push_back(_ipv6.task);
+        targets = _tasks.others(family.value());
     }
     for (const auto& task : targets)
         task->sendCommand(
@@ -121,10 +109,10 @@ void CPulsewireFactory::setReplicatePeerSource(std::shared_ptr<CIReplicatePeerSo
 
 std::shared_ptr<CPulsewireTask> CPulsewireFactory::task(int family) const {
     CGuard<CNRMutex> guard(_mutex);
-    return family == 4 ? _ipv4.task : family == 6 ? _ipv6.task : nullptr;
+    return _tasks.task(family);
 }
 
 int32_t CPulsewireFactory::referenceCount(int family) const {
     CGuard<CNRMutex> guard(_mutex);
-    return family == 4 ? _ipv4.count : family == 6 ? _ipv6.count : 0;
+    return _tasks.count(family);
 }

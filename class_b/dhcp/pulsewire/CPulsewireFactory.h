@@ -3,6 +3,7 @@
 #include "class_a/extended/CIReplicationNotifier.h"
 #include "class_a/extended/CPluginBase.h"
 #include "class_a/standard/CNRMutex.h"
+#include "class_b/dhcp/dhcp_base/CFamilyTasks.h"
 #include "class_b/dhcp/pulsewire/CIPulsewireFactory.h"
 
 #include <cstdint>
@@ -42,16 +43,12 @@ public:
     int32_t referenceCount(int family) const;
 
 private:
-    struct Slot {
-        std::shared_ptr<CPulsewireTask> task;
-        int32_t count = 0;
-    };
+    using Slot = CFamilyTasks<CPulsewireTask>::Slot;
 
     /// The slot of family 4 or 6; throws with the message for any other.
     Slot& _slot(const CProtocolFamily& family, const char* method, const char* message);
 
-    Slot _ipv4;
-    Slot _ipv6;
+    CFamilyTasks<CPulsewireTask> _tasks;
     std::shared_ptr<CIReplicatePeerSource> _peerSource;
     mutable qel::CNRMutex _mutex;
 };
