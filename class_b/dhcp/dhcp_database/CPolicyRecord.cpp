@@ -4,8 +4,6 @@
 #include "class_a/extended/CQuerySpec.h"
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb_persistence/PrstModes.h"
-#include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
-#include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
@@ -29,7 +27,7 @@ qel::CPrstContext* prst(CPrstDHCPContext* context) {
 COptionPtr newStore(const CPrstDHCPContext* context) {
     if (context == nullptr)
         return COptionPtr();
-    return context->familyProvider()->optionFactory()->createStore("policy-options", "option ");
+    return context->newOptionStore("policy-options");
 }
 
 } // namespace

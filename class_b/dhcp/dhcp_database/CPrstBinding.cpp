@@ -10,9 +10,6 @@
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
 #include "class_a/security/CAccessToken.h"
 #include "class_a/standard/CIPAddressRange.h"
-#include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
-#include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
-#include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
@@ -38,14 +35,6 @@ using qel::CTimeT;
 namespace {
 
 constexpr uint32_t kInfinite = 0xFFFFFFFFu;
-
-COptionPtr newStore(CPrstDHCPContext* context) {
-    return context->familyProvider()->optionFactory()->createStore("binding-options", "option ");
-}
-
-CIPAddress defaultAddress(CPrstDHCPContext* context) {
-    return context->protocolFamilyObject()->defaultAddress();
-}
 
 // The protocol of a binding that names none: its family's.
 std::string defaultProtocol(CPrstDHCPContext* context) {
@@ -77,9 +66,10 @@ template <class KEY>
 CPrstBinding::CPrstBinding(std::in_place_t, CPrstDHCPContext* context, const KEY& key,
                            const std::string& table, bool persistent)
     : Core(context, key, table, persistent),
-      _options("OPTIONS", CDBFieldType::dbTypeCObject(), table, newStore(context), this),
-      _ipAddress("IPADDR", CDBFieldType::dbTypeIPAddress(), table, defaultAddress(context), this),
-      _relay("RELAY", CDBFieldType::dbTypeIPAddress(), table, defaultAddress(context), this),
+      _options("OPTIONS", CDBFieldType::dbTypeCObject(), table,
+               context->newOptionStore("binding-options"), this),
+      _ipAddress("IPADDR", CDBFieldType::dbTypeIPAddress(), table, context->defaultAddress(), this),
+      _relay("RELAY", CDBFieldType::dbTypeIPAddress(), table, context->defaultAddress(), this),
       _bootProto("BOOT_PROTO", CDBFieldType::dbTypeBootProto(), table,
                  qel::CPrstBootProto(defaultProtocol(context)), this),
       _leaseCommit("LEASE_COMMIT", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this),
@@ -265,7 +255,7 @@ void CPrstBinding::string(const std::string& text) {
 void CPrstBinding::_readAddress(const CStringMap&, const std::string& value,
                                 qel::CPrstAttr<CIPAddress>& column, const char* reason) {
     column.value(CIPAddress(value));
-    if (column.value().family() != defaultAddress(dhcpContext()).family())
+    if (column.value().family() != dhcpContext()->defaultAddress().family())
         QEL_THROW(CException, "CPrstBinding::_set",
                   CMessage("Cannot set binding record from text."), CMessage(reason));
 }

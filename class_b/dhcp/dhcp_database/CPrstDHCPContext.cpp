@@ -1,6 +1,10 @@
 // class_b/dhcp/dhcp_database/CPrstDHCPContext.cpp
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
+#include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
+#include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
+#include "class_b/dhcp/dhcp_base/COption.h"
+#include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "platform/ThreadNumber.h"
 
 #include <utility>
@@ -10,6 +14,14 @@ CPrstDHCPContext::CPrstDHCPContext(CMasterController* controller, std::string na
       _exitHook([this](uint32_t threadNumber) { _drop(threadNumber); }) {}
 
 CPrstDHCPContext::~CPrstDHCPContext() = default;
+
+COptionPtr CPrstDHCPContext::newOptionStore(const char* name) const {
+    return familyProvider()->optionFactory()->createStore(name, "option ");
+}
+
+qel::CIPAddress CPrstDHCPContext::defaultAddress() const {
+    return protocolFamilyObject()->defaultAddress();
+}
 
 qel::CPrstController* CPrstDHCPContext::controller() const {
     std::lock_guard<std::mutex> guard(_lock);

@@ -1,7 +1,9 @@
 // class_b/dhcp/dhcp_database/CPrstDHCPContext.h
 #pragma once
 #include "class_a/oodb_persistence/CPrstContext.h"
+#include "class_a/standard/CIPAddress.h"
 #include "class_b/dhcp/dhcp_base/CDHCPContext.h"
+#include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 #include "platform/ThreadExitHook.h"
 
 #include <cstdint>
@@ -34,6 +36,12 @@ public:
 
     qel::CPrstContext& prstContext() { return *this; }
     const qel::CPrstContext& prstContext() const { return *this; }
+
+    /// A new, empty option store of the name ("binding-options", "pool-options" ...), as a
+    /// record's OPTIONS field starts.
+    COptionPtr newOptionStore(const char* name) const;
+    /// The family's default address, which a record's address fields hold until they are set.
+    qel::CIPAddress defaultAddress() const;
 
     /// The DHCP context a persistence part belongs to; null when it belongs to another kind.
     static CPrstDHCPContext* fromPrstContext(qel::CPrstContext* context);

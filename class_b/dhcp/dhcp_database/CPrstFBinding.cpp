@@ -8,9 +8,6 @@
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/standard/CIPAddressRange.h"
 #include "class_b/dhcp/dhcp_base/CFCallbackType.h"
-#include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
-#include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
-#include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
@@ -27,14 +24,6 @@ using qel::CStringMap;
 using qel::CTimeT;
 
 namespace {
-
-COptionPtr newStore(CPrstDHCPContext* context) {
-    return context->familyProvider()->optionFactory()->createStore("binding-options", "option ");
-}
-
-CIPAddress defaultAddress(CPrstDHCPContext* context) {
-    return context->protocolFamilyObject()->defaultAddress();
-}
 
 /// The key lines of a record text: every line but the option lines.
 std::string keyLines(const std::string& text) {
@@ -57,7 +46,8 @@ CPrstFBinding::CPrstFBinding(std::in_place_t, CPrstDHCPContext* context, const K
                              const std::string& table, bool persistent, const CIPAddress& address,
                              const CIPAddress& relayAddress)
     : Core(context, key, table, persistent),
-      _options("OPTIONS", CDBFieldType::dbTypeCObject(), table, newStore(context), this),
+      _options("OPTIONS", CDBFieldType::dbTypeCObject(), table,
+               context->newOptionStore("binding-options"), this),
       _ackTime("ACK_POTENTIAL_EXP_TIME", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this),
       _leaseExpire("LEASE_EXPIRE_TIME", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this),
       _updateStatus("UPDATE_STATUS", CDBFieldType::dbTypeString(), table, std::string("ACKED"),
@@ -86,16 +76,16 @@ CPrstFBinding::CPrstFBinding(std::in_place_t, CPrstDHCPContext* context, const K
 
 CPrstFBinding::CPrstFBinding(CPrstDHCPContext* context, const std::string& className,
                              const std::string& table, bool persistent)
-    : CPrstFBinding(std::in_place, context, className, table, persistent, defaultAddress(context),
-                    defaultAddress(context)) {
+    : CPrstFBinding(std::in_place, context, className, table, persistent, context->defaultAddress(),
+                    context->defaultAddress()) {
     setCascade(true);
     _stateStart.value(CTimeT::now());
 }
 
 CPrstFBinding::CPrstFBinding(CPrstDHCPContext* context, const qel::CPrstID& id,
                              const std::string& table, bool persistent)
-    : CPrstFBinding(std::in_place, context, id, table, persistent, defaultAddress(context),
-                    defaultAddress(context)) {
+    : CPrstFBinding(std::in_place, context, id, table, persistent, context->defaultAddress(),
+                    context->defaultAddress()) {
     setCascade(true);
 }
 
@@ -331,7 +321,7 @@ void CPrstFBinding::_set(const CStringMap& map) {
     };
     if (map.exists("mod_time"))
         setModTime(date("mod_time"));
-    const int32_t family = defaultAddress(dhcpContext()).family();
+    const int32_t family = dhcpContext()->defaultAddress().family();
     if (!map.exists("ipaddr"))
         refuse(this, kFailed, CMessage("Missing 'ipaddr' key."));
     const CIPAddress address(map.get("ipaddr"));

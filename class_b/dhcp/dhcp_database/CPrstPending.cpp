@@ -5,7 +5,6 @@
 #include "class_a/oodb_persistence/CPrstException.h"
 #include "class_a/oodb_persistence/PrstColumnCopy.h"
 #include "class_a/oodb_persistence/PrstModes.h"
-#include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
@@ -18,20 +17,12 @@ using qel::CMessage;
 using qel::CStringMap;
 using qel::CTimeT;
 
-namespace {
-
-CIPAddress defaultAddress(CPrstDHCPContext* context) {
-    return context->protocolFamilyObject()->defaultAddress();
-}
-
-} // namespace
-
 template <class KEY>
 CPrstPending::CPrstPending(std::in_place_t, CPrstDHCPContext* context, const KEY& key,
                            const std::string& table, bool persistent)
     : Core(context, key, table, persistent),
-      _ipAddress("IPADDR", CDBFieldType::dbTypeIPAddress(), table, defaultAddress(context), this),
-      _relay("RELAY", CDBFieldType::dbTypeIPAddress(), table, defaultAddress(context), this),
+      _ipAddress("IPADDR", CDBFieldType::dbTypeIPAddress(), table, context->defaultAddress(), this),
+      _relay("RELAY", CDBFieldType::dbTypeIPAddress(), table, context->defaultAddress(), this),
       _poolOID("POOL_OID", CDBFieldType::dbTypeLong(), table, -1, this),
       _offerTime("OFFER_TIME", CDBFieldType::dbTypeTimeStamp(), table, CTimeT(0), this) {}
 
@@ -162,7 +153,7 @@ void CPrstPending::_set(const CStringMap& map) {
     if (map.exists("oid"))
         setOID(map.getLong("oid"));
     _preDeserialize(map);
-    const int32_t family = defaultAddress(dhcpContext()).family();
+    const int32_t family = dhcpContext()->defaultAddress().family();
     for (const auto& [key, column] :
          {std::pair<const char*, qel::CPrstAttr<CIPAddress>*>{"ipaddr", &_ipAddress},
           {"relay", &_relay}}) {

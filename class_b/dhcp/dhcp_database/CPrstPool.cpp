@@ -18,8 +18,6 @@
 #include "class_a/standard/qel_text.h"
 #include "class_b/dhcp/dhcp_base/CFSessionID.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
-#include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
-#include "class_b/dhcp/dhcp_base/COptionFactory.h"
 #include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstBinding.h"
@@ -41,10 +39,6 @@ using qel::CStringMap;
 namespace {
 
 constexpr uint32_t kInfinite = 0xFFFFFFFFu;
-
-COptionPtr newStore(CPrstDHCPContext* context) {
-    return context->familyProvider()->optionFactory()->createStore("pool-options", "option ");
-}
 
 qel::CExpression noExpression(CPrstDHCPContext* context) {
     return qel::CExpression(context->familyProvider()->expressionEvaluator().get());
@@ -84,7 +78,8 @@ CPrstPool::CPrstPool(std::in_place_t, CPrstDHCPContext* context, const KEY& key,
                      const std::string& table, bool persistent, MAKE_RANGE makeRange)
     : CIPrstPool(context, key, table, persistent),
       _range("ADDR_RANGE", table, makeRange(), this, true),
-      _options("OPTIONS", CDBFieldType::dbTypeCObject(), table, newStore(context), this),
+      _options("OPTIONS", CDBFieldType::dbTypeCObject(), table,
+               context->newOptionStore("pool-options"), this),
       _xrange("XRANGE", table, linkID(qel::CPrstNames::link2Many(), exclusionLinks(table)), this,
               exclusionLinks(table), ""),
       _relay("RELAY", table, linkID(qel::CPrstNames::link2OrderedMany(), relayLinks(table)), this,
@@ -459,7 +454,7 @@ void CPrstPool::_preDeserialize(const CStringMap& map) {
     qel::CPrstIPAddressRange& range = addressRange();
     range.first(CIPAddress(map.get("rangestart")));
     range.last(CIPAddress(map.get("rangestop")));
-    const int32_t family = dhcpContext()->protocolFamilyObject()->defaultAddress().family();
+    const int32_t family = dhcpContext()->defaultAddress().family();
     if (range.first().family() != family)
         _refuse("CPrstPool::_set", CMessage("Incorrect ip address type for key 'rangestart'."));
     if (range.last().family() != family)
@@ -497,7 +492,7 @@ void CPrstPool::_set(const CStringMap& map) {
     if (!map.exists(relayKey))
         _refuse("CPrstPool::_set", CMessage("Missing 'relay' key."));
     const std::vector<std::string> relayItems = items(map.get(relayKey));
-    const int32_t family = dhcpContext()->protocolFamilyObject()->defaultAddress().family();
+    const int32_t family = dhcpContext()->defaultAddress().family();
     // Every relay, not only the first, is of the pool's family.
     for (const std::string& item : relayItems)
         if (CIPAddress(item).family() != family)
