@@ -108,15 +108,18 @@ void timeOpenSslEvp(benchmark::State& state, const char* name, bool encrypt, int
 void BM_CbcEncrypt(benchmark::State& state) { timeOurs(state, true, qel::CBlowfish::CBC); }
 BENCHMARK(BM_CbcEncrypt)->Arg(8)->Arg(1024)->Arg(65536);
 
-void BM_OpenSslCbcEncrypt(benchmark::State& state) {
+// OpenSSL's CBC in one direction, in place.
+void timeOpenSslCbc(benchmark::State& state, bool encrypt) {
     timeOpenSsl(
         state,
-        [](const BF_KEY& key, std::vector<unsigned char>& data, unsigned char* iv) {
+        [encrypt](const BF_KEY& key, std::vector<unsigned char>& data, unsigned char* iv) {
             BF_cbc_encrypt(data.data(), data.data(), static_cast<long>(data.size()), &key, iv,
-                           BF_ENCRYPT);
+                           encrypt ? BF_ENCRYPT : BF_DECRYPT);
         },
-        true, qel::CBlowfish::CBC);
+        encrypt, qel::CBlowfish::CBC);
 }
+
+void BM_OpenSslCbcEncrypt(benchmark::State& state) { timeOpenSslCbc(state, true); }
 BENCHMARK(BM_OpenSslCbcEncrypt)->Arg(8)->Arg(1024)->Arg(65536);
 
 void BM_OpenSslEvpCbcEncrypt(benchmark::State& state) {
@@ -127,15 +130,7 @@ BENCHMARK(BM_OpenSslEvpCbcEncrypt)->Arg(8)->Arg(1024)->Arg(65536);
 void BM_CbcDecrypt(benchmark::State& state) { timeOurs(state, false, qel::CBlowfish::CBC); }
 BENCHMARK(BM_CbcDecrypt)->Arg(8)->Arg(1024)->Arg(65536);
 
-void BM_OpenSslCbcDecrypt(benchmark::State& state) {
-    timeOpenSsl(
-        state,
-        [](const BF_KEY& key, std::vector<unsigned char>& data, unsigned char* iv) {
-            BF_cbc_encrypt(data.data(), data.data(), static_cast<long>(data.size()), &key, iv,
-                           BF_DECRYPT);
-        },
-        false, qel::CBlowfish::CBC);
-}
+void BM_OpenSslCbcDecrypt(benchmark::State& state) { timeOpenSslCbc(state, false); }
 BENCHMARK(BM_OpenSslCbcDecrypt)->Arg(8)->Arg(1024)->Arg(65536);
 
 void BM_OpenSslEvpCbcDecrypt(benchmark::State& state) {
