@@ -16,23 +16,19 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
 using qel::host::test::Lines;
 using qel::host::test::linesStartingWith;
-using qel::host::test::LogTimeStripper;
 using qel::host::test::record;
 
 namespace fs = std::filesystem;
@@ -133,81 +129,36 @@ struct Host : HostSetup {
 /// A running host whose output so far can be waited for, line by line, while it runs.
 class Running {
 public:
-    explicit Running(const Host& host) : _process(host.args()), _reader([this] { _read(); }) {}
-    ~Running() {
-        if (_reader.joinable())
-            stop(SIGKILL);
-    }
+    explicit Running(const Host& host) : _process(host.args()) {}
     /// Signals the process and waits for it; its exit status (-1 when killed).
     int stop(int signal) {
         _process.signal(signal);
-        _reader.join();
         return _process.wait();
     }
     /// Everything the host wrote; complete once it is stopped.
-    const std::string& output() const { return _output; }
+    const std::string& output() const { return _process.output(); }
     /// Waits until at least `count` lines start with the text; false when the host ended or
     /// the limit passed first.
     bool waitForLines(const std::string& start, size_t count, Clock::duration limit) {
-        size_t scanned = 0;
-        size_t found = 0;
-        // Only the complete lines added since the last look are read.
-        const auto more = [&] {
-            for (size_t end = _output.find('\n', scanned); end != std::string::npos;
-                 scanned = end + 1, end = _output.find('\n', scanned))
-                found += _output.compare(scanned, start.size(), start) == 0;
-            return found >= count;
-        };
-        std::unique_lock<std::mutex> lock(_lock);
-        _grown.wait_for(lock, limit, [&] { return more() || _ended; });
-        return found >= count;
+        return waitUntil([&] { return this->count(start) >= count; }, limit);
     }
     /// How many lines written so far start with the text.
     size_t count(const std::string& start) {
-        std::lock_guard<std::mutex> guard(_lock);
-        return linesStartingWith(_output, {start}).size();
+        return linesStartingWith(_process.outputNow(), {start}).size();
     }
-    /// Calls check until it holds, again each time the host writes a line (the heartbeat writes
-    /// some at every tick); false when the host ended or the limit passed first.
+    /// Calls check until it holds, again each time the host writes (the heartbeat writes some
+    /// lines at every tick); false when the host ended or the limit passed first.
     template <class CHECK>
     bool waitUntil(CHECK check, Clock::duration limit) {
         const auto deadline = Clock::now() + limit;
-        for (;;) {
-            size_t seen = 0;
-            {
-                std::lock_guard<std::mutex> guard(_lock);
-                seen = _output.size();
-            }
-            if (check())
-                return true;
-            std::unique_lock<std::mutex> lock(_lock);
-            if (!_grown.wait_until(lock, deadline, [&] { return _output.size() > seen || _ended; }) ||
-                _ended)
+        while (!check())
+            if (!_process.readMore(deadline))
                 return false;
-        }
+        return true;
     }
 
 private:
-    void _read() {
-        std::string bytes;
-        while (_process.nextBytes(bytes)) {
-            std::lock_guard<std::mutex> guard(_lock);
-            if (_stripper.add(bytes, _output))
-                _grown.notify_all();
-        }
-        std::lock_guard<std::mutex> guard(_lock);
-        _stripper.finish(_output);
-        _ended = true;
-        _grown.notify_all();
-    }
-
     HostProcess _process;
-    std::mutex _lock;
-    std::condition_variable _grown;
-    LogTimeStripper _stripper;
-    std::string _output;
-    bool _ended = false;
-    std::thread _reader;
 };
 
 std::string switching(const std::string& from, const std::string& to) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -151,15 +150,13 @@ public:
     const std::string& output() const { return _output; }
     /// Everything the host wrote, as written.
     const std::string& rawOutput() const { return _stripper.raw(); }
-    /// Waits for what the host wrote since the last call and moves it to bytes, as written;
-    /// false once the host closed its standard error and everything was taken. For a caller
-    /// that keeps the output itself: the calls above then see none of it.
-    bool nextBytes(std::string& bytes) {
-        std::unique_lock<std::mutex> lock(_lock);
-        _grown.wait(lock, [&] { return !_unread.empty() || _ended; });
-        bytes.swap(_unread);
-        _unread.clear();
-        return !bytes.empty();
+    /// Waits until the host writes more (true), or until it closed its standard error or the
+    /// deadline passed (false); output() then holds what it wrote.
+    bool readMore(std::chrono::steady_clock::time_point deadline) { return _readMore(deadline); }
+    /// Everything the host wrote up to now, each line without its leading UTC time.
+    const std::string& outputNow() {
+        _take();
+        return _output;
     }
 
 private:
