@@ -3,10 +3,7 @@
 // changes out of a peer's log: a host killed right after its console acknowledged them, a
 // storage folder on a small file system that fills. The peer gets every change with the full
 // copy of the next start. isql reads both databases after the stop.
-#include "class_a/rconsole_base/CRConsoleClient.h"
-#include "class_a/standard/CEndpoint.h"
 #include "class_a/standard/tests/support/Eventually.h"
-#include "host/console/tests/support/ConsoleTestSupport.h"
 #include "host/replication/tests/support/ReplicationHostSetup.h"
 #include "host/tests/support/HostProcess.h"
 
@@ -29,10 +26,8 @@
 
 using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
-using qel::host::test::kHostProcessTimeout;
 using qel::host::test::Lines;
 using qel::host::test::linesStartingWith;
-using qel::host::test::PeerClient;
 using qel::host::test::record;
 
 namespace fs = std::filesystem;
@@ -55,22 +50,15 @@ std::vector<std::string> adds(const std::string& prefix, int count, int perTrans
     return commands;
 }
 
-/// Makes each database with a first run and names each host the other's peer; B runs, and is
-/// returned (none when that failed).
+/// Makes the pair's databases and peers; B runs, and is returned (none when that failed).
 std::unique_ptr<HostProcess> pairUp(HostSetup& a, HostSetup& b) {
     if (a.consolePort == 0 || b.consolePort == 0) {
         ADD_FAILURE() << "no console port";
         return nullptr;
     }
-    for (HostSetup* h : {&a, &b}) {
-        HostProcess once(h->args(true));
-        if (once.wait() != 0) {
-            ADD_FAILURE() << once.output();
-            return nullptr;
-        }
-    }
-    EXPECT_EQ(a.isql(qel::host::test::peerRow(b, "b")), "");
-    EXPECT_EQ(b.isql(qel::host::test::peerRow(a, "a")), "");
+    qel::host::test::makePeers(a, b);
+    if (::testing::Test::HasFatalFailure())
+        return nullptr;
     auto hostB = std::make_unique<HostProcess>(b.args());
     if (!hostB->readUntil(kServing)) {
         ADD_FAILURE() << hostB->output();
@@ -87,15 +75,10 @@ void setInterval(HostSetup& h, const std::string& from, const std::string& to) {
 }
 
 /// Sends the commands through one console session, each acknowledged, then kills the host
-/// as soon as the last was.
-void sendThenKill(const HostSetup& h, HostProcess& host, const std::vector<std::string>& commands,
-                  const std::function<void()>& killWhen = [] {}) {
-    PeerClient client("pw", "sync", kHostProcessTimeout);
-    ASSERT_TRUE(
-        client.directConnect(qel::CEndpoint(h.address + ":" + std::to_string(h.consolePort))));
-    for (const std::string& command : commands)
-        ASSERT_EQ(client.sendCommand(command), qel::CRConsoleClient::Success) << command << "\n"
-                                                                              << client.message();
+/// as soon as `killWhen` returns.
+void sendThenKill(HostSetup& h, HostProcess& host, const std::vector<std::string>& commands,
+                  const std::function<void()>& killWhen) {
+    h.send(commands);
     killWhen();
     host.signal(SIGKILL);
     EXPECT_EQ(host.wait(), -1);
