@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 namespace {
 
 using dhcp::test::kScapy6;

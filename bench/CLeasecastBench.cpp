@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+using namespace qel;
+
 using leasecast::test::noPublisher;
 
 namespace {

@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <string>
 
+using namespace qel;
+
 namespace {
 
 using qel::host::test::HostProcess;

@@ -63,6 +63,8 @@
 #include <thread>
 #include <vector>
 
+using namespace qel;
+
 extern char** environ;
 
 namespace {

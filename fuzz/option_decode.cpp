@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 namespace {
 
 COptionPtr newStore(CDHCPContext& c) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 namespace {
 
 const qel::CIPAddress kUnset(qel::CIPAddress::UNKNOWN);

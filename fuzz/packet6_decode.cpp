@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace qel;
+
 namespace {
 
 const qel::CIPAddress kUnset(qel::CIPAddress::UNKNOWN);

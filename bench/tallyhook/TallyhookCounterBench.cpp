@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 namespace {
 
 using tallyhook::test::ContextLog;

@@ -20,7 +20,9 @@
 class CISystemBusFactory;
 class CMasterController;
 
+namespace qel {
 class CPrstDHCPInitializer;
+} // namespace qel
 
 namespace qel::host {
 

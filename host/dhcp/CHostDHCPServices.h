@@ -6,7 +6,9 @@
 #include "class_b/dhcp/dhcp_base/COptionPtrPool.h"
 #include "host/dhcp/CHostDHCPFamily.h"
 
+namespace qel {
 class CDHCPContext;
+} // namespace qel
 class CMasterController;
 
 namespace qel::host {

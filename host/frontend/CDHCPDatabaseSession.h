@@ -2,10 +2,14 @@
 #pragma once
 #include <memory>
 
+namespace qel {
 class CIDHCPContext;
+} // namespace qel
 class CMasterController;
+namespace qel {
 class CPrstDHCPContext;
 class CPrstDHCPInitializer;
+} // namespace qel
 
 namespace qel::host {
 

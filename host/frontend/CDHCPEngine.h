@@ -14,10 +14,12 @@
 #include <memory>
 #include <string>
 
+namespace qel {
 class CDHCP4Packet;
 class CDHCP6Packet;
 class CDHCPContext;
 class CDHCPPacket;
+} // namespace qel
 class CMasterController;
 
 namespace qel {

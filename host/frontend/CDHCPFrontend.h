@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 
+namespace qel {
 class CDHCPContext;
+} // namespace qel
 class CMasterController;
 
 namespace qel::host {

@@ -2,7 +2,9 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContextView.h"
 
+namespace qel {
 class CIDHCPContext;
+} // namespace qel
 
 namespace qel::host {
 

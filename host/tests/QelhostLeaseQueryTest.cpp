@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using namespace qel::host;
 using namespace qel::host::test;
 using qel::test::kLeaseClient;

@@ -7,6 +7,8 @@
 
 #include <string>
 
+using namespace qel;
+
 namespace {
 
 /// Only the pure operations are filled in; everything else is the base's.

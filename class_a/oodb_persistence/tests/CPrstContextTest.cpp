@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+using namespace qel;
+
 using qel::CPrstContext;
 
 namespace {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+namespace qel {
 class CDHCP4Packet;
+} // namespace qel
 
 namespace qel {
 

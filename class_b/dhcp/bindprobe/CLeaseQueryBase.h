@@ -12,8 +12,10 @@
 #include <set>
 #include <string>
 
+namespace qel {
 class CDHCPContext;
 class COption;
+} // namespace qel
 
 namespace qel {
 

@@ -6,10 +6,12 @@
 #include <atomic>
 #include <functional>
 
+namespace qel {
 class CDHCPContext;
 class CIPrstBinding;
 class CIPrstPool;
 class CPrstDHCPContext;
+} // namespace qel
 
 namespace qel {
 

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <typeinfo>
 
+namespace qel {
+
 namespace {
 
 const CElementAttributes* subContainer(const COption* parent) {
@@ -257,3 +259,5 @@ void CAbstractIO::_throwText(const char* method, const qel::CMessage& message,
     qel::throwException(QEL_SITE, _className(), method, message, reason, qel::CException::Error,
                         this);
 }
+
+} // namespace qel

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+namespace qel {
+
 class CDHCPContext;
 class CIDHCPProtocolFamily;
 class COptionOutputContext;
@@ -282,3 +284,5 @@ private:
     [[noreturn]] void _lengthTooLarge(const COption* parent, const uint8_t* position,
                                       uint32_t after) const;
 };
+
+} // namespace qel

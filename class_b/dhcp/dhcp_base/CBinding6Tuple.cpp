@@ -4,6 +4,8 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CNumberConversion.h"
 
+namespace qel {
+
 CBinding6Tuple::CBinding6Tuple() : duid(16, "-") {}
 
 CBinding6Tuple::CBinding6Tuple(qel::CHexStore duid_, CIAType type, uint32_t iaid_)
@@ -76,3 +78,5 @@ void CBinding6Tuple::string(const std::string& text) {
 std::string CBinding6Tuple::string() const {
     return duid.string() + "," + iaType.string() + "," + std::to_string(iaid);
 }
+
+} // namespace qel

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// The key of a DHCPv6 binding: DUID, IA type and IAID. Text form "duid,iatype,iaid".
 class CBinding6Tuple {
 public:
@@ -30,3 +32,5 @@ public:
     uint32_t iaid = 0;
     CIAType iaType;
 };
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include "class_a/standard/qel_text.h"
 #include "class_b/dhcp/dhcp_base/COptionText.h"
 
+namespace qel {
+
 CBooleanIO::~CBooleanIO() = default;
 
 /// The encoded size of the bit vector.
@@ -77,3 +79,5 @@ bool CTypedValueIO<bool>::set(const std::string& text, Values& values, COption&,
     }
     return true;
 }
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/qel_text.h"
 
+namespace qel {
+
 namespace {
 struct Name {
     int32_t value;
@@ -58,3 +60,5 @@ void CDHCP4MsgType::_checkValidity() const {
                   qel::CMessage("Invalid or unknown value '%1'.")
                       << static_cast<uint32_t>(_value));
 }
+
+} // namespace qel

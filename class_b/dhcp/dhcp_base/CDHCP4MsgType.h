@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// DHCPv4 message type: 1 to 13 (option 53), 253 "bootp-request", 254 "bootp-reply", 255 "unknown".
 class CDHCP4MsgType : public CDHCPMsgType {
 public:
@@ -36,3 +38,5 @@ public:
 private:
     int32_t _value = 255;
 };
+
+} // namespace qel

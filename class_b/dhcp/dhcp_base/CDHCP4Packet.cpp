@@ -23,6 +23,8 @@
 #include <iterator>
 #include <typeinfo>
 
+namespace qel {
+
 namespace {
 
 constexpr int32_t kU8 = COptionType::UINT8, kU16 = COptionType::UINT16, kU32 = COptionType::UINT32,
@@ -1088,3 +1090,5 @@ void CDHCP4Packet::_writeClosingOptions(Write& write, COptionFactory& factory,
     ++write.budget;
     _writeOption(*end.get(), write);
 }
+
+} // namespace qel

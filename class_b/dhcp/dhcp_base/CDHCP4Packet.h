@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace qel {
+
 class COptionFactory;
 class COptionLookup;
 class COptionOutputContext;
@@ -182,3 +184,5 @@ private:
     bool _forcedBroadcast = false;
     mutable qel::CHexStore _clientIdCache;
 };
+
+} // namespace qel

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace qel {
+
 void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(reply.context(), held);
@@ -54,3 +56,5 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
     CValueTypeInserter::push_back(static_cast<uint8_t>(BOOTREPLY), op);
     to.append(op, top);
 }
+
+} // namespace qel

@@ -1,6 +1,8 @@
 // class_b/dhcp/dhcp_base/CDHCP4ReplySkeleton.h
 #pragma once
 
+namespace qel {
+
 class CDHCP4Packet;
 
 /// What a server's answer to a DHCPv4 lease query starts from, before the handler fills it:
@@ -11,3 +13,5 @@ public:
     /// Appends the fields to the reply, each a copy of the query's first top-level one.
     static void fill(const CDHCP4Packet& query, CDHCP4Packet& reply);
 };
+
+} // namespace qel

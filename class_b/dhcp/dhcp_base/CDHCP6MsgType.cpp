@@ -4,6 +4,8 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/qel_text.h"
 
+namespace qel {
+
 namespace {
 // Indexed by value; index 0 is never accepted from text.
 const char* const kNames[] = {
@@ -49,3 +51,5 @@ void CDHCP6MsgType::_checkValidity() const {
                   qel::CMessage("Invalid dhcpv6 message value '%1'.")
                       << static_cast<uint32_t>(_value));
 }
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// DHCPv6 message type: 0 "unknown", 1 to 15.
 class CDHCP6MsgType : public CDHCPMsgType {
 public:
@@ -33,3 +35,5 @@ public:
 private:
     int32_t _value = 0;
 };
+
+} // namespace qel

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <iterator>
 
+namespace qel {
+
 namespace {
 
 constexpr uint64_t kRelayHeader = 34, kMessageHeader = 4, kRelayMsgHeader = 4;
@@ -980,3 +982,5 @@ void CDHCP6Packet::_inboundServerCheck(const qel::CIPAddress& destination) const
                   qel::CMessage("Message type is '%1', but missing option %2.")
                       << type.text() << _optionName(D6O_SERVERID));
 }
+
+} // namespace qel

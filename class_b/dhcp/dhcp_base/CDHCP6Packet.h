@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace qel {
+
 class COptionFactory;
 class COptionOutputContext;
 
@@ -124,3 +126,5 @@ private:
     /// The catalogue generation of the read in progress.
     uint64_t _readGeneration = 0;
 };
+
+} // namespace qel

@@ -1,6 +1,8 @@
 // class_b/dhcp/dhcp_base/CDHCP6StatusCode.cpp
 #include "class_b/dhcp/dhcp_base/CDHCP6StatusCode.h"
 
+namespace qel {
+
 namespace {
 const char* const kNames[] = {
     "success",         "unspec_fail",           "no_addrs_avail",     "no_binding",
@@ -14,3 +16,5 @@ std::string CDHCP6StatusCode::text() const {
     if (_value >= 0 && _value < kCount) return kNames[_value];
     return std::to_string(_value);
 }
+
+} // namespace qel

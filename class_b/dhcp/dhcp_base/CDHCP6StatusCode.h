@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// A DHCPv6 status code; any number is held, the known ones have names.
 class CDHCP6StatusCode {
 public:
@@ -17,3 +19,5 @@ public:
 private:
     int32_t _value;
 };
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPFamilyProvider.h"
 #include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
 
+namespace qel {
+
 namespace {
 
 bool below(const CTagPath& path, std::initializer_list<uint32_t> prefix) {
@@ -71,3 +73,5 @@ COptionPtrPool* CDHCPContext::optionPointerPool() const {
 std::string CDHCPContext::familyKeyPrefix(CProtocolFamily family) {
     return "ip" + family.text() + ".dhcp" + family.text();
 }
+
+} // namespace qel

@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <string>
 
+class CMasterController;
+
+namespace qel {
+
 class CIDHCPFamilyProvider;
 class CIDHCPProtocolFamily;
-class CMasterController;
 class COptionPtrPool;
 
 /// The framework side of one DHCP protocol context: its family (asked of the host on every
@@ -71,3 +74,5 @@ private:
     CJSONPolicy _jsonPolicy;
     bool _flag = false;
 };
+
+} // namespace qel

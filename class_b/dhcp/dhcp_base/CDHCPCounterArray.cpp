@@ -3,6 +3,8 @@
 
 #include "class_b/dhcp/dhcp_base/CDHCPMetricEnums.h"
 
+namespace qel {
+
 namespace {
 
 // What one formatted counter name may hold.
@@ -83,3 +85,5 @@ std::string CDHCPCounterArray::string() const {
     }
     return text;
 }
+
+} // namespace qel

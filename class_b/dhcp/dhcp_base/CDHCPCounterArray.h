@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// A counter block: the 106 counters of one measurement spec. Its text names each selected
 /// counter after the spec ("[4].[N].[2].packets.v4_ack=5"); set from text reads the base's
 /// "index=value" items.
@@ -44,3 +46,5 @@ public:
 private:
     CDHCPMeasurementSpec _spec;
 };
+
+} // namespace qel

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace qel {
+
 CDHCPMeasurementSpec::CDHCPMeasurementSpec(const std::string& name, int32_t number,
                                            CProtocolFamily family)
     : _name(name), _number(number), _family(family) {}
@@ -63,3 +65,5 @@ bool CDHCPMeasurementSpec::operator<(const CDHCPMeasurementSpec& other) const {
 bool CDHCPMeasurementSpec::operator==(const CDHCPMeasurementSpec& other) const {
     return _number == other._number && _family == other._family && _name == other._name;
 }
+
+} // namespace qel

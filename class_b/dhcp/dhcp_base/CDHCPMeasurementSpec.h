@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// Whose counters a counter block holds (protocol family, name, number) and which of its
 /// counters the block's text reports. Family 0 stands for generic counters, 1 for the total
 /// over the families; number -1 means the total over the numbers. Ordered by number, family
@@ -53,3 +55,5 @@ private:
     int32_t _number;
     CProtocolFamily _family;
 };
+
+} // namespace qel

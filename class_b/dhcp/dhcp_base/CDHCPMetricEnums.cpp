@@ -3,6 +3,8 @@
 
 #include <iterator>
 
+namespace qel {
+
 namespace {
 
 // The own names of the counters 3 to 105, in number order.
@@ -121,3 +123,5 @@ CDHCPMetricEnums::CDHCPMetricEnums() {
     for (const char* suffix : kSuffixes)
         name(number++, std::string("[%s].[%s].[%s].") + suffix);
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_a/extended/CMetricEnums.h"
 
+namespace qel {
+
 /// The names of the 106 counters of a counter block, each "[%s].[%s].[%s]." and the counter's
 /// own name; the three placeholders take the family, name and number of a block's spec. The
 /// number is what the host passes to raise the counter.
@@ -121,3 +123,5 @@ public:
     /// The base names, then 3 to 105.
     CDHCPMetricEnums();
 };
+
+} // namespace qel

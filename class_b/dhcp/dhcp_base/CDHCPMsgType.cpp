@@ -1,4 +1,8 @@
 // class_b/dhcp/dhcp_base/CDHCPMsgType.cpp
 #include "class_b/dhcp/dhcp_base/CDHCPMsgType.h"
 
+namespace qel {
+
 CDHCPMsgType::~CDHCPMsgType() = default;
+
+} // namespace qel

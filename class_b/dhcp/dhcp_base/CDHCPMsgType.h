@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+namespace qel {
+
 /// A DHCP message kind with a number and a lower-case name.
 class CDHCPMsgType {
 public:
@@ -10,3 +12,5 @@ public:
     virtual CDHCPMsgType& operator=(const std::string& text) = 0;
     virtual std::string text() const = 0;
 };
+
+} // namespace qel

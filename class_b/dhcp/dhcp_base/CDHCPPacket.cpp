@@ -11,6 +11,8 @@
 #include <cstring>
 #include <new>
 
+namespace qel {
+
 CDHCPPacket::CDHCPPacket(const std::string& name, CDHCPContext* context, uint64_t initialSize)
     : _context(context), _rawLength(initialSize), _raw(new unsigned char[initialSize]),
       _name(name) {}
@@ -193,3 +195,5 @@ void CDHCPPacket::_startRead() {
     _readFailure.reset();
     _readFailures = 0;
 }
+
+} // namespace qel

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace qel {
+
 class CDHCPContext;
 class CDHCPPacket;
 class COptionInputContext;
@@ -187,3 +189,5 @@ private:
     std::unique_ptr<unsigned char[]> _raw;
     std::string _name;
 };
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace qel {
+
 class CDHCPContext;
 
 /// The calling thread's shelf of what destroyed packets of one class left (their emptied
@@ -55,3 +57,5 @@ private:
     /// static objects destroyed after it) are destroyed whole.
     static inline thread_local bool _gone = false;
 };
+
+} // namespace qel

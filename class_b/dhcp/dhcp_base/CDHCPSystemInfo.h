@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <map>
 
+namespace qel {
+
 /// One sample of counter blocks: a block per measurement spec, in spec order.
 template <class T>
 class CDHCPSystemInfo {
@@ -37,3 +39,5 @@ public:
 private:
     Entries _entries;
 };
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/qel_text.h"
 
+namespace qel {
+
 namespace {
 const char* const kNames[] = {"unknown", "rid", "cid", "sid", "self", "hostname"};
 }
@@ -41,3 +43,5 @@ void CDHCPTIDType::_checkValidity() const {
                   qel::CMessage("Invalid trusted id type value '%1'.")
                       << static_cast<uint32_t>(_value));
 }
+
+} // namespace qel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// The kind of a lease binding's trusted id: 0 "unknown", 1 "rid", 2 "cid", 3 "sid", 4 "self",
 /// 5 "hostname".
 class CDHCPTIDType {
@@ -26,3 +28,5 @@ public:
 private:
     int32_t _value = 0;
 };
+
+} // namespace qel

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace qel {
+
 CDNSNameIO::~CDNSNameIO() = default;
 
 int32_t CDNSNameIO::_clientFQDNFlags(const COption& option) const {
@@ -183,3 +185,5 @@ const uint8_t* CDNSNameIO::valueInput(const uint8_t* data, uint32_t length, Valu
     }
     return end;
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_base/CStringIO.h"
 
+namespace qel {
+
 /// The converter of DNS names: the text forms of strings, and on the wire the label encoding
 /// (length byte and characters per label, a zero byte at the end; no compression). Inside the
 /// DHCPv4 client FQDN option 81 whose flags leave bit 0x04 clear the name travels as plain text;
@@ -41,3 +43,5 @@ private:
     void _decode(const uint8_t* data, const uint8_t* end, Values& values, const COption& option,
                  const uint8_t* value, uint32_t length) const;
 };
+
+} // namespace qel

@@ -3,6 +3,8 @@
 
 #include "class_a/standard/CStringMap.h"
 
+namespace qel {
+
 CElementAttributes::CElementAttributes(const CElementAttributes& other) : qel::CObject(other) {
     assign(other);
 }
@@ -63,3 +65,5 @@ std::string CElementAttributes::string() const {
         map.setLong("max_value", maxValue());
     return map.string();
 }
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// The per-element layout attributes of an option definition: signedness, arrays, null
 /// termination and length prefixes, the header widths of sub-options, a unit and a range. Its
 /// record text is ten key=value lines.
@@ -57,3 +59,5 @@ private:
     int32_t _minValue = noMinimum;
     int32_t _maxValue = noMaximum;
 };
+
+} // namespace qel

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace qel {
+
 namespace {
 
 struct Record {
@@ -443,3 +445,5 @@ bool CEncodedIO::set(const std::string& text, Values& values, COption& option,
                  json);
     return true;
 }
+
+} // namespace qel

@@ -3,6 +3,8 @@
 #include "class_b/dhcp/dhcp_base/CValueIO.h"
 #include "class_b/dhcp/dhcp_base/CVendorID.h"
 
+namespace qel {
+
 /// The converter of containers: options whose value is a list of child options, each a
 /// tag/length/value record of its own in the payload. DHCPv4 children split into several
 /// instances (RFC 3396) are joined again before they are decoded; DHCPv4 has the pad and end
@@ -73,3 +75,5 @@ private:
     std::vector<uint8_t> _raw;
     bool _keepsRaw = false;
 };
+
+} // namespace qel

@@ -5,7 +5,7 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
 #include "class_b/dhcp/dhcp_base/COptionText.h"
 
-using qel::CEndpoint;
+namespace qel {
 
 namespace {
 
@@ -114,3 +114,5 @@ bool CTypedValueIO<CEndpoint>::set(const std::string& text, Values& values, COpt
     }
     return true;
 }
+
+} // namespace qel

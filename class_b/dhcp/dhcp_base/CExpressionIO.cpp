@@ -10,6 +10,8 @@
 #include "class_b/dhcp/dhcp_base/COptionLookup.h"
 #include "class_b/dhcp/dhcp_base/COptionText.h"
 
+namespace qel {
+
 CExpressionIO::~CExpressionIO() = default;
 
 const uint8_t* CExpressionIO::fullInput(const uint8_t*, uint32_t, int32_t&, Values&, COption&,
@@ -134,3 +136,5 @@ bool CExpressionIO::set(const std::string& text, Values& values, COption& option
     option.attributes().type().type() = COptionType::EXPRESSION;
     return true;
 }
+
+} // namespace qel

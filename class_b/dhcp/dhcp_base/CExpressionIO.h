@@ -4,6 +4,8 @@
 #include "class_a/standard/CVariant.h"
 #include "class_b/dhcp/dhcp_base/CValueIO.h"
 
+namespace qel {
+
 /// The converter of expression options: the expressions are evaluated on every write and each
 /// result, coerced to the type of the option's definition, is written as the option's value.
 /// Expression options come only from text or JSON, never from the wire.
@@ -40,3 +42,5 @@ public:
     /// Converts the variant in place to the variant type of an option type code.
     void coerceType(int32_t type, qel::CVariant& value) const;
 };
+
+} // namespace qel

@@ -6,6 +6,8 @@
 
 #include <iterator>
 
+namespace qel {
+
 namespace {
 const char* const kNames[] = {
     "ACKED", "UNACKED", "UNACKED_AND_COMPACTED", "NAKED", "ALL", "UNDEFINED",
@@ -27,3 +29,5 @@ int32_t CFAckedType::fromString(const std::string& text) const {
               qel::CMessage("Unable to find translation for callback type '%1'") << text,
               qel::CMessage("Type is not defined."));
 }
+
+} // namespace qel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// Whether the partner has acknowledged a binding; the names are stored data, so names and numbers
 /// are fixed.
 class CFAckedType {
@@ -28,3 +30,5 @@ public:
 private:
     int32_t _value;
 };
+
+} // namespace qel

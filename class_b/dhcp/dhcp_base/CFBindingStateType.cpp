@@ -6,6 +6,8 @@
 
 #include <iterator>
 
+namespace qel {
+
 namespace {
 const char* const kNames[] = {
     "ACTIVE",
@@ -38,3 +40,5 @@ int32_t CFBindingStateType::fromString(const std::string& text) const {
               qel::CMessage("Unable to find translation for binding state '%1'.") << text,
               qel::CMessage("State is not defined."));
 }
+
+} // namespace qel

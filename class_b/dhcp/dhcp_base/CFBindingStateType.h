@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// A binding's failover state; the names are stored data, so names and numbers are fixed.
 class CFBindingStateType {
 public:
@@ -27,3 +29,5 @@ public:
 private:
     int32_t _value;
 };
+
+} // namespace qel

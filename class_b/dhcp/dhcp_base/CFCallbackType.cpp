@@ -6,6 +6,8 @@
 
 #include <iterator>
 
+namespace qel {
+
 namespace {
 const char* const kNames[] = {
     "RECLAIM_BINDINGS",
@@ -53,3 +55,5 @@ int32_t CFCallbackType::fromString(const std::string& text) const {
               qel::CMessage("Unable to find translation for callback type '%1'") << text,
               qel::CMessage("Type is not defined."));
 }
+
+} // namespace qel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// Names of the kinds of failover binding operation; the values are plain integers and the
 /// names are stored data, so names and numbers are fixed.
 class CFCallbackType {
@@ -15,3 +17,5 @@ public:
     /// The first value whose name equals the text in any letter case; none fails.
     int32_t fromString(const std::string& text) const;
 };
+
+} // namespace qel

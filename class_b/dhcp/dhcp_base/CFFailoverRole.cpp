@@ -4,6 +4,8 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/qel_text.h"
 
+namespace qel {
+
 int32_t CFFailoverRole::fromInt(const std::string& text) const {
     if (qel_text::equalsNoCase(text, "PRIMARY"))
         return 0;
@@ -22,3 +24,5 @@ std::string CFFailoverRole::toString(int32_t role) const {
         return "SECONDARY";
     return "UNDEFINED_ROLE";
 }
+
+} // namespace qel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// A server's failover role towards its partner: 0 primary, 1 secondary, 2 undefined.
 class CFFailoverRole {
 public:
@@ -12,3 +14,5 @@ public:
     /// "UNDEFINED_ROLE" for every number but 0 and 1.
     std::string toString(int32_t role) const;
 };
+
+} // namespace qel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// The number of a failover session; only the number is stored, the prefix names it in texts.
 class CFSessionID {
 public:
@@ -19,3 +21,5 @@ private:
     int32_t _number;
     std::string _prefix = "QEL_";
 };
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+namespace qel {
+
 /// At most one task per protocol family (4 and 6), with the count of the contexts that hold it;
 /// the owner guards it with its own mutex.
 template <class TASK> class CFamilyTasks {
@@ -47,3 +49,5 @@ private:
     Slot _ipv4;
     Slot _ipv6;
 };
+
+} // namespace qel

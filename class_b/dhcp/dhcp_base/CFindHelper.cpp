@@ -6,6 +6,8 @@
 
 #include <utility>
 
+namespace qel {
+
 namespace {
 
 bool isStore(const COption& option) {
@@ -242,3 +244,5 @@ COptionPtr CFindHelper<COptionPtr>::overwrite(COption& container, COptionPtr opt
     e.adoptChildren();
     return existing;
 }
+
+} // namespace qel

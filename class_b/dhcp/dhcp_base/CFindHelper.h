@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace qel {
+
 /// Fails a tree operation called on a leaf option.
 [[noreturn]] inline void findHelperInvalid(const std::string& className, const char* operation,
                                            const void* object) {
@@ -101,3 +103,5 @@ private:
     /// The container that receives an option added at the path; null when there is none.
     COption* _target(COption& container, const CTagPath& path);
 };
+
+} // namespace qel

@@ -14,6 +14,8 @@
 #include <typeinfo>
 #include <vector>
 
+namespace qel {
+
 namespace {
 
 // Exposes the shared container text forms.
@@ -314,3 +316,5 @@ bool CTypedValueIO<COptionPtr>::set(const std::string& text, Values& values, COp
                                 context, json);
     return true;
 }
+
+} // namespace qel

@@ -3,6 +3,8 @@
 #include "class_b/dhcp/dhcp_base/CEncodedIO.h"
 #include "class_b/dhcp/dhcp_base/CTypedValueIO.h"
 
+namespace qel {
+
 /// The converter of fixed-offset options: a record (or, when arrayed, records) of fields at
 /// the byte offsets of the definition's fixed-offset table, each field a child option without
 /// a header. Text and JSON forms are those of containers.
@@ -29,3 +31,5 @@ private:
     /// "No fixed offset for this option is defined." for the field.
     [[noreturn]] void _noOffset(const COption& field, uint8_t* out) const;
 };
+
+} // namespace qel

@@ -3,6 +3,8 @@
 
 #include "class_a/standard/qel_text.h"
 
+namespace qel {
+
 CFixedOffsetStorage::~CFixedOffsetStorage() = default;
 
 void CFixedOffsetStorage::string(const std::string& text) {
@@ -38,3 +40,5 @@ const std::vector<CFixedOffsetStorage::FlatEntry>& CFixedOffsetStorage::_makeFla
     delete made;
     return *kept;
 }
+
+} // namespace qel

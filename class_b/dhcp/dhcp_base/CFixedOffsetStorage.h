@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace qel {
+
 /// The fixed-offset table of a definition: one entry per field, in ascending tag order (tags
 /// compared unsigned). Text form: each entry in double quotes, joined by ",".
 class CFixedOffsetStorage : public std::map<uint32_t, CFixedRawOffset>, public qel::CObject {
@@ -52,3 +54,5 @@ private:
     const std::vector<FlatEntry>& _makeFlat() const;
     FlatCache _flat;
 };
+
+} // namespace qel

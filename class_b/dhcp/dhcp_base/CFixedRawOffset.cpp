@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+namespace qel {
+
 CFixedRawOffset::~CFixedRawOffset() = default;
 
 void CFixedRawOffset::string(const std::string& text) {
@@ -37,3 +39,5 @@ void CFixedRawOffset::string(const std::string& text) {
 std::string CFixedRawOffset::string() const {
     return std::to_string(_tag) + "," + std::to_string(_offset) + "," + std::to_string(_length);
 }
+
+} // namespace qel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// Where one field of a fixed-offset option lies in its record: the field's tag, its byte
 /// offset and its length (0: the rest of the payload). Text form "tag,offset,length".
 class CFixedRawOffset {
@@ -32,3 +34,5 @@ private:
     int32_t _offset = 0;
     int32_t _length = 0;
 };
+
+} // namespace qel

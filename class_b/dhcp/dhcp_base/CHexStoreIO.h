@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+namespace qel {
+
 /// The converter of byte strings: the whole value as one byte string, or with the element
 /// attribute "len_prefix_width" a sequence of byte strings each preceded by its length.
 template <class H> class CHexStoreIO final : public CValueIO<H> {
@@ -147,3 +149,5 @@ protected:
         return out;
     }
 };
+
+} // namespace qel

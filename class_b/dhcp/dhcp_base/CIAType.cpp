@@ -5,6 +5,8 @@
 #include "class_a/standard/qel_text.h"
 #include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
 
+namespace qel {
+
 namespace {
 struct Accepted {
     const char* text;
@@ -69,3 +71,5 @@ void CIAType::_checkValidity() const {
         QEL_THROW(qel::CException, "CIAType::_checkValidity", qel::CMessage("Cannot set IA type."),
                   qel::CMessage("Invalid type value '%1'.") << _value);
 }
+
+} // namespace qel

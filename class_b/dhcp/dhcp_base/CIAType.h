@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// The kind of a DHCPv6 identity association: 0 ia_ta, 1 ia_na, 2 ia_pd, 255 not set.
 class CIAType {
 public:
@@ -39,3 +41,5 @@ private:
 
     int32_t _value = 255;
 };
+
+} // namespace qel

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-class CDHCPPacket;
-
 namespace qel {
+
+class CDHCPPacket;
 
 class CDHCPQueryContext;
 

@@ -3,9 +3,9 @@
 #include "class_a/extended/CPlugin.h"
 #include "class_b/dhcp/dhcp_base/CIBindprobe.h"
 
-class CDHCPContext;
-
 namespace qel {
+
+class CDHCPContext;
 
 /// The plug-in interface "CIBindprobeFactory": a new lease-query handler per request.
 class CIBindprobeFactory : public CPlugin {

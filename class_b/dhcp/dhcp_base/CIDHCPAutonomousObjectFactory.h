@@ -2,6 +2,8 @@
 #pragma once
 #include "class_a/extended/CPlugin.h"
 
+namespace qel {
+
 class CIDHCPContext;
 
 /// A plug-in that runs work of its own per DHCP context: the host hands it each context once
@@ -14,3 +16,5 @@ public:
     virtual void baseInstance(CIDHCPContext* context) = 0;
     virtual void release(CIDHCPContext* context) = 0;
 };
+
+} // namespace qel

@@ -3,7 +3,11 @@
 
 #include <utility>
 
+namespace qel {
+
 CIDHCPContext::CIDHCPContext(CMasterController* controller, std::string name)
     : CDHCPContext(controller, std::move(name)) {}
 
 CIDHCPContext::~CIDHCPContext() = default;
+
+} // namespace qel

@@ -7,6 +7,8 @@
 class CISystemBusFactory;
 class CMasterController;
 
+namespace qel {
+
 /// The host's DHCP context of one protocol family as the plug-ins see it. A plug-in that works
 /// on a thread of its own takes a clone, opens it on that thread, and closes and deletes it
 /// when done.
@@ -25,3 +27,5 @@ public:
     /// What hands out the system bus; null when the host has none.
     virtual CISystemBusFactory* busProvider() const = 0;
 };
+
+} // namespace qel

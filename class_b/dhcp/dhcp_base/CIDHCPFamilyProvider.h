@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
+namespace qel {
+
 class CIDHCPProtocolFamily;
 class COptionPtrPool;
 
@@ -20,3 +22,5 @@ public:
     /// The calling thread's option pools; none means every option is built new.
     virtual COptionPtrPool* optionPointerPool() = 0;
 };
+
+} // namespace qel

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace qel {
+
 /// The host's protocol-family object behind a DHCP context: the family and its wire defaults.
 class CIDHCPProtocolFamily {
 public:
@@ -20,3 +22,5 @@ public:
     /// An address of the family; its size is the element size of address values.
     virtual qel::CIPAddress defaultAddress() const = 0;
 };
+
+} // namespace qel

@@ -3,9 +3,9 @@
 #include "class_a/extended/CPlugin.h"
 #include "class_b/dhcp/dhcp_base/CILoadsplit.h"
 
-class CDHCPContext;
-
 namespace qel {
+
+class CDHCPContext;
 
 /// The plug-in interface "CILoadsplitFactory": one load balancer per request.
 class CILoadsplitFactory : public CPlugin {

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace qel {
+
 CIPAddressIO::~CIPAddressIO() = default;
 
 template <>
@@ -102,3 +104,5 @@ bool CTypedValueIO<qel::CIPAddress>::set(const std::string& text, Values& values
     }
     return true;
 }
+
+} // namespace qel

@@ -3,6 +3,8 @@
 #include "class_a/standard/CIPAddress.h"
 #include "class_b/dhcp/dhcp_base/CTypedValueIO.h"
 
+namespace qel {
+
 /// The converter of addresses: 4 bytes (IPv4) or 16 (IPv6) in network order per element, each
 /// preceded by its size when the definition sets a length prefix.
 class CIPAddressIO final : public CTypedValueIO<qel::CIPAddress> {
@@ -14,3 +16,5 @@ protected:
     uint8_t* _fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
                                 COptionOutputContext& context) override;
 };
+
+} // namespace qel

@@ -1,4 +1,8 @@
 // class_b/dhcp/dhcp_base/CITallyhook.cpp
 #include "class_b/dhcp/dhcp_base/CITallyhook.h"
 
+namespace qel {
+
 CITallyhook::~CITallyhook() = default;
+
+} // namespace qel

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace qel {
+
 /// A counters handler: the host raises the counters of its block from any thread, without
 /// waiting for other threads, and asks for the sample of every registered block. Counter
 /// numbers are those of CDHCPMetricEnums; another number throws.
@@ -27,3 +29,5 @@ public:
 
 /// How the host holds a handler.
 using CITallyhookPtr = qel::CGeneralPtr<CITallyhook>;
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include "class_b/dhcp/dhcp_base/CDHCPMeasurementSpec.h"
 #include "class_b/dhcp/dhcp_base/CITallyhook.h"
 
+namespace qel {
+
 class CIDHCPContext;
 
 /// The plug-in interface "CITallyhookFactory": hands the host one counters handler per request.
@@ -17,3 +19,5 @@ public:
     /// A new handler for the spec once the task runs; throws before.
     virtual CITallyhookPtr instance(const void* ignored, const CDHCPMeasurementSpec& spec) = 0;
 };
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/qel_text.h"
 
+namespace qel {
+
 namespace {
 const char* const kNames[] = {"none", "options", "all"};
 }
@@ -43,3 +45,5 @@ void CJSONPolicy::_checkValidity() const {
                   qel::CMessage("Cannot set json policy."),
                   qel::CMessage("Invalid or unknown value '%1'.") << static_cast<uint32_t>(_value));
 }
+
+} // namespace qel

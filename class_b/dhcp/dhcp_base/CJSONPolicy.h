@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// Whether the text forms of stored packets and bindings write their option sets as JSON:
 /// 0 "none", 1 "options", 2 "all".
 class CJSONPolicy {
@@ -29,3 +31,5 @@ public:
 private:
     int32_t _value = 0;
 };
+
+} // namespace qel

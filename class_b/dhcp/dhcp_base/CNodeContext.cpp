@@ -1,6 +1,8 @@
 // class_b/dhcp/dhcp_base/CNodeContext.cpp
 #include "class_b/dhcp/dhcp_base/CNodeContext.h"
 
+namespace qel {
+
 namespace {
 
 std::string addressText(const qel::CIPAddress& address) {
@@ -81,3 +83,5 @@ void CNodeContext::reset() {
     _duid.clear();
     _optionList.clear();
 }
+
+} // namespace qel

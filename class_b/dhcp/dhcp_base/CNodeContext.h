@@ -10,6 +10,8 @@
 #include <list>
 #include <string>
 
+namespace qel {
+
 /// What the server knows of one client node while it serves a request: the node's options,
 /// the addresses of the exchange, the client identifier and DUID, and the provisioning state.
 /// Built and filled by the host; handlers read it. Takes no lock.
@@ -72,3 +74,5 @@ private:
     qel::CHexStore _clientId{16, "-"};
     qel::CHexStore _duid{16, "-"};
 };
+
+} // namespace qel

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace qel {
+
 /// N signed counters, all 0 at first. Each counter is changed and read atomically, so that
 /// threads raising counters never wait for each other nor for a reader; sums wrap around.
 /// The text form is "0=<value>,1=<value>,...".
@@ -127,3 +129,5 @@ private:
     // Unsigned, so that sums wrap around instead of overflowing.
     std::atomic<Unsigned> _values[N];
 };
+
+} // namespace qel

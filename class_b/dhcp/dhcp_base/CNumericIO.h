@@ -8,6 +8,8 @@
 #include <string>
 #include <type_traits>
 
+namespace qel {
+
 /// The converter of the unsigned integer types: elements of `width` bytes, big-endian, back to
 /// back. Text elements are range-checked for the width: a signed reading (down to
 /// -2^(8*width-1), stored as two's complement) or an unsigned one (up to 2^(8*width)-1).
@@ -125,3 +127,5 @@ protected:
         return out;
     }
 };
+
+} // namespace qel

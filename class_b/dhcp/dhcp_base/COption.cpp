@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace qel {
+
 COption::COption(CDHCPContext* context, uint32_t tag, COption* parent)
     : _definition(std::make_shared<COptionAttributes>(CTagPath(tag))), _ownsDefinition(true),
       _parent(parent), _context(context) {}
@@ -104,3 +106,5 @@ void COption::_storageMismatch() const {
                         qel::CMessage("Option is not of the implied type."),
                         qel::CException::Error, this);
 }
+
+} // namespace qel

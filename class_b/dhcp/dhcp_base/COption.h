@@ -12,6 +12,8 @@
 #include <typeinfo>
 #include <vector>
 
+namespace qel {
+
 class CDHCPContext;
 class COptionInputContext;
 class COptionOutputContext;
@@ -183,3 +185,5 @@ struct COptionTagLess {
 
 // The pointer options travel in, compiled once, in COptionPtr.cpp.
 extern template class qel::CGeneralPtr<COption, qel::CSTOwnerPolicy>;
+
+} // namespace qel

@@ -3,6 +3,8 @@
 
 #include "class_a/standard/CException.h"
 
+namespace qel {
+
 COptionAttributes::COptionAttributes() = default;
 
 COptionAttributes::COptionAttributes(const CTagPath& tagPath) : _tagPath(tagPath) {}
@@ -98,3 +100,5 @@ std::string COptionAttributes::string() const {
     map.set("fixed_offsets", fixedOffsets().string());
     return map.string() + elementAttributes().string();
 }
+
+} // namespace qel

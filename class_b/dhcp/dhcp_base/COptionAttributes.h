@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// One option definition: everything known about an option apart from its value. Read from and
 /// written as a definition record (key=value lines).
 class COptionAttributes {
@@ -90,3 +92,5 @@ private:
     CElementAttributes _elements;
     CFixedOffsetStorage _fixedOffsets;
 };
+
+} // namespace qel

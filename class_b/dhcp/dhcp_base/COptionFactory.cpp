@@ -16,6 +16,8 @@
 #include <optional>
 #include <type_traits>
 
+namespace qel {
+
 namespace {
 std::atomic<uint64_t> factorySerials{0};
 
@@ -499,3 +501,5 @@ COptionPtr COptionFactory::duplicate(COptionPtr source) {
     target = *source.get();
     return copy;
 }
+
+} // namespace qel

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace qel {
+
 class CDHCPContext;
 class COptionLookup;
 
@@ -128,3 +130,5 @@ private:
     uint64_t _poolFillCount = 20;
     uint64_t _serial;
 };
+
+} // namespace qel

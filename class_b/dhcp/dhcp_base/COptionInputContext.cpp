@@ -1,6 +1,8 @@
 // class_b/dhcp/dhcp_base/COptionInputContext.cpp
 #include "class_b/dhcp/dhcp_base/COptionInputContext.h"
 
+namespace qel {
+
 COptionInputContext::COptionInputContext(const uint8_t* packet, COption* option)
     : _packet(packet), _option(option) {}
 
@@ -29,3 +31,5 @@ void COptionInputContext::skipped(const qel::CException& failure) {
     if (_skipped++ == 0)
         _firstSkipped.reset(failure.clone());
 }
+
+} // namespace qel

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace qel {
+
 class COption;
 
 /// The context of one read (a packet, or one text or JSON form): the raw packet, the root option
@@ -97,3 +99,5 @@ private:
     uint32_t _skipped = 0;
     bool _configuration = false;
 };
+
+} // namespace qel

@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+namespace qel {
+
 namespace {
 std::atomic<uint64_t> generations{0};
 } // namespace
@@ -203,3 +205,5 @@ std::string COptionLookup::string() const {
         text += entry.second->string() + "\n";
     return text;
 }
+
+} // namespace qel

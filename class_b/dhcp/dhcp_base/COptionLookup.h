@@ -11,6 +11,8 @@
 
 class CMasterController;
 
+namespace qel {
+
 /// The option catalogue of a DHCP context: every known definition, filed under its full tag
 /// path and vendor id. The host fills it before it hands it out; from then on it is only read,
 /// by any thread, and every lookup shares the filed definition.
@@ -100,3 +102,5 @@ private:
     COptionAttributesPtr _unknown;
     uint64_t _generation;
 };
+
+} // namespace qel

@@ -3,6 +3,8 @@
 #include "class_b/dhcp/dhcp_base/CTagPath.h"
 #include "class_b/dhcp/dhcp_base/CVendorID.h"
 
+namespace qel {
+
 /// The key of a definition in the option catalogue: its full tag path and its vendor id,
 /// ordered by tag path, then by vendor id.
 class COptionLookupHelper {
@@ -62,3 +64,5 @@ struct COptionLookupLess {
         return va < vb;
     }
 };
+
+} // namespace qel

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace qel {
+
 COptionOutputContext::~COptionOutputContext() = default;
 
 void COptionOutputContext::_excludeElsewhere(int32_t tag) {
@@ -55,3 +57,5 @@ bool COptionOutputContext::_judge(const CDHCPContext* context, uint32_t tag) con
         return false;
     return !isExcluded(static_cast<int32_t>(tag));
 }
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <set>
 
+namespace qel {
+
 class CDHCPContext;
 class COption;
 
@@ -140,3 +142,5 @@ private:
     bool _judge(const CDHCPContext* context, uint32_t tag) const;
     static bool _isControlElsewhere(const CDHCPContext* context, uint32_t tag);
 };
+
+} // namespace qel

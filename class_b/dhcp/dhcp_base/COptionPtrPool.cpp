@@ -3,6 +3,8 @@
 
 #include "class_b/dhcp/dhcp_base/COption.h"
 
+namespace qel {
+
 namespace {
 const char* const kNames[] = {
     "8 bit options",      "16 bit options",        "24 bit options",     "32 bit options",
@@ -49,3 +51,5 @@ void COptionPtrPool::keepDefinition(uint64_t generation, const uint32_t* tags, u
 const char* COptionPtrPool::poolName(int32_t type) {
     return type >= 0 && type < 19 ? kNames[type] : "";
 }
+
+} // namespace qel

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace qel {
+
 /// The option pools of one thread of a DHCP context: one pool of ready option objects per
 /// type code 0 to 18 (none for 19), with the batch size of each pool's next fill.
 class COptionPtrPool {
@@ -72,3 +74,5 @@ private:
     uint64_t _fillCounts[kTypes];
     Known _known[kKnownSlots];
 };
+
+} // namespace qel

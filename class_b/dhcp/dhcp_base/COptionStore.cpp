@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 
+namespace qel {
+
 namespace {
 
 // Every store's definition, of the store tag and type TOPENCODED, shared so that making a store
@@ -179,3 +181,5 @@ COptionPtr COptionStore::clone(CDHCPContext* context) const {
 }
 
 COptionPtr COptionStore::clone(CDHCPContext* context, COption*) const { return clone(context); }
+
+} // namespace qel

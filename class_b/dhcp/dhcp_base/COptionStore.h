@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace qel {
+
 /// The top-level set of options of a packet, relay layer, binding or reply, with its name and
 /// the text prefix of its line form ("option " name " = " value, one line per option) and its
 /// JSON form {"protocol": family, "data": [...]}.
@@ -39,3 +41,5 @@ private:
     std::string _prefix;
     std::string _name;
 };
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include "class_a/standard/CParseException.h"
 #include "class_a/standard/qel_text_escape.h"
 
+namespace qel {
+
 namespace {
 
 const char* const kBlanks = " \t\n\r";
@@ -177,3 +179,5 @@ bool COptionText::nextObject(std::string& text, std::map<std::string, std::strin
     }
     return true;
 }
+
+} // namespace qel

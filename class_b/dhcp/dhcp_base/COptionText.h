@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace qel {
+
 /// The splitting and quoting rules of option value texts. Every splitter is quote- and
 /// escape-aware: a backslash makes the next character plain, a double quote outside an escape
 /// toggles the quoted state, and separators count only outside quotes (and, where nesting is
@@ -34,3 +36,5 @@ public:
     /// False when nothing but blanks and commas is left.
     static bool nextObject(std::string& text, std::map<std::string, std::string>& members);
 };
+
+} // namespace qel

@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+namespace qel {
+
 namespace {
 
 using Options = std::vector<COptionPtr>;
@@ -117,3 +119,5 @@ void COptionTransforms::set_union(COptionPtr first, COptionPtr second, COptionPt
     }
     prepend(result, output);
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
+namespace qel {
+
 /// Merges of whole option stores within the options' instance limits, and set operations that
 /// compare the top-level options of two stores by tag.
 class COptionTransforms {
@@ -20,3 +22,5 @@ public:
     /// The options of both stores, one per match.
     static void set_union(COptionPtr first, COptionPtr second, COptionPtr result);
 };
+
+} // namespace qel

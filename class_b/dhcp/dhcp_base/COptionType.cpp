@@ -4,6 +4,8 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/qel_text.h"
 
+namespace qel {
+
 namespace {
 
 const char* const kNames[] = {"8bit",        "16bit",         "24bit",      "32bit",
@@ -50,3 +52,5 @@ std::string COptionType::typeName(int32_t type) {
         return "unknown";
     return kNames[type];
 }
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// The data type of an option definition: how its values are held, converted and stored.
 class COptionType : public qel::CObject {
 public:
@@ -51,3 +53,5 @@ public:
 private:
     int32_t _type;
 };
+
+} // namespace qel

@@ -1,6 +1,8 @@
 // class_b/dhcp/dhcp_base/CPktIOException.cpp
 #include "class_b/dhcp/dhcp_base/CPktIOException.h"
 
+namespace qel {
+
 CPktIOException::~CPktIOException() = default;
 
 qel::CException* CPktIOException::clone() const { return new CPktIOException(*this); }
@@ -15,3 +17,5 @@ void throwPktIO(const qel::CThrowSite& site, const std::string& className, const
     e.setLength(length);
     throw e;
 }
+
+} // namespace qel

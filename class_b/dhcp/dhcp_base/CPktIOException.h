@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace qel {
+
 /// A failure of option encoding or decoding, with the buffer position it refers to and a length.
 class CPktIOException : public qel::CException {
 public:
@@ -34,3 +36,5 @@ private:
 #define QEL_THROW_PKTIO(method, message, reason, position, length)                                \
     throwPktIO(QEL_SITE, ::qel::typeName<decltype(this)>(), method, message, reason, this,       \
                position, length)
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
 #include "class_b/dhcp/dhcp_base/COptionText.h"
 
+namespace qel {
+
 CProtoControlIO::~CProtoControlIO() = default;
 
 const uint8_t* CProtoControlIO::fullInput(const uint8_t* data, uint32_t available, int32_t& tag,
@@ -55,3 +57,5 @@ bool CProtoControlIO::set(const std::string& text, Values&, COption& option, COp
                    qel::CMessage("Control options cannot be assigned a value."));
     return true;
 }
+
+} // namespace qel

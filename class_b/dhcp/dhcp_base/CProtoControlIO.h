@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_base/CValueIO.h"
 
+namespace qel {
+
 /// The converter of protocol control options, which carry no value: present or absent. On the
 /// wire the tag alone, or with an empty length field when the definition sets a length prefix.
 class CProtoControlIO final : public CValueIO<uint8_t> {
@@ -24,3 +26,5 @@ public:
     bool set(const std::string& text, Values& values, COption& option,
              COptionInputContext& context, bool json) override;
 };
+
+} // namespace qel

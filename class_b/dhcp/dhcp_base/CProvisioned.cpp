@@ -3,6 +3,8 @@
 
 #include "class_a/standard/CStringMap.h"
 
+namespace qel {
+
 CProvisioned& CProvisioned::operator=(const CProvisioned& other) {
     _accountOid = other._accountOid;
     _accountName = other._accountName;
@@ -37,3 +39,5 @@ std::string CProvisioned::string() const {
     map.set("roles", roles);
     return map.string();
 }
+
+} // namespace qel

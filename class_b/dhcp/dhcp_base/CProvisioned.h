@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+namespace qel {
+
 /// What a client node is provisioned under: its account, its roles, its device access token and
 /// the application events raised while it is served. Takes no lock.
 class CProvisioned {
@@ -44,3 +46,5 @@ private:
     qel::CDeviceAccessToken _token;
     qel::CEventQueue _events;
 };
+
+} // namespace qel

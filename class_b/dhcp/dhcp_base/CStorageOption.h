@@ -13,6 +13,8 @@
 #include <typeinfo>
 #include <vector>
 
+namespace qel {
+
 /// A concrete option: a value list of T, converted by an IO converter, for the data type code.
 /// Containers (T the option pointer) keep their members' parent links right: a member that
 /// leaves the list, or outlives the container, no longer points to it.
@@ -83,5 +85,7 @@ protected:
 
     mutable IO _io;
 };
+
+} // namespace qel
 
 #include "class_b/dhcp/dhcp_base/CStorageOption.inl"

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace qel {
+
 template <class T, class IO, int32_t code>
 CStorageOption<T, IO, code>::CStorageOption(CDHCPContext* context, uint32_t tag)
     : COption(context, tag, nullptr), _io(context) {
@@ -249,3 +251,5 @@ void CStorageOption<T, IO, code>::json(const std::string& text) {
 template <class T, class IO, int32_t code> std::string CStorageOption<T, IO, code>::json() const {
     return _io.valueText(*this, *this, true);
 }
+
+} // namespace qel

@@ -1,6 +1,8 @@
 // class_b/dhcp/dhcp_base/CStorageOptions.cpp
 #include "class_b/dhcp/dhcp_base/CStorageOptions.h"
 
+namespace qel {
+
 template class CStorageOption<unsigned char, CNumericIO<unsigned char, 1>, 0>;
 template class CStorageOption<unsigned short, CNumericIO<unsigned short, 2>, 1>;
 template class CStorageOption<unsigned int, CNumericIO<unsigned int, 3>, 2>;
@@ -19,3 +21,5 @@ template class CStorageOption<unsigned char, CProtoControlIO, 15>;
 template class CStorageOption<COptionPtr, CFixedIO, 16>;
 template class CStorageOption<CVarbind, CVarbindIO, 17>;
 template class CStorageOption<qel::CEndpoint, CEndpointIO, 18>;
+
+} // namespace qel

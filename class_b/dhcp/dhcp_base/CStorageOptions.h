@@ -17,6 +17,8 @@
 #include "class_b/dhcp/dhcp_base/CTopEncodedIO.h"
 #include "class_b/dhcp/dhcp_base/CVarbindIO.h"
 
+namespace qel {
+
 // The eighteen concrete option classes, one per data type code with a storage class; each is
 // compiled once (CStorageOptions.cpp).
 using COption8bit = CStorageOption<unsigned char, CNumericIO<unsigned char, 1>, 0>;
@@ -56,3 +58,5 @@ extern template class CStorageOption<unsigned char, CProtoControlIO, 15>;
 extern template class CStorageOption<COptionPtr, CFixedIO, 16>;
 extern template class CStorageOption<CVarbind, CVarbindIO, 17>;
 extern template class CStorageOption<qel::CEndpoint, CEndpointIO, 18>;
+
+} // namespace qel

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace qel {
+
 CStringIO::~CStringIO() = default;
 
 template <>
@@ -89,3 +91,5 @@ bool CTypedValueIO<std::string>::set(const std::string& text, Values& values, CO
         values.push_back(COptionText::unescape(field));
     return true;
 }
+
+} // namespace qel

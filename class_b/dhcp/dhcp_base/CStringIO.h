@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace qel {
+
 /// The converter of texts: the bytes of each string, with a terminating zero byte when the
 /// definition asks for one, each preceded by its length when it sets a length prefix. Text and
 /// JSON forms quote and escape every string.
@@ -18,3 +20,5 @@ protected:
     uint8_t* _fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values,
                                 COption& option, COptionOutputContext& context) override;
 };
+
+} // namespace qel

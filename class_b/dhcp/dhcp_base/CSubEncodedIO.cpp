@@ -3,6 +3,8 @@
 
 #include "class_b/dhcp/dhcp_base/CVendorIDResolver.h"
 
+namespace qel {
+
 CSubEncodedIO::~CSubEncodedIO() = default;
 
 CTagPath CSubEncodedIO::subTagPath(const COption& container) const {
@@ -14,3 +16,5 @@ COption* CSubEncodedIO::subParent(COption& container) const { return &container;
 const CVendorID& CSubEncodedIO::pushVendorID(const COption& container, COptionInputContext& context) {
     return CVendorIDResolver::push(container, context);
 }
+
+} // namespace qel

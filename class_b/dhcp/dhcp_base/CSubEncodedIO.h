@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_base/CEncodedIO.h"
 
+namespace qel {
+
 /// The converter of sub-option containers: children have the container as parent, its tag path
 /// as prefix and the vendor id resolved from its context vendor id.
 class CSubEncodedIO final : public CEncodedIO {
@@ -13,3 +15,5 @@ public:
     COption* subParent(COption& container) const override;
     const CVendorID& pushVendorID(const COption& container, COptionInputContext& context) override;
 };
+
+} // namespace qel

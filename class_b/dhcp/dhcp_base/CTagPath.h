@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// The tags of an option from the top-level option down to the option itself ("43/1");
 /// header fields of packets use negative tags, held as their unsigned 32-bit values.
 class CTagPath : public CNumericPath<uint32_t> {
@@ -35,3 +37,5 @@ public:
         return CTagPath(CNumericPath::relativePath(base));
     }
 };
+
+} // namespace qel

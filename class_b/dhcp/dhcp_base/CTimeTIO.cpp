@@ -3,6 +3,8 @@
 
 #include "class_b/dhcp/dhcp_base/COptionText.h"
 
+namespace qel {
+
 CTimeTIO::~CTimeTIO() = default;
 
 const uint8_t* CTimeTIO::valueInput(const uint8_t* data, uint32_t length, Values& values,
@@ -60,3 +62,5 @@ bool CTimeTIO::set(const std::string& text, Values& values, COption& option,
     }
     return true;
 }
+
+} // namespace qel

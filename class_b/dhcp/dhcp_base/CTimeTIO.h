@@ -3,6 +3,8 @@
 #include "class_a/standard/CTimeT.h"
 #include "class_b/dhcp/dhcp_base/CValueIO.h"
 
+namespace qel {
+
 /// The converter of times and durations: 4 bytes big-endian of unsigned seconds, where
 /// FF FF FF FF is the infinite value -1 in memory and "infinite" in text. It never reads a type
 /// field.
@@ -44,3 +46,5 @@ private:
     [[noreturn]] void _refuseTime(const qel::CTimeT& value, const COption& option,
                                   uint8_t* out) const;
 };
+
+} // namespace qel

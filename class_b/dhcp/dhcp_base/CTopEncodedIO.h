@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_base/CEncodedIO.h"
 
+namespace qel {
+
 /// The converter of a top-level option set: children have no parent and the standard vendor id.
 class CTopEncodedIO final : public CEncodedIO {
 public:
@@ -12,3 +14,5 @@ public:
     COption* subParent(COption& container) const override;
     const CVendorID& pushVendorID(const COption& container, COptionInputContext& context) override;
 };
+
+} // namespace qel

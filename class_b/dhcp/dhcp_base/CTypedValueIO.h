@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace qel {
+
 /// The value operations of CValueIO declared once for every converter that is the only one of
 /// its value type; the converter's source defines them for its T.
 template <class T>
@@ -22,3 +24,5 @@ public:
     bool set(const std::string& text, Values& values, COption& option, COptionInputContext& context,
              bool json) override;
 };
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/qel_text.h"
 
+namespace qel {
+
 CUserDefinable::~CUserDefinable() = default;
 
 void CUserDefinable::string(const std::string& text) {
@@ -36,3 +38,5 @@ std::string CUserDefinable::string() const {
                   qel::CMessage("Unknown state."));
     }
 }
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// Whether users may define an option: 0 allowed, 1 required, 2 disallowed.
 class CUserDefinable : public qel::CObject {
 public:
@@ -23,3 +25,5 @@ public:
 private:
     int32_t _state;
 };
+
+} // namespace qel

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace qel {
+
 /// The converter interface for options whose values are of type T, with the common shape of
 /// reading and writing a whole option: header, then the value.
 template <class T> class CValueIO : public CAbstractIO {
@@ -183,3 +185,5 @@ CValueIO<T>::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& va
     // Too long for one instance: split.
     return this->finishTLTHeader(out, written, capacity - written, option, widths);
 }
+
+} // namespace qel

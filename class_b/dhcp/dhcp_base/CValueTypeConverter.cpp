@@ -9,6 +9,8 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPProtocolFamily.h"
 #include "class_b/dhcp/dhcp_base/COption.h"
 
+namespace qel {
+
 CValueTypeConverter::CValueTypeConverter(COptionPtr option) : _option(option) {}
 
 CValueTypeConverter::~CValueTypeConverter() = default;
@@ -195,3 +197,5 @@ QEL_STATIC_GETTER(qel::CHexStore, asHexStore)
 QEL_STATIC_GETTER(bool, asBool)
 QEL_STATIC_GETTER(qel::CVariant, asVariant)
 #undef QEL_STATIC_GETTER
+
+} // namespace qel

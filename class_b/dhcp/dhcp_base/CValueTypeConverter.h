@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// Reads one value of an option, by index, as a variant or as a value of a requested kind:
 /// straight from the option's storage when it holds that kind, otherwise through a variant.
 class CValueTypeConverter {
@@ -60,3 +62,5 @@ private:
 
     COptionPtr _option;
 };
+
+} // namespace qel

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <utility>
 
+namespace qel {
+
 namespace {
 
 int32_t typeOf(const COptionPtr& option) {
@@ -210,3 +212,5 @@ void CValueTypeInserter::replace(const qel::CExpression& value, const COptionPtr
         value, option, index, {14}, [&] { return value.text(); },
         "Cannot insert expression '%1' into option %2, type '%3'.");
 }
+
+} // namespace qel

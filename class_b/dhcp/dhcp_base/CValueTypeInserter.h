@@ -11,8 +11,8 @@
 #include <string>
 
 namespace qel {
+
 class CExpression;
-}
 
 /// Puts typed values into options: each kind of value only into an option whose data type holds
 /// exactly that kind; nothing is converted on the way in.
@@ -68,3 +68,5 @@ public:
     /// Throws unless the index is a position of the option's value list.
     static void _throwSize(const COptionPtr& option, uint32_t index);
 };
+
+} // namespace qel

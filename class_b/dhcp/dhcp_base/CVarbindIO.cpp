@@ -7,6 +7,8 @@
 
 #include <map>
 
+namespace qel {
+
 CVarbindIO::~CVarbindIO() = default;
 
 /// An estimate for the room checks, never 0.
@@ -104,3 +106,5 @@ bool CTypedValueIO<CVarbind>::set(const std::string& text, Values& values, COpti
     }
     return true;
 }
+
+} // namespace qel

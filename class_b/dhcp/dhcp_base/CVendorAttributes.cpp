@@ -3,6 +3,8 @@
 
 #include "class_a/standard/CStringMap.h"
 
+namespace qel {
+
 CVendorAttributes::CVendorAttributes() : _vendorID(CVendorID::unassigned) {}
 
 CVendorAttributes::CVendorAttributes(const CVendorID& vendorID, const std::string& vendorName,
@@ -41,3 +43,5 @@ std::string CVendorAttributes::string() const {
     map.set("description", description());
     return map.string();
 }
+
+} // namespace qel

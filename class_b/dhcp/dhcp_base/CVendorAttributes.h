@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace qel {
+
 /// One vendor known to the option model: its vendor id (the first element is its enterprise
 /// number), name, vendor class text and description. Text form: "vendor_id", "vendor_name",
 /// "vendor_class" and "description" lines.
@@ -37,3 +39,5 @@ private:
     std::string _vendorClass;
     std::string _description;
 };
+
+} // namespace qel

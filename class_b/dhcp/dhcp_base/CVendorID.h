@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// The vendor context of an option definition: its first element is the vendor's enterprise
 /// number; the one-element id 0 is the standard (non-vendor) context.
 class CVendorID : public CNumericPath<int32_t> {
@@ -36,3 +38,5 @@ public:
         return result;
     }
 };
+
+} // namespace qel

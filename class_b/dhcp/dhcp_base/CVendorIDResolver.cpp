@@ -14,6 +14,8 @@
 
 #include <cctype>
 
+namespace qel {
+
 CVendorIDResolver::~CVendorIDResolver() = default;
 
 const CVendorID& CVendorIDResolver::push(const COption& container,
@@ -167,3 +169,5 @@ CVendorID CVendorIDResolver::_resolveVendorIDOption(COptionPtr option) {
                   qel::CMessage("Resolver option is an unrecognized data type."));
     }
 }
+
+} // namespace qel

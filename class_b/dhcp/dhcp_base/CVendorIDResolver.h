@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace qel {
+
 class COption;
 class COptionInputContext;
 
@@ -33,3 +35,5 @@ private:
     const COption* _container;
     const COption* _root;
 };
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include "class_a/standard/CException.h"
 #include "class_a/standard/qel_text.h"
 
+namespace qel {
+
 CVendorLookup::CVendorLookup(CMasterController* controller) : _controller(controller) {}
 
 CVendorLookup::~CVendorLookup() = default;
@@ -71,3 +73,5 @@ std::string CVendorLookup::string() const {
         text += entry.second->string() + "\n";
     return text;
 }
+
+} // namespace qel

@@ -10,6 +10,8 @@
 
 class CMasterController;
 
+namespace qel {
+
 /// The vendor catalogue of a DHCP context: vendor definitions filed by vendor class name, where
 /// names with "*" or "?" are patterns. Filled by the host before it is shared; then only read.
 class CVendorLookup {
@@ -38,3 +40,5 @@ private:
     Definitions _classes;
     std::list<std::string> _patterns;
 };
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+namespace qel {
+
 // DHCPv4 wire numbers (RFC 2131, 2132, 3046, 3203, 3993, 4388, 4702), each named once. Kept
 // out of the class headers, so that a file that includes another library's list of these
 // names does not meet ours.
@@ -42,3 +44,5 @@ enum DHCP4MessageType : uint8_t {
     DHCPNAK = 6, DHCPRELEASE = 7, DHCPINFORM = 8, DHCPFORCERENEW = 9,
     DHCPLEASEQUERY = 10, DHCPLEASEUNASSIGNED = 11, DHCPLEASEUNKNOWN = 12, DHCPLEASEACTIVE = 13
 };
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+namespace qel {
+
 // DHCPv6 wire numbers (RFC 8415, 5007), each named once. Kept out of the class headers, so
 // that a file that includes another library's list of these names does not meet ours.
 
@@ -40,3 +42,5 @@ enum DHCP6StatusCode : uint16_t {
 
 /// Query types of the lease-query option (44).
 enum DHCP6LeaseQueryType : uint8_t { LQ6QT_BY_ADDRESS = 1, LQ6QT_BY_CLIENTID = 2 };
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include "class_b/dhcp/dhcp_base/CTagPath.h"
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
+namespace qel {
+
 /// The first option of any type at the path below the store (a packet's options, a
 /// container option), or a null pointer when there is none.
 inline COptionPtr findOrNull(const COptionPtr& store, const CTagPath& path) {
@@ -12,3 +14,5 @@ inline COptionPtr findOrNull(const COptionPtr& store, const CTagPath& path) {
     store->find(path, found, COptionType::UNKNOWN, 0);
     return found;
 }
+
+} // namespace qel

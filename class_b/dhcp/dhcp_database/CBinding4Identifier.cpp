@@ -3,6 +3,8 @@
 
 #include "class_b/dhcp/dhcp_database/CIdentifierExchange.h"
 
+namespace qel {
+
 CBinding4Identifier::CBinding4Identifier() : _clientId(16, "-") {}
 
 CBinding4Identifier::CBinding4Identifier(const qel::CHexStore& clientId) : _clientId(clientId) {}
@@ -101,3 +103,5 @@ bool CBinding4Identifier::isEqualTo(const CBindingIdentifier& other) const {
 bool CBinding4Identifier::isGreaterThan(const CBindingIdentifier& other) const {
     return other._finalLessThan(*this);
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CBindingIdentifier.h"
 
+namespace qel {
+
 /// A DHCPv4 lease's client: its client identifier bytes.
 class CBinding4Identifier : public CBindingIdentifier {
 public:
@@ -58,3 +60,5 @@ public:
 private:
     qel::CHexStore _clientId;
 };
+
+} // namespace qel

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace qel {
+
 CBinding6Identifier::CBinding6Identifier(const CBinding6Tuple& tuple) : _tuple(tuple) {}
 
 CBinding6Identifier::CBinding6Identifier(qel::CHexStore duid, CIAType iaType, uint32_t iaid)
@@ -98,3 +100,5 @@ bool CBinding6Identifier::isEqualTo(const CBindingIdentifier& other) const {
 bool CBinding6Identifier::isGreaterThan(const CBindingIdentifier& other) const {
     return other._finalLessThan(*this);
 }
+
+} // namespace qel

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace qel {
+
 /// A DHCPv6 lease's client: DUID, IA type and IAID.
 class CBinding6Identifier : public CBindingIdentifier {
 public:
@@ -66,3 +68,5 @@ public:
 private:
     CBinding6Tuple _tuple;
 };
+
+} // namespace qel

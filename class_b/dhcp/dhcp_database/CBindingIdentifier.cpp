@@ -5,8 +5,7 @@
 #include "class_b/dhcp/dhcp_database/CBinding4Identifier.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 
-using qel::CMessage;
-using qel::CPrstException;
+namespace qel {
 
 CBindingIdentifier::~CBindingIdentifier() = default;
 
@@ -66,3 +65,5 @@ void CBindingIdentifier::_refuseLessThan(const CBindingIdentifier& right) const 
                   << string() << right.string(),
               CMessage("Type mismatch."));
 }
+
+} // namespace qel

@@ -6,8 +6,8 @@
 #include <string>
 
 namespace qel {
+
 class CStringMap;
-}
 
 class CBinding4Identifier;
 class CBinding6Identifier;
@@ -67,3 +67,5 @@ protected:
     [[noreturn]] void _refuseEqual(const CBindingIdentifier& right) const;
     [[noreturn]] void _refuseLessThan(const CBindingIdentifier& right) const;
 };
+
+} // namespace qel

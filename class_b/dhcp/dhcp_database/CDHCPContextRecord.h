@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace qel {
+
 /// The root of a DHCP record interface: a single-level persistent record of BASE on the
 /// persistence part of a DHCP persistence context, which it keeps. BASE is the first-class or
 /// secured-object template of the interface. A copy keeps the source's context.
@@ -31,3 +33,5 @@ public:
 private:
     CPrstDHCPContext* _dhcpContext;
 };
+
+} // namespace qel

@@ -3,6 +3,8 @@
 
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
+namespace qel {
+
 CDHCPDBProxy::CDHCPDBProxy(const std::string& name, const qel::CDBTypeStringMap& columnTypes,
                            int32_t deferredOpening, qel::CPrstDBSession* session,
                            CPrstDHCPContext* context)
@@ -11,3 +13,5 @@ CDHCPDBProxy::CDHCPDBProxy(const std::string& name, const qel::CDBTypeStringMap&
       _dhcpContext(context) {}
 
 CDHCPDBProxy::~CDHCPDBProxy() = default;
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_a/prst_generic/CGenericDBProxy.h"
 
+namespace qel {
+
 class CPrstDHCPContext;
 
 /// The proxy of one DHCP table: the generic proxy over the DHCP context's persistence part.
@@ -16,3 +18,5 @@ public:
 private:
     CPrstDHCPContext* _dhcpContext;
 };
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include "class_b/dhcp/dhcp_database/CDHCPDBProxy.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPDBSession.h"
 
+namespace qel {
+
 CDHCPDBProxyAbstractFactory::CDHCPDBProxyAbstractFactory(
     const std::vector<qel::CPrstProxyArgs>& arguments, int32_t deferredOpening,
     qel::CPrstDBSession* session)
@@ -17,3 +19,5 @@ CDHCPDBProxyAbstractFactory::createProxy(const qel::CPrstProxyArgs& arguments) {
     return std::make_unique<CDHCPDBProxy>(arguments.prototype(), arguments.columnTypes(),
                                           deferredOpening(), session(), _dhcpContext);
 }
+
+} // namespace qel

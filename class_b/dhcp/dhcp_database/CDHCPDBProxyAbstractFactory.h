@@ -2,6 +2,8 @@
 #pragma once
 #include "class_a/oodb_persistence/CPrstDefDBProxyAbstractFactory.h"
 
+namespace qel {
+
 class CPrstDHCPContext;
 
 /// The proxy registry of a DHCP set-up: one DHCP proxy per described table, over the
@@ -17,3 +19,5 @@ public:
 private:
     CPrstDHCPContext* _dhcpContext;
 };
+
+} // namespace qel

@@ -6,6 +6,8 @@
 
 #include "class_a/standard/CNumberConversion.h"
 
+namespace qel {
+
 void CDHCPRecordText::eraseDomainKeys(qel::CStringMap& map) {
     for (const char* key : {"domains", "domains+", "domains-"})
         map.erase(key);
@@ -73,3 +75,5 @@ std::string CDHCPRecordText::joinWithOptions(qel::CStringMap map, const COptionP
         text += store.get()->string();
     return text;
 }
+
+} // namespace qel

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace qel {
+
 /// The text-form keys that every secured DHCP record shares: "oid", "mod_time" (a UTC date
 /// text; junk is refused), the domain keys (domain names or ids) and the line-break check of the
 /// written values.
@@ -88,3 +90,5 @@ public:
     [[noreturn]] static void fail(const char* method, const std::string& message,
                                   const std::string& reason);
 };
+
+} // namespace qel

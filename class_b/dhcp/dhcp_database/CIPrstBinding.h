@@ -14,10 +14,10 @@
 #include <string>
 
 namespace qel {
+
 class CAccessToken;
 class CDBRecordBatch;
 class CIPAddressRange;
-} // namespace qel
 
 class CBindingIdentifier;
 class CPrstDHCPContext;
@@ -115,3 +115,5 @@ extern template class qel::CGeneralPtr<CIPrstBinding, qel::CSTInvasiveOwnerPolic
                                        qel::CConstructorDeepCopyPolicy, qel::CSecuredLockProxy>;
 extern template class qel::CPrstUserClassPtr<CIPrstBinding>;
 extern template class qel::CPrstUserClassFactory<CIPrstBinding>;
+
+} // namespace qel

@@ -1,4 +1,8 @@
 // class_b/dhcp/dhcp_database/CIPrstFBinding.cpp
 #include "class_b/dhcp/dhcp_database/CIPrstFBinding.h"
 
+namespace qel {
+
 CIPrstFBinding::~CIPrstFBinding() = default;
+
+} // namespace qel

@@ -22,8 +22,8 @@
 #include <string>
 
 namespace qel {
+
 class CIPAddressRange;
-}
 
 class CBindingIdentifier;
 class CPrstDHCPContext;
@@ -130,3 +130,5 @@ public:
 
 // The record's factory, compiled once, in CIPrstFBindingFactory.cpp.
 extern template class qel::CPrstUserClassFactory<CIPrstFBinding>;
+
+} // namespace qel

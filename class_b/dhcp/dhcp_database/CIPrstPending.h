@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 class CBindingIdentifier;
 class CPrstDHCPContext;
 
@@ -45,3 +47,5 @@ public:
 
 // The record's factory, compiled once, in CIPrstPendingFactory.cpp.
 extern template class qel::CPrstUserClassFactory<CIPrstPending>;
+
+} // namespace qel

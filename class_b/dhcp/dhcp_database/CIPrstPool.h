@@ -15,8 +15,8 @@
 #include <string>
 
 namespace qel {
+
 class CAccessToken;
-}
 
 class CFSessionID;
 class CPrstDHCPContext;
@@ -108,3 +108,5 @@ extern template class qel::CGeneralPtr<CIPrstPool, qel::CSTInvasiveOwnerPolicy,
                                        qel::CConstructorDeepCopyPolicy, qel::CSecuredLockProxy>;
 extern template class qel::CPrstUserClassPtr<CIPrstPool>;
 extern template class qel::CPrstUserClassFactory<CIPrstPool>;
+
+} // namespace qel

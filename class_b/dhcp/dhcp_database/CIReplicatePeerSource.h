@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace qel {
+
 /// Lists the configured replication peers, in their stored order.
 class CIReplicatePeerSource {
 public:
@@ -11,3 +13,5 @@ public:
 
     virtual std::vector<CReplicatePeerInfo> replicatePeers() = 0;
 };
+
+} // namespace qel

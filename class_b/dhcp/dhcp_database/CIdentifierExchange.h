@@ -2,8 +2,8 @@
 #pragma once
 
 namespace qel {
+
 class CStringMap;
-}
 
 class CBinding4Identifier;
 class CBinding6Identifier;
@@ -24,3 +24,5 @@ public:
     virtual void assignIdentifier(const CBinding6Identifier& id) = 0;
     virtual void assignIdentifier(const CBinding4Identifier& id) = 0;
 };
+
+} // namespace qel

@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace qel {
+
 class CPrstDHCPContext;
 
 /// A lease record kind (binding, failover binding or pending offer) completed with its family's
@@ -81,3 +83,5 @@ public:
 private:
     CLeaseClientColumns _client;
 };
+
+} // namespace qel

@@ -9,8 +9,7 @@
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CDHCPRecordText.h"
 
-using qel::CDBFieldType;
-using qel::CHexStore;
+namespace qel {
 
 CLeaseClientColumns::CLeaseClientColumns(qel::CPrstUserBase* owner, const std::string& table,
                                          bool dhcpv6)
@@ -139,3 +138,5 @@ void CLeaseClientColumns::write(qel::CStringMap& map) const {
     map.set("iatype", CIAType(static_cast<int32_t>(_iaType->value())).string());
     map.setULong("iaid", iaid());
 }
+
+} // namespace qel

@@ -9,9 +9,9 @@
 #include <string>
 
 namespace qel {
+
 class CStringMap;
 class CPrstUserBase;
-} // namespace qel
 
 class CBinding4Identifier;
 class CBinding6Identifier;
@@ -70,3 +70,5 @@ private:
     std::unique_ptr<qel::CPrstAttr<uint32_t>> _iaid;
     std::unique_ptr<qel::CPrstAttr<uint32_t>> _iaType;
 };
+
+} // namespace qel

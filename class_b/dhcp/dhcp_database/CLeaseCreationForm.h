@@ -23,6 +23,8 @@
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPool6.h"
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 
+namespace qel {
+
 /// A record of C on the DHCP context of the controller, made as a new record (with the
 /// records it owns, such as a pool's range) when the id names none; no record (the prototype
 /// then refuses with "Persistent object is not default constructible.") for a controller of
@@ -40,7 +42,7 @@ struct CLeaseCreationForm {
 
 #define QEL_LEASE_CREATION_FORM(C)                                                                 \
     template <>                                                                                    \
-    struct qel::CPrstCreationForm<C> : CLeaseCreationForm<C> {};
+    struct CPrstCreationForm<C> : CLeaseCreationForm<C> {};
 QEL_LEASE_CREATION_FORM(CPrstAddressBinding4)
 QEL_LEASE_CREATION_FORM(CPrstNetworkBinding4)
 QEL_LEASE_CREATION_FORM(CPrstAddressBinding6)
@@ -59,3 +61,5 @@ QEL_LEASE_CREATION_FORM(CPrstAddressPool6)
 QEL_LEASE_CREATION_FORM(CPrstNetworkPool6)
 QEL_LEASE_CREATION_FORM(CPrstPkt)
 #undef QEL_LEASE_CREATION_FORM
+
+} // namespace qel

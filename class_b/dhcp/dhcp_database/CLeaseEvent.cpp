@@ -3,6 +3,8 @@
 
 #include "class_a/standard/CStringMap.h"
 
+namespace qel {
+
 CLeaseEvent::CLeaseEvent(int32_t server, const std::string& type, const std::string& eventClass,
                          const qel::CIPAddress& address, CBindingIdentifier* identifier,
                          const std::string& hostname, const int32_t& poolOid, int32_t instance)
@@ -35,3 +37,5 @@ void CLeaseEvent::toMap(qel::CStringMap& map) const {
 CLeaseEvent* CLeaseEvent::fromEvent(qel::CGeneralPtr<qel::CAppEvent> event) {
     return dynamic_cast<CLeaseEvent*>(event.get());
 }
+
+} // namespace qel

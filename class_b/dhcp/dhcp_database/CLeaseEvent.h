@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace qel {
+
 /// The system-bus event of a lease obtained, renewed, released, declined or expired: the
 /// address, the client's binding identifier (owned), its host name and the lease's pool.
 class CLeaseEvent : public qel::CAppEvent {
@@ -49,3 +51,5 @@ private:
     std::string _hostname;
     int32_t _poolOid;
 };
+
+} // namespace qel

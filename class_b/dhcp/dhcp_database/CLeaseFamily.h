@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace qel {
+
 class CPrstDHCPContext;
 
 /// What a lease class of one family (SELF) declares alike: its constructors, its persisted class
@@ -50,3 +52,5 @@ public:
         return new SELF(this->dhcpContext(), persistent);
     }
 };
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <utility>
 
+namespace qel {
+
 class CPrstDHCPContext;
 
 /// A DHCPv4 network record of the kind TRAITS::Kind, a placeholder: no client identity, a prefix
@@ -36,3 +38,5 @@ public:
 private:
     uint32_t _prefix = 0;
 };
+
+} // namespace qel

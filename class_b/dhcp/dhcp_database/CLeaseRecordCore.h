@@ -5,8 +5,8 @@
 #include <memory>
 
 namespace qel {
+
 class CStringMap;
-}
 
 class CBinding4Identifier;
 class CBinding6Identifier;
@@ -54,3 +54,5 @@ protected:
 private:
     std::unique_ptr<CBindingIdentifier> _identifier;
 };
+
+} // namespace qel

@@ -13,9 +13,7 @@
 #include <algorithm>
 #include <set>
 
-using qel::CException;
-using qel::CMessage;
-using qel::CStringMap;
+namespace qel {
 
 namespace {
 
@@ -131,3 +129,5 @@ const std::string& CLeaseRecordText::familyStatement(const CPrstDHCPContext* con
         return six;
     QEL_THROW_STATIC(CException, method, CMessage(message), CMessage("Unknown protocol family."));
 }
+
+} // namespace qel

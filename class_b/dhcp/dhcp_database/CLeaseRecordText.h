@@ -11,9 +11,9 @@
 #include <vector>
 
 namespace qel {
+
 class CAccessToken;
 class CPrstContext;
-} // namespace qel
 
 class CPrstDHCPContext;
 
@@ -53,3 +53,5 @@ public:
                                               const char* message, const std::string& four,
                                               const std::string& six);
 };
+
+} // namespace qel

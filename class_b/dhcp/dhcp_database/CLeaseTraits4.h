@@ -3,6 +3,8 @@
 #include "class_b/dhcp/dhcp_database/CLeaseClientBinding.h"
 #include "class_b/dhcp/dhcp_database/CLeasePlaceholder4.h"
 
+namespace qel {
+
 class CPrstAddressBinding;
 class CPrstAddressPending;
 class CPrstFAddressBinding;
@@ -64,3 +66,5 @@ struct CFNetworkBinding4Traits {
     static constexpr bool failover = true;
     static constexpr const char* className = "CPrstFNetworkBinding4";
 };
+
+} // namespace qel

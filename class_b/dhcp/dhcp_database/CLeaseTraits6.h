@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CLeaseClientBinding.h"
 
+namespace qel {
+
 class CPrstAddressBinding;
 class CPrstAddressPending;
 class CPrstFAddressBinding;
@@ -71,3 +73,5 @@ struct CFNetworkBinding6Traits {
     static constexpr const char* method = "CPrstFNetworkBinding6::_setAttr";
     static constexpr const char* missingReason = "Missing 'duid' key.";
 };
+
+} // namespace qel

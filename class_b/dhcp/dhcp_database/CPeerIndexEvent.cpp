@@ -3,6 +3,8 @@
 
 #include "class_a/standard/CStringMap.h"
 
+namespace qel {
+
 CPeerIndexEvent::CPeerIndexEvent(int32_t server, int32_t sourceObject,
                                  const qel::CIPAddress& address, int32_t newIndex)
     : qel::CAppEvent(server, qel::CAppEvent::eventModify(), eventClassName(), 0),
@@ -26,3 +28,5 @@ const std::string& CPeerIndexEvent::eventClassName() {
 CPeerIndexEvent* CPeerIndexEvent::fromEvent(qel::CGeneralPtr<qel::CAppEvent> event) {
     return dynamic_cast<CPeerIndexEvent*>(event.get());
 }
+
+} // namespace qel

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// A heartbeat target reported a server index other than the one known for it: "modify" of
 /// "peer_index", instance 0.
 class CPeerIndexEvent : public qel::CAppEvent {
@@ -34,3 +36,5 @@ private:
     qel::CIPAddress _address;
     int32_t _newIndex;
 };
+
+} // namespace qel

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+namespace qel {
+
 namespace {
 
 const std::string kPrefix = "enc:";
@@ -111,3 +113,5 @@ std::string CPeerSecret::decrypt(CMasterController* controller, const std::strin
     wipe(bytes);
     return password;
 }
+
+} // namespace qel

@@ -4,6 +4,8 @@
 
 class CMasterController;
 
+namespace qel {
+
 /// Keeps a peer's console password encrypted at rest: Blowfish (CBC) under the key of the
 /// framework's key file (created with mode 0600 when missing), a random first block so that
 /// equal passwords store differently, written as "enc:" and lower-case hex.
@@ -15,3 +17,5 @@ public:
     static std::string decrypt(CMasterController* controller, const std::string& stored);
     static bool isEncrypted(const std::string& stored);
 };
+
+} // namespace qel

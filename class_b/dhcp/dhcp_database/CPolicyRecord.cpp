@@ -11,9 +11,7 @@
 
 #include <memory>
 
-using qel::CDBFieldType;
-using qel::CMessage;
-using qel::CStringMap;
+namespace qel {
 
 namespace {
 
@@ -160,3 +158,5 @@ CPolicyRecord::ObjectListPtr CPolicyRecord::selectByDomains(const std::set<int32
                                  "The selection names %1 domains, more than %2.");
     return fastSelect("policy.dom", arguments, qel::kPrstInstanceMode, mode, count);
 }
+
+} // namespace qel

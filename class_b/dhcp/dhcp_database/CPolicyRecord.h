@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+namespace qel {
+
 class CPrstDHCPContext;
 
 /// A named set of DHCP options with a description and an enforce flag, in "dhcp_policies"
@@ -71,3 +73,5 @@ private:
     qel::CPrstAttr<std::string> _description;
     CPrstAttrPtr<COptionPtr> _options;
 };
+
+} // namespace qel

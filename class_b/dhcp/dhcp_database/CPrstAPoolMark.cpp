@@ -1,6 +1,8 @@
 // class_b/dhcp/dhcp_database/CPrstAPoolMark.cpp
 #include "class_b/dhcp/dhcp_database/CPrstAPoolMark.h"
 
+namespace qel {
+
 CPrstAPoolMark::~CPrstAPoolMark() = default;
 
 const std::string& CPrstAPoolMark::prstClassName() {
@@ -17,3 +19,5 @@ const std::string& CPrstAPoolMark::poolStatement() {
     static const std::string name("apool_mark.pool_oid");
     return name;
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CPrstPoolMark.h"
 
+namespace qel {
+
 /// A mark of a address pool, in "dhcp_apool_marks" and the family digit.
 class CPrstAPoolMark : public CPrstPoolMark<CPrstAPoolMark> {
 public:
@@ -23,3 +25,5 @@ public:
     static const char* setMethod() { return "CPrstAPoolMark::_set"; }
     static const char* writeMethod() { return "CPrstAPoolMark::string"; }
 };
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPrstPoolNames.h"
 
+namespace qel {
+
 CPrstAddressBinding::CPrstAddressBinding(CPrstDHCPContext* context, const std::string& className,
                                          bool persistent)
     : CPrstBinding(context, className, tableOf(context), persistent) {}
@@ -32,3 +34,5 @@ const std::string& CPrstAddressBinding::prstClassName() {
     static const std::string name("CPrstAddressBinding");
     return name;
 }
+
+} // namespace qel

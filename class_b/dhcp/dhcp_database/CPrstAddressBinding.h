@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CPrstBinding.h"
 
+namespace qel {
+
 /// A lease of one address, in "dhcp_abindings" and the family digit; "source_pool" names an
 /// address pool.
 class CPrstAddressBinding : public CPrstBinding {
@@ -20,3 +22,5 @@ public:
     int32_t poolOIDByName(const std::string& name) override;
     std::string poolName(int32_t oid) override;
 };
+
+} // namespace qel

@@ -3,6 +3,8 @@
 
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
+namespace qel {
+
 CPrstAddressPending::CPrstAddressPending(CPrstDHCPContext* context, const std::string& className,
                                          bool persistent)
     : CPrstPending(context, className, tableOf(context), persistent) {}
@@ -18,3 +20,5 @@ CPrstAddressPending::~CPrstAddressPending() = default;
 std::string CPrstAddressPending::tableOf(const CPrstDHCPContext* context) {
     return "dhcp_apendings" + context->protocolFamily().text();
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CPrstPending.h"
 
+namespace qel {
+
 /// An offered address, in "dhcp_apendings" and the family digit.
 class CPrstAddressPending : public CPrstPending {
 public:
@@ -12,3 +14,5 @@ public:
 
     static std::string tableOf(const CPrstDHCPContext* context);
 };
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
+namespace qel {
+
 CPrstAddressPool::CPrstAddressPool(CPrstDHCPContext* context, const std::string& className,
                                    bool persistent)
     : CPrstPool(context, className, tableOf(context), persistent) {}
@@ -48,3 +50,5 @@ void CPrstAddressPool::subPrefixLen(uint32_t length) {
                   qel::CMessage("The sub-prefix length is fixed at %1 for address bindings.")
                       << subPrefixLen());
 }
+
+} // namespace qel

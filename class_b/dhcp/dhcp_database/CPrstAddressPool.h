@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CPrstPool.h"
 
+namespace qel {
+
 /// A pool of single addresses, in "dhcp_apools" and the family digit; its sub-prefix length
 /// is the address length.
 class CPrstAddressPool : public CPrstPool {
@@ -29,3 +31,5 @@ public:
         return CFirstClassObject<CIPrstPool>::selectByOID(oid, mode);
     }
 };
+
+} // namespace qel

@@ -7,6 +7,8 @@
 #include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
+namespace qel {
+
 CPrstAddressPool4::CPrstAddressPool4(CPrstDHCPContext* context, bool persistent)
     : CPrstAddressPool(context, prstClassName(), persistent) {}
 
@@ -78,3 +80,5 @@ void CPrstAddressPool4::_postSet(const qel::CStringMap&) {
     replaceOption(dhcpContext(), options(), DHO_DHCP_LEASE_TIME,
                   valid == 0xFFFFFFFFu ? "infinite" : std::to_string(valid));
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool.h"
 
+namespace qel {
+
 /// The DHCPv4 address pool: its prefix length comes from the text or the subnet-mask option, and
 /// its options always hold one subnet mask and one lease time that match the pool.
 class CPrstAddressPool4 : public CPrstAddressPool {
@@ -20,3 +22,5 @@ public:
     /// The lease-time option always says the valid lifetime.
     void _postSet(const qel::CStringMap& map) override;
 };
+
+} // namespace qel

@@ -1,6 +1,8 @@
 // class_b/dhcp/dhcp_database/CPrstAddressPool6.cpp
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool6.h"
 
+namespace qel {
+
 CPrstAddressPool6::CPrstAddressPool6(CPrstDHCPContext* context, bool persistent)
     : CPrstAddressPool(context, prstClassName(), persistent) {}
 
@@ -41,3 +43,5 @@ void CPrstAddressPool6::_setPrefixData(const qel::CStringMap& map) {
                                 "'rangestart' value."));
     setPrefix(network);
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool.h"
 
+namespace qel {
+
 /// The DHCPv6 address pool: its prefix is the network of its first address.
 class CPrstAddressPool6 : public CPrstAddressPool {
 public:
@@ -17,3 +19,5 @@ public:
     CIPrstPool* _newInstance(bool persistent) override;
     void _setPrefixData(const qel::CStringMap& map) override;
 };
+
+} // namespace qel

@@ -31,8 +31,6 @@ inline void CPrstAttrFunctor::convertFrom<COptionPtr>(const std::string& column,
     convertFrom(column, text, static_cast<CObject&>(*value.get()));
 }
 
-} // namespace qel
-
 /// A column whose value is a smart pointer to an object: the column holds the pointed-to
 /// object in its own text form, and reading sets that object in place, so the pointer (and
 /// whoever shares it) keeps its object. A NULL column sets the object from an empty text.
@@ -80,3 +78,5 @@ public:
                                                    this->value());
     }
 };
+
+} // namespace qel

@@ -25,12 +25,7 @@
 #include <string_view>
 #include <vector>
 
-using qel::CDBFieldType;
-using qel::CException;
-using qel::CIPAddress;
-using qel::CMessage;
-using qel::CStringMap;
-using qel::CTimeT;
+namespace qel {
 
 namespace {
 
@@ -210,16 +205,16 @@ CTimeT CPrstBinding::reclaimTime(int32_t days, const CTimeT& lag, uint32_t perce
     return CTimeT(reclaim);
 }
 
-void CPrstBinding::setArgs(const CBinding6Identifier& id, CStringMap&) {
+void CPrstBinding::setArgs(const CBinding6Identifier&, CStringMap&) {
     QEL_THROW(qel::CPrstException<10>, "CPrstBinding::setArgs",
               CMessage("Cannot set arguments for an ipv6 binding identifier."),
               CMessage("Identifier type '%1' is not compatible with type '%2'.")
-                  << qel::demangle(typeid(id).name()) << userClassName());
+                  << std::string("CBinding6Identifier") << userClassName());
 }
 
-void CPrstBinding::setArgs(const CBinding4Identifier& id, CStringMap&) {
+void CPrstBinding::setArgs(const CBinding4Identifier&, CStringMap&) {
     QEL_THROW(qel::CPrstException<10>, "CPrstBinding::setArgs",
-              CMessage("Identifier type: " + qel::demangle(typeid(id).name()) +
+              CMessage("Identifier type: CBinding4Identifier"
                        "', is incompatible with class '" + userClassName() + "'."),
               CMessage("Incompatible types."));
 }
@@ -590,3 +585,5 @@ QEL_BINDING_RESOLVER(pcsnDomBid, "dom_bid", "Cannot resolve sql statement name."
 QEL_BINDING_RESOLVER(pcsnDomBidAddr, "dom_bid_addr", "Cannot resolve sql statement name.")
 QEL_BINDING_RESOLVER(pcsnDomBidRelay, "dom_bid_relay", "Cannot resolve sql statement name.")
 #undef QEL_BINDING_RESOLVER
+
+} // namespace qel

@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+namespace qel {
+
 /// The stored lease binding: leased address, relay, lease times, boot protocol, options,
 /// trusted id, pool, device account and policies; the client's identity lives in the
 /// per-family columns and is mirrored by the identifier the record owns. Its text form is
@@ -163,3 +165,5 @@ private:
     qel::CPrstAttrDerived<uint32_t> _tidCount;
     qel::CPrstAttr<std::string> _policies;
 };
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCP4ObjectAbstractFactory.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPDBSession.h"
 
+namespace qel {
+
 CPrstDHCP4AbstractFactory::CPrstDHCP4AbstractFactory(
     const std::vector<qel::CPrstProxyArgs>& arguments, const std::deque<std::string>& classNames,
     int32_t deferredOpening, qel::CPrstDBSession* session)
@@ -16,3 +18,5 @@ CPrstDHCP4AbstractFactory::CPrstDHCP4AbstractFactory(
 }
 
 CPrstDHCP4AbstractFactory::~CPrstDHCP4AbstractFactory() = default;
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include <deque>
 #include <string>
 
+namespace qel {
+
 /// The registry of a DHCPv4 set-up: DHCP proxies for the described tables and the DHCPv4
 /// object registry, which registers the listed classes by name.
 class CPrstDHCP4AbstractFactory : public qel::CPrstAbstractFactory {
@@ -14,3 +16,5 @@ public:
                               qel::CPrstDBSession* session);
     ~CPrstDHCP4AbstractFactory() override;
 };
+
+} // namespace qel

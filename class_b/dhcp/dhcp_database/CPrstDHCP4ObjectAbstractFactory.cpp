@@ -1,6 +1,8 @@
 // class_b/dhcp/dhcp_database/CPrstDHCP4ObjectAbstractFactory.cpp
 #include "class_b/dhcp/dhcp_database/CPrstDHCP4ObjectAbstractFactory.h"
 
+namespace qel {
+
 CPrstDHCP4ObjectAbstractFactory::~CPrstDHCP4ObjectAbstractFactory() = default;
 
 void CPrstDHCP4ObjectAbstractFactory::registerAddressBinding() {
@@ -34,3 +36,5 @@ void CPrstDHCP4ObjectAbstractFactory::registerAddressPending() {
 void CPrstDHCP4ObjectAbstractFactory::registerNetworkPending() {
     _registerLeaf("CPrstNetworkPending4", "CPrstNetworkPending");
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CPrstDHCPObjectAbstractFactory.h"
 
+namespace qel {
+
 /// The object registry of a DHCPv4 set-up.
 class CPrstDHCP4ObjectAbstractFactory : public CPrstDHCPObjectAbstractFactory {
 public:
@@ -19,3 +21,5 @@ public:
     void registerAddressPending() override;
     void registerNetworkPending() override;
 };
+
+} // namespace qel

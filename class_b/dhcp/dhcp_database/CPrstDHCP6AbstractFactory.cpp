@@ -5,6 +5,8 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCP6ObjectAbstractFactory.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPDBSession.h"
 
+namespace qel {
+
 CPrstDHCP6AbstractFactory::CPrstDHCP6AbstractFactory(
     const std::vector<qel::CPrstProxyArgs>& arguments, const std::deque<std::string>& classNames,
     int32_t deferredOpening, qel::CPrstDBSession* session)
@@ -16,3 +18,5 @@ CPrstDHCP6AbstractFactory::CPrstDHCP6AbstractFactory(
 }
 
 CPrstDHCP6AbstractFactory::~CPrstDHCP6AbstractFactory() = default;
+
+} // namespace qel

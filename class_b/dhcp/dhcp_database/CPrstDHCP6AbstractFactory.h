@@ -5,6 +5,8 @@
 #include <deque>
 #include <string>
 
+namespace qel {
+
 /// The registry of a DHCPv6 set-up: DHCP proxies for the described tables and the DHCPv6
 /// object registry, which registers the listed classes by name.
 class CPrstDHCP6AbstractFactory : public qel::CPrstAbstractFactory {
@@ -14,3 +16,5 @@ public:
                               qel::CPrstDBSession* session);
     ~CPrstDHCP6AbstractFactory() override;
 };
+
+} // namespace qel

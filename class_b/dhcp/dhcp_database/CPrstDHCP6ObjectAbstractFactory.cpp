@@ -1,6 +1,8 @@
 // class_b/dhcp/dhcp_database/CPrstDHCP6ObjectAbstractFactory.cpp
 #include "class_b/dhcp/dhcp_database/CPrstDHCP6ObjectAbstractFactory.h"
 
+namespace qel {
+
 CPrstDHCP6ObjectAbstractFactory::~CPrstDHCP6ObjectAbstractFactory() = default;
 
 void CPrstDHCP6ObjectAbstractFactory::registerAddressBinding() {
@@ -34,3 +36,5 @@ void CPrstDHCP6ObjectAbstractFactory::registerAddressPending() {
 void CPrstDHCP6ObjectAbstractFactory::registerNetworkPending() {
     _registerLeaf("CPrstNetworkPending6", "CPrstNetworkPending");
 }
+
+} // namespace qel

@@ -9,6 +9,8 @@
 
 #include <utility>
 
+namespace qel {
+
 CPrstDHCPContext::CPrstDHCPContext(CMasterController* controller, std::string name)
     : CDHCPContext(controller, std::move(name)), qel::CPrstContext(this),
       _exitHook([this](uint32_t threadNumber) { _drop(threadNumber); }) {}
@@ -53,3 +55,5 @@ void CPrstDHCPContext::_drop(uint32_t threadNumber) {
     std::lock_guard<std::mutex> guard(_lock);
     _threads.erase(threadNumber);
 }
+
+} // namespace qel

@@ -13,6 +13,8 @@
 
 class CMasterController;
 
+namespace qel {
+
 /// The DHCP context of one protocol family as the persistence context of that family's
 /// records: the DHCP side answers family, host services and JSON policy, the persistence side
 /// carries the controller and session that the meta factory and the initializer record. One
@@ -57,3 +59,5 @@ private:
     std::map<uint32_t, ThreadPair> _threads;
     qel::platform::ThreadExitHook _exitHook;
 };
+
+} // namespace qel

@@ -3,6 +3,8 @@
 
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
 
+namespace qel {
+
 CPrstDHCPContextView::CPrstDHCPContextView(CIDHCPContext* context)
     : CPrstDHCPContext(context->masterController(), context->name()), _context(context) {}
 
@@ -15,3 +17,5 @@ CProtocolFamily CPrstDHCPContextView::family() const {
 CIDHCPFamilyProvider* CPrstDHCPContextView::familyProvider() const {
     return _context->familyProvider();
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
+namespace qel {
+
 class CIDHCPContext;
 
 /// The persistence context of a task's thread: a DHCP persistence context named after the
@@ -17,3 +19,5 @@ public:
 private:
     CIDHCPContext* _context;
 };
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_a/oodb_persistence/CPrstController.h"
 
+namespace qel {
+
 class CPrstDHCPContext;
 
 /// The persistence controller of one thread's DHCP set-up; it knows the DHCP context, so
@@ -19,3 +21,5 @@ public:
 private:
     CPrstDHCPContext* _dhcpContext;
 };
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+namespace qel {
+
 class CPrstDHCPContext;
 
 /// A thread's database session for the records of one DHCP context.
@@ -22,3 +24,5 @@ public:
 private:
     CPrstDHCPContext* _context;
 };
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include "class_a/extended/CMasterController.h"
 #include "class_a/oodb_persistence/CPrstAbstractFactory.h"
 
+namespace qel {
+
 CPrstDHCPIPAddressRange::CPrstDHCPIPAddressRange(qel::CPrstContext* context, bool persistent)
     : CPrstIPAddressRange(context, prstClassName(), rangeTable(), "START_IP", "STOP_IP",
                           persistent) {}
@@ -39,3 +41,5 @@ qel::CPrstIPAddressRange* CPrstDHCPIPAddressRange::_newInstance(const qel::CPrst
 qel::CPrstIPAddressRange* CPrstDHCPIPAddressRange::_newInstance(bool persistent) {
     return new CPrstDHCPIPAddressRange(context(), persistent);
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_a/prst_generic/CPrstIPAddressRange.h"
 
+namespace qel {
+
 /// A pool's address range in "dhcp_address_range" (START_IP, STOP_IP), owned by its pool.
 class CPrstDHCPIPAddressRange : public qel::CPrstIPAddressRange {
 public:
@@ -18,3 +20,5 @@ public:
     qel::CPrstIPAddressRange* _newInstance(const qel::CPrstID& id, bool persistent) override;
     qel::CPrstIPAddressRange* _newInstance(bool persistent) override;
 };
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include "class_a/extended/CMasterController.h"
 #include "class_a/oodb_persistence/CPrstAbstractFactory.h"
 
+namespace qel {
+
 CPrstDHCPIPExcAddrRange::CPrstDHCPIPExcAddrRange(qel::CPrstContext* context, bool persistent)
     : CPrstIPAddressRange(context, prstClassName(), rangeTable(), "START_IP", "STOP_IP",
                           persistent) {}
@@ -39,3 +41,5 @@ qel::CPrstIPAddressRange* CPrstDHCPIPExcAddrRange::_newInstance(const qel::CPrst
 qel::CPrstIPAddressRange* CPrstDHCPIPExcAddrRange::_newInstance(bool persistent) {
     return new CPrstDHCPIPExcAddrRange(context(), persistent);
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_a/prst_generic/CPrstIPAddressRange.h"
 
+namespace qel {
+
 /// An address range a pool excludes, in "dhcp_exc_addr_range" (START_IP, STOP_IP).
 class CPrstDHCPIPExcAddrRange : public qel::CPrstIPAddressRange {
 public:
@@ -18,3 +20,5 @@ public:
     qel::CPrstIPAddressRange* _newInstance(const qel::CPrstID& id, bool persistent) override;
     qel::CPrstIPAddressRange* _newInstance(bool persistent) override;
 };
+
+} // namespace qel

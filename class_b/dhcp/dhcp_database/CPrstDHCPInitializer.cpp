@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace qel {
+
 namespace {
 
 // Class name, object type name (empty for none), in registration order.
@@ -201,3 +203,5 @@ qel::CPrstDBSession* CPrstDHCPInitializer::init(qel::CPrstContext* context,
         storeBuiltIns();
     return session();
 }
+
+} // namespace qel

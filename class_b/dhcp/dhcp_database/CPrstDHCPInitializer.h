@@ -2,6 +2,8 @@
 #pragma once
 #include "class_a/prst_generic/CPrstGenericInitializer.h"
 
+namespace qel {
+
 class CPrstDHCPContext;
 
 /// Makes one thread ready for the generic and DHCP persistent classes of one DHCP context:
@@ -40,3 +42,5 @@ private:
 
     CPrstDHCPContext* _dhcpContext = nullptr;
 };
+
+} // namespace qel

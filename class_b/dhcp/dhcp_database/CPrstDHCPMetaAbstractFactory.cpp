@@ -8,6 +8,8 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCPController.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPDBSession.h"
 
+namespace qel {
+
 CPrstDHCPMetaAbstractFactory::CPrstDHCPMetaAbstractFactory(CMasterController* master,
                                                            CPrstDHCPContext* context)
     : qel::CGenericMetaAbstractFactory(std::make_unique<CPrstDHCPController>(master, context), nullptr),
@@ -41,3 +43,5 @@ std::unique_ptr<qel::CPrstAbstractFactory> CPrstDHCPMetaAbstractFactory::_makeAb
               qel::CMessage("Cannot execute persistent object initializer."),
               qel::CMessage("Unknown protocol family."));
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_a/prst_generic/CGenericMetaAbstractFactory.h"
 
+namespace qel {
+
 class CPrstDHCPContext;
 
 /// The meta factory of one thread's DHCP set-up: it makes the DHCP controller (recorded in
@@ -25,3 +27,5 @@ protected:
 private:
     CPrstDHCPContext* _dhcpContext;
 };
+
+} // namespace qel

@@ -17,6 +17,8 @@
 #include "class_b/dhcp/dhcp_database/CPrstVendorAttributes.h"
 #include "class_b/dhcp/dhcp_database/CPrstReplicatePeer.h"
 
+namespace qel {
+
 CPrstDHCPObjectAbstractFactory::CPrstDHCPObjectAbstractFactory(qel::CPrstAbstractFactory* roof,
                                                                ClassNames classNames,
                                                                CPrstDHCPContext* context)
@@ -132,3 +134,5 @@ void CPrstDHCPObjectAbstractFactory::_registerPoolLeaf(const std::string& leaf,
         CPrstLeaseRegistrar::registerClass(*this, _dhcpContext, rows);
     _registerLeaf(leaf, name);
 }
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+namespace qel {
+
 class CPrstDHCPContext;
 
 /// The object registry of a DHCP set-up: the generic classes' map first, then the DHCP
@@ -58,3 +60,5 @@ protected:
 private:
     CPrstDHCPContext* _dhcpContext;
 };
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// The system-bus event of a changed DHCP persistent object; its class is the object type
 /// name of the record's class ("address_binding", "policy", ...).
 class CPrstDHCPObjectEvent : public qel::CPrstObjectEvent {
@@ -13,3 +15,5 @@ public:
                          int32_t instance, QuerySpecPtr querySpec);
     ~CPrstDHCPObjectEvent() override;
 };
+
+} // namespace qel

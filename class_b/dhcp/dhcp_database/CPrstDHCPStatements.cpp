@@ -1,6 +1,8 @@
 // class_b/dhcp/dhcp_database/CPrstDHCPStatements.cpp
 #include "class_b/dhcp/dhcp_database/CPrstDHCPStatements.h"
 
+namespace qel {
+
 #define QEL_STATEMENT_NAME(function, text)                                                         \
     const std::string& CPrstDHCPStatements::function() {                                           \
         static const std::string name(text);                                                       \
@@ -17,3 +19,5 @@ QEL_STATEMENT_NAME(bindingPoolOidPaged, "binding.pool_oid_with_oid_paging")
 QEL_STATEMENT_NAME(bindingRange, "binding.range")
 QEL_STATEMENT_NAME(bindingCountTypeTid, "binding.count.type_tid")
 #undef QEL_STATEMENT_NAME
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+namespace qel {
+
 /// The names of the catalogue statements the lease, pool and packet records run.
 class CPrstDHCPStatements {
 public:
@@ -16,3 +18,5 @@ public:
     static const std::string& bindingRange();
     static const std::string& bindingCountTypeTid();
 };
+
+} // namespace qel

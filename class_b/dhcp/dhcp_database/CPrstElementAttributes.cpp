@@ -7,7 +7,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPController.h"
 
-using qel::CDBFieldType;
+namespace qel {
 
 namespace {
 
@@ -118,3 +118,5 @@ CPrstElementAttributes* CPrstElementAttributes::_newInstance(const qel::CPrstID&
 CPrstElementAttributes* CPrstElementAttributes::_newInstance(bool persistent) {
     return new CPrstElementAttributes(_dhcpContext, persistent);
 }
+
+} // namespace qel

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+namespace qel {
+
 class CPrstDHCPContext;
 
 /// The element layout of one option definition, stored in "dhcp_element_attr" and the family
@@ -77,3 +79,5 @@ private:
     qel::CPrstAttr<int32_t> _minValue;
     qel::CPrstAttr<int32_t> _maxValue;
 };
+
+} // namespace qel

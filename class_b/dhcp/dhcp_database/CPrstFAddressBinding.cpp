@@ -5,6 +5,8 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
+namespace qel {
+
 CPrstFAddressBinding::CPrstFAddressBinding(CPrstDHCPContext* context, const std::string& className,
                                            bool persistent)
     : CPrstFBinding(context, className, tableOf(context), persistent) {}
@@ -29,3 +31,5 @@ std::string CPrstFAddressBinding::tableOf(const CPrstDHCPContext* context) {
 const std::string& CPrstFAddressBinding::_underlyingClass() const {
     return CPrstAddressBinding::prstClassName();
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CPrstFBinding.h"
 
+namespace qel {
+
 /// The failover state of a leased address, in "dhcp_afbindings" and the family digit;
 /// its underlying binding is a address binding.
 class CPrstFAddressBinding : public CPrstFBinding {
@@ -21,3 +23,5 @@ public:
 protected:
     const std::string& _underlyingClass() const override;
 };
+
+} // namespace qel

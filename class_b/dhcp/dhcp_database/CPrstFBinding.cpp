@@ -16,12 +16,7 @@
 
 #include <utility>
 
-using qel::CDBFieldType;
-using qel::CException;
-using qel::CIPAddress;
-using qel::CMessage;
-using qel::CStringMap;
-using qel::CTimeT;
+namespace qel {
 
 namespace {
 
@@ -243,17 +238,17 @@ void CPrstFBinding::pushToUnderlying() {
     lease.setBootProto(bootProto());
 }
 
-void CPrstFBinding::setArgs(const CBinding6Identifier& id, CStringMap&) {
+void CPrstFBinding::setArgs(const CBinding6Identifier&, CStringMap&) {
     QEL_THROW(qel::CPrstException<10>, "CPrstFBinding::setArgs",
               CMessage("Identifier type '%1' is not compatible with type '%2'.")
-                  << qel::demangle(typeid(id).name()) << userClassName(),
+                  << std::string("CBinding6Identifier") << userClassName(),
               CMessage("Incompatible types."));
 }
 
-void CPrstFBinding::setArgs(const CBinding4Identifier& id, CStringMap&) {
+void CPrstFBinding::setArgs(const CBinding4Identifier&, CStringMap&) {
     QEL_THROW(qel::CPrstException<10>, "CPrstFBinding::setArgs",
               CMessage("Identifier type '%1' is not compatible with type '%2'.")
-                  << qel::demangle(typeid(id).name()) << userClassName(),
+                  << std::string("CBinding4Identifier") << userClassName(),
               CMessage("Incompatible types."));
 }
 
@@ -533,3 +528,5 @@ CPrstFBinding::ObjectListPtr CPrstFBinding::fastSelectByAddr(const CFSessionID& 
     args.setLong("SESSION_ID", session.number());
     return _run("afbinding.addr", args, batch);
 }
+
+} // namespace qel

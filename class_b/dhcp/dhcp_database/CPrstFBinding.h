@@ -9,6 +9,8 @@
 #include <memory>
 #include <utility>
 
+namespace qel {
+
 /// The stored failover state of a lease: state, pending request, acknowledgement status, the
 /// potential expiration times exchanged with the partner, the lease expirations, pool, options
 /// and client identity. It finds its underlying lease binding by address among the bindings of
@@ -169,3 +171,5 @@ private:
     qel::CPrstAttr<int32_t> _underlyingOID;
     BindingPtr _underlying;
 };
+
+} // namespace qel

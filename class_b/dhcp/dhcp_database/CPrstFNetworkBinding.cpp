@@ -5,6 +5,8 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkBinding.h"
 
+namespace qel {
+
 CPrstFNetworkBinding::CPrstFNetworkBinding(CPrstDHCPContext* context, const std::string& className,
                                            bool persistent)
     : CPrstFBinding(context, className, tableOf(context), persistent),
@@ -50,3 +52,5 @@ void CPrstFNetworkBinding::_preDeserialize(const qel::CStringMap& map) {
 void CPrstFNetworkBinding::writeKeys(qel::CStringMap& map) const {
     map.setULong("prefix_len", _prefixLen.value());
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CPrstFBinding.h"
 
+namespace qel {
+
 /// The failover state of a delegated prefix with its length, in "dhcp_nfbindings" and the family
 /// digit; its underlying binding is a network binding.
 class CPrstFNetworkBinding : public CPrstFBinding {
@@ -31,3 +33,5 @@ protected:
 private:
     qel::CPrstAttr<uint32_t> _prefixLen;
 };
+
+} // namespace qel

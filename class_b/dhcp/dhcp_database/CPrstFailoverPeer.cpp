@@ -10,10 +10,7 @@
 
 #include <map>
 
-using qel::CDBFieldType;
-using qel::CMessage;
-using qel::CStringMap;
-using qel::CTimeT;
+namespace qel {
 
 namespace {
 
@@ -208,3 +205,5 @@ CPrstFailoverPeer* CPrstFailoverPeer::_newInstance(const qel::CPrstID& id, bool 
 CPrstFailoverPeer* CPrstFailoverPeer::_newInstance(bool persistent) {
     return new CPrstFailoverPeer(_dhcpContext, persistent);
 }
+
+} // namespace qel

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+namespace qel {
+
 class CPrstDHCPContext;
 
 /// The partner server of one failover session, in "qel_fail_peer" and the family digit: the
@@ -83,3 +85,5 @@ private:
     qel::CPrstAttr<uint16_t> _connectAttempts;
     qel::CPrstAttr<uint16_t> _backupPercentage;
 };
+
+} // namespace qel

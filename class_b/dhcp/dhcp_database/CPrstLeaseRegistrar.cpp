@@ -32,6 +32,8 @@
 #include <map>
 #include <memory>
 
+namespace qel {
+
 namespace {
 
 // The registration of one class at its level: as the generic registry registers its own.
@@ -175,3 +177,5 @@ std::deque<std::string> CPrstLeaseRegistrar::classNames(const CPrstDHCPContext* 
             names.push_back(name);
     return names;
 }
+
+} // namespace qel

@@ -4,8 +4,8 @@
 #include <string>
 
 namespace qel {
+
 class CIPrstObjectAbstractFactory;
-}
 
 class CPrstDHCPContext;
 
@@ -22,3 +22,5 @@ public:
     /// The class names handled for the context's family, in registration order.
     static std::deque<std::string> classNames(const CPrstDHCPContext* context);
 };
+
+} // namespace qel

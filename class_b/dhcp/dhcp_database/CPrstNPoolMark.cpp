@@ -1,6 +1,8 @@
 // class_b/dhcp/dhcp_database/CPrstNPoolMark.cpp
 #include "class_b/dhcp/dhcp_database/CPrstNPoolMark.h"
 
+namespace qel {
+
 CPrstNPoolMark::~CPrstNPoolMark() = default;
 
 const std::string& CPrstNPoolMark::prstClassName() {
@@ -17,3 +19,5 @@ const std::string& CPrstNPoolMark::poolStatement() {
     static const std::string name("npool_mark.pool_oid");
     return name;
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CPrstPoolMark.h"
 
+namespace qel {
+
 /// A mark of a network pool, in "dhcp_npool_marks" and the family digit.
 class CPrstNPoolMark : public CPrstPoolMark<CPrstNPoolMark> {
 public:
@@ -23,3 +25,5 @@ public:
     static const char* setMethod() { return "CPrstNPoolMark::_set"; }
     static const char* writeMethod() { return "CPrstNPoolMark::string"; }
 };
+
+} // namespace qel

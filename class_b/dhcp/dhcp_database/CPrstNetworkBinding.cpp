@@ -5,6 +5,8 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPrstPoolNames.h"
 
+namespace qel {
+
 CPrstNetworkBinding::CPrstNetworkBinding(CPrstDHCPContext* context, const std::string& className,
                                          bool persistent)
     : CPrstBinding(context, className, tableOf(context), persistent),
@@ -54,3 +56,5 @@ const std::string& CPrstNetworkBinding::prstClassName() {
     static const std::string name("CPrstNetworkBinding");
     return name;
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CPrstBinding.h"
 
+namespace qel {
+
 /// A delegated prefix, in "dhcp_nbindings" and the family digit, with its prefix length
 /// ("prefix_len"); "source_pool" names a network pool.
 class CPrstNetworkBinding : public CPrstBinding {
@@ -33,3 +35,5 @@ public:
 private:
     qel::CPrstAttr<uint32_t> _prefixLen;
 };
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
+namespace qel {
+
 CPrstNetworkPending::CPrstNetworkPending(CPrstDHCPContext* context, const std::string& className,
                                          bool persistent)
     : CPrstPending(context, className, tableOf(context), persistent),
@@ -37,3 +39,5 @@ void CPrstNetworkPending::_preDeserialize(const qel::CStringMap& map) {
     if (map.exists("prefix_len"))
         setPrefixLen(map.getULong("prefix_len"));
 }
+
+} // namespace qel

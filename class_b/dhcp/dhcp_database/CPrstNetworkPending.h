@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CPrstPending.h"
 
+namespace qel {
+
 /// An offered prefix with its length, in "dhcp_npendings" and the family digit.
 class CPrstNetworkPending : public CPrstPending {
 public:
@@ -25,3 +27,5 @@ public:
 private:
     qel::CPrstAttr<uint32_t> _prefixLen;
 };
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include "class_a/oodb/CDBFieldType.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
+namespace qel {
+
 CPrstNetworkPool::CPrstNetworkPool(CPrstDHCPContext* context, const std::string& className,
                                    bool persistent)
     : CPrstPool(context, className, tableOf(context), persistent),
@@ -73,3 +75,5 @@ void CPrstNetworkPool::_setPrefixData(const qel::CStringMap& map) {
     setPrefixLen(map.strictULong("prefix_len"));
     setPrefix(qel::CIPAddress(map.get("prefix")));
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CPrstPool.h"
 
+namespace qel {
+
 /// A pool of delegated prefixes of SUB_PREFIX_LEN bits, in "dhcp_npools" and the family
 /// digit.
 class CPrstNetworkPool : public CPrstPool {
@@ -35,3 +37,5 @@ public:
 private:
     qel::CPrstAttr<uint32_t> _subPrefixLen;
 };
+
+} // namespace qel

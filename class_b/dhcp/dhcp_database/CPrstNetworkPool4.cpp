@@ -1,6 +1,8 @@
 // class_b/dhcp/dhcp_database/CPrstNetworkPool4.cpp
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPool4.h"
 
+namespace qel {
+
 CPrstNetworkPool4::CPrstNetworkPool4(CPrstDHCPContext* context, bool persistent)
     : CPrstNetworkPool(context, prstClassName(), persistent) {}
 
@@ -26,3 +28,5 @@ CIPrstPool* CPrstNetworkPool4::_newInstance(const qel::CPrstID& id, bool persist
 CIPrstPool* CPrstNetworkPool4::_newInstance(bool persistent) {
     return new CPrstNetworkPool4(dhcpContext(), persistent);
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPool.h"
 
+namespace qel {
+
 /// The DHCPv4 network pool.
 class CPrstNetworkPool4 : public CPrstNetworkPool {
 public:
@@ -16,3 +18,5 @@ public:
     CIPrstPool* _newInstance(const qel::CPrstID& id, bool persistent) override;
     CIPrstPool* _newInstance(bool persistent) override;
 };
+
+} // namespace qel

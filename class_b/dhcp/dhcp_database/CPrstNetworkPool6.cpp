@@ -1,6 +1,8 @@
 // class_b/dhcp/dhcp_database/CPrstNetworkPool6.cpp
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPool6.h"
 
+namespace qel {
+
 CPrstNetworkPool6::CPrstNetworkPool6(CPrstDHCPContext* context, bool persistent)
     : CPrstNetworkPool(context, prstClassName(), persistent) {}
 
@@ -26,3 +28,5 @@ CIPrstPool* CPrstNetworkPool6::_newInstance(const qel::CPrstID& id, bool persist
 CIPrstPool* CPrstNetworkPool6::_newInstance(bool persistent) {
     return new CPrstNetworkPool6(dhcpContext(), persistent);
 }
+
+} // namespace qel

@@ -12,9 +12,7 @@
 #include <cstdint>
 #include <map>
 
-using qel::CDBFieldType;
-using qel::CMessage;
-using qel::CStringMap;
+namespace qel {
 
 namespace {
 
@@ -295,3 +293,5 @@ void CPrstOptionAttributes::_copy(COptionAttributes& to, const COptionAttributes
     to.setFixedOffsets(f.fixedOffsets());
     to.elementAttributes().assign(f.elementAttributes());
 }
+
+} // namespace qel

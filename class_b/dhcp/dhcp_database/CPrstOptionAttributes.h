@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+namespace qel {
+
 class CPrstDHCPContext;
 
 /// An option definition stored in "dhcp_option_attr" and the family digit, with its element
@@ -130,3 +132,5 @@ private:
     qel::CPrstAttr<CFixedOffsetStorage> _fixedOffsets;
     qel::CPrstAttr<std::string> _defaultValue;
 };
+
+} // namespace qel

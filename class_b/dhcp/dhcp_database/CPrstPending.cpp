@@ -10,12 +10,7 @@
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
-using qel::CDBFieldType;
-using qel::CException;
-using qel::CIPAddress;
-using qel::CMessage;
-using qel::CStringMap;
-using qel::CTimeT;
+namespace qel {
 
 template <class KEY>
 CPrstPending::CPrstPending(std::in_place_t, CPrstDHCPContext* context, const KEY& key,
@@ -97,18 +92,18 @@ CPrstPending::ObjectListPtr CPrstPending::fastSelectAll(int32_t batch) {
     return fastSelect(allTag(), CStringMap(false), qel::kPrstInstanceMode, qel::kPrstDBMode, batch);
 }
 
-void CPrstPending::setArgs(const CBinding6Identifier& id, CStringMap&) {
+void CPrstPending::setArgs(const CBinding6Identifier&, CStringMap&) {
     QEL_THROW(qel::CPrstException<10>, "CPrstPending::setArgs",
               CMessage("Cannot set arguments for an ipv6 binding identifier."),
               CMessage("Identifier type '%1' is not compatible with type '%2'.")
-                  << qel::demangle(typeid(id).name()) << userClassName());
+                  << std::string("CBinding6Identifier") << userClassName());
 }
 
-void CPrstPending::setArgs(const CBinding4Identifier& id, CStringMap&) {
+void CPrstPending::setArgs(const CBinding4Identifier&, CStringMap&) {
     QEL_THROW(qel::CPrstException<10>, "CPrstPending::setArgs",
               CMessage("Cannot set arguments for an ipv4 binding identifier."),
               CMessage("Identifier type '%1' is not compatible with type '%2'.")
-                  << qel::demangle(typeid(id).name()) << userClassName());
+                  << std::string("CBinding4Identifier") << userClassName());
 }
 
 void CPrstPending::copyFrom(const CPrstPending& other) {
@@ -186,3 +181,5 @@ std::string CPrstPending::string() const {
     map.setLong("oid", oid());
     return map.string();
 }
+
+} // namespace qel

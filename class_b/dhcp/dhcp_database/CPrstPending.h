@@ -7,6 +7,8 @@
 #include <memory>
 #include <utility>
 
+namespace qel {
+
 /// The stored pending offer: offered address or prefix, relay, pool and offer time; the
 /// client's identity lives in the per-family columns. Its text form is key=value lines
 /// ("ipaddr", "relay", "source_pool", "offer_time", the client keys), which a replicated
@@ -73,3 +75,5 @@ private:
     qel::CPrstAttr<int32_t> _poolOID;
     qel::CPrstAttr<qel::CTimeT> _offerTime;
 };
+
+} // namespace qel

@@ -13,11 +13,7 @@
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 
-using qel::CDBFieldType;
-using qel::CException;
-using qel::CHexStore;
-using qel::CMessage;
-using qel::CStringMap;
+namespace qel {
 
 template <class... BASE_ARGS>
 CPrstPkt::CPrstPkt(std::in_place_t, CPrstDHCPContext* context, BASE_ARGS&&... base)
@@ -293,3 +289,5 @@ CPrstPkt::ObjectListPtr CPrstPkt::selectBySubscriberID(const std::string& id, in
                                                        int32_t batch) {
     return _select("packet.sid", "SID", id, mode, batch);
 }
+
+} // namespace qel

@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+namespace qel {
+
 class CPrstDHCPContext;
 
 /// A stored DHCP packet as it was on the wire, with its type, the client keys it is found by
@@ -109,3 +111,5 @@ private:
     qel::CPrstAttr<int32_t> _accountOID;
     qel::CPrstAttr<std::string> _pktKey;
 };
+
+} // namespace qel

@@ -28,13 +28,7 @@
 #include <cstdio>
 #include <set>
 
-using qel::CDBFieldType;
-using qel::CException;
-using qel::CIPAddress;
-using qel::CMessage;
-using qel::CPrstID;
-using qel::CPrstSimpleID;
-using qel::CStringMap;
+namespace qel {
 
 namespace {
 
@@ -638,3 +632,5 @@ CPrstPool::ObjectListPtr CPrstPool::selectBySessionId(const CFSessionID& session
     args.setLong("SESSION_ID", session.number());
     return fastSelect("pool.session_id", args, qel::kPrstInstanceMode, mode, batch);
 }
+
+} // namespace qel

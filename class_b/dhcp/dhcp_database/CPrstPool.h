@@ -12,8 +12,8 @@
 #include <utility>
 
 namespace qel {
+
 class CIPrstObjectAbstractFactory;
-}
 
 /// The stored pool: its address range record, exclusion ranges and relay addresses (linked
 /// rows, stored and removed with the pool), options, admission expressions, lifetimes,
@@ -165,3 +165,5 @@ private:
     std::optional<std::string> _pendingExclusions;
     std::optional<std::string> _pendingRelays;
 };
+
+} // namespace qel

@@ -12,6 +12,8 @@
 
 #include <string>
 
+namespace qel {
+
 /// What the address and network pool marks share: one IP address marked for one pool, named
 /// by the pool's object id, in a table of the class and the family digit. C names its table
 /// base (C::marksTableBase), its select statement (C::poolStatement) and whether its text
@@ -129,3 +131,5 @@ private:
     qel::CPrstAttr<int32_t> _poolOid;
     qel::CPrstAttr<qel::CIPAddress> _mark;
 };
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include "class_b/dhcp/dhcp_database/CPrstAddressPool.h"
 #include "class_b/dhcp/dhcp_database/CPrstNetworkPool.h"
 
+namespace qel {
+
 namespace {
 
 // No pool is 0: the reference that names none needs no lookup. Any other name or number must
@@ -51,3 +53,5 @@ std::string CPrstPoolNames::addressPoolName(qel::CPrstContext* context, int32_t 
 std::string CPrstPoolNames::networkPoolName(qel::CPrstContext* context, int32_t oid) {
     return nameOf<CPrstNetworkPool>(context, oid);
 }
+
+} // namespace qel

@@ -4,8 +4,8 @@
 #include <string>
 
 namespace qel {
+
 class CPrstContext;
-}
 
 /// Pool names to pool OIDs and back, as the lease records' text forms carry them; a text must
 /// name a local pool or be the OID of one ("0" names none), anything else is refused.
@@ -16,3 +16,5 @@ public:
     static std::string addressPoolName(qel::CPrstContext* context, int32_t oid);
     static std::string networkPoolName(qel::CPrstContext* context, int32_t oid);
 };
+
+} // namespace qel

@@ -18,9 +18,7 @@
 #include <memory>
 #include <vector>
 
-using qel::CDBFieldType;
-using qel::CMessage;
-using qel::CStringMap;
+namespace qel {
 
 namespace {
 
@@ -278,3 +276,5 @@ CPrstReplicatePeer* CPrstReplicatePeer::_newInstance(bool persistent) {
         made->setContext(context());
     return made;
 }
+
+} // namespace qel

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+namespace qel {
+
 class CPrstDHCPContext;
 
 /// A DHCP server this server replicates its changes to, in "qel_rep_peers" (one table for
@@ -90,3 +92,5 @@ private:
     qel::CPrstAttr<std::string> _hbMonitor;
     qel::CPrstAttr<bool> _enabled;
 };
+
+} // namespace qel

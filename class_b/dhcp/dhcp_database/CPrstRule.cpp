@@ -10,8 +10,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCPContext.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPController.h"
 
-using qel::CDBFieldType;
-using qel::CStringMap;
+namespace qel {
 
 namespace {
 
@@ -148,3 +147,5 @@ CPrstRule* CPrstRule::_newInstance(bool persistent) {
 CPrstRule::ObjectListPtr CPrstRule::selectByPriority(int32_t mode, int32_t count) {
     return fastSelect("rule.priority", CStringMap(false), qel::kPrstInstanceMode, mode, count);
 }
+
+} // namespace qel

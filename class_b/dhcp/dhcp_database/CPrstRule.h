@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+namespace qel {
+
 class CPrstDHCPContext;
 
 /// A prioritised condition with the domains and roles it results in, a persist flag and a
@@ -71,3 +73,5 @@ private:
     qel::CPrstAttr<std::string> _description;
     qel::CPrstAttr<bool> _persist;
 };
+
+} // namespace qel

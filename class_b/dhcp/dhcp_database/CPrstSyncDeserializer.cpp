@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace qel {
+
 CPrstSyncDeserializer::~CPrstSyncDeserializer() = default;
 
 std::vector<CSyncTarget>& CPrstSyncDeserializer::load() {
@@ -34,3 +36,5 @@ std::vector<CSyncTarget>& CPrstSyncDeserializer::load() {
     }
     return _targets;
 }
+
+} // namespace qel

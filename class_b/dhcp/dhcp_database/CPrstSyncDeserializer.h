@@ -7,8 +7,8 @@
 class CMasterController;
 
 namespace qel {
+
 class CPrstDBSession;
-}
 
 /// Reads the stored replication peers of a session into sync targets, each with the
 /// password to log in with. Lives on the caller's thread for its loads.
@@ -28,3 +28,5 @@ private:
     qel::CPrstDBSession* _session;
     std::vector<CSyncTarget> _targets;
 };
+
+} // namespace qel

@@ -10,9 +10,7 @@
 
 #include <map>
 
-using qel::CDBFieldType;
-using qel::CMessage;
-using qel::CStringMap;
+namespace qel {
 
 namespace {
 
@@ -165,3 +163,5 @@ void CPrstVendorAttributes::fromVendorAttributes(CVendorAttributes& to,
     to.setVendorName(from.get()->vendorName());
     to.setDescription(from.get()->description());
 }
+
+} // namespace qel

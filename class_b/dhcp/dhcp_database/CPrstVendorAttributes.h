@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+namespace qel {
+
 class CPrstDHCPContext;
 
 /// A vendor definition stored in "dhcp_vendor_attr" and the family digit: the vendor
@@ -76,3 +78,5 @@ private:
     qel::CPrstAttr<std::string> _vname;
     qel::CPrstAttr<std::string> _description;
 };
+
+} // namespace qel

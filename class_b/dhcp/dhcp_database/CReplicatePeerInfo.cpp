@@ -4,6 +4,8 @@
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/qel_text.h"
 
+namespace qel {
+
 namespace {
 
 bool folderChar(char c) {
@@ -70,3 +72,5 @@ std::string CReplicatePeerInfo::safeFolderName(const std::string& name) {
 std::string CReplicatePeerInfo::logFolder(const std::string& target, const std::string& logdir) {
     return safeFolderName(logdir.empty() ? target : logdir);
 }
+
+} // namespace qel

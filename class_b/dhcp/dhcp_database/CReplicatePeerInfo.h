@@ -5,8 +5,8 @@
 #include <string>
 
 namespace qel {
+
 class CStringMap;
-}
 
 /// One replication peer as the plug-ins use it: where its records go, how its console is
 /// reached, the heartbeat endpoints it names, and which object classes it takes. Copied by
@@ -61,3 +61,5 @@ private:
     ClassSet _included;
     ClassSet _excluded;
 };
+
+} // namespace qel

@@ -3,6 +3,8 @@
 
 #include "class_a/extended/CMasterController.h"
 
+namespace qel {
+
 std::string CSyncTarget::syncFolder(CMasterController* controller) {
     return controller->storagePath() + "/sync";
 }
@@ -10,3 +12,5 @@ std::string CSyncTarget::syncFolder(CMasterController* controller) {
 std::string CSyncTarget::logFolder(CMasterController* controller) const {
     return syncFolder(controller) + "/" + logDir();
 }
+
+} // namespace qel

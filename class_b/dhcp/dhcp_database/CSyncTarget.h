@@ -6,6 +6,8 @@
 
 class CMasterController;
 
+namespace qel {
+
 /// One replication peer as the replication tasks keep it: the peer's text form read into
 /// its fields, the object types it takes, and the folder of its transaction logs.
 class CSyncTarget : public CReplicatePeerInfo {
@@ -23,3 +25,5 @@ public:
     /// The sync folder followed by "/" and the log folder name.
     std::string logFolder(CMasterController* controller) const;
 };
+
+} // namespace qel

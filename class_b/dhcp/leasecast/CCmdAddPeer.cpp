@@ -3,6 +3,8 @@
 
 #include "class_b/dhcp/leasecast/CWriterTLS.h"
 
+namespace qel {
+
 CCmdAddPeer::CCmdAddPeer(CWriterTLS* writer, int32_t peerId, const CReplicatePeerInfo& peer,
                          CMasterController* controller)
     : CWaitedCommand("cmd-sync-writer-add-peer", controller), _writer(writer), _peerId(peerId),
@@ -11,3 +13,5 @@ CCmdAddPeer::CCmdAddPeer(CWriterTLS* writer, int32_t peerId, const CReplicatePee
 void CCmdAddPeer::_run() {
     _writer->addPeer(_peerId, _peer, std::string());
 }
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
 #include "class_b/dhcp/leasecast/CWaitedCommand.h"
 
+namespace qel {
+
 class CWriterTLS;
 
 /// Adds a replication peer on the writer thread ("cmd-sync-writer-add-peer"); the sender waits.
@@ -20,3 +22,5 @@ private:
     int32_t _peerId;
     CReplicatePeerInfo _peer;
 };
+
+} // namespace qel

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace qel {
+
 CCmdAddResync::CCmdAddResync(CResyncTLS* resync, CIDHCPContext* context, int32_t peerId,
                              const CReplicatePeerInfo& peer, CMasterController* controller)
     : CWaitedCommand("cmd-resync-add-resync", controller), _resync(resync), _context(context),
@@ -30,3 +32,5 @@ void CCmdAddResync::_run() {
     _context = nullptr;
     _resync->addResync(context, _peerId, _peer);
 }
+
+} // namespace qel

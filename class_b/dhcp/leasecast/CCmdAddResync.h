@@ -3,6 +3,8 @@
 #include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
 #include "class_b/dhcp/leasecast/CWaitedCommand.h"
 
+namespace qel {
+
 class CIDHCPContext;
 class CResyncTLS;
 
@@ -26,3 +28,5 @@ private:
     CReplicatePeerInfo _peer;
     CMasterController* _controller;
 };
+
+} // namespace qel

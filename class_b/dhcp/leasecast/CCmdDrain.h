@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/leasecast/CWaitedCommand.h"
 
+namespace qel {
+
 /// Does nothing on the task's thread ("cmd-sync-drain"): its sender wakes once every command
 /// queued before it has run.
 class CCmdDrain : public CWaitedCommand {
@@ -11,3 +13,5 @@ public:
 protected:
     void _run() override {}
 };
+
+} // namespace qel

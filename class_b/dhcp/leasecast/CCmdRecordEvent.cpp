@@ -5,6 +5,8 @@
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
 #include "class_b/dhcp/leasecast/CWriterTLS.h"
 
+namespace qel {
+
 CCmdRecordEvent::CCmdRecordEvent(CWriterTLS* writer, CMasterController* controller,
                                  const CProtocolFamily& family, int32_t serverIndex,
                                  const std::string& className, const std::string& record)
@@ -18,3 +20,5 @@ void CCmdRecordEvent::execute(int32_t) {
         CLeasecastLog::reportCaught(_controller);
     }
 }
+
+} // namespace qel

@@ -7,6 +7,9 @@
 #include <string>
 
 class CMasterController;
+
+namespace qel {
+
 class CWriterTLS;
 
 /// Appends a change record to the peers' logs on the writer thread
@@ -28,3 +31,5 @@ private:
     std::string _className;
     std::string _record;
 };
+
+} // namespace qel

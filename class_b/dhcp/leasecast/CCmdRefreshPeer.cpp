@@ -3,6 +3,8 @@
 
 #include "class_b/dhcp/leasecast/CWriterTLS.h"
 
+namespace qel {
+
 CCmdRefreshPeer::CCmdRefreshPeer(CWriterTLS* writer, int32_t peerId, const CReplicatePeerInfo& peer,
                                  CMasterController* controller)
     : CWaitedCommand("cmd-sync-writer-refresh-peer", controller), _writer(writer), _peerId(peerId),
@@ -11,3 +13,5 @@ CCmdRefreshPeer::CCmdRefreshPeer(CWriterTLS* writer, int32_t peerId, const CRepl
 void CCmdRefreshPeer::_run() {
     _writer->refreshPeer(_peerId, _peer);
 }
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
 #include "class_b/dhcp/leasecast/CWaitedCommand.h"
 
+namespace qel {
+
 class CWriterTLS;
 
 /// Replaces a replication peer's description on the writer thread ("cmd-sync-writer-refresh-peer");
@@ -21,3 +23,5 @@ private:
     int32_t _peerId;
     CReplicatePeerInfo _peer;
 };
+
+} // namespace qel

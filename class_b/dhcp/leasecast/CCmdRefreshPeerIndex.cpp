@@ -3,6 +3,8 @@
 
 #include "class_b/dhcp/leasecast/CWriterTLS.h"
 
+namespace qel {
+
 CCmdRefreshPeerIndex::CCmdRefreshPeerIndex(CWriterTLS* writer, int32_t peerId,
                                            const qel::CIPAddress& address, int32_t index,
                                            CMasterController* controller)
@@ -12,3 +14,5 @@ CCmdRefreshPeerIndex::CCmdRefreshPeerIndex(CWriterTLS* writer, int32_t peerId,
 void CCmdRefreshPeerIndex::_run() {
     _writer->refreshPeerIndex(_peerId, _address, _index);
 }
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
 #include "class_b/dhcp/leasecast/CWaitedCommand.h"
 
+namespace qel {
+
 class CWriterTLS;
 
 /// Sets a replication peer's server index on the writer thread
@@ -22,3 +24,5 @@ private:
     qel::CIPAddress _address;
     int32_t _index;
 };
+
+} // namespace qel

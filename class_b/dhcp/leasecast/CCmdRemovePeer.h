@@ -4,6 +4,8 @@
 #include "class_b/dhcp/dhcp_database/CReplicatePeerInfo.h"
 #include "class_b/dhcp/leasecast/CWaitedCommand.h"
 
+namespace qel {
+
 class CWriterTLS;
 
 /// Removes a replication peer and its logs on the writer thread ("cmd-sync-writer-remove-peer");
@@ -19,3 +21,5 @@ private:
     CWriterTLS* _writer;
     int32_t _peerId;
 };
+
+} // namespace qel

@@ -3,6 +3,8 @@
 
 #include "class_b/dhcp/leasecast/CResyncTLS.h"
 
+namespace qel {
+
 CCmdRemoveResync::CCmdRemoveResync(CResyncTLS* resync, int32_t peerId,
                                    CMasterController* controller)
     : CWaitedCommand("cmd-resync-remove-resync", controller), _resync(resync), _peerId(peerId) {}
@@ -10,3 +12,5 @@ CCmdRemoveResync::CCmdRemoveResync(CResyncTLS* resync, int32_t peerId,
 void CCmdRemoveResync::_run() {
     _resync->removeResync(_peerId);
 }
+
+} // namespace qel

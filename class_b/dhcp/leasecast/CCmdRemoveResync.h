@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/leasecast/CWaitedCommand.h"
 
+namespace qel {
+
 class CResyncTLS;
 
 /// Ends the re-sync of a replication peer on the re-sync thread ("cmd-resync-remove-resync");
@@ -17,3 +19,5 @@ private:
     CResyncTLS* _resync;
     int32_t _peerId;
 };
+
+} // namespace qel

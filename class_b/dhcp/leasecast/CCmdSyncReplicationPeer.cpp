@@ -7,6 +7,8 @@
 #include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/leasecast/CReceiverTLS.h"
 
+namespace qel {
+
 CCmdSyncReplicationPeer::CCmdSyncReplicationPeer(qel::CGeneralPtr<qel::CAppEvent> event,
                                                  CReceiverTLS* state, CMasterController* controller)
     : CAsyncCommand("cmd-sync-publisher-replication-peer", ""), _event(event), _state(state),
@@ -34,3 +36,5 @@ void CCmdSyncReplicationPeer::complete() {
 void CCmdSyncReplicationPeer::completeDropped() {
     _result.signalDropped();
 }
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include "class_a/standard/CExtAsyncResult.h"
 #include "class_a/standard/CGeneralPtr.h"
 
+namespace qel {
+
 class CReceiverTLS;
 
 /// A replication-peer event passed on to the receiver of the other protocol family
@@ -26,3 +28,5 @@ private:
     CMasterController* _controller;
     CExtAsyncResult<bool> _result;
 };
+
+} // namespace qel

@@ -7,8 +7,7 @@
 #include "class_a/standard/CTimeT.h"
 #include "class_b/dhcp/leasecast/CWriterTarget.h"
 
-using qel::CException;
-using qel::CMessage;
+namespace qel {
 
 namespace {
 
@@ -61,3 +60,5 @@ std::string CDeletionDump::record(const qel::CPrstLastChanges::Change& deletion)
     out += '\n';
     return out;
 }
+
+} // namespace qel

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// The deletions a host keeps (CPrstLastChanges) in a full copy, so that a peer that missed a
 /// deletion loses the object: the family's classes and, with `shared`, the classes both
 /// families share, those made since the days kept, each a "del" record with the deletion's
@@ -26,3 +28,5 @@ private:
     bool _shared;
     uint32_t _days;
 };
+
+} // namespace qel

@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+namespace qel {
+
 class CPrstAddressBinding;
 
 /// Whether the dump of U binds the records of a batch in turn to one object: the address
@@ -250,3 +252,5 @@ private:
     bool _byWorkers = false;
     bool _alone = false;
 };
+
+} // namespace qel

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace qel {
+
 /// Finds one stored object of class T by its object id on a session: the by-OID select runs on
 /// the class's default object as B (T itself, or the common base whose select serves T), the
 /// object found is read through a persistent pointer without a security strategy, its text
@@ -69,3 +71,5 @@ public:
 private:
     qel::CPrstDBSession* _session;
 };
+
+} // namespace qel

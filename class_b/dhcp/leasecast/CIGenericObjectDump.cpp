@@ -16,8 +16,7 @@
 #include <string_view>
 #include <vector>
 
-using qel::CException;
-using qel::CMessage;
+namespace qel {
 
 namespace {
 
@@ -271,3 +270,5 @@ std::string CIGenericObjectDump::record(const std::string& recordClass,
     out += '\n';
     return out;
 }
+
+} // namespace qel

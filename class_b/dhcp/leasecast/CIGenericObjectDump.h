@@ -8,13 +8,14 @@
 #include <vector>
 
 class CMasterController;
+
+namespace qel {
+
 class CResyncPageWorkers;
 class CWriterTarget;
 
-namespace qel {
 class CPrstDBSession;
 class CQuerySpec;
-} // namespace qel
 
 /// The dump of every stored object of one replicated class into a re-sync log, one batch per
 /// call, as re-sync records: "sync_" and the record class, "query=", "_overwrite=true",
@@ -84,3 +85,5 @@ protected:
     CMasterController* _controller = nullptr;
     uint64_t _recordCap = UINT64_MAX;
 };
+
+} // namespace qel

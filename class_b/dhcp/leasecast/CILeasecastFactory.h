@@ -2,8 +2,12 @@
 #pragma once
 #include "class_b/dhcp/dhcp_base/CIDHCPAutonomousObjectFactory.h"
 
+namespace qel {
+
 /// The plug-in interface "CILeasecastFactory": the replication factory as the host finds it.
 class CILeasecastFactory : public CIDHCPAutonomousObjectFactory {
 public:
     ~CILeasecastFactory() override;
 };
+
+} // namespace qel

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// Finds a replicated object by its event class and object id on the receiver's own thread:
 /// fills the map with the object's text form (without "oid") and returns its query
 /// specification. Throws when there is no such object or the class is unknown.
@@ -17,3 +19,5 @@ public:
     virtual qel::CGeneralPtr<qel::CQuerySpec> find(const std::string& eventClass, int32_t oid,
                                                    qel::CStringMap& object) = 0;
 };
+
+} // namespace qel

@@ -8,8 +8,7 @@
 
 #include <cerrno>
 
-using qel::CException;
-using qel::CMessage;
+namespace qel {
 
 namespace {
 
@@ -155,3 +154,5 @@ qel::CStringMap CLeasecastClient::_answer(int answer, const std::string& command
                   CMessage("Unknown response code."));
     }
 }
+
+} // namespace qel

@@ -9,6 +9,8 @@
 
 class CMasterController;
 
+namespace qel {
+
 /// The console client of one replication peer: connects with the peer's console credentials,
 /// sends one command at a time and turns the peer's answer into the last reply or into
 /// CLeasecastOutdated (stale record), CLeasecastClientServerError (refused) or
@@ -66,3 +68,5 @@ private:
     /// The posted commands still unanswered, oldest first, for the failures to name.
     std::deque<std::string> _posted;
 };
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_a/standard/CException.h"
 
+namespace qel {
+
 /// A replication peer that cannot be reached, or whose connection broke.
 class CLeasecastClientConnectFail : public qel::CException {
 public:
@@ -11,3 +13,5 @@ public:
     ~CLeasecastClientConnectFail() override;
     qel::CException* clone() const override;
 };
+
+} // namespace qel

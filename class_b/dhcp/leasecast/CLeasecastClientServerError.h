@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// A command the replication peer refused, with the line and the file of the refused record
 /// once the publisher knows them.
 class CLeasecastClientServerError : public qel::CException {
@@ -24,3 +26,5 @@ private:
     int32_t _lineNumber = 0;
     std::string _fileName;
 };
+
+} // namespace qel

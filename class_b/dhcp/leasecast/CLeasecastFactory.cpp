@@ -16,10 +16,7 @@
 #include <list>
 #include <vector>
 
-using qel::CException;
-using qel::CGuard;
-using qel::CMessage;
-using qel::CNRMutex;
+namespace qel {
 
 namespace {
 const qel::CPluginIdentity kIdentity{"Leasecast",
@@ -205,3 +202,5 @@ void CLeasecastFactory::setObjectFinder(std::shared_ptr<CIReplicatedObjectFinder
     CGuard<CNRMutex> guard(_mutex);
     _finder = std::move(finder);
 }
+
+} // namespace qel

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace qel {
+
 class CIReplicatePeerSource;
 class CIReplicatedObjectFinder;
 class CReceiverTask;
@@ -63,3 +65,5 @@ private:
     std::shared_ptr<CIReplicatedObjectFinder> _finder;
     mutable qel::CNRMutex _mutex;
 };
+
+} // namespace qel

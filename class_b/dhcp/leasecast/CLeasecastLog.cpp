@@ -3,6 +3,8 @@
 
 #include "class_a/extended/CControllerReport.h"
 
+namespace qel {
+
 void CLeasecastLog::log(CMasterController* controller, int level, const qel::CMessage& message,
                         int code) {
     qel::CControllerReport::log(controller, level, message, code);
@@ -11,3 +13,5 @@ void CLeasecastLog::log(CMasterController* controller, int level, const qel::CMe
 void CLeasecastLog::reportCaught(CMasterController* controller) {
     qel::CControllerReport::reportCaught(controller);
 }
+
+} // namespace qel

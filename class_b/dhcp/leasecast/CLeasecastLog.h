@@ -4,6 +4,8 @@
 
 class CMasterController;
 
+namespace qel {
+
 /// The plug-in's two ways to the host's logger: a message at a level, and the CException being
 /// handled, reported to the calling thread's exception facade and flushed at once.
 class CLeasecastLog {
@@ -15,3 +17,5 @@ public:
     /// Only inside a catch block; anything but a CException is left alone.
     static void reportCaught(CMasterController* controller);
 };
+
+} // namespace qel

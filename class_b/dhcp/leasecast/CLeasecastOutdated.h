@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/leasecast/CLeasecastClientServerError.h"
 
+namespace qel {
+
 /// A record the replication peer refused as stale; the publisher skips it.
 class CLeasecastOutdated : public CLeasecastClientServerError {
 public:
@@ -11,3 +13,5 @@ public:
     ~CLeasecastOutdated() override;
     qel::CException* clone() const override;
 };
+
+} // namespace qel

@@ -11,8 +11,7 @@
 #include <cstdint>
 #include <thread>
 
-using qel::CException;
-using qel::CMessage;
+namespace qel {
 
 namespace {
 constexpr int kStartFailure = 10;
@@ -83,3 +82,5 @@ void CLeasecastTask::_sendWaiting(CommandPtr command, std::chrono::milliseconds 
         pause = std::min(pause * 2, std::chrono::microseconds(10000));
     }
 }
+
+} // namespace qel

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <string>
 
+namespace qel {
+
 /// A leasecast task on one thread: it opens its state, runs its command queue, cancels its
 /// timers and closes the state, logging at debug level when it runs and when it has exited. A
 /// state that fails to open is reported, closed again, and the start fails.
@@ -50,3 +52,5 @@ private:
     const char* _exited;
     ACE_Time_Value _drainLimit;
 };
+
+} // namespace qel

@@ -24,8 +24,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstVendorAttributes.h"
 #include "class_b/dhcp/leasecast/CGenericObjectFinder.h"
 
-using qel::CException;
-using qel::CMessage;
+namespace qel {
 
 namespace {
 
@@ -110,3 +109,5 @@ qel::CGeneralPtr<qel::CQuerySpec> CPrstObjectFinder::find(const std::string& eve
               CMessage("Failed to locate record type '%1' with oid %2.") << eventClass << oid,
               CMessage("Invalid event class."));
 }
+
+} // namespace qel

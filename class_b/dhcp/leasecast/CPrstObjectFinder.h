@@ -6,8 +6,8 @@
 #include <vector>
 
 namespace qel {
+
 class CPrstDBSession;
-}
 
 /// The receiver's finder over its thread's persistence session: picks the class's
 /// CGenericObjectFinder by the event class (every replicated class but "access_control", whose
@@ -27,3 +27,5 @@ public:
 private:
     qel::CPrstDBSession* _session;
 };
+
+} // namespace qel

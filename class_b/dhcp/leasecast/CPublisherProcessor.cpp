@@ -12,6 +12,8 @@
 
 #include <cstdio>
 
+namespace qel {
+
 CPublisherProcessor::CPublisherProcessor(CPublisherTLS* state) : _state(state) {}
 
 CPublisherProcessor::~CPublisherProcessor() = default;
@@ -116,3 +118,5 @@ void CPublisherProcessor::abort() {
     _postedBytes = 0;
     _state->send("abort_transaction\n\n");
 }
+
+} // namespace qel

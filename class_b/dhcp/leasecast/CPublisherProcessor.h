@@ -6,6 +6,8 @@
 #include <deque>
 #include <sys/time.h>
 
+namespace qel {
+
 class CPublisherTLS;
 
 /// Sends one closed transaction log to the peer as one transaction: "begin_transaction", each
@@ -50,3 +52,5 @@ private:
     std::deque<Posted> _posted;
     size_t _postedBytes = 0;
 };
+
+} // namespace qel

@@ -3,6 +3,8 @@
 
 #include "class_a/extended/CMasterController.h"
 
+namespace qel {
+
 CPublisherTLS::CPublisherTLS(CMasterController* controller, const std::string& target,
                              const std::string& folder, const std::string& user,
                              const std::string& password, bool enabled)
@@ -44,3 +46,5 @@ qel::CStringMap CPublisherTLS::sendEnd(size_t records) {
         throw;
     }
 }
+
+} // namespace qel

@@ -12,6 +12,8 @@
 
 class CMasterController;
 
+namespace qel {
+
 /// A publisher thread's state: the peer's client, the peer folder, the folder being sent, the
 /// processor, the retry interval and the closed logs still to send, in order.
 class CPublisherTLS {
@@ -57,3 +59,5 @@ private:
     int32_t _interval = 5;
     std::list<qel::CDirEnt> _pending;
 };
+
+} // namespace qel

@@ -13,9 +13,7 @@
 
 #include <cstdint>
 
-using qel::CException;
-using qel::CMessage;
-using qel::CStat;
+namespace qel {
 
 namespace {
 constexpr int kStartFailure = 10;
@@ -220,3 +218,5 @@ void CPublisherTask::_scanFiles() {
     found.sort([](const qel::CDirEnt& a, const qel::CDirEnt& b) { return a.path() < b.path(); });
     pending.splice(pending.end(), found);
 }
+
+} // namespace qel

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace qel {
+
 /// One replication peer's publisher ("sync-publisher"): connects to the peer's console and
 /// sends the closed logs of the peer folder (those of its "resync" folder first), each as one
 /// transaction, in the order they were closed, deleting each only once the peer acknowledged
@@ -48,3 +50,5 @@ private:
     std::string _held;
     std::chrono::steady_clock::time_point _heldLogged;
 };
+
+} // namespace qel

@@ -16,9 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-using qel::CException;
-using qel::CMessage;
-using qel::CStringMap;
+namespace qel {
 
 namespace {
 
@@ -307,3 +305,5 @@ CReceiverProcessor::_findObject(CStringMap& map, const std::string& eventClass, 
     }
     return query;
 }
+
+} // namespace qel

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 class CIReplicatedObjectFinder;
 class CReceiverTLS;
 
@@ -65,3 +67,5 @@ private:
 
     CReceiverTLS* _state;
 };
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
 #include "class_b/dhcp/leasecast/CReceiverTLS.h"
 
+namespace qel {
+
 CReceiverSubscriber::CReceiverSubscriber(CMasterController* controller, void* task,
                                          CReceiverTLS* state)
     : qel::CISystemBusSubscriber(controller, task, ""), _state(state), _processor(state) {}
@@ -31,3 +33,5 @@ void CReceiverSubscriber::onEvent(qel::CGeneralPtr<qel::CAppEvent> event) {
         CLeasecastLog::reportCaught(controller());
     }
 }
+
+} // namespace qel

@@ -3,6 +3,8 @@
 #include "class_a/extended/CISystemBusSubscriber.h"
 #include "class_b/dhcp/leasecast/CReceiverProcessor.h"
 
+namespace qel {
+
 class CReceiverTLS;
 
 /// The receiver's subscription: hands each event to the receiver's state on the receiver's
@@ -20,3 +22,5 @@ private:
     CReceiverTLS* _state;
     CReceiverProcessor _processor;
 };
+
+} // namespace qel

@@ -28,7 +28,7 @@
 #include "class_b/dhcp/leasecast/CSyncConstants.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 
-using qel::CException;
+namespace qel {
 
 namespace {
 // The application's database schema version.
@@ -294,3 +294,5 @@ void CReceiverTLS::rollbackTransaction() {
         CLeasecastLog::reportCaught(masterController());
     }
 }
+
+} // namespace qel

@@ -12,21 +12,22 @@
 #include <string>
 #include <vector>
 
+class CMasterController;
+
+namespace qel {
+
 class CIDHCPContext;
 class CIReplicatePeerSource;
 class CIReplicatedObjectFinder;
-class CMasterController;
 class CPrstDHCPInitializer;
 class CPrstDHCPContextView;
 class CReceiverSubscriber;
 class CResyncTask;
 class CWriterTask;
 
-namespace qel {
 class CICommandQueueTask;
 class CIReplicationNotifier;
 class CPrstDBSession;
-} // namespace qel
 
 /// A receiver thread's state: its own DHCP context, the subscription to the system bus, and
 /// the ways to the writer, the replication peers and the replicated objects. Used on the
@@ -91,3 +92,5 @@ private:
     qel::CPrstDBSession* _session = nullptr;
     bool _inTransaction = false;
 };
+
+} // namespace qel

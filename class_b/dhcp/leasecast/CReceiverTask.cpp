@@ -10,6 +10,8 @@
 #include "class_b/dhcp/leasecast/CReceiverTLS.h"
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 
+namespace qel {
+
 CReceiverTask::CReceiverTask(CIDHCPContext* context, qel::CIReplicationNotifier* notifier,
                              CWriterTask* writer, std::shared_ptr<CIReplicatePeerSource> peers,
                              std::shared_ptr<CIReplicatedObjectFinder> finder,
@@ -63,3 +65,5 @@ void CReceiverTask::_open() {
 void CReceiverTask::_close() {
     _state->close();
 }
+
+} // namespace qel

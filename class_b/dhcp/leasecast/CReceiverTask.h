@@ -8,6 +8,8 @@
 #include <chrono>
 #include <memory>
 
+namespace qel {
+
 class CIDHCPContext;
 class CIReplicatePeerSource;
 class CIReplicatedObjectFinder;
@@ -15,9 +17,7 @@ class CReceiverTLS;
 class CResyncTask;
 class CWriterTask;
 
-namespace qel {
 class CIReplicationNotifier;
-}
 
 /// The receiver of one protocol family ("<context>-sync-receiver"): follows the system bus,
 /// turns each change of a replicated object into a change record for the writer, keeps the
@@ -59,3 +59,5 @@ private:
     std::chrono::milliseconds _fullQueueWait{kFullQueueWaitMs};
     qel::CIReplicationNotifier* _notifier;
 };
+
+} // namespace qel

@@ -7,6 +7,8 @@
 #include "class_b/dhcp/leasecast/CLeasecastLog.h"
 #include "class_b/dhcp/leasecast/CSyncConstants.h"
 
+namespace qel {
+
 CResyncJob::CResyncJob(CMasterController* controller, int32_t number, CIDHCPContext* context,
                        int32_t peerId, const CReplicatePeerInfo& peer)
     : _controller(controller), _number(number), _context(std::make_shared<ContextCell>()),
@@ -40,3 +42,5 @@ void CResyncJob::releaseContext() {
         CLeasecastLog::reportCaught(_controller);
     }
 }
+
+} // namespace qel

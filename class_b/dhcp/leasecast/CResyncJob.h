@@ -6,8 +6,11 @@
 #include <memory>
 #include <string>
 
-class CIDHCPContext;
 class CMasterController;
+
+namespace qel {
+
+class CIDHCPContext;
 
 /// One request to give a replication peer a full copy of the replicated objects: a DHCP
 /// context of the job's own (taken from the requester's clone), the job's number among the
@@ -50,3 +53,5 @@ private:
     CReplicatePeerInfo _peer;
     std::string _peerFolder;
 };
+
+} // namespace qel

@@ -18,8 +18,7 @@
 #include <system_error>
 #include <utility>
 
-using qel::CException;
-using qel::CMessage;
+namespace qel {
 
 namespace {
 
@@ -282,3 +281,5 @@ void CResyncPageWorkers::_work() {
     }
     // The initializer goes before the context view it was made on.
 }
+
+} // namespace qel

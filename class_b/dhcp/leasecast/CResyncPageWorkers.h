@@ -13,12 +13,12 @@
 #include <thread>
 #include <vector>
 
+namespace qel {
+
 class CIDHCPContext;
 class CIGenericObjectDump;
 
-namespace qel {
 class CPrstContext;
-}
 
 /// Threads that read a copy's batches ahead, each on a session and read-only transaction of
 /// its own, while the copy's thread writes them in key order. The copy's thread finds where
@@ -108,3 +108,5 @@ private:
     int32_t _after = -1;
     bool _planned = true;
 };
+
+} // namespace qel

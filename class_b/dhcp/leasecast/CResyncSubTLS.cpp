@@ -37,7 +37,7 @@
 
 #include <thread>
 
-using qel::CException;
+namespace qel {
 
 namespace {
 // Threads that read the bindings ahead: the copy's thread writes what two read.
@@ -272,3 +272,5 @@ void CResyncSubTLS::rollbackTransaction() {
         CLeasecastLog::reportCaught(_job.masterController());
     }
 }
+
+} // namespace qel

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+namespace qel {
+
 class CPrstDHCPInitializer;
 class CPrstDHCPContextView;
 class CResyncPageWorkers;
 
-namespace qel {
 class CPrstDBSession;
-}
 
 /// A re-sync sub-task's state: the job, a persistence session of the thread's own on the
 /// job's context, the dumps still to run (worked from the back) and the one being written,
@@ -88,3 +88,5 @@ private:
     uint64_t _maxFileRecords = kMaxFileRecords;
     uint64_t _maxFileBytes = kMaxFileBytes;
 };
+
+} // namespace qel

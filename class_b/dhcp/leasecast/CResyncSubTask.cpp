@@ -12,8 +12,7 @@
 
 #include <exception>
 
-using qel::CException;
-using qel::CMessage;
+namespace qel {
 
 namespace {
 std::string subTaskName(const CResyncJob& job) {
@@ -82,3 +81,5 @@ int CResyncSubTask::handle_timeout(const ACE_Time_Value&, const void*) {
     _fail();
     return 0;
 }
+
+} // namespace qel

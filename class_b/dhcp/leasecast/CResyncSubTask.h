@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace qel {
+
 class CResyncJob;
 class CResyncSubTLS;
 
@@ -42,3 +44,5 @@ private:
     std::string _resyncFolder;
     std::string _peerTarget;
 };
+
+} // namespace qel

@@ -12,8 +12,7 @@
 #include <cerrno>
 #include <new>
 
-using qel::CException;
-using qel::CMessage;
+namespace qel {
 
 CResyncTLS::CResyncTLS(CMasterController* controller, SubTaskMaker maker)
     : _controller(controller), _maker(maker ? std::move(maker) : SubTaskMaker(startSubTask)) {}
@@ -186,3 +185,5 @@ void CResyncTLS::stopSubTask() {
         job.releaseContext();
     _jobs.clear();
 }
+
+} // namespace qel

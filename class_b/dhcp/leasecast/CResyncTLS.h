@@ -11,8 +11,11 @@
 #include <set>
 #include <string>
 
-class CIDHCPContext;
 class CMasterController;
+
+namespace qel {
+
+class CIDHCPContext;
 class CResyncSubTask;
 
 /// The re-sync task's state: the queue of jobs, run one at a time in a sub-task, the count of
@@ -65,3 +68,5 @@ private:
     std::set<int32_t> _failedPeers;
     std::set<std::string> _foldersToRemove;
 };
+
+} // namespace qel

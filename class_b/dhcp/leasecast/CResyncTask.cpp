@@ -12,8 +12,7 @@
 
 #include <exception>
 
-using qel::CException;
-using qel::CMessage;
+namespace qel {
 
 CResyncTask::CResyncTask(CMasterController* controller, CResyncTLS::SubTaskMaker maker)
     : CLeasecastTask(controller, "sync-resync", "The leasecast resync is running.",
@@ -69,3 +68,5 @@ int CResyncTask::handle_timeout(const ACE_Time_Value&, const void*) {
     }
     return 0;
 }
+
+} // namespace qel

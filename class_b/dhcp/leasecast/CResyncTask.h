@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace qel {
+
 class CIDHCPContext;
 
 /// The re-sync task ("sync-resync"): keeps the re-sync requests of all peers and both families
@@ -40,3 +42,5 @@ private:
 
     std::unique_ptr<CResyncTLS> _state;
 };
+
+} // namespace qel

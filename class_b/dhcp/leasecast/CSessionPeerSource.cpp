@@ -3,6 +3,8 @@
 
 #include "class_b/dhcp/dhcp_database/CPrstSyncDeserializer.h"
 
+namespace qel {
+
 CSessionPeerSource::CSessionPeerSource(CMasterController* controller, qel::CPrstDBSession* session)
     : _controller(controller), _session(session) {}
 
@@ -15,3 +17,5 @@ std::vector<CReplicatePeerInfo> CSessionPeerSource::replicatePeers() {
         peers.push_back(target);
     return peers;
 }
+
+} // namespace qel

@@ -5,8 +5,8 @@
 class CMasterController;
 
 namespace qel {
+
 class CPrstDBSession;
-}
 
 /// The replication peers stored in the database, read on a receiver's session each time they
 /// are asked for; every peer, however many there are.
@@ -21,3 +21,5 @@ private:
     CMasterController* _controller;
     qel::CPrstDBSession* _session;
 };
+
+} // namespace qel

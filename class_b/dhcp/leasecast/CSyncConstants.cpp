@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+namespace qel {
+
 CSyncConstants::~CSyncConstants() = default;
 
 std::string CSyncConstants::resyncFolder(const std::string& folder) {
@@ -58,3 +60,5 @@ uint32_t CSyncConstants::maxBytes(CMasterController* controller) {
 uint64_t CSyncConstants::framedSize(const std::string& record) {
     return record.size() + 1 + std::string("set_context=4\n\n").size();
 }
+
+} // namespace qel

@@ -5,6 +5,8 @@
 
 class CMasterController;
 
+namespace qel {
+
 /// File and folder names of the transaction logs, shared by the writer, the publishers and the
 /// factory.
 class CSyncConstants {
@@ -45,3 +47,5 @@ public:
     /// record before it.
     static uint64_t framedSize(const std::string& record);
 };
+
+} // namespace qel

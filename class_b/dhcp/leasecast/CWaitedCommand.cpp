@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace qel {
+
 CWaitedCommand::CWaitedCommand(const std::string& name, CMasterController* controller)
     : CAsyncCommand(name, ""), _controller(controller), _result(new bool(false), controller),
       _commandCopy(_result, name) {}
@@ -58,3 +60,5 @@ bool CWaitedCommand::sendAndWait(qel::CICommandQueueTask& task, CWaitedCommand* 
     result.throwIfFailed(controller != nullptr ? controller->exceptionFacade() : nullptr);
     return true;
 }
+
+} // namespace qel

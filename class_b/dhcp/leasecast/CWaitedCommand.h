@@ -11,6 +11,8 @@
 
 class CMasterController;
 
+namespace qel {
+
 /// A command whose sender waits until the target thread has run it: the target's CException
 /// goes back through the result and is thrown again on the sender's thread, and the target
 /// thread logs nothing of it.
@@ -42,3 +44,5 @@ private:
     CExtAsyncResult<bool> _result;
     CExtAsyncResult<bool> _commandCopy;
 };
+
+} // namespace qel

@@ -16,9 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-using qel::CException;
-using qel::CMessage;
-using qel::CStat;
+namespace qel {
 
 CWriterTLS::CWriterTLS(CMasterController* controller, PublisherMaker maker)
     : _controller(controller), _maxRecords(CSyncConstants::defaultMaxRecords),
@@ -331,3 +329,5 @@ void CWriterTLS::dispatch() {
 void CWriterTLS::close() {
     removePeer(-1, false);
 }
+
+} // namespace qel

@@ -13,6 +13,9 @@
 #include <string>
 
 class CMasterController;
+
+namespace qel {
+
 class CPublisherTask;
 
 /// The writer thread's state: one target per replication peer with its log, and one publisher
@@ -83,3 +86,5 @@ private:
     /// Peers that owe a full copy: their marks stay.
     std::set<int32_t> _owing;
 };
+
+} // namespace qel

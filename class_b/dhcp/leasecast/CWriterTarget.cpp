@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace qel {
+
 CWriterTarget::CWriterTarget(CMasterController* controller, const std::string& folder,
                              const CReplicatePeerInfo& peer)
     : _peer(peer), _folder(folder), _log(controller, folder, CSyncConstants::workingFileName(),
@@ -194,3 +196,5 @@ void CWriterTarget::write(const CProtocolFamily& family, const std::string& clas
     ++_records;
     _bytes += added;
 }
+
+} // namespace qel

@@ -11,6 +11,8 @@
 
 class CMasterController;
 
+namespace qel {
+
 /// One replication peer's outgoing log: the peer's description, the versioned log in the
 /// peer's folder ("transactions.log", closed as "<12 digits>-transactions.log") and the
 /// protocol family of the last record written there. Used by the writer thread only.
@@ -87,3 +89,5 @@ private:
     std::vector<std::pair<size_t, std::string>> _bufferClasses;
     size_t _gathering = 0;
 };
+
+} // namespace qel

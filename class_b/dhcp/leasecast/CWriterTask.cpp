@@ -14,8 +14,7 @@
 
 #include <chrono>
 
-using qel::CException;
-using qel::CMessage;
+namespace qel {
 
 CWriterTask::CWriterTask(CMasterController* controller, CWriterTLS::PublisherMaker maker)
     : CLeasecastTask(controller, "sync-writer", "The leasecast writer is running.",
@@ -106,3 +105,5 @@ int CWriterTask::handle_timeout(const ACE_Time_Value&, const void*) {
     }
     return 0;
 }
+
+} // namespace qel

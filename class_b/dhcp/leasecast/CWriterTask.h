@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace qel {
+
 /// The writer ("sync-writer"): the only thread that touches the peers' transaction logs. It
 /// appends the change records it is sent, closes and numbers every peer's working log each
 /// "sync.interval" seconds, and starts and stops the peers' publishers. Other threads reach
@@ -55,3 +57,5 @@ private:
     std::unique_ptr<CWriterTLS> _state;
     std::atomic<bool> _missed{false};
 };
+
+} // namespace qel

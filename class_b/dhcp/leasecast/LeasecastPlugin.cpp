@@ -3,4 +3,8 @@
 #include "class_a/extended/PluginExports.h"
 #include "class_b/dhcp/leasecast/CLeasecastFactory.h"
 
+namespace qel {
+
 QEL_PLUGIN_EXPORTS(CLeasecastFactory)
+
+} // namespace qel

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
 class CDHCPContext;
+} // namespace qel
 
 namespace qel {
 

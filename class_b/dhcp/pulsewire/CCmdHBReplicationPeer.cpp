@@ -8,6 +8,8 @@
 #include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/pulsewire/CPulsewireTask.h"
 
+namespace qel {
+
 CCmdHBReplicationPeer::CCmdHBReplicationPeer(qel::CGeneralPtr<qel::CAppEvent> event,
                                              CPulsewireTask* task)
     : CAsyncCommand("cmd-heartbeat-replication-peer", ""), _event(event), _task(task),
@@ -35,3 +37,5 @@ void CCmdHBReplicationPeer::complete() {
 void CCmdHBReplicationPeer::completeDropped() {
     _result.signalDropped();
 }
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include "class_a/standard/CExtAsyncResult.h"
 #include "class_a/standard/CGeneralPtr.h"
 
+namespace qel {
+
 class CPulsewireTask;
 
 /// Rebuilds a heartbeat task's targets on its own thread after the replication peers changed
@@ -27,3 +29,5 @@ private:
     CPulsewireTask* _task;
     CExtAsyncResult<bool> _result;
 };
+
+} // namespace qel

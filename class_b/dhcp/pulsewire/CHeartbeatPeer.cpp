@@ -1,6 +1,8 @@
 // class_b/dhcp/pulsewire/CHeartbeatPeer.cpp
 #include "class_b/dhcp/pulsewire/CHeartbeatPeer.h"
 
+namespace qel {
+
 CHeartbeatPeer::CHeartbeatPeer(const qel::CEndpoint& endpoint, int32_t interval,
                                int32_t sourceObject)
     : _endpoint(endpoint), _lastAnswer(qel::CTimeT::now()), _interval(interval),
@@ -15,3 +17,5 @@ void CHeartbeatPeer::setMode(const qel::CSystemMode& mode) {
     if (mode.value() != qel::CSystemMode::unknown)
         _lastAnswer = qel::CTimeT::now();
 }
+
+} // namespace qel

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace qel {
+
 /// One heartbeat target: where it is queried, what it last reported and when, and whether a
 /// query to it is waiting for its answer.
 class CHeartbeatPeer {
@@ -37,3 +39,5 @@ private:
     int32_t _sourceObject;
     bool _queryOutstanding = false;
 };
+
+} // namespace qel

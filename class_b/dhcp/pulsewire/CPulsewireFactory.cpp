@@ -12,10 +12,7 @@
 
 #include <vector>
 
-using qel::CException;
-using qel::CGuard;
-using qel::CMessage;
-using qel::CNRMutex;
+namespace qel {
 
 namespace {
 const qel::CPluginIdentity kIdentity{"Pulsewire",
@@ -116,3 +113,5 @@ int32_t CPulsewireFactory::referenceCount(int family) const {
     CGuard<CNRMutex> guard(_mutex);
     return _tasks.count(family);
 }
+
+} // namespace qel

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+namespace qel {
+
 class CIReplicatePeerSource;
 class CPulsewireTask;
 
@@ -52,3 +54,5 @@ private:
     std::shared_ptr<CIReplicatePeerSource> _peerSource;
     mutable qel::CNRMutex _mutex;
 };
+
+} // namespace qel

@@ -8,6 +8,8 @@
 #include "class_b/dhcp/pulsewire/CPulsewireTask.h"
 #include "class_b/dhcp/pulsewire/CSystemEvent.h"
 
+namespace qel {
+
 CPulsewireSubscriber::CPulsewireSubscriber(CMasterController* controller,
                                            qel::CICommandQueueTask* queue, CPulsewireTask* task,
                                            qel::CIReplicationNotifier* notifier,
@@ -42,3 +44,5 @@ void CPulsewireSubscriber::onEvent(qel::CGeneralPtr<qel::CAppEvent> event) {
         qel::CControllerReport::report(controller(), e);
     }
 }
+
+} // namespace qel

@@ -4,12 +4,13 @@
 #include "class_a/standard/CProtocolFamily.h"
 
 class CMasterController;
-class CPulsewireTask;
 
 namespace qel {
+
+class CPulsewireTask;
+
 class CICommandQueueTask;
 class CIReplicationNotifier;
-} // namespace qel
 
 /// What the heartbeat task follows on the system bus: configuration changes, mode changes set
 /// from elsewhere than the heartbeat tasks, and changes of the replication peers, which it also
@@ -30,3 +31,5 @@ private:
     qel::CIReplicationNotifier* _notifier;
     CProtocolFamily _family;
 };
+
+} // namespace qel

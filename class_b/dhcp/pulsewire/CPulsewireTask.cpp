@@ -29,9 +29,7 @@
 #include <cerrno>
 #include <cstring>
 
-using qel::CException;
-using qel::CMessage;
-using qel::CSystemMode;
+namespace qel {
 
 namespace {
 
@@ -583,3 +581,5 @@ void CPulsewireTask::_reportCaught() const {
 int32_t CPulsewireTask::_serverIndex() const {
     return masterController()->serverIndex();
 }
+
+} // namespace qel

@@ -21,16 +21,16 @@
 #include <string>
 #include <vector>
 
+namespace qel {
+
 class CPrstDHCPContextView;
 class CIDHCPContext;
 class CIReplicatePeerSource;
 class CPrstDHCPInitializer;
 class CPulsewireSubscriber;
 
-namespace qel {
 class CIReplicationNotifier;
 class CPrstDBSession;
-} // namespace qel
 
 /// The heartbeat of one protocol family ("<context>-heartbeat"): every interval it asks each
 /// target named by the replication peers for its mode and index by datagram, marks targets that
@@ -141,3 +141,5 @@ private:
     int32_t _ignoredLogged = 0;
     uint32_t _ignoredUnlogged = 0;
 };
+
+} // namespace qel

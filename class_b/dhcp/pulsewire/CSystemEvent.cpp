@@ -3,6 +3,8 @@
 
 #include "class_a/standard/CStringMap.h"
 
+namespace qel {
+
 CSystemEvent::CSystemEvent(int32_t server, const qel::CSystemMode& mode, bool fromHeartbeat)
     : qel::CAppEvent(server, qel::CAppEvent::eventModify(), eventClassName(), "0"), _mode(mode),
       _fromHeartbeat(fromHeartbeat) {}
@@ -18,3 +20,5 @@ const std::string& CSystemEvent::eventClassName() {
     static const std::string name("system_mode");
     return name;
 }
+
+} // namespace qel

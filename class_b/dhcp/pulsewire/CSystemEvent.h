@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// This server changed its mode: "modify" of "system_mode", instance 0.
 class CSystemEvent : public qel::CAppEvent {
 public:
@@ -25,3 +27,5 @@ private:
     qel::CSystemMode _mode;
     bool _fromHeartbeat;
 };
+
+} // namespace qel

@@ -3,6 +3,8 @@
 
 #include "class_a/ace_ext/CCaughtException.h"
 
+namespace qel {
+
 CCmdSampleCounters::CCmdSampleCounters(CMasterController* controller,
                                        CTallyhookTask::Threads* threads, const Result& result)
     : CAsyncCommand("stats-sample-counters-cmd", ""), _controller(controller), _threads(threads),
@@ -24,3 +26,5 @@ void CCmdSampleCounters::execute(int32_t) {
                                       "CCmdSampleCounters::execute", "counters", this);
     }
 }
+
+} // namespace qel

@@ -3,6 +3,8 @@
 
 #include "class_a/ace_ext/CCaughtException.h"
 
+namespace qel {
+
 CCounterBlockCommand::CCounterBlockCommand(const std::string& name, CMasterController* controller,
                                            CTallyhookTask::Threads* threads,
                                            const CTallyhookTask::BlockPtr& block)
@@ -18,3 +20,5 @@ void CCounterBlockCommand::execute(int32_t) {
                                       "CCounterBlockCommand::execute", "counters", this);
     }
 }
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include "class_a/ace_ext/CICommandQueueTask.h"
 #include "class_b/dhcp/tallyhook/CTallyhookTLS.h"
 
+namespace qel {
+
 CStatsEventSubscriber::CStatsEventSubscriber(CMasterController* controller,
                                              qel::CICommandQueueTask* task, CTallyhookTLS* tls)
     : qel::CISystemBusSubscriber(controller, task, std::string()), _tls(tls) {}
@@ -20,3 +22,5 @@ void CStatsEventSubscriber::onEvent(qel::CGeneralPtr<qel::CAppEvent> event) {
                                       "CStatsEventSubscriber::onEvent", "counters", this);
     }
 }
+
+} // namespace qel

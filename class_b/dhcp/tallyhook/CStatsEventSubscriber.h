@@ -3,11 +3,12 @@
 #include "class_a/extended/CISystemBusSubscriber.h"
 
 class CMasterController;
-class CTallyhookTLS;
 
 namespace qel {
+
+class CTallyhookTLS;
+
 class CICommandQueueTask;
-}
 
 /// The counters task thread's listener for configuration changes; other events are ignored.
 class CStatsEventSubscriber : public qel::CISystemBusSubscriber {
@@ -22,3 +23,5 @@ public:
 private:
     CTallyhookTLS* _tls;
 };
+
+} // namespace qel

@@ -3,6 +3,8 @@
 
 #include "class_a/ace_ext/CCaughtException.h"
 
+namespace qel {
+
 CTallyhook::CTallyhook(const std::shared_ptr<CTallyhookTask>& task,
                        const CDHCPMeasurementSpec& spec)
     : _task(task), _block(new CTallyhookBlock(spec)) {
@@ -41,3 +43,5 @@ CITallyhook::SamplePtr CTallyhook::sample() {
                   qel::CMessage("The statistics process is not running."));
     return task->sample();
 }
+
+} // namespace qel

@@ -3,6 +3,8 @@
 
 #include "platform/ThreadNumber.h"
 
+namespace qel {
+
 namespace {
 
 std::atomic<uint64_t> nextBlockId{1};
@@ -58,3 +60,5 @@ uint64_t CTallyhookBlock::_sum(size_t counter) const {
         sum += shard->values[counter].load(std::memory_order_relaxed);
     return sum;
 }
+
+} // namespace qel

@@ -7,6 +7,8 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
 #include "class_b/dhcp/tallyhook/CTallyhook.h"
 
+namespace qel {
+
 namespace {
 const qel::CPluginIdentity kIdentity{"Tallyhook", "CITallyhookFactory,CPlugin",
                                      "CIDatabaseInit,CISystemBusFactory", 1};
@@ -55,3 +57,5 @@ std::shared_ptr<CTallyhookTask> CTallyhookFactory::task() {
     qel::CGuard<qel::CNRMutex> guard(_mutex);
     return _task;
 }
+
+} // namespace qel

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace qel {
+
 /// The counters plug-in: starts the "counters" task on the first request with a context and
 /// hands out one handler per request. The factory owns the task; handlers only watch it.
 class CTallyhookFactory : public qel::CPluginBase<CITallyhookFactory> {
@@ -29,3 +31,5 @@ private:
     std::shared_ptr<CTallyhookTask> _task;
     qel::CNRMutex _mutex;
 };
+
+} // namespace qel

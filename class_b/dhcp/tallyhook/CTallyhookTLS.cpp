@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace qel {
+
 CTallyhookTLS::CTallyhookTLS(qel::CICommandQueueTask* task, const CIDHCPContext& taskContext)
     : _task(task), _context(taskContext.clone()) {
     _subscriber =
@@ -76,3 +78,5 @@ void CTallyhookTLS::addBlock(Sample& sample, const CDHCPCounterArray& snapshot) 
     key.setName("total");
     sample.entry(key) += snapshot;
 }
+
+} // namespace qel

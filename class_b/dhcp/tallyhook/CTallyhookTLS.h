@@ -9,12 +9,12 @@
 #include <memory>
 #include <set>
 
+namespace qel {
+
 class CIDHCPContext;
 class CStatsEventSubscriber;
 
-namespace qel {
 class CICommandQueueTask;
-}
 
 /// The state of one thread of the counters task: its own context object, its system-bus
 /// subscriber and the blocks registered with it. Used by that thread only.
@@ -65,3 +65,5 @@ private:
     CISystemBusFactory::BusPtr _bus;
     bool _subscribed = false;
 };
+
+} // namespace qel

@@ -10,6 +10,8 @@
 #include "class_b/dhcp/tallyhook/CCmdRegisterCounter.h"
 #include "class_b/dhcp/tallyhook/CCmdSampleCounters.h"
 
+namespace qel {
+
 CTallyhookTask::CTallyhookTask(const CIDHCPContext& context)
     : qel::CCommandQueueTask<qel::CSTReactor>(context.masterController(), "counters", 1),
       _context(context.clone()) {}
@@ -102,3 +104,5 @@ void CTallyhookTask::_log(int severity, const qel::CMessage& message) {
         // Logging never stops the task.
     }
 }
+
+} // namespace qel

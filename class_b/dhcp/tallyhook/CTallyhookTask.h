@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace qel {
+
 class CIDHCPContext;
 
 /// The "counters" task: one thread that keeps the registered counter blocks and adds them into
@@ -46,3 +48,5 @@ private:
     std::unique_ptr<CIDHCPContext> _context;
     Threads _threads;
 };
+
+} // namespace qel

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using namespace dhcp::test;
 
 namespace {

@@ -19,6 +19,8 @@
 #include <memory>
 #include <thread>
 
+using namespace qel;
+
 using namespace dhcp::test;
 using qel::host::CHostDHCPContext;
 using qel::test::expectFailure;

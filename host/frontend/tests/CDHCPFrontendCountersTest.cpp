@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using qel::host::test::Client;
 using qel::host::test::FrontendBase;
 using Metric = CDHCPMetricEnums;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using namespace qel::host::test;
 using qel::test::scapyLeaseQueries;
 

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+using namespace qel;
+
 using qel::CHexStore;
 using namespace qel::host::test;
 

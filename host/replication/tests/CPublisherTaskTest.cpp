@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using leasecast::test::StorageFixture;
 using qel::host::CConsoleReply;
 using qel::host::CRConsoleServer;

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+using namespace qel;
+
 using leasecast::test::peer;
 using leasecast::test::StorageFixture;
 using qel::host::CRConsoleServer;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qel;
+
 using qel::test::PluginLibrary;
 
 TEST(BindprobePlugin, ExportsOnlyItsTwoEntryPoints) {

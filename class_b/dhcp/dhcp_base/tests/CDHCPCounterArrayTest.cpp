@@ -13,6 +13,8 @@
 #include <limits>
 #include <string>
 
+using namespace qel;
+
 using qel::test::expectFailure;
 
 namespace {

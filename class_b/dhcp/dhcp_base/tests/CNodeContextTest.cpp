@@ -10,6 +10,8 @@
 
 #include <string>
 
+using namespace qel;
+
 using namespace dhcp::test;
 using qel::CAccessRights;
 using qel::CAppEvent;

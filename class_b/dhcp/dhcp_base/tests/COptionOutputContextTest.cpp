@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 namespace {
 
 int32_t plus(int32_t base, uint32_t offset) {

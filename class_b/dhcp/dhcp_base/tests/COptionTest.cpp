@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+using namespace qel;
+
 using namespace dhcp::test;
 using qel::test::expectFailure;
 

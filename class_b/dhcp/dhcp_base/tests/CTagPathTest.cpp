@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qel;
+
 using qel::test::expectFailure;
 
 namespace {

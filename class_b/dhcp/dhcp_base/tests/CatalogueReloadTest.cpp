@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using namespace dhcp::test;
 
 namespace {

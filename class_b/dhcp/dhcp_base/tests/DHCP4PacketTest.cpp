@@ -11,11 +11,12 @@
 
 #include <cstdio>
 
+using namespace qel;
+
 using namespace dhcp::test;
 using qel::test::expectFailure;
 
 namespace {
-
 
 std::vector<uint8_t> wire(const char* hex) { return bytes(hex); }
 

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+using namespace qel;
+
 using namespace dhcp::test;
 using qel::test::expectFailure;
 

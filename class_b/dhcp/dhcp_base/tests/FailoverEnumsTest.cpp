@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qel;
+
 using qel::test::expectFailure;
 
 namespace {

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+using namespace qel;
+
 using namespace dhcp::test;
 using qel::test::expectFailure;
 

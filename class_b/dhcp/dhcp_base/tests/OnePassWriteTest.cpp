@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using namespace dhcp::test;
 using qel::test::expectFailure;
 

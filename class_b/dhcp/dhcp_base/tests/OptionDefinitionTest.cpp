@@ -12,6 +12,8 @@
 
 #include <functional>
 
+using namespace qel;
+
 using qel::test::expectFailure;
 
 namespace {

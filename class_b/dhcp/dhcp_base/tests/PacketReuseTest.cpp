@@ -17,6 +17,8 @@
 #include <functional>
 #include <vector>
 
+using namespace qel;
+
 using namespace dhcp::test;
 
 namespace {

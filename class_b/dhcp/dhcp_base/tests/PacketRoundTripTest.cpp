@@ -13,6 +13,8 @@
 
 #include <set>
 
+using namespace qel;
+
 using namespace dhcp::test;
 
 namespace {

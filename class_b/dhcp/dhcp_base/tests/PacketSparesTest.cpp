@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using namespace dhcp::test;
 
 namespace {

@@ -13,6 +13,8 @@
 
 #include <cstdio>
 
+using namespace qel;
+
 using namespace dhcp::test;
 using qel::test::expectFailure;
 

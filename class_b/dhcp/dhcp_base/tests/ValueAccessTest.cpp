@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using namespace dhcp::test;
 using qel::test::expectFailure;
 

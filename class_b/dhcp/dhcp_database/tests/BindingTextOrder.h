@@ -9,6 +9,8 @@
 
 #include <string>
 
+using namespace qel;
+
 namespace lease::test {
 
 /// The pairs before the first option line through a string map (key order, each key once),

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+using namespace qel;
+
 using qel::CHexStore;
 using qel::CPrstException;
 using qel::test::expectFailure;

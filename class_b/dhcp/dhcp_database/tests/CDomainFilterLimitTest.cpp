@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using namespace lease::test;
 using qel::CHexStore;
 using qel::CIPAddress;

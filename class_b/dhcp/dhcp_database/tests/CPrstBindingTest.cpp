@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qel;
+
 using namespace lease::test;
 using qel::CIPAddress;
 using qel::CStringMap;

@@ -6,6 +6,8 @@
 
 #include <thread>
 
+using namespace qel;
+
 namespace {
 
 class TestPrstContext : public CPrstDHCPContext {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qel;
+
 using namespace lease::test;
 using qel::CHexStore;
 using qel::CIPAddress;

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+using namespace qel;
+
 using namespace lease::test;
 using qel::CIPAddress;
 using qel::CStringMap;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qel;
+
 namespace {
 
 CReplicatePeerInfo fromText(const std::string& text) {

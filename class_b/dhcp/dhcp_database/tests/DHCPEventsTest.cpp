@@ -10,6 +10,8 @@
 
 #include <string>
 
+using namespace qel;
+
 using qel::CAppEvent;
 using qel::CGeneralPtr;
 using qel::CHexStore;

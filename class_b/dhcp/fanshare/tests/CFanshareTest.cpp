@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qel;
+
 using qel::CFanshare;
 using qel::CFanshareFactory;
 using qel::FansharePtr;

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+using namespace qel;
+
 using leasecast::test::StorageFixture;
 using qel::test::expectFailure;
 using qel::test::FakeContext;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using leasecast::test::StorageFixture;
 using qel::CException;
 using qel::CMessage;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using leasecast::test::StorageFixture;
 using qel::test::LoginScript;
 using qel::test::PeerSocket;

@@ -10,6 +10,8 @@
 
 #include <string>
 
+using namespace qel;
+
 using qel::CAppEvent;
 using qel::CPrstObjectEvent;
 using qel::CQuerySpec;

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using leasecast::test::noPublisher;
 using leasecast::test::StorageFixture;
 using qel::test::FakeContext;

@@ -31,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+using namespace qel;
+
 using leasecast::test::FakeObjectFinder;
 using leasecast::test::GatedObjectFinder;
 using leasecast::test::noPublisher;

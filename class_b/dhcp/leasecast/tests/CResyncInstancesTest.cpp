@@ -23,12 +23,12 @@
 #include <memory>
 #include <optional>
 
-template class qel::CPrstUserClassPtrList<CPrstRule, CPrstRule>;
-template class qel::CPrstUserClassPtrList<CIPrstBinding, CIPrstBinding>;
-template class qel::CPrstUserClassPtrList<CPolicyRecord, CPolicyRecord>;
-template class qel::CPrstUserClassPtrList<CIPrstPool, CIPrstPool>;
-template class qel::CPrstUserClassPtrList<CPrstVendorAttributes, CPrstVendorAttributes>;
-template class qel::CPrstUserClassPtrList<CPrstOptionAttributes, CPrstOptionAttributes>;
+template class qel::CPrstUserClassPtrList<qel::CPrstRule, qel::CPrstRule>;
+template class qel::CPrstUserClassPtrList<qel::CIPrstBinding, qel::CIPrstBinding>;
+template class qel::CPrstUserClassPtrList<qel::CPolicyRecord, qel::CPolicyRecord>;
+template class qel::CPrstUserClassPtrList<qel::CIPrstPool, qel::CIPrstPool>;
+template class qel::CPrstUserClassPtrList<qel::CPrstVendorAttributes, qel::CPrstVendorAttributes>;
+template class qel::CPrstUserClassPtrList<qel::CPrstOptionAttributes, qel::CPrstOptionAttributes>;
 template class qel::CPrstUserClassPtrList<qel::CPrstAccount, qel::CPrstAccount>;
 template class qel::CPrstUserClassPtrList<qel::CPrstKeyValue, qel::CPrstKeyValue>;
 template class qel::CPrstUserClassPtrList<qel::CPrstSNMPQuery, qel::CPrstSNMPQuery>;

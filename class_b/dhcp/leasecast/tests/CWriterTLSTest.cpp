@@ -14,6 +14,8 @@
 #include <csignal>
 #include <fstream>
 
+using namespace qel;
+
 using leasecast::test::peer;
 using leasecast::test::StorageFixture;
 

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace qel;
+
 using leasecast::test::peer;
 using leasecast::test::StorageFixture;
 

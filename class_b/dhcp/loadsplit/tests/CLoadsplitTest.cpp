@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using qel::CDHCPQueryContext;
 using qel::CHexStore;
 using qel::CLoadsplit;

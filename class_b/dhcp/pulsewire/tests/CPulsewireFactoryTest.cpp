@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace qel;
+
 namespace {
 
 using namespace pulsewire::test;

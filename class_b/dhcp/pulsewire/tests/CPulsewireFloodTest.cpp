@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+using namespace qel;
+
 namespace {
 
 using namespace pulsewire::test;

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace qel;
+
 namespace {
 
 using namespace pulsewire::test;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qel;
+
 namespace {
 
 TEST(PulsewirePlugin, LoadsAndExportsOnlyItsTwoEntryPoints) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qel;
+
 namespace {
 
 using namespace pulsewire::test;

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+using namespace qel;
+
 namespace {
 
 using namespace pulsewire::test;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+using namespace qel;
+
 namespace pulsewire::test {
 
 /// One heartbeat task (IPv4 unless told otherwise) over fake peers, a fake bus and a controller of

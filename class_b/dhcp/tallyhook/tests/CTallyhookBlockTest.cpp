@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+using namespace qel;
+
 namespace {
 
 CDHCPMeasurementSpec spec(const char* name = "blk") {

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+using namespace qel;
+
 using qel::test::expectFailure;
 using qel::test::TaskController;
 using tallyhook::test::ContextLog;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 namespace fs = std::filesystem;
 using qel::test::TestController;
 using tallyhook::test::ContextLog;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 namespace dhcp::test {
 
 inline std::unique_ptr<qel::host::CHostDHCPContext> shipped(int family,

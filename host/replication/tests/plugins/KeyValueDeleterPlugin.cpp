@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 namespace {
 
 const qel::CPluginIdentity kIdentity{"deleter", "CIDHCPAutonomousObjectFactory,CPlugin",

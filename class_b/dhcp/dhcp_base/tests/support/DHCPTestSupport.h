@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 namespace dhcp::test {
 
 /// Bytes from hexadecimal text; blanks between pairs are ignored.

@@ -1,6 +1,8 @@
 // class_b/dhcp/dhcp_base/tests/support/TestContext.cpp
 #include "class_b/dhcp/dhcp_base/tests/support/TestContext.h"
 
+using namespace qel;
+
 namespace dhcp::test {
 
 TestContext::TestContext(int family, CMasterController* controller)

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace qel;
+
 namespace dhcp::test {
 
 /// A DHCP context of family 4 or 6 with its own catalogue, filled by define.

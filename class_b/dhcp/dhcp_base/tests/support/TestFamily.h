@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+using namespace qel;
+
 namespace dhcp::test {
 
 /// A protocol-family object with the DHCPv4 (1-byte tag and length, end 255) or DHCPv6 (2-byte

@@ -1,6 +1,8 @@
 // class_b/dhcp/dhcp_base/tests/support/TestProvider.cpp
 #include "class_b/dhcp/dhcp_base/tests/support/TestProvider.h"
 
+using namespace qel;
+
 namespace dhcp::test {
 
 TestProvider::TestProvider(CDHCPContext* context, int family)

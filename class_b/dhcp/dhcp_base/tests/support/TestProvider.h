@@ -14,6 +14,8 @@
 #include <mutex>
 #include <thread>
 
+using namespace qel;
+
 namespace dhcp::test {
 
 /// The services of one test context: its catalogues, factory, evaluator and per-thread pools.

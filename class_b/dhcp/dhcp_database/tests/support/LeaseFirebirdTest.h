@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 namespace lease::test {
 
 /// A DHCP persistence context of family 4 or 6 over test catalogues.

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+using namespace qel;
+
 namespace leasecast::test {
 
 /// Objects by class and id as their text forms, with an optional query kind and keys.

@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 
+using namespace qel;
+
 namespace leasecast::test {
 
 /// Finds every address pool; the first lookup waits until the test lets it go, as a receiver

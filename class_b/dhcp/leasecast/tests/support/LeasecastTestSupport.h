@@ -18,9 +18,12 @@
 #include <vector>
 
 class CMasterController;
+namespace qel {
 class CPublisherTask;
+} // namespace qel
 
 namespace leasecast::test {
+using namespace qel;
 
 /// A controller whose storage path is a fresh temporary folder holding "sync".
 struct StorageFixture {

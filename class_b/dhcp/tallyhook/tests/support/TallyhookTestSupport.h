@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 namespace tallyhook::test {
 
 using FakeBus = qel::test::FakeSystemBus;
