@@ -55,7 +55,8 @@ const std::string kAddressesByDuidOnLink = "binding6.lq_dom_duid_relay";
 // The same with POOL_PREF_LT, the preferred lifetime the address pool grants.
 const std::string kAddressesByDuidPlt = "binding6.lq_dom_duid_plt";
 const std::string kAddressesByDuidOnLinkPlt = "binding6.lq_dom_duid_relay_plt";
-// The address bindings of an address (PART 0), then those of its DUIDs (PART 1).
+// The address bindings of an address (PART 0), then those of its DUIDs (PART 1); only the
+// latter with POOL_PREF_LT, as the answer reports the DUID's bindings.
 const std::string kAddressWithClients = "binding6.lq_addr_dom_duid_plt";
 // The same of the statements above, and the delegated prefixes of the DUIDs (PART 2) with
 // NET_PREFIX_LEN, in the network bindings of PFX_DOMAIN_ID and PFX_SRC_TABLE.
