@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 namespace qel {
@@ -55,7 +56,8 @@ const std::string kAddressesByDuidOnLink = "binding6.lq_dom_duid_relay";
 // The same with POOL_PREF_LT, the preferred lifetime the address pool grants.
 const std::string kAddressesByDuidPlt = "binding6.lq_dom_duid_plt";
 const std::string kAddressesByDuidOnLinkPlt = "binding6.lq_dom_duid_relay_plt";
-// The address bindings of an address (PART 0), then those of its DUIDs (PART 1).
+// The address bindings of an address (PART 0), then those of its DUIDs (PART 1); only the
+// latter with POOL_PREF_LT, as the answer reports the DUID's bindings.
 const std::string kAddressWithClients = "binding6.lq_addr_dom_duid_plt";
 // The same of the statements above, and the delegated prefixes of the DUIDs (PART 2) with
 // NET_PREFIX_LEN, in the network bindings of PFX_DOMAIN_ID and PFX_SRC_TABLE.
@@ -242,22 +244,39 @@ void oneDomainArgs(const RECORDS& records, const std::string& name, CStringMap& 
     args.set(name + "_SRC_TABLE", own.get("SRC_TABLE_1"));
 }
 
+// The filter arguments of a look-up in the bindings' table, with those of the pools' and the
+// prefixes' tables where given. They depend on the tables alone (the filter is readAll()'s), so
+// each thread makes them once per set of tables; a look-up copies them and adds its values.
+const CStringMap& filterArgs(const CIPrstBinding& bindings, const CIPrstPool* pools = nullptr,
+                             const CIPrstBinding* prefixes = nullptr) {
+    const std::string& table = bindings.id().simpleID().prototype();
+    const std::string key = table + ',' +
+                            (pools != nullptr ? pools->id().simpleID().prototype() : "") + ',' +
+                            (prefixes != nullptr ? prefixes->id().simpleID().prototype() : "");
+    thread_local std::map<std::string, CStringMap> made;
+    auto found = made.find(key);
+    if (found != made.end())
+        return found->second;
+    CStringMap args(false);
+    CLeaseRecordText::domainFilter(readAll(), table, args);
+    if (pools != nullptr)
+        oneDomainArgs(*pools, "POOL", args);
+    if (prefixes != nullptr)
+        oneDomainArgs(*prefixes, "PFX", args);
+    return made.emplace(key, args).first->second;
+}
+
 // The bindings of one DHCPv6 binding class by DUID, on one link or on all, by the statements
 // of all links and of one.
 void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddress& link,
                   const std::string& byDuid, const std::string& onLink,
                   std::vector<CILeaseQueryRecords::Binding>& out, const CIPrstPool* pools = nullptr,
                   const CIPrstBinding* prefixes = nullptr) {
-    CStringMap args(false);
+    CStringMap args(filterArgs(*prototype, pools, prefixes));
     const bool anyLink = link.isZero();
     if (!anyLink)
         args.set("RELAY", link.fat_string());
     args.set("CLIENT_ID", duid.string());
-    CLeaseRecordText::domainFilter(readAll(), prototype->id().simpleID().prototype(), args);
-    if (pools != nullptr)
-        oneDomainArgs(*pools, "POOL", args);
-    if (prefixes != nullptr)
-        oneDomainArgs(*prefixes, "PFX", args);
     CDBRecordBatch rows;
     prototype->fastSelectRecords(anyLink ? byDuid : onLink, args, kMode, kBatch, rows);
     convertRows(*prototype, rows, out);
@@ -411,15 +430,11 @@ bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& add
         return false;
     }
     atAddress.clear();
-    CStringMap args(false);
-    args.set("IPADDR", address.fat_string());
-    CLeaseRecordText::domainFilter(readAll(), prototype->id().simpleID().prototype(), args);
     // The DUIDs' delegated prefixes come in the same look-up where their filter allows.
-    oneDomainArgs(*pools, "POOL", args);
     CIPrstBinding* prefixes = _prefixes();
     const bool withPrefixes = prefixes != nullptr;
-    if (withPrefixes)
-        oneDomainArgs(*prefixes, "PFX", args);
+    CStringMap args(filterArgs(*prototype, pools, prefixes));
+    args.set("IPADDR", address.fat_string());
     CDBRecordBatch rows;
     prototype->fastSelectRecords(withPrefixes ? kAddressWithClientsPfx : kAddressWithClients, args,
                                  kMode, kBatch, rows);
@@ -474,9 +489,8 @@ CPrstLeaseQueryRecords::_bindings4ByClientId(const CHexStore& clientId, int32_t 
     if (prototype == nullptr)
         return {};
     std::vector<Binding> out;
-    CStringMap args(false);
+    CStringMap args(filterArgs(*prototype));
     args.set("CLIENT_ID", clientId.string());
-    CLeaseRecordText::domainFilter(readAll(), prototype->id().simpleID().prototype(), args);
     CDBRecordBatch rows;
     const bool held = _packets() != nullptr;
     const bool ask = held && _asksOfPackets();

@@ -581,6 +581,41 @@ TEST_F(StoredBindings6, BindingsByDuidTellWhatTheirPoolGrantsAsThePoolLookUpDoes
     }
 }
 
+// The by-address look-up with the address's clients reads what each pool grants only with the
+// clients' bindings, which the answer reports; the address's own come without it, as by
+// bindingsByAddress, and an answer that needs it looks it up.
+TEST_F(StoredBindings6, ByAddressWithItsClientsReadsThePoolGrantWithTheClientsBindingsOnly) {
+    const std::string duid = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-77";
+    auto own = fresh<CIPrstPool, CPrstAddressPool6>();
+    own->string("name=own\nrangestart=2001:db8:1::2\nrangestop=2001:db8:1::ff\nrelay=2001:db8:1::1"
+                "\nvalid_lt=3600\nprefix_len=64\npref_lt=1200\n");
+    own->commit(kPrstArgument, kPrstDBMode);
+    uint32_t iaid = 1;
+    for (const char* address : {"2001:db8:1::5", "2001:db8:1::6"}) {
+        auto made = fresh<CIPrstBinding, CPrstAddressBinding6>();
+        made->setIPAddress(CIPAddress(address));
+        made->setRelay(CIPAddress("2001:db8:1::1"));
+        made->setClientId(CHexStore(duid));
+        made->setIaid(iaid++);
+        made->setIaType(CIAType(1));
+        made->setPoolOID(own->oid());
+        made->setLeaseCommit(CTimeT(nowSeconds() - 30));
+        made->setLeaseDuration(600);
+        made->commit(kPrstArgument, kPrstDBMode);
+    }
+    auto source = records();
+    std::vector<CILeaseQueryRecords::Binding> atAddress, ofClients;
+    ASSERT_TRUE(
+        source->bindings6ByAddressWithClients(CIPAddress("2001:db8:1::5"), atAddress, ofClients));
+    ASSERT_EQ(atAddress.size(), 1u);
+    EXPECT_EQ(atAddress[0].poolPreferred, CILeaseQueryRecords::Binding::kUnread);
+    ASSERT_EQ(ofClients.size(), 2u);
+    for (const auto& b : ofClients) {
+        EXPECT_EQ(b.poolPreferred, 1200);
+        EXPECT_EQ(b.poolPreferred, source->preferredLifetime(b.poolOid, b.prefix()));
+    }
+}
+
 // The by-address look-up that reads the bindings of the address's DUIDs with them must give
 // what the look-ups by address and by each DUID give: an address of two clients (the second's
 // once before, expired, and now for good) whose first holds addresses on two links and a
