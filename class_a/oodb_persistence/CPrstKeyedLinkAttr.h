@@ -89,6 +89,9 @@ public:
     /// The stored rows, each filed under its key (a later row of a key replaces an earlier one
     /// without deleting anything); merged into a cache that holds entries.
     void _load(int32_t) override {
+        // Rows refer to stored owners only: one without a key yet has none to read.
+        if (this->_ownerKey() < 0)
+            return;
         std::vector<RowPtr> rows = _util->selectLinks();
         const bool wasEmpty = _keyed.empty();
         for (RowPtr& row : rows) {

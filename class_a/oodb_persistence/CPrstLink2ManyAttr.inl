@@ -236,6 +236,9 @@ std::string CPrstLink2ManyAttr<SRC_CLASS, REF_CLASS>::describeEntries() {
 
 template <class SRC_CLASS, class REF_CLASS>
 void CPrstLink2ManyAttr<SRC_CLASS, REF_CLASS>::_load(int32_t) {
+    // Rows refer to stored owners only: one without a key yet has none to read.
+    if (_ownerKey() < 0)
+        return;
     std::vector<RowPtr> rows = _util->selectLinks();
     const bool wasEmpty = _linkCache.empty();
     for (RowPtr& row : rows)

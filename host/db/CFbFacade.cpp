@@ -732,12 +732,8 @@ void CFbFacade::_write(const CDBClonePtr& record, CFbTransaction& transaction, J
         // A key reserved before is the table generator's too; it is used once.
         int64_t key = record->reservedKey();
         record->reserveKey(0);
-        if (key == 0) {
-            CFbTableStatement& next = _standard(t, CDBTagNames::nextPkFromGenerator());
-            next.statement().execute(transaction);
-            key = integerOf(next.statement().output().text(0, *_attachment, transaction),
-                            "CFbFacade::_write", "the next key");
-        }
+        if (key == 0)
+            key = _nextKey(t, transaction, "CFbFacade::_write", "the next key");
         if (key <= 0 || key > std::numeric_limits<int32_t>::max())
             QEL_THROW(CException, "CFbFacade::_write",
                       CMessage("Cannot store a record in table '%1'.") << t.info->name(),
@@ -936,19 +932,30 @@ uint32_t CFbFacade::reserveKey(const CDBClonePtr& record, const std::string& pro
     return record->reservedKey();
 }
 
+int64_t CFbFacade::_nextKey(Table& table, CFbTransaction& transaction, const char* method,
+                            const char* what) {
+    // Through a cursor: run as a singleton, the engine checks for a second row by raising and
+    // catching an error inside, which costs more than the generator step itself.
+    CFbStatement& next = _standard(table, CDBTagNames::nextPkFromGenerator()).statement();
+    std::unique_ptr<CFbResultSet> rows = next.open(transaction);
+    if (!rows->fetch())
+        QEL_THROW(CException, method, CMessage("Cannot read %1.") << what,
+                  CMessage("The generator returned no row."));
+    const int64_t value = integerOf(next.output().text(0, *_attachment, transaction), method, what);
+    rows->close();
+    return value;
+}
+
 int64_t CFbFacade::nextSequence(const std::string& prototype) {
     Table& t = _table(prototype);
-    CFbTableStatement& statement = _standard(t, CDBTagNames::nextPkFromGenerator());
     std::unique_ptr<CFbTransaction> write;
     CFbTransaction* transaction = _work.get();
     if (transaction == nullptr) {
         write = _attachment->begin(CFbAttachment::Access::Write);
         transaction = write.get();
     }
-    statement.statement().execute(*transaction);
     const int64_t value =
-        integerOf(statement.statement().output().text(0, *_attachment, *transaction),
-                  "CFbFacade::nextSequence", "the next value");
+        _nextKey(t, *transaction, "CFbFacade::nextSequence", "the next value");
     if (write != nullptr)
         write->commit();
     if (value < 0 || value > std::numeric_limits<int32_t>::max())

@@ -138,6 +138,9 @@ private:
     static void _save(Journal& journal, const CDBClonePtr& record);
     static void _restore(Journal& journal);
     void _endWork(bool commit);
+    /// The table generator's next value, in the transaction.
+    int64_t _nextKey(Table& table, CFbTransaction& transaction, const char* method,
+                     const char* what);
     void _closeCursorsOf(CFbTransaction* transaction);
 
     CMasterController* _controller;
