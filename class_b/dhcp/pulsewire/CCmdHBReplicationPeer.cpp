@@ -8,8 +8,9 @@
 #include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/pulsewire/CPulsewireTask.h"
 
-CCmdHBReplicationPeer::CCmdHBReplicationPeer(qel::CGeneralPtr<qel::CAppEvent> event,
-                                             CPulsewireTask* task)
+namespace qel {
+
+CCmdHBReplicationPeer::CCmdHBReplicationPeer(CGeneralPtr<CAppEvent> event, CPulsewireTask* task)
     : CAsyncCommand("cmd-heartbeat-replication-peer", ""), _event(event), _task(task),
       _result(new bool(false), task->masterController()) {}
 
@@ -17,14 +18,14 @@ CCmdHBReplicationPeer::~CCmdHBReplicationPeer() = default;
 
 void CCmdHBReplicationPeer::execute(int32_t) {
     try {
-        _task->refreshTargets(qel::CSystemMode(static_cast<int32_t>(qel::CSystemMode::standby)));
+        _task->refreshTargets(CSystemMode(static_cast<int32_t>(CSystemMode::standby)));
         _result.setSucceeded(true);
-    } catch (qel::CException& e) {
+    } catch (CException& e) {
         if (CMasterController* controller = _task->masterController())
             e.report(controller->exceptionFacade());
-        QEL_THROW(qel::CException, "CCmdHBReplicationPeer::execute",
-                  qel::CMessage("Failed to propagate replication peer notification."),
-                  qel::CMessage("An exception occured during notification."));
+        QEL_THROW(CException, "CCmdHBReplicationPeer::execute",
+                  CMessage("Failed to propagate replication peer notification."),
+                  CMessage("An exception occured during notification."));
     }
 }
 
@@ -35,3 +36,5 @@ void CCmdHBReplicationPeer::complete() {
 void CCmdHBReplicationPeer::completeDropped() {
     _result.signalDropped();
 }
+
+} // namespace qel

@@ -5,13 +5,15 @@
 #include "class_a/standard/CExtAsyncResult.h"
 #include "class_a/standard/CGeneralPtr.h"
 
+namespace qel {
+
 class CPulsewireTask;
 
 /// Rebuilds a heartbeat task's targets on its own thread after the replication peers changed
 /// ("cmd-heartbeat-replication-peer"); nobody waits for its result.
 class CCmdHBReplicationPeer : public CAsyncCommand {
 public:
-    CCmdHBReplicationPeer(qel::CGeneralPtr<qel::CAppEvent> event, CPulsewireTask* task);
+    CCmdHBReplicationPeer(CGeneralPtr<CAppEvent> event, CPulsewireTask* task);
     ~CCmdHBReplicationPeer() override;
 
     /// A failed rebuild is reported to the facade and thrown again as
@@ -20,10 +22,12 @@ public:
     void complete() override;
     void completeDropped() override;
 
-    const qel::CGeneralPtr<qel::CAppEvent>& event() const { return _event; }
+    const CGeneralPtr<CAppEvent>& event() const { return _event; }
 
 private:
-    qel::CGeneralPtr<qel::CAppEvent> _event;
+    CGeneralPtr<CAppEvent> _event;
     CPulsewireTask* _task;
     CExtAsyncResult<bool> _result;
 };
+
+} // namespace qel

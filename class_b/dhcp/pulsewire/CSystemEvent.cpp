@@ -3,14 +3,16 @@
 
 #include "class_a/standard/CStringMap.h"
 
-CSystemEvent::CSystemEvent(int32_t server, const qel::CSystemMode& mode, bool fromHeartbeat)
-    : qel::CAppEvent(server, qel::CAppEvent::eventModify(), eventClassName(), "0"), _mode(mode),
+namespace qel {
+
+CSystemEvent::CSystemEvent(int32_t server, const CSystemMode& mode, bool fromHeartbeat)
+    : CAppEvent(server, CAppEvent::eventModify(), eventClassName(), "0"), _mode(mode),
       _fromHeartbeat(fromHeartbeat) {}
 
 CSystemEvent::~CSystemEvent() = default;
 
-void CSystemEvent::toMap(qel::CStringMap& map) const {
-    qel::CAppEvent::toMap(map);
+void CSystemEvent::toMap(CStringMap& map) const {
+    CAppEvent::toMap(map);
     map.set("new_mode", _mode.text());
 }
 
@@ -18,3 +20,5 @@ const std::string& CSystemEvent::eventClassName() {
     static const std::string name("system_mode");
     return name;
 }
+
+} // namespace qel

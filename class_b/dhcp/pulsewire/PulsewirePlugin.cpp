@@ -3,4 +3,4 @@
 #include "class_a/extended/PluginExports.h"
 #include "class_b/dhcp/pulsewire/CPulsewireFactory.h"
 
-QEL_PLUGIN_EXPORTS(CPulsewireFactory)
+QEL_PLUGIN_EXPORTS(qel::CPulsewireFactory)

@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/tallyhook/CCounterBlockCommand.h"
 
+namespace qel {
+
 /// Removes a block from the executing thread of the counters task.
 class CCmdDeregisterCounter : public CCounterBlockCommand {
 public:
@@ -14,3 +16,5 @@ protected:
         tls.deregisterBlock(block);
     }
 };
+
+} // namespace qel

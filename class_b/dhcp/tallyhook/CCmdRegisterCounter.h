@@ -2,6 +2,8 @@
 #pragma once
 #include "class_b/dhcp/tallyhook/CCounterBlockCommand.h"
 
+namespace qel {
+
 /// Registers a block with the executing thread of the counters task.
 class CCmdRegisterCounter : public CCounterBlockCommand {
 public:
@@ -14,3 +16,5 @@ protected:
         tls.registerBlock(block);
     }
 };
+
+} // namespace qel

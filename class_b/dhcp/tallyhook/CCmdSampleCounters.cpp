@@ -3,6 +3,8 @@
 
 #include "class_a/ace_ext/CCaughtException.h"
 
+namespace qel {
+
 CCmdSampleCounters::CCmdSampleCounters(CMasterController* controller,
                                        CTallyhookTask::Threads* threads, const Result& result)
     : CAsyncCommand("stats-sample-counters-cmd", ""), _controller(controller), _threads(threads),
@@ -14,13 +16,15 @@ void CCmdSampleCounters::execute(int32_t) {
     try {
         _threads->get()->sample(*_result.get());
         _result.setSucceeded(true);
-    } catch (qel::CException& e) {
+    } catch (CException& e) {
         // The sender throws it again; the task's log gets it as well.
         _result.takeException(e);
-        qel::CCaughtException::report(_controller, QEL_SITE, qel::typeName<decltype(this)>(),
-                                      "CCmdSampleCounters::execute", "counters", this);
+        CCaughtException::report(_controller, QEL_SITE, typeName<decltype(this)>(),
+                                 "CCmdSampleCounters::execute", "counters", this);
     } catch (...) {
-        qel::CCaughtException::report(_controller, QEL_SITE, qel::typeName<decltype(this)>(),
-                                      "CCmdSampleCounters::execute", "counters", this);
+        CCaughtException::report(_controller, QEL_SITE, typeName<decltype(this)>(),
+                                 "CCmdSampleCounters::execute", "counters", this);
     }
 }
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include "class_a/standard/CExtAsyncResult.h"
 #include "class_b/dhcp/tallyhook/CTallyhookTask.h"
 
+namespace qel {
+
 /// Adds every block registered with the executing thread into the caller's sample; completion
 /// signals the caller, also after a failure or when the command is dropped unexecuted.
 class CCmdSampleCounters : public CAsyncCommand {
@@ -23,3 +25,5 @@ private:
     CTallyhookTask::Threads* _threads;
     Result _result;
 };
+
+} // namespace qel

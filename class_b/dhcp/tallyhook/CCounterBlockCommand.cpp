@@ -3,6 +3,8 @@
 
 #include "class_a/ace_ext/CCaughtException.h"
 
+namespace qel {
+
 CCounterBlockCommand::CCounterBlockCommand(const std::string& name, CMasterController* controller,
                                            CTallyhookTask::Threads* threads,
                                            const CTallyhookTask::BlockPtr& block)
@@ -14,7 +16,9 @@ void CCounterBlockCommand::execute(int32_t) {
     try {
         _apply(*_threads->get(), _block);
     } catch (...) {
-        qel::CCaughtException::report(_controller, QEL_SITE, qel::typeName<decltype(this)>(),
-                                      "CCounterBlockCommand::execute", "counters", this);
+        CCaughtException::report(_controller, QEL_SITE, typeName<decltype(this)>(),
+                                 "CCounterBlockCommand::execute", "counters", this);
     }
 }
+
+} // namespace qel

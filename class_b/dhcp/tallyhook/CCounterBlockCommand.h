@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace qel {
+
 /// Base of the commands that hand one block to the executing thread of the counters task;
 /// a failure is reported to that thread's facade and flushed. Completion does nothing.
 class CCounterBlockCommand : public CAsyncCommand {
@@ -24,3 +26,5 @@ private:
     CTallyhookTask::Threads* _threads;
     CTallyhookTask::BlockPtr _block;
 };
+
+} // namespace qel

@@ -5,18 +5,22 @@
 #include "class_a/ace_ext/CICommandQueueTask.h"
 #include "class_b/dhcp/tallyhook/CTallyhookTLS.h"
 
+namespace qel {
+
 CStatsEventSubscriber::CStatsEventSubscriber(CMasterController* controller,
-                                             qel::CICommandQueueTask* task, CTallyhookTLS* tls)
-    : qel::CISystemBusSubscriber(controller, task, std::string()), _tls(tls) {}
+                                             CICommandQueueTask* task, CTallyhookTLS* tls)
+    : CISystemBusSubscriber(controller, task, std::string()), _tls(tls) {}
 
 CStatsEventSubscriber::~CStatsEventSubscriber() = default;
 
-void CStatsEventSubscriber::onEvent(qel::CGeneralPtr<qel::CAppEvent> event) {
+void CStatsEventSubscriber::onEvent(CGeneralPtr<CAppEvent> event) {
     try {
         if (event->eventClass() == "config")
             _tls->refreshConfig();
     } catch (...) {
-        qel::CCaughtException::report(controller(), QEL_SITE, qel::typeName<decltype(this)>(),
-                                      "CStatsEventSubscriber::onEvent", "counters", this);
+        CCaughtException::report(controller(), QEL_SITE, typeName<decltype(this)>(),
+                                 "CStatsEventSubscriber::onEvent", "counters", this);
     }
 }
+
+} // namespace qel

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace qel {
+
 /// A counters handler: owns one block, registered with the counters task from construction
 /// to destruction. Raising a counter takes no lock and does not contend between threads. The
 /// handler only watches the task: once the factory has let the task go, sample fails and the
@@ -27,3 +29,5 @@ private:
     std::weak_ptr<CTallyhookTask> _task;
     CTallyhookTask::BlockPtr _block;
 };
+
+} // namespace qel

@@ -3,6 +3,8 @@
 
 #include "platform/ThreadNumber.h"
 
+namespace qel {
+
 namespace {
 
 std::atomic<uint64_t> nextBlockId{1};
@@ -39,7 +41,7 @@ size_t CTallyhookBlock::shardCount() const {
 }
 
 CTallyhookBlock::Shard* CTallyhookBlock::_slowShard() {
-    const uint32_t thread = qel::platform::currentThreadNumber();
+    const uint32_t thread = platform::currentThreadNumber();
     Shard* shard;
     {
         std::lock_guard<std::mutex> guard(_lock);
@@ -58,3 +60,5 @@ uint64_t CTallyhookBlock::_sum(size_t counter) const {
         sum += shard->values[counter].load(std::memory_order_relaxed);
     return sum;
 }
+
+} // namespace qel

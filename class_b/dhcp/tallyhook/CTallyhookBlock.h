@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 
+namespace qel {
+
 /// The live counter block of one handler. Each thread that raises a counter gets a shard of
 /// its own, which only that thread writes, so raising a counter neither locks nor contends
 /// with other threads; a snapshot adds the shards up. Counter numbers are checked by the
@@ -64,3 +66,5 @@ private:
     mutable std::mutex _lock;
     std::map<uint32_t, std::unique_ptr<Shard>> _shards;
 };
+
+} // namespace qel

@@ -7,9 +7,11 @@
 #include "class_b/dhcp/dhcp_base/CIDHCPContext.h"
 #include "class_b/dhcp/tallyhook/CTallyhook.h"
 
+namespace qel {
+
 namespace {
-const qel::CPluginIdentity kIdentity{"Tallyhook", "CITallyhookFactory,CPlugin",
-                                     "CIDatabaseInit,CISystemBusFactory", 1};
+const CPluginIdentity kIdentity{"Tallyhook", "CITallyhookFactory,CPlugin",
+                                "CIDatabaseInit,CISystemBusFactory", 1};
 } // namespace
 
 CTallyhookFactory::CTallyhookFactory() : CPluginBase(kIdentity) {}
@@ -17,7 +19,7 @@ CTallyhookFactory::CTallyhookFactory() : CPluginBase(kIdentity) {}
 CTallyhookFactory::~CTallyhookFactory() {
     std::shared_ptr<CTallyhookTask> task;
     {
-        qel::CGuard<qel::CNRMutex> guard(_mutex);
+        CGuard<CNRMutex> guard(_mutex);
         task.swap(_task);
     }
 }
@@ -32,7 +34,7 @@ CITallyhookPtr CTallyhookFactory::instance(CIDHCPContext* context,
                                            const CDHCPMeasurementSpec& spec) {
     if (context == nullptr)
         return instance(static_cast<const void*>(nullptr), spec);
-    qel::CGuard<qel::CNRMutex> guard(_mutex);
+    CGuard<CNRMutex> guard(_mutex);
     if (!_task) {
         auto task = std::make_shared<CTallyhookTask>(*context);
         if (task->run() != 0)
@@ -43,15 +45,17 @@ CITallyhookPtr CTallyhookFactory::instance(CIDHCPContext* context,
 }
 
 CITallyhookPtr CTallyhookFactory::instance(const void*, const CDHCPMeasurementSpec& spec) {
-    qel::CGuard<qel::CNRMutex> guard(_mutex);
+    CGuard<CNRMutex> guard(_mutex);
     if (!_task)
-        QEL_THROW(qel::CException, "CTallyhookTask::instance",
-                  qel::CMessage("Cannot start the statistics process."),
-                  qel::CMessage("No DHCP context is available."));
+        QEL_THROW(CException, "CTallyhookTask::instance",
+                  CMessage("Cannot start the statistics process."),
+                  CMessage("No DHCP context is available."));
     return CITallyhookPtr(new CTallyhook(_task, spec));
 }
 
 std::shared_ptr<CTallyhookTask> CTallyhookFactory::task() {
-    qel::CGuard<qel::CNRMutex> guard(_mutex);
+    CGuard<CNRMutex> guard(_mutex);
     return _task;
 }
+
+} // namespace qel

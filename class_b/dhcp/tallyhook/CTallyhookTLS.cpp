@@ -8,7 +8,9 @@
 
 #include <functional>
 
-CTallyhookTLS::CTallyhookTLS(qel::CICommandQueueTask* task, const CIDHCPContext& taskContext)
+namespace qel {
+
+CTallyhookTLS::CTallyhookTLS(CICommandQueueTask* task, const CIDHCPContext& taskContext)
     : _task(task), _context(taskContext.clone()) {
     _subscriber =
         std::make_unique<CStatsEventSubscriber>(_context->masterController(), _task, this);
@@ -31,9 +33,9 @@ void CTallyhookTLS::subscribe() {
     refreshConfig();
     CISystemBusFactory* provider = _context->busProvider();
     if (provider == nullptr)
-        QEL_THROW(qel::CException, "CTallyhookTLS::subscribe",
-                  qel::CMessage("Cannot subscribe to the system bus."),
-                  qel::CMessage("No system bus is available."));
+        QEL_THROW(CException, "CTallyhookTLS::subscribe",
+                  CMessage("Cannot subscribe to the system bus."),
+                  CMessage("No system bus is available."));
     _bus = provider->bus();
     _bus->subscribe(_subscriber.get(), std::string());
     _subscribed = true;
@@ -76,3 +78,5 @@ void CTallyhookTLS::addBlock(Sample& sample, const CDHCPCounterArray& snapshot) 
     key.setName("total");
     sample.entry(key) += snapshot;
 }
+
+} // namespace qel

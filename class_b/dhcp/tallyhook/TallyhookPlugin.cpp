@@ -3,4 +3,4 @@
 #include "class_a/extended/PluginExports.h"
 #include "class_b/dhcp/tallyhook/CTallyhookFactory.h"
 
-QEL_PLUGIN_EXPORTS(CTallyhookFactory)
+QEL_PLUGIN_EXPORTS(qel::CTallyhookFactory)

@@ -5,6 +5,7 @@
 
 namespace {
 
+using qel::CHeartbeatPeer;
 using qel::CSystemMode;
 using qel::CTimeT;
 

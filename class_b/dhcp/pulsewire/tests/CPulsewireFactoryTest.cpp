@@ -12,6 +12,9 @@
 namespace {
 
 using namespace pulsewire::test;
+using qel::CIPulsewireFactory;
+using qel::CPulsewireFactory;
+using qel::CPulsewireTask;
 using qel::test::expectFailure;
 
 /// A loaded plug-in that implements the named interface.

@@ -18,6 +18,7 @@
 namespace {
 
 using namespace pulsewire::test;
+using qel::CPulsewireTask;
 using Clock = std::chrono::steady_clock;
 
 std::string oversize() {

@@ -11,6 +11,10 @@
 namespace {
 
 using namespace pulsewire::test;
+using qel::CCmdHBReplicationPeer;
+using qel::CICommandQueueTask;
+using qel::CPulsewireSubscriber;
+using qel::CSystemEvent;
 using qel::CSystemMode;
 using qel::test::expectFailure;
 

@@ -13,6 +13,8 @@
 
 namespace {
 
+using qel::CTallyhookBlock;
+
 CDHCPMeasurementSpec spec(const char* name = "blk") {
     CDHCPMeasurementSpec s(name, 1, 4);
     s.select(3);

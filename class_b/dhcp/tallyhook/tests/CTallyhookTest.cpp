@@ -19,6 +19,10 @@
 #include <thread>
 #include <vector>
 
+using qel::CTallyhook;
+using qel::CTallyhookBlock;
+using qel::CTallyhookFactory;
+using qel::CTallyhookTask;
 using qel::test::expectFailure;
 using qel::test::TaskController;
 using tallyhook::test::ContextLog;
