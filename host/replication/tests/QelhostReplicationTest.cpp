@@ -566,8 +566,13 @@ TEST(QelhostReplication, ADeletionHoldsAgainstAnOlderChangeThatArrivesAfterIt) {
         b.send({"set_context=4", record("del", "y", "", 2)});
         auto hostA = started(a);
         serves(*hostA);
-        // B tried A while A was down.
+        // A's change reaches B after B's deletion.
         reached(*hostA, a, "b", 0, 120);
+        // B tried A while A was down: started again, it reaches A at once instead of after its
+        // console client's query time-out.
+        stopped(*hostB);
+        hostB = started(b);
+        serves(*hostB);
         reached(*hostB, b, "a", 0, 120);
         stopped(*hostA);
         stopped(*hostB);
@@ -670,8 +675,15 @@ TEST(QelhostReplication, APlugInsDeletionHoldsAgainstAnOlderChangeThatArrivesAft
             << hostA->output();
         auto hostB = started(b);
         serves(*hostB);
-        reached(*hostA, a, "b", 0, 120);
+        // B's change reaches A after A's deletion.
         reached(*hostB, b, "a", 0, 120);
+        // A tried B while B was down: started again, it reaches B at once instead of after its
+        // console client's query time-out.
+        stopped(*hostA);
+        EXPECT_EQ(hostA->linesHolding("rejected command 'sync_keyvalue"), 0u) << hostA->output();
+        hostA = started(a);
+        serves(*hostA);
+        reached(*hostA, a, "b", 0, 120);
         // A answered B's change stale; applied, it would go on to B, which refuses it there.
         EXPECT_EQ(hostB->linesHolding("rejected command 'sync_keyvalue\\x0A_event_operation="
                                       "modify\\x0A_event_server=2\\x0A"),
