@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,7 @@ using qel::host::test::HostSetup;
 using qel::host::test::Lines;
 using qel::host::test::makePeers;
 using qel::host::test::reached;
-using qel::host::test::serves;
-using qel::host::test::started;
+using qel::host::test::startBoth;
 
 namespace {
 
@@ -44,10 +44,8 @@ TEST(QelhostDomains, MembershipsSetOnOneHostReachThePeerByName) {
         "client_id=01-00-11-22-33-44-55\nipaddr=10.1.2.20\nlease_duration=3600\nrelay=10.1.2.1\n";
     const char* const processed = "has processed file";
     {
-        auto hostA = started(a);
-        auto hostB = started(b);
-        ASSERT_NO_FATAL_FAILURE(serves(*hostA));
-        ASSERT_NO_FATAL_FAILURE(serves(*hostB));
+        std::unique_ptr<HostProcess> hostA, hostB;
+        ASSERT_NO_FATAL_FAILURE(startBoth(a, b, hostA, hostB));
         size_t before = hostA->linesHolding(processed);
         a.send({"set_context=4", "begin_transaction",
                 change("domain", "add", 1, "query=130\nquery.NAME=Lab-a\n", "name=Lab-a\n"),

@@ -32,6 +32,7 @@ using qel::host::test::linesStartingWith;
 using qel::host::test::makePeers;
 using qel::host::test::reached;
 using qel::host::test::serves;
+using qel::host::test::startBoth;
 using qel::host::test::started;
 using qel::host::test::PeerClient;
 using qel::host::test::record;
@@ -200,10 +201,8 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
     const std::string policy = "query=130\nquery.NAME=gold\n";
     const std::string rule = "query=136\nquery.CONDITION=[mac]\n";
     {
-        auto hostA = started(a);
-        auto hostB = started(b);
-        ASSERT_NO_FATAL_FAILURE(serves(*hostA));
-        ASSERT_NO_FATAL_FAILURE(serves(*hostB));
+        std::unique_ptr<HostProcess> hostA, hostB;
+        ASSERT_NO_FATAL_FAILURE(startBoth(a, b, hostA, hostB));
         size_t before = hostA->linesHolding(processed);
         a.send({"set_context=4", "begin_transaction",
                 record("add", "a", "class=c\nkey=a\nvalue=from-a\n", 1),
@@ -280,10 +279,8 @@ TEST(QelhostReplication, TwoHostsReplicateEveryClassOfBothFamilies) {
         "name=lab6\npref_lt=1800\nprefix_len=64\nrangestart=2001:db8::10\n"
         "rangestop=2001:db8::ff\nrelay=2001:db8::1\nvalid_lt=3600\n";
     {
-        auto hostA = started(a);
-        auto hostB = started(b);
-        ASSERT_NO_FATAL_FAILURE(serves(*hostA));
-        ASSERT_NO_FATAL_FAILURE(serves(*hostB));
+        std::unique_ptr<HostProcess> hostA, hostB;
+        ASSERT_NO_FATAL_FAILURE(startBoth(a, b, hostA, hostB));
         size_t before = hostA->linesHolding(processed);
         a.send({"set_context=4", "begin_transaction",
                 record("add", "a", "class=c\nkey=a\nvalue=from-a\n", 1),

@@ -206,6 +206,14 @@ void serves(HostProcess& host) {
     ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
 }
 
+void startBoth(HostSetup& a, HostSetup& b, std::unique_ptr<HostProcess>& hostA,
+               std::unique_ptr<HostProcess>& hostB) {
+    hostA = started(a);
+    hostB = started(b);
+    ASSERT_NO_FATAL_FAILURE(serves(*hostA));
+    ASSERT_NO_FATAL_FAILURE(serves(*hostB));
+}
+
 bool largeScale() {
     const char* value = std::getenv("QEL_LARGE_SCALE");
     return value != nullptr && *value != '\0' && std::string(value) != "0";

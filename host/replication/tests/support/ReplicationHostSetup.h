@@ -102,6 +102,10 @@ void makePeers(HostSetup& a, HostSetup& b);
 std::unique_ptr<HostProcess> started(HostSetup& h);
 /// Waits until the host serves; a fatal failure when it does not.
 void serves(HostProcess& host);
+/// Starts both hosts' programs, one right after the other, and waits until each serves; a fatal
+/// failure when one does not.
+void startBoth(HostSetup& a, HostSetup& b, std::unique_ptr<HostProcess>& hostA,
+               std::unique_ptr<HostProcess>& hostB);
 
 /// Whether QEL_LARGE_SCALE (set, and not "0") asks the two-host tests for their full-scale
 /// counts, which take a host many minutes to apply.
