@@ -27,3 +27,19 @@ function(qel_plugin name)
   qel_tests(${name} ${tests} LIBS qel_${name}_lib DEPENDS ${name}
     DEFINITIONS QEL_PLUGIN_FILE="$<TARGET_FILE:${name}>")
 endfunction()
+
+# Plug-in libraries that exercise the loader, built for the tests only (never installed): each
+# is the framework's fixture source with its behaviour fixed by definitions, and all land in
+# QEL_FIXTURE_PLUGIN_DIR.
+# qel_fixture_plugin(<name> <definitions...>) makes fixture_<name>, the library <name>.so.
+set(QEL_FIXTURE_PLUGIN_DIR ${CMAKE_BINARY_DIR}/test-plugins)
+function(qel_fixture_plugin name)
+  add_library(fixture_${name} MODULE
+    ${CMAKE_SOURCE_DIR}/class_a/extended/tests/plugins/FixturePlugin.cpp)
+  set_target_properties(fixture_${name} PROPERTIES
+    PREFIX "" OUTPUT_NAME ${name}
+    LIBRARY_OUTPUT_DIRECTORY ${QEL_FIXTURE_PLUGIN_DIR}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_compile_definitions(fixture_${name} PRIVATE QEL_MODULE="fixture" FIXTURE_NAME="${name}" ${ARGN})
+  target_link_libraries(fixture_${name} PRIVATE qelframework)
+endfunction()

@@ -10,8 +10,7 @@
 
 namespace qel {
 
-CCmdHBReplicationPeer::CCmdHBReplicationPeer(qel::CGeneralPtr<qel::CAppEvent> event,
-                                             CPulsewireTask* task)
+CCmdHBReplicationPeer::CCmdHBReplicationPeer(CGeneralPtr<CAppEvent> event, CPulsewireTask* task)
     : CAsyncCommand("cmd-heartbeat-replication-peer", ""), _event(event), _task(task),
       _result(new bool(false), task->masterController()) {}
 
@@ -19,14 +18,14 @@ CCmdHBReplicationPeer::~CCmdHBReplicationPeer() = default;
 
 void CCmdHBReplicationPeer::execute(int32_t) {
     try {
-        _task->refreshTargets(qel::CSystemMode(static_cast<int32_t>(qel::CSystemMode::standby)));
+        _task->refreshTargets(CSystemMode(static_cast<int32_t>(CSystemMode::standby)));
         _result.setSucceeded(true);
-    } catch (qel::CException& e) {
+    } catch (CException& e) {
         if (CMasterController* controller = _task->masterController())
             e.report(controller->exceptionFacade());
-        QEL_THROW(qel::CException, "CCmdHBReplicationPeer::execute",
-                  qel::CMessage("Failed to propagate replication peer notification."),
-                  qel::CMessage("An exception occured during notification."));
+        QEL_THROW(CException, "CCmdHBReplicationPeer::execute",
+                  CMessage("Failed to propagate replication peer notification."),
+                  CMessage("An exception occured during notification."));
     }
 }
 

@@ -13,7 +13,7 @@ class CPulsewireTask;
 /// ("cmd-heartbeat-replication-peer"); nobody waits for its result.
 class CCmdHBReplicationPeer : public CAsyncCommand {
 public:
-    CCmdHBReplicationPeer(qel::CGeneralPtr<qel::CAppEvent> event, CPulsewireTask* task);
+    CCmdHBReplicationPeer(CGeneralPtr<CAppEvent> event, CPulsewireTask* task);
     ~CCmdHBReplicationPeer() override;
 
     /// A failed rebuild is reported to the facade and thrown again as
@@ -22,10 +22,10 @@ public:
     void complete() override;
     void completeDropped() override;
 
-    const qel::CGeneralPtr<qel::CAppEvent>& event() const { return _event; }
+    const CGeneralPtr<CAppEvent>& event() const { return _event; }
 
 private:
-    qel::CGeneralPtr<qel::CAppEvent> _event;
+    CGeneralPtr<CAppEvent> _event;
     CPulsewireTask* _task;
     CExtAsyncResult<bool> _result;
 };

@@ -13,28 +13,28 @@ namespace qel {
 class CHeartbeatPeer {
 public:
     /// Mode unknown, index -1, last answer now.
-    CHeartbeatPeer(const qel::CEndpoint& endpoint, int32_t interval, int32_t sourceObject);
+    CHeartbeatPeer(const CEndpoint& endpoint, int32_t interval, int32_t sourceObject);
 
     /// The last answer with a known mode is at most three intervals old.
-    bool isAlive(const qel::CTimeT& now) const;
+    bool isAlive(const CTimeT& now) const;
     /// A mode other than unknown also makes now the last answer.
-    void setMode(const qel::CSystemMode& mode);
+    void setMode(const CSystemMode& mode);
 
-    const qel::CEndpoint& endpoint() const { return _endpoint; }
-    const qel::CSystemMode& mode() const { return _mode; }
+    const CEndpoint& endpoint() const { return _endpoint; }
+    const CSystemMode& mode() const { return _mode; }
     int32_t index() const { return _index; }
     void setIndex(int32_t index) { _index = index; }
-    const qel::CTimeT& lastAnswer() const { return _lastAnswer; }
+    const CTimeT& lastAnswer() const { return _lastAnswer; }
     int32_t interval() const { return _interval; }
     int32_t sourceObject() const { return _sourceObject; }
     bool queryOutstanding() const { return _queryOutstanding; }
     void setQueryOutstanding(bool outstanding) { _queryOutstanding = outstanding; }
 
 private:
-    qel::CEndpoint _endpoint;
-    qel::CSystemMode _mode{static_cast<int32_t>(qel::CSystemMode::unknown)};
+    CEndpoint _endpoint;
+    CSystemMode _mode{static_cast<int32_t>(CSystemMode::unknown)};
     int32_t _index = -1;
-    qel::CTimeT _lastAnswer;
+    CTimeT _lastAnswer;
     int32_t _interval;
     int32_t _sourceObject;
     bool _queryOutstanding = false;

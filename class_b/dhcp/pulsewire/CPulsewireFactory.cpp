@@ -15,9 +15,9 @@
 namespace qel {
 
 namespace {
-const qel::CPluginIdentity kIdentity{"Pulsewire",
-                                     "CIPulsewireFactory,CIDHCPAutonomousObjectFactory,CPlugin",
-                                     "CISystemBusFactory,CILeasecastFactory", 0};
+const CPluginIdentity kIdentity{"Pulsewire",
+                                "CIPulsewireFactory,CIDHCPAutonomousObjectFactory,CPlugin",
+                                "CISystemBusFactory,CILeasecastFactory", 0};
 } // namespace
 
 CPulsewireFactory::CPulsewireFactory() : CPluginBase(kIdentity) {}
@@ -33,7 +33,7 @@ bool CPulsewireFactory::canLoad(const std::list<CPlugin*>& loaded) {
         return true;
     if (owner->_findPlugins(failover, loaded).empty())
         return true;
-    if (qel::CILogger* logger = owner->logger())
+    if (CILogger* logger = owner->logger())
         logger->log(CException::Audit,
                     CMessage("The %1 plugin is relinquishing control to the %2 plugin.")
                         << name() << failover,
@@ -88,7 +88,7 @@ void CPulsewireFactory::release(CIDHCPContext* context) {
     finished->stop();
 }
 
-void CPulsewireFactory::notify(qel::CGeneralPtr<qel::CAppEvent> event, CProtocolFamily family) {
+void CPulsewireFactory::notify(CGeneralPtr<CAppEvent> event, CProtocolFamily family) {
     std::vector<std::shared_ptr<CPulsewireTask>> targets;
     {
         CGuard<CNRMutex> guard(_mutex);
@@ -96,7 +96,7 @@ void CPulsewireFactory::notify(qel::CGeneralPtr<qel::CAppEvent> event, CProtocol
     }
     for (const auto& task : targets)
         task->sendCommand(
-            qel::CICommandQueueTask::CommandPtr(new CCmdHBReplicationPeer(event, task.get())));
+            CICommandQueueTask::CommandPtr(new CCmdHBReplicationPeer(event, task.get())));
 }
 
 void CPulsewireFactory::setReplicatePeerSource(std::shared_ptr<CIReplicatePeerSource> source) {

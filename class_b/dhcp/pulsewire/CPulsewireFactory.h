@@ -14,6 +14,7 @@
 namespace qel {
 
 class CIReplicatePeerSource;
+
 class CPulsewireTask;
 
 /// The heartbeat plug-in: at most one heartbeat task per protocol family, started by the first
@@ -23,8 +24,7 @@ class CPulsewireTask;
 ///
 /// The mutex guards the task slots and counts; a task is stopped only after the mutex is let go,
 /// because its thread may be waiting for the mutex in notify.
-class CPulsewireFactory : public qel::CPluginBase<CIPulsewireFactory>,
-                          public qel::CIReplicationNotifier {
+class CPulsewireFactory : public CPluginBase<CIPulsewireFactory>, public CIReplicationNotifier {
 public:
     CPulsewireFactory();
     /// Stops and deletes tasks still present: their code goes with the library.
@@ -35,7 +35,7 @@ public:
     void baseInstance(CIDHCPContext* context) override;
     void release(CIDHCPContext* context) override;
 
-    void notify(qel::CGeneralPtr<qel::CAppEvent> event, CProtocolFamily family) override;
+    void notify(CGeneralPtr<CAppEvent> event, CProtocolFamily family) override;
 
     /// Where the tasks built afterwards read the replication peers; none lists no peer.
     void setReplicatePeerSource(std::shared_ptr<CIReplicatePeerSource> source);
@@ -52,7 +52,7 @@ private:
 
     CFamilyTasks<CPulsewireTask> _tasks;
     std::shared_ptr<CIReplicatePeerSource> _peerSource;
-    mutable qel::CNRMutex _mutex;
+    mutable CNRMutex _mutex;
 };
 
 } // namespace qel

@@ -10,22 +10,21 @@
 
 namespace qel {
 
-CPulsewireSubscriber::CPulsewireSubscriber(CMasterController* controller,
-                                           qel::CICommandQueueTask* queue, CPulsewireTask* task,
-                                           qel::CIReplicationNotifier* notifier,
+CPulsewireSubscriber::CPulsewireSubscriber(CMasterController* controller, CICommandQueueTask* queue,
+                                           CPulsewireTask* task, CIReplicationNotifier* notifier,
                                            CProtocolFamily family)
-    : qel::CISystemBusSubscriber(controller, queue, ""), _task(task), _notifier(notifier),
+    : CISystemBusSubscriber(controller, queue, ""), _task(task), _notifier(notifier),
       _family(family) {}
 
 CPulsewireSubscriber::~CPulsewireSubscriber() = default;
 
-void CPulsewireSubscriber::onEvent(qel::CGeneralPtr<qel::CAppEvent> event) {
+void CPulsewireSubscriber::onEvent(CGeneralPtr<CAppEvent> event) {
     try {
-        const qel::CAppEvent* raw = event.get();
+        const CAppEvent* raw = event.get();
         if (raw == nullptr)
             return;
         const std::string& eventClass = raw->eventClass();
-        if (eventClass == qel::CAppEvent::eventConfig()) {
+        if (eventClass == CAppEvent::eventConfig()) {
             _task->readConfig();
         } else if (eventClass == CSystemEvent::eventClassName()) {
             // Another kind of event under this class carries no mode. A heartbeat's own
@@ -35,13 +34,12 @@ void CPulsewireSubscriber::onEvent(qel::CGeneralPtr<qel::CAppEvent> event) {
             if (modeEvent != nullptr && !modeEvent->fromHeartbeat())
                 _task->setMode(modeEvent->newMode());
         } else if (eventClass == "replicate_peer") {
-            _task->refreshTargets(
-                qel::CSystemMode(static_cast<int32_t>(qel::CSystemMode::standby)));
+            _task->refreshTargets(CSystemMode(static_cast<int32_t>(CSystemMode::standby)));
             if (_notifier != nullptr)
                 _notifier->notify(event, _family);
         }
-    } catch (qel::CException& e) {
-        qel::CControllerReport::report(controller(), e);
+    } catch (CException& e) {
+        CControllerReport::report(controller(), e);
     }
 }
 

@@ -8,7 +8,6 @@ class CMasterController;
 namespace qel {
 
 class CPulsewireTask;
-
 class CICommandQueueTask;
 class CIReplicationNotifier;
 
@@ -16,19 +15,19 @@ class CIReplicationNotifier;
 /// from elsewhere than the heartbeat tasks, and changes of the replication peers, which it also
 /// passes to the other family's task. The
 /// host's bus delivers on the task's own thread, so the task's state is touched by one thread.
-class CPulsewireSubscriber : public qel::CISystemBusSubscriber {
+class CPulsewireSubscriber : public CISystemBusSubscriber {
 public:
-    CPulsewireSubscriber(CMasterController* controller, qel::CICommandQueueTask* queue,
-                         CPulsewireTask* task, qel::CIReplicationNotifier* notifier,
+    CPulsewireSubscriber(CMasterController* controller, CICommandQueueTask* queue,
+                         CPulsewireTask* task, CIReplicationNotifier* notifier,
                          CProtocolFamily family);
     ~CPulsewireSubscriber() override;
 
     /// Never throws: a failure goes to the thread's exception facade and the event is dropped.
-    void onEvent(qel::CGeneralPtr<qel::CAppEvent> event) override;
+    void onEvent(CGeneralPtr<CAppEvent> event) override;
 
 private:
     CPulsewireTask* _task;
-    qel::CIReplicationNotifier* _notifier;
+    CIReplicationNotifier* _notifier;
     CProtocolFamily _family;
 };
 

@@ -44,14 +44,13 @@ CSystemMode modeOf(CSystemMode::Mode mode) {
 
 } // namespace
 
-CPulsewireTask::CPulsewireTask(CIDHCPContext* context, qel::CIReplicationNotifier* notifier,
+CPulsewireTask::CPulsewireTask(CIDHCPContext* context, CIReplicationNotifier* notifier,
                                std::shared_ptr<CIReplicatePeerSource> peers)
-    : qel::CCommandQueueTask<qel::CSTReactor>(context->masterController(),
-                                              context->name() + "-heartbeat", 1),
+    : CCommandQueueTask<CSTReactor>(context->masterController(), context->name() + "-heartbeat", 1),
       _context(context->clone()), _family(_context->protocolFamily()),
       _peerSource(std::move(peers)), _defaultPort(_family == 6 ? 547 : 67) {
     _subscriber = std::make_unique<CPulsewireSubscriber>(
-        masterController(), static_cast<qel::CICommandQueueTask*>(this), this, notifier, _family);
+        masterController(), static_cast<CICommandQueueTask*>(this), this, notifier, _family);
 }
 
 CPulsewireTask::~CPulsewireTask() {
@@ -95,7 +94,7 @@ int CPulsewireTask::_init() {
 }
 
 void CPulsewireTask::_start() {
-    qel::CEndpoint any(qel::CIPAddress(static_cast<int32_t>(_family.value())), 0);
+    CEndpoint any(CIPAddress(static_cast<int32_t>(_family.value())), 0);
     if (_family == 6)
         _socket.ipv6_only(true);
     if (_socket.open(any, 0, false) != 0)
@@ -120,7 +119,7 @@ void CPulsewireTask::_start() {
     _scheduleTick();
     if (_bus.get() != nullptr) {
         _bus->subscribe(_subscriber.get(), "");
-        _bus->addEventClass(qel::CAppEvent::eventConfig());
+        _bus->addEventClass(CAppEvent::eventConfig());
         _bus->addEventClass(CSystemEvent::eventClassName());
         _bus->addEventClass("replicate_peer");
     }
@@ -128,7 +127,7 @@ void CPulsewireTask::_start() {
 
 int CPulsewireTask::_body() {
     _log(CException::Debug, CMessage("The pulsewire manager is running."));
-    qel::CCommandQueueTask<qel::CSTReactor>::_body();
+    CCommandQueueTask<CSTReactor>::_body();
     reactor()->cancel_timer(this, 1);
     reactor()->remove_handler(_socket.get_handle(), ACE_Event_Handler::READ_MASK |
                                                         ACE_Event_Handler::EXCEPT_MASK |
@@ -176,7 +175,7 @@ void CPulsewireTask::changeMode(const CSystemMode& mode) {
     _changeMode(mode);
 }
 
-void CPulsewireTask::notifyReplicationPeer(qel::CGeneralPtr<qel::CAppEvent> event) {
+void CPulsewireTask::notifyReplicationPeer(CGeneralPtr<CAppEvent> event) {
     sendCommand(CommandPtr(new CCmdHBReplicationPeer(event, this)));
 }
 
@@ -220,9 +219,9 @@ std::vector<CHeartbeatPeer> CPulsewireTask::targets() const {
     return out;
 }
 
-qel::CEndpoint CPulsewireTask::localEndpoint() const {
+CEndpoint CPulsewireTask::localEndpoint() const {
     std::lock_guard<std::mutex> guard(_lock);
-    qel::CEndpoint local;
+    CEndpoint local;
     if (_socketOpen)
         _socket.get_local_addr(local);
     return local;
@@ -232,7 +231,7 @@ qel::CEndpoint CPulsewireTask::localEndpoint() const {
 
 void CPulsewireTask::_readConfig() {
     CMasterController* controller = masterController();
-    using Names = qel::CDHCPConfigNames;
+    using Names = CDHCPConfigNames;
     const std::string intervalKey = Names::familyKey(_family, Names::keyHeartbeatInterval());
     const int32_t interval = controller->config()->getLongOr(intervalKey, _interval);
     // No tick would follow a negative delay, and none other than ticks a zero one.
@@ -274,7 +273,7 @@ std::vector<CReplicatePeerInfo> CPulsewireTask::_listPeers() {
         return _peerSource->replicatePeers();
     if (_session == nullptr)
         return peers;
-    qel::CPrstDBProxy* proxy = (*_session)[CPrstReplicatePeer::peersTable()];
+    CPrstDBProxy* proxy = (*_session)[CPrstReplicatePeer::peersTable()];
     proxy->beforeTableWork(0, false);
     try {
         CPrstSyncDeserializer reader(masterController(), _session);
@@ -313,13 +312,13 @@ int CPulsewireTask::_addTargets(const std::string& hbMonitor, const std::string&
     int added = 0;
     std::string rest = hbMonitor;
     std::string item;
-    while (qel::qel_text::token(rest, ',', item)) {
-        qel::qel_text::trimLeftAny(item, " \t");
-        qel::qel_text::trimRightAny(item, " \t");
+    while (qel_text::token(rest, ',', item)) {
+        qel_text::trimLeftAny(item, " \t");
+        qel_text::trimRightAny(item, " \t");
         if (item.empty())
             continue;
         try {
-            qel::CEndpoint endpoint(item);
+            CEndpoint endpoint(item);
             if (endpoint.port() == 0)
                 endpoint.port(_defaultPort);
             if (CProtocolFamily::proto(endpoint.protocol_family()) != _family)
@@ -327,7 +326,7 @@ int CPulsewireTask::_addTargets(const std::string& hbMonitor, const std::string&
             ++added;
             _log(CException::Audit, CMessage("The pulsewire manager is monitoring server '%1'.")
                                         << target);
-            const qel::CIPAddress address = endpoint.ip_address();
+            const CIPAddress address = endpoint.ip_address();
             _peers.erase(address);
             _peers.emplace(address, CHeartbeatPeer(endpoint, _interval, oid));
         } catch (const CException&) {
@@ -352,7 +351,7 @@ void CPulsewireTask::_setMode(const CSystemMode& mode) {
 
 void CPulsewireTask::_changeMode(const CSystemMode& mode) {
     _setMode(mode);
-    _publish(qel::CGeneralPtr<qel::CAppEvent>(new CSystemEvent(_serverIndex(), mode, true)));
+    _publish(CGeneralPtr<CAppEvent>(new CSystemEvent(_serverIndex(), mode, true)));
 }
 
 void CPulsewireTask::_logClashes() {
@@ -386,7 +385,7 @@ void CPulsewireTask::_sendQueries() {
 bool CPulsewireTask::_receive() {
     char buffer[kAnswerBuffer];
     std::memset(buffer, 0, sizeof(buffer));
-    qel::CEndpoint sender;
+    CEndpoint sender;
     // With MSG_TRUNC the result is the datagram's whole length, even where it did not fit. A
     // tick may have read what the reactor saw waiting, so nothing waits for a datagram.
     const ssize_t received =
@@ -427,7 +426,7 @@ bool CPulsewireTask::_receive() {
     }
     try {
         // Read the whole answer before anything of the target changes.
-        qel::CStringMap answer;
+        CStringMap answer;
         answer.assign(std::string(buffer, static_cast<size_t>(received)));
         CSystemMode mode;
         mode = answer.getOr("mode", "unknown");
@@ -443,8 +442,8 @@ bool CPulsewireTask::_receive() {
         peer.setQueryOutstanding(false);
         peer.setMode(mode);
         if (index != peer.index())
-            _publish(qel::CGeneralPtr<qel::CAppEvent>(new CPeerIndexEvent(
-                _serverIndex(), peer.sourceObject(), sender.ip_address(), index)));
+            _publish(CGeneralPtr<CAppEvent>(new CPeerIndexEvent(_serverIndex(), peer.sourceObject(),
+                                                                sender.ip_address(), index)));
         peer.setIndex(index);
         if (index == _serverIndex())
             _log(CException::Error,
@@ -490,7 +489,7 @@ void CPulsewireTask::_tick() {
     _ignoredLogged = 0;
     _ignoredUnlogged = 0;
     try {
-        const qel::CTimeT now = qel::CTimeT::now();
+        const CTimeT now = CTimeT::now();
         int32_t alive = 0;
         int32_t servicing = 0;
         for (auto& entry : _peers) {
@@ -564,18 +563,18 @@ void CPulsewireTask::_scheduleTick() {
         _log(CException::Error, CMessage("Failed to schedule a heartbeat timer."), errno);
 }
 
-void CPulsewireTask::_publish(qel::CGeneralPtr<qel::CAppEvent> event) {
+void CPulsewireTask::_publish(CGeneralPtr<CAppEvent> event) {
     if (_bus.get() != nullptr)
         _bus->publish(event, 1);
 }
 
 void CPulsewireTask::_log(int level, const CMessage& message, int code) const {
-    qel::CControllerReport::log(masterController(), level, message, code);
+    CControllerReport::log(masterController(), level, message, code);
 }
 
 void CPulsewireTask::_reportCaught() const {
     // Only CExceptions reach this point.
-    qel::CControllerReport::reportCaught(masterController());
+    CControllerReport::reportCaught(masterController());
 }
 
 int32_t CPulsewireTask::_serverIndex() const {

@@ -27,8 +27,8 @@ class CPrstDHCPContextView;
 class CIDHCPContext;
 class CIReplicatePeerSource;
 class CPrstDHCPInitializer;
-class CPulsewireSubscriber;
 
+class CPulsewireSubscriber;
 class CIReplicationNotifier;
 class CPrstDBSession;
 
@@ -40,7 +40,7 @@ class CPrstDBSession;
 ///
 /// Public operations take the state lock once and call private helpers that assume it is held;
 /// the reactor's handlers and the commands run on the task's thread.
-class CPulsewireTask : public qel::CCommandQueueTask<qel::CSTReactor> {
+class CPulsewireTask : public CCommandQueueTask<CSTReactor> {
 public:
     /// Datagrams not taken that are logged between two ticks; a flood logs no more than these
     /// and, at the next tick, how many it left out.
@@ -50,7 +50,7 @@ public:
 
     /// Clones the context (owned); the notifier may be null. Without a peer source the task reads
     /// the stored replication peers on a database session of its own thread.
-    CPulsewireTask(CIDHCPContext* context, qel::CIReplicationNotifier* notifier,
+    CPulsewireTask(CIDHCPContext* context, CIReplicationNotifier* notifier,
                    std::shared_ptr<CIReplicatePeerSource> peers);
     ~CPulsewireTask() override;
 
@@ -59,25 +59,25 @@ public:
     void readConfig();
     /// Rebuilds the targets from the replication peers, sets the mode (servicing when no target
     /// is left) and queries the targets.
-    void refreshTargets(const qel::CSystemMode& mode);
+    void refreshTargets(const CSystemMode& mode);
     /// Adopts the mode and registers the answer; publishes nothing.
-    void setMode(const qel::CSystemMode& mode);
+    void setMode(const CSystemMode& mode);
     /// setMode, then publishes the "system_mode" event.
-    void changeMode(const qel::CSystemMode& mode);
+    void changeMode(const CSystemMode& mode);
     /// Queues a rebuild of the targets on the task's thread.
-    void notifyReplicationPeer(qel::CGeneralPtr<qel::CAppEvent> event);
+    void notifyReplicationPeer(CGeneralPtr<CAppEvent> event);
 
     int handle_input(ACE_HANDLE handle) override;
     int handle_timeout(const ACE_Time_Value& now, const void* argument) override;
 
     // Snapshots, from any thread.
-    qel::CSystemMode mode() const;
+    CSystemMode mode() const;
     int32_t interval() const;
     int32_t maxTimeout() const;
     int32_t tickCount() const;
     std::vector<CHeartbeatPeer> targets() const;
     /// The socket's bound address (any-address and the port the system chose).
-    qel::CEndpoint localEndpoint() const;
+    CEndpoint localEndpoint() const;
     CProtocolFamily family() const { return _family; }
     CPulsewireSubscriber* subscriber() const { return _subscriber.get(); }
 
@@ -89,18 +89,18 @@ protected:
     int _body() override;
 
 private:
-    using PeerTable = std::map<qel::CIPAddress, CHeartbeatPeer>;
+    using PeerTable = std::map<CIPAddress, CHeartbeatPeer>;
 
     void _start();
     void _openSession();
     void _closeSession();
     std::vector<CReplicatePeerInfo> _listPeers();
     void _readConfig();
-    void _refreshTargets(const qel::CSystemMode& mode);
+    void _refreshTargets(const CSystemMode& mode);
     /// The number of the family's endpoints among the peer's heartbeat endpoints.
     int _addTargets(const std::string& hbMonitor, const std::string& target, int32_t oid);
-    void _setMode(const qel::CSystemMode& mode);
-    void _changeMode(const qel::CSystemMode& mode);
+    void _setMode(const CSystemMode& mode);
+    void _changeMode(const CSystemMode& mode);
     void _sendQueries();
     /// Reads one datagram without waiting for it; false when none was waiting.
     bool _receive();
@@ -110,9 +110,9 @@ private:
     void _decide(int32_t alive, int32_t servicing);
     bool _preferred() const;
     void _scheduleTick();
-    void _publish(qel::CGeneralPtr<qel::CAppEvent> event);
+    void _publish(CGeneralPtr<CAppEvent> event);
     void _logClashes();
-    void _log(int level, const qel::CMessage& message, int code = 0) const;
+    void _log(int level, const CMessage& message, int code = 0) const;
     /// Inside a catch block: hands the CException to the thread's facade and flushes it.
     void _reportCaught() const;
     int32_t _serverIndex() const;
@@ -123,17 +123,17 @@ private:
     mutable std::mutex _lock;
     std::unique_ptr<CIDHCPContext> _context;
     CProtocolFamily _family;
-    qel::CSockDgram _socket;
+    CSockDgram _socket;
     bool _socketOpen = false;
     int32_t _interval = 10;
     PeerTable _peers;
-    qel::CSystemMode _mode;
+    CSystemMode _mode;
     int32_t _ticks = -1;
     int32_t _maxTimeout = 3;
     std::shared_ptr<CIReplicatePeerSource> _peerSource;
     std::unique_ptr<CPrstDHCPContextView> _prstContext;
     std::unique_ptr<CPrstDHCPInitializer> _initializer;
-    qel::CPrstDBSession* _session = nullptr;
+    CPrstDBSession* _session = nullptr;
     uint16_t _defaultPort;
     CISystemBusFactory::BusPtr _bus;
     bool _contextClosed = false;

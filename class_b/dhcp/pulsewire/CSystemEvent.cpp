@@ -5,14 +5,14 @@
 
 namespace qel {
 
-CSystemEvent::CSystemEvent(int32_t server, const qel::CSystemMode& mode, bool fromHeartbeat)
-    : qel::CAppEvent(server, qel::CAppEvent::eventModify(), eventClassName(), "0"), _mode(mode),
+CSystemEvent::CSystemEvent(int32_t server, const CSystemMode& mode, bool fromHeartbeat)
+    : CAppEvent(server, CAppEvent::eventModify(), eventClassName(), "0"), _mode(mode),
       _fromHeartbeat(fromHeartbeat) {}
 
 CSystemEvent::~CSystemEvent() = default;
 
-void CSystemEvent::toMap(qel::CStringMap& map) const {
-    qel::CAppEvent::toMap(map);
+void CSystemEvent::toMap(CStringMap& map) const {
+    CAppEvent::toMap(map);
     map.set("new_mode", _mode.text());
 }
 

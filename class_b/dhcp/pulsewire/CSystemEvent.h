@@ -9,22 +9,22 @@
 namespace qel {
 
 /// This server changed its mode: "modify" of "system_mode", instance 0.
-class CSystemEvent : public qel::CAppEvent {
+class CSystemEvent : public CAppEvent {
 public:
     /// fromHeartbeat marks the decisions of the heartbeat tasks themselves.
-    CSystemEvent(int32_t server, const qel::CSystemMode& mode, bool fromHeartbeat = false);
+    CSystemEvent(int32_t server, const CSystemMode& mode, bool fromHeartbeat = false);
     ~CSystemEvent() override;
 
     /// The base keys, then "new_mode" as the mode's text.
-    void toMap(qel::CStringMap& map) const override;
+    void toMap(CStringMap& map) const override;
 
-    const qel::CSystemMode& newMode() const { return _mode; }
+    const CSystemMode& newMode() const { return _mode; }
     bool fromHeartbeat() const { return _fromHeartbeat; }
 
     static const std::string& eventClassName();
 
 private:
-    qel::CSystemMode _mode;
+    CSystemMode _mode;
     bool _fromHeartbeat;
 };
 

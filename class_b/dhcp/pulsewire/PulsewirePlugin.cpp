@@ -3,8 +3,4 @@
 #include "class_a/extended/PluginExports.h"
 #include "class_b/dhcp/pulsewire/CPulsewireFactory.h"
 
-namespace qel {
-
-QEL_PLUGIN_EXPORTS(CPulsewireFactory)
-
-} // namespace qel
+QEL_PLUGIN_EXPORTS(qel::CPulsewireFactory)

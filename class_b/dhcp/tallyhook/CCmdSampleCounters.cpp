@@ -16,14 +16,14 @@ void CCmdSampleCounters::execute(int32_t) {
     try {
         _threads->get()->sample(*_result.get());
         _result.setSucceeded(true);
-    } catch (qel::CException& e) {
+    } catch (CException& e) {
         // The sender throws it again; the task's log gets it as well.
         _result.takeException(e);
-        qel::CCaughtException::report(_controller, QEL_SITE, qel::typeName<decltype(this)>(),
-                                      "CCmdSampleCounters::execute", "counters", this);
+        CCaughtException::report(_controller, QEL_SITE, typeName<decltype(this)>(),
+                                 "CCmdSampleCounters::execute", "counters", this);
     } catch (...) {
-        qel::CCaughtException::report(_controller, QEL_SITE, qel::typeName<decltype(this)>(),
-                                      "CCmdSampleCounters::execute", "counters", this);
+        CCaughtException::report(_controller, QEL_SITE, typeName<decltype(this)>(),
+                                 "CCmdSampleCounters::execute", "counters", this);
     }
 }
 

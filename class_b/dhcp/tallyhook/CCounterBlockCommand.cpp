@@ -16,8 +16,8 @@ void CCounterBlockCommand::execute(int32_t) {
     try {
         _apply(*_threads->get(), _block);
     } catch (...) {
-        qel::CCaughtException::report(_controller, QEL_SITE, qel::typeName<decltype(this)>(),
-                                      "CCounterBlockCommand::execute", "counters", this);
+        CCaughtException::report(_controller, QEL_SITE, typeName<decltype(this)>(),
+                                 "CCounterBlockCommand::execute", "counters", this);
     }
 }
 

@@ -8,18 +8,18 @@
 namespace qel {
 
 CStatsEventSubscriber::CStatsEventSubscriber(CMasterController* controller,
-                                             qel::CICommandQueueTask* task, CTallyhookTLS* tls)
-    : qel::CISystemBusSubscriber(controller, task, std::string()), _tls(tls) {}
+                                             CICommandQueueTask* task, CTallyhookTLS* tls)
+    : CISystemBusSubscriber(controller, task, std::string()), _tls(tls) {}
 
 CStatsEventSubscriber::~CStatsEventSubscriber() = default;
 
-void CStatsEventSubscriber::onEvent(qel::CGeneralPtr<qel::CAppEvent> event) {
+void CStatsEventSubscriber::onEvent(CGeneralPtr<CAppEvent> event) {
     try {
         if (event->eventClass() == "config")
             _tls->refreshConfig();
     } catch (...) {
-        qel::CCaughtException::report(controller(), QEL_SITE, qel::typeName<decltype(this)>(),
-                                      "CStatsEventSubscriber::onEvent", "counters", this);
+        CCaughtException::report(controller(), QEL_SITE, typeName<decltype(this)>(),
+                                 "CStatsEventSubscriber::onEvent", "counters", this);
     }
 }
 

@@ -7,18 +7,17 @@ class CMasterController;
 namespace qel {
 
 class CTallyhookTLS;
-
 class CICommandQueueTask;
 
 /// The counters task thread's listener for configuration changes; other events are ignored.
-class CStatsEventSubscriber : public qel::CISystemBusSubscriber {
+class CStatsEventSubscriber : public CISystemBusSubscriber {
 public:
-    CStatsEventSubscriber(CMasterController* controller, qel::CICommandQueueTask* task,
+    CStatsEventSubscriber(CMasterController* controller, CICommandQueueTask* task,
                           CTallyhookTLS* tls);
     ~CStatsEventSubscriber() override;
 
     /// "config" refreshes the thread's configuration; a failure is reported and flushed.
-    void onEvent(qel::CGeneralPtr<qel::CAppEvent> event) override;
+    void onEvent(CGeneralPtr<CAppEvent> event) override;
 
 private:
     CTallyhookTLS* _tls;

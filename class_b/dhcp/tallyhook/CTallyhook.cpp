@@ -18,9 +18,8 @@ CTallyhook::~CTallyhook() {
     try {
         task->deregisterCounter(_block);
     } catch (...) {
-        qel::CCaughtException::report(task->masterController(), QEL_SITE,
-                                      qel::typeName<decltype(this)>(), "CTallyhook::~CTallyhook",
-                                      task->taskName(), this);
+        CCaughtException::report(task->masterController(), QEL_SITE, typeName<decltype(this)>(),
+                                 "CTallyhook::~CTallyhook", task->taskName(), this);
     }
 }
 
@@ -38,9 +37,8 @@ void CTallyhook::set(int32_t counter, int64_t value) {
 CITallyhook::SamplePtr CTallyhook::sample() {
     const std::shared_ptr<CTallyhookTask> task = _task.lock();
     if (!task)
-        QEL_THROW(qel::CException, "CTallyhook::sample",
-                  qel::CMessage("Cannot sample the counters."),
-                  qel::CMessage("The statistics process is not running."));
+        QEL_THROW(CException, "CTallyhook::sample", CMessage("Cannot sample the counters."),
+                  CMessage("The statistics process is not running."));
     return task->sample();
 }
 

@@ -41,7 +41,7 @@ size_t CTallyhookBlock::shardCount() const {
 }
 
 CTallyhookBlock::Shard* CTallyhookBlock::_slowShard() {
-    const uint32_t thread = qel::platform::currentThreadNumber();
+    const uint32_t thread = platform::currentThreadNumber();
     Shard* shard;
     {
         std::lock_guard<std::mutex> guard(_lock);

@@ -10,8 +10,8 @@
 namespace qel {
 
 namespace {
-const qel::CPluginIdentity kIdentity{"Tallyhook", "CITallyhookFactory,CPlugin",
-                                     "CIDatabaseInit,CISystemBusFactory", 1};
+const CPluginIdentity kIdentity{"Tallyhook", "CITallyhookFactory,CPlugin",
+                                "CIDatabaseInit,CISystemBusFactory", 1};
 } // namespace
 
 CTallyhookFactory::CTallyhookFactory() : CPluginBase(kIdentity) {}
@@ -19,7 +19,7 @@ CTallyhookFactory::CTallyhookFactory() : CPluginBase(kIdentity) {}
 CTallyhookFactory::~CTallyhookFactory() {
     std::shared_ptr<CTallyhookTask> task;
     {
-        qel::CGuard<qel::CNRMutex> guard(_mutex);
+        CGuard<CNRMutex> guard(_mutex);
         task.swap(_task);
     }
 }
@@ -34,7 +34,7 @@ CITallyhookPtr CTallyhookFactory::instance(CIDHCPContext* context,
                                            const CDHCPMeasurementSpec& spec) {
     if (context == nullptr)
         return instance(static_cast<const void*>(nullptr), spec);
-    qel::CGuard<qel::CNRMutex> guard(_mutex);
+    CGuard<CNRMutex> guard(_mutex);
     if (!_task) {
         auto task = std::make_shared<CTallyhookTask>(*context);
         if (task->run() != 0)
@@ -45,16 +45,16 @@ CITallyhookPtr CTallyhookFactory::instance(CIDHCPContext* context,
 }
 
 CITallyhookPtr CTallyhookFactory::instance(const void*, const CDHCPMeasurementSpec& spec) {
-    qel::CGuard<qel::CNRMutex> guard(_mutex);
+    CGuard<CNRMutex> guard(_mutex);
     if (!_task)
-        QEL_THROW(qel::CException, "CTallyhookTask::instance",
-                  qel::CMessage("Cannot start the statistics process."),
-                  qel::CMessage("No DHCP context is available."));
+        QEL_THROW(CException, "CTallyhookTask::instance",
+                  CMessage("Cannot start the statistics process."),
+                  CMessage("No DHCP context is available."));
     return CITallyhookPtr(new CTallyhook(_task, spec));
 }
 
 std::shared_ptr<CTallyhookTask> CTallyhookFactory::task() {
-    qel::CGuard<qel::CNRMutex> guard(_mutex);
+    CGuard<CNRMutex> guard(_mutex);
     return _task;
 }
 

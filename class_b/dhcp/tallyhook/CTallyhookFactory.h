@@ -11,7 +11,7 @@ namespace qel {
 
 /// The counters plug-in: starts the "counters" task on the first request with a context and
 /// hands out one handler per request. The factory owns the task; handlers only watch it.
-class CTallyhookFactory : public qel::CPluginBase<CITallyhookFactory> {
+class CTallyhookFactory : public CPluginBase<CITallyhookFactory> {
 public:
     CTallyhookFactory();
     /// Lets the task go (it stops when no handler call still uses it).
@@ -29,7 +29,7 @@ public:
 
 private:
     std::shared_ptr<CTallyhookTask> _task;
-    qel::CNRMutex _mutex;
+    CNRMutex _mutex;
 };
 
 } // namespace qel

@@ -10,7 +10,7 @@
 
 namespace qel {
 
-CTallyhookTLS::CTallyhookTLS(qel::CICommandQueueTask* task, const CIDHCPContext& taskContext)
+CTallyhookTLS::CTallyhookTLS(CICommandQueueTask* task, const CIDHCPContext& taskContext)
     : _task(task), _context(taskContext.clone()) {
     _subscriber =
         std::make_unique<CStatsEventSubscriber>(_context->masterController(), _task, this);
@@ -33,9 +33,9 @@ void CTallyhookTLS::subscribe() {
     refreshConfig();
     CISystemBusFactory* provider = _context->busProvider();
     if (provider == nullptr)
-        QEL_THROW(qel::CException, "CTallyhookTLS::subscribe",
-                  qel::CMessage("Cannot subscribe to the system bus."),
-                  qel::CMessage("No system bus is available."));
+        QEL_THROW(CException, "CTallyhookTLS::subscribe",
+                  CMessage("Cannot subscribe to the system bus."),
+                  CMessage("No system bus is available."));
     _bus = provider->bus();
     _bus->subscribe(_subscriber.get(), std::string());
     _subscribed = true;

@@ -12,19 +12,19 @@
 namespace qel {
 
 class CIDHCPContext;
-class CStatsEventSubscriber;
 
+class CStatsEventSubscriber;
 class CICommandQueueTask;
 
 /// The state of one thread of the counters task: its own context object, its system-bus
 /// subscriber and the blocks registered with it. Used by that thread only.
 class CTallyhookTLS {
 public:
-    using BlockPtr = qel::CGeneralPtr<CTallyhookBlock>;
+    using BlockPtr = CGeneralPtr<CTallyhookBlock>;
     using Sample = CDHCPSystemInfo<CDHCPCounterArray>;
 
     /// Takes a clone of the task's context and makes the subscriber.
-    CTallyhookTLS(qel::CICommandQueueTask* task, const CIDHCPContext& taskContext);
+    CTallyhookTLS(CICommandQueueTask* task, const CIDHCPContext& taskContext);
     CTallyhookTLS(const CTallyhookTLS&) = delete;
     CTallyhookTLS& operator=(const CTallyhookTLS&) = delete;
     /// Deletes the subscriber, closes and deletes the context, releases the blocks.
@@ -58,7 +58,7 @@ private:
         }
     };
 
-    qel::CICommandQueueTask* _task;
+    CICommandQueueTask* _task;
     std::unique_ptr<CIDHCPContext> _context;
     std::unique_ptr<CStatsEventSubscriber> _subscriber;
     std::set<BlockPtr, ByAddress> _blocks;

@@ -13,7 +13,7 @@
 namespace qel {
 
 CTallyhookTask::CTallyhookTask(const CIDHCPContext& context)
-    : qel::CCommandQueueTask<qel::CSTReactor>(context.masterController(), "counters", 1),
+    : CCommandQueueTask<CSTReactor>(context.masterController(), "counters", 1),
       _context(context.clone()) {}
 
 CTallyhookTask::~CTallyhookTask() {
@@ -38,9 +38,8 @@ void CTallyhookTask::deregisterCounter(const BlockPtr& block) {
 
 CITallyhook::SamplePtr CTallyhookTask::sample() {
     if (!isRunning() || stopping())
-        QEL_THROW(qel::CException, "CTallyhookTask::sample",
-                  qel::CMessage("Cannot sample the counters."),
-                  qel::CMessage("The statistics process is not running."));
+        QEL_THROW(CException, "CTallyhookTask::sample", CMessage("Cannot sample the counters."),
+                  CMessage("The statistics process is not running."));
     CCmdSampleCounters::Result result(new CTallyhookTLS::Sample, masterController());
     sendCommand(CommandPtr(new CCmdSampleCounters(masterController(), &_threads, result)));
     result.wait();
@@ -56,16 +55,16 @@ int CTallyhookTask::_init() {
         tls = new CTallyhookTLS(this, *_context);
         tls->subscribe();
         _threads.insert(tls);
-    } catch (const qel::CException&) {
+    } catch (const CException&) {
         if (tls != nullptr) {
             tls->unsubscribe();
             delete tls;
         }
-        qel::CCaughtException::report(masterController(), QEL_SITE, qel::typeName<decltype(this)>(),
-                                      "CTallyhookTask::_init", taskName(), this);
+        CCaughtException::report(masterController(), QEL_SITE, typeName<decltype(this)>(),
+                                 "CTallyhookTask::_init", taskName(), this);
         return 10;
     }
-    return qel::CCommandQueueTask<qel::CSTReactor>::_init();
+    return CCommandQueueTask<CSTReactor>::_init();
 }
 
 int CTallyhookTask::_body() {
@@ -73,29 +72,27 @@ int CTallyhookTask::_body() {
         const CDHCPMetricEnums names;
         for (int32_t n = 1; n <= CDHCPMetricEnums::Last; ++n)
             if (!names.isNamed(n))
-                _log(qel::CException::Warning, qel::CMessage("Counter number %1 is not named.")
-                                                   << n);
+                _log(CException::Warning, CMessage("Counter number %1 is not named.") << n);
     }
-    _log(qel::CException::Debug, qel::CMessage("The statistics module is running."));
-    const int result = qel::CCommandQueueTask<qel::CSTReactor>::_body();
-    _log(qel::CException::Debug, qel::CMessage("The statistics module has shutdown."));
+    _log(CException::Debug, CMessage("The statistics module is running."));
+    const int result = CCommandQueueTask<CSTReactor>::_body();
+    _log(CException::Debug, CMessage("The statistics module has shutdown."));
     CTallyhookTLS* tls = _threads.exists() ? _threads.remove() : nullptr;
     if (tls != nullptr) {
         try {
             tls->unsubscribe();
         } catch (...) {
-            qel::CCaughtException::report(masterController(), QEL_SITE,
-                                          qel::typeName<decltype(this)>(), "CTallyhookTask::_body",
-                                          taskName(), this);
+            CCaughtException::report(masterController(), QEL_SITE, typeName<decltype(this)>(),
+                                     "CTallyhookTask::_body", taskName(), this);
         }
         delete tls;
     }
     return result;
 }
 
-void CTallyhookTask::_log(int severity, const qel::CMessage& message) {
+void CTallyhookTask::_log(int severity, const CMessage& message) {
     CMasterController* controller = masterController();
-    qel::CILogger* logger = controller != nullptr ? controller->logger() : nullptr;
+    CILogger* logger = controller != nullptr ? controller->logger() : nullptr;
     if (logger == nullptr)
         return;
     try {

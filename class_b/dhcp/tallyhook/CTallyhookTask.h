@@ -16,9 +16,9 @@ class CIDHCPContext;
 /// The "counters" task: one thread that keeps the registered counter blocks and adds them into
 /// samples on request. Registration, deregistration and sampling arrive as commands, so the
 /// set of blocks is touched by the task's thread only.
-class CTallyhookTask : public qel::CCommandQueueTask<qel::CSTReactor> {
+class CTallyhookTask : public CCommandQueueTask<CSTReactor> {
 public:
-    using Threads = qel::CMultiPtr<CTallyhookTLS*, qel::CNRMutex>;
+    using Threads = CMultiPtr<CTallyhookTLS*, CNRMutex>;
     using BlockPtr = CTallyhookTLS::BlockPtr;
 
     /// Keeps a clone of the context; the context's controller is the task's.
@@ -43,7 +43,7 @@ protected:
     int _body() override;
 
 private:
-    void _log(int severity, const qel::CMessage& message);
+    void _log(int severity, const CMessage& message);
 
     std::unique_ptr<CIDHCPContext> _context;
     Threads _threads;

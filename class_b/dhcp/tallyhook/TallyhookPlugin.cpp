@@ -3,8 +3,4 @@
 #include "class_a/extended/PluginExports.h"
 #include "class_b/dhcp/tallyhook/CTallyhookFactory.h"
 
-namespace qel {
-
-QEL_PLUGIN_EXPORTS(CTallyhookFactory)
-
-} // namespace qel
+QEL_PLUGIN_EXPORTS(qel::CTallyhookFactory)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ using qel::host::test::HostSetup;
 using qel::host::test::Lines;
 using qel::host::test::makePeers;
 using qel::host::test::reached;
+using qel::host::test::startBoth;
 
 namespace {
 
@@ -42,30 +44,26 @@ TEST(QelhostDomains, MembershipsSetOnOneHostReachThePeerByName) {
         "client_id=01-00-11-22-33-44-55\nipaddr=10.1.2.20\nlease_duration=3600\nrelay=10.1.2.1\n";
     const char* const processed = "has processed file";
     {
-        HostProcess hostA(a.args());
-        HostProcess hostB(b.args());
-        ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
-            << hostA.output();
-        ASSERT_TRUE(hostB.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
-            << hostB.output();
-        size_t before = hostA.linesHolding(processed);
+        std::unique_ptr<HostProcess> hostA, hostB;
+        ASSERT_NO_FATAL_FAILURE(startBoth(a, b, hostA, hostB));
+        size_t before = hostA->linesHolding(processed);
         a.send({"set_context=4", "begin_transaction",
                 change("domain", "add", 1, "query=130\nquery.NAME=Lab-a\n", "name=Lab-a\n"),
                 change("domain", "add", 1, "query=130\nquery.NAME=Lab-b\n", "name=Lab-b\n"),
                 change("keyvalue", "add", 1, kv, keyValue + "domains=Lab-a\n"),
                 change("address_binding", "add", 1, binding, lease + "domains=Lab-a\n"),
                 "end_transaction"});
-        reached(hostA, a, "b", before);
-        before = hostA.linesHolding(processed);
+        reached(*hostA, a, "b", before);
+        before = hostA->linesHolding(processed);
         a.send({"set_context=4",
                 change("keyvalue", "modify", 1, kv, keyValue + "domains+=Lab-b\n"),
                 change("address_binding", "modify", 1, binding, lease + "domains+=Lab-b\n"),
                 change("address_binding", "modify", 1, binding, lease + "domains-=Lab-a\n")});
-        reached(hostA, a, "b", before);
-        hostA.signal(SIGTERM);
-        hostB.signal(SIGTERM);
-        EXPECT_EQ(hostA.wait(), 0) << hostA.output();
-        EXPECT_EQ(hostB.wait(), 0) << hostB.output();
+        reached(*hostA, a, "b", before);
+        hostA->signal(SIGTERM);
+        hostB->signal(SIGTERM);
+        EXPECT_EQ(hostA->wait(), 0) << hostA->output();
+        EXPECT_EQ(hostB->wait(), 0) << hostB->output();
     }
     // A change whose text names no full list also joins the built-in domains its class joins on
     // the origin, and the peer's copy names them all.

@@ -150,13 +150,15 @@ TEST(QelhostFullCopy, ASigtermWhileCopyingStopsTheSourcePromptlyAndTheCopyIsSent
     constexpr int kKeys = 11000;
     Pair pair(kKeys);
     const std::string resync = pair.a.folder.file("storage/sync/c/resync");
+    // C serves before A starts each time, so that A reaches it at once instead of after its
+    // console client's query time-out.
     {
-        HostProcess hostA(pair.a.args());
-        ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
-            << hostA.output();
         HostProcess hostC(pair.c.args());
         ASSERT_TRUE(hostC.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
             << hostC.output();
+        HostProcess hostA(pair.a.args());
+        ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
+            << hostA.output();
         ASSERT_TRUE(hostA.readUntilCount("(info) leasecast: The sync publisher has sent ", 1,
                                          180000))
             << hostA.output();
@@ -169,10 +171,10 @@ TEST(QelhostFullCopy, ASigtermWhileCopyingStopsTheSourcePromptlyAndTheCopyIsSent
         EXPECT_EQ(hostC.wait(), 0) << hostC.output();
     }
     ASSERT_TRUE(fs::is_directory(resync));
-    HostProcess hostA(pair.a.args());
-    ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << hostA.output();
     HostProcess hostC(pair.c.args());
     ASSERT_TRUE(hostC.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << hostC.output();
+    HostProcess hostA(pair.a.args());
+    ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << hostA.output();
     ASSERT_TRUE(HostSetup::eventually(1800, [&] { return !fs::exists(resync); }))
         << hostA.output();
     hostA.signal(SIGTERM);

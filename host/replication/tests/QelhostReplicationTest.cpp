@@ -31,6 +31,9 @@ using qel::host::test::kHostProcessTimeout;
 using qel::host::test::linesStartingWith;
 using qel::host::test::makePeers;
 using qel::host::test::reached;
+using qel::host::test::serves;
+using qel::host::test::startBoth;
+using qel::host::test::started;
 using qel::host::test::PeerClient;
 using qel::host::test::record;
 
@@ -198,33 +201,29 @@ TEST(QelhostReplication, TwoHostsReplicateEachOthersChanges) {
     const std::string policy = "query=130\nquery.NAME=gold\n";
     const std::string rule = "query=136\nquery.CONDITION=[mac]\n";
     {
-        HostProcess hostA(a.args());
-        HostProcess hostB(b.args());
-        ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
-            << hostA.output();
-        ASSERT_TRUE(hostB.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
-            << hostB.output();
-        size_t before = hostA.linesHolding(processed);
+        std::unique_ptr<HostProcess> hostA, hostB;
+        ASSERT_NO_FATAL_FAILURE(startBoth(a, b, hostA, hostB));
+        size_t before = hostA->linesHolding(processed);
         a.send({"set_context=4", "begin_transaction",
                 record("add", "a", "class=c\nkey=a\nvalue=from-a\n", 1),
                 record("add", "b", "class=c\nkey=b\nvalue=from-a\n", 1),
                 change("user_account", "add", 1, user, "description=from-a\nname=dee\n"),
                 change("policy", "add", 1, policy, "description=from-a\nname=gold\n"),
                 change("rule", "add", 1, rule, "condition=[mac]\npri=1\n"), "end_transaction"});
-        reached(hostA, a, "b", before);
+        reached(*hostA, a, "b", before);
         // B changes what it got from A (its echo back to A changes nothing there).
-        before = hostB.linesHolding(processed);
+        before = hostB->linesHolding(processed);
         b.send({"set_context=4", record("add", "c", "class=c\nkey=c\nvalue=from-b\n", 2),
                 record("modify", "a", "class=c\nkey=a\nvalue=changed-on-b\n", 2),
                 change("user_account", "modify", 2, user, "description=changed-on-b\nname=dee\n"),
                 change("rule", "modify", 2, rule, "condition=[mac]\npri=7\n")});
-        reached(hostB, b, "a", before);
+        reached(*hostB, b, "a", before);
         EXPECT_TRUE(a.drained("b"));
-        before = hostA.linesHolding(processed);
+        before = hostA->linesHolding(processed);
         a.send({record("del", "b", "", 1), change("policy", "del", 1, policy)});
-        reached(hostA, a, "b", before);
+        reached(*hostA, a, "b", before);
         EXPECT_TRUE(b.drained("a"));
-        killBThenCatchUp(a, b, hostA, hostB,
+        killBThenCatchUp(a, b, *hostA, *hostB,
                          {record("add", "d", "class=c\nkey=d\nvalue=while-b-was-down\n", 1),
                           change("rule", "del", 1, rule)});
     }
@@ -280,13 +279,9 @@ TEST(QelhostReplication, TwoHostsReplicateEveryClassOfBothFamilies) {
         "name=lab6\npref_lt=1800\nprefix_len=64\nrangestart=2001:db8::10\n"
         "rangestop=2001:db8::ff\nrelay=2001:db8::1\nvalid_lt=3600\n";
     {
-        HostProcess hostA(a.args());
-        HostProcess hostB(b.args());
-        ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
-            << hostA.output();
-        ASSERT_TRUE(hostB.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
-            << hostB.output();
-        size_t before = hostA.linesHolding(processed);
+        std::unique_ptr<HostProcess> hostA, hostB;
+        ASSERT_NO_FATAL_FAILURE(startBoth(a, b, hostA, hostB));
+        size_t before = hostA->linesHolding(processed);
         a.send({"set_context=4", "begin_transaction",
                 record("add", "a", "class=c\nkey=a\nvalue=from-a\n", 1),
                 record("add", "b", "class=c\nkey=b\nvalue=from-a\n", 1),
@@ -309,10 +304,10 @@ TEST(QelhostReplication, TwoHostsReplicateEveryClassOfBothFamilies) {
                 change("address_binding", "add", 1, "query=131\nquery.IPADDR=2001:db8::20\n",
                        binding6("2001:db8::20", "00-01-00-01-2b-3c-4d-5e-00-11-22-33-44-55", 7)),
                 "end_transaction"});
-        reached(hostA, a, "b", before);
+        reached(*hostA, a, "b", before);
         // B changes what it got from A and makes bindings of its own, in both families (its
         // echo back to A changes nothing there).
-        before = hostB.linesHolding(processed);
+        before = hostB->linesHolding(processed);
         b.send(
             {"set_context=4", record("add", "c", "class=c\nkey=c\nvalue=from-b\n", 2),
              record("modify", "a", "class=c\nkey=a\nvalue=changed-on-b\n", 2),
@@ -325,14 +320,14 @@ TEST(QelhostReplication, TwoHostsReplicateEveryClassOfBothFamilies) {
              change("address_pool", "modify", 2, pool6, "description=changed-on-b\n" + pool6Fields),
              change("address_binding", "add", 2, "query=131\nquery.IPADDR=2001:db8::21\n",
                     binding6("2001:db8::21", "00-01-00-01-2b-3c-4d-5e-00-11-22-33-44-66", 9))});
-        reached(hostB, b, "a", before);
+        reached(*hostB, b, "a", before);
         EXPECT_TRUE(a.drained("b"));
-        before = hostA.linesHolding(processed);
+        before = hostA->linesHolding(processed);
         a.send({"set_context=4", record("del", "b", "", 1), change("policy", "del", 1, policy)});
-        reached(hostA, a, "b", before);
+        reached(*hostA, a, "b", before);
         EXPECT_TRUE(b.drained("a"));
         const std::vector<std::string> outputs = killBThenCatchUp(
-            a, b, hostA, hostB,
+            a, b, *hostA, *hostB,
             {"set_context=4", record("add", "d", "class=c\nkey=d\nvalue=while-b-was-down\n", 1),
              change("rule", "del", 1, rule)});
         // The stored password form travels only in the peers' logs, never in a log line.
@@ -403,17 +398,6 @@ TEST(QelhostReplication, AHostWhosePeerIsDownStopsPromptlyAndKeepsItsLog) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
     const std::string kept = closedLogs();
     EXPECT_NE(kept.find("value=kept\n"), std::string::npos) << kept;
-}
-
-/// Starts a host; a host started after its peer serves may wait for its console client's
-/// query time-out before it first reaches the peer.
-std::unique_ptr<HostProcess> started(HostSetup& h) {
-    return std::make_unique<HostProcess>(h.args());
-}
-
-/// Waits until the host serves.
-void serves(HostProcess& host) {
-    EXPECT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
 }
 
 /// Stops a host with SIGTERM, as an operator does; it logged nothing but dropped links.
@@ -579,8 +563,13 @@ TEST(QelhostReplication, ADeletionHoldsAgainstAnOlderChangeThatArrivesAfterIt) {
         b.send({"set_context=4", record("del", "y", "", 2)});
         auto hostA = started(a);
         serves(*hostA);
-        // B tried A while A was down.
+        // A's change reaches B after B's deletion.
         reached(*hostA, a, "b", 0, 120);
+        // B tried A while A was down: started again, it reaches A at once instead of after its
+        // console client's query time-out.
+        stopped(*hostB);
+        hostB = started(b);
+        serves(*hostB);
         reached(*hostB, b, "a", 0, 120);
         stopped(*hostA);
         stopped(*hostB);
@@ -683,8 +672,15 @@ TEST(QelhostReplication, APlugInsDeletionHoldsAgainstAnOlderChangeThatArrivesAft
             << hostA->output();
         auto hostB = started(b);
         serves(*hostB);
-        reached(*hostA, a, "b", 0, 120);
+        // B's change reaches A after A's deletion.
         reached(*hostB, b, "a", 0, 120);
+        // A tried B while B was down: started again, it reaches B at once instead of after its
+        // console client's query time-out.
+        stopped(*hostA);
+        EXPECT_EQ(hostA->linesHolding("rejected command 'sync_keyvalue"), 0u) << hostA->output();
+        hostA = started(a);
+        serves(*hostA);
+        reached(*hostA, a, "b", 0, 120);
         // A answered B's change stale; applied, it would go on to B, which refuses it there.
         EXPECT_EQ(hostB->linesHolding("rejected command 'sync_keyvalue\\x0A_event_operation="
                                       "modify\\x0A_event_server=2\\x0A"),

@@ -7,6 +7,7 @@ using namespace qel;
 
 namespace {
 
+using qel::CHeartbeatPeer;
 using qel::CSystemMode;
 using qel::CTimeT;
 

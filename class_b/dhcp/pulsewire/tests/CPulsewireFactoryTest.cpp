@@ -14,6 +14,9 @@ using namespace qel;
 namespace {
 
 using namespace pulsewire::test;
+using qel::CIPulsewireFactory;
+using qel::CPulsewireFactory;
+using qel::CPulsewireTask;
 using qel::test::expectFailure;
 
 /// A loaded plug-in that implements the named interface.

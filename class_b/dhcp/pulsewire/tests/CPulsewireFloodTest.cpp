@@ -20,6 +20,7 @@ using namespace qel;
 namespace {
 
 using namespace pulsewire::test;
+using qel::CPulsewireTask;
 using Clock = std::chrono::steady_clock;
 
 std::string oversize() {

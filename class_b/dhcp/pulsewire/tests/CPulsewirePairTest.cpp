@@ -65,6 +65,7 @@ TEST(CPulsewirePair, SettlesWithTheLowerIndexServicingAndTheOtherTakesOver) {
 namespace {
 
 using namespace pulsewire::test;
+using qel::CPulsewireTask;
 
 // The IPv4 heartbeat yields to a servicing target while the IPv6 one has no target; both share
 // one bus, on which each sees the other's "system_mode" events.

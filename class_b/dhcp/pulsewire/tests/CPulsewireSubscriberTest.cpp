@@ -13,6 +13,10 @@ using namespace qel;
 namespace {
 
 using namespace pulsewire::test;
+using qel::CCmdHBReplicationPeer;
+using qel::CICommandQueueTask;
+using qel::CPulsewireSubscriber;
+using qel::CSystemEvent;
 using qel::CSystemMode;
 using qel::test::expectFailure;
 

@@ -18,6 +18,7 @@ using namespace qel;
 namespace {
 
 using namespace pulsewire::test;
+using qel::CPulsewireTask;
 
 /// Passes every entry on; once armed, the first entry holding the piece holds up the thread
 /// that logs it for the given time, as a stalled machine would.

@@ -8,8 +8,6 @@
 #include <memory>
 #include <string>
 
-using namespace qel;
-
 namespace pulsewire::test {
 
 /// One heartbeat task (IPv4 unless told otherwise) over fake peers, a fake bus and a controller of
@@ -22,7 +20,7 @@ public:
     ~HeartbeatFixture() { stop(); }
 
     void start() {
-        task = std::make_unique<CPulsewireTask>(&context, &notifier, peers);
+        task = std::make_unique<qel::CPulsewireTask>(&context, &notifier, peers);
         ASSERT_EQ(task->run(), 0);
     }
     void stop() {
@@ -47,7 +45,7 @@ public:
                              std::chrono::seconds(seconds));
     }
     /// The one target's state.
-    CHeartbeatPeer target() const {
+    qel::CHeartbeatPeer target() const {
         const auto all = task->targets();
         EXPECT_EQ(all.size(), 1u);
         return all.at(0);
@@ -58,7 +56,7 @@ public:
     std::shared_ptr<FakePeerSource> peers;
     RecordingNotifier notifier;
     FakeContext context;
-    std::unique_ptr<CPulsewireTask> task;
+    std::unique_ptr<qel::CPulsewireTask> task;
 };
 
 } // namespace pulsewire::test

@@ -15,6 +15,8 @@ using namespace qel;
 
 namespace {
 
+using qel::CTallyhookBlock;
+
 CDHCPMeasurementSpec spec(const char* name = "blk") {
     CDHCPMeasurementSpec s(name, 1, 4);
     s.select(3);

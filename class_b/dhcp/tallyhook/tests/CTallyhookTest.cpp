@@ -21,6 +21,10 @@
 
 using namespace qel;
 
+using qel::CTallyhook;
+using qel::CTallyhookBlock;
+using qel::CTallyhookFactory;
+using qel::CTallyhookTask;
 using qel::test::expectFailure;
 using qel::test::TaskController;
 using tallyhook::test::ContextLog;

@@ -107,9 +107,9 @@ void HostSetup::send(const std::vector<std::string>& commands) {
         // The host's own peer logs in as the same user: a transaction of its that is being
         // applied holds this one back until it ends.
         int result = peer.sendCommand(command);
-        for (int tries = 0; command == "begin_transaction" &&
-                            result != qel::CRConsoleClient::Success && tries < 600 &&
-                            peer.message().find("send it again later") != std::string::npos;
+        for (int tries = 0;
+             command == "begin_transaction" && result != qel::CRConsoleClient::Success &&
+             tries < 600 && peer.message().find("send it again later") != std::string::npos;
              ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             result = peer.sendCommand(command);
@@ -196,6 +196,22 @@ void makePeers(HostSetup& a, HostSetup& b) {
     }
     EXPECT_EQ(a.isql(peerRow(b, "b")), "");
     EXPECT_EQ(b.isql(peerRow(a, "a")), "");
+}
+
+std::unique_ptr<HostProcess> started(HostSetup& h) {
+    return std::make_unique<HostProcess>(h.args());
+}
+
+void serves(HostProcess& host) {
+    ASSERT_TRUE(host.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << host.output();
+}
+
+void startBoth(HostSetup& a, HostSetup& b, std::unique_ptr<HostProcess>& hostA,
+               std::unique_ptr<HostProcess>& hostB) {
+    hostA = started(a);
+    hostB = started(b);
+    ASSERT_NO_FATAL_FAILURE(serves(*hostA));
+    ASSERT_NO_FATAL_FAILURE(serves(*hostB));
 }
 
 bool largeScale() {

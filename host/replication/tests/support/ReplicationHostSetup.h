@@ -7,8 +7,8 @@
 #include "class_a/standard/tests/support/CommandOutput.h"
 #include "host/console/tests/support/ConsoleTestSupport.h"
 #include "host/frontend/tests/support/FrontendTestSupport.h"
-#include "host/tests/support/HostProcess.h"
 #include "host/tests/HostTestSupport.h"
+#include "host/tests/support/HostProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -95,6 +96,16 @@ void reached(HostProcess& from, HostSetup& setup, const std::string& peer, size_
 /// Makes each database with a first run, then names each host the other's peer. Both
 /// families' contexts store the built-in domains at once on a new database: each is kept once.
 void makePeers(HostSetup& a, HostSetup& b);
+
+/// Starts a host's program; a host started after its peer serves may wait for its console
+/// client's query time-out before it first reaches the peer.
+std::unique_ptr<HostProcess> started(HostSetup& h);
+/// Waits until the host serves; a fatal failure when it does not.
+void serves(HostProcess& host);
+/// Starts both hosts' programs, one right after the other, and waits until each serves; a fatal
+/// failure when one does not.
+void startBoth(HostSetup& a, HostSetup& b, std::unique_ptr<HostProcess>& hostA,
+               std::unique_ptr<HostProcess>& hostB);
 
 /// Whether QEL_LARGE_SCALE (set, and not "0") asks the two-host tests for their full-scale
 /// counts, which take a host many minutes to apply.

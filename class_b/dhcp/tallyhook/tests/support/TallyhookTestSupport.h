@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace tallyhook::test {
 using namespace qel;
 
-namespace tallyhook::test {
 
 using FakeBus = qel::test::FakeSystemBus;
 

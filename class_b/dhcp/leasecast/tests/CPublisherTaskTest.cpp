@@ -1,11 +1,9 @@
-// host/replication/tests/CPublisherTaskTest.cpp
-// The publisher against the host's console server on loopback, whose answers are scripted.
+// class_b/dhcp/leasecast/tests/CPublisherTaskTest.cpp
+// The publisher against a peer's console on loopback, whose answers are scripted.
 #include "class_b/dhcp/leasecast/CPublisherTask.h"
 
-#include "class_a/standard/CEndpoint.h"
+#include "class_b/dhcp/leasecast/tests/support/ConsolePeer.h"
 #include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
-#include "host/console/CRConsoleServer.h"
-#include "host/console/tests/support/ConsoleTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +24,9 @@
 
 using namespace qel;
 
+using leasecast::test::ConsolePeer;
 using leasecast::test::StorageFixture;
-using qel::host::CConsoleReply;
-using qel::host::CRConsoleServer;
-using qel::host::test::ScriptedCommandHandler;
+using ConsoleReply = ConsolePeer::Reply;
 
 namespace {
 
@@ -38,20 +35,16 @@ const char* const kPassword = "s3cret pass";
 struct PublisherFixture : StorageFixture {
     PublisherFixture() {
         controller.config()->set("sync.interval", "1");
-        server.setPassword(kPassword);
-        server.setHandler(handler);
-        server.start(qel::CEndpoint("127.0.0.1:0"));
-        query = server.openQueryPort(qel::CEndpoint("127.0.0.1:0"));
         std::filesystem::create_directory(folder());
     }
     ~PublisherFixture() {
         if (publisher)
             publisher->stop();
         publisher.reset();
-        server.stop();
+        console->stop();
     }
     std::string folder() const { return peerFolder("peer"); }
-    std::string target() const { return query.string(); }
+    std::string target() const { return console->target(); }
     void writeLog(const std::string& dir, int number, const std::string& content) const {
         char name[32];
         std::snprintf(name, sizeof(name), "%012d-transactions.log", number);
@@ -74,19 +67,17 @@ struct PublisherFixture : StorageFixture {
     /// The console acknowledges the begin of every transaction and drops the link at its first
     /// record.
     void dropAtEveryRecord() {
-        handler->setFallback([](const std::string&, const std::string& command) {
-            return command == "begin_transaction" ? CConsoleReply::acknowledge()
-                                                  : CConsoleReply::dropConnection();
+        console->setFallback([](const std::string&, const std::string& command) {
+            return command == "begin_transaction" ? ConsoleReply::acknowledge()
+                                                  : ConsoleReply::dropConnection();
         });
     }
     size_t count(const std::string& command) const {
-        const auto all = handler->commands();
+        const auto all = console->commands();
         return static_cast<size_t>(std::count(all.begin(), all.end(), command));
     }
 
-    std::shared_ptr<ScriptedCommandHandler> handler = std::make_shared<ScriptedCommandHandler>();
-    CRConsoleServer server;
-    qel::CEndpoint query;
+    std::unique_ptr<ConsolePeer> console = ConsolePeer::make(kPassword);
     std::unique_ptr<CPublisherTask> publisher;
 };
 
@@ -107,15 +98,15 @@ TEST(PublisherTask, SendsClosedLogsInOrderEachAsOneTransactionAndDeletesThem) {
     std::ofstream(f.folder() + "/transactions.log") << "set_context=4\n\n" + kRecord2 + "\n";
     f.start();
     ASSERT_TRUE(f.drained(f.folder()));
-    ASSERT_TRUE(StorageFixture::eventually([&] { return f.handler->commands().size() >= 10; }));
-    EXPECT_EQ(f.handler->commands(),
+    ASSERT_TRUE(StorageFixture::eventually([&] { return f.console->commands().size() >= 10; }));
+    EXPECT_EQ(f.console->commands(),
               (std::vector<std::string>{"begin_transaction", "set_context=4", chomp(kRecord1),
                                         "end_transaction", "begin_transaction", "end_transaction",
                                         "begin_transaction", "set_context=6", chomp(kRecord2),
                                         "end_transaction"}));
     // The working log is never sent.
     EXPECT_EQ(StorageFixture::names(f.folder()), std::vector<std::string>{"transactions.log"});
-    EXPECT_EQ(f.handler->users().front(), "sync");
+    EXPECT_EQ(f.console->users().front(), "sync");
     EXPECT_EQ(f.logged("Synchronization initiated with server '" + f.target() + "'."), 1u);
     EXPECT_EQ(f.logged("The leasecast publisher for server " + f.target() +
                        " has processed file '000000000003-transactions.log'."),
@@ -131,9 +122,9 @@ TEST(PublisherTask, SendsClosedLogsInOrderEachAsOneTransactionAndDeletesThem) {
 
 TEST(PublisherTask, AStaleRecordIsSkippedAndTheFileCompletes) {
     PublisherFixture f;
-    f.handler->setFallback([](const std::string&, const std::string& command) {
-        return command == chomp(kRecord1) ? CConsoleReply::stale("old")
-                                          : CConsoleReply::acknowledge();
+    f.console->setFallback([](const std::string&, const std::string& command) {
+        return command == chomp(kRecord1) ? ConsoleReply::stale("old")
+                                          : ConsoleReply::acknowledge();
     });
     f.writeLog(f.folder(), 0, "set_context=4\n\n" + kRecord1 + "\n" + kRecord2 + "\n");
     f.start();
@@ -152,10 +143,10 @@ TEST(PublisherTask, AStaleRecordIsSkippedAndTheFileCompletes) {
 TEST(PublisherTask, AFileOfStaleRecordsEndsAndTheNextFileFollows) {
     PublisherFixture f;
     const std::string del = "sync_keyvalue\n_event_operation=del\nquery=2\nquery.OID=1\n";
-    f.handler->setFallback([](const std::string&, const std::string& command) {
+    f.console->setFallback([](const std::string&, const std::string& command) {
         return command.rfind("sync_", 0) == 0 && command != chomp(kRecord2)
-                   ? CConsoleReply::stale("old")
-                   : CConsoleReply::acknowledge();
+                   ? ConsoleReply::stale("old")
+                   : ConsoleReply::acknowledge();
     });
     f.writeLog(f.folder(), 0, "set_context=6\n\n" + kRecord1 + "\n" + del + "\n");
     f.writeLog(f.folder(), 1, "set_context=4\n\n" + kRecord2 + "\n");
@@ -163,7 +154,7 @@ TEST(PublisherTask, AFileOfStaleRecordsEndsAndTheNextFileFollows) {
     ASSERT_TRUE(f.drained(f.folder()));
     ASSERT_TRUE(StorageFixture::eventually([&] { return f.count("end_transaction") == 2; }));
     EXPECT_EQ(f.count("abort_transaction"), 0u);
-    const auto commands = f.handler->commands();
+    const auto commands = f.console->commands();
     EXPECT_EQ(commands.back(), "end_transaction");
     EXPECT_EQ(commands[commands.size() - 2], chomp(kRecord2));
 }
@@ -185,9 +176,9 @@ TEST(PublisherTask, ARefusalHoldsThePeerAndIsLoggedOnceWithItsFileAndLine) {
         SCOPED_TRACE(c.name);
         PublisherFixture f;
         const std::string refused = c.refused;
-        f.handler->setFallback([refused](const std::string&, const std::string& command) {
-            return command == refused ? CConsoleReply::refuse("no such pool")
-                                      : CConsoleReply::acknowledge();
+        f.console->setFallback([refused](const std::string&, const std::string& command) {
+            return command == refused ? ConsoleReply::refuse("no such pool")
+                                      : ConsoleReply::acknowledge();
         });
         const std::string held = f.folder() + "/000000000000-transactions.log";
         f.writeLog(f.folder(), 0, "set_context=4\n\n" + kRecord1 + "\n" + kRecord2 + "\n");
@@ -228,14 +219,14 @@ TEST(PublisherTask, AConsoleStillApplyingAnEarlierAttemptIsTriedAgainLater) {
     PublisherFixture f;
     std::mutex lock;
     int refusals = 2;
-    f.handler->setFallback([&](const std::string&, const std::string& command) {
+    f.console->setFallback([&](const std::string&, const std::string& command) {
         std::lock_guard<std::mutex> guard(lock);
         if (command == "begin_transaction" && refusals > 0) {
             --refusals;
-            return CConsoleReply::refuse("A transaction of this peer is being applied on "
+            return ConsoleReply::refuse("A transaction of this peer is being applied on "
                                          "another session; send it again later.");
         }
-        return CConsoleReply::acknowledge();
+        return ConsoleReply::acknowledge();
     });
     f.writeLog(f.folder(), 0, "set_context=4\n\n" + kRecord1 + "\n");
     f.start();
@@ -264,10 +255,10 @@ TEST(PublisherTask, AStoredPasswordFormNeverReachesALogLine) {
     for (const bool stale : {true, false}) {
         SCOPED_TRACE(stale ? "stale" : "refused");
         PublisherFixture f;
-        f.handler->setFallback([&](const std::string&, const std::string& command) {
+        f.console->setFallback([&](const std::string&, const std::string& command) {
             if (command != chomp(account))
-                return CConsoleReply::acknowledge();
-            return stale ? CConsoleReply::stale("old") : CConsoleReply::refuse("no");
+                return ConsoleReply::acknowledge();
+            return stale ? ConsoleReply::stale("old") : ConsoleReply::refuse("no");
         });
         f.writeLog(f.folder(), 0, "set_context=4\n\n" + account + "\n");
         f.start();
@@ -287,15 +278,15 @@ TEST(PublisherTask, AStoredPasswordFormNeverReachesALogLine) {
 
 TEST(PublisherTask, ALostConnectionIsMadeAgainAndTheFileSentFromItsBeginning) {
     PublisherFixture f;
-    f.handler->script(CConsoleReply::acknowledge());
-    f.handler->script(CConsoleReply::acknowledge());
+    f.console->script(ConsoleReply::acknowledge());
+    f.console->script(ConsoleReply::acknowledge());
     // The link drops at the end of the first try: the file must not count as taken.
-    f.handler->script(CConsoleReply::dropConnection());
+    f.console->script(ConsoleReply::dropConnection());
     f.writeLog(f.folder(), 0, kRecord1 + "\n");
     f.start();
     ASSERT_TRUE(f.drained(f.folder()));
     ASSERT_TRUE(StorageFixture::eventually([&] { return f.count("end_transaction") == 2; }));
-    EXPECT_EQ(f.handler->commands(),
+    EXPECT_EQ(f.console->commands(),
               (std::vector<std::string>{"begin_transaction", chomp(kRecord1), "end_transaction",
                                         "begin_transaction", chomp(kRecord1), "end_transaction"}));
     EXPECT_EQ(f.logged("Synchronization initiated with server '" + f.target() + "'."), 2u);
@@ -314,10 +305,10 @@ TEST(PublisherTask, ALinkLostWithRecordsOnTheWaySendsTheFileAgainFromItsBeginnin
     }
     auto dropped = std::make_shared<std::atomic<bool>>(false);
     const std::string dropAt = records[6];
-    f.handler->setFallback([dropped, dropAt](const std::string&, const std::string& command) {
+    f.console->setFallback([dropped, dropAt](const std::string&, const std::string& command) {
         if (command == dropAt && !dropped->exchange(true))
-            return CConsoleReply::dropConnection();
-        return CConsoleReply::acknowledge();
+            return ConsoleReply::dropConnection();
+        return ConsoleReply::acknowledge();
     });
     f.writeLog(f.folder(), 0, log);
     f.start();
@@ -327,7 +318,7 @@ TEST(PublisherTask, ALinkLostWithRecordsOnTheWaySendsTheFileAgainFromItsBeginnin
     std::vector<std::string> second = {"begin_transaction", "set_context=4"};
     second.insert(second.end(), records.begin(), records.end());
     second.push_back("end_transaction");
-    const auto all = f.handler->commands();
+    const auto all = f.console->commands();
     // The first try ends where the link dropped: the console read nothing after it.
     std::vector<std::string> first = {"begin_transaction", "set_context=4"};
     first.insert(first.end(), records.begin(), records.begin() + 7);
@@ -344,21 +335,18 @@ TEST(PublisherTask, AFileThatAlwaysDropsTheLinkIsRetriedOnlyEveryInterval) {
     f.start();
     // Twice at once (the first loss of the link is retried at once), then once a second: the
     // fourth login comes two intervals after the start, and a handful follow, not a storm.
-    ASSERT_TRUE(StorageFixture::eventually([&] { return f.server.acceptedLogins() >= 4; }));
+    ASSERT_TRUE(StorageFixture::eventually([&] { return f.console->acceptedLogins() >= 4; }));
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1900));
     f.publisher->stop();
-    EXPECT_GE(f.server.acceptedLogins(), 2);
-    EXPECT_LE(f.server.acceptedLogins(), 5);
+    EXPECT_GE(f.console->acceptedLogins(), 2);
+    EXPECT_LE(f.console->acceptedLogins(), 5);
     EXPECT_EQ(StorageFixture::names(f.folder()),
               std::vector<std::string>{"000000000000-transactions.log"});
 }
 
 TEST(PublisherTask, AConsoleWithoutEncryptionIsNotUsed) {
     PublisherFixture f;
-    f.server.stop();
-    f.server.setEncrypted(false);
-    f.server.start(qel::CEndpoint("127.0.0.1:0"));
-    f.query = f.server.openQueryPort(qel::CEndpoint("127.0.0.1:0"));
+    f.console = ConsolePeer::make(kPassword, false);
     f.writeLog(f.folder(), 0, kRecord1 + "\n");
     f.start();
     ASSERT_TRUE(StorageFixture::eventually([&] {
@@ -368,7 +356,7 @@ TEST(PublisherTask, AConsoleWithoutEncryptionIsNotUsed) {
         });
     })) << ::testing::PrintToString(f.controller.log.texts());
     f.publisher->stop();
-    EXPECT_TRUE(f.handler->commands().empty());
+    EXPECT_TRUE(f.console->commands().empty());
     EXPECT_EQ(StorageFixture::names(f.folder()),
               std::vector<std::string>{"000000000000-transactions.log"});
 }
@@ -394,7 +382,7 @@ TEST(PublisherTask, TheResyncFolderGoesFirst) {
     std::filesystem::remove(resync);
     ASSERT_TRUE(f.drained(f.folder()));
     ASSERT_TRUE(StorageFixture::eventually([&] { return f.count("end_transaction") == 3; }));
-    const auto all = f.handler->commands();
+    const auto all = f.console->commands();
     EXPECT_EQ(all[2], chomp(kRecord1));
     EXPECT_EQ(all[6], chomp(kRecord1));
     EXPECT_EQ(all[10], chomp(kRecord2));
@@ -410,10 +398,10 @@ TEST(PublisherTask, ADisabledPeerNeverConnectsAndKeepsItsLogs) {
     beside.writeLog(beside.folder(), 0, kRecord1 + "\n");
     f.start(false);
     beside.start();
-    ASSERT_TRUE(StorageFixture::eventually([&] { return beside.server.acceptedLogins() >= 3; }));
+    ASSERT_TRUE(StorageFixture::eventually([&] { return beside.console->acceptedLogins() >= 3; }));
     f.publisher->stop();
-    EXPECT_TRUE(f.handler->commands().empty());
-    EXPECT_EQ(f.server.acceptedLogins(), 0);
+    EXPECT_TRUE(f.console->commands().empty());
+    EXPECT_EQ(f.console->acceptedLogins(), 0);
     EXPECT_EQ(f.logged("The leasecast publisher for server " + f.target() +
                        " is disabled and will not start."),
               1u);
@@ -436,7 +424,7 @@ TEST(PublisherTask, AWrongPasswordIsRetriedAndNeverLogged) {
     f.publisher->stop();
     for (const auto& text : f.controller.log.texts())
         EXPECT_EQ(text.find("wrong password"), std::string::npos) << text;
-    EXPECT_TRUE(f.handler->commands().empty());
+    EXPECT_TRUE(f.console->commands().empty());
 }
 
 // Neither a peer that never answers the port query nor one that stops reading in the middle
@@ -480,7 +468,7 @@ TEST(PublisherTask, AStopIsPromptWhateverThePeerDoesAndKeepsTheLog) {
         std::condition_variable changed;
         bool stalled = false;
         bool released = false;
-        f.handler->setFallback([&](const std::string&, const std::string& command) {
+        f.console->setFallback([&](const std::string&, const std::string& command) {
             std::unique_lock<std::mutex> guard(lock);
             if (!released && command == chomp(kRecord2)) {
                 // The session stops reading: the publisher waits for this reply.
@@ -488,7 +476,7 @@ TEST(PublisherTask, AStopIsPromptWhateverThePeerDoesAndKeepsTheLog) {
                 changed.notify_all();
                 changed.wait(guard, [&] { return released; });
             }
-            return CConsoleReply::acknowledge();
+            return ConsoleReply::acknowledge();
         });
         const std::string target =
             c.silentQuery ? "127.0.0.1:" + std::to_string(ntohs(address.sin_port)) : f.target();
@@ -519,12 +507,12 @@ TEST(PublisherTask, AStopIsPromptWhateverThePeerDoesAndKeepsTheLog) {
             EXPECT_GT(e.level, qel::CException::Error) << e.text;
         // The stalled session first ends: records already on the way when the publisher
         // stopped are still handed to the console then.
-        ASSERT_TRUE(StorageFixture::eventually([&] { return f.server.openSessions() == 0; }));
+        ASSERT_TRUE(StorageFixture::eventually([&] { return f.console->openSessions() == 0; }));
         // The next publisher sends the log whole.
-        const size_t sent = f.handler->commands().size();
+        const size_t sent = f.console->commands().size();
         f.start();
         ASSERT_TRUE(f.drained(f.folder()));
-        const auto all = f.handler->commands();
+        const auto all = f.console->commands();
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(sent), all.end()),
                   whole);
     }

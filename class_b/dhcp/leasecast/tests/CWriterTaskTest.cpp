@@ -1,15 +1,12 @@
-// host/replication/tests/CWriterTaskTest.cpp
-// The writer on its own thread with real publishers, sending to the host's console server on
-// loopback.
+// class_b/dhcp/leasecast/tests/CWriterTaskTest.cpp
+// The writer on its own thread with real publishers, sending to a peer's console on loopback.
 #include "class_b/dhcp/leasecast/CWriterTask.h"
 
 #include "class_a/standard/CAsyncCommand.h"
-#include "class_a/standard/CEndpoint.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_a/standard/tests/support/ThreadAsleep.h"
+#include "class_b/dhcp/leasecast/tests/support/ConsolePeer.h"
 #include "class_b/dhcp/leasecast/tests/support/LeasecastTestSupport.h"
-#include "host/console/CRConsoleServer.h"
-#include "host/console/tests/support/ConsoleTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +24,10 @@
 
 using namespace qel;
 
+using leasecast::test::ConsolePeer;
 using leasecast::test::peer;
 using leasecast::test::StorageFixture;
-using qel::host::CRConsoleServer;
-using qel::host::test::ScriptedCommandHandler;
+using ConsoleReply = ConsolePeer::Reply;
 
 namespace {
 
@@ -43,25 +40,21 @@ std::string keyvalueAdd(int i) {
 struct WriterTaskFixture : StorageFixture {
     WriterTaskFixture() {
         controller.config()->set("sync.interval", "1");
-        server.setPassword("s3cret pass");
-        server.setHandler(handler);
-        server.start(qel::CEndpoint("127.0.0.1:0"));
-        query = server.openQueryPort(qel::CEndpoint("127.0.0.1:0"));
         writer = std::make_unique<CWriterTask>(&controller);
         EXPECT_EQ(writer->run(), 0);
     }
     ~WriterTaskFixture() {
         writer->stop();
         writer.reset();
-        server.stop();
+        console->stop();
     }
     std::string peerText(const std::string& logdir) const {
-        return "target=" + query.string() + "\nlogdir=" + logdir +
+        return "target=" + console->target() + "\nlogdir=" + logdir +
                "\nconsole_user=sync\nconsole_pass=s3cret pass\nclasses=*\n";
     }
     std::vector<std::string> records() const {
         std::vector<std::string> out;
-        for (const auto& c : handler->commands())
+        for (const auto& c : console->commands())
             if (c.rfind("sync_", 0) == 0)
                 out.push_back(c);
         return out;
@@ -77,9 +70,7 @@ struct WriterTaskFixture : StorageFixture {
         writer->addPeer(1, peer(peerText("p")));
     }
 
-    std::shared_ptr<ScriptedCommandHandler> handler = std::make_shared<ScriptedCommandHandler>();
-    CRConsoleServer server;
-    qel::CEndpoint query;
+    std::unique_ptr<ConsolePeer> console = ConsolePeer::make("s3cret pass");
     std::unique_ptr<CWriterTask> writer;
 };
 
@@ -107,7 +98,7 @@ TEST(WriterTask, RecordsReachThePeersConsoleInOrderAcrossRotations) {
     // More than one log: the rotation went on while records came. A log's end follows its
     // last record, so it may still be on its way when that record has arrived.
     auto ends = [&f](const char* command) {
-        const auto all = f.handler->commands();
+        const auto all = f.console->commands();
         return std::count(all.begin(), all.end(), command);
     };
     ASSERT_TRUE(StorageFixture::eventually([&] { return ends("end_transaction") >= 2; }))
@@ -129,18 +120,18 @@ TEST(WriterTask, ABurstOverTheConsolesCapsReachesItInSeveralTransactions) {
         bool refused = false;
     };
     auto counts = std::make_shared<Counts>();
-    f.handler->setFallback([counts, kCap](const std::string&, const std::string& command) {
+    f.console->setFallback([counts, kCap](const std::string&, const std::string& command) {
         std::lock_guard<std::mutex> guard(counts->lock);
         if (command == "begin_transaction")
             counts->inTransaction = 0;
         else if (command.rfind("sync_", 0) == 0 && ++counts->inTransaction > kCap) {
             counts->refused = true;
-            return qel::host::CConsoleReply::refuse("The transaction was refused: it is too large.");
+            return ConsoleReply::refuse("The transaction was refused: it is too large.");
         }
         if (command.rfind("sync_", 0) == 0)
             ++counts->records;
         counts->most = std::max(counts->most, counts->inTransaction);
-        return qel::host::CConsoleReply::acknowledge();
+        return ConsoleReply::acknowledge();
     });
     ASSERT_NO_FATAL_FAILURE(f.restartWithoutRotation());
     const int kChanges = 300000;
@@ -160,9 +151,9 @@ TEST(WriterTask, ABurstOverTheConsolesCapsReachesItInSeveralTransactions) {
     };
     ASSERT_TRUE(StorageFixture::eventually(arrived, std::chrono::milliseconds(280000)));
     ASSERT_FALSE(counts->refused);
-    const auto all = f.handler->commands();
+    const auto all = f.console->commands();
     ASSERT_TRUE(StorageFixture::eventually([&] {
-        const auto now = f.handler->commands();
+        const auto now = f.console->commands();
         return std::count(now.begin(), now.end(), "end_transaction") >= 2;
     }));
     EXPECT_EQ(std::count(all.begin(), all.end(), "abort_transaction"), 0);
@@ -173,10 +164,10 @@ TEST(WriterTask, ABurstOverTheConsolesCapsReachesItInSeveralTransactions) {
 TEST(WriterTask, ABurstFasterThanItsQueueWaitsForRoomAndLosesNoChange) {
     WriterTaskFixture f;
     std::atomic<size_t> records{0};
-    f.handler->setFallback([&records](const std::string&, const std::string& command) {
+    f.console->setFallback([&records](const std::string&, const std::string& command) {
         if (command.rfind("sync_", 0) == 0)
             ++records;
-        return qel::host::CConsoleReply::acknowledge();
+        return ConsoleReply::acknowledge();
     });
     ASSERT_NO_FATAL_FAILURE(f.restartWithoutRotation());
     // A queue far smaller than the burst, which is sent without any pause.
@@ -306,14 +297,14 @@ TEST(WriterTask, APeerThatStopsReadingHoldsNeitherTheWriterNorItsStop) {
     bool stalled = false;
     bool released = false;
     auto f = std::make_unique<WriterTaskFixture>();
-    f->handler->setFallback([&](const std::string&, const std::string& command) {
+    f->console->setFallback([&](const std::string&, const std::string& command) {
         std::unique_lock<std::mutex> guard(lock);
         if (!released && command.rfind("sync_", 0) == 0) {
             stalled = true;
             changed.notify_all();
             changed.wait(guard, [&] { return released; });
         }
-        return qel::host::CConsoleReply::acknowledge();
+        return ConsoleReply::acknowledge();
     });
     f->writer->addPeer(1, peer(f->peerText("p")));
     const auto recordText = [](int i) {
