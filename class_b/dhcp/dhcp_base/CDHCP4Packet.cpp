@@ -565,22 +565,29 @@ const CDHCP4Packet::HeaderDefinitions& CDHCP4Packet::_headerDefinitions(
 COptionPtr CDHCP4Packet::newHeaderField(int32_t tag) {
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(context(), held);
-    const HeaderField* field = headerField(static_cast<uint32_t>(tag));
-    if (field == nullptr)
+    if (headerField(static_cast<uint32_t>(tag)) == nullptr)
         return factory->createByTag(tag, CVendorID(0), nullptr, true);
     const COptionLookupPtr lookup = context()->familyProvider()->optionLookup();
-    const HeaderDefinitions& known = _headerDefinitions(*lookup.get());
+    return _newHeaderField(tag, *lookup.get(), *factory);
+}
+
+COptionPtr CDHCP4Packet::_newHeaderField(int32_t tag, const COptionLookup& lookup,
+                                         COptionFactory& factory) {
+    const HeaderField* field = headerField(static_cast<uint32_t>(tag));
+    if (field == nullptr)
+        return factory.createByTag(tag, CVendorID(0), nullptr, true);
+    const HeaderDefinitions& known = _headerDefinitions(lookup);
     const size_t slot = static_cast<size_t>(field - kHeader);
     // A field missing from the catalogue, or of another type, fails or is made as createByTag
     // makes it.
     if (known.fields[slot] == nullptr)
-        return factory->createByTag(tag, CVendorID(0), nullptr, true);
+        return factory.createByTag(tag, CVendorID(0), nullptr, true);
     COptionPtr option = _keptOption(slot, known.generation);
     if (option.isValid())
         return option;
     // Outside the pools, as _parse makes the fields, so that the packet alone holds it once it
     // is left.
-    option = COptionPtr(factory->create(field->type, field->tag, CVendorID(0), nullptr));
+    option = COptionPtr(factory.create(field->type, field->tag, CVendorID(0), nullptr));
     _keepOption(slot, option, known.generation);
     return option;
 }

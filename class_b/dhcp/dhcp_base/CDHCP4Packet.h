@@ -83,6 +83,8 @@ public:
     qel::CHexStore _clientIdFromHardware() const;
 
 private:
+    /// Makes a reply's header fields through _newHeaderField.
+    friend class CDHCP4ReplySkeleton;
     /// What a destroyed packet leaves to the next one (see CDHCPPacketSpares).
     struct Spare;
     using Spares = CDHCPPacketSpares<Spare>;
@@ -159,6 +161,8 @@ private:
         std::vector<std::shared_ptr<const COptionAttributes>> fields;
     };
     const HeaderDefinitions& _headerDefinitions(const COptionLookup& lookup);
+    /// newHeaderField with the context's catalogue and factory at hand.
+    COptionPtr _newHeaderField(int32_t tag, const COptionLookup& lookup, COptionFactory& factory);
 
     /// The first store member of each tag a write looks up, found in one pass; valid during a
     /// write until the write changes the store.
