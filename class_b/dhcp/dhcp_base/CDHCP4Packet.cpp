@@ -853,9 +853,8 @@ void CDHCP4Packet::_applyBootFile(uint8_t) {
     _applyControl(kControlBootFile, DHCP4_FILE, false);
 }
 
-std::vector<COptionPtr> CDHCP4Packet::_leaseTimeOptions() {
+std::vector<COptionPtr> CDHCP4Packet::_leaseTimeOptions(uint8_t type) {
     std::vector<COptionPtr> result;
-    const uint8_t type = messageType().value();
     if (type == DHCPLEASEACTIVE || type == DHCPLEASEUNASSIGNED || type == DHCPLEASEUNKNOWN) {
         for (int32_t tag : {DHO_DHCP_LEASE_TIME, DHO_DHCP_REBINDING_TIME, DHO_DHCP_RENEWAL_TIME}) {
             COptionPtr option = _find(tag);
@@ -919,6 +918,8 @@ void CDHCP4Packet::_writeRequestedOptions(Write& write) {
 
 std::vector<COptionPtr> CDHCP4Packet::_bootServerOptions() {
     std::vector<COptionPtr> result;
+    if (scannedAbsent(_scan, kControlTftpServer) && scannedAbsent(_scan, kControlBootFileName))
+        return result;
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(context(), held);
     for (const auto& pair : {std::pair<int32_t, int32_t>(kControlTftpServer, DHO_TFTP_SERVER_NAME),
@@ -1031,6 +1032,7 @@ void CDHCP4Packet::_writeLeadingOptions(Write& write) {
         const std::vector<uint8_t>& value = type53.get()->storage<uint8_t>();
         write.type = CDHCP4MsgType(value.empty() ? static_cast<uint8_t>(0) : value.front()).value();
         write.typed = true;
+        write.typeValued = !value.empty();
         _writeOption(*type53.get(), write);
         write.reduced = write.server && write.type == DHCPNAK;
     }
@@ -1043,7 +1045,8 @@ void CDHCP4Packet::_writeLeadingOptions(Write& write) {
 
 void CDHCP4Packet::_writeServerOptions(Write& write) {
     if (write.typed && !write.reduced)
-        for (COptionPtr& option : _leaseTimeOptions())
+        for (COptionPtr& option :
+             _leaseTimeOptions(write.typeValued ? write.type : messageType().value()))
             _writeOption(*option.get(), write);
     if (!write.reduced && _find(DHO_DHCP_PARAMETER_REQUEST_LIST).get() != nullptr)
         _writeRequestedOptions(write);

@@ -108,8 +108,9 @@ private:
         uint64_t budget;
         COptionOutputContext& output;
         bool server;
-        /// Whether the store holds option 53.
+        /// Whether the store holds option 53, and whether that holds a value (`type`).
         bool typed = false;
+        bool typeValued = false;
         /// Option 53's type; a packet without it is a BOOTP reply.
         uint8_t type = CDHCP4MsgType::kBootpReply;
         /// A server's nak, which carries little more than who sends it.
@@ -139,7 +140,8 @@ private:
                            uint32_t addressSize, COptionOutputContext& output);
     /// Writes the option with its header at the write's position, within its budget.
     void _writeOption(COption& option, Write& write);
-    std::vector<COptionPtr> _leaseTimeOptions();
+    /// `type` is the write's message type, as messageType() tells it.
+    std::vector<COptionPtr> _leaseTimeOptions(uint8_t type);
     void _writeRequestedOptions(Write& write);
     std::vector<COptionPtr> _bootServerOptions();
     void _maxMessageSize(uint64_t& size);
