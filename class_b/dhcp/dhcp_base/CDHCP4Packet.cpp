@@ -526,8 +526,14 @@ void CDHCP4Packet::_parse(uint64_t length) {
                 members.push_back(made);
             }
         }
+        // An option header that cannot be read ends the read as if thrown out of it, without
+        // the throw.
+        input.keepAreaFailureOf(store.get());
         store->valueInput(raw + kFixedSize, static_cast<uint32_t>(length - kFixedSize), input);
-        _reportSkipped(input);
+        if (qel::CException* area = input.areaFailure())
+            _readFailed(*area);
+        else
+            _reportSkipped(input);
     } catch (qel::CException& e) {
         if (!emptied) store->clearValues();
         _readFailed(e);

@@ -1,4 +1,5 @@
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
+#include "class_b/dhcp/dhcp_base/CPktIOException.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 #include "class_b/dhcp/dhcp_base/tests/support/PacketTestSupport.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 using namespace dhcp::test;
 using qel::test::expectFailure;
@@ -397,6 +399,60 @@ TEST(CDHCP4PacketParse, KeepsTheHeaderOfAPacketWithABrokenOptionArea) {
     uint64_t length = 0;
     packet.serializeAsClient(length);
     EXPECT_EQ(length, 300u);
+}
+
+struct BrokenArea {
+    const char* name;
+    const char* area;   // the option area after the fixed part
+    uint32_t readTags;  // top-level options read before the header that fails
+    uint32_t failures;  // what the packet counts
+};
+
+// The header failure of a truncated area ends the read as the store's own read of the area
+// throws it: the same texts, position and length, the options before it kept, and a
+// sub-option skipped on the way left unreported as a thrown failure leaves it.
+TEST(CDHCP4PacketParse, KeepsTheFailureAStoreReadThrowsForATruncatedArea) {
+    const BrokenArea cases[] = {
+        {"length past the end", "35 01 01 0C C8 61 62 63", 1, 1},
+        {"tag without a length", "35 01 01 0C", 1, 1},
+        {"after a kept relay option", "35 01 01 52 03 01 05 61 0C 09 61", 2, 1},
+        {"pads then a tag alone", "00 00 00 35", 0, 1},
+    };
+    V4Context context;
+    const qel::CIPAddress none(qel::CIPAddress::UNKNOWN);
+    for (const BrokenArea& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> area = bytes(c.area);
+        std::unique_ptr<qel::CException> thrown;
+        try {
+            readArea(context.store(), area);
+        } catch (qel::CException& e) {
+            thrown.reset(e.clone());
+        }
+        ASSERT_NE(thrown, nullptr);
+        std::vector<uint8_t> data = wire(kScapyClient4[0].hex);
+        data.resize(240);
+        data.insert(data.end(), area.begin(), area.end());
+        for (bool kept : {true, false}) {
+            CDHCP4Packet packet(&context, "probe");
+            packet.setKeepReadFailures(kept);
+            EXPECT_NO_THROW(packet.serverSetFromRaw(data.data(), data.size(), none));
+            EXPECT_EQ(tags(packet).size(), 15u + c.readTags);
+            if (!kept)
+                continue;
+            ASSERT_NE(packet.readFailure(), nullptr);
+            EXPECT_EQ(packet.readFailures(), c.failures);
+            qel::CException& failure = *packet.readFailure();
+            EXPECT_EQ(failure.message().text(), thrown->message().text());
+            EXPECT_EQ(failure.reason().text(), thrown->reason().text());
+            const auto* io = dynamic_cast<const CPktIOException*>(&failure);
+            const auto* oracle = dynamic_cast<const CPktIOException*>(thrown.get());
+            ASSERT_NE(io, nullptr);
+            ASSERT_NE(oracle, nullptr);
+            EXPECT_EQ(io->position() - packet.pkt(), oracle->position() - area.data() + 240);
+            EXPECT_EQ(io->length(), oracle->length());
+        }
+    }
 }
 
 TEST(CDHCP4PacketParse, ReadsTheHeaderWithTheCatalogueAsItIsAtEachParse) {
