@@ -1,4 +1,5 @@
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
+#include "class_b/dhcp/dhcp_base/CDHCP4ReplySkeleton.h"
 #include "class_b/dhcp/dhcp_base/CPktIOException.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 using namespace dhcp::test;
@@ -399,6 +401,93 @@ TEST(CDHCP4PacketParse, KeepsTheHeaderOfAPacketWithABrokenOptionArea) {
     uint64_t length = 0;
     packet.serializeAsClient(length);
     EXPECT_EQ(length, 300u);
+}
+
+/// What a reply skeleton gives, made the long way: a duplicate of the query's first top-level
+/// member of each field in the skeleton's order (the hardware fields only when a chaddr byte is
+/// not 0), then op 2.
+std::string skeletonOracle(V4Context& context, const CDHCP4Packet& query) {
+    CDHCP4Packet reply(&context, "oracle");
+    const qel::CHexStore chaddr = query.hardwareAddress();
+    const bool named = !chaddr.isEmpty() && !chaddr.isZero();
+    for (int32_t tag : {DHCP4_XID, DHCP4_FLAGS, DHCP4_GIADDR, DHCP4_MAGIC_COOKIE, DHCP4_HTYPE,
+                        DHCP4_HLEN, DHCP4_CHADDR}) {
+        if (!named && (tag == DHCP4_HTYPE || tag == DHCP4_HLEN || tag == DHCP4_CHADDR))
+            continue;
+        COptionPtr found;
+        if (query.options()->findInstance(CTagPath(static_cast<uint32_t>(tag)), found) >= 0 &&
+            found.isValid())
+            reply.options()->append(context.provider.factory->duplicate(found), CTagPath());
+    }
+    COptionPtr op = context.provider.factory->createByTag(DHCP4_OP, CVendorID(0), nullptr, true);
+    CValueTypeInserter::push_back(static_cast<uint8_t>(2), op);
+    reply.options()->append(op, CTagPath());
+    return reply.string();
+}
+
+struct SkeletonCase {
+    const char* name;
+    std::function<void(CDHCP4Packet&, V4Context&)> change; // applied to the query after its read
+    bool intoItself;                                       // the query is its own reply
+};
+
+// The skeleton is filled from the query's first top-level field of each tag, whatever the
+// query's fields hold, into a kept reply, a new one and the query itself.
+TEST(CDHCP4ReplySkeleton, CopiesTheQuerysFirstFieldsAndNamesHardwareOnlyWhenChaddrDoes) {
+    const auto set = [](int32_t tag, auto value) {
+        return [tag, value](CDHCP4Packet& query, V4Context&) {
+            COptionPtr field = query.options()->find(CTagPath(static_cast<uint32_t>(tag)));
+            field->clearValues();
+            CValueTypeInserter::push_back(value, field);
+        };
+    };
+    const SkeletonCase cases[] = {
+        {"as read", nullptr, false},
+        {"zero chaddr", set(DHCP4_CHADDR, qel::CHexStore("00-00-00-00-00-00")), false},
+        {"chaddr of no value",
+         [](CDHCP4Packet& query, V4Context&) {
+             query.options()->find(CTagPath(static_cast<uint32_t>(DHCP4_CHADDR)))->clearValues();
+         },
+         false},
+        {"no chaddr",
+         [](CDHCP4Packet& query, V4Context&) {
+             query.options()->erase(CTagPath(static_cast<uint32_t>(DHCP4_CHADDR)));
+         },
+         false},
+        {"a second xid after the first",
+         [](CDHCP4Packet& query, V4Context& context) {
+             COptionPtr xid =
+                 context.provider.factory->createByTag(DHCP4_XID, CVendorID(0), nullptr, true);
+             CValueTypeInserter::push_back(static_cast<uint32_t>(7), xid);
+             query.options()->append(xid, CTagPath());
+         },
+         false},
+        {"flags set", set(DHCP4_FLAGS, static_cast<uint16_t>(0x8000)), false},
+        {"into itself", nullptr, true},
+    };
+    V4Context context;
+    CDHCP4Packet kept(&context, "kept-reply");
+    const std::vector<uint8_t> in = wire(kScapyClient4[0].hex);
+    for (const SkeletonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDHCP4Packet query(&context, "query");
+        query.unknownSetFromRaw(in.data(), in.size(), qel::CIPAddress(qel::CIPAddress::UNKNOWN));
+        if (c.change)
+            c.change(query, context);
+        const std::string expected = skeletonOracle(context, query);
+        if (c.intoItself) {
+            const std::string before = query.string();
+            CDHCP4ReplySkeleton::fill(query, query);
+            EXPECT_EQ(query.string(), before + expected);
+            continue;
+        }
+        kept.clear();
+        CDHCP4ReplySkeleton::fill(query, kept);
+        EXPECT_EQ(kept.string(), expected);
+        CDHCP4Packet fresh(&context, "fresh-reply");
+        CDHCP4ReplySkeleton::fill(query, fresh);
+        EXPECT_EQ(fresh.string(), expected);
+    }
 }
 
 struct BrokenArea {
