@@ -177,7 +177,7 @@ bool readHeaderDirect(COption& option, int32_t type, const uint8_t* at, uint32_t
     }
     case kHex:
         if (kind != typeid(COptionByteSequence)) return false;
-        static_cast<COptionByteSequence&>(option).push_back(qel::CHexStore(at, width, "-", 16));
+        static_cast<COptionByteSequence&>(option).emplace_back(at, width, "-", 16);
         return true;
     default:
         return false;
@@ -578,7 +578,7 @@ COptionPtr CDHCP4Packet::newHeaderField(int32_t tag) {
 }
 
 COptionPtr CDHCP4Packet::_newHeaderField(int32_t tag, const COptionLookup& lookup,
-                                         COptionFactory& factory) {
+                                         COptionFactory& factory, bool emptied) {
     const HeaderField* field = headerField(static_cast<uint32_t>(tag));
     if (field == nullptr)
         return factory.createByTag(tag, CVendorID(0), nullptr, true);
@@ -588,9 +588,12 @@ COptionPtr CDHCP4Packet::_newHeaderField(int32_t tag, const COptionLookup& looku
     // makes it.
     if (known.fields[slot] == nullptr)
         return factory.createByTag(tag, CVendorID(0), nullptr, true);
-    COptionPtr option = _keptOption(slot, known.generation);
-    if (option.isValid())
+    COptionPtr option =
+        emptied ? _keptOption(slot, known.generation) : _keptAsItIs(slot, known.generation);
+    if (option.isValid()) {
+        option.get()->setParent(nullptr);
         return option;
+    }
     // Outside the pools, as _parse makes the fields, so that the packet alone holds it once it
     // is left.
     option = COptionPtr(factory.create(field->type, field->tag, CVendorID(0), nullptr));

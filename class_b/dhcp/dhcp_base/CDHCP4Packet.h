@@ -163,8 +163,10 @@ private:
         std::vector<std::shared_ptr<const COptionAttributes>> fields;
     };
     const HeaderDefinitions& _headerDefinitions(const COptionLookup& lookup);
-    /// newHeaderField with the context's catalogue and factory at hand.
-    COptionPtr _newHeaderField(int32_t tag, const COptionLookup& lookup, COptionFactory& factory);
+    /// newHeaderField with the context's catalogue and factory at hand; a kept field keeps its
+    /// values unless `emptied`, for a caller that gives it all of its values at once.
+    COptionPtr _newHeaderField(int32_t tag, const COptionLookup& lookup, COptionFactory& factory,
+                               bool emptied = true);
 
     /// The first store member of each tag a write looks up, found in one pass; valid during a
     /// write until the write changes the store.

@@ -82,7 +82,8 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
         const COption& source = *member.get();
         COptionPtr copy;
         if (source.parent() == nullptr && source.sharesDefinition()) {
-            copy = reply._newHeaderField(tag, *catalogue.lookup(), *factory);
+            // Its values are replaced whole below.
+            copy = reply._newHeaderField(tag, *catalogue.lookup(), *factory, false);
             COption* kept = copy.get();
             if (kept != nullptr && &kept->definition() == &source.definition()) {
                 // What assigning the source gives: both share the definition and have no parent.
