@@ -137,7 +137,8 @@ template <class Scan> bool scannedAbsent(const Scan& scan, uint32_t tag) {
 // call chain (filter, size, fitted write) costs more than the bytes. Anything else (another
 // class, prefixes, a value that does not fit) goes through the converter, which also reports.
 
-/// Appends the field's value read from `at`; false leaves the read to the converter.
+/// Makes the field's value the one read from `at` (a field kept in place still holds the last
+/// read's); false leaves the read to the converter.
 /// `addressSize` is the family's address size for options of the packet's context.
 bool readHeaderDirect(COption& option, int32_t type, const uint8_t* at, uint32_t width,
                       uint32_t addressSize, const CDHCPContext* context) {
@@ -145,16 +146,16 @@ bool readHeaderDirect(COption& option, int32_t type, const uint8_t* at, uint32_t
     switch (type) {
     case kU8:
         if (kind != typeid(COption8bit)) return false;
-        static_cast<COption8bit&>(option).push_back(at[0]);
+        static_cast<COption8bit&>(option).assign(1, at[0]);
         return true;
     case kU16:
         if (kind != typeid(COption16bit)) return false;
-        static_cast<COption16bit&>(option).push_back(static_cast<uint16_t>(at[0] << 8 | at[1]));
+        static_cast<COption16bit&>(option).assign(1, static_cast<uint16_t>(at[0] << 8 | at[1]));
         return true;
     case kU32:
         if (kind != typeid(COption32bit)) return false;
-        static_cast<COption32bit&>(option).push_back(uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 |
-                                                     uint32_t{at[2]} << 8 | at[3]);
+        static_cast<COption32bit&>(option).assign(1, uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 |
+                                                         uint32_t{at[2]} << 8 | at[3]);
         return true;
     default:
         break;
@@ -165,18 +166,21 @@ bool readHeaderDirect(COption& option, int32_t type, const uint8_t* at, uint32_t
         if (kind != typeid(COptionIPAddress) || option.context() != context ||
             width != addressSize)
             return false;
+        static_cast<COptionIPAddress&>(option).clear();
         static_cast<COptionIPAddress&>(option).emplace_back(at, width);
         return true;
     case kString: {
         if (kind != typeid(COptionString)) return false;
         const void* zero = width == 0 ? nullptr : std::memchr(at, 0, width);
         const uint8_t* stop = zero != nullptr ? static_cast<const uint8_t*>(zero) : at + width;
+        static_cast<COptionString&>(option).clear();
         static_cast<COptionString&>(option).emplace_back(reinterpret_cast<const char*>(at),
                                                          static_cast<size_t>(stop - at));
         return true;
     }
     case kHex:
         if (kind != typeid(COptionByteSequence)) return false;
+        static_cast<COptionByteSequence&>(option).clear();
         static_cast<COptionByteSequence&>(option).emplace_back(at, width, "-", 16);
         return true;
     default:
@@ -466,7 +470,7 @@ void CDHCP4Packet::_setFromRaw(const unsigned char* bytes, uint64_t length) {
 }
 
 bool CDHCP4Packet::_emptyStore(uint64_t generation) {
-    return _emptyAllBut(*options().get(), 0, std::size(kHeader), generation);
+    return _keepFirstOf(*options().get(), 0, std::size(kHeader), generation);
 }
 
 void CDHCP4Packet::_parse(uint64_t length) {
@@ -512,8 +516,10 @@ void CDHCP4Packet::_parse(uint64_t length) {
             // The factory gave the option its definition from the catalogue.
             try {
                 if (!readHeaderDirect(*option, field.type, raw + field.offset, width, addressSize,
-                                      context()))
+                                      context())) {
+                    if (inPlace) option->clearValues();
                     option->valueInput(raw + field.offset, width, input);
+                }
             } catch (...) {
                 // The store ends before the field that failed.
                 if (inPlace) members.erase(members.begin() + static_cast<std::ptrdiff_t>(i),

@@ -95,7 +95,7 @@ private:
     void _setFromRaw(const unsigned char* bytes, uint64_t length);
     void _parse(uint64_t length);
     /// Empties the store for a read; true when the header fields of the last read stay in it,
-    /// emptied, in their order.
+    /// in their order, with the values that the read replaces.
     bool _emptyStore(uint64_t generation);
     /// One write's state, passed from step to step.
     struct Write {
