@@ -180,6 +180,18 @@ CPktIOException CAbstractIO::_noHeaderFieldFailure(const char* method, const cha
                          qel::CMessage("Malformed buffer (no terminator found)."), position, 0);
 }
 
+void CAbstractIO::_keepNoHeaderField(std::unique_ptr<CPktIOException>& failure,
+                                     const char* method, const char* message,
+                                     const uint8_t* position) const {
+    failure = std::make_unique<CPktIOException>(_noHeaderFieldFailure(method, message, position));
+}
+
+void CAbstractIO::_keepLengthTooLarge(std::unique_ptr<CPktIOException>& failure,
+                                      const COption* parent, const uint8_t* position,
+                                      uint32_t after) const {
+    failure = std::make_unique<CPktIOException>(_lengthTooLargeFailure(parent, position, after));
+}
+
 void CAbstractIO::_lengthTooLarge(const COption* parent, const uint8_t* position,
                                   uint32_t after) const {
     throw _lengthTooLargeFailure(parent, position, after);

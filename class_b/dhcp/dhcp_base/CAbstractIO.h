@@ -176,8 +176,8 @@ public:
     bool tryReadTag(uint32_t& tag, uint32_t& left, const uint8_t*& position, uint32_t available,
                     uint32_t width, std::unique_ptr<CPktIOException>& failure) const {
         if (available < width || width == 0) {
-            failure = std::make_unique<CPktIOException>(
-                _noHeaderFieldFailure("CAbstractIO::readTag", "Cannot read option tag.", position));
+            _keepNoHeaderField(failure, "CAbstractIO::readTag", "Cannot read option tag.",
+                               position);
             return false;
         }
         position = readTag(tag, left, position, available, width);
@@ -188,14 +188,13 @@ public:
                     uint32_t width, const COption* parent,
                     std::unique_ptr<CPktIOException>& failure) const {
         if (available < width || width == 0) {
-            failure = std::make_unique<CPktIOException>(_noHeaderFieldFailure(
-                "CAbstractIO::readLen", "Cannot read option length.", position));
+            _keepNoHeaderField(failure, "CAbstractIO::readLen", "Cannot read option length.",
+                               position);
             return false;
         }
         const uint32_t after = available - width;
         if (get32bitFromPtr(position, width) > after) {
-            failure = std::make_unique<CPktIOException>(
-                _lengthTooLargeFailure(parent, position, after));
+            _keepLengthTooLarge(failure, parent, position, after);
             return false;
         }
         position = readLen(length, left, position, available, width, parent);
@@ -321,5 +320,12 @@ private:
     CPktIOException _noHeaderFieldFailure(const char* method, const char* message,
                                           const uint8_t* position) const;
     CPktIOException _lengthTooLargeFailure(const COption* parent, const uint8_t* position,
+                                           uint32_t after) const;
+    /// The same failures kept in `failure`, out of line: the header reads stay small.
+    [[gnu::cold]] void _keepNoHeaderField(std::unique_ptr<CPktIOException>& failure,
+                                          const char* method, const char* message,
+                                          const uint8_t* position) const;
+    [[gnu::cold]] void _keepLengthTooLarge(std::unique_ptr<CPktIOException>& failure,
+                                           const COption* parent, const uint8_t* position,
                                            uint32_t after) const;
 };
