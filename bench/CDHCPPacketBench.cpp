@@ -63,6 +63,17 @@ const std::vector<unsigned char>& discover() {
     return bytes;
 }
 
+/// scapy's DISCOVER cut three bytes into its host name, so that the name's length runs past the
+/// end: a malformed datagram whose options before the name are still read.
+const std::vector<unsigned char>& truncatedDiscover() {
+    static const std::vector<unsigned char> bytes = [] {
+        std::vector<unsigned char> b = packetBytes(packetNamed(kScapyClient4, "discover"));
+        b.resize(b.size() - 4);
+        return b;
+    }();
+    return bytes;
+}
+
 /// scapy's SOLICIT relayed once (interface-id and relay-msg).
 const std::vector<unsigned char>& relayedSolicit() {
     static const std::vector<unsigned char> bytes =
@@ -125,13 +136,37 @@ void BM_Qel_Discover_ParseNewPacket(benchmark::State& state) {
     parseIntoNewPackets<CDHCP4Packet>(state, 4, discover());
 }
 
-void BM_Kea_Discover_Parse(benchmark::State& state) {
-    const auto& in = discover();
+/// Kea's read of each datagram into a new Pkt4.
+void keaParse4(benchmark::State& state, const std::vector<unsigned char>& in) {
     for (auto _ : state) {
         isc::dhcp::Pkt4 packet(in.data(), in.size());
         packet.unpack();
         benchmark::DoNotOptimize(packet.getType());
     }
+}
+
+void BM_Kea_Discover_Parse(benchmark::State& state) { keaParse4(state, discover()); }
+
+// A malformed datagram, read as the host reads one: into the kept packet, its failures kept for
+// the caller's log (what the option reads meet is thrown and caught on the way).
+void BM_Qel_TruncatedDiscover_Parse(benchmark::State& state) {
+    auto packet = hostPacket<CDHCP4Packet>(4, "bench");
+    const auto& in = truncatedDiscover();
+    readAsHost(*packet, in);
+    if (packet->readFailures() == 0) {
+        state.SkipWithError("the truncated packet reads without a failure");
+        return;
+    }
+    for (auto _ : state) {
+        readAsHost(*packet, in);
+        benchmark::DoNotOptimize(packet->readFailures());
+    }
+    state.SetLabel("kept packet");
+}
+
+// Kea stops at an option that runs past the end without a failure.
+void BM_Kea_TruncatedDiscover_Parse(benchmark::State& state) {
+    keaParse4(state, truncatedDiscover());
 }
 
 void BM_Qel_Discover_Serialize(benchmark::State& state) {
@@ -396,6 +431,8 @@ void BM_Kea_RelayedSolicit_ParseSerialize(benchmark::State& state) {
 BENCHMARK(BM_Qel_Discover_Parse);
 BENCHMARK(BM_Qel_Discover_ParseNewPacket);
 BENCHMARK(BM_Kea_Discover_Parse);
+BENCHMARK(BM_Qel_TruncatedDiscover_Parse);
+BENCHMARK(BM_Kea_TruncatedDiscover_Parse);
 BENCHMARK(BM_Qel_Discover_Serialize);
 BENCHMARK(BM_Kea_Discover_Serialize);
 BENCHMARK(BM_Qel_Discover_ParseSerialize);

@@ -8,10 +8,8 @@
 #include <vector>
 
 namespace qel {
-class CDHCP4Packet;
-} // namespace qel
 
-namespace qel {
+class CDHCP4Packet;
 
 /// The lease-query handler of a DHCPv4 context (RFC 4388): finds the client's binding by
 /// address, client identifier or hardware address, answers DHCPLEASEACTIVE, UNASSIGNED or

@@ -13,11 +13,9 @@
 #include <string>
 
 namespace qel {
+
 class CDHCPContext;
 class COption;
-} // namespace qel
-
-namespace qel {
 
 class CMessage;
 

@@ -7,13 +7,11 @@
 #include <functional>
 
 namespace qel {
+
 class CDHCPContext;
 class CIPrstBinding;
 class CIPrstPool;
 class CPrstDHCPContext;
-} // namespace qel
-
-namespace qel {
 
 class CDBRecordBatch;
 class CStringMap;

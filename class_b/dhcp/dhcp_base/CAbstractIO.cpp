@@ -173,18 +173,41 @@ uint8_t* CAbstractIO::finishTLTHeader(uint8_t* start, uint32_t total, uint32_t f
 
 void CAbstractIO::_noHeaderField(const char* method, const char* message,
                                  const uint8_t* position) const {
-    _throwPktIO(method, qel::CMessage(message),
-                qel::CMessage("Malformed buffer (no terminator found)."), position, 0);
+    throw _noHeaderFieldFailure(method, message, position);
+}
+
+CPktIOException CAbstractIO::_noHeaderFieldFailure(const char* method, const char* message,
+                                                   const uint8_t* position) const {
+    return _pktIOFailure(method, qel::CMessage(message),
+                         qel::CMessage("Malformed buffer (no terminator found)."), position, 0);
+}
+
+void CAbstractIO::_keepNoHeaderField(std::unique_ptr<CPktIOException>& failure,
+                                     const char* method, const char* message,
+                                     const uint8_t* position) const {
+    failure = std::make_unique<CPktIOException>(_noHeaderFieldFailure(method, message, position));
+}
+
+void CAbstractIO::_keepLengthTooLarge(std::unique_ptr<CPktIOException>& failure,
+                                      const COption* parent, const uint8_t* position,
+                                      uint32_t after) const {
+    failure = std::make_unique<CPktIOException>(_lengthTooLargeFailure(parent, position, after));
 }
 
 void CAbstractIO::_lengthTooLarge(const COption* parent, const uint8_t* position,
                                   uint32_t after) const {
+    throw _lengthTooLargeFailure(parent, position, after);
+}
+
+CPktIOException CAbstractIO::_lengthTooLargeFailure(const COption* parent,
+                                                    const uint8_t* position,
+                                                    uint32_t after) const {
     qel::CMessage message =
         parent != nullptr
             ? qel::CMessage("Failed to read the 'length' field for option %1.") << pathText(*parent)
             : qel::CMessage("Failed to read the 'length' field for this option.");
-    _throwPktIO("CAbstractIO::readLen", message,
-                qel::CMessage("The 'length' field value is too large."), position, after);
+    return _pktIOFailure("CAbstractIO::readLen", message,
+                         qel::CMessage("The 'length' field value is too large."), position, after);
 }
 
 const uint8_t* CAbstractIO::readType(uint32_t& type, uint32_t& left, const uint8_t* position,
@@ -251,7 +274,13 @@ std::string CAbstractIO::_className() const { return qel::demangle(typeid(*this)
 void CAbstractIO::_throwPktIO(const char* method, const qel::CMessage& message,
                               const qel::CMessage& reason, const uint8_t* position,
                               uint32_t length) const {
-    throwPktIO(QEL_SITE, _className(), method, message, reason, this, position, length);
+    throw _pktIOFailure(method, message, reason, position, length);
+}
+
+CPktIOException CAbstractIO::_pktIOFailure(const char* method, const qel::CMessage& message,
+                                           const qel::CMessage& reason, const uint8_t* position,
+                                           uint32_t length) const {
+    return makePktIO(QEL_SITE, _className(), method, message, reason, this, position, length);
 }
 
 void CAbstractIO::_throwText(const char* method, const qel::CMessage& message,

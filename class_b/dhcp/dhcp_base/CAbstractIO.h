@@ -2,10 +2,12 @@
 #pragma once
 #include "class_a/standard/CMessage.h"
 #include "class_b/dhcp/dhcp_base/COption.h"
+#include "class_b/dhcp/dhcp_base/CPktIOException.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace qel {
@@ -171,6 +173,35 @@ public:
         left = after;
         return position + width;
     }
+    /// readTag without a throw: where it would throw, false with its failure in `failure`, and
+    /// the position and the bytes left unchanged.
+    bool tryReadTag(uint32_t& tag, uint32_t& left, const uint8_t*& position, uint32_t available,
+                    uint32_t width, std::unique_ptr<CPktIOException>& failure) const {
+        if (available < width || width == 0) {
+            _keepNoHeaderField(failure, "CAbstractIO::readTag", "Cannot read option tag.",
+                               position);
+            return false;
+        }
+        position = readTag(tag, left, position, available, width);
+        return true;
+    }
+    /// readLen the same way.
+    bool tryReadLen(uint32_t& length, uint32_t& left, const uint8_t*& position, uint32_t available,
+                    uint32_t width, const COption* parent,
+                    std::unique_ptr<CPktIOException>& failure) const {
+        if (available < width || width == 0) {
+            _keepNoHeaderField(failure, "CAbstractIO::readLen", "Cannot read option length.",
+                               position);
+            return false;
+        }
+        const uint32_t after = available - width;
+        if (get32bitFromPtr(position, width) > after) {
+            _keepLengthTooLarge(failure, parent, position, after);
+            return false;
+        }
+        position = readLen(length, left, position, available, width, parent);
+        return true;
+    }
     /// Reads nothing when the option has no input type value.
     const uint8_t* readType(uint32_t& type, uint32_t& left, const uint8_t* position,
                             uint32_t available, const COption* option);
@@ -207,6 +238,10 @@ protected:
     /// The converter's run-time class name, as its exceptions carry it.
     std::string _className() const;
     [[noreturn]] void _throwPktIO(const char* method, const qel::CMessage& message,
+                                  const qel::CMessage& reason, const uint8_t* position,
+                                  uint32_t length) const;
+    /// The failure _throwPktIO throws, made without a throw.
+    CPktIOException _pktIOFailure(const char* method, const qel::CMessage& message,
                                   const qel::CMessage& reason, const uint8_t* position,
                                   uint32_t length) const;
     /// A text failure: a plain CException.
@@ -283,6 +318,18 @@ private:
     /// "The 'length' field value is too large." for a child of `parent` (or a top option).
     [[noreturn]] void _lengthTooLarge(const COption* parent, const uint8_t* position,
                                       uint32_t after) const;
+    /// The failures the two throw.
+    CPktIOException _noHeaderFieldFailure(const char* method, const char* message,
+                                          const uint8_t* position) const;
+    CPktIOException _lengthTooLargeFailure(const COption* parent, const uint8_t* position,
+                                           uint32_t after) const;
+    /// The same failures kept in `failure`, out of line: the header reads stay small.
+    [[gnu::cold]] void _keepNoHeaderField(std::unique_ptr<CPktIOException>& failure,
+                                          const char* method, const char* message,
+                                          const uint8_t* position) const;
+    [[gnu::cold]] void _keepLengthTooLarge(std::unique_ptr<CPktIOException>& failure,
+                                           const COption* parent, const uint8_t* position,
+                                           uint32_t after) const;
 };
 
 } // namespace qel

@@ -139,7 +139,8 @@ template <class Scan> bool scannedAbsent(const Scan& scan, uint32_t tag) {
 // call chain (filter, size, fitted write) costs more than the bytes. Anything else (another
 // class, prefixes, a value that does not fit) goes through the converter, which also reports.
 
-/// Appends the field's value read from `at`; false leaves the read to the converter.
+/// Makes the field's value the one read from `at` (a field kept in place still holds the last
+/// read's); false leaves the read to the converter.
 /// `addressSize` is the family's address size for options of the packet's context.
 bool readHeaderDirect(COption& option, int32_t type, const uint8_t* at, uint32_t width,
                       uint32_t addressSize, const CDHCPContext* context) {
@@ -147,16 +148,16 @@ bool readHeaderDirect(COption& option, int32_t type, const uint8_t* at, uint32_t
     switch (type) {
     case kU8:
         if (kind != typeid(COption8bit)) return false;
-        static_cast<COption8bit&>(option).push_back(at[0]);
+        static_cast<COption8bit&>(option).assign(1, at[0]);
         return true;
     case kU16:
         if (kind != typeid(COption16bit)) return false;
-        static_cast<COption16bit&>(option).push_back(static_cast<uint16_t>(at[0] << 8 | at[1]));
+        static_cast<COption16bit&>(option).assign(1, static_cast<uint16_t>(at[0] << 8 | at[1]));
         return true;
     case kU32:
         if (kind != typeid(COption32bit)) return false;
-        static_cast<COption32bit&>(option).push_back(uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 |
-                                                     uint32_t{at[2]} << 8 | at[3]);
+        static_cast<COption32bit&>(option).assign(1, uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 |
+                                                         uint32_t{at[2]} << 8 | at[3]);
         return true;
     default:
         break;
@@ -167,19 +168,22 @@ bool readHeaderDirect(COption& option, int32_t type, const uint8_t* at, uint32_t
         if (kind != typeid(COptionIPAddress) || option.context() != context ||
             width != addressSize)
             return false;
+        static_cast<COptionIPAddress&>(option).clear();
         static_cast<COptionIPAddress&>(option).emplace_back(at, width);
         return true;
     case kString: {
         if (kind != typeid(COptionString)) return false;
         const void* zero = width == 0 ? nullptr : std::memchr(at, 0, width);
         const uint8_t* stop = zero != nullptr ? static_cast<const uint8_t*>(zero) : at + width;
+        static_cast<COptionString&>(option).clear();
         static_cast<COptionString&>(option).emplace_back(reinterpret_cast<const char*>(at),
                                                          static_cast<size_t>(stop - at));
         return true;
     }
     case kHex:
         if (kind != typeid(COptionByteSequence)) return false;
-        static_cast<COptionByteSequence&>(option).push_back(qel::CHexStore(at, width, "-", 16));
+        static_cast<COptionByteSequence&>(option).clear();
+        static_cast<COptionByteSequence&>(option).emplace_back(at, width, "-", 16);
         return true;
     default:
         return false;
@@ -468,7 +472,7 @@ void CDHCP4Packet::_setFromRaw(const unsigned char* bytes, uint64_t length) {
 }
 
 bool CDHCP4Packet::_emptyStore(uint64_t generation) {
-    return _emptyAllBut(*options().get(), 0, std::size(kHeader), generation);
+    return _keepFirstOf(*options().get(), 0, std::size(kHeader), generation);
 }
 
 void CDHCP4Packet::_parse(uint64_t length) {
@@ -514,8 +518,10 @@ void CDHCP4Packet::_parse(uint64_t length) {
             // The factory gave the option its definition from the catalogue.
             try {
                 if (!readHeaderDirect(*option, field.type, raw + field.offset, width, addressSize,
-                                      context()))
+                                      context())) {
+                    if (inPlace) option->clearValues();
                     option->valueInput(raw + field.offset, width, input);
+                }
             } catch (...) {
                 // The store ends before the field that failed.
                 if (inPlace) members.erase(members.begin() + static_cast<std::ptrdiff_t>(i),
@@ -528,8 +534,14 @@ void CDHCP4Packet::_parse(uint64_t length) {
                 members.push_back(made);
             }
         }
+        // An option header that cannot be read ends the read as if thrown out of it, without
+        // the throw.
+        input.keepAreaFailureOf(store.get());
         store->valueInput(raw + kFixedSize, static_cast<uint32_t>(length - kFixedSize), input);
-        _reportSkipped(input);
+        if (qel::CException* area = input.areaFailure())
+            _readFailed(*area);
+        else
+            _reportSkipped(input);
     } catch (qel::CException& e) {
         if (!emptied) store->clearValues();
         _readFailed(e);
@@ -567,22 +579,32 @@ const CDHCP4Packet::HeaderDefinitions& CDHCP4Packet::_headerDefinitions(
 COptionPtr CDHCP4Packet::newHeaderField(int32_t tag) {
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(context(), held);
-    const HeaderField* field = headerField(static_cast<uint32_t>(tag));
-    if (field == nullptr)
+    if (headerField(static_cast<uint32_t>(tag)) == nullptr)
         return factory->createByTag(tag, CVendorID(0), nullptr, true);
     const COptionLookupPtr lookup = context()->familyProvider()->optionLookup();
-    const HeaderDefinitions& known = _headerDefinitions(*lookup.get());
+    return _newHeaderField(tag, *lookup.get(), *factory);
+}
+
+COptionPtr CDHCP4Packet::_newHeaderField(int32_t tag, const COptionLookup& lookup,
+                                         COptionFactory& factory, bool emptied) {
+    const HeaderField* field = headerField(static_cast<uint32_t>(tag));
+    if (field == nullptr)
+        return factory.createByTag(tag, CVendorID(0), nullptr, true);
+    const HeaderDefinitions& known = _headerDefinitions(lookup);
     const size_t slot = static_cast<size_t>(field - kHeader);
     // A field missing from the catalogue, or of another type, fails or is made as createByTag
     // makes it.
     if (known.fields[slot] == nullptr)
-        return factory->createByTag(tag, CVendorID(0), nullptr, true);
-    COptionPtr option = _keptOption(slot, known.generation);
-    if (option.isValid())
+        return factory.createByTag(tag, CVendorID(0), nullptr, true);
+    COptionPtr option =
+        emptied ? _keptOption(slot, known.generation) : _keptAsItIs(slot, known.generation);
+    if (option.isValid()) {
+        option.get()->setParent(nullptr);
         return option;
+    }
     // Outside the pools, as _parse makes the fields, so that the packet alone holds it once it
     // is left.
-    option = COptionPtr(factory->create(field->type, field->tag, CVendorID(0), nullptr));
+    option = COptionPtr(factory.create(field->type, field->tag, CVendorID(0), nullptr));
     _keepOption(slot, option, known.generation);
     return option;
 }
@@ -848,9 +870,8 @@ void CDHCP4Packet::_applyBootFile(uint8_t) {
     _applyControl(kControlBootFile, DHCP4_FILE, false);
 }
 
-std::vector<COptionPtr> CDHCP4Packet::_leaseTimeOptions() {
+std::vector<COptionPtr> CDHCP4Packet::_leaseTimeOptions(uint8_t type) {
     std::vector<COptionPtr> result;
-    const uint8_t type = messageType().value();
     if (type == DHCPLEASEACTIVE || type == DHCPLEASEUNASSIGNED || type == DHCPLEASEUNKNOWN) {
         for (int32_t tag : {DHO_DHCP_LEASE_TIME, DHO_DHCP_REBINDING_TIME, DHO_DHCP_RENEWAL_TIME}) {
             COptionPtr option = _find(tag);
@@ -914,6 +935,8 @@ void CDHCP4Packet::_writeRequestedOptions(Write& write) {
 
 std::vector<COptionPtr> CDHCP4Packet::_bootServerOptions() {
     std::vector<COptionPtr> result;
+    if (scannedAbsent(_scan, kControlTftpServer) && scannedAbsent(_scan, kControlBootFileName))
+        return result;
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(context(), held);
     for (const auto& pair : {std::pair<int32_t, int32_t>(kControlTftpServer, DHO_TFTP_SERVER_NAME),
@@ -1026,6 +1049,7 @@ void CDHCP4Packet::_writeLeadingOptions(Write& write) {
         const std::vector<uint8_t>& value = type53.get()->storage<uint8_t>();
         write.type = CDHCP4MsgType(value.empty() ? static_cast<uint8_t>(0) : value.front()).value();
         write.typed = true;
+        write.typeValued = !value.empty();
         _writeOption(*type53.get(), write);
         write.reduced = write.server && write.type == DHCPNAK;
     }
@@ -1038,7 +1062,8 @@ void CDHCP4Packet::_writeLeadingOptions(Write& write) {
 
 void CDHCP4Packet::_writeServerOptions(Write& write) {
     if (write.typed && !write.reduced)
-        for (COptionPtr& option : _leaseTimeOptions())
+        for (COptionPtr& option :
+             _leaseTimeOptions(write.typeValued ? write.type : messageType().value()))
             _writeOption(*option.get(), write);
     if (!write.reduced && _find(DHO_DHCP_PARAMETER_REQUEST_LIST).get() != nullptr)
         _writeRequestedOptions(write);

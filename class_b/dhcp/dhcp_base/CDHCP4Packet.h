@@ -85,6 +85,8 @@ public:
     qel::CHexStore _clientIdFromHardware() const;
 
 private:
+    /// Makes a reply's header fields through _newHeaderField.
+    friend class CDHCP4ReplySkeleton;
     /// What a destroyed packet leaves to the next one (see CDHCPPacketSpares).
     struct Spare;
     using Spares = CDHCPPacketSpares<Spare>;
@@ -95,7 +97,7 @@ private:
     void _setFromRaw(const unsigned char* bytes, uint64_t length);
     void _parse(uint64_t length);
     /// Empties the store for a read; true when the header fields of the last read stay in it,
-    /// emptied, in their order.
+    /// in their order, with the values that the read replaces.
     bool _emptyStore(uint64_t generation);
     /// One write's state, passed from step to step.
     struct Write {
@@ -108,8 +110,9 @@ private:
         uint64_t budget;
         COptionOutputContext& output;
         bool server;
-        /// Whether the store holds option 53.
+        /// Whether the store holds option 53, and whether that holds a value (`type`).
         bool typed = false;
+        bool typeValued = false;
         /// Option 53's type; a packet without it is a BOOTP reply.
         uint8_t type = CDHCP4MsgType::kBootpReply;
         /// A server's nak, which carries little more than who sends it.
@@ -139,7 +142,8 @@ private:
                            uint32_t addressSize, COptionOutputContext& output);
     /// Writes the option with its header at the write's position, within its budget.
     void _writeOption(COption& option, Write& write);
-    std::vector<COptionPtr> _leaseTimeOptions();
+    /// `type` is the write's message type, as messageType() tells it.
+    std::vector<COptionPtr> _leaseTimeOptions(uint8_t type);
     void _writeRequestedOptions(Write& write);
     std::vector<COptionPtr> _bootServerOptions();
     void _maxMessageSize(uint64_t& size);
@@ -161,6 +165,10 @@ private:
         std::vector<std::shared_ptr<const COptionAttributes>> fields;
     };
     const HeaderDefinitions& _headerDefinitions(const COptionLookup& lookup);
+    /// newHeaderField with the context's catalogue and factory at hand; a kept field keeps its
+    /// values unless `emptied`, for a caller that gives it all of its values at once.
+    COptionPtr _newHeaderField(int32_t tag, const COptionLookup& lookup, COptionFactory& factory,
+                               bool emptied = true);
 
     /// The first store member of each tag a write looks up, found in one pass; valid during a
     /// write until the write changes the store.

@@ -4,55 +4,108 @@
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/COption.h"
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_base/COptionType.h"
 #include "class_b/dhcp/dhcp_base/CTagPath.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 #include "class_b/dhcp/dhcp_base/CVendorID.h"
 #include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace qel {
+
+namespace {
+
+/// The header tags, DHCP4_FILE to DHCP4_CIADDR, by tag - DHCP4_FILE.
+constexpr size_t kHeaderTags = DHCP4_CIADDR - DHCP4_FILE + 1;
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+size_t headerSlot(int32_t tag) { return static_cast<size_t>(tag - DHCP4_FILE); }
+
+/// Whether the query names a hardware address (a chaddr byte that is not 0), as its
+/// hardwareAddress() tells; a plain byte-sequence chaddr is read in place.
+bool namesHardware(const CDHCP4Packet& query, const COption* chaddr) {
+    if (chaddr == nullptr)
+        return false;
+    const qel::CHexStore* value = nullptr;
+    if (chaddr->definition().typeCode() == COptionType::BYTE_SEQUENCE &&
+        chaddr->boundTo<qel::CHexStore>()) {
+        const std::vector<qel::CHexStore>& values = chaddr->storage<qel::CHexStore>();
+        if (!values.empty())
+            value = &values.front();
+    }
+    const qel::CHexStore converted = value == nullptr ? query.hardwareAddress() : qel::CHexStore();
+    if (value == nullptr)
+        value = &converted;
+    for (uint64_t i = 0; i < value->size(); ++i)
+        if (value->rawData()[i] != 0)
+            return true;
+    return false;
+}
+
+} // namespace
 
 void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(reply.context(), held);
     // The catalogue fetched once for every option made here.
     COptionFactory::CatalogueScope catalogue(*factory);
-    const qel::CHexStore chaddr = query.hardwareAddress();
-    bool named = false;
-    for (size_t i = 0; i < chaddr.size(); ++i)
-        named = named || chaddr.rawData()[i] != 0;
     const COptionPtr from = query.options();
     COption& to = *reply.options().get();
+    // The first top-level member of each header tag, as findInstance finds it, in one pass.
+    // Positions, not pointers: the reply's store may be the query's own, which appends move.
+    size_t first[kHeaderTags];
+    for (size_t& at : first)
+        at = kNone;
+    {
+        const std::vector<COptionPtr>& members = from->storage<COptionPtr>();
+        for (size_t i = 0; i < members.size(); ++i) {
+            const size_t slot = headerSlot(static_cast<int32_t>(members[i].get()->definition().tag()));
+            if (slot < kHeaderTags && first[slot] == kNone)
+                first[slot] = i;
+        }
+    }
+    const size_t chaddr = first[headerSlot(DHCP4_CHADDR)];
+    const bool named = namesHardware(
+        query, chaddr == kNone ? nullptr : from->storage<COptionPtr>()[chaddr].get());
     const CTagPath top;
     for (int32_t tag : {DHCP4_XID, DHCP4_FLAGS, DHCP4_GIADDR, DHCP4_MAGIC_COOKIE, DHCP4_HTYPE,
                         DHCP4_HLEN, DHCP4_CHADDR}) {
         if (!named && (tag == DHCP4_HTYPE || tag == DHCP4_HLEN || tag == DHCP4_CHADDR))
             continue;
-        // The first top-level member of the tag, as findInstance finds it.
-        const std::vector<COptionPtr>& members = from->storage<COptionPtr>();
-        for (size_t i = 0; i < members.size(); ++i) {
-            if (members[i].get()->definition().tag() != static_cast<uint32_t>(tag))
-                continue;
-            // The reply's own kept field, when it has the source's definition, becomes what
-            // duplicate would make; any other source is duplicated.
-            const COption& source = *members[i].get();
-            COptionPtr copy;
-            if (source.parent() == nullptr && source.sharesDefinition()) {
-                copy = reply.newHeaderField(tag);
-                if (copy.isValid() && &copy.get()->definition() == &source.definition())
-                    *copy.get() = source;
-                else
-                    copy = COptionPtr();
+        const size_t at = first[headerSlot(tag)];
+        if (at == kNone)
+            continue;
+        const COptionPtr& member = from->storage<COptionPtr>()[at];
+        // The reply's own kept field, when it has the source's definition, becomes what
+        // duplicate would make; any other source is duplicated.
+        const COption& source = *member.get();
+        COptionPtr copy;
+        if (source.parent() == nullptr && source.sharesDefinition()) {
+            // Its values are replaced whole below.
+            copy = reply._newHeaderField(tag, *catalogue.lookup(), *factory, false);
+            COption* kept = copy.get();
+            if (kept != nullptr && &kept->definition() == &source.definition()) {
+                // What assigning the source gives: both share the definition and have no parent.
+                if (kept->context() != source.context())
+                    kept->setContext(source.context());
+                kept->assignValues(source);
+                // What append gives for a store, without its empty path.
+                if (to.definition().tag() == COptionAttributes::kStoreTag) {
+                    to.storage<COptionPtr>().push_back(std::move(copy));
+                    continue;
+                }
+            } else {
+                copy = COptionPtr();
             }
-            if (!copy.isValid())
-                copy = factory->duplicate(members[i]);
-            to.append(copy, top);
-            break;
         }
+        if (!copy.isValid())
+            copy = factory->duplicate(member);
+        to.append(copy, top);
     }
-    COptionPtr op = reply.newHeaderField(DHCP4_OP);
+    COptionPtr op = reply._newHeaderField(DHCP4_OP, *catalogue.lookup(), *factory);
     CValueTypeInserter::push_back(static_cast<uint8_t>(BOOTREPLY), op);
     to.append(op, top);
 }

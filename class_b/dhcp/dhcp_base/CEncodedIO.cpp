@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -94,12 +95,15 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     // A header that cannot be read ends the area: the records before it are still decoded,
     // then the failure travels on.
     std::exception_ptr broken;
+    // A header that cannot be read, found without a throw: it ends the area as `broken` does.
+    std::unique_ptr<CPktIOException> header;
     // Whether bytes follow an end option, which the children leave out.
     bool ended = false;
     try {
         while (left > 0) {
             uint32_t tag = 0;
-            p = readTag(tag, left, p, left, tagWidth);
+            if (!tryReadTag(tag, left, p, left, tagWidth, header))
+                break;
             if (v4 && tag == 0)
                 continue;
             if (tag == endTag) {
@@ -107,7 +111,8 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
                 break;
             }
             uint32_t size = 0;
-            p = readLen(size, left, p, left, lengthWidth, parent);
+            if (!tryReadLen(size, left, p, left, lengthWidth, parent, header))
+                break;
             records.push_back({tag, p, size});
             p += size;
             left -= size;
@@ -163,7 +168,7 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     COptionFactory* factory = COptionFactory::forContext(this->context(), held);
     const bool keepsUnknown = COptionFactory::keepsUnknownChildren(parent);
     // Whether a record of the payload is lost to the children.
-    bool lost = broken != nullptr || ended;
+    bool lost = broken != nullptr || header != nullptr || ended;
     std::vector<uint8_t> joined;
     // A child whose vendor id comes from an option of the packet (43 after 60) is decoded once
     // the rest of the area is read, wherever that option stands; it keeps its place.
@@ -245,6 +250,8 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             } catch (qel::CException& e) {
                 context.skipped(e);
             }
+        } else if (header) {
+            context.skipped(*header);
         }
         _keepsRaw = true;
         _raw.assign(data, data + length);
@@ -252,6 +259,11 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     }
     if (broken)
         std::rethrow_exception(broken);
+    if (header) {
+        if (!context.keepsAreaFailure(&option))
+            throw *header;
+        context.keepAreaFailure(*header);
+    }
     return p;
 }
 

@@ -77,6 +77,16 @@ public:
     /// The first skipped child's failure, or null.
     const qel::CException* firstSkipped() const { return _firstSkipped.get(); }
     uint32_t skippedCount() const { return _skipped; }
+    /// Lets a read of the option's own records end at a header it cannot read without a
+    /// throw: the failure is kept here (see areaFailure) for the caller that asked, which
+    /// handles it as the failure thrown out of the read.
+    void keepAreaFailureOf(const COption* option) { _areaOwner = option; }
+    bool keepsAreaFailure(const COption* option) const {
+        return option != nullptr && option == _areaOwner;
+    }
+    void keepAreaFailure(const qel::CException& failure) { _areaFailure.reset(failure.clone()); }
+    /// The failure kept, or null.
+    qel::CException* areaFailure() const { return _areaFailure.get(); }
 
 private:
     // The stack is kept as runs of equal ids: most containers read under the id of their
@@ -97,6 +107,8 @@ private:
     std::vector<Run> _runs;
     std::unique_ptr<qel::CException> _firstSkipped;
     uint32_t _skipped = 0;
+    const COption* _areaOwner = nullptr;
+    std::unique_ptr<qel::CException> _areaFailure;
     bool _configuration = false;
 };
 

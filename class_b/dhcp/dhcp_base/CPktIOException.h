@@ -26,6 +26,12 @@ private:
     uint32_t _length = 0;
 };
 
+/// Builds a CPktIOException as throwPktIO throws it, for a caller that keeps it instead.
+CPktIOException makePktIO(const qel::CThrowSite& site, const std::string& className,
+                          const char* method, const qel::CMessage& message,
+                          const qel::CMessage& reason, const void* object,
+                          const uint8_t* position, uint32_t length);
+
 /// Builds and throws a CPktIOException at a throw site; %1 of the message is usually an option's
 /// full tag path.
 [[noreturn]] void throwPktIO(const qel::CThrowSite& site, const std::string& className,

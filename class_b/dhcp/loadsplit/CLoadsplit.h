@@ -9,10 +9,8 @@
 #include <string>
 
 namespace qel {
-class CDHCPContext;
-} // namespace qel
 
-namespace qel {
+class CDHCPContext;
 
 class CMessage;
 

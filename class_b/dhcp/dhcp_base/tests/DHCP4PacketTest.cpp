@@ -1,4 +1,6 @@
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
+#include "class_b/dhcp/dhcp_base/CDHCP4ReplySkeleton.h"
+#include "class_b/dhcp/dhcp_base/CPktIOException.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 #include "class_b/dhcp/dhcp_base/tests/support/PacketTestSupport.h"
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 using namespace qel;
 
@@ -398,6 +402,147 @@ TEST(CDHCP4PacketParse, KeepsTheHeaderOfAPacketWithABrokenOptionArea) {
     uint64_t length = 0;
     packet.serializeAsClient(length);
     EXPECT_EQ(length, 300u);
+}
+
+/// What a reply skeleton gives, made the long way: a duplicate of the query's first top-level
+/// member of each field in the skeleton's order (the hardware fields only when a chaddr byte is
+/// not 0), then op 2.
+std::string skeletonOracle(V4Context& context, const CDHCP4Packet& query) {
+    CDHCP4Packet reply(&context, "oracle");
+    const qel::CHexStore chaddr = query.hardwareAddress();
+    const bool named = !chaddr.isEmpty() && !chaddr.isZero();
+    for (int32_t tag : {DHCP4_XID, DHCP4_FLAGS, DHCP4_GIADDR, DHCP4_MAGIC_COOKIE, DHCP4_HTYPE,
+                        DHCP4_HLEN, DHCP4_CHADDR}) {
+        if (!named && (tag == DHCP4_HTYPE || tag == DHCP4_HLEN || tag == DHCP4_CHADDR))
+            continue;
+        COptionPtr found;
+        if (query.options()->findInstance(CTagPath(static_cast<uint32_t>(tag)), found) >= 0 &&
+            found.isValid())
+            reply.options()->append(context.provider.factory->duplicate(found), CTagPath());
+    }
+    COptionPtr op = context.provider.factory->createByTag(DHCP4_OP, CVendorID(0), nullptr, true);
+    CValueTypeInserter::push_back(static_cast<uint8_t>(2), op);
+    reply.options()->append(op, CTagPath());
+    return reply.string();
+}
+
+struct SkeletonCase {
+    const char* name;
+    std::function<void(CDHCP4Packet&, V4Context&)> change; // applied to the query after its read
+    bool intoItself;                                       // the query is its own reply
+};
+
+// The skeleton is filled from the query's first top-level field of each tag, whatever the
+// query's fields hold, into a kept reply, a new one and the query itself.
+TEST(CDHCP4ReplySkeleton, CopiesTheQuerysFirstFieldsAndNamesHardwareOnlyWhenChaddrDoes) {
+    const auto set = [](int32_t tag, auto value) {
+        return [tag, value](CDHCP4Packet& query, V4Context&) {
+            COptionPtr field = query.options()->find(CTagPath(static_cast<uint32_t>(tag)));
+            field->clearValues();
+            CValueTypeInserter::push_back(value, field);
+        };
+    };
+    const SkeletonCase cases[] = {
+        {"as read", nullptr, false},
+        {"zero chaddr", set(DHCP4_CHADDR, qel::CHexStore("00-00-00-00-00-00")), false},
+        {"chaddr of no value",
+         [](CDHCP4Packet& query, V4Context&) {
+             query.options()->find(CTagPath(static_cast<uint32_t>(DHCP4_CHADDR)))->clearValues();
+         },
+         false},
+        {"no chaddr",
+         [](CDHCP4Packet& query, V4Context&) {
+             query.options()->erase(CTagPath(static_cast<uint32_t>(DHCP4_CHADDR)));
+         },
+         false},
+        {"a second xid after the first",
+         [](CDHCP4Packet& query, V4Context& context) {
+             COptionPtr xid =
+                 context.provider.factory->createByTag(DHCP4_XID, CVendorID(0), nullptr, true);
+             CValueTypeInserter::push_back(static_cast<uint32_t>(7), xid);
+             query.options()->append(xid, CTagPath());
+         },
+         false},
+        {"flags set", set(DHCP4_FLAGS, static_cast<uint16_t>(0x8000)), false},
+        {"into itself", nullptr, true},
+    };
+    V4Context context;
+    CDHCP4Packet kept(&context, "kept-reply");
+    const std::vector<uint8_t> in = wire(kScapyClient4[0].hex);
+    for (const SkeletonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDHCP4Packet query(&context, "query");
+        query.unknownSetFromRaw(in.data(), in.size(), qel::CIPAddress(qel::CIPAddress::UNKNOWN));
+        if (c.change)
+            c.change(query, context);
+        const std::string expected = skeletonOracle(context, query);
+        if (c.intoItself) {
+            const std::string before = query.string();
+            CDHCP4ReplySkeleton::fill(query, query);
+            EXPECT_EQ(query.string(), before + expected);
+            continue;
+        }
+        kept.clear();
+        CDHCP4ReplySkeleton::fill(query, kept);
+        EXPECT_EQ(kept.string(), expected);
+        CDHCP4Packet fresh(&context, "fresh-reply");
+        CDHCP4ReplySkeleton::fill(query, fresh);
+        EXPECT_EQ(fresh.string(), expected);
+    }
+}
+
+struct BrokenArea {
+    const char* name;
+    const char* area;   // the option area after the fixed part
+    uint32_t readTags;  // top-level options read before the header that fails
+    uint32_t failures;  // what the packet counts
+};
+
+// The header failure of a truncated area ends the read as the store's own read of the area
+// throws it: the same texts, position and length, the options before it kept, and a
+// sub-option skipped on the way left unreported as a thrown failure leaves it.
+TEST(CDHCP4PacketParse, KeepsTheFailureAStoreReadThrowsForATruncatedArea) {
+    const BrokenArea cases[] = {
+        {"length past the end", "35 01 01 0C C8 61 62 63", 1, 1},
+        {"tag without a length", "35 01 01 0C", 1, 1},
+        {"after a kept relay option", "35 01 01 52 03 01 05 61 0C 09 61", 2, 1},
+        {"pads then a tag alone", "00 00 00 35", 0, 1},
+    };
+    V4Context context;
+    const qel::CIPAddress none(qel::CIPAddress::UNKNOWN);
+    for (const BrokenArea& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> area = bytes(c.area);
+        std::unique_ptr<qel::CException> thrown;
+        try {
+            readArea(context.store(), area);
+        } catch (qel::CException& e) {
+            thrown.reset(e.clone());
+        }
+        ASSERT_NE(thrown, nullptr);
+        std::vector<uint8_t> data = wire(kScapyClient4[0].hex);
+        data.resize(240);
+        data.insert(data.end(), area.begin(), area.end());
+        for (bool kept : {true, false}) {
+            CDHCP4Packet packet(&context, "probe");
+            packet.setKeepReadFailures(kept);
+            EXPECT_NO_THROW(packet.serverSetFromRaw(data.data(), data.size(), none));
+            EXPECT_EQ(tags(packet).size(), 15u + c.readTags);
+            if (!kept)
+                continue;
+            ASSERT_NE(packet.readFailure(), nullptr);
+            EXPECT_EQ(packet.readFailures(), c.failures);
+            qel::CException& failure = *packet.readFailure();
+            EXPECT_EQ(failure.message().text(), thrown->message().text());
+            EXPECT_EQ(failure.reason().text(), thrown->reason().text());
+            const auto* io = dynamic_cast<const CPktIOException*>(&failure);
+            const auto* oracle = dynamic_cast<const CPktIOException*>(thrown.get());
+            ASSERT_NE(io, nullptr);
+            ASSERT_NE(oracle, nullptr);
+            EXPECT_EQ(io->position() - packet.pkt(), oracle->position() - area.data() + 240);
+            EXPECT_EQ(io->length(), oracle->length());
+        }
+    }
 }
 
 TEST(CDHCP4PacketParse, ReadsTheHeaderWithTheCatalogueAsItIsAtEachParse) {
