@@ -23,6 +23,8 @@
 #include <string>
 
 namespace bench {
+using namespace qel;
+
 
 /// QEL_BENCH_BINDINGS, or 100,000.
 inline int bindingCount() {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace qel;
+
 namespace {
 
 void BM_BuildInt(benchmark::State& state) {

@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+using namespace qel;
+
 namespace {
 
 // A half assignment with delayed service, so that every branch of the decision is taken.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace qel;
+
 namespace {
 
 using qel::CVariant;

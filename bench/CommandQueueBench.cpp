@@ -17,6 +17,8 @@
 #include <cstring>
 #include <thread>
 
+using namespace qel;
+
 namespace {
 
 using CommandPtr = qel::CICommandQueueTask::CommandPtr;

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+using namespace qel;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {

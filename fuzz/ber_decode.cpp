@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace qel;
+
 namespace {
 
 template <class F> void guarded(F&& decode) {

@@ -7,7 +7,9 @@
 #include <mutex>
 #include <string>
 
+namespace qel {
 class CMasterController;
+} // namespace qel
 
 namespace qel::host {
 

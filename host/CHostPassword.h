@@ -2,7 +2,9 @@
 #pragma once
 #include <string>
 
+namespace qel {
 class CMasterController;
+} // namespace qel
 
 namespace qel::host {
 

@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 
+namespace qel {
 class CISystemBusFactory;
 class CMasterController;
+} // namespace qel
 
 namespace qel::host {
 

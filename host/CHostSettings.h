@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
 class CMasterController;
+} // namespace qel
 
 namespace qel::host {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// Hands whatever a task thread caught to that thread's exception facade, which passes it on
 /// to the logger at once. A CException goes as it is; a std::exception becomes "Unexpected

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// Turns expression texts into syntax trees and runs them; owns the registry of built-in
 /// functions and the cipher they use. Keeps no state of a particular expression.

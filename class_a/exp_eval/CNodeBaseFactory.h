@@ -8,9 +8,9 @@
 
 #include <array>
 
-class CToken;
-
 namespace qel {
+
+class CToken;
 
 class CExpEval;
 class CMultiVariant;

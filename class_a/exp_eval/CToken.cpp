@@ -3,6 +3,8 @@
 
 #include "class_a/standard/CException.h"
 
+namespace qel {
+
 bool CToken::operator==(const CToken& other) const {
     if (isOperator() != other.isOperator())
         return false;
@@ -23,3 +25,5 @@ bool CToken::operator!=(const CToken& other) const {
 std::string CToken::toString() const {
     return isOperator() ? _operator.toString() : _value.string();
 }
+
+} // namespace qel

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// The unit the parser produces and the node factory consumes: an operator or an operand value.
 class CToken {
 public:
@@ -39,3 +41,5 @@ private:
     qel::CVariant _value;
     qel::COperator _operator;
 };
+
+} // namespace qel

@@ -13,9 +13,9 @@
 #include <mutex>
 #include <vector>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 class CICommandQueueTask;
 

@@ -147,7 +147,7 @@ void CConfigNames::_set(const std::string& key, const std::string& help) {
 
 } // namespace qel
 
-std::string CMasterController::adminPassword() {
+std::string qel::CMasterController::adminPassword() {
     using qel::CConfigNames;
     qel::CBlowfish cipher;
     beforeConfigRead();

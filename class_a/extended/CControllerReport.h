@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <functional>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 class CException;
 class CMessage;

@@ -4,8 +4,8 @@
 #include "class_a/extended/CILogger.h"
 #include "class_a/extended/CMasterController.h"
 
-using qel::CException;
-using qel::CMessage;
+namespace qel {
+
 
 CExceptionFacade::CExceptionFacade(CMasterController* controller) : _controller(controller) {}
 
@@ -107,3 +107,5 @@ CExceptionFacade::Stack& CExceptionFacade::stack() {
 const qel::CMessageStore* CExceptionFacade::_store() const {
     return _controller != nullptr ? _controller->messageStore() : nullptr;
 }
+
+} // namespace qel

@@ -8,6 +8,8 @@
 #include <list>
 #include <string>
 
+namespace qel {
+
 class CMasterController;
 
 /// A thread's stack of reported exceptions, innermost (first reported) first; it hands them to
@@ -47,3 +49,5 @@ private:
     CMasterController* _controller;
     Stack _stack;
 };
+
+} // namespace qel

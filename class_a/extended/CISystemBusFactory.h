@@ -7,6 +7,8 @@
 #include "class_a/standard/CNoObjectLockPolicy.h"
 #include "class_a/standard/CSTOwnerPolicy.h"
 
+namespace qel {
+
 /// The plug-in interface "CISystemBusFactory": hands out the host's system bus.
 class CISystemBusFactory : public CPlugin {
 public:
@@ -18,3 +20,5 @@ public:
 
     virtual BusPtr bus() = 0;
 };
+
+} // namespace qel

@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 class CEventQueue;
 

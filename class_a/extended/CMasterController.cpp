@@ -24,12 +24,12 @@
 #include <unistd.h>
 #include <vector>
 
+namespace qel {
+
 #ifndef QEL_DEFAULT_SHARED_KEY
 #error "QEL_DEFAULT_SHARED_KEY must name the installation's default shared server key"
 #endif
 
-using qel::CException;
-using qel::CMessage;
 using Names = qel::CConfigNames;
 
 namespace {
@@ -650,3 +650,5 @@ void CMasterController::queryResponses(qel::CStringMap& out) {
     qel::CGuard<qel::CNRMutex> guard(_registryLock);
     out = _registry;
 }
+
+} // namespace qel

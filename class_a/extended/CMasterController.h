@@ -25,12 +25,12 @@
 #include <mutex>
 #include <string>
 
+namespace qel {
+
 class CExceptionFacade;
 
-namespace qel {
 class CExpEval;
 class CILogger;
-} // namespace qel
 
 /// Base of the host's controller: the one object per process through which the framework and
 /// the plug-ins reach the configuration, the logger, the calling thread's exception facade, the
@@ -182,3 +182,5 @@ private:
     StringMapPtr _additions;
     TaskRegistryPtr _taskRegistry;
 };
+
+} // namespace qel

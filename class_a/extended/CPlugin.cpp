@@ -3,6 +3,8 @@
 
 #include "class_a/standard/qel_text.h"
 
+namespace qel {
+
 CPlugin::~CPlugin() = default;
 
 unsigned char CPlugin::runOrder() {
@@ -54,3 +56,5 @@ void CPlugin::setModule(void* module) {
 void* CPlugin::module() {
     return _module;
 }
+
+} // namespace qel

@@ -3,6 +3,8 @@
 #include <list>
 #include <string>
 
+namespace qel {
+
 class CMasterController;
 
 /// Base of every plug-in factory: what the controller's loader knows of a loaded plug-in.
@@ -54,3 +56,5 @@ extern "C" {
 using PluginCreator = CPlugin* (*)();
 using PluginDestroyer = int (*)(CPlugin*);
 }
+
+} // namespace qel

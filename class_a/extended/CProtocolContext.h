@@ -4,9 +4,9 @@
 
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// Base of the protocol contexts (the DHCP contexts derive from it): a name and the controller
 /// it belongs to.

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// Reads spec files: a header record that must name the file ("spec_name") and may list files
 /// or folders to include ("include"), then records handed one by one to the subclass.

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// Appends text to one working file and, at each rotation, closes it and renames it to the next
 /// numbered version "<12-digit number>-<base name>" in the same directory, so that readers take

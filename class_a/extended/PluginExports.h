@@ -10,7 +10,7 @@
 #include <new>
 
 #define QEL_PLUGIN_EXPORTS(Factory)                                                                \
-    extern "C" __attribute__((visibility("default"))) CPlugin* pluginCreator() {                   \
+    extern "C" __attribute__((visibility("default"))) qel::CPlugin* pluginCreator() {              \
         try {                                                                                      \
             ACE::init();                                                                           \
             return new (std::nothrow) Factory;                                                     \
@@ -18,7 +18,7 @@
             return nullptr;                                                                        \
         }                                                                                          \
     }                                                                                              \
-    extern "C" __attribute__((visibility("default"))) int pluginDestroyer(CPlugin* plugin) {       \
+    extern "C" __attribute__((visibility("default"))) int pluginDestroyer(qel::CPlugin* plugin) {  \
         try {                                                                                      \
             delete plugin;                                                                         \
             return ACE::fini();                                                                    \

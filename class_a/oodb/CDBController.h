@@ -11,9 +11,9 @@
 #include <mutex>
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 class CDBAbstractFactoryFacade;
 class CDBAccessorI;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// The SQL statement catalogue: a spec file (with its "*.inc" includes) of one record per named
 /// statement. Cursor numbers are unique across every file of the catalogue. Filled once, then

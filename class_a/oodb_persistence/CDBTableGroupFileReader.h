@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// The table-group catalogue: a spec file (with its "*.inc" includes) of one record per group
 /// of tables that named statements are written for. Filled once, then only read.

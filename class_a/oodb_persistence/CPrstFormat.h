@@ -4,9 +4,9 @@
 #include <map>
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// Checks a value given as text against a formal type name and brings it into the form the
 /// database compares (dates as seconds since 1970, booleans as 1 or 0, addresses in fixed

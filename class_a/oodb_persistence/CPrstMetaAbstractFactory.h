@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 class CIPrstAbstractFactory;
 class CPrstAbstractFactory;

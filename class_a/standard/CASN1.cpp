@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-using qel::CException;
-using qel::CMessage;
+namespace qel {
+
 
 namespace {
 
@@ -1072,3 +1072,5 @@ const uint8_t* CASN1::input(const uint8_t* pos, uint64_t remaining, CVarbind& va
     }
     return end;
 }
+
+} // namespace qel

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+namespace qel {
+
 class CVarbind;
 
 /// The subset of ASN.1 BER that SNMP variable bindings use: definite-length items with
@@ -124,3 +126,5 @@ private:
     const uint8_t* _parseItem(const char* kind, const uint8_t* pos, uint64_t available,
                               uint8_t* tag, uint32_t* length);
 };
+
+} // namespace qel

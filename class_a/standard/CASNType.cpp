@@ -5,6 +5,8 @@
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/qel_text.h"
 
+namespace qel {
+
 namespace {
 
 struct NameEntry {
@@ -127,3 +129,5 @@ void CASNType::_checkValidity() const {
                   qel::CMessage("Cannot set snmp value type."),
                   qel::CMessage("Invalid or unknown value '%1'.") << _code);
 }
+
+} // namespace qel

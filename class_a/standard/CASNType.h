@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// The type of an SNMP value: its ASN.1 identifier code and, for octet strings, whether the
 /// octets are text ("string") or bytes ("byte_sequence").
 class CASNType {
@@ -42,3 +44,5 @@ private:
     int32_t _code = 0;
     bool _printable = false;
 };
+
+} // namespace qel

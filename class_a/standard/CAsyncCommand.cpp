@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+namespace qel {
+
 CAsyncCommand::CAsyncCommand(std::string name, std::string description)
     : _name(std::move(name)), _description(std::move(description)) {}
 
@@ -64,3 +66,5 @@ int32_t CAsyncCommand::remainingPasses() const {
 bool CAsyncCommand::hasWaiters() const {
     return _waited.load(std::memory_order_acquire);
 }
+
+} // namespace qel

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// Base of the commands one thread sends to a command-queue task: a name, a description and
 /// the state for running a command on one chosen thread of the task. A command's result, where
 /// it has one, lives in the subclass. A command carries the count of the smart pointers that
@@ -78,8 +80,6 @@ private:
     std::string _name;
     std::string _description;
 };
-
-namespace qel {
 
 /// The owner policy of smart pointers to commands is the invasive one: each command is made and
 /// freed once per send, and a count block of its own would double that. The command's count is

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace qel {
+
 /// The answer slot of a command that another task runs: the value (the pointee) and a
 /// completion event, both shared by every copy. The command writes the value and signals; the
 /// sender waits on its own copy and then reads it.
@@ -34,3 +36,5 @@ protected:
 private:
     qel::CGeneralPtr<qel::CMREvent> _event;
 };
+
+} // namespace qel

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace qel {
+
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
@@ -82,3 +84,5 @@ qel::CHexStore CBase64::decode(const std::string& text) {
     }
     return store;
 }
+
+} // namespace qel

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace qel {
+
 /// Base64 (RFC 4648 alphabet, padded, no line breaks) between byte sequences and text.
 class CBase64 {
 public:
@@ -14,3 +16,5 @@ public:
     /// The text's length must be a multiple of 4; pad characters may end any group.
     static qel::CHexStore decode(const std::string& text);
 };
+
+} // namespace qel

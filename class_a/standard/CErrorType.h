@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+namespace qel {
+
 /// Tells socket errors that mean "not ready yet" from real failures.
 class CErrorType {
 public:
@@ -12,3 +14,5 @@ public:
     /// reports them); false for every other code.
     static bool wouldBlock(int64_t code);
 };
+
+} // namespace qel

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace qel {
+
 class CMasterController;
 
 /// An asynchronous result that also carries whether the command succeeded and, when it failed,
@@ -115,3 +117,5 @@ private:
     bool _completes = false;
     std::string _command;
 };
+
+} // namespace qel

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sys/stat.h>
 
+namespace qel {
+
 CFileReader::CFileReader() : _commentChars("#") {}
 
 CFileReader::CFileReader(const CFileReader& other)
@@ -108,3 +110,5 @@ bool CFileReader::_readLine(std::istream& in, std::string& line, const std::stri
     qel_text::trimRightAny(line, " \r\n\t");
     return true;
 }
+
+} // namespace qel

@@ -5,6 +5,8 @@
 #include <istream>
 #include <string>
 
+namespace qel {
+
 /// Reads a text file as records (groups of lines ended by a blank line) and hands each to the
 /// subclass; lines that begin with a comment character are skipped.
 class CFileReader {
@@ -54,3 +56,5 @@ private:
     std::atomic<bool> _cancelled{false};
     std::string _commentChars;
 };
+
+} // namespace qel

@@ -16,7 +16,7 @@ class CMessage;
 /// text per retained locale. Filled once at start from the message locale file (a record file
 /// of key=value lines: "id", "description", "en_US" and one key per locale), then only read
 /// (from any thread).
-class CMessageStore : public ::CFileReader {
+class CMessageStore : public qel::CFileReader {
 public:
     CMessageStore() = default;
     virtual ~CMessageStore() = default;

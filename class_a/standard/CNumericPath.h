@@ -11,6 +11,8 @@
 #include <string>
 #include <type_traits>
 
+namespace qel {
+
 /// Up to 100 integers written as text with a separator between them ("1.3.6.1", "43/1/2").
 /// The elements live in the object, so a path never allocates. Every element below the capacity
 /// reads 0 until it is set. Only the used elements are stored (up to the depth, or all after a
@@ -292,3 +294,5 @@ private:
     uint64_t _used = 0;
     char _separator = '/';
 };
+
+} // namespace qel

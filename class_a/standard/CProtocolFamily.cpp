@@ -5,8 +5,8 @@
 
 #include <sys/socket.h>
 
-using qel::CException;
-using qel::CMessage;
+namespace qel {
+
 
 CProtocolFamily::CProtocolFamily(int32_t value) : _value(value) {
     _checkValidity();
@@ -113,3 +113,5 @@ uint32_t CProtocolFamily::addressSize(int32_t socketFamily) {
                          CMessage("Unknown protocol family '%1'.") << socketFamily);
     }
 }
+
+} // namespace qel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// An IP protocol family (0 unspecified, 1 none, 4 IPv4, 6 IPv6) and its socket-layer mapping.
 class CProtocolFamily {
 public:
@@ -44,3 +46,5 @@ private:
 
     int32_t _value;
 };
+
+} // namespace qel

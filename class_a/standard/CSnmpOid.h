@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// An SNMP object identifier: a numeric path of 32-bit sub-identifiers written with '.'.
 class CSnmpOid : public CNumericPath<uint32_t> {
 public:
@@ -21,3 +23,5 @@ public:
     using CNumericPath::operator=;
     ~CSnmpOid() override;
 };
+
+} // namespace qel

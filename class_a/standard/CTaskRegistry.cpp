@@ -4,6 +4,8 @@
 #include "class_a/standard/CException.h"
 #include "platform/ThreadNumber.h"
 
+namespace qel {
+
 CTaskRegistry::~CTaskRegistry() = default;
 
 void CTaskRegistry::registerTask(const std::string& name) {
@@ -30,3 +32,5 @@ std::string CTaskRegistry::taskName(uint32_t threadId) const {
     const auto it = _tasks.find(threadId);
     return it == _tasks.end() ? std::string("unregistered-task") : it->second;
 }
+
+} // namespace qel

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+namespace qel {
+
 /// Which named task each running thread belongs to. Takes no lock: the process's registry is
 /// reached only through a method-locked pointer.
 class CTaskRegistry {
@@ -21,3 +23,5 @@ public:
 private:
     std::map<uint32_t, std::string> _tasks;
 };
+
+} // namespace qel

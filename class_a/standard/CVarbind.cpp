@@ -3,6 +3,8 @@
 
 #include "class_a/standard/qel_text.h"
 
+namespace qel {
+
 CVarbind::CVarbind(const CSnmpOid& oid) : _oid(oid) {}
 
 CVarbind::CVarbind(const CSnmpOid& oid, const CASNType& type, const qel::CVariant& value)
@@ -48,3 +50,5 @@ void CVarbind::string(const std::string& text) {
 std::string CVarbind::string() const {
     return _oid.string() + ";" + _type.string() + "=" + _value.string();
 }
+
+} // namespace qel

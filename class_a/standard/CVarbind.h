@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace qel {
+
 /// An SNMP variable binding: object identifier, SNMP type and value, written as one line
 /// "1.3.6.1.2.1.1.5.0;string=server1".
 class CVarbind : public qel::CObject {
@@ -39,3 +41,5 @@ private:
     CASNType _type;
     qel::CVariant _value;
 };
+
+} // namespace qel

@@ -3,8 +3,8 @@
 
 #include "class_a/standard/CException.h"
 
-using qel::CException;
-using qel::CMessage;
+namespace qel {
+
 
 namespace {
 
@@ -46,3 +46,5 @@ void CVariantType::_checkValidity() const {
                       << static_cast<uint32_t>(_value),
                   CMessage("Illegal value."));
 }
+
+} // namespace qel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qel {
+
 /// The kind of value a variant carries: a code 0..8; any other code is refused.
 class CVariantType {
 public:
@@ -35,3 +37,5 @@ public:
 private:
     int32_t _value = UNKNOWN;
 };
+
+} // namespace qel

@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 class CILogger;
 class CMessage;
 } // namespace qel

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace qel {
+
 class CISystemBusFactory;
 class CMasterController;
-
-namespace qel {
 class CPrstDHCPInitializer;
 } // namespace qel
 

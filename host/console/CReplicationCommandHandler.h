@@ -9,8 +9,10 @@
 #include <mutex>
 #include <string>
 
+namespace qel {
 class CISystemBusFactory;
 class CMasterController;
+} // namespace qel
 
 namespace qel::host {
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace qel {
 class CMasterController;
+} // namespace qel
 
 namespace qel::host {
 

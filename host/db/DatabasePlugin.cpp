@@ -8,6 +8,8 @@
 
 #include <new>
 
+using namespace qel;
+
 extern "C" __attribute__((visibility("default"))) CPlugin* pluginCreator() {
     try {
         // Records made by the facades keep pointers to this library's prototypes and may be

@@ -5,7 +5,9 @@
 
 #include <string>
 
+namespace qel {
 class CMasterController;
+} // namespace qel
 
 namespace qel::host {
 

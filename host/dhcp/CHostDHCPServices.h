@@ -7,9 +7,10 @@
 #include "host/dhcp/CHostDHCPFamily.h"
 
 namespace qel {
+
 class CDHCPContext;
-} // namespace qel
 class CMasterController;
+} // namespace qel
 
 namespace qel::host {
 

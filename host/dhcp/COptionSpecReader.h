@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <map>
 
+namespace qel {
 class CMasterController;
+} // namespace qel
 
 namespace qel::host {
 

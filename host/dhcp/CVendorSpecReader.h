@@ -3,7 +3,9 @@
 #include "class_a/extended/CSpecFileReader.h"
 #include "class_b/dhcp/dhcp_base/CVendorLookup.h"
 
+namespace qel {
 class CMasterController;
+} // namespace qel
 
 namespace qel::host {
 

@@ -1,7 +1,9 @@
 // host/frontend/CCaughtFailure.h
 #pragma once
 
+namespace qel {
 class CMasterController;
+} // namespace qel
 
 namespace qel::host {
 

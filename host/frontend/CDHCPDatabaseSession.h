@@ -3,9 +3,10 @@
 #include <memory>
 
 namespace qel {
+
 class CIDHCPContext;
-} // namespace qel
 class CMasterController;
+} // namespace qel
 namespace qel {
 class CPrstDHCPContext;
 class CPrstDHCPInitializer;

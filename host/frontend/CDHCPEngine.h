@@ -15,12 +15,13 @@
 #include <string>
 
 namespace qel {
+
 class CDHCP4Packet;
 class CDHCP6Packet;
 class CDHCPContext;
 class CDHCPPacket;
-} // namespace qel
 class CMasterController;
+} // namespace qel
 
 namespace qel {
 class CDHCPQueryContext;

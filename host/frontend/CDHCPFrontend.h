@@ -6,9 +6,10 @@
 #include <memory>
 
 namespace qel {
+
 class CDHCPContext;
-} // namespace qel
 class CMasterController;
+} // namespace qel
 
 namespace qel::host {
 

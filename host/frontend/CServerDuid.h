@@ -4,7 +4,9 @@
 
 #include <string>
 
+namespace qel {
 class CMasterController;
+} // namespace qel
 
 namespace qel::host {
 

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using qel::host::CHostController;
 using qel::host::CRecordingLogger;
 using qel::host::test::TempFolder;

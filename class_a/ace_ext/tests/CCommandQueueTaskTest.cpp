@@ -22,6 +22,8 @@
 #include <type_traits>
 #include <vector>
 
+using namespace qel;
+
 namespace {
 
 using qel::test::expectFailure;

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace qel;
+
 using qel::CExpEval;
 using qel::test::call;
 using qel::test::evaluate;

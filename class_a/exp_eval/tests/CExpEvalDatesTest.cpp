@@ -8,6 +8,8 @@
 #include <ctime>
 #include <string>
 
+using namespace qel;
+
 using qel::CExpEval;
 using qel::test::evaluate;
 using qel::test::ValueCase;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using qel::CExpEval;
 using qel::CMultiVariant;
 using qel::COperator;

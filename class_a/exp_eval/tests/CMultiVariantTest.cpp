@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qel;
+
 using qel::CMultiVariant;
 using qel::CVariant;
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using qel::CExpEval;
 using qel::CMultiVariant;
 using qel::CNodeBase;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using qel::CExpEval;
 using qel::CMultiVariant;
 using qel::CVariant;

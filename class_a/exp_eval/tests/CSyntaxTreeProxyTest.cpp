@@ -10,6 +10,8 @@
 #include <list>
 #include <string>
 
+using namespace qel;
+
 using qel::CExpEval;
 using qel::CMultiVariant;
 using qel::CSyntaxTreeProxy;

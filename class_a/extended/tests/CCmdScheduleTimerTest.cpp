@@ -17,6 +17,8 @@
 #include <memory>
 #include <thread>
 
+using namespace qel;
+
 namespace {
 
 using qel::test::expectFailure;

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+using namespace qel;
+
 namespace {
 
 using qel::test::expectFailure;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+using namespace qel;
+
 using qel::CException;
 using qel::CMessage;
 using qel::test::expectFailure;

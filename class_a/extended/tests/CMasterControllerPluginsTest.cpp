@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using qel::test::TempFolder;
 using qel::test::TestController;
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+using namespace qel;
+
 using qel::CException;
 using qel::test::expectFailure;
 using qel::test::TestController;

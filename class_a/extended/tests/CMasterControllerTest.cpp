@@ -21,6 +21,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace qel;
+
 using qel::CException;
 using qel::test::expectFailure;
 using qel::test::TempFolder;

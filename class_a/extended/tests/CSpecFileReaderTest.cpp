@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using qel::CException;
 using qel::CMessage;
 using qel::CSpecFileReader;

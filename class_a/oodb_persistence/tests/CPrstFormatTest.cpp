@@ -11,6 +11,8 @@
 
 #include <string>
 
+using namespace qel;
+
 namespace {
 
 using qel::CPrstException;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 namespace {
 
 using qel::test::Bytes;

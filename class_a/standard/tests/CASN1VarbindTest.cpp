@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using qel::CIPAddress;
 using qel::CVariant;
 using qel::test::describe;

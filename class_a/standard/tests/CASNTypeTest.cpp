@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+using namespace qel;
+
 using qel::test::expectFailure;
 
 namespace {

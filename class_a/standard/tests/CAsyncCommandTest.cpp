@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+using namespace qel;
+
 namespace {
 
 class TestCommand : public CAsyncCommand {

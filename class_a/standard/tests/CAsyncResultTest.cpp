@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+using namespace qel;
+
 using qel::test::expectFailure;
 
 namespace {

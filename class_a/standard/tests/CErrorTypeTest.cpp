@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+using namespace qel;
+
 namespace {
 
 struct Case {

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+using namespace qel;
+
 using qel::test::expectFailure;
 
 namespace {

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+using namespace qel;
+
 using qel::test::expectFailure;
 
 namespace {

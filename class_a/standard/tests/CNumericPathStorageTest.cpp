@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+using namespace qel;
+
 namespace {
 
 using UPath = CNumericPath<uint32_t>;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 using qel::test::expectFailure;
 
 namespace {

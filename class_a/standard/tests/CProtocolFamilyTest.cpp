@@ -7,6 +7,8 @@
 
 #include <sys/socket.h>
 
+using namespace qel;
+
 using qel::test::expectFailure;
 
 namespace {

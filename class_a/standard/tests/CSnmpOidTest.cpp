@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qel;
+
 using qel::test::expectFailure;
 
 namespace {

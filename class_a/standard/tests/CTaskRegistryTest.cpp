@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+using namespace qel;
+
 using qel::test::expectFailure;
 
 namespace {
@@ -35,7 +37,7 @@ TEST(CTaskRegistry, SecondRegistrationFailsAndKeepsTheFirstName) {
                                  "Failed to register thread " + std::to_string(self()) +
                                      " with name second in the task registry.",
                                  "Task already registered.");
-    EXPECT_EQ(e.className(), "CTaskRegistry*");
+    EXPECT_EQ(e.className(), "qel::CTaskRegistry*");
     EXPECT_EQ(e.method(), "CTaskRegistry::registerTask");
     EXPECT_EQ(e.module(), "standard");
     EXPECT_EQ(e.severity(), 4);

@@ -8,6 +8,8 @@
 
 #include <string>
 
+using namespace qel;
+
 using qel::CVariant;
 using qel::test::describe;
 using qel::test::expectFailure;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 // Address numbers come from Python's ipaddress module (int(ip_address(...))), dates from
 // Python's time.asctime(time.gmtime(n)) with the day of the month zero-padded, and the string
 // to number readings from glibc's sscanf with "%lli" / "%llu".

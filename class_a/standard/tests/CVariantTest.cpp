@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 namespace {
 
 using qel::CEndpoint;

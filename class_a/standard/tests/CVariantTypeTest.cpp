@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace qel;
+
 namespace {
 
 using qel::test::expectFailure;
@@ -56,7 +58,7 @@ TEST(CVariantTypeCodes, RefusesCodesOutsideZeroToEightPrintedUnsigned) {
             std::string("Cannot set variant data type from value ") + c.printed + ".";
         const auto e = expectFailure([&] { CVariantType t(c.code); }, message, "Illegal value.");
         EXPECT_EQ(e.method(), "CVariantType::_checkValidity") << c.code;
-        EXPECT_EQ(e.className(), "CVariantType const*") << c.code;
+        EXPECT_EQ(e.className(), "qel::CVariantType const*") << c.code;
         EXPECT_EQ(e.module(), "standard") << c.code;
         EXPECT_EQ(e.severity(), 4) << c.code;
         EXPECT_EQ(e.errorCode(), 0) << c.code;

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 class CIDHCPFamilyProvider;
 class CIDHCPProtocolFamily;

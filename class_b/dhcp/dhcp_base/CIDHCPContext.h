@@ -4,10 +4,10 @@
 
 #include <string>
 
+namespace qel {
+
 class CISystemBusFactory;
 class CMasterController;
-
-namespace qel {
 
 /// The host's DHCP context of one protocol family as the plug-ins see it. A plug-in that works
 /// on a thread of its own takes a clone, opens it on that thread, and closes and deletes it

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// The option catalogue of a DHCP context: every known definition, filed under its full tag
 /// path and vendor id. The host fills it before it hands it out; from then on it is only read,

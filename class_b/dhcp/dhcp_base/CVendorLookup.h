@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// The vendor catalogue of a DHCP context: vendor definitions filed by vendor class name, where
 /// names with "*" or "?" are patterns. Filled by the host before it is shared; then only read.

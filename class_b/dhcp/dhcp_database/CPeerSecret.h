@@ -2,9 +2,9 @@
 #pragma once
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// Keeps a peer's console password encrypted at rest: Blowfish (CBC) under the key of the
 /// framework's key file (created with mode 0600 when missing), a random first block so that

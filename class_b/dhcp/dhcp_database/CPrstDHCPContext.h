@@ -11,9 +11,9 @@
 #include <mutex>
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// The DHCP context of one protocol family as the persistence context of that family's
 /// records: the DHCP side answers family, host services and JSON policy, the persistence side

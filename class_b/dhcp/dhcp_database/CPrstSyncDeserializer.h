@@ -4,9 +4,9 @@
 
 #include <vector>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 class CPrstDBSession;
 

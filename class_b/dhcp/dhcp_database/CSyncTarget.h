@@ -4,9 +4,9 @@
 
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// One replication peer as the replication tasks keep it: the peer's text form read into
 /// its fields, the object types it takes, and the folder of its transaction logs.

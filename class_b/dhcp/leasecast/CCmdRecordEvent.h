@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 class CWriterTLS;
 

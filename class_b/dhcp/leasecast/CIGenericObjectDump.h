@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 class CResyncPageWorkers;
 class CWriterTarget;

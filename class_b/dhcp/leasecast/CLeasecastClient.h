@@ -7,9 +7,9 @@
 #include <deque>
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// The console client of one replication peer: connects with the peer's console credentials,
 /// sends one command at a time and turns the peer's answer into the last reply or into

@@ -2,9 +2,9 @@
 #pragma once
 #include "class_a/standard/CMessage.h"
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// The plug-in's two ways to the host's logger: a message at a level, and the CException being
 /// handled, reported to the calling thread's exception facade and flushed at once.

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// A publisher thread's state: the peer's client, the peer folder, the folder being sent, the
 /// processor, the retry interval and the closed logs still to send, in order.

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 class CIDHCPContext;
 class CIReplicatePeerSource;

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 class CIDHCPContext;
 

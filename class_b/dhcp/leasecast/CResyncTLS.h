@@ -11,9 +11,9 @@
 #include <set>
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 class CIDHCPContext;
 class CResyncSubTask;

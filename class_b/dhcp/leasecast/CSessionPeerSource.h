@@ -2,9 +2,9 @@
 #pragma once
 #include "class_b/dhcp/dhcp_database/CIReplicatePeerSource.h"
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 class CPrstDBSession;
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// File and folder names of the transaction logs, shared by the writer, the publishers and the
 /// factory.

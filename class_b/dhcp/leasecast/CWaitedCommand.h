@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// A command whose sender waits until the target thread has run it: the target's CException
 /// goes back through the result and is thrown again on the sender's thread, and the target

@@ -12,9 +12,9 @@
 #include <set>
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 class CPublisherTask;
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// One replication peer's outgoing log: the peer's description, the versioned log in the
 /// peer's folder ("transactions.log", closed as "<12 digits>-transactions.log") and the

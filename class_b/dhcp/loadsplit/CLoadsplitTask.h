@@ -6,9 +6,9 @@
 
 #include <string>
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 /// The load balancers' task of one protocol family ("<context>-lbalancer"); it keeps the set of
 /// the family's balancers, which the balancers share, so the set outlives the task.

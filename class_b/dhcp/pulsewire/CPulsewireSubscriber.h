@@ -3,9 +3,9 @@
 #include "class_a/extended/CISystemBusSubscriber.h"
 #include "class_a/standard/CProtocolFamily.h"
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 class CPulsewireTask;
 class CICommandQueueTask;

@@ -2,9 +2,9 @@
 #pragma once
 #include "class_a/extended/CISystemBusSubscriber.h"
 
-class CMasterController;
-
 namespace qel {
+
+class CMasterController;
 
 class CTallyhookTLS;
 class CICommandQueueTask;

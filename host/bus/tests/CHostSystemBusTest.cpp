@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+using namespace qel;
+
 using qel::CAppEvent;
 using qel::CGeneralPtr;
 using qel::CISystemBusSubscriber;

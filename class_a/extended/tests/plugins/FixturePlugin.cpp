@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+using namespace qel;
+
 #ifndef FIXTURE_NAME
 #error "FIXTURE_NAME names the fixture"
 #endif

@@ -7,6 +7,8 @@
 #include <string>
 
 namespace dhcp::test {
+using namespace qel;
+
 
 /// A DHCPv4 context whose catalogue knows the header fields and the options the vectors use.
 class V4Context : public TestContext {

@@ -17,8 +17,9 @@
 #include <thread>
 #include <vector>
 
-class CMasterController;
 namespace qel {
+
+class CMasterController;
 class CPublisherTask;
 } // namespace qel
 

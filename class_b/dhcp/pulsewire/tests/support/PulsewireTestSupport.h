@@ -36,6 +36,8 @@
 #include <vector>
 
 namespace pulsewire::test {
+using namespace qel;
+
 
 using qel::CAppEvent;
 using qel::CGeneralPtr;
