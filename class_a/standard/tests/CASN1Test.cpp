@@ -984,7 +984,7 @@ TEST(CASN1Failures, NameTheDetectingRoutineAndTheCodec) {
         expectFailure([&] { codec.asn_parse_objid(octets.data(), &remaining, &tag, ids, &count); },
                       "Failed to decode ASN.1 object of type 'object_id'.", "Malformed buffer.");
     EXPECT_EQ(e.method(), "CASN1::_asn_parse_length_check");
-    EXPECT_EQ(e.className(), "CASN1*");
+    EXPECT_EQ(e.className(), "qel::CASN1*");
     EXPECT_EQ(e.object(), &codec);
     EXPECT_EQ(e.module(), "standard");
     EXPECT_EQ(e.file(), "class_a/standard/CASN1.cpp");

@@ -195,7 +195,7 @@ TEST_F(CFileReaderTest, MissingFileFailsWithThePathAndTheSystemText) {
                            "Cannot open file '" + path + "'.",
                            "No such file or directory"); // glibc's text for ENOENT
     EXPECT_EQ(e.errorCode(), ENOENT);
-    EXPECT_EQ(e.className(), "CFileReader*");
+    EXPECT_EQ(e.className(), "qel::CFileReader*");
     EXPECT_EQ(e.method(), "CFileReader::execute");
     EXPECT_EQ(e.module(), "standard");
     EXPECT_EQ(e.severity(), 4);
