@@ -71,12 +71,12 @@ const std::string kByClientId = "binding4.lq_dom_bid";
 const std::string kByAddressHeld = "binding4.lq_addr_pid";
 const std::string kByClientIdHeld = "binding4.lq_dom_bid_pid";
 const std::string kByClientIdHeldEither = "binding4.lq_dom_bid_pid_sid";
-// The key of an address pool whose range holds an address, or (serving) that lists it as a
-// relay too.
+// The key of an address pool's range that holds an address, and of a relay address that an
+// address pool lists.
 const std::string kPoolHolding4 = "apool4.lq_dom_holds";
 const std::string kPoolHolding6 = "apool6.lq_dom_holds";
-const std::string kPoolServing4 = "apool4.lq_dom_serves";
-const std::string kPoolServing6 = "apool6.lq_dom_serves";
+const std::string kPoolRelay4 = "apool4.lq_dom_relay";
+const std::string kPoolRelay6 = "apool6.lq_dom_relay";
 // The delegated prefixes that start nearest at or below an address.
 const std::string kPrefixesBelow = "binding6.below";
 // The stored packets whose secondary or primary id is the argument, in key order.
@@ -566,14 +566,18 @@ bool CPrstLeaseQueryRecords::_anyPool(const CIPAddress& address, bool asRelay) {
     CStringMap args(false);
     CLeaseRecordText::domainFilter(readAll(), pools->id().simpleID().prototype(), args);
     args.set("IPADDR", address.fat_string());
-    if (asRelay)
-        args.set("ADDR", address.fat_string());
-    CDBRecordBatch rows;
-    pools->fastSelectRecords(asRelay ? (dhcpv6 ? kPoolServing6 : kPoolServing4)
-                                     : (dhcpv6 ? kPoolHolding6 : kPoolHolding4),
-                             args, kMode, 1, rows);
-    return std::any_of(rows.begin(), rows.end(),
-                       [](const CDBClonePtr& row) { return row->isLoaded(); });
+    const auto found = [&](const std::string& statement) {
+        CDBRecordBatch rows;
+        pools->fastSelectRecords(statement, args, kMode, 1, rows);
+        return std::any_of(rows.begin(), rows.end(),
+                           [](const CDBClonePtr& row) { return row->isLoaded(); });
+    };
+    if (found(dhcpv6 ? kPoolHolding6 : kPoolHolding4))
+        return true;
+    if (!asRelay)
+        return false;
+    args.set("ADDR", address.fat_string());
+    return found(dhcpv6 ? kPoolRelay6 : kPoolRelay4);
 }
 
 std::vector<CILeaseQueryRecords::Packet>

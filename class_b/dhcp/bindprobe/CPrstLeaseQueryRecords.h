@@ -65,8 +65,8 @@ private:
     /// or pool records.
     CIPrstPool* _pools(bool network = false);
     /// Whether some address pool of the family holds the address in its range, or, with
-    /// `asRelay`, lists it as a relay: one look-up of a row at most; true when the session
-    /// keeps no pool records.
+    /// `asRelay`, lists it as a relay: a look-up of one row each; true when the session keeps
+    /// no pool records.
     bool _anyPool(const CIPAddress& address, bool asRelay);
     /// The default stored packet, null without DHCP records or without packet records.
     CPrstPkt* _packets();
