@@ -14,7 +14,9 @@
 // acknowledgement it was granted stored as its 'request/ack' packet, as a server that stores
 // packets ("pktstore.packet_types") keeps them, and the answers carry its options.
 // The argument "by" names the kind: 0 DHCPv4 by address, 1 by client identifier, 2 by MAC
-// address, 3 DHCPv6 by address, 4 by client id.
+// address, 3 DHCPv6 by address, 4 by client id; 5 DHCPv4 and 6 DHCPv6 by an address beside a
+// binding's that is bound to nobody and lies in no pool (DHCPv4's .252 of the /24, DHCPv6's
+// ::fc of the /64), answered as unknown (DHCPLEASEUNKNOWN, NotConfigured), window 1 only.
 #include "bench/BenchPools.h"
 #include "bench/BindingMembershipSQL.h"
 #include "class_a/extended/tests/support/TestController.h"
@@ -180,6 +182,7 @@ constexpr uint8_t kSubCircuitId = 1;
 constexpr uint8_t kOptEnd = 255;
 constexpr uint8_t kAck = 5;
 constexpr uint8_t kLeaseQuery = 10;
+constexpr uint8_t kLeaseUnknown = 12;
 constexpr uint8_t kLeaseActive = 13;
 constexpr size_t kOptionsAt = 240;
 
@@ -611,11 +614,16 @@ Server& serverFor(int count) {
     return *slot;
 }
 
-enum class Kind { Address, ClientId, Mac, Address6, ClientId6 };
+enum class Kind { Address, ClientId, Mac, Address6, ClientId6, Unbound4, Unbound6 };
 
 bool dhcpv6(Kind kind) {
-    return kind == Kind::Address6 || kind == Kind::ClientId6;
+    return kind == Kind::Address6 || kind == Kind::ClientId6 || kind == Kind::Unbound6;
 }
+bool unbound(Kind kind) {
+    return kind == Kind::Unbound4 || kind == Kind::Unbound6;
+}
+// The host part of the address beside binding i's that no pool holds.
+constexpr uint32_t kUnboundHost = 252;
 
 constexpr uint8_t kLeaseQuery6 = 14;
 constexpr uint8_t kLeaseQueryReply6 = 15;
@@ -624,6 +632,7 @@ constexpr uint16_t kOpt6IAAddress = 5;
 constexpr uint16_t kOpt6StatusCode = 13;
 constexpr uint16_t kOpt6LeaseQuery = 44;
 constexpr uint16_t kOpt6ClientData = 45;
+constexpr int kStatus6NotConfigured = 9;
 constexpr uint8_t kQuery6ByAddress = 1;
 constexpr uint8_t kQuery6ByClientId = 2;
 constexpr size_t kOptions6At = 4;
@@ -681,6 +690,9 @@ public:
         packet[at++] = kLeaseQuery;
         if (kind == Kind::Address) {
             std::memcpy(packet + 12, &address, 4);
+        } else if (kind == Kind::Unbound4) {
+            const uint32_t beside = htonl((addressOf(i) & 0xFFFFFF00u) | kUnboundHost);
+            std::memcpy(packet + 12, &beside, 4);
         } else if (kind == Kind::ClientId) {
             packet[at++] = kOptClientId;
             packet[at++] = 7;
@@ -702,8 +714,9 @@ public:
 
     /// Waits up to 10 s for the answer to one of the queries in flight (xid and binding), and
     /// takes that query off them as `i`; an empty text when the answer names binding i as
-    /// active, else what is wrong.
-    std::string receive(std::vector<std::pair<uint32_t, int>>& inFlight, int& i) {
+    /// active (with `unbound`: tells that the address beside it is unknown), else what is wrong.
+    std::string receive(std::vector<std::pair<uint32_t, int>>& inFlight, int& i,
+                        bool unbound = false) {
         unsigned char answer[1500];
         for (;;) {
             pollfd ready{_fd, POLLIN, 0};
@@ -724,6 +737,9 @@ public:
                 continue;
             i = query->second;
             inFlight.erase(query);
+            if (unbound)
+                return _family == 4 ? _checkUnknown(answer, static_cast<size_t>(n))
+                                    : _checkUnknown6(answer, static_cast<size_t>(n));
             return _family == 4 ? _check(answer, static_cast<size_t>(n), i)
                                 : _check6(answer, static_cast<size_t>(n), i);
         }
@@ -750,14 +766,15 @@ private:
         std::memcpy(packet + at, own, sizeof own);
         at += sizeof own;
         // Query type, link address (none: any link), the query's own option.
-        const bool byAddress = kind == Kind::Address6;
+        const bool byAddress = kind == Kind::Address6 || kind == Kind::Unbound6;
         header(kOpt6LeaseQuery, 17 + 4 + (byAddress ? 24 : kDuidSize));
         packet[at++] = byAddress ? kQuery6ByAddress : kQuery6ByClientId;
         std::memset(packet + at, 0, 16);
         at += 16;
         if (byAddress) {
             header(kOpt6IAAddress, 24);
-            address6Of(i, packet + at);
+            address6Of(i, packet + at,
+                       kind == Kind::Unbound6 ? static_cast<int>(kUnboundHost) : -1);
             at += 16;
             std::memset(packet + at, 0, 8);
             at += 8;
@@ -804,6 +821,36 @@ private:
             return bound ? std::string() : "no valid address of the binding";
         }
         return "no client data";
+    }
+
+    // A LEASEQUERY-REPLY whose status is NotConfigured and that has no client data.
+    static std::string _checkUnknown6(const unsigned char* answer, size_t n) {
+        if (answer[0] != kLeaseQueryReply6)
+            return "not a LEASEQUERY-REPLY";
+        int status = -1;
+        for (size_t o = kOptions6At; o + 4 <= n;) {
+            const uint16_t code = static_cast<uint16_t>((answer[o] << 8) | answer[o + 1]);
+            const size_t length = static_cast<size_t>((answer[o + 2] << 8) | answer[o + 3]);
+            if (o + 4 + length > n)
+                break;
+            if (code == kOpt6ClientData)
+                return "client data for an unbound address";
+            if (code == kOpt6StatusCode && length >= 2)
+                status = (answer[o + 4] << 8) | answer[o + 5];
+            o += 4 + length;
+        }
+        return status == kStatus6NotConfigured ? std::string() : "status " + std::to_string(status);
+    }
+
+    // A DHCPLEASEUNKNOWN.
+    static std::string _checkUnknown(const unsigned char* answer, size_t n) {
+        if (answer[0] != kBootReply)
+            return "not a reply";
+        for (size_t o = kOptionsAt; o + 2 < n && answer[o] != kOptEnd;
+             o += answer[o] == 0 ? 1 : 2 + answer[o + 1])
+            if (answer[o] == kOptMessageType)
+                return answer[o + 2] == kLeaseUnknown ? std::string() : "not DHCPLEASEUNKNOWN";
+        return "no message type";
     }
 
     std::string _check(const unsigned char* answer, size_t n, int i) const {
@@ -904,14 +951,14 @@ void BM_LeaseQueryThroughHost(benchmark::State& state) {
     for (auto _ : state) {
         for (; inFlight.size() < window; ++asked)
             ask(kind);
-        wrong = requestor.receive(inFlight, i);
+        wrong = requestor.receive(inFlight, i, unbound(kind));
         if (!wrong.empty()) {
             fail();
             break;
         }
     }
     while (wrong.empty() && !inFlight.empty())
-        if (wrong = requestor.receive(inFlight, i); !wrong.empty())
+        if (wrong = requestor.receive(inFlight, i, unbound(kind)); !wrong.empty())
             fail();
     if (!wrong.empty())
         return;
@@ -926,10 +973,11 @@ void arguments(benchmark::internal::Benchmark* b) {
     if (std::getenv("QEL_BENCH_MILLION") != nullptr)
         counts.push_back(1000000);
     for (int64_t count : counts)
-        for (Kind kind :
-             {Kind::Address, Kind::ClientId, Kind::Mac, Kind::Address6, Kind::ClientId6})
+        for (Kind kind : {Kind::Address, Kind::ClientId, Kind::Mac, Kind::Address6, Kind::ClientId6,
+                          Kind::Unbound4, Kind::Unbound6})
             for (int64_t window : {1, 8})
-                b->Args({count, static_cast<int64_t>(kind), window});
+                if (window == 1 || !unbound(kind))
+                    b->Args({count, static_cast<int64_t>(kind), window});
     b->ArgNames({"bindings", "by", "window"});
     b->Iterations(envCount("QEL_BENCH_QUERIES", 20000));
     b->UseRealTime();

@@ -44,8 +44,6 @@ namespace {
 // Read mode of the selections, and how many bindings one client may hold on all links.
 constexpr int32_t kMode = kPrstDBMode;
 constexpr int32_t kBatch = 1000;
-// How many pools one selection reads; a server with more counts every address as its own.
-constexpr int32_t kPools = 10000;
 constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 // A client's DHCPv6 bindings by DUID alone, over every IA type and IAID: all columns (the
 // delegated prefixes' length among them), and those an answer reports of an address.
@@ -73,6 +71,12 @@ const std::string kByClientId = "binding4.lq_dom_bid";
 const std::string kByAddressHeld = "binding4.lq_addr_pid";
 const std::string kByClientIdHeld = "binding4.lq_dom_bid_pid";
 const std::string kByClientIdHeldEither = "binding4.lq_dom_bid_pid_sid";
+// The key of an address pool's range that holds an address, and of a relay address that an
+// address pool lists.
+const std::string kPoolHolding4 = "apool4.lq_dom_holds";
+const std::string kPoolHolding6 = "apool6.lq_dom_holds";
+const std::string kPoolRelay4 = "apool4.lq_dom_relay";
+const std::string kPoolRelay6 = "apool6.lq_dom_relay";
 // The delegated prefixes that start nearest at or below an address.
 const std::string kPrefixesBelow = "binding6.below";
 // The stored packets whose secondary or primary id is the argument, in key order.
@@ -528,13 +532,11 @@ CPrstLeaseQueryRecords::bindings6ByDuid(const CHexStore& duid, const CIPAddress&
 }
 
 bool CPrstLeaseQueryRecords::inPool(const CIPAddress& address) {
-    return _anyPool([&](CIPrstPool& pool) { return pool.addressRange().contains(address); });
+    return _anyPool(address, false);
 }
 
 bool CPrstLeaseQueryRecords::servesLink(const CIPAddress& link) {
-    return _anyPool([&](CIPrstPool& pool) {
-        return pool.addressRange().contains(link) || pool.hasRelay(link);
-    });
+    return _anyPool(link, true);
 }
 
 int64_t CPrstLeaseQueryRecords::preferredLifetime(int32_t poolOid, bool network) {
@@ -553,21 +555,29 @@ int64_t CPrstLeaseQueryRecords::preferredLifetime(int32_t poolOid, bool network)
     return found;
 }
 
-bool CPrstLeaseQueryRecords::_anyPool(const std::function<bool(CIPrstPool&)>& test) {
+bool CPrstLeaseQueryRecords::_anyPool(const CIPAddress& address, bool asRelay) {
     if (_dhcp == nullptr)
         return true;
     CIPrstPool* pools = _pools();
     // A session without pool records cannot tell: the address counts as this server's.
     if (pools == nullptr)
         return true;
-    auto list = pools->selectAll(readAll(), kMode, kPools);
-    bool found = list && list->size() >= static_cast<size_t>(kPools);
-    if (list)
-        for (CIPrstPool* raw : *list) {
-            std::unique_ptr<CIPrstPool> pool(raw);
-            found = found || test(*pool);
-        }
-    return found;
+    const bool dhcpv6 = _family == 6;
+    CStringMap args(false);
+    CLeaseRecordText::domainFilter(readAll(), pools->id().simpleID().prototype(), args);
+    args.set("IPADDR", address.fat_string());
+    const auto found = [&](const std::string& statement) {
+        CDBRecordBatch rows;
+        pools->fastSelectRecords(statement, args, kMode, 1, rows);
+        return std::any_of(rows.begin(), rows.end(),
+                           [](const CDBClonePtr& row) { return row->isLoaded(); });
+    };
+    if (found(dhcpv6 ? kPoolHolding6 : kPoolHolding4))
+        return true;
+    if (!asRelay)
+        return false;
+    args.set("ADDR", address.fat_string());
+    return found(dhcpv6 ? kPoolRelay6 : kPoolRelay4);
 }
 
 std::vector<CILeaseQueryRecords::Packet>

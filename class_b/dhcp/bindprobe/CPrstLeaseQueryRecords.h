@@ -4,7 +4,6 @@
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 
 #include <atomic>
-#include <functional>
 
 namespace qel {
 
@@ -65,9 +64,10 @@ private:
     /// The prototype of the family's address pools, or of its network pools; null without DHCP
     /// or pool records.
     CIPrstPool* _pools(bool network = false);
-    /// Whether some pool of the family passes the test; true when the session keeps no pool
-    /// records, and when there are more pools than one selection reads.
-    bool _anyPool(const std::function<bool(CIPrstPool&)>& test);
+    /// Whether some address pool of the family holds the address in its range, or, with
+    /// `asRelay`, lists it as a relay: a look-up of one row each; true when the session keeps
+    /// no pool records.
+    bool _anyPool(const CIPAddress& address, bool asRelay);
     /// The default stored packet, null without DHCP records or without packet records.
     CPrstPkt* _packets();
     /// The DHCPv6 delegated prefixes that hold the address; none for DHCPv4.

@@ -116,6 +116,9 @@ const char* const kNotLookups[] = {
     "pool.dom", "policy.dom", "domain_memberships.domainid",
     // Pools by relay address: a pass over the pools.
     "apool4.dom_relay", "apool6.dom_relay", "npool4.dom_relay", "npool6.dom_relay",
+    // Whether an address pool's range holds an address: a pass over the ranges' narrow rows,
+    // no index ordering ranges by both ends.
+    "apool4.lq_dom_holds", "apool6.lq_dom_holds",
     // Where a copy's run ends: a walk of the key index from a key, as long as the run (its
     // fetches are counted below on tables of two sizes).
     "generic.pk_after_rows"};

@@ -710,3 +710,106 @@ TEST(CPrstLeaseQueryRecords, BothHandlersReportAFailureOfTheRecordsOnceAndDropTh
         EXPECT_EQ(bed.controller.exceptionFacade()->count(), 0u);
     }
 }
+
+namespace {
+
+// What the pool objects of the family tell of an address: held by a range, listed as a relay.
+template <class POOL>
+void poolObjectsTell(CPrstDBSession& session, const CIPAddress& address, bool& held,
+                     bool& listed) {
+    CIPrstPool* prototype =
+        CPrstPrototypeFinder<POOL, CPrstAbstractFactory>(session.abstractFactory()).prototype();
+    const CUserAccessToken token(CDomainID::administrators(), "*",
+                                 CAccessRights(CAccessRights::Read));
+    held = listed = false;
+    auto list = prototype->selectAll(token, kPrstDBMode, 1000);
+    if (list)
+        for (CIPrstPool* raw : *list) {
+            std::unique_ptr<CIPrstPool> pool(raw);
+            held = held || pool->addressRange().contains(address);
+            listed = listed || pool->hasRelay(address);
+        }
+}
+
+struct PoolCase {
+    const char* address;
+    bool held;
+    bool served;
+};
+
+template <class POOL, class FIXTURE>
+void expectPoolAnswers(FIXTURE& fixture, const std::vector<std::string>& pools,
+                       const std::vector<PoolCase>& cases) {
+    for (const std::string& text : pools) {
+        auto record = fixture.template freshPool<POOL>();
+        record->string(text);
+        record->commit(kPrstArgument, kPrstDBMode);
+    }
+    auto source = fixture.records();
+    for (const PoolCase& c : cases) {
+        SCOPED_TRACE(c.address);
+        const CIPAddress address(c.address);
+        bool held = false, listed = false;
+        poolObjectsTell<POOL>(*fixture.session(), address, held, listed);
+        EXPECT_EQ(held, c.held);
+        EXPECT_EQ(held || listed, c.served);
+        EXPECT_EQ(source->inPool(address), c.held);
+        EXPECT_EQ(source->servesLink(address), c.served);
+    }
+}
+
+} // namespace
+
+template <int FAMILY> class PoolLookUps : public StoredBindings<FAMILY> {
+public:
+    template <class POOL> auto freshPool() {
+        return this->template fresh<CIPrstPool, POOL>();
+    }
+    using StoredBindings<FAMILY>::records;
+    CPrstDBSession* session() { return this->context->session(); }
+};
+using PoolLookUps4 = PoolLookUps<4>;
+using PoolLookUps6 = PoolLookUps<6>;
+
+// One look-up of a pool row answers whether an address or link is this server's, as the pool
+// objects tell it: the ends of a range held, a relay of a pool served but not held, the
+// addresses beside the ranges neither.
+TEST_F(PoolLookUps4, AnAddressOrLinkIsThisServersAsThePoolObjectsTell) {
+    expectPoolAnswers<CPrstAddressPool4>(
+        *this,
+        {"name=office\nrangestart=10.0.0.10\nrangestop=10.0.0.200\nrelay=192.0.2.1\n"
+         "valid_lt=3600\nprefix_len=24\n",
+         "name=lab\nrangestart=10.0.9.9\nrangestop=10.0.9.99\nrelay=10.0.9.1\n"
+         "valid_lt=3600\nprefix_len=24\n"},
+        {{"10.0.0.10", true, true},
+         {"10.0.0.200", true, true},
+         {"10.0.0.9", false, false},
+         {"10.0.0.201", false, false},
+         {"10.0.9.9", true, true},
+         {"10.0.9.50", true, true},
+         {"10.0.9.99", true, true},
+         {"10.0.9.100", false, false},
+         {"10.0.9.1", false, true},
+         {"192.0.2.1", false, true},
+         {"192.0.2.2", false, false},
+         {"172.16.0.1", false, false}});
+}
+
+TEST_F(PoolLookUps6, AnAddressOrLinkIsThisServersAsThePoolObjectsTell) {
+    expectPoolAnswers<CPrstAddressPool6>(
+        *this,
+        {"name=own\nrangestart=2001:db8:1::10\nrangestop=2001:db8:1::ff\nrelay=2001:db8:9::1\n"
+         "valid_lt=3600\nprefix_len=64\n",
+         "name=high\nrangestart=2001:db8:2::\nrangestop=2001:db8:2::a000\nrelay=2001:db8:2::1\n"
+         "valid_lt=3600\nprefix_len=64\n"},
+        {{"2001:db8:1::10", true, true},
+         {"2001:db8:1::ff", true, true},
+         {"2001:db8:1::f", false, false},
+         {"2001:db8:1::100", false, false},
+         {"2001:db8:2::1", true, true},
+         {"2001:db8:2::9fff", true, true},
+         {"2001:db8:2::a001", false, false},
+         {"2001:db8:9::1", false, true},
+         {"2001:db8:9::2", false, false},
+         {"fe80::1", false, false}});
+}
