@@ -23,8 +23,6 @@
 #include <string>
 
 namespace bench {
-using namespace qel;
-
 
 /// QEL_BENCH_BINDINGS, or 100,000.
 inline int bindingCount() {
@@ -51,7 +49,7 @@ std::unique_ptr<qel::test::TestFacadePlugin> openBindingDatabase(MASTER& master,
     }
     auto plugin = std::make_unique<qel::test::TestFacadePlugin>(
         [&master] { return std::make_unique<qel::host::CFbFacade>(&master); });
-    CMasterController::PluginList plugins{plugin.get()};
+    qel::CMasterController::PluginList plugins{plugin.get()};
     master.initializePlugins(plugins);
     return plugin;
 }

@@ -20,12 +20,12 @@
 namespace bench {
 
 /// A DHCP context of the host, DHCPv4 unless told.
-class BenchContext : public CIDHCPContext {
+class BenchContext : public qel::CIDHCPContext {
 public:
-    explicit BenchContext(CMasterController* controller, int family = 4)
-        : CIDHCPContext(controller, family == 6 ? "dhcpv6" : "dhcpv4"), provider(nullptr, family),
-          _family(family) {
-        provider.factory = COptionFactoryPtr(new COptionFactory(this));
+    explicit BenchContext(qel::CMasterController* controller, int family = 4)
+        : qel::CIDHCPContext(controller, family == 6 ? "dhcpv6" : "dhcpv4"),
+          provider(nullptr, family), _family(family) {
+        provider.factory = qel::COptionFactoryPtr(new qel::COptionFactory(this));
         // The options a DHCPv4 pool writes, and the host name a binding keeps.
         if (family == 4) {
             define("1", "ipaddress", "subnet-mask");
@@ -34,21 +34,21 @@ public:
         }
     }
     void define(const std::string& path, const std::string& type, const std::string& name) {
-        COptionAttributesPtr definition(new COptionAttributes());
+        qel::COptionAttributesPtr definition(new qel::COptionAttributes());
         definition->string("tagpath=" + path + "\ntype=" + type + "\nname=" + name + "\n");
-        COptionLookup::Definitions map;
-        map[COptionLookupHelper(definition->tagPath(), definition->vendorID())] = definition;
+        qel::COptionLookup::Definitions map;
+        map[qel::COptionLookupHelper(definition->tagPath(), definition->vendorID())] = definition;
         provider.lookup->add(map);
     }
-    CProtocolFamily family() const override { return CProtocolFamily(_family); }
-    CProtocolFamily protocolFamily() const override { return CProtocolFamily(_family); }
-    CIDHCPFamilyProvider* familyProvider() const override {
+    qel::CProtocolFamily family() const override { return qel::CProtocolFamily(_family); }
+    qel::CProtocolFamily protocolFamily() const override { return qel::CProtocolFamily(_family); }
+    qel::CIDHCPFamilyProvider* familyProvider() const override {
         return const_cast<dhcp::test::TestProvider*>(&provider);
     }
-    CIDHCPContext* clone() const override { return new BenchContext(controller(), _family); }
+    qel::CIDHCPContext* clone() const override { return new BenchContext(controller(), _family); }
     void open() override {}
     void close() override {}
-    CISystemBusFactory* busProvider() const override { return nullptr; }
+    qel::CISystemBusFactory* busProvider() const override { return nullptr; }
 
     dhcp::test::TestProvider provider;
 
@@ -71,42 +71,42 @@ struct BenchPool {
 /// stored binding of object id `firstOID`, as a server commits it. The other bindings are
 /// given their pool and host name by the caller's SQL, from these records. With `family` 6 the
 /// pools are DHCPv6 pools, and no binding is given a host name when `firstOID` is 0.
-inline void storePoolsAndFirstHost(CMasterController& master, const std::vector<BenchPool>& pools,
-                                   int32_t firstOID, int family = 4) {
-    using namespace qel;
+inline void storePoolsAndFirstHost(qel::CMasterController& master,
+                                   const std::vector<BenchPool>& pools, int32_t firstOID,
+                                   int family = 4) {
     BenchContext context(&master, family);
-    CPrstDHCPContextView view(&context);
-    CPrstDHCPInitializer initializer;
-    CPrstDBSession* session =
+    qel::CPrstDHCPContextView view(&context);
+    qel::CPrstDHCPInitializer initializer;
+    qel::CPrstDBSession* session =
         initializer.init(&view.prstContext(), 2, 1, 30, false,
                          {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstDomainGroup",
                           "CPrstIPAddress", "CPrstAddressPool", "CPrstAddressBinding"});
     view.prstContext().setController(initializer.controller());
     initializer.storeBuiltIns();
     for (const BenchPool& spec : pools) {
-        std::unique_ptr<CPrstUserBase> made = session->abstractFactory()->create(
-            CPrstAddressPool::prstClassName(), &view.prstContext());
-        auto* pool = dynamic_cast<CPrstAddressPool*>(made.get());
+        std::unique_ptr<qel::CPrstUserBase> made = session->abstractFactory()->create(
+            qel::CPrstAddressPool::prstClassName(), &view.prstContext());
+        auto* pool = dynamic_cast<qel::CPrstAddressPool*>(made.get());
         pool->string("name=" + spec.name + "\nrangestart=" + spec.first +
                      "\nrangestop=" + spec.last + "\nrelay=" + spec.relay +
                      "\nvalid_lt=3600\nprefix_len=" + std::to_string(spec.prefixLength) + "\n" +
                      (spec.preferredLifetime != 0
                           ? "pref_lt=" + std::to_string(spec.preferredLifetime) + "\n"
                           : std::string()));
-        pool->commit(kPrstArgument, kPrstDBMode);
+        pool->commit(qel::kPrstArgument, qel::kPrstDBMode);
     }
     if (firstOID == 0) {
         initializer.close();
         return;
     }
-    auto* bindings = dynamic_cast<CIPrstBinding*>(
-        session->abstractFactory()->prototypeObject(CPrstAddressBinding::prstClassName()));
-    auto list = bindings->selectByOID(firstOID, kPrstDBMode);
-    std::unique_ptr<CIPrstBinding> first(list->empty() ? nullptr : list->front());
+    auto* bindings = dynamic_cast<qel::CIPrstBinding*>(
+        session->abstractFactory()->prototypeObject(qel::CPrstAddressBinding::prstClassName()));
+    auto list = bindings->selectByOID(firstOID, qel::kPrstDBMode);
+    std::unique_ptr<qel::CIPrstBinding> first(list->empty() ? nullptr : list->front());
     if (list->size() != 1)
         throw std::runtime_error("no binding of object id " + std::to_string(firstOID));
     first->string(first->string() + "option host-name=\"pc-0\"\n");
-    first->commit(kPrstArgument, kPrstDBMode);
+    first->commit(qel::kPrstArgument, qel::kPrstDBMode);
     initializer.close();
 }
 

@@ -16,6 +16,7 @@
 #include "class_a/oodb/CDBSelectSpec.h"
 #include "class_a/oodb/CDBTagNames.h"
 #include "class_a/oodb/CDBTagSpecs.h"
+#include "class_a/oodb/tests/support/StandardTagSpec.h"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbClient.h"
@@ -87,17 +88,8 @@ std::unique_ptr<CFbFacade> openFacade() {
     for (const auto& row : CDBTagNames::standardTags()) {
         if (row.tag != CDBTagNames::selectWithPrimaryKey())
             continue;
-        CDBTagSpec spec;
-        spec.setArgNames(row.argNames);
-        spec.setArgTypes(row.argTypes);
-        spec.setStatement(row.statement);
-        spec.setAccessKind(row.accessKind);
-        spec.setTextMode(row.textMode);
-        spec.setStatementKind(row.statementKind);
-        spec.setCursorNumber(row.cursorNumber);
-        spec.setTableSeqNr(0);
         CDBTagSpecs entry(row.tag, 1);
-        entry.insert(row.tag, spec);
+        entry.insert(row.tag, qel::test::standardTagSpec(row, 0));
         facade->openStatement(kTable, entry);
     }
     return facade;

@@ -3,6 +3,7 @@
 #include "class_a/ace_ext/CMTReactor.h"
 #include "class_a/ace_ext/CSTReactor.h"
 #include "class_a/ace_ext/tests/ReactorTestSupport.h"
+#include "class_a/ace_ext/tests/support/ReactorMasks.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <ace/Handle_Set.h>
@@ -31,9 +32,7 @@ using qel::test::Upcall;
 
 namespace {
 
-constexpr ACE_Reactor_Mask R = ACE_Event_Handler::READ_MASK;
-constexpr ACE_Reactor_Mask W = ACE_Event_Handler::WRITE_MASK;
-constexpr ACE_Reactor_Mask X = ACE_Event_Handler::EXCEPT_MASK;
+using namespace qel::test::masks;
 
 int poll0(CSTReactor& reactor) {
     ACE_Time_Value zero(0);

@@ -1,5 +1,6 @@
 // class_a/ace_ext/tests/CPollReactorEventHandleTest.cpp
 #include "class_a/ace_ext/CPollReactorEventHandle.h"
+#include "class_a/ace_ext/tests/support/ReactorMasks.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -8,11 +9,7 @@ using qel::CPollReactorEventHandle;
 
 namespace {
 
-constexpr ACE_Reactor_Mask R = ACE_Event_Handler::READ_MASK;
-constexpr ACE_Reactor_Mask W = ACE_Event_Handler::WRITE_MASK;
-constexpr ACE_Reactor_Mask X = ACE_Event_Handler::EXCEPT_MASK;
-constexpr ACE_Reactor_Mask A = ACE_Event_Handler::ACCEPT_MASK;
-constexpr ACE_Reactor_Mask C = ACE_Event_Handler::CONNECT_MASK;
+using namespace qel::test::masks;
 
 struct EventsCase {
     ACE_Reactor_Mask mask;

@@ -2,6 +2,7 @@
 #include "class_a/ace_ext/CPollReactorHandleSet.h"
 #include "class_a/ace_ext/CPollReactorEventHandleSet.h"
 #include "class_a/ace_ext/CPollReactorHandleSetMgr.h"
+#include "class_a/ace_ext/tests/support/ReactorMasks.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,7 @@ using qel::test::expectFailure;
 
 namespace {
 
-constexpr ACE_Reactor_Mask R = ACE_Event_Handler::READ_MASK;
-constexpr ACE_Reactor_Mask W = ACE_Event_Handler::WRITE_MASK;
-constexpr ACE_Reactor_Mask X = ACE_Event_Handler::EXCEPT_MASK;
+using namespace qel::test::masks;
 
 class PollHandleSet : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // class_a/ace_ext/tests/CPollReactorRegistrationPolicyTest.cpp
 #include "class_a/ace_ext/CSTReactor.h"
 #include "class_a/ace_ext/tests/ReactorTestSupport.h"
+#include "class_a/ace_ext/tests/support/ReactorMasks.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <ace/Timer_Heap.h>
@@ -17,9 +18,7 @@ using qel::test::Upcall;
 
 namespace {
 
-constexpr ACE_Reactor_Mask R = ACE_Event_Handler::READ_MASK;
-constexpr ACE_Reactor_Mask W = ACE_Event_Handler::WRITE_MASK;
-constexpr ACE_Reactor_Mask X = ACE_Event_Handler::EXCEPT_MASK;
+using namespace qel::test::masks;
 
 class Registration : public ::testing::Test {
 protected:

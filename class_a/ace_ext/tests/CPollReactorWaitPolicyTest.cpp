@@ -1,6 +1,7 @@
 // class_a/ace_ext/tests/CPollReactorWaitPolicyTest.cpp
 #include "class_a/ace_ext/CSTReactor.h"
 #include "class_a/ace_ext/tests/ReactorTestSupport.h"
+#include "class_a/ace_ext/tests/support/ReactorMasks.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,7 @@ using qel::test::RecordingHandler;
 
 namespace {
 
-constexpr ACE_Reactor_Mask R = ACE_Event_Handler::READ_MASK;
-constexpr ACE_Reactor_Mask W = ACE_Event_Handler::WRITE_MASK;
+using namespace qel::test::masks;
 
 class PollWait : public ::testing::Test {
 protected:

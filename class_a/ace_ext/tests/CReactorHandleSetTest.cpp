@@ -1,5 +1,6 @@
 // class_a/ace_ext/tests/CReactorHandleSetTest.cpp
 #include "class_a/ace_ext/CReactorHandleSet.h"
+#include "class_a/ace_ext/tests/support/ReactorMasks.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 
 #include <ace/Reactor.h>
@@ -10,11 +11,7 @@ using qel::test::expectFailure;
 
 namespace {
 
-constexpr ACE_Reactor_Mask R = ACE_Event_Handler::READ_MASK;
-constexpr ACE_Reactor_Mask W = ACE_Event_Handler::WRITE_MASK;
-constexpr ACE_Reactor_Mask X = ACE_Event_Handler::EXCEPT_MASK;
-constexpr ACE_Reactor_Mask A = ACE_Event_Handler::ACCEPT_MASK;
-constexpr ACE_Reactor_Mask C = ACE_Event_Handler::CONNECT_MASK;
+using namespace qel::test::masks;
 
 void give(CReactorHandleSet& set, int handle, int bits) {
     if (bits & 1)

@@ -42,6 +42,23 @@ bool waitFor(qel::CMREvent& event) {
     return event.wait(static_cast<int32_t>(kHangGuard.count()), 0) == 0;
 }
 
+// A timer handler that holds the reactor thread which runs it until released.
+struct HeldThread {
+    qel::CMREvent busy;
+    qel::CMREvent release;
+    TimerHandler handler{[this](const void*) {
+        busy.signal();
+        release.wait();
+    }};
+
+    /// Schedules the handler at once and waits until the task's thread is in it.
+    template <class TASK>
+    void hold(TASK& task) {
+        ASSERT_GE(task.reactor()->schedule_timer(&handler, nullptr, ACE_Time_Value::zero), 0);
+        ASSERT_TRUE(waitFor(busy));
+    }
+};
+
 template <class R>
 class CReactorTaskTest : public ::testing::Test {
 protected:
@@ -134,14 +151,8 @@ TYPED_TEST(CReactorTaskTest, StopOnTheTaskThreadEndsTheLoopWithoutWaiting) {
 TYPED_TEST(CReactorTaskTest, StopThatRunsOutOfRoundsLogsAndReturns) {
     typename TestFixture::Task task("test-reactor", 1, &this->controller);
     ASSERT_EQ(task.run(), 0);
-    qel::CMREvent busy;
-    qel::CMREvent release;
-    TimerHandler handler([&](const void*) {
-        busy.signal();
-        release.wait();
-    });
-    ASSERT_GE(task.reactor()->schedule_timer(&handler, nullptr, ACE_Time_Value::zero), 0);
-    ASSERT_TRUE(waitFor(busy));
+    HeldThread held;
+    ASSERT_NO_FATAL_FAILURE(held.hold(task));
     task.setStopRounds(2, ACE_Time_Value(0, 10000));
     EXPECT_EQ(task.stop(), 0);
     EXPECT_EQ(task.thr_count(), 1u); // still in the handler
@@ -150,7 +161,7 @@ TYPED_TEST(CReactorTaskTest, StopThatRunsOutOfRoundsLogsAndReturns) {
     EXPECT_EQ(entries[0].text, "Task 'test-reactor' did not stop within 20 milliseconds.");
     EXPECT_EQ(entries[0].level, qel::CException::Error);
     EXPECT_FALSE(entries[0].fromException);
-    release.signal();
+    held.release.signal();
     // A later stop waits for the thread that has now left its handler.
     task.setStopRounds(1000000, ACE_Time_Value(1, 0));
     EXPECT_EQ(task.stop(), 0);
@@ -191,14 +202,8 @@ TEST(CReactorTaskStop, FullWakeUpChannelDoesNotKeepStopFromEndingTheThread) {
     TaskController controller;
     qel::CReactorTask<qel::CSTReactor> task("test-reactor", 1, &controller);
     ASSERT_EQ(task.run(), 0);
-    qel::CMREvent busy;
-    qel::CMREvent release;
-    TimerHandler handler([&](const void*) {
-        busy.signal();
-        release.wait();
-    });
-    ASSERT_GE(task.reactor()->schedule_timer(&handler, nullptr, ACE_Time_Value::zero), 0);
-    ASSERT_TRUE(waitFor(busy));
+    HeldThread held;
+    ASSERT_NO_FATAL_FAILURE(held.hold(task));
     bool full = false;
     for (size_t i = 0; i <= qel::CReactorNotify::kDefaultCapacity && !full; ++i) {
         try {
@@ -210,7 +215,7 @@ TEST(CReactorTaskStop, FullWakeUpChannelDoesNotKeepStopFromEndingTheThread) {
     ASSERT_TRUE(full);
     // Released while stop waits: the first round's wake-ups are refused, the thread ends anyway.
     task.setStopRounds(1000000, ACE_Time_Value(0, 10000));
-    std::thread releaser([&] { release.signal(); });
+    std::thread releaser([&] { held.release.signal(); });
     EXPECT_EQ(task.stop(), 0);
     releaser.join();
     EXPECT_EQ(task.thr_count(), 0u);

@@ -1,6 +1,7 @@
 // class_a/extended/tests/CPluginTest.cpp
 #include "class_a/extended/CPlugin.h"
 
+#include "class_a/extended/tests/support/StubPlugin.h"
 #include "class_a/extended/tests/support/TestController.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,7 @@ using namespace qel;
 namespace {
 
 /// Only the pure operations are filled in; everything else is the base's.
-class BarePlugin : public CPlugin {
-public:
-    bool canLoad(const std::list<CPlugin*>&) override { return true; }
-    int initialize() override { return 0; }
-    void stop() override {}
-    void hostHookA() override {}
-    void hostHookB() override {}
-    int typeCode() override { return 0; }
-};
+using BarePlugin = qel::test::StubPlugin<>;
 
 /// A plug-in with a given interface list.
 class ListedPlugin : public BarePlugin {

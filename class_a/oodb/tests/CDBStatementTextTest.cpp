@@ -1,9 +1,10 @@
 // class_a/oodb/tests/CDBStatementTextTest.cpp
-#include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb/CDBStatementText.h"
+#include "class_a/oodb/CDBFieldType.h"
 #include "class_a/oodb/CDBTagNames.h"
 #include "class_a/oodb/CDBTagSpec.h"
 #include "class_a/oodb/CDBTypeStringMap.h"
+#include "class_a/oodb/tests/support/StandardTagSpec.h"
 
 #include <gtest/gtest.h>
 
@@ -66,20 +67,6 @@ CDBTypeStringMap hostColumns() {
     return columns;
 }
 
-CDBTagSpec specOf(const CDBTagNames::StandardTag& t, int32_t tableSeqNr) {
-    CDBTagSpec spec;
-    spec.setTag(t.tag);
-    spec.setArgNames(t.argNames);
-    spec.setArgTypes(t.argTypes);
-    spec.setStatement(t.statement);
-    spec.setAccessKind(t.accessKind);
-    spec.setTextMode(t.textMode);
-    spec.setStatementKind(t.statementKind);
-    spec.setCursorNumber(t.cursorNumber);
-    spec.setTableSeqNr(tableSeqNr);
-    return spec;
-}
-
 } // namespace
 
 TEST(CDBStatementTextStandardTags, ExpandForAThreeColumnTable) {
@@ -90,7 +77,7 @@ TEST(CDBStatementTextStandardTags, ExpandForAThreeColumnTable) {
     for (size_t i = 0; i < tags.size(); ++i) {
         SCOPED_TRACE(kHost[i].tag);
         ASSERT_EQ(tags[i].tag, kHost[i].tag);
-        const CDBTagSpec spec = specOf(tags[i], 7);
+        const CDBTagSpec spec = qel::test::standardTagSpec(tags[i], 7);
         std::string keyList = "junk";
         EXPECT_EQ(CDBStatementText::expand(spec, "host", "CUR", columns, keyList), kHost[i].text);
         EXPECT_EQ(keyList, kHost[i].keyList);

@@ -6,6 +6,7 @@
 #include "class_a/oodb/CDBTagSpec.h"
 #include "class_a/oodb/tests/EngineFixture.h"
 #include "class_a/oodb/tests/support/FirebirdProbe.h"
+#include "class_a/oodb/tests/support/StandardTagSpec.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_a/standard/tests/support/TemporaryFolder.h"
 
@@ -26,20 +27,6 @@ using qel::test::expectFailure;
 using Prepared = qel::test::MemoryEngine::Prepared;
 
 constexpr int32_t kTableNumber = 7;
-
-CDBTagSpec specOf(const CDBTagNames::StandardTag& tag, int32_t tableNumber = kTableNumber) {
-    CDBTagSpec spec;
-    spec.setTag(tag.tag);
-    spec.setStatement(tag.statement);
-    spec.setArgNames(tag.argNames);
-    spec.setArgTypes(tag.argTypes);
-    spec.setAccessKind(tag.accessKind);
-    spec.setTextMode(tag.textMode);
-    spec.setStatementKind(tag.statementKind);
-    spec.setCursorNumber(tag.cursorNumber);
-    spec.setTableSeqNr(tableNumber);
-    return spec;
-}
 
 CDBTagSpec spec(const std::string& statement, const std::string& argNames = "NO_KEY_DEFINED",
                 const std::string& argTypes = "", int32_t textMode = 3, int32_t statementKind = 2,
@@ -119,7 +106,7 @@ TEST_F(TableInterface, ExpandsTheStandardStatementsThatFirebirdPrepares) {
         const Expansion& want = kExpansions[i];
         SCOPED_TRACE(want.tag);
         ASSERT_EQ(tags[i].tag, want.tag);
-        ASSERT_TRUE(t.create(tags[i].tag, specOf(tags[i])));
+        ASSERT_TRUE(t.create(tags[i].tag, qel::test::standardTagSpec(tags[i], kTableNumber)));
         const Prepared& got = last();
         EXPECT_EQ(got.name, want.tag);
         EXPECT_EQ(got.text, want.text);

@@ -2,6 +2,7 @@
 #include "class_a/oodb_persistence/CIDBFacade.h"
 #include "class_a/oodb_persistence/CIDBFacadeFactory.h"
 
+#include "class_a/extended/tests/support/StubPlugin.h"
 #include "class_a/oodb_persistence/tests/RecordingFacade.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 
@@ -15,14 +16,8 @@ using qel::test::RecordingFacade;
 namespace {
 
 // A database plug-in factory whose facades count their deaths.
-class FacadePlugin : public CIDBFacadeFactory {
+class FacadePlugin : public qel::test::StubPlugin<CIDBFacadeFactory> {
 public:
-    bool canLoad(const std::list<CPlugin*>&) override { return true; }
-    int initialize() override { return 0; }
-    void stop() override {}
-    void hostHookA() override {}
-    void hostHookB() override {}
-    int typeCode() override { return 0; }
     std::string interfaces() override { return "CIFbDatabase, CIDBFacadeFactory,CPlugin"; }
     std::unique_ptr<CIDBFacade> facade() override {
         return std::make_unique<RecordingFacade>(&deaths);

@@ -26,9 +26,7 @@ protected:
 
 TEST_F(CPrstAbstractFactoryTest, BuildingMakesOneProxyPerTableNumberedInListOrder) {
     set("system.db.soft_vs_hard_commit_ratio", "1000");
-    meta = std::make_unique<TestMetaFactory>(&_master);
-    root = meta->createSession();
-    root->open(30, false);
+    openRootSession();
     std::vector<CPrstProxyArgs> arguments = tableArguments(root.get());
     // A name twice: only the first makes a proxy and takes a number.
     arguments.insert(arguments.begin() + 1, arguments.front());

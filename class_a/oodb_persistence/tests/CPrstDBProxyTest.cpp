@@ -22,9 +22,7 @@ class CPrstDBProxyTest : public PersistenceTest {
 protected:
     void SetUp() override {
         addScriptedPlugin();
-        meta = std::make_unique<TestMetaFactory>(&_master);
-        root = meta->createSession();
-        root->open(30, false);
+        openRootSession();
         proxy =
             std::make_unique<CPrstDefDBProxy>(topTable(), declaredTypes(topTable()), 0, root.get());
         CStringMap names;

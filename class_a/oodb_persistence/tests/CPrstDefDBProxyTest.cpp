@@ -23,9 +23,7 @@ class CPrstDefDBProxyTest : public PersistenceTest {
 protected:
     void SetUp() override {
         addScriptedPlugin();
-        meta = std::make_unique<TestMetaFactory>(&_master);
-        root = meta->createSession();
-        root->open(30, false);
+        openRootSession();
     }
     std::unique_ptr<CPrstDefDBProxy> made(CPrstDBSession* session, int32_t deferred = 0,
                                           const std::string& table = topTable()) {

@@ -19,12 +19,7 @@ using MembershipsDeleter = CPrstDomainIDDeleter<CPrstDomainMemberships, CPrstDom
 
 class CPrstDomainIDDeleterTest : public SecurityRecordsTest {
 protected:
-    void SetUp() override {
-        SecurityRecordsTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        setUpPersistence({"CPrstCapability"});
-    }
+    void SetUp() override { setUpWith({"CPrstCapability"}); }
     // A secured record that is a member of the domains.
     void member(std::initializer_list<int32_t> domains) {
         auto c = fresh<CPrstCapability>(CPrstCapability::capabilityTable());

@@ -26,8 +26,7 @@ using Record = std::unique_ptr<CPrstKeyValue>;
 class CPrstDomainMembershipsTest : public GenericFirebirdTest {
 protected:
     void SetUp() override {
-        _dir.write("sql_statements.spec", hostCatalogue("sql_statements.spec"));
-        _dir.write("sql_table_groups.spec", hostCatalogue("sql_table_groups.spec"));
+        writeHostCatalogues(_dir);
         GenericFirebirdTest::SetUp();
         set("system.storage.path", _dir.path());
     }

@@ -150,8 +150,7 @@ TEST_F(CPrstGenericInitializerTest, AClassNoRegisteringMemberKnowsFailsAfterItsT
 class CPrstGenericInitializerHostTest : public CPrstGenericInitializerTest {
 protected:
     void SetUp() override {
-        _dir.write("sql_statements.spec", hostCatalogue("sql_statements.spec"));
-        _dir.write("sql_table_groups.spec", hostCatalogue("sql_table_groups.spec"));
+        writeHostCatalogues(_dir);
         CPrstGenericInitializerTest::SetUp();
     }
     void closeSetUps() override { _initializer.reset(); }

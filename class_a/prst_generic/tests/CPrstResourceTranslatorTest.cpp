@@ -28,10 +28,8 @@ private:
 class CPrstResourceTranslatorTest : public SecurityRecordsTest {
 protected:
     void SetUp() override {
-        SecurityRecordsTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        if (!setUpWith({"CPrstDeviceAccount", "CPrstUserAccount", "CPrstDomainNameID"}))
             return;
-        setUpPersistence({"CPrstDeviceAccount", "CPrstUserAccount", "CPrstDomainNameID"});
         nameDomain(0, "Administrators");
         nameDomain(1, "Observers");
         nameDomain(70, "7");

@@ -17,12 +17,7 @@ namespace {
 
 class CPrstUnitOfWorkTest : public SecurityRecordsTest {
 protected:
-    void SetUp() override {
-        SecurityRecordsTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        setUpPersistence({"CPrstCapability"});
-    }
+    void SetUp() override { setUpWith({"CPrstCapability"}); }
     void store(int32_t role) {
         auto c = fresh<CPrstCapability>(CPrstCapability::capabilityTable());
         c->string("target_class=*\nrights=read\nrole_id=" + std::to_string(role) + "\n");

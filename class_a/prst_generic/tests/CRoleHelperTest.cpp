@@ -17,10 +17,8 @@ namespace {
 class CRoleHelperTest : public SecurityRecordsTest {
 protected:
     void SetUp() override {
-        SecurityRecordsTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        if (!setUpWith({"CPrstCapability", "CPrstDomainNameID"}))
             return;
-        setUpPersistence({"CPrstCapability", "CPrstDomainNameID"});
         nameDomain(0, "Administrators");
         nameDomain(1, "Observers");
         nameDomain(2, "All devices");

@@ -15,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace qel::test {
 
@@ -63,6 +64,15 @@ protected:
                    _dir.read("sql_table_groups.spec") + "\n" +
                        hostRecords("sql_table_groups.spec", "group=domainmships"));
         GenericFirebirdTest::SetUp();
+    }
+    /// The set-up, then the classes registered by setUpPersistence; false when the set-up
+    /// skipped the test or failed.
+    bool setUpWith(std::deque<std::string> classes) {
+        SecurityRecordsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return false;
+        setUpPersistence(std::move(classes));
+        return true;
     }
     void closeSetUps() override {
         _kept.clear();

@@ -97,17 +97,23 @@ protected:
         return out;
     }
 
+    /// The folder holds no version: no newest, numbering starts at 0, and neither call keeps
+    /// what the list held.
+    void expectNoVersion() {
+        CVersionStat stat(_dir, kBase, 12);
+        std::list<CDirEnt> list{CDirEnt(_dir + "/kept", "kept", false)};
+        EXPECT_EQ(stat.newestVersion(list), -1);
+        EXPECT_EQ(names(list), std::vector<std::string>{"kept"});
+        EXPECT_EQ(stat.nextVersion(), 0);
+        EXPECT_EQ(stat.versionFrom(list, 0), -1);
+        EXPECT_TRUE(list.empty());
+    }
+
     std::string _dir;
 };
 
 TEST_F(CVersionStatTest, EmptyDirectoryHasNoVersion) {
-    CVersionStat stat(_dir, kBase, 12);
-    std::list<CDirEnt> list{CDirEnt(_dir + "/kept", "kept", false)};
-    EXPECT_EQ(stat.newestVersion(list), -1);
-    EXPECT_EQ(names(list), std::vector<std::string>{"kept"});
-    EXPECT_EQ(stat.nextVersion(), 0);
-    EXPECT_EQ(stat.versionFrom(list, 0), -1);
-    EXPECT_TRUE(list.empty());
+    expectNoVersion();
 }
 
 TEST_F(CVersionStatTest, FindsNewestAndFirstVersionFromANumber) {
@@ -164,12 +170,7 @@ TEST_F(CVersionStatTest, PassesOverFilesWithoutAVersion) {
 
 TEST_F(CVersionStatTest, OnlyFilesWithoutAVersionMeanNoVersion) {
     file("zzz-transactions.log");
-    CVersionStat stat(_dir, kBase, 12);
-    std::list<CDirEnt> list{CDirEnt(_dir + "/kept", "kept", false)};
-    EXPECT_EQ(stat.newestVersion(list), -1);
-    EXPECT_EQ(names(list), std::vector<std::string>{"kept"});
-    EXPECT_EQ(stat.nextVersion(), 0);
-    EXPECT_EQ(stat.versionFrom(list, 0), -1);
+    expectNoVersion();
 }
 
 TEST_F(CVersionStatTest, ListsEveryFileOfTheChosenVersionByPath) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
 using namespace dhcp::test;
 using qel::host::CDHCPEngine;
 using qel::test::TestController;

@@ -44,8 +44,7 @@ protected:
         // host stored its object, the peer's stays.
         set("system.index", "9");
         _master.readSettings();
-        _dir.write("sql_statements.spec", hostCatalogue("sql_statements.spec"));
-        _dir.write("sql_table_groups.spec", hostCatalogue("sql_table_groups.spec"));
+        writeHostCatalogues(_dir);
         // Both families' option and vendor definitions, as the example configuration names them.
         const std::string dhcp = std::string(QEL_DHCP_SPEC_DIR) + "/";
         for (const char* family : {"ipv4.dhcpv4", "ipv6.dhcpv6"}) {

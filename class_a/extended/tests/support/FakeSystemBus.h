@@ -6,6 +6,7 @@
 #include "class_a/extended/CISystemBus.h"
 #include "class_a/extended/CISystemBusFactory.h"
 #include "class_a/extended/CISystemBusSubscriber.h"
+#include "class_a/extended/tests/support/StubPlugin.h"
 #include "class_a/standard/CGeneralPtr.h"
 #include "platform/ThreadNumber.h"
 
@@ -23,7 +24,7 @@ namespace qel::test {
 /// A system bus for plug-in tests: one subscription per thread, as the host's bus keeps them;
 /// an event of a subscribed class (or "*") is delivered as a command on the subscribing task's
 /// thread. What is published is kept unless `keepPublished` is false.
-class FakeSystemBus : public CISystemBusFactory, public CISystemBus {
+class FakeSystemBus : public StubPlugin<CISystemBusFactory>, public CISystemBus {
 public:
     void subscribe(CISystemBusSubscriber* subscriber, const std::string&) override {
         std::lock_guard<std::mutex> guard(_lock);
@@ -115,12 +116,6 @@ public:
 
     // The plug-in face.
     BusPtr bus() override { return BusPtr(new Handle(*this)); }
-    bool canLoad(const std::list<CPlugin*>&) override { return true; }
-    int initialize() override { return 0; }
-    void stop() override {}
-    void hostHookA() override {}
-    void hostHookB() override {}
-    int typeCode() override { return 0; }
 
     bool loopBack = true;
     bool keepPublished = true;

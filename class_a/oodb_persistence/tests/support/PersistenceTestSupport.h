@@ -54,11 +54,15 @@ protected:
             arguments.emplace_back(_master.databasePathCopy(), table, declaredTypes(table), root);
         return arguments;
     }
-    /// Meta factory, open root session, built registry and a context on them.
-    void setUpPersistence(int32_t deferred = 0) {
+    /// Meta factory and open root session.
+    void openRootSession() {
         meta = std::make_unique<TestMetaFactory>(&_master);
         root = meta->createSession();
         root->open(30, false);
+    }
+    /// Meta factory, open root session, built registry and a context on them.
+    void setUpPersistence(int32_t deferred = 0) {
+        openRootSession();
         meta->createAbstractFactory(tableArguments(root.get()), {"TestThing", "TestSimple"},
                                     deferred, root.get());
         context = std::make_unique<CPrstContext>(nullptr);

@@ -27,8 +27,7 @@ protected:
     using Group = std::unique_ptr<CPrstDomainGroup>;
 
     void SetUp() override {
-        _dir.write("sql_statements.spec", hostCatalogue("sql_statements.spec"));
-        _dir.write("sql_table_groups.spec", hostCatalogue("sql_table_groups.spec"));
+        writeHostCatalogues(_dir);
         GenericFirebirdTest::SetUp();
         set("system.storage.path", _dir.path());
     }

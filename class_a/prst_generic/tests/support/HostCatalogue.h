@@ -14,4 +14,11 @@ inline std::string hostCatalogue(const std::string& name) {
     return text.str();
 }
 
+/// Writes the host's statement and table-group catalogues into the folder.
+template <class FOLDER>
+void writeHostCatalogues(FOLDER& folder) {
+    folder.write("sql_statements.spec", hostCatalogue("sql_statements.spec"));
+    folder.write("sql_table_groups.spec", hostCatalogue("sql_table_groups.spec"));
+}
+
 } // namespace qel::test

@@ -9,8 +9,6 @@
 
 #include <string>
 
-using namespace qel;
-
 namespace lease::test {
 
 /// The pairs before the first option line through a string map (key order, each key once),
@@ -45,7 +43,7 @@ struct KeyOrderCase {
 };
 
 /// The record's text is written in key order with these keys (comma separated) and no other.
-inline void expectKeyOrder(const CIPrstBinding* record, const std::string& keys) {
+inline void expectKeyOrder(const qel::CIPrstBinding* record, const std::string& keys) {
     ASSERT_NE(record, nullptr);
     const std::string text = record->string();
     EXPECT_EQ(text, mapOrder(text));

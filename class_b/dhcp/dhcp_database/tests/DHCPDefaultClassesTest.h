@@ -18,8 +18,7 @@ protected:
     // The host's catalogues, which hold the lease statements.
     void SetUp() override {
         DHCPFirebirdTest::SetUp();
-        _dir.write("sql_statements.spec", hostCatalogue("sql_statements.spec"));
-        _dir.write("sql_table_groups.spec", hostCatalogue("sql_table_groups.spec"));
+        writeHostCatalogues(_dir);
     }
     // The initializer with every DHCP class of its default list on a context of the family.
     void setUpDefault(int family) {

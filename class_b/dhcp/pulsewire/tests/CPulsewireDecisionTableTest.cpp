@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace qel;
+
 namespace {
 
 using namespace pulsewire::test;

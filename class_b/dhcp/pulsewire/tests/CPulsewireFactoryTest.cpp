@@ -1,6 +1,7 @@
 // class_b/dhcp/pulsewire/tests/CPulsewireFactoryTest.cpp
 #include "class_b/dhcp/pulsewire/CPulsewireFactory.h"
 
+#include "class_a/extended/tests/support/StubPlugin.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/pulsewire/CPulsewireTask.h"
 #include "class_b/dhcp/pulsewire/tests/support/PulsewireTestSupport.h"
@@ -20,15 +21,9 @@ using qel::CPulsewireTask;
 using qel::test::expectFailure;
 
 /// A loaded plug-in that implements the named interface.
-class OtherPlugin : public CPlugin {
+class OtherPlugin : public qel::test::StubPlugin<> {
 public:
     explicit OtherPlugin(std::string interfaces) : _interfaces(std::move(interfaces)) {}
-    bool canLoad(const std::list<CPlugin*>&) override { return true; }
-    int initialize() override { return 0; }
-    void stop() override {}
-    void hostHookA() override {}
-    void hostHookB() override {}
-    int typeCode() override { return 0; }
     std::string interfaces() override { return _interfaces; }
 
 private:

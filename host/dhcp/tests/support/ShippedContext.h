@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
-using namespace qel;
-
 namespace dhcp::test {
 
-inline std::unique_ptr<qel::host::CHostDHCPContext> shipped(int family,
-                                                            CMasterController* controller = nullptr) {
+inline std::unique_ptr<qel::host::CHostDHCPContext>
+shipped(int family, qel::CMasterController* controller = nullptr) {
     const std::string folder = QEL_DHCP_SPEC_DIR;
     const std::string digit = std::to_string(family);
     return std::make_unique<qel::host::CHostDHCPContext>(
@@ -23,14 +21,14 @@ inline std::unique_ptr<qel::host::CHostDHCPContext> shipped(int family,
         folder + "/vendors" + digit + ".specfile");
 }
 
-inline COptionPtr newStore(CDHCPContext& context) {
+inline qel::COptionPtr newStore(qel::CDHCPContext& context) {
     return context.familyProvider()->optionFactory()->createStore("test-options", "");
 }
 
 /// What the store writes, as hex pairs.
-inline std::string written(const COptionPtr& store) {
+inline std::string written(const qel::COptionPtr& store) {
     std::vector<uint8_t> buffer(4096);
-    COptionOutputContext output(store.get());
+    qel::COptionOutputContext output(store.get());
     const uint8_t* end = store->valueOutput(buffer.data(), 4096, output);
     return hex(buffer.data(), static_cast<size_t>(end - buffer.data()));
 }

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-using namespace qel;
-
 namespace dhcp::test {
 
 /// Bytes from hexadecimal text; blanks between pairs are ignored.
@@ -33,32 +31,32 @@ inline std::string hex(const uint8_t* data, size_t size) {
 inline std::string hex(const std::vector<uint8_t>& data) { return hex(data.data(), data.size()); }
 
 /// Reads the value bytes into the option.
-inline void readValue(COptionPtr option, const std::vector<uint8_t>& value) {
-    COptionInputContext context(nullptr, option.get());
+inline void readValue(qel::COptionPtr option, const std::vector<uint8_t>& value) {
+    qel::COptionInputContext context(nullptr, option.get());
     option->valueInput(value.data(), static_cast<uint32_t>(value.size()), context);
 }
 
 /// Writes the whole option (header and value) and returns the bytes.
-inline std::vector<uint8_t> writeOption(COptionPtr option, uint32_t capacity = 4096) {
+inline std::vector<uint8_t> writeOption(qel::COptionPtr option, uint32_t capacity = 4096) {
     std::vector<uint8_t> buffer(capacity + 1, 0xEE);
-    COptionOutputContext context(option.get());
+    qel::COptionOutputContext context(option.get());
     uint8_t* end = option->fullOutput(buffer.data(), capacity, context);
     EXPECT_EQ(buffer[capacity], 0xEE) << "written past the capacity";
     return std::vector<uint8_t>(buffer.data(), end);
 }
 
 /// Writes the value only.
-inline std::vector<uint8_t> writeValue(COptionPtr option, uint32_t capacity = 4096) {
+inline std::vector<uint8_t> writeValue(qel::COptionPtr option, uint32_t capacity = 4096) {
     std::vector<uint8_t> buffer(capacity + 1, 0xEE);
-    COptionOutputContext context(option.get());
+    qel::COptionOutputContext context(option.get());
     uint8_t* end = option->valueOutput(buffer.data(), capacity, context);
     EXPECT_EQ(buffer[capacity], 0xEE) << "written past the capacity";
     return std::vector<uint8_t>(buffer.data(), end);
 }
 
 /// Reads an option area into the store and returns the input context's skipped count.
-inline uint32_t readArea(COptionPtr store, const std::vector<uint8_t>& area) {
-    COptionInputContext context(area.data(), store.get());
+inline uint32_t readArea(qel::COptionPtr store, const std::vector<uint8_t>& area) {
+    qel::COptionInputContext context(area.data(), store.get());
     store->valueInput(area.data(), static_cast<uint32_t>(area.size()), context);
     return context.skippedCount();
 }

@@ -7,13 +7,11 @@
 #include <string>
 
 namespace dhcp::test {
-using namespace qel;
-
 
 /// A DHCPv4 context whose catalogue knows the header fields and the options the vectors use.
 class V4Context : public TestContext {
 public:
-    explicit V4Context(CMasterController* controller = nullptr) : TestContext(4, controller) {
+    explicit V4Context(qel::CMasterController* controller = nullptr) : TestContext(4, controller) {
         const char* const header[][3] = {
             {"-18", "ipaddress", "ciaddr"}, {"-19", "ipaddress", "yiaddr"},
             {"-20", "ipaddress", "siaddr"}, {"-21", "ipaddress", "giaddr"},
@@ -57,7 +55,7 @@ public:
 /// options the packet tests use, IA_NA with its sub-options and one server control option.
 class V6Context : public TestContext {
 public:
-    explicit V6Context(CMasterController* controller = nullptr) : TestContext(6, controller) {
+    explicit V6Context(qel::CMasterController* controller = nullptr) : TestContext(6, controller) {
         const char* const catalogue[][4] = {
             {"-256", "8bit", "msg-type", ""},
             {"-255", "24bit", "transaction-id", ""},

@@ -5,18 +5,16 @@
 
 #include <cstdint>
 
-using namespace qel;
-
 namespace dhcp::test {
 
 /// A protocol-family object with the DHCPv4 (1-byte tag and length, end 255) or DHCPv6 (2-byte
 /// tag and length, no end option) widths; a test may change them.
-class TestFamily : public CIDHCPProtocolFamily {
+class TestFamily : public qel::CIDHCPProtocolFamily {
 public:
     explicit TestFamily(int family)
         : _family(family), tag(family == 4 ? 1 : 2), length(family == 4 ? 1 : 2), type(1),
           end(family == 4 ? 255 : 0xFFFFFFFFu) {}
-    CProtocolFamily family() const override { return CProtocolFamily(_family); }
+    qel::CProtocolFamily family() const override { return qel::CProtocolFamily(_family); }
     uint32_t tagWidth() const override { return tag; }
     uint32_t lengthWidth() const override { return length; }
     uint32_t typeWidth() const override { return type; }

@@ -14,31 +14,29 @@
 #include <mutex>
 #include <thread>
 
-using namespace qel;
-
 namespace dhcp::test {
 
 /// The services of one test context: its catalogues, factory, evaluator and per-thread pools.
-class TestProvider : public CIDHCPFamilyProvider {
+class TestProvider : public qel::CIDHCPFamilyProvider {
 public:
-    TestProvider(CDHCPContext* context, int family);
-    COptionLookupPtr optionLookup() override { return lookup; }
-    CVendorLookupPtr vendorLookup() override { return vendors; }
-    COptionFactoryPtr optionFactory() override { return factory; }
-    CExpEvalPtr expressionEvaluator() override { return evaluator; }
-    CIDHCPProtocolFamily* familyObject() override { return &familyObject_; }
-    COptionPtrPool* optionPointerPool() override;
+    TestProvider(qel::CDHCPContext* context, int family);
+    qel::COptionLookupPtr optionLookup() override { return lookup; }
+    qel::CVendorLookupPtr vendorLookup() override { return vendors; }
+    qel::COptionFactoryPtr optionFactory() override { return factory; }
+    qel::CExpEvalPtr expressionEvaluator() override { return evaluator; }
+    qel::CIDHCPProtocolFamily* familyObject() override { return &familyObject_; }
+    qel::COptionPtrPool* optionPointerPool() override;
 
     TestFamily familyObject_;
-    COptionLookupPtr lookup;
-    CVendorLookupPtr vendors;
-    COptionFactoryPtr factory;
-    CExpEvalPtr evaluator;
+    qel::COptionLookupPtr lookup;
+    qel::CVendorLookupPtr vendors;
+    qel::COptionFactoryPtr factory;
+    qel::CExpEvalPtr evaluator;
     bool pooled = true;
 
 private:
     std::mutex _lock;
-    std::map<std::thread::id, std::unique_ptr<COptionPtrPool>> _pools;
+    std::map<std::thread::id, std::unique_ptr<qel::COptionPtrPool>> _pools;
 };
 
 } // namespace dhcp::test

@@ -25,16 +25,15 @@
 #include <string>
 #include <vector>
 
-using namespace qel;
-
 namespace lease::test {
 
 /// A DHCP persistence context of family 4 or 6 over test catalogues.
-class LeaseContext : public CPrstDHCPContext {
+class LeaseContext : public qel::CPrstDHCPContext {
 public:
-    LeaseContext(CMasterController* master, int family)
-        : CPrstDHCPContext(master, family == 6 ? "dhcpv6" : "dhcpv4"), provider(nullptr, family) {
-        provider.factory = COptionFactoryPtr(new COptionFactory(this));
+    LeaseContext(qel::CMasterController* master, int family)
+        : qel::CPrstDHCPContext(master, family == 6 ? "dhcpv6" : "dhcpv4"),
+          provider(nullptr, family) {
+        provider.factory = qel::COptionFactoryPtr(new qel::COptionFactory(this));
         // The packet tests' catalogues, which know the fields and options of the captures.
         if (family == 4)
             provider.lookup = dhcp::test::V4Context().provider.lookup;
@@ -42,13 +41,13 @@ public:
             provider.lookup = dhcp::test::V6Context().provider.lookup;
     }
     void define(const std::string& record) {
-        COptionAttributesPtr definition(new COptionAttributes());
+        qel::COptionAttributesPtr definition(new qel::COptionAttributes());
         definition->string(record);
-        COptionLookup::Definitions map;
-        map[COptionLookupHelper(definition->tagPath(), definition->vendorID())] = definition;
+        qel::COptionLookup::Definitions map;
+        map[qel::COptionLookupHelper(definition->tagPath(), definition->vendorID())] = definition;
         provider.lookup->add(map);
     }
-    CIDHCPFamilyProvider* familyProvider() const override {
+    qel::CIDHCPFamilyProvider* familyProvider() const override {
         return const_cast<dhcp::test::TestProvider*>(&provider);
     }
     dhcp::test::TestProvider provider;
@@ -57,11 +56,12 @@ public:
 /// The generic registry with the lease classes of the context's family after it.
 class LeaseObjectRegistry : public qel::CPrstGenericObjectAbstractFactoryBase {
 public:
-    LeaseObjectRegistry(qel::CPrstAbstractFactory* roof, ClassNames names, CPrstDHCPContext* dhcp)
+    LeaseObjectRegistry(qel::CPrstAbstractFactory* roof, ClassNames names,
+                        qel::CPrstDHCPContext* dhcp)
         : CPrstGenericObjectAbstractFactoryBase(roof, names, &dhcp->prstContext()), _dhcp(dhcp) {}
     bool build() override {
         for (const std::string& name : classNames())
-            if (!CPrstLeaseRegistrar::registerClass(*this, _dhcp, name))
+            if (!qel::CPrstLeaseRegistrar::registerClass(*this, _dhcp, name))
                 _callFunc(name);
         for (const auto& [name, prototype] : prototypes())
             if (prototype->object() != nullptr)
@@ -70,14 +70,14 @@ public:
     }
 
 private:
-    CPrstDHCPContext* _dhcp;
+    qel::CPrstDHCPContext* _dhcp;
 };
 
 class LeaseAbstractFactory : public qel::CPrstAbstractFactory {
 public:
     LeaseAbstractFactory(const std::vector<qel::CPrstProxyArgs>& arguments,
                          const std::deque<std::string>& names, qel::CPrstDBSession* session,
-                         CPrstDHCPContext* dhcp)
+                         qel::CPrstDHCPContext* dhcp)
         : CPrstAbstractFactory(arguments, session) {
         setProxyRegistry(std::make_unique<qel::CGenericDBProxyAbstractFactory>(
             arguments, 0, session, &dhcp->prstContext()));
@@ -87,7 +87,7 @@ public:
 
 class LeaseMetaFactory : public qel::CPrstMetaAbstractFactory {
 public:
-    LeaseMetaFactory(CMasterController* master, CPrstDHCPContext* dhcp)
+    LeaseMetaFactory(qel::CMasterController* master, qel::CPrstDHCPContext* dhcp)
         : CPrstMetaAbstractFactory(master), _dhcp(dhcp) {}
 
 protected:
@@ -98,7 +98,7 @@ protected:
     }
 
 private:
-    CPrstDHCPContext* _dhcp;
+    qel::CPrstDHCPContext* _dhcp;
 };
 
 /// On a new database: a DHCP context of the family, an open session with the generic
@@ -149,7 +149,7 @@ protected:
         context->setSession(root.get());
         std::deque<std::string> names{"CPrstSecuredObjectImpl", "CPrstDeviceAccount",
                                       "CPrstIPAddress", "CPrstDomain", "CPrstDomainGroup"};
-        for (const std::string& name : CPrstLeaseRegistrar::classNames(context.get()))
+        for (const std::string& name : qel::CPrstLeaseRegistrar::classNames(context.get()))
             names.push_back(name);
         meta->createAbstractFactory(arguments, names, 0, root.get());
     }

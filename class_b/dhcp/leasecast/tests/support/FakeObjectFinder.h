@@ -10,12 +10,10 @@
 #include <string>
 #include <utility>
 
-using namespace qel;
-
 namespace leasecast::test {
 
 /// Objects by class and id as their text forms, with an optional query kind and keys.
-class FakeObjectFinder : public CIReplicatedObjectFinder {
+class FakeObjectFinder : public qel::CIReplicatedObjectFinder {
 public:
     qel::CGeneralPtr<qel::CQuerySpec> find(const std::string& eventClass, int32_t oid,
                                            qel::CStringMap& object) override {

@@ -12,13 +12,11 @@
 #include <set>
 #include <string>
 
-using namespace qel;
-
 namespace leasecast::test {
 
 /// Finds every address pool; the first lookup waits until the test lets it go, as a receiver
 /// whose thread waits for a lock.
-class GatedObjectFinder : public CIReplicatedObjectFinder {
+class GatedObjectFinder : public qel::CIReplicatedObjectFinder {
 public:
     qel::CGeneralPtr<qel::CQuerySpec> find(const std::string&, int32_t oid,
                                            qel::CStringMap& object) override {

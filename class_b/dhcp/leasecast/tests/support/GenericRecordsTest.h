@@ -14,8 +14,6 @@
 
 namespace leasecast::test {
 
-using namespace qel;
-
 class GenericRecordsTest : public qel::test::GenericSessionTest {
 protected:
     GenericRecordsTest() {
@@ -43,19 +41,20 @@ protected:
             {"CPrstSecuredObjectImpl", "CPrstDomain", "CPrstKeyValue", "CPrstDeviceAccount"});
     }
     int32_t storedKeyValue(const std::string& text) {
-        std::unique_ptr<CPrstKeyValue> made(
-            CPrstUserClassFactory<CPrstKeyValue>(session()).createNew(
-                CPrstKeyValue::prstClassName(), CPrstKeyValue::keyValuesTable(), 0,
-                new CPrstKeyValue(&_context)));
+        std::unique_ptr<qel::CPrstKeyValue> made(
+            qel::CPrstUserClassFactory<qel::CPrstKeyValue>(session()).createNew(
+                qel::CPrstKeyValue::prstClassName(), qel::CPrstKeyValue::keyValuesTable(), 0,
+                new qel::CPrstKeyValue(&_context)));
         made->string(text);
-        made->commit(kPrstArgument, kPrstDBMode);
+        made->commit(qel::kPrstArgument, qel::kPrstDBMode);
         return made->oid();
     }
     int32_t storedAccount(const std::string& text) {
-        std::unique_ptr<CPrstAccount> made(CPrstUserClassFactory<CPrstAccount>(session()).createNew(
-            "CPrstDeviceAccount", "qel_accounts", 0, new CPrstDeviceAccount(&_context)));
+        std::unique_ptr<qel::CPrstAccount> made(
+            qel::CPrstUserClassFactory<qel::CPrstAccount>(session()).createNew(
+                "CPrstDeviceAccount", "qel_accounts", 0, new qel::CPrstDeviceAccount(&_context)));
         made->string(text);
-        made->commit(kPrstArgument, kPrstDBMode);
+        made->commit(qel::kPrstArgument, qel::kPrstDBMode);
         return made->oid();
     }
 };

@@ -24,7 +24,6 @@ class CPublisherTask;
 } // namespace qel
 
 namespace leasecast::test {
-using namespace qel;
 
 /// A controller whose storage path is a fresh temporary folder holding "sync".
 struct StorageFixture {
@@ -71,16 +70,16 @@ struct StorageFixture {
 };
 
 /// A publisher maker that runs none: the peer is served by its files only.
-inline int noPublisher(CMasterController*, const std::string&, const CReplicatePeerInfo&,
-                       std::unique_ptr<CPublisherTask>&) {
+inline int noPublisher(qel::CMasterController*, const std::string&, const qel::CReplicatePeerInfo&,
+                       std::unique_ptr<qel::CPublisherTask>&) {
     return 0;
 }
 
 /// A peer from its text form.
-inline CReplicatePeerInfo peer(const std::string& text) {
+inline qel::CReplicatePeerInfo peer(const std::string& text) {
     qel::CStringMap map;
     map.assign(text);
-    return CReplicatePeerInfo(map);
+    return qel::CReplicatePeerInfo(map);
 }
 
 } // namespace leasecast::test

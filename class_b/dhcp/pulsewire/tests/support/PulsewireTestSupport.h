@@ -36,8 +36,6 @@
 #include <vector>
 
 namespace pulsewire::test {
-using namespace qel;
-
 
 using qel::CAppEvent;
 using qel::CGeneralPtr;
@@ -225,7 +223,7 @@ private:
 /// controller to its sender, from the address and port the query reached.
 class QueryResponder : public LoopbackServer {
 public:
-    QueryResponder(CMasterController& controller, const std::string& address)
+    QueryResponder(qel::CMasterController& controller, const std::string& address)
         : LoopbackServer(address), _controller(controller) {
         _start();
     }
@@ -238,7 +236,7 @@ private:
             _reply(answer, from);
     }
 
-    CMasterController& _controller;
+    qel::CMasterController& _controller;
 };
 
 /// A controller with the heartbeat's keys set for a quick timeline: interval 1 second.

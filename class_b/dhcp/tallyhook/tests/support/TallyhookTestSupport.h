@@ -19,8 +19,6 @@
 #include <vector>
 
 namespace tallyhook::test {
-using namespace qel;
-
 
 using FakeBus = qel::test::FakeSystemBus;
 
@@ -34,14 +32,14 @@ struct ContextLog {
 };
 
 /// A host context of family 4 whose clones share its log and bus.
-class TestContext : public CIDHCPContext {
+class TestContext : public qel::CIDHCPContext {
 public:
-    TestContext(CMasterController* controller, FakeBus* bus, std::shared_ptr<ContextLog> log)
-        : CIDHCPContext(controller, "test-dhcpv4"), _bus(bus), _log(std::move(log)) {}
+    TestContext(qel::CMasterController* controller, FakeBus* bus, std::shared_ptr<ContextLog> log)
+        : qel::CIDHCPContext(controller, "test-dhcpv4"), _bus(bus), _log(std::move(log)) {}
     ~TestContext() override { ++_log->deletes; }
 
-    CIDHCPFamilyProvider* familyProvider() const override { return nullptr; }
-    CIDHCPContext* clone() const override {
+    qel::CIDHCPFamilyProvider* familyProvider() const override { return nullptr; }
+    qel::CIDHCPContext* clone() const override {
         ++_log->clones;
         return new TestContext(masterController(), _bus, _log);
     }
@@ -54,7 +52,7 @@ public:
         }
     }
     void close() override { ++_log->closes; }
-    CISystemBusFactory* busProvider() const override { return _bus; }
+    qel::CISystemBusFactory* busProvider() const override { return _bus; }
 
 private:
     FakeBus* _bus;
