@@ -387,7 +387,7 @@ void CDHCP4Packet::_scanStore() {
     scan.tags.resize(members.size());
     uint32_t* tags = scan.tags.data();
     for (const COptionPtr& member : members) {
-        const uint32_t tag = member.get()->definition().tag();
+        const uint32_t tag = member.get()->tag();
         *tags++ = tag;
         const int slot = scanSlot(tag);
         if (slot >= 0 && scan.first[slot] == nullptr) scan.first[slot] = &member;
@@ -407,8 +407,8 @@ COptionPtr CDHCP4Packet::_find(int32_t tag, int32_t type) const {
     }
     // The first top-level instance, as findInstance gives it, without building a tag path.
     for (const COptionPtr& member : _stores.front().get()->storage<COptionPtr>()) {
-        const COptionAttributes& definition = member.get()->definition();
-        if (definition.tag() == wanted && (type == kAny || definition.typeCode() == type))
+        const COption& option = *member.get();
+        if (option.tag() == wanted && (type == kAny || option.definition().typeCode() == type))
             return member;
     }
     return COptionPtr();
@@ -1080,7 +1080,7 @@ void CDHCP4Packet::_writeStoredOptions(Write& write) {
     const uint32_t* scanned = _scan.valid ? _scan.tags.data() : nullptr;
     for (size_t i = 0; i < members.size(); ++i) {
         COption& option = *members[i].get();
-        const uint32_t tag = scanned != nullptr ? scanned[i] : option.definition().tag();
+        const uint32_t tag = scanned != nullptr ? scanned[i] : option.tag();
         if (_isServerControlTag(tag)) continue;
         if (write.server && std::find(requested.begin(), requested.end(), tag) != requested.end())
             continue;

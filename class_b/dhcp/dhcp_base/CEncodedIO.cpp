@@ -325,7 +325,7 @@ uint8_t* CEncodedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values&
         // A tag left out (a header field its packet wrote itself) is passed over here without a
         // call, as the member's own filter would pass it over: once its DHCP context is judged,
         // that filter cannot throw.
-        if (context.isExcluded(static_cast<int32_t>(member.definition().tag())) &&
+        if (context.isExcluded(static_cast<int32_t>(member.tag())) &&
             context.hasJudged(member.context()))
             continue;
         uint8_t* next = member.fullOutput(p, room, context);
