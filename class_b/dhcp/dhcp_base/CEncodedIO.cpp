@@ -208,7 +208,9 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             continue;
         try {
             const int32_t tag = static_cast<int32_t>(records[first].tag);
-            COptionPtr child = factory->createByTag(tag, vendorID, parent, false);
+            COptionPtr child = context.takeSpare(static_cast<uint32_t>(tag), option, vendorID);
+            if (!child.isValid())
+                child = factory->createByTag(tag, vendorID, parent, false);
             if (!child.isValid()) {
                 if (!keepsUnknown) {
                     lost = true;

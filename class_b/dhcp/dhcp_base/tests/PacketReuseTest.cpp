@@ -287,6 +287,86 @@ TEST(PacketReuse, WhatACallerHoldsOutlivesTheNextRead) {
     EXPECT_EQ(packet4.string(), fresh.string());
 }
 
+// A DHCPv4 read may take the leaves of the last read's option area in place of new options:
+// never one that a caller still holds or has changed, nor under a changed catalogue.
+TEST(PacketReuse, AnOptionAreaLeafIsReadIntoOnlyWhenNobodyElseSeesIt) {
+    const std::vector<unsigned char> first = packetBytes(packetNamed(kScapyClient4, "discover"));
+    std::vector<unsigned char> second = first;
+    second[second.size() - 2] = 'b'; // the host name "host-a" becomes "host-b"
+    struct Row {
+        const char* name;
+        /// What a caller does between the reads; returns an option it still holds.
+        std::function<COptionPtr(V4Context&, CDHCP4Packet&, CDHCP4Packet&)> act;
+    };
+    const auto hostName = [](CDHCP4Packet& p) { return p.options()->find(CTagPath(DHO_HOST_NAME)); };
+    const Row kRows[] = {
+        {"nothing", [](V4Context&, CDHCP4Packet&, CDHCP4Packet&) { return COptionPtr(); }},
+        {"holds the host name",
+         [&](V4Context&, CDHCP4Packet& p, CDHCP4Packet&) { return hostName(p); }},
+        {"appends the host name to a reply and lets go",
+         [&](V4Context&, CDHCP4Packet& p, CDHCP4Packet& reply) {
+             reply.options()->append(hostName(p), CTagPath());
+             return reply.options()->find(CTagPath(DHO_HOST_NAME));
+         }},
+        {"renames the host name's own definition",
+         [&](V4Context&, CDHCP4Packet& p, CDHCP4Packet&) {
+             hostName(p)->attributes().setName("renamed");
+             return COptionPtr();
+         }},
+        {"redefines the host name in the catalogue",
+         [](V4Context& four, CDHCP4Packet&, CDHCP4Packet&) {
+             four.define("12", "string", "host-renamed");
+             return COptionPtr();
+         }},
+        {"changes a value and lets go",
+         [&](V4Context&, CDHCP4Packet& p, CDHCP4Packet&) {
+             CValueTypeInserter::push_back(std::string("more"), hostName(p));
+             CValueTypeInserter::replace(static_cast<uint8_t>(DHCPREQUEST),
+                                         p.options()->find(CTagPath(DHO_DHCP_MESSAGE_TYPE)), 0);
+             return COptionPtr();
+         }},
+        {"erases an option",
+         [](V4Context&, CDHCP4Packet& p, CDHCP4Packet&) {
+             p.options()->erase(CTagPath(DHO_DHCP_PARAMETER_REQUEST_LIST));
+             return COptionPtr();
+         }},
+        {"appends an option",
+         [](V4Context& four, CDHCP4Packet& p, CDHCP4Packet&) {
+             COptionPtr id = four.familyProvider()->optionFactory()->createByTag(
+                 DHO_DHCP_SERVER_IDENTIFIER, CVendorID(0), nullptr, true);
+             CValueTypeInserter::push_back(qel::CIPAddress("192.0.2.1"), id);
+             p.options()->append(id, CTagPath());
+             return COptionPtr();
+         }},
+        {"clears the packet", [](V4Context&, CDHCP4Packet& p, CDHCP4Packet&) {
+             p.clear();
+             return COptionPtr();
+         }},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        V4Context four;
+        CDHCP4Packet packet(&four, unusedReplyName());
+        CDHCP4Packet reply(&four, unusedReplyName());
+        packet.serverSetFromRaw(first.data(), first.size(), kUnset);
+        packet.serverSetFromRaw(first.data(), first.size(), kUnset);
+        const COptionPtr held = row.act(four, packet, reply);
+        const std::string heldText = held.isValid() ? held->string() : std::string();
+        packet.serverSetFromRaw(second.data(), second.size(), kUnset);
+        CDHCP4Packet fresh(&four, unusedReplyName());
+        fresh.serverSetFromRaw(second.data(), second.size(), kUnset);
+        EXPECT_EQ(packet.string(), fresh.string());
+        EXPECT_EQ(hostName(packet)->definition().name(), hostName(fresh)->definition().name());
+        if (held.isValid()) {
+            EXPECT_NE(hostName(packet).get(), held.get());
+            EXPECT_EQ(held->string(), heldText);
+        }
+        uint64_t a = 0, b = 0;
+        const std::string ours = hex(packet.serializeAsServer(a), a);
+        EXPECT_EQ(ours, hex(fresh.serializeAsServer(b), b));
+    }
+}
+
 TEST(PacketReuse, ARedefinedHeaderFieldIsReadWithItsNewDefinition) {
     const std::vector<unsigned char> relayed = packetBytes(packetNamed(kScapy6, "relay-forward"));
     V6Context six;
