@@ -488,17 +488,8 @@ void CDHCP4Packet::_parse(uint64_t length) {
         const uint32_t addressSize = _addressSize();
         std::vector<COptionPtr>& members = store->storage<COptionPtr>();
         // The leaves of the last read's option area may take this read's values in place.
-        // A read that does not note its area leaves none for the next one.
-        struct SpareScope {
-            CDHCP4Packet& packet;
-            bool noted = false;
-            ~SpareScope() {
-                packet._spares.clear();
-                if (!noted)
-                    packet._area.clear();
-            }
-        } spareScope{*this};
-        _takeSpares(members, known.generation);
+        const SpareScope spares(*this);
+        _takeSpares(members, std::size(kHeader), known.generation);
         // The header fields of the last read stay at the front of the store when nobody else
         // holds them and nothing they were made with has changed.
         const bool inPlace = _emptyStore(known.generation);
@@ -549,14 +540,10 @@ void CDHCP4Packet::_parse(uint64_t length) {
         // An option header that cannot be read ends the read as if thrown out of it, without
         // the throw.
         input.keepAreaFailureOf(store.get());
-        const bool areaAtItsPlace = members.size() == std::size(kHeader);
-        if (areaAtItsPlace && !_spares.empty())
-            input.offerSpares(&_spares);
+        const bool areaAtItsPlace = _offerSpares(input, members, std::size(kHeader));
         store->valueInput(raw + kFixedSize, static_cast<uint32_t>(length - kFixedSize), input);
-        if (areaAtItsPlace) {
-            _noteArea(members, known.generation);
-            spareScope.noted = true;
-        }
+        if (areaAtItsPlace)
+            _noteArea(members, std::size(kHeader), known.generation);
         if (qel::CException* area = input.areaFailure())
             _readFailed(*area);
         else
@@ -577,38 +564,6 @@ void CDHCP4Packet::_parse(uint64_t length) {
             logger->log(qel::CException::Error,
                         qel::CMessage("The offending packet is: %1.") << dumpText(raw, length), 0);
     }
-}
-
-void CDHCP4Packet::_takeSpares(std::vector<COptionPtr>& members, uint64_t generation) {
-    _spares.clear();
-    const size_t first = std::size(kHeader);
-    if (_area.empty() || generation != _areaGeneration || members.size() != first + _area.size())
-        return;
-    for (size_t k = 0; k < _area.size(); ++k) {
-        COptionPtr& member = members[first + k];
-        const AreaMember& was = _area[k];
-        const COption* option = member.get();
-        if (option != nullptr && option == was.option && member.count() == was.holders &&
-            option->sharesDefinition() && &option->definition() == was.definition &&
-            option->parent() == nullptr && option->context() == context())
-            _spares.push_back(std::move(member));
-        else
-            _spares.emplace_back();
-    }
-}
-
-void CDHCP4Packet::_noteArea(const std::vector<COptionPtr>& members, uint64_t generation) {
-    _spares.clear();
-    _area.clear();
-    for (size_t i = std::size(kHeader); i < members.size(); ++i) {
-        const COption* option = members[i].get();
-        // Containers are made for each read.
-        if (option == nullptr || option->boundTo<COptionPtr>() || !option->sharesDefinition())
-            _area.emplace_back();
-        else
-            _area.push_back({option, members[i].count(), &option->definition()});
-    }
-    _areaGeneration = generation;
 }
 
 const CDHCP4Packet::HeaderDefinitions& CDHCP4Packet::_headerDefinitions(

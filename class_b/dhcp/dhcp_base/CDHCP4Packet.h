@@ -185,25 +185,6 @@ private:
     /// The address size of the context's family, asked once (0 until then).
     uint32_t _addressSize();
 
-    /// A leaf of the option area as the last read left it: the option, its holders then (the
-    /// store and, for a pooled one, its pool) and its definition.
-    struct AreaMember {
-        const COption* option = nullptr;
-        int32_t holders = 0;
-        const COptionAttributes* definition = nullptr;
-    };
-    /// Moves the option-area members that the next read may take in place of new ones out of
-    /// the store into _spares (see COptionInputContext::offerSpares): those of the last read,
-    /// unchanged since, held by nobody new, under the same catalogue generation. The others
-    /// leave empty entries, and stay in the store.
-    void _takeSpares(std::vector<COptionPtr>& members, uint64_t generation);
-    /// Lets the spares not taken go, and notes the area members the read left.
-    void _noteArea(const std::vector<COptionPtr>& members, uint64_t generation);
-
-    std::vector<AreaMember> _area;
-    uint64_t _areaGeneration = 0;
-    std::vector<COptionPtr> _spares;
-
     COptionStoreList _stores;
     uint32_t _familyAddressSize = 0;
     HeaderDefinitions _header;

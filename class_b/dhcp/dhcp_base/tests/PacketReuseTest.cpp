@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 using namespace qel;
@@ -364,6 +366,69 @@ TEST(PacketReuse, AnOptionAreaLeafIsReadIntoOnlyWhenNobodyElseSeesIt) {
         uint64_t a = 0, b = 0;
         const std::string ours = hex(packet.serializeAsServer(a), a);
         EXPECT_EQ(ours, hex(fresh.serializeAsServer(b), b));
+    }
+}
+
+// The same for the options of a DHCPv6 message, relayed.
+TEST(PacketReuse, AMessageOptionIsReadIntoOnlyWhenNobodyElseSeesIt) {
+    const std::vector<unsigned char> first = packetBytes(packetNamed(kScapy6, "relay-forward"));
+    std::vector<unsigned char> second = first;
+    // The client id's last byte: the client id runs from its header (0x0001, length 14) on.
+    const unsigned char header[] = {0x00, 0x01, 0x00, 0x0e};
+    const auto at = std::search(second.begin(), second.end(), std::begin(header), std::end(header));
+    ASSERT_NE(at, second.end());
+    at[4 + 13] ^= 0xff;
+    struct Row {
+        const char* name;
+        /// What a caller does between the reads; returns an option it still holds.
+        std::function<COptionPtr(V6Context&, CDHCP6Packet&)> act;
+    };
+    const auto clientId = [](CDHCP6Packet& p) { return p.options()->find(CTagPath(D6O_CLIENTID)); };
+    const Row kRows[] = {
+        {"nothing", [](V6Context&, CDHCP6Packet&) { return COptionPtr(); }},
+        {"holds the client id", [&](V6Context&, CDHCP6Packet& p) { return clientId(p); }},
+        {"renames the client id's own definition",
+         [&](V6Context&, CDHCP6Packet& p) {
+             clientId(p)->attributes().setName("renamed");
+             return COptionPtr();
+         }},
+        {"redefines the client id in the catalogue",
+         [](V6Context& six, CDHCP6Packet&) {
+             six.define("1", "byte_sequence", "clientid-renamed");
+             return COptionPtr();
+         }},
+        {"appends a server id",
+         [](V6Context& six, CDHCP6Packet& p) {
+             COptionPtr id = six.familyProvider()->optionFactory()->createByTag(
+                 D6O_SERVERID, CVendorID(0), nullptr, true);
+             CValueTypeInserter::push_back(qel::CHexStore("00-03-00-01-00-aa", "-"), id);
+             p.options()->append(id, CTagPath());
+             return id;
+         }},
+        {"erases the elapsed time",
+         [](V6Context&, CDHCP6Packet& p) {
+             p.options()->erase(CTagPath(D6O_ELAPSED_TIME));
+             return COptionPtr();
+         }},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        V6Context six;
+        CDHCP6Packet packet(&six, unusedReplyName());
+        packet.serverSetFromRaw(first.data(), first.size(), kMulticast);
+        packet.serverSetFromRaw(first.data(), first.size(), kMulticast);
+        const COptionPtr held = row.act(six, packet);
+        const std::string heldText = held.isValid() ? held->string() : std::string();
+        packet.serverSetFromRaw(second.data(), second.size(), kMulticast);
+        CDHCP6Packet fresh(&six, unusedReplyName());
+        fresh.serverSetFromRaw(second.data(), second.size(), kMulticast);
+        EXPECT_EQ(packet.string(), fresh.string());
+        EXPECT_EQ(clientId(packet)->definition().name(), clientId(fresh)->definition().name());
+        if (held.isValid()) {
+            EXPECT_NE(clientId(packet).get(), held.get());
+            EXPECT_EQ(held->string(), heldText);
+        }
+        EXPECT_EQ(written6(packet), written6(fresh));
     }
 }
 
