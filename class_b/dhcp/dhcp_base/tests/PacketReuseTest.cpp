@@ -289,19 +289,53 @@ TEST(PacketReuse, WhatACallerHoldsOutlivesTheNextRead) {
     EXPECT_EQ(packet4.string(), fresh.string());
 }
 
+/// What a caller does between two reads of one packet (with a reply beside it); returns an
+/// option it still holds.
+template <class Context, class Packet> struct BetweenReads {
+    const char* name;
+    std::function<COptionPtr(Context&, Packet&, Packet&)> act;
+};
+
+/// Each case on a packet of a fresh context that read `first` twice, then reads `second`: the
+/// packet gives what a fresh one gives for it (its text, the definition of the option of the
+/// tag, what it writes), and what the case still holds keeps its values.
+template <class Context, class Packet, size_t N>
+void expectRereadsAsFresh(const BetweenReads<Context, Packet> (&cases)[N],
+                          const std::vector<unsigned char>& first,
+                          const std::vector<unsigned char>& second,
+                          const qel::CIPAddress& destination, uint32_t tag,
+                          std::string (*written)(Packet&)) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Context context;
+        Packet packet(&context, unusedReplyName());
+        Packet reply(&context, unusedReplyName());
+        packet.serverSetFromRaw(first.data(), first.size(), destination);
+        packet.serverSetFromRaw(first.data(), first.size(), destination);
+        const COptionPtr held = c.act(context, packet, reply);
+        const std::string heldText = held.isValid() ? held->string() : std::string();
+        packet.serverSetFromRaw(second.data(), second.size(), destination);
+        Packet fresh(&context, unusedReplyName());
+        fresh.serverSetFromRaw(second.data(), second.size(), destination);
+        EXPECT_EQ(packet.string(), fresh.string());
+        const COptionPtr ours = packet.options()->find(CTagPath(tag));
+        EXPECT_EQ(ours->definition().name(), fresh.options()->find(CTagPath(tag))->definition().name());
+        if (held.isValid()) {
+            EXPECT_NE(ours.get(), held.get());
+            EXPECT_EQ(held->string(), heldText);
+        }
+        EXPECT_EQ(written(packet), written(fresh));
+    }
+}
+
 // A DHCPv4 read may take the leaves of the last read's option area in place of new options:
 // never one that a caller still holds or has changed, nor under a changed catalogue.
 TEST(PacketReuse, AnOptionAreaLeafIsReadIntoOnlyWhenNobodyElseSeesIt) {
     const std::vector<unsigned char> first = packetBytes(packetNamed(kScapyClient4, "discover"));
     std::vector<unsigned char> second = first;
     second[second.size() - 2] = 'b'; // the host name "host-a" becomes "host-b"
-    struct Row {
-        const char* name;
-        /// What a caller does between the reads; returns an option it still holds.
-        std::function<COptionPtr(V4Context&, CDHCP4Packet&, CDHCP4Packet&)> act;
-    };
     const auto hostName = [](CDHCP4Packet& p) { return p.options()->find(CTagPath(DHO_HOST_NAME)); };
-    const Row kRows[] = {
+    const BetweenReads<V4Context, CDHCP4Packet> kCases[] = {
         {"nothing", [](V4Context&, CDHCP4Packet&, CDHCP4Packet&) { return COptionPtr(); }},
         {"holds the host name",
          [&](V4Context&, CDHCP4Packet& p, CDHCP4Packet&) { return hostName(p); }},
@@ -345,28 +379,12 @@ TEST(PacketReuse, AnOptionAreaLeafIsReadIntoOnlyWhenNobodyElseSeesIt) {
              return COptionPtr();
          }},
     };
-    for (const Row& row : kRows) {
-        SCOPED_TRACE(row.name);
-        V4Context four;
-        CDHCP4Packet packet(&four, unusedReplyName());
-        CDHCP4Packet reply(&four, unusedReplyName());
-        packet.serverSetFromRaw(first.data(), first.size(), kUnset);
-        packet.serverSetFromRaw(first.data(), first.size(), kUnset);
-        const COptionPtr held = row.act(four, packet, reply);
-        const std::string heldText = held.isValid() ? held->string() : std::string();
-        packet.serverSetFromRaw(second.data(), second.size(), kUnset);
-        CDHCP4Packet fresh(&four, unusedReplyName());
-        fresh.serverSetFromRaw(second.data(), second.size(), kUnset);
-        EXPECT_EQ(packet.string(), fresh.string());
-        EXPECT_EQ(hostName(packet)->definition().name(), hostName(fresh)->definition().name());
-        if (held.isValid()) {
-            EXPECT_NE(hostName(packet).get(), held.get());
-            EXPECT_EQ(held->string(), heldText);
-        }
-        uint64_t a = 0, b = 0;
-        const std::string ours = hex(packet.serializeAsServer(a), a);
-        EXPECT_EQ(ours, hex(fresh.serializeAsServer(b), b));
-    }
+    const auto written = [](CDHCP4Packet& p) {
+        uint64_t length = 0;
+        const unsigned char* out = p.serializeAsServer(length);
+        return hex(out, length);
+    };
+    expectRereadsAsFresh(kCases, first, second, kUnset, DHO_HOST_NAME, +written);
 }
 
 // The same for the options of a DHCPv6 message, relayed.
@@ -378,27 +396,23 @@ TEST(PacketReuse, AMessageOptionIsReadIntoOnlyWhenNobodyElseSeesIt) {
     const auto at = std::search(second.begin(), second.end(), std::begin(header), std::end(header));
     ASSERT_NE(at, second.end());
     at[4 + 13] ^= 0xff;
-    struct Row {
-        const char* name;
-        /// What a caller does between the reads; returns an option it still holds.
-        std::function<COptionPtr(V6Context&, CDHCP6Packet&)> act;
-    };
     const auto clientId = [](CDHCP6Packet& p) { return p.options()->find(CTagPath(D6O_CLIENTID)); };
-    const Row kRows[] = {
-        {"nothing", [](V6Context&, CDHCP6Packet&) { return COptionPtr(); }},
-        {"holds the client id", [&](V6Context&, CDHCP6Packet& p) { return clientId(p); }},
+    const BetweenReads<V6Context, CDHCP6Packet> kCases[] = {
+        {"nothing", [](V6Context&, CDHCP6Packet&, CDHCP6Packet&) { return COptionPtr(); }},
+        {"holds the client id",
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) { return clientId(p); }},
         {"renames the client id's own definition",
-         [&](V6Context&, CDHCP6Packet& p) {
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) {
              clientId(p)->attributes().setName("renamed");
              return COptionPtr();
          }},
         {"redefines the client id in the catalogue",
-         [](V6Context& six, CDHCP6Packet&) {
+         [](V6Context& six, CDHCP6Packet&, CDHCP6Packet&) {
              six.define("1", "byte_sequence", "clientid-renamed");
              return COptionPtr();
          }},
         {"appends a server id",
-         [](V6Context& six, CDHCP6Packet& p) {
+         [](V6Context& six, CDHCP6Packet& p, CDHCP6Packet&) {
              COptionPtr id = six.familyProvider()->optionFactory()->createByTag(
                  D6O_SERVERID, CVendorID(0), nullptr, true);
              CValueTypeInserter::push_back(qel::CHexStore("00-03-00-01-00-aa", "-"), id);
@@ -406,30 +420,12 @@ TEST(PacketReuse, AMessageOptionIsReadIntoOnlyWhenNobodyElseSeesIt) {
              return id;
          }},
         {"erases the elapsed time",
-         [](V6Context&, CDHCP6Packet& p) {
+         [](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) {
              p.options()->erase(CTagPath(D6O_ELAPSED_TIME));
              return COptionPtr();
          }},
     };
-    for (const Row& row : kRows) {
-        SCOPED_TRACE(row.name);
-        V6Context six;
-        CDHCP6Packet packet(&six, unusedReplyName());
-        packet.serverSetFromRaw(first.data(), first.size(), kMulticast);
-        packet.serverSetFromRaw(first.data(), first.size(), kMulticast);
-        const COptionPtr held = row.act(six, packet);
-        const std::string heldText = held.isValid() ? held->string() : std::string();
-        packet.serverSetFromRaw(second.data(), second.size(), kMulticast);
-        CDHCP6Packet fresh(&six, unusedReplyName());
-        fresh.serverSetFromRaw(second.data(), second.size(), kMulticast);
-        EXPECT_EQ(packet.string(), fresh.string());
-        EXPECT_EQ(clientId(packet)->definition().name(), clientId(fresh)->definition().name());
-        if (held.isValid()) {
-            EXPECT_NE(clientId(packet).get(), held.get());
-            EXPECT_EQ(held->string(), heldText);
-        }
-        EXPECT_EQ(written6(packet), written6(fresh));
-    }
+    expectRereadsAsFresh(kCases, first, second, kMulticast, D6O_CLIENTID, written6);
 }
 
 TEST(PacketReuse, ARedefinedHeaderFieldIsReadWithItsNewDefinition) {
