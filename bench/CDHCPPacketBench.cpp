@@ -25,7 +25,6 @@
 #include <dhcp/pkt4.h>
 #include <dhcp/pkt6.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -37,17 +36,18 @@ using namespace qel;
 
 namespace {
 
-/// Every allocation through operator new in the process (the framework's and Kea's included).
-std::atomic<uint64_t> gAllocations{0};
+/// The allocations through operator new on this thread (the framework's and Kea's included):
+/// a plain count, as a locked one would add to the time of what allocates.
+thread_local uint64_t tAllocations = 0;
 
-/// Reports the allocations of a benchmark's loop as "allocs" per iteration.
+/// Reports the allocations of a benchmark's loop (on its thread) as "allocs" per iteration.
 class AllocationCount {
 public:
     explicit AllocationCount(benchmark::State& state)
-        : _state(state), _start(gAllocations.load(std::memory_order_relaxed)) {}
+        : _state(state), _start(tAllocations) {}
     ~AllocationCount() {
         _state.counters["allocs"] = benchmark::Counter(
-            static_cast<double>(gAllocations.load(std::memory_order_relaxed) - _start),
+            static_cast<double>(tAllocations - _start),
             benchmark::Counter::kAvgIterations);
     }
 
@@ -57,7 +57,7 @@ private:
 };
 
 void* countedAllocation(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++tAllocations;
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
