@@ -387,8 +387,9 @@ TEST(PacketReuse, AnOptionAreaLeafIsReadIntoOnlyWhenNobodyElseSeesIt) {
     expectRereadsAsFresh(kCases, first, second, kUnset, DHO_HOST_NAME, +written);
 }
 
-// The same for the options of a DHCPv6 message, relayed.
-TEST(PacketReuse, AMessageOptionIsReadIntoOnlyWhenNobodyElseSeesIt) {
+// What a caller holds or changes of a relayed DHCPv6 message's options between two reads
+// leaves the next read as a fresh packet reads it, and what it holds as it was.
+TEST(PacketReuse, AMessageRereadIsAFreshReadWhateverTheCallerDidBetween) {
     const std::vector<unsigned char> first = packetBytes(packetNamed(kScapy6, "relay-forward"));
     std::vector<unsigned char> second = first;
     // The client id's last byte: the client id runs from its header (0x0001, length 14) on.
