@@ -4,7 +4,8 @@
 // (Pkt4/Pkt6 unpack and pack) as a yardstick. Goal: at most half of Kea's time.
 // Our side reads as the host does: each family's datagrams into one kept packet, and each answer
 // written from one kept packet. The figures of a new packet per datagram, beside them and
-// labelled so, show what making one costs.
+// labelled so, show what making one costs. Each figure carries its allocations per iteration
+// ("allocs"), counted by the process's operator new.
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/CDHCP4ReplySkeleton.h"
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
@@ -24,12 +25,53 @@
 #include <dhcp/pkt4.h>
 #include <dhcp/pkt6.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 using namespace qel;
+
+namespace {
+
+/// The allocations through operator new on this thread (the framework's and Kea's included):
+/// a plain count, as a locked one would add to the time of what allocates.
+thread_local uint64_t tAllocations = 0;
+
+/// Reports the allocations of a benchmark's loop (on its thread) as "allocs" per iteration.
+class AllocationCount {
+public:
+    explicit AllocationCount(benchmark::State& state)
+        : _state(state), _start(tAllocations) {}
+    ~AllocationCount() {
+        _state.counters["allocs"] = benchmark::Counter(
+            static_cast<double>(tAllocations - _start),
+            benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    benchmark::State& _state;
+    uint64_t _start;
+};
+
+void* countedAllocation(std::size_t size) {
+    ++tAllocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+// The process's allocation functions, counted; the nothrow and aligned forms keep the library's.
+void* operator new(std::size_t size) { return countedAllocation(size); }
+void* operator new[](std::size_t size) { return countedAllocation(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -111,6 +153,8 @@ void BM_Qel_Discover_Parse(benchmark::State& state) {
     const auto& in = discover();
     if (!readsClean<CDHCP4Packet>(state, 4, in))
         return;
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         readAsHost(*packet, in);
         benchmark::DoNotOptimize(packet->options().get());
@@ -123,6 +167,8 @@ template <class Packet>
 void parseIntoNewPackets(benchmark::State& state, int family, const std::vector<unsigned char>& in) {
     if (!readsClean<Packet>(state, family, in))
         return;
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         auto packet = hostPacket<Packet>(family, "bench");
         readAsHost(*packet, in);
@@ -138,6 +184,8 @@ void BM_Qel_Discover_ParseNewPacket(benchmark::State& state) {
 
 /// Kea's read of each datagram into a new Pkt4.
 void keaParse4(benchmark::State& state, const std::vector<unsigned char>& in) {
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         isc::dhcp::Pkt4 packet(in.data(), in.size());
         packet.unpack();
@@ -157,6 +205,8 @@ void BM_Qel_TruncatedDiscover_Parse(benchmark::State& state) {
         state.SkipWithError("the truncated packet reads without a failure");
         return;
     }
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         readAsHost(*packet, in);
         benchmark::DoNotOptimize(packet->readFailures());
@@ -173,6 +223,8 @@ void BM_Qel_Discover_Serialize(benchmark::State& state) {
     CDHCP4Packet packet(&context(4), "bench");
     const auto& in = discover();
     packet.serverSetFromRaw(in.data(), in.size(), kUnset);
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         uint64_t length = 0;
         benchmark::DoNotOptimize(packet.serializeAsClient(length));
@@ -184,6 +236,8 @@ void BM_Kea_Discover_Serialize(benchmark::State& state) {
     const auto& in = discover();
     isc::dhcp::Pkt4 packet(in.data(), in.size());
     packet.unpack();
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         packet.pack();
         benchmark::DoNotOptimize(packet.getBuffer().getLength());
@@ -195,6 +249,8 @@ void BM_Qel_Discover_ParseSerialize(benchmark::State& state) {
     const auto& in = discover();
     if (!readsClean<CDHCP4Packet>(state, 4, in))
         return;
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         readAsHost(*packet, in);
         uint64_t length = 0;
@@ -205,6 +261,8 @@ void BM_Qel_Discover_ParseSerialize(benchmark::State& state) {
 
 void BM_Kea_Discover_ParseSerialize(benchmark::State& state) {
     const auto& in = discover();
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         isc::dhcp::Pkt4 packet(in.data(), in.size());
         packet.unpack();
@@ -245,6 +303,8 @@ void BM_Qel_Discover_ParseOfferSerialize(benchmark::State& state) {
     const auto& in = discover();
     if (!readsClean<CDHCP4Packet>(state, 4, in))
         return;
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         readAsHost(*query, in);
         offer.clear();
@@ -260,6 +320,8 @@ void BM_Qel_Discover_ParseNewOfferSerialize(benchmark::State& state) {
     const auto& in = discover();
     if (!readsClean<CDHCP4Packet>(state, 4, in))
         return;
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         auto query = hostPacket<CDHCP4Packet>(4, "bench");
         readAsHost(*query, in);
@@ -276,6 +338,8 @@ void BM_Kea_Discover_ParseOfferSerialize(benchmark::State& state) {
     const isc::asiolink::IOAddress offered(kOffered);
     const isc::asiolink::IOAddress server(kServer);
     const isc::dhcp::OptionBuffer serverId(server.toBytes());
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         isc::dhcp::Pkt4 query(in.data(), in.size());
         query.unpack();
@@ -320,6 +384,8 @@ void BM_Qel_RelayedSolicit_Parse(benchmark::State& state) {
     const auto& in = relayedSolicit();
     if (!readsClean<CDHCP6Packet>(state, 6, in))
         return;
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         readAsHost(*packet, in);
         benchmark::DoNotOptimize(packet->options().get());
@@ -333,6 +399,8 @@ void BM_Qel_RelayedSolicit_ParseNewPacket(benchmark::State& state) {
 
 void BM_Kea_RelayedSolicit_Parse(benchmark::State& state) {
     const auto& in = relayedSolicit();
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         isc::dhcp::Pkt6 packet(in.data(), in.size());
         packet.unpack();
@@ -345,6 +413,8 @@ void BM_Qel_RelayedSolicit_Serialize(benchmark::State& state) {
     const auto& in = relayedSolicit();
     packet.serverSetFromRaw(in.data(), in.size(), kMulticast);
     qelAnswer(packet);
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         uint64_t length = 0;
         benchmark::DoNotOptimize(packet.serializeAsServer(length));
@@ -357,6 +427,8 @@ void BM_Kea_RelayedSolicit_Serialize(benchmark::State& state) {
     isc::dhcp::Pkt6 packet(in.data(), in.size());
     packet.unpack();
     keaAnswer(packet);
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         packet.pack();
         benchmark::DoNotOptimize(packet.getBuffer().getLength());
@@ -371,6 +443,8 @@ void BM_Qel_RelayedSolicit_Answer(benchmark::State& state) {
     const auto& in = relayedSolicit();
     packet.serverSetFromRaw(in.data(), in.size(), kMulticast);
     std::vector<COptionPtr>& members = packet.options()->storage<COptionPtr>();
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         qelAnswer(packet);
         members.pop_back();
@@ -381,6 +455,8 @@ void BM_Kea_RelayedSolicit_Answer(benchmark::State& state) {
     const auto& in = relayedSolicit();
     isc::dhcp::Pkt6 packet(in.data(), in.size());
     packet.unpack();
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         keaAnswer(packet);
         packet.delOption(D6O_SERVERID);
@@ -392,6 +468,8 @@ void BM_Qel_RelayedSolicit_ParseSerialize(benchmark::State& state) {
     if (!readsClean<CDHCP6Packet>(state, 6, in))
         return;
     auto packet = hostPacket<CDHCP6Packet>(6, "bench");
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         readAsHost(*packet, in);
         qelAnswer(*packet);
@@ -405,6 +483,8 @@ void BM_Qel_RelayedSolicit_ParseSerializeNewPacket(benchmark::State& state) {
     const auto& in = relayedSolicit();
     if (!readsClean<CDHCP6Packet>(state, 6, in))
         return;
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         auto packet = hostPacket<CDHCP6Packet>(6, "bench");
         readAsHost(*packet, in);
@@ -417,6 +497,8 @@ void BM_Qel_RelayedSolicit_ParseSerializeNewPacket(benchmark::State& state) {
 
 void BM_Kea_RelayedSolicit_ParseSerialize(benchmark::State& state) {
     const auto& in = relayedSolicit();
+    const AllocationCount allocations(state);
+
     for (auto _ : state) {
         isc::dhcp::Pkt6 packet(in.data(), in.size());
         packet.unpack();

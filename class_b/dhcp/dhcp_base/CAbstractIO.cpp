@@ -144,7 +144,7 @@ uint8_t* CAbstractIO::finishTLTHeader(uint8_t* start, uint32_t total, uint32_t f
     const uint32_t W = widths.length;
     const uint32_t H = widths.header();
     const uint64_t M = maxLength(W);
-    const uint32_t tag = option.definition().tag();
+    const uint32_t tag = option.tag();
     for (;;) {
         const uint64_t L = uint64_t{total} - T - W;
         if (L <= M) {

@@ -142,8 +142,11 @@ template <class Scan> bool scannedAbsent(const Scan& scan, uint32_t tag) {
 /// Makes the field's value the one read from `at` (a field kept in place still holds the last
 /// read's); false leaves the read to the converter.
 /// `addressSize` is the family's address size for options of the packet's context.
+/// `known` is the catalogue's definition of the field and `knownPlain` whether it has no length
+/// prefix, asked of the option's own definition only when it is another.
 bool readHeaderDirect(COption& option, int32_t type, const uint8_t* at, uint32_t width,
-                      uint32_t addressSize, const CDHCPContext* context) {
+                      uint32_t addressSize, const CDHCPContext* context,
+                      const COptionAttributes* known, bool knownPlain) {
     const std::type_info& kind = typeid(option);
     switch (type) {
     case kU8:
@@ -162,7 +165,9 @@ bool readHeaderDirect(COption& option, int32_t type, const uint8_t* at, uint32_t
     default:
         break;
     }
-    if (option.definition().elementAttributes().lenPrefixWidth() != 0) return false;
+    const COptionAttributes& definition = option.definition();
+    if (&definition == known ? !knownPlain : definition.elementAttributes().lenPrefixWidth() != 0)
+        return false;
     switch (type) {
     case kAddress:
         if (kind != typeid(COptionIPAddress) || option.context() != context ||
@@ -218,16 +223,26 @@ template <class Option> bool writeBytesDirect(const COption& option, uint8_t* at
 
 /// Writes the field's value into its zeroed place; false leaves the write to the converter.
 /// `addressSize` is the family's address size for options of the packet's context.
+/// `known` is the catalogue's definition of the field and `knownPlain` whether it has neither a
+/// length prefix nor, for a string, a terminating zero, asked of the option's own definition
+/// only when it is another.
 bool writeHeaderDirect(const COption& option, const HeaderField& field, uint8_t* at,
-                       uint32_t addressSize, const CDHCPContext* context) {
+                       uint32_t addressSize, const CDHCPContext* context,
+                       const COptionAttributes* known, bool knownPlain) {
     switch (field.type) {
     case kU8: return writeNumberDirect<COption8bit, 1>(option, at);
     case kU16: return writeNumberDirect<COption16bit, 2>(option, at);
     case kU32: return writeNumberDirect<COption32bit, 4>(option, at);
     default: break;
     }
-    const CElementAttributes& elements = option.definition().elementAttributes();
-    if (elements.lenPrefixWidth() != 0) return false;
+    const COptionAttributes& definition = option.definition();
+    if (&definition == known) {
+        if (!knownPlain) return false;
+    } else {
+        const CElementAttributes& elements = definition.elementAttributes();
+        if (elements.lenPrefixWidth() != 0 || (field.type == kString && elements.nullTerminated()))
+            return false;
+    }
     switch (field.type) {
     case kAddress: {
         if (typeid(option) != typeid(COptionIPAddress)) return false;
@@ -240,8 +255,7 @@ bool writeHeaderDirect(const COption& option, const HeaderField& field, uint8_t*
         return true;
     }
     case kString:
-        return !elements.nullTerminated() &&
-               writeBytesDirect<COptionString>(option, at, field.width);
+        return writeBytesDirect<COptionString>(option, at, field.width);
     case kHex:
         return writeBytesDirect<COptionByteSequence>(option, at, field.width);
     default:
@@ -387,7 +401,7 @@ void CDHCP4Packet::_scanStore() {
     scan.tags.resize(members.size());
     uint32_t* tags = scan.tags.data();
     for (const COptionPtr& member : members) {
-        const uint32_t tag = member.get()->definition().tag();
+        const uint32_t tag = member.get()->tag();
         *tags++ = tag;
         const int slot = scanSlot(tag);
         if (slot >= 0 && scan.first[slot] == nullptr) scan.first[slot] = &member;
@@ -407,8 +421,8 @@ COptionPtr CDHCP4Packet::_find(int32_t tag, int32_t type) const {
     }
     // The first top-level instance, as findInstance gives it, without building a tag path.
     for (const COptionPtr& member : _stores.front().get()->storage<COptionPtr>()) {
-        const COptionAttributes& definition = member.get()->definition();
-        if (definition.tag() == wanted && (type == kAny || definition.typeCode() == type))
+        const COption& option = *member.get();
+        if (option.tag() == wanted && (type == kAny || option.definition().typeCode() == type))
             return member;
     }
     return COptionPtr();
@@ -486,11 +500,14 @@ void CDHCP4Packet::_parse(uint64_t length) {
         COptionFactory::CatalogueScope catalogue(*factory.get());
         const HeaderDefinitions& known = _headerDefinitions(*catalogue.lookup());
         const uint32_t addressSize = _addressSize();
+        std::vector<COptionPtr>& members = store->storage<COptionPtr>();
+        // The leaves of the last read's option area may take this read's values in place.
+        const SpareScope spares(*this);
+        _takeSpares(members, std::size(kHeader), known.generation);
         // The header fields of the last read stay at the front of the store when nobody else
         // holds them and nothing they were made with has changed.
         const bool inPlace = _emptyStore(known.generation);
         emptied = true;
-        std::vector<COptionPtr>& members = store->storage<COptionPtr>();
         for (size_t i = 0; i < std::size(kHeader); ++i) {
             const HeaderField& field = kHeader[i];
             COptionPtr made;
@@ -518,7 +535,8 @@ void CDHCP4Packet::_parse(uint64_t length) {
             // The factory gave the option its definition from the catalogue.
             try {
                 if (!readHeaderDirect(*option, field.type, raw + field.offset, width, addressSize,
-                                      context())) {
+                                      context(), known.fields[i].get(),
+                                      (known.plainRead >> i & 1u) != 0)) {
                     if (inPlace) option->clearValues();
                     option->valueInput(raw + field.offset, width, input);
                 }
@@ -537,7 +555,10 @@ void CDHCP4Packet::_parse(uint64_t length) {
         // An option header that cannot be read ends the read as if thrown out of it, without
         // the throw.
         input.keepAreaFailureOf(store.get());
+        const bool areaAtItsPlace = _offerSpares(input, members, std::size(kHeader));
         store->valueInput(raw + kFixedSize, static_cast<uint32_t>(length - kFixedSize), input);
+        if (areaAtItsPlace)
+            _noteArea(members, std::size(kHeader), known.generation);
         if (qel::CException* area = input.areaFailure())
             _readFailed(*area);
         else
@@ -565,12 +586,18 @@ const CDHCP4Packet::HeaderDefinitions& CDHCP4Packet::_headerDefinitions(
     if (_header.generation == lookup.generation() && !_header.fields.empty())
         return _header;
     _header.fields.clear();
+    _header.plainRead = _header.plainWrite = 0;
     for (const HeaderField& field : kHeader) {
         const auto* shared =
             lookup.findShared(CTagPath(static_cast<uint32_t>(field.tag)), CVendorID::standard);
-        _header.fields.push_back(shared != nullptr && (*shared)->typeCode() == field.type
-                                     ? *shared
-                                     : nullptr);
+        const bool typed = shared != nullptr && (*shared)->typeCode() == field.type;
+        const uint32_t bit = 1u << _header.fields.size();
+        _header.fields.push_back(typed ? *shared : nullptr);
+        if (!typed) continue;
+        const CElementAttributes& elements = (*shared)->elementAttributes();
+        if (elements.lenPrefixWidth() != 0) continue;
+        _header.plainRead |= bit;
+        if (field.type != kString || !elements.nullTerminated()) _header.plainWrite |= bit;
     }
     _header.generation = lookup.generation();
     return _header;
@@ -813,13 +840,16 @@ void CDHCP4Packet::_controlSize(uint64_t& size) {
 // One write's options share its output context: what an option sets in it (the empty-value
 // mark of expressions) is set again by the next option that reads it.
 bool CDHCP4Packet::_writeHeaderField(COption& option, uint32_t tag, unsigned char* buffer,
-                                     uint32_t addressSize, COptionOutputContext& output) {
+                                     uint32_t addressSize, COptionOutputContext& output,
+                                     const HeaderDefinitions& known) {
     const HeaderField* field = headerField(tag);
     if (field == nullptr) return false;
     // Written in place unless only the option's converter can.
     unsigned char* at = buffer + field->offset;
+    const size_t slot = static_cast<size_t>(field - kHeader);
     if (!output.writes(option.context(), tag) ||
-        writeHeaderDirect(option, *field, at, addressSize, context()))
+        writeHeaderDirect(option, *field, at, addressSize, context(), known.fields[slot].get(),
+                          (known.plainWrite >> slot & 1u) != 0))
         return true;
     try {
         option.valueOutput(at, field->width, output);
@@ -1016,6 +1046,7 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
 
     const uint64_t size = _bufferSize(length, server);
     Write write(clearPkt(size), size, output, server);
+    write.header = &_headerDefinitions(*catalogue.lookup());
     _writeLeadingOptions(write);
     if (!scannedAbsent(_scan, DHO_FQDN))
         _checkOption81Transmit(server);
@@ -1080,11 +1111,11 @@ void CDHCP4Packet::_writeStoredOptions(Write& write) {
     const uint32_t* scanned = _scan.valid ? _scan.tags.data() : nullptr;
     for (size_t i = 0; i < members.size(); ++i) {
         COption& option = *members[i].get();
-        const uint32_t tag = scanned != nullptr ? scanned[i] : option.definition().tag();
+        const uint32_t tag = scanned != nullptr ? scanned[i] : option.tag();
         if (_isServerControlTag(tag)) continue;
         if (write.server && std::find(requested.begin(), requested.end(), tag) != requested.end())
             continue;
-        if (_writeHeaderField(option, tag, write.buffer, addressSize, write.output))
+        if (_writeHeaderField(option, tag, write.buffer, addressSize, write.output, *write.header))
             continue;
         if (!storedWritten(tag, write.server, write.type, write.reduced))
             continue;

@@ -99,6 +99,7 @@ private:
     /// Empties the store for a read; true when the header fields of the last read stay in it,
     /// in their order, with the values that the read replaces.
     bool _emptyStore(uint64_t generation);
+    struct HeaderDefinitions;
     /// One write's state, passed from step to step.
     struct Write {
         Write(unsigned char* start, uint64_t size, COptionOutputContext& context, bool serverSide)
@@ -119,6 +120,8 @@ private:
         bool reduced = false;
         /// The codes of the request list that a server's write has handled.
         std::vector<uint32_t> requested;
+        /// The header fields' definitions of the write's catalogue state.
+        const HeaderDefinitions* header = nullptr;
     };
     unsigned char* _serialize(uint64_t& length, bool server);
     /// The buffer size of a write: the wished length within the client's and the controls'
@@ -139,7 +142,8 @@ private:
     /// the buffer and answers true, also when the write fails (the failure is reported);
     /// answers false for any other tag. What the option's filter leaves out is not written.
     bool _writeHeaderField(COption& option, uint32_t tag, unsigned char* buffer,
-                           uint32_t addressSize, COptionOutputContext& output);
+                           uint32_t addressSize, COptionOutputContext& output,
+                           const HeaderDefinitions& known);
     /// Writes the option with its header at the write's position, within its budget.
     void _writeOption(COption& option, Write& write);
     /// `type` is the write's message type, as messageType() tells it.
@@ -163,6 +167,11 @@ private:
     struct HeaderDefinitions {
         uint64_t generation = 0;
         std::vector<std::shared_ptr<const COptionAttributes>> fields;
+        /// Bit i for field i (of the field order of kHeader) of a definition without a length
+        /// prefix (`plainRead`), and also, for a string, without a terminating zero
+        /// (`plainWrite`): what a read and a write in place ask of it.
+        uint32_t plainRead = 0;
+        uint32_t plainWrite = 0;
     };
     const HeaderDefinitions& _headerDefinitions(const COptionLookup& lookup);
     /// newHeaderField with the context's catalogue and factory at hand; a kept field keeps its

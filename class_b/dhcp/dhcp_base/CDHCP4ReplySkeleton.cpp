@@ -62,7 +62,7 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
     {
         const std::vector<COptionPtr>& members = from->storage<COptionPtr>();
         for (size_t i = 0; i < members.size(); ++i) {
-            const size_t slot = headerSlot(static_cast<int32_t>(members[i].get()->definition().tag()));
+            const size_t slot = headerSlot(static_cast<int32_t>(members[i].get()->tag()));
             if (slot < kHeaderTags && first[slot] == kNone)
                 first[slot] = i;
         }
@@ -93,7 +93,7 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
                     kept->setContext(source.context());
                 kept->assignValues(source);
                 // What append gives for a store, without its empty path.
-                if (to.definition().tag() == COptionAttributes::kStoreTag) {
+                if (to.tag() == COptionAttributes::kStoreTag) {
                     to.storage<COptionPtr>().push_back(std::move(copy));
                     continue;
                 }

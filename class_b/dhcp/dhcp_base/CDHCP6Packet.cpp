@@ -36,7 +36,7 @@ CTagPath top(int64_t tag) { return CTagPath(static_cast<uint32_t>(tag)); }
 const COptionPtr* memberPtr(const std::vector<COptionPtr>& members, int64_t tag) {
     const uint32_t wanted = static_cast<uint32_t>(tag);
     for (const COptionPtr& option : members)
-        if (option.get()->definition().tag() == wanted)
+        if (option.get()->tag() == wanted)
             return &option;
     return nullptr;
 }
@@ -52,7 +52,7 @@ inline COption* firstOf(const std::vector<COptionPtr>& members, int64_t tag) {
 inline bool hasMember(const std::vector<COptionPtr>& members, int64_t tag) {
     const uint32_t wanted = static_cast<uint32_t>(tag);
     for (size_t i = members.size(); i-- > 0;)
-        if (members[i].get()->definition().tag() == wanted)
+        if (members[i].get()->tag() == wanted)
             return true;
     return false;
 }
@@ -529,9 +529,8 @@ namespace {
 template <class T>
 [[gnu::always_inline]] inline const T* usualValue(const COption& field, int32_t tag, int32_t type,
                                                   const COptionOutputContext& output) {
-    const COptionAttributes& definition = field.definition();
-    if (definition.tag() != static_cast<uint32_t>(tag) || definition.typeCode() != type ||
-        !output.writes(field.context(), definition.tag()))
+    if (field.tag() != static_cast<uint32_t>(tag) || field.definition().typeCode() != type ||
+        !output.writes(field.context(), field.tag()))
         return nullptr;
     const std::vector<T>& values = field.storage<T>();
     return values.size() == 1 ? &values.front() : nullptr;
@@ -664,14 +663,14 @@ bool CDHCP6Packet::_writeFields(COption& store, const HeaderLayout& layout, unsi
     bool asRead = members.size() >= fieldCount;
     for (size_t i = 0; asRead && i < fieldCount; ++i) {
         fields[i] = members[layout.readAt[i]].get();
-        asRead = fields[i]->definition().tag() == static_cast<uint32_t>(tags[i]);
+        asRead = fields[i]->tag() == static_cast<uint32_t>(tags[i]);
     }
     if (!asRead) {
         // The first member of each header tag, in one pass.
         for (size_t i = 0; i < fieldCount; ++i) fields[i] = nullptr;
         size_t missing = fieldCount;
         for (const COptionPtr& option : members) {
-            const uint32_t tag = option.get()->definition().tag();
+            const uint32_t tag = option.get()->tag();
             for (size_t i = 0; i < fieldCount; ++i)
                 if (fields[i] == nullptr && tag == static_cast<uint32_t>(tags[i])) {
                     fields[i] = option.get();
@@ -725,7 +724,7 @@ CDHCP6Packet::_writeMembers(COption& store, const HeaderLayout& layout, bool asR
         for (size_t i = asRead ? fieldCount : 0; i < members.size(); ++i) {
             COption& option = *members[i].get();
             // Header tags are negative; option tags are not.
-            const int32_t tag = static_cast<int32_t>(option.definition().tag());
+            const int32_t tag = static_cast<int32_t>(option.tag());
             if (tag < 0 && isHeaderTag(layout, tag)) continue;
             p = option.fullOutput(p, static_cast<uint32_t>(limit - p), output);
         }
@@ -827,7 +826,7 @@ struct CDHCP6Packet::RuleMembers {
     }
     explicit RuleMembers(const COption& message) {
         for (const COptionPtr& option : message.storage<COptionPtr>()) {
-            const int i = slot(option.get()->definition().tag());
+            const int i = slot(option.get()->tag());
             if (i >= 0 && found[i] == nullptr) found[i] = option.get();
         }
     }

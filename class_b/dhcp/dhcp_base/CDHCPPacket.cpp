@@ -96,6 +96,58 @@ bool CDHCPPacket::_keepFirstOf(COption& store, size_t first, size_t count, uint6
     return _allBut<true>(store, first, count, generation);
 }
 
+CDHCPPacket::SpareScope::~SpareScope() {
+    _packet._spares.clear();
+    if (!_packet._areaNoted)
+        _packet._area.clear();
+}
+
+void CDHCPPacket::_takeSpares(std::vector<COptionPtr>& members, size_t first,
+                              uint64_t generation) {
+    _spares.clear();
+    if (_area.empty() || first != _areaFirst || generation != _areaGeneration ||
+        members.size() < first + _area.size())
+        return;
+    // Options appended since stay in the store, and go with the read's emptying.
+    for (size_t k = 0; k < _area.size(); ++k) {
+        COptionPtr& member = members[first + k];
+        const AreaMember& was = _area[k];
+        const COption* option = member.get();
+        if (option != nullptr && option == was.option && member.count() == was.holders &&
+            option->sharesDefinition() && &option->definition() == was.definition &&
+            option->parent() == nullptr && option->context() == _context)
+            _spares.push_back(std::move(member));
+        else
+            _spares.emplace_back();
+    }
+}
+
+bool CDHCPPacket::_offerSpares(COptionInputContext& input, const std::vector<COptionPtr>& members,
+                               size_t first) {
+    if (members.size() != first)
+        return false;
+    if (!_spares.empty())
+        input.offerSpares(&_spares);
+    return true;
+}
+
+void CDHCPPacket::_noteArea(const std::vector<COptionPtr>& members, size_t first,
+                            uint64_t generation) {
+    _spares.clear();
+    _area.clear();
+    for (size_t i = first; i < members.size(); ++i) {
+        const COption* option = members[i].get();
+        // Containers are made for each read.
+        if (option == nullptr || option->boundTo<COptionPtr>() || !option->sharesDefinition())
+            _area.emplace_back();
+        else
+            _area.push_back({option, members[i].count(), &option->definition()});
+    }
+    _areaFirst = first;
+    _areaGeneration = generation;
+    _areaNoted = true;
+}
+
 void CDHCPPacket::_keepOption(size_t slot, const COptionPtr& option, uint64_t generation) {
     if (slot >= _kept.size()) _kept.resize(slot + 1);
     KeptOption& kept = _kept[slot];

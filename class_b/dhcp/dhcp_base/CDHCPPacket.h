@@ -160,6 +160,33 @@ protected:
     /// Keeps a new option for the slot.
     void _keepOption(size_t slot, const COptionPtr& option, uint64_t generation);
 
+    /// While it lives, one read may take the leaves of the last read's option area (see
+    /// _takeSpares); at its end the spares not taken go, and a read that noted no area (see
+    /// _noteArea) leaves none for the next one.
+    class SpareScope {
+    public:
+        explicit SpareScope(CDHCPPacket& packet) : _packet(packet) { packet._areaNoted = false; }
+        ~SpareScope();
+        SpareScope(const SpareScope&) = delete;
+        SpareScope& operator=(const SpareScope&) = delete;
+
+    private:
+        CDHCPPacket& _packet;
+    };
+    /// Moves the option-area members (from index `first` of the store's) that the read may
+    /// take in place of new ones into the spares (see COptionInputContext::offerSpares): the
+    /// leaves of the last read's area, each where it was, unchanged since, held by nobody new,
+    /// under the same catalogue generation. The others leave empty entries and stay in the
+    /// store, as do options appended after them.
+    void _takeSpares(std::vector<COptionPtr>& members, size_t first, uint64_t generation);
+    /// Offers the spares to the read of the store's children when the store holds `first`
+    /// members, where its area starts; whether it holds them, so that the read's area may be
+    /// noted.
+    bool _offerSpares(COptionInputContext& input, const std::vector<COptionPtr>& members,
+                      size_t first);
+    /// Lets the spares not taken go, and notes the leaves of the area the read left.
+    void _noteArea(const std::vector<COptionPtr>& members, size_t first, uint64_t generation);
+
 private:
     /// Made under the generation with the definition and context it was made with, and held by
     /// `holders` pointers, the kept one included. Each condition rules out one way a kept option
@@ -180,6 +207,18 @@ private:
                option->context() == _context;
     }
     std::vector<KeptOption> _kept;
+    /// A leaf of the option area as the last read left it: the option, its holders then (the
+    /// store and, for a pooled one, its pool) and its definition.
+    struct AreaMember {
+        const COption* option = nullptr;
+        int32_t holders = 0;
+        const COptionAttributes* definition = nullptr;
+    };
+    std::vector<AreaMember> _area;
+    size_t _areaFirst = 0;
+    uint64_t _areaGeneration = 0;
+    bool _areaNoted = false;
+    std::vector<COptionPtr> _spares;
     bool _keepReadFailures = false;
     std::unique_ptr<qel::CException> _readFailure;
     uint32_t _readFailures = 0;

@@ -208,7 +208,9 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             continue;
         try {
             const int32_t tag = static_cast<int32_t>(records[first].tag);
-            COptionPtr child = factory->createByTag(tag, vendorID, parent, false);
+            COptionPtr child = context.takeSpare(static_cast<uint32_t>(tag), option, vendorID);
+            if (!child.isValid())
+                child = factory->createByTag(tag, vendorID, parent, false);
             if (!child.isValid()) {
                 if (!keepsUnknown) {
                     lost = true;
@@ -325,7 +327,7 @@ uint8_t* CEncodedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values&
         // A tag left out (a header field its packet wrote itself) is passed over here without a
         // call, as the member's own filter would pass it over: once its DHCP context is judged,
         // that filter cannot throw.
-        if (context.isExcluded(static_cast<int32_t>(member.definition().tag())) &&
+        if (context.isExcluded(static_cast<int32_t>(member.tag())) &&
             context.hasJudged(member.context()))
             continue;
         uint8_t* next = member.fullOutput(p, room, context);

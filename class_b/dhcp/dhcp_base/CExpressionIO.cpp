@@ -94,7 +94,7 @@ uint8_t* CExpressionIO::valueOutput(uint8_t* out, uint32_t capacity, Values& val
                                << result.string() << COptionType::typeName(type));
             }
             COptionPtr temporary = provider->optionFactory()->create(
-                static_cast<int32_t>(option.definition().tag()), option.definition().vendorID(),
+                static_cast<int32_t>(option.tag()), option.definition().vendorID(),
                 value, option.parent());
             if (!temporary.isValid())
                 continue;

@@ -11,7 +11,7 @@ namespace qel {
 namespace {
 
 bool isStore(const COption& option) {
-    return option.definition().tag() == COptionAttributes::kStoreTag;
+    return option.tag() == COptionAttributes::kStoreTag;
 }
 
 /// Refuses an empty option given to append or overwrite, named by where it was to go: the
@@ -45,7 +45,7 @@ const COptionPtr* walk(const COption& container, const CTagPath& path, int32_t t
         const bool atEnd = d + 1 == path.depth();
         const COption* next = nullptr;
         for (const COptionPtr& child : last->storage<COptionPtr>()) {
-            if (child.get()->definition().tag() != path[d])
+            if (child.get()->tag() != path[d])
                 continue;
             if (!atEnd) {
                 next = child.get();
@@ -118,7 +118,7 @@ void CFindHelper<COptionPtr>::erase(COption& container, const CTagPath& path, ui
             auto kept = list.begin();
             for (auto it = list.begin(); it != list.end(); ++it) {
                 COption& member = *it->get();
-                if (member.definition().tag() == tag) {
+                if (member.tag() == tag) {
                     if (member.parent() == current)
                         member.setParent(nullptr);
                     continue;
@@ -132,7 +132,7 @@ void CFindHelper<COptionPtr>::erase(COption& container, const CTagPath& path, ui
         }
         COption* next = nullptr;
         for (const COptionPtr& child : list)
-            if (child.get()->definition().tag() == path[d]) {
+            if (child.get()->tag() == path[d]) {
                 next = child.get();
                 break;
             }
@@ -157,7 +157,7 @@ int32_t CFindHelper<COptionPtr>::findInstance(const COption& container, const CT
     const uint32_t tag = path.back();
     for (int64_t i = static_cast<int64_t>(previous) + 1; i < static_cast<int64_t>(list.size()); ++i) {
         const COption& child = *list[static_cast<size_t>(i)].get();
-        if (child.definition().tag() == tag && admits(type, child)) {
+        if (child.tag() == tag && admits(type, child)) {
             result = list[static_cast<size_t>(i)];
             return static_cast<int32_t>(i);
         }
@@ -180,7 +180,7 @@ COption* CFindHelper<COptionPtr>::_target(COption& container, const CTagPath& pa
         return &container;
     COption* first = nullptr;
     for (const COptionPtr& child : container.storage<COptionPtr>())
-        if (child.get()->definition().tag() == path[0]) {
+        if (child.get()->tag() == path[0]) {
             first = child.get();
             break;
         }
@@ -203,7 +203,7 @@ COptionPtr CFindHelper<COptionPtr>::append(COption& container, COptionPtr&& opti
     if (target == nullptr)
         qel::throwException(QEL_SITE, qel::typeName<CFindHelper>(), "CFindHelper::append",
                             qel::CMessage("Cannot append option %1 to option %2.")
-                                << option.get()->definition().tag() << path.string(),
+                                << option.get()->tag() << path.string(),
                             qel::CMessage("Suboption %1 does not exist in this container.")
                                 << path.string(),
                             qel::CException::Error, this);
@@ -226,12 +226,12 @@ COptionPtr CFindHelper<COptionPtr>::overwrite(COption& container, COptionPtr opt
     if (target == nullptr)
         qel::throwException(QEL_SITE, qel::typeName<CFindHelper>(), "CFindHelper::overwrite",
                             qel::CMessage("Cannot overwrite option %1 in option %2.")
-                                << option.get()->definition().tag() << path.string(),
+                                << option.get()->tag() << path.string(),
                             qel::CMessage("Suboption %1 does not exist in this container.")
                                 << path.string(),
                             qel::CException::Error, this);
     COptionPtr existing;
-    if (!target->find(CTagPath(option.get()->definition().tag()), existing,
+    if (!target->find(CTagPath(option.get()->tag()), existing,
                       COptionType::UNKNOWN, 0))
         return target->append(option, CTagPath());
     COption& e = *existing.get();

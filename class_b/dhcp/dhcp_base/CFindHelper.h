@@ -90,9 +90,9 @@ private:
             return nullptr;
         const uint32_t tag = path.back();
         for (const COptionPtr& member : container.storage<COptionPtr>()) {
-            const COptionAttributes& definition = member.get()->definition();
-            if (definition.tag() == tag &&
-                (type == COptionType::UNKNOWN || type == definition.typeCode()))
+            const COption& option = *member.get();
+            if (option.tag() == tag &&
+                (type == COptionType::UNKNOWN || type == option.definition().typeCode()))
                 return &member;
         }
         return nullptr;

@@ -202,7 +202,7 @@ uint8_t* CFixedIO::_flatOutput(uint8_t* out, uint32_t capacity, Values& values, 
     size_t next = 0;
     for (COptionPtr& child : values) {
         COption& field = *child.get();
-        const uint32_t tag = field.definition().tag();
+        const uint32_t tag = field.tag();
         // Fields are mostly in the table's order, as reading makes them.
         size_t at = next;
         if (at >= count || table[at].tag != tag) {
@@ -270,7 +270,7 @@ uint8_t* CFixedIO::_tableOutput(uint8_t* out, uint32_t capacity, Values& values,
     // one found is tried before the table is searched.
     auto next = offsets.begin();
     for (COptionPtr& child : values) {
-        const uint32_t tag = child.get()->definition().tag();
+        const uint32_t tag = child.get()->tag();
         const auto it = next != offsets.end() && next->first == tag ? next : offsets.find(tag);
         if (it == offsets.end())
             _noOffset(*child.get(), out);

@@ -13,8 +13,8 @@ COption::COption(CDHCPContext* context, uint32_t tag, COption* parent)
       _parent(parent), _context(context) {}
 
 COption::COption(CDHCPContext* context, std::shared_ptr<const COptionAttributes> definition)
-    : _definition(std::move(definition)), _ownsDefinition(false), _parent(nullptr),
-      _context(context) {}
+    : _definition(std::move(definition)), _ownsDefinition(false),
+      _sharedTag(_definition->tag()), _parent(nullptr), _context(context) {}
 
 const std::shared_ptr<const COptionAttributes>& COption::blankDefinition() {
     // Never destroyed: pool entries may outlive every other static. The handle owns nothing,
@@ -31,7 +31,8 @@ COption::COption(const COption& other)
     : qel::CObject(other),
       _definition(other._ownsDefinition ? std::make_shared<COptionAttributes>(*other._definition)
                                         : other._definition),
-      _ownsDefinition(other._ownsDefinition), _parent(other._parent), _context(other._context),
+      _ownsDefinition(other._ownsDefinition), _sharedTag(other._sharedTag),
+      _parent(other._parent), _context(other._context),
       _valueType(nullptr), _values(nullptr) {}
 
 void COption::_copyDefinition() {
@@ -82,7 +83,7 @@ CTagPath COption::fullTagPath() const {
         uint32_t tags[CTagPath::maxDepth];
         const uint64_t count = depth;
         for (const COption* o = this; o != nullptr; o = o->_parent)
-            tags[--depth] = o->_definition->tag();
+            tags[--depth] = o->tag();
         return CTagPath(tags, count);
     }
     // Too deep for a tag path: fails as appending one more element does.
@@ -96,7 +97,7 @@ CTagPath COption::fullTagPath() const {
 }
 
 bool COption::_passesFilter(const COptionOutputContext& context) const {
-    return context.writes(_context, _definition->tag());
+    return context.writes(_context, tag());
 }
 
 void COption::_storageMismatch() const {

@@ -109,7 +109,10 @@ public:
     void shareDefinition(const std::shared_ptr<const COptionAttributes>& definition) {
         _definition = definition;
         _ownsDefinition = false;
+        _sharedTag = _definition->tag();
     }
+    /// The definition's tag; for a shared definition, which never changes, without reaching it.
+    uint32_t tag() const { return _ownsDefinition ? _definition->tag() : _sharedTag; }
     /// A pool entry made a new option: what reset(), setParent(parent) and
     /// shareDefinition(definition) give together, without the blank definition in between (a
     /// definition this option already shares is kept as it is).
@@ -166,6 +169,8 @@ private:
     /// safe.
     std::shared_ptr<const COptionAttributes> _definition;
     bool _ownsDefinition;
+    /// The shared definition's tag (see tag); unused while the definition is owned.
+    uint32_t _sharedTag = 0;
     COption* _parent;
     CDHCPContext* _context;
     /// The bound value list (see _bindValues); null until bound, and never copied.
@@ -176,10 +181,10 @@ private:
 /// Orders options by their tag as unsigned numbers.
 struct COptionTagLess {
     bool operator()(const COption& a, const COption& b) const {
-        return a.definition().tag() < b.definition().tag();
+        return a.tag() < b.tag();
     }
     bool operator()(const COptionPtr& a, const COptionPtr& b) const {
-        return a.get()->definition().tag() < b.get()->definition().tag();
+        return a.get()->tag() < b.get()->tag();
     }
 };
 

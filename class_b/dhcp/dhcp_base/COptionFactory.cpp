@@ -252,7 +252,7 @@ COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, C
             uint64_t at = depth;
             tags[--at] = static_cast<uint32_t>(tag);
             for (const COption* o = parent; o != nullptr; o = o->parent())
-                tags[--at] = o->definition().tag();
+                tags[--at] = o->tag();
             // A standard sub-option's definition found before under this catalogue state is
             // taken from the thread's pools without a catalogue search.
             const bool known = standard && pools != nullptr;
@@ -438,7 +438,7 @@ COptionPtr COptionFactory::create(int32_t tag, const CVendorID& vendorID, const 
 
 bool COptionFactory::keepsUnknownChildren(const COption* container) {
     return container != nullptr && container->parent() == nullptr &&
-           container->definition().tag() == DHO_DHCP_AGENT_OPTIONS &&
+           container->tag() == DHO_DHCP_AGENT_OPTIONS &&
            container->definition().typeCode() == COptionType::SUBENCODED &&
            container->context() != nullptr && container->context()->family() == 4;
 }
@@ -494,7 +494,7 @@ COptionPtr COptionFactory::duplicate(COptionPtr source) {
             return copy;
         }
     }
-    COptionPtr copy = createLike(static_cast<int32_t>(source->definition().tag()),
+    COptionPtr copy = createLike(static_cast<int32_t>(source->tag()),
                                  source->definition().vendorID(),
                                  source->definition().typeCode(), source->parent());
     COption& target = *copy.get();

@@ -1,6 +1,8 @@
 // class_b/dhcp/dhcp_base/COptionInputContext.cpp
 #include "class_b/dhcp/dhcp_base/COptionInputContext.h"
 
+#include "class_b/dhcp/dhcp_base/COption.h"
+
 namespace qel {
 
 COptionInputContext::COptionInputContext(const uint8_t* packet, COption* option)
@@ -30,6 +32,18 @@ void COptionInputContext::_popRun() {
 void COptionInputContext::skipped(const qel::CException& failure) {
     if (_skipped++ == 0)
         _firstSkipped.reset(failure.clone());
+}
+
+COptionPtr COptionInputContext::takeSpare(uint32_t tag, const COption& container,
+                                          const CVendorID& vendorID) {
+    if (_spares == nullptr || &container != _option || _nextSpare >= _spares->size())
+        return COptionPtr();
+    COptionPtr& spare = (*_spares)[_nextSpare++];
+    if (!spare.isValid() || spare.get()->tag() != tag || !(vendorID == CVendorID::standard))
+        return COptionPtr();
+    COptionPtr taken = std::move(spare);
+    taken.get()->clearValues();
+    return taken;
 }
 
 } // namespace qel

@@ -2,6 +2,7 @@
 #pragma once
 #include "class_a/standard/CException.h"
 #include "class_b/dhcp/dhcp_base/CVendorID.h"
+#include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
 #include <cstdint>
 #include <memory>
@@ -88,6 +89,19 @@ public:
     /// The failure kept, or null.
     qel::CException* areaFailure() const { return _areaFailure.get(); }
 
+    /// Leaf options that the root option's children may be read into in place of new ones, by
+    /// position: the n-th child made takes the n-th entry (an empty entry gives none). The
+    /// caller vouches that each is held by nobody who would see its new values, and that its
+    /// definition is the one the catalogue gives a standard top-level option of its tag now.
+    void offerSpares(std::vector<COptionPtr>* spares) {
+        _spares = spares;
+        _nextSpare = 0;
+    }
+    /// The entry for the next child of `container` of the tag, emptied and taken from the
+    /// list; empty unless the container is the root, the vendor id the standard one and the
+    /// entry of the tag. Each call for the root moves on by one entry.
+    COptionPtr takeSpare(uint32_t tag, const COption& container, const CVendorID& vendorID);
+
 private:
     // The stack is kept as runs of equal ids: most containers read under the id of their
     // parent, so a read of standard options only counts, and makes no copy of an id. The bottom
@@ -110,6 +124,8 @@ private:
     const COption* _areaOwner = nullptr;
     std::unique_ptr<qel::CException> _areaFailure;
     bool _configuration = false;
+    std::vector<COptionPtr>* _spares = nullptr;
+    size_t _nextSpare = 0;
 };
 
 } // namespace qel

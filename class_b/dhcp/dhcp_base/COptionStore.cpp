@@ -40,7 +40,7 @@ std::string COptionStore::_memberName(const COption& member) const {
     if (!member.definition().name().empty())
         return member.definition().name();
     COptionLookupPtr lookup = context()->familyProvider()->optionLookup();
-    return lookup->locate(CTagPath(member.definition().tag()), CVendorID::standard, true)->name();
+    return lookup->locate(CTagPath(member.tag()), CVendorID::standard, true)->name();
 }
 
 std::string COptionStore::string() const {

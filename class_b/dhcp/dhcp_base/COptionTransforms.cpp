@@ -17,7 +17,7 @@ using Options = std::vector<COptionPtr>;
 std::map<uint32_t, Options> byTag(const COptionPtr& store) {
     std::map<uint32_t, Options> groups;
     for (const COptionPtr& option : store->storage<COptionPtr>())
-        groups[option->definition().tag()].push_back(option);
+        groups[option->tag()].push_back(option);
     return groups;
 }
 

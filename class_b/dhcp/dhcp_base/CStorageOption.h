@@ -80,7 +80,7 @@ protected:
     void _releaseMembers();
     /// _passesFilter in line: whether the output context writes this option.
     bool _writes(const COptionOutputContext& context) const {
-        return context.writes(this->context(), definition().tag());
+        return context.writes(this->context(), this->tag());
     }
 
     mutable IO _io;

@@ -117,7 +117,7 @@ template <class T, class IO, int32_t code> void CStorageOption<T, IO, code>::res
 template <class T, class IO, int32_t code>
 COptionPtr CStorageOption<T, IO, code>::clone(CDHCPContext* context, COption* parent) const {
     COptionFactoryPtr factory = context->familyProvider()->optionFactory();
-    COptionPtr copy = factory->createLike(static_cast<int32_t>(definition().tag()),
+    COptionPtr copy = factory->createLike(static_cast<int32_t>(this->tag()),
                                           definition().vendorID(), definition().typeCode(),
                                           this->parent());
     COption& target = *copy.get();
@@ -150,7 +150,7 @@ template <class T, class IO, int32_t code>
 uint8_t* CStorageOption<T, IO, code>::fullOutput(uint8_t* out, uint32_t space,
                                                  COptionOutputContext& context) {
     // The tag read once for the filter and the header; a leaf converter's write is in line.
-    const uint32_t tag = definition().tag();
+    const uint32_t tag = this->tag();
     if (!context.writes(this->context(), tag))
         return out;
     return _io.fullOutput(out, space, static_cast<int32_t>(tag), *this, *this, context);

@@ -160,6 +160,36 @@ TEST(COptionClearFrom, LetsTheLaterValuesGoAsClearValuesDoes) {
     EXPECT_EQ(routers->valueCount(), 0u);
 }
 
+// The tag an option answers (and that finds it in a store) is always its definition's, however
+// the definition came to it.
+TEST(COptionTag, FollowsEveryChangeOfTheDefinition) {
+    TestContext context(4);
+    context.define("200", "8bit", "probe");
+    context.define("5", "8bit", "other-probe");
+    COptionPtr option = context.create(200);
+    COptionPtr other = context.create(5);
+    COptionPtr store = context.store();
+    store->append(option, CTagPath());
+    const std::pair<const char*, std::function<void()>> kSteps[] = {
+        {"made from the catalogue", [] {}},
+        {"its own definition changed", [&] { option->attributes().setTagPath(CTagPath(201u)); }},
+        {"another's definition shared", [&] { option->shareDefinition(
+                                                  std::make_shared<COptionAttributes>(
+                                                      other->definition())); }},
+        {"assigned from another", [&] { *option.get() = *other.get(); }},
+        {"changed again after sharing", [&] { option->attributes().setTagPath(CTagPath(202u)); }},
+        {"reset", [&] { option->reset(); }},
+    };
+    for (const auto& [name, step] : kSteps) {
+        SCOPED_TRACE(name);
+        step();
+        const uint32_t tag = option->definition().tag();
+        EXPECT_EQ(option->tag(), tag);
+        EXPECT_EQ(store->find(CTagPath(tag)).get(), option.get());
+        EXPECT_EQ(other->tag(), 5u);
+    }
+}
+
 TEST(COptionFullTagPath, RunsFromTheTopContainerDown) {
     TestContext context(4);
     context.define("82", "subencoded", "relay-agent");

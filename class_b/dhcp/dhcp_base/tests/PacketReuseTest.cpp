@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 using namespace qel;
@@ -285,6 +287,146 @@ TEST(PacketReuse, WhatACallerHoldsOutlivesTheNextRead) {
     CDHCP4Packet fresh(&four, "fresh");
     fresh.serverSetFromRaw(discover.data(), discover.size(), kUnset);
     EXPECT_EQ(packet4.string(), fresh.string());
+}
+
+/// What a caller does between two reads of one packet (with a reply beside it); returns an
+/// option it still holds.
+template <class Context, class Packet> struct BetweenReads {
+    const char* name;
+    std::function<COptionPtr(Context&, Packet&, Packet&)> act;
+};
+
+/// Each case on a packet of a fresh context that read `first` twice, then reads `second`: the
+/// packet gives what a fresh one gives for it (its text, the definition of the option of the
+/// tag, what it writes), and what the case still holds keeps its values.
+template <class Context, class Packet, size_t N>
+void expectRereadsAsFresh(const BetweenReads<Context, Packet> (&cases)[N],
+                          const std::vector<unsigned char>& first,
+                          const std::vector<unsigned char>& second,
+                          const qel::CIPAddress& destination, uint32_t tag,
+                          std::string (*written)(Packet&)) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Context context;
+        Packet packet(&context, unusedReplyName());
+        Packet reply(&context, unusedReplyName());
+        packet.serverSetFromRaw(first.data(), first.size(), destination);
+        packet.serverSetFromRaw(first.data(), first.size(), destination);
+        const COptionPtr held = c.act(context, packet, reply);
+        const std::string heldText = held.isValid() ? held->string() : std::string();
+        packet.serverSetFromRaw(second.data(), second.size(), destination);
+        Packet fresh(&context, unusedReplyName());
+        fresh.serverSetFromRaw(second.data(), second.size(), destination);
+        EXPECT_EQ(packet.string(), fresh.string());
+        const COptionPtr ours = packet.options()->find(CTagPath(tag));
+        EXPECT_EQ(ours->definition().name(), fresh.options()->find(CTagPath(tag))->definition().name());
+        if (held.isValid()) {
+            EXPECT_NE(ours.get(), held.get());
+            EXPECT_EQ(held->string(), heldText);
+        }
+        EXPECT_EQ(written(packet), written(fresh));
+    }
+}
+
+// A DHCPv4 read may take the leaves of the last read's option area in place of new options:
+// never one that a caller still holds or has changed, nor under a changed catalogue.
+TEST(PacketReuse, AnOptionAreaLeafIsReadIntoOnlyWhenNobodyElseSeesIt) {
+    const std::vector<unsigned char> first = packetBytes(packetNamed(kScapyClient4, "discover"));
+    std::vector<unsigned char> second = first;
+    second[second.size() - 2] = 'b'; // the host name "host-a" becomes "host-b"
+    const auto hostName = [](CDHCP4Packet& p) { return p.options()->find(CTagPath(DHO_HOST_NAME)); };
+    const BetweenReads<V4Context, CDHCP4Packet> kCases[] = {
+        {"nothing", [](V4Context&, CDHCP4Packet&, CDHCP4Packet&) { return COptionPtr(); }},
+        {"holds the host name",
+         [&](V4Context&, CDHCP4Packet& p, CDHCP4Packet&) { return hostName(p); }},
+        {"appends the host name to a reply and lets go",
+         [&](V4Context&, CDHCP4Packet& p, CDHCP4Packet& reply) {
+             reply.options()->append(hostName(p), CTagPath());
+             return reply.options()->find(CTagPath(DHO_HOST_NAME));
+         }},
+        {"renames the host name's own definition",
+         [&](V4Context&, CDHCP4Packet& p, CDHCP4Packet&) {
+             hostName(p)->attributes().setName("renamed");
+             return COptionPtr();
+         }},
+        {"redefines the host name in the catalogue",
+         [](V4Context& four, CDHCP4Packet&, CDHCP4Packet&) {
+             four.define("12", "string", "host-renamed");
+             return COptionPtr();
+         }},
+        {"changes a value and lets go",
+         [&](V4Context&, CDHCP4Packet& p, CDHCP4Packet&) {
+             CValueTypeInserter::push_back(std::string("more"), hostName(p));
+             CValueTypeInserter::replace(static_cast<uint8_t>(DHCPREQUEST),
+                                         p.options()->find(CTagPath(DHO_DHCP_MESSAGE_TYPE)), 0);
+             return COptionPtr();
+         }},
+        {"erases an option",
+         [](V4Context&, CDHCP4Packet& p, CDHCP4Packet&) {
+             p.options()->erase(CTagPath(DHO_DHCP_PARAMETER_REQUEST_LIST));
+             return COptionPtr();
+         }},
+        {"appends an option",
+         [](V4Context& four, CDHCP4Packet& p, CDHCP4Packet&) {
+             COptionPtr id = four.familyProvider()->optionFactory()->createByTag(
+                 DHO_DHCP_SERVER_IDENTIFIER, CVendorID(0), nullptr, true);
+             CValueTypeInserter::push_back(qel::CIPAddress("192.0.2.1"), id);
+             p.options()->append(id, CTagPath());
+             return COptionPtr();
+         }},
+        {"clears the packet", [](V4Context&, CDHCP4Packet& p, CDHCP4Packet&) {
+             p.clear();
+             return COptionPtr();
+         }},
+    };
+    const auto written = [](CDHCP4Packet& p) {
+        uint64_t length = 0;
+        const unsigned char* out = p.serializeAsServer(length);
+        return hex(out, length);
+    };
+    expectRereadsAsFresh(kCases, first, second, kUnset, DHO_HOST_NAME, +written);
+}
+
+// What a caller holds or changes of a relayed DHCPv6 message's options between two reads
+// leaves the next read as a fresh packet reads it, and what it holds as it was.
+TEST(PacketReuse, AMessageRereadIsAFreshReadWhateverTheCallerDidBetween) {
+    const std::vector<unsigned char> first = packetBytes(packetNamed(kScapy6, "relay-forward"));
+    std::vector<unsigned char> second = first;
+    // The client id's last byte: the client id runs from its header (0x0001, length 14) on.
+    const unsigned char header[] = {0x00, 0x01, 0x00, 0x0e};
+    const auto at = std::search(second.begin(), second.end(), std::begin(header), std::end(header));
+    ASSERT_NE(at, second.end());
+    at[4 + 13] ^= 0xff;
+    const auto clientId = [](CDHCP6Packet& p) { return p.options()->find(CTagPath(D6O_CLIENTID)); };
+    const BetweenReads<V6Context, CDHCP6Packet> kCases[] = {
+        {"nothing", [](V6Context&, CDHCP6Packet&, CDHCP6Packet&) { return COptionPtr(); }},
+        {"holds the client id",
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) { return clientId(p); }},
+        {"renames the client id's own definition",
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) {
+             clientId(p)->attributes().setName("renamed");
+             return COptionPtr();
+         }},
+        {"redefines the client id in the catalogue",
+         [](V6Context& six, CDHCP6Packet&, CDHCP6Packet&) {
+             six.define("1", "byte_sequence", "clientid-renamed");
+             return COptionPtr();
+         }},
+        {"appends a server id",
+         [](V6Context& six, CDHCP6Packet& p, CDHCP6Packet&) {
+             COptionPtr id = six.familyProvider()->optionFactory()->createByTag(
+                 D6O_SERVERID, CVendorID(0), nullptr, true);
+             CValueTypeInserter::push_back(qel::CHexStore("00-03-00-01-00-aa", "-"), id);
+             p.options()->append(id, CTagPath());
+             return id;
+         }},
+        {"erases the elapsed time",
+         [](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) {
+             p.options()->erase(CTagPath(D6O_ELAPSED_TIME));
+             return COptionPtr();
+         }},
+    };
+    expectRereadsAsFresh(kCases, first, second, kMulticast, D6O_CLIENTID, written6);
 }
 
 TEST(PacketReuse, ARedefinedHeaderFieldIsReadWithItsNewDefinition) {
