@@ -38,6 +38,11 @@ struct CFbFacade::Table {
     std::map<std::string, std::unique_ptr<CFbTableStatement>> standard;
     int32_t dynamicCounter = 0;
     int32_t currentTable = -1;
+    /// The generator step of a block of keys, prepared on first use.
+    std::unique_ptr<CFbStatement> keyBlock;
+    /// The keys left of the block taken last: nextKey up to lastKey.
+    int64_t nextKey = 0;
+    int64_t lastKey = -1;
 };
 
 struct CFbFacade::Cursor {
@@ -138,6 +143,15 @@ template <class Body> bool CFbFacade::_guard(Body&& body) {
         _report(wrapped);
     }
     return false;
+}
+
+template <class Body> auto CFbFacade::_inWork(Body&& body) {
+    if (_work != nullptr)
+        return body(*_work);
+    auto write = _attachment->begin(CFbAttachment::Access::Write);
+    auto result = body(*write);
+    write->commit();
+    return result;
 }
 
 void CFbFacade::_report(CException& e) {
@@ -733,7 +747,7 @@ void CFbFacade::_write(const CDBClonePtr& record, CFbTransaction& transaction, J
         int64_t key = record->reservedKey();
         record->reserveKey(0);
         if (key == 0)
-            key = _nextKey(t, transaction, "CFbFacade::_write", "the next key");
+            key = _takeKey(t, transaction, "CFbFacade::_write");
         if (key <= 0 || key > std::numeric_limits<int32_t>::max())
             QEL_THROW(CException, "CFbFacade::_write",
                       CMessage("Cannot store a record in table '%1'.") << t.info->name(),
@@ -905,6 +919,9 @@ void CFbFacade::setSequence(int64_t value, const std::string& prototype) {
                   CMessage("Cannot set the sequence of '%1'.") << prototype,
                   CMessage("The value does not fit 32 bits."));
     Table& t = _table(prototype);
+    // The generator may move below the block's keys: they are not handed out any more.
+    t.nextKey = 0;
+    t.lastKey = -1;
     CFbTableStatement& statement = _standard(t, CDBTagNames::setPkGeneratorValue());
     CStringMap arguments;
     arguments.setInt64(CDBTagNames::setGenValue(), value);
@@ -924,40 +941,62 @@ uint32_t CFbFacade::reserveKey(const CDBClonePtr& record, const std::string& pro
     if (!record.isValid() || !record->isNew())
         return 0;
     if (record->reservedKey() == 0) {
-        const int64_t key = nextSequence(prototype);
-        if (key <= 0)
+        Table& t = _table(prototype);
+        const int64_t key = _inWork([&](CFbTransaction& transaction) {
+            return _takeKey(t, transaction, "CFbFacade::reserveKey");
+        });
+        if (key <= 0 || key > std::numeric_limits<int32_t>::max())
             return 0;
         record->reserveKey(static_cast<uint32_t>(key));
     }
     return record->reservedKey();
 }
 
-int64_t CFbFacade::_nextKey(Table& table, CFbTransaction& transaction, const char* method,
-                            const char* what) {
+int64_t CFbFacade::_generatorValue(CFbStatement& statement, CFbTransaction& transaction,
+                                   const char* method, const char* what) {
     // Through a cursor: run as a singleton, the engine checks for a second row by raising and
     // catching an error inside, which costs more than the generator step itself.
-    CFbStatement& next = _standard(table, CDBTagNames::nextPkFromGenerator()).statement();
-    std::unique_ptr<CFbResultSet> rows = next.open(transaction);
+    std::unique_ptr<CFbResultSet> rows = statement.open(transaction);
     if (!rows->fetch())
         QEL_THROW(CException, method, CMessage("Cannot read %1.") << what,
                   CMessage("The generator returned no row."));
-    const int64_t value = integerOf(next.output().text(0, *_attachment, transaction), method, what);
+    const int64_t value =
+        integerOf(statement.output().text(0, *_attachment, transaction), method, what);
     rows->close();
     return value;
 }
 
+int64_t CFbFacade::_nextKey(Table& table, CFbTransaction& transaction, const char* method,
+                            const char* what) {
+    // The exact next value: the keys of this facade's block lie below it and are not taken.
+    table.nextKey = 0;
+    table.lastKey = -1;
+    return _generatorValue(_standard(table, CDBTagNames::nextPkFromGenerator()).statement(),
+                           transaction, method, what);
+}
+
+int64_t CFbFacade::_takeKey(Table& table, CFbTransaction& transaction, const char* method) {
+    if (table.nextKey > table.lastKey) {
+        // The generator is named after its table, whose name comes from the schema.
+        if (table.keyBlock == nullptr)
+            table.keyBlock = _attachment->prepare(
+                _readContext(),
+                "SELECT GEN_ID(" + table.info->name() + "," + std::to_string(kKeyBlock) +
+                    ") FROM RDB$DATABASE",
+                "key block of " + table.info->name());
+        // The step is outside the transaction: a rollback leaves the block taken.
+        const int64_t last = _generatorValue(*table.keyBlock, transaction, method, "the next key");
+        table.nextKey = last - kKeyBlock + 1;
+        table.lastKey = last;
+    }
+    return table.nextKey++;
+}
+
 int64_t CFbFacade::nextSequence(const std::string& prototype) {
     Table& t = _table(prototype);
-    std::unique_ptr<CFbTransaction> write;
-    CFbTransaction* transaction = _work.get();
-    if (transaction == nullptr) {
-        write = _attachment->begin(CFbAttachment::Access::Write);
-        transaction = write.get();
-    }
-    const int64_t value =
-        _nextKey(t, *transaction, "CFbFacade::nextSequence", "the next value");
-    if (write != nullptr)
-        write->commit();
+    const int64_t value = _inWork([&](CFbTransaction& transaction) {
+        return _nextKey(t, transaction, "CFbFacade::nextSequence", "the next value");
+    });
     if (value < 0 || value > std::numeric_limits<int32_t>::max())
         QEL_THROW(CException, "CFbFacade::nextSequence",
                   CMessage("Cannot take the next value of the sequence of '%1'.") << prototype,

@@ -33,6 +33,9 @@ class CFbTransaction;
 /// to the calling thread's exception facade; operations without a result throw.
 class CFbFacade : public CIDBFacade {
 public:
+    /// Generator values a facade takes at once for the keys of its new records.
+    static constexpr int64_t kKeyBlock = 64;
+
     explicit CFbFacade(CMasterController* controller);
     ~CFbFacade() override;
 
@@ -80,7 +83,8 @@ public:
     void setUpDone(bool done) override { _setUpDone = done; }
     void setSequence(int64_t value, const std::string& prototype) override;
     int64_t nextSequence(const std::string& prototype) override;
-    /// The table generator's next value, kept in the new record for its insert.
+    /// A key for the new record's insert, kept in the record; from this facade's block of the
+    /// table generator's values (see _takeKey).
     uint32_t reserveKey(const CDBClonePtr& record, const std::string& prototype) override;
     CDBTypeStringMap tableColumns(const std::string& table) override;
     void setSchemaMap(const CStringMap& schema) override;
@@ -103,6 +107,9 @@ private:
     // Runs the body; a failure is reported and becomes false.
     template <class Body> bool _guard(Body&& body);
     void _report(CException& e);
+    /// Runs the body in the table work's transaction, or in a write transaction of its own that
+    /// it commits.
+    template <class Body> auto _inWork(Body&& body);
     void _requireOpen(const char* method);
 
     Table& _table(const std::string& name);
@@ -143,6 +150,13 @@ private:
     /// The table generator's next value, in the transaction.
     int64_t _nextKey(Table& table, CFbTransaction& transaction, const char* method,
                      const char* what);
+    /// The generator's value after a step, read through a cursor.
+    int64_t _generatorValue(CFbStatement& statement, CFbTransaction& transaction,
+                            const char* method, const char* what);
+    /// A new record's key: the next of the facade's block of the table generator's values,
+    /// taken kKeyBlock at a time. The generator has passed every block handed out, so keys
+    /// stay unique across facades and restarts; what a block leaves unused is a gap.
+    int64_t _takeKey(Table& table, CFbTransaction& transaction, const char* method);
     void _closeCursorsOf(CFbTransaction* transaction);
 
     CMasterController* _controller;
