@@ -61,6 +61,10 @@ struct CFbFacade::Cursor {
 struct CFbFacade::Saved {
     CDBClonePtr record;
     CStringMap pairs;
+    /// A new record's insert changes no pair but its key: only the key is kept.
+    bool keyOnly = false;
+    bool hadKey = false;
+    std::string key;
     bool modified = false;
     bool loaded = false;
     bool deleted = false;
@@ -658,7 +662,7 @@ void CFbFacade::_fetchTraversing(Cursor& cursor, CDBRecordBatch& batch, int32_t 
     }
 }
 
-void CFbFacade::_save(Journal& journal, const CDBClonePtr& record) {
+void CFbFacade::_save(Journal& journal, const CDBClonePtr& record, bool keyOnly) {
     if (journal.records.count(record.get()) != 0)
         return;
     if (journal.entries.size() >= journal.pruneAt) {
@@ -673,7 +677,13 @@ void CFbFacade::_save(Journal& journal, const CDBClonePtr& record) {
     journal.records.insert(record.get());
     Saved saved;
     saved.record = record;
-    saved.pairs = *record;
+    saved.keyOnly = keyOnly;
+    if (!keyOnly) {
+        saved.pairs = *record;
+    } else if (record->exists(CDBResultClone::keyColumn())) {
+        saved.hadKey = true;
+        saved.key = record->get(CDBResultClone::keyColumn());
+    }
     saved.modified = record->isModified();
     saved.loaded = record->isLoaded();
     saved.deleted = record->isDeleted();
@@ -683,7 +693,12 @@ void CFbFacade::_save(Journal& journal, const CDBClonePtr& record) {
 void CFbFacade::_restore(Journal& journal) {
     for (auto it = journal.entries.rbegin(); it != journal.entries.rend(); ++it) {
         CDBResultClone& record = *it->record;
-        static_cast<CStringMap&>(record) = it->pairs;
+        if (!it->keyOnly)
+            static_cast<CStringMap&>(record) = it->pairs;
+        else if (it->hadKey)
+            record[CDBResultClone::keyColumn()] = it->key;
+        else
+            record.erase(CDBResultClone::keyColumn());
         if (it->deleted)
             record.markDeleted();
         else
@@ -742,7 +757,9 @@ void CFbFacade::_write(const CDBClonePtr& record, CFbTransaction& transaction, J
     }
     const bool keysChanged = _resolveForeignKeys(record, transaction, journal, visiting);
     if (record->isNew()) {
-        _save(journal, record);
+        // Unless a reference was resolved before (saved whole then), the insert changes only
+        // the record's key.
+        _save(journal, record, true);
         // A key reserved before is the table generator's too; it is used once.
         int64_t key = record->reservedKey();
         record->reserveKey(0);

@@ -144,7 +144,8 @@ private:
                 std::set<const void*>& visiting);
     bool _resolveForeignKeys(const CDBClonePtr& record, CFbTransaction& transaction,
                              Journal& journal, std::set<const void*>& visiting);
-    static void _save(Journal& journal, const CDBClonePtr& record);
+    /// Keeps the record as it is for a rollback: whole, or only its key.
+    static void _save(Journal& journal, const CDBClonePtr& record, bool keyOnly = false);
     static void _restore(Journal& journal);
     void _endWork(bool commit);
     /// The table generator's next value, in the transaction.
