@@ -358,6 +358,8 @@ CReplicationApplier::Session& CReplicationApplier::_session(int family) {
                       CPrstDHCPInitializer::ClassNames(names.begin(), names.end()));
     // The generic records make their new objects through the context's controller.
     context->prstContext().setController(initializer->controller());
+    // A transaction of many adds takes its new keys a block at a time.
+    initializer->session()->facade()->setKeyBlock(kKeyBlock);
     session.dhcp = std::move(dhcp);
     session.context = std::move(context);
     session.initializer = std::move(initializer);

@@ -65,6 +65,8 @@ public:
     /// transaction.
     static constexpr size_t maxPendingRecords = 250000;
     static constexpr size_t maxPendingBytes = size_t{256} << 20;
+    /// Sequence values a session takes at once for the keys of the objects it adds.
+    static constexpr uint32_t kKeyBlock = 64;
     /// Every this many records applied of one transaction, its progress is logged.
     static constexpr uint64_t kProgressRecords = 10000;
     /// The host's settings for the two limits; absent, the constants above hold.

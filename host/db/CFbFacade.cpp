@@ -663,8 +663,11 @@ void CFbFacade::_fetchTraversing(Cursor& cursor, CDBRecordBatch& batch, int32_t 
 }
 
 void CFbFacade::_save(Journal& journal, const CDBClonePtr& record, bool keyOnly) {
-    if (journal.records.count(record.get()) != 0)
+    if (journal.records.count(record.get()) != 0) {
+        if (!keyOnly)
+            _saveWhole(journal, record);
         return;
+    }
     if (journal.entries.size() >= journal.pruneAt) {
         std::erase_if(journal.entries, [&](const Saved& saved) {
             if (saved.record->refCount() != 1)
@@ -688,6 +691,24 @@ void CFbFacade::_save(Journal& journal, const CDBClonePtr& record, bool keyOnly)
     saved.loaded = record->isLoaded();
     saved.deleted = record->isDeleted();
     journal.entries.push_back(std::move(saved));
+}
+
+void CFbFacade::_saveWhole(Journal& journal, const CDBClonePtr& record) {
+    // Its entry is one of the last as a rule: the record was inserted earlier in the work.
+    for (auto it = journal.entries.rbegin(); it != journal.entries.rend(); ++it) {
+        if (it->record.get() != record.get())
+            continue;
+        if (!it->keyOnly)
+            return;
+        // Since its insert only its key changed here; what the caller set since stays.
+        it->pairs = *record;
+        if (it->hadKey)
+            it->pairs[CDBResultClone::keyColumn()] = it->key;
+        else
+            it->pairs.erase(CDBResultClone::keyColumn());
+        it->keyOnly = false;
+        return;
+    }
 }
 
 void CFbFacade::_restore(Journal& journal) {
@@ -992,18 +1013,30 @@ int64_t CFbFacade::_nextKey(Table& table, CFbTransaction& transaction, const cha
                            transaction, method, what);
 }
 
+void CFbFacade::setKeyBlock(uint32_t values) {
+    _keyBlock = std::max<int64_t>(1, values);
+    for (auto& [name, table] : _tables) {
+        table->keyBlock.reset();
+        table->nextKey = 0;
+        table->lastKey = -1;
+    }
+}
+
 int64_t CFbFacade::_takeKey(Table& table, CFbTransaction& transaction, const char* method) {
+    if (_keyBlock == 1)
+        return _generatorValue(_standard(table, CDBTagNames::nextPkFromGenerator()).statement(),
+                               transaction, method, "the next key");
     if (table.nextKey > table.lastKey) {
         // The generator is named after its table, whose name comes from the schema.
         if (table.keyBlock == nullptr)
             table.keyBlock = _attachment->prepare(
                 _readContext(),
-                "SELECT GEN_ID(" + table.info->name() + "," + std::to_string(kKeyBlock) +
+                "SELECT GEN_ID(" + table.info->name() + "," + std::to_string(_keyBlock) +
                     ") FROM RDB$DATABASE",
                 "key block of " + table.info->name());
         // The step is outside the transaction: a rollback leaves the block taken.
         const int64_t last = _generatorValue(*table.keyBlock, transaction, method, "the next key");
-        table.nextKey = last - kKeyBlock + 1;
+        table.nextKey = last - _keyBlock + 1;
         table.lastKey = last;
     }
     return table.nextKey++;

@@ -33,8 +33,6 @@ class CFbTransaction;
 /// to the calling thread's exception facade; operations without a result throw.
 class CFbFacade : public CIDBFacade {
 public:
-    /// Generator values a facade takes at once for the keys of its new records.
-    static constexpr int64_t kKeyBlock = 64;
 
     explicit CFbFacade(CMasterController* controller);
     ~CFbFacade() override;
@@ -86,6 +84,8 @@ public:
     /// A key for the new record's insert, kept in the record; from this facade's block of the
     /// table generator's values (see _takeKey).
     uint32_t reserveKey(const CDBClonePtr& record, const std::string& prototype) override;
+    /// 0 is taken as 1.
+    void setKeyBlock(uint32_t values) override;
     CDBTypeStringMap tableColumns(const std::string& table) override;
     void setSchemaMap(const CStringMap& schema) override;
 
@@ -146,6 +146,8 @@ private:
                              Journal& journal, std::set<const void*>& visiting);
     /// Keeps the record as it is for a rollback: whole, or only its key.
     static void _save(Journal& journal, const CDBClonePtr& record, bool keyOnly = false);
+    /// A record journaled by its key alone is kept whole from now on, before its pairs change.
+    static void _saveWhole(Journal& journal, const CDBClonePtr& record);
     static void _restore(Journal& journal);
     void _endWork(bool commit);
     /// The table generator's next value, in the transaction.
@@ -154,8 +156,8 @@ private:
     /// The generator's value after a step, read through a cursor.
     int64_t _generatorValue(CFbStatement& statement, CFbTransaction& transaction,
                             const char* method, const char* what);
-    /// A new record's key: the next of the facade's block of the table generator's values,
-    /// taken kKeyBlock at a time. The generator has passed every block handed out, so keys
+    /// A new record's key: the table generator's next value, or the next of the facade's block
+    /// of its values (setKeyBlock). The generator has passed every block handed out, so keys
     /// stay unique across facades and restarts; what a block leaves unused is a gap.
     int64_t _takeKey(Table& table, CFbTransaction& transaction, const char* method);
     void _closeCursorsOf(CFbTransaction* transaction);
@@ -164,6 +166,7 @@ private:
     std::string _file;
     std::string _lastFailure;
     int32_t _mode = 1;
+    int64_t _keyBlock = 1;
     bool _setUpDone = false;
     CStringMap _aliases;
     // Declared first so that it goes last: everything below uses it.

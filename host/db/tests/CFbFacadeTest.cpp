@@ -378,7 +378,9 @@ TEST_F(CFbFacadeTest, NewRecordKeysStayUniqueAcrossSetUpsRollbacksAndARestart) {
         ++stored;
         return record->primaryKey();
     };
+    _facade->setKeyBlock(64);
     auto other = open();
+    other->setKeyBlock(16);
     for (int i = 0; i < 3; ++i) {
         insert(*_facade, "first " + std::to_string(i));
         insert(*other, "second " + std::to_string(i));
@@ -411,6 +413,7 @@ TEST_F(CFbFacadeTest, NewRecordKeysStayUniqueAcrossSetUpsRollbacksAndARestart) {
     // A restart takes keys past every block taken before it.
     other.reset();
     _facade = open();
+    _facade->setKeyBlock(64);
     for (int i = 0; i < 3; ++i)
         insert(*_facade, "restarted " + std::to_string(i));
     const std::string listed =
@@ -1170,6 +1173,23 @@ TEST_F(CFbFacadeTest, AFailedCommitOfAnObjectLeavesNoRowOfAnyLevel) {
         list("SELECT (SELECT COUNT(*) FROM fb_top) + (SELECT COUNT(*) FROM fb_middle) + "
              "(SELECT COUNT(*) FROM fb_base) AS N FROM RDB$DATABASE");
     EXPECT_NE(listed.find("N                               0"), std::string::npos) << listed;
+}
+
+TEST_F(CFbFacadeTest, AFailedWorkRestoresTheReferencesOfARecordItInsertedAndChanged) {
+    CDBClonePtr top = _facade->newRecord(false, "fb_top", 0);
+    const std::string before = top->get("OTHER_REF");
+    _facade->beforeTableWork("fb_top", 0, false);
+    ASSERT_TRUE(_facade->commitClone(top, kPrstDBMode)) << reported();
+    CDBClonePtr other = newTypes();
+    (*other)["V"] = "referenced";
+    top->foreignKeys()->find("OTHER_REF").setRecord(other);
+    ASSERT_TRUE(_facade->commitClone(top, kPrstDBMode)) << reported();
+    EXPECT_EQ(top->get("OTHER_REF"), std::to_string(other->primaryKey()));
+    _facade->afterTableFailure("fb_top");
+    EXPECT_TRUE(top->isNew());
+    EXPECT_TRUE(other->isNew());
+    // Not the key of the row that went with the work.
+    EXPECT_EQ(top->get("OTHER_REF"), before);
 }
 
 TEST_F(CFbFacadeTest, TableWorkWritesInOneTransaction) {
