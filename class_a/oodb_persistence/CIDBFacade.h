@@ -106,6 +106,10 @@ public:
     virtual uint32_t reserveKey(const CDBClonePtr& /*record*/, const std::string& /*prototype*/) {
         return 0;
     }
+    /// The sequence values the facade takes at once for the keys of new records, handing out
+    /// the rest before it takes more (keys then have gaps and run out of order across
+    /// facades); 1, the default, takes one for each key.
+    virtual void setKeyBlock(uint32_t /*values*/) {}
     /// Column name to type tag.
     virtual CDBTypeStringMap tableColumns(const std::string& table) = 0;
     virtual void setSchemaMap(const CStringMap& schema) = 0;

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace qel {
 
@@ -160,7 +161,10 @@ CPrstKeyValue* CPrstKeyValue::_newInstance(bool persistent) {
 }
 
 void CPrstKeyValue::commit(int32_t argument, int32_t mode) {
-    if (isModified() && !isDeleted()) {
+    const auto free = std::exchange(_free, std::nullopt);
+    const bool known =
+        free && (*free)[0] == getClass() && (*free)[1] == getSubclass() && (*free)[2] == getKey();
+    if (isModified() && !isDeleted() && !known) {
         // Found records load only through a stored requester; the probe makes no records.
         CPrstKeyValue probe = _probe();
         ObjectListPtr same =

@@ -3,7 +3,9 @@
 #include "class_a/prst_generic/CPersistentSecuredObject.h"
 #include "class_a/standard/CStringMap.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -55,6 +57,12 @@ public:
     CPrstKeyValue* _newInstance(bool persistent) override;
     /// Refuses a record whose class, subclass and key another stored record has.
     void commit(int32_t argument, int32_t mode) override;
+    /// The caller's look-up, in the transaction the next commit writes in, found no stored record
+    /// of the class, subclass and key (selectByClassSubclassKey returned none): that commit
+    /// does not look again while the object keeps them.
+    void knownFree(const std::string& kclass, const std::string& subclass, const std::string& key) {
+        _free = {kclass, subclass, key};
+    }
 
     static ObjectListPtr selectByClassSubclass(CPrstKeyValue& through, const std::string& kclass,
                                                const std::string& subclass, int32_t mode,
@@ -85,6 +93,8 @@ private:
     CPrstAttr<std::string> _key;
     CPrstAttr<std::string> _value;
     CPrstAttr<bool> _enabled;
+    /// What knownFree was told, until the next commit.
+    std::optional<std::array<std::string, 3>> _free;
 };
 
 } // namespace qel

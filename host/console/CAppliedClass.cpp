@@ -63,6 +63,10 @@ public:
         _object->setModTime(time);
         _object->setStampsModTime(false);
     }
+    void knownAbsent() override {
+        if constexpr (std::is_same_v<T, CPrstKeyValue>)
+            _object->knownFree(_object->getClass(), _object->getSubclass(), _object->getKey());
+    }
 
 private:
     std::unique_ptr<T> _object;
@@ -95,7 +99,8 @@ CPrstUserBase* prototype(CPrstDBSession* session, const CAppliedClass& applied) 
 /// The first object of the statement's pages (B as T) whose query is the record's.
 template <class T, class B = T>
 CAppliedClass::ObjectPtr finding(CPrstDBSession* session, const CAppliedClass& applied,
-                                 const CStringMap& query) {
+                                 const CStringMap& query, bool& rows) {
+    rows = true;
     B* probe = dynamic_cast<B*>(prototype(session, applied));
     if (probe == nullptr)
         return nullptr;
@@ -110,6 +115,7 @@ CAppliedClass::ObjectPtr finding(CPrstDBSession* session, const CAppliedClass& a
     auto list =
         probe->fastSelect(applied.statement, arguments, kPrstInstanceMode, kPrstDBMode, page);
     std::unique_ptr<T> found;
+    rows = list != nullptr && !list->empty();
     while (list != nullptr && !list->empty()) {
         for (B* object : *list) {
             std::unique_ptr<B> owned(object);

@@ -41,9 +41,14 @@ public:
         virtual CTimeT modTime() const = 0;
         /// The next commit stores this time of the change instead of the current time.
         virtual void keepModTime(const CTimeT& time) = 0;
+        /// The class's look-up, in the transaction the next commit writes in, read no row for
+        /// the object's query: a class that refuses a taken query need not look again.
+        virtual void knownAbsent() = 0;
     };
     using ObjectPtr = std::unique_ptr<Object>;
-    using Find = ObjectPtr (*)(CPrstDBSession*, const CAppliedClass&, const CStringMap&);
+    /// `rows` tells whether the statement read any row, the object's or another's.
+    using Find = ObjectPtr (*)(CPrstDBSession*, const CAppliedClass&, const CStringMap&,
+                               bool& rows);
     using Create = ObjectPtr (*)(CPrstDBSession*, const CAppliedClass&, CPrstContext*);
 
     std::string recordClass;

@@ -358,6 +358,8 @@ CReplicationApplier::Session& CReplicationApplier::_session(int family) {
                       CPrstDHCPInitializer::ClassNames(names.begin(), names.end()));
     // The generic records make their new objects through the context's controller.
     context->prstContext().setController(initializer->controller());
+    // A transaction of many adds takes its new keys a block at a time.
+    initializer->session()->facade()->setKeyBlock(kKeyBlock);
     session.dhcp = std::move(dhcp);
     session.context = std::move(context);
     session.initializer = std::move(initializer);
@@ -439,7 +441,7 @@ bool CReplicationApplier::_stale(const Change& change) {
     Session& session = _session(family);
     _begin(session);
     const CAppliedClass& applied = *change.applied;
-    _found = applied.find(session.initializer->session(), applied, change.query);
+    _found = applied.find(session.initializer->session(), applied, change.query, _foundRows);
     _foundKey = _objectKey(change, family);
     _foundKept.reset();
     _looked = true;
@@ -454,16 +456,18 @@ bool CReplicationApplier::_stale(const Change& change) {
 }
 
 CAppliedClass::ObjectPtr CReplicationApplier::_lookUp(CPrstDBSession* db, const Change& change,
-                                                      std::optional<CPrstLastChanges::Change>& kept) {
+                                                      std::optional<CPrstLastChanges::Change>& kept,
+                                                      bool& rows) {
     CAppliedClass::ObjectPtr found = std::move(_found);
     std::optional<CPrstLastChanges::Change> foundKept = std::move(_foundKept);
     _foundKept.reset();
     const bool looked = std::exchange(_looked, false);
     if (looked && _foundKey == _objectKey(change, _familyOf(change))) {
         kept = found ? std::nullopt : std::move(foundKept);
+        rows = _foundRows;
         return found;
     }
-    found = change.applied->find(db, *change.applied, change.query);
+    found = change.applied->find(db, *change.applied, change.query, rows);
     // A deletion's apply does not need it.
     kept = found || change.operation == "del"
                ? std::nullopt
@@ -514,7 +518,8 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
     CPrstDBSession* db = session.initializer->session();
     const CAppliedClass& applied = *change.applied;
     std::optional<CPrstLastChanges::Change> deleted;
-    CAppliedClass::ObjectPtr found = _lookUp(db, change, deleted);
+    bool rows = true;
+    CAppliedClass::ObjectPtr found = _lookUp(db, change, deleted, rows);
     // What changed here after the change was made stays: the change is out of date.
     if (_older(change, found.get(), db))
         return;
@@ -558,6 +563,9 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
         QEL_THROW_STATIC(CException, "CReplicationApplier::_apply",
                          CMessage("Cannot apply a record of class '%1'.") << change.recordClass,
                          CMessage("Its fields name another object than its query."));
+    // The look-up ran in this transaction and read no row of the query: nothing holds it.
+    if (type == "add" && !rows)
+        found->knownAbsent();
     // A change that is here already (a peer sending back what came from here) is neither
     // written nor published again, so that nothing goes round between two peers.
     if (type == "modify" && static_cast<const CStringMap::Base&>(_fields(found->text())) ==

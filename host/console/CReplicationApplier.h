@@ -65,6 +65,8 @@ public:
     /// transaction.
     static constexpr size_t maxPendingRecords = 250000;
     static constexpr size_t maxPendingBytes = size_t{256} << 20;
+    /// Sequence values a session takes at once for the keys of the objects it adds.
+    static constexpr uint32_t kKeyBlock = 64;
     /// Every this many records applied of one transaction, its progress is logged.
     static constexpr uint64_t kProgressRecords = 10000;
     /// The host's settings for the two limits; absent, the constants above hold.
@@ -151,7 +153,7 @@ private:
     /// The stored object a change names, as the stale check found it or looked up anew; with
     /// none, the change kept of the object comes into `kept` the same way.
     CAppliedClass::ObjectPtr _lookUp(CPrstDBSession* db, const Change& change,
-                                     std::optional<CPrstLastChanges::Change>& kept);
+                                     std::optional<CPrstLastChanges::Change>& kept, bool& rows);
     /// The family whose session a change is applied on: its own, or for a class both families
     /// share the one that such changes of the open transaction use, so that one database
     /// transaction holds them all.
@@ -218,6 +220,8 @@ private:
     bool _looked = false;
     std::string _foundKey;
     CAppliedClass::ObjectPtr _found;
+    /// Whether that look-up read any row.
+    bool _foundRows = true;
     /// With no object found: the change kept of it (CPrstLastChanges), as the check read it.
     std::optional<CPrstLastChanges::Change> _foundKept;
     /// The family whose session the open transaction's generic records use; 0 before one.

@@ -38,6 +38,11 @@ struct CFbFacade::Table {
     std::map<std::string, std::unique_ptr<CFbTableStatement>> standard;
     int32_t dynamicCounter = 0;
     int32_t currentTable = -1;
+    /// The generator step of a block of keys, prepared on first use.
+    std::unique_ptr<CFbStatement> keyBlock;
+    /// The keys left of the block taken last: nextKey up to lastKey.
+    int64_t nextKey = 0;
+    int64_t lastKey = -1;
 };
 
 struct CFbFacade::Cursor {
@@ -56,6 +61,10 @@ struct CFbFacade::Cursor {
 struct CFbFacade::Saved {
     CDBClonePtr record;
     CStringMap pairs;
+    /// A new record's insert changes no pair but its key: only the key is kept.
+    bool keyOnly = false;
+    bool hadKey = false;
+    std::string key;
     bool modified = false;
     bool loaded = false;
     bool deleted = false;
@@ -138,6 +147,15 @@ template <class Body> bool CFbFacade::_guard(Body&& body) {
         _report(wrapped);
     }
     return false;
+}
+
+template <class Body> auto CFbFacade::_inWork(Body&& body) {
+    if (_work != nullptr)
+        return body(*_work);
+    auto write = _attachment->begin(CFbAttachment::Access::Write);
+    auto result = body(*write);
+    write->commit();
+    return result;
 }
 
 void CFbFacade::_report(CException& e) {
@@ -644,9 +662,12 @@ void CFbFacade::_fetchTraversing(Cursor& cursor, CDBRecordBatch& batch, int32_t 
     }
 }
 
-void CFbFacade::_save(Journal& journal, const CDBClonePtr& record) {
-    if (journal.records.count(record.get()) != 0)
+void CFbFacade::_save(Journal& journal, const CDBClonePtr& record, bool keyOnly) {
+    if (journal.records.count(record.get()) != 0) {
+        if (!keyOnly)
+            _saveWhole(journal, record);
         return;
+    }
     if (journal.entries.size() >= journal.pruneAt) {
         std::erase_if(journal.entries, [&](const Saved& saved) {
             if (saved.record->refCount() != 1)
@@ -659,17 +680,46 @@ void CFbFacade::_save(Journal& journal, const CDBClonePtr& record) {
     journal.records.insert(record.get());
     Saved saved;
     saved.record = record;
-    saved.pairs = *record;
+    saved.keyOnly = keyOnly;
+    if (!keyOnly) {
+        saved.pairs = *record;
+    } else if (record->exists(CDBResultClone::keyColumn())) {
+        saved.hadKey = true;
+        saved.key = record->get(CDBResultClone::keyColumn());
+    }
     saved.modified = record->isModified();
     saved.loaded = record->isLoaded();
     saved.deleted = record->isDeleted();
     journal.entries.push_back(std::move(saved));
 }
 
+void CFbFacade::_saveWhole(Journal& journal, const CDBClonePtr& record) {
+    // Its entry is one of the last as a rule: the record was inserted earlier in the work.
+    for (auto it = journal.entries.rbegin(); it != journal.entries.rend(); ++it) {
+        if (it->record.get() != record.get())
+            continue;
+        if (!it->keyOnly)
+            return;
+        // Since its insert only its key changed here; what the caller set since stays.
+        it->pairs = *record;
+        if (it->hadKey)
+            it->pairs[CDBResultClone::keyColumn()] = it->key;
+        else
+            it->pairs.erase(CDBResultClone::keyColumn());
+        it->keyOnly = false;
+        return;
+    }
+}
+
 void CFbFacade::_restore(Journal& journal) {
     for (auto it = journal.entries.rbegin(); it != journal.entries.rend(); ++it) {
         CDBResultClone& record = *it->record;
-        static_cast<CStringMap&>(record) = it->pairs;
+        if (!it->keyOnly)
+            static_cast<CStringMap&>(record) = it->pairs;
+        else if (it->hadKey)
+            record[CDBResultClone::keyColumn()] = it->key;
+        else
+            record.erase(CDBResultClone::keyColumn());
         if (it->deleted)
             record.markDeleted();
         else
@@ -728,12 +778,14 @@ void CFbFacade::_write(const CDBClonePtr& record, CFbTransaction& transaction, J
     }
     const bool keysChanged = _resolveForeignKeys(record, transaction, journal, visiting);
     if (record->isNew()) {
-        _save(journal, record);
+        // Unless a reference was resolved before (saved whole then), the insert changes only
+        // the record's key.
+        _save(journal, record, true);
         // A key reserved before is the table generator's too; it is used once.
         int64_t key = record->reservedKey();
         record->reserveKey(0);
         if (key == 0)
-            key = _nextKey(t, transaction, "CFbFacade::_write", "the next key");
+            key = _takeKey(t, transaction, "CFbFacade::_write");
         if (key <= 0 || key > std::numeric_limits<int32_t>::max())
             QEL_THROW(CException, "CFbFacade::_write",
                       CMessage("Cannot store a record in table '%1'.") << t.info->name(),
@@ -905,6 +957,9 @@ void CFbFacade::setSequence(int64_t value, const std::string& prototype) {
                   CMessage("Cannot set the sequence of '%1'.") << prototype,
                   CMessage("The value does not fit 32 bits."));
     Table& t = _table(prototype);
+    // The generator may move below the block's keys: they are not handed out any more.
+    t.nextKey = 0;
+    t.lastKey = -1;
     CFbTableStatement& statement = _standard(t, CDBTagNames::setPkGeneratorValue());
     CStringMap arguments;
     arguments.setInt64(CDBTagNames::setGenValue(), value);
@@ -924,40 +979,74 @@ uint32_t CFbFacade::reserveKey(const CDBClonePtr& record, const std::string& pro
     if (!record.isValid() || !record->isNew())
         return 0;
     if (record->reservedKey() == 0) {
-        const int64_t key = nextSequence(prototype);
-        if (key <= 0)
+        Table& t = _table(prototype);
+        const int64_t key = _inWork([&](CFbTransaction& transaction) {
+            return _takeKey(t, transaction, "CFbFacade::reserveKey");
+        });
+        if (key <= 0 || key > std::numeric_limits<int32_t>::max())
             return 0;
         record->reserveKey(static_cast<uint32_t>(key));
     }
     return record->reservedKey();
 }
 
-int64_t CFbFacade::_nextKey(Table& table, CFbTransaction& transaction, const char* method,
-                            const char* what) {
+int64_t CFbFacade::_generatorValue(CFbStatement& statement, CFbTransaction& transaction,
+                                   const char* method, const char* what) {
     // Through a cursor: run as a singleton, the engine checks for a second row by raising and
     // catching an error inside, which costs more than the generator step itself.
-    CFbStatement& next = _standard(table, CDBTagNames::nextPkFromGenerator()).statement();
-    std::unique_ptr<CFbResultSet> rows = next.open(transaction);
+    std::unique_ptr<CFbResultSet> rows = statement.open(transaction);
     if (!rows->fetch())
         QEL_THROW(CException, method, CMessage("Cannot read %1.") << what,
                   CMessage("The generator returned no row."));
-    const int64_t value = integerOf(next.output().text(0, *_attachment, transaction), method, what);
+    const int64_t value =
+        integerOf(statement.output().text(0, *_attachment, transaction), method, what);
     rows->close();
     return value;
 }
 
+int64_t CFbFacade::_nextKey(Table& table, CFbTransaction& transaction, const char* method,
+                            const char* what) {
+    // The exact next value: the keys of this facade's block lie below it and are not taken.
+    table.nextKey = 0;
+    table.lastKey = -1;
+    return _generatorValue(_standard(table, CDBTagNames::nextPkFromGenerator()).statement(),
+                           transaction, method, what);
+}
+
+void CFbFacade::setKeyBlock(uint32_t values) {
+    _keyBlock = std::max<int64_t>(1, values);
+    for (auto& [name, table] : _tables) {
+        table->keyBlock.reset();
+        table->nextKey = 0;
+        table->lastKey = -1;
+    }
+}
+
+int64_t CFbFacade::_takeKey(Table& table, CFbTransaction& transaction, const char* method) {
+    if (_keyBlock == 1)
+        return _generatorValue(_standard(table, CDBTagNames::nextPkFromGenerator()).statement(),
+                               transaction, method, "the next key");
+    if (table.nextKey > table.lastKey) {
+        // The generator is named after its table, whose name comes from the schema.
+        if (table.keyBlock == nullptr)
+            table.keyBlock = _attachment->prepare(
+                _readContext(),
+                "SELECT GEN_ID(" + table.info->name() + "," + std::to_string(_keyBlock) +
+                    ") FROM RDB$DATABASE",
+                "key block of " + table.info->name());
+        // The step is outside the transaction: a rollback leaves the block taken.
+        const int64_t last = _generatorValue(*table.keyBlock, transaction, method, "the next key");
+        table.nextKey = last - _keyBlock + 1;
+        table.lastKey = last;
+    }
+    return table.nextKey++;
+}
+
 int64_t CFbFacade::nextSequence(const std::string& prototype) {
     Table& t = _table(prototype);
-    std::unique_ptr<CFbTransaction> write;
-    CFbTransaction* transaction = _work.get();
-    if (transaction == nullptr) {
-        write = _attachment->begin(CFbAttachment::Access::Write);
-        transaction = write.get();
-    }
-    const int64_t value =
-        _nextKey(t, *transaction, "CFbFacade::nextSequence", "the next value");
-    if (write != nullptr)
-        write->commit();
+    const int64_t value = _inWork([&](CFbTransaction& transaction) {
+        return _nextKey(t, transaction, "CFbFacade::nextSequence", "the next value");
+    });
     if (value < 0 || value > std::numeric_limits<int32_t>::max())
         QEL_THROW(CException, "CFbFacade::nextSequence",
                   CMessage("Cannot take the next value of the sequence of '%1'.") << prototype,

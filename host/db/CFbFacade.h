@@ -33,6 +33,7 @@ class CFbTransaction;
 /// to the calling thread's exception facade; operations without a result throw.
 class CFbFacade : public CIDBFacade {
 public:
+
     explicit CFbFacade(CMasterController* controller);
     ~CFbFacade() override;
 
@@ -80,8 +81,11 @@ public:
     void setUpDone(bool done) override { _setUpDone = done; }
     void setSequence(int64_t value, const std::string& prototype) override;
     int64_t nextSequence(const std::string& prototype) override;
-    /// The table generator's next value, kept in the new record for its insert.
+    /// A key for the new record's insert, kept in the record; from this facade's block of the
+    /// table generator's values (see _takeKey).
     uint32_t reserveKey(const CDBClonePtr& record, const std::string& prototype) override;
+    /// 0 is taken as 1.
+    void setKeyBlock(uint32_t values) override;
     CDBTypeStringMap tableColumns(const std::string& table) override;
     void setSchemaMap(const CStringMap& schema) override;
 
@@ -103,6 +107,9 @@ private:
     // Runs the body; a failure is reported and becomes false.
     template <class Body> bool _guard(Body&& body);
     void _report(CException& e);
+    /// Runs the body in the table work's transaction, or in a write transaction of its own that
+    /// it commits.
+    template <class Body> auto _inWork(Body&& body);
     void _requireOpen(const char* method);
 
     Table& _table(const std::string& name);
@@ -137,18 +144,29 @@ private:
                 std::set<const void*>& visiting);
     bool _resolveForeignKeys(const CDBClonePtr& record, CFbTransaction& transaction,
                              Journal& journal, std::set<const void*>& visiting);
-    static void _save(Journal& journal, const CDBClonePtr& record);
+    /// Keeps the record as it is for a rollback: whole, or only its key.
+    static void _save(Journal& journal, const CDBClonePtr& record, bool keyOnly = false);
+    /// A record journaled by its key alone is kept whole from now on, before its pairs change.
+    static void _saveWhole(Journal& journal, const CDBClonePtr& record);
     static void _restore(Journal& journal);
     void _endWork(bool commit);
     /// The table generator's next value, in the transaction.
     int64_t _nextKey(Table& table, CFbTransaction& transaction, const char* method,
                      const char* what);
+    /// The generator's value after a step, read through a cursor.
+    int64_t _generatorValue(CFbStatement& statement, CFbTransaction& transaction,
+                            const char* method, const char* what);
+    /// A new record's key: the table generator's next value, or the next of the facade's block
+    /// of its values (setKeyBlock). The generator has passed every block handed out, so keys
+    /// stay unique across facades and restarts; what a block leaves unused is a gap.
+    int64_t _takeKey(Table& table, CFbTransaction& transaction, const char* method);
     void _closeCursorsOf(CFbTransaction* transaction);
 
     CMasterController* _controller;
     std::string _file;
     std::string _lastFailure;
     int32_t _mode = 1;
+    int64_t _keyBlock = 1;
     bool _setUpDone = false;
     CStringMap _aliases;
     // Declared first so that it goes last: everything below uses it.

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -363,6 +364,63 @@ TEST_F(CFbFacadeTest, SetsAndAdvancesSequencesWithinThirtyTwoBits) {
     EXPECT_FALSE(_facade->commitClone(record, kPrstDBMode));
     EXPECT_NE(reported().find("The table's generator has no 32-bit key left."),
               std::string::npos);
+}
+
+TEST_F(CFbFacadeTest, NewRecordKeysStayUniqueAcrossSetUpsRollbacksAndARestart) {
+    std::set<uint32_t> keys;
+    size_t stored = 0;
+    const auto insert = [&](CFbFacade& facade, const std::string& value) {
+        CDBClonePtr record = facade.newRecord(false, "fb_types", 0);
+        (*record)["V"] = value;
+        EXPECT_TRUE(facade.commitClone(record, kPrstDBMode)) << reported();
+        EXPECT_TRUE(keys.insert(record->primaryKey()).second)
+            << value << ": " << record->primaryKey();
+        ++stored;
+        return record->primaryKey();
+    };
+    _facade->setKeyBlock(64);
+    auto other = open();
+    other->setKeyBlock(16);
+    for (int i = 0; i < 3; ++i) {
+        insert(*_facade, "first " + std::to_string(i));
+        insert(*other, "second " + std::to_string(i));
+    }
+    // A rolled-back insert's key is not handed out again.
+    _facade->beforeTableWork("fb_types", 0, false);
+    CDBClonePtr dropped = newTypes();
+    (*dropped)["V"] = "rolled back";
+    ASSERT_TRUE(_facade->commitClone(dropped, kPrstDBMode)) << reported();
+    const uint32_t droppedKey = dropped->primaryKey();
+    _facade->afterTableFailure("fb_types");
+    EXPECT_TRUE(keys.insert(droppedKey).second);
+    // A reserved key is the insert's.
+    CDBClonePtr reserved = newTypes();
+    const uint32_t key = other->reserveKey(reserved, "fb_types");
+    EXPECT_TRUE(keys.insert(key).second) << key;
+    (*reserved)["V"] = "reserved";
+    ASSERT_TRUE(other->commitClone(reserved, kPrstDBMode)) << reported();
+    EXPECT_EQ(reserved->primaryKey(), key);
+    ++stored;
+    // The sequence's next value lies above every key either set-up handed out; the set-up that
+    // took it hands out keys above it.
+    const int64_t next = _facade->nextSequence("fb_types");
+    EXPECT_GT(next, static_cast<int64_t>(*keys.rbegin()));
+    EXPECT_GT(insert(*_facade, "after the sequence"), next);
+    insert(*other, "after the sequence too");
+    // A sequence set: the keys left of the block are given up, the next is the sequence's.
+    _facade->setSequence(next + 1000, "fb_types");
+    EXPECT_EQ(insert(*_facade, "after setting"), static_cast<uint32_t>(next + 1001));
+    // A restart takes keys past every block taken before it.
+    other.reset();
+    _facade = open();
+    _facade->setKeyBlock(64);
+    for (int i = 0; i < 3; ++i)
+        insert(*_facade, "restarted " + std::to_string(i));
+    const std::string listed =
+        list("SELECT COUNT(*) AS N, COUNT(DISTINCT PK) AS D FROM fb_types");
+    const std::string count = std::to_string(stored);
+    EXPECT_NE(listed.find("N                               " + count), std::string::npos) << listed;
+    EXPECT_NE(listed.find("D                               " + count), std::string::npos) << listed;
 }
 
 TEST_F(CFbFacadeTest, FastSelectsPageThroughAllRecordsAndBindHostileArguments) {
@@ -1115,6 +1173,23 @@ TEST_F(CFbFacadeTest, AFailedCommitOfAnObjectLeavesNoRowOfAnyLevel) {
         list("SELECT (SELECT COUNT(*) FROM fb_top) + (SELECT COUNT(*) FROM fb_middle) + "
              "(SELECT COUNT(*) FROM fb_base) AS N FROM RDB$DATABASE");
     EXPECT_NE(listed.find("N                               0"), std::string::npos) << listed;
+}
+
+TEST_F(CFbFacadeTest, AFailedWorkRestoresTheReferencesOfARecordItInsertedAndChanged) {
+    CDBClonePtr top = _facade->newRecord(false, "fb_top", 0);
+    const std::string before = top->get("OTHER_REF");
+    _facade->beforeTableWork("fb_top", 0, false);
+    ASSERT_TRUE(_facade->commitClone(top, kPrstDBMode)) << reported();
+    CDBClonePtr other = newTypes();
+    (*other)["V"] = "referenced";
+    top->foreignKeys()->find("OTHER_REF").setRecord(other);
+    ASSERT_TRUE(_facade->commitClone(top, kPrstDBMode)) << reported();
+    EXPECT_EQ(top->get("OTHER_REF"), std::to_string(other->primaryKey()));
+    _facade->afterTableFailure("fb_top");
+    EXPECT_TRUE(top->isNew());
+    EXPECT_TRUE(other->isNew());
+    // Not the key of the row that went with the work.
+    EXPECT_EQ(top->get("OTHER_REF"), before);
 }
 
 TEST_F(CFbFacadeTest, TableWorkWritesInOneTransaction) {

@@ -1120,6 +1120,29 @@ TEST_F(CReplicationApplierTest, ANewObjectsRowsAreWrittenOnceNamingItsKey) {
               (std::vector<std::string>{"a|2", "b|2", "c|2"}));
 }
 
+// The database compares keys without their trailing blanks: a stored key/value whose key differs
+// from a record's only so is not the record's object, and its key is taken.
+TEST_F(CReplicationApplierTest, AKeyValueOfAKeyTheDatabaseHoldsAlreadyIsRefused) {
+    storedKeyValue("class=c\nkey=a\nvalue=1\n");
+    closeSetUps();
+    ASSERT_EQ(isql("UPDATE qel_keyvalues SET KKEY = 'a  ';\nCOMMIT;"), "");
+    {
+        qel::host::CReplicationApplier applier(&_master);
+        EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
+        const auto reply = applier.execute(change(
+            "keyvalue", "add", "query=134\nquery.KCLASS=c\nquery.KKEY=a\nquery.SUBCLASS=\n",
+            "class=c\nkey=a\nvalue=v\n"));
+        EXPECT_EQ(code(reply), "nak");
+        EXPECT_NE(reply.records[0].getOr("message", "").find(
+                      "A key_value record of class 'c', subclass '' and key 'a' exists already."),
+                  std::string::npos)
+            << reply.records[0].getOr("message", "");
+        EXPECT_EQ(code(applier.execute("abort_transaction")), "ack");
+    }
+    EXPECT_EQ(tableRows("SELECT '[' || KKEY || ']' FROM qel_keyvalues"),
+              std::vector<std::string>{"[a  ]"});
+}
+
 // A record that names no origin (a records file, an operator's client) is this host's own
 // change: its event carries this host's server index, so that replication sends it on to the
 // peers and never back here; one that names its origin keeps it.
