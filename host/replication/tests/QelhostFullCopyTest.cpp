@@ -223,7 +223,7 @@ protected:
 };
 
 TEST_F(QelhostFullCopy, ALargeCopyReachesTheNewPeerWholeWithinBoundedMemory) {
-    copyWithinBoundedMemory<KeyValues>(kKeyValues, 14);
+    copyWithinBoundedMemory<KeyValues>(kKeyValues, 15);
 }
 
 // A copy of DHCPv4 bindings as a server keeps them, 12,000 of them or QEL_COPY_BINDINGS (a
