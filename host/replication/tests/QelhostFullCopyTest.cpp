@@ -1,7 +1,8 @@
 // host/replication/tests/QelhostFullCopyTest.cpp
-// A host of many key/value records gets a new replication peer: the full copy reaches the peer
-// whole, the peer's memory stays within a bound set by the copy's file, both sides log their
-// progress, and a SIGTERM in the middle of the copy stops the source promptly.
+// A host of many key/value records or DHCPv4 bindings gets a new replication peer: the full copy
+// reaches the peer whole, the peer's memory stays within a bound set by the copy's file, both
+// sides log their progress, a SIGTERM in the middle of the copy stops the source promptly, and a
+// copy that stops before its end leaves the peer nothing of it.
 #include "host/replication/tests/support/ReplicationHostSetup.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+using qel::host::test::change;
 using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
 using qel::host::test::keyValueCommands;
@@ -48,10 +52,90 @@ uintmax_t largestLog(const std::string& folder) {
     return largest;
 }
 
+/// The isql statements that add `count - 1` copies of the table's one row, each with the next
+/// key and object id and the columns `varied` gives it (SQL of :i, the copy's number from 1),
+/// the rest of the first's (its secured object among them, found by its primary key).
+std::string copiesSQL(const std::string& table, int count,
+                      const std::vector<std::pair<std::string, std::string>>& varied,
+                      const std::vector<std::string>& same) {
+    std::string columns = "PK, OID";
+    std::string values = ":pk + :i, :oid + 16 * :i";
+    for (const auto& [column, value] : varied) {
+        columns += ", " + column;
+        values += ", " + value;
+    }
+    for (const std::string& column : same) {
+        columns += ", " + column;
+        values += ", " + column;
+    }
+    return "SET TERM ^ ;\nEXECUTE BLOCK AS\n  DECLARE i INTEGER = 1;\n  DECLARE pk BIGINT;\n"
+           "  DECLARE oid BIGINT;\nBEGIN\n  SELECT PK, OID FROM " +
+           table + " INTO :pk, :oid;\n  WHILE (i < " + std::to_string(count) +
+           ") DO BEGIN\n    INSERT INTO " + table + " (" + columns + ")\n      SELECT " + values +
+           " FROM " + table +
+           " WHERE PK = :pk;\n    i = i + 1;\n  END\nEND^\nSET TERM ; ^\nCOMMIT;\n";
+}
+
 /// A host of `count` key/value records, the first made through its console and the rest
-/// written straight into its database as copies of it, and a peer that does not know it yet.
+/// written straight into its database as copies of it.
+struct KeyValues {
+    static std::vector<std::string> first() {
+        std::vector<std::string> commands = keyValueCommands(1, 9);
+        commands.push_back("end_transaction");
+        return commands;
+    }
+    static std::string copies(int count) {
+        return copiesSQL(
+            "qel_keyvalues", count, {{"KKEY", "'k' || (1000 + :i)"}, {"KVALUE", "'v' || :i"}},
+            {"MOD_TIME", "SECURED_REF", "SECURED_REF_CL", "KCLASS", "SUBCLASS", "ENABLED"});
+    }
+    static constexpr const char* table = "qel_keyvalues";
+    static constexpr const char* values =
+        "KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues ORDER BY KKEY";
+};
+
+/// A host of `count` DHCPv4 address bindings as a server keeps them: each in the pool "net-0",
+/// with its client's host name, its relay and a lease of an hour; the first made through its
+/// console, the copies the i-th with the address 10.<n / 65536>.<n / 256 % 256>.<n % 256> of
+/// n = i + 1 and the client identifier 01-<two digits>-<two digits>-<two digits> of n.
+struct Bindings {
+    static std::vector<std::string> first() {
+        return {"set_context=4", "begin_transaction",
+                change("address_pool", "add", 9, "query=130\nquery.NAME=net-0\n",
+                       "name=net-0\nprefix_len=12\nrangestart=10.0.0.1\nrangestop=10.15.255.254\n"
+                       "relay=10.0.0.1\nvalid_lt=3600\n"),
+                change("address_binding", "add", 9, "query=131\nquery.IPADDR=10.0.0.1\n",
+                       "client_id=01-00-00-01\nipaddr=10.0.0.1\nlease_duration=3600\n"
+                       "relay=10.0.0.1\nsource_pool=net-0\noption host-name=\"pc-1\"\n"),
+                "end_transaction"};
+    }
+    static std::string copies(int count) {
+        const std::string n = "(:i + 1)";
+        const auto part = [](const std::string& of) {
+            return "LPAD(CAST(" + of + " AS VARCHAR(3)), 3, '0')";
+        };
+        const std::string digits = "LPAD(CAST(MOD(" + n + ", 1000000) AS VARCHAR(6)), 6, '0')";
+        return copiesSQL(
+            "dhcp_abindings4", count,
+            {{"IPADDR", "'010.' || " + part(n + " / 65536") + " || '.' || " +
+                            part("MOD(" + n + " / 256, 256)") + " || '.' || " +
+                            part("MOD(" + n + ", 256)")},
+             {"CLIENT_ID", "'01-' || SUBSTRING(" + digits + " FROM 1 FOR 2) || '-' || SUBSTRING(" +
+                               digits + " FROM 3 FOR 2) || '-' || SUBSTRING(" + digits +
+                               " FROM 5 FOR 2)"}},
+            {"MOD_TIME", "SECURED_REF", "SECURED_REF_CL", "BOOT_PROTO", "FIXED", "TID_TYPE", "TID",
+             "RELAY", "LEASE_COMMIT", "LEASE_EXPIRE", "POOL_OID", "POLICIES", "LEASE_DURATION",
+             "ACCOUNT_OID"});
+    }
+    static constexpr const char* table = "dhcp_abindings4";
+    static constexpr const char* values =
+        "IPADDR, CLIENT_ID, LEASE_DURATION, POOL_OID FROM dhcp_abindings4 ORDER BY IPADDR";
+};
+
+/// A host of `count` records of the kind, and a peer that does not know it yet.
 struct Pair {
-    explicit Pair(int count, const std::string& moreC = "")
+    template <class KIND>
+    Pair(KIND, int count, const std::string& moreC = "")
         : a(1, "127.0.0.2", "sync.interval=1\n"), c(3, "127.0.0.4", "sync.interval=1\n" + moreC) {
         for (HostSetup* h : {&a, &c}) {
             HostProcess once(h->args(true));
@@ -61,63 +145,50 @@ struct Pair {
             HostProcess hostA(a.args());
             EXPECT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
                 << hostA.output();
-            std::vector<std::string> commands = keyValueCommands(1, 9);
-            commands.push_back("end_transaction");
-            a.send(commands);
+            a.send(KIND::first());
             hostA.signal(SIGTERM);
             EXPECT_EQ(hostA.wait(), 0) << hostA.output();
         }
-        // Each copy shares the first's secured object, found by its primary key.
-        const std::string out = a.isql(
-            "SET TERM ^ ;\nEXECUTE BLOCK AS\n  DECLARE i INTEGER = 1;\n  DECLARE pk BIGINT;\n"
-            "  DECLARE oid BIGINT;\nBEGIN\n  SELECT PK, OID FROM qel_keyvalues INTO :pk, :oid;\n"
-            "  WHILE (i < " +
-            std::to_string(count) +
-            ") DO BEGIN\n    INSERT INTO qel_keyvalues (PK, OID, MOD_TIME, SECURED_REF, "
-            "SECURED_REF_CL, KCLASS, SUBCLASS, KKEY, KVALUE, ENABLED)\n      SELECT :pk + :i, :oid + "
-            "16 * :i, MOD_TIME, SECURED_REF, SECURED_REF_CL, KCLASS, SUBCLASS, 'k' || (1000 + :i), "
-            "'v' || :i, ENABLED FROM qel_keyvalues WHERE PK = :pk;\n    i = i + 1;\n  END\n"
-            "END^\nSET TERM ; ^\nCOMMIT;\n");
-        EXPECT_EQ(a.rows("COUNT(*) FROM qel_keyvalues"), Lines{std::to_string(count)}) << out;
+        const std::string out = a.isql(KIND::copies(count));
+        EXPECT_EQ(a.rows(std::string("COUNT(*) FROM ") + KIND::table), Lines{std::to_string(count)})
+            << out;
         // C becomes A's peer while C is down, so that the copy waits in A's "resync" folder.
         EXPECT_EQ(a.isql(peerRow(c, "c")), "");
     }
+    explicit Pair(int count, const std::string& moreC = "") : Pair(KeyValues(), count, moreC) {}
     HostSetup a;
     HostSetup c;
 };
 
-TEST(QelhostFullCopy, ALargeCopyReachesTheNewPeerWholeWithinBoundedMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "A copy of this size takes the sanitizer's build longer than its time-out: "
-                    "the console applies a fraction of its records a second there.";
-#endif
-    Pair pair(kKeyValues);
+/// The new peer's copy of `count` records of the kind: it arrives whole, both sides log their
+/// progress, and the peer's peak memory grows by less than `bound` times the copy's file.
+template <class KIND>
+void copyWithinBoundedMemory(int count, double bound) {
+    Pair pair(KIND(), count);
     const std::string resync = pair.a.folder.file("storage/sync/c/resync");
     HostProcess hostA(pair.a.args());
     ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << hostA.output();
     ASSERT_TRUE(hostA.readUntilCount("The leasecast resync subtask has exited.", 1,
-                                     std::max(120000, 100 * qel::host::test::applyTenths(kKeyValues))))
+                                     std::max(120000, 100 * qel::host::test::applyTenths(count))))
         << hostA.output();
     const uintmax_t fileBytes = largestLog(resync);
     const auto start = std::chrono::steady_clock::now();
     HostProcess hostC(pair.c.args());
     ASSERT_TRUE(hostC.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << hostC.output();
     const long before = peakKB(hostC.pid());
-    ASSERT_TRUE(HostSetup::eventually(std::max(1800, qel::host::test::applyTenths(kKeyValues)),
-                                      [&] {
-                                          hostA.linesHolding("");
-                                          hostC.linesHolding("");
-                                          return !fs::exists(resync);
-                                      }))
-        << hostA.output();
+    ASSERT_TRUE(HostSetup::eventually(std::max(1800, qel::host::test::applyTenths(count)), [&] {
+        hostA.linesHolding("");
+        hostC.linesHolding("");
+        return !fs::exists(resync);
+    })) << hostA.output();
     const long after = peakKB(hostC.pid());
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::cerr << "copy of " << kKeyValues << " in " << seconds << " s, file " << fileBytes
-              << " bytes, peak " << before << " -> " << after << " kB\n";
+    std::cerr << "copy of " << count << " " << KIND::table << " in " << seconds << " s, file "
+              << fileBytes << " bytes, peak " << before << " -> " << after << " kB\n";
     // Both sides show how far the copy has gone, now and then rather than per record: once for
     // every 10,000 records of a file, or of a transaction.
-    const size_t progress = static_cast<size_t>(kKeyValues) / 10000;
+    const size_t progress = static_cast<size_t>(count) / 10000;
     const size_t sent = hostA.linesHolding("(info) leasecast: The sync publisher has sent ");
     EXPECT_GE(sent, 1u) << hostA.output();
     EXPECT_LE(sent, progress) << hostA.output();
@@ -125,28 +196,47 @@ TEST(QelhostFullCopy, ALargeCopyReachesTheNewPeerWholeWithinBoundedMemory) {
                                  "open transaction."),
               1u)
         << hostC.output();
-    const size_t applied =
-        hostC.linesHolding("records of a replication peer's open transaction.");
+    const size_t applied = hostC.linesHolding("records of a replication peer's open transaction.");
     EXPECT_GE(applied, 1u) << hostC.output();
     EXPECT_LE(applied, progress) << hostC.output();
-    // The peer holds about the copy's file while applying it, not every object it wrote.
-    EXPECT_LT(static_cast<uintmax_t>(after - before) * 1024, 22 * fileBytes);
+    // The peer's growth is what it holds at once (its database's pages, the events of a
+    // committed file waiting for its receiver), not every object it wrote.
+    EXPECT_LT(static_cast<double>(after - before) * 1024, bound * static_cast<double>(fileBytes));
     hostA.signal(SIGTERM);
     hostC.signal(SIGTERM);
     EXPECT_EQ(hostA.wait(), 0) << hostA.output();
     EXPECT_EQ(hostC.wait(), 0) << hostC.output();
-    EXPECT_EQ(pair.c.rows("COUNT(*) FROM qel_keyvalues"), Lines{std::to_string(kKeyValues)});
-    const std::string values = "KKEY, CAST(KVALUE AS VARCHAR(255)) FROM qel_keyvalues ORDER BY KKEY";
-    EXPECT_EQ(pair.c.rows(values), pair.a.rows(values));
+    EXPECT_EQ(pair.c.rows(std::string("COUNT(*) FROM ") + KIND::table),
+              Lines{std::to_string(count)});
+    EXPECT_EQ(pair.c.rows(KIND::values), pair.a.rows(KIND::values));
+}
+
+/// Each test copies thousands of records.
+class QelhostFullCopy : public ::testing::Test {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "A copy of this size takes the sanitizer's build longer than its "
+                        "time-out: the console applies a fraction of its records a second there.";
+#endif
+    }
+};
+
+TEST_F(QelhostFullCopy, ALargeCopyReachesTheNewPeerWholeWithinBoundedMemory) {
+    copyWithinBoundedMemory<KeyValues>(kKeyValues, 15);
+}
+
+// A copy of DHCPv4 bindings as a server keeps them, 12,000 of them or QEL_COPY_BINDINGS (a
+// million, say, measured by hand).
+TEST_F(QelhostFullCopy, ACopyOfBindingsReachesTheNewPeerWholeWithinBoundedMemory) {
+    const char* text = std::getenv("QEL_COPY_BINDINGS");
+    const int count = text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 12000;
+    copyWithinBoundedMemory<Bindings>(count, 11);
 }
 
 // A SIGTERM while the copy is on its way stops the source within 10 s, and the source sends the
 // copy again once it runs: the peer ends with every record once.
-TEST(QelhostFullCopy, ASigtermWhileCopyingStopsTheSourcePromptlyAndTheCopyIsSentAgain) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "A copy of this size takes the sanitizer's build longer than its time-out: "
-                    "the console applies a fraction of its records a second there.";
-#endif
+TEST_F(QelhostFullCopy, ASigtermWhileCopyingStopsTheSourcePromptlyAndTheCopyIsSentAgain) {
     constexpr int kKeys = 11000;
     Pair pair(kKeys);
     const std::string resync = pair.a.folder.file("storage/sync/c/resync");
@@ -159,8 +249,8 @@ TEST(QelhostFullCopy, ASigtermWhileCopyingStopsTheSourcePromptlyAndTheCopyIsSent
         HostProcess hostA(pair.a.args());
         ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM."))
             << hostA.output();
-        ASSERT_TRUE(hostA.readUntilCount("(info) leasecast: The sync publisher has sent ", 1,
-                                         180000))
+        ASSERT_TRUE(
+            hostA.readUntilCount("(info) leasecast: The sync publisher has sent ", 1, 180000))
             << hostA.output();
         const auto signalled = std::chrono::steady_clock::now();
         hostA.signal(SIGTERM);
@@ -175,13 +265,81 @@ TEST(QelhostFullCopy, ASigtermWhileCopyingStopsTheSourcePromptlyAndTheCopyIsSent
     ASSERT_TRUE(hostC.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << hostC.output();
     HostProcess hostA(pair.a.args());
     ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << hostA.output();
-    ASSERT_TRUE(HostSetup::eventually(1800, [&] { return !fs::exists(resync); }))
-        << hostA.output();
+    ASSERT_TRUE(HostSetup::eventually(1800, [&] { return !fs::exists(resync); })) << hostA.output();
     hostA.signal(SIGTERM);
     hostC.signal(SIGTERM);
     EXPECT_EQ(hostA.wait(), 0) << hostA.output();
     EXPECT_EQ(hostC.wait(), 0) << hostC.output();
     EXPECT_EQ(pair.c.rows("COUNT(*) FROM qel_keyvalues"), Lines{std::to_string(kKeys)});
+}
+
+/// Both hosts serve (C started first, so that A reaches it at once) and C has applied 10,000
+/// records of A's copy, which is open still.
+::testing::AssertionResult appliedPart(HostProcess& hostC, HostProcess& hostA) {
+    const std::string serving = "(info) host: Serving until SIGINT or SIGTERM.";
+    if (!hostC.readUntil(serving))
+        return ::testing::AssertionFailure() << hostC.output();
+    if (!hostA.readUntil(serving))
+        return ::testing::AssertionFailure() << hostA.output();
+    if (!hostC.readUntilCount("(info) host: Applied 10000 records of a replication peer's open "
+                              "transaction.",
+                              1, 180000))
+        return ::testing::AssertionFailure() << hostC.output();
+    return ::testing::AssertionSuccess();
+}
+
+// A copy that ends before its end (the peer stopped with SIGTERM after applying 10,000 of its
+// records, or one of its last records failing) leaves the peer no row of it: the transaction is
+// rolled back as a whole, as the peer's database shows afterwards.
+TEST_F(QelhostFullCopy, ACopyStoppedBeforeItsEndLeavesThePeerNoRowOfIt) {
+    constexpr int kKeys = 11000;
+    Pair pair(kKeys);
+    const std::string resync = pair.a.folder.file("storage/sync/c/resync");
+    {
+        HostProcess hostC(pair.c.args());
+        HostProcess hostA(pair.a.args());
+        ASSERT_TRUE(appliedPart(hostC, hostA));
+        hostC.signal(SIGTERM);
+        EXPECT_EQ(hostC.wait(), 0) << hostC.output();
+        hostA.signal(SIGTERM);
+        EXPECT_EQ(hostA.wait(), 0) << hostA.output();
+    }
+    EXPECT_EQ(pair.c.rows("COUNT(*) FROM qel_keyvalues"), Lines{"0"});
+    // A sends the copy anew, made again once it runs; while C is down, a record that C refuses
+    // when it applies it (a key/value without its value) is put before the copy's last record.
+    HostProcess hostA(pair.a.args());
+    ASSERT_TRUE(hostA.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << hostA.output();
+    ASSERT_TRUE(hostA.readUntilCount("The leasecast resync subtask has exited.", 1, 180000))
+        << hostA.output();
+    fs::path log;
+    for (const auto& entry : fs::directory_iterator(resync))
+        if (log.empty() || entry.file_size() > fs::file_size(log))
+            log = entry.path();
+    std::string text;
+    {
+        std::ifstream in(log);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t last = text.rfind("\n\nsync_keyvalue\n");
+    ASSERT_NE(last, std::string::npos) << log;
+    text.insert(last + 2, "sync_keyvalue\n_event_operation=add\n_event_server=1\nquery=134\n"
+                          "query.KCLASS=c\nquery.KKEY=bad\nquery.SUBCLASS=\nclass=c\nkey=bad\n\n");
+    {
+        std::ofstream out(log, std::ios::trunc);
+        out << text;
+    }
+    HostProcess hostC(pair.c.args());
+    ASSERT_TRUE(hostC.readUntil("(info) host: Serving until SIGINT or SIGTERM.")) << hostC.output();
+    ASSERT_TRUE(hostA.readUntilCount("query.KKEY=bad", 1, 180000)) << hostA.output();
+    EXPECT_GE(hostC.linesHolding("(info) host: Applied 10000 records of a replication peer's "
+                                 "open transaction."),
+              1u)
+        << hostC.output();
+    hostA.signal(SIGTERM);
+    hostC.signal(SIGTERM);
+    EXPECT_EQ(hostA.wait(), 0) << hostA.output();
+    EXPECT_EQ(hostC.wait(), 0) << hostC.output();
+    EXPECT_EQ(pair.c.rows("COUNT(*) FROM qel_keyvalues"), Lines{"0"});
 }
 
 } // namespace
