@@ -228,6 +228,8 @@ int64_t fetches(const std::string& database, const std::string& query) {
 /// every binding its own address, client id, transaction id and object id, eight pools, a
 /// lease end each second, membership of Administrators; every binding its memberships record
 /// and two link rows.
+/// Key/values of one class as many as the bindings, their empty subclass stored absent or empty
+/// by turns.
 std::string databaseOfSize(const std::string& folder, int rows) {
     bool created = false;
     auto db = CFbDatabase::open(folder, "size", created);
@@ -248,6 +250,8 @@ std::string databaseOfSize(const std::string& folder, int rows) {
                     "DEST_ATTR_REF) VALUES (2 * :I, :I, 'DOM_LIST', :I); "
                     "INSERT INTO qel_domain_mships_links (PK, SRC_ATTR_REF, SRC_ATTR_NAME, "
                     "DEST_ATTR_REF) VALUES (2 * :I + 1, :I, 'DOM_LIST', :I + 1); "
+                    "INSERT INTO qel_keyvalues (PK, OID, KCLASS, SUBCLASS, KKEY, ENABLED) "
+                    "VALUES (:I, :I + 1000, 'bench', IIF(MOD(:I, 2) = 0, NULL, ''), 'k' || :I, 1); "
                     "I = I + 1; END END");
     transaction->commit();
     db->detach();
@@ -279,6 +283,13 @@ TEST(CFbLookupPlan, ALookupsPageFetchesDoNotGrowWithItsTable) {
          {"'DOM_LIST'", "751", "800", "751", "751", "800"}},
         {"domainid.pk_range_types", "qel_domain_id", {"0", "775", "1", "775", "775", "775"}},
         {"domainid.pk_range_types", "qel_domain_id", {"0", "751", "1", "751", "751", "800"}},
+        // One key among every key of its class, its empty subclass asked empty or absent.
+        {"keyvalue.class_subclass_key", "qel_keyvalues",
+         {"'bench'", "''", "'k775'"}},
+        {"keyvalue.class_subclass_key", "qel_keyvalues",
+         {"'bench'", "NULL", "'k776'"}},
+        {"keyvalue.class_subclass_key_enabled", "qel_keyvalues",
+         {"'bench'", "''", "'k776'"}},
         // A run of a copy: the thousandth key after a key.
         {"generic.pk_after_rows", "dhcp_abindings4", {"0", "1000", "1000"}},
     };
