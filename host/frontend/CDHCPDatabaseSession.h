@@ -6,8 +6,6 @@ namespace qel {
 
 class CIDHCPContext;
 class CMasterController;
-} // namespace qel
-namespace qel {
 class CPrstDHCPContext;
 class CPrstDHCPInitializer;
 } // namespace qel

@@ -20,11 +20,8 @@ class CDHCP4Packet;
 class CDHCP6Packet;
 class CDHCPContext;
 class CDHCPPacket;
-class CMasterController;
-} // namespace qel
-
-namespace qel {
 class CDHCPQueryContext;
+class CMasterController;
 class CMessage;
 } // namespace qel
 
