@@ -19,7 +19,6 @@ CReceiverTask::CReceiverTask(CIDHCPContext* context, qel::CIReplicationNotifier*
     : CLeasecastTask(context->masterController(), context->name() + "-sync-receiver",
                      "The leasecast receiver is running.", "The leasecast receiver has exited."),
       _writer(writer), _notifier(notifier) {
-    setQueueCapacity(kQueueCapacity);
     _state = std::make_unique<CReceiverTLS>(static_cast<qel::CICommandQueueTask*>(this), context,
                                             writer, std::move(peers), std::move(finder), resync);
 }

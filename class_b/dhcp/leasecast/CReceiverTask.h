@@ -43,10 +43,6 @@ public:
     /// change. What still cannot be queued makes every peer owe a full copy, logged once, and
     /// the queue's refusal is thrown.
     static constexpr int kFullQueueWaitMs = 60000;
-    /// Events that may wait at once. Each holds its object's query (more than a kilobyte), so
-    /// a large applied transaction (a peer's full copy, published when it commits) waits for
-    /// room rather than holding all its events.
-    static constexpr size_t kQueueCapacity = 4096;
     void sendCommand(CommandPtr command) override;
     void setFullQueueWait(std::chrono::milliseconds limit) { _fullQueueWait = limit; }
 

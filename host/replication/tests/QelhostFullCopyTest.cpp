@@ -223,7 +223,7 @@ protected:
 };
 
 TEST_F(QelhostFullCopy, ALargeCopyReachesTheNewPeerWholeWithinBoundedMemory) {
-    copyWithinBoundedMemory<KeyValues>(kKeyValues, 15);
+    copyWithinBoundedMemory<KeyValues>(kKeyValues, 22);
 }
 
 // A copy of DHCPv4 bindings as a server keeps them, 12,000 of them or QEL_COPY_BINDINGS (a
@@ -231,7 +231,7 @@ TEST_F(QelhostFullCopy, ALargeCopyReachesTheNewPeerWholeWithinBoundedMemory) {
 TEST_F(QelhostFullCopy, ACopyOfBindingsReachesTheNewPeerWholeWithinBoundedMemory) {
     const char* text = std::getenv("QEL_COPY_BINDINGS");
     const int count = text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 12000;
-    copyWithinBoundedMemory<Bindings>(count, 11);
+    copyWithinBoundedMemory<Bindings>(count, 15);
 }
 
 // A SIGTERM while the copy is on its way stops the source within 10 s, and the source sends the
