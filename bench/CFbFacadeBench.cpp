@@ -15,8 +15,8 @@
 #include "class_a/oodb/CDBResultClone.h"
 #include "class_a/oodb/CDBSelectSpec.h"
 #include "class_a/oodb/CDBTagNames.h"
+#include "class_a/oodb/CDBTagSpec.h"
 #include "class_a/oodb/CDBTagSpecs.h"
-#include "class_a/oodb/tests/support/StandardTagSpec.h"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "host/db/CFbAttachment.h"
 #include "host/db/CFbClient.h"
@@ -89,7 +89,7 @@ std::unique_ptr<CFbFacade> openFacade() {
         if (row.tag != CDBTagNames::selectWithPrimaryKey())
             continue;
         CDBTagSpecs entry(row.tag, 1);
-        entry.insert(row.tag, qel::test::standardTagSpec(row, 0));
+        entry.insert(row.tag, CDBTagSpec::standard(row, 0));
         facade->openStatement(kTable, entry);
     }
     return facade;

@@ -21,6 +21,20 @@ CDBTagSpec& CDBTagSpec::operator=(const CDBTagSpec& other) {
 
 CDBTagSpec::~CDBTagSpec() = default;
 
+CDBTagSpec CDBTagSpec::standard(const CDBTagNames::StandardTag& row, int32_t tableSeqNr) {
+    CDBTagSpec spec;
+    spec.setTag(row.tag);
+    spec.setArgNames(row.argNames);
+    spec.setArgTypes(row.argTypes);
+    spec.setStatement(row.statement);
+    spec.setAccessKind(row.accessKind);
+    spec.setTextMode(row.textMode);
+    spec.setStatementKind(row.statementKind);
+    spec.setCursorNumber(row.cursorNumber);
+    spec.setTableSeqNr(tableSeqNr);
+    return spec;
+}
+
 void CDBTagSpec::swap(CDBTagSpec& other) noexcept {
     std::swap(_statement, other._statement);
     std::swap(_argNames, other._argNames);

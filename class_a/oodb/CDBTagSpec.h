@@ -1,5 +1,6 @@
 // class_a/oodb/CDBTagSpec.h
 #pragma once
+#include "class_a/oodb/CDBTagNames.h"
 #include "class_a/standard/CStringMap.h"
 
 #include <cstdint>
@@ -25,6 +26,9 @@ public:
     virtual ~CDBTagSpec();
 
     void swap(CDBTagSpec& other) noexcept;
+
+    /// The spec of a standard statement row, for the table of the sequence number.
+    static CDBTagSpec standard(const CDBTagNames::StandardTag& row, int32_t tableSeqNr = -1);
 
     const std::string& statement() const { return _statement; }
     void setStatement(const std::string& statement) { _statement = statement; }

@@ -49,15 +49,9 @@ bool CPrstDefDBProxy::setUp(const CPrstTableSeqNrPtr& counter, int32_t, bool wri
 
     std::map<std::string, CDBTagSpecs> entries;
     for (const CDBTagNames::StandardTag& row : CDBTagNames::standardTags()) {
-        CDBTagSpec spec;
-        spec.setStatementKind(row.statementKind);
-        spec.setTextMode(row.textMode);
-        spec.setArgNames(row.argNames.empty() ? CDBTagNames::noKeyDefined() : row.argNames);
-        spec.setArgTypes(row.argTypes);
-        spec.setStatement(row.statement);
-        spec.setAccessKind(row.accessKind);
-        spec.setCursorNumber(row.cursorNumber);
-        spec.setTableSeqNr(_tableSeqNr);
+        CDBTagSpec spec = CDBTagSpec::standard(row, _tableSeqNr);
+        if (row.argNames.empty())
+            spec.setArgNames(CDBTagNames::noKeyDefined());
         CDBTagSpecs entry(row.tag, ++_tagCounter);
         entry.insert(row.tag, spec);
         entries.emplace(row.tag, entry);

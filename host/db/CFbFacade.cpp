@@ -238,16 +238,8 @@ CFbTableStatement& CFbFacade::_standard(Table& table, const std::string& tag) {
     for (const CDBTagNames::StandardTag& row : CDBTagNames::standardTags()) {
         if (row.tag != tag)
             continue;
-        CDBTagSpec spec;
-        spec.setTag(row.tag);
-        spec.setArgNames(row.argNames);
-        spec.setArgTypes(row.argTypes);
-        spec.setStatement(row.statement);
-        spec.setAccessKind(row.accessKind);
-        spec.setTextMode(row.textMode);
-        spec.setStatementKind(row.statementKind);
-        spec.setCursorNumber(row.cursorNumber);
-        auto statement = std::make_unique<CFbTableStatement>(*table.info, spec, 0);
+        auto statement =
+            std::make_unique<CFbTableStatement>(*table.info, CDBTagSpec::standard(row), 0);
         statement->prepare(*_attachment, _readContext());
         return *table.standard.emplace(tag, std::move(statement)).first->second;
     }

@@ -4,7 +4,6 @@
 #include "class_a/oodb/CDBTagNames.h"
 #include "class_a/oodb/CDBTagSpec.h"
 #include "class_a/oodb/CDBTypeStringMap.h"
-#include "class_a/oodb/tests/support/StandardTagSpec.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +76,7 @@ TEST(CDBStatementTextStandardTags, ExpandForAThreeColumnTable) {
     for (size_t i = 0; i < tags.size(); ++i) {
         SCOPED_TRACE(kHost[i].tag);
         ASSERT_EQ(tags[i].tag, kHost[i].tag);
-        const CDBTagSpec spec = qel::test::standardTagSpec(tags[i], 7);
+        const CDBTagSpec spec = CDBTagSpec::standard(tags[i], 7);
         std::string keyList = "junk";
         EXPECT_EQ(CDBStatementText::expand(spec, "host", "CUR", columns, keyList), kHost[i].text);
         EXPECT_EQ(keyList, kHost[i].keyList);

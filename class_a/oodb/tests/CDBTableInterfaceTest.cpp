@@ -6,7 +6,6 @@
 #include "class_a/oodb/CDBTagSpec.h"
 #include "class_a/oodb/tests/EngineFixture.h"
 #include "class_a/oodb/tests/support/FirebirdProbe.h"
-#include "class_a/oodb/tests/support/StandardTagSpec.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_a/standard/tests/support/TemporaryFolder.h"
 
@@ -106,7 +105,7 @@ TEST_F(TableInterface, ExpandsTheStandardStatementsThatFirebirdPrepares) {
         const Expansion& want = kExpansions[i];
         SCOPED_TRACE(want.tag);
         ASSERT_EQ(tags[i].tag, want.tag);
-        ASSERT_TRUE(t.create(tags[i].tag, qel::test::standardTagSpec(tags[i], kTableNumber)));
+        ASSERT_TRUE(t.create(tags[i].tag, CDBTagSpec::standard(tags[i], kTableNumber)));
         const Prepared& got = last();
         EXPECT_EQ(got.name, want.tag);
         EXPECT_EQ(got.text, want.text);
