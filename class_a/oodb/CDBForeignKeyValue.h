@@ -25,6 +25,7 @@ public:
     void swap(CDBForeignKeyValue& other);
 
     CDBClonePtr record() const { return _record; }
+    bool hasRecord() const { return _record.isValid(); }
     /// The stale flag stays as it is.
     void setRecord(CDBClonePtr record) { _record = record; }
     const CDBForeignKeyClass* keyClass() const { return _keyClass; }

@@ -36,6 +36,9 @@ struct CFbFacade::Table {
     std::map<std::string, std::unique_ptr<CFbTableStatement>> opened;
     /// The standard statements the facade runs itself (writes, reads by key, generators).
     std::map<std::string, std::unique_ptr<CFbTableStatement>> standard;
+    /// The opened statement run last, by its tag: most calls run the one of the call before.
+    std::string lastTag;
+    CFbTableStatement* lastOpened = nullptr;
     int32_t dynamicCounter = 0;
     int32_t currentTable = -1;
     /// The generator step of a block of keys, prepared on first use.
@@ -374,17 +377,27 @@ void CFbFacade::_fetch(Cursor& cursor, CDBRecordBatch& batch, int32_t count) {
 CFbTableStatement& CFbFacade::_runnable(Table& table, const CDBSelectSpec& spec,
                                         const std::string& name, const char* method,
                                         bool keepFastSelect) {
-    const auto it = table.opened.find(spec.statement());
+    // Opened statements stay as long as their table, so the one found last may be kept.
+    CFbTableStatement* found = nullptr;
+    if (table.lastOpened != nullptr && table.lastTag == spec.statement()) {
+        found = table.lastOpened;
+    } else {
+        const auto it = table.opened.find(spec.statement());
+        if (it != table.opened.end()) {
+            found = it->second.get();
+            table.lastTag = spec.statement();
+            table.lastOpened = found;
+        }
+    }
     // A look-up by key has nothing to continue, so the open fast select stays.
-    if (it == table.opened.end() || !keepFastSelect || !it->second->isByKey())
+    if (found == nullptr || !keepFastSelect || !found->isByKey())
         _fastSelect.reset();
-    if (it == table.opened.end() || it->second->isPositioned())
+    if (found == nullptr || found->isPositioned())
         QEL_THROW(CException, method,
                   CMessage("Cannot run statement '%1' of table '%2'.") << spec.statement() << name,
-                  CMessage(it == table.opened.end()
-                               ? "The statement is not open."
-                               : "A positioned statement runs on its cursor."));
-    return *it->second;
+                  CMessage(found == nullptr ? "The statement is not open."
+                                            : "A positioned statement runs on its cursor."));
+    return *found;
 }
 
 void CFbFacade::_change(CFbTableStatement& statement, CFbStatement& prepared,
@@ -426,22 +439,34 @@ bool CFbFacade::fastSelect(const CDBSelectSpec& spec, CDBRecordBatch& batch, int
             _change(statement, prepared, spec);
             return true;
         }
+        CFbTransaction& transaction = _readContext();
+        // The engine prepares positioned statements only while their cursor is open.
+        const auto preparePositioned = [&] {
+            if (statement.declaresCursor())
+                for (auto& [tag, other] : t.opened)
+                    if (other->isPositioned() && !other->isPrepared() &&
+                        other->cursorName() == statement.cursorName())
+                        other->prepare(*_attachment, transaction);
+        };
+        statement.bind(nullptr, &spec.arguments(), transaction);
+        if (statement.isByKey()) {
+            // A key is unique: after its row there is none to look for, and nothing to keep.
+            CFbResultSet rows = statement.rows(transaction);
+            preparePositioned();
+            if (rows.fetch())
+                batch.push_back(
+                    _recordFromRow(*t.info, statement.rowLayout(), prepared, transaction));
+            return true;
+        }
         Cursor cursor;
-        cursor.transaction = &_readContext();
+        cursor.transaction = &transaction;
         cursor.statement = &prepared;
         cursor.table = t.info;
         cursor.layout = &statement.rowLayout();
-        statement.bind(nullptr, &spec.arguments(), *cursor.transaction);
-        cursor.rows = statement.open(*cursor.transaction);
-        // The engine prepares positioned statements only while their cursor is open.
-        if (statement.declaresCursor())
-            for (auto& [tag, other] : t.opened)
-                if (other->isPositioned() && !other->isPrepared() &&
-                    other->cursorName() == statement.cursorName())
-                    other->prepare(*_attachment, *cursor.transaction);
-        // A key is unique: after its row there is none to look for.
-        _fetch(cursor, batch, statement.isByKey() ? 1 : count);
-        if (!statement.isByKey() && cursor.rows->isOpen())
+        cursor.rows = statement.open(transaction);
+        preparePositioned();
+        _fetch(cursor, batch, count);
+        if (cursor.rows->isOpen())
             _fastSelect = std::make_unique<Cursor>(std::move(cursor));
         return true;
     });

@@ -233,8 +233,12 @@ std::string CFbMessage::text(unsigned index, CFbAttachment& attachment,
 
 void CFbMessage::text(unsigned index, std::string& out, CFbAttachment& attachment,
                       CFbTransaction& transaction) {
-    const Column& c = _columns[index];
-    const unsigned char* at = _buffer.data() + c.offset;
+    text(_columns[index], _buffer.data(), out, attachment, transaction);
+}
+
+void CFbMessage::text(const Column& c, const unsigned char* buffer, std::string& out,
+                      CFbAttachment& attachment, CFbTransaction& transaction) {
+    const unsigned char* at = buffer + c.offset;
     switch (c.type) {
     case SQL_SHORT:
         return numberText(load<int16_t>(at), out);

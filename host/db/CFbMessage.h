@@ -48,9 +48,11 @@ public:
     int find(const std::string& name) const;
 
     /// Read for every column of every row, so kept inline.
-    bool isNull(unsigned index) const {
+    bool isNull(unsigned index) const { return isNull(_columns[index], _buffer.data()); }
+    /// The same for a column laid out in a buffer of this layout.
+    static bool isNull(const Column& column, const unsigned char* buffer) {
         int16_t null = 0;
-        std::memcpy(&null, _buffer.data() + _columns[index].nullOffset, sizeof null);
+        std::memcpy(&null, buffer + column.nullOffset, sizeof null);
         return null != 0;
     }
     void setNull(unsigned index);
@@ -62,6 +64,9 @@ public:
     /// The same value, replacing the text in `out` (whose room is reused).
     void text(unsigned index, std::string& out, CFbAttachment& attachment,
               CFbTransaction& transaction);
+    /// The value of a column that is not null in a buffer of this layout, into `out`.
+    static void text(const Column& column, const unsigned char* buffer, std::string& out,
+                     CFbAttachment& attachment, CFbTransaction& transaction);
 
     /// Strict decimal integers: an optional minus sign and digits only, in range.
     static bool parseInteger(std::string_view text, int64_t low, int64_t high, int64_t& out);

@@ -23,13 +23,15 @@ CFbRowLayout::CFbRowLayout(const CFbMessage& output, const CFbTable& table)
     }
     std::stable_sort(_entries.begin(), _entries.end(),
                      [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    for (size_t i = 0; i < _entries.size(); ++i) {
-        if (!_columns.empty() && _entries[_columns.back()].name == _entries[i].name) {
-            _columns.back() = i;
+    // Of entries with the same name the last gives the value.
+    for (const Entry& entry : _entries) {
+        const Slot slot{output.column(entry.index), entry.marker};
+        if (!_slots.empty() && _slots.back().column.name == entry.name) {
+            _slots.back() = slot;
             continue;
         }
-        _names.emplace_hint(_names.end(), _entries[i].name, std::string());
-        _columns.push_back(i);
+        _names.emplace_hint(_names.end(), entry.name, std::string());
+        _slots.push_back(slot);
     }
     if (_tableRecords)
         for (const auto& [column, keyClass] : table.prototype(false).foreignKeyClasses())
@@ -80,8 +82,14 @@ void CFbRowLayout::setForeignKeys(CDBForeignKeyMap& keys) const {
         return;
     }
     auto to = keys.begin();
-    for (const auto& [column, value] : _foreignKeys)
-        (to++)->second = value;
+    for (const auto& [column, value] : _foreignKeys) {
+        CDBForeignKeyValue& target = (to++)->second;
+        // A record given back holds no referenced record: only the flag is left to reset.
+        if (target.keyClass() == value.keyClass() && !target.hasRecord())
+            target.setStale(value.isStale());
+        else
+            target = value;
+    }
 }
 
 void CFbRowLayout::fillNew(CStringMap& record, CFbMessage& output, CFbAttachment& attachment,
@@ -91,14 +99,17 @@ void CFbRowLayout::fillNew(CStringMap& record, CFbMessage& output, CFbAttachment
         pairs = _names;
     // The names are compared as the values are set: from the first that differs, the record
     // takes the layout's names.
+    const unsigned char* buffer = output.buffer();
     auto position = pairs.begin();
-    for (const size_t entry : _columns) {
-        const Entry& column = _entries[entry];
-        if (position == pairs.end() || position->first != column.name) {
+    for (const Slot& slot : _slots) {
+        if (position == pairs.end() || position->first != slot.column.name) {
             pairs.erase(position, pairs.end());
-            position = pairs.emplace_hint(pairs.end(), column.name, std::string());
+            position = pairs.emplace_hint(pairs.end(), slot.column.name, std::string());
         }
-        _value(column, position->second, output, attachment, transaction);
+        if (CFbMessage::isNull(slot.column, buffer))
+            position->second = *slot.marker;
+        else
+            CFbMessage::text(slot.column, buffer, position->second, attachment, transaction);
         ++position;
     }
     pairs.erase(position, pairs.end());

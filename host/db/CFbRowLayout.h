@@ -2,6 +2,7 @@
 #pragma once
 #include "class_a/oodb/CDBForeignKeyMap.h"
 #include "class_a/standard/CStringMap.h"
+#include "host/db/CFbMessage.h"
 
 #include <string>
 #include <vector>
@@ -9,7 +10,6 @@
 namespace qel::host {
 
 class CFbAttachment;
-class CFbMessage;
 class CFbTable;
 class CFbTransaction;
 
@@ -52,10 +52,17 @@ private:
     void _value(const Entry& entry, std::string& value, CFbMessage& output,
                 CFbAttachment& attachment, CFbTransaction& transaction) const;
 
+    /// A record column with the result column that gives its value, laid out once.
+    struct Slot {
+        CFbMessage::Column column;
+        const std::string* marker;
+    };
+
     std::vector<Entry> _entries;
-    /// One name per record column, with the entry that gives its value.
+    /// One name per record column.
     CStringMap::Base _names;
-    std::vector<size_t> _columns;
+    /// The record columns in name order (the output's layout never changes).
+    std::vector<Slot> _slots;
     CDBForeignKeyMap _foreignKeys;
     bool _tableRecords = true;
 };

@@ -68,13 +68,17 @@ void CFbStatement::execute(CFbTransaction& transaction) {
 }
 
 std::unique_ptr<CFbResultSet> CFbStatement::open(CFbTransaction& transaction) {
+    return std::unique_ptr<CFbResultSet>(new CFbResultSet(rows(transaction)));
+}
+
+CFbResultSet CFbStatement::rows(CFbTransaction& transaction) {
     CFbClient::checkRunning("CFbStatement::open");
     CFbStatus& status = _attachment.status();
     Firebird::IResultSet* cursor = _statement->openCursor(
         status.get(), transaction.get(), _input.metadata(), _input.buffer(), _output.metadata(), 0);
     QEL_FB_CHECK(status, "CFbStatement::open",
                  CMessage("Cannot execute statement '%1'.") << _name);
-    return std::make_unique<CFbResultSet>(cursor, _output, status);
+    return CFbResultSet(cursor, _output, status);
 }
 
 void CFbStatement::setCursorName(const std::string& name) {

@@ -1,6 +1,7 @@
 // host/db/CFbStatement.h
 #pragma once
 #include "host/db/CFbMessage.h"
+#include "host/db/CFbResultSet.h"
 
 #include <firebird/Interface.h>
 
@@ -10,7 +11,6 @@
 namespace qel::host {
 
 class CFbAttachment;
-class CFbResultSet;
 class CFbTransaction;
 
 /// A prepared statement of one attachment with its input and output messages; every value
@@ -37,6 +37,8 @@ public:
     /// Runs a statement without a cursor; a singleton row lands in the output message.
     void execute(CFbTransaction& transaction);
     std::unique_ptr<CFbResultSet> open(CFbTransaction& transaction);
+    /// The same cursor held by the caller, without an allocation.
+    CFbResultSet rows(CFbTransaction& transaction);
     void setCursorName(const std::string& name);
     /// Rows changed by the last execution.
     uint64_t affected();

@@ -83,11 +83,15 @@ const CFbRowLayout& CFbTableStatement::rowLayout() {
 }
 
 std::unique_ptr<CFbResultSet> CFbTableStatement::open(CFbTransaction& transaction) {
+    return std::unique_ptr<CFbResultSet>(new CFbResultSet(rows(transaction)));
+}
+
+CFbResultSet CFbTableStatement::rows(CFbTransaction& transaction) {
     if (_spec.textMode() == 0 && !_cursorNamed) {
         _statement->setCursorName(_cursorName);
         _cursorNamed = true;
     }
-    return _statement->open(transaction);
+    return _statement->rows(transaction);
 }
 
 void CFbTableStatement::_bindValue(unsigned index, const std::string& name,

@@ -1,6 +1,7 @@
 // host/db/CFbTableStatement.h
 #pragma once
 #include "class_a/oodb/CDBTagSpec.h"
+#include "host/db/CFbResultSet.h"
 
 #include <memory>
 #include <string>
@@ -14,7 +15,6 @@ class CStringMap;
 namespace qel::host {
 
 class CFbAttachment;
-class CFbResultSet;
 class CFbRowLayout;
 class CFbStatement;
 class CFbTable;
@@ -55,6 +55,8 @@ public:
     /// Opens the prepared select; one that declares a cursor for positioned statements (text
     /// mode 0) gives its cursor its name first, so that names only meet while open.
     std::unique_ptr<CFbResultSet> open(CFbTransaction& transaction);
+    /// The same cursor held by the caller, without an allocation.
+    CFbResultSet rows(CFbTransaction& transaction);
     /// How the prepared statement's rows become records.
     const CFbRowLayout& rowLayout();
 
