@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <set>
@@ -934,6 +935,70 @@ TEST_F(CFbFacadeTest, ARecordGivenBackComesBackAsARecordReadForTheFirstTime) {
     EXPECT_NE(next.get(), held.get());
     EXPECT_EQ(held->get("TOP_NAME"), "held");
     EXPECT_EQ(pairsOf(*next), expected);
+}
+
+struct RowCase {
+    const char* name;
+    int pk;
+    /// The row's values as isql writes them; null for NULL.
+    const char* values[8];
+    /// What the record reads; null for the column's type tag.
+    const char* texts[8];
+};
+
+const char* const kTypeColumns[] = {"I", "B", "S", "D", "F", "V", "X", "FLAG"};
+
+const RowCase kRows[] = {
+    {"every value", 1,
+     {"7", "-9000000000", "3", "0.25", "-1.5", "'full  '", "'a blob'", "1"},
+     {"7", "-9000000000", "3", "0.25", "-1.5", "full  ", "a blob", "1"}},
+    {"every column null", 2,
+     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},
+    {"empty texts and zeros", 3,
+     {"0", nullptr, "0", nullptr, nullptr, "''", "''", nullptr},
+     {"0", nullptr, "0", nullptr, nullptr, "", "", nullptr}},
+    {"longer texts", 4,
+     {"-1", "1", nullptr, "1e300", nullptr, "'a much longer text than the one before it'",
+      "'a longer blob than before'", "0"},
+     {"-1", "1", nullptr, "1e+300", nullptr, "a much longer text than the one before it",
+      "a longer blob than before", "0"}},
+};
+
+// One record made again from row after row keeps nothing of the row before: a null column
+// reads as its type tag after a row that had a value there, and a value after a null.
+TEST_F(CFbFacadeTest, ARecordMadeAgainFromAnotherRowKeepsNoValueOfTheRowBefore) {
+    std::string script;
+    for (const RowCase& row : kRows) {
+        script += "INSERT INTO fb_types (PK, I, B, S, D, F, V, X, FLAG) VALUES (" +
+                  std::to_string(row.pk);
+        for (const char* value : row.values)
+            script += std::string(", ") + (value != nullptr ? value : "NULL");
+        script += ");\n";
+    }
+    _facade->closeDatabase();
+    const std::string out = test::isql(_file, script + "COMMIT;");
+    EXPECT_EQ(out, "");
+    _facade = open();
+    const CDBTypeStringMap tags = _facade->tableColumns("fb_types");
+
+    const CDBResultClone* given = nullptr;
+    for (const size_t i : {0, 1, 2, 3, 1, 0, 2}) {
+        const RowCase& row = kRows[i];
+        SCOPED_TRACE(row.name);
+        CDBClonePtr record = byKey(*_facade, "fb_types", static_cast<uint32_t>(row.pk));
+        ASSERT_TRUE(record.isValid()) << reported();
+        if (given != nullptr)
+            EXPECT_EQ(record.get(), given) << "the record was not made again";
+        Pairs expected = {{"PK", std::to_string(row.pk)}};
+        for (size_t c = 0; c < std::size(kTypeColumns); ++c)
+            expected.emplace_back(kTypeColumns[c], row.texts[c] != nullptr
+                                                       ? std::string(row.texts[c])
+                                                       : tags.get(kTypeColumns[c]));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(pairsOf(*record), expected);
+        given = record.get();
+    }
 }
 
 struct BlobCase {
