@@ -147,7 +147,11 @@ void CDBResultClone::renew(CDBResultPrototype* prototype, bool refreshable) {
     _refreshable = refreshable;
     setModified(false);
     setLoaded(false);
-    setTableName(prototype != nullptr ? prototype->tableName() : std::string());
+    // Made again for the prototype it came from, as a rule: the name is the same.
+    if (prototype == nullptr)
+        setTableName(std::string());
+    else if (tableName() != prototype->tableName())
+        setTableName(prototype->tableName());
     // The separator and escape character as the constructor sets them; the pairs stay.
     Base pairs;
     pairs.swap(*this);

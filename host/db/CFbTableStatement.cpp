@@ -55,6 +55,9 @@ CFbTableStatement::CFbTableStatement(const CFbTable& table, const CDBTagSpec& sp
 CFbTableStatement::~CFbTableStatement() = default;
 
 bool CFbTableStatement::isNullMarker(const std::string& text) {
+    // Most values are no tag: their first byte says so.
+    if (text.empty() || text.front() != '[')
+        return false;
     return text.compare(0, CDBFieldType::dbTypePrefix().size(), CDBFieldType::dbTypePrefix()) ==
                0 &&
            (CDBFieldType(text).code() != CDBFieldType::Unknown ||
