@@ -25,6 +25,11 @@ void CDBRecordBatch::append(const CDBRecordBatch& other) {
 }
 
 void CDBRecordBatch::push_back(const CDBClonePtr& record) {
+    // Without a reallocation the vector keeps an element given here safe itself.
+    if (_records.size() < _records.capacity()) {
+        _records.push_back(record);
+        return;
+    }
     const CDBClonePtr copy(record);
     _reserve();
     _records.push_back(copy);
