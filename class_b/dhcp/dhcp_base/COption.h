@@ -107,9 +107,13 @@ public:
     /// option made or recycled takes one; the copy is counted before the old one is let go, so
     /// a definition reached through the old one is safe to pass.
     void shareDefinition(const std::shared_ptr<const COptionAttributes>& definition) {
+        shareDefinition(definition, definition->tag());
+    }
+    /// shareDefinition for a caller that has the definition's tag at hand.
+    void shareDefinition(const std::shared_ptr<const COptionAttributes>& definition, uint32_t tag) {
         _definition = definition;
         _ownsDefinition = false;
-        _sharedTag = _definition->tag();
+        _sharedTag = tag;
     }
     /// The definition's tag; for a shared definition, which never changes, without reaching it.
     uint32_t tag() const { return _ownsDefinition ? _definition->tag() : _sharedTag; }
@@ -120,6 +124,15 @@ public:
         clearValues();
         if (_ownsDefinition || _definition.get() != definition.get())
             shareDefinition(definition);
+        _parent = parent;
+    }
+    /// recycle for a caller that has the definition's tag at hand, so that a definition the
+    /// option does not share yet is not reached.
+    void recycle(COption* parent, const std::shared_ptr<const COptionAttributes>& definition,
+                 uint32_t tag) {
+        clearValues();
+        if (_ownsDefinition || _definition.get() != definition.get())
+            shareDefinition(definition, tag);
         _parent = parent;
     }
     /// The definition of a blank pool entry: tag path {4294967295}, type 19.

@@ -239,8 +239,11 @@ COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, C
     const bool top = parent == nullptr && standard;
     COptionPtrPool* const pools = _threadPools(thread);
     const SharedDefinition* definition = nullptr;
+    // The type code as the catalogue keeps it beside the entry: the definition itself is not
+    // reached here.
+    int32_t type = COptionType::UNKNOWN;
     if (top) {
-        definition = lookup->findTopShared(static_cast<uint32_t>(tag));
+        definition = lookup->findTopShared(static_cast<uint32_t>(tag), type);
     } else {
         // The tags of the parents and the tag, gathered from the end, without a path object;
         // a path too deep for one is refused below as building it fails.
@@ -258,11 +261,14 @@ COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, C
             const bool known = standard && pools != nullptr;
             const uint64_t generation = known ? lookup->generation() : 0;
             if (known)
-                definition = pools->knownDefinition(generation, tags, depth);
+                definition = pools->knownDefinition(generation, tags, depth, type);
             if (definition == nullptr) {
                 definition = lookup->findShared(tags, depth, vendorID);
-                if (known && definition != nullptr)
-                    pools->keepDefinition(generation, tags, depth, definition);
+                if (definition != nullptr) {
+                    type = (*definition)->type().type();
+                    if (known)
+                        pools->keepDefinition(generation, tags, depth, definition, type);
+                }
             }
         }
     }
@@ -273,7 +279,6 @@ COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, C
             lookup->locate(path, vendorID, true); // throws the catalogue's error
         return COptionPtr();
     }
-    const int32_t type = (*definition)->type().type();
     if (type == COptionType::UNKNOWN)
         return COptionPtr();
     // The definition found decides the type, so it is the option's own without a second look.
@@ -288,8 +293,9 @@ COptionPtr COptionFactory::_createFound(ThreadState& thread, COptionPtrPool* poo
     COptionPtrPool::Pool* const pool =
         pools != nullptr && pooledType(type) && thread.number != 0 ? pools->pool(type) : nullptr;
     if (pool != nullptr) {
-        const COptionPtr* entry = pool->takeFree(
-            thread.number, [&](COption& option) { option.recycle(parent, *definition); });
+        const COptionPtr* entry = pool->takeFree(thread.number, [&](COption& option) {
+            option.recycle(parent, *definition, static_cast<uint32_t>(tag));
+        });
         if (entry != nullptr) {
             COption& option = *entry->get();
             if (option.context() != _context)

@@ -106,7 +106,7 @@ private:
                              const SharedDefinition* known = nullptr,
                              ThreadState* thread = nullptr);
     /// An option of the type with the definition found (a free pool entry when there is one),
-    /// as createByTag makes it once it has the definition.
+    /// as createByTag makes it once it has the definition; `tag` is the definition's own.
     COptionPtr _createFound(ThreadState& thread, COptionPtrPool* pools, int32_t type, int32_t tag,
                             const CVendorID& vendorID, COption* parent,
                             const SharedDefinition* definition);

@@ -27,15 +27,15 @@ void COptionLookup::_file(const COptionLookupHelper& key, const COptionAttribute
     SharedDefinition shared(definition.get(), [keep = definition](const COptionAttributes*) {});
     // A replaced entry keeps its node, so what the indexes hold stays valid.
     const auto [it, added] = _shared.insert_or_assign(key, std::move(shared));
-    if (!added)
-        return;
-    _index(_hash(key.tagPath(), key.vendorIDRef()), &*it);
+    // A replaced entry keeps its node and index slots, but its type may differ.
     if (key.tagPath().depth() == 1 && key.vendorIDRef() == CVendorID::standard &&
         key.tagPath()[0] < kDirectTags) {
         if (_topDirect.empty())
-            _topDirect.assign(kDirectTags, nullptr);
-        _topDirect[key.tagPath()[0]] = &it->second;
+            _topDirect.assign(kDirectTags, TopEntry{nullptr, COptionType::UNKNOWN});
+        _topDirect[key.tagPath()[0]] = TopEntry{&it->second, definition->type().type()};
     }
+    if (added)
+        _index(_hash(key.tagPath(), key.vendorIDRef()), &*it);
 }
 
 void COptionLookup::_index(uint64_t hash, const SharedMap::value_type* entry) {

@@ -49,8 +49,23 @@ public:
     /// findShared for the top-level standard definition of the tag, without a path.
     const SharedDefinition* findTopShared(uint32_t tag) const {
         if (tag < kDirectTags)
-            return _topDirect.empty() ? nullptr : _topDirect[tag];
+            return _topDirect.empty() ? nullptr : _topDirect[tag].shared;
         return _findHashed(&tag, 1, CVendorID::standard);
+    }
+    /// findTopShared with the definition's type code (type().type()), which the catalogue keeps
+    /// beside the entry: a caller that needs only the type does not reach the definition.
+    const SharedDefinition* findTopShared(uint32_t tag, int32_t& type) const {
+        if (tag < kDirectTags) {
+            if (_topDirect.empty())
+                return nullptr;
+            const TopEntry& entry = _topDirect[tag];
+            type = entry.type;
+            return entry.shared;
+        }
+        const SharedDefinition* shared = _findHashed(&tag, 1, CVendorID::standard);
+        if (shared != nullptr)
+            type = (*shared)->type().type();
+        return shared;
     }
     /// Files every definition, replacing those of equal keys.
     void add(const Definitions& definitions);
@@ -98,7 +113,12 @@ private:
     /// The top-level standard entries of _shared of tags below kDirectTags by tag (null for
     /// none): packets look them up for almost every option.
     static constexpr uint32_t kDirectTags = 1024;
-    std::vector<const SharedDefinition*> _topDirect;
+    /// An entry with its type code as filed (entries are replaced only through _file).
+    struct TopEntry {
+        const SharedDefinition* shared;
+        int32_t type;
+    };
+    std::vector<TopEntry> _topDirect;
     COptionAttributesPtr _unknown;
     uint64_t _generation;
 };

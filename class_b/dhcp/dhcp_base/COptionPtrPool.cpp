@@ -37,7 +37,7 @@ void COptionPtrPool::setFillCount(int32_t type, uint64_t count) {
 }
 
 void COptionPtrPool::keepDefinition(uint64_t generation, const uint32_t* tags, uint64_t depth,
-                                    const SharedDefinition* definition) {
+                                    const SharedDefinition* definition, int32_t type) {
     if (depth == 0 || depth > kKnownDepth)
         return;
     Known& known = _known[_knownSlot(tags, depth)];
@@ -46,6 +46,7 @@ void COptionPtrPool::keepDefinition(uint64_t generation, const uint32_t* tags, u
     for (uint64_t i = 0; i < depth; ++i)
         known.tags[i] = tags[i];
     known.definition = definition;
+    known.type = type;
 }
 
 const char* COptionPtrPool::poolName(int32_t type) {

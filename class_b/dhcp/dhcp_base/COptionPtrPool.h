@@ -35,10 +35,11 @@ public:
     /// The deepest tag path whose definition is kept.
     static constexpr uint64_t kKnownDepth = 4;
     /// The catalogue definition kept for the tag path (of the standard vendor id) under the
-    /// catalogue generation given, else null. A generation names one state of one catalogue,
-    /// so what is kept for it is that catalogue's entry as long as the generation is current.
+    /// catalogue generation given, else null; `type` is then its type code as kept with it. A
+    /// generation names one state of one catalogue, so what is kept for it is that catalogue's
+    /// entry as long as the generation is current.
     const SharedDefinition* knownDefinition(uint64_t generation, const uint32_t* tags,
-                                            uint64_t depth) const {
+                                            uint64_t depth, int32_t& type) const {
         if (depth == 0 || depth > kKnownDepth)
             return nullptr;
         const Known& known = _known[_knownSlot(tags, depth)];
@@ -47,12 +48,13 @@ public:
         for (uint64_t i = 0; i < depth; ++i)
             if (known.tags[i] != tags[i])
                 return nullptr;
+        type = known.type;
         return known.definition;
     }
-    /// Keeps the definition found for the tag path under the generation (in place of the one
-    /// kept in its slot); paths deeper than kKnownDepth are not kept.
+    /// Keeps the definition found for the tag path under the generation, with its type code (in
+    /// place of the one kept in its slot); paths deeper than kKnownDepth are not kept.
     void keepDefinition(uint64_t generation, const uint32_t* tags, uint64_t depth,
-                        const SharedDefinition* definition);
+                        const SharedDefinition* definition, int32_t type);
 
 private:
     /// Sub-option definitions by tag path: the pools are the thread's, so this needs no lock.
@@ -61,6 +63,7 @@ private:
         uint64_t depth = 0;
         uint32_t tags[kKnownDepth] = {};
         const SharedDefinition* definition = nullptr;
+        int32_t type = 0;
     };
     static constexpr size_t kKnownSlots = 32;
     static size_t _knownSlot(const uint32_t* tags, uint64_t depth) {

@@ -2,6 +2,7 @@
 // The catalogue's hashed index against its ordered map: every key filed is found by each form
 // of lookup, every key not filed is not, through growth, replacement and clear.
 #include "class_b/dhcp/dhcp_base/COptionLookup.h"
+#include "class_b/dhcp/dhcp_base/COptionType.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,12 @@ struct Key {
     CVendorID vendorID() const { return CVendorID(vendor.data(), vendor.size()); }
 };
 
-COptionLookup::Definitions definitionsOf(const std::vector<Key>& keys, const std::string& name) {
+COptionLookup::Definitions definitionsOf(const std::vector<Key>& keys, const std::string& name,
+                                        int32_t type = COptionType::UINT8) {
     COptionLookup::Definitions definitions;
     for (const Key& k : keys) {
         auto* definition = new COptionAttributes(k.path());
+        definition->setType(COptionType(type));
         definition->setVendorID(k.vendorID());
         definition->setName(name + k.path().string() + "@" + k.vendorID().string());
         definitions[COptionLookupHelper(k.path(), k.vendorID())] = COptionAttributesPtr(definition);
@@ -80,6 +83,11 @@ void expectAgrees(const COptionLookup& lookup, const Key& k) {
     if (k.tags.size() == 1 && vendorID == CVendorID::standard) {
         const auto* top = lookup.findTopShared(k.tags[0]);
         EXPECT_EQ(top != nullptr ? top->get() : nullptr, expected);
+        // The type kept beside the entry is the filed definition's.
+        int32_t type = -99;
+        EXPECT_EQ(lookup.findTopShared(k.tags[0], type), top);
+        if (expected != nullptr)
+            EXPECT_EQ(type, located->type().type());
     }
 }
 
@@ -119,9 +127,9 @@ TEST(COptionLookupIndex, EveryFormFindsExactlyTheFiledKeysThroughGrowthReplaceme
     for (const Key& k : absent)
         expectAgrees(lookup, k);
 
-    // Replaced entries are found as the new ones; the size does not grow.
+    // Replaced entries are found as the new ones, with their types; the size does not grow.
     const size_t size = lookup.size();
-    lookup.add(definitionsOf(edgeKeys(), "c:"));
+    lookup.add(definitionsOf(edgeKeys(), "c:", COptionType::UINT32));
     EXPECT_EQ(lookup.size(), size);
     for (const Key& k : edgeKeys()) {
         expectAgrees(lookup, k);
@@ -133,7 +141,7 @@ TEST(COptionLookupIndex, EveryFormFindsExactlyTheFiledKeysThroughGrowthReplaceme
         EXPECT_EQ(lookup.find(k.path(), k.vendorID()), nullptr);
     EXPECT_EQ(lookup.findTopShared(1024), nullptr);
     EXPECT_EQ(lookup.findTopShared(3), nullptr);
-    lookup.add(definitionsOf(edgeKeys(), "d:"));
+    lookup.add(definitionsOf(edgeKeys(), "d:", COptionType::STRING));
     for (const Key& k : edgeKeys())
         expectAgrees(lookup, k);
     for (const Key& k : more)
