@@ -558,6 +558,7 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
         CReplicatedKeyValueAdd::takes(db, change.query, change.object)) {
         const CTimeT made = change.time ? *change.time : CTimeT::nowAfter(last);
         const int32_t oid = CReplicatedKeyValueAdd::write(db, change.object, made);
+        ++_bulkAdded;
         _appliedServers[_objectKey(change, change.family)] = change.server;
         if (server != _ownServer() || deleted)
             kept.keep({change.recordClass, family, queryText, made, server, false});

@@ -101,6 +101,8 @@ public:
     /// (CReplicatedKeyValueAdd) rather than through its persistent object; on by default, off
     /// for the tests that compare the two.
     void setBulkAdds(bool on) { _bulkAdds = on; }
+    /// The records written so since the applier was made.
+    uint64_t bulkAdded() const { return _bulkAdded; }
     /// Records kept for the open transaction.
     size_t pending() const { return _kept; }
     bool inTransaction() const { return _open; }
@@ -210,6 +212,7 @@ private:
     /// Set once the deletions past those days were forgotten.
     bool _purged = false;
     bool _bulkAdds = true;
+    uint64_t _bulkAdded = 0;
     size_t _pendingBytes = 0;
     size_t _kept = 0;
     /// The latest kept change, per object of the open transaction.
