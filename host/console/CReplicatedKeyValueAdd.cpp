@@ -59,7 +59,8 @@ bool CReplicatedKeyValueAdd::takes(CPrstDBSession* session, const CStringMap& qu
 }
 
 int32_t CReplicatedKeyValueAdd::write(CPrstDBSession* session, const CStringMap& fields,
-                                      const CTimeT& made) {
+                                      const CTimeT& made,
+                                      const std::optional<CPrstLastChanges::Change>& kept) {
     CIDBFacade* facade = session->facade().get();
     const uint32_t key = keyOf(facade, "qel_keyvalues");
     const int32_t oid = CPrstOID::make(key);
@@ -81,6 +82,11 @@ int32_t CReplicatedKeyValueAdd::write(CPrstDBSession* session, const CStringMap&
     arguments.set("KVALUE", fields.get("value"));
     const std::string enabled = fields.getOr("enabled", "true");
     arguments.setLong("ENABLED", enabled == "true" || enabled == "True" || enabled == "TRUE");
+    arguments.setLong("KEEP", kept ? 1 : 0);
+    arguments.set("RCLASS", kept ? kept->recordClass : std::string());
+    arguments.setLong("FAMILY", kept ? kept->family : 0);
+    arguments.set("QTEXT", kept ? kept->query : std::string());
+    arguments.setLong("SERVER", kept ? kept->server : 0);
     (*session)[CPrstKeyValue::keyValuesTable()]->execute(statementName(), arguments, kPrstDBMode);
     return oid;
 }

@@ -1,9 +1,11 @@
 // host/console/CReplicatedKeyValueAdd.h
 #pragma once
+#include "class_a/prst_generic/CPrstLastChanges.h"
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/CTimeT.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qel {
@@ -24,8 +26,10 @@ public:
 
     /// Whether the session can write the record's fields so.
     static bool takes(CPrstDBSession* session, const CStringMap& query, const CStringMap& fields);
-    /// Writes the rows in the session's open table work; the new object's id.
-    static int32_t write(CPrstDBSession* session, const CStringMap& fields, const CTimeT& made);
+    /// Writes the rows in the session's open table work, with the change to keep of the object
+    /// when there is one (CPrstLastChanges::keep); the new object's id.
+    static int32_t write(CPrstDBSession* session, const CStringMap& fields, const CTimeT& made,
+                         const std::optional<CPrstLastChanges::Change>& kept);
     /// The object's query as its change is published: names and values, each ended by a NUL.
     static std::string publishedQuery(const CStringMap& fields);
 };

@@ -557,11 +557,13 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
         applied.className == CPrstKeyValue::prstClassName() &&
         CReplicatedKeyValueAdd::takes(db, change.query, change.object)) {
         const CTimeT made = change.time ? *change.time : CTimeT::nowAfter(last);
-        const int32_t oid = CReplicatedKeyValueAdd::write(db, change.object, made);
+        std::optional<CPrstLastChanges::Change> keep;
+        if (server != _ownServer() || deleted)
+            keep = CPrstLastChanges::Change{change.recordClass, family, queryText, made, server,
+                                            false};
+        const int32_t oid = CReplicatedKeyValueAdd::write(db, change.object, made, keep);
         ++_bulkAdded;
         _appliedServers[_objectKey(change, change.family)] = change.server;
-        if (server != _ownServer() || deleted)
-            kept.keep({change.recordClass, family, queryText, made, server, false});
         _published.push_back({change.recordClass, change.server, oid, type, applied.queryKind,
                               CReplicatedKeyValueAdd::publishedQuery(change.object), family,
                               made});

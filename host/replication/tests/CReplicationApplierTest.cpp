@@ -1417,6 +1417,7 @@ TEST_F(CReplicationApplierTest, AKeyValueWrittenFromItsFieldsStoresWhatItsObject
         {"this host's own index", kv("add", "own", "value=1\n", t, 9), true},
         {"a second binding", binding("10.0.0.8"), false},
         {"modified after its add", kv("modify", "a", "value=w\n", t + 1), false},
+        {"added again", kv("add", "a", "value=again\n", t + 2), false},
         {"a modify of an absent object", kv("modify", "m", "value=1\n", t), false},
         {"a field the plain ones lack", kv("add", "f", "value=1\nmod_time=" + CTimeT(t).dateUTC() + "\n", t), false},
         {"deleted before", kv("del", "z", "", t - 10), false},
@@ -1453,7 +1454,7 @@ TEST_F(CReplicationApplierTest, AKeyValueWrittenFromItsFieldsStoresWhatItsObject
     EXPECT_NE(rows[0].find("QEL_KEYVALUES"), std::string::npos) << rows[0];
     EXPECT_NE(rows[0].find("back"), std::string::npos) << rows[0];
     EXPECT_EQ(rows[1], rows[0]);
-    EXPECT_EQ(std::count(events[0].begin(), events[0].end(), '\n'), 12) << events[0];
+    EXPECT_EQ(std::count(events[0].begin(), events[0].end(), '\n'), 13) << events[0];
     EXPECT_EQ(events[1], events[0]);
 }
 
