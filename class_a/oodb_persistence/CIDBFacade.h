@@ -106,6 +106,9 @@ public:
     virtual uint32_t reserveKey(const CDBClonePtr& /*record*/, const std::string& /*prototype*/) {
         return 0;
     }
+    /// A key for a row of the prototype's table that is written without a record (a catalogue
+    /// statement's insert), taken as a new record's key is; 0 when this facade hands out none.
+    virtual uint32_t takeKey(const std::string& /*prototype*/) { return 0; }
     /// The sequence values the facade takes at once for the keys of new records, handing out
     /// the rest before it takes more (keys then have gaps and run out of order across
     /// facades); 1, the default, takes one for each key.

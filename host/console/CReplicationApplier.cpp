@@ -18,6 +18,7 @@
 #include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
 #include "host/CHostSettings.h"
 #include "host/console/CAppliedClass.h"
+#include "host/console/CReplicatedKeyValueAdd.h"
 #include "host/dhcp/CHostDHCPContext.h"
 #include "host/frontend/CHostPrstContext.h"
 
@@ -551,6 +552,23 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
     const CTimeT last = found                           ? found->modTime()
                         : deleted && deleted->deleted ? deleted->time
                                                       : CTimeT(0);
+    // A plain add of a key/value the look-up read no row for is written from its fields.
+    if (!found && !rows && _bulkAdds && change.operation == "add" &&
+        applied.className == CPrstKeyValue::prstClassName() &&
+        CReplicatedKeyValueAdd::takes(db, change.query, change.object)) {
+        const CTimeT made = change.time ? *change.time : CTimeT::nowAfter(last);
+        std::optional<CPrstLastChanges::Change> keep;
+        if (server != _ownServer() || deleted)
+            keep = CPrstLastChanges::Change{change.recordClass, family, queryText, made, server,
+                                            false};
+        const int32_t oid = CReplicatedKeyValueAdd::write(db, change.object, made, keep);
+        ++_bulkAdded;
+        _appliedServers[_objectKey(change, change.family)] = change.server;
+        _published.push_back({change.recordClass, change.server, oid, type, applied.queryKind,
+                              CReplicatedKeyValueAdd::publishedQuery(change.object), family,
+                              made});
+        return;
+    }
     if (!found)
         found = applied.create(db, applied, &session.context->prstContext());
     const CStringMap before = type == "modify" ? _fields(found->text()) : CStringMap(false);

@@ -97,6 +97,12 @@ public:
     /// whole seconds), the one of the lower server index comes after, so that it stays.
     static bool supersedes(const CTimeT& storedTime, int32_t storedServer, const CTimeT& time,
                            int32_t server);
+    /// Whether a plain add of a new key/value is written from its fields
+    /// (CReplicatedKeyValueAdd) rather than through its persistent object; on by default, off
+    /// for the tests that compare the two.
+    void setBulkAdds(bool on) { _bulkAdds = on; }
+    /// The records written so since the applier was made.
+    uint64_t bulkAdded() const { return _bulkAdded; }
     /// Records kept for the open transaction.
     size_t pending() const { return _kept; }
     bool inTransaction() const { return _open; }
@@ -205,6 +211,8 @@ private:
     uint32_t _deletionDays = CPrstLastChanges::defaultDays;
     /// Set once the deletions past those days were forgotten.
     bool _purged = false;
+    bool _bulkAdds = true;
+    uint64_t _bulkAdded = 0;
     size_t _pendingBytes = 0;
     size_t _kept = 0;
     /// The latest kept change, per object of the open transaction.

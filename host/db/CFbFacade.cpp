@@ -995,16 +995,19 @@ uint32_t CFbFacade::reserveKey(const CDBClonePtr& record, const std::string& pro
     _requireOpen("CFbFacade::reserveKey");
     if (!record.isValid() || !record->isNew())
         return 0;
-    if (record->reservedKey() == 0) {
-        Table& t = _table(prototype);
-        const int64_t key = _inWork([&](CFbTransaction& transaction) {
-            return _takeKey(t, transaction, "CFbFacade::reserveKey");
-        });
-        if (key <= 0 || key > std::numeric_limits<int32_t>::max())
-            return 0;
-        record->reserveKey(static_cast<uint32_t>(key));
-    }
+    if (record->reservedKey() == 0)
+        record->reserveKey(takeKey(prototype));
     return record->reservedKey();
+}
+
+uint32_t CFbFacade::takeKey(const std::string& prototype) {
+    _requireOpen("CFbFacade::takeKey");
+    Table& t = _table(prototype);
+    const int64_t key = _inWork(
+        [&](CFbTransaction& transaction) { return _takeKey(t, transaction, "CFbFacade::takeKey"); });
+    if (key <= 0 || key > std::numeric_limits<int32_t>::max())
+        return 0;
+    return static_cast<uint32_t>(key);
 }
 
 int64_t CFbFacade::_generatorValue(CFbStatement& statement, CFbTransaction& transaction,

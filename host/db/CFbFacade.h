@@ -84,6 +84,7 @@ public:
     /// A key for the new record's insert, kept in the record; from this facade's block of the
     /// table generator's values (see _takeKey).
     uint32_t reserveKey(const CDBClonePtr& record, const std::string& prototype) override;
+    uint32_t takeKey(const std::string& prototype) override;
     /// 0 is taken as 1.
     void setKeyBlock(uint32_t values) override;
     CDBTypeStringMap tableColumns(const std::string& table) override;

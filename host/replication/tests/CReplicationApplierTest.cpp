@@ -20,12 +20,15 @@
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/CPrstLastChanges.h"
 #include "class_a/standard/CTimeT.h"
+#include "class_a/standard/qel_text.h"
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/leasecast/tests/support/GenericRecordsTest.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -1332,3 +1335,161 @@ TEST_F(CReplicationApplierTest, ARecordsFileRefusesANumberThatIsNoneNamingTheFil
 }
 
 } // namespace
+
+namespace {
+
+/// Every row of every user table, and every generator's value, as isql lists them.
+std::string everyRow(const std::function<std::string(const std::string&)>& isql) {
+    const std::string names =
+        isql("SET HEADING OFF;\nSELECT 'T ' || TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
+             "RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1;\nSELECT 'G ' || "
+             "TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1;");
+    std::string script = "SET LIST ON;\n";
+    std::vector<std::string> lines;
+    qel_text::split(names, lines, '\n');
+    for (const std::string& line : lines) {
+        const size_t last = line.find_last_not_of(' ');
+        if (line.size() < 3 || last == std::string::npos)
+            continue;
+        const std::string name = line.substr(2, last - 1);
+        script += line[0] == 'T' ? "SELECT '" + name + "' AS TNAME, t.* FROM " + name +
+                                       " t ORDER BY 2;\n"
+                                 : "SELECT '" + name + "' AS GNAME, GEN_ID(" + name +
+                                       ", 0) AS GVALUE FROM RDB$DATABASE;\n";
+    }
+    return isql(script);
+}
+
+/// What the bus heard, an event a line.
+std::string heard(const pulsewire::test::FakeBus& bus) {
+    std::string out;
+    for (const char* recordClass : {"keyvalue", "address_binding"})
+        for (const auto& e : bus.published(recordClass)) {
+            const CPrstObjectEvent* event = CPrstObjectEvent::fromAppEvent(e);
+            out += std::string(recordClass) + " " + e->type() + " " + std::to_string(e->server()) +
+                   " " + e->instance() + " " + e->time().dateUTC();
+            if (event != nullptr) {
+                const CQuerySpec& spec = *event->querySpec().get();
+                out += " family " + std::to_string(event->family()) + " kind " +
+                       std::to_string(spec.kind());
+                for (uint64_t i = 0; i < spec.names().count(); ++i)
+                    out += " " + spec.names().arg(i) + "=" + spec.values().arg(i);
+            }
+            out += "\n";
+        }
+    return out;
+}
+
+} // namespace
+
+// A new key/value is written from its record's fields without its persistent object: the
+// rows, keys, generators and published events are those the object's own commit gives, among
+// records of other classes and kinds that take the usual path in the same transaction.
+TEST_F(CReplicationApplierTest, AKeyValueWrittenFromItsFieldsStoresWhatItsObjectStores) {
+    const int64_t t = now();
+    const auto kv = [&](const std::string& operation, const std::string& key,
+                        const std::string& fields, int64_t time, int server = 3,
+                        const std::string& subclass = "") {
+        return timedChange("keyvalue", operation, time,
+                           "query=134\nquery.KCLASS=c\nquery.KKEY=" + key +
+                               "\nquery.SUBCLASS=" + subclass + "\n",
+                           "class=c\nkey=" + key + "\n" +
+                               (subclass.empty() ? "" : "subclass=" + subclass + "\n") + fields);
+    };
+    const auto binding = [&](const std::string& address) {
+        return timedChange("address_binding", "add", t,
+                           "query=131\nquery.IPADDR=" + address + "\n",
+                           "client_id=01-02-00-00-00-00-07\nipaddr=" + address +
+                               "\nlease_duration=3600\nrelay=10.0.0.1\n");
+    };
+    struct Case {
+        const char* name;
+        std::string record;
+        bool fromFields;
+    };
+    const Case cases[] = {
+        {"set_context=4", "set_context=4", false},
+        {"a binding first", binding("10.0.0.7"), false},
+        {"plain", kv("add", "a", "value=v\n", t), true},
+        {"subclass, disabled, blanks and '='", kv("add", "b", "value=  x = y  \nenabled=false\n", t, 3, "s"), true},
+        {"empty value", kv("add", "e", "value=\n", t), true},
+        {"enabled in capitals", kv("add", "u", "value=1\nenabled=TRUE\n", t), true},
+        {"this host's own index", kv("add", "own", "value=1\n", t, 9), true},
+        {"a second binding", binding("10.0.0.8"), false},
+        {"modified after its add", kv("modify", "a", "value=w\n", t + 1), false},
+        {"added again", kv("add", "a", "value=again\n", t + 2), false},
+        {"a modify of an absent object", kv("modify", "m", "value=1\n", t), false},
+        {"a field the plain ones lack", kv("add", "f", "value=1\nmod_time=" + CTimeT(t).dateUTC() + "\n", t), false},
+        {"deleted before", kv("del", "z", "", t - 10), false},
+        {"added after its deletion", kv("add", "z", "value=back\n", t), true},
+        {"set_context=6", "set_context=6", false},
+        {"of the other family", kv("add", "six", "value=6\n", t), true},
+    };
+    closeSetUps();
+    const std::string base = _dir.path("base.fdb");
+    std::filesystem::copy_file(_database, base);
+    std::string rows[2];
+    std::string events[2];
+    for (const bool fromFields : {false, true}) {
+        std::filesystem::copy_file(base, _database,
+                                   std::filesystem::copy_options::overwrite_existing);
+        pulsewire::test::FakeBus bus;
+        {
+            qel::host::CReplicationApplier applier(&_master, &bus);
+            applier.setBulkAdds(fromFields);
+            EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
+            uint64_t expected = 0;
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                const auto reply = applier.execute(c.record);
+                EXPECT_EQ(code(reply), "ack") << reply.records[0].getOr("message", "");
+                expected += fromFields && c.fromFields ? 1 : 0;
+                EXPECT_EQ(applier.bulkAdded(), expected);
+            }
+            EXPECT_EQ(code(applier.execute("end_transaction")), "ack");
+        }
+        rows[fromFields] = everyRow([&](const std::string& s) { return isql(s); });
+        events[fromFields] = heard(bus);
+    }
+    EXPECT_NE(rows[0].find("QEL_KEYVALUES"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[0].find("back"), std::string::npos) << rows[0];
+    EXPECT_EQ(rows[1], rows[0]);
+    EXPECT_EQ(std::count(events[0].begin(), events[0].end(), '\n'), 13) << events[0];
+    EXPECT_EQ(events[1], events[0]);
+}
+
+// A record that fails after adds written from their fields rolls them back with the rest of
+// the transaction, and nothing of it is published.
+TEST_F(CReplicationApplierTest, AKeyValueWrittenFromItsFieldsRollsBackWithItsTransaction) {
+    pulsewire::test::FakeBus bus;
+    const std::string counts =
+        "SELECT (SELECT COUNT(*) FROM qel_keyvalues) || ' ' || (SELECT COUNT(*) FROM "
+        "qel_secured_object) || ' ' || (SELECT COUNT(*) FROM qel_domain_id) || ' ' || (SELECT "
+        "COUNT(*) FROM qel_domain_mships_links) || ' ' || (SELECT COUNT(*) FROM qel_sync_changes) "
+        "FROM RDB$DATABASE";
+    const auto before = tableRows(counts);
+    {
+        qel::host::CReplicationApplier applier(&_master, &bus);
+        EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
+        EXPECT_EQ(code(applier.execute(change("keyvalue", "add",
+                                              "query=134\nquery.KCLASS=c\nquery.KKEY=a\n"
+                                              "query.SUBCLASS=\n",
+                                              "class=c\nkey=a\nvalue=1\n"))),
+                  "ack");
+        EXPECT_EQ(applier.bulkAdded(), 1u);
+        EXPECT_EQ(code(applier.execute(change("keyvalue", "add",
+                                              "query=134\nquery.KCLASS=c\nquery.KKEY=b\n"
+                                              "query.SUBCLASS=\n",
+                                              "class=c\nkey=b\nvalue=2\nenabled=maybe\n"))),
+                  "ack");
+        // A key/value without its value: the transaction fails here.
+        EXPECT_EQ(code(applier.execute(change("keyvalue", "add",
+                                              "query=134\nquery.KCLASS=c\nquery.KKEY=c\n"
+                                              "query.SUBCLASS=\n",
+                                              "class=c\nkey=c\n"))),
+                  "nak");
+        EXPECT_EQ(code(applier.execute("end_transaction")), "nak");
+    }
+    EXPECT_EQ(tableRows(counts), before);
+    EXPECT_TRUE(bus.published("keyvalue").empty());
+}
