@@ -222,16 +222,21 @@ protected:
     }
 };
 
+/// The count an environment variable gives, else the usual one.
+int countOr(const char* variable, int usual) {
+    const char* text = std::getenv(variable);
+    return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : usual;
+}
+
+// QEL_COPY_KEYVALUES sets the count (100,000, say, measured by hand).
 TEST_F(QelhostFullCopy, ALargeCopyReachesTheNewPeerWholeWithinBoundedMemory) {
-    copyWithinBoundedMemory<KeyValues>(kKeyValues, 22);
+    copyWithinBoundedMemory<KeyValues>(countOr("QEL_COPY_KEYVALUES", kKeyValues), 22);
 }
 
 // A copy of DHCPv4 bindings as a server keeps them, 12,000 of them or QEL_COPY_BINDINGS (a
 // million, say, measured by hand).
 TEST_F(QelhostFullCopy, ACopyOfBindingsReachesTheNewPeerWholeWithinBoundedMemory) {
-    const char* text = std::getenv("QEL_COPY_BINDINGS");
-    const int count = text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 12000;
-    copyWithinBoundedMemory<Bindings>(count, 15);
+    copyWithinBoundedMemory<Bindings>(countOr("QEL_COPY_BINDINGS", 12000), 15);
 }
 
 // A SIGTERM while the copy is on its way stops the source within 10 s, and the source sends the
