@@ -199,6 +199,9 @@ void copyWithinBoundedMemory(int count, double bound) {
     const size_t applied = hostC.linesHolding("records of a replication peer's open transaction.");
     EXPECT_GE(applied, 1u) << hostC.output();
     EXPECT_LE(applied, progress) << hostC.output();
+    // Every change the peer applied reached its bus's subscribers: none was refused for want
+    // of room in a subscriber's queue.
+    EXPECT_EQ(hostC.linesHolding("Command queue overflow."), 0u) << hostC.output();
     // The peer's growth is what it holds at once (its database's pages, the events of a
     // committed file waiting for its receiver), not every object it wrote.
     EXPECT_LT(static_cast<double>(after - before) * 1024, bound * static_cast<double>(fileBytes));
