@@ -141,6 +141,25 @@ void CFbAttachment::execute(CFbTransaction& transaction, const std::string& sql)
                  CMessage("Cannot run a schema statement in database '%1'.") << _path);
 }
 
+int64_t CFbAttachment::pageFetches() {
+    CFbClient::checkRunning("CFbAttachment::pageFetches");
+    const unsigned char items[] = {isc_info_fetches, isc_info_end};
+    unsigned char buffer[32] = {};
+    _attachment->getInfo(_status.get(), sizeof items, items, sizeof buffer, buffer);
+    QEL_FB_CHECK(_status, "CFbAttachment::pageFetches",
+                 CMessage("Cannot read the page fetches of database '%1'.") << _path);
+    // The item, its value's length in two bytes, then the value, all little-endian.
+    if (buffer[0] != isc_info_fetches)
+        return -1;
+    const unsigned length = buffer[1] | (static_cast<unsigned>(buffer[2]) << 8);
+    if (length > 8 || 3 + length > sizeof buffer)
+        return -1;
+    int64_t value = 0;
+    for (unsigned i = 0; i < length; ++i)
+        value |= static_cast<int64_t>(buffer[3 + i]) << (8 * i);
+    return value;
+}
+
 void CFbAttachment::readBlob(CFbTransaction& transaction, const ISC_QUAD& id,
                              std::string& bytes) {
     CFbClient::checkRunning("CFbAttachment::readBlob");

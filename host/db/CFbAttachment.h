@@ -4,6 +4,7 @@
 
 #include <firebird/Interface.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ public:
                                           const std::string& name);
     /// Runs one statement without parameters or results (schema statements).
     void execute(CFbTransaction& transaction, const std::string& sql);
+
+    /// Database pages this attachment has read from the engine's cache (or the disk) so far.
+    int64_t pageFetches();
 
     /// The blob's bytes in place of `bytes`' text (whose room is reused).
     void readBlob(CFbTransaction& transaction, const ISC_QUAD& id, std::string& bytes);

@@ -4,6 +4,7 @@
 #include "class_a/oodb_persistence/CDBTableGroupSpec.h"
 #include "class_a/prst_generic/CPrstSchemas.h"
 #include "host/db/CFbCatalogues.h"
+#include "host/db/CFbResultSet.h"
 #include "host/db/CFbStatement.h"
 #include "host/db/CFbTransaction.h"
 #include "host/db/tests/FbTestSupport.h"
@@ -307,6 +308,73 @@ TEST(CFbLookupPlan, ALookupsPageFetchesDoNotGrowWithItsTable) {
         EXPECT_LE(many, few + 8) << c.name << ": " << few << " fetches among 1,000 rows, "
                                  << many << " among 40,000";
     }
+}
+
+/// The catalogue's statement on the table, its marks kept.
+std::string statementOn(const std::string& name, const std::string& table) {
+    for (const Record& record : catalogueRecords("sql_statements.spec"))
+        if (record.count("name") != 0 && record.at("name") == name)
+            return std::regex_replace(record.at("statement"), std::regex("<<TABLE>>"), table);
+    ADD_FAILURE() << "no statement " << name;
+    return std::string();
+}
+
+/// Page fetches of one run of the prepared statement with the values, its rows read to the end.
+int64_t runFetches(CFbAttachment& db, CFbTransaction& transaction, CFbStatement& statement,
+                   const std::vector<std::string>& values) {
+    for (unsigned i = 0; i < values.size(); ++i)
+        statement.bind(i, values[i], transaction);
+    const int64_t before = db.pageFetches();
+    auto rows = statement.open(transaction);
+    while (rows->fetch()) {
+    }
+    rows.reset();
+    return db.pageFetches() - before;
+}
+
+/// Adds key/values of class "c" with the keys "k<from>" to "k<to>" in the transaction.
+void addKeyValues(CFbAttachment& db, CFbTransaction& transaction, int from, int to) {
+    db.execute(transaction, "EXECUTE BLOCK AS DECLARE I INTEGER = " + std::to_string(from) +
+                                "; BEGIN WHILE (I <= " + std::to_string(to) +
+                                ") DO BEGIN INSERT INTO qel_keyvalues (PK, OID, KCLASS, SUBCLASS, "
+                                "KKEY, ENABLED) VALUES (:I, :I + 1000, 'c', '', 'k' || :I, 1); "
+                                "I = I + 1; END END");
+}
+
+// The console prepares its look-ups once, over the empty tables of a host's first start, and
+// applies a full copy in one transaction: a look-up among the transaction's own 40,000 rows
+// reads as few pages as among 1,000 of them.
+TEST(CFbLookupPlan, ALookupPreparedOnAnEmptyTableDoesNotGrowWithItsTransactionsRows) {
+    const std::vector<SizedLookup> cases = {
+        {"keyvalue.class_subclass_key", "qel_keyvalues", {"c", "", "k500"}},
+        {"keyvalue.class_subclass_key_enabled", "qel_keyvalues", {"c", "", "k501"}},
+    };
+    TempFolder folder;
+    bool created = false;
+    std::unique_ptr<CFbAttachment> db;
+    try {
+        db = CFbDatabase::open(folder.path(), "growth", created);
+    } catch (CException& e) {
+        FAIL() << e.text();
+    }
+    auto transaction = db->begin(CFbAttachment::Access::Write);
+    std::vector<std::unique_ptr<CFbStatement>> statements;
+    for (const SizedLookup& c : cases)
+        statements.push_back(db->prepare(*transaction, statementOn(c.name, c.table), c.name));
+    addKeyValues(*db, *transaction, 1, 1000);
+    std::vector<int64_t> few;
+    for (size_t i = 0; i < cases.size(); ++i)
+        few.push_back(runFetches(*db, *transaction, *statements[i], cases[i].values));
+    addKeyValues(*db, *transaction, 1001, 40000);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const int64_t many = runFetches(*db, *transaction, *statements[i], cases[i].values);
+        EXPECT_GT(few[i], 0) << cases[i].name;
+        // One more index level at the most.
+        EXPECT_LE(many, few[i] + 8) << cases[i].name << " (" << statements[i]->plan() << "): "
+                                    << few[i] << " fetches among 1,000 rows, " << many
+                                    << " among 40,000";
+    }
+    transaction->rollback();
 }
 
 } // namespace

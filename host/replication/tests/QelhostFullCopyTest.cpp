@@ -199,6 +199,9 @@ void copyWithinBoundedMemory(int count, double bound) {
     const size_t applied = hostC.linesHolding("records of a replication peer's open transaction.");
     EXPECT_GE(applied, 1u) << hostC.output();
     EXPECT_LE(applied, progress) << hostC.output();
+    // Every change the peer applied reached its bus's subscribers: none was refused for want
+    // of room in a subscriber's queue.
+    EXPECT_EQ(hostC.linesHolding("Command queue overflow."), 0u) << hostC.output();
     // The peer's growth is what it holds at once (its database's pages, the events of a
     // committed file waiting for its receiver), not every object it wrote.
     EXPECT_LT(static_cast<double>(after - before) * 1024, bound * static_cast<double>(fileBytes));
@@ -222,16 +225,21 @@ protected:
     }
 };
 
+/// The count an environment variable gives, else the usual one.
+int countOr(const char* variable, int usual) {
+    const char* text = std::getenv(variable);
+    return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : usual;
+}
+
+// QEL_COPY_KEYVALUES sets the count (100,000, say, measured by hand).
 TEST_F(QelhostFullCopy, ALargeCopyReachesTheNewPeerWholeWithinBoundedMemory) {
-    copyWithinBoundedMemory<KeyValues>(kKeyValues, 22);
+    copyWithinBoundedMemory<KeyValues>(countOr("QEL_COPY_KEYVALUES", kKeyValues), 22);
 }
 
 // A copy of DHCPv4 bindings as a server keeps them, 12,000 of them or QEL_COPY_BINDINGS (a
 // million, say, measured by hand).
 TEST_F(QelhostFullCopy, ACopyOfBindingsReachesTheNewPeerWholeWithinBoundedMemory) {
-    const char* text = std::getenv("QEL_COPY_BINDINGS");
-    const int count = text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 12000;
-    copyWithinBoundedMemory<Bindings>(count, 15);
+    copyWithinBoundedMemory<Bindings>(countOr("QEL_COPY_BINDINGS", 12000), 15);
 }
 
 // A SIGTERM while the copy is on its way stops the source within 10 s, and the source sends the
