@@ -26,8 +26,9 @@ namespace {
 using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
 
-/// The log's records: state.range(1) 0 for key/values, 1 for DHCPv4 address bindings, each
-/// a new object of the run.
+/// The log's records: state.range(1) 0 for key/values as a records file gives them, 1 for
+/// DHCPv4 address bindings, 2 for key/values as a peer's log carries them (with the object's
+/// id, last change and domains), each a new object of the run.
 void writeLog(const std::string& path, int records, int kind, int run) {
     std::ofstream log(path);
     log << "set_context=4\n\n";
@@ -35,12 +36,16 @@ void writeLog(const std::string& path, int records, int kind, int run) {
     for (int i = 0; i < records; ++i) {
         const std::string head =
             "_event_operation=add\n_event_server=2\n_event_time=" + time + "\n";
-        if (kind == 0) {
+        if (kind == 0 || kind == 2) {
             const std::string key = "k" + std::to_string(run) + "-" + std::to_string(i);
             log << "sync_keyvalue\n"
                 << head << "query=134\nquery.KCLASS=bench\nquery.KKEY=" << key
                 << "\nquery.SUBCLASS=\nclass=bench\nkey=" << key << "\nvalue=value of " << key
-                << "\n\n";
+                << "\n";
+            if (kind == 2)
+                log << "domains=Administrators,Observers\nenabled=true\nmod_time=" << time
+                    << "\noid=" << (1000000 + run * records + i) << "\nsubclass=\n";
+            log << "\n";
         } else {
             const int n = run * records + i;
             const std::string address = "10." + std::to_string((n >> 16) & 255) + "." +
@@ -92,6 +97,7 @@ void BM_ApplyLogThroughHostConsole(benchmark::State& state) {
 BENCHMARK(BM_ApplyLogThroughHostConsole)
     ->Args({5000, 0})
     ->Args({5000, 1})
+    ->Args({5000, 2})
     ->Iterations(4)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
