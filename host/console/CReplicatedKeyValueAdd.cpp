@@ -6,7 +6,9 @@
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstOID.h"
 #include "class_a/oodb_persistence/PrstModes.h"
+#include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
+#include "class_a/prst_generic/CPrstProbe.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 
@@ -36,10 +38,12 @@ uint32_t keyOf(CIDBFacade* facade, const char* table) {
 } // namespace
 
 bool CReplicatedKeyValueAdd::takes(CPrstDBSession* session, const CStringMap& query,
-                                   const CStringMap& fields) {
+                                   const CStringMap& fields, bool defaultDomains) {
+    // The applier stores its own time as the last change, whatever the record says.
     for (const auto& [key, value] : fields)
         if (key != "class" && key != "subclass" && key != "key" && key != "value" &&
-            key != "enabled")
+            key != "enabled" && key != "mod_time" &&
+            (key != "domains" || !defaultDomains || value != CReplicatedKeyValueAdd::defaultDomains()))
             return false;
     if (!fields.exists("class") || !fields.exists("key") || !fields.exists("value"))
         return false;
@@ -89,6 +93,30 @@ int32_t CReplicatedKeyValueAdd::write(CPrstDBSession* session, const CStringMap&
     arguments.setLong("SERVER", kept ? kept->server : 0);
     (*session)[CPrstKeyValue::keyValuesTable()]->execute(statementName(), arguments, kPrstDBMode);
     return oid;
+}
+
+const std::string& CReplicatedKeyValueAdd::defaultDomains() {
+    static const std::string text =
+        CDomainID::administratorsName() + "," + CDomainID::observersName();
+    return text;
+}
+
+bool CReplicatedKeyValueAdd::defaultDomainsHold(CPrstContext* context) {
+    // A name is looked up as a domain's name first, as the usual path does.
+    CPrstDomain probe(context, CPrstProbe<CPrstDomain>::fresh(CPrstDomain::domainsTable()), true);
+    const std::pair<const std::string*, int32_t> named[] = {
+        {&CDomainID::administratorsName(), CDomainID::administrators().id()},
+        {&CDomainID::observersName(), CDomainID::observers().id()}};
+    for (const auto& [name, id] : named) {
+        const CPrstDomain::ObjectListPtr found = probe.selectByName(*name, kPrstDBMode, 2);
+        const bool one = found != nullptr && found->size() == 1 && found->front()->oid() == id;
+        if (found != nullptr)
+            for (CPrstDomain* domain : *found)
+                delete domain;
+        if (!one)
+            return false;
+    }
+    return true;
 }
 
 std::string CReplicatedKeyValueAdd::publishedQuery(const CStringMap& fields) {

@@ -9,6 +9,7 @@
 #include <string>
 
 namespace qel {
+class CPrstContext;
 class CPrstDBSession;
 } // namespace qel
 
@@ -18,14 +19,23 @@ namespace qel::host {
 /// fields: the rows the key/value's own commit writes (its row, its secured object, its
 /// memberships of Administrators and Observers), with the same keys from the same sequences,
 /// in one catalogue statement, without making the persistent objects. Only a record of the
-/// plain fields whose fields name its query's object is taken; the caller applies anything
-/// else the usual way.
+/// plain fields whose fields name its query's object is taken, with at most its last change
+/// (which the applier's own time replaces) and the domains a new key/value has, as a peer's
+/// log carries them; the caller applies anything else the usual way.
 class CReplicatedKeyValueAdd {
 public:
     static const char* statementName() { return "keyvalue.replicated_add"; }
 
-    /// Whether the session can write the record's fields so.
-    static bool takes(CPrstDBSession* session, const CStringMap& query, const CStringMap& fields);
+    /// Whether the session can write the record's fields so; `defaultDomains` tells whether
+    /// the domain names of a new key/value name Administrators and Observers here (see
+    /// defaultDomainsHold), else a record that names its domains is left to the usual path.
+    static bool takes(CPrstDBSession* session, const CStringMap& query, const CStringMap& fields,
+                      bool defaultDomains);
+    /// Whether the names of Administrators and Observers name those domains in the context's
+    /// database, as the usual path resolves a record's domain names.
+    static bool defaultDomainsHold(CPrstContext* context);
+    /// The "domains" text of a new key/value: Administrators and Observers.
+    static const std::string& defaultDomains();
     /// Writes the rows in the session's open table work, with the change to keep of the object
     /// when there is one (CPrstLastChanges::keep); the new object's id.
     static int32_t write(CPrstDBSession* session, const CStringMap& fields, const CTimeT& made,

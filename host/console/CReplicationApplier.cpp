@@ -90,6 +90,7 @@ void CReplicationApplier::_dropTransaction() {
     _looked = false;
     _found.reset();
     _foundKept.reset();
+    _defaultDomains.reset();
     _endAll(false);
 }
 
@@ -553,9 +554,16 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
                         : deleted && deleted->deleted ? deleted->time
                                                       : CTimeT(0);
     // A plain add of a key/value the look-up read no row for is written from its fields.
-    if (!found && !rows && _bulkAdds && change.operation == "add" &&
-        applied.className == CPrstKeyValue::prstClassName() &&
-        CReplicatedKeyValueAdd::takes(db, change.query, change.object)) {
+    const bool keyValue = applied.className == CPrstKeyValue::prstClassName();
+    if (!keyValue)
+        _defaultDomains.reset();
+    else if (!found && !rows && _bulkAdds && change.operation == "add" &&
+             change.object.exists("domains") && !_defaultDomains)
+        _defaultDomains =
+            CReplicatedKeyValueAdd::defaultDomainsHold(&session.context->prstContext());
+    if (!found && !rows && _bulkAdds && change.operation == "add" && keyValue &&
+        CReplicatedKeyValueAdd::takes(db, change.query, change.object,
+                                      _defaultDomains.value_or(false))) {
         const CTimeT made = change.time ? *change.time : CTimeT::nowAfter(last);
         std::optional<CPrstLastChanges::Change> keep;
         if (server != _ownServer() || deleted)

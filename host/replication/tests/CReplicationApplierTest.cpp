@@ -1419,7 +1419,11 @@ TEST_F(CReplicationApplierTest, AKeyValueWrittenFromItsFieldsStoresWhatItsObject
         {"modified after its add", kv("modify", "a", "value=w\n", t + 1), false},
         {"added again", kv("add", "a", "value=again\n", t + 2), false},
         {"a modify of an absent object", kv("modify", "m", "value=1\n", t), false},
-        {"a field the plain ones lack", kv("add", "f", "value=1\nmod_time=" + CTimeT(t).dateUTC() + "\n", t), false},
+        {"its last change, which the apply's time replaces", kv("add", "f", "value=1\nmod_time=" + CTimeT(t - 50).dateUTC() + "\n", t), true},
+        {"as a peer's log carries it", kv("add", "p", "value=1\nenabled=true\nmod_time=" + CTimeT(t - 50).dateUTC() + "\noid=77\ndomains=Administrators,Observers\n", t), true},
+        {"domains of its own", kv("add", "d1", "value=1\ndomains=Administrators\n", t), false},
+        {"the default domains in another order", kv("add", "d2", "value=1\ndomains=Observers,Administrators\n", t), false},
+        {"a change of its domains", kv("add", "d3", "value=1\ndomains-=Observers\n", t), false},
         {"deleted before", kv("del", "z", "", t - 10), false},
         {"added after its deletion", kv("add", "z", "value=back\n", t), true},
         {"set_context=6", "set_context=6", false},
@@ -1454,8 +1458,46 @@ TEST_F(CReplicationApplierTest, AKeyValueWrittenFromItsFieldsStoresWhatItsObject
     EXPECT_NE(rows[0].find("QEL_KEYVALUES"), std::string::npos) << rows[0];
     EXPECT_NE(rows[0].find("back"), std::string::npos) << rows[0];
     EXPECT_EQ(rows[1], rows[0]);
-    EXPECT_EQ(std::count(events[0].begin(), events[0].end(), '\n'), 13) << events[0];
+    EXPECT_EQ(std::count(events[0].begin(), events[0].end(), '\n'), 17) << events[0];
     EXPECT_EQ(events[1], events[0]);
+}
+
+// A peer's default domain names that name other domains here are resolved as the object
+// resolves them: a renamed Observers domain refuses the record as the usual path does, and a
+// domain given the name takes the membership.
+TEST_F(CReplicationApplierTest, APeersDefaultDomainNamesAreTheDomainsTheyNameHere) {
+    closeSetUps();
+    ASSERT_EQ(isql("UPDATE qel_domains SET NAME = 'Watchers' WHERE OID = 1;\nCOMMIT;"), "");
+    const std::string peer = "value=1\ndomains=Administrators,Observers\n";
+    const auto add = [&](const std::string& key) {
+        return change("keyvalue", "add",
+                      "query=134\nquery.KCLASS=c\nquery.KKEY=" + key + "\nquery.SUBCLASS=\n",
+                      "class=c\nkey=" + key + "\n" + peer);
+    };
+    {
+        qel::host::CReplicationApplier applier(&_master);
+        EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
+        const auto reply = applier.execute(add("a"));
+        EXPECT_EQ(code(reply), "nak");
+        EXPECT_NE(reply.records[0].getOr("message", "").find("Domain 'Observers' does not exist."),
+                  std::string::npos)
+            << reply.records[0].getOr("message", "");
+        EXPECT_EQ(applier.bulkAdded(), 0u);
+        EXPECT_EQ(code(applier.execute("abort_transaction")), "ack");
+    }
+    // Another domain takes the name: the name is that domain's here.
+    ASSERT_EQ(isql("UPDATE qel_domains SET NAME = 'Observers' WHERE OID = 2;\nCOMMIT;"), "");
+    {
+        qel::host::CReplicationApplier applier(&_master);
+        EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
+        EXPECT_EQ(code(applier.execute(add("b"))), "ack");
+        EXPECT_EQ(applier.bulkAdded(), 0u);
+        EXPECT_EQ(code(applier.execute("end_transaction")), "ack");
+    }
+    EXPECT_EQ(tableRows("SELECT d.DOMAIN_ID FROM qel_keyvalues k JOIN qel_domain_id d ON d.SRC_PK = "
+                        "k.PK AND d.SRC_TABLE = CAST(d.DOMAIN_ID AS VARCHAR(12)) || "
+                        "'_qel_keyvalues' ORDER BY d.DOMAIN_ID"),
+              (std::vector<std::string>{"0", "2"}));
 }
 
 // A record that fails after adds written from their fields rolls them back with the rest of
