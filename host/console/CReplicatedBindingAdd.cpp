@@ -20,8 +20,8 @@ constexpr size_t kLongestClientId = 255;
 bool digit(char c) {
     return c >= '0' && c <= '9';
 }
-bool upperHex(char c) {
-    return digit(c) || (c >= 'A' && c <= 'F');
+bool hex(char c) {
+    return digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
 // 1 to `most` digits without a leading zero (but "0"); its value in `value`.
@@ -58,12 +58,12 @@ bool plainAddress(const std::string& text, std::string& column) {
     return true;
 }
 
-// Upper-case hex pairs joined by '-', as the column holds a client id.
+// Hex pairs joined by '-', which the column holds in capitals.
 bool plainClientId(const std::string& text) {
     if (text.size() < 2 || text.size() > kLongestClientId || text.size() % 3 != 2)
         return false;
     for (size_t i = 0; i < text.size(); ++i)
-        if (i % 3 == 2 ? text[i] != '-' : !upperHex(text[i]))
+        if (i % 3 == 2 ? text[i] != '-' : !hex(text[i]))
             return false;
     return true;
 }
@@ -111,7 +111,11 @@ int32_t CReplicatedBindingAdd::write(CPrstDBSession* session, const CStringMap& 
     uint32_t seconds = 0;
     plainNumber(fields.get("lease_duration"), 9, seconds);
     arguments.setULong("LEASE_DURATION", seconds);
-    arguments.set("CLIENT_ID", fields.get("client_id"));
+    std::string client = fields.get("client_id");
+    for (char& c : client)
+        if (c >= 'a' && c <= 'f')
+            c = static_cast<char>(c - 'a' + 'A');
+    arguments.set("CLIENT_ID", client);
     CReplicatedAdd::setKept(kept, arguments);
     (*session)[table()]->execute(statementName(), arguments, kPrstDBMode);
     return oid;

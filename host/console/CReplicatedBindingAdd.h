@@ -19,8 +19,8 @@ namespace qel::host {
 /// its memberships of Administrators, Observers and all devices), with the same keys from the
 /// same sequences, in one catalogue statement, without making the persistent objects. Only a
 /// record of client_id, ipaddr, lease_duration and relay in the forms the binding stores as
-/// given, whose address is its query's, is taken; the caller applies anything else the usual
-/// way.
+/// given (a client id's hex in either case, stored in capitals), whose address is its query's,
+/// is taken; the caller applies anything else the usual way.
 class CReplicatedBindingAdd {
 public:
     static const char* statementName() { return "binding4.replicated_add"; }

@@ -1499,7 +1499,7 @@ TEST_F(CReplicationApplierTest, ABindingWrittenFromItsFieldsStoresWhatItsObjectS
         {"an infinite lease", binding("add", "10.0.0.30", "client_id=01-02\nlease_duration=infinite\nrelay=10.0.0.1\n", t), false, "ack"},
         {"a duration of hours", binding("add", "10.0.0.31", "client_id=01-02\nlease_duration=1:00:00\nrelay=10.0.0.1\n", t), false, "ack"},
         {"a duration with a leading zero", binding("add", "10.0.0.32", "client_id=01-02\nlease_duration=0600\nrelay=10.0.0.1\n", t), false, "ack"},
-        {"a client id in small letters", binding("add", "10.0.0.33", "client_id=01-0a-ff\nlease_duration=60\nrelay=10.0.0.1\n", t), false, "ack"},
+        {"a client id in small letters", binding("add", "10.0.0.33", "client_id=01-0a-ff\nlease_duration=60\nrelay=10.0.0.1\n", t), true, "ack"},
         {"a client id with colons", binding("add", "10.0.0.34", "client_id=01:0a:ff\nlease_duration=60\nrelay=10.0.0.1\n", t), false, "ack"},
         {"not fixed", binding("add", "10.0.0.35", plain + "fixed=false\n", t), false, "ack"},
         {"a lease commit", binding("add", "10.0.0.36", plain + "lease_commit=" + CTimeT(t).dateUTC() + "\n", t), false, "ack"},
