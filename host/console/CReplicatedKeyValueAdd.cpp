@@ -9,8 +9,7 @@
 #include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
 #include "class_a/prst_generic/CPrstProbe.h"
-#include "class_a/standard/CException.h"
-#include "class_a/standard/CMessage.h"
+#include "host/console/CReplicatedAdd.h"
 
 #include <initializer_list>
 
@@ -23,16 +22,6 @@ constexpr size_t kLongestText = 255;
 
 std::string subclassOf(const CStringMap& fields) {
     return fields.getOr("subclass", std::string());
-}
-
-// The key of a new row of the table, as its record's commit takes it.
-uint32_t keyOf(CIDBFacade* facade, const char* table) {
-    const uint32_t key = facade->takeKey(table);
-    if (key == 0)
-        QEL_THROW_STATIC(CException, "CReplicatedKeyValueAdd::write",
-                         CMessage("Cannot store a record in table '%1'.") << table,
-                         CMessage("The table's generator has no 32-bit key left."));
-    return key;
 }
 
 } // namespace
@@ -65,32 +54,18 @@ bool CReplicatedKeyValueAdd::takes(CPrstDBSession* session, const CStringMap& qu
 int32_t CReplicatedKeyValueAdd::write(CPrstDBSession* session, const CStringMap& fields,
                                       const CTimeT& made,
                                       const std::optional<CPrstLastChanges::Change>& kept) {
-    CIDBFacade* facade = session->facade().get();
-    const uint32_t key = keyOf(facade, "qel_keyvalues");
-    const int32_t oid = CPrstOID::make(key);
     CStringMap arguments(false);
-    arguments.setLong("PK", static_cast<int32_t>(key));
-    arguments.setLong("OID", oid);
+    const int32_t oid = CPrstOID::make(
+        CReplicatedAdd::setKeys(session->facade().get(), "qel_keyvalues", {"ADMIN", "OBSERVER"},
+                                "CReplicatedKeyValueAdd::write", arguments));
     arguments.setInt64("MOD_TIME", made.value());
-    arguments.setLong("SECURED_PK", static_cast<int32_t>(keyOf(facade, "qel_secured_object")));
-    arguments.setLong("MSHIPS_PK", static_cast<int32_t>(keyOf(facade, "qel_domain_mships")));
-    arguments.setLong("ADMIN_PK", static_cast<int32_t>(keyOf(facade, "qel_domain_id")));
-    arguments.setLong("OBSERVER_PK", static_cast<int32_t>(keyOf(facade, "qel_domain_id")));
-    arguments.setLong("ADMIN_LINK_PK",
-                      static_cast<int32_t>(keyOf(facade, "qel_domain_mships_links")));
-    arguments.setLong("OBSERVER_LINK_PK",
-                      static_cast<int32_t>(keyOf(facade, "qel_domain_mships_links")));
     arguments.set("KCLASS", fields.get("class"));
     arguments.set("SUBCLASS", subclassOf(fields));
     arguments.set("KKEY", fields.get("key"));
     arguments.set("KVALUE", fields.get("value"));
     const std::string enabled = fields.getOr("enabled", "true");
     arguments.setLong("ENABLED", enabled == "true" || enabled == "True" || enabled == "TRUE");
-    arguments.setLong("KEEP", kept ? 1 : 0);
-    arguments.set("RCLASS", kept ? kept->recordClass : std::string());
-    arguments.setLong("FAMILY", kept ? kept->family : 0);
-    arguments.set("QTEXT", kept ? kept->query : std::string());
-    arguments.setLong("SERVER", kept ? kept->server : 0);
+    CReplicatedAdd::setKept(kept, arguments);
     (*session)[CPrstKeyValue::keyValuesTable()]->execute(statementName(), arguments, kPrstDBMode);
     return oid;
 }
@@ -121,9 +96,10 @@ bool CReplicatedKeyValueAdd::defaultDomainsHold(CPrstContext* context) {
 
 std::string CReplicatedKeyValueAdd::publishedQuery(const CStringMap& fields) {
     std::string query;
-    for (const auto& [name, value] : {std::pair<const char*, std::string>{"KCLASS", fields.get("class")},
-                                      {"SUBCLASS", subclassOf(fields)},
-                                      {"KKEY", fields.get("key")}}) {
+    for (const auto& [name, value] :
+         {std::pair<const char*, std::string>{"KCLASS", fields.get("class")},
+          {"SUBCLASS", subclassOf(fields)},
+          {"KKEY", fields.get("key")}}) {
         query += name;
         query += '\0';
         query += value;

@@ -15,9 +15,11 @@
 #include "class_a/prst_generic/CSecretText.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
+#include "class_b/dhcp/dhcp_database/CPrstAddressBinding.h"
 #include "class_b/dhcp/dhcp_database/CPrstDHCPInitializer.h"
 #include "host/CHostSettings.h"
 #include "host/console/CAppliedClass.h"
+#include "host/console/CReplicatedBindingAdd.h"
 #include "host/console/CReplicatedKeyValueAdd.h"
 #include "host/dhcp/CHostDHCPContext.h"
 #include "host/frontend/CHostPrstContext.h"
@@ -553,7 +555,8 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
     const CTimeT last = found                           ? found->modTime()
                         : deleted && deleted->deleted ? deleted->time
                                                       : CTimeT(0);
-    // A plain add of a key/value the look-up read no row for is written from its fields.
+    // A plain add of a key/value or a DHCPv4 address binding the look-up read no row for is
+    // written from its fields.
     const bool keyValue = applied.className == CPrstKeyValue::prstClassName();
     if (!keyValue)
         _defaultDomains.reset();
@@ -561,20 +564,25 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
              change.object.exists("domains") && !_defaultDomains)
         _defaultDomains =
             CReplicatedKeyValueAdd::defaultDomainsHold(&session.context->prstContext());
-    if (!found && !rows && _bulkAdds && change.operation == "add" && keyValue &&
-        CReplicatedKeyValueAdd::takes(db, change.query, change.object,
-                                      _defaultDomains.value_or(false))) {
+    if (!found && !rows && _bulkAdds && change.operation == "add" &&
+        (keyValue ? CReplicatedKeyValueAdd::takes(db, change.query, change.object,
+                                                  _defaultDomains.value_or(false))
+                  : applied.className == CPrstAddressBinding::prstClassName() && family == 4 &&
+                        CReplicatedBindingAdd::takes(db, change.query, change.object))) {
         const CTimeT made = change.time ? *change.time : CTimeT::nowAfter(last);
         std::optional<CPrstLastChanges::Change> keep;
         if (server != _ownServer() || deleted)
             keep = CPrstLastChanges::Change{change.recordClass, family, queryText, made, server,
                                             false};
-        const int32_t oid = CReplicatedKeyValueAdd::write(db, change.object, made, keep);
+        const int32_t oid = keyValue
+                                ? CReplicatedKeyValueAdd::write(db, change.object, made, keep)
+                                : CReplicatedBindingAdd::write(db, change.object, made, keep);
         ++_bulkAdded;
         _appliedServers[_objectKey(change, change.family)] = change.server;
         _published.push_back({change.recordClass, change.server, oid, type, applied.queryKind,
-                              CReplicatedKeyValueAdd::publishedQuery(change.object), family,
-                              made});
+                              keyValue ? CReplicatedKeyValueAdd::publishedQuery(change.object)
+                                       : CReplicatedBindingAdd::publishedQuery(change.object),
+                              family, made});
         return;
     }
     if (!found)

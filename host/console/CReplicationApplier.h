@@ -97,9 +97,9 @@ public:
     /// whole seconds), the one of the lower server index comes after, so that it stays.
     static bool supersedes(const CTimeT& storedTime, int32_t storedServer, const CTimeT& time,
                            int32_t server);
-    /// Whether a plain add of a new key/value is written from its fields
-    /// (CReplicatedKeyValueAdd) rather than through its persistent object; on by default, off
-    /// for the tests that compare the two.
+    /// Whether a plain add of a new key/value or DHCPv4 address binding is written from its
+    /// fields (CReplicatedKeyValueAdd, CReplicatedBindingAdd) rather than through its
+    /// persistent object; on by default, off for the tests that compare the two.
     void setBulkAdds(bool on) { _bulkAdds = on; }
     /// The records written so since the applier was made.
     uint64_t bulkAdded() const { return _bulkAdded; }

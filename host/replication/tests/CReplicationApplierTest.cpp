@@ -78,6 +78,18 @@ protected:
     static std::string code(const qel::host::CConsoleReply& reply) {
         return reply.records.empty() ? "" : reply.records[0].getOr("code", "");
     }
+    /// A console command, whether it is an add written from its fields, and its reply code.
+    struct BulkCase {
+        const char* name;
+        std::string record;
+        bool fromFields;
+        const char* reply = "ack";
+    };
+    /// With adds written from their fields off (0), then on (1), on a copy of the database as
+    /// it is now: the cases applied on an applier of their own, each reply and the count of
+    /// adds so written checked; then every row and the events the bus heard.
+    void bothWays(const std::vector<BulkCase>& cases, std::string (&rows)[2],
+                  std::string (&events)[2]);
 };
 
 /// A change made at the time (seconds since 1970), as a peer's writer stamps it.
@@ -1380,6 +1392,32 @@ std::string heard(const pulsewire::test::FakeBus& bus) {
     return out;
 }
 
+void CReplicationApplierTest::bothWays(const std::vector<BulkCase>& cases, std::string (&rows)[2],
+                                       std::string (&events)[2]) {
+    closeSetUps();
+    const std::string base = _dir.path("base.fdb");
+    std::filesystem::copy_file(_database, base);
+    for (const bool fromFields : {false, true}) {
+        std::filesystem::copy_file(base, _database,
+                                   std::filesystem::copy_options::overwrite_existing);
+        pulsewire::test::FakeBus bus;
+        {
+            qel::host::CReplicationApplier applier(&_master, &bus);
+            applier.setBulkAdds(fromFields);
+            uint64_t expected = 0;
+            for (const BulkCase& c : cases) {
+                SCOPED_TRACE(c.name);
+                const auto reply = applier.execute(c.record);
+                EXPECT_EQ(code(reply), c.reply) << reply.records[0].getOr("message", "");
+                expected += fromFields && c.fromFields ? 1 : 0;
+                EXPECT_EQ(applier.bulkAdded(), expected);
+            }
+        }
+        rows[fromFields] = everyRow([&](const std::string& s) { return isql(s); });
+        events[fromFields] = heard(bus);
+    }
+}
+
 } // namespace
 
 // A new key/value is written from its record's fields without its persistent object: the
@@ -1402,20 +1440,16 @@ TEST_F(CReplicationApplierTest, AKeyValueWrittenFromItsFieldsStoresWhatItsObject
                            "client_id=01-02-00-00-00-00-07\nipaddr=" + address +
                                "\nlease_duration=3600\nrelay=10.0.0.1\n");
     };
-    struct Case {
-        const char* name;
-        std::string record;
-        bool fromFields;
-    };
-    const Case cases[] = {
+    const std::vector<BulkCase> cases = {
+        {"begin", "begin_transaction", false},
         {"set_context=4", "set_context=4", false},
-        {"a binding first", binding("10.0.0.7"), false},
+        {"a binding first", binding("10.0.0.7"), true},
         {"plain", kv("add", "a", "value=v\n", t), true},
         {"subclass, disabled, blanks and '='", kv("add", "b", "value=  x = y  \nenabled=false\n", t, 3, "s"), true},
         {"empty value", kv("add", "e", "value=\n", t), true},
         {"enabled in capitals", kv("add", "u", "value=1\nenabled=TRUE\n", t), true},
         {"this host's own index", kv("add", "own", "value=1\n", t, 9), true},
-        {"a second binding", binding("10.0.0.8"), false},
+        {"a second binding", binding("10.0.0.8"), true},
         {"modified after its add", kv("modify", "a", "value=w\n", t + 1), false},
         {"added again", kv("add", "a", "value=again\n", t + 2), false},
         {"a modify of an absent object", kv("modify", "m", "value=1\n", t), false},
@@ -1428,33 +1462,11 @@ TEST_F(CReplicationApplierTest, AKeyValueWrittenFromItsFieldsStoresWhatItsObject
         {"added after its deletion", kv("add", "z", "value=back\n", t), true},
         {"set_context=6", "set_context=6", false},
         {"of the other family", kv("add", "six", "value=6\n", t), true},
+        {"end", "end_transaction", false},
     };
-    closeSetUps();
-    const std::string base = _dir.path("base.fdb");
-    std::filesystem::copy_file(_database, base);
     std::string rows[2];
     std::string events[2];
-    for (const bool fromFields : {false, true}) {
-        std::filesystem::copy_file(base, _database,
-                                   std::filesystem::copy_options::overwrite_existing);
-        pulsewire::test::FakeBus bus;
-        {
-            qel::host::CReplicationApplier applier(&_master, &bus);
-            applier.setBulkAdds(fromFields);
-            EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
-            uint64_t expected = 0;
-            for (const Case& c : cases) {
-                SCOPED_TRACE(c.name);
-                const auto reply = applier.execute(c.record);
-                EXPECT_EQ(code(reply), "ack") << reply.records[0].getOr("message", "");
-                expected += fromFields && c.fromFields ? 1 : 0;
-                EXPECT_EQ(applier.bulkAdded(), expected);
-            }
-            EXPECT_EQ(code(applier.execute("end_transaction")), "ack");
-        }
-        rows[fromFields] = everyRow([&](const std::string& s) { return isql(s); });
-        events[fromFields] = heard(bus);
-    }
+    bothWays(cases, rows, events);
     EXPECT_NE(rows[0].find("QEL_KEYVALUES"), std::string::npos) << rows[0];
     EXPECT_NE(rows[0].find("back"), std::string::npos) << rows[0];
     EXPECT_EQ(rows[1], rows[0]);
@@ -1498,6 +1510,61 @@ TEST_F(CReplicationApplierTest, APeersDefaultDomainNamesAreTheDomainsTheyNameHer
                         "k.PK AND d.SRC_TABLE = CAST(d.DOMAIN_ID AS VARCHAR(12)) || "
                         "'_qel_keyvalues' ORDER BY d.DOMAIN_ID"),
               (std::vector<std::string>{"0", "2"}));
+}
+
+// A new DHCPv4 address binding is written from its record's fields without its persistent
+// object: the rows, keys, generators and published events are those the object's own commit
+// gives, among bindings of fields the object reads otherwise, modifies, deletions and a
+// transaction that a refused value rolls back.
+TEST_F(CReplicationApplierTest, ABindingWrittenFromItsFieldsStoresWhatItsObjectStores) {
+    const int64_t t = now();
+    const auto binding = [&](const std::string& operation, const std::string& address,
+                             const std::string& fields, int64_t time, int server = 3) {
+        return timedChange("address_binding", operation, time,
+                           "query=131\nquery.IPADDR=" + address + "\n",
+                           operation == "del" ? "" : "ipaddr=" + address + "\n" + fields, server);
+    };
+    const std::string plain = "client_id=01-02-00-00-00-00-07\nlease_duration=3600\nrelay=10.0.0.1\n";
+    const std::vector<BulkCase> cases = {
+        {"begin", "begin_transaction", false, "ack"},
+        {"set_context=4", "set_context=4", false, "ack"},
+        {"plain", binding("add", "10.0.0.7", plain, t), true, "ack"},
+        {"long client id, no lease", binding("add", "10.1.2.3", "client_id=FF-00-1A-2B-3C-4D-5E-6F-70-81-92-A3-B4-C5-D6-E7\nlease_duration=0\nrelay=192.168.255.254\n", t), true, "ack"},
+        {"longest plain duration", binding("add", "10.0.0.9", "client_id=00\nlease_duration=999999999\nrelay=0.0.0.0\n", t), true, "ack"},
+        {"this host's own index", binding("add", "10.0.0.10", plain, t, 9), true, "ack"},
+        {"a key/value between", timedChange("keyvalue", "add", t, "query=134\nquery.KCLASS=c\nquery.KKEY=k\nquery.SUBCLASS=\n", "class=c\nkey=k\nvalue=v\n"), true, "ack"},
+        {"modified after its add", binding("modify", "10.0.0.7", "client_id=01-02-00-00-00-00-08\nlease_duration=7200\nrelay=10.0.0.1\n", t + 1), false, "ack"},
+        {"an address that is stored", binding("add", "10.0.0.10", plain + "fixed=false\n", t + 2), false, "ack"},
+        {"deleted before", binding("del", "10.0.0.20", "", t - 10), false, "ack"},
+        {"added after its deletion", binding("add", "10.0.0.20", plain, t), true, "ack"},
+        {"deleted after its add", binding("del", "10.0.0.9", "", t + 1), false, "ack"},
+        {"an infinite lease", binding("add", "10.0.0.30", "client_id=01-02\nlease_duration=infinite\nrelay=10.0.0.1\n", t), false, "ack"},
+        {"a duration of hours", binding("add", "10.0.0.31", "client_id=01-02\nlease_duration=1:00:00\nrelay=10.0.0.1\n", t), false, "ack"},
+        {"a duration with a leading zero", binding("add", "10.0.0.32", "client_id=01-02\nlease_duration=0600\nrelay=10.0.0.1\n", t), false, "ack"},
+        {"a client id in small letters", binding("add", "10.0.0.33", "client_id=01-0a-ff\nlease_duration=60\nrelay=10.0.0.1\n", t), true, "ack"},
+        {"a client id with colons", binding("add", "10.0.0.34", "client_id=01:0a:ff\nlease_duration=60\nrelay=10.0.0.1\n", t), false, "ack"},
+        {"not fixed", binding("add", "10.0.0.35", plain + "fixed=false\n", t), false, "ack"},
+        {"a lease commit", binding("add", "10.0.0.36", plain + "lease_commit=" + CTimeT(t).dateUTC() + "\n", t), false, "ack"},
+        {"a relay named giaddr", binding("add", "10.0.0.37", "client_id=01-02\nlease_duration=60\ngiaddr=10.0.0.1\n", t), false, "ack"},
+        {"end", "end_transaction", false, "ack"},
+        // The usual path refuses the duration: the transaction's adds written from their
+        // fields go with it.
+        {"begin again", "begin_transaction", false, "ack"},
+        {"set_context=4 again", "set_context=4", false, "ack"},
+        {"a plain add before", binding("add", "10.0.0.40", plain, t), true, "ack"},
+        {"a duration of letters", binding("add", "10.0.0.41", "client_id=01-02\nlease_duration=soon\nrelay=10.0.0.1\n", t), false, "nak"},
+        {"end refused", "end_transaction", false, "nak"},
+    };
+    std::string rows[2];
+    std::string events[2];
+    bothWays(cases, rows, events);
+    EXPECT_NE(rows[0].find("DHCP_ABINDINGS4"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[0].find("010.000.000.020"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[0].find("192.168.255.254"), std::string::npos) << rows[0];
+    EXPECT_EQ(rows[0].find("010.000.000.040"), std::string::npos) << rows[0];
+    EXPECT_EQ(rows[1], rows[0]);
+    EXPECT_EQ(std::count(events[0].begin(), events[0].end(), '\n'), 17) << events[0];
+    EXPECT_EQ(events[1], events[0]);
 }
 
 // A record that fails after adds written from their fields rolls them back with the rest of

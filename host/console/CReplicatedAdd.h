@@ -1,0 +1,33 @@
+// host/console/CReplicatedAdd.h
+#pragma once
+#include "class_a/prst_generic/CPrstLastChanges.h"
+#include "class_a/standard/CStringMap.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+
+namespace qel {
+class CIDBFacade;
+} // namespace qel
+
+namespace qel::host {
+
+/// The arguments that the catalogue statements writing a replicated add from its fields
+/// (CReplicatedKeyValueAdd, CReplicatedBindingAdd) share: the keys of the new rows, taken from
+/// each table's block as a record's commit takes them, and the change to keep.
+class CReplicatedAdd {
+public:
+    /// A key of the table's block; refuses a table without a 32-bit key left.
+    static uint32_t key(CIDBFacade* facade, const char* table, const char* method);
+    /// PK and OID of the object's row, SECURED_PK and MSHIPS_PK of its secured object and
+    /// memberships, then each domain's entry key (<NAME>_PK) and link key (<NAME>_LINK_PK) in
+    /// the order given; the row's key.
+    static uint32_t setKeys(CIDBFacade* facade, const char* table,
+                            std::initializer_list<const char*> domains, const char* method,
+                            CStringMap& arguments);
+    /// KEEP and the kept change's RCLASS, FAMILY, QTEXT and SERVER (blanks without one).
+    static void setKept(const std::optional<CPrstLastChanges::Change>& kept, CStringMap& arguments);
+};
+
+} // namespace qel::host

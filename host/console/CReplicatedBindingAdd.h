@@ -1,0 +1,40 @@
+// host/console/CReplicatedBindingAdd.h
+#pragma once
+#include "class_a/prst_generic/CPrstLastChanges.h"
+#include "class_a/standard/CStringMap.h"
+#include "class_a/standard/CTimeT.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qel {
+class CPrstDBSession;
+} // namespace qel
+
+namespace qel::host {
+
+/// Writes a replicated add of a DHCPv4 address binding that is not stored yet straight from
+/// the record's fields: the rows the binding's own commit writes (its row, its secured object,
+/// its memberships of Administrators, Observers and all devices), with the same keys from the
+/// same sequences, in one catalogue statement, without making the persistent objects. Only a
+/// record of client_id, ipaddr, lease_duration and relay in the forms the binding stores as
+/// given (a client id's hex in either case, stored in capitals), whose address is its query's,
+/// is taken; the caller applies anything else the usual way.
+class CReplicatedBindingAdd {
+public:
+    static const char* statementName() { return "binding4.replicated_add"; }
+    /// The table the bindings are written to.
+    static const char* table() { return "dhcp_abindings4"; }
+
+    /// Whether the session can write the record's fields so.
+    static bool takes(CPrstDBSession* session, const CStringMap& query, const CStringMap& fields);
+    /// Writes the rows in the session's open table work, with the change to keep of the object
+    /// when there is one (CPrstLastChanges::keep); the new object's id.
+    static int32_t write(CPrstDBSession* session, const CStringMap& fields, const CTimeT& made,
+                         const std::optional<CPrstLastChanges::Change>& kept);
+    /// The object's query as its change is published: names and values, each ended by a NUL.
+    static std::string publishedQuery(const CStringMap& fields);
+};
+
+} // namespace qel::host
