@@ -26,13 +26,14 @@ namespace {
 using qel::host::test::HostProcess;
 using qel::host::test::HostSetup;
 
-/// The log's records: state.range(1) 0 for key/values as a records file gives them, 1 for
-/// DHCPv4 address bindings, 2 for key/values as a peer's log carries them (with the object's
-/// id, last change and domains), each a new object of the run.
+/// The log's records: state.range(1) 0 for key/values and 1 for DHCPv4 address bindings as a
+/// records file gives them, 2 and 3 the same as a peer's log carries them (every field of the
+/// object's text), each a new object of the run.
 void writeLog(const std::string& path, int records, int kind, int run) {
     std::ofstream log(path);
     log << "set_context=4\n\n";
     const std::string time = qel::CTimeT(qel::CTimeT().setNow()).dateUTC();
+    const std::string zero = qel::CTimeT(0).dateUTC();
     for (int i = 0; i < records; ++i) {
         const std::string head =
             "_event_operation=add\n_event_server=2\n_event_time=" + time + "\n";
@@ -55,8 +56,17 @@ void writeLog(const std::string& path, int records, int kind, int run) {
             std::snprintf(client, sizeof client, "01-02-00-%02x-%02x-%02x-%02x", (n >> 24) & 255,
                           (n >> 16) & 255, (n >> 8) & 255, n & 255);
             log << "sync_address_binding\n"
-                << head << "query=131\nquery.IPADDR=" << address << "\nclient_id=" << client
-                << "\nipaddr=" << address << "\nlease_duration=3600\nrelay=10.0.0.1\n\n";
+                << head << "query=131\nquery.IPADDR=" << address << "\nclient_id=" << client;
+            if (kind == 3)
+                log << "\ndomains=Administrators,All devices,Observers\nfixed=true";
+            log << "\nipaddr=" << address;
+            if (kind == 3)
+                log << "\nlease_commit=" << zero << "\nlease_duration=3600\nlease_expire=" << zero
+                    << "\nmod_time=" << time << "\noid=" << (1000000 + n)
+                    << "\npolicies=\nprotocol=dhcpv4\nrelay=10.0.0.1\nsource_account=0\n"
+                       "source_pool=0\ntid=\ntid_type=0\n\n";
+            else
+                log << "\nlease_duration=3600\nrelay=10.0.0.1\n\n";
         }
     }
 }
@@ -98,6 +108,7 @@ BENCHMARK(BM_ApplyLogThroughHostConsole)
     ->Args({5000, 0})
     ->Args({5000, 1})
     ->Args({5000, 2})
+    ->Args({5000, 3})
     ->Iterations(4)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
