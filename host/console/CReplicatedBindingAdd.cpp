@@ -6,9 +6,10 @@
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstOID.h"
 #include "class_a/oodb_persistence/PrstModes.h"
+#include "class_a/standard/CIPAddress.h"
 #include "host/console/CReplicatedAdd.h"
 
-#include <cstdio>
+#include <sys/socket.h>
 
 namespace qel::host {
 
@@ -40,21 +41,12 @@ bool plainNumber(const std::string& text, size_t most, uint32_t& value) {
 // A dotted IPv4 address whose text is its own canonical form; its fixed-width column text.
 bool plainAddress(const std::string& text, std::string& column) {
     column.clear();
-    size_t at = 0;
-    for (int part = 0; part < 4; ++part) {
-        const size_t end = part < 3 ? text.find('.', at) : text.size();
-        if (end == std::string::npos)
-            return false;
-        uint32_t octet = 0;
-        if (!plainNumber(text.substr(at, end - at), 3, octet) || octet > 255)
-            return false;
-        char fixed[12];
-        std::snprintf(fixed, sizeof fixed, "%03u", octet);
-        column += fixed;
-        if (part < 3)
-            column += '.';
-        at = end + 1;
-    }
+    if (!CIPAddress::isValidText(text))
+        return false;
+    const CIPAddress address(text);
+    if (address.addr_family() != AF_INET || address.string() != text)
+        return false;
+    column = address.fat_string();
     return true;
 }
 
