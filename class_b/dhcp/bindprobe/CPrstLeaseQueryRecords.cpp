@@ -235,12 +235,13 @@ bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
     return some;
 }
 
-// The rows of a look-up in several parts in part order, each part in key order: sorting the
-// few rows here costs less than the statement's sort.
-void inPartAndKeyOrder(CDBRecordBatch& rows) {
+// The rows of a look-up in several parts in part order, each part in key order, each row
+// once: the look-up reads a row again for each binding of the address that shares its DUID.
+// Sorting the few rows here costs less than the statement's sorts.
+void inPartAndKeyOrderOnce(CDBRecordBatch& rows) {
     const auto number = [](const CDBClonePtr& row, const std::string& column) {
         const std::string* text = columnText(*row, column);
-        return text != nullptr ? std::strtoll(text->c_str(), nullptr, 10) : 0ll;
+        return text != nullptr ? std::strtoll(text->c_str(), nullptr, 10) : -1ll;
     };
     std::vector<std::pair<std::pair<long long, long long>, CDBClonePtr>> keyed;
     keyed.reserve(rows.size());
@@ -248,8 +249,13 @@ void inPartAndKeyOrder(CDBRecordBatch& rows) {
         keyed.push_back({{number(row, kPart), number(row, kPk)}, row});
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < keyed.size(); ++i)
+    const auto end = std::unique(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return a.first == b.first && a.first.second >= 0;
+    });
+    const size_t kept = static_cast<size_t>(end - keyed.begin());
+    for (size_t i = 0; i < kept; ++i)
         rows[i] = keyed[i].second;
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(kept), rows.end());
 }
 
 // Whether the look-ups' filter is one domain, which the statements that read pools or network
@@ -466,7 +472,7 @@ bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& add
         atAddress = bindingsByAddress(address);
         return false;
     }
-    inPartAndKeyOrder(rows);
+    inPartAndKeyOrderOnce(rows);
     convertRows(*prototype, rows, atAddress, 0, &ofClients);
     if (atAddress.empty()) {
         ofClients.clear();
