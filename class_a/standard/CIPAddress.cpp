@@ -9,7 +9,6 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace qel {
@@ -241,19 +240,26 @@ std::string CIPAddress::_v6string() const {
 }
 
 std::string CIPAddress::fat_string() const {
-    char text[40];
+    // Written digit by digit: this is the stored form of every address a look-up binds.
+    static const char kHex[] = "0123456789abcdef";
     if (_family == IPV4) {
-        std::snprintf(text, sizeof text, "%03u.%03u.%03u.%03u", _bytes[0], _bytes[1], _bytes[2],
-                      _bytes[3]);
+        std::string text(15, '.');
+        for (int i = 0; i < 4; ++i) {
+            const unsigned value = _bytes[i];
+            char* at = text.data() + 4 * i;
+            at[0] = static_cast<char>('0' + value / 100);
+            at[1] = static_cast<char>('0' + value / 10 % 10);
+            at[2] = static_cast<char>('0' + value % 10);
+        }
         return text;
     }
     if (_family == IPV6) {
-        unsigned groups[8];
-        for (int i = 0; i < 8; ++i)
-            groups[i] = (static_cast<unsigned>(_bytes[2 * i]) << 8) | _bytes[2 * i + 1];
-        std::snprintf(text, sizeof text, "%04x:%04x:%04x:%04x:%04x:%04x:%04x:%04x", groups[0],
-                      groups[1], groups[2], groups[3], groups[4], groups[5], groups[6],
-                      groups[7]);
+        std::string text(39, ':');
+        for (int i = 0; i < 16; ++i) {
+            char* at = text.data() + 5 * (i / 2) + 2 * (i % 2);
+            at[0] = kHex[_bytes[i] >> 4];
+            at[1] = kHex[_bytes[i] & 0x0F];
+        }
         return text;
     }
     QEL_THROW(CException, "CIPAddress::fat_string", CMessage("Illegal operation."),

@@ -22,6 +22,10 @@ namespace {
 
 // The largest UDP payload.
 constexpr size_t kDatagram = 65535;
+// While datagrams queue up, each is read without a poll before it; a read that finds none
+// costs a system call, so one is also tried after every this many datagrams to notice a
+// queue building up.
+constexpr uint32_t kProbeEvery = 16;
 
 } // namespace
 
@@ -92,17 +96,23 @@ void CDHCPListener::close() {
 
 void CDHCPListener::_run() {
     std::vector<unsigned char> buffer(kDatagram);
+    std::string answer;
+    bool readFirst = false;
+    uint32_t reads = 0;
     while (!_stopping) {
-        pollfd waits[2] = {{_socket, POLLIN, 0}, {_wake[0], POLLIN, 0}};
-        if (::poll(waits, 2, -1) < 0) {
-            if (errno == EINTR)
+        const bool direct = readFirst;
+        if (!direct) {
+            pollfd waits[2] = {{_socket, POLLIN, 0}, {_wake[0], POLLIN, 0}};
+            if (::poll(waits, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            if ((waits[1].revents & POLLIN) != 0 || _stopping)
+                return;
+            if ((waits[0].revents & POLLIN) == 0)
                 continue;
-            return;
         }
-        if ((waits[1].revents & POLLIN) != 0 || _stopping)
-            return;
-        if ((waits[0].revents & POLLIN) == 0)
-            continue;
         sockaddr_storage sender{};
         iovec data{buffer.data(), buffer.size()};
         alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))];
@@ -114,6 +124,7 @@ void CDHCPListener::_run() {
         message.msg_control = control;
         message.msg_controllen = sizeof control;
         const ssize_t count = ::recvmsg(_socket, &message, MSG_DONTWAIT);
+        readFirst = count >= 0 && (direct || ++reads % kProbeEvery == 0);
         if (count < 0)
             continue;
         const in_pktinfo* arrival = nullptr;
@@ -124,7 +135,7 @@ void CDHCPListener::_run() {
         const CIPAddress local = arrival != nullptr
                                      ? CIPAddress(arrival->ipi_spec_dst)
                                      : CIPAddress(static_cast<int32_t>(CIPAddress::UNKNOWN));
-        std::string answer;
+        answer.clear();
         CEndpoint to = from;
         if (!_engine.handle(buffer.data(), static_cast<uint64_t>(count), from, local, answer,
                             to))

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -258,6 +259,33 @@ TEST(CIPAddressText, FixedWidthTextsSortLikeTheirAddresses) {
         ASSERT_EQ(byAddress.size(), byText.size());
         for (size_t i = 0; i < byAddress.size(); ++i)
             EXPECT_EQ(byAddress[i].string(), byText[i].string()) << "position " << i;
+    }
+}
+
+TEST(CIPAddressText, FixedWidthTextsOfEveryByteValueInEveryPlace) {
+    // The oracle is printf's zero-padded decimal and hexadecimal.
+    for (unsigned value = 0; value < 256; ++value) {
+        for (int place = 0; place < 4; ++place) {
+            uint8_t bytes[4] = {1, 2, 3, 4};
+            bytes[place] = static_cast<uint8_t>(value);
+            char expected[16];
+            std::snprintf(expected, sizeof expected, "%03u.%03u.%03u.%03u", bytes[0], bytes[1],
+                          bytes[2], bytes[3]);
+            EXPECT_EQ(CIPAddress(bytes, 4).fat_string(), expected);
+        }
+        for (int place = 0; place < 16; ++place) {
+            uint8_t bytes[16];
+            for (int i = 0; i < 16; ++i)
+                bytes[i] = static_cast<uint8_t>(0x11 * i);
+            bytes[place] = static_cast<uint8_t>(value);
+            char expected[40];
+            std::snprintf(expected, sizeof expected, "%04x:%04x:%04x:%04x:%04x:%04x:%04x:%04x",
+                          bytes[0] << 8 | bytes[1], bytes[2] << 8 | bytes[3],
+                          bytes[4] << 8 | bytes[5], bytes[6] << 8 | bytes[7],
+                          bytes[8] << 8 | bytes[9], bytes[10] << 8 | bytes[11],
+                          bytes[12] << 8 | bytes[13], bytes[14] << 8 | bytes[15]);
+            EXPECT_EQ(CIPAddress(bytes, 16).fat_string(), expected);
+        }
     }
 }
 

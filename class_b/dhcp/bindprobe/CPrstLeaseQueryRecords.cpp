@@ -102,6 +102,7 @@ const std::string kPoolOid = "POOL_OID";
 const std::string kPacketsHeld = "PKTS_HELD";
 const std::string kPoolPreferred = "POOL_PREF_LT";
 const std::string kPart = "PART";
+const std::string kPk = "PK";
 const std::string kNetPrefixLen = "NET_PREFIX_LEN";
 
 // What a look-up's PKTS_HELD tells: packets stored under the client id as primary id, or as
@@ -232,6 +233,29 @@ bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
         (part != nullptr && *part != "0" ? *others : out).push_back(b);
     }
     return some;
+}
+
+// The rows of a look-up in several parts in part order, each part in key order, each row
+// once: the look-up reads a row again for each binding of the address that shares its DUID.
+// Sorting the few rows here costs less than the statement's sorts.
+void inPartAndKeyOrderOnce(CDBRecordBatch& rows) {
+    const auto number = [](const CDBClonePtr& row, const std::string& column) {
+        const std::string* text = columnText(*row, column);
+        return text != nullptr ? std::strtoll(text->c_str(), nullptr, 10) : -1ll;
+    };
+    std::vector<std::pair<std::pair<long long, long long>, CDBClonePtr>> keyed;
+    keyed.reserve(rows.size());
+    for (const CDBClonePtr& row : rows)
+        keyed.push_back({{number(row, kPart), number(row, kPk)}, row});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto end = std::unique(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return a.first == b.first && a.first.second >= 0;
+    });
+    const size_t kept = static_cast<size_t>(end - keyed.begin());
+    for (size_t i = 0; i < kept; ++i)
+        rows[i] = keyed[i].second;
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(kept), rows.end());
 }
 
 // Whether the look-ups' filter is one domain, which the statements that read pools or network
@@ -442,15 +466,17 @@ bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& add
     CDBRecordBatch rows;
     prototype->fastSelectRecords(withPrefixes ? kAddressWithClientsPfx : kAddressWithClients, args,
                                  kMode, kBatch, rows);
+    // A full batch may have cut any part, its rows being in no set order: the address's own
+    // look-up reads its bindings, and the DUIDs' look-ups theirs.
+    if (rows.size() >= static_cast<size_t>(kBatch)) {
+        atAddress = bindingsByAddress(address);
+        return false;
+    }
+    inPartAndKeyOrderOnce(rows);
     convertRows(*prototype, rows, atAddress, 0, &ofClients);
     if (atAddress.empty()) {
         ofClients.clear();
         atAddress = _prefixesHolding(address);
-        return false;
-    }
-    // A full batch may have cut the DUIDs' bindings: their own look-up reads them.
-    if (rows.size() >= static_cast<size_t>(kBatch)) {
-        ofClients.clear();
         return false;
     }
     if (prefixes != nullptr) {

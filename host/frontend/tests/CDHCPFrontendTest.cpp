@@ -207,3 +207,24 @@ TEST_F(FrontendFixture, DropsWhatIsNoPacketAndGoesOn) {
     }
     EXPECT_GT(engine(4).counts().served, servedBefore);
 }
+
+TEST_F(FrontendFixture, AnswersEveryQueuedDatagramInOrderWithItsOwnAnswer) {
+    // Queries sent without waiting queue up at the listener; a short answer after a long one
+    // keeps nothing of it.
+    const std::string longAnswer(300, 'L');
+    controller.registerQueryResponse("query_long", longAnswer);
+    controller.registerQueryResponse("query_short", "S");
+    for (int family : {4, 6}) {
+        SCOPED_TRACE(family);
+        Client from = client(family);
+        constexpr int kQueries = 64;
+        for (int i = 0; i < kQueries; ++i)
+            from.send(i % 3 == 0 ? "query_long" : "query_short");
+        for (int i = 0; i < kQueries; ++i) {
+            std::string answer;
+            ASSERT_TRUE(from.receive(answer)) << "answer " << i;
+            EXPECT_EQ(answer, i % 3 == 0 ? longAnswer : std::string("S")) << "answer " << i;
+        }
+        EXPECT_EQ(engine(family).counts().answered, static_cast<uint64_t>(kQueries));
+    }
+}

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -666,6 +667,28 @@ TEST_F(StoredBindings6, ByAddressWithItsClientsIsWhatEachLookUpGives) {
     EXPECT_EQ(atAddress.size(), 3u);
     // The second client's two bindings, then the first's two addresses and its prefix.
     EXPECT_EQ(ofClients.size(), 5u);
+}
+
+// A client with more bindings than one look-up reads: the address's own bindings are those of
+// the by-address look-up, and the clients' are left to their own look-ups.
+TEST_F(StoredBindings6, ByAddressWithClientsOfMoreBindingsThanABatchGivesTheAddressOwnOnly) {
+    const std::string many = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-0A";
+    const std::string other = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-0B";
+    for (int i = 0; i < 1000; ++i) {
+        char address[40];
+        std::snprintf(address, sizeof address, "2001:db8:1::1:%x", i);
+        store<CPrstAddressBinding6>(address, many, 100, 30, "2001:db8:1::1");
+    }
+    store<CPrstAddressBinding6>("2001:db8:1::1:7", other, 100, 30, "2001:db8:1::1");
+    pool<CPrstAddressPool6>("lan", "2001:db8:1::2", "2001:db8:1::ffff:ffff");
+    auto source = records();
+    std::vector<CILeaseQueryRecords::Binding> atAddress, ofClients;
+    EXPECT_FALSE(
+        source->bindings6ByAddressWithClients(CIPAddress("2001:db8:1::1:7"), atAddress, ofClients));
+    const auto byAddress = source->bindingsByAddress(CIPAddress("2001:db8:1::1:7"));
+    ASSERT_EQ(byAddress.size(), 2u);
+    EXPECT_EQ(reportAll(atAddress), reportAll(byAddress));
+    EXPECT_TRUE(ofClients.empty());
 }
 
 TEST(CPrstLeaseQueryRecords, HasNoBindingsWithoutDHCPRecordsAndFailsWithoutASession) {
