@@ -26,8 +26,8 @@ constexpr uint64_t kRelayHeader = 34, kMessageHeader = 4, kRelayMsgHeader = 4;
 // Slots of the options kept from read to read: the message's two header fields, then per relay
 // layer its store and four header fields.
 constexpr size_t kTransactionIdSlot = 0, kMsgTypeSlot = 1, kRelaySlots = 2, kRelaySlotCount = 5;
-/// The header fields of a relay layer.
-constexpr size_t kRelayFields = kRelaySlotCount - 1;
+/// The header fields of a relay layer, and of the message (where its option area starts).
+constexpr size_t kRelayFields = kRelaySlotCount - 1, kMessageFields = kRelaySlots;
 
 CTagPath top(int64_t tag) { return CTagPath(static_cast<uint32_t>(tag)); }
 
@@ -387,12 +387,16 @@ void CDHCP6Packet::_setFromRaw(const unsigned char* bytes, uint64_t length,
     // The read works on the raw copy: the caller's bytes may be held by an option that the
     // emptying below lets go.
     const unsigned char* const data = length != 0 ? setPkt(bytes, length) : bytes;
-    // Each read gives what a fresh packet gives: nothing of the last datagram stays. The kept
-    // header fields and relay stores are reused from here as after clear().
-    CDHCP6Packet::clear();
     COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
     COptionFactory::CatalogueScope catalogue(*factory.get());
     _readGeneration = catalogue.lookup()->generation();
+    // The last read's message options (a container's members let go) may take this read's
+    // values in place.
+    const SpareScope spares(*this);
+    _takeSpares(_message.get()->storage<COptionPtr>(), kMessageFields, _readGeneration);
+    // Each read gives what a fresh packet gives: nothing of the last datagram stays. The kept
+    // header fields and relay stores are reused from here as after clear().
+    CDHCP6Packet::clear();
     _setRelayRaw(*factory.get(), 0, destination, data, length, server, relays || server);
 }
 
@@ -502,8 +506,12 @@ void CDHCP6Packet::_setStdRaw(COptionFactory& factory, const qel::CIPAddress& de
     addField(*_message.get(), _headerOption(factory, kMsgTypeSlot, DHCP6_MSG_TYPE), type.value());
 
     COptionInputContext input(bytes, _message.get());
+    const std::vector<COptionPtr>& members = _message.get()->storage<COptionPtr>();
+    const bool areaAtItsPlace = _offerSpares(input, members, kMessageFields);
     _message.get()->valueInput(bytes + kMessageHeader,
                                static_cast<uint32_t>(length - kMessageHeader), input);
+    if (areaAtItsPlace)
+        _noteArea(members, kMessageFields, _readGeneration);
     _reportSkipped(input);
 
     if (server)

@@ -137,8 +137,9 @@ void CDHCPPacket::_noteArea(const std::vector<COptionPtr>& members, size_t first
     _area.clear();
     for (size_t i = first; i < members.size(); ++i) {
         const COption* option = members[i].get();
-        // Containers are made for each read.
-        if (option == nullptr || option->boundTo<COptionPtr>() || !option->sharesDefinition())
+        // A container is a spare as a leaf is: taking it lets its members go, as its
+        // destruction would.
+        if (option == nullptr || !option->sharesDefinition())
             _area.emplace_back();
         else
             _area.push_back({option, members[i].count(), &option->definition()});

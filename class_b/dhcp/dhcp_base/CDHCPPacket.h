@@ -160,7 +160,7 @@ protected:
     /// Keeps a new option for the slot.
     void _keepOption(size_t slot, const COptionPtr& option, uint64_t generation);
 
-    /// While it lives, one read may take the leaves of the last read's option area (see
+    /// While it lives, one read may take the members of the last read's option area (see
     /// _takeSpares); at its end the spares not taken go, and a read that noted no area (see
     /// _noteArea) leaves none for the next one.
     class SpareScope {
@@ -175,8 +175,8 @@ protected:
     };
     /// Moves the option-area members (from index `first` of the store's) that the read may
     /// take in place of new ones into the spares (see COptionInputContext::offerSpares): the
-    /// leaves of the last read's area, each where it was, unchanged since, held by nobody new,
-    /// under the same catalogue generation. The others leave empty entries and stay in the
+    /// members of the last read's area (leaves and containers), each where it was, unchanged
+    /// since, held by nobody new, under the same catalogue generation. The others leave empty entries and stay in the
     /// store, as do options appended after them.
     void _takeSpares(std::vector<COptionPtr>& members, size_t first, uint64_t generation);
     /// Offers the spares to the read of the store's children when the store holds `first`
@@ -184,7 +184,7 @@ protected:
     /// noted.
     bool _offerSpares(COptionInputContext& input, const std::vector<COptionPtr>& members,
                       size_t first);
-    /// Lets the spares not taken go, and notes the leaves of the area the read left.
+    /// Lets the spares not taken go, and notes the members of the area the read left.
     void _noteArea(const std::vector<COptionPtr>& members, size_t first, uint64_t generation);
 
 private:
@@ -207,7 +207,7 @@ private:
                option->context() == _context;
     }
     std::vector<KeptOption> _kept;
-    /// A leaf of the option area as the last read left it: the option, its holders then (the
+    /// A member of the option area as the last read left it: the option, its holders then (the
     /// store and, for a pooled one, its pool) and its definition.
     struct AreaMember {
         const COption* option = nullptr;

@@ -89,8 +89,9 @@ public:
     /// The failure kept, or null.
     qel::CException* areaFailure() const { return _areaFailure.get(); }
 
-    /// Leaf options that the root option's children may be read into in place of new ones, by
-    /// position: the n-th child made takes the n-th entry (an empty entry gives none). The
+    /// Options (leaves, or containers whose members go when taken) that the root option's
+    /// children may be read into in place of new ones, by position: the n-th child made takes
+    /// the n-th entry (an empty entry gives none). The
     /// caller vouches that each is held by nobody who would see its new values, and that its
     /// definition is the one the catalogue gives a standard top-level option of its tag now.
     void offerSpares(std::vector<COptionPtr>* spares) {

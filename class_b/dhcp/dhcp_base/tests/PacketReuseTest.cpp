@@ -429,6 +429,97 @@ TEST(PacketReuse, AMessageRereadIsAFreshReadWhateverTheCallerDidBetween) {
     expectRereadsAsFresh(kCases, first, second, kMulticast, D6O_CLIENTID, written6);
 }
 
+// A container of the last read's option area (an IA, a relay agent option) may take the next
+// read's values in place of a new one: never one that a caller still holds or has changed, nor
+// under a changed catalogue; what a caller holds of its members keeps its values.
+TEST(PacketReuse, AnAreaContainerIsReadIntoOnlyWhenNobodyElseSeesIt) {
+    const std::vector<unsigned char> first = packetBytes(packetNamed(kScapy6, "request"));
+    std::vector<unsigned char> second = first;
+    // The IA address 2001:db8::10 becomes 2001:db8::11.
+    const unsigned char address[] = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10};
+    const auto at = std::search(second.begin(), second.end(), std::begin(address), std::end(address));
+    ASSERT_NE(at, second.end());
+    at[15] = 0x11;
+    const auto ia = [](CDHCP6Packet& p) { return p.options()->find(CTagPath(D6O_IA_NA)); };
+    const BetweenReads<V6Context, CDHCP6Packet> kCases6[] = {
+        {"nothing", [](V6Context&, CDHCP6Packet&, CDHCP6Packet&) { return COptionPtr(); }},
+        {"holds the IA", [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) { return ia(p); }},
+        {"holds the IA's T1",
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) {
+             return ia(p)->find(CTagPath("2"));
+         }},
+        {"renames the IA's own definition",
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) {
+             ia(p)->attributes().setName("renamed");
+             return COptionPtr();
+         }},
+        {"redefines the IA in the catalogue",
+         [](V6Context& six, CDHCP6Packet&, CDHCP6Packet&) {
+             six.define("3", "byte_sequence", "ia-na-opaque");
+             return COptionPtr();
+         }},
+        {"appends a member to the IA and lets go",
+         [&](V6Context& six, CDHCP6Packet& p, CDHCP6Packet&) {
+             COptionPtr iaid = six.familyProvider()->optionFactory()->createByTag(
+                 1, CVendorID(0), ia(p).get(), true);
+             CValueTypeInserter::push_back(static_cast<uint32_t>(7), iaid);
+             ia(p)->append(iaid, CTagPath());
+             return COptionPtr();
+         }},
+        {"gives the IA a parent",
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet& reply) {
+             ia(p)->setParent(reply.options().get());
+             return COptionPtr();
+         }},
+        {"moves the IA to a reply",
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet& reply) {
+             reply.options()->append(ia(p), CTagPath());
+             return reply.options()->find(CTagPath(D6O_IA_NA));
+         }},
+        {"erases the IA",
+         [](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) {
+             p.options()->erase(CTagPath(D6O_IA_NA));
+             return COptionPtr();
+         }},
+    };
+    expectRereadsAsFresh(kCases6, first, second, kMulticast, D6O_IA_NA, written6);
+
+    // Option 82 with sub-options of every kind, some of which it keeps as raw bytes, then with a
+    // circuit id alone.
+    const std::vector<unsigned char> agents =
+        packetBytes(packetNamed(kScapyEdge4, "agent sub-options of every kind"));
+    const std::vector<unsigned char> circuit =
+        packetBytes(packetNamed(kScapyEdge4, "circuit id as sub-option 3"));
+    const auto agent = [](CDHCP4Packet& p) {
+        return p.options()->find(CTagPath(DHO_DHCP_AGENT_OPTIONS));
+    };
+    const BetweenReads<V4Context, CDHCP4Packet> kCases4[] = {
+        {"nothing", [](V4Context&, CDHCP4Packet&, CDHCP4Packet&) { return COptionPtr(); }},
+        {"holds option 82", [&](V4Context&, CDHCP4Packet& p, CDHCP4Packet&) { return agent(p); }},
+        {"holds the first sub-option",
+         [&](V4Context&, CDHCP4Packet& p, CDHCP4Packet&) {
+             return agent(p)->storage<COptionPtr>().front();
+         }},
+        {"renames option 82's own definition",
+         [&](V4Context&, CDHCP4Packet& p, CDHCP4Packet&) {
+             agent(p)->attributes().setName("renamed");
+             return COptionPtr();
+         }},
+        {"redefines option 82 in the catalogue",
+         [](V4Context& four, CDHCP4Packet&, CDHCP4Packet&) {
+             four.define("82", "byte_sequence", "agent-opaque");
+             return COptionPtr();
+         }},
+    };
+    const auto written4 = [](CDHCP4Packet& p) {
+        uint64_t length = 0;
+        const unsigned char* out = p.serializeAsServer(length);
+        return hex(out, length);
+    };
+    expectRereadsAsFresh(kCases4, agents, circuit, kUnset, DHO_DHCP_AGENT_OPTIONS, +written4);
+    expectRereadsAsFresh(kCases4, circuit, agents, kUnset, DHO_DHCP_AGENT_OPTIONS, +written4);
+}
+
 TEST(PacketReuse, ARedefinedHeaderFieldIsReadWithItsNewDefinition) {
     const std::vector<unsigned char> relayed = packetBytes(packetNamed(kScapy6, "relay-forward"));
     V6Context six;
