@@ -97,28 +97,63 @@ bool CDHCPPacket::_keepFirstOf(COption& store, size_t first, size_t count, uint6
 }
 
 CDHCPPacket::SpareScope::~SpareScope() {
-    _packet._spares.clear();
+    _packet._dropSpares();
     if (!_packet._areaNoted)
         _packet._area.clear();
 }
 
+void CDHCPPacket::_dropSpares() {
+    _spares.clear();
+    // A member not taken leaves as its container's emptying would have let it go.
+    for (COptionPtr& member : _spareMembers)
+        if (COption* option = member.get())
+            option->setParent(nullptr);
+    _spareMembers.clear();
+    _spareMemberRanges.clear();
+}
+
 void CDHCPPacket::_takeSpares(std::vector<COptionPtr>& members, size_t first,
                               uint64_t generation) {
-    _spares.clear();
+    _dropSpares();
     if (_area.empty() || first != _areaFirst || generation != _areaGeneration ||
         members.size() < first + _area.size())
         return;
+    // Where it was, unchanged since and held by nobody new.
+    const auto unchanged = [this](const COptionPtr& member, const AreaMember& was,
+                                  const COption* parent) {
+        const COption* option = member.get();
+        return option != nullptr && option == was.option && member.count() == was.holders &&
+               option->sharesDefinition() && &option->definition() == was.definition &&
+               option->parent() == parent && option->context() == _context;
+    };
     // Options appended since stay in the store, and go with the read's emptying.
     for (size_t k = 0; k < _area.size(); ++k) {
         COptionPtr& member = members[first + k];
         const AreaMember& was = _area[k];
-        const COption* option = member.get();
-        if (option != nullptr && option == was.option && member.count() == was.holders &&
-            option->sharesDefinition() && &option->definition() == was.definition &&
-            option->parent() == nullptr && option->context() == _context)
-            _spares.push_back(std::move(member));
-        else
+        if (!unchanged(member, was, nullptr)) {
             _spares.emplace_back();
+            _spareMemberRanges.emplace_back();
+            continue;
+        }
+        COption& spare = *member.get();
+        COptionInputContext::Range range;
+        if (was.memberCount != 0) {
+            // A container's own members, where they were: each taken out leaves an empty entry,
+            // which the container's emptying passes over.
+            std::vector<COptionPtr>& own = spare.storage<COptionPtr>();
+            if (own.size() >= was.memberCount) {
+                range.first = static_cast<uint32_t>(_spareMembers.size());
+                range.count = was.memberCount;
+                for (uint32_t j = 0; j < was.memberCount; ++j) {
+                    if (unchanged(own[j], _areaMembers[was.membersFirst + j], &spare))
+                        _spareMembers.push_back(std::move(own[j]));
+                    else
+                        _spareMembers.emplace_back();
+                }
+            }
+        }
+        _spares.push_back(std::move(member));
+        _spareMemberRanges.push_back(range);
     }
 }
 
@@ -126,23 +161,41 @@ bool CDHCPPacket::_offerSpares(COptionInputContext& input, const std::vector<COp
                                size_t first) {
     if (members.size() != first)
         return false;
-    if (!_spares.empty())
+    if (!_spares.empty()) {
         input.offerSpares(&_spares);
+        if (!_spareMembers.empty())
+            input.offerSpareMembers(&_spareMembers, &_spareMemberRanges);
+    }
     return true;
 }
 
 void CDHCPPacket::_noteArea(const std::vector<COptionPtr>& members, size_t first,
                             uint64_t generation) {
-    _spares.clear();
+    _dropSpares();
     _area.clear();
+    _areaMembers.clear();
     for (size_t i = first; i < members.size(); ++i) {
         const COption* option = members[i].get();
         // A container is a spare as a leaf is: taking it lets its members go, as its
-        // destruction would.
-        if (option == nullptr || !option->sharesDefinition())
+        // destruction would, but for those its own read may take again.
+        if (option == nullptr || !option->sharesDefinition()) {
             _area.emplace_back();
-        else
-            _area.push_back({option, members[i].count(), &option->definition()});
+            continue;
+        }
+        AreaMember noted{option, members[i].count(), &option->definition()};
+        if (option->boundTo<COptionPtr>()) {
+            const std::vector<COptionPtr>& own = option->storage<COptionPtr>();
+            noted.membersFirst = static_cast<uint32_t>(_areaMembers.size());
+            noted.memberCount = static_cast<uint32_t>(own.size());
+            for (const COptionPtr& member : own) {
+                const COption* inner = member.get();
+                if (inner == nullptr || !inner->sharesDefinition())
+                    _areaMembers.emplace_back();
+                else
+                    _areaMembers.push_back({inner, member.count(), &inner->definition()});
+            }
+        }
+        _area.push_back(noted);
     }
     _areaFirst = first;
     _areaGeneration = generation;

@@ -5,6 +5,7 @@
 #include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CObject.h"
 #include "class_b/dhcp/dhcp_base/COption.h"
+#include "class_b/dhcp/dhcp_base/COptionInputContext.h"
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
 #include <cstdint>
@@ -176,14 +177,17 @@ protected:
     /// Moves the option-area members (from index `first` of the store's) that the read may
     /// take in place of new ones into the spares (see COptionInputContext::offerSpares): the
     /// members of the last read's area (leaves and containers), each where it was, unchanged
-    /// since, held by nobody new, under the same catalogue generation. The others leave empty entries and stay in the
-    /// store, as do options appended after them.
+    /// since, held by nobody new, under the same catalogue generation; and, on the same terms,
+    /// the members of each spare container into the spare members. The others leave empty
+    /// entries and stay in the store, as do options appended after them.
     void _takeSpares(std::vector<COptionPtr>& members, size_t first, uint64_t generation);
     /// Offers the spares to the read of the store's children when the store holds `first`
     /// members, where its area starts; whether it holds them, so that the read's area may be
     /// noted.
     bool _offerSpares(COptionInputContext& input, const std::vector<COptionPtr>& members,
                       size_t first);
+    /// Lets the spares and spare members not taken go.
+    void _dropSpares();
     /// Lets the spares not taken go, and notes the members of the area the read left.
     void _noteArea(const std::vector<COptionPtr>& members, size_t first, uint64_t generation);
 
@@ -213,12 +217,19 @@ private:
         const COption* option = nullptr;
         int32_t holders = 0;
         const COptionAttributes* definition = nullptr;
+        /// A container's own members, noted in _areaMembers from `membersFirst` on.
+        uint32_t membersFirst = 0, memberCount = 0;
     };
     std::vector<AreaMember> _area;
+    std::vector<AreaMember> _areaMembers;
     size_t _areaFirst = 0;
     uint64_t _areaGeneration = 0;
     bool _areaNoted = false;
     std::vector<COptionPtr> _spares;
+    /// The members of the spare containers that their reads may take again (see
+    /// COptionInputContext::offerSpareMembers): for the n-th spare, _spareMemberRanges[n].
+    std::vector<COptionPtr> _spareMembers;
+    std::vector<COptionInputContext::Range> _spareMemberRanges;
     bool _keepReadFailures = false;
     std::unique_ptr<qel::CException> _readFailure;
     uint32_t _readFailures = 0;

@@ -38,7 +38,30 @@ COptionPtr COptionInputContext::takeSpare(uint32_t tag, const COption& container
                                           const CVendorID& vendorID) {
     if (_spares == nullptr || &container != _option || _nextSpare >= _spares->size())
         return COptionPtr();
-    COptionPtr& spare = (*_spares)[_nextSpare++];
+    const size_t entry = _nextSpare++;
+    COptionPtr& spare = (*_spares)[entry];
+    if (!spare.isValid() || spare.get()->tag() != tag || !(vendorID == CVendorID::standard))
+        return COptionPtr();
+    COptionPtr taken = std::move(spare);
+    // The members kept aside are empty entries of its list, which emptying passes over.
+    taken.get()->clearValues();
+    _memberOwner = nullptr;
+    if (_spareMemberRanges != nullptr && entry < _spareMemberRanges->size()) {
+        const Range& range = (*_spareMemberRanges)[entry];
+        if (range.count != 0) {
+            _memberOwner = taken.get();
+            _nextMember = range.first;
+            _memberEnd = size_t{range.first} + range.count;
+        }
+    }
+    return taken;
+}
+
+COptionPtr COptionInputContext::takeSpareMember(uint32_t tag, const COption& container,
+                                                const CVendorID& vendorID) {
+    if (&container != _memberOwner || _nextMember >= _memberEnd)
+        return COptionPtr();
+    COptionPtr& spare = (*_spareMembers)[_nextMember++];
     if (!spare.isValid() || spare.get()->tag() != tag || !(vendorID == CVendorID::standard))
         return COptionPtr();
     COptionPtr taken = std::move(spare);

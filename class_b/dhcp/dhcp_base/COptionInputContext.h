@@ -102,6 +102,22 @@ public:
     /// list; empty unless the container is the root, the vendor id the standard one and the
     /// entry of the tag. Each call for the root moves on by one entry.
     COptionPtr takeSpare(uint32_t tag, const COption& container, const CVendorID& vendorID);
+    /// Entries [first, first + count) of a list.
+    struct Range {
+        uint32_t first = 0, count = 0;
+    };
+    /// Members of the offered spares that a spare container's own read may take in place of
+    /// new ones, by position as takeSpare: the spare of entry n has the entries ranges[n] of
+    /// `members`. The caller vouches for them as for the spares, with the spare as their
+    /// parent.
+    void offerSpareMembers(std::vector<COptionPtr>* members, const std::vector<Range>* ranges) {
+        _spareMembers = members;
+        _spareMemberRanges = ranges;
+    }
+    /// The entry for the next member of `container` of the tag, emptied and taken from the
+    /// list; empty unless the container is the spare container takeSpare gave last, the vendor
+    /// id the standard one and the entry of the tag.
+    COptionPtr takeSpareMember(uint32_t tag, const COption& container, const CVendorID& vendorID);
 
 private:
     // The stack is kept as runs of equal ids: most containers read under the id of their
@@ -127,6 +143,11 @@ private:
     bool _configuration = false;
     std::vector<COptionPtr>* _spares = nullptr;
     size_t _nextSpare = 0;
+    std::vector<COptionPtr>* _spareMembers = nullptr;
+    const std::vector<Range>* _spareMemberRanges = nullptr;
+    /// The spare container whose members takeSpareMember gives, and the entries left to it.
+    const COption* _memberOwner = nullptr;
+    size_t _nextMember = 0, _memberEnd = 0;
 };
 
 } // namespace qel

@@ -289,6 +289,18 @@ TEST(PacketReuse, WhatACallerHoldsOutlivesTheNextRead) {
     EXPECT_EQ(packet4.string(), fresh.string());
 }
 
+/// The definition names of an option and, for a container, of its members, depth first.
+std::string definitionNames(const COption& option) {
+    std::string names = option.definition().name();
+    if (option.boundTo<COptionPtr>()) {
+        names += " {";
+        for (const COptionPtr& member : option.storage<COptionPtr>())
+            names += " " + definitionNames(*member.get());
+        names += " }";
+    }
+    return names;
+}
+
 /// What a caller does between two reads of one packet (with a reply beside it); returns an
 /// option it still holds.
 template <class Context, class Packet> struct BetweenReads {
@@ -319,7 +331,8 @@ void expectRereadsAsFresh(const BetweenReads<Context, Packet> (&cases)[N],
         fresh.serverSetFromRaw(second.data(), second.size(), destination);
         EXPECT_EQ(packet.string(), fresh.string());
         const COptionPtr ours = packet.options()->find(CTagPath(tag));
-        EXPECT_EQ(ours->definition().name(), fresh.options()->find(CTagPath(tag))->definition().name());
+        EXPECT_EQ(definitionNames(*ours.get()),
+                  definitionNames(*fresh.options()->find(CTagPath(tag)).get()));
         if (held.isValid()) {
             EXPECT_NE(ours.get(), held.get());
             EXPECT_EQ(held->string(), heldText);
@@ -448,6 +461,40 @@ TEST(PacketReuse, AnAreaContainerIsReadIntoOnlyWhenNobodyElseSeesIt) {
          [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) {
              return ia(p)->find(CTagPath("2"));
          }},
+        {"renames the IA's T1 definition",
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) {
+             ia(p)->find(CTagPath("2"))->attributes().setName("renamed");
+             return COptionPtr();
+         }},
+        {"changes the IA's T1 and lets go",
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) {
+             CValueTypeInserter::push_back(qel::CTimeT(9), ia(p)->find(CTagPath("2")));
+             return COptionPtr();
+         }},
+        {"puts another option of T1's tag in its place",
+         [&](V6Context& six, CDHCP6Packet& p, CDHCP6Packet&) {
+             std::vector<COptionPtr>& fields = ia(p)->storage<COptionPtr>();
+             COptionPtr other = six.familyProvider()->optionFactory()->createByTag(
+                 2, CVendorID(0), nullptr, true);
+             CValueTypeInserter::push_back(qel::CHexStore("00-03", "-"), other);
+             other->setParent(ia(p).get());
+             fields[1] = other;
+             return COptionPtr();
+         }},
+        {"gives the IA's T1 the definition of the address's preferred lifetime",
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) {
+             if (!ia(p)->defined(CTagPath("4/5/2")))
+                 return COptionPtr();
+             COption& t1 = *ia(p)->find(CTagPath("2")).get();
+             t1 = *ia(p)->find(CTagPath("4/5/2")).get();
+             t1.setParent(ia(p).get());
+             return COptionPtr();
+         }},
+        {"moves the IA's T1 to a reply",
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet& reply) {
+             reply.options()->append(ia(p)->find(CTagPath("2")), CTagPath());
+             return COptionPtr();
+         }},
         {"renames the IA's own definition",
          [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) {
              ia(p)->attributes().setName("renamed");
@@ -483,6 +530,10 @@ TEST(PacketReuse, AnAreaContainerIsReadIntoOnlyWhenNobodyElseSeesIt) {
          }},
     };
     expectRereadsAsFresh(kCases6, first, second, kMulticast, D6O_IA_NA, written6);
+    // An IA with an address after one without, and the other way round.
+    const std::vector<unsigned char> relayed = packetBytes(packetNamed(kScapy6, "relay-forward"));
+    expectRereadsAsFresh(kCases6, relayed, first, kMulticast, D6O_IA_NA, written6);
+    expectRereadsAsFresh(kCases6, first, relayed, kMulticast, D6O_IA_NA, written6);
 
     // Option 82 with sub-options of every kind, some of which it keeps as raw bytes, then with a
     // circuit id alone.
