@@ -102,14 +102,37 @@ CDHCPPacket::SpareScope::~SpareScope() {
         _packet._area.clear();
 }
 
-void CDHCPPacket::_dropSpares() {
-    _spares.clear();
+void CDHCPPacket::_dropSpareMembers() {
     // A member not taken leaves as its container's emptying would have let it go.
     for (COptionPtr& member : _spareMembers)
         if (COption* option = member.get())
             option->setParent(nullptr);
     _spareMembers.clear();
-    _spareMemberRanges.clear();
+}
+
+[[gnu::always_inline]] inline bool CDHCPPacket::_unchanged(const COptionPtr& member,
+                                                           const AreaMember& was,
+                                                           const COption* parent) const {
+    const COption* option = member.get();
+    return option != nullptr && option == was.option && member.count() == was.holders &&
+           option->sharesDefinition() && &option->definition() == was.definition &&
+           option->parent() == parent && option->context() == _context;
+}
+
+void CDHCPPacket::_takeSpareMembers(COption& spare, const AreaMember& was, size_t membersFirst,
+                                    size_t entry) {
+    std::vector<COptionPtr>& own = spare.storage<COptionPtr>();
+    if (own.size() < was.memberCount)
+        return;
+    if (_spareMemberRanges.size() < _area.size())
+        _spareMemberRanges.resize(_area.size());
+    _spareMemberRanges[entry] = {static_cast<uint32_t>(_spareMembers.size()), was.memberCount};
+    // Each member taken out leaves an empty entry, which the container's emptying passes over.
+    for (uint32_t j = 0; j < was.memberCount; ++j) {
+        _spareMembers.emplace_back();
+        if (_unchanged(own[j], _areaMembers[membersFirst + j], &spare))
+            _spareMembers.back() = std::move(own[j]);
+    }
 }
 
 void CDHCPPacket::_takeSpares(std::vector<COptionPtr>& members, size_t first,
@@ -118,42 +141,20 @@ void CDHCPPacket::_takeSpares(std::vector<COptionPtr>& members, size_t first,
     if (_area.empty() || first != _areaFirst || generation != _areaGeneration ||
         members.size() < first + _area.size())
         return;
-    // Where it was, unchanged since and held by nobody new.
-    const auto unchanged = [this](const COptionPtr& member, const AreaMember& was,
-                                  const COption* parent) {
-        const COption* option = member.get();
-        return option != nullptr && option == was.option && member.count() == was.holders &&
-               option->sharesDefinition() && &option->definition() == was.definition &&
-               option->parent() == parent && option->context() == _context;
-    };
     // Options appended since stay in the store, and go with the read's emptying.
+    size_t membersFirst = 0;
     for (size_t k = 0; k < _area.size(); ++k) {
         COptionPtr& member = members[first + k];
         const AreaMember& was = _area[k];
-        if (!unchanged(member, was, nullptr)) {
+        const size_t own = membersFirst;
+        membersFirst += was.memberCount;
+        if (!_unchanged(member, was, nullptr)) {
             _spares.emplace_back();
-            _spareMemberRanges.emplace_back();
             continue;
         }
-        COption& spare = *member.get();
-        COptionInputContext::Range range;
-        if (was.memberCount != 0) {
-            // A container's own members, where they were: each taken out leaves an empty entry,
-            // which the container's emptying passes over.
-            std::vector<COptionPtr>& own = spare.storage<COptionPtr>();
-            if (own.size() >= was.memberCount) {
-                range.first = static_cast<uint32_t>(_spareMembers.size());
-                range.count = was.memberCount;
-                for (uint32_t j = 0; j < was.memberCount; ++j) {
-                    if (unchanged(own[j], _areaMembers[was.membersFirst + j], &spare))
-                        _spareMembers.push_back(std::move(own[j]));
-                    else
-                        _spareMembers.emplace_back();
-                }
-            }
-        }
+        if (was.memberCount != 0)
+            _takeSpareMembers(*member.get(), was, own, k);
         _spares.push_back(std::move(member));
-        _spareMemberRanges.push_back(range);
     }
 }
 
@@ -182,20 +183,19 @@ void CDHCPPacket::_noteArea(const std::vector<COptionPtr>& members, size_t first
             _area.emplace_back();
             continue;
         }
-        AreaMember noted{option, members[i].count(), &option->definition()};
+        uint32_t memberCount = 0;
         if (option->boundTo<COptionPtr>()) {
             const std::vector<COptionPtr>& own = option->storage<COptionPtr>();
-            noted.membersFirst = static_cast<uint32_t>(_areaMembers.size());
-            noted.memberCount = static_cast<uint32_t>(own.size());
+            memberCount = static_cast<uint32_t>(own.size());
             for (const COptionPtr& member : own) {
                 const COption* inner = member.get();
                 if (inner == nullptr || !inner->sharesDefinition())
                     _areaMembers.emplace_back();
                 else
-                    _areaMembers.push_back({inner, member.count(), &inner->definition()});
+                    _areaMembers.push_back({inner, member.count(), 0, &inner->definition()});
             }
         }
-        _area.push_back(noted);
+        _area.push_back({option, members[i].count(), memberCount, &option->definition()});
     }
     _areaFirst = first;
     _areaGeneration = generation;

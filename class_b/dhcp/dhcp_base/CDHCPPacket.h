@@ -187,7 +187,13 @@ protected:
     bool _offerSpares(COptionInputContext& input, const std::vector<COptionPtr>& members,
                       size_t first);
     /// Lets the spares and spare members not taken go.
-    void _dropSpares();
+    void _dropSpares() {
+        _spares.clear();
+        if (!_spareMembers.empty())
+            _dropSpareMembers();
+        _spareMemberRanges.clear();
+    }
+    void _dropSpareMembers();
     /// Lets the spares not taken go, and notes the members of the area the read left.
     void _noteArea(const std::vector<COptionPtr>& members, size_t first, uint64_t generation);
 
@@ -211,14 +217,22 @@ private:
                option->context() == _context;
     }
     std::vector<KeptOption> _kept;
+    struct AreaMember;
+    /// Whether the member is the one noted, where it was (under `parent`), unchanged since and
+    /// held by nobody new.
+    bool _unchanged(const COptionPtr& member, const AreaMember& was, const COption* parent) const;
+    /// Moves the members of a spare container (the area's entry) that are as noted into the
+    /// spare members.
+    void _takeSpareMembers(COption& spare, const AreaMember& was, size_t membersFirst,
+                           size_t entry);
     /// A member of the option area as the last read left it: the option, its holders then (the
     /// store and, for a pooled one, its pool) and its definition.
     struct AreaMember {
         const COption* option = nullptr;
         int32_t holders = 0;
+        /// A container's own members, noted in _areaMembers after those of the entries before.
+        uint32_t memberCount = 0;
         const COptionAttributes* definition = nullptr;
-        /// A container's own members, noted in _areaMembers from `membersFirst` on.
-        uint32_t membersFirst = 0, memberCount = 0;
     };
     std::vector<AreaMember> _area;
     std::vector<AreaMember> _areaMembers;

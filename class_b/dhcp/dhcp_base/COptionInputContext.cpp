@@ -43,18 +43,24 @@ COptionPtr COptionInputContext::takeSpare(uint32_t tag, const COption& container
     if (!spare.isValid() || spare.get()->tag() != tag || !(vendorID == CVendorID::standard))
         return COptionPtr();
     COptionPtr taken = std::move(spare);
+    COption* const option = taken.get();
     // The members kept aside are empty entries of its list, which emptying passes over.
-    taken.get()->clearValues();
-    _memberOwner = nullptr;
-    if (_spareMemberRanges != nullptr && entry < _spareMemberRanges->size()) {
-        const Range& range = (*_spareMemberRanges)[entry];
-        if (range.count != 0) {
-            _memberOwner = taken.get();
-            _nextMember = range.first;
-            _memberEnd = size_t{range.first} + range.count;
-        }
-    }
+    option->clearValues();
+    if (_spareMemberRanges != nullptr)
+        _offerMembersOf(*option, entry);
     return taken;
+}
+
+void COptionInputContext::_offerMembersOf(const COption& spare, size_t entry) {
+    _memberOwner = nullptr;
+    if (entry >= _spareMemberRanges->size())
+        return;
+    const Range& range = (*_spareMemberRanges)[entry];
+    if (range.count == 0)
+        return;
+    _memberOwner = &spare;
+    _nextMember = range.first;
+    _memberEnd = size_t{range.first} + range.count;
 }
 
 COptionPtr COptionInputContext::takeSpareMember(uint32_t tag, const COption& container,

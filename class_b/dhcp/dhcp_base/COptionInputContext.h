@@ -145,6 +145,8 @@ private:
     size_t _nextSpare = 0;
     std::vector<COptionPtr>* _spareMembers = nullptr;
     const std::vector<Range>* _spareMemberRanges = nullptr;
+    /// Makes the members kept for the spare of the entry those takeSpareMember gives.
+    void _offerMembersOf(const COption& spare, size_t entry);
     /// The spare container whose members takeSpareMember gives, and the entries left to it.
     const COption* _memberOwner = nullptr;
     size_t _nextMember = 0, _memberEnd = 0;
