@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 namespace qel {
 
@@ -244,7 +245,9 @@ CDHCP6Packet::CDHCP6Packet(CDHCPContext* context, const std::string& name, Spare
       _message(spare.message.isValid()
                    ? std::move(spare.message)
                    : context->familyProvider()->optionFactory()->createStore(
-                         name + "-host-options", "host-option ")) {}
+                         name + "-host-options", "host-option ")) {
+    _output.setIncludeServerControl(false);
+}
 
 CDHCP6Packet::~CDHCP6Packet() {
     _relays.clear();
@@ -766,6 +769,37 @@ unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space,
     return _writeStore(*_message.get(), kMessageLayout, at, space, -1, output);
 }
 
+/// The output context of one write: the packet's kept one, as the last write left it but for
+/// the empty-value mark, or, for a write within a write, one of its own.
+struct CDHCP6Packet::OutputScope {
+    explicit OutputScope(CDHCP6Packet& packet) : _packet(packet), _kept(!packet._writing) {
+        if (_kept) {
+            packet._writing = true;
+            COptionOutputContext& output = packet._output;
+            output.setEmptyValue(false);
+            // What it knows of contexts other than the packet's is asked again.
+            if (!output.askedOnly(packet.context())) {
+                output = COptionOutputContext();
+                output.setIncludeServerControl(false);
+            }
+        } else {
+            _own.emplace().setIncludeServerControl(false);
+        }
+    }
+    ~OutputScope() {
+        if (_kept)
+            _packet._writing = false;
+    }
+    OutputScope(const OutputScope&) = delete;
+    OutputScope& operator=(const OutputScope&) = delete;
+    COptionOutputContext& output() { return _kept ? _packet._output : *_own; }
+
+private:
+    CDHCP6Packet& _packet;
+    const bool _kept;
+    std::optional<COptionOutputContext> _own;
+};
+
 unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     _inboundClientCheck();
     // No peer reads more layers, this packet's own read of a stored reply included.
@@ -778,10 +812,9 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     // Each layer ends with its relay message, which runs to the end of the write: the length
     // fields are filled in once the message is written.
     unsigned char* lengthFields[kMaxRelayDepth];
-    // One output context for every store, so that the family and the server control range are
-    // asked once per write.
-    COptionOutputContext output;
-    output.setIncludeServerControl(false);
+    // One output context for every store (see _output).
+    OutputScope scope(*this);
+    COptionOutputContext& output = scope.output();
     const size_t layers = _relays.size();
     for (size_t depth = 0; depth < layers; ++depth) {
         at = _writeStore(*_relays[depth].get(), kRelayLayout, at, space,
@@ -807,9 +840,8 @@ unsigned char* CDHCP6Packet::serializeAsClient(uint64_t& length) {
     _inboundServerCheck(qel::CIPAddress(qel::CIPAddress::UNKNOWN));
     unsigned char* buffer = zeroedPkt(kMaxWireSize);
     uint64_t space = kMaxWireSize;
-    COptionOutputContext output;
-    output.setIncludeServerControl(false);
-    length = static_cast<uint64_t>(_writeMessage(buffer, space, output) - buffer);
+    OutputScope scope(*this);
+    length = static_cast<uint64_t>(_writeMessage(buffer, space, scope.output()) - buffer);
     return buffer;
 }
 
