@@ -58,7 +58,11 @@ inline COptionPtr takeEntry(COptionPtr& entry, uint32_t tag, const CVendorID& ve
 
 COptionPtr COptionInputContext::takeSpare(uint32_t tag, const COption& container,
                                           const CVendorID& vendorID) {
-    if (_spares == nullptr || &container != _option || _nextSpare >= _spares->size())
+    if (_spares == nullptr || &container != _option)
+        return COptionPtr();
+    // The last spare container's read is over.
+    _memberOwner = nullptr;
+    if (_nextSpare >= _spares->size())
         return COptionPtr();
     const size_t entry = _nextSpare++;
     COptionPtr taken = takeEntry((*_spares)[entry], tag, vendorID);
@@ -68,7 +72,6 @@ COptionPtr COptionInputContext::takeSpare(uint32_t tag, const COption& container
 }
 
 void COptionInputContext::_offerMembersOf(const COption& spare, size_t entry) {
-    _memberOwner = nullptr;
     if (entry >= _spareMemberRanges->size())
         return;
     const Range& range = (*_spareMemberRanges)[entry];

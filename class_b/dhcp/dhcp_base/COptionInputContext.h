@@ -115,9 +115,13 @@ public:
         _spareMemberRanges = ranges;
     }
     /// The entry for the next member of `container` of the tag, emptied and taken from the
-    /// list; empty unless the container is the spare container takeSpare gave last, the vendor
-    /// id the standard one and the entry of the tag.
+    /// list; empty unless the container is the spare container takeSpare gave last (and its
+    /// read not over: until the next call of takeSpare or endSpareMembers), the vendor id the
+    /// standard one and the entry of the tag.
     COptionPtr takeSpareMember(uint32_t tag, const COption& container, const CVendorID& vendorID);
+    /// Ends the read of the spare container takeSpare gave last (the root's children are
+    /// read), so that no option made later, wherever it is, takes its members.
+    void endSpareMembers() { _memberOwner = nullptr; }
 
 private:
     // The stack is kept as runs of equal ids: most containers read under the id of their
