@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 namespace qel {
 
@@ -26,8 +27,8 @@ constexpr uint64_t kRelayHeader = 34, kMessageHeader = 4, kRelayMsgHeader = 4;
 // Slots of the options kept from read to read: the message's two header fields, then per relay
 // layer its store and four header fields.
 constexpr size_t kTransactionIdSlot = 0, kMsgTypeSlot = 1, kRelaySlots = 2, kRelaySlotCount = 5;
-/// The header fields of a relay layer.
-constexpr size_t kRelayFields = kRelaySlotCount - 1;
+/// The header fields of a relay layer, and of the message (where its option area starts).
+constexpr size_t kRelayFields = kRelaySlotCount - 1, kMessageFields = kRelaySlots;
 
 CTagPath top(int64_t tag) { return CTagPath(static_cast<uint32_t>(tag)); }
 
@@ -244,7 +245,9 @@ CDHCP6Packet::CDHCP6Packet(CDHCPContext* context, const std::string& name, Spare
       _message(spare.message.isValid()
                    ? std::move(spare.message)
                    : context->familyProvider()->optionFactory()->createStore(
-                         name + "-host-options", "host-option ")) {}
+                         name + "-host-options", "host-option ")) {
+    _output.setIncludeServerControl(false);
+}
 
 CDHCP6Packet::~CDHCP6Packet() {
     _relays.clear();
@@ -387,12 +390,16 @@ void CDHCP6Packet::_setFromRaw(const unsigned char* bytes, uint64_t length,
     // The read works on the raw copy: the caller's bytes may be held by an option that the
     // emptying below lets go.
     const unsigned char* const data = length != 0 ? setPkt(bytes, length) : bytes;
-    // Each read gives what a fresh packet gives: nothing of the last datagram stays. The kept
-    // header fields and relay stores are reused from here as after clear().
-    CDHCP6Packet::clear();
     COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
     COptionFactory::CatalogueScope catalogue(*factory.get());
     _readGeneration = catalogue.lookup()->generation();
+    // The last read's message options (a container's members let go) may take this read's
+    // values in place.
+    const SpareScope spares(*this);
+    _takeSpares(_message.get()->storage<COptionPtr>(), kMessageFields, _readGeneration);
+    // Each read gives what a fresh packet gives: nothing of the last datagram stays. The kept
+    // header fields and relay stores are reused from here as after clear().
+    CDHCP6Packet::clear();
     _setRelayRaw(*factory.get(), 0, destination, data, length, server, relays || server);
 }
 
@@ -502,8 +509,12 @@ void CDHCP6Packet::_setStdRaw(COptionFactory& factory, const qel::CIPAddress& de
     addField(*_message.get(), _headerOption(factory, kMsgTypeSlot, DHCP6_MSG_TYPE), type.value());
 
     COptionInputContext input(bytes, _message.get());
+    const std::vector<COptionPtr>& members = _message.get()->storage<COptionPtr>();
+    const bool areaAtItsPlace = _offerSpares(input, members, kMessageFields);
     _message.get()->valueInput(bytes + kMessageHeader,
                                static_cast<uint32_t>(length - kMessageHeader), input);
+    if (areaAtItsPlace)
+        _noteArea(members, kMessageFields, _readGeneration);
     _reportSkipped(input);
 
     if (server)
@@ -758,6 +769,37 @@ unsigned char* CDHCP6Packet::_writeMessage(unsigned char* at, uint64_t& space,
     return _writeStore(*_message.get(), kMessageLayout, at, space, -1, output);
 }
 
+/// The output context of one write: the packet's kept one, as the last write left it but for
+/// the empty-value mark, or, for a write within a write, one of its own.
+struct CDHCP6Packet::OutputScope {
+    explicit OutputScope(CDHCP6Packet& packet) : _packet(packet), _kept(!packet._writing) {
+        if (_kept) {
+            packet._writing = true;
+            COptionOutputContext& output = packet._output;
+            output.setEmptyValue(false);
+            // What it knows of contexts other than the packet's is asked again.
+            if (!output.askedOnly(packet.context())) {
+                output = COptionOutputContext();
+                output.setIncludeServerControl(false);
+            }
+        } else {
+            _own.emplace().setIncludeServerControl(false);
+        }
+    }
+    ~OutputScope() {
+        if (_kept)
+            _packet._writing = false;
+    }
+    OutputScope(const OutputScope&) = delete;
+    OutputScope& operator=(const OutputScope&) = delete;
+    COptionOutputContext& output() { return _kept ? _packet._output : *_own; }
+
+private:
+    CDHCP6Packet& _packet;
+    const bool _kept;
+    std::optional<COptionOutputContext> _own;
+};
+
 unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     _inboundClientCheck();
     // No peer reads more layers, this packet's own read of a stored reply included.
@@ -770,10 +812,9 @@ unsigned char* CDHCP6Packet::serializeAsServer(uint64_t& length) {
     // Each layer ends with its relay message, which runs to the end of the write: the length
     // fields are filled in once the message is written.
     unsigned char* lengthFields[kMaxRelayDepth];
-    // One output context for every store, so that the family and the server control range are
-    // asked once per write.
-    COptionOutputContext output;
-    output.setIncludeServerControl(false);
+    // One output context for every store (see _output).
+    OutputScope scope(*this);
+    COptionOutputContext& output = scope.output();
     const size_t layers = _relays.size();
     for (size_t depth = 0; depth < layers; ++depth) {
         at = _writeStore(*_relays[depth].get(), kRelayLayout, at, space,
@@ -799,9 +840,8 @@ unsigned char* CDHCP6Packet::serializeAsClient(uint64_t& length) {
     _inboundServerCheck(qel::CIPAddress(qel::CIPAddress::UNKNOWN));
     unsigned char* buffer = zeroedPkt(kMaxWireSize);
     uint64_t space = kMaxWireSize;
-    COptionOutputContext output;
-    output.setIncludeServerControl(false);
-    length = static_cast<uint64_t>(_writeMessage(buffer, space, output) - buffer);
+    OutputScope scope(*this);
+    length = static_cast<uint64_t>(_writeMessage(buffer, space, scope.output()) - buffer);
     return buffer;
 }
 

@@ -3,6 +3,7 @@
 #include "class_b/dhcp/dhcp_base/CDHCP6MsgType.h"
 #include "class_b/dhcp/dhcp_base/CDHCPPacket.h"
 #include "class_b/dhcp/dhcp_base/CDHCPPacketSpares.h"
+#include "class_b/dhcp/dhcp_base/COptionOutputContext.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,6 @@
 namespace qel {
 
 class COptionFactory;
-class COptionOutputContext;
 
 /// A DHCPv6 message, relayed or not: the message store holds the innermost message's header
 /// fields (-256 msg-type, -255 transaction-id) and options; one relay store per relay layer,
@@ -120,6 +120,13 @@ private:
     std::string _optionName(uint32_t tag) const;
     /// A header field's option for the slot (see _keptOption), as createByTag makes it.
     COptionPtr _headerOption(COptionFactory& factory, size_t slot, int32_t tag);
+
+    /// The output context of this packet's writes, kept from write to write so that what the
+    /// context's family leaves out is asked once, as the converters keep their family's
+    /// widths; a write made while another is under way takes one of its own (see OutputScope).
+    struct OutputScope;
+    COptionOutputContext _output;
+    bool _writing = false;
 
     COptionPtr _message;
     COptionStoreList _relays;

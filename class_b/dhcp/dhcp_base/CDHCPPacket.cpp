@@ -97,28 +97,64 @@ bool CDHCPPacket::_keepFirstOf(COption& store, size_t first, size_t count, uint6
 }
 
 CDHCPPacket::SpareScope::~SpareScope() {
-    _packet._spares.clear();
+    _packet._dropSpares();
     if (!_packet._areaNoted)
         _packet._area.clear();
 }
 
+void CDHCPPacket::_dropSpareMembers() {
+    // A member not taken leaves as its container's emptying would have let it go.
+    for (COptionPtr& member : _spareMembers)
+        if (COption* option = member.get())
+            option->setParent(nullptr);
+    _spareMembers.clear();
+}
+
+[[gnu::always_inline]] inline bool CDHCPPacket::_unchanged(const COptionPtr& member,
+                                                           const AreaMember& was,
+                                                           const COption* parent) const {
+    const COption* option = member.get();
+    return option != nullptr && option == was.option && member.count() == was.holders &&
+           option->sharesDefinition() && &option->definition() == was.definition &&
+           option->parent() == parent && option->context() == _context;
+}
+
+void CDHCPPacket::_takeSpareMembers(COption& spare, const AreaMember& was, size_t membersFirst,
+                                    size_t entry) {
+    std::vector<COptionPtr>& own = spare.storage<COptionPtr>();
+    if (own.size() < was.memberCount)
+        return;
+    if (_spareMemberRanges.size() < _area.size())
+        _spareMemberRanges.resize(_area.size());
+    _spareMemberRanges[entry] = {static_cast<uint32_t>(_spareMembers.size()), was.memberCount};
+    // Each member taken out leaves an empty entry, which the container's emptying passes over.
+    for (uint32_t j = 0; j < was.memberCount; ++j) {
+        _spareMembers.emplace_back();
+        if (_unchanged(own[j], _areaMembers[membersFirst + j], &spare))
+            _spareMembers.back() = std::move(own[j]);
+    }
+}
+
 void CDHCPPacket::_takeSpares(std::vector<COptionPtr>& members, size_t first,
                               uint64_t generation) {
-    _spares.clear();
+    _dropSpares();
     if (_area.empty() || first != _areaFirst || generation != _areaGeneration ||
         members.size() < first + _area.size())
         return;
     // Options appended since stay in the store, and go with the read's emptying.
+    size_t membersFirst = 0;
     for (size_t k = 0; k < _area.size(); ++k) {
         COptionPtr& member = members[first + k];
         const AreaMember& was = _area[k];
-        const COption* option = member.get();
-        if (option != nullptr && option == was.option && member.count() == was.holders &&
-            option->sharesDefinition() && &option->definition() == was.definition &&
-            option->parent() == nullptr && option->context() == _context)
-            _spares.push_back(std::move(member));
-        else
+        const size_t own = membersFirst;
+        membersFirst += was.memberCount;
+        if (!_unchanged(member, was, nullptr)) {
             _spares.emplace_back();
+            continue;
+        }
+        if (was.memberCount != 0)
+            _takeSpareMembers(*member.get(), was, own, k);
+        _spares.push_back(std::move(member));
     }
 }
 
@@ -126,22 +162,40 @@ bool CDHCPPacket::_offerSpares(COptionInputContext& input, const std::vector<COp
                                size_t first) {
     if (members.size() != first)
         return false;
-    if (!_spares.empty())
+    if (!_spares.empty()) {
         input.offerSpares(&_spares);
+        if (!_spareMembers.empty())
+            input.offerSpareMembers(&_spareMembers, &_spareMemberRanges);
+    }
     return true;
 }
 
 void CDHCPPacket::_noteArea(const std::vector<COptionPtr>& members, size_t first,
                             uint64_t generation) {
-    _spares.clear();
+    _dropSpares();
     _area.clear();
+    _areaMembers.clear();
     for (size_t i = first; i < members.size(); ++i) {
         const COption* option = members[i].get();
-        // Containers are made for each read.
-        if (option == nullptr || option->boundTo<COptionPtr>() || !option->sharesDefinition())
+        // A container is a spare as a leaf is: taking it lets its members go, as its
+        // destruction would, but for those its own read may take again.
+        if (option == nullptr || !option->sharesDefinition()) {
             _area.emplace_back();
-        else
-            _area.push_back({option, members[i].count(), &option->definition()});
+            continue;
+        }
+        uint32_t memberCount = 0;
+        if (option->boundTo<COptionPtr>()) {
+            const std::vector<COptionPtr>& own = option->storage<COptionPtr>();
+            memberCount = static_cast<uint32_t>(own.size());
+            for (const COptionPtr& member : own) {
+                const COption* inner = member.get();
+                if (inner == nullptr || !inner->sharesDefinition())
+                    _areaMembers.emplace_back();
+                else
+                    _areaMembers.push_back({inner, member.count(), 0, &inner->definition()});
+            }
+        }
+        _area.push_back({option, members[i].count(), memberCount, &option->definition()});
     }
     _areaFirst = first;
     _areaGeneration = generation;

@@ -5,6 +5,7 @@
 #include "class_a/standard/CIPAddress.h"
 #include "class_a/standard/CObject.h"
 #include "class_b/dhcp/dhcp_base/COption.h"
+#include "class_b/dhcp/dhcp_base/COptionInputContext.h"
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
 #include <cstdint>
@@ -160,7 +161,7 @@ protected:
     /// Keeps a new option for the slot.
     void _keepOption(size_t slot, const COptionPtr& option, uint64_t generation);
 
-    /// While it lives, one read may take the leaves of the last read's option area (see
+    /// While it lives, one read may take the members of the last read's option area (see
     /// _takeSpares); at its end the spares not taken go, and a read that noted no area (see
     /// _noteArea) leaves none for the next one.
     class SpareScope {
@@ -175,16 +176,25 @@ protected:
     };
     /// Moves the option-area members (from index `first` of the store's) that the read may
     /// take in place of new ones into the spares (see COptionInputContext::offerSpares): the
-    /// leaves of the last read's area, each where it was, unchanged since, held by nobody new,
-    /// under the same catalogue generation. The others leave empty entries and stay in the
-    /// store, as do options appended after them.
+    /// members of the last read's area (leaves and containers), each where it was, unchanged
+    /// since, held by nobody new, under the same catalogue generation; and, on the same terms,
+    /// the members of each spare container into the spare members. The others leave empty
+    /// entries and stay in the store, as do options appended after them.
     void _takeSpares(std::vector<COptionPtr>& members, size_t first, uint64_t generation);
     /// Offers the spares to the read of the store's children when the store holds `first`
     /// members, where its area starts; whether it holds them, so that the read's area may be
     /// noted.
     bool _offerSpares(COptionInputContext& input, const std::vector<COptionPtr>& members,
                       size_t first);
-    /// Lets the spares not taken go, and notes the leaves of the area the read left.
+    /// Lets the spares and spare members not taken go.
+    void _dropSpares() {
+        _spares.clear();
+        if (!_spareMembers.empty())
+            _dropSpareMembers();
+        _spareMemberRanges.clear();
+    }
+    void _dropSpareMembers();
+    /// Lets the spares not taken go, and notes the members of the area the read left.
     void _noteArea(const std::vector<COptionPtr>& members, size_t first, uint64_t generation);
 
 private:
@@ -207,18 +217,33 @@ private:
                option->context() == _context;
     }
     std::vector<KeptOption> _kept;
-    /// A leaf of the option area as the last read left it: the option, its holders then (the
+    struct AreaMember;
+    /// Whether the member is the one noted, where it was (under `parent`), unchanged since and
+    /// held by nobody new.
+    bool _unchanged(const COptionPtr& member, const AreaMember& was, const COption* parent) const;
+    /// Moves the members of a spare container (the area's entry) that are as noted into the
+    /// spare members.
+    void _takeSpareMembers(COption& spare, const AreaMember& was, size_t membersFirst,
+                           size_t entry);
+    /// A member of the option area as the last read left it: the option, its holders then (the
     /// store and, for a pooled one, its pool) and its definition.
     struct AreaMember {
         const COption* option = nullptr;
         int32_t holders = 0;
+        /// A container's own members, noted in _areaMembers after those of the entries before.
+        uint32_t memberCount = 0;
         const COptionAttributes* definition = nullptr;
     };
     std::vector<AreaMember> _area;
+    std::vector<AreaMember> _areaMembers;
     size_t _areaFirst = 0;
     uint64_t _areaGeneration = 0;
     bool _areaNoted = false;
     std::vector<COptionPtr> _spares;
+    /// The members of the spare containers that their reads may take again (see
+    /// COptionInputContext::offerSpareMembers): for the n-th spare, _spareMemberRanges[n].
+    std::vector<COptionPtr> _spareMembers;
+    std::vector<COptionInputContext::Range> _spareMemberRanges;
     bool _keepReadFailures = false;
     std::unique_ptr<qel::CException> _readFailure;
     uint32_t _readFailures = 0;

@@ -231,6 +231,8 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             context.skipped(e);
         }
     }
+    if (&option == context.option())
+        context.endSpareMembers();
     size_t inserted = 0;
     for (Deferred& d : deferred) {
         try {

@@ -151,8 +151,10 @@ const uint8_t* CTypedValueIO<COptionPtr>::valueInput(const uint8_t* data, uint32
             const uint8_t* field = record + offset;
             const uint32_t fieldLength =
                 static_cast<uint32_t>(size == 0 ? end - field : size);
-            COptionPtr child =
-                factory->createByTag(static_cast<int32_t>(tag), vendorID, &option, true);
+            // The field the last read made for this option, where the read may take it again.
+            COptionPtr child = context.takeSpareMember(tag, option, vendorID);
+            if (!child.isValid())
+                child = factory->createByTag(static_cast<int32_t>(tag), vendorID, &option, true);
             // A field whose definition has no type gives no option: refused as its dereference.
             COption* const made = child.isValid() ? child.get() : &*child.operator->();
             const uint8_t* stop = made->valueInput(field, fieldLength, context);

@@ -89,8 +89,9 @@ public:
     /// The failure kept, or null.
     qel::CException* areaFailure() const { return _areaFailure.get(); }
 
-    /// Leaf options that the root option's children may be read into in place of new ones, by
-    /// position: the n-th child made takes the n-th entry (an empty entry gives none). The
+    /// Options (leaves, or containers whose members go when taken) that the root option's
+    /// children may be read into in place of new ones, by position: the n-th child made takes
+    /// the n-th entry (an empty entry gives none). The
     /// caller vouches that each is held by nobody who would see its new values, and that its
     /// definition is the one the catalogue gives a standard top-level option of its tag now.
     void offerSpares(std::vector<COptionPtr>* spares) {
@@ -101,6 +102,26 @@ public:
     /// list; empty unless the container is the root, the vendor id the standard one and the
     /// entry of the tag. Each call for the root moves on by one entry.
     COptionPtr takeSpare(uint32_t tag, const COption& container, const CVendorID& vendorID);
+    /// Entries [first, first + count) of a list.
+    struct Range {
+        uint32_t first = 0, count = 0;
+    };
+    /// Members of the offered spares that a spare container's own read may take in place of
+    /// new ones, by position as takeSpare: the spare of entry n has the entries ranges[n] of
+    /// `members`. The caller vouches for them as for the spares, with the spare as their
+    /// parent.
+    void offerSpareMembers(std::vector<COptionPtr>* members, const std::vector<Range>* ranges) {
+        _spareMembers = members;
+        _spareMemberRanges = ranges;
+    }
+    /// The entry for the next member of `container` of the tag, emptied and taken from the
+    /// list; empty unless the container is the spare container takeSpare gave last (and its
+    /// read not over: until the next call of takeSpare or endSpareMembers), the vendor id the
+    /// standard one and the entry of the tag.
+    COptionPtr takeSpareMember(uint32_t tag, const COption& container, const CVendorID& vendorID);
+    /// Ends the read of the spare container takeSpare gave last (the root's children are
+    /// read), so that no option made later, wherever it is, takes its members.
+    void endSpareMembers() { _memberOwner = nullptr; }
 
 private:
     // The stack is kept as runs of equal ids: most containers read under the id of their
@@ -126,6 +147,13 @@ private:
     bool _configuration = false;
     std::vector<COptionPtr>* _spares = nullptr;
     size_t _nextSpare = 0;
+    std::vector<COptionPtr>* _spareMembers = nullptr;
+    const std::vector<Range>* _spareMemberRanges = nullptr;
+    /// Makes the members kept for the spare of the entry those takeSpareMember gives.
+    void _offerMembersOf(const COption& spare, size_t entry);
+    /// The spare container whose members takeSpareMember gives, and the entries left to it.
+    const COption* _memberOwner = nullptr;
+    size_t _nextMember = 0, _memberEnd = 0;
 };
 
 } // namespace qel

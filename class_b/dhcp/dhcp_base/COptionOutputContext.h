@@ -93,6 +93,13 @@ public:
     bool hasJudged(const CDHCPContext* context) const {
         return _includeServerControl || (context != nullptr && context == _judgedContext);
     }
+    /// Whether what was asked of DHCP contexts (family, server control range) was asked of this
+    /// one alone, so that a context kept for the next write of its options knows nothing of
+    /// another that may be gone by then.
+    bool askedOnly(const CDHCPContext* context) const {
+        return context != nullptr && _judgedContext == context &&
+               (_familyContext == context || _familyContext == nullptr);
+    }
     /// The value of the context's family, asked of the context once per serialisation and
     /// context.
     uint8_t familyOf(const CDHCPContext* context) const {

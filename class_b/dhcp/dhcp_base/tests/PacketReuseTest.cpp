@@ -289,6 +289,18 @@ TEST(PacketReuse, WhatACallerHoldsOutlivesTheNextRead) {
     EXPECT_EQ(packet4.string(), fresh.string());
 }
 
+/// The definition names of an option and, for a container, of its members, depth first.
+std::string definitionNames(const COption& option) {
+    std::string names = option.definition().name();
+    if (option.boundTo<COptionPtr>()) {
+        names += " {";
+        for (const COptionPtr& member : option.storage<COptionPtr>())
+            names += " " + definitionNames(*member.get());
+        names += " }";
+    }
+    return names;
+}
+
 /// What a caller does between two reads of one packet (with a reply beside it); returns an
 /// option it still holds.
 template <class Context, class Packet> struct BetweenReads {
@@ -319,7 +331,8 @@ void expectRereadsAsFresh(const BetweenReads<Context, Packet> (&cases)[N],
         fresh.serverSetFromRaw(second.data(), second.size(), destination);
         EXPECT_EQ(packet.string(), fresh.string());
         const COptionPtr ours = packet.options()->find(CTagPath(tag));
-        EXPECT_EQ(ours->definition().name(), fresh.options()->find(CTagPath(tag))->definition().name());
+        EXPECT_EQ(definitionNames(*ours.get()),
+                  definitionNames(*fresh.options()->find(CTagPath(tag)).get()));
         if (held.isValid()) {
             EXPECT_NE(ours.get(), held.get());
             EXPECT_EQ(held->string(), heldText);
@@ -427,6 +440,135 @@ TEST(PacketReuse, AMessageRereadIsAFreshReadWhateverTheCallerDidBetween) {
          }},
     };
     expectRereadsAsFresh(kCases, first, second, kMulticast, D6O_CLIENTID, written6);
+}
+
+// A container of the last read's option area (an IA, a relay agent option) may take the next
+// read's values in place of a new one: never one that a caller still holds or has changed, nor
+// under a changed catalogue; what a caller holds of its members keeps its values.
+TEST(PacketReuse, AnAreaContainerIsReadIntoOnlyWhenNobodyElseSeesIt) {
+    const std::vector<unsigned char> first = packetBytes(packetNamed(kScapy6, "request"));
+    std::vector<unsigned char> second = first;
+    // The IA address 2001:db8::10 becomes 2001:db8::11.
+    const unsigned char address[] = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10};
+    const auto at = std::search(second.begin(), second.end(), std::begin(address), std::end(address));
+    ASSERT_NE(at, second.end());
+    at[15] = 0x11;
+    const auto ia = [](CDHCP6Packet& p) { return p.options()->find(CTagPath(D6O_IA_NA)); };
+    const BetweenReads<V6Context, CDHCP6Packet> kCases6[] = {
+        {"nothing", [](V6Context&, CDHCP6Packet&, CDHCP6Packet&) { return COptionPtr(); }},
+        {"holds the IA", [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) { return ia(p); }},
+        {"holds the IA's T1",
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) {
+             return ia(p)->find(CTagPath("2"));
+         }},
+        {"renames the IA's T1 definition",
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) {
+             ia(p)->find(CTagPath("2"))->attributes().setName("renamed");
+             return COptionPtr();
+         }},
+        {"changes the IA's T1 and lets go",
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) {
+             CValueTypeInserter::push_back(qel::CTimeT(9), ia(p)->find(CTagPath("2")));
+             return COptionPtr();
+         }},
+        {"puts another option of T1's tag in its place",
+         [&](V6Context& six, CDHCP6Packet& p, CDHCP6Packet&) {
+             std::vector<COptionPtr>& fields = ia(p)->storage<COptionPtr>();
+             COptionPtr other = six.familyProvider()->optionFactory()->createByTag(
+                 2, CVendorID(0), nullptr, true);
+             CValueTypeInserter::push_back(qel::CHexStore("00-03", "-"), other);
+             other->setParent(ia(p).get());
+             fields[1] = other;
+             return COptionPtr();
+         }},
+        {"gives the IA's T1 the definition of the address's preferred lifetime",
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) {
+             if (!ia(p)->defined(CTagPath("4/5/2")))
+                 return COptionPtr();
+             COption& t1 = *ia(p)->find(CTagPath("2")).get();
+             t1 = *ia(p)->find(CTagPath("4/5/2")).get();
+             t1.setParent(ia(p).get());
+             return COptionPtr();
+         }},
+        {"moves the IA's T1 to a reply",
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet& reply) {
+             reply.options()->append(ia(p)->find(CTagPath("2")), CTagPath());
+             return COptionPtr();
+         }},
+        {"renames the IA's own definition",
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) {
+             ia(p)->attributes().setName("renamed");
+             return COptionPtr();
+         }},
+        {"redefines the IA in the catalogue",
+         [](V6Context& six, CDHCP6Packet&, CDHCP6Packet&) {
+             six.define("3", "byte_sequence", "ia-na-opaque");
+             return COptionPtr();
+         }},
+        {"appends a member to the IA and lets go",
+         [&](V6Context& six, CDHCP6Packet& p, CDHCP6Packet&) {
+             COptionPtr iaid = six.familyProvider()->optionFactory()->createByTag(
+                 1, CVendorID(0), ia(p).get(), true);
+             CValueTypeInserter::push_back(static_cast<uint32_t>(7), iaid);
+             ia(p)->append(iaid, CTagPath());
+             return COptionPtr();
+         }},
+        {"gives the IA a parent",
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet& reply) {
+             ia(p)->setParent(reply.options().get());
+             return COptionPtr();
+         }},
+        {"moves the IA to a reply",
+         [&](V6Context&, CDHCP6Packet& p, CDHCP6Packet& reply) {
+             reply.options()->append(ia(p), CTagPath());
+             return reply.options()->find(CTagPath(D6O_IA_NA));
+         }},
+        {"erases the IA",
+         [](V6Context&, CDHCP6Packet& p, CDHCP6Packet&) {
+             p.options()->erase(CTagPath(D6O_IA_NA));
+             return COptionPtr();
+         }},
+    };
+    expectRereadsAsFresh(kCases6, first, second, kMulticast, D6O_IA_NA, written6);
+    // An IA with an address after one without, and the other way round.
+    const std::vector<unsigned char> relayed = packetBytes(packetNamed(kScapy6, "relay-forward"));
+    expectRereadsAsFresh(kCases6, relayed, first, kMulticast, D6O_IA_NA, written6);
+    expectRereadsAsFresh(kCases6, first, relayed, kMulticast, D6O_IA_NA, written6);
+
+    // Option 82 with sub-options of every kind, some of which it keeps as raw bytes, then with a
+    // circuit id alone.
+    const std::vector<unsigned char> agents =
+        packetBytes(packetNamed(kScapyEdge4, "agent sub-options of every kind"));
+    const std::vector<unsigned char> circuit =
+        packetBytes(packetNamed(kScapyEdge4, "circuit id as sub-option 3"));
+    const auto agent = [](CDHCP4Packet& p) {
+        return p.options()->find(CTagPath(DHO_DHCP_AGENT_OPTIONS));
+    };
+    const BetweenReads<V4Context, CDHCP4Packet> kCases4[] = {
+        {"nothing", [](V4Context&, CDHCP4Packet&, CDHCP4Packet&) { return COptionPtr(); }},
+        {"holds option 82", [&](V4Context&, CDHCP4Packet& p, CDHCP4Packet&) { return agent(p); }},
+        {"holds the first sub-option",
+         [&](V4Context&, CDHCP4Packet& p, CDHCP4Packet&) {
+             return agent(p)->storage<COptionPtr>().front();
+         }},
+        {"renames option 82's own definition",
+         [&](V4Context&, CDHCP4Packet& p, CDHCP4Packet&) {
+             agent(p)->attributes().setName("renamed");
+             return COptionPtr();
+         }},
+        {"redefines option 82 in the catalogue",
+         [](V4Context& four, CDHCP4Packet&, CDHCP4Packet&) {
+             four.define("82", "byte_sequence", "agent-opaque");
+             return COptionPtr();
+         }},
+    };
+    const auto written4 = [](CDHCP4Packet& p) {
+        uint64_t length = 0;
+        const unsigned char* out = p.serializeAsServer(length);
+        return hex(out, length);
+    };
+    expectRereadsAsFresh(kCases4, agents, circuit, kUnset, DHO_DHCP_AGENT_OPTIONS, +written4);
+    expectRereadsAsFresh(kCases4, circuit, agents, kUnset, DHO_DHCP_AGENT_OPTIONS, +written4);
 }
 
 TEST(PacketReuse, ARedefinedHeaderFieldIsReadWithItsNewDefinition) {

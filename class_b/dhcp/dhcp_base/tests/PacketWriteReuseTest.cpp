@@ -77,6 +77,16 @@ TEST(PacketWriteReuse, AWriteAfterAnotherGivesAFreshPacketsBytesAndZeroesPastIts
         packet.options()->storage<COptionPtr>().pop_back();
     };
     const Change none = [](WriteContext&, CDHCP6Packet&) {};
+    // Server control options are left out of every write, of whichever family's context.
+    const auto text = [](TestContext& made, uint32_t tag) {
+        return [&made, tag](WriteContext&, CDHCP6Packet& packet) {
+            COptionPtr option = made.create(tag);
+            CValueTypeInserter::push_back(std::string("note"), option);
+            packet.options()->append(option, CTagPath());
+        };
+    };
+    V4Context four;
+    WriteContext six;
     struct Case {
         const char* name;
         Change first;  // before the first write
@@ -94,6 +104,16 @@ TEST(PacketWriteReuse, AWriteAfterAnotherGivesAFreshPacketsBytesAndZeroesPastIts
          }},
         {"a write refused for its size, then a smaller", append(37, std::vector<unsigned char>(1300, 7)),
          erase},
+        {"a server control option in both writes",
+         [&](WriteContext& own, CDHCP6Packet& packet) { text(own, 100001)(own, packet); }, none},
+        {"another context's server control option in both writes", text(six, 100001), none},
+        {"a DHCPv4 context's server control option between the writes", none, text(four, 1000)},
+        {"a DHCPv4 context's option, then a server control option",
+         [&](WriteContext& context, CDHCP6Packet& packet) {
+             append(37, {1})(context, packet);
+             packet.options()->storage<COptionPtr>().back()->setContext(&four);
+         },
+         text(six, 100001)},
     };
     WriteContext context;
     for (const Case& c : cases) {
