@@ -132,7 +132,8 @@ bool CDBResultClone::_cacheKey(int32_t& key) const noexcept {
     _largeBlobs.reset();
     if (_foreignKeys)
         for (auto& [column, value] : *_foreignKeys)
-            value.setRecord(CDBClonePtr());
+            if (value.hasRecord())
+                value.setRecord(CDBClonePtr());
 }
 
 [[gnu::hot]] void CDBResultClone::renew(CDBResultPrototype* prototype, bool refreshable) {

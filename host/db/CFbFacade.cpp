@@ -214,7 +214,8 @@ void CFbFacade::setSchemaMap(const CStringMap& schema) {
 }
 
 [[gnu::hot]] CFbFacade::Table& CFbFacade::_table(const std::string& name) {
-    _requireOpen("CFbFacade::_table");
+    if (_attachment == nullptr) [[unlikely]]
+        _requireOpen("CFbFacade::_table");
     // Most calls name the table of the call before.
     if (_lastTable != nullptr && name == _lastTableName)
         return *_lastTable;

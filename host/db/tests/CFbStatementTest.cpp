@@ -181,8 +181,7 @@ struct RetypeCase {
     const char* afterValue;
 };
 
-// Each column of a table made again with another type; the values as isql would write them
-// and as they read back.
+// A column of a table made again with another type: the texts bound and read back.
 const RetypeCase kRetypes[] = {
     {"INTEGER", "7", "VARCHAR(20)", "seven"},
     {"VARCHAR(20)", "seven", "BIGINT", "-9000000000"},
