@@ -32,7 +32,7 @@ void CDBClonePtr::_attach(CDBResultClone* record) {
         record->addRef();
 }
 
-void CDBClonePtr::_release() {
+[[gnu::hot]] void CDBClonePtr::_release() {
     if (_record == nullptr)
         return;
     CDBResultClone* const record = _record;

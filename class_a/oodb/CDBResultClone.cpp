@@ -111,7 +111,7 @@ bool CDBResultClone::_cacheKey(int32_t& key) const noexcept {
     return true;
 }
 
-int32_t CDBResultClone::release() {
+[[gnu::hot]] int32_t CDBResultClone::release() {
     if (--_refCount > 0)
         return _refCount;
     int32_t key = 0;
@@ -128,14 +128,15 @@ int32_t CDBResultClone::release() {
     return 0;
 }
 
-void CDBResultClone::letGo() {
+[[gnu::hot]] void CDBResultClone::letGo() {
     _largeBlobs.reset();
     if (_foreignKeys)
         for (auto& [column, value] : *_foreignKeys)
-            value.setRecord(CDBClonePtr());
+            if (value.hasRecord())
+                value.setRecord(CDBClonePtr());
 }
 
-void CDBResultClone::renew(CDBResultPrototype* prototype, bool refreshable) {
+[[gnu::hot]] void CDBResultClone::renew(CDBResultPrototype* prototype, bool refreshable) {
     _largeBlobs.reset();
     if (!_foreignKeys)
         _foreignKeys = std::make_unique<CDBForeignKeyMap>();

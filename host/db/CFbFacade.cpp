@@ -205,7 +205,7 @@ void CFbFacade::setSchemaMap(const CStringMap& schema) {
     _aliases = schema;
 }
 
-CFbTransaction& CFbFacade::_readContext() {
+[[gnu::hot]] CFbTransaction& CFbFacade::_readContext() {
     if (_work != nullptr)
         return *_work;
     if (_read == nullptr)
@@ -213,8 +213,9 @@ CFbTransaction& CFbFacade::_readContext() {
     return *_read;
 }
 
-CFbFacade::Table& CFbFacade::_table(const std::string& name) {
-    _requireOpen("CFbFacade::_table");
+[[gnu::hot]] CFbFacade::Table& CFbFacade::_table(const std::string& name) {
+    if (_attachment == nullptr) [[unlikely]]
+        _requireOpen("CFbFacade::_table");
     // Most calls name the table of the call before.
     if (_lastTable != nullptr && name == _lastTableName)
         return *_lastTable;
@@ -348,7 +349,7 @@ bool CFbFacade::createTraverse(const std::string& table, const std::string&,
     });
 }
 
-CDBClonePtr CFbFacade::_recordFromRow(const CFbTable& table, const CFbRowLayout& layout,
+[[gnu::hot]] CDBClonePtr CFbFacade::_recordFromRow(const CFbTable& table, const CFbRowLayout& layout,
                                       CFbStatement& statement, CFbTransaction& transaction) {
     CFbTablePrototype& prototype = table.prototype(false);
     CDBResultClone* spare = prototype.spare();
@@ -374,7 +375,7 @@ void CFbFacade::_fetch(Cursor& cursor, CDBRecordBatch& batch, int32_t count) {
     }
 }
 
-CFbTableStatement& CFbFacade::_runnable(Table& table, const CDBSelectSpec& spec,
+[[gnu::hot]] CFbTableStatement& CFbFacade::_runnable(Table& table, const CDBSelectSpec& spec,
                                         const std::string& name, const char* method,
                                         bool keepFastSelect) {
     // Opened statements stay as long as their table, so the one found last may be kept.
@@ -431,45 +432,48 @@ bool CFbFacade::execute(const CDBSelectSpec& spec, int32_t, const std::string& t
 
 bool CFbFacade::fastSelect(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t, int32_t,
                            int32_t count, const std::string& table, int32_t) {
-    return _guard([&] {
-        Table& t = _table(table);
-        CFbTableStatement& statement = _runnable(t, spec, table, "CFbFacade::fastSelect", true);
-        CFbStatement& prepared = statement.prepare(*_attachment, _readContext());
-        if (!prepared.isSelect()) {
-            _change(statement, prepared, spec);
-            return true;
-        }
-        CFbTransaction& transaction = _readContext();
-        // The engine prepares positioned statements only while their cursor is open.
-        const auto preparePositioned = [&] {
-            if (statement.declaresCursor())
-                for (auto& [tag, other] : t.opened)
-                    if (other->isPositioned() && !other->isPrepared() &&
-                        other->cursorName() == statement.cursorName())
-                        other->prepare(*_attachment, transaction);
-        };
-        statement.bind(nullptr, &spec.arguments(), transaction);
-        if (statement.isByKey()) {
-            // A key is unique: after its row there is none to look for, and nothing to keep.
-            CFbResultSet rows = statement.rows(transaction);
-            preparePositioned();
-            if (rows.fetch())
-                batch.push_back(
-                    _recordFromRow(*t.info, statement.rowLayout(), prepared, transaction));
-            return true;
-        }
-        Cursor cursor;
-        cursor.transaction = &transaction;
-        cursor.statement = &prepared;
-        cursor.table = t.info;
-        cursor.layout = &statement.rowLayout();
-        cursor.rows = statement.open(transaction);
-        preparePositioned();
-        _fetch(cursor, batch, count);
-        if (cursor.rows->isOpen())
-            _fastSelect = std::make_unique<Cursor>(std::move(cursor));
+    return _guard([&] { return _runFastSelect(spec, batch, count, table); });
+}
+
+[[gnu::hot]] bool CFbFacade::_runFastSelect(const CDBSelectSpec& spec, CDBRecordBatch& batch,
+                                            int32_t count, const std::string& table) {
+    Table& t = _table(table);
+    CFbTableStatement& statement = _runnable(t, spec, table, "CFbFacade::fastSelect", true);
+    CFbStatement& prepared = statement.prepare(*_attachment, _readContext());
+    if (!prepared.isSelect()) {
+        _change(statement, prepared, spec);
         return true;
-    });
+    }
+    CFbTransaction& transaction = _readContext();
+    // The engine prepares positioned statements only while their cursor is open.
+    const auto preparePositioned = [&] {
+        if (statement.declaresCursor())
+            for (auto& [tag, other] : t.opened)
+                if (other->isPositioned() && !other->isPrepared() &&
+                    other->cursorName() == statement.cursorName())
+                    other->prepare(*_attachment, transaction);
+    };
+    statement.bind(nullptr, &spec.arguments(), transaction);
+    if (statement.isByKey()) {
+        // A key is unique: after its row there is none to look for, and nothing to keep.
+        CFbResultSet rows = statement.rows(transaction);
+        preparePositioned();
+        if (rows.fetch())
+            batch.push_back(
+                _recordFromRow(*t.info, statement.rowLayout(), prepared, transaction));
+        return true;
+    }
+    Cursor cursor;
+    cursor.transaction = &transaction;
+    cursor.statement = &prepared;
+    cursor.table = t.info;
+    cursor.layout = &statement.rowLayout();
+    cursor.rows = statement.open(transaction);
+    preparePositioned();
+    _fetch(cursor, batch, count);
+    if (cursor.rows->isOpen())
+        _fastSelect = std::make_unique<Cursor>(std::move(cursor));
+    return true;
 }
 
 bool CFbFacade::fastSelectNext(const CDBSelectSpec&, CDBRecordBatch& batch, int32_t, int32_t,

@@ -121,6 +121,9 @@ private:
     /// look-up by key.
     CFbTableStatement& _runnable(Table& table, const CDBSelectSpec& spec, const std::string& name,
                                  const char* method, bool keepFastSelect);
+    /// fastSelect's work, apart from its guard: the path of every load by key.
+    bool _runFastSelect(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t count,
+                        const std::string& table);
     /// Runs a statement that changes rows.
     void _change(CFbTableStatement& statement, CFbStatement& prepared, const CDBSelectSpec& spec);
 

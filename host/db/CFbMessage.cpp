@@ -37,6 +37,21 @@ bool carriedAsIs(unsigned type, int scale) {
     }
 }
 
+CFbMessage::Kind kindOf(unsigned type) {
+    switch (type) {
+    case SQL_SHORT:
+        return CFbMessage::Kind::Short;
+    case SQL_LONG:
+        return CFbMessage::Kind::Long;
+    case SQL_INT64:
+        return CFbMessage::Kind::Int64;
+    case SQL_VARYING:
+        return CFbMessage::Kind::Varying;
+    default:
+        return CFbMessage::Kind::Other;
+    }
+}
+
 template <class T> void store(unsigned char* at, T value) {
     std::memcpy(at, &value, sizeof value);
 }
@@ -114,6 +129,7 @@ void CFbMessage::layout(Firebird::IMessageMetadata* metadata, CFbStatus& status)
         c.length = used->getLength(status.get(), i);
         c.offset = used->getOffset(status.get(), i);
         c.nullOffset = used->getNullOffset(status.get(), i);
+        c.kind = kindOf(c.type);
     }
     const unsigned length = used->getMessageLength(status.get());
     if (status.failed())
@@ -140,7 +156,7 @@ void CFbMessage::setNull(unsigned index) {
     store<int16_t>(_buffer.data() + _columns[index].nullOffset, -1);
 }
 
-bool CFbMessage::parseInteger(std::string_view text, int64_t low, int64_t high, int64_t& out) {
+[[gnu::hot]] bool CFbMessage::parseInteger(std::string_view text, int64_t low, int64_t high, int64_t& out) {
     const std::string_view digits = !text.empty() && text.front() == '-' ? text.substr(1) : text;
     // No sign but minus, no blanks, and no leading zero that could be read as octal.
     if (digits.empty() || digits.front() < '0' || digits.front() > '9' ||
@@ -155,7 +171,7 @@ bool CFbMessage::parseInteger(std::string_view text, int64_t low, int64_t high, 
     return true;
 }
 
-bool CFbMessage::setText(unsigned index, std::string_view text, CFbAttachment& attachment,
+[[gnu::hot]] bool CFbMessage::setText(unsigned index, std::string_view text, CFbAttachment& attachment,
                          CFbTransaction& transaction) {
     const Column& c = _columns[index];
     unsigned char* at = _buffer.data() + c.offset;
@@ -236,16 +252,15 @@ void CFbMessage::text(unsigned index, std::string& out, CFbAttachment& attachmen
     text(_columns[index], _buffer.data(), out, attachment, transaction);
 }
 
-void CFbMessage::text(const Column& c, const unsigned char* buffer, std::string& out,
-                      CFbAttachment& attachment, CFbTransaction& transaction) {
-    const unsigned char* at = buffer + c.offset;
+void CFbMessage::_otherText(const Column& c, const unsigned char* at, std::string& out,
+                            CFbAttachment& attachment, CFbTransaction& transaction) {
     switch (c.type) {
     case SQL_SHORT:
-        return numberText(load<int16_t>(at), out);
+        return integerText(load<int16_t>(at), out);
     case SQL_LONG:
-        return numberText(load<int32_t>(at), out);
+        return integerText(load<int32_t>(at), out);
     case SQL_INT64:
-        return numberText(load<int64_t>(at), out);
+        return integerText(load<int64_t>(at), out);
     case SQL_FLOAT:
         return numberText(load<float>(at), out);
     case SQL_DOUBLE:

@@ -2,6 +2,7 @@
 #pragma once
 #include <firebird/Interface.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -20,6 +21,10 @@ class CFbTransaction;
 /// to the engine as text and converted there.
 class CFbMessage {
 public:
+    /// How a value in the buffer becomes text: the usual column types are told apart without
+    /// the engine's type numbers, so that rows turn into texts inline.
+    enum class Kind : unsigned char { Other, Short, Long, Int64, Varying };
+
     struct Column {
         std::string name;
         /// The column's type as the statement declares it, before any change to text.
@@ -31,6 +36,7 @@ public:
         unsigned length = 0;
         unsigned offset = 0;
         unsigned nullOffset = 0;
+        Kind kind = Kind::Other;
     };
 
     CFbMessage() = default;
@@ -64,14 +70,48 @@ public:
     /// The same value, replacing the text in `out` (whose room is reused).
     void text(unsigned index, std::string& out, CFbAttachment& attachment,
               CFbTransaction& transaction);
-    /// The value of a column that is not null in a buffer of this layout, into `out`.
+    /// The value of a column that is not null in a buffer of this layout, into `out`. Read
+    /// for every column of every row: the usual kinds inline, the others out of line.
     static void text(const Column& column, const unsigned char* buffer, std::string& out,
-                     CFbAttachment& attachment, CFbTransaction& transaction);
+                     CFbAttachment& attachment, CFbTransaction& transaction) {
+        const unsigned char* at = buffer + column.offset;
+        switch (column.kind) {
+        case Kind::Varying: {
+            uint16_t length = 0;
+            std::memcpy(&length, at, sizeof length);
+            out.assign(reinterpret_cast<const char*>(at) + sizeof length, length);
+            return;
+        }
+        case Kind::Short:
+            return integerText(_load<int16_t>(at), out);
+        case Kind::Long:
+            return integerText(_load<int32_t>(at), out);
+        case Kind::Int64:
+            return integerText(_load<int64_t>(at), out);
+        case Kind::Other:
+            break;
+        }
+        _otherText(column, at, out, attachment, transaction);
+    }
+    /// Strict decimal text of an integer, replacing `out`.
+    static void integerText(int64_t value, std::string& out) {
+        char text[24];
+        out.assign(text, std::to_chars(text, text + sizeof text, value).ptr);
+    }
 
     /// Strict decimal integers: an optional minus sign and digits only, in range.
     static bool parseInteger(std::string_view text, int64_t low, int64_t high, int64_t& out);
 
 private:
+    template <class T> static T _load(const unsigned char* at) {
+        T value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    /// text() for the columns of kind Other, at the value's place in the buffer.
+    static void _otherText(const Column& column, const unsigned char* at, std::string& out,
+                           CFbAttachment& attachment, CFbTransaction& transaction);
+
     Firebird::IMessageMetadata* _metadata = nullptr;
     std::vector<Column> _columns;
     std::vector<unsigned char> _buffer;

@@ -7,11 +7,11 @@
 
 namespace qel::host {
 
-CFbResultSet::~CFbResultSet() {
+[[gnu::hot]] CFbResultSet::~CFbResultSet() {
     close();
 }
 
-bool CFbResultSet::fetch() {
+[[gnu::hot]] bool CFbResultSet::fetch() {
     if (_cursor == nullptr)
         return false;
     CFbClient::checkRunning("CFbResultSet::fetch");
@@ -20,7 +20,7 @@ bool CFbResultSet::fetch() {
     return result == Firebird::IStatus::RESULT_OK;
 }
 
-void CFbResultSet::close() {
+[[gnu::hot]] void CFbResultSet::close() {
     if (_cursor == nullptr)
         return;
     if (CFbClient::stopped()) {

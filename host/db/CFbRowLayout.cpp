@@ -76,7 +76,7 @@ template <class A, class B> bool sameKeys(const A& a, const B& b) {
 
 } // namespace
 
-void CFbRowLayout::setForeignKeys(CDBForeignKeyMap& keys) const {
+[[gnu::hot]] void CFbRowLayout::setForeignKeys(CDBForeignKeyMap& keys) const {
     if (!sameKeys(keys, _foreignKeys)) {
         keys = _foreignKeys;
         return;
@@ -92,7 +92,7 @@ void CFbRowLayout::setForeignKeys(CDBForeignKeyMap& keys) const {
     }
 }
 
-void CFbRowLayout::fillNew(CStringMap& record, CFbMessage& output, CFbAttachment& attachment,
+[[gnu::hot]] void CFbRowLayout::fillNew(CStringMap& record, CFbMessage& output, CFbAttachment& attachment,
                            CFbTransaction& transaction) const {
     CStringMap::Base& pairs = record;
     if (!record.key_comp().caseSensitive())

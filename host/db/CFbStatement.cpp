@@ -51,11 +51,10 @@ bool CFbStatement::isSelect() const {
     return _type == isc_info_sql_stmt_select || _type == isc_info_sql_stmt_select_for_upd;
 }
 
-void CFbStatement::bind(unsigned index, std::string_view text, CFbTransaction& transaction) {
-    if (!_input.setText(index, text, _attachment, transaction))
-        QEL_THROW(CException, "CFbStatement::bind",
-                  CMessage("Cannot bind argument %1 of statement '%2'.") << index + 1 << _name,
-                  CMessage("The value does not fit the argument's type."));
+void CFbStatement::_bindFailed(unsigned index) {
+    QEL_THROW(CException, "CFbStatement::bind",
+              CMessage("Cannot bind argument %1 of statement '%2'.") << index + 1 << _name,
+              CMessage("The value does not fit the argument's type."));
 }
 
 void CFbStatement::execute(CFbTransaction& transaction) {
@@ -71,7 +70,7 @@ std::unique_ptr<CFbResultSet> CFbStatement::open(CFbTransaction& transaction) {
     return std::unique_ptr<CFbResultSet>(new CFbResultSet(rows(transaction)));
 }
 
-CFbResultSet CFbStatement::rows(CFbTransaction& transaction) {
+[[gnu::hot]] CFbResultSet CFbStatement::rows(CFbTransaction& transaction) {
     CFbClient::checkRunning("CFbStatement::open");
     CFbStatus& status = _attachment.status();
     Firebird::IResultSet* cursor = _statement->openCursor(

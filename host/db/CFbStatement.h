@@ -31,7 +31,10 @@ public:
     bool isSelect() const;
 
     /// Binds the argument; fails naming the argument (never its value) when it does not fit.
-    void bind(unsigned index, std::string_view text, CFbTransaction& transaction);
+    void bind(unsigned index, std::string_view text, CFbTransaction& transaction) {
+        if (!_input.setText(index, text, _attachment, transaction)) [[unlikely]]
+            _bindFailed(index);
+    }
     void bindNull(unsigned index) { _input.setNull(index); }
 
     /// Runs a statement without a cursor; a singleton row lands in the output message.
@@ -46,6 +49,8 @@ public:
     std::string plan();
 
 private:
+    [[noreturn, gnu::cold]] void _bindFailed(unsigned index);
+
     Firebird::IStatement* _statement;
     CFbAttachment& _attachment;
     std::string _name;

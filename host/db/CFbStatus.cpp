@@ -55,10 +55,6 @@ CFbStatus::~CFbStatus() {
     _status->dispose();
 }
 
-bool CFbStatus::failed() const {
-    return (_wrapper.getState() & Firebird::IStatus::STATE_ERRORS) != 0;
-}
-
 intptr_t CFbStatus::errorCode() const {
     if (!failed())
         return 0;

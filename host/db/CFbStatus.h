@@ -19,7 +19,10 @@ public:
     CFbStatus& operator=(const CFbStatus&) = delete;
 
     Firebird::CheckStatusWrapper* get() { return &_wrapper; }
-    bool failed() const;
+    /// Inline: asked after every call, and a call that succeeded leaves the wrapper clean.
+    bool failed() const {
+        return (_wrapper.getState() & Firebird::IStatus::STATE_ERRORS) != 0;
+    }
     /// The first error code, 0 when the last call succeeded.
     intptr_t errorCode() const;
     void clear() { _wrapper.init(); }

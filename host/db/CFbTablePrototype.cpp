@@ -40,7 +40,7 @@ CFbTablePrototype::CFbTablePrototype(const CFbTable& table, bool transient)
             key.column, new CDBForeignKeyClass(key.column, key.targetColumn, key.targetTable));
 }
 
-bool CFbTablePrototype::takeBack(CDBResultClone* record) {
+[[gnu::hot]] bool CFbTablePrototype::takeBack(CDBResultClone* record) {
     // Records are made again from rows of the stored table only; subclasses carry state of
     // their own that renew does not know.
     if (_transient || sparesGone || typeid(*record) != typeid(CDBResultClone))
@@ -55,7 +55,7 @@ bool CFbTablePrototype::takeBack(CDBResultClone* record) {
     return true;
 }
 
-CDBResultClone* CFbTablePrototype::spare() {
+[[gnu::hot]] CDBResultClone* CFbTablePrototype::spare() {
     if (sparesGone || spares.byPrototype.size() <= _number ||
         spares.byPrototype[_number].empty())
         return nullptr;

@@ -25,8 +25,12 @@ std::vector<std::string> names(const std::string& list) {
 
 // The first value of the key, or null.
 const std::string* firstValue(const CStringMap* map, const std::string& key) {
-    if (map == nullptr)
+    if (map == nullptr || map->empty())
         return nullptr;
+    // The first pair holding the key exactly (a key by itself, as a look-up by key has it)
+    // needs no search: no other key sorts before an equal one.
+    if (map->begin()->first == key)
+        return &map->begin()->second;
     const auto it = map->lower_bound(key);
     return it != map->end() && !map->key_comp()(key, it->first) ? &it->second : nullptr;
 }
@@ -54,17 +58,14 @@ CFbTableStatement::CFbTableStatement(const CFbTable& table, const CDBTagSpec& sp
 
 CFbTableStatement::~CFbTableStatement() = default;
 
-bool CFbTableStatement::isNullMarker(const std::string& text) {
-    // Most values are no tag: their first byte says so.
-    if (text.empty() || text.front() != '[')
-        return false;
+bool CFbTableStatement::_isTypeTag(const std::string& text) {
     return text.compare(0, CDBFieldType::dbTypePrefix().size(), CDBFieldType::dbTypePrefix()) ==
                0 &&
            (CDBFieldType(text).code() != CDBFieldType::Unknown ||
             text == CDBFieldType::dbTypeUnknown());
 }
 
-CFbStatement& CFbTableStatement::prepare(CFbAttachment& attachment, CFbTransaction& transaction) {
+[[gnu::hot]] CFbStatement& CFbTableStatement::prepare(CFbAttachment& attachment, CFbTransaction& transaction) {
     if (_statement != nullptr)
         return *_statement;
     auto statement = attachment.prepare(transaction, _text, tag());
@@ -79,7 +80,7 @@ CFbStatement& CFbTableStatement::prepare(CFbAttachment& attachment, CFbTransacti
     return *_statement;
 }
 
-const CFbRowLayout& CFbTableStatement::rowLayout() {
+[[gnu::hot]] const CFbRowLayout& CFbTableStatement::rowLayout() {
     if (_rowLayout == nullptr)
         _rowLayout = std::make_unique<CFbRowLayout>(_statement->output(), _table);
     return *_rowLayout;
@@ -89,7 +90,7 @@ std::unique_ptr<CFbResultSet> CFbTableStatement::open(CFbTransaction& transactio
     return std::unique_ptr<CFbResultSet>(new CFbResultSet(rows(transaction)));
 }
 
-CFbResultSet CFbTableStatement::rows(CFbTransaction& transaction) {
+[[gnu::hot]] CFbResultSet CFbTableStatement::rows(CFbTransaction& transaction) {
     if (_spec.textMode() == 0 && !_cursorNamed) {
         _statement->setCursorName(_cursorName);
         _cursorNamed = true;
@@ -97,7 +98,7 @@ CFbResultSet CFbTableStatement::rows(CFbTransaction& transaction) {
     return _statement->rows(transaction);
 }
 
-void CFbTableStatement::_bindValue(unsigned index, const std::string& name,
+[[gnu::hot]] void CFbTableStatement::_bindValue(unsigned index, const std::string& name,
                                    const std::string& value, CFbTransaction& transaction) {
     if (isNullMarker(value)) {
         _statement->bindNull(index);
@@ -112,7 +113,7 @@ void CFbTableStatement::_bindValue(unsigned index, const std::string& name,
     }
 }
 
-void CFbTableStatement::bind(const CDBResultClone* record, const CStringMap* arguments,
+[[gnu::hot]] void CFbTableStatement::bind(const CDBResultClone* record, const CStringMap* arguments,
                              CFbTransaction& transaction) {
     unsigned index = 0;
     for (const std::string& column : _columns) {

@@ -61,9 +61,14 @@ public:
     const CFbRowLayout& rowLayout();
 
     /// A type tag in place of a value.
-    static bool isNullMarker(const std::string& text);
+    static bool isNullMarker(const std::string& text) {
+        // Most values are no tag: their first byte says so.
+        return !text.empty() && text.front() == '[' && _isTypeTag(text);
+    }
 
 private:
+    /// A text that starts with "[": whether it names a type.
+    static bool _isTypeTag(const std::string& text);
     void _bindValue(unsigned index, const std::string& name, const std::string& value,
                     CFbTransaction& transaction);
 

@@ -1001,6 +1001,85 @@ TEST_F(CFbFacadeTest, ARecordMadeAgainFromAnotherRowKeepsNoValueOfTheRowBefore) 
     }
 }
 
+// What a facade keeps of its statements (prepared texts, row layouts, the statement run last,
+// records given back) holds for one attachment: after a reconnect a load by key reads the
+// row as another process left it, nulls as their type tags, values of every kind as texts.
+TEST_F(CFbFacadeTest, ALoadByKeyAfterAReconnectReadsTheRowAsItIsNow) {
+    std::string script;
+    for (const RowCase& row : {kRows[0], kRows[1]}) {
+        script += "INSERT INTO fb_types (PK, I, B, S, D, F, V, X, FLAG) VALUES (" +
+                  std::to_string(row.pk);
+        for (const char* value : row.values)
+            script += std::string(", ") + (value != nullptr ? value : "NULL");
+        script += ");\n";
+    }
+    _facade->closeDatabase();
+    EXPECT_EQ(test::isql(_file, script + "COMMIT;"), "");
+    ASSERT_TRUE(_facade->initDatabase("facade", _folder.path(), 30, false)) << reported();
+    const CDBTypeStringMap tags = _facade->tableColumns("fb_types");
+    const auto expected = [&](const RowCase& row, int pk) {
+        Pairs pairs = {{"PK", std::to_string(pk)}};
+        for (size_t c = 0; c < std::size(kTypeColumns); ++c)
+            pairs.emplace_back(kTypeColumns[c], row.texts[c] != nullptr
+                                                    ? std::string(row.texts[c])
+                                                    : tags.get(kTypeColumns[c]));
+        std::sort(pairs.begin(), pairs.end());
+        return pairs;
+    };
+    CDBClonePtr before = byKey(*_facade, "fb_types", 1);
+    ASSERT_TRUE(before.isValid()) << reported();
+    EXPECT_EQ(pairsOf(*before), expected(kRows[0], 1));
+    before = CDBClonePtr();
+
+    // Row 1 takes row 2's nulls and row 2 row 1's values, while the facade is closed.
+    _facade->closeDatabase();
+    EXPECT_EQ(test::isql(_file, "UPDATE fb_types SET PK = 9 WHERE PK = 1;\n"
+                                "UPDATE fb_types SET PK = 1 WHERE PK = 2;\n"
+                                "UPDATE fb_types SET PK = 2 WHERE PK = 9;\nCOMMIT;"),
+              "");
+    ASSERT_TRUE(_facade->initDatabase("facade", _folder.path(), 30, false)) << reported();
+    for (const auto& [pk, row] : {std::pair{1, kRows[1]}, std::pair{2, kRows[0]}}) {
+        SCOPED_TRACE(pk);
+        CDBClonePtr record = byKey(*_facade, "fb_types", static_cast<uint32_t>(pk));
+        ASSERT_TRUE(record.isValid()) << reported();
+        EXPECT_EQ(pairsOf(*record), expected(row, pk));
+    }
+}
+
+struct ArgumentsCase {
+    const char* name;
+    Pairs arguments;
+};
+
+// The key is found among the spec's arguments wherever it sorts, whatever its case.
+const ArgumentsCase kKeyArguments[] = {
+    {"the key alone", {{"PK", "KEY"}}},
+    {"a name before the key", {{"A", "x"}, {"PK", "KEY"}}},
+    {"a name after the key", {{"PK", "KEY"}, {"Z", "x"}}},
+    {"the key in lower case", {{"pk", "KEY"}}},
+};
+
+TEST_F(CFbFacadeTest, ALoadByKeyTakesTheKeyWhereverItSortsAmongTheArguments) {
+    CDBClonePtr made = newTypes();
+    (*made)["V"] = "found";
+    ASSERT_TRUE(_facade->commitClone(made, kPrstDBMode)) << reported();
+    const std::string key = std::to_string(made->primaryKey());
+    CDBTagSpecs entry = test::standardEntry(CDBTagNames::selectWithPrimaryKey(), 0, 1);
+    ASSERT_TRUE(_facade->openStatement("fb_types", entry));
+    for (const ArgumentsCase& c : kKeyArguments) {
+        SCOPED_TRACE(c.name);
+        CDBSelectSpec spec;
+        spec.setStatement(CDBTagNames::selectWithPrimaryKey());
+        for (const auto& [name, value] : c.arguments)
+            spec.setArgument(name, value == "KEY" ? key : value);
+        CDBRecordBatch batch;
+        ASSERT_TRUE(_facade->fastSelect(spec, batch, kPrstDBMode, 0, 2, "fb_types", 3))
+            << reported();
+        ASSERT_EQ(batch.size(), 1u);
+        EXPECT_EQ(batch[0]->get("V"), "found");
+    }
+}
+
 struct BlobCase {
     const char* name;
     std::string text;

@@ -174,6 +174,57 @@ TEST_F(CFbStatementTest, NullsAndRowsAreSeenByAnotherProcessAfterDetaching) {
     EXPECT_NE(listed.find("V                               it's; --"), std::string::npos) << listed;
 }
 
+struct RetypeCase {
+    const char* before;
+    const char* beforeValue;
+    const char* after;
+    const char* afterValue;
+};
+
+// A column of a table made again with another type: the texts bound and read back.
+const RetypeCase kRetypes[] = {
+    {"INTEGER", "7", "VARCHAR(20)", "seven"},
+    {"VARCHAR(20)", "seven", "BIGINT", "-9000000000"},
+    {"SMALLINT", "-3", "DOUBLE PRECISION", "0.5"},
+    {"BIGINT", "9223372036854775807", "SMALLINT", "-32768"},
+};
+
+// A message is laid out for its statement: the same text prepared again after its table
+// changed reads the columns by their new types.
+TEST_F(CFbStatementTest, TheSameTextPreparedAfterTheTableChangedReadsTheNewTypes) {
+    const auto readBack = [&](const char* type, const char* value) {
+        CFbScript::run(*_db,
+                       std::string("CREATE TABLE r (PK INTEGER NOT NULL PRIMARY KEY, C ") +
+                           type + ");",
+                       "retyped table");
+        {
+            auto write = _db->begin(CFbAttachment::Access::Write);
+            auto insert = _db->prepare(*write, "INSERT INTO r (PK, C) VALUES (1, ?)", "insert");
+            insert->bind(0, value, *write);
+            insert->execute(*write);
+            write->commit();
+        }
+        auto read = _db->begin(CFbAttachment::Access::Read);
+        auto select = _db->prepare(*read, "SELECT C FROM r WHERE PK = ?", "select");
+        select->bind(0, "1", *read);
+        std::string text;
+        {
+            CFbResultSet rows = select->rows(*read);
+            EXPECT_TRUE(rows.fetch());
+            text = select->output().text(0, *_db, *read);
+        }
+        select.reset();
+        read->commit();
+        CFbScript::run(*_db, "DROP TABLE r;", "retyped table");
+        return text;
+    };
+    for (const RetypeCase& c : kRetypes) {
+        SCOPED_TRACE(std::string(c.before) + " then " + c.after);
+        EXPECT_EQ(readBack(c.before, c.beforeValue), c.beforeValue);
+        EXPECT_EQ(readBack(c.after, c.afterValue), c.afterValue);
+    }
+}
+
 TEST_F(CFbStatementTest, AFailedTransactionLeavesNoRow) {
     {
         auto write = _db->begin(CFbAttachment::Access::Write);
