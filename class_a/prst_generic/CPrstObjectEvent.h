@@ -5,6 +5,7 @@
 #include "class_a/standard/CGeneralPtr.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace qel {
@@ -19,12 +20,18 @@ public:
     /// whose tables hold the object; 0 when the object is not kept per family or it is unknown.
     CPrstObjectEvent(int32_t server, const std::string& type, const std::string& eventClass,
                      int32_t instance, QuerySpecPtr querySpec, int family = 0);
+    /// The query specification of the kind and the pairs (each name and each value ended by a
+    /// NUL) is made when first asked for: a queued event holds the pairs' bytes, not the
+    /// specification's fixed lists of more than a kilobyte.
+    CPrstObjectEvent(int32_t server, const std::string& type, const std::string& eventClass,
+                     int32_t instance, int queryKind, std::string queryPairs, int family = 0);
     /// Shares the query specification.
-    CPrstObjectEvent(const CPrstObjectEvent& other) = default;
+    CPrstObjectEvent(const CPrstObjectEvent& other);
     CPrstObjectEvent& operator=(const CPrstObjectEvent& other) = delete;
     ~CPrstObjectEvent() override;
 
-    QuerySpecPtr querySpec() const { return _querySpec; }
+    /// The same specification for every caller, on any thread.
+    QuerySpecPtr querySpec() const;
     int32_t instanceNumber() const { return _instanceNumber; }
     int family() const { return _family; }
 
@@ -34,8 +41,12 @@ public:
 
 private:
     int32_t _instanceNumber;
-    QuerySpecPtr _querySpec;
     int _family;
+    int _queryKind = 0;
+    /// Until the specification is made from them.
+    mutable std::string _queryPairs;
+    mutable std::once_flag _made;
+    mutable QuerySpecPtr _querySpec;
 };
 
 } // namespace qel

@@ -512,10 +512,10 @@ void CReplicationApplier::_commit() {
     // take its room.
     _pendingTimes.clear();
     _appliedServers.clear();
-    std::vector<Published> done;
+    std::deque<Published> done;
     done.swap(_published);
-    for (const Published& p : done)
-        _publish(p);
+    for (; !done.empty(); done.pop_front())
+        _publish(std::move(done.front()));
 }
 
 void CReplicationApplier::_apply(Session& session, const Change& change) {
@@ -649,7 +649,7 @@ CStringMap CReplicationApplier::_fields(const std::string& text) {
     return fields;
 }
 
-void CReplicationApplier::_publish(const Published& published) {
+void CReplicationApplier::_publish(Published published) {
     CISystemBusFactory* bus = _bus;
     if (bus == nullptr && _controller != nullptr) {
         const auto found = _controller->findPlugins("CISystemBusFactory");
@@ -658,17 +658,9 @@ void CReplicationApplier::_publish(const Published& published) {
     }
     if (bus == nullptr)
         return;
-    CGeneralPtr<CQuerySpec> spec(new CQuerySpec(published.queryKind));
-    for (size_t at = 0; at < published.query.size();) {
-        const size_t name = published.query.find('\0', at);
-        const size_t value = published.query.find('\0', name + 1);
-        spec.get()->add(published.query.substr(at, name - at),
-                        published.query.substr(name + 1, value - name - 1));
-        at = value + 1;
-    }
-    CGeneralPtr<CAppEvent> event(new CPrstObjectEvent(published.server, published.type,
-                                                      published.recordClass, published.oid, spec,
-                                                      published.family));
+    CGeneralPtr<CAppEvent> event(new CPrstObjectEvent(
+        published.server, published.type, published.recordClass, published.oid,
+        published.queryKind, std::move(published.query), published.family));
     // A deletion's record carries this time (a change's, its object's last change).
     event->setTime(published.time);
     CISystemBusFactory::BusPtr handle = bus->bus();

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -129,9 +130,10 @@ private:
     /// Throws when the record is malformed or of a class that is not kept.
     Change _parse(const std::string& record) const;
     /// A change to publish once its transaction commits. Its object's `CQuerySpec` is kept as
-    /// its kind and its names and values, each ended by a NUL, and made again for the event:
-    /// a `CQuerySpec`'s fixed buffers take more than a kilobyte, which a large transaction
-    /// would hold for every record it applied.
+    /// its kind and its names and values, each ended by a NUL, which the event carries so until
+    /// a subscriber asks for it: a `CQuerySpec`'s fixed buffers take more than a kilobyte,
+    /// which a large transaction would hold for every record it applied, and the bus's queues
+    /// for every event they hold.
     struct Published {
         std::string recordClass;
         int32_t server;
@@ -178,7 +180,7 @@ private:
                 CPrstDBSession* db) const;
     /// This host's server index, which its own changes carry.
     int32_t _ownServer() const;
-    void _publish(const Published& published);
+    void _publish(Published published);
     /// The change to publish of an object, under its `CQuerySpec`.
     static Published _toPublish(const Change& change, int32_t oid, const std::string& type,
                                 const CQuerySpec& spec, const CTimeT& time);
@@ -238,7 +240,9 @@ private:
     /// The family whose session the open transaction's generic records use; 0 before one.
     int _genericFamily = 0;
     std::vector<Session*> _used;
-    std::vector<Published> _published;
+    /// A deque, so that a large transaction's changes take no second copy while they are kept
+    /// and give their room back as they are published.
+    std::deque<Published> _published;
     std::map<int, Session> _sessions;
 };
 

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 using namespace qel;
 
 namespace {
@@ -34,6 +38,72 @@ TEST(CPrstObjectEvent, CarriesTheOidAsInstanceAndSharesItsQuerySpecWithCopies) {
     EXPECT_EQ(copy.instanceNumber(), -1);
     EXPECT_EQ(copy.time(), event.time());
     EXPECT_EQ(copy.querySpec().get()->kind(), 129);
+}
+
+/// The names and values of a query specification, in order.
+std::vector<std::string> pairsOf(const CQuerySpec& spec) {
+    std::vector<std::string> out;
+    for (uint64_t i = 0; i < spec.names().count(); ++i)
+        out.push_back(spec.names().arg(i) + "=" + spec.values().arg(i));
+    out.push_back(std::to_string(spec.values().count()) + " values");
+    return out;
+}
+
+struct PairsCase {
+    const char* name;
+    std::string pairs;
+    std::vector<std::string> spec;
+};
+
+TEST(CPrstObjectEvent, MakesItsQuerySpecFromItsKindAndPairsWhenFirstAskedFor) {
+    const std::string longValue(250, 'x');
+    const PairsCase cases[] = {
+        {"none", "", {"0 values"}},
+        {"key/value", std::string("KCLASS\0c\0KKEY\0k1001\0SUBCLASS\0\0", 30),
+         {"KCLASS=c", "KKEY=k1001", "SUBCLASS=", "3 values"}},
+        {"address", std::string("IPADDR\0" "010.000.000.001\0", 23),
+         {"IPADDR=010.000.000.001", "1 values"}},
+        {"value kept on the heap", "NAME" + std::string(1, '\0') + longValue + '\0',
+         {"NAME=" + longValue, "1 values"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CPrstObjectEvent event(1, CAppEvent::eventAdd(), "keyvalue", 12, 134, c.pairs, 4);
+        const CPrstObjectEvent::QuerySpecPtr spec = event.querySpec();
+        ASSERT_NE(spec.get(), nullptr);
+        EXPECT_EQ(spec.get()->kind(), 134);
+        EXPECT_EQ(pairsOf(*spec.get()), c.spec);
+        EXPECT_EQ(event.querySpec().get(), spec.get()) << "made once";
+        EXPECT_EQ(event.family(), 4);
+        EXPECT_EQ(event.instanceNumber(), 12);
+        const CPrstObjectEvent copy(event);
+        EXPECT_EQ(copy.querySpec().get(), spec.get());
+    }
+}
+
+TEST(CPrstObjectEvent, GivesEveryThreadTheSameQuerySpecItMakesOnce) {
+    // Subscribers on two task threads ask for it at once.
+    for (int round = 0; round < 200; ++round) {
+        const CPrstObjectEvent event(1, CAppEvent::eventModify(), "keyvalue", round, 134,
+                                     std::string("KKEY\0k\0", 7));
+        const CQuerySpec* seen[4] = {};
+        std::vector<std::thread> threads;
+        for (auto& s : seen)
+            threads.emplace_back([&event, &s] { s = event.querySpec().get(); });
+        for (auto& t : threads)
+            t.join();
+        for (const CQuerySpec* s : seen)
+            ASSERT_EQ(s, event.querySpec().get()) << round;
+        ASSERT_EQ(pairsOf(*seen[0]), (std::vector<std::string>{"KKEY=k", "1 values"}));
+    }
+}
+
+TEST(CPrstObjectEvent, CopiedBeforeItsQuerySpecIsMadeSharesTheOneMadeForTheCopy) {
+    const CPrstObjectEvent event(2, CAppEvent::eventDel(), "domain", 7, 2,
+                                 std::string("PK\0" "7\0", 5));
+    const CPrstObjectEvent copy(event);
+    EXPECT_EQ(copy.querySpec().get(), event.querySpec().get());
+    EXPECT_EQ(pairsOf(*copy.querySpec().get()), (std::vector<std::string>{"PK=7", "1 values"}));
 }
 
 TEST(CPrstObjectEvent, ConvertsToTheSixKeysOfAnApplicationEventOnly) {

@@ -203,7 +203,8 @@ void copyWithinBoundedMemory(int count, double bound) {
     // of room in a subscriber's queue.
     EXPECT_EQ(hostC.linesHolding("Command queue overflow."), 0u) << hostC.output();
     // The peer's growth is what it holds at once (its database's pages, the events of a
-    // committed file waiting for its receiver), not every object it wrote.
+    // committed file waiting for its receiver, a few bytes of each), not every object it wrote
+    // nor a query specification per event.
     EXPECT_LT(static_cast<double>(after - before) * 1024, bound * static_cast<double>(fileBytes));
     hostA.signal(SIGTERM);
     hostC.signal(SIGTERM);
@@ -233,13 +234,13 @@ int countOr(const char* variable, int usual) {
 
 // QEL_COPY_KEYVALUES sets the count (100,000, say, measured by hand).
 TEST_F(QelhostFullCopy, ALargeCopyReachesTheNewPeerWholeWithinBoundedMemory) {
-    copyWithinBoundedMemory<KeyValues>(countOr("QEL_COPY_KEYVALUES", kKeyValues), 22);
+    copyWithinBoundedMemory<KeyValues>(countOr("QEL_COPY_KEYVALUES", kKeyValues), 14.5);
 }
 
 // A copy of DHCPv4 bindings as a server keeps them, 12,000 of them or QEL_COPY_BINDINGS (a
 // million, say, measured by hand).
 TEST_F(QelhostFullCopy, ACopyOfBindingsReachesTheNewPeerWholeWithinBoundedMemory) {
-    copyWithinBoundedMemory<Bindings>(countOr("QEL_COPY_BINDINGS", 12000), 15);
+    copyWithinBoundedMemory<Bindings>(countOr("QEL_COPY_BINDINGS", 12000), 10.5);
 }
 
 // A SIGTERM while the copy is on its way stops the source within 10 s, and the source sends the
