@@ -7,7 +7,9 @@
 #include "class_a/oodb_persistence/CPrstOID.h"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/security/CDomainID.h"
+#include "class_a/standard/CException.h"
 #include "class_a/standard/CIPAddress.h"
+#include "class_b/dhcp/dhcp_database/CPrstPoolNames.h"
 #include "host/console/CReplicatedAdd.h"
 
 #include <sys/socket.h>
@@ -122,9 +124,12 @@ bool takenField(const std::string& key, const std::string& value, bool defaultDo
         return true;
     if (key == "domains")
         return defaultDomains && value == CReplicatedBindingAdd::defaultDomains();
+    // A pool is looked up as the binding looks it up, once the rest holds.
+    if (key == "source_pool")
+        return true;
     static constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
         {"policies", ""}, {"protocol", "dhcpv4"}, {"source_account", "0"},
-        {"source_pool", "0"}, {"tid", ""},         {"tid_type", "0"}};
+        {"tid", ""},      {"tid_type", "0"}};
     for (const auto& [name, text] : kDefaults)
         if (key == name)
             return value == text;
@@ -133,8 +138,10 @@ bool takenField(const std::string& key, const std::string& value, bool defaultDo
 
 } // namespace
 
-bool CReplicatedBindingAdd::takes(CPrstDBSession* session, const CStringMap& query,
-                                  const CStringMap& fields, bool defaultDomains) {
+bool CReplicatedBindingAdd::takes(CPrstDBSession* session, CPrstContext* context,
+                                  const CStringMap& query, const CStringMap& fields,
+                                  bool defaultDomains, int32_t& pool) {
+    pool = 0;
     for (const auto& [key, value] : fields)
         if (!takenField(key, value, defaultDomains))
             return false;
@@ -151,13 +158,22 @@ bool CReplicatedBindingAdd::takes(CPrstDBSession* session, const CStringMap& que
     if (!query.exists("IPADDR") || query.get("IPADDR") != fields.get("ipaddr"))
         return false;
     // A database whose catalogue came before the statement is written the usual way.
-    if (!session->hasProxy(table()))
+    if (!session->hasProxy(table()) || !(*session)[table()]->hasStatement(statementName()))
         return false;
-    return (*session)[table()]->hasStatement(statementName());
+    const std::string source = fields.getOr("source_pool", "0");
+    if (source == "0")
+        return true;
+    try {
+        pool = CPrstPoolNames::addressPoolOID(context, source);
+    } catch (const CException&) {
+        // A name of no pool here: the usual path refuses it with this failure.
+        return false;
+    }
+    return true;
 }
 
 int32_t CReplicatedBindingAdd::write(CPrstDBSession* session, const CStringMap& fields,
-                                     const CTimeT& made,
+                                     int32_t pool, const CTimeT& made,
                                      const std::optional<CPrstLastChanges::Change>& kept) {
     CStringMap arguments(false);
     // Administrators, Observers, then all devices, as the binding's memberships list them.
@@ -180,6 +196,7 @@ int32_t CReplicatedBindingAdd::write(CPrstDBSession* session, const CStringMap& 
     arguments.setInt64("LEASE_COMMIT", commit.value());
     arguments.setInt64("LEASE_EXPIRE", commit.value() + static_cast<int64_t>(seconds));
     arguments.setLong("FIXED", fields.getBoolOr("fixed", true) ? 1 : 0);
+    arguments.setLong("POOL_OID", pool);
     std::string client = fields.get("client_id");
     for (char& c : client)
         if (c >= 'a' && c <= 'f')

@@ -575,11 +575,13 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
                             : CReplicatedBindingAdd::defaultDomainsHold(
                                   &session.context->prstContext());
     }
+    int32_t pool = 0;
     if (plainAdd && (keyValue ? CReplicatedKeyValueAdd::takes(db, change.query, change.object,
                                                               _defaultDomains.value_or(false))
                               : binding && CReplicatedBindingAdd::takes(
-                                               db, change.query, change.object,
-                                               _bindingDomains.value_or(false)))) {
+                                               db, &session.context->prstContext(), change.query,
+                                               change.object, _bindingDomains.value_or(false),
+                                               pool))) {
         const CTimeT made = change.time ? *change.time : CTimeT::nowAfter(last);
         std::optional<CPrstLastChanges::Change> keep;
         if (server != _ownServer() || deleted)
@@ -587,7 +589,7 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
                                             false};
         const int32_t oid = keyValue
                                 ? CReplicatedKeyValueAdd::write(db, change.object, made, keep)
-                                : CReplicatedBindingAdd::write(db, change.object, made, keep);
+                                : CReplicatedBindingAdd::write(db, change.object, pool, made, keep);
         ++_bulkAdded;
         _appliedServers[_objectKey(change, change.family)] = change.server;
         _published.push_back({change.recordClass, change.server, oid, type, applied.queryKind,

@@ -1569,7 +1569,7 @@ TEST_F(CReplicationApplierTest, ABindingWrittenFromItsFieldsStoresWhatItsObjectS
         {"the default domains in another order", binding("add", "10.0.2.21", peer({{"domains", "Observers,Administrators,All devices"}}), t), false, "ack"},
         {"a domain by its id", binding("add", "10.0.2.22", peer({{"domains", "Administrators,2,Observers"}}), t), false, "ack"},
         {"a change of its domains", binding("add", "10.0.2.23", peer({{"domains+", "Observers"}}), t), false, "ack"},
-        {"a pool", binding("add", "10.0.2.24", peer({{"source_pool", "office"}}), t), false, "ack"},
+        {"a pool", binding("add", "10.0.2.24", peer({{"source_pool", "office"}}), t), true, "ack"},
         {"an account", binding("add", "10.0.2.25", peer({{"source_account", "cable-7"}}), t), false, "ack"},
         {"a policy", binding("add", "10.0.2.26", peer({{"policies", "gold"}}), t), false, "ack"},
         {"a transaction id", binding("add", "10.0.2.27", peer({{"tid", "7f-00-01"}, {"tid_type", "1"}}), t), false, "ack"},
@@ -1623,6 +1623,12 @@ TEST_F(CReplicationApplierTest, ABindingWrittenFromItsFieldsStoresWhatItsObjectS
         {"a peer's text before", binding("add", "10.0.0.42", peer({}), t), true, "ack"},
         {"a last change of letters", binding("add", "10.0.0.43", peer({{"mod_time", "soon"}}), t), false, "nak"},
         {"end refused again", "end_transaction", false, "nak"},
+        // So does a pool that is not here.
+        {"begin a fourth", "begin_transaction", false, "ack"},
+        {"set_context=4 a fourth time", "set_context=4", false, "ack"},
+        {"a pool's binding before", binding("add", "10.0.0.44", peer({{"source_pool", "office"}}), t), true, "ack"},
+        {"a pool of no name here", binding("add", "10.0.0.45", peer({{"source_pool", "elsewhere"}}), t), false, "nak"},
+        {"end refused a fourth time", "end_transaction", false, "nak"},
     };
     std::string rows[2];
     std::string events[2];
@@ -1632,6 +1638,7 @@ TEST_F(CReplicationApplierTest, ABindingWrittenFromItsFieldsStoresWhatItsObjectS
     EXPECT_NE(rows[0].find("192.168.255.254"), std::string::npos) << rows[0];
     EXPECT_EQ(rows[0].find("010.000.000.040"), std::string::npos) << rows[0];
     EXPECT_EQ(rows[0].find("010.000.000.042"), std::string::npos) << rows[0];
+    EXPECT_EQ(rows[0].find("010.000.000.044"), std::string::npos) << rows[0];
     EXPECT_EQ(rows[1], rows[0]);
     EXPECT_EQ(std::count(events[0].begin(), events[0].end(), '\n'), 54) << events[0];
     EXPECT_EQ(events[1], events[0]);
