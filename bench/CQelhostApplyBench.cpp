@@ -28,7 +28,8 @@ using qel::host::test::HostSetup;
 
 /// The log's records: state.range(1) 0 for key/values and 1 for DHCPv4 address bindings as a
 /// records file gives them, 2 and 3 the same as a peer's log carries them (every field of the
-/// object's text), each a new object of the run.
+/// object's text), 4 the bindings as a full copy carries them (a modify that overwrites, the
+/// duration as the binding's text writes it), each a new object of the run.
 void writeLog(const std::string& path, int records, int kind, int run) {
     std::ofstream log(path);
     log << "set_context=4\n\n";
@@ -55,13 +56,21 @@ void writeLog(const std::string& path, int records, int kind, int run) {
             char client[32];
             std::snprintf(client, sizeof client, "01-02-00-%02x-%02x-%02x-%02x", (n >> 24) & 255,
                           (n >> 16) & 255, (n >> 8) & 255, n & 255);
-            log << "sync_address_binding\n"
-                << head << "query=131\nquery.IPADDR=" << address << "\nclient_id=" << client;
-            if (kind == 3)
+            if (kind == 4)
+                log << "sync_address_binding\nquery=131\n_overwrite=true\n"
+                       "_event_operation=modify\n_event_time="
+                    << time << "\n_event_server=2\nq.IPADDR=" << address
+                    << "\nclient_id=" << client;
+            else
+                log << "sync_address_binding\n"
+                    << head << "query=131\nquery.IPADDR=" << address << "\nclient_id=" << client;
+            if (kind >= 3)
                 log << "\ndomains=Administrators,All devices,Observers\nfixed=true";
             log << "\nipaddr=" << address;
-            if (kind == 3)
-                log << "\nlease_commit=" << zero << "\nlease_duration=3600\nlease_expire=" << zero
+            if (kind >= 3)
+                log << "\nlease_commit=" << zero
+                    << (kind == 4 ? "\nlease_duration=1:0:0" : "\nlease_duration=3600")
+                    << "\nlease_expire=" << zero
                     << "\nmod_time=" << time << "\noid=" << (1000000 + n)
                     << "\npolicies=\nprotocol=dhcpv4\nrelay=10.0.0.1\nsource_account=0\n"
                        "source_pool=0\ntid=\ntid_type=0\n\n";
@@ -109,6 +118,7 @@ BENCHMARK(BM_ApplyLogThroughHostConsole)
     ->Args({5000, 1})
     ->Args({5000, 2})
     ->Args({5000, 3})
+    ->Args({5000, 4})
     ->Iterations(4)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

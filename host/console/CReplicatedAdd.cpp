@@ -3,10 +3,14 @@
 
 #include "class_a/oodb_persistence/CIDBFacade.h"
 #include "class_a/oodb_persistence/CPrstOID.h"
+#include "class_a/oodb_persistence/PrstModes.h"
+#include "class_a/prst_generic/CPrstDomain.h"
+#include "class_a/prst_generic/CPrstProbe.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CMessage.h"
 
 #include <string>
+#include <vector>
 
 namespace qel::host {
 
@@ -44,6 +48,34 @@ void CReplicatedAdd::setKept(const std::optional<CPrstLastChanges::Change>& kept
     arguments.setLong("FAMILY", kept ? kept->family : 0);
     arguments.set("QTEXT", kept ? kept->query : std::string());
     arguments.setLong("SERVER", kept ? kept->server : 0);
+}
+
+bool CReplicatedAdd::domainsHold(
+    CPrstContext* context,
+    std::initializer_list<std::pair<const std::string*, CDomainID>> further) {
+    std::vector<std::pair<const std::string*, CDomainID>> named = {
+        {&CDomainID::administratorsName(),
+         CDomainID(CDomainID::administrators().id(), CDomainID::UserRole)},
+        {&CDomainID::observersName(), CDomainID(CDomainID::observers().id(), CDomainID::UserRole)}};
+    named.insert(named.end(), further.begin(), further.end());
+    // A name is looked up as a domain's name first, as the usual path does.
+    CPrstDomain probe(context, CPrstProbe<CPrstDomain>::fresh(CPrstDomain::domainsTable()), true);
+    for (const auto& [name, domain] : named) {
+        const CPrstDomain::ObjectListPtr found = probe.selectByName(*name, kPrstDBMode, 2);
+        bool one = found != nullptr && found->size() == 1 && found->front()->oid() == domain.id();
+        // Administrators and Observers are user roles whatever their rows say; any other
+        // domain is a device domain unless its row makes it a user role.
+        if (one && domain != CDomainID::administrators() && domain != CDomainID::observers())
+            one = (found->front()->domainType() == CDomainID::UserRole ? CDomainID::UserRole
+                                                                        : CDomainID::Device) ==
+                  domain.type();
+        if (found != nullptr)
+            for (CPrstDomain* each : *found)
+                delete each;
+        if (!one)
+            return false;
+    }
+    return true;
 }
 
 } // namespace qel::host

@@ -1,14 +1,18 @@
 // host/console/CReplicatedAdd.h
 #pragma once
 #include "class_a/prst_generic/CPrstLastChanges.h"
+#include "class_a/security/CDomainID.h"
 #include "class_a/standard/CStringMap.h"
 
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace qel {
 class CIDBFacade;
+class CPrstContext;
 } // namespace qel
 
 namespace qel::host {
@@ -28,6 +32,13 @@ public:
                             CStringMap& arguments);
     /// KEEP and the kept change's RCLASS, FAMILY, QTEXT and SERVER (blanks without one).
     static void setKept(const std::optional<CPrstLastChanges::Change>& kept, CStringMap& arguments);
+    /// Whether the names of Administrators and Observers, then each further name, name their
+    /// domains (id and membership type) in the context's database, as the usual path resolves
+    /// a record's domain names: one domain of the name, of the id, whose type is the one a
+    /// membership of it takes.
+    static bool domainsHold(
+        CPrstContext* context,
+        std::initializer_list<std::pair<const std::string*, CDomainID>> further = {});
 };
 
 } // namespace qel::host

@@ -6,10 +6,15 @@
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstOID.h"
 #include "class_a/oodb_persistence/PrstModes.h"
+#include "class_a/security/CDomainID.h"
+#include "class_a/standard/CException.h"
 #include "class_a/standard/CIPAddress.h"
+#include "class_b/dhcp/dhcp_database/CPrstPoolNames.h"
 #include "host/console/CReplicatedAdd.h"
 
 #include <sys/socket.h>
+
+#include <string_view>
 
 namespace qel::host {
 
@@ -17,6 +22,12 @@ namespace {
 
 // A longer client id is left to the usual path.
 constexpr size_t kLongestClientId = 255;
+
+// The name the database's set-up gives the all-devices domain (CPrstDomain::initAllDevices).
+const std::string& allDevicesName() {
+    static const std::string name = "All devices";
+    return name;
+}
 
 bool digit(char c) {
     return c >= '0' && c <= '9';
@@ -35,6 +46,34 @@ bool plainNumber(const std::string& text, size_t most, uint32_t& value) {
             return false;
         value = value * 10 + static_cast<uint32_t>(c - '0');
     }
+    return true;
+}
+
+// A lease duration in a form the binding reads as the value the statement writes: a plain
+// number of seconds, "infinite", or hours, minutes and seconds as a binding's text writes
+// them ("1:0:0"); its seconds in `seconds`.
+bool plainDuration(const std::string& text, uint32_t& seconds) {
+    if (plainNumber(text, 9, seconds))
+        return true;
+    if (text == "infinite") {
+        seconds = 0xFFFFFFFFu;
+        return true;
+    }
+    const size_t first = text.find(':');
+    const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos || text.find(':', second + 1) != std::string::npos)
+        return false;
+    uint32_t hours = 0;
+    uint32_t minutes = 0;
+    uint32_t rest = 0;
+    if (!plainNumber(text.substr(0, first), 7, hours) ||
+        !plainNumber(text.substr(first + 1, second - first - 1), 2, minutes) ||
+        !plainNumber(text.substr(second + 1), 2, rest) || minutes > 59 || rest > 59)
+        return false;
+    const uint64_t total = uint64_t{hours} * 3600 + minutes * 60 + rest;
+    if (total > 0xFFFFFFFFu)
+        return false;
+    seconds = static_cast<uint32_t>(total);
     return true;
 }
 
@@ -60,12 +99,51 @@ bool plainClientId(const std::string& text) {
     return true;
 }
 
+// A date in the form a binding's text writes it, which reads back as the same text.
+bool plainDate(const std::string& text, CTimeT& time) {
+    return time.parseDateUTC(text) && time.dateUTC() == text;
+}
+
+// Whether the field is one the statement writes as the usual path stores it: the fields of a
+// new binding's text that name no pool, account, policy or transaction id.
+bool takenField(const std::string& key, const std::string& value, bool defaultDomains) {
+    // The four fields of every binding, checked on their own.
+    if (key == "client_id" || key == "ipaddr" || key == "lease_duration" || key == "relay")
+        return true;
+    CTimeT time;
+    if (key == "lease_commit")
+        return plainDate(value, time);
+    // The last change is the applier's, the expiry the commit's plus the duration; the text
+    // has to read as a date, or the usual path refuses it.
+    if (key == "mod_time")
+        return plainDate(value, time);
+    if (key == "lease_expire")
+        return true;
+    // Read as the usual path reads it (CStringMap::getBoolOr).
+    if (key == "fixed")
+        return true;
+    if (key == "domains")
+        return defaultDomains && value == CReplicatedBindingAdd::defaultDomains();
+    // A pool is looked up as the binding looks it up, once the rest holds.
+    if (key == "source_pool")
+        return true;
+    static constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
+        {"policies", ""}, {"protocol", "dhcpv4"}, {"source_account", "0"},
+        {"tid", ""},      {"tid_type", "0"}};
+    for (const auto& [name, text] : kDefaults)
+        if (key == name)
+            return value == text;
+    return false;
+}
+
 } // namespace
 
-bool CReplicatedBindingAdd::takes(CPrstDBSession* session, const CStringMap& query,
-                                  const CStringMap& fields) {
+bool CReplicatedBindingAdd::takes(CPrstDBSession* session, CPrstContext* context,
+                                  const CStringMap& query, const CStringMap& fields,
+                                  bool defaultDomains, int32_t& pool) {
+    pool = 0;
     for (const auto& [key, value] : fields)
-        if (key != "client_id" && key != "ipaddr" && key != "lease_duration" && key != "relay")
+        if (!takenField(key, value, defaultDomains))
             return false;
     if (!fields.exists("client_id") || !fields.exists("ipaddr") ||
         !fields.exists("lease_duration") || !fields.exists("relay"))
@@ -74,19 +152,28 @@ bool CReplicatedBindingAdd::takes(CPrstDBSession* session, const CStringMap& que
     uint32_t seconds = 0;
     if (!plainAddress(fields.get("ipaddr"), column) || !plainAddress(fields.get("relay"), column) ||
         !plainClientId(fields.get("client_id")) ||
-        !plainNumber(fields.get("lease_duration"), 9, seconds))
+        !plainDuration(fields.get("lease_duration"), seconds))
         return false;
     // Fields of another object than the query's are the usual path's refusal.
     if (!query.exists("IPADDR") || query.get("IPADDR") != fields.get("ipaddr"))
         return false;
     // A database whose catalogue came before the statement is written the usual way.
-    if (!session->hasProxy(table()))
+    if (!session->hasProxy(table()) || !(*session)[table()]->hasStatement(statementName()))
         return false;
-    return (*session)[table()]->hasStatement(statementName());
+    const std::string source = fields.getOr("source_pool", "0");
+    if (source == "0")
+        return true;
+    try {
+        pool = CPrstPoolNames::addressPoolOID(context, source);
+    } catch (const CException&) {
+        // A name of no pool here: the usual path refuses it with this failure.
+        return false;
+    }
+    return true;
 }
 
 int32_t CReplicatedBindingAdd::write(CPrstDBSession* session, const CStringMap& fields,
-                                     const CTimeT& made,
+                                     int32_t pool, const CTimeT& made,
                                      const std::optional<CPrstLastChanges::Change>& kept) {
     CStringMap arguments(false);
     // Administrators, Observers, then all devices, as the binding's memberships list them.
@@ -101,8 +188,15 @@ int32_t CReplicatedBindingAdd::write(CPrstDBSession* session, const CStringMap& 
     plainAddress(fields.get("ipaddr"), column);
     arguments.set("IPADDR", column);
     uint32_t seconds = 0;
-    plainNumber(fields.get("lease_duration"), 9, seconds);
+    plainDuration(fields.get("lease_duration"), seconds);
     arguments.setULong("LEASE_DURATION", seconds);
+    CTimeT commit(0);
+    if (fields.exists("lease_commit"))
+        plainDate(fields.get("lease_commit"), commit);
+    arguments.setInt64("LEASE_COMMIT", commit.value());
+    arguments.setInt64("LEASE_EXPIRE", commit.value() + static_cast<int64_t>(seconds));
+    arguments.setLong("FIXED", fields.getBoolOr("fixed", true) ? 1 : 0);
+    arguments.setLong("POOL_OID", pool);
     std::string client = fields.get("client_id");
     for (char& c : client)
         if (c >= 'a' && c <= 'f')
@@ -111,6 +205,18 @@ int32_t CReplicatedBindingAdd::write(CPrstDBSession* session, const CStringMap& 
     CReplicatedAdd::setKept(kept, arguments);
     (*session)[table()]->execute(statementName(), arguments, kPrstDBMode);
     return oid;
+}
+
+const std::string& CReplicatedBindingAdd::defaultDomains() {
+    // The names in the order a binding's text writes them.
+    static const std::string text = CDomainID::administratorsName() + "," + allDevicesName() +
+                                    "," + CDomainID::observersName();
+    return text;
+}
+
+bool CReplicatedBindingAdd::defaultDomainsHold(CPrstContext* context) {
+    return CReplicatedAdd::domainsHold(
+        context, {{&allDevicesName(), CDomainID(CDomainID::allDevices().id(), CDomainID::Device)}});
 }
 
 std::string CReplicatedBindingAdd::publishedQuery(const CStringMap& fields) {

@@ -6,9 +6,8 @@
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstOID.h"
 #include "class_a/oodb_persistence/PrstModes.h"
-#include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
-#include "class_a/prst_generic/CPrstProbe.h"
+#include "class_a/security/CDomainID.h"
 #include "host/console/CReplicatedAdd.h"
 
 #include <initializer_list>
@@ -77,21 +76,7 @@ const std::string& CReplicatedKeyValueAdd::defaultDomains() {
 }
 
 bool CReplicatedKeyValueAdd::defaultDomainsHold(CPrstContext* context) {
-    // A name is looked up as a domain's name first, as the usual path does.
-    CPrstDomain probe(context, CPrstProbe<CPrstDomain>::fresh(CPrstDomain::domainsTable()), true);
-    const std::pair<const std::string*, int32_t> named[] = {
-        {&CDomainID::administratorsName(), CDomainID::administrators().id()},
-        {&CDomainID::observersName(), CDomainID::observers().id()}};
-    for (const auto& [name, id] : named) {
-        const CPrstDomain::ObjectListPtr found = probe.selectByName(*name, kPrstDBMode, 2);
-        const bool one = found != nullptr && found->size() == 1 && found->front()->oid() == id;
-        if (found != nullptr)
-            for (CPrstDomain* domain : *found)
-                delete domain;
-        if (!one)
-            return false;
-    }
-    return true;
+    return CReplicatedAdd::domainsHold(context);
 }
 
 std::string CReplicatedKeyValueAdd::publishedQuery(const CStringMap& fields) {

@@ -93,6 +93,7 @@ void CReplicationApplier::_dropTransaction() {
     _found.reset();
     _foundKept.reset();
     _defaultDomains.reset();
+    _bindingDomains.reset();
     _endAll(false);
 }
 
@@ -556,19 +557,31 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
                         : deleted && deleted->deleted ? deleted->time
                                                       : CTimeT(0);
     // A plain add of a key/value or a DHCPv4 address binding the look-up read no row for is
-    // written from its fields.
+    // written from its fields; so is a modify of one (a full copy's record), which adds it.
     const bool keyValue = applied.className == CPrstKeyValue::prstClassName();
-    if (!keyValue)
+    const bool binding = applied.className == CPrstAddressBinding::prstClassName() && family == 4;
+    // Neither class changes domains: what the domain names name holds until a record of
+    // another class.
+    if (!keyValue && !binding) {
         _defaultDomains.reset();
-    else if (!found && !rows && _bulkAdds && change.operation == "add" &&
-             change.object.exists("domains") && !_defaultDomains)
-        _defaultDomains =
-            CReplicatedKeyValueAdd::defaultDomainsHold(&session.context->prstContext());
-    if (!found && !rows && _bulkAdds && change.operation == "add" &&
-        (keyValue ? CReplicatedKeyValueAdd::takes(db, change.query, change.object,
-                                                  _defaultDomains.value_or(false))
-                  : applied.className == CPrstAddressBinding::prstClassName() && family == 4 &&
-                        CReplicatedBindingAdd::takes(db, change.query, change.object))) {
+        _bindingDomains.reset();
+    }
+    const bool plainAdd = !found && !rows && _bulkAdds;
+    if (plainAdd && (keyValue || binding) && change.object.exists("domains")) {
+        std::optional<bool>& hold = keyValue ? _defaultDomains : _bindingDomains;
+        if (!hold)
+            hold = keyValue ? CReplicatedKeyValueAdd::defaultDomainsHold(
+                                  &session.context->prstContext())
+                            : CReplicatedBindingAdd::defaultDomainsHold(
+                                  &session.context->prstContext());
+    }
+    int32_t pool = 0;
+    if (plainAdd && (keyValue ? CReplicatedKeyValueAdd::takes(db, change.query, change.object,
+                                                              _defaultDomains.value_or(false))
+                              : binding && CReplicatedBindingAdd::takes(
+                                               db, &session.context->prstContext(), change.query,
+                                               change.object, _bindingDomains.value_or(false),
+                                               pool))) {
         const CTimeT made = change.time ? *change.time : CTimeT::nowAfter(last);
         std::optional<CPrstLastChanges::Change> keep;
         if (server != _ownServer() || deleted)
@@ -576,7 +589,7 @@ void CReplicationApplier::_apply(Session& session, const Change& change) {
                                             false};
         const int32_t oid = keyValue
                                 ? CReplicatedKeyValueAdd::write(db, change.object, made, keep)
-                                : CReplicatedBindingAdd::write(db, change.object, made, keep);
+                                : CReplicatedBindingAdd::write(db, change.object, pool, made, keep);
         ++_bulkAdded;
         _appliedServers[_objectKey(change, change.family)] = change.server;
         _published.push_back({change.recordClass, change.server, oid, type, applied.queryKind,

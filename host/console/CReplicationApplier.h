@@ -215,9 +215,11 @@ private:
     bool _purged = false;
     bool _bulkAdds = true;
     uint64_t _bulkAdded = 0;
-    /// Whether the default domain names name their domains here, as the open transaction last
-    /// read it; read again after a record of another class than key/values.
+    /// Whether the default domain names of a key/value (_defaultDomains) and of a DHCPv4
+    /// address binding (_bindingDomains) name their domains here, as the open transaction last
+    /// read it; read again after a record of another class than those.
     std::optional<bool> _defaultDomains;
+    std::optional<bool> _bindingDomains;
     size_t _pendingBytes = 0;
     size_t _kept = 0;
     /// The latest kept change, per object of the open transaction.

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -1452,7 +1453,7 @@ TEST_F(CReplicationApplierTest, AKeyValueWrittenFromItsFieldsStoresWhatItsObject
         {"a second binding", binding("10.0.0.8"), true},
         {"modified after its add", kv("modify", "a", "value=w\n", t + 1), false},
         {"added again", kv("add", "a", "value=again\n", t + 2), false},
-        {"a modify of an absent object", kv("modify", "m", "value=1\n", t), false},
+        {"a modify of an absent object, which adds it", kv("modify", "m", "value=1\n", t), true},
         {"its last change, which the apply's time replaces", kv("add", "f", "value=1\nmod_time=" + CTimeT(t - 50).dateUTC() + "\n", t), true},
         {"as a peer's log carries it", kv("add", "p", "value=1\nenabled=true\nmod_time=" + CTimeT(t - 50).dateUTC() + "\noid=77\ndomains=Administrators,Observers\n", t), true},
         {"domains of its own", kv("add", "d1", "value=1\ndomains=Administrators\n", t), false},
@@ -1525,10 +1526,68 @@ TEST_F(CReplicationApplierTest, ABindingWrittenFromItsFieldsStoresWhatItsObjectS
                            operation == "del" ? "" : "ipaddr=" + address + "\n" + fields, server);
     };
     const std::string plain = "client_id=01-02-00-00-00-00-07\nlease_duration=3600\nrelay=10.0.0.1\n";
+    // Every field of a new binding's text as a peer's log carries it, some changed; kGone
+    // leaves a field out.
+    const std::string kGone = "\x7f";
+    const std::string zero = CTimeT(0).dateUTC();
+    const auto peer = [&](const std::map<std::string, std::string>& changed) {
+        std::map<std::string, std::string> fields = {
+            {"client_id", "01-02-00-00-00-00-07"}, {"domains", "Administrators,All devices,Observers"},
+            {"fixed", "true"}, {"lease_commit", zero}, {"lease_duration", "3600"},
+            {"lease_expire", zero}, {"mod_time", CTimeT(t - 50).dateUTC()}, {"oid", "1000007"},
+            {"policies", ""}, {"protocol", "dhcpv4"}, {"relay", "10.0.0.1"},
+            {"source_account", "0"}, {"source_pool", "0"}, {"tid", ""}, {"tid_type", "0"}};
+        for (const auto& [key, value] : changed)
+            fields[key] = value;
+        std::string text;
+        for (const auto& [key, value] : fields)
+            if (value != kGone)
+                text += key + "=" + value + "\n";
+        return text;
+    };
+    const std::string leased = CTimeT(t - 100).dateUTC();
     const std::vector<BulkCase> cases = {
         {"begin", "begin_transaction", false, "ack"},
         {"set_context=4", "set_context=4", false, "ack"},
         {"plain", binding("add", "10.0.0.7", plain, t), true, "ack"},
+        // A pool and an account for the bindings that name them.
+        {"a pool", timedChange("address_pool", "add", t, "query=130\nquery.NAME=office\n", "description=one\nname=office\nprefix_len=24\nrangestart=10.1.2.10\nrangestop=10.1.2.200\nrelay=10.1.2.1\nvalid_lt=3600\n"), false, "ack"},
+        {"an account", timedChange("account", "add", t, "query=129\nquery.ACLASS=device4\nquery.NAME=cable-7\n", "class=device4\ndescription=one\nname=cable-7\n"), false, "ack"},
+        {"as a peer's log carries it", binding("add", "10.0.2.1", peer({}), t), true, "ack"},
+        {"leased at a time", binding("add", "10.0.2.2", peer({{"lease_commit", leased}, {"lease_expire", CTimeT(t - 100 + 3600).dateUTC()}}), t), true, "ack"},
+        {"an expiry that its commit and duration do not make", binding("add", "10.0.2.3", peer({{"lease_commit", leased}, {"lease_expire", "soon"}}), t), true, "ack"},
+        {"a lease of no time", binding("add", "10.0.2.4", peer({{"lease_commit", leased}, {"lease_duration", "0"}}), t), true, "ack"},
+        {"the longest plain duration from a commit", binding("add", "10.0.2.5", peer({{"lease_commit", leased}, {"lease_duration", "999999999"}}), t), true, "ack"},
+        {"not fixed", binding("add", "10.0.2.6", peer({{"fixed", "false"}}), t), true, "ack"},
+        {"fixed in capitals", binding("add", "10.0.2.7", peer({{"fixed", "TRUE"}}), t), true, "ack"},
+        {"fixed of another word", binding("add", "10.0.2.8", peer({{"fixed", "yes"}}), t), true, "ack"},
+        {"fixed empty", binding("add", "10.0.2.9", peer({{"fixed", ""}}), t), true, "ack"},
+        {"a client id in small letters", binding("add", "10.0.2.10", peer({{"client_id", "01-0a-ff-3c"}}), t), true, "ack"},
+        {"without its last change", binding("add", "10.0.2.11", peer({{"mod_time", kGone}, {"lease_commit", kGone}, {"lease_expire", kGone}}), t), true, "ack"},
+        {"without domains", binding("add", "10.0.2.12", peer({{"domains", kGone}}), t), true, "ack"},
+        {"domains of its own", binding("add", "10.0.2.20", peer({{"domains", "Administrators,Observers"}}), t), false, "ack"},
+        {"the default domains in another order", binding("add", "10.0.2.21", peer({{"domains", "Observers,Administrators,All devices"}}), t), false, "ack"},
+        {"a domain by its id", binding("add", "10.0.2.22", peer({{"domains", "Administrators,2,Observers"}}), t), false, "ack"},
+        {"a change of its domains", binding("add", "10.0.2.23", peer({{"domains+", "Observers"}}), t), false, "ack"},
+        {"a pool", binding("add", "10.0.2.24", peer({{"source_pool", "office"}}), t), true, "ack"},
+        {"an account", binding("add", "10.0.2.25", peer({{"source_account", "cable-7"}}), t), false, "ack"},
+        {"a policy", binding("add", "10.0.2.26", peer({{"policies", "gold"}}), t), false, "ack"},
+        {"a transaction id", binding("add", "10.0.2.27", peer({{"tid", "7f-00-01"}, {"tid_type", "1"}}), t), false, "ack"},
+        {"a transaction id type alone", binding("add", "10.0.2.28", peer({{"tid_type", "2"}}), t), false, "ack"},
+        {"another protocol", binding("add", "10.0.2.29", peer({{"protocol", "bootp"}}), t), false, "ack"},
+        {"a lease commit without its weekday", binding("add", "10.0.2.30", peer({{"lease_commit", leased.substr(4)}}), t), false, "ack"},
+        {"a last change without its weekday", binding("add", "10.0.2.31", peer({{"mod_time", CTimeT(t - 50).dateUTC().substr(4)}}), t), false, "ack"},
+        {"a duration of hours as a peer writes it", binding("add", "10.0.2.32", peer({{"lease_duration", "1:0:0"}}), t), true, "ack"},
+        {"a duration of hours, minutes and seconds", binding("add", "10.0.2.34", peer({{"lease_commit", leased}, {"lease_duration", "26:3:59"}}), t), true, "ack"},
+        {"an infinite lease as a peer writes it", binding("add", "10.0.2.35", peer({{"lease_commit", leased}, {"lease_duration", "infinite"}}), t), true, "ack"},
+        {"the longest duration in hours", binding("add", "10.0.2.36", peer({{"lease_duration", "1193046:28:15"}}), t), true, "ack"},
+        {"a duration past the longest", binding("add", "10.0.2.37", peer({{"lease_duration", "1193046:28:16"}}), t), false, "ack"},
+        {"hours with a leading zero", binding("add", "10.0.2.38", peer({{"lease_duration", "01:0:0"}}), t), false, "ack"},
+        {"sixty minutes", binding("add", "10.0.2.39", peer({{"lease_duration", "0:60:0"}}), t), false, "ack"},
+        {"days, hours, minutes and seconds", binding("add", "10.0.2.42", peer({{"lease_duration", "1:0:0:0"}}), t), false, "ack"},
+        {"a full copy's record", "sync_address_binding\nquery=131\n_overwrite=true\n_event_operation=modify\n_event_time=" + CTimeT(t - 50).dateUTC() + "\n_event_server=3\nq.IPADDR=10.0.2.43\n" + peer({{"ipaddr", "10.0.2.43"}}), true, "ack"},
+        {"a modify of an absent binding", binding("modify", "10.0.2.44", peer({}), t), true, "ack"},
+        {"an option", binding("add", "10.0.2.33", peer({{"option routers", "10.0.0.1"}}), t), false, "ack"},
         {"long client id, no lease", binding("add", "10.1.2.3", "client_id=FF-00-1A-2B-3C-4D-5E-6F-70-81-92-A3-B4-C5-D6-E7\nlease_duration=0\nrelay=192.168.255.254\n", t), true, "ack"},
         {"longest plain duration", binding("add", "10.0.0.9", "client_id=00\nlease_duration=999999999\nrelay=0.0.0.0\n", t), true, "ack"},
         {"this host's own index", binding("add", "10.0.0.10", plain, t, 9), true, "ack"},
@@ -1538,14 +1597,18 @@ TEST_F(CReplicationApplierTest, ABindingWrittenFromItsFieldsStoresWhatItsObjectS
         {"deleted before", binding("del", "10.0.0.20", "", t - 10), false, "ack"},
         {"added after its deletion", binding("add", "10.0.0.20", plain, t), true, "ack"},
         {"deleted after its add", binding("del", "10.0.0.9", "", t + 1), false, "ack"},
-        {"an infinite lease", binding("add", "10.0.0.30", "client_id=01-02\nlease_duration=infinite\nrelay=10.0.0.1\n", t), false, "ack"},
+        {"an infinite lease", binding("add", "10.0.0.30", "client_id=01-02\nlease_duration=infinite\nrelay=10.0.0.1\n", t), true, "ack"},
         {"a duration of hours", binding("add", "10.0.0.31", "client_id=01-02\nlease_duration=1:00:00\nrelay=10.0.0.1\n", t), false, "ack"},
         {"a duration with a leading zero", binding("add", "10.0.0.32", "client_id=01-02\nlease_duration=0600\nrelay=10.0.0.1\n", t), false, "ack"},
         {"a client id in small letters", binding("add", "10.0.0.33", "client_id=01-0a-ff\nlease_duration=60\nrelay=10.0.0.1\n", t), true, "ack"},
         {"a client id with colons", binding("add", "10.0.0.34", "client_id=01:0a:ff\nlease_duration=60\nrelay=10.0.0.1\n", t), false, "ack"},
-        {"not fixed", binding("add", "10.0.0.35", plain + "fixed=false\n", t), false, "ack"},
-        {"a lease commit", binding("add", "10.0.0.36", plain + "lease_commit=" + CTimeT(t).dateUTC() + "\n", t), false, "ack"},
+        {"not fixed", binding("add", "10.0.0.35", plain + "fixed=false\n", t), true, "ack"},
+        {"a lease commit", binding("add", "10.0.0.36", plain + "lease_commit=" + CTimeT(t).dateUTC() + "\n", t), true, "ack"},
         {"a relay named giaddr", binding("add", "10.0.0.37", "client_id=01-02\nlease_duration=60\ngiaddr=10.0.0.1\n", t), false, "ack"},
+        {"set_context=6", "set_context=6", false, "ack"},
+        {"a DHCPv6 binding", binding("add", "2001:db8::10", "client_id=00-01-00-01-2b-3c-4d-5e-00-11-22-33-44-55\ndomains=Administrators,All devices,Observers\niaid=7\niatype=iana\nlease_duration=60\nrelay=2001:db8::1\n", t), false, "ack"},
+        {"set_context=4 after", "set_context=4", false, "ack"},
+        {"a peer's text after the other family's", binding("add", "10.0.2.40", peer({}), t), true, "ack"},
         {"end", "end_transaction", false, "ack"},
         // The usual path refuses the duration: the transaction's adds written from their
         // fields go with it.
@@ -1554,6 +1617,18 @@ TEST_F(CReplicationApplierTest, ABindingWrittenFromItsFieldsStoresWhatItsObjectS
         {"a plain add before", binding("add", "10.0.0.40", plain, t), true, "ack"},
         {"a duration of letters", binding("add", "10.0.0.41", "client_id=01-02\nlease_duration=soon\nrelay=10.0.0.1\n", t), false, "nak"},
         {"end refused", "end_transaction", false, "nak"},
+        // So does a last change that is no date.
+        {"begin a third", "begin_transaction", false, "ack"},
+        {"set_context=4 a third time", "set_context=4", false, "ack"},
+        {"a peer's text before", binding("add", "10.0.0.42", peer({}), t), true, "ack"},
+        {"a last change of letters", binding("add", "10.0.0.43", peer({{"mod_time", "soon"}}), t), false, "nak"},
+        {"end refused again", "end_transaction", false, "nak"},
+        // So does a pool that is not here.
+        {"begin a fourth", "begin_transaction", false, "ack"},
+        {"set_context=4 a fourth time", "set_context=4", false, "ack"},
+        {"a pool's binding before", binding("add", "10.0.0.44", peer({{"source_pool", "office"}}), t), true, "ack"},
+        {"a pool of no name here", binding("add", "10.0.0.45", peer({{"source_pool", "elsewhere"}}), t), false, "nak"},
+        {"end refused a fourth time", "end_transaction", false, "nak"},
     };
     std::string rows[2];
     std::string events[2];
@@ -1562,8 +1637,65 @@ TEST_F(CReplicationApplierTest, ABindingWrittenFromItsFieldsStoresWhatItsObjectS
     EXPECT_NE(rows[0].find("010.000.000.020"), std::string::npos) << rows[0];
     EXPECT_NE(rows[0].find("192.168.255.254"), std::string::npos) << rows[0];
     EXPECT_EQ(rows[0].find("010.000.000.040"), std::string::npos) << rows[0];
+    EXPECT_EQ(rows[0].find("010.000.000.042"), std::string::npos) << rows[0];
+    EXPECT_EQ(rows[0].find("010.000.000.044"), std::string::npos) << rows[0];
     EXPECT_EQ(rows[1], rows[0]);
-    EXPECT_EQ(std::count(events[0].begin(), events[0].end(), '\n'), 17) << events[0];
+    EXPECT_EQ(std::count(events[0].begin(), events[0].end(), '\n'), 54) << events[0];
+    EXPECT_EQ(events[1], events[0]);
+}
+
+/// A new DHCPv4 binding's text as a peer's log carries it.
+std::string peerBinding(const std::string& address, int64_t time) {
+    const std::string zero = CTimeT(0).dateUTC();
+    return timedChange("address_binding", "add", time, "query=131\nquery.IPADDR=" + address + "\n",
+                       "client_id=01-02-00-00-00-00-07\ndomains=Administrators,All devices,"
+                       "Observers\nfixed=true\nipaddr=" + address + "\nlease_commit=" + zero +
+                           "\nlease_duration=3600\nlease_expire=" + zero + "\nmod_time=" +
+                           CTimeT(time).dateUTC() + "\noid=1000007\npolicies=\nprotocol=dhcpv4\n"
+                           "relay=10.0.0.1\nsource_account=0\nsource_pool=0\ntid=\ntid_type=0\n");
+}
+
+// A peer's binding names its domains: where "All devices" is a user role here, the binding's
+// membership of it is one, as the usual path makes it.
+TEST_F(CReplicationApplierTest, ABindingsDomainsOfAUserRoleAreWrittenTheUsualWay) {
+    closeSetUps();
+    ASSERT_EQ(isql("UPDATE qel_domains SET DOMAIN_TYPE = 1 WHERE OID = 2;\nCOMMIT;"), "");
+    const int64_t t = now();
+    const std::vector<BulkCase> cases = {
+        {"begin", "begin_transaction", false},
+        {"set_context=4", "set_context=4", false},
+        {"a peer's text", peerBinding("10.0.3.1", t), false},
+        // The domains a new binding joins without a text of them are the same either way.
+        {"without domains", timedChange("address_binding", "add", t, "query=131\nquery.IPADDR=10.0.3.2\n", "client_id=01-02\nipaddr=10.0.3.2\nlease_duration=60\nrelay=10.0.0.1\n"), true},
+        {"end", "end_transaction", false},
+    };
+    std::string rows[2];
+    std::string events[2];
+    bothWays(cases, rows, events);
+    EXPECT_EQ(rows[1], rows[0]);
+    EXPECT_EQ(events[1], events[0]);
+}
+
+// The names of a peer's binding are resolved as the object resolves them: where Observers
+// and All devices have swapped their names, each name's domain takes the membership.
+TEST_F(CReplicationApplierTest, ABindingsDomainNamesAreTheDomainsTheyNameHere) {
+    closeSetUps();
+    ASSERT_EQ(isql("UPDATE qel_domains SET NAME = 'Swapped' WHERE OID = 1;\n"
+                   "UPDATE qel_domains SET NAME = 'Observers' WHERE OID = 2;\n"
+                   "UPDATE qel_domains SET NAME = 'All devices' WHERE OID = 1;\nCOMMIT;"),
+              "");
+    const int64_t t = now();
+    const std::vector<BulkCase> cases = {
+        {"begin", "begin_transaction", false},
+        {"set_context=4", "set_context=4", false},
+        {"the swapped names", peerBinding("10.0.3.1", t), false},
+        {"end", "end_transaction", false},
+    };
+    std::string rows[2];
+    std::string events[2];
+    bothWays(cases, rows, events);
+    EXPECT_NE(rows[0].find("010.000.003.001"), std::string::npos) << rows[0];
+    EXPECT_EQ(rows[1], rows[0]);
     EXPECT_EQ(events[1], events[0]);
 }
 
