@@ -2,6 +2,8 @@
 #include "host/console/CReplicatedAdd.h"
 
 #include "class_a/oodb_persistence/CIDBFacade.h"
+#include "class_a/oodb_persistence/CPrstDBProxy.h"
+#include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstOID.h"
 #include "class_a/oodb_persistence/PrstModes.h"
 #include "class_a/prst_generic/CPrstDomain.h"
@@ -48,6 +50,15 @@ void CReplicatedAdd::setKept(const std::optional<CPrstLastChanges::Change>& kept
     arguments.setLong("FAMILY", kept ? kept->family : 0);
     arguments.set("QTEXT", kept ? kept->query : std::string());
     arguments.setLong("SERVER", kept ? kept->server : 0);
+}
+
+bool CReplicatedAdd::statementTakes(CPrstDBSession* session, const char* table,
+                                    const char* statement, const char* argumentNames) {
+    if (!session->hasProxy(table))
+        return false;
+    const auto& tags = (*session)[table]->openTags();
+    const auto found = tags.find(statement);
+    return found != tags.end() && found->second.spec().argNames() == argumentNames;
 }
 
 bool CReplicatedAdd::domainsHold(

@@ -13,6 +13,7 @@
 namespace qel {
 class CIDBFacade;
 class CPrstContext;
+class CPrstDBSession;
 } // namespace qel
 
 namespace qel::host {
@@ -32,6 +33,11 @@ public:
                             CStringMap& arguments);
     /// KEEP and the kept change's RCLASS, FAMILY, QTEXT and SERVER (blanks without one).
     static void setKept(const std::optional<CPrstLastChanges::Change>& kept, CStringMap& arguments);
+    /// Whether the catalogue gives the table the statement with exactly these arguments: a
+    /// database folder keeps the catalogue it was made with, whose statement of the name may
+    /// take fewer (and would leave the other columns at its own constants).
+    static bool statementTakes(CPrstDBSession* session, const char* table, const char* statement,
+                               const char* argumentNames);
     /// Whether the names of Administrators and Observers, then each further name, name their
     /// domains (id and membership type) in the context's database, as the usual path resolves
     /// a record's domain names: one domain of the name, of the id, whose type is the one a

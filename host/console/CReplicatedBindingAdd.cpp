@@ -158,7 +158,7 @@ bool CReplicatedBindingAdd::takes(CPrstDBSession* session, CPrstContext* context
     if (!query.exists("IPADDR") || query.get("IPADDR") != fields.get("ipaddr"))
         return false;
     // A database whose catalogue came before the statement is written the usual way.
-    if (!session->hasProxy(table()) || !(*session)[table()]->hasStatement(statementName()))
+    if (!CReplicatedAdd::statementTakes(session, table(), statementName(), statementArguments()))
         return false;
     const std::string source = fields.getOr("source_pool", "0");
     if (source == "0")

@@ -29,6 +29,12 @@ namespace qel::host {
 class CReplicatedBindingAdd {
 public:
     static const char* statementName() { return "binding4.replicated_add"; }
+    /// The arguments write gives the statement, as the catalogue names them.
+    static const char* statementArguments() {
+        return "PK,OID,MOD_TIME,SECURED_PK,MSHIPS_PK,ADMIN_PK,OBSERVER_PK,DEVICE_PK,ADMIN_LINK_PK,"
+               "OBSERVER_LINK_PK,DEVICE_LINK_PK,TNAME,RELAY,IPADDR,LEASE_DURATION,LEASE_COMMIT,"
+               "LEASE_EXPIRE,FIXED,POOL_OID,CLIENT_ID,KEEP,RCLASS,FAMILY,QTEXT,SERVER";
+    }
     /// The table the bindings are written to.
     static const char* table() { return "dhcp_abindings4"; }
 

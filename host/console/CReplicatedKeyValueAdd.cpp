@@ -45,9 +45,8 @@ bool CReplicatedKeyValueAdd::takes(CPrstDBSession* session, const CStringMap& qu
         !query.exists("KCLASS") || !query.exists("SUBCLASS") || !query.exists("KKEY"))
         return false;
     // A database whose catalogue came before the statement is written the usual way.
-    if (!session->hasProxy(CPrstKeyValue::keyValuesTable()))
-        return false;
-    return (*session)[CPrstKeyValue::keyValuesTable()]->hasStatement(statementName());
+    return CReplicatedAdd::statementTakes(session, CPrstKeyValue::keyValuesTable().c_str(),
+                                          statementName(), statementArguments());
 }
 
 int32_t CReplicatedKeyValueAdd::write(CPrstDBSession* session, const CStringMap& fields,

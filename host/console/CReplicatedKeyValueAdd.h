@@ -25,6 +25,11 @@ namespace qel::host {
 class CReplicatedKeyValueAdd {
 public:
     static const char* statementName() { return "keyvalue.replicated_add"; }
+    /// The arguments write gives the statement, as the catalogue names them.
+    static const char* statementArguments() {
+        return "PK,OID,MOD_TIME,SECURED_PK,MSHIPS_PK,ADMIN_PK,OBSERVER_PK,ADMIN_LINK_PK,"
+               "OBSERVER_LINK_PK,KCLASS,SUBCLASS,KKEY,KVALUE,ENABLED,KEEP,RCLASS,FAMILY,QTEXT,SERVER";
+    }
 
     /// Whether the session can write the record's fields so; `defaultDomains` tells whether
     /// the domain names of a new key/value name Administrators and Observers here (see

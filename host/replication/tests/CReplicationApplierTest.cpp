@@ -1655,6 +1655,44 @@ std::string peerBinding(const std::string& address, int64_t time) {
                            "relay=10.0.0.1\nsource_account=0\nsource_pool=0\ntid=\ntid_type=0\n");
 }
 
+// A database folder keeps the catalogue it was made with. Where its statement of the name takes
+// fewer arguments than the applier gives (here no FIXED: every binding written fixed), a
+// binding is written the usual way.
+TEST_F(CReplicationApplierTest, ABindingIsWrittenTheUsualWayWhereTheCataloguesStatementTakesLess) {
+    std::string catalogue = hostCatalogue("sql_statements.spec");
+    const size_t block = catalogue.find("name=binding4.replicated_add\n");
+    ASSERT_NE(block, std::string::npos);
+    const std::pair<std::string, std::string> edits[] = {
+        {"FIXED,POOL_OID,", "POOL_OID,"},
+        {"[__DB_TYPE_TIME_STAMP__],[__DB_TYPE_INT32__],[__DB_TYPE_INT32__],",
+         "[__DB_TYPE_TIME_STAMP__],[__DB_TYPE_INT32__],"},
+        {"FIXED SMALLINT = ?, ", ""},
+        {":FIXED, 0, ''", "1, 0, ''"}};
+    for (const auto& [from, to] : edits) {
+        const size_t at = catalogue.find(from, block);
+        ASSERT_NE(at, std::string::npos) << from;
+        catalogue.replace(at, from.size(), to);
+    }
+    _dir.write("sql_statements.spec", catalogue);
+    closeSetUps();
+    std::string notFixed = peerBinding("10.0.3.1", now());
+    const size_t fixed = notFixed.find("fixed=true");
+    ASSERT_NE(fixed, std::string::npos);
+    notFixed.replace(fixed, 10, "fixed=false");
+    const std::vector<BulkCase> cases = {
+        {"begin", "begin_transaction", false},
+        {"set_context=4", "set_context=4", false},
+        {"a peer's binding that is not fixed", notFixed, false},
+        {"end", "end_transaction", false},
+    };
+    std::string rows[2];
+    std::string events[2];
+    bothWays(cases, rows, events);
+    EXPECT_NE(rows[0].find("010.000.003.001"), std::string::npos) << rows[0];
+    EXPECT_EQ(rows[1], rows[0]);
+    EXPECT_EQ(events[1], events[0]);
+}
+
 // A peer's binding names its domains: where "All devices" is a user role here, the binding's
 // membership of it is one, as the usual path makes it.
 TEST_F(CReplicationApplierTest, ABindingsDomainsOfAUserRoleAreWrittenTheUsualWay) {
