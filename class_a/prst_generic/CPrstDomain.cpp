@@ -284,8 +284,13 @@ void CPrstDomain::initObservers() {
 
 void CPrstDomain::initAllDevices() {
     setDomainID(CDomainID::allDevices(), CDomainID::Device);
-    setName("All devices");
+    setName(allDevicesName());
     setDescription("All devices on your network");
+}
+
+const std::string& CPrstDomain::allDevicesName() {
+    static const std::string name = "All devices";
+    return name;
 }
 
 std::string CPrstDomain::_typeText() const {

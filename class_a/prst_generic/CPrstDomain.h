@@ -74,6 +74,8 @@ public:
     void initAdministrators();
     void initObservers();
     void initAllDevices();
+    /// The name initAllDevices gives the all-devices domain.
+    static const std::string& allDevicesName();
 
     /// Sets the domain from its text form (keys applied in a fixed order, no rollback).
     void string(const std::string& text) override;

@@ -6,6 +6,7 @@
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstOID.h"
 #include "class_a/oodb_persistence/PrstModes.h"
+#include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/security/CDomainID.h"
 #include "class_a/standard/CException.h"
 #include "class_a/standard/CIPAddress.h"
@@ -22,12 +23,6 @@ namespace {
 
 // A longer client id is left to the usual path.
 constexpr size_t kLongestClientId = 255;
-
-// The name the database's set-up gives the all-devices domain (CPrstDomain::initAllDevices).
-const std::string& allDevicesName() {
-    static const std::string name = "All devices";
-    return name;
-}
 
 bool digit(char c) {
     return c >= '0' && c <= '9';
@@ -209,14 +204,16 @@ int32_t CReplicatedBindingAdd::write(CPrstDBSession* session, const CStringMap& 
 
 const std::string& CReplicatedBindingAdd::defaultDomains() {
     // The names in the order a binding's text writes them.
-    static const std::string text = CDomainID::administratorsName() + "," + allDevicesName() +
-                                    "," + CDomainID::observersName();
+    static const std::string text = CDomainID::administratorsName() + "," +
+                                    CPrstDomain::allDevicesName() + "," +
+                                    CDomainID::observersName();
     return text;
 }
 
 bool CReplicatedBindingAdd::defaultDomainsHold(CPrstContext* context) {
     return CReplicatedAdd::domainsHold(
-        context, {{&allDevicesName(), CDomainID(CDomainID::allDevices().id(), CDomainID::Device)}});
+        context, {{&CPrstDomain::allDevicesName(),
+                   CDomainID(CDomainID::allDevices().id(), CDomainID::Device)}});
 }
 
 std::string CReplicatedBindingAdd::publishedQuery(const CStringMap& fields) {
