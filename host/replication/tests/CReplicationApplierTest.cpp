@@ -17,7 +17,9 @@
 
 #include "class_a/prst_generic/CPasswordHash.h"
 #include "class_a/prst_generic/CPrstDeviceAccount.h"
+#include "class_a/prst_generic/CPrstDomain.h"
 #include "class_a/prst_generic/CPrstKeyValue.h"
+#include "class_a/prst_generic/CPrstProbe.h"
 #include "class_a/prst_generic/CPrstLastChanges.h"
 #include "class_a/standard/CTimeT.h"
 #include "class_a/standard/qel_text.h"
@@ -1735,6 +1737,38 @@ TEST_F(CReplicationApplierTest, ABindingsDomainNamesAreTheDomainsTheyNameHere) {
     EXPECT_NE(rows[0].find("010.000.003.001"), std::string::npos) << rows[0];
     EXPECT_EQ(rows[1], rows[0]);
     EXPECT_EQ(events[1], events[0]);
+}
+
+// What the default domain names name is read again for each transaction: a domain renamed
+// between two transactions of one applier is seen by the second.
+TEST_F(CReplicationApplierTest, ADomainRenamedBetweenTransactionsIsSeenByTheNext) {
+    const auto add = [](const std::string& key) {
+        return change("keyvalue", "add",
+                      "query=134\nquery.KCLASS=c\nquery.KKEY=" + key + "\nquery.SUBCLASS=\n",
+                      "class=c\nkey=" + key + "\nvalue=1\ndomains=Administrators,Observers\n");
+    };
+    qel::host::CReplicationApplier applier(&_master);
+    EXPECT_EQ(applied(applier, {add("a")}), "ack");
+    EXPECT_EQ(applier.bulkAdded(), 1u);
+    {
+        // Through the set-up's own session: the applier keeps its attachment open.
+        CPrstDomain probe(&_context, CPrstProbe<CPrstDomain>::fresh(CPrstDomain::domainsTable()),
+                          true);
+        const CPrstDomain::ObjectListPtr found = probe.selectByName("Observers", kPrstDBMode, 2);
+        ASSERT_TRUE(found != nullptr && found->size() == 1);
+        found->front()->setName("Watchers");
+        found->front()->commit(kPrstArgument, kPrstDBMode);
+        for (CPrstDomain* each : *found)
+            delete each;
+    }
+    EXPECT_EQ(code(applier.execute("begin_transaction")), "ack");
+    const auto reply = applier.execute(add("b"));
+    EXPECT_EQ(code(reply), "nak");
+    EXPECT_NE(reply.records[0].getOr("message", "").find("Domain 'Observers' does not exist."),
+              std::string::npos)
+        << reply.records[0].getOr("message", "");
+    EXPECT_EQ(applier.bulkAdded(), 1u);
+    EXPECT_EQ(code(applier.execute("abort_transaction")), "ack");
 }
 
 // A record that fails after adds written from their fields rolls them back with the rest of
