@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -223,6 +224,43 @@ TEST(QelhostDurable, AHostKilledWithPartOfATransactionInItsLogGivesItsPeerEveryC
                                           [&] { return loggedBytes(a) > 256 * 1024; }));
     };
     expectEveryAddAfter(crash);
+}
+
+/// Console commands that add `count` DHCPv4 bindings of 10.9.0.0/16 in one transaction.
+std::vector<std::string> bindingAdds(int count) {
+    std::vector<std::string> commands = {"set_context=4", "begin_transaction"};
+    for (int i = 0; i < count; ++i) {
+        const std::string address =
+            "10.9." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+        char client[24];
+        std::snprintf(client, sizeof client, "01-02-00-00-%02x-%02x", i / 256, i % 256);
+        commands.push_back(qel::host::test::change(
+            "address_binding", "add", 9, "query=131\nquery.IPADDR=" + address + "\n",
+            "client_id=" + std::string(client) + "\nipaddr=" + address +
+                "\nlease_duration=3600\nrelay=10.0.0.1\n"));
+    }
+    commands.push_back("end_transaction");
+    return commands;
+}
+
+TEST(QelhostDurable, AHostKilledRightAfterAnAcknowledgedTransactionOfBindingsGivesItsPeerEach) {
+    // B writes each binding of A's full text from its fields: after the kill and the copy,
+    // both databases hold the same rows.
+    HostSetup a(1, "127.0.0.2", "sync.interval=1\n", true);
+    HostSetup b(2, "127.0.0.3", "sync.interval=1\n", true);
+    Crash crash;
+    crash.commands = bindingAdds(kAdds);
+    crashAndRestart(a, b, crash);
+    const std::string count = "COUNT(*) FROM dhcp_abindings4 WHERE IPADDR STARTING WITH '010.009.'";
+    EXPECT_EQ(a.rows(count), Lines{std::to_string(kAdds)});
+    EXPECT_EQ(b.rows(count), Lines{std::to_string(kAdds)});
+    const std::string columns =
+        "IPADDR || ' ' || CLIENT_ID || ' ' || LEASE_DURATION || ' ' || LEASE_COMMIT || ' ' || "
+        "LEASE_EXPIRE || ' ' || FIXED || ' ' || RELAY || ' ' || POOL_OID || ' ' || BOOT_PROTO "
+        "FROM dhcp_abindings4 ORDER BY IPADDR";
+    const Lines rowsA = a.rows(columns);
+    EXPECT_EQ(rowsA.size(), static_cast<size_t>(kAdds));
+    EXPECT_EQ(b.rows(columns), rowsA);
 }
 
 // An add still waiting in A's log when A deletes the object and is killed at the deletion's
