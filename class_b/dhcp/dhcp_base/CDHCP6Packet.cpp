@@ -567,8 +567,8 @@ template <class T>
 /// The message header where a read left it (-255 before -256), each field in its usual form:
 /// written as writeField writes it. False, with nothing written, for anything else. Flat, so
 /// that the value lists and the filter are reached in line.
-[[gnu::flatten]] bool writeMessageAsRead(const std::vector<COptionPtr>& members, unsigned char* at,
-                                         const COptionOutputContext& output) {
+[[gnu::always_inline, gnu::flatten]] inline bool writeMessageAsRead(
+    const std::vector<COptionPtr>& members, unsigned char* at, const COptionOutputContext& output) {
     if (members.size() < 2) return false;
     const uint8_t* type = usualByte(*members[1].get(), DHCP6_MSG_TYPE, output);
     if (type == nullptr) return false;
@@ -583,8 +583,8 @@ template <class T>
 }
 
 /// The same for a relay layer's header (its fields first, in wire order).
-[[gnu::flatten]] bool writeRelayAsRead(const std::vector<COptionPtr>& members, unsigned char* at,
-                                       const COptionOutputContext& output) {
+[[gnu::always_inline, gnu::flatten]] inline bool writeRelayAsRead(
+    const std::vector<COptionPtr>& members, unsigned char* at, const COptionOutputContext& output) {
     if (members.size() < kRelayFields) return false;
     const uint8_t* type = usualByte(*members[0].get(), DHCP6_MSG_TYPE, output);
     if (type == nullptr) return false;
@@ -752,7 +752,18 @@ unsigned char* CDHCP6Packet::_writeStore(COption& store, const HeaderLayout& lay
     // The usual case at once: the fields where a read left them, each in place.
     const uint64_t headerWidth = layout.width;
     bool asRead = true;
-    if (space >= headerWidth && layout.writeAsRead(store.storage<COptionPtr>(), at, output)) {
+    // The two layouts' writes in line, without a call through the layout.
+    const std::vector<COptionPtr>& members = store.storage<COptionPtr>();
+    bool inPlace = false;
+    if (space >= headerWidth) {
+        if (&layout == &kRelayLayout)
+            inPlace = writeRelayAsRead(members, at, output);
+        else if (&layout == &kMessageLayout)
+            inPlace = writeMessageAsRead(members, at, output);
+        else
+            inPlace = layout.writeAsRead(members, at, output);
+    }
+    if (inPlace) {
         output.excludeBits(layout.tags[0], layout.tagBits);
         at += headerWidth;
         space -= headerWidth;
