@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <type_traits>
 #include <typeinfo>
 
@@ -477,16 +478,20 @@ void oneDomainArgs(const RECORDS& records, const std::string& name, CStringMap& 
     args.set(name + "_SRC_TABLE", own.get("SRC_TABLE_1"));
 }
 
-// The filter arguments of a look-up in the bindings' table, with those of the pools' and the
-// prefixes' tables where given. They depend on the tables alone (the filter is readAll()'s), so
-// each thread makes them once per set of tables; a look-up copies them and adds its values.
-const CStringMap& filterArgs(const CIPrstBinding& bindings, const CIPrstPool* pools = nullptr,
-                             const CIPrstBinding* prefixes = nullptr) {
+// The arguments of a statement's look-up in the bindings' table: the filter's, with those of
+// the pools' and the prefixes' tables where given. The filter's depend on the tables alone
+// (the filter is readAll()'s), so each thread makes them once per statement and set of tables;
+// each look-up then sets every value of its own that the statement takes, over the last one's.
+CStringMap& lookUpArgs(const std::string& statement, const CIPrstBinding& bindings,
+                       const CIPrstPool* pools = nullptr, const CIPrstBinding* prefixes = nullptr) {
+    static const std::string kNone;
     const std::string& table = bindings.id().simpleID().prototype();
-    const std::string key = table + ',' +
-                            (pools != nullptr ? pools->id().simpleID().prototype() : "") + ',' +
-                            (prefixes != nullptr ? prefixes->id().simpleID().prototype() : "");
-    thread_local std::map<std::string, CStringMap> made;
+    const std::string& poolTable = pools != nullptr ? pools->id().simpleID().prototype() : kNone;
+    const std::string& prefixTable =
+        prefixes != nullptr ? prefixes->id().simpleID().prototype() : kNone;
+    using Key = std::tuple<std::string, std::string, std::string, std::string>;
+    thread_local std::map<Key, CStringMap, std::less<>> made;
+    const auto key = std::tie(statement, table, poolTable, prefixTable);
     auto found = made.find(key);
     if (found != made.end())
         return found->second;
@@ -496,7 +501,7 @@ const CStringMap& filterArgs(const CIPrstBinding& bindings, const CIPrstPool* po
         oneDomainArgs(*pools, "POOL", args);
     if (prefixes != nullptr)
         oneDomainArgs(*prefixes, "PFX", args);
-    return made.emplace(key, args).first->second;
+    return made.emplace(Key(key), args).first->second;
 }
 
 // The bindings of one DHCPv6 binding class by DUID, on one link or on all, by the statements
@@ -505,13 +510,14 @@ void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddr
                   const std::string& byDuid, const std::string& onLink,
                   std::vector<CILeaseQueryRecords::Binding>& out, const CIPrstPool* pools = nullptr,
                   const CIPrstBinding* prefixes = nullptr) {
-    CStringMap args(filterArgs(*prototype, pools, prefixes));
     const bool anyLink = link.isZero();
+    const std::string& statement = anyLink ? byDuid : onLink;
+    CStringMap& args = lookUpArgs(statement, *prototype, pools, prefixes);
     if (!anyLink)
         args.set("RELAY", link.fat_string());
     args.set("CLIENT_ID", duid.string());
     CDBRecordBatch rows;
-    prototype->fastSelectRecords(anyLink ? byDuid : onLink, args, kMode, kBatch, rows);
+    prototype->fastSelectRecords(statement, args, kMode, kBatch, rows);
     convertRows(*prototype, rows, out);
 }
 
@@ -666,11 +672,11 @@ bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& add
     // The DUIDs' delegated prefixes come in the same look-up where their filter allows.
     CIPrstBinding* prefixes = _prefixes();
     const bool withPrefixes = prefixes != nullptr;
-    CStringMap args(filterArgs(*prototype, pools, prefixes));
+    const std::string& statement = withPrefixes ? kAddressWithClientsPfx : kAddressWithClients;
+    CStringMap& args = lookUpArgs(statement, *prototype, pools, prefixes);
     args.set("IPADDR", address.fat_string());
     CDBRecordBatch rows;
-    prototype->fastSelectRecords(withPrefixes ? kAddressWithClientsPfx : kAddressWithClients, args,
-                                 kMode, kBatch, rows);
+    prototype->fastSelectRecords(statement, args, kMode, kBatch, rows);
     // A full batch may have cut any part, its rows being in no set order: the address's own
     // look-up reads its bindings, and the DUIDs' look-ups theirs.
     if (rows.size() >= static_cast<size_t>(kBatch)) {
@@ -724,13 +730,13 @@ CPrstLeaseQueryRecords::_bindings4ByClientId(const CHexStore& clientId, int32_t 
     if (prototype == nullptr)
         return {};
     std::vector<Binding> out;
-    CStringMap args(filterArgs(*prototype));
-    args.set("CLIENT_ID", clientId.string());
     CDBRecordBatch rows;
     const bool held = _packets() != nullptr;
     const bool ask = held && _asksOfPackets();
     const std::string& statement =
         !ask ? kByClientId : tells == kTellsEither ? kByClientIdHeldEither : kByClientIdHeld;
+    CStringMap& args = lookUpArgs(statement, *prototype);
+    args.set("CLIENT_ID", clientId.string());
     prototype->fastSelectRecords(statement, args, kMode, kBatch, rows);
     _told(convertRows(*prototype, rows, out, ask ? tells : 0));
     if (!held)
