@@ -25,16 +25,22 @@ namespace qel {
 namespace {
 
 // The lease-query option's fields: 1 the query type, 2 the link address, 3 the query options.
+constexpr uint32_t kQueryTypeField = 1;
+constexpr uint32_t kLinkAddressField = 2;
 constexpr uint32_t kQueryOptionsField = 3;
 // The address field of an IA address option.
 constexpr uint32_t kIAAddressField = 1;
 
-// A field the query cannot do without: its absence fails the query.
-COptionPtr required(const COptionPtr& container, const char* path) {
-    COptionPtr found = findOrNull(container, CTagPath(path));
+// A field of the lease-query option that the query cannot do without: its absence fails the
+// query. The paths are made once.
+COptionPtr required(const COptionPtr& container, uint32_t field) {
+    static const CTagPath kType = CTagPath(D6O_LQ_QUERY) + kQueryTypeField;
+    static const CTagPath kLink = CTagPath(D6O_LQ_QUERY) + kLinkAddressField;
+    const CTagPath& path = field == kQueryTypeField ? kType : kLink;
+    COptionPtr found = findOrNull(container, path);
     if (!found.isValid() || found->valueCount() == 0)
         QEL_THROW_STATIC(CException, "CDHCP6LeaseQuery::handleQuery6",
-                         CMessage("Cannot read lease-query option %1.") << path,
+                         CMessage("Cannot read lease-query option %1.") << path.string(),
                          CMessage("Option is missing."));
     return found;
 }
@@ -86,8 +92,8 @@ int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& 
                           "doesn't contain a 'lease-query' option.",
                           "Malformed query - missing 'lease-query' option.", reply);
     }
-    const uint8_t type = CValueTypeConverter::asUChar(required(options, "44/1"), 0);
-    const CIPAddress link = CValueTypeConverter::asIPAddress(required(options, "44/2"), 0);
+    const uint8_t type = CValueTypeConverter::asUChar(required(options, kQueryTypeField), 0);
+    const CIPAddress link = CValueTypeConverter::asIPAddress(required(options, kLinkAddressField), 0);
     if (type == LQ6QT_BY_ADDRESS)
         return _queryByAddress(source, leaseQuery, reply);
     if (type == LQ6QT_BY_CLIENTID)

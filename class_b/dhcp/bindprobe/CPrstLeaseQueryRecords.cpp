@@ -33,9 +33,13 @@
 #include "class_b/dhcp/dhcp_database/CPrstPkt.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <tuple>
+#include <type_traits>
+#include <typeinfo>
 
 namespace qel {
 
@@ -125,8 +129,150 @@ const std::string* columnText(const CDBResultClone& row, const std::string& colu
     return it != row.end() && !row.key_comp()(column, it->first) ? &it->second : nullptr;
 }
 
+// The columns a lease-query reader takes from a binding row, by their place in kColumns.
+enum Column : int32_t {
+    cAddress, cRelay, cCommit, cDuration, cClientId, cIaid, cIaType, cPrefixLen,
+    cPoolOid, cPacketsHeld, cPoolPreferred, cPart, cPk, cNetPrefixLen, cColumnCount
+};
+const std::string* const kColumns[cColumnCount] = {
+    &kAddress, &kRelay,      &kCommit,        &kDuration, &kClientId, &kIaid, &kIaType,
+    &kPrefixLen, &kPoolOid, &kPacketsHeld, &kPoolPreferred, &kPart, &kPk, &kNetPrefixLen};
+
+/// The texts of a row's reader columns, as columnText finds them, null where the row lacks
+/// one.
+using RowTexts = std::array<const std::string*, cColumnCount>;
+
+/// Where a row's reader columns sit among its pairs, found once for the rows of one set of
+/// column names: a statement's rows all have the same. The last few sets are kept; a row of
+/// another set has its columns found anew. One per thread.
+class ColumnPlaces {
+public:
+    void texts(const CDBResultClone& row, RowTexts& out) {
+        const bool caseSensitive = row.key_comp().caseSensitive();
+        for (const Layout& layout : _layouts)
+            if (layout.texts(row, caseSensitive, out))
+                return;
+        _layouts[_next].find(row, caseSensitive, out);
+        _next = (_next + 1) % _layouts.size();
+    }
+
+private:
+    struct Layout {
+        std::vector<std::string> names;
+        std::vector<int32_t> places; // the reader column of each pair, -1 for none
+        bool caseSensitive = false;
+
+        bool texts(const CDBResultClone& row, bool sensitive, RowTexts& out) const {
+            if (row.size() != names.size() || sensitive != caseSensitive || names.empty())
+                return false;
+            out.fill(nullptr);
+            size_t i = 0;
+            for (const auto& pair : row) {
+                if (pair.first != names[i])
+                    return false;
+                if (places[i] >= 0)
+                    out[static_cast<size_t>(places[i])] = &pair.second;
+                ++i;
+            }
+            return true;
+        }
+        // Each pair's column is the reader column its name is equivalent to by the row's
+        // order; of several pairs of one column the first, which lookups return.
+        void find(const CDBResultClone& row, bool sensitive, RowTexts& out) {
+            const auto& less = row.key_comp();
+            out.fill(nullptr);
+            names.clear();
+            places.clear();
+            caseSensitive = sensitive;
+            for (const auto& pair : row) {
+                int32_t place = -1;
+                for (int32_t c = 0; c < cColumnCount; ++c) {
+                    const std::string& name = *kColumns[c];
+                    const bool same = sensitive ? pair.first == name
+                                                : !less(pair.first, name) && !less(name, pair.first);
+                    if (!same)
+                        continue;
+                    if (out[static_cast<size_t>(c)] == nullptr) {
+                        out[static_cast<size_t>(c)] = &pair.second;
+                        place = c;
+                    }
+                    break;
+                }
+                names.push_back(pair.first);
+                places.push_back(place);
+            }
+        }
+    };
+
+    std::array<Layout, 4> _layouts;
+    size_t _next = 0;
+};
+
+// The reader columns' texts of the row.
+void rowTexts(const CDBResultClone& row, RowTexts& texts) {
+    thread_local ColumnPlaces places;
+    places.texts(row, texts);
+}
+
+// The values of the hex digits by character, -1 for any other character.
+constexpr std::array<int8_t, 256> kHexDigits = [] {
+    std::array<int8_t, 256> digits{};
+    for (int32_t c = 0; c < 256; ++c)
+        digits[static_cast<size_t>(c)] = static_cast<int8_t>(
+            c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : -1);
+    return digits;
+}();
+
+// The address of a text in the fixed-width form that look-ups bind and bindings are stored
+// in (four digits to a group, three to a part); false for any other text, which the general
+// parser reads.
+bool fixedWidthAddress(const std::string& text, CIPAddress& address) {
+    uint8_t bytes[16];
+    if (text.size() == 39) {
+        for (size_t group = 0; group < 8; ++group) {
+            const char* at = text.data() + 5 * group;
+            if (group < 7 && at[4] != ':')
+                return false;
+            int32_t value = 0;
+            for (size_t i = 0; i < 4; ++i) {
+                const int32_t digit = kHexDigits[static_cast<uint8_t>(at[i])];
+                if (digit < 0)
+                    return false;
+                value = value * 16 + digit;
+            }
+            bytes[2 * group] = static_cast<uint8_t>(value >> 8);
+            bytes[2 * group + 1] = static_cast<uint8_t>(value);
+        }
+        address.set(bytes, 16);
+        return true;
+    }
+    if (text.size() == 15) {
+        for (size_t part = 0; part < 4; ++part) {
+            const char* at = text.data() + 4 * part;
+            if (part < 3 && at[3] != '.')
+                return false;
+            int32_t value = 0;
+            for (size_t i = 0; i < 3; ++i) {
+                if (at[i] < '0' || at[i] > '9')
+                    return false;
+                value = value * 10 + (at[i] - '0');
+            }
+            if (value > 255)
+                return false;
+            bytes[part] = static_cast<uint8_t>(value);
+        }
+        address.set(bytes, 4);
+        return true;
+    }
+    return false;
+}
+
 /// A row's columns read as the prototype's attributes read them: by the table's converters,
-/// and a column the row lacks at the attribute type's default.
+/// and a column the row lacks at the attribute type's default. The converters' entries are
+/// found once per reader.
 class RowReader {
 public:
     template <class PROTOTYPE>
@@ -144,16 +290,73 @@ public:
             _from.convertFrom(column, *text, value);
             return;
         }
-        if (_from.hasColumn(column)) {
+        _absent(row, column, _from.binding(column), value);
+    }
+    /// The same of a reader column whose text the row's texts hold; V is the column's type at
+    /// every call of one reader.
+    template <class V>
+    void read(const CDBResultClone& row, const RowTexts& texts, Column column, V& value) const {
+        Place& place = _place(column);
+        const std::string& name = *kColumns[column];
+        const std::string* text = texts[static_cast<size_t>(column)];
+        if (text == nullptr) {
+            _absent(row, name, place.binding, value);
+            return;
+        }
+        if (place.binding == nullptr) {
+            _from.convertFrom(name, *text, value); // fails as a column without entry does
+            return;
+        }
+        using C = typename CPrstConvertedType<V>::type;
+        using Typed = CPrstFromConverter<std::string, C>;
+        if (!place.typedFound) {
+            place.typed = dynamic_cast<const Typed*>(place.binding->converter);
+            place.fixedWidth = std::is_same_v<V, CIPAddress> &&
+                               (place.typed == nullptr || typeid(*place.typed) == typeid(Typed));
+            place.typedFound = true;
+        }
+        if constexpr (std::is_same_v<V, CIPAddress>) {
+            // The address type's own converter reads the fixed-width form as this does.
+            if (place.fixedWidth && fixedWidthAddress(*text, value))
+                return;
+        }
+        if (place.typed != nullptr)
+            static_cast<const Typed*>(place.typed)->convert(*text, static_cast<C&>(value));
+        else
+            _from.convertFrom(*place.binding, *text, value);
+    }
+
+private:
+    /// A reader column's entry and the converter of its value type found there.
+    struct Place {
+        bool found = false;
+        const CPrstAttrFunctor::Binding* binding = nullptr;
+        bool typedFound = false;
+        const CIPrstConverter* typed = nullptr;
+        bool fixedWidth = false;
+    };
+
+    template <class V>
+    void _absent(const CDBResultClone& row, const std::string& column,
+                 const CPrstAttrFunctor::Binding* binding, V& value) const {
+        if (binding != nullptr) {
             CPrstAttrDefault<V>::reset(value);
             return;
         }
         _from.convertFrom(column, row.get(column), value);
     }
+    Place& _place(Column column) const {
+        Place& place = _places[static_cast<size_t>(column)];
+        if (!place.found) {
+            place.binding = _from.binding(*kColumns[column]);
+            place.found = true;
+        }
+        return place;
+    }
 
-private:
     const std::string& _table;
     const CPrstAttrFunctor& _from;
+    mutable std::array<Place, cColumnCount> _places{};
 };
 
 CILeaseQueryRecords::Binding::Stored stored(bool some) {
@@ -163,10 +366,9 @@ CILeaseQueryRecords::Binding::Stored stored(bool some) {
 
 // The flags of the row's PKTS_HELD that the look-up tells; whether it tells of some. The packet
 // look-ups bind the client id's text, so the flags hold only where that text is the stored one.
-bool readPacketsHeld(const CDBResultClone& row, int32_t tells,
-                     CILeaseQueryRecords::Binding& binding) {
-    const std::string* held = columnText(row, kPacketsHeld);
-    const std::string* id = columnText(row, kClientId);
+bool readPacketsHeld(const RowTexts& texts, int32_t tells, CILeaseQueryRecords::Binding& binding) {
+    const std::string* held = texts[cPacketsHeld];
+    const std::string* id = texts[cClientId];
     if (held == nullptr || id == nullptr || (*held != "0" && *held != "1") ||
         *id != binding.clientId.string())
         return false;
@@ -191,45 +393,47 @@ bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
     const RowReader reader(prototype);
     const bool dhcpv6 = prototype.dhcpContext()->protocolFamily().value() == 6;
     const bool prefixes = dynamic_cast<const CPrstNetworkBinding*>(&prototype) != nullptr;
+    RowTexts texts;
     for (const CDBClonePtr& held : rows) {
         const CDBResultClone& row = *held;
         if (!row.isLoaded() || !reader.ownRow(row))
             continue;
+        rowTexts(row, texts);
         CILeaseQueryRecords::Binding b;
         // Each read sets its field, from the row or at the default.
-        reader.read(row, kAddress, b.address);
-        reader.read(row, kRelay, b.relay);
+        reader.read(row, texts, cAddress, b.address);
+        reader.read(row, texts, cRelay, b.relay);
         CTimeT commit(0);
-        reader.read(row, kCommit, commit);
+        reader.read(row, texts, cCommit, commit);
         b.commitTime = commit.value();
         uint32_t duration = 0;
-        reader.read(row, kDuration, duration);
+        reader.read(row, texts, cDuration, duration);
         b.duration = duration == kInfinite ? -1 : static_cast<int64_t>(duration);
-        reader.read(row, kClientId, b.clientId);
-        reader.read(row, kPoolOid, b.poolOid);
+        reader.read(row, texts, cClientId, b.clientId);
+        reader.read(row, texts, cPoolOid, b.poolOid);
         if (dhcpv6) {
             uint32_t iaType = 255;
-            reader.read(row, kIaType, iaType);
+            reader.read(row, texts, cIaType, iaType);
             const CIAType type(static_cast<int32_t>(iaType));
             type._checkValidity();
             b.iaType = type.value();
-            reader.read(row, kIaid, b.iaid);
+            reader.read(row, texts, cIaid, b.iaid);
         }
         if (prefixes) {
             uint32_t length = 0;
-            reader.read(row, kPrefixLen, length);
+            reader.read(row, texts, cPrefixLen, length);
             b.prefixLen = length > 128 ? 128 : static_cast<int32_t>(length);
         }
-        if (tells != 0 && readPacketsHeld(row, tells, b))
+        if (tells != 0 && readPacketsHeld(texts, tells, b))
             some = true;
-        if (const std::string* preferred = columnText(row, kPoolPreferred))
+        if (const std::string* preferred = texts[cPoolPreferred])
             b.poolPreferred = std::strtoll(preferred->c_str(), nullptr, 10);
-        if (const std::string* length = columnText(row, kNetPrefixLen)) {
+        if (const std::string* length = texts[cNetPrefixLen]) {
             const long long value = std::strtoll(length->c_str(), nullptr, 10);
             if (value >= 0)
                 b.prefixLen = value > 128 ? 128 : static_cast<int32_t>(value);
         }
-        const std::string* part = others != nullptr ? columnText(row, kPart) : nullptr;
+        const std::string* part = others != nullptr ? texts[cPart] : nullptr;
         (part != nullptr && *part != "0" ? *others : out).push_back(b);
     }
     return some;
@@ -239,14 +443,16 @@ bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
 // once: the look-up reads a row again for each binding of the address that shares its DUID.
 // Sorting the few rows here costs less than the statement's sorts.
 void inPartAndKeyOrderOnce(CDBRecordBatch& rows) {
-    const auto number = [](const CDBClonePtr& row, const std::string& column) {
-        const std::string* text = columnText(*row, column);
+    const auto number = [](const std::string* text) {
         return text != nullptr ? std::strtoll(text->c_str(), nullptr, 10) : -1ll;
     };
     std::vector<std::pair<std::pair<long long, long long>, CDBClonePtr>> keyed;
     keyed.reserve(rows.size());
-    for (const CDBClonePtr& row : rows)
-        keyed.push_back({{number(row, kPart), number(row, kPk)}, row});
+    RowTexts texts;
+    for (const CDBClonePtr& row : rows) {
+        rowTexts(*row, texts);
+        keyed.push_back({{number(texts[cPart]), number(texts[cPk])}, row});
+    }
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     const auto end = std::unique(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
@@ -272,16 +478,20 @@ void oneDomainArgs(const RECORDS& records, const std::string& name, CStringMap& 
     args.set(name + "_SRC_TABLE", own.get("SRC_TABLE_1"));
 }
 
-// The filter arguments of a look-up in the bindings' table, with those of the pools' and the
-// prefixes' tables where given. They depend on the tables alone (the filter is readAll()'s), so
-// each thread makes them once per set of tables; a look-up copies them and adds its values.
-const CStringMap& filterArgs(const CIPrstBinding& bindings, const CIPrstPool* pools = nullptr,
-                             const CIPrstBinding* prefixes = nullptr) {
+// The arguments of a statement's look-up in the bindings' table: the filter's, with those of
+// the pools' and the prefixes' tables where given. The filter's depend on the tables alone
+// (the filter is readAll()'s), so each thread makes them once per statement and set of tables;
+// each look-up then sets every value of its own that the statement takes, over the last one's.
+CStringMap& lookUpArgs(const std::string& statement, const CIPrstBinding& bindings,
+                       const CIPrstPool* pools = nullptr, const CIPrstBinding* prefixes = nullptr) {
+    static const std::string kNone;
     const std::string& table = bindings.id().simpleID().prototype();
-    const std::string key = table + ',' +
-                            (pools != nullptr ? pools->id().simpleID().prototype() : "") + ',' +
-                            (prefixes != nullptr ? prefixes->id().simpleID().prototype() : "");
-    thread_local std::map<std::string, CStringMap> made;
+    const std::string& poolTable = pools != nullptr ? pools->id().simpleID().prototype() : kNone;
+    const std::string& prefixTable =
+        prefixes != nullptr ? prefixes->id().simpleID().prototype() : kNone;
+    using Key = std::tuple<std::string, std::string, std::string, std::string>;
+    thread_local std::map<Key, CStringMap, std::less<>> made;
+    const auto key = std::tie(statement, table, poolTable, prefixTable);
     auto found = made.find(key);
     if (found != made.end())
         return found->second;
@@ -291,7 +501,7 @@ const CStringMap& filterArgs(const CIPrstBinding& bindings, const CIPrstPool* po
         oneDomainArgs(*pools, "POOL", args);
     if (prefixes != nullptr)
         oneDomainArgs(*prefixes, "PFX", args);
-    return made.emplace(key, args).first->second;
+    return made.emplace(Key(key), args).first->second;
 }
 
 // The bindings of one DHCPv6 binding class by DUID, on one link or on all, by the statements
@@ -300,13 +510,14 @@ void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddr
                   const std::string& byDuid, const std::string& onLink,
                   std::vector<CILeaseQueryRecords::Binding>& out, const CIPrstPool* pools = nullptr,
                   const CIPrstBinding* prefixes = nullptr) {
-    CStringMap args(filterArgs(*prototype, pools, prefixes));
     const bool anyLink = link.isZero();
+    const std::string& statement = anyLink ? byDuid : onLink;
+    CStringMap& args = lookUpArgs(statement, *prototype, pools, prefixes);
     if (!anyLink)
         args.set("RELAY", link.fat_string());
     args.set("CLIENT_ID", duid.string());
     CDBRecordBatch rows;
-    prototype->fastSelectRecords(anyLink ? byDuid : onLink, args, kMode, kBatch, rows);
+    prototype->fastSelectRecords(statement, args, kMode, kBatch, rows);
     convertRows(*prototype, rows, out);
 }
 
@@ -461,11 +672,11 @@ bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& add
     // The DUIDs' delegated prefixes come in the same look-up where their filter allows.
     CIPrstBinding* prefixes = _prefixes();
     const bool withPrefixes = prefixes != nullptr;
-    CStringMap args(filterArgs(*prototype, pools, prefixes));
+    const std::string& statement = withPrefixes ? kAddressWithClientsPfx : kAddressWithClients;
+    CStringMap& args = lookUpArgs(statement, *prototype, pools, prefixes);
     args.set("IPADDR", address.fat_string());
     CDBRecordBatch rows;
-    prototype->fastSelectRecords(withPrefixes ? kAddressWithClientsPfx : kAddressWithClients, args,
-                                 kMode, kBatch, rows);
+    prototype->fastSelectRecords(statement, args, kMode, kBatch, rows);
     // A full batch may have cut any part, its rows being in no set order: the address's own
     // look-up reads its bindings, and the DUIDs' look-ups theirs.
     if (rows.size() >= static_cast<size_t>(kBatch)) {
@@ -519,13 +730,13 @@ CPrstLeaseQueryRecords::_bindings4ByClientId(const CHexStore& clientId, int32_t 
     if (prototype == nullptr)
         return {};
     std::vector<Binding> out;
-    CStringMap args(filterArgs(*prototype));
-    args.set("CLIENT_ID", clientId.string());
     CDBRecordBatch rows;
     const bool held = _packets() != nullptr;
     const bool ask = held && _asksOfPackets();
     const std::string& statement =
         !ask ? kByClientId : tells == kTellsEither ? kByClientIdHeldEither : kByClientIdHeld;
+    CStringMap& args = lookUpArgs(statement, *prototype);
+    args.set("CLIENT_ID", clientId.string());
     prototype->fastSelectRecords(statement, args, kMode, kBatch, rows);
     _told(convertRows(*prototype, rows, out, ask ? tells : 0));
     if (!held)

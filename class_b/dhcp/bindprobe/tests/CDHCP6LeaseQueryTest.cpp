@@ -134,6 +134,36 @@ TEST_F(V6Handler, AnswersWithClientDataOrAStatusCode) {
               "00-03-00-01-00-00-5E-00-53-01");
 }
 
+// A lease-query option without its query type or link address is reported by the field's
+// path and the query dropped.
+TEST_F(V6Handler, DropsAQueryWithoutTheQueryTypeOrLinkAddressAndReportsTheField) {
+    struct Case {
+        const char* name;
+        bool typeField;
+        bool linkField;
+        const char* reported;
+    } const cases[] = {
+        {"no query type", false, true, "Cannot read lease-query option 44/1."},
+        {"no link address", true, false, "Cannot read lease-query option 44/2."},
+        {"neither", false, false, "Cannot read lease-query option 44/1."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bed.controller.recorder.entries.clear();
+        LeaseQueryBed::Query6 q = byAddress("2001:db8::5");
+        q.typeField = c.typeField;
+        q.linkField = c.linkField;
+        EXPECT_EQ(ask(q).disposition, CIBindprobe::kDrop6);
+        const auto& entries = bed.controller.recorder.entries;
+        EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                                [&](const LogEntry& e) {
+                                    return e.text.find(c.reported) != std::string::npos &&
+                                           e.text.find("Option is missing.") != std::string::npos;
+                                }),
+                  1);
+    }
+}
+
 TEST_F(V6Handler, ListsTheLinksOfAClientBoundOnSeveralAndLeavesExpiredOnesOut) {
     bed.records->add("2001:db8:1::5", kDuid, 100, 30, "2001:db8:1::1");
     bed.records->add("2001:db8:2::5", kDuid, 100, 30, "2001:db8:2::1");

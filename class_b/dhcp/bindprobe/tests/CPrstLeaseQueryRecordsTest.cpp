@@ -128,6 +128,52 @@ TEST_F(StoredBindings4, BindingsReadFromTheirRowsAreThoseTheirObjectsReport) {
     }
 }
 
+// Addresses are stored in their fixed-width form: every digit and every place of a group or
+// part must read as the binding objects read them, the relay's as the address's.
+struct StoredAddressCase {
+    const char* address;
+    const char* relay;
+};
+const StoredAddressCase kStoredAddresses4[] = {
+    {"1.2.3.4", "255.255.255.255"},   {"10.0.0.255", "0.0.0.1"},
+    {"199.88.77.66", "100.200.250.5"}, {"250.251.252.253", "9.99.199.209"},
+    {"0.0.0.7", "128.0.0.0"},
+};
+const StoredAddressCase kStoredAddresses6[] = {
+    {"::7", "::"},
+    {"2001:db8:abcd:ef01:2345:6789:a0b1:c2d3", "fe80::1"},
+    {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:fffe", "2001:db8::ffff:0:1"},
+    {"::ffff:10.0.0.1", "1::"},
+    {"fd00:89ab:cdef::4567:0", "::ffff:192.0.2.9"},
+};
+
+// Each case's binding, stored beforehand, read by its address and by its object.
+template <size_t N>
+void expectStoredAddressesRead(CILeaseQueryRecords& source, CIPrstBinding* prototype,
+                               const StoredAddressCase (&cases)[N]) {
+    ASSERT_NE(prototype, nullptr);
+    for (const StoredAddressCase& c : cases) {
+        SCOPED_TRACE(c.address);
+        std::vector<std::string> objects;
+        reportObjects(prototype->fastSelectRec(CIPAddress(c.address), kPrstDBMode, 1000), objects);
+        const auto read = source.bindingsByAddress(CIPAddress(c.address));
+        EXPECT_EQ(reportAll(read), objects);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].address, CIPAddress(c.address));
+        EXPECT_EQ(read[0].relay, CIPAddress(c.relay));
+    }
+}
+
+TEST_F(StoredBindings4, AddressesOfEveryDigitAndPlaceReadAsTheirObjectsReadThem) {
+    for (const StoredAddressCase& c : kStoredAddresses4)
+        store<CPrstAddressBinding4>(c.address, "01-00-11-22-33-44-55", 100, 10, c.relay);
+    expectStoredAddressesRead(*records(),
+                              CPrstPrototypeFinder<CPrstAddressBinding4, CPrstAbstractFactory>(
+                                  context->session()->abstractFactory())
+                                  .prototype(),
+                              kStoredAddresses4);
+}
+
 // The same of stored packets, as a server stores them: a whole DHCPACK and a DISCOVER of one
 // client, by client id and by hardware address, beside another client's.
 TEST_F(StoredBindings4, PacketsReadFromTheirRowsAreThoseTheirObjectsGive) {
@@ -468,6 +514,17 @@ TEST_F(StoredBindings6, SelectsByAddressAndByDuidOnEveryOrOneLink) {
     EXPECT_EQ(onLink[0].address.string(), "2001:db8:2::5");
     EXPECT_EQ(onLink[0].relay.string(), "2001:db8:2::1");
     EXPECT_TRUE(source->bindings6ByDuid(CHexStore(duid), CIPAddress("2001:db8:3::1")).empty());
+}
+
+TEST_F(StoredBindings6, AddressesOfEveryDigitAndPlaceReadAsTheirObjectsReadThem) {
+    for (const StoredAddressCase& c : kStoredAddresses6)
+        store<CPrstAddressBinding6>(c.address, "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-66", 100,
+                                    10, c.relay);
+    expectStoredAddressesRead(*records(),
+                              CPrstPrototypeFinder<CPrstAddressBinding6, CPrstAbstractFactory>(
+                                  context->session()->abstractFactory())
+                                  .prototype(),
+                              kStoredAddresses6);
 }
 
 TEST_F(StoredBindings6, BindingsReadFromTheirRowsAreThoseTheirObjectsReport) {

@@ -227,6 +227,8 @@ public:
         std::string requestor = "00-03-00-01-00-00-5E-00-53-01";
         std::string serverId;
         bool queryOptions = true;
+        bool typeField = true; // the lease-query option's query type and link address
+        bool linkField = true;
     };
     std::unique_ptr<CDHCP6Packet> query6(const Query6& q) {
         auto packet = std::make_unique<CDHCP6Packet>(&context, "query");
@@ -239,8 +241,10 @@ public:
         if (q.type == 0)
             return packet;
         COptionPtr lq = context.create(44);
-        child(lq, 1, static_cast<uint8_t>(q.type));
-        child(lq, 2, CIPAddress(q.link));
+        if (q.typeField)
+            child(lq, 1, static_cast<uint8_t>(q.type));
+        if (q.linkField)
+            child(lq, 2, CIPAddress(q.link));
         if (q.queryOptions) {
             COptionPtr options = context.create(3, lq.get());
             lq->append(options, CTagPath());
