@@ -10,6 +10,18 @@ CDBClonePtr& CDBClonePtr::operator=(const CDBClonePtr& other) {
     return *this;
 }
 
+CDBClonePtr& CDBClonePtr::operator=(CDBClonePtr&& other) noexcept {
+    if (&other == this)
+        return *this;
+    // Taken first: the new record may be reachable only through the old one.
+    CDBResultClone* const old = _record;
+    _record = other._record;
+    other._record = nullptr;
+    if (old != nullptr)
+        old->release();
+    return *this;
+}
+
 void CDBClonePtr::reset(CDBResultClone* record) {
     if (record == _record)
         return;

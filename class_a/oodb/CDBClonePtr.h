@@ -14,9 +14,14 @@ public:
     /// Adds a reference when the record is not null.
     CDBClonePtr(CDBResultClone* record) { _attach(record); }
     CDBClonePtr(const CDBClonePtr& other) { _attach(other._record); }
+    /// Takes the other's reference; the other is left empty.
+    CDBClonePtr(CDBClonePtr&& other) noexcept : _record(other._record) { other._record = nullptr; }
     ~CDBClonePtr() { _release(); }
     /// Nothing happens when both hold the same record.
     CDBClonePtr& operator=(const CDBClonePtr& other);
+    /// Takes the other's reference and lets go of the one held before; the other is left
+    /// empty. Moving a holder into itself changes nothing.
+    CDBClonePtr& operator=(CDBClonePtr&& other) noexcept;
     CDBClonePtr& operator=(CDBResultClone* record) {
         reset(record);
         return *this;

@@ -1,6 +1,8 @@
 // class_a/oodb/CDBRecordBatch.cpp
 #include "class_a/oodb/CDBRecordBatch.h"
 
+#include <utility>
+
 namespace qel {
 
 CDBRecordBatch& CDBRecordBatch::operator=(const CDBRecordBatch& other) {
@@ -25,14 +27,18 @@ void CDBRecordBatch::append(const CDBRecordBatch& other) {
 }
 
 void CDBRecordBatch::push_back(const CDBClonePtr& record) {
-    // Without a reallocation the vector keeps an element given here safe itself.
+    push_back(CDBClonePtr(record));
+}
+
+[[gnu::hot]] void CDBRecordBatch::push_back(CDBClonePtr&& record) {
     if (_records.size() < _records.capacity()) {
-        _records.push_back(record);
+        _records.push_back(std::move(record));
         return;
     }
-    const CDBClonePtr copy(record);
+    // Taken out first: the holder may be an element that the reservation moves.
+    CDBClonePtr taken(std::move(record));
     _reserve();
-    _records.push_back(copy);
+    _records.push_back(std::move(taken));
 }
 
 } // namespace qel

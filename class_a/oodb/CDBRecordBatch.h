@@ -33,6 +33,8 @@ public:
     void append(const CDBRecordBatch& other);
     /// Adds a holder; a holder that is an element of this batch is safe.
     void push_back(const CDBClonePtr& record);
+    /// Takes the holder's reference; the holder is left empty.
+    void push_back(CDBClonePtr&& record);
     void clear() { _records.clear(); }
     iterator erase(iterator first, iterator last) { return _records.erase(first, last); }
     iterator erase(iterator position) { return _records.erase(position); }

@@ -440,36 +440,45 @@ bool CFbFacade::fastSelect(const CDBSelectSpec& spec, CDBRecordBatch& batch, int
     Table& t = _table(table);
     CFbTableStatement& statement = _runnable(t, spec, table, "CFbFacade::fastSelect", true);
     CFbStatement& prepared = statement.prepare(*_attachment, _readContext());
+    if (!statement.isByKey() || !prepared.isSelect()) [[unlikely]]
+        return _runFastSelectCursor(t, statement, prepared, spec, batch, count);
+    CFbTransaction& transaction = _readContext();
+    statement.bind(nullptr, &spec.arguments(), transaction);
+    // A key is unique: after its row there is none to look for, and nothing to keep.
+    CFbResultSet rows = statement.rows(transaction);
+    if (statement.declaresCursor()) [[unlikely]]
+        _preparePositioned(t, statement, transaction);
+    if (rows.fetch())
+        batch.push_back(_recordFromRow(*t.info, statement.rowLayout(), prepared, transaction));
+    return true;
+}
+
+void CFbFacade::_preparePositioned(Table& table, const CFbTableStatement& statement,
+                                   CFbTransaction& transaction) {
+    for (auto& [tag, other] : table.opened)
+        if (other->isPositioned() && !other->isPrepared() &&
+            other->cursorName() == statement.cursorName())
+            other->prepare(*_attachment, transaction);
+}
+
+bool CFbFacade::_runFastSelectCursor(Table& t, CFbTableStatement& statement,
+                                     CFbStatement& prepared, const CDBSelectSpec& spec,
+                                     CDBRecordBatch& batch, int32_t count) {
     if (!prepared.isSelect()) {
         _change(statement, prepared, spec);
         return true;
     }
     CFbTransaction& transaction = _readContext();
-    // The engine prepares positioned statements only while their cursor is open.
-    const auto preparePositioned = [&] {
-        if (statement.declaresCursor())
-            for (auto& [tag, other] : t.opened)
-                if (other->isPositioned() && !other->isPrepared() &&
-                    other->cursorName() == statement.cursorName())
-                    other->prepare(*_attachment, transaction);
-    };
     statement.bind(nullptr, &spec.arguments(), transaction);
-    if (statement.isByKey()) {
-        // A key is unique: after its row there is none to look for, and nothing to keep.
-        CFbResultSet rows = statement.rows(transaction);
-        preparePositioned();
-        if (rows.fetch())
-            batch.push_back(
-                _recordFromRow(*t.info, statement.rowLayout(), prepared, transaction));
-        return true;
-    }
     Cursor cursor;
     cursor.transaction = &transaction;
     cursor.statement = &prepared;
     cursor.table = t.info;
     cursor.layout = &statement.rowLayout();
     cursor.rows = statement.open(transaction);
-    preparePositioned();
+    // The engine prepares positioned statements only while their cursor is open.
+    if (statement.declaresCursor())
+        _preparePositioned(t, statement, transaction);
     _fetch(cursor, batch, count);
     if (cursor.rows->isOpen())
         _fastSelect = std::make_unique<Cursor>(std::move(cursor));

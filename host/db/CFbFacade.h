@@ -124,6 +124,14 @@ private:
     /// fastSelect's work, apart from its guard: the path of every load by key.
     bool _runFastSelect(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t count,
                         const std::string& table);
+    /// fastSelect of a statement that is no select by key: a change, or a cursor kept open
+    /// for fastSelectNext while rows are left.
+    bool _runFastSelectCursor(Table& table, CFbTableStatement& statement, CFbStatement& prepared,
+                              const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t count);
+    /// The engine prepares positioned statements only while their cursor is open: those on
+    /// the statement's cursor are prepared once it is.
+    void _preparePositioned(Table& table, const CFbTableStatement& statement,
+                            CFbTransaction& transaction);
     /// Runs a statement that changes rows.
     void _change(CFbTableStatement& statement, CFbStatement& prepared, const CDBSelectSpec& spec);
 

@@ -79,8 +79,7 @@ public:
         case Kind::Varying: {
             uint16_t length = 0;
             std::memcpy(&length, at, sizeof length);
-            out.assign(reinterpret_cast<const char*>(at) + sizeof length, length);
-            return;
+            return replaceText(out, reinterpret_cast<const char*>(at) + sizeof length, length);
         }
         case Kind::Short:
             return integerText(_load<int16_t>(at), out);
@@ -96,7 +95,13 @@ public:
     /// Strict decimal text of an integer, replacing `out`.
     static void integerText(int64_t value, std::string& out) {
         char text[24];
-        out.assign(text, std::to_chars(text, text + sizeof text, value).ptr);
+        replaceText(out, text, static_cast<size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
+    }
+    /// Replaces `out` by the bytes, which lie outside it. A record made again takes values of
+    /// about the lengths it held, so its room is reused without assign's general case.
+    static void replaceText(std::string& out, const char* bytes, size_t length) {
+        out.resize(length);
+        std::memcpy(out.data(), bytes, length);
     }
 
     /// Strict decimal integers: an optional minus sign and digits only, in range.

@@ -14,7 +14,8 @@ namespace qel::host {
 [[gnu::hot]] bool CFbResultSet::fetch() {
     if (_cursor == nullptr)
         return false;
-    CFbClient::checkRunning("CFbResultSet::fetch");
+    if (CFbClient::stopped()) [[unlikely]]
+        CFbClient::checkRunning("CFbResultSet::fetch");
     const int result = _cursor->fetchNext(_status.get(), _output.buffer());
     QEL_FB_CHECK(_status, "CFbResultSet::fetch", CMessage("Cannot fetch a row."));
     return result == Firebird::IStatus::RESULT_OK;

@@ -7,6 +7,8 @@
 #include "host/db/CFbTablePrototype.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace qel::host {
 
@@ -68,10 +70,39 @@ void CFbRowLayout::fill(CStringMap& record, CFbMessage& output, CFbAttachment& a
 
 namespace {
 
+template <class T> T loadAs(const char* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// Equal column names, compared in words without a call: a row's names are short and equal
+// as a rule. The last word may overlap the one before.
+inline bool sameName(const std::string& a, const std::string& b) {
+    const size_t n = a.size();
+    if (n != b.size())
+        return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    if (n >= sizeof(uint64_t)) {
+        for (size_t i = 0; i + sizeof(uint64_t) < n; i += sizeof(uint64_t))
+            if (loadAs<uint64_t>(x + i) != loadAs<uint64_t>(y + i))
+                return false;
+        return loadAs<uint64_t>(x + n - 8) == loadAs<uint64_t>(y + n - 8);
+    }
+    if (n >= sizeof(uint32_t))
+        return loadAs<uint32_t>(x) == loadAs<uint32_t>(y) &&
+               loadAs<uint32_t>(x + n - 4) == loadAs<uint32_t>(y + n - 4);
+    for (size_t i = 0; i < n; ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
+
 template <class A, class B> bool sameKeys(const A& a, const B& b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(),
-                      [](const auto& x, const auto& y) { return x.first == y.first; });
+                      [](const auto& x, const auto& y) { return sameName(x.first, y.first); });
 }
 
 } // namespace
@@ -102,7 +133,7 @@ template <class A, class B> bool sameKeys(const A& a, const B& b) {
     const unsigned char* buffer = output.buffer();
     auto position = pairs.begin();
     for (const Slot& slot : _slots) {
-        if (position == pairs.end() || position->first != slot.column.name) {
+        if (position == pairs.end() || !sameName(position->first, slot.column.name)) {
             pairs.erase(position, pairs.end());
             position = pairs.emplace_hint(pairs.end(), slot.column.name, std::string());
         }

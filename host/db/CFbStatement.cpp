@@ -71,7 +71,8 @@ std::unique_ptr<CFbResultSet> CFbStatement::open(CFbTransaction& transaction) {
 }
 
 [[gnu::hot]] CFbResultSet CFbStatement::rows(CFbTransaction& transaction) {
-    CFbClient::checkRunning("CFbStatement::open");
+    if (CFbClient::stopped()) [[unlikely]]
+        CFbClient::checkRunning("CFbStatement::open");
     CFbStatus& status = _attachment.status();
     Firebird::IResultSet* cursor = _statement->openCursor(
         status.get(), transaction.get(), _input.metadata(), _input.buffer(), _output.metadata(), 0);

@@ -69,6 +69,52 @@ TEST_F(HostTable, TheLastHolderDeletesTheRecordOnce) {
     EXPECT_EQ(deaths, 1);
 }
 
+TEST_F(HostTable, MovingAHolderTakesItsReference) {
+    CountedRecord* raw = record();
+    CDBClonePtr a(raw);
+    CDBClonePtr b(std::move(a));
+    EXPECT_FALSE(a.isValid());
+    EXPECT_EQ(b.get(), raw);
+    EXPECT_EQ(raw->refCount(), 1);
+    CDBClonePtr& alias = b;
+    b = std::move(alias); // into itself: no change
+    EXPECT_EQ(b.get(), raw);
+    EXPECT_EQ(raw->refCount(), 1);
+    EXPECT_EQ(deaths, 0);
+}
+
+TEST_F(HostTable, MoveAssignmentLetsGoOfTheRecordHeldBefore) {
+    // What the target held before, and what each side holds after.
+    struct Case {
+        const char* name;
+        bool targetHolds;   // the target holds a record before
+        bool sameRecord;    // ... the source's record
+        bool sourceHolds;
+        int deaths;
+        int count;          // the references on the source's record after
+    };
+    const Case cases[] = {
+        {"into an empty holder", false, false, true, 0, 1},
+        {"over another record", true, false, true, 1, 1},
+        {"over the same record", true, true, true, 0, 1},
+        {"an empty holder over a record", true, false, false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        deaths = 0;
+        CountedRecord* kept = c.sourceHolds ? record() : nullptr;
+        CDBClonePtr source(kept);
+        CDBClonePtr target(c.sameRecord ? kept : c.targetHolds ? record() : nullptr);
+        target = std::move(source);
+        EXPECT_FALSE(source.isValid());
+        EXPECT_EQ(target.get(), kept);
+        EXPECT_EQ(deaths, c.deaths);
+        if (kept != nullptr) {
+            EXPECT_EQ(kept->refCount(), c.count);
+        }
+    }
+}
+
 TEST_F(HostTable, ReassigningReleasesTheOldRecord) {
     CDBClonePtr a(record());
     CDBClonePtr b(record());
@@ -350,6 +396,29 @@ TEST_F(HostTable, ABatchsFirstThousandRecordsStayWhereTheyWereAdded) {
     assigned.append(none);
     EXPECT_TRUE(copy.empty());
     EXPECT_TRUE(assigned.empty());
+}
+
+TEST_F(HostTable, ABatchTakesAMovedHolder) {
+    CDBRecordBatch batch;
+    CountedRecord* raw = record();
+    CDBClonePtr holder(raw);
+    batch.push_back(std::move(holder));
+    EXPECT_FALSE(holder.isValid());
+    ASSERT_EQ(batch.size(), 1u);
+    EXPECT_EQ(batch[0].get(), raw);
+    EXPECT_EQ(raw->refCount(), 1);
+    // An element of the same batch, with room left and when the batch must grow.
+    batch.push_back(std::move(batch[0]));
+    EXPECT_FALSE(batch[0].isValid());
+    EXPECT_EQ(batch[1].get(), raw);
+    while (batch.size() < CDBRecordBatch::kReserved)
+        batch.push_back(record());
+    batch.push_back(std::move(batch[1]));
+    ASSERT_EQ(batch.size(), CDBRecordBatch::kReserved + 1);
+    EXPECT_FALSE(batch[1].isValid());
+    EXPECT_EQ(batch[CDBRecordBatch::kReserved].get(), raw);
+    EXPECT_EQ(raw->refCount(), 1);
+    EXPECT_EQ(deaths, 0);
 }
 
 TEST_F(HostTable, BatchesReleaseTheirRecords) {

@@ -835,6 +835,13 @@ struct GivenBackCase {
     void (*change)(CDBResultClone& record, const CDBClonePtr& other);
 };
 
+// A pair under a name of the same length that differs in one byte.
+void rename(CDBResultClone& record, const std::string& from, const std::string& to) {
+    const std::string value = record.get(from);
+    record.erase(from);
+    record.insert(to, value);
+}
+
 // What callers do to a record before its last holder lets go.
 const GivenBackCase kGivenBack[] = {
     {"untouched", [](CDBResultClone&, const CDBClonePtr&) {}},
@@ -853,6 +860,24 @@ const GivenBackCase kGivenBack[] = {
     {"a name in another case", [](CDBResultClone& r, const CDBClonePtr&) {
          r.erase("OTHER_REF_CL");
          r["other_ref_cl"] = "x";
+     }},
+    // Names of two, eight, nine, ten and twelve bytes, each changed in one byte: the first,
+    // a middle one or the last.
+    {"PK renamed", [](CDBResultClone& r, const CDBClonePtr&) { rename(r, "PK", "PL"); }},
+    {"TOP_NAME renamed", [](CDBResultClone& r, const CDBClonePtr&) {
+         rename(r, "TOP_NAME", "TOP_NAMF");
+     }},
+    {"OTHER_REF renamed at its start", [](CDBResultClone& r, const CDBClonePtr&) {
+         rename(r, "OTHER_REF", "NTHER_REF");
+     }},
+    {"OTHER_REF renamed at its end", [](CDBResultClone& r, const CDBClonePtr&) {
+         rename(r, "OTHER_REF", "OTHER_REG");
+     }},
+    {"MIDDLE_REF renamed", [](CDBResultClone& r, const CDBClonePtr&) {
+         rename(r, "MIDDLE_REF", "MIDDLE_SEF");
+     }},
+    {"OTHER_REF_CL renamed", [](CDBResultClone& r, const CDBClonePtr&) {
+         rename(r, "OTHER_REF_CL", "OTHER_REF_CM");
      }},
     {"flags and names changed", [](CDBResultClone& r, const CDBClonePtr&) {
          r.markDeleted();
@@ -935,6 +960,27 @@ TEST_F(CFbFacadeTest, ARecordGivenBackComesBackAsARecordReadForTheFirstTime) {
     EXPECT_NE(next.get(), held.get());
     EXPECT_EQ(held->get("TOP_NAME"), "held");
     EXPECT_EQ(pairsOf(*next), expected);
+}
+
+// The same for a name of four to seven bytes ("FLAG"), changed at either end.
+TEST_F(CFbFacadeTest, ARecordGivenBackWithAShortNameChangedTakesTheRowsNames) {
+    CDBClonePtr made = newTypes();
+    (*made)["FLAG"] = "1";
+    ASSERT_TRUE(_facade->commitClone(made, kPrstDBMode)) << reported();
+    const uint32_t key = made->primaryKey();
+    const Pairs expected = pairsOf(*byKey(*_facade, "fb_types", key));
+    for (const char* name : {"ELAG", "FLAH"}) {
+        SCOPED_TRACE(name);
+        CDBClonePtr record = byKey(*_facade, "fb_types", key);
+        ASSERT_TRUE(record.isValid()) << reported();
+        rename(*record, "FLAG", name);
+        const CDBResultClone* given = record.get();
+        record.reset();
+        CDBClonePtr again = byKey(*_facade, "fb_types", key);
+        ASSERT_TRUE(again.isValid()) << reported();
+        EXPECT_EQ(again.get(), given) << "the record was not made again";
+        EXPECT_EQ(pairsOf(*again), expected);
+    }
 }
 
 struct RowCase {
