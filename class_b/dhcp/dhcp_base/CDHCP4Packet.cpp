@@ -623,17 +623,26 @@ COptionPtr CDHCP4Packet::_newHeaderField(int32_t tag, const COptionLookup& looku
     // makes it.
     if (known.fields[slot] == nullptr)
         return factory.createByTag(tag, CVendorID(0), nullptr, true);
-    COptionPtr option =
-        emptied ? _keptOption(slot, known.generation) : _keptAsItIs(slot, known.generation);
-    if (option.isValid()) {
-        option.get()->setParent(nullptr);
-        return option;
+    if (const COptionPtr* kept = _keptAt(slot, known.generation)) {
+        COption* option = kept->get();
+        if (emptied)
+            option->clearValues();
+        option->setParent(nullptr);
+        return *kept;
     }
     // Outside the pools, as _parse makes the fields, so that the packet alone holds it once it
     // is left.
-    option = COptionPtr(factory.create(field->type, field->tag, CVendorID(0), nullptr));
+    COptionPtr option = COptionPtr(factory.create(field->type, field->tag, CVendorID(0), nullptr));
     _keepOption(slot, option, known.generation);
     return option;
+}
+
+const COptionPtr* CDHCP4Packet::_keptHeaderField(int32_t tag, const HeaderDefinitions& known) {
+    const HeaderField* field = headerField(static_cast<uint32_t>(tag));
+    if (field == nullptr)
+        return nullptr;
+    const size_t slot = static_cast<size_t>(field - kHeader);
+    return known.fields[slot] == nullptr ? nullptr : _keptAt(slot, known.generation);
 }
 
 uint32_t CDHCP4Packet::_addressSize() {

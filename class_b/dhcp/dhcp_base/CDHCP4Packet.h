@@ -178,6 +178,10 @@ private:
     /// values unless `emptied`, for a caller that gives it all of its values at once.
     COptionPtr _newHeaderField(int32_t tag, const COptionLookup& lookup, COptionFactory& factory,
                                bool emptied = true);
+    /// The kept field of a header tag that the catalogue's definitions `known` (of this
+    /// packet's _headerDefinitions) type as the field, when it may be reused as it is (values
+    /// and parent unchanged); null otherwise, where _newHeaderField would make a new one.
+    const COptionPtr* _keptHeaderField(int32_t tag, const HeaderDefinitions& known);
 
     /// The first store member of each tag a write looks up, found in one pass; valid during a
     /// write until the write changes the store.
