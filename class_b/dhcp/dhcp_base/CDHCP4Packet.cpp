@@ -847,8 +847,9 @@ void CDHCP4Packet::_controlSize(uint64_t& size) {
 }
 
 // One write's options share its output context: what an option sets in it (the empty-value
-// mark of expressions) is set again by the next option that reads it.
-bool CDHCP4Packet::_writeHeaderField(COption& option, uint32_t tag, unsigned char* buffer,
+// mark of expressions) is set again by the next option that reads it. In line: the store's
+// step calls it for each member.
+[[gnu::always_inline]] inline bool CDHCP4Packet::_writeHeaderField(COption& option, uint32_t tag, unsigned char* buffer,
                                      uint32_t addressSize, COptionOutputContext& output,
                                      const HeaderDefinitions& known) {
     const HeaderField* field = headerField(tag);
@@ -1121,10 +1122,11 @@ void CDHCP4Packet::_writeStoredOptions(Write& write) {
     for (size_t i = 0; i < members.size(); ++i) {
         COption& option = *members[i].get();
         const uint32_t tag = scanned != nullptr ? scanned[i] : option.tag();
+        // A header tag is neither a control nor a code of the request list.
+        if (_writeHeaderField(option, tag, write.buffer, addressSize, write.output, *write.header))
+            continue;
         if (_isServerControlTag(tag)) continue;
         if (write.server && std::find(requested.begin(), requested.end(), tag) != requested.end())
-            continue;
-        if (_writeHeaderField(option, tag, write.buffer, addressSize, write.output, *write.header))
             continue;
         if (!storedWritten(tag, write.server, write.type, write.reduced))
             continue;
