@@ -498,7 +498,8 @@ void CDHCP4Packet::_parse(uint64_t length) {
         CIDHCPFamilyProvider* provider = context()->familyProvider();
         COptionFactoryPtr factory = provider->optionFactory();
         COptionFactory::CatalogueScope catalogue(*factory.get());
-        const HeaderDefinitions& known = _headerDefinitions(*catalogue.lookup());
+        const COptionLookup& lookup = *catalogue.lookup();
+        const HeaderDefinitions& known = _headerDefinitions(lookup, lookup.generation());
         const uint32_t addressSize = _addressSize();
         std::vector<COptionPtr>& members = store->storage<COptionPtr>();
         // The leaves of the last read's option area may take this read's values in place.
@@ -508,9 +509,10 @@ void CDHCP4Packet::_parse(uint64_t length) {
         // holds them and nothing they were made with has changed.
         const bool inPlace = _emptyStore(known.generation);
         emptied = true;
+        // Outside the loop: a field read in place needs no pointer of its own.
+        COptionPtr made;
         for (size_t i = 0; i < std::size(kHeader); ++i) {
             const HeaderField& field = kHeader[i];
-            COptionPtr made;
             COption* option = nullptr;
             if (inPlace) {
                 option = members[i].get();
@@ -549,7 +551,7 @@ void CDHCP4Packet::_parse(uint64_t length) {
             if (!inPlace) {
                 // What append gives for a store, without its empty path.
                 option->setParent(nullptr);
-                members.push_back(made);
+                members.push_back(std::move(made));
             }
         }
         // An option header that cannot be read ends the read as if thrown out of it, without
@@ -617,7 +619,7 @@ COptionPtr CDHCP4Packet::_newHeaderField(int32_t tag, const COptionLookup& looku
     const HeaderField* field = headerField(static_cast<uint32_t>(tag));
     if (field == nullptr)
         return factory.createByTag(tag, CVendorID(0), nullptr, true);
-    const HeaderDefinitions& known = _headerDefinitions(lookup);
+    const HeaderDefinitions& known = _headerDefinitions(lookup, lookup.generation());
     const size_t slot = static_cast<size_t>(field - kHeader);
     // A field missing from the catalogue, or of another type, fails or is made as createByTag
     // makes it.
@@ -1056,7 +1058,7 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
 
     const uint64_t size = _bufferSize(length, server);
     Write write(clearPkt(size), size, output, server);
-    write.header = &_headerDefinitions(*catalogue.lookup());
+    write.header = &_headerDefinitions(*catalogue.lookup(), catalogue.lookup()->generation());
     _writeLeadingOptions(write);
     if (!scannedAbsent(_scan, DHO_FQDN))
         _checkOption81Transmit(server);

@@ -174,6 +174,12 @@ private:
         uint32_t plainWrite = 0;
     };
     const HeaderDefinitions& _headerDefinitions(const COptionLookup& lookup);
+    /// The same for a caller that has the lookup's generation at hand: the kept ones in line.
+    const HeaderDefinitions& _headerDefinitions(const COptionLookup& lookup, uint64_t generation) {
+        return _header.generation == generation && !_header.fields.empty()
+                   ? _header
+                   : _headerDefinitions(lookup);
+    }
     /// newHeaderField with the context's catalogue and factory at hand; a kept field keeps its
     /// values unless `emptied`, for a caller that gives it all of its values at once.
     COptionPtr _newHeaderField(int32_t tag, const COptionLookup& lookup, COptionFactory& factory,

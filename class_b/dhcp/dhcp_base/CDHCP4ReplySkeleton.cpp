@@ -4,6 +4,7 @@
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/COption.h"
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_base/COptionLookup.h"
 #include "class_b/dhcp/dhcp_base/COptionType.h"
 #include "class_b/dhcp/dhcp_base/CStorageOptions.h"
 #include "class_b/dhcp/dhcp_base/CTagPath.h"
@@ -103,7 +104,9 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
     const bool named = namesHardware(
         query, chaddr == kNone ? nullptr : from->storage<COptionPtr>()[chaddr].get());
     const CTagPath top;
-    const CDHCP4Packet::HeaderDefinitions& known = reply._headerDefinitions(*catalogue.lookup());
+    const COptionLookup& lookup = *catalogue.lookup();
+    const CDHCP4Packet::HeaderDefinitions& known =
+        reply._headerDefinitions(lookup, lookup.generation());
     const bool toStore = to.tag() == COptionAttributes::kStoreTag;
     for (int32_t tag : {DHCP4_XID, DHCP4_FLAGS, DHCP4_GIADDR, DHCP4_MAGIC_COOKIE, DHCP4_HTYPE,
                         DHCP4_HLEN, DHCP4_CHADDR}) {
@@ -123,7 +126,7 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
             if (field != nullptr) {
                 field->get()->setParent(nullptr);
             } else {
-                copy = reply._newHeaderField(tag, *catalogue.lookup(), *factory, false);
+                copy = reply._newHeaderField(tag, lookup, *factory, false);
                 field = &copy;
             }
             COption* kept = field->get();
@@ -157,7 +160,7 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
         to.storage<COptionPtr>().push_back(*field);
         return;
     }
-    COptionPtr op = reply._newHeaderField(DHCP4_OP, *catalogue.lookup(), *factory);
+    COptionPtr op = reply._newHeaderField(DHCP4_OP, lookup, *factory);
     CValueTypeInserter::push_back(static_cast<uint8_t>(BOOTREPLY), op);
     to.append(op, top);
 }
