@@ -1104,11 +1104,16 @@ void CDHCP4Packet::_writeLeadingOptions(Write& write) {
 }
 
 void CDHCP4Packet::_writeServerOptions(Write& write) {
-    if (write.typed && !write.reduced)
+    // Without any of the lease times there are none to write, whatever the type.
+    const bool timed = !scannedAbsent(_scan, DHO_DHCP_LEASE_TIME) ||
+                       !scannedAbsent(_scan, DHO_DHCP_REBINDING_TIME) ||
+                       !scannedAbsent(_scan, DHO_DHCP_RENEWAL_TIME);
+    if (write.typed && !write.reduced && timed)
         for (COptionPtr& option :
              _leaseTimeOptions(write.typeValued ? write.type : messageType().value()))
             _writeOption(*option.get(), write);
-    if (!write.reduced && _find(DHO_DHCP_PARAMETER_REQUEST_LIST).get() != nullptr)
+    if (!write.reduced && !scannedAbsent(_scan, DHO_DHCP_PARAMETER_REQUEST_LIST) &&
+        _find(DHO_DHCP_PARAMETER_REQUEST_LIST).get() != nullptr)
         _writeRequestedOptions(write);
     for (COptionPtr& option : _bootServerOptions())
         _writeOption(*option.get(), write);
