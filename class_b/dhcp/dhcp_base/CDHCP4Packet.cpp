@@ -134,6 +134,12 @@ template <class Scan> bool scannedAbsent(const Scan& scan, uint32_t tag) {
     return slot >= 0 && scan.first[slot] == nullptr;
 }
 
+/// Whether the option's class is `wanted`: the address compare in line first, as each class
+/// has one type_info object here, and the full compare only where the addresses differ.
+bool isClass(const std::type_info& kind, const std::type_info& wanted) {
+    return &kind == &wanted || kind == wanted;
+}
+
 // A header field's option of exactly the storage class of the field's type, whose definition
 // has no length prefixes, is read and written here as its converter would: the converter's
 // call chain (filter, size, fitted write) costs more than the bytes. Anything else (another
@@ -150,15 +156,15 @@ bool readHeaderDirect(COption& option, int32_t type, const uint8_t* at, uint32_t
     const std::type_info& kind = typeid(option);
     switch (type) {
     case kU8:
-        if (kind != typeid(COption8bit)) return false;
+        if (!isClass(kind, typeid(COption8bit))) return false;
         static_cast<COption8bit&>(option).assign(1, at[0]);
         return true;
     case kU16:
-        if (kind != typeid(COption16bit)) return false;
+        if (!isClass(kind, typeid(COption16bit))) return false;
         static_cast<COption16bit&>(option).assign(1, static_cast<uint16_t>(at[0] << 8 | at[1]));
         return true;
     case kU32:
-        if (kind != typeid(COption32bit)) return false;
+        if (!isClass(kind, typeid(COption32bit))) return false;
         static_cast<COption32bit&>(option).assign(1, uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 |
                                                          uint32_t{at[2]} << 8 | at[3]);
         return true;
@@ -170,14 +176,14 @@ bool readHeaderDirect(COption& option, int32_t type, const uint8_t* at, uint32_t
         return false;
     switch (type) {
     case kAddress:
-        if (kind != typeid(COptionIPAddress) || option.context() != context ||
+        if (!isClass(kind, typeid(COptionIPAddress)) || option.context() != context ||
             width != addressSize)
             return false;
         static_cast<COptionIPAddress&>(option).clear();
         static_cast<COptionIPAddress&>(option).emplace_back(at, width);
         return true;
     case kString: {
-        if (kind != typeid(COptionString)) return false;
+        if (!isClass(kind, typeid(COptionString))) return false;
         const void* zero = width == 0 ? nullptr : std::memchr(at, 0, width);
         const uint8_t* stop = zero != nullptr ? static_cast<const uint8_t*>(zero) : at + width;
         static_cast<COptionString&>(option).clear();
@@ -186,7 +192,7 @@ bool readHeaderDirect(COption& option, int32_t type, const uint8_t* at, uint32_t
         return true;
     }
     case kHex:
-        if (kind != typeid(COptionByteSequence)) return false;
+        if (!isClass(kind, typeid(COptionByteSequence))) return false;
         static_cast<COptionByteSequence&>(option).clear();
         static_cast<COptionByteSequence&>(option).emplace_back(at, width, "-", 16);
         return true;
@@ -197,7 +203,7 @@ bool readHeaderDirect(COption& option, int32_t type, const uint8_t* at, uint32_t
 
 /// An integer field of one value or none, big-endian into its place.
 template <class Option, uint32_t bytes> bool writeNumberDirect(const COption& option, uint8_t* at) {
-    if (typeid(option) != typeid(Option)) return false;
+    if (!isClass(typeid(option), typeid(Option))) return false;
     const auto& values = static_cast<const Option&>(option);
     if (values.size() > 1) return false;
     if (values.empty()) return true;
@@ -209,7 +215,7 @@ template <class Option, uint32_t bytes> bool writeNumberDirect(const COption& op
 
 /// Byte strings back to back, when they fit the field.
 template <class Option> bool writeBytesDirect(const COption& option, uint8_t* at, uint32_t width) {
-    if (typeid(option) != typeid(Option)) return false;
+    if (!isClass(typeid(option), typeid(Option))) return false;
     const auto& values = static_cast<const Option&>(option);
     uint64_t total = 0;
     for (const auto& value : values) total += value.size();
@@ -245,7 +251,7 @@ bool writeHeaderDirect(const COption& option, const HeaderField& field, uint8_t*
     }
     switch (field.type) {
     case kAddress: {
-        if (typeid(option) != typeid(COptionIPAddress)) return false;
+        if (!isClass(typeid(option), typeid(COptionIPAddress))) return false;
         const auto& values = static_cast<const COptionIPAddress&>(option);
         if (values.empty()) return true;
         if (values.size() != 1 || option.context() != context || addressSize != kAddressWidth ||
