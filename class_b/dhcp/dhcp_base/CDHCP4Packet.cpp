@@ -394,7 +394,7 @@ std::string CDHCP4Packet::string() const { return options()->string(); }
 void CDHCP4Packet::clear() {
     options()->clearValues();
     _forcedBroadcast = false;
-    _clientIdCache.set(nullptr, 0);
+    _forgetClientId();
 }
 
 void CDHCP4Packet::_scanStore() {
@@ -481,7 +481,7 @@ void CDHCP4Packet::_setFromRaw(const unsigned char* bytes, uint64_t length) {
                       << qel::CHexStore(bytes + 236, 4, "-").string());
     // What clear() does; _parse empties the store.
     _forcedBroadcast = false;
-    _clientIdCache.set(nullptr, 0);
+    _forgetClientId();
     try {
         setPkt(bytes, length);
     } catch (...) {

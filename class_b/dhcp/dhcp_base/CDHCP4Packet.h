@@ -201,6 +201,12 @@ private:
     };
     void _scanStore();
 
+    /// Empties the client id that clientIdentifier keeps; an empty one is left as it is.
+    void _forgetClientId() {
+        if (!_clientIdCache.isEmpty())
+            _clientIdCache.set(nullptr, 0);
+    }
+
     /// The address size of the context's family, asked once (0 until then).
     uint32_t _addressSize();
 
