@@ -1160,15 +1160,19 @@ void CDHCP4Packet::_writeClosingOptions(Write& write, COptionFactory& factory,
         if (relay.get() != nullptr)
             _writeOption(*relay.get(), write);
     }
-    // The end option is made once for all writes under one catalogue generation.
-    COptionPtr end = _keptOption(kEndSlot, generation);
-    if (!end.isValid()) {
-        end = COptionPtr(factory.create(kControl, DHO_END, CVendorID(0), nullptr));
-        _keepOption(kEndSlot, end, generation);
+    // The end option is made once for all writes under one catalogue generation; held by
+    // this packet alone, it never takes a value or a parent, so it is written as it is kept.
+    COption* end = nullptr;
+    if (const COptionPtr* kept = _keptAt(kEndSlot, generation)) {
+        end = kept->get();
+    } else {
+        COptionPtr made(factory.create(kControl, DHO_END, CVendorID(0), nullptr));
+        _keepOption(kEndSlot, made, generation);
+        end = made.get();
     }
     // The byte the budget kept back.
     ++write.budget;
-    _writeOption(*end.get(), write);
+    _writeOption(*end, write);
 }
 
 } // namespace qel
