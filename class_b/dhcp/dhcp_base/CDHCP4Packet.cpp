@@ -134,6 +134,12 @@ template <class Scan> bool scannedAbsent(const Scan& scan, uint32_t tag) {
     return slot >= 0 && scan.first[slot] == nullptr;
 }
 
+/// Whether the option's class is `wanted`: the address compare in line first, as each class
+/// has one type_info object here, and the full compare only where the addresses differ.
+bool isClass(const std::type_info& kind, const std::type_info& wanted) {
+    return &kind == &wanted || kind == wanted;
+}
+
 // A header field's option of exactly the storage class of the field's type, whose definition
 // has no length prefixes, is read and written here as its converter would: the converter's
 // call chain (filter, size, fitted write) costs more than the bytes. Anything else (another
@@ -150,15 +156,15 @@ bool readHeaderDirect(COption& option, int32_t type, const uint8_t* at, uint32_t
     const std::type_info& kind = typeid(option);
     switch (type) {
     case kU8:
-        if (kind != typeid(COption8bit)) return false;
+        if (!isClass(kind, typeid(COption8bit))) return false;
         static_cast<COption8bit&>(option).assign(1, at[0]);
         return true;
     case kU16:
-        if (kind != typeid(COption16bit)) return false;
+        if (!isClass(kind, typeid(COption16bit))) return false;
         static_cast<COption16bit&>(option).assign(1, static_cast<uint16_t>(at[0] << 8 | at[1]));
         return true;
     case kU32:
-        if (kind != typeid(COption32bit)) return false;
+        if (!isClass(kind, typeid(COption32bit))) return false;
         static_cast<COption32bit&>(option).assign(1, uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 |
                                                          uint32_t{at[2]} << 8 | at[3]);
         return true;
@@ -170,14 +176,14 @@ bool readHeaderDirect(COption& option, int32_t type, const uint8_t* at, uint32_t
         return false;
     switch (type) {
     case kAddress:
-        if (kind != typeid(COptionIPAddress) || option.context() != context ||
+        if (!isClass(kind, typeid(COptionIPAddress)) || option.context() != context ||
             width != addressSize)
             return false;
         static_cast<COptionIPAddress&>(option).clear();
         static_cast<COptionIPAddress&>(option).emplace_back(at, width);
         return true;
     case kString: {
-        if (kind != typeid(COptionString)) return false;
+        if (!isClass(kind, typeid(COptionString))) return false;
         const void* zero = width == 0 ? nullptr : std::memchr(at, 0, width);
         const uint8_t* stop = zero != nullptr ? static_cast<const uint8_t*>(zero) : at + width;
         static_cast<COptionString&>(option).clear();
@@ -186,7 +192,7 @@ bool readHeaderDirect(COption& option, int32_t type, const uint8_t* at, uint32_t
         return true;
     }
     case kHex:
-        if (kind != typeid(COptionByteSequence)) return false;
+        if (!isClass(kind, typeid(COptionByteSequence))) return false;
         static_cast<COptionByteSequence&>(option).clear();
         static_cast<COptionByteSequence&>(option).emplace_back(at, width, "-", 16);
         return true;
@@ -197,7 +203,7 @@ bool readHeaderDirect(COption& option, int32_t type, const uint8_t* at, uint32_t
 
 /// An integer field of one value or none, big-endian into its place.
 template <class Option, uint32_t bytes> bool writeNumberDirect(const COption& option, uint8_t* at) {
-    if (typeid(option) != typeid(Option)) return false;
+    if (!isClass(typeid(option), typeid(Option))) return false;
     const auto& values = static_cast<const Option&>(option);
     if (values.size() > 1) return false;
     if (values.empty()) return true;
@@ -209,7 +215,7 @@ template <class Option, uint32_t bytes> bool writeNumberDirect(const COption& op
 
 /// Byte strings back to back, when they fit the field.
 template <class Option> bool writeBytesDirect(const COption& option, uint8_t* at, uint32_t width) {
-    if (typeid(option) != typeid(Option)) return false;
+    if (!isClass(typeid(option), typeid(Option))) return false;
     const auto& values = static_cast<const Option&>(option);
     uint64_t total = 0;
     for (const auto& value : values) total += value.size();
@@ -245,7 +251,7 @@ bool writeHeaderDirect(const COption& option, const HeaderField& field, uint8_t*
     }
     switch (field.type) {
     case kAddress: {
-        if (typeid(option) != typeid(COptionIPAddress)) return false;
+        if (!isClass(typeid(option), typeid(COptionIPAddress))) return false;
         const auto& values = static_cast<const COptionIPAddress&>(option);
         if (values.empty()) return true;
         if (values.size() != 1 || option.context() != context || addressSize != kAddressWidth ||
@@ -388,7 +394,7 @@ std::string CDHCP4Packet::string() const { return options()->string(); }
 void CDHCP4Packet::clear() {
     options()->clearValues();
     _forcedBroadcast = false;
-    _clientIdCache.set(nullptr, 0);
+    _forgetClientId();
 }
 
 void CDHCP4Packet::_scanStore() {
@@ -475,7 +481,7 @@ void CDHCP4Packet::_setFromRaw(const unsigned char* bytes, uint64_t length) {
                       << qel::CHexStore(bytes + 236, 4, "-").string());
     // What clear() does; _parse empties the store.
     _forcedBroadcast = false;
-    _clientIdCache.set(nullptr, 0);
+    _forgetClientId();
     try {
         setPkt(bytes, length);
     } catch (...) {
@@ -498,7 +504,8 @@ void CDHCP4Packet::_parse(uint64_t length) {
         CIDHCPFamilyProvider* provider = context()->familyProvider();
         COptionFactoryPtr factory = provider->optionFactory();
         COptionFactory::CatalogueScope catalogue(*factory.get());
-        const HeaderDefinitions& known = _headerDefinitions(*catalogue.lookup());
+        const COptionLookup& lookup = *catalogue.lookup();
+        const HeaderDefinitions& known = _headerDefinitions(lookup, lookup.generation());
         const uint32_t addressSize = _addressSize();
         std::vector<COptionPtr>& members = store->storage<COptionPtr>();
         // The leaves of the last read's option area may take this read's values in place.
@@ -508,9 +515,10 @@ void CDHCP4Packet::_parse(uint64_t length) {
         // holds them and nothing they were made with has changed.
         const bool inPlace = _emptyStore(known.generation);
         emptied = true;
+        // Outside the loop: a field read in place needs no pointer of its own.
+        COptionPtr made;
         for (size_t i = 0; i < std::size(kHeader); ++i) {
             const HeaderField& field = kHeader[i];
-            COptionPtr made;
             COption* option = nullptr;
             if (inPlace) {
                 option = members[i].get();
@@ -549,7 +557,7 @@ void CDHCP4Packet::_parse(uint64_t length) {
             if (!inPlace) {
                 // What append gives for a store, without its empty path.
                 option->setParent(nullptr);
-                members.push_back(made);
+                members.push_back(std::move(made));
             }
         }
         // An option header that cannot be read ends the read as if thrown out of it, without
@@ -617,23 +625,32 @@ COptionPtr CDHCP4Packet::_newHeaderField(int32_t tag, const COptionLookup& looku
     const HeaderField* field = headerField(static_cast<uint32_t>(tag));
     if (field == nullptr)
         return factory.createByTag(tag, CVendorID(0), nullptr, true);
-    const HeaderDefinitions& known = _headerDefinitions(lookup);
+    const HeaderDefinitions& known = _headerDefinitions(lookup, lookup.generation());
     const size_t slot = static_cast<size_t>(field - kHeader);
     // A field missing from the catalogue, or of another type, fails or is made as createByTag
     // makes it.
     if (known.fields[slot] == nullptr)
         return factory.createByTag(tag, CVendorID(0), nullptr, true);
-    COptionPtr option =
-        emptied ? _keptOption(slot, known.generation) : _keptAsItIs(slot, known.generation);
-    if (option.isValid()) {
-        option.get()->setParent(nullptr);
-        return option;
+    if (const COptionPtr* kept = _keptAt(slot, known.generation)) {
+        COption* option = kept->get();
+        if (emptied)
+            option->clearValues();
+        option->setParent(nullptr);
+        return *kept;
     }
     // Outside the pools, as _parse makes the fields, so that the packet alone holds it once it
     // is left.
-    option = COptionPtr(factory.create(field->type, field->tag, CVendorID(0), nullptr));
+    COptionPtr option = COptionPtr(factory.create(field->type, field->tag, CVendorID(0), nullptr));
     _keepOption(slot, option, known.generation);
     return option;
+}
+
+const COptionPtr* CDHCP4Packet::_keptHeaderField(int32_t tag, const HeaderDefinitions& known) {
+    const HeaderField* field = headerField(static_cast<uint32_t>(tag));
+    if (field == nullptr)
+        return nullptr;
+    const size_t slot = static_cast<size_t>(field - kHeader);
+    return known.fields[slot] == nullptr ? nullptr : _keptAt(slot, known.generation);
 }
 
 uint32_t CDHCP4Packet::_addressSize() {
@@ -838,8 +855,9 @@ void CDHCP4Packet::_controlSize(uint64_t& size) {
 }
 
 // One write's options share its output context: what an option sets in it (the empty-value
-// mark of expressions) is set again by the next option that reads it.
-bool CDHCP4Packet::_writeHeaderField(COption& option, uint32_t tag, unsigned char* buffer,
+// mark of expressions) is set again by the next option that reads it. In line: the store's
+// step calls it for each member.
+[[gnu::always_inline]] inline bool CDHCP4Packet::_writeHeaderField(COption& option, uint32_t tag, unsigned char* buffer,
                                      uint32_t addressSize, COptionOutputContext& output,
                                      const HeaderDefinitions& known) {
     const HeaderField* field = headerField(tag);
@@ -1046,7 +1064,7 @@ unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
 
     const uint64_t size = _bufferSize(length, server);
     Write write(clearPkt(size), size, output, server);
-    write.header = &_headerDefinitions(*catalogue.lookup());
+    write.header = &_headerDefinitions(*catalogue.lookup(), catalogue.lookup()->generation());
     _writeLeadingOptions(write);
     if (!scannedAbsent(_scan, DHO_FQDN))
         _checkOption81Transmit(server);
@@ -1092,11 +1110,16 @@ void CDHCP4Packet::_writeLeadingOptions(Write& write) {
 }
 
 void CDHCP4Packet::_writeServerOptions(Write& write) {
-    if (write.typed && !write.reduced)
+    // Without any of the lease times there are none to write, whatever the type.
+    const bool timed = !scannedAbsent(_scan, DHO_DHCP_LEASE_TIME) ||
+                       !scannedAbsent(_scan, DHO_DHCP_REBINDING_TIME) ||
+                       !scannedAbsent(_scan, DHO_DHCP_RENEWAL_TIME);
+    if (write.typed && !write.reduced && timed)
         for (COptionPtr& option :
              _leaseTimeOptions(write.typeValued ? write.type : messageType().value()))
             _writeOption(*option.get(), write);
-    if (!write.reduced && _find(DHO_DHCP_PARAMETER_REQUEST_LIST).get() != nullptr)
+    if (!write.reduced && !scannedAbsent(_scan, DHO_DHCP_PARAMETER_REQUEST_LIST) &&
+        _find(DHO_DHCP_PARAMETER_REQUEST_LIST).get() != nullptr)
         _writeRequestedOptions(write);
     for (COptionPtr& option : _bootServerOptions())
         _writeOption(*option.get(), write);
@@ -1112,10 +1135,11 @@ void CDHCP4Packet::_writeStoredOptions(Write& write) {
     for (size_t i = 0; i < members.size(); ++i) {
         COption& option = *members[i].get();
         const uint32_t tag = scanned != nullptr ? scanned[i] : option.tag();
+        // A header tag is neither a control nor a code of the request list.
+        if (_writeHeaderField(option, tag, write.buffer, addressSize, write.output, *write.header))
+            continue;
         if (_isServerControlTag(tag)) continue;
         if (write.server && std::find(requested.begin(), requested.end(), tag) != requested.end())
-            continue;
-        if (_writeHeaderField(option, tag, write.buffer, addressSize, write.output, *write.header))
             continue;
         if (!storedWritten(tag, write.server, write.type, write.reduced))
             continue;
@@ -1136,15 +1160,19 @@ void CDHCP4Packet::_writeClosingOptions(Write& write, COptionFactory& factory,
         if (relay.get() != nullptr)
             _writeOption(*relay.get(), write);
     }
-    // The end option is made once for all writes under one catalogue generation.
-    COptionPtr end = _keptOption(kEndSlot, generation);
-    if (!end.isValid()) {
-        end = COptionPtr(factory.create(kControl, DHO_END, CVendorID(0), nullptr));
-        _keepOption(kEndSlot, end, generation);
+    // The end option is made once for all writes under one catalogue generation; held by
+    // this packet alone, it never takes a value or a parent, so it is written as it is kept.
+    COption* end = nullptr;
+    if (const COptionPtr* kept = _keptAt(kEndSlot, generation)) {
+        end = kept->get();
+    } else {
+        COptionPtr made(factory.create(kControl, DHO_END, CVendorID(0), nullptr));
+        _keepOption(kEndSlot, made, generation);
+        end = made.get();
     }
     // The byte the budget kept back.
     ++write.budget;
-    _writeOption(*end.get(), write);
+    _writeOption(*end, write);
 }
 
 } // namespace qel

@@ -174,10 +174,20 @@ private:
         uint32_t plainWrite = 0;
     };
     const HeaderDefinitions& _headerDefinitions(const COptionLookup& lookup);
+    /// The same for a caller that has the lookup's generation at hand: the kept ones in line.
+    const HeaderDefinitions& _headerDefinitions(const COptionLookup& lookup, uint64_t generation) {
+        return _header.generation == generation && !_header.fields.empty()
+                   ? _header
+                   : _headerDefinitions(lookup);
+    }
     /// newHeaderField with the context's catalogue and factory at hand; a kept field keeps its
     /// values unless `emptied`, for a caller that gives it all of its values at once.
     COptionPtr _newHeaderField(int32_t tag, const COptionLookup& lookup, COptionFactory& factory,
                                bool emptied = true);
+    /// The kept field of a header tag that the catalogue's definitions `known` (of this
+    /// packet's _headerDefinitions) type as the field, when it may be reused as it is (values
+    /// and parent unchanged); null otherwise, where _newHeaderField would make a new one.
+    const COptionPtr* _keptHeaderField(int32_t tag, const HeaderDefinitions& known);
 
     /// The first store member of each tag a write looks up, found in one pass; valid during a
     /// write until the write changes the store.
@@ -190,6 +200,12 @@ private:
         std::vector<uint32_t> tags;
     };
     void _scanStore();
+
+    /// Empties the client id that clientIdentifier keeps; an empty one is left as it is.
+    void _forgetClientId() {
+        if (!_clientIdCache.isEmpty())
+            _clientIdCache.set(nullptr, 0);
+    }
 
     /// The address size of the context's family, asked once (0 until then).
     uint32_t _addressSize();

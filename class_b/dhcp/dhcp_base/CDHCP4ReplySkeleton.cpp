@@ -4,7 +4,9 @@
 #include "class_b/dhcp/dhcp_base/CDHCP4Packet.h"
 #include "class_b/dhcp/dhcp_base/COption.h"
 #include "class_b/dhcp/dhcp_base/COptionFactory.h"
+#include "class_b/dhcp/dhcp_base/COptionLookup.h"
 #include "class_b/dhcp/dhcp_base/COptionType.h"
+#include "class_b/dhcp/dhcp_base/CStorageOptions.h"
 #include "class_b/dhcp/dhcp_base/CTagPath.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 #include "class_b/dhcp/dhcp_base/CVendorID.h"
@@ -12,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 namespace qel {
@@ -45,6 +48,32 @@ bool namesHardware(const CDHCP4Packet& query, const COption* chaddr) {
     return false;
 }
 
+/// The values of `from` copied into `to` as a list, when both are of the option class; false
+/// leaves it to assignValues.
+template <class Option> bool assignAs(COption& to, const COption& from) {
+    if (typeid(to) != typeid(Option) || typeid(from) != typeid(Option))
+        return false;
+    using Values = typename Option::Values;
+    static_cast<Values&>(static_cast<Option&>(to)) =
+        static_cast<const Values&>(static_cast<const Option&>(from));
+    return true;
+}
+
+/// What to.assignValues(from) gives, in line for the value classes of the header fields.
+void assignFieldValues(COption& to, const COption& from) {
+    bool done = false;
+    switch (from.definition().typeCode()) {
+    case COptionType::UINT8: done = assignAs<COption8bit>(to, from); break;
+    case COptionType::UINT16: done = assignAs<COption16bit>(to, from); break;
+    case COptionType::UINT32: done = assignAs<COption32bit>(to, from); break;
+    case COptionType::IPADDRESS: done = assignAs<COptionIPAddress>(to, from); break;
+    case COptionType::BYTE_SEQUENCE: done = assignAs<COptionByteSequence>(to, from); break;
+    default: break;
+    }
+    if (!done)
+        to.assignValues(from);
+}
+
 } // namespace
 
 void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
@@ -61,16 +90,24 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
         at = kNone;
     {
         const std::vector<COptionPtr>& members = from->storage<COptionPtr>();
-        for (size_t i = 0; i < members.size(); ++i) {
+        // A read query holds each header tag once, at its front.
+        size_t found = 0;
+        for (size_t i = 0; i < members.size() && found < kHeaderTags; ++i) {
             const size_t slot = headerSlot(static_cast<int32_t>(members[i].get()->tag()));
-            if (slot < kHeaderTags && first[slot] == kNone)
+            if (slot < kHeaderTags && first[slot] == kNone) {
                 first[slot] = i;
+                ++found;
+            }
         }
     }
     const size_t chaddr = first[headerSlot(DHCP4_CHADDR)];
     const bool named = namesHardware(
         query, chaddr == kNone ? nullptr : from->storage<COptionPtr>()[chaddr].get());
     const CTagPath top;
+    const COptionLookup& lookup = *catalogue.lookup();
+    const CDHCP4Packet::HeaderDefinitions& known =
+        reply._headerDefinitions(lookup, lookup.generation());
+    const bool toStore = to.tag() == COptionAttributes::kStoreTag;
     for (int32_t tag : {DHCP4_XID, DHCP4_FLAGS, DHCP4_GIADDR, DHCP4_MAGIC_COOKIE, DHCP4_HTYPE,
                         DHCP4_HLEN, DHCP4_CHADDR}) {
         if (!named && (tag == DHCP4_HTYPE || tag == DHCP4_HLEN || tag == DHCP4_CHADDR))
@@ -84,19 +121,26 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
         const COption& source = *member.get();
         COptionPtr copy;
         if (source.parent() == nullptr && source.sharesDefinition()) {
-            // Its values are replaced whole below.
-            copy = reply._newHeaderField(tag, *catalogue.lookup(), *factory, false);
-            COption* kept = copy.get();
+            // Its values are replaced whole below; the reply's kept field is taken in place.
+            const COptionPtr* field = reply._keptHeaderField(tag, known);
+            if (field != nullptr) {
+                field->get()->setParent(nullptr);
+            } else {
+                copy = reply._newHeaderField(tag, lookup, *factory, false);
+                field = &copy;
+            }
+            COption* kept = field->get();
             if (kept != nullptr && &kept->definition() == &source.definition()) {
                 // What assigning the source gives: both share the definition and have no parent.
                 if (kept->context() != source.context())
                     kept->setContext(source.context());
-                kept->assignValues(source);
+                assignFieldValues(*kept, source);
                 // What append gives for a store, without its empty path.
-                if (to.tag() == COptionAttributes::kStoreTag) {
-                    to.storage<COptionPtr>().push_back(std::move(copy));
+                if (toStore) {
+                    to.storage<COptionPtr>().push_back(*field);
                     continue;
                 }
+                copy = *field;
             } else {
                 copy = COptionPtr();
             }
@@ -105,7 +149,18 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
             copy = factory->duplicate(member);
         to.append(copy, top);
     }
-    COptionPtr op = reply._newHeaderField(DHCP4_OP, *catalogue.lookup(), *factory);
+    // op 2, in the kept field when it is a plain one.
+    if (const COptionPtr* field = reply._keptHeaderField(DHCP4_OP, known);
+        toStore && field != nullptr && typeid(*field->get()) == typeid(COption8bit) &&
+        field->get()->definition().typeCode() == COptionType::UINT8) {
+        auto& op = static_cast<COption8bit&>(*field->get());
+        op.clearValues();
+        op.setParent(nullptr);
+        op.push_back(static_cast<uint8_t>(BOOTREPLY));
+        to.storage<COptionPtr>().push_back(*field);
+        return;
+    }
+    COptionPtr op = reply._newHeaderField(DHCP4_OP, lookup, *factory);
     CValueTypeInserter::push_back(static_cast<uint8_t>(BOOTREPLY), op);
     to.append(op, top);
 }

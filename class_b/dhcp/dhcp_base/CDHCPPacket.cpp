@@ -50,8 +50,8 @@ COptionPtr CDHCPPacket::_keptOption(size_t slot, uint64_t generation) {
 }
 
 COptionPtr CDHCPPacket::_keptAsItIs(size_t slot, uint64_t generation) {
-    if (slot >= _kept.size() || !_reusable(_kept[slot], generation, 1)) return COptionPtr();
-    return _kept[slot].option;
+    const COptionPtr* kept = _keptAt(slot, generation);
+    return kept != nullptr ? *kept : COptionPtr();
 }
 
 template <bool keepValues>

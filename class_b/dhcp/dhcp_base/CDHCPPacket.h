@@ -147,6 +147,11 @@ protected:
     /// The same option, held but not emptied and with its parent; empty where _keptOption
     /// would give none.
     COptionPtr _keptAsItIs(size_t slot, uint64_t generation);
+    /// Where _keptAsItIs finds the option, without a copy of its pointer; else null.
+    const COptionPtr* _keptAt(size_t slot, uint64_t generation) const {
+        return slot < _kept.size() && _reusable(_kept[slot], generation, 1) ? &_kept[slot].option
+                                                                            : nullptr;
+    }
     /// Whether the `count` options held (in a store) are those kept for the slots from `first`
     /// on, each held only there and by this packet and otherwise as _keptOption requires; then
     /// each is emptied and without parent, and may stay where it is held.

@@ -407,8 +407,8 @@ TEST(CDHCP4PacketParse, KeepsTheHeaderOfAPacketWithABrokenOptionArea) {
 /// What a reply skeleton gives, made the long way: a duplicate of the query's first top-level
 /// member of each field in the skeleton's order (the hardware fields only when a chaddr byte is
 /// not 0), then op 2.
-std::string skeletonOracle(V4Context& context, const CDHCP4Packet& query) {
-    CDHCP4Packet reply(&context, "oracle");
+/// The skeleton made of duplicates of the query's fields, appended to the reply.
+void fillSkeletonOracle(V4Context& context, const CDHCP4Packet& query, CDHCP4Packet& reply) {
     const qel::CHexStore chaddr = query.hardwareAddress();
     const bool named = !chaddr.isEmpty() && !chaddr.isZero();
     for (int32_t tag : {DHCP4_XID, DHCP4_FLAGS, DHCP4_GIADDR, DHCP4_MAGIC_COOKIE, DHCP4_HTYPE,
@@ -423,6 +423,11 @@ std::string skeletonOracle(V4Context& context, const CDHCP4Packet& query) {
     COptionPtr op = context.provider.factory->createByTag(DHCP4_OP, CVendorID(0), nullptr, true);
     CValueTypeInserter::push_back(static_cast<uint8_t>(2), op);
     reply.options()->append(op, CTagPath());
+}
+
+std::string skeletonOracle(V4Context& context, const CDHCP4Packet& query) {
+    CDHCP4Packet reply(&context, "oracle");
+    fillSkeletonOracle(context, query, reply);
     return reply.string();
 }
 
@@ -488,6 +493,78 @@ TEST(CDHCP4ReplySkeleton, CopiesTheQuerysFirstFieldsAndNamesHardwareOnlyWhenChad
         CDHCP4Packet fresh(&context, "fresh-reply");
         CDHCP4ReplySkeleton::fill(query, fresh);
         EXPECT_EQ(fresh.string(), expected);
+    }
+}
+
+struct HeaderBytesCase {
+    const char* name;
+    uint32_t offset;     // where the bytes go in the read DISCOVER
+    const char* bytes;
+};
+
+/// The DISCOVER's bytes with the case's bytes at its offset.
+std::vector<uint8_t> withHeaderBytes(const HeaderBytesCase& c) {
+    std::vector<uint8_t> in = wire(kScapyClient4[0].hex);
+    const std::vector<uint8_t> patch = bytes(c.bytes);
+    std::copy(patch.begin(), patch.end(), in.begin() + c.offset);
+    return in;
+}
+
+// A reply kept from one fill to the next takes the query's header values into the fields it
+// kept; its bytes are the query's own header bytes (op 2), and those of a reply made of
+// duplicates of the query's fields, for header fields at their limits.
+TEST(CDHCP4ReplySkeleton, AKeptReplyWritesTheQuerysHeaderBytesForFieldsAtTheirLimits) {
+    const HeaderBytesCase cases[] = {
+        {"as read", 0, ""},
+        {"xid at its maximum", 4, "FF FF FF FF"},
+        {"flags at their maximum", 10, "FF FF"},
+        {"giaddr at its maximum", 24, "FF FF FF FF"},
+        {"htype at its maximum, sixteen-byte chaddr",
+         1, "FF 10 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+            "FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF"},
+        {"hlen past sixteen", 2, "FF"},
+        {"no hardware address", 2, "00"},
+        {"zero chaddr", 28, "00 00 00 00 00 00"},
+    };
+    V4Context context;
+    CDHCP4Packet kept(&context, "kept-reply");
+    const qel::CIPAddress none(qel::CIPAddress::UNKNOWN);
+    // The offsets of xid, flags and giaddr, and of htype, hlen and chaddr when the query
+    // names a hardware address.
+    const std::pair<uint32_t, uint32_t> always[] = {{4, 4}, {10, 2}, {24, 4}};
+    const std::pair<uint32_t, uint32_t> hardware[] = {{1, 2}, {28, 16}};
+    for (const HeaderBytesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> in = withHeaderBytes(c);
+        CDHCP4Packet query(&context, "query");
+        query.unknownSetFromRaw(in.data(), in.size(), none);
+        ASSERT_EQ(query.readFailures(), 0u);
+        CDHCP4Packet oracle(&context, "oracle");
+        fillSkeletonOracle(context, query, oracle);
+        const qel::CHexStore chaddr = query.hardwareAddress();
+        const bool named = !chaddr.isEmpty() && !chaddr.isZero();
+        uint64_t length = 0;
+        const unsigned char* raw = oracle.serializeAsServer(length);
+        const std::vector<uint8_t> expected(raw, raw + length);
+        // Twice: the second fill finds the fields the first one kept.
+        for (int round = 0; round < 2; ++round) {
+            kept.clear();
+            CDHCP4ReplySkeleton::fill(query, kept);
+            raw = kept.serializeAsServer(length);
+            const std::vector<uint8_t> out(raw, raw + length);
+            EXPECT_EQ(hex(out), hex(expected)) << "round " << round;
+            ASSERT_GE(out.size(), CDHCP4Packet::kFixedSize);
+            EXPECT_EQ(out[0], BOOTREPLY);
+            for (const auto& [at, width] : always)
+                EXPECT_EQ(hex(out.data() + at, width), hex(in.data() + at, width)) << at;
+            for (const auto& [at, width] : hardware) {
+                const std::vector<uint8_t> zero(width, 0);
+                const uint8_t* from = named ? in.data() + at : zero.data();
+                const uint32_t shown = at == 28 ? std::min<uint32_t>(in[2], 16) : width;
+                EXPECT_EQ(hex(out.data() + at, named ? shown : width), hex(from, named ? shown : width))
+                    << at;
+            }
+        }
     }
 }
 
