@@ -88,7 +88,8 @@ CAbstractIO::Widths CAbstractIO::_subHeaderWidths(const COption& option) const {
     Widths widths;
     widths.tag = tagWidth(parent);
     widths.length = lengthWidth(parent);
-    widths.type = option.definition().outputTypeEncodingValue() != -1 ? typeWidth(parent) : 0;
+    widths.type =
+        option.definition().writesTypeField(option.sharesDefinition()) ? typeWidth(parent) : 0;
     return widths;
 }
 

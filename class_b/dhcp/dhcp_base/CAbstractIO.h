@@ -56,7 +56,7 @@ public:
         if (parent != nullptr && parent->definition().typeCode() == COptionType::SUBENCODED)
             return _subHeaderWidths(option);
         Widths widths = _familyWidths();
-        if (option.definition().outputTypeEncodingValue() == -1)
+        if (!option.definition().writesTypeField(option.sharesDefinition()))
             widths.type = 0;
         return widths;
     }

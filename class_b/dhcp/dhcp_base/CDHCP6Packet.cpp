@@ -207,7 +207,7 @@ void writeField(COption& field, unsigned char* at, uint64_t width, COptionOutput
             }
             break;
         case COptionType::IPADDRESS:
-            if (width == 16 && definition.elementAttributes().lenPrefixWidth() == 0 &&
+            if (width == 16 && definition.lenPrefixWidth(field.sharesDefinition()) == 0 &&
                 output.familyOf(field.context()) == 6) {
                 const std::vector<qel::CIPAddress>& values = field.storage<qel::CIPAddress>();
                 if (values.size() == 1 && values.front().addr_len() == 16) {
@@ -558,7 +558,7 @@ template <class T>
     const qel::CIPAddress* address =
         usualValue<qel::CIPAddress>(field, tag, COptionType::IPADDRESS, output);
     if (address == nullptr || address->addr_len() != 16 ||
-        field.definition().elementAttributes().lenPrefixWidth() != 0 ||
+        field.definition().lenPrefixWidth(field.sharesDefinition()) != 0 ||
         output.familyOf(field.context()) != 6)
         return nullptr;
     return address->raw_addr();
@@ -721,7 +721,7 @@ CDHCP6Packet::_writeMembers(COption& store, const HeaderLayout& layout, bool asR
     // fields. Every other form, and every failure (for its texts and for what it clears), goes
     // through the store's write.
     const COptionAttributes& definition = store.definition();
-    if (definition.elementAttributes().lenPrefixWidth() != 0 ||
+    if (definition.lenPrefixWidth(store.sharesDefinition()) != 0 ||
         !output.writes(store.context(), definition.tag()))
         return store.valueOutput(at, static_cast<uint32_t>(space), output);
     const std::vector<COptionPtr>& members = store.storage<COptionPtr>();

@@ -318,7 +318,7 @@ uint8_t* CEncodedIO::valueOutput(uint8_t* out, uint32_t capacity, Values& values
 
 uint8_t* CEncodedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values,
                                         COption& option, COptionOutputContext& context) {
-    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
+    const uint32_t w = option.definition().lenPrefixWidth(option.sharesDefinition());
     if (capacity < w)
         _outputTooSmall(option, "CEncodedIO::valueOutput", out);
     uint8_t* const start = out;

@@ -30,7 +30,7 @@ struct ContainerText : CEncodedIO {
                                                  const COptionOutputContext& context) {
     return field.boundTo<COptionPtr>() && field.storage<COptionPtr>().empty() &&
            context.hasJudged(field.context()) &&
-           field.definition().elementAttributes().lenPrefixWidth() == 0;
+           field.definition().lenPrefixWidth(field.sharesDefinition()) == 0;
 }
 
 /// Writes the values of a time or 32-bit option (`Option`) of `count` values as its own value
@@ -217,7 +217,7 @@ uint8_t* CFixedIO::_flatOutput(uint8_t* out, uint32_t capacity, Values& values, 
         const uint64_t bit = uint64_t{1} << at;
         if ((inRecord & bit) != 0) {
             if (arrayed < 0)
-                arrayed = option.definition().elementAttributes().arrayed() ? 1 : 0;
+                arrayed = option.definition().arrayed(option.sharesDefinition()) ? 1 : 0;
             if (arrayed != 0) {
                 record = furthest;
                 room = out + capacity - record;

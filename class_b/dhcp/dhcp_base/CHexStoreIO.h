@@ -44,13 +44,14 @@ public:
     [[gnu::always_inline]] uint8_t* fullOutput(uint8_t* out, uint32_t capacity, int32_t tag,
                                                Values& values, COption& option,
                                                COptionOutputContext& context) override {
-        if (option.definition().elementAttributes().lenPrefixWidth() == 0) {
+        if (option.definition().plainLayout(option.sharesDefinition())) {
             uint64_t size = 0;
             for (const H& value : values)
                 size += value.size();
             if (size == 0)
                 return values.empty() ? out : _generalOutput(out, capacity, tag, values, option, context);
-            uint8_t* end = this->_exactOutput(out, capacity, tag, size, option, [&](uint8_t* p) {
+            uint8_t* end = this->template _exactOutput<true>(out, capacity, tag, size, option,
+                                                             [&](uint8_t* p) {
                 for (const H& value : values) {
                     _copy(p, value.rawData(), value.size());
                     p += value.size();
@@ -70,7 +71,7 @@ public:
     }
 
     uint32_t valueSize(const Values& values, const COption& option) const override {
-        const uint64_t w = option.definition().elementAttributes().lenPrefixWidth();
+        const uint64_t w = option.definition().lenPrefixWidth(option.sharesDefinition());
         uint64_t size = 0;
         for (const H& value : values)
             size += value.size() + w;
@@ -135,7 +136,7 @@ protected:
     [[gnu::always_inline]] uint8_t* _fittedValueOutput(uint8_t* out, uint32_t, Values& values,
                                                        COption& option,
                                                        COptionOutputContext&) override {
-        const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
+        const uint32_t w = option.definition().lenPrefixWidth(option.sharesDefinition());
         if (w != 0)
             for (const H& value : values)
                 this->_checkPrefix(value.size(), w, option, "CHexStoreIO::valueOutput", out);

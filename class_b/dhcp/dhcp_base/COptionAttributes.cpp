@@ -29,6 +29,7 @@ COptionAttributes& COptionAttributes::operator=(const COptionAttributes& other) 
     _contextVendorID = other._contextVendorID;
     _elements = other._elements;
     _fixedOffsets = other._fixedOffsets;
+    _summaryWord.forget();
     return *this;
 }
 
@@ -40,6 +41,7 @@ void COptionAttributes::string(const std::string& text) {
 }
 
 void COptionAttributes::_set(const qel::CStringMap& record) {
+    _summaryWord.forget();
     fixedOffsets().clear();
     if (!record.exists("tagpath"))
         QEL_THROW(qel::CException, "COptionAttributes::_set",
@@ -80,6 +82,17 @@ void COptionAttributes::_set(const qel::CStringMap& record) {
         rewrapped.setMessage(qel::CMessage("Invalid data for option %1.") << tagPath().string());
         throw rewrapped;
     }
+}
+
+uint64_t COptionAttributes::_makeSummary() const {
+    const CElementAttributes& elements = elementAttributes();
+    uint64_t word = kSummaryMade | uint64_t{elements.lenPrefixWidth()} << 32;
+    if (outputTypeEncodingValue() != -1)
+        word |= kSummaryTypeField;
+    if (elements.arrayed())
+        word |= kSummaryArrayed;
+    _summaryWord.word.store(word, std::memory_order_relaxed);
+    return word;
 }
 
 std::string COptionAttributes::string() const {

@@ -8,6 +8,7 @@
 #include "class_b/dhcp/dhcp_base/CUserDefinable.h"
 #include "class_b/dhcp/dhcp_base/CVendorID.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -75,7 +76,56 @@ public:
     /// The type code (type().type() without the virtual call).
     int32_t typeCode() const { return _type.type(); }
 
+    /// What writes ask of a definition for each option, read through the accessors. With
+    /// `unchanging` (a shared definition, see COption::sharesDefinition) it is read once and kept
+    /// in one word; any other definition is asked each time, as it may change between writes.
+    [[gnu::always_inline]] uint32_t lenPrefixWidth(bool unchanging) const {
+        return unchanging ? static_cast<uint32_t>(_summary() >> 32)
+                          : elementAttributes().lenPrefixWidth();
+    }
+    /// Whether the option's header has a type field (an output type encoding value).
+    [[gnu::always_inline]] bool writesTypeField(bool unchanging) const {
+        return unchanging ? (_summary() & kSummaryTypeField) != 0
+                          : outputTypeEncodingValue() != -1;
+    }
+    bool arrayed(bool unchanging) const {
+        return unchanging ? (_summary() & kSummaryArrayed) != 0 : elementAttributes().arrayed();
+    }
+    /// Neither a length prefix nor a type field: the value follows the option's tag and length.
+    [[gnu::always_inline]] bool plainLayout(bool unchanging) const {
+        if (!unchanging)
+            return elementAttributes().lenPrefixWidth() == 0 && outputTypeEncodingValue() == -1;
+        // A word not made yet is no plain one: made at once, then tested.
+        const uint64_t word = _summaryWord.word.load(std::memory_order_relaxed);
+        const uint64_t plain = kSummaryMade;
+        return (word & kSummaryPlainBits) == plain ||
+               ((word == 0) && (_makeSummary() & kSummaryPlainBits) == plain);
+    }
+
 private:
+    /// The kept word: made, type field and arrayed (low bits), the length prefix width (high 32
+    /// bits); 0 while not made. Owned, never copied.
+    static constexpr uint64_t kSummaryMade = 1, kSummaryTypeField = 2, kSummaryArrayed = 4;
+    /// The bits plainLayout tests: made, type field and prefix width.
+    static constexpr uint64_t kSummaryPlainBits = 0xFFFFFFFF00000003u;
+    struct SummaryWord {
+        mutable std::atomic<uint64_t> word{0};
+        SummaryWord() = default;
+        SummaryWord(const SummaryWord&) {}
+        SummaryWord& operator=(const SummaryWord&) {
+            forget();
+            return *this;
+        }
+        void forget() const { word.store(0, std::memory_order_relaxed); }
+    };
+    /// Every thread that makes the word makes the same one: relaxed loads and stores suffice.
+    [[gnu::always_inline]] uint64_t _summary() const {
+        const uint64_t word = _summaryWord.word.load(std::memory_order_relaxed);
+        return word != 0 ? word : _makeSummary();
+    }
+    uint64_t _makeSummary() const;
+    SummaryWord _summaryWord;
+
     CTagPath _tagPath{0xFFFFFFFFu};
     CUserDefinable _userDefinable{CUserDefinable::DISALLOWED};
     std::string _name;

@@ -70,13 +70,15 @@ protected:
     /// length is known before the value. Null, with nothing written, for an option that takes
     /// the general way: a type field, the widths of a sub-option container, a header of no or
     /// of unusual width, no room, or a value to split.
-    template <class Write>
+    /// With `plainChecked` the caller has found the definition's layout plain (see
+    /// COptionAttributes::plainLayout).
+    template <bool plainChecked = false, class Write>
     [[gnu::always_inline]] uint8_t* _exactOutput(uint8_t* out, uint32_t capacity, int32_t tag,
                                                  uint64_t size, const COption& option,
                                                  Write write) const {
         const COption* parent = option.parent();
         if ((parent != nullptr && parent->definition().typeCode() == COptionType::SUBENCODED) ||
-            option.definition().outputTypeEncodingValue() != -1)
+            (!plainChecked && option.definition().writesTypeField(option.sharesDefinition())))
             return nullptr;
         uint8_t* p = this->_putFamilyHeader(out, capacity, static_cast<uint32_t>(tag), size);
         return p != nullptr ? write(p) : nullptr;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -648,4 +649,83 @@ TEST(LeafWrite, AnOptionGivenAnotherContextWritesThatFamilysHeader) {
         EXPECT_EQ(hex(writeOption(blob)), s.blob);
         EXPECT_EQ(hex(writeOption(number)), s.number);
     }
+}
+
+TEST(LeafWrite, ADefinitionChangedBetweenWritesWritesItsNewLayout) {
+    // The option shares its catalogue definition for the first write; each change after it is
+    // made on the option's own definition, which later writes follow, a change back included.
+    using Change = void (*)(COptionAttributes&);
+    struct Step {
+        Change change;
+        const char* wire;
+    };
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* text;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"bytes given length prefixes",
+         "bytes",
+         "01:02:03",
+         {{nullptr, "00 5A 00 03 01 02 03"},
+          {[](COptionAttributes& d) { d.elementAttributes().setLenPrefixWidth(1); },
+           "00 5A 00 04 03 01 02 03"},
+          {[](COptionAttributes& d) { d.elementAttributes().setLenPrefixWidth(2); },
+           "00 5A 00 05 00 03 01 02 03"},
+          {[](COptionAttributes& d) { d.elementAttributes().setLenPrefixWidth(0); },
+           "00 5A 00 03 01 02 03"}}},
+        {"16bit given a type field",
+         "16bit",
+         "9",
+         {{nullptr, "00 5A 00 02 00 09"},
+          {[](COptionAttributes& d) { d.setOutputTypeEncodingValue(7); }, "00 5A 00 03 07 00 09"},
+          {[](COptionAttributes& d) { d.setOutputTypeEncodingValue(-1); }, "00 5A 00 02 00 09"}}},
+        {"bytes given a type field, then its record text",
+         "bytes",
+         "01:02",
+         {{nullptr, "00 5A 00 02 01 02"},
+          {[](COptionAttributes& d) { d.setOutputTypeEncodingValue(4); }, "00 5A 00 03 04 01 02"},
+          {[](COptionAttributes& d) {
+               d.string("tagpath=90\ntype=bytes\nname=leaf\nlen_prefix_width=1");
+           },
+           "00 5A 00 03 02 01 02"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContext context(6);
+        context.define("90", c.type, "leaf");
+        COptionPtr option = context.create(90);
+        option->string(std::string(c.text));
+        int step = 0;
+        for (const Step& s : c.steps) {
+            SCOPED_TRACE("step " + std::to_string(step++));
+            if (s.change != nullptr)
+                s.change(option->attributes());
+            EXPECT_EQ(hex(writeOption(option)), s.wire);
+        }
+    }
+}
+
+TEST(LeafWrite, ASharedDefinitionIsReadThroughItsAccessorsAndACopyAfresh) {
+    // A definition class that answers from elsewhere than the plain fields (as a stored one
+    // does) is written as its accessors answer; a copy of a definition already written with,
+    // changed before it is shared, is written as changed.
+    struct Answering : COptionAttributes {
+        explicit Answering(const COptionAttributes& base) : COptionAttributes(base) {}
+        int32_t outputTypeEncodingValue() const override { return 7; }
+    };
+    TestContext context(6);
+    context.define("90", "bytes", "leaf", "len_prefix_width=1");
+    COptionPtr option = context.create(90);
+    option->string(std::string("01:02"));
+    EXPECT_EQ(hex(writeOption(option)), "00 5A 00 03 02 01 02");
+    ASSERT_TRUE(option->sharesDefinition());
+    auto copy = std::make_shared<COptionAttributes>(option->definition());
+    copy->elementAttributes().setLenPrefixWidth(2);
+    option->shareDefinition(copy);
+    EXPECT_EQ(hex(writeOption(option)), "00 5A 00 04 00 02 01 02");
+    option->shareDefinition(std::make_shared<Answering>(*copy));
+    EXPECT_EQ(hex(writeOption(option)), "00 5A 00 05 07 00 02 01 02");
 }
