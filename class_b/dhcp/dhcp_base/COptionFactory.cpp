@@ -242,8 +242,19 @@ COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, C
     // The type code as the catalogue keeps it beside the entry: the definition itself is not
     // reached here.
     int32_t type = COptionType::UNKNOWN;
-    if (top) {
+    if (top && (tag >= 0 || pools == nullptr)) {
         definition = lookup->findTopShared(static_cast<uint32_t>(tag), type);
+    } else if (top) {
+        // A header field (a negative tag) is outside the catalogue's table by tag and would be
+        // hashed for every make: the thread keeps what it found under the catalogue state.
+        const uint32_t key = static_cast<uint32_t>(tag);
+        const uint64_t generation = lookup->generation();
+        definition = pools->knownDefinition(generation, &key, 1, type);
+        if (definition == nullptr) {
+            definition = lookup->findTopShared(key, type);
+            if (definition != nullptr)
+                pools->keepDefinition(generation, &key, 1, definition, type);
+        }
     } else {
         // The tags of the parents and the tag, gathered from the end, without a path object;
         // a path too deep for one is refused below as building it fails.
