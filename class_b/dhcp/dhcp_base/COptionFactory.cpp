@@ -242,19 +242,8 @@ COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, C
     // The type code as the catalogue keeps it beside the entry: the definition itself is not
     // reached here.
     int32_t type = COptionType::UNKNOWN;
-    if (top && (tag >= 0 || pools == nullptr)) {
-        definition = lookup->findTopShared(static_cast<uint32_t>(tag), type);
-    } else if (top) {
-        // A header field (a negative tag) is outside the catalogue's table by tag and would be
-        // hashed for every make: the thread keeps what it found under the catalogue state.
-        const uint32_t key = static_cast<uint32_t>(tag);
-        const uint64_t generation = lookup->generation();
-        definition = pools->knownDefinition(generation, &key, 1, type);
-        if (definition == nullptr) {
-            definition = lookup->findTopShared(key, type);
-            if (definition != nullptr)
-                pools->keepDefinition(generation, &key, 1, definition, type);
-        }
+    if (top) {
+        definition = _findTop(*lookup, pools, static_cast<uint32_t>(tag), type);
     } else {
         // The tags of the parents and the tag, gathered from the end, without a path object;
         // a path too deep for one is refused below as building it fails.
@@ -294,6 +283,24 @@ COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, C
         return COptionPtr();
     // The definition found decides the type, so it is the option's own without a second look.
     return _createFound(thread, pools, type, tag, vendorID, parent, definition);
+}
+
+const COptionFactory::SharedDefinition* COptionFactory::_findTop(const COptionLookup& lookup,
+                                                                  COptionPtrPool* pools,
+                                                                  uint32_t tag, int32_t& type) {
+    // A header field's tag (negative as a signed number) is outside the catalogue's table by
+    // tag and would be hashed for every make: the thread keeps what it found under the
+    // catalogue state.
+    if (static_cast<int32_t>(tag) >= 0 || pools == nullptr)
+        return lookup.findTopShared(tag, type);
+    const uint64_t generation = lookup.generation();
+    const SharedDefinition* definition = pools->knownDefinition(generation, &tag, 1, type);
+    if (definition == nullptr) {
+        definition = lookup.findTopShared(tag, type);
+        if (definition != nullptr)
+            pools->keepDefinition(generation, &tag, 1, definition, type);
+    }
+    return definition;
 }
 
 COptionPtr COptionFactory::_createFound(ThreadState& thread, COptionPtrPool* pools, int32_t type,
@@ -501,10 +508,12 @@ COptionPtr COptionFactory::duplicate(COptionPtr source) {
     if (from.parent() == nullptr && from.sharesDefinition()) {
         ThreadState& thread = _thread();
         COptionLookupPtr holder;
+        COptionPtrPool* const pools = _threadPools(thread);
+        int32_t type = COptionType::UNKNOWN;
         const SharedDefinition* found =
-            _catalogue(thread, holder)->findTopShared(definition.tag());
+            _findTop(*_catalogue(thread, holder), pools, definition.tag(), type);
         if (found != nullptr && found->get() == &definition) {
-            COptionPtr copy = _createFound(thread, _threadPools(thread), definition.typeCode(),
+            COptionPtr copy = _createFound(thread, pools, definition.typeCode(),
                                            static_cast<int32_t>(definition.tag()),
                                            CVendorID::standard, nullptr, found);
             *copy.get() = from;

@@ -440,4 +440,20 @@ TEST_F(Factory, ADuplicateCopiesValuesAndDefinitionAndRefusesWhatTheCatalogueNoL
                   "Its definition has type 'string'.");
 }
 
+TEST_F(Factory, ADuplicateOfAHeaderFieldSharesTheCurrentCatalogueDefinition) {
+    context.define("-19", "ipaddress", "yiaddr");
+    COptionPtr yiaddr = factory().createByTag(DHCP4_YIADDR, CVendorID::standard, nullptr, true);
+    CValueTypeInserter::push_back(qel::CIPAddress("192.0.2.10"), yiaddr);
+    for (int round = 0; round < 2; ++round) {
+        COptionPtr copy = factory().duplicate(yiaddr);
+        EXPECT_EQ(&copy->definition(), &yiaddr->definition());
+        EXPECT_EQ(copy->string(), "192.0.2.10");
+    }
+    // Another type in a new catalogue: the copy is refused as createLike refuses it.
+    context.provider.lookup = COptionLookupPtr(new COptionLookup(nullptr));
+    context.define("-19", "32bit", "wider");
+    expectFailure([&] { factory().duplicate(yiaddr); }, "Cannot create option 0xffffffed as type 'ipaddress'.",
+                  "Its definition has type '32bit'.");
+}
+
 } // namespace
