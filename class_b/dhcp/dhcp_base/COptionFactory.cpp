@@ -226,6 +226,32 @@ int32_t COptionFactory::typeCodeFor(int32_t tag, const CVendorID& vendorID, COpt
     return lookup->locate(path, vendorID, mustExist)->type().type();
 }
 
+// In line: asked for almost every option made, and a positive tag needs no more than the
+// catalogue's table by tag.
+inline const COptionFactory::SharedDefinition*
+COptionFactory::_findTop(const COptionLookup& lookup, COptionPtrPool* pools, uint32_t tag,
+                         int32_t& type) {
+    if (static_cast<int32_t>(tag) >= 0 || pools == nullptr)
+        return lookup.findTopShared(tag, type);
+    return _findHeaderField(lookup, *pools, tag, type);
+}
+
+const COptionFactory::SharedDefinition*
+COptionFactory::_findHeaderField(const COptionLookup& lookup, COptionPtrPool& pools, uint32_t tag,
+                                 int32_t& type) {
+    // A header field's tag (negative as a signed number) is outside the catalogue's table by
+    // tag and would be hashed for every make: the thread keeps what it found under the
+    // catalogue state.
+    const uint64_t generation = lookup.generation();
+    const SharedDefinition* definition = pools.knownDefinition(generation, &tag, 1, type);
+    if (definition == nullptr) {
+        definition = lookup.findTopShared(tag, type);
+        if (definition != nullptr)
+            pools.keepDefinition(generation, &tag, 1, definition, type);
+    }
+    return definition;
+}
+
 COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, COption* parent,
                                        bool mustExist) {
     ThreadState& thread = _thread();
@@ -283,24 +309,6 @@ COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, C
         return COptionPtr();
     // The definition found decides the type, so it is the option's own without a second look.
     return _createFound(thread, pools, type, tag, vendorID, parent, definition);
-}
-
-const COptionFactory::SharedDefinition* COptionFactory::_findTop(const COptionLookup& lookup,
-                                                                  COptionPtrPool* pools,
-                                                                  uint32_t tag, int32_t& type) {
-    // A header field's tag (negative as a signed number) is outside the catalogue's table by
-    // tag and would be hashed for every make: the thread keeps what it found under the
-    // catalogue state.
-    if (static_cast<int32_t>(tag) >= 0 || pools == nullptr)
-        return lookup.findTopShared(tag, type);
-    const uint64_t generation = lookup.generation();
-    const SharedDefinition* definition = pools->knownDefinition(generation, &tag, 1, type);
-    if (definition == nullptr) {
-        definition = lookup.findTopShared(tag, type);
-        if (definition != nullptr)
-            pools->keepDefinition(generation, &tag, 1, definition, type);
-    }
-    return definition;
 }
 
 COptionPtr COptionFactory::_createFound(ThreadState& thread, COptionPtrPool* pools, int32_t type,
