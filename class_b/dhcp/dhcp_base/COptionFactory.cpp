@@ -226,17 +226,8 @@ int32_t COptionFactory::typeCodeFor(int32_t tag, const CVendorID& vendorID, COpt
     return lookup->locate(path, vendorID, mustExist)->type().type();
 }
 
-// In line: asked for almost every option made, and a positive tag needs no more than the
-// catalogue's table by tag.
+// This and _findTop are in line: asked for almost every option made.
 inline const COptionFactory::SharedDefinition*
-COptionFactory::_findTop(const COptionLookup& lookup, COptionPtrPool* pools, uint32_t tag,
-                         int32_t& type) {
-    if (static_cast<int32_t>(tag) >= 0 || pools == nullptr)
-        return lookup.findTopShared(tag, type);
-    return _findHeaderField(lookup, *pools, tag, type);
-}
-
-const COptionFactory::SharedDefinition*
 COptionFactory::_findHeaderField(const COptionLookup& lookup, COptionPtrPool& pools, uint32_t tag,
                                  int32_t& type) {
     // A header field's tag (negative as a signed number) is outside the catalogue's table by
@@ -250,6 +241,14 @@ COptionFactory::_findHeaderField(const COptionLookup& lookup, COptionPtrPool& po
             pools.keepDefinition(generation, &tag, 1, definition, type);
     }
     return definition;
+}
+
+inline const COptionFactory::SharedDefinition*
+COptionFactory::_findTop(const COptionLookup& lookup, COptionPtrPool* pools, uint32_t tag,
+                         int32_t& type) {
+    if (static_cast<int32_t>(tag) >= 0 || pools == nullptr)
+        return lookup.findTopShared(tag, type);
+    return _findHeaderField(lookup, *pools, tag, type);
 }
 
 COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, COption* parent,
