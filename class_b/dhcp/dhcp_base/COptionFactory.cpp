@@ -226,6 +226,31 @@ int32_t COptionFactory::typeCodeFor(int32_t tag, const CVendorID& vendorID, COpt
     return lookup->locate(path, vendorID, mustExist)->type().type();
 }
 
+// This and _findTop are in line: asked for almost every option made.
+inline const COptionFactory::SharedDefinition*
+COptionFactory::_findHeaderField(const COptionLookup& lookup, COptionPtrPool& pools, uint32_t tag,
+                                 int32_t& type) {
+    // A header field's tag (negative as a signed number) is outside the catalogue's table by
+    // tag and would be hashed for every make: the thread keeps what it found under the
+    // catalogue state.
+    const uint64_t generation = lookup.generation();
+    const SharedDefinition* definition = pools.knownDefinition(generation, &tag, 1, type);
+    if (definition == nullptr) {
+        definition = lookup.findTopShared(tag, type);
+        if (definition != nullptr)
+            pools.keepDefinition(generation, &tag, 1, definition, type);
+    }
+    return definition;
+}
+
+inline const COptionFactory::SharedDefinition*
+COptionFactory::_findTop(const COptionLookup& lookup, COptionPtrPool* pools, uint32_t tag,
+                         int32_t& type) {
+    if (static_cast<int32_t>(tag) >= 0 || pools == nullptr)
+        return lookup.findTopShared(tag, type);
+    return _findHeaderField(lookup, *pools, tag, type);
+}
+
 COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, COption* parent,
                                        bool mustExist) {
     ThreadState& thread = _thread();
@@ -243,7 +268,7 @@ COptionPtr COptionFactory::createByTag(int32_t tag, const CVendorID& vendorID, C
     // reached here.
     int32_t type = COptionType::UNKNOWN;
     if (top) {
-        definition = lookup->findTopShared(static_cast<uint32_t>(tag), type);
+        definition = _findTop(*lookup, pools, static_cast<uint32_t>(tag), type);
     } else {
         // The tags of the parents and the tag, gathered from the end, without a path object;
         // a path too deep for one is refused below as building it fails.
@@ -490,10 +515,12 @@ COptionPtr COptionFactory::duplicate(COptionPtr source) {
     if (from.parent() == nullptr && from.sharesDefinition()) {
         ThreadState& thread = _thread();
         COptionLookupPtr holder;
+        COptionPtrPool* const pools = _threadPools(thread);
+        int32_t type = COptionType::UNKNOWN;
         const SharedDefinition* found =
-            _catalogue(thread, holder)->findTopShared(definition.tag());
+            _findTop(*_catalogue(thread, holder), pools, definition.tag(), type);
         if (found != nullptr && found->get() == &definition) {
-            COptionPtr copy = _createFound(thread, _threadPools(thread), definition.typeCode(),
+            COptionPtr copy = _createFound(thread, pools, definition.typeCode(),
                                            static_cast<int32_t>(definition.tag()),
                                            CVendorID::standard, nullptr, found);
             *copy.get() = from;

@@ -105,6 +105,14 @@ private:
                              const CVendorID& vendorID, COption* parent,
                              const SharedDefinition* known = nullptr,
                              ThreadState* thread = nullptr);
+    /// The catalogue's top-level standard definition of the tag with its type code; a header
+    /// field's is kept in the thread's pools (when there are pools) under the catalogue's
+    /// generation.
+    static const SharedDefinition* _findTop(const COptionLookup& lookup, COptionPtrPool* pools,
+                                            uint32_t tag, int32_t& type);
+    static const SharedDefinition* _findHeaderField(const COptionLookup& lookup,
+                                                    COptionPtrPool& pools, uint32_t tag,
+                                                    int32_t& type);
     /// An option of the type with the definition found (a free pool entry when there is one),
     /// as createByTag makes it once it has the definition; `tag` is the definition's own.
     COptionPtr _createFound(ThreadState& thread, COptionPtrPool* pools, int32_t type, int32_t tag,

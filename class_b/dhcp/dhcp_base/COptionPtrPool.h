@@ -57,7 +57,7 @@ public:
                         const SharedDefinition* definition, int32_t type);
 
 private:
-    /// Sub-option definitions by tag path: the pools are the thread's, so this needs no lock.
+    /// Definitions by tag path (header fields and sub-options): the pools are the thread's, so this needs no lock.
     struct Known {
         uint64_t generation = 0; // no catalogue has generation 0
         uint64_t depth = 0;

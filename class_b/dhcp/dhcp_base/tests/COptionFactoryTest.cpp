@@ -2,6 +2,7 @@
 // Creation by type, tag and value, the per-type pools that grow and fall back, and clones.
 #include "class_b/dhcp/dhcp_base/CValueTypeConverter.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
 #include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
 #include "class_a/standard/tests/support/ExpectFailure.h"
@@ -310,36 +311,20 @@ TEST_F(Factory, SubOptionsTakeTheDefinitionOfTheirWholePath) {
     }
 }
 
-TEST_F(Factory, SubOptionsFollowEveryCatalogueChange) {
-    // However often a sub-option's definition was found, a made option has the catalogue's
-    // current one: after a replaced entry, a new entry, a cleared or a replaced catalogue.
-    COptionPtr top = context.create(43);
-    auto made = [&](uint32_t tag) {
-        COptionPtr option = factory().createByTag(static_cast<int32_t>(tag), CVendorID::standard,
-                                                  top.get(), false);
-        if (!option.isValid())
-            return std::string("none");
-        return option->definition().name() + " " + option->definition().type().string();
-    };
-    enum Change { None, Define, Clear, NewCatalogue };
-    const struct {
-        Change change;
-        const char* path;
-        const char* type;
-        const char* name;
-        uint32_t tag;
-        const char* expected;
-    } steps[] = {
-        {None, nullptr, nullptr, nullptr, 1, "one 8bit"},
-        {None, nullptr, nullptr, nullptr, 1, "one 8bit"},
-        {Define, "43/1", "16bit", "wider", 1, "wider 16bit"},
-        {Define, "43/7", "string", "seven", 7, "seven string"},
-        {None, nullptr, nullptr, nullptr, 1, "wider 16bit"},
-        {Clear, nullptr, nullptr, nullptr, 1, "none"},
-        {Define, "43/1", "time", "again", 1, "again time"},
-        {NewCatalogue, "43/1", "boolean", "fresh", 1, "fresh boolean"},
-        {None, nullptr, nullptr, nullptr, 7, "none"},
-    };
+/// One step of a catalogue's life: a change, then what two makes of the tag give.
+enum CatalogueChange { None, Define, Clear, NewCatalogue };
+struct CatalogueStep {
+    CatalogueChange change;
+    const char* path;
+    const char* type;
+    const char* name;
+    int32_t tag;
+    const char* expected;
+};
+
+/// Applies each step's change to the context's catalogue, then makes its tag twice.
+void followCatalogue(TestContext& context, const std::vector<CatalogueStep>& steps,
+                     const std::function<std::string(int32_t)>& made) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.expected);
         if (step.change == Clear)
@@ -351,6 +336,59 @@ TEST_F(Factory, SubOptionsFollowEveryCatalogueChange) {
         EXPECT_EQ(made(step.tag), step.expected);
         EXPECT_EQ(made(step.tag), step.expected);
     }
+}
+
+TEST_F(Factory, SubOptionsFollowEveryCatalogueChange) {
+    // However often a sub-option's definition was found, a made option has the catalogue's
+    // current one: after a replaced entry, a new entry, a cleared or a replaced catalogue.
+    COptionPtr top = context.create(43);
+    followCatalogue(context,
+                    {
+                        {None, nullptr, nullptr, nullptr, 1, "one 8bit"},
+                        {None, nullptr, nullptr, nullptr, 1, "one 8bit"},
+                        {Define, "43/1", "16bit", "wider", 1, "wider 16bit"},
+                        {Define, "43/7", "string", "seven", 7, "seven string"},
+                        {None, nullptr, nullptr, nullptr, 1, "wider 16bit"},
+                        {Clear, nullptr, nullptr, nullptr, 1, "none"},
+                        {Define, "43/1", "time", "again", 1, "again time"},
+                        {NewCatalogue, "43/1", "boolean", "fresh", 1, "fresh boolean"},
+                        {None, nullptr, nullptr, nullptr, 7, "none"},
+                    },
+                    [&](int32_t tag) {
+                        COptionPtr option =
+                            factory().createByTag(tag, CVendorID::standard, top.get(), false);
+                        if (!option.isValid())
+                            return std::string("none");
+                        return option->definition().name() + " " +
+                               option->definition().type().string();
+                    });
+}
+
+TEST_F(Factory, HeaderFieldsFollowEveryCatalogueChange) {
+    // A header field (a negative tag) made again and again has the catalogue's current
+    // definition: after a replaced entry, a cleared or a replaced catalogue, and beside an
+    // option of a positive tag.
+    followCatalogue(
+        context,
+        {
+            {Define, "-19", "ipaddress", "yiaddr", DHCP4_YIADDR, "yiaddr ipaddress -19"},
+            {None, nullptr, nullptr, nullptr, DHCP4_YIADDR, "yiaddr ipaddress -19"},
+            {Define, "-19", "32bit", "wider", DHCP4_YIADDR, "wider 32bit -19"},
+            {Define, "-18", "ipaddress", "ciaddr", DHCP4_CIADDR, "ciaddr ipaddress -18"},
+            {None, nullptr, nullptr, nullptr, DHCP4_YIADDR, "wider 32bit -19"},
+            {None, nullptr, nullptr, nullptr, 3, "routers ipaddress 3"},
+            {Clear, nullptr, nullptr, nullptr, DHCP4_YIADDR, "none"},
+            {Define, "-19", "time", "again", DHCP4_YIADDR, "again time -19"},
+            {NewCatalogue, "-19", "boolean", "fresh", DHCP4_YIADDR, "fresh boolean -19"},
+            {None, nullptr, nullptr, nullptr, DHCP4_CIADDR, "none"},
+        },
+        [&](int32_t tag) {
+            COptionPtr option = factory().createByTag(tag, CVendorID::standard, nullptr, false);
+            if (!option.isValid())
+                return std::string("none");
+            return option->definition().name() + " " + option->definition().type().string() +
+                   " " + std::to_string(static_cast<int32_t>(option->tag()));
+        });
 }
 
 TEST_F(Factory, ManySubOptionPathsKeepTheirOwnDefinitions) {
@@ -400,6 +438,22 @@ TEST_F(Factory, ADuplicateCopiesValuesAndDefinitionAndRefusesWhatTheCatalogueNoL
     context.define("3", "string", "routers-text");
     expectFailure([&] { factory().duplicate(routers); }, "Cannot create option 3 as type 'ipaddress'.",
                   "Its definition has type 'string'.");
+}
+
+TEST_F(Factory, ADuplicateOfAHeaderFieldSharesTheCurrentCatalogueDefinition) {
+    context.define("-19", "ipaddress", "yiaddr");
+    COptionPtr yiaddr = factory().createByTag(DHCP4_YIADDR, CVendorID::standard, nullptr, true);
+    CValueTypeInserter::push_back(qel::CIPAddress("192.0.2.10"), yiaddr);
+    for (int round = 0; round < 2; ++round) {
+        COptionPtr copy = factory().duplicate(yiaddr);
+        EXPECT_EQ(&copy->definition(), &yiaddr->definition());
+        EXPECT_EQ(copy->string(), "192.0.2.10");
+    }
+    // Another type in a new catalogue: the copy is refused as createLike refuses it.
+    context.provider.lookup = COptionLookupPtr(new COptionLookup(nullptr));
+    context.define("-19", "32bit", "wider");
+    expectFailure([&] { factory().duplicate(yiaddr); }, "Cannot create option 0xffffffed as type 'ipaddress'.",
+                  "Its definition has type '32bit'.");
 }
 
 } // namespace
