@@ -154,13 +154,8 @@ bool CDBResultClone::_cacheKey(int32_t& key) const noexcept {
     else if (tableName() != prototype->tableName())
         setTableName(prototype->tableName());
     // The separator and escape character as the constructor sets them; the pairs stay.
-    Base pairs;
-    pairs.swap(*this);
-    if (prototype != nullptr)
-        CStringMap::operator=(*prototype);
-    else
-        CStringMap::operator=(CStringMap(false));
-    pairs.swap(*this);
+    static const CStringMap plain(false);
+    copyFormat(prototype != nullptr ? *prototype : plain);
 }
 
 bool CDBResultClone::refreshFrom(const CDBResultClone& other) {

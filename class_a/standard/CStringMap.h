@@ -50,6 +50,13 @@ public:
     ~CStringMap() override;
 
     std::string separator() const { return _separator; }
+    char escape() const { return _escape; }
+    /// Takes the other's separator and escape character only; pairs and case mode stay.
+    void copyFormat(const CStringMap& other) {
+        if (_separator != other._separator)
+            _separator = other._separator;
+        _escape = other._escape;
+    }
 
     /// Clears the pairs, then parses the text with this map's separator and escape character.
     CStringMap& assign(const std::string& text);

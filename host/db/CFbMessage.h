@@ -65,6 +65,31 @@ public:
     /// Stores the value; false when the text is no value of the column's type or does not fit.
     bool setText(unsigned index, std::string_view text, CFbAttachment& attachment,
                  CFbTransaction& transaction);
+    /// What setText does for a key-like text (one to nine digits, no leading zero) bound to a
+    /// 32- or 64-bit integer column, inline; false for any other text or column, which leaves
+    /// the message as it was for setText.
+    bool setPlainInteger(unsigned index, std::string_view text) {
+        const Column& c = _columns[index];
+        if ((c.kind != Kind::Long && c.kind != Kind::Int64) || text.empty() || text.size() > 9 ||
+            (text.front() == '0' && text.size() > 1))
+            return false;
+        int32_t value = 0;
+        for (const char digit : text) {
+            if (digit < '0' || digit > '9')
+                return false;
+            value = value * 10 + (digit - '0');
+        }
+        unsigned char* at = _buffer.data() + c.offset;
+        if (c.kind == Kind::Long) {
+            std::memcpy(at, &value, sizeof value);
+        } else {
+            const int64_t wide = value;
+            std::memcpy(at, &wide, sizeof wide);
+        }
+        const int16_t notNull = 0;
+        std::memcpy(_buffer.data() + c.nullOffset, &notNull, sizeof notNull);
+        return true;
+    }
     /// The value of a column that is not null.
     std::string text(unsigned index, CFbAttachment& attachment, CFbTransaction& transaction);
     /// The same value, replacing the text in `out` (whose room is reused).

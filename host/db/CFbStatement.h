@@ -32,6 +32,8 @@ public:
 
     /// Binds the argument; fails naming the argument (never its value) when it does not fit.
     void bind(unsigned index, std::string_view text, CFbTransaction& transaction) {
+        if (_input.setPlainInteger(index, text))
+            return;
         if (!_input.setText(index, text, _attachment, transaction)) [[unlikely]]
             _bindFailed(index);
     }

@@ -332,6 +332,52 @@ TEST(CDBResultCloneRefresh, TakesPairsAndLoadedFlag) {
     EXPECT_EQ(target.get("NEW"), "y");
 }
 
+struct RenewCase {
+    const char* name;
+    const char* protoSeparator;  // nullptr: renewed without a prototype
+    char protoEscape;
+    const char* recordSeparator;
+    char recordEscape;
+};
+const RenewCase kRenewCases[] = {
+    {"same format", "\n", 0, "\n", 0},
+    {"record's separator differs", "\n", 0, ";", 0},
+    {"record's escape differs", "\n", 0, "\n", '\\'},
+    {"prototype's format differs", ";", '\\', "\n", 0},
+    {"both other but alike", ";", '\\', ";", '\\'},
+    {"no prototype, record's format other", nullptr, 0, ",", '^'},
+    {"no prototype, record's format plain", nullptr, 0, "\n", 0},
+};
+
+TEST(CDBResultCloneRenew, TakesThePrototypesFormatAndKeepsThePairs) {
+    for (const auto& c : kRenewCases) {
+        SCOPED_TRACE(c.name);
+        CDBResultPrototype proto("HOST", nullptr, nullptr);
+        if (c.protoSeparator != nullptr)
+            proto.CStringMap::operator=(CStringMap("", c.protoSeparator, c.protoEscape));
+        proto["PK"] = "0";
+        CDBResultClone record(&proto, false, nullptr);
+        record.CStringMap::operator=(CStringMap("", c.recordSeparator, c.recordEscape));
+        record["PK"] = "7";
+        record["NAME"] = "a";
+        record.setModified(true);
+        record.setLoaded(true);
+        record.markDeleted();
+        record.letGo();
+        record.renew(c.protoSeparator != nullptr ? &proto : nullptr, true);
+        EXPECT_EQ(record.separator(), c.protoSeparator != nullptr ? c.protoSeparator : "\n");
+        EXPECT_EQ(record.escape(), c.protoEscape);
+        EXPECT_EQ(record.size(), 2u);
+        EXPECT_EQ(record.get("PK"), "7");
+        EXPECT_EQ(record.get("NAME"), "a");
+        EXPECT_TRUE(record.key_comp().caseSensitive());
+        EXPECT_EQ(record.tableName(), c.protoSeparator != nullptr ? "HOST" : "");
+        EXPECT_FALSE(record.isModified() || record.isLoaded() || record.isDeleted());
+        EXPECT_TRUE(record.refreshable());
+        EXPECT_NE(record.foreignKeys(), nullptr);
+    }
+}
+
 TEST_F(HostTable, BatchAppendsAndCarriesItsStatus) {
     CDBRecordBatch a, b;
     EXPECT_FALSE(a.status());

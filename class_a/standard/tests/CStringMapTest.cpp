@@ -503,6 +503,30 @@ TEST(CStringMapWhole, TakingThePairsEndsAsAssignmentAndEmptiesTheOther) {
     EXPECT_EQ(pairsOf(map), (Pairs{{"a", "1"}}));
 }
 
+TEST(CStringMapWhole, CopyingTheFormatKeepsPairsAndCaseMode) {
+    const CStringMap semicolons("A=1", ";", '\\');
+    const CStringMap lines("B=2");
+    struct Case {
+        const char* name;
+        const CStringMap& from;
+        const char* separator;
+        char escape;
+    };
+    const Case cases[] = {{"other format", semicolons, ";", '\\'},
+                          {"same format", lines, "\n", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStringMap target("x=1\ny=2", "\n", 0, true);
+        target.copyFormat(c.from);
+        EXPECT_EQ(target.separator(), c.separator);
+        EXPECT_EQ(target.escape(), c.escape);
+        EXPECT_EQ(target.string(), "x=1\ny=2\n");
+        EXPECT_FALSE(target.key_comp().caseSensitive());
+        target.assign("z=3;w=4");
+        EXPECT_EQ(target.size(), c.escape ? 2u : 1u) << "parses with the copied separator";
+    }
+}
+
 TEST(CStringMapWhole, SelfAssignmentKeepsThePairs) {
     CStringMap map("a=1\nb=2");
     CStringMap& same = map;

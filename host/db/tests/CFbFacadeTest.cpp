@@ -275,6 +275,41 @@ TEST_F(CFbFacadeTest, StoresEveryColumnTypeAndReadsNullMarkersForColumnsWithoutV
         << listed;
 }
 
+TEST_F(CFbFacadeTest, ALoadByKeyReadsTheKeyTextAsABindDoes) {
+    CDBClonePtr stored = newTypes();
+    ASSERT_TRUE(_facade->commitClone(stored, kPrstDBMode)) << reported();
+    const std::string key = std::to_string(stored->primaryKey());
+    CDBTagSpecs entry = test::standardEntry(CDBTagNames::selectWithPrimaryKey(), 0, 1);
+    ASSERT_TRUE(_facade->openStatement("fb_types", entry));
+    struct Case {
+        std::string text;
+        bool ran;
+        size_t rows;
+    };
+    const Case cases[] = {
+        {key, true, 1},           {"999999999", true, 0}, {"1000000000", true, 0},
+        {"0" + key, false, 0},    {key + "x", false, 0},  {"-0", true, 0},
+        {CDBFieldType::dbTypeUnknown(), true, 0},         {"", false, 0},
+        {"2147483648", false, 0}, {key, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CDBSelectSpec spec;
+        spec.setStatement(CDBTagNames::selectWithPrimaryKey());
+        spec.setArgument(CDBTagNames::pk(), c.text);
+        CDBRecordBatch batch;
+        EXPECT_EQ(_facade->fastSelect(spec, batch, kPrstDBMode, 0, 2, "fb_types", 3), c.ran);
+        EXPECT_EQ(batch.size(), c.rows);
+        const std::string texts = reported();
+        if (!c.ran)
+            EXPECT_NE(texts.find("Cannot write column 'PK' of table 'fb_types'."),
+                      std::string::npos)
+                << texts;
+        if (c.rows == 1)
+            EXPECT_EQ(batch[0]->get("PK"), key);
+    }
+}
+
 TEST_F(CFbFacadeTest, RefusesAValueThatDoesNotFitItsColumnAndWritesNothing) {
     const std::vector<std::pair<std::string, std::string>> misfits = {
         {"I", "2147483648"}, {"S", "40000"}, {"B", "9223372036854775808"},

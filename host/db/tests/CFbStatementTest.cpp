@@ -83,6 +83,14 @@ const RoundTrip kRoundTrips[] = {
     {"B", "-9223372036854775808", "-9223372036854775808"},
     {"B", "9223372036854775807", "9223372036854775807"},
     {"B", "4294967295", "4294967295"},
+    // Key-like texts of up to nine digits, the longest and one longer.
+    {"I", "7", "7"},
+    {"I", "999999999", "999999999"},
+    {"I", "1000000000", "1000000000"},
+    {"B", "123456789", "123456789"},
+    {"B", "1234567890", "1234567890"},
+    {"I", "0", "0"},
+    {"N", "7", "7.00"},
     {"D", "0.500000", "0.5"},
     {"D", "-1e300", "-1e+300"},
     {"D", "1.7976931348623157e308", "1.7976931348623157e+308"},
@@ -120,6 +128,8 @@ const Refusal kRefusals[] = {
     {"D", "nan"},        {"D", "inf"},      {"D", "1e400"}, {"D", "1,5"},
     {"F", "1e39"},       {"V", std::string(41, 'v')},      {"C", "abcdef"},
     {"BO", "2"},         {"BO", "yes"},
+    {"I", "00"},         {"I", "007"},      {"B", "012345678"}, {"I", "12345678x"},
+    {"I", "1234 5678"},  {"I", "9999999999"}, {"B", "99999999999999999999"},
 };
 
 TEST_F(CFbStatementTest, RefusesTextsThatAreNoValueOfTheTypeWithoutQuotingThem) {
@@ -134,6 +144,25 @@ TEST_F(CFbStatementTest, RefusesTextsThatAreNoValueOfTheTypeWithoutQuotingThem) 
             "The value does not fit the argument's type.");
         EXPECT_EQ(e.className(), "qel::host::CFbStatement*") << c.column << " " << c.in;
     }
+}
+
+TEST_F(CFbStatementTest, AValueBoundAfterANullIsNoLongerNull) {
+    {
+        auto write = _db->begin(CFbAttachment::Access::Write);
+        auto insert = _db->prepare(*write, "INSERT INTO t (PK, I, B) VALUES (?, ?, ?)", "insert");
+        insert->bind(0, "1", *write);
+        insert->bindNull(1);
+        insert->bindNull(2);
+        insert->bind(1, "5", *write);
+        insert->bind(2, "6", *write);
+        insert->execute(*write);
+        write->commit();
+    }
+    const std::string file = _db->path();
+    _db->detach();
+    const std::string listed = isqlList(file, "SELECT I, B FROM t WHERE PK = 1");
+    EXPECT_NE(listed.find("I                               5"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("B                               6"), std::string::npos) << listed;
 }
 
 TEST_F(CFbStatementTest, EngineConversionFailuresDoNotQuoteTheValue) {
