@@ -120,7 +120,8 @@ public:
     /// Strict decimal text of an integer, replacing `out`.
     static void integerText(int64_t value, std::string& out) {
         char text[24];
-        replaceText(out, text, static_cast<size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
+        const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+        replaceText(out, text, static_cast<size_t>(end - text));
     }
     /// Replaces `out` by the bytes, which lie outside it. A record made again takes values of
     /// about the lengths it held, so its room is reused without assign's general case.

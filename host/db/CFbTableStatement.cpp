@@ -125,10 +125,7 @@ std::unique_ptr<CFbResultSet> CFbTableStatement::open(CFbTransaction& transactio
         const std::string* value = firstValue(arguments, argument);
         if (value == nullptr)
             value = firstValue(record, argument);
-        // A key-like argument (a look-up by key) is no type tag and fits its column.
-        if (value != nullptr && _statement->input().setPlainInteger(index, *value))
-            ++index;
-        else if (value != nullptr)
+        if (value != nullptr)
             _bindValue(index++, argument, *value, transaction);
         else
             QEL_THROW(CException, "CFbTableStatement::bind",
