@@ -1029,6 +1029,19 @@ struct RowCase {
 
 const char* const kTypeColumns[] = {"I", "B", "S", "D", "F", "V", "X", "FLAG"};
 
+/// The isql statements that insert the rows, NULL where a row has no value.
+std::string insertScript(const RowCase* first, const RowCase* last) {
+    std::string script;
+    for (const RowCase* row = first; row != last; ++row) {
+        script += "INSERT INTO fb_types (PK, I, B, S, D, F, V, X, FLAG) VALUES (" +
+                  std::to_string(row->pk);
+        for (const char* value : row->values)
+            script += std::string(", ") + (value != nullptr ? value : "NULL");
+        script += ");\n";
+    }
+    return script;
+}
+
 const RowCase kRows[] = {
     {"every value", 1,
      {"7", "-9000000000", "3", "0.25", "-1.5", "'full  '", "'a blob'", "1"},
@@ -1049,14 +1062,7 @@ const RowCase kRows[] = {
 // One record made again from row after row keeps nothing of the row before: a null column
 // reads as its type tag after a row that had a value there, and a value after a null.
 TEST_F(CFbFacadeTest, ARecordMadeAgainFromAnotherRowKeepsNoValueOfTheRowBefore) {
-    std::string script;
-    for (const RowCase& row : kRows) {
-        script += "INSERT INTO fb_types (PK, I, B, S, D, F, V, X, FLAG) VALUES (" +
-                  std::to_string(row.pk);
-        for (const char* value : row.values)
-            script += std::string(", ") + (value != nullptr ? value : "NULL");
-        script += ");\n";
-    }
+    const std::string script = insertScript(std::begin(kRows), std::end(kRows));
     _facade->closeDatabase();
     const std::string out = test::isql(_file, script + "COMMIT;");
     EXPECT_EQ(out, "");
@@ -1086,14 +1092,7 @@ TEST_F(CFbFacadeTest, ARecordMadeAgainFromAnotherRowKeepsNoValueOfTheRowBefore) 
 // records given back) holds for one attachment: after a reconnect a load by key reads the
 // row as another process left it, nulls as their type tags, values of every kind as texts.
 TEST_F(CFbFacadeTest, ALoadByKeyAfterAReconnectReadsTheRowAsItIsNow) {
-    std::string script;
-    for (const RowCase& row : {kRows[0], kRows[1]}) {
-        script += "INSERT INTO fb_types (PK, I, B, S, D, F, V, X, FLAG) VALUES (" +
-                  std::to_string(row.pk);
-        for (const char* value : row.values)
-            script += std::string(", ") + (value != nullptr ? value : "NULL");
-        script += ");\n";
-    }
+    const std::string script = insertScript(kRows, kRows + 2);
     _facade->closeDatabase();
     EXPECT_EQ(test::isql(_file, script + "COMMIT;"), "");
     ASSERT_TRUE(_facade->initDatabase("facade", _folder.path(), 30, false)) << reported();
