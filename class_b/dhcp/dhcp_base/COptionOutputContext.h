@@ -89,6 +89,21 @@ public:
         }
         return !isExcluded(static_cast<int32_t>(tag));
     }
+    /// Whether writes is true for every tag from `low` to `high` of the DHCP context given, as
+    /// far as it is known without judging anything: false where it is not known (a context not
+    /// judged yet, tags above INT32_MAX), so that a run of options asks writes one by one.
+    bool writesAll(const CDHCPContext* context, uint32_t low, uint32_t high) const {
+        if (low > high || high > static_cast<uint32_t>(INT32_MAX))
+            return false;
+        if (!_includeServerControl) {
+            if (context == nullptr || context != _judgedContext)
+                return false;
+            const uint64_t end = uint64_t{_leftOutLow} + _leftOutCount;
+            if (_leftOutCount != 0 && (end > (uint64_t{1} << 32) || (high >= _leftOutLow && low < end)))
+                return false;
+        }
+        return static_cast<int32_t>(high) < _excludedLow || static_cast<int32_t>(low) > _excludedHigh;
+    }
     /// Whether what the DHCP context leaves out is known, so that writes cannot throw for it.
     bool hasJudged(const CDHCPContext* context) const {
         return _includeServerControl || (context != nullptr && context == _judgedContext);
