@@ -106,7 +106,9 @@ TEST(COptionOutputContextWritesAll, HoldsOnlyWhereWritesHoldsForEveryTagOfTheRan
         uint32_t low, high;
     } ranges[] = {{1, 4},           {2, 2},           {0, 1},          {3, 8},
                   {6, 65535},       {99999, 100000},  {102999, 103000}, {103000, 200000},
-                  {0, INT32_MAX},   {INT32_MAX, 0x80000000u}, {4, 1}};
+                  {0, INT32_MAX},   {INT32_MAX, 0x80000000u}, {4, 1},
+                  // The header tags of a relay layer, and the highest tags.
+                  {0xFFFFFF00u, 0xFFFFFF04u}, {0xFFFFFF00u, 0xFFFFFFFFu}};
     // What writesAll says for {1, 4}, the fields of an IA, in each set-up above.
     const bool fieldsWritten[] = {true, true, false, true, true, false, false, true};
     static_assert(std::size(fieldsWritten) == std::size(setUps));
@@ -119,16 +121,19 @@ TEST(COptionOutputContextWritesAll, HoldsOnlyWhereWritesHoldsForEveryTagOfTheRan
             const bool all = context.writesAll(&six, range.low, range.high);
             if (range.low == 1 && range.high == 4)
                 EXPECT_EQ(all, fieldsWritten[i]);
+            if (range.low == 0xFFFFFF00u && range.high == 0xFFFFFF04u && i == 0)
+                EXPECT_TRUE(all);
             if (!all)
                 continue;
             // Each tag of the range, the ends and those around what is left out, as writes
             // answers it (which judges what it has not yet).
             std::vector<uint32_t> tags;
-            for (uint32_t k = 0; k <= 2000 && range.low + k <= range.high; ++k) {
+            for (uint32_t k = 0; k <= 2000 && k <= range.high - range.low; ++k) {
                 tags.push_back(range.low + k);
                 tags.push_back(range.high - k);
             }
-            for (const uint32_t t : {2u, 5u, 99999u, 100000u, 102999u, 103000u, 100500u})
+            for (const uint32_t t : {2u, 5u, 99999u, 100000u, 102999u, 103000u, 100500u,
+                                     0xFFFFFF00u, 0xFFFFFF02u, 0xFFFFFF04u})
                 if (t >= range.low && t <= range.high)
                     tags.push_back(t);
             for (const uint32_t t : tags)
