@@ -254,11 +254,22 @@ bool CFixedIO::_inOrderOutput(uint8_t* out, uint32_t capacity, int32_t tag, Valu
     if (size == 0)
         return true;
     const Widths widths = this->headerWidths(option);
+    // DHCPv6's header (2-byte tag and length, no type field) in place; any other, and a record
+    // that does not fit, as startTLTHeader writes or refuses it.
+    const bool usual = widths.tag == 2 && widths.length == 2 && widths.type == 0;
     uint32_t room = 0;
-    uint8_t* const value = this->startTLTHeader(static_cast<uint32_t>(tag), room, size, out,
-                                                capacity, option, widths);
-    if (value == out)
-        return true; // a header of no width: nothing is written
+    uint8_t* value;
+    if (usual && uint64_t{size} + 4 <= capacity) {
+        const uint32_t word = (static_cast<uint32_t>(tag) & 0xFFFFu) << 16;
+        CAbstractIO::put32bitToPtr(out, word, 4);
+        room = capacity - 4;
+        value = out + 4;
+    } else {
+        value = this->startTLTHeader(static_cast<uint32_t>(tag), room, size, out, capacity, option,
+                                     widths);
+        if (value == out)
+            return true; // a header of no width: nothing is written
+    }
     uint8_t* furthest = value;
     // The table is in tag order: its first and last tags bound the fields'.
     const bool allWritten =
@@ -294,7 +305,10 @@ bool CFixedIO::_inOrderOutput(uint8_t* out, uint32_t capacity, int32_t tag, Valu
     }
     const uint32_t written = static_cast<uint32_t>(furthest - out);
     const uint64_t length = uint64_t{written} - widths.tag - widths.length;
-    if (length <= CAbstractIO::maxLength(widths.length)) {
+    if (usual && length <= 0xFFFE) {
+        CAbstractIO::put32bitToPtr(out + 2, static_cast<uint32_t>(length), 2);
+        end = furthest;
+    } else if (length <= CAbstractIO::maxLength(widths.length)) {
         CAbstractIO::put32bitToPtr(out + widths.tag, static_cast<uint32_t>(length), widths.length);
         end = furthest;
     } else {
