@@ -234,7 +234,7 @@ bool CFixedIO::_inOrderOutput(uint8_t* out, uint32_t capacity, int32_t tag, Valu
         return false;
     const CFixedOffsetStorage::FlatEntry* const table = entries.data();
     // The fields of one 4-byte number (a time or a 32-bit number in an entry of 4 bytes), the
-    // usual ones, are taken as their size is: their bytes, or null for any other field.
+    // usual ones, have their bytes taken as their size is.
     uint32_t words[kInOrderFields];
     bool isWord[kInOrderFields];
     uint64_t sum = 0;
