@@ -112,6 +112,30 @@ size_t entryOf(const CFixedOffsetStorage::FlatEntry* table, size_t count, uint32
     return field.valueLength();
 }
 
+/// The one value of a time or 32-bit option of its own class, as its value write puts it in 4
+/// bytes; false for any other field, and for values that write refuses or writes otherwise.
+[[gnu::always_inline]] inline bool oneWord(COption& field, uint32_t& word) {
+    const std::type_info* const type = &typeid(field);
+    if (type == &typeid(COptionTime)) {
+        const std::vector<qel::CTimeT>& values = static_cast<COptionTime&>(field);
+        if (values.size() != 1)
+            return false;
+        const int64_t v = values.front().value();
+        if (v < -1 || v > 0xFFFFFFFFll)
+            return false;
+        word = static_cast<uint32_t>(v);
+        return true;
+    }
+    if (type == &typeid(COption32bit)) {
+        const std::vector<unsigned int>& values = static_cast<COption32bit&>(field);
+        if (values.size() != 1)
+            return false;
+        word = values.front();
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 CFixedIO::~CFixedIO() = default;
@@ -187,6 +211,110 @@ uint8_t* CFixedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& v
             return _flatOutput(out, capacity, values, option, context, entries);
     }
     return _tableOutput(out, capacity, values, option, context);
+}
+
+uint8_t* CFixedIO::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
+                              COption& option, COptionOutputContext& context) {
+    uint8_t* end = nullptr;
+    if (_inOrderOutput(out, capacity, tag, values, option, context, end))
+        return end;
+    return CTypedValueIO<COptionPtr>::fullOutput(out, capacity, tag, values, option, context);
+}
+
+bool CFixedIO::_inOrderOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
+                              COption& option, COptionOutputContext& context, uint8_t*& end) {
+    // The general write's steps (size, header, fields, length) where each field is the entry of
+    // its place in the flat table: no entry is looked up and no field begins a further record.
+    if (!option.sharesDefinition())
+        return false;
+    const std::vector<CFixedOffsetStorage::FlatEntry>& entries =
+        option.definition().fixedOffsets().flat();
+    const size_t count = values.size();
+    if (count == 0 || count > kInOrderFields || count > entries.size())
+        return false;
+    const CFixedOffsetStorage::FlatEntry* const table = entries.data();
+    // The fields of one 4-byte number (a time or a 32-bit number in an entry of 4 bytes), the
+    // usual ones, have their bytes taken as their size is.
+    uint32_t words[kInOrderFields];
+    bool isWord[kInOrderFields];
+    uint64_t sum = 0;
+    // Whether the fields share one DHCP context, so that the filter may be asked once for all.
+    const CDHCPContext* const fieldContext = values[0].get()->context();
+    bool oneContext = true;
+    for (size_t k = 0; k < count; ++k) {
+        COption& field = *values[k].get();
+        if (field.tag() != table[k].tag)
+            return false;
+        oneContext = oneContext && field.context() == fieldContext;
+        isWord[k] = table[k].length == 4 && oneWord(field, words[k]);
+        sum += isWord[k] ? 4 : fieldLength(field);
+    }
+    const uint32_t size = sum > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(sum);
+    end = out;
+    if (size == 0)
+        return true;
+    const Widths widths = this->headerWidths(option);
+    // DHCPv6's header (2-byte tag and length, no type field) in place; any other, and a record
+    // that does not fit, as startTLTHeader writes or refuses it.
+    const bool usual = widths.tag == 2 && widths.length == 2 && widths.type == 0;
+    uint32_t room = 0;
+    uint8_t* value;
+    if (usual && uint64_t{size} + 4 <= capacity) {
+        const uint32_t word = (static_cast<uint32_t>(tag) & 0xFFFFu) << 16;
+        CAbstractIO::put32bitToPtr(out, word, 4);
+        room = capacity - 4;
+        value = out + 4;
+    } else {
+        value = this->startTLTHeader(static_cast<uint32_t>(tag), room, size, out, capacity, option,
+                                     widths);
+        if (value == out)
+            return true; // a header of no width: nothing is written
+    }
+    uint8_t* furthest = value;
+    // The table is in tag order: its first and last tags bound the fields'.
+    const bool allWritten =
+        oneContext && context.writesAll(fieldContext, table[0].tag, table[count - 1].tag);
+    try {
+        const int64_t left = room;
+        for (size_t k = 0; k < count; ++k) {
+            const int64_t offset = table[k].offset;
+            const int64_t length = table[k].length;
+            if ((offset | length) < 0 || offset + length > left)
+                _outputTooSmall(option, "CFixedIO::valueOutput", value);
+            uint8_t* const at = value + offset;
+            COption& field = *values[k].get();
+            uint8_t* stop;
+            if (isWord[k]) {
+                stop = at;
+                if (allWritten || context.writes(field.context(), table[k].tag)) {
+                    CAbstractIO::put32bitToPtr(at, words[k], 4);
+                    stop = at + 4;
+                }
+            } else {
+                const uint32_t fieldRoom =
+                    static_cast<uint32_t>(length == 0 ? left - offset : length);
+                stop = writeField(field, table[k].tag, at, fieldRoom, context);
+            }
+            if (stop > furthest)
+                furthest = stop;
+        }
+    } catch (CPktIOException& e) {
+        e.setPosition(out);
+        e.setLength(0);
+        throw;
+    }
+    const uint32_t written = static_cast<uint32_t>(furthest - out);
+    const uint64_t length = uint64_t{written} - widths.tag - widths.length;
+    if (usual && length <= 0xFFFE) {
+        CAbstractIO::put32bitToPtr(out + 2, static_cast<uint32_t>(length), 2);
+        end = furthest;
+    } else if (length <= CAbstractIO::maxLength(widths.length)) {
+        CAbstractIO::put32bitToPtr(out + widths.tag, static_cast<uint32_t>(length), widths.length);
+        end = furthest;
+    } else {
+        end = this->finishTLTHeader(out, written, capacity - written, option, widths);
+    }
+    return true;
 }
 
 uint8_t* CFixedIO::_flatOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,

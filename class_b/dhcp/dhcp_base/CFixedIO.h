@@ -13,12 +13,19 @@ public:
     explicit CFixedIO(CDHCPContext* context) : CTypedValueIO(context) {}
     ~CFixedIO() override;
 
+    /// Header and record; a record whose fields are the first entries of a shared definition's
+    /// table, in its order (as a read makes them), is written in one pass over the fields.
+    uint8_t* fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
+                        COption& option, COptionOutputContext& context) override;
+
 protected:
     bool _readsTypeField() const override { return false; }
     uint8_t* _fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values,
                                 COption& option, COptionOutputContext& context) override;
 
 private:
+    /// The most fields of a record that _inOrderOutput writes.
+    static constexpr size_t kInOrderFields = 8;
     /// The write through the definition's table, for any definition.
     uint8_t* _tableOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
                           COptionOutputContext& context);
@@ -28,6 +35,10 @@ private:
     uint8_t* _flatOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
                          COptionOutputContext& context,
                          const std::vector<CFixedOffsetStorage::FlatEntry>& entries);
+    /// The write of fullOutput for fields in the table's order: false, with nothing written,
+    /// for any other record.
+    bool _inOrderOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
+                        COption& option, COptionOutputContext& context, uint8_t*& end);
     /// "No fixed offset for this option is defined." for the field.
     [[noreturn]] void _noOffset(const COption& field, uint8_t* out) const;
 };

@@ -89,6 +89,26 @@ public:
         }
         return !isExcluded(static_cast<int32_t>(tag));
     }
+    /// Whether writes is true for every tag from `low` to `high` of the DHCP context given, as
+    /// far as it is known without judging anything: false where it is not known (a context not
+    /// judged yet, a range across INT32_MAX, whose tags are not in order as excluded tags are),
+    /// so that a run of options asks writes one by one.
+    bool writesAll(const CDHCPContext* context, uint32_t low, uint32_t high) const {
+        constexpr uint32_t kSigned = static_cast<uint32_t>(INT32_MAX);
+        if (low > high || (low <= kSigned) != (high <= kSigned))
+            return false;
+        if (!_includeServerControl) {
+            if (context == nullptr || context != _judgedContext)
+                return false;
+            // The tags left out run from _leftOutLow (in 32-bit wrap-around); none of them is in
+            // the range when its low end lies past them and the range does not reach round to
+            // _leftOutLow again.
+            const uint32_t fromLow = low - _leftOutLow, toHigh = high - _leftOutLow;
+            if (uint64_t{fromLow} < _leftOutCount || toHigh < fromLow)
+                return false;
+        }
+        return static_cast<int32_t>(high) < _excludedLow || static_cast<int32_t>(low) > _excludedHigh;
+    }
     /// Whether what the DHCP context leaves out is known, so that writes cannot throw for it.
     bool hasJudged(const CDHCPContext* context) const {
         return _includeServerControl || (context != nullptr && context == _judgedContext);

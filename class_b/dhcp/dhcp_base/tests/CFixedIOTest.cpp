@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,11 @@ public:
         fixed("16", "vendor-class", "\"1,0,4\",\"2,4,0\"");
         fixed("17", "vendor-opts", "\"1,0,4\",\"2,4,0\"");
         status("13");
+        // Numbers and a time in entries of other widths than their own.
+        fixed("40", "narrow-record", "\"1,0,2\",\"2,2,8\",\"3,10,0\"");
+        define("40/1", "32bit", "narrow");
+        define("40/2", "time", "wide");
+        define("40/3", "32bit", "rest");
         for (const char* ia : {"3/4", "4/2"}) {
             const std::string at = std::string(ia) + "/5";
             fixed(at, "iaaddr", "\"1,0,16\",\"2,16,4\",\"3,20,4\",\"4,24,0\"");
@@ -190,9 +197,12 @@ struct Written {
     std::string failure;
 };
 
-Written writeInto(COption& option, uint32_t capacity, uint8_t fill) {
+/// The same through an output context set up first, as a caller's filter sets it.
+Written writeFiltered(COption& option, uint32_t capacity, uint8_t fill,
+                      const std::function<void(COptionOutputContext&)>& setUp) {
     std::vector<uint8_t> buffer(capacity + 8, fill);
     COptionOutputContext context(&option);
+    setUp(context);
     Written w;
     try {
         w.end = option.fullOutput(buffer.data(), capacity, context) - buffer.data();
@@ -201,6 +211,35 @@ Written writeInto(COption& option, uint32_t capacity, uint8_t fill) {
     }
     w.bytes = hex(buffer);
     return w;
+}
+
+Written writeInto(COption& option, uint32_t capacity, uint8_t fill) {
+    return writeFiltered(option, capacity, fill, [](COptionOutputContext&) {});
+}
+
+/// The same option twice, made alike: the second with a definition of its own.
+std::pair<COptionPtr, COptionPtr> sharedAndOwn(const std::function<COptionPtr()>& make) {
+    COptionPtr shared = make();
+    COptionPtr own = make();
+    own->attributes();
+    EXPECT_TRUE(shared->sharesDefinition());
+    return {shared, own};
+}
+
+/// The flat write of `shared` gives the bytes, the end and the failure of the table write of
+/// `own` at every capacity up to `most`, into a zeroed buffer and into one that is not.
+void expectAsTheTableWrite(COption& shared, COption& own, uint32_t most,
+                           const std::function<void(COptionOutputContext&)>& setUp) {
+    for (uint32_t capacity = 0; capacity <= most; ++capacity) {
+        SCOPED_TRACE(capacity);
+        for (const uint8_t fill : {uint8_t{0}, uint8_t{0xEE}}) {
+            const Written flat = writeFiltered(shared, capacity, fill, setUp);
+            const Written table = writeFiltered(own, capacity, fill, setUp);
+            EXPECT_EQ(flat.failure, table.failure);
+            EXPECT_EQ(flat.end, table.end);
+            EXPECT_EQ(flat.bytes, table.bytes);
+        }
+    }
 }
 
 /// The option read from its bytes (header included), twice: with the catalogue's definition and
@@ -260,6 +299,138 @@ TEST(CFixedIOFlatWrite, WritesAndRefusesAsTheTableWriteAtEveryCapacityAroundTheS
             }
         }
     }
+}
+
+TEST(CFixedIOFlatWrite, RecordsChangedAfterReadingAndFilteredFieldsWriteAsTheTableWrite) {
+    FixedContext context;
+    TestContext four(4);
+    // The fields of the ia-na: iaid, t1, t2 and the options holding an address.
+    using Change = std::function<void(COption&)>;
+    auto times = [](size_t field) {
+        return [field](COption& ia) -> std::vector<qel::CTimeT>& {
+            return ia.storage<COptionPtr>()[field]->storage<qel::CTimeT>();
+        };
+    };
+    auto member = [](size_t field) {
+        return [field](COption& ia) -> COptionPtr { return ia.storage<COptionPtr>()[field]; };
+    };
+    const struct {
+        const char* name;
+        Change change;
+    } changes[] = {
+        {"as read", [](COption&) {}},
+        {"an infinite t1", [&](COption& ia) { times(1)(ia).front() = qel::CTimeT(-1); }},
+        {"a t1 past 32 bits", [&](COption& ia) { times(1)(ia).front() = qel::CTimeT(0x100000000ll); }},
+        {"a t1 below -1", [&](COption& ia) { times(1)(ia).front() = qel::CTimeT(-2); }},
+        {"a t2 of two values", [&](COption& ia) { times(2)(ia).push_back(qel::CTimeT(7)); }},
+        {"a t2 without a value", [&](COption& ia) { times(2)(ia).clear(); }},
+        {"an iaid of two values",
+         [&](COption& ia) { member(0)(ia)->storage<unsigned int>().push_back(9); }},
+        {"an iaid without a value",
+         [&](COption& ia) { member(0)(ia)->storage<unsigned int>().clear(); }},
+        {"no t1", [](COption& ia) { ia.storage<COptionPtr>().erase(ia.storage<COptionPtr>().begin() + 1); }},
+        {"no options", [](COption& ia) { ia.storage<COptionPtr>().pop_back(); }},
+        {"the fields in reverse",
+         [](COption& ia) {
+             auto& fields = ia.storage<COptionPtr>();
+             std::reverse(fields.begin(), fields.end());
+         }},
+        {"a second record's iaid",
+         [&](COption& ia) { ia.storage<COptionPtr>().push_back(member(0)(ia)); }},
+        {"a t1 of another family's context",
+         [&](COption& ia) { member(1)(ia)->setContext(&four); }},
+        {"no address in the options",
+         [&](COption& ia) { member(3)(ia)->storage<COptionPtr>().clear(); }},
+    };
+    const struct {
+        const char* name;
+        std::function<void(COptionOutputContext&)> setUp;
+    } filters[] = {
+        {"no filter", [](COptionOutputContext&) {}},
+        {"t1 left out", [](COptionOutputContext& c) { c.exclude(2); }},
+        {"iaid and t2 left out", [](COptionOutputContext& c) { c.exclude(1); c.exclude(3); }},
+        {"the options left out", [](COptionOutputContext& c) { c.exclude(4); }},
+        {"a header tag left out", [](COptionOutputContext& c) { c.exclude(-256); }},
+        {"tags around the fields left out",
+         [](COptionOutputContext& c) { c.exclude(0); c.exclude(5); }},
+        {"server control left out", [](COptionOutputContext& c) { c.setIncludeServerControl(false); }},
+        {"server control and t2 left out",
+         [](COptionOutputContext& c) {
+             c.setIncludeServerControl(false);
+             c.exclude(3);
+         }},
+    };
+    const std::vector<uint8_t> in = bytes(kOptions[0].hex);
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        auto [shared, own] = readTwice(context, in);
+        change.change(*shared.get());
+        change.change(*own.get());
+        ASSERT_TRUE(shared->sharesDefinition());
+        for (const auto& filter : filters) {
+            SCOPED_TRACE(filter.name);
+            expectAsTheTableWrite(*shared.get(), *own.get(), static_cast<uint32_t>(in.size()) + 9,
+                                  filter.setUp);
+        }
+    }
+}
+
+TEST(CFixedIOFlatWrite, NumbersInEntriesOfOtherWidthsWriteAsTheTableWrite) {
+    FixedContext context;
+    // Each field's value list, from the first on: iaid-like, time and number.
+    const struct {
+        const char* name;
+        std::vector<unsigned int> narrow;
+        std::vector<int64_t> wide;
+        std::vector<unsigned int> rest;
+    } rows[] = {
+        {"one value each", {1}, {2}, {3}},
+        {"a wide entry of two times", {1}, {2, 3}, {4}},
+        {"no narrow value", {}, {2}, {3}},
+        {"no rest", {1}, {2}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto [shared, own] = sharedAndOwn([&] {
+            COptionPtr record = context.create(40);
+            COptionPtr narrow = context.create(1, record.get());
+            narrow->storage<unsigned int>() = row.narrow;
+            COptionPtr wide = context.create(2, record.get());
+            for (const int64_t v : row.wide) wide->storage<qel::CTimeT>().push_back(qel::CTimeT(v));
+            COptionPtr rest = context.create(3, record.get());
+            rest->storage<unsigned int>() = row.rest;
+            for (const COptionPtr& field : {narrow, wide, rest}) record->append(field, CTagPath());
+            return record;
+        });
+        expectAsTheTableWrite(*shared.get(), *own.get(), 24, [](COptionOutputContext&) {});
+    }
+}
+
+TEST(CFixedIOFlatWrite, AFilterChangedBetweenWritesOfOneContextIsObeyed) {
+    FixedContext context;
+    const std::vector<uint8_t> in = bytes(kOptions[1].hex); // ia-na without addresses
+    auto [shared, own] = readTwice(context, in);
+    COptionOutputContext output(shared.get());
+    std::vector<uint8_t> buffer(64, 0xEE);
+    auto write = [&](COption& option) {
+        std::fill(buffer.begin(), buffer.end(), 0xEE);
+        const uint8_t* end = option.fullOutput(buffer.data(), 64, output);
+        return hex(buffer.data(), static_cast<size_t>(end - buffer.data()));
+    };
+    const std::string whole = write(*shared.get());
+    EXPECT_EQ(whole, hex(in));
+    // t1 left out: its four bytes are not written, the record keeps its length.
+    output.exclude(2);
+    const std::string withoutT1 = write(*shared.get());
+    EXPECT_EQ(withoutT1, write(*own.get()));
+    EXPECT_EQ(withoutT1, "00 03 00 0C 00 00 00 01 EE EE EE EE 00 00 00 00");
+    // Another root: nothing is left out any more.
+    output.restart(shared.get());
+    EXPECT_EQ(write(*shared.get()), whole);
+    output.setIncludeServerControl(false);
+    EXPECT_EQ(write(*shared.get()), whole);
+    output.exclude(1);
+    EXPECT_EQ(write(*shared.get()), write(*own.get()));
 }
 
 TEST(CFixedIOFlatWrite, ARecordOfEmptyFieldsWritesNothingAndLeavesTheBufferAlone) {
