@@ -114,7 +114,7 @@ int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& 
     COptionPtr ciaddr;
     COptionPtr queried = findOrNull(request.options(), CTagPath(DHCP4_CIADDR));
     if (queried.isValid()) {
-        ciaddr = _context->familyProvider()->optionFactory()->duplicate(queried);
+        ciaddr = _factory().duplicate(queried);
         reply.options()->append(ciaddr, CTagPath());
     } else {
         ciaddr = _addTop(reply.options(), DHCP4_CIADDR);
@@ -329,7 +329,7 @@ void CDHCP4LeaseQuery::_buildReplyOptions(const Binding& binding, int64_t now, C
 bool CDHCP4LeaseQuery::_addRequestedOptions(const Binding& binding, int64_t now,
                                             const COptionPtr& requested, const History& history,
                                             CDHCPPacket& reply) {
-    COptionFactoryPtr factory = _context->familyProvider()->optionFactory();
+    COptionFactory& factory = _factory();
     reply.options()->erase(CTagPath(DHO_DHCP_PARAMETER_REQUEST_LIST));
     // The merge store is made only when there is a stored packet to merge.
     COptionPtr merged;
@@ -338,7 +338,7 @@ bool CDHCP4LeaseQuery::_addRequestedOptions(const Binding& binding, int64_t now,
         if (found == history.end())
             continue;
         if (!merged.isValid())
-            merged = factory->createStore("lq-master-merge", "option ");
+            merged = factory.createStore("lq-master-merge", "option ");
         COptionTransforms::destructive_merge(found->second->options(), merged);
     }
     const bool none = !merged.isValid() || merged->storage<COptionPtr>().empty();
@@ -356,7 +356,7 @@ bool CDHCP4LeaseQuery::_addRequestedOptions(const Binding& binding, int64_t now,
         }
         if (reply.options()->defined(CTagPath(code)) || !isAllowedOption(code))
             continue;
-        reply.options()->append(factory->duplicate(held), CTagPath());
+        reply.options()->append(factory.duplicate(held), CTagPath());
     }
     reply.options()->erase(CTagPath(DHCP4_YIADDR));
     if (!none && !missing.empty())
@@ -376,14 +376,14 @@ bool CDHCP4LeaseQuery::_addAckOptions(const Binding& binding, int64_t now, const
         return false;
     // Every option of the stored acknowledgement that the reply lacks, within the option
     // filter; header fields always. Its timers are those of the original grant.
-    COptionFactoryPtr factory = _context->familyProvider()->optionFactory();
+    COptionFactory& factory = _factory();
     for (const COptionPtr& option : ack->second->options()->storage<COptionPtr>()) {
         const uint32_t tag = option->attributes().tag();
         if (isTimer(tag) || reply.options()->defined(CTagPath(tag)))
             continue;
         if (!isHeader(tag) && !isAllowedOption(tag))
             continue;
-        reply.options()->append(factory->duplicate(option), CTagPath());
+        reply.options()->append(factory.duplicate(option), CTagPath());
     }
     reply.options()->erase(CTagPath(DHCP4_YIADDR));
     return true;

@@ -69,7 +69,7 @@ int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& 
     COptionPtr clientId = findOrNull(options, CTagPath(D6O_CLIENTID));
     // RFC 5007 section 4.3.3: every reply names the requestor.
     if (clientId.isValid())
-        reply.options()->append(_context->familyProvider()->optionFactory()->duplicate(clientId),
+        reply.options()->append(_factory().duplicate(clientId),
                                 CTagPath());
     if (!isAllowedSource(query.sourceAddress())) {
         _logRefusal(CException::Audit, source,

@@ -15,6 +15,7 @@
 #include "class_b/dhcp/dhcp_base/CVendorID.h"
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 namespace qel {
@@ -197,6 +198,24 @@ void CLeaseQueryBase::_logSuboptimal() {
          CMessage("%1 (%2 more suppressed.)") << line << std::to_string(held));
 }
 
+template <class STEPS>
+int32_t CLeaseQueryBase::_answer(int32_t dropped, STEPS&& steps) const {
+    // The options of an answer are made under one scope of the context's catalogue (the
+    // caller's, when it took one): the catalogue is fetched once, not for every option.
+    // Definitions changed in the catalogue meanwhile are still seen by the options made after.
+    COptionFactoryPtr holder;
+    COptionFactory* factory = COptionFactory::forContext(_context, holder);
+    std::optional<COptionFactory::CatalogueScope> scope;
+    if (holder.isValid())
+        scope.emplace(*factory);
+    try {
+        return steps();
+    } catch (CException& e) {
+        CControllerReport::report(_context->controller(), e);
+        return dropped;
+    }
+}
+
 int32_t CLeaseQueryBase::handleQuery4(const CDHCPQueryContext& query, CDHCPPacket& request,
                                       CDHCPPacket& reply) {
     return _answer(kDrop, [&] { return _handle4(query, request, reply); });
@@ -207,6 +226,10 @@ int32_t CLeaseQueryBase::handleQuery6(const CDHCPQueryContext& query, CDHCPPacke
     return _answer(kDrop6, [&] { return _handle6(query, request, reply); });
 }
 
+COptionFactory& CLeaseQueryBase::_factory() const {
+    return *COptionFactory::forContext(_context, _factoryHolder);
+}
+
 int32_t CLeaseQueryBase::_handle4(const CDHCPQueryContext&, CDHCPPacket&, CDHCPPacket&) {
     return kDrop;
 }
@@ -215,18 +238,8 @@ int32_t CLeaseQueryBase::_handle6(const CDHCPQueryContext&, CDHCPPacket&, CDHCPP
     return kDrop;
 }
 
-int32_t CLeaseQueryBase::_answer(int32_t dropped, const std::function<int32_t()>& steps) const {
-    try {
-        return steps();
-    } catch (CException& e) {
-        CControllerReport::report(_context->controller(), e);
-        return dropped;
-    }
-}
-
 COptionPtr CLeaseQueryBase::_create(uint32_t tag, COption* parent) const {
-    return _context->familyProvider()->optionFactory()->createByTag(static_cast<int32_t>(tag),
-                                                                    CVendorID(0), parent, true);
+    return _factory().createByTag(static_cast<int32_t>(tag), CVendorID(0), parent, true);
 }
 
 COptionPtr CLeaseQueryBase::_addTop(COptionPtr store, uint32_t tag) const {
