@@ -17,7 +17,6 @@
 #include "class_b/dhcp/dhcp_base/OptionFind.h"
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
 namespace qel {
@@ -134,17 +133,19 @@ int32_t CDHCP6LeaseQuery::_queryByAddress(const CIPAddress& source, COptionPtr l
     const CIPAddress queried = CValueTypeConverter::asIPAddress(address, 0);
     std::vector<Binding> held, ofClients;
     const bool told = _records->bindings6ByAddressWithClients(queried, held, ofClients);
-    const auto bindings = _active(held);
+    const bool anyHeld = !held.empty();
+    const auto bindings = _active(std::move(held));
     if (bindings.empty())
-        return _noBinding(!held.empty() || _records->servesLink(queried), reply);
+        return _noBinding(anyHeld || _records->servesLink(queried), reply);
     // RFC 5007 section 4.1.2.2: every address and prefix the client holds on that link.
     const Binding& found = bindings.front();
     if (!told)
         ofClients = _records->bindings6ByDuid(found.clientId, CIPAddress("::"));
     std::vector<Binding> onLink;
-    for (const Binding& each : _active(ofClients))
+    onLink.reserve(ofClients.size() + 1);
+    for (Binding& each : _active(std::move(ofClients)))
         if (each.clientId == found.clientId && each.relay == found.relay)
-            onLink.push_back(each);
+            onLink.push_back(std::move(each));
     if (std::none_of(onLink.begin(), onLink.end(), [&](const Binding& b) {
             return b.address == found.address && b.prefixLen == found.prefixLen;
         }))
@@ -164,11 +165,12 @@ int32_t CDHCP6LeaseQuery::_queryByClientId(const CIPAddress& source, const CIPAd
                           "Packet doesn't contain a 'client-id' option.",
                           "Malformed query - missing 'client-id' option.", reply);
     }
-    const auto held = _records->bindings6ByDuid(CValueTypeConverter::asHexStore(duid, 0), link);
-    const auto bindings = _active(held);
+    auto held = _records->bindings6ByDuid(CValueTypeConverter::asHexStore(duid, 0), link);
+    const bool anyHeld = !held.empty();
+    const auto bindings = _active(std::move(held));
     // A link that holds bindings, expired ones too, is served.
     if (bindings.empty())
-        return _noBinding(link.isZero() || !held.empty() || _records->servesLink(link), reply);
+        return _noBinding(link.isZero() || anyHeld || _records->servesLink(link), reply);
     // A client bound on several links and a query that names none: the links, each once
     // (RFC 5007 section 4.1.2.5); otherwise the client data of its bindings.
     std::vector<CIPAddress> links;
@@ -213,19 +215,20 @@ void CDHCP6LeaseQuery::_buildClientData(const std::vector<CILeaseQueryRecords::B
     COptionPtr data = _addTop(reply.options(), D6O_CLIENT_DATA);
     int64_t latest = bindings.front().commitTime;
     // The preferred lifetime each pool grants, read once per answer; a delegated prefix's pool
-    // is a network pool.
-    std::map<std::pair<bool, int32_t>, int64_t> granted;
+    // is a network pool. An answer names few pools: a list searched in turn.
+    using PoolKey = std::pair<bool, int32_t>;
+    std::vector<std::pair<PoolKey, int64_t>> granted;
     for (const auto& binding : bindings) {
         latest = std::max(latest, binding.commitTime);
-        const std::pair<bool, int32_t> poolKey{binding.prefix(), binding.poolOid};
-        auto pool = granted.find(poolKey);
+        const PoolKey poolKey{binding.prefix(), binding.poolOid};
+        auto pool = std::find_if(granted.begin(), granted.end(),
+                                 [&](const auto& each) { return each.first == poolKey; });
         if (pool == granted.end())
-            pool = granted
-                       .emplace(poolKey, binding.poolPreferred != Binding::kUnread
-                                             ? binding.poolPreferred
-                                             : _records->preferredLifetime(binding.poolOid,
-                                                                           binding.prefix()))
-                       .first;
+            pool = granted.emplace(granted.end(), poolKey,
+                                   binding.poolPreferred != Binding::kUnread
+                                       ? binding.poolPreferred
+                                       : _records->preferredLifetime(binding.poolOid,
+                                                                     binding.prefix()));
         CTimeT preferred(0), valid(0);
         if (binding.infinite()) {
             valid = CTimeT(-1);
