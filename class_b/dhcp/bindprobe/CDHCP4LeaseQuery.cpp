@@ -92,14 +92,13 @@ int64_t grantedTimer(const CILeaseQueryRecords::Binding& binding, uint32_t tag,
 int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& request,
                                    CDHCPPacket& reply) {
     const CIPAddress& sender = query.sourceAddress();
-    const std::string source = sender.string();
     COptionPtr giaddr = findOrNull(request.options(), CTagPath(DHCP4_GIADDR));
     if (!giaddr.isValid() || giaddr->valueCount() == 0 ||
         CValueTypeConverter::asIPAddress(giaddr, 0).isZero()) {
         _logRefusal(CException::Warning, sender,
                     CMessage("Dropping lease-query from host '%1'. Field 'giaddr' does not "
                              "contain a valid ip address.")
-                        << source);
+                        << sender.string());
         return kDrop;
     }
     // The answer goes to giaddr: both the sender and that address must be admitted.
@@ -108,7 +107,7 @@ int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& 
         _logRefusal(CException::Audit, sender,
                     CMessage("Dropping lease-query from host '%1' for relay agent '%2'. This "
                              "host is not authorized to query this server.")
-                        << source << relay.string());
+                        << sender.string() << relay.string());
         return kDrop;
     }
     COptionPtr ciaddr;
@@ -138,7 +137,7 @@ int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& 
     if (key.isEmpty()) {
         _logRefusal(CException::Warning, sender,
                     CMessage("Dropping lease-query from host '%1'. Cannot determine query type.")
-                        << source);
+                        << sender.string());
         return kDrop;
     }
     // The client of the stored packets with that hardware address, else a client whose

@@ -331,12 +331,13 @@ public:
         using C = typename CPrstConvertedType<V>::type;
         using Typed = CPrstFromConverter<std::string, C>;
         if (!place.typedFound) {
-            place.typed = dynamic_cast<const Typed*>(place.binding->converter);
-            place.fixedWidth =
-                (std::is_same_v<V, CIPAddress> &&
-                 (place.typed == nullptr || typeid(*place.typed) == typeid(Typed))) ||
-                (std::is_same_v<V, CHexStore> && place.typed != nullptr &&
-                 typeid(*place.typed) == typeid(Typed));
+            // The usual converter is of the type itself: its type tells without a cast search.
+            const CIPrstConverter* converter = place.binding->converter;
+            const bool exact = converter != nullptr && typeid(*converter) == typeid(Typed);
+            place.typed =
+                exact ? static_cast<const Typed*>(converter) : dynamic_cast<const Typed*>(converter);
+            place.fixedWidth = (std::is_same_v<V, CIPAddress> && (place.typed == nullptr || exact)) ||
+                               (std::is_same_v<V, CHexStore> && exact);
             place.typedFound = true;
         }
         if constexpr (std::is_same_v<V, CIPAddress>) {
