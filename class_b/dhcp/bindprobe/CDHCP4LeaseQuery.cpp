@@ -342,8 +342,9 @@ bool CDHCP4LeaseQuery::_addRequestedOptions(const Binding& binding, int64_t now,
     }
     const bool none = !merged.isValid() || merged->storage<COptionPtr>().empty();
     std::string missing;
+    CValueTypeConverter codes(requested);
     for (uint32_t i = 0; i < requested->valueCount(); ++i) {
-        const uint32_t code = CValueTypeConverter::asUChar(requested, i);
+        const uint32_t code = codes.asUChar(i);
         if (_addBindingOption(binding, now, code, history, reply))
             continue;
         COptionPtr held;

@@ -537,6 +537,14 @@ CStringMap& lookUpArgs(const std::string& statement, const CIPrstBinding& bindin
     return made.emplace(Key(key), args).first->second;
 }
 
+// The arguments of a look-up by the address alone, kept per thread: each look-up sets the one
+// value over the last one's.
+const CStringMap& addressArgs(const CIPAddress& address) {
+    thread_local CStringMap args(false);
+    args.set("IPADDR", address.fat_string());
+    return args;
+}
+
 // The bindings of one DHCPv6 binding class by DUID, on one link or on all, by the statements
 // of all links and of one.
 void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddress& link,
@@ -660,8 +668,7 @@ CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
         return {};
     std::vector<Binding> out;
     CDBRecordBatch rows;
-    CStringMap byAddress(false);
-    byAddress.set("IPADDR", address.fat_string());
+    const CStringMap& byAddress = addressArgs(address);
     // DHCPv4 answers look for the binding's stored packets: the look-up tells whether any are.
     const bool held = _family == 4 && _packets(factory) != nullptr;
     const bool ask = held && _asksOfPackets();
@@ -680,9 +687,7 @@ CPrstLeaseQueryRecords::_prefixesHolding(const CIPAddress& address,
     if (CIPrstBinding* prefixes = _prefixes(factory)) {
         // RFC 5007 section 4.1.2.1: the client delegated a prefix that holds the address.
         CDBRecordBatch rows;
-        CStringMap args(false);
-        args.set("IPADDR", address.fat_string());
-        prefixes->fastSelectRecords(kPrefixesBelow, args, kMode, kBatch, rows);
+        prefixes->fastSelectRecords(kPrefixesBelow, addressArgs(address), kMode, kBatch, rows);
         std::vector<Binding> below;
         convertRows(*prefixes, rows, below);
         for (const Binding& b : below)
