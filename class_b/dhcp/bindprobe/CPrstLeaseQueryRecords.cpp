@@ -390,6 +390,23 @@ private:
     mutable std::array<Place, cColumnCount> _places{};
 };
 
+// Whether the text is what the bytes' string() gives with the default separator (upper-case
+// pairs joined by "-"), without making that text.
+bool isTextOf(const std::string& text, const CHexStore& bytes) {
+    static constexpr char kUpper[] = "0123456789ABCDEF";
+    const size_t count = bytes.size();
+    if (text.size() != (count == 0 ? 0 : count * 3 - 1))
+        return false;
+    const unsigned char* b = bytes.rawData();
+    for (size_t i = 0; i < count; ++i) {
+        const char* at = text.data() + i * 3;
+        if (at[0] != kUpper[b[i] >> 4] || at[1] != kUpper[b[i] & 0x0F] ||
+            (i + 1 < count && at[2] != '-'))
+            return false;
+    }
+    return true;
+}
+
 CILeaseQueryRecords::Binding::Stored stored(bool some) {
     return some ? CILeaseQueryRecords::Binding::Stored::Some
                 : CILeaseQueryRecords::Binding::Stored::None;
@@ -401,7 +418,7 @@ bool readPacketsHeld(const RowTexts& texts, int32_t tells, CILeaseQueryRecords::
     const std::string* held = texts[cPacketsHeld];
     const std::string* id = texts[cClientId];
     if (held == nullptr || id == nullptr || (*held != "0" && *held != "1") ||
-        *id != binding.clientId.string())
+        !isTextOf(*id, binding.clientId))
         return false;
     const bool some = *held == "1";
     if (tells == kTellsPrimary)
