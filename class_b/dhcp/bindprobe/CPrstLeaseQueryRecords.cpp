@@ -748,6 +748,16 @@ bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& add
         return false;
     }
     if (prefixes != nullptr) {
+        // The usual answer, of one DUID: its addresses, then its prefixes, as read, in place.
+        const CHexStore& first = atAddress.front().clientId;
+        const auto ofFirst = [&first](const Binding& b) { return b.clientId == first; };
+        const auto isAddress = [](const Binding& b) { return b.prefixLen < 0; };
+        if (withPrefixes && std::all_of(atAddress.begin(), atAddress.end(), ofFirst) &&
+            std::all_of(ofClients.begin(), ofClients.end(), ofFirst)) {
+            if (!std::is_partitioned(ofClients.begin(), ofClients.end(), isAddress))
+                std::stable_partition(ofClients.begin(), ofClients.end(), isAddress);
+            return true;
+        }
         std::vector<CHexStore> duids;
         for (const Binding& b : atAddress)
             if (std::find(duids.begin(), duids.end(), b.clientId) == duids.end())

@@ -780,6 +780,40 @@ TEST_F(StoredBindings6, ByAddressWithItsClientsIsWhatEachLookUpGives) {
 
 // A client with more bindings than one look-up reads: the address's own bindings are those of
 // the by-address look-up, and the clients' are left to their own look-ups.
+// A client of one DUID with addresses and prefixes stored in turn: its addresses, then its
+// prefixes, each in the order its own look-up gives them.
+TEST_F(StoredBindings6, ByAddressWithItsClientOfOneDuidGivesItsAddressesThenItsPrefixes) {
+    const std::string duid = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-01";
+    const auto delegate = [&](const char* prefix, uint32_t length) {
+        auto record = fresh<CIPrstBinding, CPrstNetworkBinding6>();
+        record->setIPAddress(CIPAddress(prefix));
+        record->setRelay(CIPAddress("2001:db8:1::1"));
+        record->setClientId(CHexStore(duid));
+        record->setLeaseCommit(CTimeT(nowSeconds() - 30));
+        record->setLeaseDuration(600);
+        record->setPrefixLen(length);
+        record->commit(kPrstArgument, kPrstDBMode);
+    };
+    delegate("2001:db8:100::", 56);
+    store<CPrstAddressBinding6>("2001:db8:1::5", duid, 100, 30, "2001:db8:1::1");
+    delegate("2001:db8:200::", 48);
+    store<CPrstAddressBinding6>("2001:db8:1::6", duid, 200, 30, "2001:db8:1::1");
+    pool<CPrstAddressPool6>("lan", "2001:db8:1::2", "2001:db8:1::ff");
+    auto source = records();
+    for (const char* address : {"2001:db8:1::5", "2001:db8:1::6"}) {
+        SCOPED_TRACE(address);
+        std::vector<CILeaseQueryRecords::Binding> atAddress, ofClients;
+        ASSERT_TRUE(
+            source->bindings6ByAddressWithClients(CIPAddress(address), atAddress, ofClients));
+        EXPECT_EQ(reportAll(atAddress), reportAll(source->bindingsByAddress(CIPAddress(address))));
+        const auto expected = source->bindings6ByDuid(CHexStore(duid), CIPAddress("::"));
+        EXPECT_EQ(reportAll(ofClients), reportAll(expected));
+        ASSERT_EQ(ofClients.size(), 4u);
+        EXPECT_LT(ofClients[1].prefixLen, 0);
+        EXPECT_GE(ofClients[2].prefixLen, 0);
+    }
+}
+
 TEST_F(StoredBindings6, ByAddressWithClientsOfMoreBindingsThanABatchGivesTheAddressOwnOnly) {
     const std::string many = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-0A";
     const std::string other = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-0B";
