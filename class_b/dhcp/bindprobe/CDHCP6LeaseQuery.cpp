@@ -173,11 +173,19 @@ int32_t CDHCP6LeaseQuery::_queryByClientId(const CIPAddress& source, const CIPAd
         return _noBinding(link.isZero() || anyHeld || _records->servesLink(link), reply);
     // A client bound on several links and a query that names none: the links, each once
     // (RFC 5007 section 4.1.2.5); otherwise the client data of its bindings.
+    // A client on the server's own link has no relay: the unspecified address.
+    const auto linkOf = [](const Binding& binding) {
+        return binding.relay.isSet() ? binding.relay : CIPAddress("::");
+    };
+    // The usual client is on one link: the list is made only for a client on more.
+    const CIPAddress first = linkOf(bindings.front());
+    const bool several =
+        link.isZero() && std::any_of(bindings.begin() + 1, bindings.end(),
+                                     [&](const Binding& b) { return !(linkOf(b) == first); });
     std::vector<CIPAddress> links;
-    if (link.isZero())
+    if (several)
         for (const auto& binding : bindings) {
-            // A client on the server's own link has no relay: the unspecified address.
-            const CIPAddress each = binding.relay.isSet() ? binding.relay : CIPAddress("::");
+            const CIPAddress each = linkOf(binding);
             if (std::find(links.begin(), links.end(), each) == links.end())
                 links.push_back(each);
         }
