@@ -200,14 +200,18 @@ void CLeaseQueryBase::_logSuboptimal() {
 
 template <class STEPS>
 int32_t CLeaseQueryBase::_answer(int32_t dropped, STEPS&& steps) const {
-    // The options of an answer are made under one scope of the context's catalogue (the
-    // caller's, when it took one): the catalogue is fetched once, not for every option.
-    // Definitions changed in the catalogue meanwhile are still seen by the options made after.
-    COptionFactoryPtr holder;
-    COptionFactory* factory = COptionFactory::forContext(_context, holder);
+    // The options of an answer are made by one factory, fetched once, under one scope of its
+    // catalogue (the caller's, when it took one). Definitions changed in the catalogue
+    // meanwhile are still seen by the options made after.
+    const COptionFactoryPtr factory = _context->familyProvider()->optionFactory();
     std::optional<COptionFactory::CatalogueScope> scope;
-    if (holder.isValid())
-        scope.emplace(*factory);
+    if (!factory.get()->inScope())
+        scope.emplace(*factory.get());
+    _answerFactory = factory.get();
+    struct Reset {
+        COptionFactory*& factory;
+        ~Reset() { factory = nullptr; }
+    } reset{_answerFactory};
     try {
         return steps();
     } catch (CException& e) {
@@ -227,7 +231,10 @@ int32_t CLeaseQueryBase::handleQuery6(const CDHCPQueryContext& query, CDHCPPacke
 }
 
 COptionFactory& CLeaseQueryBase::_factory() const {
-    return *COptionFactory::forContext(_context, _factoryHolder);
+    if (_answerFactory != nullptr)
+        return *_answerFactory;
+    _factoryHolder = _context->familyProvider()->optionFactory();
+    return *_factoryHolder.get();
 }
 
 int32_t CLeaseQueryBase::_handle4(const CDHCPQueryContext&, CDHCPPacket&, CDHCPPacket&) {

@@ -59,7 +59,7 @@ protected:
     /// Logs the warning that an answer lacked stored history at most once a minute, with the
     /// count of the answers it held back since its last line.
     void _logSuboptimal();
-    /// The context's option factory: the one of the answer's catalogue scope.
+    /// The context's option factory, the one the answer being made took.
     COptionFactory& _factory() const;
     /// A new option of the tag under the parent (top level when null).
     COptionPtr _create(uint32_t tag, COption* parent) const;
@@ -91,7 +91,9 @@ private:
     Refusals _suboptimal;
     bool _suboptimalLogged = false;
 
-    /// Holds the factory _factory returns outside a scope of the context's.
+    /// The factory of the answer being made; null between answers, when _factory fetches the
+    /// context's into the holder.
+    mutable COptionFactory* _answerFactory = nullptr;
     mutable COptionFactoryPtr _factoryHolder;
 
     std::set<uint32_t> _allowedOptions;

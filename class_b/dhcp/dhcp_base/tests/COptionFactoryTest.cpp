@@ -391,6 +391,27 @@ TEST_F(Factory, HeaderFieldsFollowEveryCatalogueChange) {
         });
 }
 
+TEST_F(Factory, TellsWhetherTheThreadsInnermostScopeIsItsOwn) {
+    TestContext other(4);
+    COptionFactory& another = *other.provider.factory.get();
+    EXPECT_FALSE(factory().inScope());
+    {
+        COptionFactory::CatalogueScope outer(factory());
+        EXPECT_TRUE(factory().inScope());
+        EXPECT_FALSE(another.inScope());
+        {
+            COptionFactory::CatalogueScope inner(another);
+            EXPECT_FALSE(factory().inScope());
+            EXPECT_TRUE(another.inScope());
+        }
+        EXPECT_TRUE(factory().inScope());
+        bool elsewhere = true;
+        std::thread([&] { elsewhere = factory().inScope(); }).join();
+        EXPECT_FALSE(elsewhere) << "a scope is its own thread's";
+    }
+    EXPECT_FALSE(factory().inScope());
+}
+
 TEST_F(Factory, OneScopeOverManyMakesFollowTheCatalogueChangedInPlace) {
     // An answer's options are made under one scope: an entry replaced, added or cleared in the
     // catalogue meanwhile (the way a host changes its own) is seen by the options made after,
