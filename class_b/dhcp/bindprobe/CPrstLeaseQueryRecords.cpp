@@ -428,6 +428,26 @@ bool readPacketsHeld(const RowTexts& texts, int32_t tells, CILeaseQueryRecords::
     return some;
 }
 
+// Whether the prototype is a network binding (delegated prefixes). A cast that fails walks the
+// whole hierarchy, so each thread keeps the answer for the few prototype types it meets; a
+// type's identity is its type_info object, compared by address only.
+bool isNetworkBinding(const CIPrstBinding& prototype) {
+    struct Known {
+        const std::type_info* type = nullptr;
+        bool network = false;
+    };
+    thread_local std::array<Known, 4> known;
+    thread_local size_t next = 0;
+    const std::type_info* type = &typeid(prototype);
+    for (const Known& each : known)
+        if (each.type == type)
+            return each.network;
+    Known& slot = known[next];
+    next = (next + 1) % known.size();
+    slot = Known{type, dynamic_cast<const CPrstNetworkBinding*>(&prototype) != nullptr};
+    return slot.network;
+}
+
 /// The bindings of the rows a binding look-up selected, as its objects would report them,
 /// with the stored-packet flags of PKTS_HELD that the look-up tells; whether they tell of some.
 /// A row's NET_PREFIX_LEN of 0 or more makes it a delegated prefix. With `others`, the rows
@@ -440,7 +460,7 @@ bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
         return some;
     const RowReader reader(prototype);
     const bool dhcpv6 = prototype.dhcpContext()->protocolFamily().value() == 6;
-    const bool prefixes = dynamic_cast<const CPrstNetworkBinding*>(&prototype) != nullptr;
+    const bool prefixes = isNetworkBinding(prototype);
     RowTexts texts;
     if (others == nullptr)
         out.reserve(out.size() + rows.size());
