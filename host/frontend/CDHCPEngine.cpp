@@ -239,6 +239,9 @@ bool CDHCPEngine::_leaseQuery4(const CDHCPQueryContext& query, CDHCPPacket& requ
         _reply4 = std::make_unique<CDHCP4Packet>(&_context, "lq-reply");
     CDHCP4Packet& reply = *_reply4;
     reply.clear();
+    // The whole answer is made under one scope of the catalogue.
+    const COptionFactoryPtr factory = _factory();
+    COptionFactory::CatalogueScope catalogue(*factory.get());
     CDHCP4ReplySkeleton::fill(static_cast<CDHCP4Packet&>(request), reply);
     if (_leaseQuery->handleQuery4(query, request, reply) != CIBindprobe::kSend4)
         return false;
@@ -249,7 +252,7 @@ bool CDHCPEngine::_leaseQuery4(const CDHCPQueryContext& query, CDHCPPacket& requ
     if (named(own)) {
         reply.options()->erase(CTagPath(DHO_DHCP_SERVER_IDENTIFIER));
         COptionPtr server =
-            _factory()->createByTag(DHO_DHCP_SERVER_IDENTIFIER, CVendorID(0), nullptr, true);
+            factory->createByTag(DHO_DHCP_SERVER_IDENTIFIER, CVendorID(0), nullptr, true);
         CValueTypeInserter::push_back(own, server);
         reply.options()->append(server, CTagPath());
     }
@@ -273,9 +276,11 @@ bool CDHCPEngine::_leaseQuery6(const CDHCPQueryContext& query, CDHCPPacket& requ
         _reply6 = std::make_unique<CDHCP6Packet>(&_context, "lq-reply");
     CDHCP6Packet& reply = *_reply6;
     reply.clear();
+    const COptionFactoryPtr factory = _factory();
+    COptionFactory::CatalogueScope catalogue(*factory.get());
     _copyOption(request, reply, DHCP6_TRANSACTION_ID);
     if (!_serverDuid.isEmpty()) {
-        COptionPtr server = _factory()->createByTag(D6O_SERVERID, CVendorID(0), nullptr, true);
+        COptionPtr server = factory->createByTag(D6O_SERVERID, CVendorID(0), nullptr, true);
         CValueTypeInserter::push_back(_serverDuid, server);
         reply.options()->append(server, CTagPath());
     }

@@ -92,14 +92,13 @@ int64_t grantedTimer(const CILeaseQueryRecords::Binding& binding, uint32_t tag,
 int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& request,
                                    CDHCPPacket& reply) {
     const CIPAddress& sender = query.sourceAddress();
-    const std::string source = sender.string();
     COptionPtr giaddr = findOrNull(request.options(), CTagPath(DHCP4_GIADDR));
     if (!giaddr.isValid() || giaddr->valueCount() == 0 ||
         CValueTypeConverter::asIPAddress(giaddr, 0).isZero()) {
         _logRefusal(CException::Warning, sender,
                     CMessage("Dropping lease-query from host '%1'. Field 'giaddr' does not "
                              "contain a valid ip address.")
-                        << source);
+                        << sender.string());
         return kDrop;
     }
     // The answer goes to giaddr: both the sender and that address must be admitted.
@@ -108,13 +107,13 @@ int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& 
         _logRefusal(CException::Audit, sender,
                     CMessage("Dropping lease-query from host '%1' for relay agent '%2'. This "
                              "host is not authorized to query this server.")
-                        << source << relay.string());
+                        << sender.string() << relay.string());
         return kDrop;
     }
     COptionPtr ciaddr;
     COptionPtr queried = findOrNull(request.options(), CTagPath(DHCP4_CIADDR));
     if (queried.isValid()) {
-        ciaddr = _context->familyProvider()->optionFactory()->duplicate(queried);
+        ciaddr = _factory().duplicate(queried);
         reply.options()->append(ciaddr, CTagPath());
     } else {
         ciaddr = _addTop(reply.options(), DHCP4_CIADDR);
@@ -138,7 +137,7 @@ int32_t CDHCP4LeaseQuery::_handle4(const CDHCPQueryContext& query, CDHCPPacket& 
     if (key.isEmpty()) {
         _logRefusal(CException::Warning, sender,
                     CMessage("Dropping lease-query from host '%1'. Cannot determine query type.")
-                        << source);
+                        << sender.string());
         return kDrop;
     }
     // The client of the stored packets with that hardware address, else a client whose
@@ -329,7 +328,7 @@ void CDHCP4LeaseQuery::_buildReplyOptions(const Binding& binding, int64_t now, C
 bool CDHCP4LeaseQuery::_addRequestedOptions(const Binding& binding, int64_t now,
                                             const COptionPtr& requested, const History& history,
                                             CDHCPPacket& reply) {
-    COptionFactoryPtr factory = _context->familyProvider()->optionFactory();
+    COptionFactory& factory = _factory();
     reply.options()->erase(CTagPath(DHO_DHCP_PARAMETER_REQUEST_LIST));
     // The merge store is made only when there is a stored packet to merge.
     COptionPtr merged;
@@ -338,13 +337,14 @@ bool CDHCP4LeaseQuery::_addRequestedOptions(const Binding& binding, int64_t now,
         if (found == history.end())
             continue;
         if (!merged.isValid())
-            merged = factory->createStore("lq-master-merge", "option ");
+            merged = factory.createStore("lq-master-merge", "option ");
         COptionTransforms::destructive_merge(found->second->options(), merged);
     }
     const bool none = !merged.isValid() || merged->storage<COptionPtr>().empty();
     std::string missing;
+    CValueTypeConverter codes(requested);
     for (uint32_t i = 0; i < requested->valueCount(); ++i) {
-        const uint32_t code = CValueTypeConverter::asUChar(requested, i);
+        const uint32_t code = codes.asUChar(i);
         if (_addBindingOption(binding, now, code, history, reply))
             continue;
         COptionPtr held;
@@ -356,7 +356,7 @@ bool CDHCP4LeaseQuery::_addRequestedOptions(const Binding& binding, int64_t now,
         }
         if (reply.options()->defined(CTagPath(code)) || !isAllowedOption(code))
             continue;
-        reply.options()->append(factory->duplicate(held), CTagPath());
+        reply.options()->append(factory.duplicate(held), CTagPath());
     }
     reply.options()->erase(CTagPath(DHCP4_YIADDR));
     if (!none && !missing.empty())
@@ -376,14 +376,14 @@ bool CDHCP4LeaseQuery::_addAckOptions(const Binding& binding, int64_t now, const
         return false;
     // Every option of the stored acknowledgement that the reply lacks, within the option
     // filter; header fields always. Its timers are those of the original grant.
-    COptionFactoryPtr factory = _context->familyProvider()->optionFactory();
+    COptionFactory& factory = _factory();
     for (const COptionPtr& option : ack->second->options()->storage<COptionPtr>()) {
         const uint32_t tag = option->attributes().tag();
         if (isTimer(tag) || reply.options()->defined(CTagPath(tag)))
             continue;
         if (!isHeader(tag) && !isAllowedOption(tag))
             continue;
-        reply.options()->append(factory->duplicate(option), CTagPath());
+        reply.options()->append(factory.duplicate(option), CTagPath());
     }
     reply.options()->erase(CTagPath(DHCP4_YIADDR));
     return true;

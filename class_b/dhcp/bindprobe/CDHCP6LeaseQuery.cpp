@@ -17,7 +17,6 @@
 #include "class_b/dhcp/dhcp_base/OptionFind.h"
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
 namespace qel {
@@ -69,7 +68,7 @@ int32_t CDHCP6LeaseQuery::_handle6(const CDHCPQueryContext& query, CDHCPPacket& 
     COptionPtr clientId = findOrNull(options, CTagPath(D6O_CLIENTID));
     // RFC 5007 section 4.3.3: every reply names the requestor.
     if (clientId.isValid())
-        reply.options()->append(_context->familyProvider()->optionFactory()->duplicate(clientId),
+        reply.options()->append(_factory().duplicate(clientId),
                                 CTagPath());
     if (!isAllowedSource(query.sourceAddress())) {
         _logRefusal(CException::Audit, source,
@@ -134,17 +133,19 @@ int32_t CDHCP6LeaseQuery::_queryByAddress(const CIPAddress& source, COptionPtr l
     const CIPAddress queried = CValueTypeConverter::asIPAddress(address, 0);
     std::vector<Binding> held, ofClients;
     const bool told = _records->bindings6ByAddressWithClients(queried, held, ofClients);
-    const auto bindings = _active(held);
+    const bool anyHeld = !held.empty();
+    const auto bindings = _active(std::move(held));
     if (bindings.empty())
-        return _noBinding(!held.empty() || _records->servesLink(queried), reply);
+        return _noBinding(anyHeld || _records->servesLink(queried), reply);
     // RFC 5007 section 4.1.2.2: every address and prefix the client holds on that link.
     const Binding& found = bindings.front();
     if (!told)
         ofClients = _records->bindings6ByDuid(found.clientId, CIPAddress("::"));
     std::vector<Binding> onLink;
-    for (const Binding& each : _active(ofClients))
+    onLink.reserve(ofClients.size() + 1);
+    for (Binding& each : _active(std::move(ofClients)))
         if (each.clientId == found.clientId && each.relay == found.relay)
-            onLink.push_back(each);
+            onLink.push_back(std::move(each));
     if (std::none_of(onLink.begin(), onLink.end(), [&](const Binding& b) {
             return b.address == found.address && b.prefixLen == found.prefixLen;
         }))
@@ -164,18 +165,27 @@ int32_t CDHCP6LeaseQuery::_queryByClientId(const CIPAddress& source, const CIPAd
                           "Packet doesn't contain a 'client-id' option.",
                           "Malformed query - missing 'client-id' option.", reply);
     }
-    const auto held = _records->bindings6ByDuid(CValueTypeConverter::asHexStore(duid, 0), link);
-    const auto bindings = _active(held);
+    auto held = _records->bindings6ByDuid(CValueTypeConverter::asHexStore(duid, 0), link);
+    const bool anyHeld = !held.empty();
+    const auto bindings = _active(std::move(held));
     // A link that holds bindings, expired ones too, is served.
     if (bindings.empty())
-        return _noBinding(link.isZero() || !held.empty() || _records->servesLink(link), reply);
+        return _noBinding(link.isZero() || anyHeld || _records->servesLink(link), reply);
     // A client bound on several links and a query that names none: the links, each once
     // (RFC 5007 section 4.1.2.5); otherwise the client data of its bindings.
+    // A client on the server's own link has no relay: the unspecified address.
+    const auto linkOf = [](const Binding& binding) {
+        return binding.relay.isSet() ? binding.relay : CIPAddress("::");
+    };
+    // The usual client is on one link: the list is made only for a client on more.
+    const CIPAddress first = linkOf(bindings.front());
+    const bool several =
+        link.isZero() && std::any_of(bindings.begin() + 1, bindings.end(),
+                                     [&](const Binding& b) { return !(linkOf(b) == first); });
     std::vector<CIPAddress> links;
-    if (link.isZero())
+    if (several)
         for (const auto& binding : bindings) {
-            // A client on the server's own link has no relay: the unspecified address.
-            const CIPAddress each = binding.relay.isSet() ? binding.relay : CIPAddress("::");
+            const CIPAddress each = linkOf(binding);
             if (std::find(links.begin(), links.end(), each) == links.end())
                 links.push_back(each);
         }
@@ -213,19 +223,20 @@ void CDHCP6LeaseQuery::_buildClientData(const std::vector<CILeaseQueryRecords::B
     COptionPtr data = _addTop(reply.options(), D6O_CLIENT_DATA);
     int64_t latest = bindings.front().commitTime;
     // The preferred lifetime each pool grants, read once per answer; a delegated prefix's pool
-    // is a network pool.
-    std::map<std::pair<bool, int32_t>, int64_t> granted;
+    // is a network pool. An answer names few pools: a list searched in turn.
+    using PoolKey = std::pair<bool, int32_t>;
+    std::vector<std::pair<PoolKey, int64_t>> granted;
     for (const auto& binding : bindings) {
         latest = std::max(latest, binding.commitTime);
-        const std::pair<bool, int32_t> poolKey{binding.prefix(), binding.poolOid};
-        auto pool = granted.find(poolKey);
+        const PoolKey poolKey{binding.prefix(), binding.poolOid};
+        auto pool = std::find_if(granted.begin(), granted.end(),
+                                 [&](const auto& each) { return each.first == poolKey; });
         if (pool == granted.end())
-            pool = granted
-                       .emplace(poolKey, binding.poolPreferred != Binding::kUnread
-                                             ? binding.poolPreferred
-                                             : _records->preferredLifetime(binding.poolOid,
-                                                                           binding.prefix()))
-                       .first;
+            pool = granted.emplace(granted.end(), poolKey,
+                                   binding.poolPreferred != Binding::kUnread
+                                       ? binding.poolPreferred
+                                       : _records->preferredLifetime(binding.poolOid,
+                                                                     binding.prefix()));
         CTimeT preferred(0), valid(0);
         if (binding.infinite()) {
             valid = CTimeT(-1);

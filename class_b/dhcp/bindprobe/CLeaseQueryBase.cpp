@@ -15,6 +15,7 @@
 #include "class_b/dhcp/dhcp_base/CVendorID.h"
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 namespace qel {
@@ -197,6 +198,28 @@ void CLeaseQueryBase::_logSuboptimal() {
          CMessage("%1 (%2 more suppressed.)") << line << std::to_string(held));
 }
 
+template <class STEPS>
+int32_t CLeaseQueryBase::_answer(int32_t dropped, STEPS&& steps) const {
+    // The options of an answer are made by one factory, fetched once, under one scope of its
+    // catalogue (the caller's, when it took one). Definitions changed in the catalogue
+    // meanwhile are still seen by the options made after.
+    const COptionFactoryPtr factory = _context->familyProvider()->optionFactory();
+    std::optional<COptionFactory::CatalogueScope> scope;
+    if (!factory.get()->inScope())
+        scope.emplace(*factory.get());
+    _answerFactory = factory.get();
+    struct Reset {
+        COptionFactory*& factory;
+        ~Reset() { factory = nullptr; }
+    } reset{_answerFactory};
+    try {
+        return steps();
+    } catch (CException& e) {
+        CControllerReport::report(_context->controller(), e);
+        return dropped;
+    }
+}
+
 int32_t CLeaseQueryBase::handleQuery4(const CDHCPQueryContext& query, CDHCPPacket& request,
                                       CDHCPPacket& reply) {
     return _answer(kDrop, [&] { return _handle4(query, request, reply); });
@@ -207,6 +230,13 @@ int32_t CLeaseQueryBase::handleQuery6(const CDHCPQueryContext& query, CDHCPPacke
     return _answer(kDrop6, [&] { return _handle6(query, request, reply); });
 }
 
+COptionFactory& CLeaseQueryBase::_factory() const {
+    if (_answerFactory != nullptr)
+        return *_answerFactory;
+    _factoryHolder = _context->familyProvider()->optionFactory();
+    return *_factoryHolder.get();
+}
+
 int32_t CLeaseQueryBase::_handle4(const CDHCPQueryContext&, CDHCPPacket&, CDHCPPacket&) {
     return kDrop;
 }
@@ -215,18 +245,8 @@ int32_t CLeaseQueryBase::_handle6(const CDHCPQueryContext&, CDHCPPacket&, CDHCPP
     return kDrop;
 }
 
-int32_t CLeaseQueryBase::_answer(int32_t dropped, const std::function<int32_t()>& steps) const {
-    try {
-        return steps();
-    } catch (CException& e) {
-        CControllerReport::report(_context->controller(), e);
-        return dropped;
-    }
-}
-
 COptionPtr CLeaseQueryBase::_create(uint32_t tag, COption* parent) const {
-    return _context->familyProvider()->optionFactory()->createByTag(static_cast<int32_t>(tag),
-                                                                    CVendorID(0), parent, true);
+    return _factory().createByTag(static_cast<int32_t>(tag), CVendorID(0), parent, true);
 }
 
 COptionPtr CLeaseQueryBase::_addTop(COptionPtr store, uint32_t tag) const {

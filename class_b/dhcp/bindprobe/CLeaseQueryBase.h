@@ -6,7 +6,6 @@
 #include "class_b/dhcp/dhcp_base/DHCPPointers.h"
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +15,7 @@ namespace qel {
 
 class CDHCPContext;
 class COption;
+class COptionFactory;
 
 class CMessage;
 
@@ -59,6 +59,8 @@ protected:
     /// Logs the warning that an answer lacked stored history at most once a minute, with the
     /// count of the answers it held back since its last line.
     void _logSuboptimal();
+    /// The context's option factory, the one the answer being made took.
+    COptionFactory& _factory() const;
     /// A new option of the tag under the parent (top level when null).
     COptionPtr _create(uint32_t tag, COption* parent) const;
     /// Creates the option at the top level of the store and appends it there.
@@ -75,7 +77,9 @@ protected:
     std::shared_ptr<CILeaseQueryRecords> _records;
 
 private:
-    int32_t _answer(int32_t dropped, const std::function<int32_t()>& steps) const;
+    /// Runs the steps (a callable returning the verdict) without wrapping them in a
+    /// std::function, which would allocate for every query.
+    template <class STEPS> int32_t _answer(int32_t dropped, STEPS&& steps) const;
 
     /// Per sender: when its last refusal was logged (steady seconds) and how many since.
     struct Refusals {
@@ -86,6 +90,11 @@ private:
     /// The suboptimal-answer warning: when last logged and how many answers since.
     Refusals _suboptimal;
     bool _suboptimalLogged = false;
+
+    /// The factory of the answer being made; null between answers, when _factory fetches the
+    /// context's into the holder.
+    mutable COptionFactory* _answerFactory = nullptr;
+    mutable COptionFactoryPtr _factoryHolder;
 
     std::set<uint32_t> _allowedOptions;
     std::set<CIPAddress> _allowedSources;

@@ -270,6 +270,27 @@ bool fixedWidthAddress(const std::string& text, CIPAddress& address) {
     return false;
 }
 
+// The bytes of a text in the form byte strings are stored in, pairs of hex digits joined by
+// "-", into a store whose separator is "-"; false for any other text (or a longer one than
+// client ids and DUIDs are), which the general parser reads.
+bool dashedPairs(const std::string& text, CHexStore& bytes) {
+    constexpr size_t kMaxBytes = 130;
+    const size_t count = (text.size() + 1) / 3;
+    if (count == 0 || count > kMaxBytes || text.size() != count * 3 - 1)
+        return false;
+    uint8_t out[kMaxBytes];
+    const char* at = text.data();
+    for (size_t i = 0; i < count; ++i, at += 3) {
+        const int32_t high = kHexDigits[static_cast<uint8_t>(at[0])];
+        const int32_t low = kHexDigits[static_cast<uint8_t>(at[1])];
+        if (high < 0 || low < 0 || (i + 1 < count && at[2] != '-'))
+            return false;
+        out[i] = static_cast<uint8_t>(high << 4 | low);
+    }
+    bytes.set(out, count);
+    return true;
+}
+
 /// A row's columns read as the prototype's attributes read them: by the table's converters,
 /// and a column the row lacks at the attribute type's default. The converters' entries are
 /// found once per reader.
@@ -310,14 +331,24 @@ public:
         using C = typename CPrstConvertedType<V>::type;
         using Typed = CPrstFromConverter<std::string, C>;
         if (!place.typedFound) {
-            place.typed = dynamic_cast<const Typed*>(place.binding->converter);
-            place.fixedWidth = std::is_same_v<V, CIPAddress> &&
-                               (place.typed == nullptr || typeid(*place.typed) == typeid(Typed));
+            // The usual converter is of the type itself: its type tells without a cast search.
+            const CIPrstConverter* converter = place.binding->converter;
+            const bool exact = converter != nullptr && typeid(*converter) == typeid(Typed);
+            place.typed =
+                exact ? static_cast<const Typed*>(converter) : dynamic_cast<const Typed*>(converter);
+            place.fixedWidth = (std::is_same_v<V, CIPAddress> && (place.typed == nullptr || exact)) ||
+                               (std::is_same_v<V, CHexStore> && exact);
             place.typedFound = true;
         }
         if constexpr (std::is_same_v<V, CIPAddress>) {
             // The address type's own converter reads the fixed-width form as this does.
             if (place.fixedWidth && fixedWidthAddress(*text, value))
+                return;
+        }
+        if constexpr (std::is_same_v<V, CHexStore>) {
+            // The byte string type's own converter parses the stored form as this does; the
+            // stores read into have the default separator.
+            if (place.fixedWidth && dashedPairs(*text, value))
                 return;
         }
         if (place.typed != nullptr)
@@ -333,7 +364,7 @@ private:
         const CPrstAttrFunctor::Binding* binding = nullptr;
         bool typedFound = false;
         const CIPrstConverter* typed = nullptr;
-        bool fixedWidth = false;
+        bool fixedWidth = false; // the stored form may be read here, as the type's converter would
     };
 
     template <class V>
@@ -359,6 +390,23 @@ private:
     mutable std::array<Place, cColumnCount> _places{};
 };
 
+// Whether the text is what the bytes' string() gives with the default separator (upper-case
+// pairs joined by "-"), without making that text.
+bool isTextOf(const std::string& text, const CHexStore& bytes) {
+    static constexpr char kUpper[] = "0123456789ABCDEF";
+    const size_t count = bytes.size();
+    if (text.size() != (count == 0 ? 0 : count * 3 - 1))
+        return false;
+    const unsigned char* b = bytes.rawData();
+    for (size_t i = 0; i < count; ++i) {
+        const char* at = text.data() + i * 3;
+        if (at[0] != kUpper[b[i] >> 4] || at[1] != kUpper[b[i] & 0x0F] ||
+            (i + 1 < count && at[2] != '-'))
+            return false;
+    }
+    return true;
+}
+
 CILeaseQueryRecords::Binding::Stored stored(bool some) {
     return some ? CILeaseQueryRecords::Binding::Stored::Some
                 : CILeaseQueryRecords::Binding::Stored::None;
@@ -370,7 +418,7 @@ bool readPacketsHeld(const RowTexts& texts, int32_t tells, CILeaseQueryRecords::
     const std::string* held = texts[cPacketsHeld];
     const std::string* id = texts[cClientId];
     if (held == nullptr || id == nullptr || (*held != "0" && *held != "1") ||
-        *id != binding.clientId.string())
+        !isTextOf(*id, binding.clientId))
         return false;
     const bool some = *held == "1";
     if (tells == kTellsPrimary)
@@ -378,6 +426,26 @@ bool readPacketsHeld(const RowTexts& texts, int32_t tells, CILeaseQueryRecords::
     else if (!some)
         binding.asPrimary = binding.asSecondary = CILeaseQueryRecords::Binding::Stored::None;
     return some;
+}
+
+// Whether the prototype is a network binding (delegated prefixes). A cast that fails walks the
+// whole hierarchy, so each thread keeps the answer for the few prototype types it meets; a
+// type's identity is its type_info object, compared by address only.
+bool isNetworkBinding(const CIPrstBinding& prototype) {
+    struct Known {
+        const std::type_info* type = nullptr;
+        bool network = false;
+    };
+    thread_local std::array<Known, 4> known;
+    thread_local size_t next = 0;
+    const std::type_info* type = &typeid(prototype);
+    for (const Known& each : known)
+        if (each.type == type)
+            return each.network;
+    Known& slot = known[next];
+    next = (next + 1) % known.size();
+    slot = Known{type, dynamic_cast<const CPrstNetworkBinding*>(&prototype) != nullptr};
+    return slot.network;
 }
 
 /// The bindings of the rows a binding look-up selected, as its objects would report them,
@@ -392,8 +460,10 @@ bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
         return some;
     const RowReader reader(prototype);
     const bool dhcpv6 = prototype.dhcpContext()->protocolFamily().value() == 6;
-    const bool prefixes = dynamic_cast<const CPrstNetworkBinding*>(&prototype) != nullptr;
+    const bool prefixes = isNetworkBinding(prototype);
     RowTexts texts;
+    if (others == nullptr)
+        out.reserve(out.size() + rows.size());
     for (const CDBClonePtr& held : rows) {
         const CDBResultClone& row = *held;
         if (!row.isLoaded() || !reader.ownRow(row))
@@ -434,7 +504,7 @@ bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
                 b.prefixLen = value > 128 ? 128 : static_cast<int32_t>(value);
         }
         const std::string* part = others != nullptr ? texts[cPart] : nullptr;
-        (part != nullptr && *part != "0" ? *others : out).push_back(b);
+        (part != nullptr && *part != "0" ? *others : out).push_back(std::move(b));
     }
     return some;
 }
@@ -504,6 +574,14 @@ CStringMap& lookUpArgs(const std::string& statement, const CIPrstBinding& bindin
     return made.emplace(Key(key), args).first->second;
 }
 
+// The arguments of a look-up by the address alone, kept per thread: each look-up sets the one
+// value over the last one's.
+const CStringMap& addressArgs(const CIPAddress& address) {
+    thread_local CStringMap args(false);
+    args.set("IPADDR", address.fat_string());
+    return args;
+}
+
 // The bindings of one DHCPv6 binding class by DUID, on one link or on all, by the statements
 // of all links and of one.
 void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddress& link,
@@ -568,7 +646,7 @@ std::vector<CILeaseQueryRecords::Packet> convertPacketRows(const CPrstPkt& proto
 CPrstLeaseQueryRecords::CPrstLeaseQueryRecords(CDHCPContext* context)
     : _dhcp(dynamic_cast<CPrstDHCPContext*>(context)), _family(context->protocolFamily().value()) {}
 
-CIPrstBinding* CPrstLeaseQueryRecords::_prototype() {
+CIPrstBinding* CPrstLeaseQueryRecords::_prototype(CPrstAbstractFactory** factory) {
     if (_dhcp == nullptr)
         return nullptr;
     CPrstDBSession* session = _dhcp->session();
@@ -589,13 +667,14 @@ CIPrstBinding* CPrstLeaseQueryRecords::_prototype() {
         QEL_THROW(CException, "CPrstLeaseQueryRecords::_prototype",
                   CMessage("Cannot select lease bindings."),
                   CMessage("The session does not hold the address bindings."));
+    if (factory != nullptr)
+        *factory = session->abstractFactory();
     return found;
 }
 
-CIPrstPool* CPrstLeaseQueryRecords::_pools(bool network) {
-    if (_prototype() == nullptr)
+CIPrstPool* CPrstLeaseQueryRecords::_pools(bool network, CPrstAbstractFactory* factory) {
+    if (factory == nullptr && _prototype(&factory) == nullptr)
         return nullptr;
-    CPrstAbstractFactory* factory = _dhcp->session()->abstractFactory();
     if (network)
         return _family == 6
                    ? static_cast<CIPrstPool*>(
@@ -612,43 +691,40 @@ CIPrstPool* CPrstLeaseQueryRecords::_pools(bool network) {
                                   .prototype());
 }
 
-CIPrstBinding* CPrstLeaseQueryRecords::_prefixes() {
-    if (_family != 6 || _prototype() == nullptr)
+CIPrstBinding* CPrstLeaseQueryRecords::_prefixes(CPrstAbstractFactory* factory) {
+    if (_family != 6 || (factory == nullptr && _prototype(&factory) == nullptr))
         return nullptr;
-    return CPrstPrototypeFinder<CPrstNetworkBinding6, CPrstAbstractFactory>(
-               _dhcp->session()->abstractFactory())
-        .prototype();
+    return CPrstPrototypeFinder<CPrstNetworkBinding6, CPrstAbstractFactory>(factory).prototype();
 }
 
 std::vector<CILeaseQueryRecords::Binding>
 CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
-    CIPrstBinding* prototype = _prototype();
+    CPrstAbstractFactory* factory = nullptr;
+    CIPrstBinding* prototype = _prototype(&factory);
     if (prototype == nullptr)
         return {};
     std::vector<Binding> out;
     CDBRecordBatch rows;
-    CStringMap byAddress(false);
-    byAddress.set("IPADDR", address.fat_string());
+    const CStringMap& byAddress = addressArgs(address);
     // DHCPv4 answers look for the binding's stored packets: the look-up tells whether any are.
-    const bool held = _family == 4 && _packets() != nullptr;
+    const bool held = _family == 4 && _packets(factory) != nullptr;
     const bool ask = held && _asksOfPackets();
     prototype->fastSelectRecords(ask ? kByAddressHeld : kByAddress, byAddress, kMode, kBatch,
                                  rows);
     _told(convertRows(*prototype, rows, out, ask ? kTellsPrimary : 0));
     if (_family == 4 && !held)
         _noPackets(out);
-    return out.empty() ? _prefixesHolding(address) : out;
+    return out.empty() ? _prefixesHolding(address, factory) : out;
 }
 
 std::vector<CILeaseQueryRecords::Binding>
-CPrstLeaseQueryRecords::_prefixesHolding(const CIPAddress& address) {
+CPrstLeaseQueryRecords::_prefixesHolding(const CIPAddress& address,
+                                         CPrstAbstractFactory* factory) {
     std::vector<Binding> out;
-    if (CIPrstBinding* prefixes = _prefixes()) {
+    if (CIPrstBinding* prefixes = _prefixes(factory)) {
         // RFC 5007 section 4.1.2.1: the client delegated a prefix that holds the address.
         CDBRecordBatch rows;
-        CStringMap args(false);
-        args.set("IPADDR", address.fat_string());
-        prefixes->fastSelectRecords(kPrefixesBelow, args, kMode, kBatch, rows);
+        prefixes->fastSelectRecords(kPrefixesBelow, addressArgs(address), kMode, kBatch, rows);
         std::vector<Binding> below;
         convertRows(*prefixes, rows, below);
         for (const Binding& b : below)
@@ -662,15 +738,16 @@ bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& add
                                                            std::vector<Binding>& atAddress,
                                                            std::vector<Binding>& ofClients) {
     ofClients.clear();
-    CIPrstBinding* prototype = _family == 6 ? _prototype() : nullptr;
-    CIPrstPool* pools = prototype != nullptr && oneDomain() ? _pools() : nullptr;
+    CPrstAbstractFactory* factory = nullptr;
+    CIPrstBinding* prototype = _family == 6 ? _prototype(&factory) : nullptr;
+    CIPrstPool* pools = prototype != nullptr && oneDomain() ? _pools(false, factory) : nullptr;
     if (pools == nullptr) {
         atAddress = bindingsByAddress(address);
         return false;
     }
     atAddress.clear();
     // The DUIDs' delegated prefixes come in the same look-up where their filter allows.
-    CIPrstBinding* prefixes = _prefixes();
+    CIPrstBinding* prefixes = _prefixes(factory);
     const bool withPrefixes = prefixes != nullptr;
     const std::string& statement = withPrefixes ? kAddressWithClientsPfx : kAddressWithClients;
     CStringMap& args = lookUpArgs(statement, *prototype, pools, prefixes);
@@ -687,10 +764,20 @@ bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& add
     convertRows(*prototype, rows, atAddress, 0, &ofClients);
     if (atAddress.empty()) {
         ofClients.clear();
-        atAddress = _prefixesHolding(address);
+        atAddress = _prefixesHolding(address, factory);
         return false;
     }
     if (prefixes != nullptr) {
+        // The usual answer, of one DUID: its addresses, then its prefixes, as read, in place.
+        const CHexStore& first = atAddress.front().clientId;
+        const auto ofFirst = [&first](const Binding& b) { return b.clientId == first; };
+        const auto isAddress = [](const Binding& b) { return b.prefixLen < 0; };
+        if (withPrefixes && std::all_of(atAddress.begin(), atAddress.end(), ofFirst) &&
+            std::all_of(ofClients.begin(), ofClients.end(), ofFirst)) {
+            if (!std::is_partitioned(ofClients.begin(), ofClients.end(), isAddress))
+                std::stable_partition(ofClients.begin(), ofClients.end(), isAddress);
+            return true;
+        }
         std::vector<CHexStore> duids;
         for (const Binding& b : atAddress)
             if (std::find(duids.begin(), duids.end(), b.clientId) == duids.end())
@@ -726,12 +813,13 @@ CPrstLeaseQueryRecords::bindings4ByClientIdOfEitherId(const CHexStore& clientId)
 
 std::vector<CILeaseQueryRecords::Binding>
 CPrstLeaseQueryRecords::_bindings4ByClientId(const CHexStore& clientId, int32_t tells) {
-    CIPrstBinding* prototype = _prototype();
+    CPrstAbstractFactory* factory = nullptr;
+    CIPrstBinding* prototype = _prototype(&factory);
     if (prototype == nullptr)
         return {};
     std::vector<Binding> out;
     CDBRecordBatch rows;
-    const bool held = _packets() != nullptr;
+    const bool held = _packets(factory) != nullptr;
     const bool ask = held && _asksOfPackets();
     const std::string& statement =
         !ask ? kByClientId : tells == kTellsEither ? kByClientIdHeldEither : kByClientIdHeld;
@@ -746,14 +834,15 @@ CPrstLeaseQueryRecords::_bindings4ByClientId(const CHexStore& clientId, int32_t 
 
 std::vector<CILeaseQueryRecords::Binding>
 CPrstLeaseQueryRecords::bindings6ByDuid(const CHexStore& duid, const CIPAddress& link) {
-    CIPrstBinding* prototype = _prototype();
+    CPrstAbstractFactory* factory = nullptr;
+    CIPrstBinding* prototype = _prototype(&factory);
     if (prototype == nullptr)
         return {};
     std::vector<Binding> out;
     // With address pools, the look-up reads what each binding's pool grants, and the delegated
     // prefixes too where their filter allows.
-    CIPrstBinding* prefixes = _prefixes();
-    CIPrstPool* pools = oneDomain() ? _pools() : nullptr;
+    CIPrstBinding* prefixes = _prefixes(factory);
+    CIPrstPool* pools = oneDomain() ? _pools(false, factory) : nullptr;
     if (pools != nullptr && prefixes != nullptr) {
         selectByDuid(prototype, duid, link, kByDuidPfx, kByDuidOnLinkPfx, out, pools, prefixes);
         return out;
@@ -911,11 +1000,10 @@ void CPrstLeaseQueryRecords::_noPackets(std::vector<Binding>& bindings) {
         b.asPrimary = b.asSecondary = Binding::Stored::None;
 }
 
-CPrstPkt* CPrstLeaseQueryRecords::_packets() {
-    if (_prototype() == nullptr)
+CPrstPkt* CPrstLeaseQueryRecords::_packets(CPrstAbstractFactory* factory) {
+    if (factory == nullptr && _prototype(&factory) == nullptr)
         return nullptr;
-    return CPrstPrototypeFinder<CPrstPkt, CPrstAbstractFactory>(_dhcp->session()->abstractFactory())
-        .prototype();
+    return CPrstPrototypeFinder<CPrstPkt, CPrstAbstractFactory>(factory).prototype();
 }
 
 } // namespace qel

@@ -10,6 +10,7 @@ namespace qel {
 class CDHCPContext;
 class CIPrstBinding;
 class CIPrstPool;
+class CPrstAbstractFactory;
 class CPrstDHCPContext;
 
 class CDBRecordBatch;
@@ -56,22 +57,24 @@ protected:
 
 private:
     /// The default address binding of the family on this thread's session; null without
-    /// DHCP records.
-    CIPrstBinding* _prototype();
+    /// DHCP records. With `factory`, the session's factory of prototypes goes there, which the
+    /// look-ups below then take instead of finding the session again.
+    CIPrstBinding* _prototype(CPrstAbstractFactory** factory = nullptr);
     /// The default DHCPv6 network binding (delegated prefixes); null for DHCPv4, without DHCP
     /// records or without network bindings.
-    CIPrstBinding* _prefixes();
+    CIPrstBinding* _prefixes(CPrstAbstractFactory* factory = nullptr);
     /// The prototype of the family's address pools, or of its network pools; null without DHCP
     /// or pool records.
-    CIPrstPool* _pools(bool network = false);
+    CIPrstPool* _pools(bool network = false, CPrstAbstractFactory* factory = nullptr);
     /// Whether some address pool of the family holds the address in its range, or, with
     /// `asRelay`, lists it as a relay: a look-up of one row each; true when the session keeps
     /// no pool records.
     bool _anyPool(const CIPAddress& address, bool asRelay);
     /// The default stored packet, null without DHCP records or without packet records.
-    CPrstPkt* _packets();
+    CPrstPkt* _packets(CPrstAbstractFactory* factory = nullptr);
     /// The DHCPv6 delegated prefixes that hold the address; none for DHCPv4.
-    std::vector<Binding> _prefixesHolding(const CIPAddress& address);
+    std::vector<Binding> _prefixesHolding(const CIPAddress& address,
+                                          CPrstAbstractFactory* factory = nullptr);
     /// Marks the bindings as having no stored packets, as a session without packet records
     /// has none.
     static void _noPackets(std::vector<Binding>& bindings);

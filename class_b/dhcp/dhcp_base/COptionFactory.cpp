@@ -90,6 +90,11 @@ COptionFactory::CatalogueScope::~CatalogueScope() {
     thread.factory = _previousFactory;
 }
 
+bool COptionFactory::inScope() const {
+    const ThreadState& thread = _thread();
+    return thread.scopeSerial == _serial && thread.lookup != nullptr;
+}
+
 COptionFactory* COptionFactory::forContext(CDHCPContext* context, COptionFactoryPtr& holder) {
     ThreadState& thread = _thread();
     if (thread.factory != nullptr && thread.factory->_context == context)

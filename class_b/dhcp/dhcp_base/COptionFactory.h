@@ -68,6 +68,8 @@ public:
     /// has none in the catalogue.
     COptionPtr createOpaque(int32_t tag, const CVendorID& vendorID, COption* container);
 
+    /// Whether the calling thread's innermost catalogue scope is this factory's.
+    bool inScope() const;
     /// The factory of the calling thread's innermost scope when it is the context's, else the
     /// context's own from its provider, held in `holder`.
     static COptionFactory* forContext(CDHCPContext* context, COptionFactoryPtr& holder);

@@ -191,6 +191,47 @@ TEST_F(V6Handler, ListsTheLinksOfAClientBoundOnSeveralAndLeavesExpiredOnesOut) {
     EXPECT_EQ(ask(byAddress("2001:db8::5")).number("45/46"), 0u);
 }
 
+// Wherever among its bindings a client's other link comes, the links are listed each once in
+// the order of its bindings (the server's own link, of bindings without a relay, as "::"); a
+// client on one link, however many bindings, gets its client data.
+struct LinksCase {
+    std::vector<const char*> relays;
+    std::vector<const char*> listed; // none: client data
+};
+const LinksCase kLinks[] = {
+    {{"2001:db8:1::1", "2001:db8:1::1", "2001:db8:1::1"}, {}},
+    {{"2001:db8:1::1", "2001:db8:1::1", "2001:db8:2::1"}, {"2001:db8:1::1", "2001:db8:2::1"}},
+    {{"2001:db8:2::1", "2001:db8:1::1", "2001:db8:2::1"}, {"2001:db8:2::1", "2001:db8:1::1"}},
+    {{"2001:db8:1::1", "", "2001:db8:1::1"}, {"2001:db8:1::1", "::"}},
+    {{"", ""}, {}},
+};
+
+TEST_F(V6Handler, ListsEachLinkOnceWhereverTheClientsOtherLinkComes) {
+    for (const LinksCase& c : kLinks) {
+        SCOPED_TRACE(testing::PrintToString(c.relays));
+        bed.records->bindings.clear();
+        int host = 5;
+        for (const char* relay : c.relays) {
+            auto& b = bed.records->add("2001:db8:9::" + std::to_string(host++), kDuid, 100, 30,
+                                          *relay != '\0' ? relay : "::");
+            // No relay: a client on the server's own link.
+            if (*relay == '\0')
+                b.relay = CIPAddress(static_cast<int32_t>(CIPAddress::UNKNOWN));
+        }
+        const Answer a = ask(byClient(kDuid));
+        if (c.listed.empty()) {
+            EXPECT_FALSE(a.has("48"));
+            EXPECT_EQ(a.count("45/5"), c.relays.size());
+            continue;
+        }
+        EXPECT_FALSE(a.has("45"));
+        ASSERT_EQ(a.count("48"), 1u);
+        ASSERT_EQ(a.find("48")->valueCount(), c.listed.size());
+        for (size_t i = 0; i < c.listed.size(); ++i)
+            EXPECT_EQ(a.address("48", static_cast<uint32_t>(i)), c.listed[i]);
+    }
+}
+
 TEST_F(V6Handler, DropsQueriesForOtherServersAndRefusesUnadmittedHosts) {
     bed.records->add("2001:db8::5", kDuid, 100);
     LeaseQueryBed::Query6 foreign = byAddress("2001:db8::5");

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -367,6 +368,57 @@ TEST_F(StoredBindings4, BindingsOfAnotherSpellingOfTheClientIdLeaveThePacketsToT
     EXPECT_EQ(byAddress[0].clientId.string(), client);
     EXPECT_EQ(byAddress[0].asPrimary, Stored::Unknown);
     EXPECT_EQ(source->packetsByPrimaryId(byAddress[0].clientId).size(), 1u);
+}
+
+// A client id stored in any spelling the byte strings' parser takes reads as the binding
+// objects read it: digits of either case, another separator, a trailing separator, one byte,
+// a long id.
+struct StoredIdCase {
+    const char* stored;
+    const char* read;
+};
+const StoredIdCase kStoredIds[] = {
+    {"01-00-AA-BB-CC-DD-EE", "01-00-AA-BB-CC-DD-EE"},
+    {"01-00-aa-bb-cc-dd-ee", "01-00-AA-BB-CC-DD-EE"},
+    {"01-0a-Ab-bC-9f-F9-e0", "01-0A-AB-BC-9F-F9-E0"},
+    {"01:00:AA:BB:CC:DD:EE", "01-00-AA-BB-CC-DD-EE"},
+    {"01-00-AA-BB-CC-DD-EE-", "01-00-AA-BB-CC-DD-EE"},
+    {"FF", "FF"},
+    {"00-01-02-03-04-05-06-07-08-09-0A-0B-0C-0D-0E-0F-10-11-12-13",
+     "00-01-02-03-04-05-06-07-08-09-0A-0B-0C-0D-0E-0F-10-11-12-13"},
+};
+
+TEST_F(StoredBindings4, ClientIdsOfEverySpellingReadAsTheirObjectsReadThem) {
+    for (size_t host = 1; host <= std::size(kStoredIds); ++host)
+        store<CPrstAddressBinding4>("10.0.0." + std::to_string(host), "01-00-11-22-33-44-55",
+                                    100);
+    closeSetUps();
+    int32_t host = 1;
+    for (const StoredIdCase& c : kStoredIds) {
+        char stored[16];
+        std::snprintf(stored, sizeof stored, "010.000.000.%03d", host++);
+        ASSERT_EQ(isql(std::string("UPDATE dhcp_abindings4 SET CLIENT_ID = '") + c.stored +
+                       "' WHERE IPADDR = '" + stored + "'; COMMIT;"),
+                  "")
+            << c.stored;
+    }
+    open();
+    auto source = records();
+    auto* prototype = CPrstPrototypeFinder<CPrstAddressBinding4, CPrstAbstractFactory>(
+                          context->session()->abstractFactory())
+                          .prototype();
+    ASSERT_NE(prototype, nullptr);
+    host = 1;
+    for (const StoredIdCase& c : kStoredIds) {
+        SCOPED_TRACE(c.stored);
+        const CIPAddress address("10.0.0." + std::to_string(host++));
+        std::vector<std::string> objects;
+        reportObjects(prototype->fastSelectRec(address, kPrstDBMode, 1000), objects);
+        const auto read = source->bindingsByAddress(address);
+        EXPECT_EQ(reportAll(read), objects);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].clientId.string(), c.read);
+    }
 }
 
 // The packets a look-up by hardware address reads for both of its ids in one statement are
@@ -728,6 +780,40 @@ TEST_F(StoredBindings6, ByAddressWithItsClientsIsWhatEachLookUpGives) {
 
 // A client with more bindings than one look-up reads: the address's own bindings are those of
 // the by-address look-up, and the clients' are left to their own look-ups.
+// A client of one DUID with addresses and prefixes stored in turn: its addresses, then its
+// prefixes, each in the order its own look-up gives them.
+TEST_F(StoredBindings6, ByAddressWithItsClientOfOneDuidGivesItsAddressesThenItsPrefixes) {
+    const std::string duid = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-01";
+    const auto delegate = [&](const char* prefix, uint32_t length) {
+        auto record = fresh<CIPrstBinding, CPrstNetworkBinding6>();
+        record->setIPAddress(CIPAddress(prefix));
+        record->setRelay(CIPAddress("2001:db8:1::1"));
+        record->setClientId(CHexStore(duid));
+        record->setLeaseCommit(CTimeT(nowSeconds() - 30));
+        record->setLeaseDuration(600);
+        record->setPrefixLen(length);
+        record->commit(kPrstArgument, kPrstDBMode);
+    };
+    delegate("2001:db8:100::", 56);
+    store<CPrstAddressBinding6>("2001:db8:1::5", duid, 100, 30, "2001:db8:1::1");
+    delegate("2001:db8:200::", 48);
+    store<CPrstAddressBinding6>("2001:db8:1::6", duid, 200, 30, "2001:db8:1::1");
+    pool<CPrstAddressPool6>("lan", "2001:db8:1::2", "2001:db8:1::ff");
+    auto source = records();
+    for (const char* address : {"2001:db8:1::5", "2001:db8:1::6"}) {
+        SCOPED_TRACE(address);
+        std::vector<CILeaseQueryRecords::Binding> atAddress, ofClients;
+        ASSERT_TRUE(
+            source->bindings6ByAddressWithClients(CIPAddress(address), atAddress, ofClients));
+        EXPECT_EQ(reportAll(atAddress), reportAll(source->bindingsByAddress(CIPAddress(address))));
+        const auto expected = source->bindings6ByDuid(CHexStore(duid), CIPAddress("::"));
+        EXPECT_EQ(reportAll(ofClients), reportAll(expected));
+        ASSERT_EQ(ofClients.size(), 4u);
+        EXPECT_LT(ofClients[1].prefixLen, 0);
+        EXPECT_GE(ofClients[2].prefixLen, 0);
+    }
+}
+
 TEST_F(StoredBindings6, ByAddressWithClientsOfMoreBindingsThanABatchGivesTheAddressOwnOnly) {
     const std::string many = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-0A";
     const std::string other = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-0B";

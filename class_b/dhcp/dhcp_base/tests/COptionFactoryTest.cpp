@@ -391,6 +391,56 @@ TEST_F(Factory, HeaderFieldsFollowEveryCatalogueChange) {
         });
 }
 
+TEST_F(Factory, TellsWhetherTheThreadsInnermostScopeIsItsOwn) {
+    TestContext other(4);
+    COptionFactory& another = *other.provider.factory.get();
+    EXPECT_FALSE(factory().inScope());
+    {
+        COptionFactory::CatalogueScope outer(factory());
+        EXPECT_TRUE(factory().inScope());
+        EXPECT_FALSE(another.inScope());
+        {
+            COptionFactory::CatalogueScope inner(another);
+            EXPECT_FALSE(factory().inScope());
+            EXPECT_TRUE(another.inScope());
+        }
+        EXPECT_TRUE(factory().inScope());
+        bool elsewhere = true;
+        std::thread([&] { elsewhere = factory().inScope(); }).join();
+        EXPECT_FALSE(elsewhere) << "a scope is its own thread's";
+    }
+    EXPECT_FALSE(factory().inScope());
+}
+
+TEST_F(Factory, OneScopeOverManyMakesFollowTheCatalogueChangedInPlace) {
+    // An answer's options are made under one scope: an entry replaced, added or cleared in the
+    // catalogue meanwhile (the way a host changes its own) is seen by the options made after,
+    // sub-options and header fields alike, as without the scope.
+    COptionPtr top = context.create(43);
+    COptionFactory::CatalogueScope scope(factory());
+    const auto made = [&](int32_t tag) {
+        COptionPtr option = factory().createByTag(tag, CVendorID::standard,
+                                                  tag > 0 ? top.get() : nullptr, false);
+        if (!option.isValid())
+            return std::string("none");
+        return option->definition().name() + " " + option->definition().type().string();
+    };
+    followCatalogue(context,
+                    {
+                        {None, nullptr, nullptr, nullptr, 1, "one 8bit"},
+                        {Define, "43/1", "16bit", "wider", 1, "wider 16bit"},
+                        {Define, "43/7", "string", "seven", 7, "seven string"},
+                        {Define, "-19", "ipaddress", "yiaddr", DHCP4_YIADDR, "yiaddr ipaddress"},
+                        {Define, "-19", "32bit", "wider", DHCP4_YIADDR, "wider 32bit"},
+                        {None, nullptr, nullptr, nullptr, 1, "wider 16bit"},
+                        {Clear, nullptr, nullptr, nullptr, 1, "none"},
+                        {None, nullptr, nullptr, nullptr, DHCP4_YIADDR, "none"},
+                        {Define, "43/1", "time", "again", 1, "again time"},
+                        {Define, "-19", "boolean", "again", DHCP4_YIADDR, "again boolean"},
+                    },
+                    made);
+}
+
 TEST_F(Factory, ManySubOptionPathsKeepTheirOwnDefinitions) {
     // More paths than the thread keeps, met in turns: each is made with its own definition.
     context.define("43/2", "subencoded", "nested");
