@@ -2,7 +2,6 @@
 #pragma once
 #include <firebird/Interface.h>
 
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -100,6 +99,7 @@ public:
     static void text(const Column& column, const unsigned char* buffer, std::string& out,
                      CFbAttachment& attachment, CFbTransaction& transaction) {
         const unsigned char* at = buffer + column.offset;
+        int64_t number = 0;
         switch (column.kind) {
         case Kind::Varying: {
             uint16_t length = 0;
@@ -107,21 +107,33 @@ public:
             return replaceText(out, reinterpret_cast<const char*>(at) + sizeof length, length);
         }
         case Kind::Short:
-            return integerText(_load<int16_t>(at), out);
-        case Kind::Long:
-            return integerText(_load<int32_t>(at), out);
-        case Kind::Int64:
-            return integerText(_load<int64_t>(at), out);
-        case Kind::Other:
+            number = _load<int16_t>(at);
             break;
+        case Kind::Long:
+            number = _load<int32_t>(at);
+            break;
+        case Kind::Int64:
+            number = _load<int64_t>(at);
+            break;
+        case Kind::Other:
+            return _otherText(column, at, out, attachment, transaction);
         }
-        _otherText(column, at, out, attachment, transaction);
+        integerText(number, out);
     }
-    /// Strict decimal text of an integer, replacing `out`.
+    /// Strict decimal text of an integer, replacing `out`. Digit by digit: a row's integers
+    /// are short, and the loop's few instructions stay in the cache where a table's would not.
     static void integerText(int64_t value, std::string& out) {
-        char text[24];
-        const char* end = std::to_chars(text, text + sizeof text, value).ptr;
-        replaceText(out, text, static_cast<size_t>(end - text));
+        char text[20];
+        char* const end = text + sizeof text;
+        char* start = end;
+        uint64_t rest = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+        do {
+            *--start = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        if (value < 0)
+            *--start = '-';
+        replaceText(out, start, static_cast<size_t>(end - start));
     }
     /// Replaces `out` by the bytes, which lie outside it. A record made again takes values of
     /// about the lengths it held, so its room is reused without assign's general case.

@@ -105,6 +105,14 @@ template <class A, class B> bool sameKeys(const A& a, const B& b) {
                       [](const auto& x, const auto& y) { return sameName(x.first, y.first); });
 }
 
+// The pairs from `from` on replaced by one of the name, for a record whose names part from the
+// layout's there; out of line, since a record given back keeps its names.
+[[gnu::cold, gnu::noinline]] CStringMap::Base::iterator
+renamed(CStringMap::Base& pairs, CStringMap::Base::iterator from, const std::string& name) {
+    pairs.erase(from, pairs.end());
+    return pairs.emplace_hint(pairs.end(), name, std::string());
+}
+
 } // namespace
 
 [[gnu::hot]] void CFbRowLayout::setForeignKeys(CDBForeignKeyMap& keys) const {
@@ -126,24 +134,23 @@ template <class A, class B> bool sameKeys(const A& a, const B& b) {
 [[gnu::hot]] void CFbRowLayout::fillNew(CStringMap& record, CFbMessage& output, CFbAttachment& attachment,
                            CFbTransaction& transaction) const {
     CStringMap::Base& pairs = record;
-    if (!record.key_comp().caseSensitive())
+    if (!record.key_comp().caseSensitive()) [[unlikely]]
         pairs = _names;
     // The names are compared as the values are set: from the first that differs, the record
     // takes the layout's names.
     const unsigned char* buffer = output.buffer();
     auto position = pairs.begin();
     for (const Slot& slot : _slots) {
-        if (position == pairs.end() || !sameName(position->first, slot.column.name)) {
-            pairs.erase(position, pairs.end());
-            position = pairs.emplace_hint(pairs.end(), slot.column.name, std::string());
-        }
+        if (position == pairs.end() || !sameName(position->first, slot.column.name)) [[unlikely]]
+            position = renamed(pairs, position, slot.column.name);
         if (CFbMessage::isNull(slot.column, buffer))
-            position->second = *slot.marker;
+            CFbMessage::replaceText(position->second, slot.marker->data(), slot.marker->size());
         else
             CFbMessage::text(slot.column, buffer, position->second, attachment, transaction);
         ++position;
     }
-    pairs.erase(position, pairs.end());
+    if (position != pairs.end()) [[unlikely]]
+        pairs.erase(position, pairs.end());
 }
 
 } // namespace qel::host
