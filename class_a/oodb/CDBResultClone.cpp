@@ -128,14 +128,6 @@ bool CDBResultClone::_cacheKey(int32_t& key) const noexcept {
     return 0;
 }
 
-[[gnu::hot]] void CDBResultClone::letGo() {
-    _largeBlobs.reset();
-    if (_foreignKeys)
-        for (auto& [column, value] : *_foreignKeys)
-            if (value.hasRecord())
-                value.setRecord(CDBClonePtr());
-}
-
 [[gnu::hot]] void CDBResultClone::renew(CDBResultPrototype* prototype, bool refreshable) {
     _largeBlobs.reset();
     if (!_foreignKeys)

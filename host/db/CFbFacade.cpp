@@ -443,7 +443,7 @@ bool CFbFacade::fastSelect(const CDBSelectSpec& spec, CDBRecordBatch& batch, int
     if (!statement.isByKey() || !prepared.isSelect()) [[unlikely]]
         return _runFastSelectCursor(t, statement, prepared, spec, batch, count);
     CFbTransaction& transaction = _readContext();
-    statement.bind(nullptr, &spec.arguments(), transaction);
+    statement.bindArguments(spec.arguments(), transaction);
     // A key is unique: after its row there is none to look for, and nothing to keep.
     CFbResultSet rows = statement.rows(transaction);
     if (statement.declaresCursor()) [[unlikely]]

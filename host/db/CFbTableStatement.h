@@ -1,7 +1,9 @@
 // host/db/CFbTableStatement.h
 #pragma once
 #include "class_a/oodb/CDBTagSpec.h"
+#include "class_a/standard/CStringMap.h"
 #include "host/db/CFbResultSet.h"
+#include "host/db/CFbStatement.h"
 
 #include <memory>
 #include <string>
@@ -9,14 +11,12 @@
 
 namespace qel {
 class CDBResultClone;
-class CStringMap;
 } // namespace qel
 
 namespace qel::host {
 
 class CFbAttachment;
 class CFbRowLayout;
-class CFbStatement;
 class CFbTable;
 class CFbTransaction;
 
@@ -51,6 +51,17 @@ public:
     /// when the map lacks it, from the record. A null marker binds NULL.
     void bind(const CDBResultClone* record, const CStringMap* arguments,
               CFbTransaction& transaction);
+    /// bind() without a record, inline for a statement whose one mark is an argument that the
+    /// map's first pair holds as a key-like text: a look-up by key.
+    void bindArguments(const CStringMap& arguments, CFbTransaction& transaction) {
+        if (_columns.empty() && _arguments.size() == 1 && !arguments.empty()) {
+            const auto& first = *arguments.begin();
+            if (first.first == _arguments.front() &&
+                _statement->input().setPlainInteger(0, first.second))
+                return;
+        }
+        bind(nullptr, &arguments, transaction);
+    }
     CFbStatement& statement() { return *_statement; }
     /// Opens the prepared select; one that declares a cursor for positioned statements (text
     /// mode 0) gives its cursor its name first, so that names only meet while open.
