@@ -113,6 +113,11 @@ renamed(CStringMap::Base& pairs, CStringMap::Base::iterator from, const std::str
     return pairs.emplace_hint(pairs.end(), name, std::string());
 }
 
+// A record that compares names without case takes the layout's names, and its order.
+[[gnu::cold, gnu::noinline]] void takeNames(CStringMap::Base& pairs, const CStringMap::Base& names) {
+    pairs = names;
+}
+
 } // namespace
 
 [[gnu::hot]] void CFbRowLayout::setForeignKeys(CDBForeignKeyMap& keys) const {
@@ -135,7 +140,7 @@ renamed(CStringMap::Base& pairs, CStringMap::Base::iterator from, const std::str
                            CFbTransaction& transaction) const {
     CStringMap::Base& pairs = record;
     if (!record.key_comp().caseSensitive()) [[unlikely]]
-        pairs = _names;
+        takeNames(pairs, _names);
     // The names are compared as the values are set: from the first that differs, the record
     // takes the layout's names.
     const unsigned char* buffer = output.buffer();
@@ -143,10 +148,15 @@ renamed(CStringMap::Base& pairs, CStringMap::Base::iterator from, const std::str
     for (const Slot& slot : _slots) {
         if (position == pairs.end() || !sameName(position->first, slot.column.name)) [[unlikely]]
             position = renamed(pairs, position, slot.column.name);
-        if (CFbMessage::isNull(slot.column, buffer))
-            CFbMessage::replaceText(position->second, slot.marker->data(), slot.marker->size());
+        // One copy of the value's bytes, wherever they lie: the loop stays short.
+        char digits[CFbMessage::kDigits];
+        const char* bytes = slot.marker->data();
+        size_t length = slot.marker->size();
+        if (!CFbMessage::isNull(slot.column, buffer) &&
+            !CFbMessage::usualText(slot.column, buffer, digits, bytes, length)) [[unlikely]]
+            CFbMessage::otherText(slot.column, buffer, position->second, attachment, transaction);
         else
-            CFbMessage::text(slot.column, buffer, position->second, attachment, transaction);
+            CFbMessage::replaceText(position->second, bytes, length);
         ++position;
     }
     if (position != pairs.end()) [[unlikely]]

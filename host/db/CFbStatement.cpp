@@ -16,6 +16,7 @@ CFbStatement::CFbStatement(Firebird::IStatement* statement, CFbAttachment& attac
     : _statement(statement), _attachment(attachment), _name(name) {
     CFbStatus& status = _attachment.status();
     _type = _statement->getType(status.get());
+    _select = _type == isc_info_sql_stmt_select || _type == isc_info_sql_stmt_select_for_upd;
     Firebird::IMessageMetadata* in = status.failed() ? nullptr
                                                      : _statement->getInputMetadata(status.get());
     Firebird::IMessageMetadata* out = status.failed() ? nullptr
@@ -45,10 +46,6 @@ CFbStatement::~CFbStatement() {
     if (status.failed())
         _statement->release();
     status.clear();
-}
-
-bool CFbStatement::isSelect() const {
-    return _type == isc_info_sql_stmt_select || _type == isc_info_sql_stmt_select_for_upd;
 }
 
 void CFbStatement::_bindFailed(unsigned index) {

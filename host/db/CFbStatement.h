@@ -28,7 +28,7 @@ public:
     CFbMessage& output() { return _output; }
     /// isc_info_sql_stmt_select and its siblings.
     unsigned type() const { return _type; }
-    bool isSelect() const;
+    bool isSelect() const { return _select; }
 
     /// Binds the argument; fails naming the argument (never its value) when it does not fit.
     void bind(unsigned index, std::string_view text, CFbTransaction& transaction) {
@@ -57,6 +57,7 @@ private:
     CFbAttachment& _attachment;
     std::string _name;
     unsigned _type = 0;
+    bool _select = false;
     CFbMessage _input;
     CFbMessage _output;
 };

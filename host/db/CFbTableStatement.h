@@ -46,7 +46,11 @@ public:
 
     /// Prepares the statement unless it is; checks that its "?" match its columns and
     /// arguments.
-    CFbStatement& prepare(CFbAttachment& attachment, CFbTransaction& transaction);
+    CFbStatement& prepare(CFbAttachment& attachment, CFbTransaction& transaction) {
+        if (_statement != nullptr) [[likely]]
+            return *_statement;
+        return _prepare(attachment, transaction);
+    }
     /// Binds the record's values to the bound columns, then each argument from the map or,
     /// when the map lacks it, from the record. A null marker binds NULL.
     void bind(const CDBResultClone* record, const CStringMap* arguments,
@@ -67,9 +71,17 @@ public:
     /// mode 0) gives its cursor its name first, so that names only meet while open.
     std::unique_ptr<CFbResultSet> open(CFbTransaction& transaction);
     /// The same cursor held by the caller, without an allocation.
-    CFbResultSet rows(CFbTransaction& transaction);
+    CFbResultSet rows(CFbTransaction& transaction) {
+        if (_spec.textMode() == 0 && !_cursorNamed) [[unlikely]]
+            _nameCursor();
+        return _statement->rows(transaction);
+    }
     /// How the prepared statement's rows become records.
-    const CFbRowLayout& rowLayout();
+    const CFbRowLayout& rowLayout() {
+        if (_rowLayout != nullptr) [[likely]]
+            return *_rowLayout;
+        return _makeRowLayout();
+    }
 
     /// A type tag in place of a value.
     static bool isNullMarker(const std::string& text) {
@@ -78,6 +90,9 @@ public:
     }
 
 private:
+    CFbStatement& _prepare(CFbAttachment& attachment, CFbTransaction& transaction);
+    void _nameCursor();
+    const CFbRowLayout& _makeRowLayout();
     /// A text that starts with "[": whether it names a type.
     static bool _isTypeTag(const std::string& text);
     void _bindValue(unsigned index, const std::string& name, const std::string& value,
