@@ -118,21 +118,30 @@ renamed(CStringMap::Base& pairs, CStringMap::Base::iterator from, const std::str
     pairs = names;
 }
 
+// The copies setForeignKeys makes of a record's keys that are not the layout's, out of line.
+[[gnu::cold, gnu::noinline]] void copyKeys(CDBForeignKeyMap& keys, const CDBForeignKeyMap& from) {
+    keys = from;
+}
+
+[[gnu::cold, gnu::noinline]] void copyKey(CDBForeignKeyValue& key, const CDBForeignKeyValue& from) {
+    key = from;
+}
+
 } // namespace
 
 [[gnu::hot]] void CFbRowLayout::setForeignKeys(CDBForeignKeyMap& keys) const {
-    if (!sameKeys(keys, _foreignKeys)) {
-        keys = _foreignKeys;
+    if (!sameKeys(keys, _foreignKeys)) [[unlikely]] {
+        copyKeys(keys, _foreignKeys);
         return;
     }
     auto to = keys.begin();
     for (const auto& [column, value] : _foreignKeys) {
         CDBForeignKeyValue& target = (to++)->second;
         // A record given back holds no referenced record: only the flag is left to reset.
-        if (target.keyClass() == value.keyClass() && !target.hasRecord())
+        if (target.keyClass() == value.keyClass() && !target.hasRecord()) [[likely]]
             target.setStale(value.isStale());
         else
-            target = value;
+            copyKey(target, value);
     }
 }
 
