@@ -67,15 +67,9 @@ std::unique_ptr<CFbResultSet> CFbStatement::open(CFbTransaction& transaction) {
     return std::unique_ptr<CFbResultSet>(new CFbResultSet(rows(transaction)));
 }
 
-[[gnu::hot]] CFbResultSet CFbStatement::rows(CFbTransaction& transaction) {
-    if (CFbClient::stopped()) [[unlikely]]
-        CFbClient::checkRunning("CFbStatement::open");
-    CFbStatus& status = _attachment.status();
-    Firebird::IResultSet* cursor = _statement->openCursor(
-        status.get(), transaction.get(), _input.metadata(), _input.buffer(), _output.metadata(), 0);
-    QEL_FB_CHECK(status, "CFbStatement::open",
+void CFbStatement::_openFailed() {
+    QEL_FB_CHECK(_attachment.status(), "CFbStatement::open",
                  CMessage("Cannot execute statement '%1'.") << _name);
-    return CFbResultSet(cursor, _output, status);
 }
 
 void CFbStatement::setCursorName(const std::string& name) {
