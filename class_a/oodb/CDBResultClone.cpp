@@ -128,34 +128,32 @@ bool CDBResultClone::_cacheKey(int32_t& key) const noexcept {
     return 0;
 }
 
-[[gnu::hot]] void CDBResultClone::letGo() {
-    _largeBlobs.reset();
-    if (_foreignKeys)
-        for (auto& [column, value] : *_foreignKeys)
-            if (value.hasRecord())
-                value.setRecord(CDBClonePtr());
-}
-
 [[gnu::hot]] void CDBResultClone::renew(CDBResultPrototype* prototype, bool refreshable) {
-    _largeBlobs.reset();
-    if (!_foreignKeys)
+    // A record given back has let go of its large blobs and kept its foreign-key map.
+    if (_largeBlobs) [[unlikely]]
+        _largeBlobs.reset();
+    if (!_foreignKeys) [[unlikely]]
         _foreignKeys = std::make_unique<CDBForeignKeyMap>();
     _deleted = false;
     _reservedKey = 0;
     _prototype = prototype;
     _refCount = 0;
-    _session = prototype != nullptr ? prototype->session() : nullptr;
     _refreshable = refreshable;
     setModified(false);
     setLoaded(false);
-    // Made again for the prototype it came from, as a rule: the name is the same.
-    if (prototype == nullptr)
+    if (prototype == nullptr) [[unlikely]] {
+        _session = nullptr;
         setTableName(std::string());
-    else if (tableName() != prototype->tableName())
+        // The separator and escape character as the constructor sets them; the pairs stay.
+        static const CStringMap plain(false);
+        copyFormat(plain);
+        return;
+    }
+    _session = prototype->session();
+    // Made again for the prototype it came from, as a rule: the name is the same.
+    if (tableName() != prototype->tableName()) [[unlikely]]
         setTableName(prototype->tableName());
-    // The separator and escape character as the constructor sets them; the pairs stay.
-    static const CStringMap plain(false);
-    copyFormat(prototype != nullptr ? *prototype : plain);
+    copyFormat(*prototype);
 }
 
 bool CDBResultClone::refreshFrom(const CDBResultClone& other) {

@@ -73,7 +73,13 @@ public:
 
     /// Lets go of what a deleted record lets go of (its large blobs, the records its foreign
     /// keys hold) and keeps the room of its pairs and key columns, for renew.
-    void letGo();
+    void letGo() {
+        _largeBlobs.reset();
+        if (_foreignKeys)
+            for (auto& [column, value] : *_foreignKeys)
+                if (value.hasRecord()) [[unlikely]]
+                    value.setRecord(CDBClonePtr());
+    }
     /// The state the first constructor gives for the prototype, without large blobs, except
     /// that the pairs and foreign keys stay for the caller to replace: a record given back to
     /// its prototype is made again without new room.

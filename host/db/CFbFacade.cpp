@@ -213,12 +213,16 @@ void CFbFacade::setSchemaMap(const CStringMap& schema) {
     return *_read;
 }
 
-[[gnu::hot]] CFbFacade::Table& CFbFacade::_table(const std::string& name) {
-    if (_attachment == nullptr) [[unlikely]]
-        _requireOpen("CFbFacade::_table");
+inline CFbFacade::Table& CFbFacade::_table(const std::string& name) {
     // Most calls name the table of the call before.
-    if (_lastTable != nullptr && name == _lastTableName)
+    if (_attachment != nullptr && _lastTable != nullptr && name == _lastTableName) [[likely]]
         return *_lastTable;
+    return _otherTable(name);
+}
+
+CFbFacade::Table& CFbFacade::_otherTable(const std::string& name) {
+    if (_attachment == nullptr)
+        _requireOpen("CFbFacade::_table");
     Table& table = _findTable(name);
     _lastTableName = name;
     _lastTable = &table;
@@ -375,30 +379,36 @@ void CFbFacade::_fetch(Cursor& cursor, CDBRecordBatch& batch, int32_t count) {
     }
 }
 
-[[gnu::hot]] CFbTableStatement& CFbFacade::_runnable(Table& table, const CDBSelectSpec& spec,
-                                        const std::string& name, const char* method,
-                                        bool keepFastSelect) {
+inline CFbTableStatement& CFbFacade::_runnable(Table& table, const CDBSelectSpec& spec,
+                                              const std::string& name, const char* method,
+                                              bool keepFastSelect) {
     // Opened statements stay as long as their table, so the one found last may be kept.
-    CFbTableStatement* found = nullptr;
-    if (table.lastOpened != nullptr && table.lastTag == spec.statement()) {
-        found = table.lastOpened;
-    } else {
-        const auto it = table.opened.find(spec.statement());
-        if (it != table.opened.end()) {
-            found = it->second.get();
-            table.lastTag = spec.statement();
-            table.lastOpened = found;
-        }
-    }
+    CFbTableStatement* found = table.lastOpened != nullptr && table.lastTag == spec.statement()
+                                   ? table.lastOpened
+                                   : _opened(table, spec);
     // A look-up by key has nothing to continue, so the open fast select stays.
     if (found == nullptr || !keepFastSelect || !found->isByKey())
         _fastSelect.reset();
-    if (found == nullptr || found->isPositioned())
-        QEL_THROW(CException, method,
-                  CMessage("Cannot run statement '%1' of table '%2'.") << spec.statement() << name,
-                  CMessage(found == nullptr ? "The statement is not open."
-                                            : "A positioned statement runs on its cursor."));
+    if (found == nullptr || found->isPositioned()) [[unlikely]]
+        _notRunnable(found, spec, name, method);
     return *found;
+}
+
+CFbTableStatement* CFbFacade::_opened(Table& table, const CDBSelectSpec& spec) {
+    const auto it = table.opened.find(spec.statement());
+    if (it == table.opened.end())
+        return nullptr;
+    table.lastTag = spec.statement();
+    table.lastOpened = it->second.get();
+    return table.lastOpened;
+}
+
+void CFbFacade::_notRunnable(const CFbTableStatement* found, const CDBSelectSpec& spec,
+                             const std::string& name, const char* method) {
+    QEL_THROW(CException, method,
+              CMessage("Cannot run statement '%1' of table '%2'.") << spec.statement() << name,
+              CMessage(found == nullptr ? "The statement is not open."
+                                        : "A positioned statement runs on its cursor."));
 }
 
 void CFbFacade::_change(CFbTableStatement& statement, CFbStatement& prepared,
@@ -439,11 +449,11 @@ bool CFbFacade::fastSelect(const CDBSelectSpec& spec, CDBRecordBatch& batch, int
                                             int32_t count, const std::string& table) {
     Table& t = _table(table);
     CFbTableStatement& statement = _runnable(t, spec, table, "CFbFacade::fastSelect", true);
-    CFbStatement& prepared = statement.prepare(*_attachment, _readContext());
+    CFbTransaction& transaction = _readContext();
+    CFbStatement& prepared = statement.prepare(*_attachment, transaction);
     if (!statement.isByKey() || !prepared.isSelect()) [[unlikely]]
         return _runFastSelectCursor(t, statement, prepared, spec, batch, count);
-    CFbTransaction& transaction = _readContext();
-    statement.bind(nullptr, &spec.arguments(), transaction);
+    statement.bindArguments(spec.arguments(), transaction);
     // A key is unique: after its row there is none to look for, and nothing to keep.
     CFbResultSet rows = statement.rows(transaction);
     if (statement.declaresCursor()) [[unlikely]]

@@ -114,6 +114,8 @@ private:
     void _requireOpen(const char* method);
 
     Table& _table(const std::string& name);
+    /// _table for another table than the call before's.
+    Table& _otherTable(const std::string& name);
     Table& _findTable(const std::string& name);
     CFbTableStatement& _standard(Table& table, const std::string& tag);
     CFbTransaction& _readContext();
@@ -121,6 +123,11 @@ private:
     /// look-up by key.
     CFbTableStatement& _runnable(Table& table, const CDBSelectSpec& spec, const std::string& name,
                                  const char* method, bool keepFastSelect);
+    /// The opened statement of the spec, kept as the one found last; null when it is not open.
+    CFbTableStatement* _opened(Table& table, const CDBSelectSpec& spec);
+    [[noreturn, gnu::cold]] void _notRunnable(const CFbTableStatement* found,
+                                              const CDBSelectSpec& spec, const std::string& name,
+                                              const char* method);
     /// fastSelect's work, apart from its guard: the path of every load by key.
     bool _runFastSelect(const CDBSelectSpec& spec, CDBRecordBatch& batch, int32_t count,
                         const std::string& table);

@@ -240,6 +240,10 @@ void CFbMessage::setNull(unsigned index) {
     return true;
 }
 
+[[gnu::noinline]] void CFbMessage::longerText(std::string& out, const char* bytes, size_t length) {
+    out.assign(bytes, length);
+}
+
 std::string CFbMessage::text(unsigned index, CFbAttachment& attachment,
                              CFbTransaction& transaction) {
     std::string value;

@@ -2,7 +2,6 @@
 #pragma once
 #include <firebird/Interface.h>
 
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -99,36 +98,88 @@ public:
     /// for every column of every row: the usual kinds inline, the others out of line.
     static void text(const Column& column, const unsigned char* buffer, std::string& out,
                      CFbAttachment& attachment, CFbTransaction& transaction) {
+        char digits[kDigits];
+        const char* bytes = nullptr;
+        size_t length = 0;
+        if (usualText(column, buffer, digits, bytes, length)) [[likely]]
+            replaceText(out, bytes, length);
+        else
+            otherText(column, buffer, out, attachment, transaction);
+    }
+    /// Room for the text of any integer.
+    static constexpr size_t kDigits = 20;
+    /// Where the text of a column of a usual kind lies: in the buffer, or written into
+    /// `digits`; false for the other kinds, whose text otherText gives.
+    [[gnu::always_inline]] static bool usualText(const Column& column,
+                                                 const unsigned char* buffer,
+                                                 char (&digits)[kDigits], const char*& bytes,
+                                                 size_t& length) {
         const unsigned char* at = buffer + column.offset;
+        int64_t number = 0;
         switch (column.kind) {
         case Kind::Varying: {
-            uint16_t length = 0;
-            std::memcpy(&length, at, sizeof length);
-            return replaceText(out, reinterpret_cast<const char*>(at) + sizeof length, length);
+            uint16_t size = 0;
+            std::memcpy(&size, at, sizeof size);
+            bytes = reinterpret_cast<const char*>(at) + sizeof size;
+            length = size;
+            return true;
         }
         case Kind::Short:
-            return integerText(_load<int16_t>(at), out);
-        case Kind::Long:
-            return integerText(_load<int32_t>(at), out);
-        case Kind::Int64:
-            return integerText(_load<int64_t>(at), out);
-        case Kind::Other:
+            number = _load<int16_t>(at);
             break;
+        case Kind::Long:
+            number = _load<int32_t>(at);
+            break;
+        case Kind::Int64:
+            number = _load<int64_t>(at);
+            break;
+        case Kind::Other:
+            return false;
         }
-        _otherText(column, at, out, attachment, transaction);
+        bytes = integerDigits(number, digits);
+        length = static_cast<size_t>(digits + kDigits - bytes);
+        return true;
+    }
+    /// The text of a column of kind Other that is not null, out of line.
+    static void otherText(const Column& column, const unsigned char* buffer, std::string& out,
+                          CFbAttachment& attachment, CFbTransaction& transaction) {
+        _otherText(column, buffer + column.offset, out, attachment, transaction);
     }
     /// Strict decimal text of an integer, replacing `out`.
     static void integerText(int64_t value, std::string& out) {
-        char text[24];
-        const char* end = std::to_chars(text, text + sizeof text, value).ptr;
-        replaceText(out, text, static_cast<size_t>(end - text));
+        char digits[kDigits];
+        const char* start = integerDigits(value, digits);
+        replaceText(out, start, static_cast<size_t>(digits + kDigits - start));
+    }
+    /// Writes the strict decimal text of an integer at the end of `digits`; returns its start.
+    /// Digit by digit: a row's integers are short, and the loop's few instructions stay in the
+    /// cache where a table's would not.
+    [[gnu::always_inline]] static const char* integerDigits(int64_t value,
+                                                            char (&digits)[kDigits]) {
+        char* start = digits + kDigits;
+        uint64_t rest = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+        do {
+            *--start = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        if (value < 0)
+            *--start = '-';
+        return start;
     }
     /// Replaces `out` by the bytes, which lie outside it. A record made again takes values of
-    /// about the lengths it held, so its room is reused without assign's general case.
-    static void replaceText(std::string& out, const char* bytes, size_t length) {
-        out.resize(length);
-        std::memcpy(out.data(), bytes, length);
+    /// at most the lengths it held as a rule: those are copied over the old text, which is cut
+    /// to their length, without assign's general case.
+    [[gnu::always_inline]] static void replaceText(std::string& out, const char* bytes,
+                                                   size_t length) {
+        if (length <= out.size()) [[likely]] {
+            std::memcpy(out.data(), bytes, length);
+            out.erase(length);
+        } else {
+            longerText(out, bytes, length);
+        }
     }
+    /// replaceText for a text longer than the one it replaces, out of line.
+    static void longerText(std::string& out, const char* bytes, size_t length);
 
     /// Strict decimal integers: an optional minus sign and digits only, in range.
     static bool parseInteger(std::string_view text, int64_t low, int64_t high, int64_t& out);

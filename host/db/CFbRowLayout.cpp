@@ -105,45 +105,71 @@ template <class A, class B> bool sameKeys(const A& a, const B& b) {
                       [](const auto& x, const auto& y) { return sameName(x.first, y.first); });
 }
 
+// The pairs from `from` on replaced by one of the name, for a record whose names part from the
+// layout's there; out of line, since a record given back keeps its names.
+[[gnu::cold, gnu::noinline]] CStringMap::Base::iterator
+renamed(CStringMap::Base& pairs, CStringMap::Base::iterator from, const std::string& name) {
+    pairs.erase(from, pairs.end());
+    return pairs.emplace_hint(pairs.end(), name, std::string());
+}
+
+// A record that compares names without case takes the layout's names, and its order.
+[[gnu::cold, gnu::noinline]] void takeNames(CStringMap::Base& pairs, const CStringMap::Base& names) {
+    pairs = names;
+}
+
+// The copies setForeignKeys makes of a record's keys that are not the layout's, out of line.
+[[gnu::cold, gnu::noinline]] void copyKeys(CDBForeignKeyMap& keys, const CDBForeignKeyMap& from) {
+    keys = from;
+}
+
+[[gnu::cold, gnu::noinline]] void copyKey(CDBForeignKeyValue& key, const CDBForeignKeyValue& from) {
+    key = from;
+}
+
 } // namespace
 
 [[gnu::hot]] void CFbRowLayout::setForeignKeys(CDBForeignKeyMap& keys) const {
-    if (!sameKeys(keys, _foreignKeys)) {
-        keys = _foreignKeys;
+    if (!sameKeys(keys, _foreignKeys)) [[unlikely]] {
+        copyKeys(keys, _foreignKeys);
         return;
     }
     auto to = keys.begin();
     for (const auto& [column, value] : _foreignKeys) {
         CDBForeignKeyValue& target = (to++)->second;
         // A record given back holds no referenced record: only the flag is left to reset.
-        if (target.keyClass() == value.keyClass() && !target.hasRecord())
+        if (target.keyClass() == value.keyClass() && !target.hasRecord()) [[likely]]
             target.setStale(value.isStale());
         else
-            target = value;
+            copyKey(target, value);
     }
 }
 
 [[gnu::hot]] void CFbRowLayout::fillNew(CStringMap& record, CFbMessage& output, CFbAttachment& attachment,
                            CFbTransaction& transaction) const {
     CStringMap::Base& pairs = record;
-    if (!record.key_comp().caseSensitive())
-        pairs = _names;
+    if (!record.key_comp().caseSensitive()) [[unlikely]]
+        takeNames(pairs, _names);
     // The names are compared as the values are set: from the first that differs, the record
     // takes the layout's names.
     const unsigned char* buffer = output.buffer();
     auto position = pairs.begin();
     for (const Slot& slot : _slots) {
-        if (position == pairs.end() || !sameName(position->first, slot.column.name)) {
-            pairs.erase(position, pairs.end());
-            position = pairs.emplace_hint(pairs.end(), slot.column.name, std::string());
-        }
-        if (CFbMessage::isNull(slot.column, buffer))
-            position->second = *slot.marker;
+        if (position == pairs.end() || !sameName(position->first, slot.column.name)) [[unlikely]]
+            position = renamed(pairs, position, slot.column.name);
+        // One copy of the value's bytes, wherever they lie: the loop stays short.
+        char digits[CFbMessage::kDigits];
+        const char* bytes = slot.marker->data();
+        size_t length = slot.marker->size();
+        if (!CFbMessage::isNull(slot.column, buffer) &&
+            !CFbMessage::usualText(slot.column, buffer, digits, bytes, length)) [[unlikely]]
+            CFbMessage::otherText(slot.column, buffer, position->second, attachment, transaction);
         else
-            CFbMessage::text(slot.column, buffer, position->second, attachment, transaction);
+            CFbMessage::replaceText(position->second, bytes, length);
         ++position;
     }
-    pairs.erase(position, pairs.end());
+    if (position != pairs.end()) [[unlikely]]
+        pairs.erase(position, pairs.end());
 }
 
 } // namespace qel::host

@@ -16,6 +16,7 @@ CFbStatement::CFbStatement(Firebird::IStatement* statement, CFbAttachment& attac
     : _statement(statement), _attachment(attachment), _name(name) {
     CFbStatus& status = _attachment.status();
     _type = _statement->getType(status.get());
+    _select = _type == isc_info_sql_stmt_select || _type == isc_info_sql_stmt_select_for_upd;
     Firebird::IMessageMetadata* in = status.failed() ? nullptr
                                                      : _statement->getInputMetadata(status.get());
     Firebird::IMessageMetadata* out = status.failed() ? nullptr
@@ -47,10 +48,6 @@ CFbStatement::~CFbStatement() {
     status.clear();
 }
 
-bool CFbStatement::isSelect() const {
-    return _type == isc_info_sql_stmt_select || _type == isc_info_sql_stmt_select_for_upd;
-}
-
 void CFbStatement::_bindFailed(unsigned index) {
     QEL_THROW(CException, "CFbStatement::bind",
               CMessage("Cannot bind argument %1 of statement '%2'.") << index + 1 << _name,
@@ -70,15 +67,9 @@ std::unique_ptr<CFbResultSet> CFbStatement::open(CFbTransaction& transaction) {
     return std::unique_ptr<CFbResultSet>(new CFbResultSet(rows(transaction)));
 }
 
-[[gnu::hot]] CFbResultSet CFbStatement::rows(CFbTransaction& transaction) {
-    if (CFbClient::stopped()) [[unlikely]]
-        CFbClient::checkRunning("CFbStatement::open");
-    CFbStatus& status = _attachment.status();
-    Firebird::IResultSet* cursor = _statement->openCursor(
-        status.get(), transaction.get(), _input.metadata(), _input.buffer(), _output.metadata(), 0);
-    QEL_FB_CHECK(status, "CFbStatement::open",
+void CFbStatement::_openFailed() {
+    QEL_FB_CHECK(_attachment.status(), "CFbStatement::open",
                  CMessage("Cannot execute statement '%1'.") << _name);
-    return CFbResultSet(cursor, _output, status);
 }
 
 void CFbStatement::setCursorName(const std::string& name) {

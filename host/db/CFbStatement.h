@@ -1,7 +1,11 @@
 // host/db/CFbStatement.h
 #pragma once
+#include "host/db/CFbAttachment.h"
+#include "host/db/CFbClient.h"
 #include "host/db/CFbMessage.h"
 #include "host/db/CFbResultSet.h"
+#include "host/db/CFbStatus.h"
+#include "host/db/CFbTransaction.h"
 
 #include <firebird/Interface.h>
 
@@ -9,9 +13,6 @@
 #include <string>
 
 namespace qel::host {
-
-class CFbAttachment;
-class CFbTransaction;
 
 /// A prepared statement of one attachment with its input and output messages; every value
 /// reaches it through the input message, never through the text.
@@ -28,7 +29,7 @@ public:
     CFbMessage& output() { return _output; }
     /// isc_info_sql_stmt_select and its siblings.
     unsigned type() const { return _type; }
-    bool isSelect() const;
+    bool isSelect() const { return _select; }
 
     /// Binds the argument; fails naming the argument (never its value) when it does not fit.
     void bind(unsigned index, std::string_view text, CFbTransaction& transaction) {
@@ -42,8 +43,19 @@ public:
     /// Runs a statement without a cursor; a singleton row lands in the output message.
     void execute(CFbTransaction& transaction);
     std::unique_ptr<CFbResultSet> open(CFbTransaction& transaction);
-    /// The same cursor held by the caller, without an allocation.
-    CFbResultSet rows(CFbTransaction& transaction);
+    /// The same cursor held by the caller, without an allocation; opened for every look-up, so
+    /// inline.
+    CFbResultSet rows(CFbTransaction& transaction) {
+        if (CFbClient::stopped()) [[unlikely]]
+            CFbClient::checkRunning("CFbStatement::open");
+        CFbStatus& status = _attachment.status();
+        Firebird::IResultSet* cursor =
+            _statement->openCursor(status.get(), transaction.get(), _input.metadata(),
+                                   _input.buffer(), _output.metadata(), 0);
+        if (status.failed()) [[unlikely]]
+            _openFailed();
+        return CFbResultSet(cursor, _output, status);
+    }
     void setCursorName(const std::string& name);
     /// Rows changed by the last execution.
     uint64_t affected();
@@ -52,11 +64,14 @@ public:
 
 private:
     [[noreturn, gnu::cold]] void _bindFailed(unsigned index);
+    /// Throws the failure of the last opening of a cursor.
+    [[gnu::cold]] void _openFailed();
 
     Firebird::IStatement* _statement;
     CFbAttachment& _attachment;
     std::string _name;
     unsigned _type = 0;
+    bool _select = false;
     CFbMessage _input;
     CFbMessage _output;
 };

@@ -29,6 +29,11 @@ Spares::~Spares() {
     sparesGone = true;
 }
 
+// Room for a prototype's spares on this thread, made once per prototype and thread.
+[[gnu::cold, gnu::noinline]] void makeRoom(size_t number) {
+    spares.byPrototype.resize(number + 1);
+}
+
 } // namespace
 
 CFbTablePrototype::CFbTablePrototype(const CFbTable& table, bool transient)
@@ -43,11 +48,11 @@ CFbTablePrototype::CFbTablePrototype(const CFbTable& table, bool transient)
 [[gnu::hot]] bool CFbTablePrototype::takeBack(CDBResultClone* record) {
     // Records are made again from rows of the stored table only; subclasses carry state of
     // their own that renew does not know.
-    if (_transient || sparesGone || typeid(*record) != typeid(CDBResultClone))
+    if (_transient || sparesGone || typeid(*record) != typeid(CDBResultClone)) [[unlikely]]
         return false;
-    if (spares.byPrototype.size() <= _number)
-        spares.byPrototype.resize(_number + 1);
-    if (spares.byPrototype[_number].size() >= kSpares)
+    if (spares.byPrototype.size() <= _number) [[unlikely]]
+        makeRoom(_number);
+    if (spares.byPrototype[_number].size() >= kSpares) [[unlikely]]
         return false;
     // What deletion would release goes now; nested releases may give records back meanwhile.
     record->letGo();

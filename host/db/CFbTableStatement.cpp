@@ -65,9 +65,8 @@ bool CFbTableStatement::_isTypeTag(const std::string& text) {
             text == CDBFieldType::dbTypeUnknown());
 }
 
-[[gnu::hot]] CFbStatement& CFbTableStatement::prepare(CFbAttachment& attachment, CFbTransaction& transaction) {
-    if (_statement != nullptr)
-        return *_statement;
+CFbStatement& CFbTableStatement::_prepare(CFbAttachment& attachment,
+                                          CFbTransaction& transaction) {
     auto statement = attachment.prepare(transaction, _text, tag());
     const size_t wanted = _columns.size() + _arguments.size();
     if (statement->input().count() != wanted)
@@ -80,9 +79,8 @@ bool CFbTableStatement::_isTypeTag(const std::string& text) {
     return *_statement;
 }
 
-[[gnu::hot]] const CFbRowLayout& CFbTableStatement::rowLayout() {
-    if (_rowLayout == nullptr)
-        _rowLayout = std::make_unique<CFbRowLayout>(_statement->output(), _table);
+const CFbRowLayout& CFbTableStatement::_makeRowLayout() {
+    _rowLayout = std::make_unique<CFbRowLayout>(_statement->output(), _table);
     return *_rowLayout;
 }
 
@@ -90,12 +88,9 @@ std::unique_ptr<CFbResultSet> CFbTableStatement::open(CFbTransaction& transactio
     return std::unique_ptr<CFbResultSet>(new CFbResultSet(rows(transaction)));
 }
 
-[[gnu::hot]] CFbResultSet CFbTableStatement::rows(CFbTransaction& transaction) {
-    if (_spec.textMode() == 0 && !_cursorNamed) {
-        _statement->setCursorName(_cursorName);
-        _cursorNamed = true;
-    }
-    return _statement->rows(transaction);
+void CFbTableStatement::_nameCursor() {
+    _statement->setCursorName(_cursorName);
+    _cursorNamed = true;
 }
 
 [[gnu::hot]] void CFbTableStatement::_bindValue(unsigned index, const std::string& name,

@@ -1,7 +1,9 @@
 // host/db/CFbTableStatement.h
 #pragma once
 #include "class_a/oodb/CDBTagSpec.h"
+#include "class_a/standard/CStringMap.h"
 #include "host/db/CFbResultSet.h"
+#include "host/db/CFbStatement.h"
 
 #include <memory>
 #include <string>
@@ -9,14 +11,12 @@
 
 namespace qel {
 class CDBResultClone;
-class CStringMap;
 } // namespace qel
 
 namespace qel::host {
 
 class CFbAttachment;
 class CFbRowLayout;
-class CFbStatement;
 class CFbTable;
 class CFbTransaction;
 
@@ -46,19 +46,42 @@ public:
 
     /// Prepares the statement unless it is; checks that its "?" match its columns and
     /// arguments.
-    CFbStatement& prepare(CFbAttachment& attachment, CFbTransaction& transaction);
+    CFbStatement& prepare(CFbAttachment& attachment, CFbTransaction& transaction) {
+        if (_statement != nullptr) [[likely]]
+            return *_statement;
+        return _prepare(attachment, transaction);
+    }
     /// Binds the record's values to the bound columns, then each argument from the map or,
     /// when the map lacks it, from the record. A null marker binds NULL.
     void bind(const CDBResultClone* record, const CStringMap* arguments,
               CFbTransaction& transaction);
+    /// bind() without a record, inline for a statement whose one mark is an argument that the
+    /// map's first pair holds as a key-like text: a look-up by key.
+    void bindArguments(const CStringMap& arguments, CFbTransaction& transaction) {
+        if (_columns.empty() && _arguments.size() == 1 && !arguments.empty()) {
+            const auto& first = *arguments.begin();
+            if (first.first == _arguments.front() &&
+                _statement->input().setPlainInteger(0, first.second))
+                return;
+        }
+        bind(nullptr, &arguments, transaction);
+    }
     CFbStatement& statement() { return *_statement; }
     /// Opens the prepared select; one that declares a cursor for positioned statements (text
     /// mode 0) gives its cursor its name first, so that names only meet while open.
     std::unique_ptr<CFbResultSet> open(CFbTransaction& transaction);
     /// The same cursor held by the caller, without an allocation.
-    CFbResultSet rows(CFbTransaction& transaction);
+    CFbResultSet rows(CFbTransaction& transaction) {
+        if (_spec.textMode() == 0 && !_cursorNamed) [[unlikely]]
+            _nameCursor();
+        return _statement->rows(transaction);
+    }
     /// How the prepared statement's rows become records.
-    const CFbRowLayout& rowLayout();
+    const CFbRowLayout& rowLayout() {
+        if (_rowLayout != nullptr) [[likely]]
+            return *_rowLayout;
+        return _makeRowLayout();
+    }
 
     /// A type tag in place of a value.
     static bool isNullMarker(const std::string& text) {
@@ -67,6 +90,9 @@ public:
     }
 
 private:
+    CFbStatement& _prepare(CFbAttachment& attachment, CFbTransaction& transaction);
+    void _nameCursor();
+    const CFbRowLayout& _makeRowLayout();
     /// A text that starts with "[": whether it names a type.
     static bool _isTypeTag(const std::string& text);
     void _bindValue(unsigned index, const std::string& name, const std::string& value,
