@@ -394,7 +394,11 @@ void dhcpTables(std::vector<CPrstTableSchema>& t) {
     const CPrstTableSchema::Index uniqueName{"name", "NAME", true};
     const Indexes pools = {kOid, uniqueName, lookup("sesspk", "SESSION_ID"),
                            lookup("prefpk", "PREFIX")};
-    t.push_back(dhcp("dhcp_apools", poolColumns(false), pools));
+    // Whether an address pool's range holds an address looks the range's pools up by the
+    // range: without an index each range that holds it reads every pool.
+    Indexes addressPools = pools;
+    addressPools.push_back(lookup("rangepk", "ADDR_RANGE"));
+    t.push_back(dhcp("dhcp_apools", poolColumns(false), addressPools));
     t.push_back(dhcp("dhcp_npools", poolColumns(true), pools));
     for (const char* pool : {"dhcp_apools", "dhcp_npools"}) {
         t.push_back(dhcp(pool, linkColumns(pool, "dhcp_exc_addr_range", CPrstNames::destSeqKey()),

@@ -5,6 +5,7 @@
 #include "class_a/prst_generic/CPrstSchemas.h"
 #include "host/db/CFbCatalogues.h"
 #include "host/db/CFbResultSet.h"
+#include "host/db/CFbSchema.h"
 #include "host/db/CFbStatement.h"
 #include "host/db/CFbTransaction.h"
 #include "host/db/tests/FbTestSupport.h"
@@ -160,7 +161,9 @@ void expectNoLookupScansOrWalksTheKeyIndex(int rows) {
     const std::vector<Lookup> all = lookups();
     ASSERT_GT(all.size(), 200u);
     for (const Lookup& lookup : all) {
-        if (notLookup(lookup.name))
+        const bool holds =
+            lookup.name == "apool4.lq_dom_holds" || lookup.name == "apool6.lq_dom_holds";
+        if (notLookup(lookup.name) && !holds)
             continue;
         std::string plan;
         try {
@@ -169,6 +172,15 @@ void expectNoLookupScansOrWalksTheKeyIndex(int rows) {
             // A group's statement is prepared only for the tables that have its columns.
             if (e.text().find("Column unknown") == std::string::npos)
                 ADD_FAILURE() << lookup.name << " on " << lookup.table << ": " << e.text();
+            continue;
+        }
+        if (holds) {
+            // A pass over the ranges, but the pools of a range that holds the address found by
+            // the range: never every pool, whose rows are wide and as many as the ranges.
+            EXPECT_EQ(plan.find("(T NATURAL)"), std::string::npos)
+                << lookup.name << " on " << lookup.table << " (" << rows << " rows): " << plan;
+            EXPECT_NE(plan.find(CFbSchema::upper(lookup.table + "_rangepk")), std::string::npos)
+                << lookup.name << " on " << lookup.table << " (" << rows << " rows): " << plan;
             continue;
         }
         EXPECT_EQ(plan.find("NATURAL"), std::string::npos)

@@ -27,22 +27,27 @@ TEST(CFbSchemaUpgrade, CreatesTheMissingIndexesOnceAndReportsOneThatCannotBeMade
     auto db = CFbDatabase::open(folder.path(), "old", created);
     ASSERT_TRUE(created);
     EXPECT_TRUE(CFbSchema::addMissingIndexes(*db).created.empty());
-    // As an older host left it: two indexes missing, and rows that a unique one refuses.
-    run(*db, {"DROP INDEX dhcp_abindings4_ippk", "DROP INDEX qel_keyvalues_key",
+    // As an older host left it: three indexes missing, and rows that a unique one refuses.
+    run(*db, {"DROP INDEX dhcp_abindings4_ippk", "DROP INDEX dhcp_apools6_rangepk",
+              "DROP INDEX qel_keyvalues_key",
               "INSERT INTO qel_keyvalues (PK, KCLASS, SUBCLASS, KKEY) VALUES (1, 'c', 's', 'k')",
               "INSERT INTO qel_keyvalues (PK, KCLASS, SUBCLASS, KKEY) VALUES (2, 'c', 's', 'k')"});
     const CFbSchema::IndexUpgrade upgrade = CFbSchema::addMissingIndexes(*db);
-    EXPECT_EQ(upgrade.created, std::vector<std::string>{"dhcp_abindings4_ippk"});
+    EXPECT_EQ(upgrade.created,
+              (std::vector<std::string>{"dhcp_abindings4_ippk", "dhcp_apools6_rangepk"}));
     ASSERT_EQ(upgrade.failed.size(), 1u);
     EXPECT_EQ(upgrade.failed[0].first, "qel_keyvalues_key");
     EXPECT_NE(upgrade.failed[0].second.find("duplicate"), std::string::npos)
         << upgrade.failed[0].second;
     const std::string file = db->path();
     db->detach();
-    EXPECT_NE(isqlList(file, "SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
-                             "'DHCP_ABINDINGS4_IPPK'")
-                  .find("DHCP_ABINDINGS4_IPPK"),
-              std::string::npos);
+    for (const char* index : {"DHCP_ABINDINGS4_IPPK", "DHCP_APOOLS6_RANGEPK"})
+        EXPECT_NE(isqlList(file, std::string("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE "
+                                             "RDB$INDEX_NAME = '") +
+                                     index + "'")
+                      .find(index),
+                  std::string::npos)
+            << index;
     auto again = CFbAttachment::attach(file);
     const CFbSchema::IndexUpgrade second = CFbSchema::addMissingIndexes(*again);
     EXPECT_TRUE(second.created.empty());
