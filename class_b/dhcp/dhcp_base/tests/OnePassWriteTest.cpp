@@ -13,6 +13,7 @@
 
 #include "class_a/standard/tests/support/ExpectFailure.h"
 #include "class_b/dhcp/dhcp_base/DHCP4Codes.h"
+#include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +254,51 @@ TEST(OnePassWrite, WritesRelayLayersNestedUpToTheLimitByteForByte) {
         uint64_t length = 0;
         const unsigned char* out = packet.serializeAsServer(length);
         EXPECT_EQ(hex(out, length), hex(in.data(), in.size()));
+    }
+}
+
+// The header fields written in place are asked about once for the whole header on a judged
+// output context, and one by one on the first write or for a field of another DHCP context.
+TEST(OnePassWrite, HeaderFieldsOfEveryContextAreWrittenByteForByteOnEveryWrite) {
+    V6Context context, other;
+    struct Case {
+        const char* name;
+        uint64_t depth;
+        bool interface;
+        int foreign; // which store's first header field comes from the other context: -1 none,
+                     // 0 the message, 1 the outer relay layer
+    } const cases[] = {
+        {"advertise", 0, false, -1}, {"reply", 0, false, -1},     {"reconfigure", 0, false, -1},
+        {"advertise", 1, true, -1},  {"reply", 2, true, -1},      {"reply", 3, false, -1},
+        {"advertise", 0, false, 0},  {"reply", 2, true, 0},       {"reply", 2, true, 1},
+        {"advertise", 1, false, 1},  {"lease-query-reply", 1, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " depth " + std::to_string(c.depth) + " foreign " +
+                     std::to_string(c.foreign));
+        std::vector<unsigned char> in = packetBytes(packetNamed(kScapy6, c.name));
+        for (uint64_t i = 0; i < c.depth; ++i)
+            in = replyLayer(in, static_cast<uint8_t>(c.depth - 1 - i), c.interface);
+        CDHCP6Packet packet(&context, "stored");
+        packet.unknownSetFromRaw(in.data(), in.size(), qel::CIPAddress(qel::CIPAddress::UNKNOWN));
+        ASSERT_EQ(packet.relayCount(), c.depth);
+        if (c.foreign >= 0) {
+            COptionPtr store = c.foreign == 0 ? packet.options() : packet.outerRelayOptions();
+            std::vector<COptionPtr>& members = store->storage<COptionPtr>();
+            COption& first = *members[0].get();
+            COptionPtr field = other.create(first.tag());
+            if (first.tag() == static_cast<uint32_t>(DHCP6_TRANSACTION_ID))
+                CValueTypeInserter::push_back(CValueTypeConverter::asUInt(members[0], 0), field);
+            else
+                CValueTypeInserter::push_back(CValueTypeConverter::asUChar(members[0], 0), field);
+            members[0] = field;
+        }
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            uint64_t length = 0;
+            const unsigned char* out = packet.serializeAsServer(length);
+            EXPECT_EQ(hex(out, length), hex(in.data(), in.size()));
+        }
     }
 }
 
