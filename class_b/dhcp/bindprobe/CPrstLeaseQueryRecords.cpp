@@ -516,7 +516,13 @@ void inPartAndKeyOrderOnce(CDBRecordBatch& rows) {
     const auto number = [](const std::string* text) {
         return text != nullptr ? std::strtoll(text->c_str(), nullptr, 10) : -1ll;
     };
-    std::vector<std::pair<std::pair<long long, long long>, CDBClonePtr>> keyed;
+    // Kept per thread for its storage; emptied however this ends, so that it holds no row.
+    using Keyed = std::vector<std::pair<std::pair<long long, long long>, CDBClonePtr>>;
+    thread_local Keyed keyed;
+    struct Empty {
+        Keyed& list;
+        ~Empty() { list.clear(); }
+    } empty{keyed};
     keyed.reserve(rows.size());
     RowTexts texts;
     for (const CDBClonePtr& row : rows) {
