@@ -323,16 +323,32 @@ bool CPrstDBProxy::fastSelect(const std::string& tag, const CStringMap& argument
         _fastSelectReadAhead = true;
         return true;
     }
-    CDBSelectSpec spec;
-    spec.setStatement(tag);
-    spec.setArguments(arguments);
+    const std::string& statement = _resolveStatement(tag, arguments);
+    // The spec is made in the open fast select's place, whose strings and pairs keep their
+    // storage from the last select: the usual select repeats the last one's keys.
+    CDBSelectSpec& spec = _openFastSelect;
+    spec.setStatement(statement);
+    spec.setSelection(std::string());
     spec.setFields("*");
     spec.setKind(CDBSelectSpec::kSelect);
-    spec.setStatement(_resolveStatement(tag, arguments));
-    if (_session->facade()->fastSelect(spec, batch, mode, 0, count, _table, kind)) {
-        _openFastSelect = std::move(spec);
-        return true;
+    spec.setConstraint(std::string());
+    if (&arguments != &spec.arguments() && !_sameKeys(spec.arguments(), arguments)) {
+        spec.setArguments(arguments);
+    } else if (&arguments != &spec.arguments()) {
+        // The spec is this proxy's own: the values of its pairs are set in place, in turn.
+        auto each = arguments.begin();
+        for (const auto& pair : spec.arguments())
+            const_cast<std::string&>(pair.second) = (each++)->second;
     }
+    bool done = false;
+    try {
+        done = _session->facade()->fastSelect(spec, batch, mode, 0, count, _table, kind);
+    } catch (...) {
+        _openFastSelect = CDBSelectSpec();
+        throw;
+    }
+    if (done)
+        return true;
     _openFastSelect = CDBSelectSpec();
     QEL_THROW(CDBException<14>, "CPrstDBProxy::fastSelect",
               CMessage("Cannot fast select in table '%1'.") << _table,
@@ -397,10 +413,25 @@ bool CPrstDBProxy::fastDerived(const std::string& tag, const CStringMap& argumen
               _failure());
 }
 
-std::string CPrstDBProxy::_resolveStatement(const std::string& tag, const CStringMap& arguments) {
+bool CPrstDBProxy::_sameKeys(const CStringMap& held, const CStringMap& arguments) {
+    // The same keys in the same order (which is then the held map's order, equal keys
+    // included) and the same format: the values set in turn give what assigning the map gives.
+    if (held.size() != arguments.size() || held.escape() != arguments.escape() ||
+        held.separator() != arguments.separator())
+        return false;
+    auto each = arguments.begin();
+    for (const auto& pair : held)
+        if (pair.first != (each++)->first)
+            return false;
+    return true;
+}
+
+const std::string& CPrstDBProxy::_resolveStatement(const std::string& tag,
+                                                   const CStringMap& arguments) {
     if (isGenericTag(tag)) {
         int32_t argumentCount = 0;
-        const std::string name = genericStatementName(tag, arguments, argumentCount);
+        _genericName = genericStatementName(tag, arguments, argumentCount);
+        const std::string& name = _genericName;
         const auto failed = _failed.find(name);
         if (failed != _failed.end())
             QEL_THROW(CPrstException<1>, "CPrstDBProxy::fastSelect",

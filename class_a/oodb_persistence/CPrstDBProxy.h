@@ -148,7 +148,11 @@ private:
     int32_t _getCountResult(CDBRecordBatch batch) const;
     /// The registered statement of that name, in place.
     CDBTagSpecs& _findFbTag(const std::string& name);
-    std::string _resolveStatement(const std::string& tag, const CStringMap& arguments);
+    /// The statement's name: the tag, or the generic statement's name (valid until the next call).
+    const std::string& _resolveStatement(const std::string& tag, const CStringMap& arguments);
+    /// Whether setting the values of the arguments in turn in the held map gives what assigning
+    /// the map gives.
+    static bool _sameKeys(const CStringMap& held, const CStringMap& arguments);
     bool _openGeneric(const std::string& tag, const std::string& name, int32_t argumentCount);
     bool _openNamed(const std::string& name);
     /// Keeps what the thread's exception facade holds as the reason the statement is refused.
@@ -180,6 +184,7 @@ private:
     bool _fastSelectReadAhead = false;
     std::map<std::string, std::string> _failed;
     CPrstReadAhead _readAhead;
+    std::string _genericName; // the last generic statement resolved
 };
 
 } // namespace qel

@@ -257,6 +257,65 @@ TEST_F(CPrstDBProxyTest, AStatementWithoutRowsFetchesNothingAndEndsTheOpenFastSe
     EXPECT_TRUE(facade->calls.empty());
 }
 
+// Argument maps in turn through one proxy: keys repeated with other values, fewer keys, keys
+// whose order depends on case, repeated and case-equal keys, another separator.
+struct ArgumentsCase {
+    const char* text;
+    const char* separator;
+};
+const ArgumentsCase kArgumentsInTurn[] = {
+    {"PK_LOW=1\nPK_HIGH=9", "\n"},
+    {"PK_LOW=100000000000000000000\nPK_HIGH=2", "\n"},
+    {"PK_LOW=3\nPK_HIGH=4", "\n"},
+    {"PK_LOW=5", "\n"},
+    {"b=1\nC=2", "\n"},
+    {"b=3\nC=4", "\n"},
+    {"PK=1\nPK=2", "\n"},
+    {"PK=3\nPK=4", "\n"},
+    {"pk=1\nPK=2", "\n"},
+    {"pk=3\nPK=4", "\n"},
+    {"PK_LOW=6;PK_HIGH=7", ";"},
+    {"PK_LOW=8\nPK_HIGH=9", "\n"},
+    {"", "\n"},
+};
+
+TEST_F(CPrstDBProxyTest, EachFastSelectHandsTheFacadeExactlyItsOwnArguments) {
+    for (const ArgumentsCase& c : kArgumentsInTurn) {
+        SCOPED_TRACE(c.text);
+        const CStringMap arguments(c.text, c.separator);
+        CDBSelectSpec fresh;
+        fresh.setArguments(arguments);
+        ASSERT_TRUE(
+            proxy->fastSelect("FAST_SELECT_FWD_PK_RANGE", arguments, 5, batch, kPrstDBMode, 2));
+        EXPECT_EQ(facade->calls.back(), "fastSelect FAST_SELECT_FWD_PK_RANGE 6 5 prst_top 2 " +
+                                            ScriptedFacade::arguments(fresh));
+        const CDBSelectSpec& open = proxy->openFastSelect();
+        EXPECT_EQ(ScriptedFacade::arguments(open), ScriptedFacade::arguments(fresh));
+        EXPECT_EQ(open.arguments().separator(), c.separator);
+        EXPECT_EQ(open.statement(), "FAST_SELECT_FWD_PK_RANGE");
+        EXPECT_EQ(open.fields(), "*");
+        EXPECT_EQ(open.kind(), CDBSelectSpec::kSelect);
+        EXPECT_TRUE(open.selection().empty());
+        EXPECT_TRUE(open.constraint().empty());
+    }
+    // The open select's own arguments, handed back, stay as they are.
+    ASSERT_TRUE(proxy->fastSelect("FAST_SELECT_FWD_PK_RANGE", CStringMap("PK_LOW=1\nPK_HIGH=9"), 5,
+                                  batch, kPrstDBMode, 2));
+    proxy->fastSelect("FAST_SELECT_FWD_PK_RANGE", proxy->openFastSelect().arguments(), 5, batch,
+                      kPrstDBMode, 2);
+    EXPECT_EQ(ScriptedFacade::arguments(proxy->openFastSelect()), "args=PK_HIGH=9;PK_LOW=1");
+}
+
+TEST_F(CPrstDBProxyTest, AStatementThatCannotOpenLeavesTheOpenFastSelectAsItWas) {
+    ASSERT_TRUE(proxy->fastSelect("FAST_SELECT_FWD_PK_RANGE", CStringMap("PK_LOW=1\nPK_HIGH=9"), 5,
+                                  batch, kPrstDBMode, 2));
+    facade->refusedStatements.insert("FAST_SELECT_PK_LT");
+    EXPECT_THROW(proxy->fastSelect("FAST_SELECT_PK_LT", CStringMap("PK=5"), 5, batch, kPrstDBMode, 2),
+                 CDBException<1>);
+    EXPECT_EQ(proxy->openFastSelect().statement(), "FAST_SELECT_FWD_PK_RANGE");
+    EXPECT_EQ(ScriptedFacade::arguments(proxy->openFastSelect()), "args=PK_HIGH=9;PK_LOW=1");
+}
+
 TEST_F(CPrstDBProxyTest, CountsComeFromTheOneRecordWithACountColumn) {
     facade->batches.push_back(batchOf({countRecord("12")}));
     EXPECT_EQ(proxy->selectCount(0, "A = 1", "", 6), 12);

@@ -131,19 +131,23 @@ int32_t CDHCP6LeaseQuery::_queryByAddress(const CIPAddress& source, COptionPtr l
                           "Malformed query - missing 'iaaddr' option.", reply);
     }
     const CIPAddress queried = CValueTypeConverter::asIPAddress(address, 0);
-    std::vector<Binding> held, ofClients;
-    const bool told = _records->bindings6ByAddressWithClients(queried, held, ofClients);
-    const bool anyHeld = !held.empty();
-    const auto bindings = _active(std::move(held));
+    // The lists of an answer keep their storage for the thread's next answer.
+    thread_local std::vector<Binding> bindings, ofClients, onLink;
+    bindings.clear();
+    ofClients.clear();
+    onLink.clear();
+    const bool told = _records->bindings6ByAddressWithClients(queried, bindings, ofClients);
+    const bool anyHeld = !bindings.empty();
+    _keepActive(bindings);
     if (bindings.empty())
         return _noBinding(anyHeld || _records->servesLink(queried), reply);
     // RFC 5007 section 4.1.2.2: every address and prefix the client holds on that link.
     const Binding& found = bindings.front();
     if (!told)
         ofClients = _records->bindings6ByDuid(found.clientId, CIPAddress("::"));
-    std::vector<Binding> onLink;
+    _keepActive(ofClients);
     onLink.reserve(ofClients.size() + 1);
-    for (Binding& each : _active(std::move(ofClients)))
+    for (Binding& each : ofClients)
         if (each.clientId == found.clientId && each.relay == found.relay)
             onLink.push_back(std::move(each));
     if (std::none_of(onLink.begin(), onLink.end(), [&](const Binding& b) {
@@ -165,9 +169,9 @@ int32_t CDHCP6LeaseQuery::_queryByClientId(const CIPAddress& source, const CIPAd
                           "Packet doesn't contain a 'client-id' option.",
                           "Malformed query - missing 'client-id' option.", reply);
     }
-    auto held = _records->bindings6ByDuid(CValueTypeConverter::asHexStore(duid, 0), link);
-    const bool anyHeld = !held.empty();
-    const auto bindings = _active(std::move(held));
+    auto bindings = _records->bindings6ByDuid(CValueTypeConverter::asHexStore(duid, 0), link);
+    const bool anyHeld = !bindings.empty();
+    _keepActive(bindings);
     // A link that holds bindings, expired ones too, is served.
     if (bindings.empty())
         return _noBinding(link.isZero() || anyHeld || _records->servesLink(link), reply);
@@ -199,12 +203,11 @@ int32_t CDHCP6LeaseQuery::_queryByClientId(const CIPAddress& source, const CIPAd
     return kSend6;
 }
 
-std::vector<CDHCP6LeaseQuery::Binding> CDHCP6LeaseQuery::_active(std::vector<Binding> bindings) {
+void CDHCP6LeaseQuery::_keepActive(std::vector<Binding>& bindings) {
     const int64_t now = _now();
     bindings.erase(std::remove_if(bindings.begin(), bindings.end(),
                                   [now](const Binding& b) { return !b.active(now); }),
                    bindings.end());
-    return bindings;
 }
 
 int32_t CDHCP6LeaseQuery::_noBinding(bool served, CDHCPPacket& reply) {
@@ -225,7 +228,8 @@ void CDHCP6LeaseQuery::_buildClientData(const std::vector<CILeaseQueryRecords::B
     // The preferred lifetime each pool grants, read once per answer; a delegated prefix's pool
     // is a network pool. An answer names few pools: a list searched in turn.
     using PoolKey = std::pair<bool, int32_t>;
-    std::vector<std::pair<PoolKey, int64_t>> granted;
+    thread_local std::vector<std::pair<PoolKey, int64_t>> granted;
+    granted.clear();
     for (const auto& binding : bindings) {
         latest = std::max(latest, binding.commitTime);
         const PoolKey poolKey{binding.prefix(), binding.poolOid};

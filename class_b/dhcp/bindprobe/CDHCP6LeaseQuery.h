@@ -22,8 +22,8 @@ private:
     void _setStatus(uint16_t code, const char* text, COptionPtr container);
     /// Logs the refusal, answers MalformedQuery with the status text and returns kSend6.
     using Binding = CILeaseQueryRecords::Binding;
-    /// The bindings with valid lifetime left.
-    static std::vector<Binding> _active(std::vector<Binding> bindings);
+    /// Keeps the bindings with valid lifetime left, in their order.
+    static void _keepActive(std::vector<Binding>& bindings);
     /// The reply to a query that found no active binding, on a link served or not.
     int32_t _noBinding(bool served, CDHCPPacket& reply);
     int32_t _malformed(const CIPAddress& source, const char* logText, const char* status,

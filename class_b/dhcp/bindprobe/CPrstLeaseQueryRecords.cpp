@@ -208,6 +208,35 @@ private:
     size_t _next = 0;
 };
 
+/// The rows of one look-up, in a batch of the thread's whose room (a thousand records) stays
+/// for the next look-up: rows and status go when this ends, however it ends, so that no row is
+/// held past it. A look-up inside another takes the next batch; the deepest ones a batch of
+/// their own.
+class LookUpRows {
+public:
+    LookUpRows() : _rows(_depth < kKept ? &_kept()[_depth] : &_own) { ++_depth; }
+    ~LookUpRows() {
+        _rows->clear();
+        _rows->setStatus(false);
+        --_depth;
+    }
+    LookUpRows(const LookUpRows&) = delete;
+    LookUpRows& operator=(const LookUpRows&) = delete;
+
+    CDBRecordBatch& operator*() { return *_rows; }
+
+private:
+    static constexpr size_t kKept = 4;
+    static std::array<CDBRecordBatch, kKept>& _kept() {
+        thread_local std::array<CDBRecordBatch, kKept> kept;
+        return kept;
+    }
+    static inline thread_local size_t _depth = 0;
+
+    CDBRecordBatch _own;
+    CDBRecordBatch* _rows;
+};
+
 // The reader columns' texts of the row.
 void rowTexts(const CDBResultClone& row, RowTexts& texts) {
     thread_local ColumnPlaces places;
@@ -516,7 +545,13 @@ void inPartAndKeyOrderOnce(CDBRecordBatch& rows) {
     const auto number = [](const std::string* text) {
         return text != nullptr ? std::strtoll(text->c_str(), nullptr, 10) : -1ll;
     };
-    std::vector<std::pair<std::pair<long long, long long>, CDBClonePtr>> keyed;
+    // Kept per thread for its storage; emptied however this ends, so that it holds no row.
+    using Keyed = std::vector<std::pair<std::pair<long long, long long>, CDBClonePtr>>;
+    thread_local Keyed keyed;
+    struct Empty {
+        Keyed& list;
+        ~Empty() { list.clear(); }
+    } empty{keyed};
     keyed.reserve(rows.size());
     RowTexts texts;
     for (const CDBClonePtr& row : rows) {
@@ -594,7 +629,8 @@ void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddr
     if (!anyLink)
         args.set("RELAY", link.fat_string());
     args.set("CLIENT_ID", duid.string());
-    CDBRecordBatch rows;
+    LookUpRows lookUp;
+    CDBRecordBatch& rows = *lookUp;
     prototype->fastSelectRecords(statement, args, kMode, kBatch, rows);
     convertRows(*prototype, rows, out);
 }
@@ -704,7 +740,8 @@ CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
     if (prototype == nullptr)
         return {};
     std::vector<Binding> out;
-    CDBRecordBatch rows;
+    LookUpRows lookUp;
+    CDBRecordBatch& rows = *lookUp;
     const CStringMap& byAddress = addressArgs(address);
     // DHCPv4 answers look for the binding's stored packets: the look-up tells whether any are.
     const bool held = _family == 4 && _packets(factory) != nullptr;
@@ -723,7 +760,8 @@ CPrstLeaseQueryRecords::_prefixesHolding(const CIPAddress& address,
     std::vector<Binding> out;
     if (CIPrstBinding* prefixes = _prefixes(factory)) {
         // RFC 5007 section 4.1.2.1: the client delegated a prefix that holds the address.
-        CDBRecordBatch rows;
+        LookUpRows lookUp;
+        CDBRecordBatch& rows = *lookUp;
         prefixes->fastSelectRecords(kPrefixesBelow, addressArgs(address), kMode, kBatch, rows);
         std::vector<Binding> below;
         convertRows(*prefixes, rows, below);
@@ -752,7 +790,8 @@ bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& add
     const std::string& statement = withPrefixes ? kAddressWithClientsPfx : kAddressWithClients;
     CStringMap& args = lookUpArgs(statement, *prototype, pools, prefixes);
     args.set("IPADDR", address.fat_string());
-    CDBRecordBatch rows;
+    LookUpRows lookUp;
+    CDBRecordBatch& rows = *lookUp;
     prototype->fastSelectRecords(statement, args, kMode, kBatch, rows);
     // A full batch may have cut any part, its rows being in no set order: the address's own
     // look-up reads its bindings, and the DUIDs' look-ups theirs.
@@ -818,7 +857,8 @@ CPrstLeaseQueryRecords::_bindings4ByClientId(const CHexStore& clientId, int32_t 
     if (prototype == nullptr)
         return {};
     std::vector<Binding> out;
-    CDBRecordBatch rows;
+    LookUpRows lookUp;
+    CDBRecordBatch& rows = *lookUp;
     const bool held = _packets(factory) != nullptr;
     const bool ask = held && _asksOfPackets();
     const std::string& statement =
@@ -893,7 +933,8 @@ bool CPrstLeaseQueryRecords::_anyPool(const CIPAddress& address, bool asRelay) {
     CLeaseRecordText::domainFilter(readAll(), pools->id().simpleID().prototype(), args);
     args.set("IPADDR", address.fat_string());
     const auto found = [&](const std::string& statement) {
-        CDBRecordBatch rows;
+        LookUpRows lookUp;
+        CDBRecordBatch& rows = *lookUp;
         pools->fastSelectRecords(statement, args, kMode, 1, rows);
         return std::any_of(rows.begin(), rows.end(),
                            [](const CDBClonePtr& row) { return row->isLoaded(); });
@@ -911,7 +952,8 @@ CPrstLeaseQueryRecords::packetsByPrimaryId(const CHexStore& id) {
     CPrstPkt* prototype = _packets();
     if (prototype == nullptr)
         return {};
-    CDBRecordBatch rows;
+    LookUpRows lookUp;
+    CDBRecordBatch& rows = *lookUp;
     prototype->selectRowsByPrimaryID(id, kMode, kBatch, rows);
     return convertPacketRows(*prototype, rows);
 }
@@ -921,7 +963,8 @@ CPrstLeaseQueryRecords::packetsBySecondaryId(const CHexStore& id) {
     CPrstPkt* prototype = _packets();
     if (prototype == nullptr)
         return {};
-    CDBRecordBatch rows;
+    LookUpRows lookUp;
+    CDBRecordBatch& rows = *lookUp;
     prototype->selectRowsBySecondaryID(id, kMode, kBatch, rows);
     return convertPacketRows(*prototype, rows);
 }
@@ -945,7 +988,8 @@ void CPrstLeaseQueryRecords::packetsBySecondaryAndPrimaryId(const CHexStore& id,
     const size_t limit = static_cast<size_t>(kBatch);
     bool primaryCut = false;
     const RowReader reader(*prototype);
-    CDBRecordBatch rows;
+    LookUpRows lookUp;
+    CDBRecordBatch& rows = *lookUp;
     for (_packetBatch(*prototype, &args, rows); !rows.empty();
          rows.clear(), _packetBatch(*prototype, nullptr, rows)) {
         bool full = false;

@@ -273,3 +273,38 @@ TEST_F(V6Handler, NamesTheServersOwnLinkUnspecifiedForABindingWithoutRelay) {
         ADD_FAILURE() << e.message().text() << " " << e.reason().text();
     }
 }
+
+// Answers in turn on one thread, of clients with more and fewer bindings: each names its own
+// client's bindings and no others.
+struct InTurnCase {
+    const char* name;
+    LeaseQueryBed::Query6 query;
+    const char* duid; // empty: no client data
+    uint32_t addresses;
+};
+
+TEST_F(V6Handler, AnswersInTurnEachNameTheirOwnClientsBindingsAlone) {
+    const char* const other = "00-03-00-01-00-00-00-00-00-0B";
+    for (const char* address : {"2001:db8::a1", "2001:db8::a2", "2001:db8::a3"})
+        bed.records->add(address, kDuid, 100, 30, "2001:db8:1::1");
+    bed.records->add("2001:db8::b1", other, 100, 30, "2001:db8:1::1");
+    const InTurnCase cases[] = {
+        {"three of one client", byAddress("2001:db8::a1"), kDuid, 3},
+        {"one of another", byAddress("2001:db8::b1"), other, 1},
+        {"the other by client id", byClient(other), other, 1},
+        {"three again", byAddress("2001:db8::a2"), kDuid, 3},
+        {"none", byAddress("2001:db8::77"), "", 0},
+        {"one again", byAddress("2001:db8::b1"), other, 1},
+        {"three by client id", byClient(kDuid), kDuid, 3},
+    };
+    for (const InTurnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer a = ask(c.query);
+        ASSERT_EQ(a.disposition, CIBindprobe::kSend6);
+        EXPECT_EQ(a.has("45"), *c.duid != '\0');
+        if (*c.duid == '\0')
+            continue;
+        EXPECT_EQ(CValueTypeConverter::asHexStore(a.find("45/1"), 0).string(), c.duid);
+        EXPECT_EQ(a.count("45/5"), c.addresses);
+    }
+}

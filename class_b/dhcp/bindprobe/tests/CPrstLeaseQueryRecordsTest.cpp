@@ -568,6 +568,45 @@ TEST_F(StoredBindings6, SelectsByAddressAndByDuidOnEveryOrOneLink) {
     EXPECT_TRUE(source->bindings6ByDuid(CHexStore(duid), CIPAddress("2001:db8:3::1")).empty());
 }
 
+// Look-ups in turn on one thread, of more rows and then of fewer or none: each gives its own.
+TEST_F(StoredBindings6, LookUpsInTurnEachGiveTheirOwnBindings) {
+    const std::string many = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-0A";
+    const std::string one = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-0B";
+    for (const char* address : {"2001:db8:1::a1", "2001:db8:1::a2", "2001:db8:1::a3"})
+        store<CPrstAddressBinding6>(address, many, 100, 30, "2001:db8:1::1");
+    store<CPrstAddressBinding6>("2001:db8:1::b1", one, 100, 30, "2001:db8:1::1");
+    pool<CPrstAddressPool6>("lan", "2001:db8:1::2", "2001:db8:1::ff");
+    auto source = records();
+    struct Case {
+        const char* name;
+        const char* address; // by address with its clients; null: by DUID
+        std::string duid;
+        size_t atAddress;
+        size_t ofClients;
+    } const cases[] = {
+        {"three by DUID", nullptr, many, 0, 3},
+        {"three by address", "2001:db8:1::a1", many, 1, 3},
+        {"one by address", "2001:db8:1::b1", one, 1, 1},
+        {"one by DUID", nullptr, one, 0, 1},
+        {"none", "2001:db8:1::77", "", 0, 0},
+        {"three again", "2001:db8:1::a3", many, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CILeaseQueryRecords::Binding> atAddress, ofClients;
+        if (c.address != nullptr)
+            source->bindings6ByAddressWithClients(CIPAddress(c.address), atAddress, ofClients);
+        else
+            ofClients = source->bindings6ByDuid(CHexStore(c.duid), CIPAddress("::"));
+        ASSERT_EQ(atAddress.size(), c.atAddress);
+        ASSERT_EQ(ofClients.size(), c.ofClients);
+        for (const auto& b : atAddress)
+            EXPECT_EQ(b.address.string(), c.address);
+        for (const auto& b : ofClients)
+            EXPECT_EQ(b.clientId.string(), c.duid);
+    }
+}
+
 TEST_F(StoredBindings6, AddressesOfEveryDigitAndPlaceReadAsTheirObjectsReadThem) {
     for (const StoredAddressCase& c : kStoredAddresses6)
         store<CPrstAddressBinding6>(c.address, "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-66", 100,
