@@ -39,6 +39,12 @@ private:
     /// for any other record.
     bool _inOrderOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
                         COption& option, COptionOutputContext& context, uint8_t*& end);
+    /// The same for the usual record of a DHCPv6 header (IA_NA, IA_PD): 32-bit numbers and
+    /// times of one value each in 4-byte entries and containers that write nothing, of one DHCP
+    /// context the filter writes whole, that fits the room; false, with nothing written, for any
+    /// other, which _inOrderOutput writes or refuses.
+    bool _wordRecordOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
+                           COption& option, COptionOutputContext& context, uint8_t*& end);
     /// "No fixed offset for this option is defined." for the field.
     [[noreturn]] void _noOffset(const COption& field, uint8_t* out) const;
 };
