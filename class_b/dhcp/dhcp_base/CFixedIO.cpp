@@ -213,12 +213,8 @@ uint8_t* CFixedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& v
     return _tableOutput(out, capacity, values, option, context);
 }
 
-uint8_t* CFixedIO::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
-                              COption& option, COptionOutputContext& context) {
-    uint8_t* end = nullptr;
-    if (_wordRecordOutput(out, capacity, tag, values, option, context, end) ||
-        _inOrderOutput(out, capacity, tag, values, option, context, end))
-        return end;
+uint8_t* CFixedIO::_generalOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
+                                  COption& option, COptionOutputContext& context) {
     return CTypedValueIO<COptionPtr>::fullOutput(out, capacity, tag, values, option, context);
 }
 
