@@ -3,7 +3,8 @@
 // against the same options with a definition of their own (written through the table itself):
 // messages of every IA type with several addresses or prefixes, status codes, vendor options,
 // an empty option and relay layers come back as read; single options give the same bytes and
-// refusals at every capacity around their size, and split past the longest length alike.
+// refusals at every capacity around their size, and split past the longest length alike. In a
+// packet's write, every member changed after reading writes as its own write does.
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
 #include "class_b/dhcp/dhcp_base/COptionOutputContext.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
