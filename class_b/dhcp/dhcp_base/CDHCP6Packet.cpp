@@ -537,26 +537,40 @@ namespace {
 
 /// The one value of a header field in the usual form of its type (a number, an address without
 /// a length prefix), where the field has the tag and the output context writes it; else null.
+/// With `written` the filter is known to write the field.
 template <class T>
 [[gnu::always_inline]] inline const T* usualValue(const COption& field, int32_t tag, int32_t type,
-                                                  const COptionOutputContext& output) {
+                                                  const COptionOutputContext& output,
+                                                  bool written) {
     if (field.tag() != static_cast<uint32_t>(tag) || field.definition().typeCode() != type ||
-        !output.writes(field.context(), field.tag()))
+        (!written && !output.writes(field.context(), field.tag())))
         return nullptr;
     const std::vector<T>& values = field.storage<T>();
     return values.size() == 1 ? &values.front() : nullptr;
 }
 
 [[gnu::always_inline]] inline const uint8_t* usualByte(const COption& field, int32_t tag,
-                                                       const COptionOutputContext& output) {
-    return usualValue<uint8_t>(field, tag, COptionType::UINT8, output);
+                                                       const COptionOutputContext& output,
+                                                       bool written) {
+    return usualValue<uint8_t>(field, tag, COptionType::UINT8, output, written);
+}
+
+/// Whether the filter writes every tag from `low` to `high` for the first `count` members, known
+/// at once when they are of one DHCP context (else each field asks on its own).
+[[gnu::always_inline]] inline bool writesFields(const std::vector<COptionPtr>& members,
+                                                size_t count, int32_t low, int32_t high,
+                                                const COptionOutputContext& output) {
+    const CDHCPContext* const context = members[0].get()->context();
+    for (size_t i = 1; i < count; ++i)
+        if (members[i].get()->context() != context) return false;
+    return output.writesAll(context, static_cast<uint32_t>(low), static_cast<uint32_t>(high));
 }
 
 /// An IPv6 address of 16 bytes, as writeField writes it in place.
 [[gnu::always_inline]] inline const unsigned char* usualAddress(
-    const COption& field, int32_t tag, const COptionOutputContext& output) {
+    const COption& field, int32_t tag, const COptionOutputContext& output, bool written) {
     const qel::CIPAddress* address =
-        usualValue<qel::CIPAddress>(field, tag, COptionType::IPADDRESS, output);
+        usualValue<qel::CIPAddress>(field, tag, COptionType::IPADDRESS, output, written);
     if (address == nullptr || address->addr_len() != 16 ||
         field.definition().lenPrefixWidth(field.sharesDefinition()) != 0 ||
         output.familyOf(field.context()) != 6)
@@ -570,10 +584,13 @@ template <class T>
 [[gnu::always_inline, gnu::flatten]] inline bool writeMessageAsRead(
     const std::vector<COptionPtr>& members, unsigned char* at, const COptionOutputContext& output) {
     if (members.size() < 2) return false;
-    const uint8_t* type = usualByte(*members[1].get(), DHCP6_MSG_TYPE, output);
+    static_assert(DHCP6_MSG_TYPE < DHCP6_TRANSACTION_ID);
+    const bool written =
+        writesFields(members, 2, DHCP6_MSG_TYPE, DHCP6_TRANSACTION_ID, output);
+    const uint8_t* type = usualByte(*members[1].get(), DHCP6_MSG_TYPE, output, written);
     if (type == nullptr) return false;
     const unsigned int* id = usualValue<unsigned int>(*members[0].get(), DHCP6_TRANSACTION_ID,
-                                                      COptionType::UINT24, output);
+                                                      COptionType::UINT24, output, written);
     if (id == nullptr) return false;
     at[0] = *type;
     at[1] = static_cast<unsigned char>(*id >> 16);
@@ -586,13 +603,19 @@ template <class T>
 [[gnu::always_inline, gnu::flatten]] inline bool writeRelayAsRead(
     const std::vector<COptionPtr>& members, unsigned char* at, const COptionOutputContext& output) {
     if (members.size() < kRelayFields) return false;
-    const uint8_t* type = usualByte(*members[0].get(), DHCP6_MSG_TYPE, output);
+    static_assert(DHCP6_MSG_TYPE < DHCP6_HOP_COUNT && DHCP6_HOP_COUNT < DHCP6_LINK_ADDRESS &&
+                  DHCP6_LINK_ADDRESS < DHCP6_PEER_ADDRESS);
+    const bool written =
+        writesFields(members, kRelayFields, DHCP6_MSG_TYPE, DHCP6_PEER_ADDRESS, output);
+    const uint8_t* type = usualByte(*members[0].get(), DHCP6_MSG_TYPE, output, written);
     if (type == nullptr) return false;
-    const uint8_t* hops = usualByte(*members[1].get(), DHCP6_HOP_COUNT, output);
+    const uint8_t* hops = usualByte(*members[1].get(), DHCP6_HOP_COUNT, output, written);
     if (hops == nullptr) return false;
-    const unsigned char* link = usualAddress(*members[2].get(), DHCP6_LINK_ADDRESS, output);
+    const unsigned char* link =
+        usualAddress(*members[2].get(), DHCP6_LINK_ADDRESS, output, written);
     if (link == nullptr) return false;
-    const unsigned char* peer = usualAddress(*members[3].get(), DHCP6_PEER_ADDRESS, output);
+    const unsigned char* peer =
+        usualAddress(*members[3].get(), DHCP6_PEER_ADDRESS, output, written);
     if (peer == nullptr) return false;
     at[0] = *type;
     at[1] = *hops;

@@ -213,11 +213,8 @@ uint8_t* CFixedIO::_fittedValueOutput(uint8_t* out, uint32_t capacity, Values& v
     return _tableOutput(out, capacity, values, option, context);
 }
 
-uint8_t* CFixedIO::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
-                              COption& option, COptionOutputContext& context) {
-    uint8_t* end = nullptr;
-    if (_inOrderOutput(out, capacity, tag, values, option, context, end))
-        return end;
+uint8_t* CFixedIO::_generalOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
+                                  COption& option, COptionOutputContext& context) {
     return CTypedValueIO<COptionPtr>::fullOutput(out, capacity, tag, values, option, context);
 }
 
@@ -314,6 +311,60 @@ bool CFixedIO::_inOrderOutput(uint8_t* out, uint32_t capacity, int32_t tag, Valu
     } else {
         end = this->finishTLTHeader(out, written, capacity - written, option, widths);
     }
+    return true;
+}
+
+bool CFixedIO::_wordRecordOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
+                                 COption& option, COptionOutputContext& context, uint8_t*& end) {
+    // What _inOrderOutput does for these fields, with every check before the first byte: each
+    // word goes to its entry's offset, a container that writes nothing ends at its own.
+    const size_t count = values.size();
+    if (count == 0 || count > kInOrderFields || !option.sharesDefinition())
+        return false;
+    const std::vector<CFixedOffsetStorage::FlatEntry>& entries =
+        option.definition().fixedOffsets().flat();
+    if (count > entries.size())
+        return false;
+    const CFixedOffsetStorage::FlatEntry* const table = entries.data();
+    const CDHCPContext* const fieldContext = values[0].get()->context();
+    // The table is in tag order: its first and last tags bound the fields'.
+    if (capacity < 4 || !context.writesAll(fieldContext, table[0].tag, table[count - 1].tag))
+        return false;
+    const int64_t left = capacity - 4;
+    uint32_t words[kInOrderFields];
+    uint32_t wordAt[kInOrderFields];
+    size_t wordCount = 0;
+    int64_t reach = 0; // where the value ends, from its start
+    for (size_t k = 0; k < count; ++k) {
+        COption& field = *values[k].get();
+        const CFixedOffsetStorage::FlatEntry& entry = table[k];
+        const int64_t offset = entry.offset, length = entry.length;
+        if (field.tag() != entry.tag || field.context() != fieldContext ||
+            (offset | length) < 0 || offset + length > left)
+            return false;
+        if (length == 4 && oneWord(field, words[wordCount])) {
+            wordAt[wordCount++] = static_cast<uint32_t>(offset);
+            reach = std::max(reach, offset + 4);
+        } else if (writesNothing(field, context)) {
+            reach = std::max(reach, offset);
+        } else {
+            return false;
+        }
+    }
+    const Widths widths = this->headerWidths(option);
+    // The room for the record's size as _inOrderOutput counts it (entries may overlap).
+    if (widths.tag != 2 || widths.length != 2 || widths.type != 0 || reach > 0xFFFE ||
+        4 * static_cast<int64_t>(wordCount) > left)
+        return false;
+    end = out;
+    if (wordCount == 0)
+        return true; // a record of no bytes writes nothing
+    CAbstractIO::put32bitToPtr(out, (static_cast<uint32_t>(tag) & 0xFFFFu) << 16 |
+                                        static_cast<uint32_t>(reach), 4);
+    uint8_t* const value = out + 4;
+    for (size_t i = 0; i < wordCount; ++i)
+        CAbstractIO::put32bitToPtr(value + wordAt[i], words[i], 4);
+    end = value + reach;
     return true;
 }
 

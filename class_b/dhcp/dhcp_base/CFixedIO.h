@@ -14,9 +14,17 @@ public:
     ~CFixedIO() override;
 
     /// Header and record; a record whose fields are the first entries of a shared definition's
-    /// table, in its order (as a read makes them), is written in one pass over the fields.
-    uint8_t* fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
-                        COption& option, COptionOutputContext& context) override;
+    /// table, in its order (as a read makes them), is written in one pass over the fields. In
+    /// line, so that the option's own write is one call before the record's.
+    [[gnu::always_inline]] uint8_t* fullOutput(uint8_t* out, uint32_t capacity, int32_t tag,
+                                               Values& values, COption& option,
+                                               COptionOutputContext& context) override {
+        uint8_t* end = nullptr;
+        if (_wordRecordOutput(out, capacity, tag, values, option, context, end) ||
+            _inOrderOutput(out, capacity, tag, values, option, context, end))
+            return end;
+        return _generalOutput(out, capacity, tag, values, option, context);
+    }
 
 protected:
     bool _readsTypeField() const override { return false; }
@@ -39,6 +47,15 @@ private:
     /// for any other record.
     bool _inOrderOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
                         COption& option, COptionOutputContext& context, uint8_t*& end);
+    /// The general fullOutput, apart from the ways above.
+    uint8_t* _generalOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
+                            COption& option, COptionOutputContext& context);
+    /// The same for the usual record of a DHCPv6 header (IA_NA, IA_PD): 32-bit numbers and
+    /// times of one value each in 4-byte entries and containers that write nothing, of one DHCP
+    /// context the filter writes whole, that fits the room; false, with nothing written, for any
+    /// other, which _inOrderOutput writes or refuses.
+    bool _wordRecordOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values& values,
+                           COption& option, COptionOutputContext& context, uint8_t*& end);
     /// "No fixed offset for this option is defined." for the field.
     [[noreturn]] void _noOffset(const COption& field, uint8_t* out) const;
 };

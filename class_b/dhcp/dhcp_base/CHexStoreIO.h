@@ -45,6 +45,18 @@ public:
                                                Values& values, COption& option,
                                                COptionOutputContext& context) override {
         if (option.definition().plainLayout(option.sharesDefinition())) {
+            // One byte string, the usual value: one copy behind the header.
+            if (values.size() == 1 && values.front().size() != 0) {
+                const H& value = values.front();
+                uint8_t* end = this->template _exactOutput<true>(
+                    out, capacity, tag, value.size(), option, [&](uint8_t* p) {
+                        _copy(p, value.rawData(), value.size());
+                        return p + value.size();
+                    });
+                if (end != nullptr)
+                    return end;
+                return _generalOutput(out, capacity, tag, values, option, context);
+            }
             uint64_t size = 0;
             for (const H& value : values)
                 size += value.size();

@@ -3,14 +3,19 @@
 // against the same options with a definition of their own (written through the table itself):
 // messages of every IA type with several addresses or prefixes, status codes, vendor options,
 // an empty option and relay layers come back as read; single options give the same bytes and
-// refusals at every capacity around their size, and split past the longest length alike.
+// refusals at every capacity around their size, and split past the longest length alike. In a
+// packet's write, every member changed after reading writes as its own write does.
 #include "class_b/dhcp/dhcp_base/CDHCP6Packet.h"
+#include "class_b/dhcp/dhcp_base/COptionOutputContext.h"
+#include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
+#include "class_b/dhcp/dhcp_base/DHCP6Codes.h"
 #include "class_b/dhcp/dhcp_base/tests/support/PacketTestSupport.h"
 #include "class_b/dhcp/dhcp_base/tests/support/ScapyPackets.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,6 +57,10 @@ public:
         define("40/1", "32bit", "narrow");
         define("40/2", "time", "wide");
         define("40/3", "32bit", "rest");
+        // Words after gaps: their offsets, not their count, bound the record.
+        fixed("41", "gapped-record", "\"1,4,4\",\"2,12,4\"");
+        define("41/1", "32bit", "first");
+        define("41/2", "time", "second");
         for (const char* ia : {"3/4", "4/2"}) {
             const std::string at = std::string(ia) + "/5";
             fixed(at, "iaaddr", "\"1,0,16\",\"2,16,4\",\"3,20,4\",\"4,24,0\"");
@@ -189,6 +198,107 @@ TEST(CFixedIOFlatWrite, MessagesOfEveryIATypeWriteTheirOwnBytesAsTheTableWriteDo
     }
 }
 
+/// The message's write as its members' own writes give it, one after the other behind the
+/// header as read; "refused" where one of them refuses.
+std::string memberByMemberWrite(CDHCP6Packet& packet, const std::vector<unsigned char>& in) {
+    std::vector<unsigned char> out(CDHCP6Packet::kMaxWireSize, 0);
+    std::memcpy(out.data(), in.data(), 4);
+    COption& store = *packet.options().get();
+    COptionOutputContext output(&store);
+    output.setIncludeServerControl(false);
+    output.exclude(DHCP6_MSG_TYPE);
+    output.exclude(DHCP6_TRANSACTION_ID);
+    unsigned char* p = out.data() + 4;
+    unsigned char* const limit = out.data() + out.size();
+    try {
+        for (const COptionPtr& member : store.storage<COptionPtr>()) {
+            const int32_t tag = static_cast<int32_t>(member->tag());
+            if (tag == DHCP6_MSG_TYPE || tag == DHCP6_TRANSACTION_ID) continue;
+            p = member->fullOutput(p, static_cast<uint32_t>(limit - p), output);
+        }
+    } catch (qel::CException&) {
+        return "refused";
+    }
+    return hex(out.data(), static_cast<size_t>(p - out.data()));
+}
+
+std::string packetWrite(CDHCP6Packet& packet) {
+    try {
+        uint64_t length = 0;
+        const unsigned char* out = packet.serializeAsServer(length);
+        return hex(out, length);
+    } catch (qel::CException&) {
+        return "refused";
+    }
+}
+
+/// What is done to one member of a message after reading it.
+struct MemberChange {
+    const char* name;
+    std::function<void(COptionPtr&, FixedContext& other, size_t fill)> change;
+};
+
+// Within the packet's write, every member changed after reading (its records taking the word
+// write or not), and an option of another DHCP context, writes as the member's own write does.
+TEST(PacketMemberWrite, EveryMemberChangedAfterReadingWritesAsItsOwnWrite) {
+    FixedContext context, other;
+    const MemberChange changes[] = {
+        {"as read", [](COptionPtr&, FixedContext&, size_t) {}},
+        {"emptied", [](COptionPtr& m, FixedContext&, size_t) { m->clearValues(); }},
+        {"another context", [](COptionPtr& m, FixedContext& o,
+                               size_t) { m = m->clone(&o, m->parent()); }},
+        {"a value more",
+         [](COptionPtr& m, FixedContext&, size_t) {
+             if (m->definition().typeCode() == COptionType::UINT16)
+                 CValueTypeInserter::push_back(static_cast<uint16_t>(0x1234), m);
+             else if (m->definition().typeCode() == COptionType::BYTE_SEQUENCE)
+                 CValueTypeInserter::push_back(qel::CHexStore("01-02-03"), m);
+         }},
+        // Grown to fill the write to its last byte, and one byte past it.
+        {"the largest length",
+         [](COptionPtr& m, FixedContext&, size_t fill) {
+             if (m->definition().typeCode() != COptionType::BYTE_SEQUENCE) return;
+             const std::vector<unsigned char> bytes(fill, 0x5A);
+             m->clearValues();
+             CValueTypeInserter::push_back(qel::CHexStore(bytes.data(), bytes.size(), "-"), m);
+         }},
+        {"one byte past the largest length",
+         [](COptionPtr& m, FixedContext&, size_t fill) {
+             if (m->definition().typeCode() != COptionType::BYTE_SEQUENCE) return;
+             const std::vector<unsigned char> bytes(fill + 1, 0x5A);
+             m->clearValues();
+             CValueTypeInserter::push_back(qel::CHexStore(bytes.data(), bytes.size(), "-"), m);
+         }},
+    };
+    size_t compared = 0;
+    for (const NamedPacket& row : kReplies) {
+        const std::vector<unsigned char> in = packetBytes(row);
+        if (in[0] == DHCPV6_RELAY_REPL) continue; // the message alone
+        CDHCP6Packet probe(&context, "probe");
+        probe.unknownSetFromRaw(in.data(), in.size(), kMulticast);
+        const size_t members = probe.options()->storage<COptionPtr>().size();
+        for (size_t i = 0; i < members; ++i)
+            for (const MemberChange& c : changes) {
+                SCOPED_TRACE(std::string(row.name) + ", member " + std::to_string(i) + " " + c.name);
+                CDHCP6Packet packet(&context, "changed");
+                packet.unknownSetFromRaw(in.data(), in.size(), kMulticast);
+                ASSERT_EQ(packet.readFailures(), 0u);
+                COptionPtr& member = packet.options()->storage<COptionPtr>()[i];
+                const int32_t tag = static_cast<int32_t>(member->tag());
+                if (tag == DHCP6_MSG_TYPE || tag == DHCP6_TRANSACTION_ID) continue;
+                // The value size that makes the write CDHCP6Packet::kMaxWireSize bytes long.
+                const size_t fill = CDHCP6Packet::kMaxWireSize - in.size() + member->valueLength();
+                c.change(member, other, fill);
+                // Twice: the second write runs on the output context the first one judged.
+                const std::string expected = memberByMemberWrite(packet, in);
+                EXPECT_EQ(packetWrite(packet), expected);
+                EXPECT_EQ(packetWrite(packet), expected);
+                ++compared;
+            }
+    }
+    EXPECT_GT(compared, 100u);
+}
+
 /// The bytes and the end of one write of the option into `capacity` bytes of a buffer filled
 /// with `fill`, or the failure's texts.
 struct Written {
@@ -262,6 +372,8 @@ std::pair<COptionPtr, COptionPtr> readTwice(FixedContext& context, const std::ve
 struct OptionCase {
     const char* name;
     const char* hex;
+    /// Whether the record has bytes between its fields, which a write leaves as they were.
+    bool gaps = false;
 };
 const OptionCase kOptions[] = {
     {"ia-na with an address and a status code",
@@ -274,6 +386,8 @@ const OptionCase kOptions[] = {
                             "20010db8000101000000000000000000"},
     {"status code without a message", "000d0002 0006"},
     {"vendor class", "00100010 0000118b 0005 6d6f64656d 0003 636363"},
+    // Words whose offsets, not their count, bound the record.
+    {"words after gaps", "00290010 00000000 00000001 00000000 00000002", true},
 };
 
 TEST(CFixedIOFlatWrite, WritesAndRefusesAsTheTableWriteAtEveryCapacityAroundTheSize) {
@@ -293,7 +407,7 @@ TEST(CFixedIOFlatWrite, WritesAndRefusesAsTheTableWriteAtEveryCapacityAroundTheS
                 EXPECT_EQ(flat.failure, table.failure);
                 EXPECT_EQ(flat.end, table.end);
                 EXPECT_EQ(flat.bytes, table.bytes);
-                if (capacity >= size) {
+                if (capacity >= size && (fill == 0 || !row.gaps)) {
                     EXPECT_EQ(hex(bytes(flat.bytes).data(), size), hex(in));
                 }
             }
