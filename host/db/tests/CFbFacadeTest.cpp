@@ -938,6 +938,20 @@ const GivenBackCase kGivenBack[] = {
          r.foreignKeys()->find("OTHER_REF").setRecord(other);
          r.foreignKeys()->remove("MIDDLE_REF");
      }},
+    // As many keys as the table has, one under a column the table lacks: before or after the
+    // columns that match.
+    {"the first foreign key under another column", [](CDBResultClone& r, const CDBClonePtr&) {
+         const CDBForeignKeyValue value = r.foreignKeys()->find("MIDDLE_REF");
+         r.foreignKeys()->remove("MIDDLE_REF");
+         r.foreignKeys()->insert("AIDDLE_REF", value);
+     }},
+    {"the last foreign key under another column", [](CDBResultClone& r, const CDBClonePtr& other) {
+         r.foreignKeys()->find("MIDDLE_REF").setStale(false);
+         CDBForeignKeyValue value = r.foreignKeys()->find("OTHER_REF");
+         value.setRecord(other);
+         r.foreignKeys()->remove("OTHER_REF");
+         r.foreignKeys()->insert("OTHER_REG", value);
+     }},
 };
 
 // A record whose last holder let go may be made again from the next row; whatever was done to
