@@ -1,7 +1,7 @@
 // class_b/dhcp/dhcp_base/tests/LeafWriteTest.cpp
 // Whole options written by their own converters: integers of every width at their limits, byte
-// strings and address lists around the one-instance limits, fixed-offset fields given in any
-// order, and the tags an output context leaves out.
+// strings and address lists around the one-instance limits, control options, fixed-offset
+// fields given in any order, and the tags an output context leaves out.
 #include "class_b/dhcp/dhcp_base/CPktIOException.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 #include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
@@ -31,13 +31,18 @@ std::vector<uint8_t> bigEndian(uint64_t value, uint32_t width) {
     return out;
 }
 
-/// Written one byte short of its room, the option's header is refused and nothing is written.
-void expectRefusedOneByteShort(const COptionPtr& option, uint32_t room) {
+/// Written one byte short of its room, the option is refused as the texts say (by default, its
+/// header) and nothing is written.
+void expectRefusedOneByteShort(
+    const COptionPtr& option, uint32_t room, const std::string& message = std::string(),
+    const std::string& reason = "The output buffer is too small by 1 bytes.") {
     std::vector<uint8_t> buffer(room, 0xEE);
     COptionOutputContext output(option.get());
     expectFailure([&] { option->fullOutput(buffer.data(), room - 1, output); },
-                  "Cannot write header for option " + option->fullTagPath().string() + ".",
-                  "The output buffer is too small by 1 bytes.");
+                  message.empty()
+                      ? "Cannot write header for option " + option->fullTagPath().string() + "."
+                      : message,
+                  reason);
     EXPECT_EQ(hex(buffer), hex(std::vector<uint8_t>(room, 0xEE))) << "written when refused";
 }
 
@@ -197,6 +202,49 @@ TEST(LeafWrite, ByteStringsNumbersAndAddressesWriteEveryHeaderFormUpToTheirRoom)
         EXPECT_EQ(hex(writeOption(option, room + 5)), hex(wire));
         expectRefusedOneByteShort(option, room);
     }
+}
+
+TEST(LeafWrite, ControlOptionsWriteTheFamilysTagAndAnEmptyPrefixUpToTheirRoom) {
+    // The tag alone in the family's tag width, then an empty length field of the prefix width;
+    // refused one byte short of its room with nothing written. Moved to another family's
+    // context, the option writes that family's tag.
+    struct Case {
+        const char* name;
+        int family;
+        uint32_t tagWidth;
+        const char* more;
+        const char* wire;
+    };
+    const Case cases[] = {
+        {"v4", 4, 1, "", "5A"},
+        {"v6", 6, 2, "", "00 5A"},
+        {"v4 with a prefix", 4, 1, "len_prefix_width=1", "5A 00"},
+        {"v6 with a prefix", 6, 2, "len_prefix_width=2", "00 5A 00 00"},
+        {"tags of 4 bytes", 4, 4, "len_prefix_width=1", "00 00 00 5A 00"},
+        {"tags of 3 bytes", 6, 3, "", "00 00 5A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContext context(c.family);
+        context.familyObject().tag = c.tagWidth;
+        context.define("90", "control", "marker", c.more);
+        COptionPtr option = context.create(90);
+        const std::vector<uint8_t> wire = bytes(c.wire);
+        const uint32_t room = static_cast<uint32_t>(wire.size());
+        EXPECT_EQ(hex(writeOption(option, room)), hex(wire));
+        EXPECT_EQ(hex(writeOption(option, room + 3)), hex(wire));
+        expectRefusedOneByteShort(option, room, "Cannot output binary data for option 90.",
+                                  "Output buffer is too small.");
+    }
+    TestContext four(4), six(6);
+    four.define("90", "control", "marker");
+    six.define("90", "control", "marker");
+    COptionPtr option = four.create(90);
+    EXPECT_EQ(hex(writeOption(option)), "5A");
+    option->setContext(&six);
+    EXPECT_EQ(hex(writeOption(option)), "00 5A");
+    option->setContext(&four);
+    EXPECT_EQ(hex(writeOption(option)), "5A");
 }
 
 TEST(LeafWrite, ByteStringsOfEveryShortSizeWriteTheirExactBytes) {
