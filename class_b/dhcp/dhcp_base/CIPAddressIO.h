@@ -3,6 +3,8 @@
 #include "class_a/standard/CIPAddress.h"
 #include "class_b/dhcp/dhcp_base/CTypedValueIO.h"
 
+#include <cstring>
+
 namespace qel {
 
 /// The converter of addresses: 4 bytes (IPv4) or 16 (IPv6) in network order per element, each
@@ -12,7 +14,38 @@ public:
     explicit CIPAddressIO(CDHCPContext* context) : CTypedValueIO(context) {}
     ~CIPAddressIO() override;
 
+    /// Addresses of the family's size without length prefixes, the usual kind, go straight
+    /// behind their header. In line, so that the option's own write is one call.
+    [[gnu::always_inline]] uint8_t* fullOutput(uint8_t* out, uint32_t capacity, int32_t tag,
+                                               Values& values, COption& option,
+                                               COptionOutputContext& context) override {
+        const uint32_t a = _familyAddressSize();
+        if (a != 0 && !values.empty() && option.definition().plainLayout(option.sharesDefinition())) {
+            // An address of another size takes the general way, which refuses it.
+            for (const qel::CIPAddress& address : values)
+                if (address.addr_len() != a)
+                    return _generalOutput(out, capacity, tag, values, option, context);
+            uint8_t* end = this->template _exactOutput<true>(
+                out, capacity, tag, uint64_t{values.size()} * a, option, [&](uint8_t* p) {
+                    for (const qel::CIPAddress& address : values) {
+                        std::memcpy(p, address.raw_addr(), a);
+                        p += a;
+                    }
+                    return p;
+                });
+            if (end != nullptr)
+                return end;
+        }
+        return _generalOutput(out, capacity, tag, values, option, context);
+    }
+
 protected:
+    /// The general fullOutput, apart from the way taken in place.
+    [[gnu::noinline]] uint8_t* _generalOutput(uint8_t* out, uint32_t capacity, int32_t tag,
+                                              Values& values, COption& option,
+                                              COptionOutputContext& context) {
+        return CValueIO<qel::CIPAddress>::fullOutput(out, capacity, tag, values, option, context);
+    }
     uint8_t* _fittedValueOutput(uint8_t* out, uint32_t capacity, Values& values, COption& option,
                                 COptionOutputContext& context) override;
 };

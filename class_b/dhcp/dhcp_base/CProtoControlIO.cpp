@@ -27,16 +27,6 @@ const uint8_t* CProtoControlIO::valueInput(const uint8_t* data, uint32_t, Values
     return data;
 }
 
-uint8_t* CProtoControlIO::fullOutput(uint8_t* out, uint32_t capacity, int32_t tag, Values&,
-                                     COption& option, COptionOutputContext&) {
-    const uint32_t T = context()->protocolFamilyObject()->tagWidth();
-    const uint32_t w = option.definition().elementAttributes().lenPrefixWidth();
-    if (uint64_t{capacity} < uint64_t{T} + w)
-        _outputTooSmall(option, "CProtoControlIO::fullOutput", out);
-    out = put32bitToPtr(out, static_cast<uint32_t>(tag), T);
-    return put32bitToPtr(out, 0, w);
-}
-
 uint8_t* CProtoControlIO::valueOutput(uint8_t* out, uint32_t, Values&, COption&,
                                       COptionOutputContext&) {
     return out;

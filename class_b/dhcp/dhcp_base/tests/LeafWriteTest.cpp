@@ -1,7 +1,8 @@
 // class_b/dhcp/dhcp_base/tests/LeafWriteTest.cpp
 // Whole options written by their own converters: integers of every width at their limits, byte
-// strings around the one-instance limits of both families, fixed-offset fields given in any
-// order, and the tags an output context leaves out.
+// strings and address lists around the one-instance limits, control options, fixed-offset
+// fields given in any order, and the tags an output context leaves out.
+#include "class_b/dhcp/dhcp_base/CPktIOException.h"
 #include "class_b/dhcp/dhcp_base/CValueTypeInserter.h"
 #include "class_b/dhcp/dhcp_base/tests/support/DHCPTestSupport.h"
 
@@ -30,13 +31,18 @@ std::vector<uint8_t> bigEndian(uint64_t value, uint32_t width) {
     return out;
 }
 
-/// Written one byte short of its room, the option's header is refused and nothing is written.
-void expectRefusedOneByteShort(const COptionPtr& option, uint32_t room) {
+/// Written one byte short of its room, the option is refused as the texts say (by default, its
+/// header) and nothing is written.
+void expectRefusedOneByteShort(
+    const COptionPtr& option, uint32_t room, const std::string& message = std::string(),
+    const std::string& reason = "The output buffer is too small by 1 bytes.") {
     std::vector<uint8_t> buffer(room, 0xEE);
     COptionOutputContext output(option.get());
     expectFailure([&] { option->fullOutput(buffer.data(), room - 1, output); },
-                  "Cannot write header for option " + option->fullTagPath().string() + ".",
-                  "The output buffer is too small by 1 bytes.");
+                  message.empty()
+                      ? "Cannot write header for option " + option->fullTagPath().string() + "."
+                      : message,
+                  reason);
     EXPECT_EQ(hex(buffer), hex(std::vector<uint8_t>(room, 0xEE))) << "written when refused";
 }
 
@@ -131,9 +137,9 @@ TEST(LeafWrite, ByteStringsAroundTheInstanceLimitsSplitAndJoinAgain) {
     }
 }
 
-TEST(LeafWrite, ByteStringsAndNumbersWriteEveryHeaderFormUpToTheirRoom) {
-    // The usual form (the family's header, no type field, no length prefixes) beside each
-    // form that differs from it, at exactly the room needed and one byte short of it.
+TEST(LeafWrite, ByteStringsNumbersAndAddressesWriteEveryHeaderFormUpToTheirRoom) {
+    // The usual form (the family's header, no type field, no length prefixes) of each kind
+    // beside each form that differs from it, at exactly the room needed and one byte short of it.
     struct Case {
         const char* name;
         int family;
@@ -159,6 +165,23 @@ TEST(LeafWrite, ByteStringsAndNumbersWriteEveryHeaderFormUpToTheirRoom) {
          "subtag_width=2\nsublen_width=2", "01:02:03", "00 5A 00 03 01 02 03"},
         {"16bit in a container of wide headers", 4, "16bit", "",
          "subtag_width=2\nsublen_width=2", "7", "00 5A 00 02 00 07"},
+        {"v4 address", 4, "ipaddress", "", nullptr, "192.0.2.1", "5A 04 C0 00 02 01"},
+        {"v4 addresses", 4, "ipaddress", "arrayed=true", nullptr, "192.0.2.1, 10.0.0.255",
+         "5A 08 C0 00 02 01 0A 00 00 FF"},
+        {"v6 address", 6, "ipaddress", "", nullptr, "2001:db8::1",
+         "00 5A 00 10 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 01"},
+        {"v6 addresses", 6, "ipaddress", "arrayed=true", nullptr, "2001:db8::1, ::ff",
+         "00 5A 00 20 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 01 "
+         "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 FF"},
+        {"address with a type field", 4, "ipaddress", "output_type_encoding_value=7", nullptr,
+         "192.0.2.1", "5A 05 07 C0 00 02 01"},
+        {"address with length prefixes", 4, "ipaddress", "len_prefix_width=1", nullptr,
+         "192.0.2.1", "5A 05 04 C0 00 02 01"},
+        {"v4 and v6 addresses behind length prefixes", 4, "ipaddress",
+         "arrayed=true\nlen_prefix_width=1", nullptr, "192.0.2.1, ::1",
+         "5A 16 04 C0 00 02 01 10 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01"},
+        {"address in a container of wide headers", 4, "ipaddress", "",
+         "subtag_width=2\nsublen_width=2", "192.0.2.1", "00 5A 00 04 C0 00 02 01"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,8 +199,52 @@ TEST(LeafWrite, ByteStringsAndNumbersWriteEveryHeaderFormUpToTheirRoom) {
         const std::vector<uint8_t> wire = bytes(c.wire);
         const uint32_t room = static_cast<uint32_t>(wire.size());
         EXPECT_EQ(hex(writeOption(option, room)), hex(wire));
+        EXPECT_EQ(hex(writeOption(option, room + 5)), hex(wire));
         expectRefusedOneByteShort(option, room);
     }
+}
+
+TEST(LeafWrite, ControlOptionsWriteTheFamilysTagAndAnEmptyPrefixUpToTheirRoom) {
+    // The tag alone in the family's tag width, then an empty length field of the prefix width;
+    // refused one byte short of its room with nothing written. Moved to another family's
+    // context, the option writes that family's tag.
+    struct Case {
+        const char* name;
+        int family;
+        uint32_t tagWidth;
+        const char* more;
+        const char* wire;
+    };
+    const Case cases[] = {
+        {"v4", 4, 1, "", "5A"},
+        {"v6", 6, 2, "", "00 5A"},
+        {"v4 with a prefix", 4, 1, "len_prefix_width=1", "5A 00"},
+        {"v6 with a prefix", 6, 2, "len_prefix_width=2", "00 5A 00 00"},
+        {"tags of 4 bytes", 4, 4, "len_prefix_width=1", "00 00 00 5A 00"},
+        {"tags of 3 bytes", 6, 3, "", "00 00 5A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContext context(c.family);
+        context.familyObject().tag = c.tagWidth;
+        context.define("90", "control", "marker", c.more);
+        COptionPtr option = context.create(90);
+        const std::vector<uint8_t> wire = bytes(c.wire);
+        const uint32_t room = static_cast<uint32_t>(wire.size());
+        EXPECT_EQ(hex(writeOption(option, room)), hex(wire));
+        EXPECT_EQ(hex(writeOption(option, room + 3)), hex(wire));
+        expectRefusedOneByteShort(option, room, "Cannot output binary data for option 90.",
+                                  "Output buffer is too small.");
+    }
+    TestContext four(4), six(6);
+    four.define("90", "control", "marker");
+    six.define("90", "control", "marker");
+    COptionPtr option = four.create(90);
+    EXPECT_EQ(hex(writeOption(option)), "5A");
+    option->setContext(&six);
+    EXPECT_EQ(hex(writeOption(option)), "00 5A");
+    option->setContext(&four);
+    EXPECT_EQ(hex(writeOption(option)), "5A");
 }
 
 TEST(LeafWrite, ByteStringsOfEveryShortSizeWriteTheirExactBytes) {
@@ -616,6 +683,37 @@ TEST(LeafWrite, EveryFamilyHeaderWidthWritesItsFieldsAndSplitsAtItsLimit) {
     }
 }
 
+TEST(LeafWrite, AddressListsAroundTheInstanceLimitSplitAndAreRefusedWhole) {
+    // 63 addresses fill one DHCPv4 instance, 64 take two; a list with one address of the
+    // other family is refused whatever its place, as the reader could not read it back.
+    for (uint32_t count : {1u, 62u, 63u, 64u, 127u, 200u}) {
+        SCOPED_TRACE(std::to_string(count) + " addresses");
+        TestContext context(4);
+        context.define("90", "ipaddress", "leaf", "arrayed=true");
+        COptionPtr option = context.create(90);
+        std::vector<uint8_t> value;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t address[4] = {10, static_cast<uint8_t>(i >> 8),
+                                        static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7)};
+            value.insert(value.end(), address, address + 4);
+            option->storage<qel::CIPAddress>().emplace_back(address, 4);
+        }
+        const std::vector<uint8_t> wire = instances(90, 1, 1, value);
+        EXPECT_TRUE(sameBytes(writeOption(option, static_cast<uint32_t>(wire.size())), wire));
+        EXPECT_EQ(wire.size() == value.size() + 2, count <= 63);
+        for (uint32_t at : {0u, count / 2, count}) {
+            SCOPED_TRACE("a v6 address at " + std::to_string(at));
+            COptionPtr mixed = context.create(90);
+            auto& addresses = mixed->storage<qel::CIPAddress>();
+            addresses = option->storage<qel::CIPAddress>();
+            addresses.insert(addresses.begin() + at, qel::CIPAddress(std::string("2001:db8::1")));
+            expectFailure<CPktIOException>(
+                [&] { writeOption(mixed); }, "Cannot output binary data for option 90.",
+                "Address '2001:db8::1' does not belong to the protocol family.");
+        }
+    }
+}
+
 TEST(LeafWrite, AnOptionGivenAnotherContextWritesThatFamilysHeader) {
     // The header form a converter keeps is the one of its present context: moved between
     // families, and to a family of unusual widths, each write takes the new widths.
@@ -682,6 +780,14 @@ TEST(LeafWrite, ADefinitionChangedBetweenWritesWritesItsNewLayout) {
          {{nullptr, "00 5A 00 02 00 09"},
           {[](COptionAttributes& d) { d.setOutputTypeEncodingValue(7); }, "00 5A 00 03 07 00 09"},
           {[](COptionAttributes& d) { d.setOutputTypeEncodingValue(-1); }, "00 5A 00 02 00 09"}}},
+        {"an address given length prefixes",
+         "ipaddress",
+         "2001:db8::1",
+         {{nullptr, "00 5A 00 10 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 01"},
+          {[](COptionAttributes& d) { d.elementAttributes().setLenPrefixWidth(1); },
+           "00 5A 00 11 10 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 01"},
+          {[](COptionAttributes& d) { d.elementAttributes().setLenPrefixWidth(0); },
+           "00 5A 00 10 20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 01"}}},
         {"bytes given a type field, then its record text",
          "bytes",
          "01:02",
