@@ -7,6 +7,7 @@
 #include "class_a/oodb_persistence/CPrstController.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/standard/CException.h"
+#include "class_a/standard/CNumberConversion.h"
 #include "class_a/standard/CStringMap.h"
 
 #include <vector>
@@ -96,19 +97,27 @@ std::string CGenericDBProxy::genericStatementName(const std::string& tag,
                                                   const CStringMap& arguments,
                                                   int32_t& argumentCount) {
     argumentCount = _templatedArgs(arguments);
-    return tag + "_" + std::to_string(argumentCount);
+    // Sized once: a statement's tag is longer than a short string holds.
+    const std::string count = std::to_string(argumentCount);
+    std::string name;
+    name.reserve(tag.size() + 1 + count.size());
+    name.append(tag).append(1, '_').append(count);
+    return name;
 }
 
 int32_t CGenericDBProxy::_templatedArgs(const CStringMap& arguments) {
-    const char* const keys[] = {"DOM_ID_COUNT", "ACCESS_ID_COUNT"};
+    static const std::string keys[] = {"DOM_ID_COUNT", "ACCESS_ID_COUNT"};
     int64_t counts[2] = {0, 0};
     bool given = false;
     try {
-        for (int i = 0; i < 2; ++i)
-            if (arguments.exists(keys[i])) {
-                counts[i] = arguments.getLong(keys[i]);
+        // The first value of each key, found once, read as getLong reads it.
+        for (int i = 0; i < 2; ++i) {
+            const auto it = arguments.lower_bound(keys[i]);
+            if (it != arguments.end() && !arguments.key_comp()(keys[i], it->first)) {
+                counts[i] = CNumberConversion::toLong(it->second, 10);
                 given = true;
             }
+        }
     } catch (const CException&) {
         given = false;
         counts[0] = -1;

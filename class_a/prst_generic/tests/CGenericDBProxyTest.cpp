@@ -16,6 +16,7 @@
 #include <functional>
 #include <set>
 #include <thread>
+#include <vector>
 
 using namespace qel;
 using namespace qel::test;
@@ -156,6 +157,39 @@ TEST(CGenericDBProxyCount, TakesTheOnePositiveCountAndRefusesEveryOtherPair) {
                                            "Internal error.");
         EXPECT_EQ(e.module(), "prst_generic") << label;
         EXPECT_EQ(e.method(), "CGenericDBProxy::_templatedArgs");
+    }
+}
+
+// Pairs in the order inserted, in a map that compares keys with or without case.
+struct CountPairsCase {
+    bool ignoreCase;
+    std::vector<std::pair<const char*, const char*>> pairs;
+    int32_t count; // -1: refused
+};
+const CountPairsCase kCountPairs[] = {
+    {true, {{"dom_id_count", "3"}}, 3},
+    {true, {{"Access_Id_Count", "2"}}, 2},
+    {false, {{"dom_id_count", "3"}}, -1},
+    {false, {{"DOM_ID_COUNT", "2"}, {"DOM_ID_COUNT", "x"}}, 2},
+    {false, {{"DOM_ID_COUNT", "x"}, {"DOM_ID_COUNT", "2"}}, -1},
+    {true, {{"ACCESS_ID_COUNT", "1"}, {"access_id_count", "5"}}, 1},
+    {false, {{"DOM_ID_COUNT", ""}}, 0},
+    {false, {{"DOM_ID_COUNT_", "2"}, {"DOM_ID_COUN", "2"}}, -1},
+};
+
+TEST(CGenericDBProxyCount, ReadsTheFirstValueOfEachKeyAsTheMapComparesKeys) {
+    for (const CountPairsCase& c : kCountPairs) {
+        CStringMap arguments(c.ignoreCase);
+        std::string label = c.ignoreCase ? "nocase" : "case";
+        for (const auto& [key, value] : c.pairs) {
+            arguments.insert(key, value);
+            label += std::string(" ") + key + "=" + value;
+        }
+        if (c.count >= 0) {
+            EXPECT_EQ(CGenericDBProxy::_templatedArgs(arguments), c.count) << label;
+            continue;
+        }
+        EXPECT_THROW(CGenericDBProxy::_templatedArgs(arguments), CException) << label;
     }
 }
 
