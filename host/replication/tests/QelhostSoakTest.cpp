@@ -204,7 +204,10 @@ public:
         HostSetup& h = setup(i);
         const fs::path dir = h.folder.file("storage/sync/" + peerFolder(i));
         ASSERT_TRUE(drained(i)) << state();
-        const size_t before = hosts[i]->linesHolding("has processed file");
+        // A file's end is acknowledged and its line written before the file is removed; the
+        // line that a removed file was processed comes after the removal.
+        const char* const sent = "The sync publisher processed ";
+        const size_t before = hosts[i]->linesHolding(sent);
         h.send({"set_context=4", keyValue("add", key, "quiet")});
         const auto logged = [&] {
             std::error_code ignored;
@@ -212,7 +215,7 @@ public:
                 if (entry.is_regular_file(ignored) &&
                     holds(entry.path(), "query.KKEY=" + key + "\n"))
                     return true;
-            return hosts[i]->linesHolding("has processed file") > before;
+            return hosts[i]->linesHolding(sent) > before;
         };
         ASSERT_TRUE(until(60, logged)) << state();
         ASSERT_TRUE(drained(i)) << state();
