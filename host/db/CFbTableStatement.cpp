@@ -12,6 +12,8 @@
 #include "host/db/CFbStatement.h"
 #include "host/db/CFbTable.h"
 
+#include <iterator>
+
 namespace qel::host {
 
 namespace {
@@ -21,18 +23,6 @@ std::vector<std::string> names(const std::string& list) {
     if (!list.empty())
         qel_text::split(list, out, ',');
     return out;
-}
-
-// The first value of the key, or null.
-const std::string* firstValue(const CStringMap* map, const std::string& key) {
-    if (map == nullptr || map->empty())
-        return nullptr;
-    // The first pair holding the key exactly (a key by itself, as a look-up by key has it)
-    // needs no search: no other key sorts before an equal one.
-    if (map->begin()->first == key)
-        return &map->begin()->second;
-    const auto it = map->lower_bound(key);
-    return it != map->end() && !map->key_comp()(key, it->first) ? &it->second : nullptr;
 }
 
 std::string cursorNameOf(int32_t id) {
@@ -91,6 +81,30 @@ std::unique_ptr<CFbResultSet> CFbTableStatement::open(CFbTransaction& transactio
 void CFbTableStatement::_nameCursor() {
     _statement->setCursorName(_cursorName);
     _cursorNamed = true;
+}
+
+const std::string* CFbTableStatement::firstValue(const CStringMap* map, const std::string& key) {
+    if (map == nullptr || map->empty())
+        return nullptr;
+    // The first pair holding the key exactly (a key by itself, as a look-up by key has it)
+    // needs no search: no other key sorts before an equal one.
+    if (map->begin()->first == key)
+        return &map->begin()->second;
+    // A select's few arguments, which callers name as the statement does: an exact match,
+    // lengths first, spares the case-blind compares of a search. It is the first pair of its key
+    // unless the pair before it holds the key too, which only a name of the same length can.
+    if (!map->key_comp().caseSensitive() && map->size() <= kScannedArguments) {
+        for (auto it = std::next(map->begin()); it != map->end(); ++it) {
+            if (it->first.size() != key.size() || it->first != key)
+                continue;
+            const std::string& before = std::prev(it)->first;
+            if (before.size() != key.size() || map->key_comp()(before, key))
+                return &it->second;
+            break;
+        }
+    }
+    const auto it = map->lower_bound(key);
+    return it != map->end() && !map->key_comp()(key, it->first) ? &it->second : nullptr;
 }
 
 [[gnu::hot]] void CFbTableStatement::_bindValue(unsigned index, const std::string& name,

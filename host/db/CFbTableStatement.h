@@ -5,6 +5,7 @@
 #include "host/db/CFbResultSet.h"
 #include "host/db/CFbStatement.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +83,11 @@ public:
             return *_rowLayout;
         return _makeRowLayout();
     }
+
+    /// The first value of the key in the map's own key order, or null.
+    static const std::string* firstValue(const CStringMap* map, const std::string& key);
+    /// Argument maps up to this size are searched for an exact name before their key order.
+    static constexpr size_t kScannedArguments = 8;
 
     /// A type tag in place of a value.
     static bool isNullMarker(const std::string& text) {

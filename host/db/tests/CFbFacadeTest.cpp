@@ -1174,6 +1174,72 @@ TEST_F(CFbFacadeTest, ALoadByKeyTakesTheKeyWhereverItSortsAmongTheArguments) {
     }
 }
 
+struct TwoArgumentsCase {
+    const char* name;
+    Pairs arguments;
+    /// V "/" I of the rows found, in key order.
+    std::vector<std::string> found;
+    bool ran = true;
+};
+
+// Argument names as the statement names them or in another case, repeated (the first pair
+// counts), among other names, absent, and the null marker as a value (it matches no row).
+const TwoArgumentsCase kTwoArguments[] = {
+    {"as named", {{"V", "b"}, {"I", "2"}}, {"b/2"}},
+    {"lower case", {{"v", "b"}, {"i", "2"}}, {"b/2"}},
+    {"mixed case", {{"V", "a"}, {"i", "1"}}, {"a/1", "a/1"}},
+    {"the first of a repeated name", {{"I", "1"}, {"I", "2"}, {"V", "a"}}, {"a/1", "a/1"}},
+    {"an exact name after one of another case", {{"i", "2"}, {"I", "1"}, {"V", "b"}}, {"b/2"}},
+    {"among other names",
+     {{"A", "x"}, {"I", "1"}, {"J", "y"}, {"U", "z"}, {"V", "a"}, {"W", "w"}},
+     {"a/1", "a/1"}},
+    {"among more names than a short map holds",
+     {{"A", "x"}, {"B", "x"}, {"C", "x"}, {"D", "x"}, {"E", "x"}, {"F", "x"}, {"G", "x"},
+      {"i", "2"}, {"v", "a"}},
+     {"a/2"}},
+    {"no row", {{"V", "b"}, {"I", "1"}}, {}},
+    {"a null marker", {{"V", CDBFieldType::dbTypeUnknown()}, {"I", "1"}}, {}},
+    {"a name of the same length missing", {{"J", "1"}, {"V", "a"}}, {}, false},
+    {"no arguments", {}, {}, false},
+};
+
+TEST_F(CFbFacadeTest, ASelectTakesEachArgumentByItsFirstNameInAnyCase) {
+    const std::pair<const char*, int> rows[] = {{"a", 1}, {"a", 1}, {"b", 2}, {"a", 2}};
+    for (const auto& [v, i] : rows) {
+        CDBClonePtr record = newTypes();
+        (*record)["V"] = v;
+        (*record)["I"] = std::to_string(i);
+        ASSERT_TRUE(_facade->commitClone(record, kPrstDBMode)) << reported();
+    }
+    CDBTagSpecs named("test.by_v_i", 2);
+    CDBTagSpec spec;
+    spec.setStatement("SELECT * FROM <<TABLE>> WHERE V = ? AND I = ? ORDER BY PK");
+    spec.setArgNames("V,I");
+    spec.setArgTypes(CDBFieldType::dbTypeString() + "," + CDBFieldType::dbTypeLong());
+    spec.setAccessKind(4);
+    named.insert("test.by_v_i", spec);
+    ASSERT_TRUE(_facade->openStatement("fb_types", named)) << reported();
+    for (const TwoArgumentsCase& c : kTwoArguments) {
+        SCOPED_TRACE(c.name);
+        // A select's arguments compare names without case; a repeated name is a pair of its own.
+        CStringMap arguments(true);
+        for (const auto& [name, value] : c.arguments)
+            arguments.insert(name, value);
+        CDBSelectSpec query;
+        query.setStatement("test.by_v_i");
+        query.setArguments(arguments);
+        CDBRecordBatch batch;
+        ASSERT_EQ(_facade->fastSelect(query, batch, kPrstDBMode, 0, 10, "fb_types", 2), c.ran);
+        const std::string texts = reported();
+        std::vector<std::string> found;
+        for (const CDBClonePtr& record : batch)
+            found.push_back(record->get("V") + "/" + record->get("I"));
+        EXPECT_EQ(found, c.found);
+        if (!c.ran)
+            EXPECT_NE(texts.find("(No value for argument '"), std::string::npos) << texts;
+    }
+}
+
 struct BlobCase {
     const char* name;
     std::string text;
