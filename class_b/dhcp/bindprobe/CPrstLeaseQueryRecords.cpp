@@ -802,7 +802,9 @@ CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
     _told(convertRows(*prototype, rows, out, ask ? kTellsPrimary : 0));
     if (_family == 4 && !held)
         _noPackets(out);
-    return out.empty() ? _prefixesHolding(address, factory) : out;
+    if (out.empty())
+        return _prefixesHolding(address, factory);
+    return out;
 }
 
 std::vector<CILeaseQueryRecords::Binding>
