@@ -2,6 +2,9 @@
 #pragma once
 #include "class_a/oodb_persistence/CIPrstObjectPrototype.h"
 
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +34,9 @@ public:
 
     /// A holder of the class's prototype; an unknown class throws.
     CIPrstObjectPrototypePtr operator[](const std::string& className) const;
+    /// The class's prototype as held here, null for an unknown class. The last few classes
+    /// found are tried first, by exact name: callers ask for a few classes over and over.
+    const CIPrstObjectPrototypePtr* find(const std::string& className) const;
     bool contains(const std::string& className) const { return _prototypes.count(className) != 0; }
     /// A class name already present keeps its first prototype.
     void _insert(const std::string& className, const CIPrstObjectPrototypePtr& prototype);
@@ -50,9 +56,19 @@ protected:
     void _releaseAll();
 
 private:
+    using Entry = Prototypes::value_type;
+    static constexpr size_t kFound = 4;
+
+    /// Forgets the entries found, before any entry leaves the map.
+    void _forgetFound();
+
     Prototypes _prototypes;
     Kept _kept;
     CPrstAbstractFactory* _roof;
+    // Entries of the map found last, null where none; sessions derived from one another share
+    // the registry across threads, hence atomic.
+    mutable std::array<std::atomic<const Entry*>, kFound> _found{};
+    mutable std::atomic<size_t> _nextFound{0};
 };
 
 } // namespace qel

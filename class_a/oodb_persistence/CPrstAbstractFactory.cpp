@@ -39,11 +39,16 @@ bool CPrstAbstractFactory::hasPrototype(const std::string& className) const {
 }
 
 CPrstUserBase* CPrstAbstractFactory::prototypeObject(const std::string& className) {
+    // The held prototype serves without a holder of its own; an unknown class throws there.
+    if (const CIPrstObjectPrototypePtr* found = _objectRegistry->find(className))
+        return (*found)->object();
     CIPrstObjectPrototypePtr prototype = (*_objectRegistry)[className];
     return prototype->object();
 }
 
 const CPrstUserBase* CPrstAbstractFactory::prototypeObject(const std::string& className) const {
+    if (const CIPrstObjectPrototypePtr* found = _objectRegistry->find(className))
+        return (*found)->object();
     CIPrstObjectPrototypePtr prototype = (*_objectRegistry)[className];
     return prototype->object();
 }

@@ -7,6 +7,8 @@
 #include "class_a/standard/CNumberConversion.h"
 #include "class_a/standard/CTimeT.h"
 
+#include <atomic>
+
 namespace qel {
 
 namespace {
@@ -47,10 +49,18 @@ bool rangeOf(const std::string& tag, int64_t& low, uint64_t& high) {
 
 } // namespace
 
+CPrstAttrFunctor::CPrstAttrFunctor() : _stamp(_nextStamp()) {}
+
 CPrstAttrFunctor::~CPrstAttrFunctor() = default;
+
+uint64_t CPrstAttrFunctor::_nextStamp() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 void CPrstAttrFunctor::setConverter(const std::string& column, const CIPrstConverter* converter,
                                     const std::string& typeTag) {
+    _stamp = _nextStamp();
     Binding& binding = _bindings[column];
     binding.converter = converter;
     binding.typeTag = typeTag;

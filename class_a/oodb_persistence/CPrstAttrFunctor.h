@@ -60,7 +60,7 @@ public:
     };
     using Bindings = std::map<std::string, Binding>;
 
-    CPrstAttrFunctor() = default;
+    CPrstAttrFunctor();
     CPrstAttrFunctor(const CPrstAttrFunctor&) = delete;
     CPrstAttrFunctor& operator=(const CPrstAttrFunctor&) = delete;
     virtual ~CPrstAttrFunctor();
@@ -72,6 +72,9 @@ public:
     /// The bound converter; null for an empty slot or a column without entry.
     const CIPrstConverter* converter(const std::string& column) const;
     const Bindings& bindings() const { return _bindings; }
+    /// A number that no other functor and no other state of this one's entries has: what a
+    /// reader found through the entries stays good as long as the stamp is the same.
+    uint64_t stamp() const { return _stamp; }
     /// The column's entry, null without one. Entries are replaced in place, never removed, so
     /// a caller may keep the pointer as long as the functor lives.
     const Binding* binding(const std::string& column) const {
@@ -132,7 +135,11 @@ private:
     [[noreturn]] void _refuse(const Binding& binding, const std::string& column,
                               const std::string& value) const;
 
+    /// The next stamp of the process's functors.
+    static uint64_t _nextStamp();
+
     Bindings _bindings;
+    uint64_t _stamp;
 };
 
 } // namespace qel

@@ -118,8 +118,14 @@ auto CPrstDBSession::_lowerBound(PROXIES& proxies, const std::string& prototype)
 
 CPrstDBSession::ProxyMap::const_iterator
 CPrstDBSession::findProxy(const std::string& prototype) const {
+    const size_t last = _lastFound.load(std::memory_order_relaxed);
+    if (last < _proxies.size() && _proxies[last].first == prototype)
+        return _proxies.begin() + static_cast<std::ptrdiff_t>(last);
     const auto it = _lowerBound(_proxies, prototype);
-    return it != _proxies.end() && it->first == prototype ? it : _proxies.end();
+    if (it == _proxies.end() || it->first != prototype)
+        return _proxies.end();
+    _lastFound.store(static_cast<size_t>(it - _proxies.begin()), std::memory_order_relaxed);
+    return it;
 }
 
 CPrstDBProxy* CPrstDBSession::operator[](const std::string& prototype) const {
@@ -137,6 +143,7 @@ bool CPrstDBSession::insertProxy(const std::string& prototype, CPrstDBProxy* pro
     const auto it = _lowerBound(_proxies, prototype);
     if (it != _proxies.end() && it->first == prototype)
         return false;
+    _lastFound.store(kNotFound, std::memory_order_relaxed);
     _proxies.emplace(it, prototype, proxy);
     return true;
 }
@@ -146,6 +153,7 @@ CPrstDBProxy* CPrstDBSession::removeProxy(const std::string& prototype) {
     if (it == _proxies.end())
         return nullptr;
     CPrstDBProxy* proxy = it->second;
+    _lastFound.store(kNotFound, std::memory_order_relaxed);
     _proxies.erase(it);
     return proxy;
 }

@@ -3,6 +3,7 @@
 #include "class_a/oodb_persistence/CIDBFacade.h"
 #include "class_a/standard/CStringMap.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -52,6 +53,7 @@ public:
     bool insertProxy(const std::string& prototype, CPrstDBProxy* proxy);
     /// The proxy taken out of the cache (not deleted), or null.
     CPrstDBProxy* removeProxy(const std::string& prototype);
+    /// The last proxy found is tried first: callers ask for one prototype many times running.
     ProxyMap::const_iterator findProxy(const std::string& prototype) const;
     size_t proxyCount() const { return _proxies.size(); }
     ProxyMap::const_iterator proxiesBegin() const { return _proxies.begin(); }
@@ -91,6 +93,7 @@ public:
 
 private:
     static constexpr size_t kFirstProxies = 4;
+    static constexpr size_t kNotFound = static_cast<size_t>(-1);
 
     /// The first cached proxy whose name is not before the prototype's.
     template <class PROXIES>
@@ -103,6 +106,9 @@ private:
 
     CPrstController* _controller;
     ProxyMap _proxies;
+    // The place of the last proxy found; a place that no longer holds the name asked for is
+    // searched anew. Atomic so that readers of a session on other threads stay well defined.
+    mutable std::atomic<size_t> _lastFound{kNotFound};
     std::string _databasePath;
     CDBFacadePtr _facade;
     int32_t _prepareMode;

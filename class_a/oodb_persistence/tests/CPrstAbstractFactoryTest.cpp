@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
 using namespace qel;
 using namespace qel::test;
 
@@ -119,6 +124,97 @@ TEST_F(CPrstAbstractFactoryTest, ClassesReachTheirPrototypesAndClearingReleasesE
     meta->releaseAbstractFactory();
     EXPECT_EQ(meta->abstractFactory(), nullptr);
     meta->releaseAbstractFactory();
+}
+
+// What a registry should answer after each step, kept apart from it.
+struct RegistryStep {
+    enum Op { Find, Insert, Remove, Clear, Build } op;
+    const char* name;
+    int made; // the prototype inserted, of those the test made
+};
+// Finds right after a change to the names found last: one removed, one replaced, names one
+// character off, more names than are remembered, everything cleared and built again.
+const RegistryStep kRegistrySteps[] = {
+    {RegistryStep::Find, "TestThing", 0},    {RegistryStep::Find, "TestThing", 0},
+    {RegistryStep::Find, "TestSimple", 0},   {RegistryStep::Find, "TestThing", 0},
+    {RegistryStep::Insert, "A", 0},          {RegistryStep::Find, "A", 0},
+    {RegistryStep::Remove, "TestThing", 0},  {RegistryStep::Find, "TestThing", 0},
+    {RegistryStep::Find, "TestSimple", 0},   {RegistryStep::Insert, "TestThing", 1},
+    {RegistryStep::Find, "TestThing", 0},    {RegistryStep::Find, "TestThin", 0},
+    {RegistryStep::Find, "testthing", 0},    {RegistryStep::Find, "TestThing ", 0},
+    {RegistryStep::Find, "", 0},             {RegistryStep::Insert, "B", 2},
+    {RegistryStep::Insert, "C", 3},          {RegistryStep::Insert, "D", 4},
+    {RegistryStep::Find, "B", 0},            {RegistryStep::Find, "C", 0},
+    {RegistryStep::Find, "D", 0},            {RegistryStep::Find, "A", 0},
+    {RegistryStep::Find, "TestSimple", 0},   {RegistryStep::Remove, "A", 0},
+    {RegistryStep::Find, "A", 0},            {RegistryStep::Insert, "A", 2},
+    {RegistryStep::Find, "A", 0},            {RegistryStep::Insert, "A", 3},
+    {RegistryStep::Find, "A", 0},            {RegistryStep::Clear, "", 0},
+    {RegistryStep::Find, "TestThing", 0},    {RegistryStep::Find, "B", 0},
+    {RegistryStep::Build, "", 0},            {RegistryStep::Find, "TestThing", 0},
+    {RegistryStep::Find, "TestSimple", 0},   {RegistryStep::Find, "A", 0},
+};
+
+TEST(CIPrstObjectAbstractFactory, ClassesFoundAgainAreThoseTheMapHoldsAfterEveryChange) {
+    // Two registries of the same names, asked in turn.
+    TestObjectRegistry first(nullptr), second(nullptr);
+    TestObjectRegistry* const registries[] = {&first, &second};
+    std::map<std::string, CIPrstObjectPrototypePtr> expected[2];
+    std::vector<CIPrstObjectPrototypePtr> made[2];
+    for (int r = 0; r < 2; ++r) {
+        registries[r]->build();
+        for (const auto& [name, prototype] : registries[r]->prototypes())
+            expected[r][name] = prototype;
+        for (int i = 0; i < 5; ++i)
+            made[r].emplace_back(new TestPrototype<TestSimple>(registries[r], &registries[r]->released));
+    }
+    const auto check = [&](int r, const std::string& name) {
+        const auto it = expected[r].find(name);
+        const CIPrstObjectPrototypePtr* found = registries[r]->find(name);
+        if (it == expected[r].end()) {
+            EXPECT_EQ(found, nullptr) << name;
+            expectFailure<CPrstException<11>>([&] { (*registries[r])[name]; },
+                                              "Unable to find prototype for class '" + name + "'.",
+                                              "No such prototype.");
+            return;
+        }
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_EQ(*found, it->second) << name;
+        EXPECT_EQ((*registries[r])[name], it->second) << name;
+    };
+    for (size_t i = 0; i < std::size(kRegistrySteps); ++i) {
+        const RegistryStep& step = kRegistrySteps[i];
+        SCOPED_TRACE(std::to_string(i) + ": '" + step.name + "'");
+        for (int r = 0; r < 2; ++r) {
+            TestObjectRegistry& registry = *registries[r];
+            switch (step.op) {
+            case RegistryStep::Find:
+                break;
+            case RegistryStep::Insert:
+                registry._insert(step.name, made[r][static_cast<size_t>(step.made)]);
+                expected[r].emplace(step.name, made[r][static_cast<size_t>(step.made)]);
+                break;
+            case RegistryStep::Remove:
+                EXPECT_EQ(registry._remove(step.name), expected[r][step.name]);
+                expected[r].erase(step.name);
+                break;
+            case RegistryStep::Clear:
+                registry.clear();
+                expected[r].clear();
+                break;
+            case RegistryStep::Build:
+                registry.build();
+                for (const auto& [name, prototype] : registry.prototypes())
+                    expected[r][name] = prototype;
+                break;
+            }
+            check(r, step.name);
+            check(r, step.name);
+            for (const auto& [name, prototype] : expected[r])
+                check(r, name);
+            EXPECT_EQ(registry.prototypes().size(), expected[r].size());
+        }
+    }
 }
 
 TEST_F(CPrstAbstractFactoryTest, ClearingReleasesEveryKeptPrototypeInMakingOrder) {

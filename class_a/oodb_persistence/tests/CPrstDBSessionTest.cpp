@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -210,6 +213,92 @@ TEST_F(CPrstDBSessionTest, ARootSessionsManyProxiesStayFoundThroughInsertionsAnd
     EXPECT_TRUE(session->insertProxy(tables[0], proxyOf(0)));
     EXPECT_EQ((*session)[tables[0]], proxyOf(0));
     EXPECT_TRUE(std::is_sorted(session->proxiesBegin(), session->proxiesEnd()));
+}
+
+// What the cache should answer after each step, kept apart from it.
+struct ProxyStep {
+    enum Op { Find, Insert, Remove } op;
+    const char* name;
+    uintptr_t proxy; // inserted, or expected from a find (0: none)
+};
+// Each find follows a change around the last name found: a name inserted before it (moving it
+// one place on), the last name removed, a name before it removed, a name put back with another
+// proxy, names that differ from the last one only in case, length or the last character.
+const ProxyStep kProxySteps[] = {
+    {ProxyStep::Insert, "dhcp_bindings6", 0x60}, {ProxyStep::Insert, "dhcp_bindings4", 0x40},
+    {ProxyStep::Find, "dhcp_bindings6", 0x60},   {ProxyStep::Find, "dhcp_bindings6", 0x60},
+    {ProxyStep::Insert, "dhcp_apool4", 0xA4},    {ProxyStep::Find, "dhcp_bindings6", 0x60},
+    {ProxyStep::Find, "dhcp_bindings4", 0x40},   {ProxyStep::Insert, "dhcp_abindings4", 0xB4},
+    {ProxyStep::Find, "dhcp_bindings4", 0x40},   {ProxyStep::Find, "dhcp_bindings", 0},
+    {ProxyStep::Find, "DHCP_BINDINGS4", 0},      {ProxyStep::Find, "dhcp_bindings5", 0},
+    {ProxyStep::Find, "dhcp_bindings4 ", 0},     {ProxyStep::Find, "dhcp_bindings4", 0x40},
+    {ProxyStep::Remove, "dhcp_bindings4", 0x40}, {ProxyStep::Find, "dhcp_bindings4", 0},
+    {ProxyStep::Find, "dhcp_bindings6", 0x60},   {ProxyStep::Remove, "dhcp_abindings4", 0xB4},
+    {ProxyStep::Find, "dhcp_bindings6", 0x60},   {ProxyStep::Insert, "dhcp_bindings4", 0x44},
+    {ProxyStep::Find, "dhcp_bindings4", 0x44},   {ProxyStep::Remove, "dhcp_apool4", 0xA4},
+    {ProxyStep::Find, "dhcp_bindings4", 0x44},   {ProxyStep::Remove, "dhcp_bindings4", 0x44},
+    {ProxyStep::Remove, "dhcp_bindings6", 0x60}, {ProxyStep::Find, "dhcp_bindings6", 0},
+    {ProxyStep::Find, "", 0},                    {ProxyStep::Insert, "", 0x01},
+    {ProxyStep::Find, "", 0x01},                 {ProxyStep::Find, "dhcp_bindings6", 0},
+};
+
+TEST_F(CPrstDBSessionTest, TheLastProxyFoundIsNeverAnsweredForAnotherNameOrAfterItsRemoval) {
+    auto session = meta->createSession();
+    // A second session caches the same names with other proxies; finds alternate between the two.
+    auto other = meta->createSession();
+    std::map<std::string, CPrstDBProxy*> expected, expectedOther;
+    const auto proxy = [](uintptr_t value) { return reinterpret_cast<CPrstDBProxy*>(value); };
+    const auto found = [](CPrstDBSession& s, const std::string& name) {
+        const auto it = s.findProxy(name);
+        return it == s.proxiesEnd() ? nullptr : it->second;
+    };
+    const auto agrees = [&](CPrstDBSession& s, const std::map<std::string, CPrstDBProxy*>& oracle) {
+        for (const auto& [name, held] : oracle) {
+            EXPECT_EQ(found(s, name), held) << name;
+            EXPECT_EQ(s.hasProxy(name), true) << name;
+        }
+        EXPECT_EQ(s.proxyCount(), oracle.size());
+    };
+    for (size_t i = 0; i < std::size(kProxySteps); ++i) {
+        const ProxyStep& step = kProxySteps[i];
+        SCOPED_TRACE(std::to_string(i) + ": '" + step.name + "'");
+        switch (step.op) {
+        case ProxyStep::Insert:
+            EXPECT_TRUE(session->insertProxy(step.name, proxy(step.proxy)));
+            EXPECT_TRUE(other->insertProxy(step.name, proxy(step.proxy + 1)));
+            expected[step.name] = proxy(step.proxy);
+            expectedOther[step.name] = proxy(step.proxy + 1);
+            break;
+        case ProxyStep::Remove:
+            EXPECT_EQ(session->removeProxy(step.name), proxy(step.proxy));
+            EXPECT_EQ(other->removeProxy(step.name), proxy(step.proxy + 1));
+            expected.erase(step.name);
+            expectedOther.erase(step.name);
+            break;
+        case ProxyStep::Find:
+            for (int twice = 0; twice < 2; ++twice) {
+                EXPECT_EQ(found(*session, step.name), proxy(step.proxy));
+                EXPECT_EQ(found(*other, step.name), step.proxy != 0 ? proxy(step.proxy + 1)
+                                                                     : nullptr);
+            }
+            if (step.proxy != 0) {
+                EXPECT_EQ((*session)[step.name], proxy(step.proxy));
+            } else {
+                expectFailure<CPrstException<14>>(
+                    [&] { (*session)[step.name]; },
+                    "Cannot find a database proxy for prototype '" + std::string(step.name) +
+                        "'.",
+                    "No such proxy.");
+            }
+            break;
+        }
+        // The name just handled is the one remembered: every other name is still answered
+        // as the oracle holds it, and the name itself again.
+        EXPECT_EQ(found(*session, step.name),
+                  expected.count(step.name) ? expected[step.name] : nullptr);
+        agrees(*session, expected);
+        agrees(*other, expectedOther);
+    }
 }
 
 TEST_F(CPrstDBSessionTest, ClassListIsExactAndItsTextListsTheNamesInOrder) {

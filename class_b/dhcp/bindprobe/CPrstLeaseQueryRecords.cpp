@@ -320,15 +320,74 @@ bool dashedPairs(const std::string& text, CHexStore& bytes) {
     return true;
 }
 
+/// A reader column's entry and the converter of its value type found there.
+struct Place {
+    bool found = false;
+    const CPrstAttrFunctor::Binding* binding = nullptr;
+    const void* typedFor = nullptr; // the converter type `typed` was found for, null before
+    const CIPrstConverter* typed = nullptr;
+    bool fixedWidth = false; // the stored form may be read here, as the type's converter would
+};
+using Places = std::array<Place, cColumnCount>;
+
+/// The places readers found through the last few functors, each under the functor's stamp:
+/// a stamp names one state of one functor's entries, never reused, so places kept under it
+/// hold while it is current. One per thread.
+class KeptPlaces {
+public:
+    /// The places kept under the stamp, else none found.
+    void take(uint64_t stamp, Places& places) const {
+        for (const Kept& kept : _kept)
+            if (kept.stamp == stamp) {
+                places = kept.places;
+                return;
+            }
+        places = Places{};
+    }
+    void keep(uint64_t stamp, const Places& places) {
+        for (Kept& kept : _kept)
+            if (kept.stamp == stamp) {
+                kept.places = places;
+                return;
+            }
+        _kept[_next] = Kept{stamp, places};
+        _next = (_next + 1) % _kept.size();
+    }
+
+private:
+    struct Kept {
+        uint64_t stamp = 0; // no functor has stamp 0
+        Places places{};
+    };
+    std::array<Kept, 4> _kept{};
+    size_t _next = 0;
+};
+
+KeptPlaces& keptPlaces() {
+    thread_local KeptPlaces kept;
+    return kept;
+}
+
+// A tag per converter type, told apart by address.
+template <class T> const void* converterTag() {
+    static const char tag = 0;
+    return &tag;
+}
+
 /// A row's columns read as the prototype's attributes read them: by the table's converters,
 /// and a column the row lacks at the attribute type's default. The converters' entries are
-/// found once per reader.
+/// found once per state of the table's functor, and kept for the thread's next readers.
 class RowReader {
 public:
     template <class PROTOTYPE>
     explicit RowReader(const PROTOTYPE& prototype)
         : _table(prototype.id().simpleID().prototype()),
-          _from((*prototype.parentSession())[_table]->fromFunctor()) {}
+          _from((*prototype.parentSession())[_table]->fromFunctor()), _stamp(_from.stamp()) {
+        keptPlaces().take(_stamp, _places);
+    }
+    ~RowReader() { keptPlaces().keep(_stamp, _places); }
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
 
     /// Whether the record is a row of the prototype's own table.
     bool ownRow(const CDBResultClone& row) const {
@@ -359,7 +418,7 @@ public:
         }
         using C = typename CPrstConvertedType<V>::type;
         using Typed = CPrstFromConverter<std::string, C>;
-        if (!place.typedFound) {
+        if (place.typedFor != converterTag<Typed>()) {
             // The usual converter is of the type itself: its type tells without a cast search.
             const CIPrstConverter* converter = place.binding->converter;
             const bool exact = converter != nullptr && typeid(*converter) == typeid(Typed);
@@ -367,7 +426,7 @@ public:
                 exact ? static_cast<const Typed*>(converter) : dynamic_cast<const Typed*>(converter);
             place.fixedWidth = (std::is_same_v<V, CIPAddress> && (place.typed == nullptr || exact)) ||
                                (std::is_same_v<V, CHexStore> && exact);
-            place.typedFound = true;
+            place.typedFor = converterTag<Typed>();
         }
         if constexpr (std::is_same_v<V, CIPAddress>) {
             // The address type's own converter reads the fixed-width form as this does.
@@ -387,15 +446,6 @@ public:
     }
 
 private:
-    /// A reader column's entry and the converter of its value type found there.
-    struct Place {
-        bool found = false;
-        const CPrstAttrFunctor::Binding* binding = nullptr;
-        bool typedFound = false;
-        const CIPrstConverter* typed = nullptr;
-        bool fixedWidth = false; // the stored form may be read here, as the type's converter would
-    };
-
     template <class V>
     void _absent(const CDBResultClone& row, const std::string& column,
                  const CPrstAttrFunctor::Binding* binding, V& value) const {
@@ -416,7 +466,8 @@ private:
 
     const std::string& _table;
     const CPrstAttrFunctor& _from;
-    mutable std::array<Place, cColumnCount> _places{};
+    const uint64_t _stamp;
+    mutable Places _places;
 };
 
 // Whether the text is what the bytes' string() gives with the default separator (upper-case
@@ -751,7 +802,9 @@ CPrstLeaseQueryRecords::bindingsByAddress(const CIPAddress& address) {
     _told(convertRows(*prototype, rows, out, ask ? kTellsPrimary : 0));
     if (_family == 4 && !held)
         _noPackets(out);
-    return out.empty() ? _prefixesHolding(address, factory) : out;
+    if (out.empty())
+        return _prefixesHolding(address, factory);
+    return out;
 }
 
 std::vector<CILeaseQueryRecords::Binding>

@@ -40,7 +40,16 @@ void COptionPtrPool::keepDefinition(uint64_t generation, const uint32_t* tags, u
                                     const SharedDefinition* definition, int32_t type) {
     if (depth == 0 || depth > kKnownDepth)
         return;
-    Known& known = _known[_knownSlot(tags, depth)];
+    Known* set = &_known[_knownSet(tags, depth) * kKnownWays];
+    // The path's own entry is renewed in place; a new path goes first, the older entry second.
+    size_t way = 0;
+    while (way < kKnownWays && !set[way].holds(tags, depth))
+        ++way;
+    if (way == kKnownWays) {
+        for (way = kKnownWays - 1; way > 0; --way)
+            set[way] = set[way - 1];
+    }
+    Known& known = set[way];
     known.generation = generation;
     known.depth = depth;
     for (uint64_t i = 0; i < depth; ++i)

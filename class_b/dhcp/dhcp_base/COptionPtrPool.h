@@ -42,17 +42,19 @@ public:
                                             uint64_t depth, int32_t& type) const {
         if (depth == 0 || depth > kKnownDepth)
             return nullptr;
-        const Known& known = _known[_knownSlot(tags, depth)];
-        if (known.generation != generation || known.depth != depth)
-            return nullptr;
-        for (uint64_t i = 0; i < depth; ++i)
-            if (known.tags[i] != tags[i])
-                return nullptr;
-        type = known.type;
-        return known.definition;
+        const Known* set = &_known[_knownSet(tags, depth) * kKnownWays];
+        for (size_t way = 0; way < kKnownWays; ++way) {
+            const Known& known = set[way];
+            if (known.generation == generation && known.holds(tags, depth)) {
+                type = known.type;
+                return known.definition;
+            }
+        }
+        return nullptr;
     }
     /// Keeps the definition found for the tag path under the generation, with its type code (in
-    /// place of the one kept in its slot); paths deeper than kKnownDepth are not kept.
+    /// place of what was kept for the path, else of the oldest of its set); paths deeper than
+    /// kKnownDepth are not kept.
     void keepDefinition(uint64_t generation, const uint32_t* tags, uint64_t depth,
                         const SharedDefinition* definition, int32_t type);
 
@@ -64,18 +66,31 @@ private:
         uint32_t tags[kKnownDepth] = {};
         const SharedDefinition* definition = nullptr;
         int32_t type = 0;
+
+        bool holds(const uint32_t* path, uint64_t pathDepth) const {
+            if (depth != pathDepth)
+                return false;
+            for (uint64_t i = 0; i < pathDepth; ++i)
+                if (tags[i] != path[i])
+                    return false;
+            return true;
+        }
     };
-    static constexpr size_t kKnownSlots = 32;
-    static size_t _knownSlot(const uint32_t* tags, uint64_t depth) {
+    // Sets of four, the newest first: an answer's paths (header fields, a container's members
+    // and their fields) are more than a slot each would hold without one pushing out another
+    // the answer needs.
+    static constexpr size_t kKnownSets = 32;
+    static constexpr size_t kKnownWays = 4;
+    static size_t _knownSet(const uint32_t* tags, uint64_t depth) {
         uint64_t h = depth;
         for (uint64_t i = 0; i < depth; ++i)
             h = h * 31 + tags[i];
-        return static_cast<size_t>((h * 0x9E3779B97F4A7C15ull) >> 59); // 32 slots
+        return static_cast<size_t>((h * 0x9E3779B97F4A7C15ull) >> 59); // 32 sets
     }
 
     std::unique_ptr<Pool> _pools[kTypes];
     uint64_t _fillCounts[kTypes];
-    Known _known[kKnownSlots];
+    Known _known[kKnownSets * kKnownWays];
 };
 
 } // namespace qel

@@ -5,6 +5,9 @@
 #include "class_a/extended/CExceptionFacade.h"
 #include "class_a/oodb/CDBRecordBatch.h"
 #include "class_a/oodb_persistence/CPrstAbstractFactory.h"
+#include "class_a/oodb_persistence/CPrstAttrFunctor.h"
+#include "class_a/oodb_persistence/CPrstDBProxy.h"
+#include "class_a/oodb_persistence/CPrstFromConverter.h"
 #include "class_a/oodb_persistence/CPrstDBSession.h"
 #include "class_a/oodb_persistence/CPrstPrototypeFinder.h"
 #include "class_a/security/CAccessRights.h"
@@ -126,6 +129,88 @@ TEST_F(StoredBindings4, BindingsReadFromTheirRowsAreThoseTheirObjectsReport) {
         const auto rows = source->bindings4ByClientId(CHexStore(id));
         EXPECT_EQ(reportAll(rows), objects);
         EXPECT_EQ(rows.size(), id == hardware ? 2u : id == text ? 1u : 0u);
+    }
+}
+
+// Converters a table may be given in place of a type's own: each reads as the own one, then
+// changes what it read, so that a reader still using the converter it found before shows.
+struct LaterLease : CPrstFromConverter<std::string, uint32_t> {
+    bool convert(const std::string& text, uint32_t& value) const override {
+        CPrstFromConverter<std::string, uint32_t>::convert(text, value);
+        value += 7;
+        return true;
+    }
+};
+struct OtherHost : CPrstFromConverter<std::string, CIPAddress> {
+    bool convert(const std::string& text, CIPAddress& value) const override {
+        CPrstFromConverter<std::string, CIPAddress>::convert(text, value);
+        value = CIPAddress("10.9.9.9");
+        return true;
+    }
+};
+struct OtherClient : CPrstFromConverter<std::string, CHexStore> {
+    bool convert(const std::string& text, CHexStore& value) const override {
+        CPrstFromConverter<std::string, CHexStore>::convert(text, value);
+        value = CHexStore("FF-EE");
+        return true;
+    }
+};
+
+// The entries a look-up found through the table's converters are kept for the next look-ups
+// only while no entry changes: after a column's converter is replaced, and again after it is
+// put back, the look-ups read what the binding objects read.
+TEST_F(StoredBindings4, LookUpsReadThroughAConverterReplacedAfterEarlierLookUps) {
+    const std::string client = "01-00-11-22-33-44-55";
+    store<CPrstAddressBinding4>("10.0.0.5", client, 100, 300, "192.0.2.1");
+    auto source = records();
+    auto* prototype = CPrstPrototypeFinder<CPrstAddressBinding4, CPrstAbstractFactory>(
+                          context->session()->abstractFactory())
+                          .prototype();
+    ASSERT_NE(prototype, nullptr);
+    CPrstAttrFunctor& from =
+        (*context->session())[prototype->id().simpleID().prototype()]->fromFunctor();
+    const LaterLease later;
+    const OtherHost otherHost;
+    const OtherClient otherClient;
+    struct Case {
+        const char* column;
+        const CIPrstConverter* converter;
+        const char* changed; // what the look-up then reports differently
+    };
+    const Case cases[] = {
+        {"LEASE_DURATION", &later, " for 407 "},
+        {"IPADDR", &otherHost, "10.9.9.9 relay"},
+        {"RELAY", &otherHost, "relay 10.9.9.9"},
+        {"CLIENT_ID", &otherClient, "by FF-EE"},
+    };
+    const CUserAccessToken all(CDomainID::administrators(), "*",
+                               CAccessRights(CAccessRights::Read));
+    const auto expectAsObjects = [&](const char* changed, bool shown) {
+        std::vector<std::string> objects;
+        reportObjects(prototype->fastSelectRec(CIPAddress("10.0.0.5"), kPrstDBMode, 1000),
+                      objects);
+        const auto byAddress = reportAll(source->bindingsByAddress(CIPAddress("10.0.0.5")));
+        EXPECT_EQ(byAddress, objects);
+        ASSERT_EQ(byAddress.size(), 1u);
+        EXPECT_EQ(byAddress[0].find(changed) != std::string::npos, shown) << byAddress[0];
+        objects.clear();
+        reportObjects(prototype->fastSelectRec(CBinding4Identifier(CHexStore(client)), all,
+                                               kPrstDBMode, 1000),
+                      objects);
+        EXPECT_EQ(reportAll(source->bindings4ByClientId(CHexStore(client))), objects);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        const CPrstAttrFunctor::Binding* entry = from.binding(c.column);
+        ASSERT_NE(entry, nullptr);
+        const CIPrstConverter* own = entry->converter;
+        const std::string tag = entry->typeTag;
+        expectAsObjects(c.changed, false);
+        from.setConverter(c.column, c.converter, tag);
+        expectAsObjects(c.changed, true);
+        expectAsObjects(c.changed, true);
+        from.setConverter(c.column, own, tag);
+        expectAsObjects(c.changed, false);
     }
 }
 
