@@ -76,6 +76,42 @@ void assignFieldValues(COption& to, const COption& from) {
 
 } // namespace
 
+void CDHCP4ReplySkeleton::_appendCopy(CDHCP4Packet& reply, int32_t tag, const COptionPtr& member,
+                                      bool plain, const CDHCP4Packet::HeaderDefinitions& known,
+                                      const COptionLookup& lookup, COptionFactory& factory,
+                                      COption& to, bool toStore) {
+    const COption& source = *member.get();
+    COptionPtr copy;
+    if (plain) {
+        // Its values are replaced whole below; the reply's kept field is taken in place.
+        const COptionPtr* field = reply._keptHeaderField(tag, known);
+        if (field != nullptr) {
+            field->get()->setParent(nullptr);
+        } else {
+            copy = reply._newHeaderField(tag, lookup, factory, false);
+            field = &copy;
+        }
+        COption* kept = field->get();
+        if (kept != nullptr && &kept->definition() == &source.definition()) {
+            // What assigning the source gives: both share the definition and have no parent.
+            if (kept->context() != source.context())
+                kept->setContext(source.context());
+            assignFieldValues(*kept, source);
+            // What append gives for a store, without its empty path.
+            if (toStore) {
+                to.storage<COptionPtr>().push_back(*field);
+                return;
+            }
+            copy = *field;
+        } else {
+            copy = COptionPtr();
+        }
+    }
+    if (!copy.isValid())
+        copy = factory.duplicate(member);
+    to.append(copy, CTagPath());
+}
+
 void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(reply.context(), held);
@@ -116,38 +152,23 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
         if (at == kNone)
             continue;
         const COptionPtr& member = from->storage<COptionPtr>()[at];
-        // The reply's own kept field, when it has the source's definition, becomes what
-        // duplicate would make; any other source is duplicated.
         const COption& source = *member.get();
-        COptionPtr copy;
-        if (source.parent() == nullptr && source.sharesDefinition()) {
-            // Its values are replaced whole below; the reply's kept field is taken in place.
+        const bool plain = source.parent() == nullptr && source.sharesDefinition();
+        // The reply's own kept field of the source's definition, which takes the source's
+        // values in place: what the general steps below give, without a pointer of their own.
+        if (plain && toStore) {
             const COptionPtr* field = reply._keptHeaderField(tag, known);
-            if (field != nullptr) {
-                field->get()->setParent(nullptr);
-            } else {
-                copy = reply._newHeaderField(tag, lookup, *factory, false);
-                field = &copy;
-            }
-            COption* kept = field->get();
+            COption* kept = field != nullptr ? field->get() : nullptr;
             if (kept != nullptr && &kept->definition() == &source.definition()) {
-                // What assigning the source gives: both share the definition and have no parent.
+                kept->setParent(nullptr);
                 if (kept->context() != source.context())
                     kept->setContext(source.context());
                 assignFieldValues(*kept, source);
-                // What append gives for a store, without its empty path.
-                if (toStore) {
-                    to.storage<COptionPtr>().push_back(*field);
-                    continue;
-                }
-                copy = *field;
-            } else {
-                copy = COptionPtr();
+                to.storage<COptionPtr>().push_back(*field);
+                continue;
             }
         }
-        if (!copy.isValid())
-            copy = factory->duplicate(member);
-        to.append(copy, top);
+        _appendCopy(reply, tag, member, plain, known, lookup, *factory, to, toStore);
     }
     // op 2, in the kept field when it is a plain one.
     if (const COptionPtr* field = reply._keptHeaderField(DHCP4_OP, known);
