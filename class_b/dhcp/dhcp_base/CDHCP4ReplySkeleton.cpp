@@ -117,8 +117,8 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
     COptionFactory* factory = COptionFactory::forContext(reply.context(), held);
     // The catalogue fetched once for every option made here.
     COptionFactory::CatalogueScope catalogue(*factory);
-    const COptionPtr from = query.options();
-    COption& to = *reply.options().get();
+    const COptionPtr& from = query._stores.front();
+    COption& to = *reply._stores.front().get();
     // The first top-level member of each header tag, as findInstance finds it, in one pass.
     // Positions, not pointers: the reply's store may be the query's own, which appends move.
     size_t first[kHeaderTags];
