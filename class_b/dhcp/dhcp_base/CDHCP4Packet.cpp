@@ -392,7 +392,7 @@ CDHCP4Packet::~CDHCP4Packet() {
 std::string CDHCP4Packet::string() const { return options()->string(); }
 
 void CDHCP4Packet::clear() {
-    _stores.front()->clearValues();
+    _stores.front().get()->clearValues();
     _forcedBroadcast = false;
     _forgetClientId();
 }
@@ -496,11 +496,11 @@ bool CDHCP4Packet::_emptyStore(uint64_t generation) {
 }
 
 void CDHCP4Packet::_parse(uint64_t length) {
-    const COptionPtr& store = _stores.front();
+    COption* const store = _stores.front().get();
     unsigned char* raw = pkt();
     bool emptied = false;
     try {
-        COptionInputContext input(raw, store.get());
+        COptionInputContext input(raw, store);
         CIDHCPFamilyProvider* provider = context()->familyProvider();
         COptionFactoryPtr factory = provider->optionFactory();
         COptionFactory::CatalogueScope catalogue(*factory.get());
@@ -562,7 +562,7 @@ void CDHCP4Packet::_parse(uint64_t length) {
         }
         // An option header that cannot be read ends the read as if thrown out of it, without
         // the throw.
-        input.keepAreaFailureOf(store.get());
+        input.keepAreaFailureOf(store);
         const bool areaAtItsPlace = _offerSpares(input, members, std::size(kHeader));
         store->valueInput(raw + kFixedSize, static_cast<uint32_t>(length - kFixedSize), input);
         if (areaAtItsPlace)
@@ -1127,7 +1127,7 @@ void CDHCP4Packet::_writeServerOptions(Write& write) {
 
 void CDHCP4Packet::_writeStoredOptions(Write& write) {
     const uint32_t addressSize = _addressSize();
-    const std::vector<COptionPtr>& members = _stores.front()->storage<COptionPtr>();
+    const std::vector<COptionPtr>& members = _stores.front().get()->storage<COptionPtr>();
     const std::vector<uint32_t>& requested = write.requested;
     // The tags found by the scan, unless the write has changed the store since.
     const uint32_t* scanned = _scan.valid ? _scan.tags.data() : nullptr;

@@ -117,7 +117,7 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
     COptionFactory* factory = COptionFactory::forContext(reply.context(), held);
     // The catalogue fetched once for every option made here.
     COptionFactory::CatalogueScope catalogue(*factory);
-    const COptionPtr& from = query._stores.front();
+    const COption& from = *query._stores.front().get();
     COption& to = *reply._stores.front().get();
     // The first top-level member of each header tag, as findInstance finds it, in one pass.
     // Positions, not pointers: the reply's store may be the query's own, which appends move.
@@ -125,7 +125,7 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
     for (size_t& at : first)
         at = kNone;
     {
-        const std::vector<COptionPtr>& members = from->storage<COptionPtr>();
+        const std::vector<COptionPtr>& members = from.storage<COptionPtr>();
         // A read query holds each header tag once, at its front.
         size_t found = 0;
         for (size_t i = 0; i < members.size() && found < kHeaderTags; ++i) {
@@ -138,7 +138,7 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
     }
     const size_t chaddr = first[headerSlot(DHCP4_CHADDR)];
     const bool named = namesHardware(
-        query, chaddr == kNone ? nullptr : from->storage<COptionPtr>()[chaddr].get());
+        query, chaddr == kNone ? nullptr : from.storage<COptionPtr>()[chaddr].get());
     const CTagPath top;
     const COptionLookup& lookup = *catalogue.lookup();
     const CDHCP4Packet::HeaderDefinitions& known =
@@ -151,7 +151,7 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
         const size_t at = first[headerSlot(tag)];
         if (at == kNone)
             continue;
-        const COptionPtr& member = from->storage<COptionPtr>()[at];
+        const COptionPtr& member = from.storage<COptionPtr>()[at];
         const COption& source = *member.get();
         const bool plain = source.parent() == nullptr && source.sharesDefinition();
         // The reply's own kept field of the source's definition, which takes the source's
