@@ -54,8 +54,13 @@ template <class Option> bool assignAs(COption& to, const COption& from) {
     if (typeid(to) != typeid(Option) || typeid(from) != typeid(Option))
         return false;
     using Values = typename Option::Values;
-    static_cast<Values&>(static_cast<Option&>(to)) =
-        static_cast<const Values&>(static_cast<const Option&>(from));
+    Values& target = static_cast<Option&>(to);
+    const Values& source = static_cast<const Option&>(from);
+    // One value over one, as a read leaves a header field: what the list's copy does for it.
+    if (target.size() == 1 && source.size() == 1)
+        target.front() = source.front();
+    else
+        target = source;
     return true;
 }
 
