@@ -703,6 +703,13 @@ COptionPtr field(CDHCP4Packet& packet, int32_t tag) {
     return packet.options()->find(CTagPath(static_cast<uint32_t>(tag)));
 }
 
+/// The packet's first top-level option of the tag, or an empty pointer.
+COptionPtr heldField(CDHCP4Packet& packet, int32_t tag) {
+    COptionPtr found;
+    packet.options()->find(CTagPath(static_cast<uint32_t>(tag)), found, CDHCP4Packet::kAnyType, 0);
+    return found;
+}
+
 void setChaddr(CDHCP4Packet& query, const std::vector<unsigned char>& octets) {
     COptionPtr chaddr = field(query, DHCP4_CHADDR);
     chaddr->clearValues();
@@ -804,10 +811,22 @@ TEST(PacketReuse, AKeptReplyTakesEachQueryFieldAsAFreshReplyDoes) {
         const std::string kept = filled(reply);
         CDHCP4Packet fresh(&four, unusedReplyName());
         EXPECT_EQ(kept, filled(fresh));
+        // What the query holds of each copied field, the reply holds.
+        if (kept.rfind("refused", 0) != 0) {
+            for (int32_t tag : {DHCP4_XID, DHCP4_FLAGS, DHCP4_GIADDR, DHCP4_MAGIC_COOKIE}) {
+                const COptionPtr asked = heldField(query, tag);
+                const COptionPtr copied = heldField(reply, tag);
+                EXPECT_EQ(copied.isValid(), asked.isValid()) << tag;
+                if (asked.isValid() && copied.isValid()) {
+                    EXPECT_EQ(copied->string(), asked->string()) << tag;
+                }
+            }
+        }
         // The reply's fields are its own: a change of the query's leaves them as they are.
         CValueTypeInserter::replace(static_cast<uint32_t>(0xFEEDu), field(query, DHCP4_XID), 0);
         EXPECT_EQ(reply.string(), fresh.string());
-        if (held.isValid())
+        if (held.isValid()) {
             EXPECT_EQ(held->string(), heldText);
+        }
     }
 }
