@@ -885,7 +885,6 @@ void CDHCP4Packet::_writeOption(COption& option, Write& write) {
 }
 
 void CDHCP4Packet::_applyControl(uint32_t control, int32_t header, bool address) {
-    if (scannedAbsent(_scan, control)) return;
     COptionPtr source = _find(static_cast<int32_t>(control));
     if (source.get() == nullptr) return;
     COptionFactoryPtr held;
@@ -905,17 +904,20 @@ void CDHCP4Packet::_applyControl(uint32_t control, int32_t header, bool address)
 }
 
 void CDHCP4Packet::_applyNextServer(uint8_t type) {
-    if (type == DHCPOFFER || type == DHCPACK || type == CDHCP4MsgType::kBootpReply)
+    if ((type == DHCPOFFER || type == DHCPACK || type == CDHCP4MsgType::kBootpReply) &&
+        !scannedAbsent(_scan, kControlNextServer))
         _applyControl(kControlNextServer, DHCP4_SIADDR, true);
 }
 
 void CDHCP4Packet::_applyServerName(uint8_t type) {
-    if (type == DHCPACK || type == CDHCP4MsgType::kBootpReply)
+    if ((type == DHCPACK || type == CDHCP4MsgType::kBootpReply) &&
+        !scannedAbsent(_scan, kControlServerName))
         _applyControl(kControlServerName, DHCP4_SNAME, false);
 }
 
 void CDHCP4Packet::_applyBootFile(uint8_t) {
-    _applyControl(kControlBootFile, DHCP4_FILE, false);
+    if (!scannedAbsent(_scan, kControlBootFile))
+        _applyControl(kControlBootFile, DHCP4_FILE, false);
 }
 
 std::vector<COptionPtr> CDHCP4Packet::_leaseTimeOptions(uint8_t type) {
