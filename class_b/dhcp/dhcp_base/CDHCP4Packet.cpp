@@ -392,7 +392,7 @@ CDHCP4Packet::~CDHCP4Packet() {
 std::string CDHCP4Packet::string() const { return options()->string(); }
 
 void CDHCP4Packet::clear() {
-    options()->clearValues();
+    _stores.front().get()->clearValues();
     _forcedBroadcast = false;
     _forgetClientId();
 }
@@ -492,15 +492,15 @@ void CDHCP4Packet::_setFromRaw(const unsigned char* bytes, uint64_t length) {
 }
 
 bool CDHCP4Packet::_emptyStore(uint64_t generation) {
-    return _keepFirstOf(*options().get(), 0, std::size(kHeader), generation);
+    return _keepFirstOf(*_stores.front().get(), 0, std::size(kHeader), generation);
 }
 
 void CDHCP4Packet::_parse(uint64_t length) {
-    COptionPtr store = options();
+    COption* const store = _stores.front().get();
     unsigned char* raw = pkt();
     bool emptied = false;
     try {
-        COptionInputContext input(raw, store.get());
+        COptionInputContext input(raw, store);
         CIDHCPFamilyProvider* provider = context()->familyProvider();
         COptionFactoryPtr factory = provider->optionFactory();
         COptionFactory::CatalogueScope catalogue(*factory.get());
@@ -520,7 +520,7 @@ void CDHCP4Packet::_parse(uint64_t length) {
         for (size_t i = 0; i < std::size(kHeader); ++i) {
             const HeaderField& field = kHeader[i];
             COption* option = nullptr;
-            if (inPlace) {
+            if (inPlace) [[likely]] {
                 option = members[i].get();
             } else {
                 made = _keptOption(i, known.generation);
@@ -544,7 +544,7 @@ void CDHCP4Packet::_parse(uint64_t length) {
             try {
                 if (!readHeaderDirect(*option, field.type, raw + field.offset, width, addressSize,
                                       context(), known.fields[i].get(),
-                                      (known.plainRead >> i & 1u) != 0)) {
+                                      (known.plainRead >> i & 1u) != 0)) [[unlikely]] {
                     if (inPlace) option->clearValues();
                     option->valueInput(raw + field.offset, width, input);
                 }
@@ -554,7 +554,7 @@ void CDHCP4Packet::_parse(uint64_t length) {
                                            members.end());
                 throw;
             }
-            if (!inPlace) {
+            if (!inPlace) [[unlikely]] {
                 // What append gives for a store, without its empty path.
                 option->setParent(nullptr);
                 members.push_back(std::move(made));
@@ -562,12 +562,12 @@ void CDHCP4Packet::_parse(uint64_t length) {
         }
         // An option header that cannot be read ends the read as if thrown out of it, without
         // the throw.
-        input.keepAreaFailureOf(store.get());
+        input.keepAreaFailureOf(store);
         const bool areaAtItsPlace = _offerSpares(input, members, std::size(kHeader));
         store->valueInput(raw + kFixedSize, static_cast<uint32_t>(length - kFixedSize), input);
         if (areaAtItsPlace)
             _noteArea(members, std::size(kHeader), known.generation);
-        if (qel::CException* area = input.areaFailure())
+        if (qel::CException* area = input.areaFailure()) [[unlikely]]
             _readFailed(*area);
         else
             _reportSkipped(input);
@@ -885,7 +885,6 @@ void CDHCP4Packet::_writeOption(COption& option, Write& write) {
 }
 
 void CDHCP4Packet::_applyControl(uint32_t control, int32_t header, bool address) {
-    if (scannedAbsent(_scan, control)) return;
     COptionPtr source = _find(static_cast<int32_t>(control));
     if (source.get() == nullptr) return;
     COptionFactoryPtr held;
@@ -905,17 +904,20 @@ void CDHCP4Packet::_applyControl(uint32_t control, int32_t header, bool address)
 }
 
 void CDHCP4Packet::_applyNextServer(uint8_t type) {
-    if (type == DHCPOFFER || type == DHCPACK || type == CDHCP4MsgType::kBootpReply)
+    if ((type == DHCPOFFER || type == DHCPACK || type == CDHCP4MsgType::kBootpReply) &&
+        !scannedAbsent(_scan, kControlNextServer))
         _applyControl(kControlNextServer, DHCP4_SIADDR, true);
 }
 
 void CDHCP4Packet::_applyServerName(uint8_t type) {
-    if (type == DHCPACK || type == CDHCP4MsgType::kBootpReply)
+    if ((type == DHCPACK || type == CDHCP4MsgType::kBootpReply) &&
+        !scannedAbsent(_scan, kControlServerName))
         _applyControl(kControlServerName, DHCP4_SNAME, false);
 }
 
 void CDHCP4Packet::_applyBootFile(uint8_t) {
-    _applyControl(kControlBootFile, DHCP4_FILE, false);
+    if (!scannedAbsent(_scan, kControlBootFile))
+        _applyControl(kControlBootFile, DHCP4_FILE, false);
 }
 
 std::vector<COptionPtr> CDHCP4Packet::_leaseTimeOptions(uint8_t type) {
@@ -1054,7 +1056,7 @@ void CDHCP4Packet::_checkOption81Transmit(bool server) {
 unsigned char* CDHCP4Packet::_serialize(uint64_t& length, bool server) {
     COptionFactoryPtr factory = context()->familyProvider()->optionFactory();
     COptionFactory::CatalogueScope catalogue(*factory.get());
-    COptionOutputContext output(options().get());
+    COptionOutputContext output(_stores.front().get());
     // The options the write looks up are found in one pass, for this write alone.
     struct ScanScope {
         Scan& scan;
@@ -1127,8 +1129,7 @@ void CDHCP4Packet::_writeServerOptions(Write& write) {
 
 void CDHCP4Packet::_writeStoredOptions(Write& write) {
     const uint32_t addressSize = _addressSize();
-    COptionPtr store = options();
-    const std::vector<COptionPtr>& members = store->storage<COptionPtr>();
+    const std::vector<COptionPtr>& members = _stores.front().get()->storage<COptionPtr>();
     const std::vector<uint32_t>& requested = write.requested;
     // The tags found by the scan, unless the write has changed the store since.
     const uint32_t* scanned = _scan.valid ? _scan.tags.data() : nullptr;

@@ -158,6 +158,7 @@ private:
     void _applyServerName(uint8_t type);
     /// Control option 1000 becomes file.
     void _applyBootFile(uint8_t type);
+    /// Its callers pass over a control that the write's scan shows absent.
     void _applyControl(uint32_t control, int32_t header, bool address);
     COptionPtr _find(int32_t tag, int32_t type = kAnyType) const;
     std::string _subOptionText(uint32_t sub) const;

@@ -54,8 +54,13 @@ template <class Option> bool assignAs(COption& to, const COption& from) {
     if (typeid(to) != typeid(Option) || typeid(from) != typeid(Option))
         return false;
     using Values = typename Option::Values;
-    static_cast<Values&>(static_cast<Option&>(to)) =
-        static_cast<const Values&>(static_cast<const Option&>(from));
+    Values& target = static_cast<Option&>(to);
+    const Values& source = static_cast<const Option&>(from);
+    // One value over one, as a read leaves a header field: what the list's copy does for it.
+    if (target.size() == 1 && source.size() == 1)
+        target.front() = source.front();
+    else
+        target = source;
     return true;
 }
 
@@ -76,20 +81,56 @@ void assignFieldValues(COption& to, const COption& from) {
 
 } // namespace
 
+void CDHCP4ReplySkeleton::_appendCopy(CDHCP4Packet& reply, int32_t tag, const COptionPtr& member,
+                                      bool plain, const CDHCP4Packet::HeaderDefinitions& known,
+                                      const COptionLookup& lookup, COptionFactory& factory,
+                                      COption& to, bool toStore) {
+    const COption& source = *member.get();
+    COptionPtr copy;
+    if (plain) {
+        // Its values are replaced whole below; the reply's kept field is taken in place.
+        const COptionPtr* field = reply._keptHeaderField(tag, known);
+        if (field != nullptr) {
+            field->get()->setParent(nullptr);
+        } else {
+            copy = reply._newHeaderField(tag, lookup, factory, false);
+            field = &copy;
+        }
+        COption* kept = field->get();
+        if (kept != nullptr && &kept->definition() == &source.definition()) {
+            // What assigning the source gives: both share the definition and have no parent.
+            if (kept->context() != source.context())
+                kept->setContext(source.context());
+            assignFieldValues(*kept, source);
+            // What append gives for a store, without its empty path.
+            if (toStore) {
+                to.storage<COptionPtr>().push_back(*field);
+                return;
+            }
+            copy = *field;
+        } else {
+            copy = COptionPtr();
+        }
+    }
+    if (!copy.isValid())
+        copy = factory.duplicate(member);
+    to.append(copy, CTagPath());
+}
+
 void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(reply.context(), held);
     // The catalogue fetched once for every option made here.
     COptionFactory::CatalogueScope catalogue(*factory);
-    const COptionPtr from = query.options();
-    COption& to = *reply.options().get();
+    const COption& from = *query._stores.front().get();
+    COption& to = *reply._stores.front().get();
     // The first top-level member of each header tag, as findInstance finds it, in one pass.
     // Positions, not pointers: the reply's store may be the query's own, which appends move.
     size_t first[kHeaderTags];
     for (size_t& at : first)
         at = kNone;
     {
-        const std::vector<COptionPtr>& members = from->storage<COptionPtr>();
+        const std::vector<COptionPtr>& members = from.storage<COptionPtr>();
         // A read query holds each header tag once, at its front.
         size_t found = 0;
         for (size_t i = 0; i < members.size() && found < kHeaderTags; ++i) {
@@ -102,7 +143,7 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
     }
     const size_t chaddr = first[headerSlot(DHCP4_CHADDR)];
     const bool named = namesHardware(
-        query, chaddr == kNone ? nullptr : from->storage<COptionPtr>()[chaddr].get());
+        query, chaddr == kNone ? nullptr : from.storage<COptionPtr>()[chaddr].get());
     const CTagPath top;
     const COptionLookup& lookup = *catalogue.lookup();
     const CDHCP4Packet::HeaderDefinitions& known =
@@ -115,39 +156,24 @@ void CDHCP4ReplySkeleton::fill(const CDHCP4Packet& query, CDHCP4Packet& reply) {
         const size_t at = first[headerSlot(tag)];
         if (at == kNone)
             continue;
-        const COptionPtr& member = from->storage<COptionPtr>()[at];
-        // The reply's own kept field, when it has the source's definition, becomes what
-        // duplicate would make; any other source is duplicated.
+        const COptionPtr& member = from.storage<COptionPtr>()[at];
         const COption& source = *member.get();
-        COptionPtr copy;
-        if (source.parent() == nullptr && source.sharesDefinition()) {
-            // Its values are replaced whole below; the reply's kept field is taken in place.
+        const bool plain = source.parent() == nullptr && source.sharesDefinition();
+        // The reply's own kept field of the source's definition, which takes the source's
+        // values in place: what the general steps below give, without a pointer of their own.
+        if (plain && toStore) {
             const COptionPtr* field = reply._keptHeaderField(tag, known);
-            if (field != nullptr) {
-                field->get()->setParent(nullptr);
-            } else {
-                copy = reply._newHeaderField(tag, lookup, *factory, false);
-                field = &copy;
-            }
-            COption* kept = field->get();
+            COption* kept = field != nullptr ? field->get() : nullptr;
             if (kept != nullptr && &kept->definition() == &source.definition()) {
-                // What assigning the source gives: both share the definition and have no parent.
+                kept->setParent(nullptr);
                 if (kept->context() != source.context())
                     kept->setContext(source.context());
                 assignFieldValues(*kept, source);
-                // What append gives for a store, without its empty path.
-                if (toStore) {
-                    to.storage<COptionPtr>().push_back(*field);
-                    continue;
-                }
-                copy = *field;
-            } else {
-                copy = COptionPtr();
+                to.storage<COptionPtr>().push_back(*field);
+                continue;
             }
         }
-        if (!copy.isValid())
-            copy = factory->duplicate(member);
-        to.append(copy, top);
+        _appendCopy(reply, tag, member, plain, known, lookup, *factory, to, toStore);
     }
     // op 2, in the kept field when it is a plain one.
     if (const COptionPtr* field = reply._keptHeaderField(DHCP4_OP, known);

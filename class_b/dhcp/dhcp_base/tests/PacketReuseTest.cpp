@@ -687,3 +687,146 @@ TEST(PacketReuse, AReplyFilledAgainGivesWhatAFreshReplyGives) {
         heldText = heldXid->string();
     }
 }
+
+namespace {
+
+/// A change made to the query, or to the reply's fields of its first fill, before the reply is
+/// filled again.
+struct SkeletonCase {
+    const char* name;
+    std::function<void(CDHCP4Packet& query, CDHCP4Packet& reply, COptionPtr& held,
+                       V4Context& four, V4Context& other)>
+        change;
+};
+
+COptionPtr field(CDHCP4Packet& packet, int32_t tag) {
+    return packet.options()->find(CTagPath(static_cast<uint32_t>(tag)));
+}
+
+/// The packet's first top-level option of the tag, or an empty pointer.
+COptionPtr heldField(CDHCP4Packet& packet, int32_t tag) {
+    COptionPtr found;
+    packet.options()->find(CTagPath(static_cast<uint32_t>(tag)), found, CDHCP4Packet::kAnyType, 0);
+    return found;
+}
+
+void setChaddr(CDHCP4Packet& query, const std::vector<unsigned char>& octets) {
+    COptionPtr chaddr = field(query, DHCP4_CHADDR);
+    chaddr->clearValues();
+    CValueTypeInserter::push_back(qel::CHexStore(octets.data(), octets.size(), "-"), chaddr);
+}
+
+const SkeletonCase kSkeletonCases[] = {
+    {"as read", [](CDHCP4Packet&, CDHCP4Packet&, COptionPtr&, V4Context&, V4Context&) {}},
+    {"an xid of two values",
+     [](CDHCP4Packet& q, CDHCP4Packet&, COptionPtr&, V4Context&, V4Context&) {
+         CValueTypeInserter::push_back(static_cast<uint32_t>(9), field(q, DHCP4_XID));
+     }},
+    {"flags set by the caller",
+     [](CDHCP4Packet& q, CDHCP4Packet&, COptionPtr&, V4Context&, V4Context&) {
+         CValueTypeInserter::replace(static_cast<uint16_t>(0x8000), field(q, DHCP4_FLAGS), 0);
+     }},
+    {"an empty giaddr",
+     [](CDHCP4Packet& q, CDHCP4Packet&, COptionPtr&, V4Context&, V4Context&) {
+         field(q, DHCP4_GIADDR)->clearValues();
+     }},
+    {"a 16-octet chaddr",
+     [](CDHCP4Packet& q, CDHCP4Packet&, COptionPtr&, V4Context&, V4Context&) {
+         setChaddr(q, std::vector<unsigned char>(16, 0xAB));
+     }},
+    {"a chaddr of zeros, which names no hardware",
+     [](CDHCP4Packet& q, CDHCP4Packet&, COptionPtr&, V4Context&, V4Context&) {
+         setChaddr(q, std::vector<unsigned char>(6, 0));
+     }},
+    {"a query field of a definition of its own",
+     [](CDHCP4Packet& q, CDHCP4Packet&, COptionPtr&, V4Context&, V4Context&) {
+         field(q, DHCP4_XID)->attributes().setName("own-xid");
+     }},
+    {"a query field under a parent",
+     [](CDHCP4Packet& q, CDHCP4Packet&, COptionPtr&, V4Context&, V4Context&) {
+         field(q, DHCP4_GIADDR)->setParent(field(q, DHCP4_XID).get());
+     }},
+    {"a query field of another context",
+     [](CDHCP4Packet& q, CDHCP4Packet&, COptionPtr&, V4Context&, V4Context& other) {
+         field(q, DHCP4_FLAGS)->setContext(&other);
+     }},
+    {"a query field the store no longer holds",
+     [](CDHCP4Packet& q, CDHCP4Packet&, COptionPtr&, V4Context&, V4Context&) {
+         q.options()->erase(CTagPath(static_cast<uint32_t>(DHCP4_GIADDR)));
+     }},
+    {"the reply's last xid held by a caller",
+     [](CDHCP4Packet&, CDHCP4Packet& r, COptionPtr& held, V4Context&, V4Context&) {
+         held = field(r, DHCP4_XID);
+     }},
+    {"the reply's last xid of a changed definition",
+     [](CDHCP4Packet&, CDHCP4Packet& r, COptionPtr&, V4Context&, V4Context&) {
+         field(r, DHCP4_XID)->attributes().setName("changed-xid");
+     }},
+    {"the catalogue reloaded",
+     [](CDHCP4Packet&, CDHCP4Packet&, COptionPtr&, V4Context& four, V4Context&) {
+         four.define("-29", "32bit", "xid-renamed");
+     }},
+    {"the catalogue typing xid otherwise",
+     [](CDHCP4Packet&, CDHCP4Packet&, COptionPtr&, V4Context& four, V4Context&) {
+         four.define("-29", "string", "xid-text");
+     }},
+};
+
+std::string serverBytes(CDHCP4Packet& packet) {
+    uint64_t length = 0;
+    try {
+        return hex(packet.serializeAsServer(length), length);
+    } catch (qel::CException& e) {
+        return "refused: " + e.message().text() + " " + e.reason().text();
+    }
+}
+
+} // namespace
+
+// The reply's kept fields take the query's values in place; any field they cannot take goes
+// the general way, which a reply made from nothing goes for every field. A refusal is the same
+// refusal, after the same fields.
+TEST(PacketReuse, AKeptReplyTakesEachQueryFieldAsAFreshReplyDoes) {
+    const std::vector<unsigned char> in = packetBytes(packetNamed(kScapyClient4, "discover"));
+    for (const SkeletonCase& c : kSkeletonCases) {
+        SCOPED_TRACE(c.name);
+        V4Context four, other;
+        CDHCP4Packet query(&four, "query");
+        query.unknownSetFromRaw(in.data(), in.size(), kUnset);
+        auto filled = [&query](CDHCP4Packet& reply) {
+            try {
+                CDHCP4ReplySkeleton::fill(query, reply);
+            } catch (qel::CException& e) {
+                return "refused: " + e.message().text() + " " + e.reason().text() + " after " +
+                       reply.string();
+            }
+            return reply.string() + " written " + serverBytes(reply);
+        };
+        CDHCP4Packet reply(&four, "reply");
+        CDHCP4ReplySkeleton::fill(query, reply);
+        COptionPtr held;
+        c.change(query, reply, held, four, other);
+        const std::string heldText = held.isValid() ? held->string() : std::string();
+        reply.clear();
+        const std::string kept = filled(reply);
+        CDHCP4Packet fresh(&four, unusedReplyName());
+        EXPECT_EQ(kept, filled(fresh));
+        // What the query holds of each copied field, the reply holds.
+        if (kept.rfind("refused", 0) != 0) {
+            for (int32_t tag : {DHCP4_XID, DHCP4_FLAGS, DHCP4_GIADDR, DHCP4_MAGIC_COOKIE}) {
+                const COptionPtr asked = heldField(query, tag);
+                const COptionPtr copied = heldField(reply, tag);
+                EXPECT_EQ(copied.isValid(), asked.isValid()) << tag;
+                if (asked.isValid() && copied.isValid()) {
+                    EXPECT_EQ(copied->string(), asked->string()) << tag;
+                }
+            }
+        }
+        // The reply's fields are its own: a change of the query's leaves them as they are.
+        CValueTypeInserter::replace(static_cast<uint32_t>(0xFEEDu), field(query, DHCP4_XID), 0);
+        EXPECT_EQ(reply.string(), fresh.string());
+        if (held.isValid()) {
+            EXPECT_EQ(held->string(), heldText);
+        }
+    }
+}
