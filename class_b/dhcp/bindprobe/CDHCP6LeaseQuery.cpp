@@ -131,11 +131,16 @@ int32_t CDHCP6LeaseQuery::_queryByAddress(const CIPAddress& source, COptionPtr l
                           "Malformed query - missing 'iaaddr' option.", reply);
     }
     const CIPAddress queried = CValueTypeConverter::asIPAddress(address, 0);
-    // The lists of an answer keep their storage for the thread's next answer.
+    // The lists of an answer keep their storage for the thread's next answer; they are emptied
+    // however the answer ends, so that none holds a binding past it.
     thread_local std::vector<Binding> bindings, ofClients, onLink;
-    bindings.clear();
-    ofClients.clear();
-    onLink.clear();
+    struct Empty {
+        ~Empty() {
+            bindings.clear();
+            ofClients.clear();
+            onLink.clear();
+        }
+    } empty;
     const bool told = _records->bindings6ByAddressWithClients(queried, bindings, ofClients);
     const bool anyHeld = !bindings.empty();
     _keepActive(bindings);
