@@ -18,6 +18,7 @@
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/CTimeT.h"
+#include "class_b/dhcp/bindprobe/CLeaseQueryColumnText.h"
 #include "class_b/dhcp/dhcp_base/CIAType.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
@@ -424,13 +425,20 @@ public:
             const bool exact = converter != nullptr && typeid(*converter) == typeid(Typed);
             place.typed =
                 exact ? static_cast<const Typed*>(converter) : dynamic_cast<const Typed*>(converter);
+            constexpr bool ownForm =
+                std::is_same_v<V, CHexStore> || CLeaseQueryColumnText::kPlainNumber<V>;
             place.fixedWidth = (std::is_same_v<V, CIPAddress> && (place.typed == nullptr || exact)) ||
-                               (std::is_same_v<V, CHexStore> && exact);
+                               (ownForm && exact);
             place.typedFor = converterTag<Typed>();
         }
         if constexpr (std::is_same_v<V, CIPAddress>) {
             // The address type's own converter reads the fixed-width form as this does.
             if (place.fixedWidth && fixedWidthAddress(*text, value))
+                return;
+        }
+        if constexpr (CLeaseQueryColumnText::kPlainNumber<V>) {
+            // The type's own converter reads plain digits as this does.
+            if (place.fixedWidth && CLeaseQueryColumnText::plainDigits(*text, value))
                 return;
         }
         if constexpr (std::is_same_v<V, CHexStore>) {
@@ -664,7 +672,7 @@ CStringMap& lookUpArgs(const std::string& statement, const CIPrstBinding& bindin
 // value over the last one's.
 const CStringMap& addressArgs(const CIPAddress& address) {
     thread_local CStringMap args(false);
-    args.set("IPADDR", address.fat_string());
+    CLeaseQueryColumnText::setStoredAddress(address, args[kAddress]);
     return args;
 }
 
@@ -678,7 +686,7 @@ void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddr
     const std::string& statement = anyLink ? byDuid : onLink;
     CStringMap& args = lookUpArgs(statement, *prototype, pools, prefixes);
     if (!anyLink)
-        args.set("RELAY", link.fat_string());
+        CLeaseQueryColumnText::setStoredAddress(link, args[kRelay]);
     args.set("CLIENT_ID", duid.string());
     LookUpRows lookUp;
     CDBRecordBatch& rows = *lookUp;
@@ -842,7 +850,7 @@ bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& add
     const bool withPrefixes = prefixes != nullptr;
     const std::string& statement = withPrefixes ? kAddressWithClientsPfx : kAddressWithClients;
     CStringMap& args = lookUpArgs(statement, *prototype, pools, prefixes);
-    args.set("IPADDR", address.fat_string());
+    CLeaseQueryColumnText::setStoredAddress(address, args[kAddress]);
     LookUpRows lookUp;
     CDBRecordBatch& rows = *lookUp;
     prototype->fastSelectRecords(statement, args, kMode, kBatch, rows);
