@@ -655,17 +655,24 @@ CStringMap& lookUpArgs(const std::string& statement, const CIPrstBinding& bindin
         prefixes != nullptr ? prefixes->id().simpleID().prototype() : kNone;
     using Key = std::tuple<std::string, std::string, std::string, std::string>;
     thread_local std::map<Key, CStringMap, std::less<>> made;
+    // The usual look-up repeats the last one's key, which is compared first. Entries stay as
+    // long as the thread does.
+    thread_local std::map<Key, CStringMap, std::less<>>::iterator last = made.end();
     const auto key = std::tie(statement, table, poolTable, prefixTable);
+    if (last != made.end() && key == last->first)
+        return last->second;
     auto found = made.find(key);
-    if (found != made.end())
-        return found->second;
-    CStringMap args(false);
-    CLeaseRecordText::domainFilter(readAll(), table, args);
-    if (pools != nullptr)
-        oneDomainArgs(*pools, "POOL", args);
-    if (prefixes != nullptr)
-        oneDomainArgs(*prefixes, "PFX", args);
-    return made.emplace(Key(key), args).first->second;
+    if (found == made.end()) {
+        CStringMap args(false);
+        CLeaseRecordText::domainFilter(readAll(), table, args);
+        if (pools != nullptr)
+            oneDomainArgs(*pools, "POOL", args);
+        if (prefixes != nullptr)
+            oneDomainArgs(*prefixes, "PFX", args);
+        found = made.emplace(Key(key), args).first;
+    }
+    last = found;
+    return found->second;
 }
 
 // The arguments of a look-up by the address alone, kept per thread: each look-up sets the one
