@@ -539,10 +539,11 @@ bool isNetworkBinding(const CIPrstBinding& prototype) {
 /// The bindings of the rows a binding look-up selected, as its objects would report them,
 /// with the stored-packet flags of PKTS_HELD that the look-up tells; whether they tell of some.
 /// A row's NET_PREFIX_LEN of 0 or more makes it a delegated prefix. With `others`, the rows
-/// whose PART is not 0 go there.
+/// whose PART is not 0 go there. With `found`, the rows' texts found before, one per row.
 bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
                  std::vector<CILeaseQueryRecords::Binding>& out, int32_t tells = 0,
-                 std::vector<CILeaseQueryRecords::Binding>* others = nullptr) {
+                 std::vector<CILeaseQueryRecords::Binding>* others = nullptr,
+                 const std::vector<RowTexts>* found = nullptr) {
     bool some = false;
     if (rows.empty())
         return some;
@@ -552,11 +553,14 @@ bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
     RowTexts texts;
     if (others == nullptr)
         out.reserve(out.size() + rows.size());
-    for (const CDBClonePtr& held : rows) {
-        const CDBResultClone& row = *held;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const CDBResultClone& row = *rows[i];
         if (!row.isLoaded() || !reader.ownRow(row))
             continue;
-        rowTexts(row, texts);
+        if (found != nullptr)
+            texts = (*found)[i];
+        else
+            rowTexts(row, texts);
         CILeaseQueryRecords::Binding b;
         // Each read sets its field, from the row or at the default.
         reader.read(row, texts, cAddress, b.address);
@@ -599,32 +603,41 @@ bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
 
 // The rows of a look-up in several parts in part order, each part in key order, each row
 // once: the look-up reads a row again for each binding of the address that shares its DUID.
-// Sorting the few rows here costs less than the statement's sorts.
-void inPartAndKeyOrderOnce(CDBRecordBatch& rows) {
+// Sorting the few rows here costs less than the statement's sorts. The texts of the rows kept
+// go to `texts`, one per row in their new order.
+void inPartAndKeyOrderOnce(CDBRecordBatch& rows, std::vector<RowTexts>& texts) {
     const auto number = [](const std::string* text) {
         return text != nullptr ? std::strtoll(text->c_str(), nullptr, 10) : -1ll;
     };
+    struct Row {
+        std::pair<long long, long long> key;
+        CDBClonePtr row;
+        RowTexts texts;
+    };
     // Kept per thread for its storage; emptied however this ends, so that it holds no row.
-    using Keyed = std::vector<std::pair<std::pair<long long, long long>, CDBClonePtr>>;
-    thread_local Keyed keyed;
+    thread_local std::vector<Row> keyed;
     struct Empty {
-        Keyed& list;
+        std::vector<Row>& list;
         ~Empty() { list.clear(); }
     } empty{keyed};
     keyed.reserve(rows.size());
-    RowTexts texts;
     for (const CDBClonePtr& row : rows) {
-        rowTexts(*row, texts);
-        keyed.push_back({{number(texts[cPart]), number(texts[cPk])}, row});
+        Row& each = keyed.emplace_back();
+        rowTexts(*row, each.texts);
+        each.key = {number(each.texts[cPart]), number(each.texts[cPk])};
+        each.row = row;
     }
     std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    const auto end = std::unique(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        return a.first == b.first && a.first.second >= 0;
+                     [](const Row& a, const Row& b) { return a.key < b.key; });
+    const auto end = std::unique(keyed.begin(), keyed.end(), [](const Row& a, const Row& b) {
+        return a.key == b.key && a.key.second >= 0;
     });
     const size_t kept = static_cast<size_t>(end - keyed.begin());
-    for (size_t i = 0; i < kept; ++i)
-        rows[i] = keyed[i].second;
+    texts.resize(kept);
+    for (size_t i = 0; i < kept; ++i) {
+        rows[i] = keyed[i].row;
+        texts[i] = keyed[i].texts;
+    }
     rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(kept), rows.end());
 }
 
@@ -867,8 +880,14 @@ bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& add
         atAddress = bindingsByAddress(address);
         return false;
     }
-    inPartAndKeyOrderOnce(rows);
-    convertRows(*prototype, rows, atAddress, 0, &ofClients);
+    // The rows' texts, found once for their order and read again there; emptied however this
+    // ends, so that none points into a row past it.
+    thread_local std::vector<RowTexts> texts;
+    struct Empty {
+        ~Empty() { texts.clear(); }
+    } empty;
+    inPartAndKeyOrderOnce(rows, texts);
+    convertRows(*prototype, rows, atAddress, 0, &ofClients, &texts);
     if (atAddress.empty()) {
         ofClients.clear();
         atAddress = _prefixesHolding(address, factory);
