@@ -18,6 +18,7 @@
 #include "class_a/standard/CMessage.h"
 #include "class_a/standard/CStringMap.h"
 #include "class_a/standard/CTimeT.h"
+#include "class_b/dhcp/bindprobe/CLeaseQueryColumnText.h"
 #include "class_b/dhcp/dhcp_base/CIAType.h"
 #include "class_b/dhcp/dhcp_database/CBinding6Identifier.h"
 #include "class_b/dhcp/dhcp_database/CLeaseRecordText.h"
@@ -424,13 +425,20 @@ public:
             const bool exact = converter != nullptr && typeid(*converter) == typeid(Typed);
             place.typed =
                 exact ? static_cast<const Typed*>(converter) : dynamic_cast<const Typed*>(converter);
+            constexpr bool ownForm =
+                std::is_same_v<V, CHexStore> || CLeaseQueryColumnText::kPlainNumber<V>;
             place.fixedWidth = (std::is_same_v<V, CIPAddress> && (place.typed == nullptr || exact)) ||
-                               (std::is_same_v<V, CHexStore> && exact);
+                               (ownForm && exact);
             place.typedFor = converterTag<Typed>();
         }
         if constexpr (std::is_same_v<V, CIPAddress>) {
             // The address type's own converter reads the fixed-width form as this does.
             if (place.fixedWidth && fixedWidthAddress(*text, value))
+                return;
+        }
+        if constexpr (CLeaseQueryColumnText::kPlainNumber<V>) {
+            // The type's own converter reads plain digits as this does.
+            if (place.fixedWidth && CLeaseQueryColumnText::plainDigits(*text, value))
                 return;
         }
         if constexpr (std::is_same_v<V, CHexStore>) {
@@ -531,10 +539,11 @@ bool isNetworkBinding(const CIPrstBinding& prototype) {
 /// The bindings of the rows a binding look-up selected, as its objects would report them,
 /// with the stored-packet flags of PKTS_HELD that the look-up tells; whether they tell of some.
 /// A row's NET_PREFIX_LEN of 0 or more makes it a delegated prefix. With `others`, the rows
-/// whose PART is not 0 go there.
+/// whose PART is not 0 go there. With `found`, the rows' texts found before, one per row.
 bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
                  std::vector<CILeaseQueryRecords::Binding>& out, int32_t tells = 0,
-                 std::vector<CILeaseQueryRecords::Binding>* others = nullptr) {
+                 std::vector<CILeaseQueryRecords::Binding>* others = nullptr,
+                 const std::vector<RowTexts>* found = nullptr) {
     bool some = false;
     if (rows.empty())
         return some;
@@ -544,11 +553,14 @@ bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
     RowTexts texts;
     if (others == nullptr)
         out.reserve(out.size() + rows.size());
-    for (const CDBClonePtr& held : rows) {
-        const CDBResultClone& row = *held;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const CDBResultClone& row = *rows[i];
         if (!row.isLoaded() || !reader.ownRow(row))
             continue;
-        rowTexts(row, texts);
+        if (found != nullptr)
+            texts = (*found)[i];
+        else
+            rowTexts(row, texts);
         CILeaseQueryRecords::Binding b;
         // Each read sets its field, from the row or at the default.
         reader.read(row, texts, cAddress, b.address);
@@ -591,32 +603,41 @@ bool convertRows(const CIPrstBinding& prototype, const CDBRecordBatch& rows,
 
 // The rows of a look-up in several parts in part order, each part in key order, each row
 // once: the look-up reads a row again for each binding of the address that shares its DUID.
-// Sorting the few rows here costs less than the statement's sorts.
-void inPartAndKeyOrderOnce(CDBRecordBatch& rows) {
+// Sorting the few rows here costs less than the statement's sorts. The texts of the rows kept
+// go to `texts`, one per row in their new order.
+void inPartAndKeyOrderOnce(CDBRecordBatch& rows, std::vector<RowTexts>& texts) {
     const auto number = [](const std::string* text) {
         return text != nullptr ? std::strtoll(text->c_str(), nullptr, 10) : -1ll;
     };
+    struct Row {
+        std::pair<long long, long long> key;
+        CDBClonePtr row;
+        RowTexts texts;
+    };
     // Kept per thread for its storage; emptied however this ends, so that it holds no row.
-    using Keyed = std::vector<std::pair<std::pair<long long, long long>, CDBClonePtr>>;
-    thread_local Keyed keyed;
+    thread_local std::vector<Row> keyed;
     struct Empty {
-        Keyed& list;
+        std::vector<Row>& list;
         ~Empty() { list.clear(); }
     } empty{keyed};
     keyed.reserve(rows.size());
-    RowTexts texts;
     for (const CDBClonePtr& row : rows) {
-        rowTexts(*row, texts);
-        keyed.push_back({{number(texts[cPart]), number(texts[cPk])}, row});
+        Row& each = keyed.emplace_back();
+        rowTexts(*row, each.texts);
+        each.key = {number(each.texts[cPart]), number(each.texts[cPk])};
+        each.row = row;
     }
     std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    const auto end = std::unique(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        return a.first == b.first && a.first.second >= 0;
+                     [](const Row& a, const Row& b) { return a.key < b.key; });
+    const auto end = std::unique(keyed.begin(), keyed.end(), [](const Row& a, const Row& b) {
+        return a.key == b.key && a.key.second >= 0;
     });
     const size_t kept = static_cast<size_t>(end - keyed.begin());
-    for (size_t i = 0; i < kept; ++i)
-        rows[i] = keyed[i].second;
+    texts.resize(kept);
+    for (size_t i = 0; i < kept; ++i) {
+        rows[i] = keyed[i].row;
+        texts[i] = keyed[i].texts;
+    }
     rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(kept), rows.end());
 }
 
@@ -647,24 +668,31 @@ CStringMap& lookUpArgs(const std::string& statement, const CIPrstBinding& bindin
         prefixes != nullptr ? prefixes->id().simpleID().prototype() : kNone;
     using Key = std::tuple<std::string, std::string, std::string, std::string>;
     thread_local std::map<Key, CStringMap, std::less<>> made;
+    // The usual look-up repeats the last one's key, which is compared first. Entries stay as
+    // long as the thread does.
+    thread_local std::map<Key, CStringMap, std::less<>>::iterator last = made.end();
     const auto key = std::tie(statement, table, poolTable, prefixTable);
+    if (last != made.end() && key == last->first)
+        return last->second;
     auto found = made.find(key);
-    if (found != made.end())
-        return found->second;
-    CStringMap args(false);
-    CLeaseRecordText::domainFilter(readAll(), table, args);
-    if (pools != nullptr)
-        oneDomainArgs(*pools, "POOL", args);
-    if (prefixes != nullptr)
-        oneDomainArgs(*prefixes, "PFX", args);
-    return made.emplace(Key(key), args).first->second;
+    if (found == made.end()) {
+        CStringMap args(false);
+        CLeaseRecordText::domainFilter(readAll(), table, args);
+        if (pools != nullptr)
+            oneDomainArgs(*pools, "POOL", args);
+        if (prefixes != nullptr)
+            oneDomainArgs(*prefixes, "PFX", args);
+        found = made.emplace(Key(key), args).first;
+    }
+    last = found;
+    return found->second;
 }
 
 // The arguments of a look-up by the address alone, kept per thread: each look-up sets the one
 // value over the last one's.
 const CStringMap& addressArgs(const CIPAddress& address) {
     thread_local CStringMap args(false);
-    args.set("IPADDR", address.fat_string());
+    CLeaseQueryColumnText::setStoredAddress(address, args[kAddress]);
     return args;
 }
 
@@ -678,7 +706,7 @@ void selectByDuid(CIPrstBinding* prototype, const CHexStore& duid, const CIPAddr
     const std::string& statement = anyLink ? byDuid : onLink;
     CStringMap& args = lookUpArgs(statement, *prototype, pools, prefixes);
     if (!anyLink)
-        args.set("RELAY", link.fat_string());
+        CLeaseQueryColumnText::setStoredAddress(link, args[kRelay]);
     args.set("CLIENT_ID", duid.string());
     LookUpRows lookUp;
     CDBRecordBatch& rows = *lookUp;
@@ -842,7 +870,7 @@ bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& add
     const bool withPrefixes = prefixes != nullptr;
     const std::string& statement = withPrefixes ? kAddressWithClientsPfx : kAddressWithClients;
     CStringMap& args = lookUpArgs(statement, *prototype, pools, prefixes);
-    args.set("IPADDR", address.fat_string());
+    CLeaseQueryColumnText::setStoredAddress(address, args[kAddress]);
     LookUpRows lookUp;
     CDBRecordBatch& rows = *lookUp;
     prototype->fastSelectRecords(statement, args, kMode, kBatch, rows);
@@ -852,8 +880,14 @@ bool CPrstLeaseQueryRecords::bindings6ByAddressWithClients(const CIPAddress& add
         atAddress = bindingsByAddress(address);
         return false;
     }
-    inPartAndKeyOrderOnce(rows);
-    convertRows(*prototype, rows, atAddress, 0, &ofClients);
+    // The rows' texts, found once for their order and read again there; emptied however this
+    // ends, so that none points into a row past it.
+    thread_local std::vector<RowTexts> texts;
+    struct Empty {
+        ~Empty() { texts.clear(); }
+    } empty;
+    inPartAndKeyOrderOnce(rows, texts);
+    convertRows(*prototype, rows, atAddress, 0, &ofClients, &texts);
     if (atAddress.empty()) {
         ofClients.clear();
         atAddress = _prefixesHolding(address, factory);

@@ -759,6 +759,66 @@ TEST_F(StoredBindings6, BindingsReadFromTheirRowsAreThoseTheirObjectsReport) {
     EXPECT_EQ(reportAll(ofClients), all);
 }
 
+// The numbers of a binding row, read by the look-ups themselves, must be what the binding
+// objects of the same rows read: IAIDs, lease durations and pool object ids of every width a
+// server stores up to the largest, commits of long ago (and at 0) and of now.
+TEST_F(StoredBindings6, NumbersOfEveryWidthReadAsTheirObjectsReadThem) {
+    const std::string duid = "00-01-00-01-2A-3B-4C-5D-00-11-22-33-44-99";
+    const int64_t now = nowSeconds();
+    struct Case {
+        const char* address;
+        uint32_t iaid;
+        uint32_t duration;
+        int64_t commit;
+        int32_t pool;
+    } const cases[] = {
+        {"2001:db8:1::10", 0, 1, now, 0},
+        {"2001:db8:1::11", 9, 999999999, now - 5, 1},
+        {"2001:db8:1::12", 999999999, 1000000000, now - 86400, 999999999},
+        {"2001:db8:1::13", 1000000000, 4294967294u, 1000000000, 2147483647},
+        {"2001:db8:1::14", 4294967295u, 0xFFFFFFFFu, 0, 16},
+    };
+    for (const Case& c : cases) {
+        auto made = fresh<CIPrstBinding, CPrstAddressBinding6>();
+        made->setIPAddress(CIPAddress(c.address));
+        made->setRelay(CIPAddress("2001:db8:1::1"));
+        made->setClientId(CHexStore(duid));
+        made->setIaid(c.iaid);
+        made->setIaType(CIAType(1));
+        made->setPoolOID(c.pool);
+        made->setLeaseCommit(CTimeT(c.commit));
+        made->setLeaseDuration(c.duration);
+        made->commit(kPrstArgument, kPrstDBMode);
+    }
+    auto source = records();
+    auto* addresses = CPrstPrototypeFinder<CPrstAddressBinding6, CPrstAbstractFactory>(
+                          context->session()->abstractFactory())
+                          .prototype();
+    ASSERT_NE(addresses, nullptr);
+    std::vector<std::string> all;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        std::vector<std::string> objects;
+        reportObjects(addresses->fastSelectRec(CIPAddress(c.address), kPrstDBMode, 1000), objects);
+        const auto read = source->bindingsByAddress(CIPAddress(c.address));
+        EXPECT_EQ(reportAll(read), objects);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].poolOid, c.pool);
+        all.insert(all.end(), objects.begin(), objects.end());
+    }
+    EXPECT_EQ(reportAll(source->bindings6ByDuid(CHexStore(duid), CIPAddress("::"))), all);
+    // With an address pool, by DUID and by address with the address's clients, in one statement.
+    pool<CPrstAddressPool6>("lan", "2001:db8:1::2", "2001:db8:1::ff");
+    const auto byDuid = source->bindings6ByDuid(CHexStore(duid), CIPAddress("2001:db8:1::1"));
+    EXPECT_EQ(reportAll(byDuid), all);
+    std::vector<CILeaseQueryRecords::Binding> atAddress, ofClients;
+    ASSERT_TRUE(source->bindings6ByAddressWithClients(CIPAddress(cases[3].address), atAddress,
+                                                      ofClients));
+    EXPECT_EQ(reportAll(ofClients), all);
+    for (size_t i = 0; i < ofClients.size() && i < std::size(cases); ++i)
+        EXPECT_EQ(ofClients[i].poolOid, cases[i].pool) << cases[i].address;
+}
+
 // The DUID look-ups read the preferred lifetime of each binding's address pool with the
 // binding; it must be what the pool's own look-up gives: the pool's preferred lifetime, half
 // its valid lifetime where it sets none, none for no pool or a pool that is gone. An ia_pd
