@@ -93,19 +93,23 @@ constexpr uint32_t kNone = UINT32_MAX;
     }
 }
 
-/// Reads the value of the first instance of a tag joined with those of the instances after it
-/// (see linkInstances).
-template <class ValueOf, class Read>
-[[gnu::cold, gnu::noinline]] void readJoined(const Records& records, const Links& next,
-                                             uint32_t first, const ValueOf& valueOf,
-                                             const uint8_t* value, uint32_t valueLength,
-                                             const Read& read) {
-    std::vector<uint8_t> joined(value, value + valueLength);
+/// The value of the first instance of a tag (`value`) joined in `joined` with those of the
+/// instances after it (see linkInstances), each after the type field of `typed` where it is
+/// given; the value then points into `joined`.
+[[gnu::cold, gnu::noinline]] void joinInstances(CAbstractIO& io, std::vector<uint8_t>& joined,
+                                                const Records& records, const Links& next,
+                                                uint32_t first, const COption* typed,
+                                                const uint8_t*& value, uint32_t& valueLength) {
+    joined.assign(value, value + valueLength);
     for (uint32_t i = next[first]; i != kNone; i = next[i]) {
         const Record& r = records[i];
-        joined.insert(joined.end(), valueOf(r), r.value + r.length);
+        uint32_t type = 0, typeLeft = 0;
+        const uint8_t* from =
+            typed != nullptr ? io.readType(type, typeLeft, r.value, r.length, typed) : r.value;
+        joined.insert(joined.end(), from, r.value + r.length);
     }
-    read(joined.data(), static_cast<uint32_t>(joined.size()));
+    value = joined.data();
+    valueLength = static_cast<uint32_t>(joined.size());
 }
 
 /// A child whose vendor id comes from an option of the packet (43 after 60): decoded once the
@@ -257,6 +261,7 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     const bool keepsUnknown = COptionFactory::keepsUnknownChildren(parent);
     // Whether a record of the payload is lost to the children.
     bool lost = broken != nullptr || header != nullptr || ended;
+    std::vector<uint8_t> joined;
     std::vector<Deferred> deferred;
     auto decode = [&](COptionPtr& child, uint32_t first) {
         // Each instance may carry the definition's type field; the value is what follows it.
@@ -268,18 +273,14 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
         const Record& head = records[first];
         const uint8_t* value = valueOf(head);
         uint32_t valueLength = head.length - static_cast<uint32_t>(value - head.value);
-        auto read = [&](const uint8_t* value, uint32_t valueLength) {
-            // A container of no bytes would write nothing back: refused as too short.
-            if (valueLength == 0 &&
-                child.get()->definition().typeCode() == COptionType::SUBENCODED)
-                _tooShort(*child.get(), "CEncodedIO::valueInput", head.value, 0);
-            static const uint8_t kEmpty = 0;
-            child.get()->valueInput(value != nullptr ? value : &kEmpty, valueLength, context);
-        };
         if (joins && next[first] != kNone)
-            readJoined(records, next, first, valueOf, value, valueLength, read);
-        else
-            read(value, valueLength);
+            joinInstances(*this, joined, records, next, first, typed ? child.get() : nullptr,
+                          value, valueLength);
+        // A container of no bytes would write nothing back: refused as too short.
+        if (valueLength == 0 && child.get()->definition().typeCode() == COptionType::SUBENCODED)
+            _tooShort(*child.get(), "CEncodedIO::valueInput", head.value, 0);
+        static const uint8_t kEmpty = 0;
+        child.get()->valueInput(value != nullptr ? value : &kEmpty, valueLength, context);
     };
     for (uint32_t first = 0; first < count; ++first) {
         if (joins && follows[first])
