@@ -250,6 +250,29 @@ TEST_F(Area, LengthPrefixedContainersCountTheirChildren) {
     ASSERT_EQ(input.skippedCount(), 1u);
     qel::CMessage reason = const_cast<qel::CException*>(input.firstSkipped())->reason();
     EXPECT_EQ(reason.text(), "Payload length out of bounds.");
+    // A payload shorter than the prefix, or a count past it, skips the container.
+    const struct {
+        const char* area;
+        const char* reason;
+    } refused[] = {
+        {"5A 01 00", "Width of the length field is larger than the payload."},
+        {"5A 00", "Buffer is too short to represent this option."},
+        {"5A 02 00 01", "Payload length out of bounds."},
+        {"5A 04 FF FF 01 01", "Payload length out of bounds."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.area);
+        COptionPtr fresh = context.store();
+        const std::vector<uint8_t> bad = bytes(c.area);
+        COptionInputContext badInput(nullptr, fresh.get());
+        fresh->valueInput(bad.data(), static_cast<uint32_t>(bad.size()), badInput);
+        ASSERT_EQ(badInput.skippedCount(), 1u);
+        const qel::CException* failure = badInput.firstSkipped();
+        EXPECT_EQ(const_cast<qel::CException*>(failure)->message().text(),
+                  "Cannot decode option 90.");
+        EXPECT_EQ(const_cast<qel::CException*>(failure)->reason().text(), c.reason);
+        EXPECT_EQ(fresh->valueCount(), 0u);
+    }
 }
 
 TEST_F(Area, ChildrenOfAVendorFromThePacketReadLastAndKeepTheirPlace) {
