@@ -216,8 +216,9 @@ protected:
     /// Throws unless an element of `size` bytes fits a length prefix of `width` bytes.
     void _checkPrefix(uint64_t size, uint32_t width, const COption& option, const char* method,
                       uint8_t* position) const;
-    [[noreturn]] void _tooShort(const COption& option, const char* method, const uint8_t* position,
-                                uint32_t length) const;
+    // The refusals are cold: the code that calls them leaves the readers' usual paths.
+    [[noreturn, gnu::cold]] void _tooShort(const COption& option, const char* method,
+                                           const uint8_t* position, uint32_t length) const;
     /// Throws unless a value of `length` bytes holds whole elements of `width` bytes, and only
     /// one for an option that is no array.
     void _checkElements(const COption& option, uint32_t width, uint32_t length, const char* method,
@@ -227,8 +228,8 @@ protected:
         if (length != width && !option.definition().elementAttributes().arrayed())
             _notAnArray(option, method, position, length);
     }
-    [[noreturn]] void _notAnArray(const COption& option, const char* method,
-                                  const uint8_t* position, uint32_t length) const;
+    [[noreturn, gnu::cold]] void _notAnArray(const COption& option, const char* method,
+                                             const uint8_t* position, uint32_t length) const;
     /// "The output buffer is too small by N bytes." for the option's header and value.
     [[noreturn]] void _headerTooLarge(const COption& option, uint64_t excess,
                                       uint8_t* position) const;
@@ -237,16 +238,16 @@ protected:
 
     /// The converter's run-time class name, as its exceptions carry it.
     std::string _className() const;
-    [[noreturn]] void _throwPktIO(const char* method, const qel::CMessage& message,
-                                  const qel::CMessage& reason, const uint8_t* position,
-                                  uint32_t length) const;
+    [[noreturn, gnu::cold]] void _throwPktIO(const char* method, const qel::CMessage& message,
+                                             const qel::CMessage& reason,
+                                             const uint8_t* position, uint32_t length) const;
     /// The failure _throwPktIO throws, made without a throw.
     CPktIOException _pktIOFailure(const char* method, const qel::CMessage& message,
                                   const qel::CMessage& reason, const uint8_t* position,
                                   uint32_t length) const;
     /// A text failure: a plain CException.
-    [[noreturn]] void _throwText(const char* method, const qel::CMessage& message,
-                                 const qel::CMessage& reason) const;
+    [[noreturn, gnu::cold]] void _throwText(const char* method, const qel::CMessage& message,
+                                            const qel::CMessage& reason) const;
 
     /// The context's family object, asked of the context once (it stays while the context does).
     CIDHCPProtocolFamily* _familyObject() const {
@@ -311,13 +312,13 @@ private:
     /// headerWidths of a child of a sub-option container.
     Widths _subHeaderWidths(const COption& option) const;
     static uint8_t* _putWide(uint8_t* position, uint32_t value, uint32_t width);
-    [[noreturn]] static void _unsupportedWidth(uint32_t width);
+    [[noreturn, gnu::cold]] static void _unsupportedWidth(uint32_t width);
     /// "Malformed buffer (no terminator found)." for a header field that is not there.
-    [[noreturn]] void _noHeaderField(const char* method, const char* message,
-                                     const uint8_t* position) const;
+    [[noreturn, gnu::cold]] void _noHeaderField(const char* method, const char* message,
+                                                const uint8_t* position) const;
     /// "The 'length' field value is too large." for a child of `parent` (or a top option).
-    [[noreturn]] void _lengthTooLarge(const COption* parent, const uint8_t* position,
-                                      uint32_t after) const;
+    [[noreturn, gnu::cold]] void _lengthTooLarge(const COption* parent, const uint8_t* position,
+                                                 uint32_t after) const;
     /// The failures the two throw.
     CPktIOException _noHeaderFieldFailure(const char* method, const char* message,
                                           const uint8_t* position) const;

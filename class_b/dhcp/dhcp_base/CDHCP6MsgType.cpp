@@ -22,6 +22,12 @@ CDHCP6MsgType::CDHCP6MsgType(uint8_t value) : _value(value) { _checkValidity(); 
 
 CDHCP6MsgType::~CDHCP6MsgType() = default;
 
+uint8_t CDHCP6MsgType::checked(uint8_t value) {
+    if (value >= kCount)
+        (void)CDHCP6MsgType(value); // throws as the constructor does
+    return value;
+}
+
 CDHCP6MsgType& CDHCP6MsgType::operator=(uint8_t value) {
     _value = value;
     _checkValidity();

@@ -29,6 +29,8 @@ public:
     CDHCP6MsgType& operator=(const std::string& text) override;
     std::string text() const override;
     uint8_t value() const { return static_cast<uint8_t>(_value); }
+    /// The value, refused as the constructor refuses it; for a reader that needs no object.
+    static uint8_t checked(uint8_t value);
 
     void _checkValidity() const;
 

@@ -339,8 +339,7 @@ void CDHCP6Packet::unknownSetFromRaw(const unsigned char* bytes, uint64_t length
         QEL_THROW(qel::CException, "CDHCP6Packet::unknownSetFromRaw",
                   qel::CMessage("Error parsing dhcp packet."),
                   qel::CMessage("The buffer is too short to contain a dhcp6 header."));
-    const CDHCP6MsgType type(bytes[0]);
-    switch (type.value()) {
+    switch (CDHCP6MsgType::checked(bytes[0])) {
     case 0:
         QEL_THROW(qel::CException, "CDHCP6Packet::unknownSetFromRaw",
                   qel::CMessage("Error guessing dhcp6 packet type."),
@@ -410,8 +409,8 @@ void CDHCP6Packet::_setRelayRaw(COptionFactory& factory, uint64_t depth,
         QEL_THROW(qel::CException, "CDHCP6Packet::_setRelayRaw",
                   qel::CMessage("Error parsing dhcp packet."),
                   qel::CMessage("The buffer is too short to contain a dhcp6 header."));
-    const CDHCP6MsgType type(bytes[0]);
-    if (type.value() != DHCPV6_RELAY_FORW && type.value() != DHCPV6_RELAY_REPL) {
+    const uint8_t type = CDHCP6MsgType::checked(bytes[0]);
+    if (type != DHCPV6_RELAY_FORW && type != DHCPV6_RELAY_REPL) {
         // Relays send to the server's unicast address; the rule is for direct clients.
         _setStdRaw(factory, depth == 0 ? destination : qel::CIPAddress(qel::CIPAddress::UNKNOWN),
                    bytes, length, server);
@@ -502,11 +501,11 @@ void CDHCP6Packet::_setStdRaw(COptionFactory& factory, const qel::CIPAddress& de
                   qel::CMessage("The buffer is too short to contain a dhcp6 message header."));
     const uint32_t transaction = (static_cast<uint32_t>(bytes[1]) << 16) |
                                  (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
-    const CDHCP6MsgType type(bytes[0]);
+    const uint8_t type = CDHCP6MsgType::checked(bytes[0]);
 
     addField(*_message.get(), _headerOption(factory, kTransactionIdSlot, DHCP6_TRANSACTION_ID),
              transaction);
-    addField(*_message.get(), _headerOption(factory, kMsgTypeSlot, DHCP6_MSG_TYPE), type.value());
+    addField(*_message.get(), _headerOption(factory, kMsgTypeSlot, DHCP6_MSG_TYPE), type);
 
     COptionInputContext input(bytes, _message.get());
     const std::vector<COptionPtr>& members = _message.get()->storage<COptionPtr>();

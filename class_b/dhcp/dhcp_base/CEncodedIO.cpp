@@ -47,6 +47,132 @@ private:
     size_t _size = 0;
 };
 
+using Records = ShortList<Record, 32>;
+using Links = ShortList<uint32_t, 64>;
+using Flags = ShortList<uint8_t, 64>;
+
+constexpr uint32_t kNone = UINT32_MAX;
+
+/// DHCPv4 joins the instances of one tag into one value (RFC 3396), in the order in which the
+/// tags first appear: next[i] links a record to the following one of its tag, and follows[i]
+/// marks a record that an earlier one of its tag starts. Out of line: DHCPv6 never joins, and
+/// its reads pass over this code.
+[[gnu::noinline]] void linkInstances(const Records& records, Links& next, Flags& follows) {
+    const uint32_t count = static_cast<uint32_t>(records.size());
+    for (uint32_t i = 0; i < count; ++i) {
+        next.push_back(kNone);
+        follows.push_back(false);
+    }
+    std::unordered_map<uint32_t, uint32_t> last;
+    // The one-byte tags met so far: a tag not among them has no earlier instance to find.
+    uint64_t met[4] = {0, 0, 0, 0};
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t previous = kNone;
+        const uint32_t tag = records[i].tag;
+        if (tag < 256 && (met[tag >> 6] & uint64_t{1} << (tag & 63)) == 0) {
+            met[tag >> 6] |= uint64_t{1} << (tag & 63);
+            if (count > 64)
+                last.emplace(tag, i);
+        } else if (count <= 64) {
+            for (uint32_t j = i; j-- > 0;)
+                if (records[j].tag == records[i].tag) {
+                    previous = j;
+                    break;
+                }
+        } else {
+            const auto [it, added] = last.emplace(records[i].tag, i);
+            if (!added) {
+                previous = it->second;
+                it->second = i;
+            }
+        }
+        if (previous != kNone) {
+            next[previous] = i;
+            follows[i] = true;
+        }
+    }
+}
+
+/// The value of the first instance of a tag (`value`) joined in `joined` with those of the
+/// instances after it (see linkInstances), each after the type field of `typed` where it is
+/// given; the value then points into `joined`.
+[[gnu::cold, gnu::noinline]] void joinInstances(CAbstractIO& io, std::vector<uint8_t>& joined,
+                                                const Records& records, const Links& next,
+                                                uint32_t first, const COption* typed,
+                                                const uint8_t*& value, uint32_t& valueLength) {
+    joined.assign(value, value + valueLength);
+    for (uint32_t i = next[first]; i != kNone; i = next[i]) {
+        const Record& r = records[i];
+        uint32_t type = 0, typeLeft = 0;
+        const uint8_t* from =
+            typed != nullptr ? io.readType(type, typeLeft, r.value, r.length, typed) : r.value;
+        joined.insert(joined.end(), from, r.value + r.length);
+    }
+    value = joined.data();
+    valueLength = static_cast<uint32_t>(joined.size());
+}
+
+/// A child whose vendor id comes from an option of the packet (43 after 60): decoded once the
+/// rest of the area is read, wherever that option stands; it keeps its place.
+struct Deferred {
+    COptionPtr child;
+    uint32_t first;
+    size_t position;
+};
+
+[[gnu::cold, gnu::noinline]] void defer(std::vector<Deferred>& deferred, COptionPtr& child,
+                                        uint32_t first, size_t position) {
+    deferred.push_back({std::move(child), first, position});
+}
+
+/// Decodes the deferred children into their places; whether one failed (and was skipped).
+template <class Decode>
+[[gnu::cold, gnu::noinline]] bool decodeDeferred(std::vector<Deferred>& deferred,
+                                                 std::vector<COptionPtr>& values,
+                                                 COptionInputContext& context,
+                                                 const Decode& decode) {
+    bool lost = false;
+    size_t inserted = 0;
+    for (Deferred& d : deferred) {
+        try {
+            decode(d.child, d.first);
+            values.insert(values.begin() + static_cast<std::ptrdiff_t>(d.position + inserted),
+                          std::move(d.child));
+            ++inserted;
+        } catch (qel::CException& e) {
+            lost = true;
+            context.skipped(e);
+        }
+    }
+    return lost;
+}
+
+/// Records the failure that broke an area off, for a container that keeps its payload.
+[[gnu::cold, gnu::noinline]] void skipBroken(const std::exception_ptr& broken,
+                                             const CPktIOException* header,
+                                             COptionInputContext& context) {
+    if (broken) {
+        try {
+            std::rethrow_exception(broken);
+        } catch (qel::CException& e) {
+            context.skipped(e);
+        }
+    } else if (header != nullptr) {
+        context.skipped(*header);
+    }
+}
+
+/// The failure that broke an area off travels on, or is kept where the context keeps it.
+[[gnu::cold, gnu::noinline]] void endBroken(const std::exception_ptr& broken,
+                                            const CPktIOException* header,
+                                            COptionInputContext& context, const COption& option) {
+    if (broken)
+        std::rethrow_exception(broken);
+    if (!context.keepsAreaFailure(&option))
+        throw *header;
+    context.keepAreaFailure(*header);
+}
+
 } // namespace
 
 CEncodedIO::~CEncodedIO() = default;
@@ -91,7 +217,7 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     // of every child, asked once.
     const uint32_t tagWidth = this->tagWidth(parent);
     const uint32_t lengthWidth = this->lengthWidth(parent);
-    ShortList<Record, 32> records;
+    Records records;
     // A header that cannot be read ends the area: the records before it are still decoded,
     // then the failure travels on.
     std::exception_ptr broken;
@@ -121,48 +247,14 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
         broken = std::current_exception();
     }
 
-    // DHCPv4 joins the instances of one tag into one value (RFC 3396), in the order in which
-    // the tags first appear: next[i] links a record to the following one of its tag, and only
-    // the first of each tag starts a group.
-    constexpr uint32_t kNone = UINT32_MAX;
+    // DHCPv4's instances of one tag make one value (see linkInstances); only the first of each
+    // tag starts a group.
     const uint32_t count = static_cast<uint32_t>(records.size());
-    ShortList<uint32_t, 64> next;
-    ShortList<uint8_t, 64> follows;
+    Links next;
+    Flags follows;
     const bool joins = v4 && count > 1;
-    if (joins) {
-        for (uint32_t i = 0; i < count; ++i) {
-            next.push_back(kNone);
-            follows.push_back(false);
-        }
-        std::unordered_map<uint32_t, uint32_t> last;
-        // The one-byte tags met so far: a tag not among them has no earlier instance to find.
-        uint64_t met[4] = {0, 0, 0, 0};
-        for (uint32_t i = 0; i < count; ++i) {
-            uint32_t previous = kNone;
-            const uint32_t tag = records[i].tag;
-            if (tag < 256 && (met[tag >> 6] & uint64_t{1} << (tag & 63)) == 0) {
-                met[tag >> 6] |= uint64_t{1} << (tag & 63);
-                if (count > 64)
-                    last.emplace(tag, i);
-            } else if (count <= 64) {
-                for (uint32_t j = i; j-- > 0;)
-                    if (records[j].tag == records[i].tag) {
-                        previous = j;
-                        break;
-                    }
-            } else {
-                const auto [it, added] = last.emplace(records[i].tag, i);
-                if (!added) {
-                    previous = it->second;
-                    it->second = i;
-                }
-            }
-            if (previous != kNone) {
-                next[previous] = i;
-                follows[i] = true;
-            }
-        }
-    }
+    if (joins)
+        linkInstances(records, next, follows);
 
     COptionFactoryPtr held;
     COptionFactory* factory = COptionFactory::forContext(this->context(), held);
@@ -170,13 +262,6 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     // Whether a record of the payload is lost to the children.
     bool lost = broken != nullptr || header != nullptr || ended;
     std::vector<uint8_t> joined;
-    // A child whose vendor id comes from an option of the packet (43 after 60) is decoded once
-    // the rest of the area is read, wherever that option stands; it keeps its place.
-    struct Deferred {
-        COptionPtr child;
-        uint32_t first;
-        size_t position;
-    };
     std::vector<Deferred> deferred;
     auto decode = [&](COptionPtr& child, uint32_t first) {
         // Each instance may carry the definition's type field; the value is what follows it.
@@ -188,15 +273,9 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
         const Record& head = records[first];
         const uint8_t* value = valueOf(head);
         uint32_t valueLength = head.length - static_cast<uint32_t>(value - head.value);
-        if (joins && next[first] != kNone) {
-            joined.assign(value, value + valueLength);
-            for (uint32_t i = next[first]; i != kNone; i = next[i]) {
-                const Record& r = records[i];
-                joined.insert(joined.end(), valueOf(r), r.value + r.length);
-            }
-            value = joined.data();
-            valueLength = static_cast<uint32_t>(joined.size());
-        }
+        if (joins && next[first] != kNone)
+            joinInstances(*this, joined, records, next, first, typed ? child.get() : nullptr,
+                          value, valueLength);
         // A container of no bytes would write nothing back: refused as too short.
         if (valueLength == 0 && child.get()->definition().typeCode() == COptionType::SUBENCODED)
             _tooShort(*child.get(), "CEncodedIO::valueInput", head.value, 0);
@@ -211,7 +290,7 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             COptionPtr child = context.takeSpare(static_cast<uint32_t>(tag), option, vendorID);
             if (!child.isValid())
                 child = factory->createByTag(tag, vendorID, parent, false);
-            if (!child.isValid()) {
+            if (!child.isValid()) [[unlikely]] {
                 if (!keepsUnknown) {
                     lost = true;
                     continue;
@@ -221,7 +300,7 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
             const COptionAttributes& definition = child.get()->definition();
             if (definition.typeCode() == COptionType::SUBENCODED &&
                 definition.contextVendorID().size() > 1 && definition.contextVendorID()[0] == '<') {
-                deferred.push_back({std::move(child), first, values.size()});
+                defer(deferred, child, first, values.size());
                 continue;
             }
             decode(child, first);
@@ -233,41 +312,19 @@ const uint8_t* CEncodedIO::valueInput(const uint8_t* data, uint32_t length, Valu
     }
     if (&option == context.option())
         context.endSpareMembers();
-    size_t inserted = 0;
-    for (Deferred& d : deferred) {
-        try {
-            decode(d.child, d.first);
-            values.insert(values.begin() + static_cast<std::ptrdiff_t>(d.position + inserted),
-                          std::move(d.child));
-            ++inserted;
-        } catch (qel::CException& e) {
-            lost = true;
-            context.skipped(e);
-        }
-    }
+    if (!deferred.empty() && decodeDeferred(deferred, values, context, decode))
+        lost = true;
     // A payload of pads alone has no children to write it back either.
     lost = lost || values.empty();
     if ((lost || keepsUnknown) && option.definition().typeCode() == COptionType::SUBENCODED) {
-        if (broken) {
-            try {
-                std::rethrow_exception(broken);
-            } catch (qel::CException& e) {
-                context.skipped(e);
-            }
-        } else if (header) {
-            context.skipped(*header);
-        }
+        if (broken || header)
+            skipBroken(broken, header.get(), context);
         _keepsRaw = true;
         _raw.assign(data, data + length);
         return data + length;
     }
-    if (broken)
-        std::rethrow_exception(broken);
-    if (header) {
-        if (!context.keepsAreaFailure(&option))
-            throw *header;
-        context.keepAreaFailure(*header);
-    }
+    if (broken || header)
+        endBroken(broken, header.get(), context, option);
     return p;
 }
 

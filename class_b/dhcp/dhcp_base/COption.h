@@ -175,7 +175,8 @@ protected:
     }
 
 private:
-    [[noreturn]] void _storageMismatch() const;
+    /// Cold: the check in storage() stays out of its callers' usual paths.
+    [[noreturn, gnu::cold]] void _storageMismatch() const;
     void _copyDefinition();
 
     /// Never null. Owned: created for this option alone and held only here, so changing it is

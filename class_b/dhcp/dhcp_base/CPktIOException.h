@@ -34,10 +34,10 @@ CPktIOException makePktIO(const qel::CThrowSite& site, const std::string& classN
 
 /// Builds and throws a CPktIOException at a throw site; %1 of the message is usually an option's
 /// full tag path.
-[[noreturn]] void throwPktIO(const qel::CThrowSite& site, const std::string& className,
-                             const char* method, const qel::CMessage& message,
-                             const qel::CMessage& reason, const void* object,
-                             const uint8_t* position, uint32_t length);
+[[noreturn, gnu::cold]] void throwPktIO(const qel::CThrowSite& site, const std::string& className,
+                                        const char* method, const qel::CMessage& message,
+                                        const qel::CMessage& reason, const void* object,
+                                        const uint8_t* position, uint32_t length);
 
 #define QEL_THROW_PKTIO(method, message, reason, position, length)                                \
     throwPktIO(QEL_SITE, ::qel::typeName<decltype(this)>(), method, message, reason, this,       \

@@ -250,6 +250,80 @@ TEST_F(Area, LengthPrefixedContainersCountTheirChildren) {
     ASSERT_EQ(input.skippedCount(), 1u);
     qel::CMessage reason = const_cast<qel::CException*>(input.firstSkipped())->reason();
     EXPECT_EQ(reason.text(), "Payload length out of bounds.");
+    // A payload shorter than the prefix, or a count past it, skips the container.
+    const struct {
+        const char* area;
+        const char* reason;
+    } refused[] = {
+        {"5A 01 00", "Width of the length field is larger than the payload."},
+        {"5A 00", "Buffer is too short to represent this option."},
+        {"5A 02 00 01", "Payload length out of bounds."},
+        {"5A 04 FF FF 01 01", "Payload length out of bounds."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.area);
+        COptionPtr fresh = context.store();
+        const std::vector<uint8_t> bad = bytes(c.area);
+        COptionInputContext badInput(nullptr, fresh.get());
+        fresh->valueInput(bad.data(), static_cast<uint32_t>(bad.size()), badInput);
+        ASSERT_EQ(badInput.skippedCount(), 1u);
+        const qel::CException* failure = badInput.firstSkipped();
+        EXPECT_EQ(const_cast<qel::CException*>(failure)->message().text(),
+                  "Cannot decode option 90.");
+        EXPECT_EQ(const_cast<qel::CException*>(failure)->reason().text(), c.reason);
+        EXPECT_EQ(fresh->valueCount(), 0u);
+    }
+}
+
+TEST_F(Area, ChildrenOfAVendorFromThePacketReadLastAndKeepTheirPlace) {
+    // A container whose vendor comes from an option of the packet is read once the rest of the
+    // area is, wherever that option stands; a container that loses such a child, or whose
+    // child header is of a width no reader takes, keeps its payload as it came, and the
+    // failure is recorded.
+    context.define("93", "subencoded", "outer");
+    context.define("93/1", "byte_sequence", "outer-bytes");
+    context.define("93/9", "subencoded", "nested-vendor", "context_vendor_id=<60>");
+    context.define("92", "subencoded", "odd-width", "sublen_width=3");
+    context.define("92/1", "byte_sequence", "odd-child");
+    const struct {
+        const char* area;
+        const char* text;
+        uint32_t skipped;
+        const char* written;
+        const char* reason; // of the first failure recorded, or null
+    } cases[] = {
+        {"2B 03 01 01 5A 3C 04 61 63 6D 65",
+         "vendor-encapsulated = { acme-text = \"Z\" }\nvendor-class = \"acme\"\n", 0,
+         "2B 03 01 01 5A 3C 04 61 63 6D 65", nullptr},
+        {"0C 01 41 2B 03 01 01 5A 3C 04 61 63 6D 65 0C 01 42",
+         "host-name = \"AB\"\nvendor-encapsulated = { acme-text = \"Z\" }\n"
+         "vendor-class = \"acme\"\n",
+         0, "0C 02 41 42 2B 03 01 01 5A 3C 04 61 63 6D 65", nullptr},
+        {"5D 07 01 01 AA 09 02 01 00", "outer = { outer-bytes = AA }\n", 1,
+         "5D 07 01 01 AA 09 02 01 00", "Resolver option 60 does not exist in this container."},
+        {"0C 01 41 5C 05 01 00 00 01 AA", "host-name = \"A\"\nodd-width = \n", 1,
+         "0C 01 41 5C 05 01 00 00 01 AA", "Data width 3 is not supported."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.area);
+        store = context.store();
+        const std::vector<uint8_t> area = bytes(c.area);
+        COptionInputContext input(area.data(), store.get());
+        store->valueInput(area.data(), static_cast<uint32_t>(area.size()), input);
+        EXPECT_EQ(store->string(), c.text);
+        EXPECT_EQ(input.skippedCount(), c.skipped);
+        EXPECT_EQ(write(), c.written);
+        if (c.reason == nullptr)
+            continue;
+        ASSERT_NE(input.firstSkipped(), nullptr);
+        qel::CMessage reason = const_cast<qel::CException*>(input.firstSkipped())->reason();
+        EXPECT_EQ(reason.text(), c.reason);
+    }
+    // The store keeps no payload of its own: a header of such a width refuses its read.
+    context.familyObject().length = 3;
+    store = context.store();
+    expectFailure([&] { read("0C 00 00 01 41"); }, "Cannot read wire-format option data.",
+                  "Data width 3 is not supported.");
 }
 
 class AreaV6 : public Area {

@@ -154,6 +154,8 @@ TEST(CDHCP6PacketParse, RefusesBrokenDatagrams) {
     noRelayMsg[35] = 18; // the relay-msg option becomes an interface-id
     std::vector<unsigned char> type16 = solicit;
     type16[0] = 16;
+    std::vector<unsigned char> type255 = solicit;
+    type255[0] = 255;
     std::vector<unsigned char> type0 = solicit;
     type0[0] = 0;
     std::vector<unsigned char> deep = solicit;
@@ -176,6 +178,12 @@ TEST(CDHCP6PacketParse, RefusesBrokenDatagrams) {
          "The buffer is too short to contain a dhcp6 header."},
         {"type 0", type0, 0, "Error guessing dhcp6 packet type.", "Invalid or unknown message type."},
         {"type 16", type16, 0, "Cannot set dhcpv6 message type.",
+         "Invalid dhcpv6 message value '16'."},
+        {"type 16, server", type16, 1, "Cannot set dhcpv6 message type.",
+         "Invalid dhcpv6 message value '16'."},
+        {"type 255, client", type255, 2, "Cannot set dhcpv6 message type.",
+         "Invalid dhcpv6 message value '255'."},
+        {"relayed type 16", relayed(type16, 0), 1, "Cannot set dhcpv6 message type.",
          "Invalid dhcpv6 message value '16'."},
         {"three bytes", {1, 0x12, 0x34}, 1, "Error parsing dhcp packet.",
          "The buffer is too short to contain a dhcp6 message header."},

@@ -73,6 +73,28 @@ TEST(CDHCPMsgTypeText, RefusesUnknownNamesAndKeepsTheValue) {
     EXPECT_EQ(t6.value(), 5);
 }
 
+TEST(CDHCPMsgTypeText, CheckedBytesPassAndFailAsTheConstructorTakesThem) {
+    // Every byte: passed through where the constructor takes it, else refused alike.
+    for (int v = 0; v < 256; ++v) {
+        SCOPED_TRACE(v);
+        const uint8_t byte = static_cast<uint8_t>(v);
+        std::string constructed, checked;
+        uint8_t value = 0;
+        try {
+            value = CDHCP6MsgType(byte).value();
+        } catch (qel::CException& e) {
+            constructed = e.message().text() + " " + e.reason().text();
+        }
+        try {
+            EXPECT_EQ(CDHCP6MsgType::checked(byte), value);
+        } catch (qel::CException& e) {
+            checked = e.message().text() + " " + e.reason().text();
+        }
+        EXPECT_EQ(checked, constructed);
+        EXPECT_EQ(constructed.empty(), v < 16);
+    }
+}
+
 TEST(CDHCPMsgTypeText, ValidatesNumbers) {
     for (int v : {0, 14, 252, 256, -1}) {
         std::string shown = std::to_string(static_cast<uint32_t>(v));
