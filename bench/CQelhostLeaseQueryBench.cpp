@@ -831,8 +831,15 @@ private:
         for (size_t o = kOptions6At; o + 4 <= n && o + 4 + length(answer + o) <= n;
              o += 4 + length(answer + o)) {
             if (code(answer + o) == kOpt6StatusCode && length(answer + o) >= 2 &&
-                (answer[o + 4] != 0 || answer[o + 5] != 0))
-                return "status " + std::to_string((answer[o + 4] << 8) | answer[o + 5]);
+                (answer[o + 4] != 0 || answer[o + 5] != 0)) {
+                // With the status's message, its printable characters.
+                std::string text;
+                for (size_t m = o + 6; m < o + 4 + length(answer + o); ++m)
+                    if (answer[m] >= 0x20 && answer[m] < 0x7f)
+                        text += static_cast<char>(answer[m]);
+                return "status " + std::to_string((answer[o + 4] << 8) | answer[o + 5]) + " '" +
+                       text + "'";
+            }
             if (code(answer + o) != kOpt6ClientData)
                 continue;
             bool ofClient = false, bound = false;
@@ -1042,9 +1049,9 @@ private:
 };
 
 /// Two network namespaces of this process's own, the peer server's and its requestor's, joined by
-/// a veth pair, on benchmarking addresses (198.18.0.0/15, 2001:2::/48). dhcpd reads DHCPv4 from
-/// an Ethernet-like interface, not loopback, and answers a relay at giaddr; nothing is added to
-/// the namespace the benchmark runs in. Removed with the object.
+/// a veth pair, on benchmarking addresses (198.18.0.0/15, 2001:2::/48): dhcpd serves neither
+/// family on loopback (it refuses the device type). Nothing is added to the namespace the
+/// benchmark runs in. Removed with the object.
 class PeerNetwork {
 public:
     static constexpr const char* kServer4 = "198.18.0.1";
