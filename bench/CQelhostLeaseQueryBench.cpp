@@ -1323,11 +1323,13 @@ Peer& peerFor(int count, int family) {
     return *slot;
 }
 
-// The same queries and checks through dhcpd. Its answers differ from the host's only where the
-// RFCs leave room (dhcpd's DHCPv6 lifetimes are the lease's whole ones, not those left; its
-// DHCPv4 answers carry no relay agent information, as its leases hold none), which the checks do
-// not look at. dhcpd 4.4 answers a DHCPv6 query by client id with status UnknownQueryType, which
-// the check reports, so its DHCPv6 caches are warmed by address only.
+// The same queries and checks through dhcpd, none relaxed. Its answers differ from the host's
+// only in what the checks do not look at: its DHCPv6 lifetimes are the lease's whole ones, not
+// those left (RFC 5007 lets the requestor subtract the last transaction's age), but that age
+// (OPTION_CLT_TIME) is the transaction's own time since 1970; its DHCPv4 answers carry no relay
+// agent information, as its leases hold none. dhcpd 4.4 answers a DHCPv6 query by client id with
+// status UnknownQueryType, which the check reports, so its DHCPv6 caches are warmed by address
+// only.
 void BM_LeaseQueryThroughDhcpd(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const Kind kind = static_cast<Kind>(state.range(1));
