@@ -17,6 +17,10 @@
 // address, 3 DHCPv6 by address, 4 by client id; 5 DHCPv4 and 6 DHCPv6 by an address beside a
 // binding's that is bound to nobody and lies in no pool (DHCPv4's .252 of the /24, DHCPv6's
 // ::fc of the /64), answered as unknown (DHCPLEASEUNKNOWN, NotConfigured), window 1 only.
+// With QEL_BENCH_DHCPD naming a dhcpd binary (4.4), BM_LeaseQueryThroughDhcpd asks the same
+// queries, with the same checks, of that server holding the same bindings in its leases file (one
+// process a family, in network namespaces of the benchmark's own, run as root), and reports its
+// CPU time per answer as peer_cpu_us_per_answer: pin the whole process (taskset) to pin dhcpd too.
 #include "bench/BenchPools.h"
 #include "bench/BindingMembershipSQL.h"
 #include "class_a/extended/tests/support/TestController.h"
@@ -40,19 +44,23 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,7 +70,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace qel;
@@ -386,25 +396,29 @@ uint16_t freePort(int family) {
                              : reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
 }
 
-/// qelhost as a child process writing its standard error to a file.
+/// A server (qelhost unless told) or a tool as a child process adding its standard error to a
+/// file; it inherits the calling thread's network namespace.
 class Host {
 public:
-    Host(const std::vector<std::string>& args, const std::string& log) : _log(log) {
+    Host(const std::vector<std::string>& args, const std::string& log)
+        : Host(QEL_QELHOST, args, log) {}
+    Host(const std::string& program, const std::vector<std::string>& args, const std::string& log)
+        : _log(log) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<std::string> all = {QEL_QELHOST};
+                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
+        std::vector<std::string> all = {program};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&_pid, QEL_QELHOST, &actions, nullptr, argv.data(), environ) != 0)
+        if (posix_spawnp(&_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
             _pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         if (_pid < 0)
-            throw std::runtime_error("cannot start " + std::string(QEL_QELHOST));
+            throw std::runtime_error("cannot start " + program);
     }
     ~Host() {
         if (_pid > 0) {
@@ -637,32 +651,48 @@ constexpr uint8_t kQuery6ByAddress = 1;
 constexpr uint8_t kQuery6ByClientId = 2;
 constexpr size_t kOptions6At = 4;
 
+/// Where a requestor sends from and to.
+struct Endpoints {
+    std::string local;      // the requestor's address (DHCPv4: the relay's, its giaddr)
+    uint16_t localPort = 0; // 0 for any
+    std::string server;
+    uint16_t port = 0;
+};
+
 /// The requestor. DHCPv4: a relay agent's DHCPLEASEQUERY, giaddr its own address; DHCPv6: a
-/// LEASEQUERY from ::1 naming the requestor by its own DUID.
+/// LEASEQUERY naming the requestor by its own DUID. Unless told, from 127.0.0.9 or ::1 to the
+/// host on loopback.
 class Requestor {
 public:
     Requestor(int family, uint16_t port, bool withPackets)
+        : Requestor(family,
+                    family == 6 ? Endpoints{"::1", 0, "::1", port}
+                                : Endpoints{kRelay, 0, "127.0.0.1", port},
+                    withPackets) {}
+    Requestor(int family, const Endpoints& at, bool withPackets)
         : _family(family), _withPackets(withPackets) {
         _fd = ::socket(family == 4 ? AF_INET : AF_INET6, SOCK_DGRAM, 0);
         if (family == 6) {
             sockaddr_in6 local{};
             local.sin6_family = AF_INET6;
-            local.sin6_addr = in6addr_loopback;
+            local.sin6_port = htons(at.localPort);
+            ::inet_pton(AF_INET6, at.local.c_str(), &local.sin6_addr);
             if (::bind(_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
                 throw std::runtime_error("cannot bind the requestor");
             _server6.sin6_family = AF_INET6;
-            _server6.sin6_addr = in6addr_loopback;
-            _server6.sin6_port = htons(port);
+            ::inet_pton(AF_INET6, at.server.c_str(), &_server6.sin6_addr);
+            _server6.sin6_port = htons(at.port);
             return;
         }
         sockaddr_in local{};
         local.sin_family = AF_INET;
-        ::inet_pton(AF_INET, kRelay, &local.sin_addr);
+        local.sin_port = htons(at.localPort);
+        ::inet_pton(AF_INET, at.local.c_str(), &local.sin_addr);
         if (::bind(_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
             throw std::runtime_error("cannot bind the requestor");
         _server.sin_family = AF_INET;
-        _server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        _server.sin_port = htons(port);
+        ::inet_pton(AF_INET, at.server.c_str(), &_server.sin_addr);
+        _server.sin_port = htons(at.port);
         _giaddr = local.sin_addr.s_addr;
     }
     ~Requestor() { ::close(_fd); }
@@ -801,8 +831,15 @@ private:
         for (size_t o = kOptions6At; o + 4 <= n && o + 4 + length(answer + o) <= n;
              o += 4 + length(answer + o)) {
             if (code(answer + o) == kOpt6StatusCode && length(answer + o) >= 2 &&
-                (answer[o + 4] != 0 || answer[o + 5] != 0))
-                return "status " + std::to_string((answer[o + 4] << 8) | answer[o + 5]);
+                (answer[o + 4] != 0 || answer[o + 5] != 0)) {
+                // With the status's message, its printable characters.
+                std::string text;
+                for (size_t m = o + 6; m < o + 4 + length(answer + o); ++m)
+                    if (answer[m] >= 0x20 && answer[m] < 0x7f)
+                        text += static_cast<char>(answer[m]);
+                return "status " + std::to_string((answer[o + 4] << 8) | answer[o + 5]) + " '" +
+                       text + "'";
+            }
             if (code(answer + o) != kOpt6ClientData)
                 continue;
             bool ofClient = false, bound = false;
@@ -889,21 +926,26 @@ private:
     bool _withPackets = false;
 };
 
-void BM_LeaseQueryThroughHost(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    const Kind kind = static_cast<Kind>(state.range(1));
-    Server* server = nullptr;
+// The server `make` returns, or none when it cannot start: the benchmark is skipped with why.
+template <class Make>
+auto started(benchmark::State& state, const Make& make) -> decltype(&make()) {
     try {
-        server = &serverFor(count);
+        return &make();
     } catch (qel::CException& e) {
         state.SkipWithError((e.text() + " " + e.reason().text() + " (" + e.method() + ")").c_str());
-        return;
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
-        return;
     }
-    Requestor requestor(dhcpv6(kind) ? 6 : 4, dhcpv6(kind) ? server->port6() : server->port(),
-                        std::getenv("QEL_BENCH_PACKETS") != nullptr);
+    return nullptr;
+}
+
+/// Queries of the benchmark's kind through `requestor` to `server`, which holds `count`
+/// bindings, every answer checked; the first time for the server and family, as many queries of
+/// each of `warmKinds` first. Reported: answers per second, and the server's CPU time per answer
+/// as `counter`.
+void askAndCheck(benchmark::State& state, Requestor& requestor, const Host& server, int count,
+                 const std::vector<Kind>& warmKinds, const char* counter) {
+    const Kind kind = static_cast<Kind>(state.range(1));
     // Up to `window` queries in flight, as relays that do not wait for each other send them.
     const size_t window = static_cast<size_t>(state.range(2));
     std::vector<std::pair<uint32_t, int>> inFlight;
@@ -919,13 +961,11 @@ void BM_LeaseQueryThroughHost(benchmark::State& state) {
         requestor.send(of, static_cast<int>(next), ++xid);
         inFlight.emplace_back(xid, static_cast<int>(next));
     };
-    // The host's caches first hold what a server's hold after a while of answering: as many
+    // The server's caches first hold what a server's hold after a while of answering: as many
     // queries of each kind, from a part of the table no benchmark starts at.
-    static std::set<std::pair<int, bool>> warm;
-    if (warm.insert({count, dhcpv6(kind)}).second) {
-        for (Kind each : dhcpv6(kind)
-                             ? std::vector<Kind>{Kind::Address6, Kind::ClientId6}
-                             : std::vector<Kind>{Kind::Address, Kind::ClientId, Kind::Mac}) {
+    static std::set<std::pair<const Host*, bool>> warm;
+    if (warm.insert({&server, dhcpv6(kind)}).second) {
+        for (Kind each : warmKinds) {
             next = count * 6 / 7;
             for (int64_t n = envCount("QEL_BENCH_QUERIES", 20000); n > 0 || !inFlight.empty();) {
                 for (; n > 0 && inFlight.size() < 8; --n)
@@ -947,7 +987,7 @@ void BM_LeaseQueryThroughHost(benchmark::State& state) {
     const auto fail = [&] {
         state.SkipWithError(("binding " + std::to_string(i) + ": " + wrong).c_str());
     };
-    const double cpuBefore = server->host().cpuSeconds();
+    const double cpuBefore = server.cpuSeconds();
     for (auto _ : state) {
         for (; inFlight.size() < window; ++asked)
             ask(kind);
@@ -962,10 +1002,350 @@ void BM_LeaseQueryThroughHost(benchmark::State& state) {
             fail();
     if (!wrong.empty())
         return;
-    const double cpu = server->host().cpuSeconds() - cpuBefore;
+    const double cpu = server.cpuSeconds() - cpuBefore;
     state.SetItemsProcessed(state.iterations());
-    state.counters["host_cpu_us_per_answer"] =
+    state.counters[counter] =
         benchmark::Counter(cpu * 1e6 / static_cast<double>(std::max<int64_t>(1, asked)));
+}
+
+void BM_LeaseQueryThroughHost(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const Kind kind = static_cast<Kind>(state.range(1));
+    Server* server = started(state, [count]() -> Server& { return serverFor(count); });
+    if (server == nullptr)
+        return;
+    Requestor requestor(dhcpv6(kind) ? 6 : 4, dhcpv6(kind) ? server->port6() : server->port(),
+                        std::getenv("QEL_BENCH_PACKETS") != nullptr);
+    askAndCheck(state, requestor, server->host(), count,
+                dhcpv6(kind) ? std::vector<Kind>{Kind::Address6, Kind::ClientId6}
+                             : std::vector<Kind>{Kind::Address, Kind::ClientId, Kind::Mac},
+                "host_cpu_us_per_answer");
+}
+
+/// The calling thread in a named network namespace for the guard's life.
+class InNamespace {
+public:
+    explicit InNamespace(const std::string& name)
+        : _own(::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC)) {
+        const int fd = ::open(("/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+        const bool entered = _own >= 0 && fd >= 0 && ::setns(fd, CLONE_NEWNET) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!entered) {
+            if (_own >= 0)
+                ::close(_own);
+            throw std::runtime_error("cannot enter the network namespace " + name);
+        }
+    }
+    ~InNamespace() {
+        ::setns(_own, CLONE_NEWNET);
+        ::close(_own);
+    }
+    InNamespace(const InNamespace&) = delete;
+    InNamespace& operator=(const InNamespace&) = delete;
+
+private:
+    int _own;
+};
+
+/// Two network namespaces of this process's own, the peer server's and its requestor's, joined by
+/// a veth pair, on benchmarking addresses (198.18.0.0/15, 2001:2::/48): dhcpd serves neither
+/// family on loopback (it refuses the device type). Nothing is added to the namespace the
+/// benchmark runs in. Removed with the object.
+class PeerNetwork {
+public:
+    static constexpr const char* kServer4 = "198.18.0.1";
+    static constexpr const char* kRequestor4 = "198.18.0.9";
+    static constexpr const char* kServer6 = "2001:2::1";
+    static constexpr const char* kRequestor6 = "2001:2::9";
+
+    PeerNetwork() : _folder("qel-lq-net") {
+        const std::string id = std::to_string(::getpid());
+        _server = "qel-lq-" + id + "-s";
+        _requestor = "qel-lq-" + id + "-r";
+        _link = "qlq" + id + "s";
+        const std::string other = "qlq" + id + "r";
+        try {
+            for (const std::string& ns : {_server, _requestor}) {
+                ip({"netns", "add", ns});
+                _made.push_back(ns);
+                // Addresses usable at once: no duplicate detection on a link of two.
+                for (const char* conf : {"all", "default"})
+                    ip({"netns", "exec", ns, "sysctl", "-qw",
+                        std::string("net.ipv6.conf.") + conf + ".accept_dad=0"});
+                ip({"-n", ns, "link", "set", "lo", "up"});
+            }
+            ip({"link", "add", _link, "netns", _server, "type", "veth", "peer", "name", other,
+                "netns", _requestor});
+            for (const auto& [ns, dev, v4, v6] :
+                 {std::tuple<std::string, std::string, std::string, std::string>{
+                      _server, _link, kServer4, kServer6},
+                  {_requestor, other, kRequestor4, kRequestor6}}) {
+                ip({"-n", ns, "addr", "add", v4 + "/24", "dev", dev});
+                ip({"-n", ns, "addr", "add", v6 + "/64", "dev", dev, "nodad"});
+                ip({"-n", ns, "link", "set", dev, "up"});
+            }
+        } catch (...) {
+            remove();
+            throw;
+        }
+    }
+    ~PeerNetwork() { remove(); }
+    PeerNetwork(const PeerNetwork&) = delete;
+    PeerNetwork& operator=(const PeerNetwork&) = delete;
+
+    const std::string& serverNamespace() const { return _server; }
+    const std::string& requestorNamespace() const { return _requestor; }
+    /// The server's interface.
+    const std::string& link() const { return _link; }
+
+private:
+    void ip(const std::vector<std::string>& args) {
+        Host tool("ip", args, _folder.path("ip.log"));
+        if (tool.wait() != 0)
+            throw std::runtime_error("ip " + args[0] + " " + args[1] + ": " + tool.log());
+    }
+    // Deleting a namespace deletes its end of the pair, and so the pair.
+    void remove() {
+        for (const std::string& ns : _made) {
+            Host tool("ip", {"netns", "delete", ns}, _folder.path("ip.log"));
+            tool.wait();
+        }
+        _made.clear();
+    }
+
+    qel::test::TemporaryFolder _folder;
+    std::string _server, _requestor, _link;
+    std::vector<std::string> _made;
+};
+
+PeerNetwork& peerNetwork() {
+    static PeerNetwork network;
+    return network;
+}
+
+// A time in the form a dhcpd leases file holds it (weekday, UTC date and time).
+std::string leaseTime(int64_t seconds) {
+    const time_t at = static_cast<time_t>(seconds);
+    std::tm parts{};
+    ::gmtime_r(&at, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%w %Y/%m/%d %H:%M:%S", &parts);
+    return text;
+}
+
+/// A server's logging daemon for dhcpd: a datagram socket at `socketPath`, which dhcpd sees as
+/// /dev/log. What dhcpd logs until it serves is added to `file`, the rest read and dropped, so
+/// that each line costs dhcpd one send, as with a syslog daemon (a missing /dev/log would cost it
+/// a new socket a line).
+class LogSink {
+public:
+    LogSink(const std::string& socketPath, const std::string& file)
+        : _fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)),
+          _file(::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (socketPath.size() >= sizeof address.sun_path || _fd < 0 || _file < 0 ||
+            (std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1),
+             ::bind(_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)) {
+            closeAll();
+            throw std::runtime_error("cannot make the log socket " + socketPath);
+        }
+        _thread = std::thread([this] { run(); });
+    }
+    ~LogSink() {
+        _stop = true;
+        _thread.join();
+        closeAll();
+    }
+    LogSink(const LogSink&) = delete;
+    LogSink& operator=(const LogSink&) = delete;
+
+private:
+    void run() {
+        char line[4096];
+        bool serving = false;
+        while (!_stop) {
+            pollfd ready{_fd, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0)
+                continue;
+            const ssize_t n = ::recv(_fd, line, sizeof line - 1, 0);
+            if (n <= 0 || serving)
+                continue;
+            line[n] = '\n';
+            serving =
+                std::string_view(line, static_cast<size_t>(n)).find("Server starting service.") !=
+                std::string_view::npos;
+            if (::write(_file, line, static_cast<size_t>(n) + 1) < 0)
+                serving = true;
+        }
+    }
+    void closeAll() {
+        if (_fd >= 0)
+            ::close(_fd);
+        if (_file >= 0)
+            ::close(_file);
+    }
+
+    int _fd;
+    int _file;
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
+// dhcpd's mount namespace: a /dev of its own with the devices it opens and the log socket.
+const char* const kDhcpdDevices = R"sh(socket=$1; shift
+mount -t tmpfs -o mode=0755 tmpfs /dev &&
+mknod -m 0666 /dev/null c 1 3 && mknod -m 0666 /dev/zero c 1 5 &&
+mknod -m 0444 /dev/random c 1 8 && mknod -m 0444 /dev/urandom c 1 9 &&
+: > /dev/log && mount --bind "$socket" /dev/log && exec "$@")sh";
+
+/// dhcpd (QEL_BENCH_DHCPD) serving one family with the bindings the host's database holds for it,
+/// from a configuration and leases file of its own: DHCPv4 the same addresses, hardware addresses,
+/// client identifiers and host names in a pool per /24; DHCPv6 the same ia_na addresses, DUIDs and
+/// IAIDs, with the pools' lifetimes, in a range per /64. Started in the server's namespace; ready
+/// once it has kept every lease and serves.
+class Peer {
+public:
+    Peer(const PeerNetwork& network, int count, int family)
+        : _family(family), _folder("qel-lq-peer") {
+        const int64_t stamp = now();
+        std::ofstream config(_folder.path("dhcpd.conf")), leases(_folder.path("dhcpd.leases"));
+        config << "allow leasequery;\nauthoritative;\ndefault-lease-time " << kLeaseDuration
+               << ";\nmax-lease-time " << kLeaseDuration << ";\n";
+        if (family == 4)
+            write4(config, leases, count, stamp);
+        else
+            write6(config, leases, count, stamp);
+        config.close();
+        leases.close();
+        if (!config || !leases)
+            throw std::runtime_error("cannot write the dhcpd files in " + _folder.path());
+        _log = std::make_unique<LogSink>(_folder.path("log"), _folder.path("dhcpd.log"));
+        InNamespace in(network.serverNamespace());
+        // In a mount namespace of its own (private: nothing reaches the system's), whose /dev has
+        // the log socket; the shell ends in dhcpd itself, whose CPU time is counted.
+        _dhcpd = std::make_unique<Host>(
+            "unshare",
+            std::vector<std::string>{
+                "--mount", "--propagation", "private", "sh", "-c", kDhcpdDevices, "dhcpd",
+                _folder.path("log"), std::getenv("QEL_BENCH_DHCPD"), "-" + std::to_string(family),
+                "-f", "-q", "-cf", _folder.path("dhcpd.conf"), "-lf", _folder.path("dhcpd.leases"),
+                "-pf", _folder.path("dhcpd.pid"), network.link()},
+            _folder.path("dhcpd.log"));
+        const std::string kept =
+            "Wrote " + std::to_string(count) +
+            (family == 4 ? " leases to leases file." : " NA, 0 TA, 0 PD leases to lease file.");
+        if (!_dhcpd->waitForLines({kept, "Server starting service."}))
+            throw std::runtime_error("dhcpd did not start with every lease: " + _dhcpd->log());
+    }
+
+    Host& host() { return *_dhcpd; }
+    /// From the requestor's namespace; dhcpd answers a DHCPv4 relay at giaddr on the server
+    /// port, a DHCPv6 requestor on the client port.
+    Endpoints endpoints() const {
+        return _family == 4 ? Endpoints{PeerNetwork::kRequestor4, 67, PeerNetwork::kServer4, 67}
+                            : Endpoints{PeerNetwork::kRequestor6, 546, PeerNetwork::kServer6, 547};
+    }
+
+private:
+    static std::string hex(const unsigned char* bytes, size_t size) {
+        return qel::CHexStore(bytes, size, ":").string();
+    }
+    static void write4(std::ofstream& config, std::ofstream& leases, int count, int64_t stamp) {
+        config << "subnet 198.18.0.0 netmask 255.255.255.0 { }\n";
+        for (int subnet = 0; subnet * 250 < count; ++subnet) {
+            const std::string net =
+                "10." + std::to_string(subnet / 250) + "." + std::to_string(subnet % 250) + ".";
+            config << "subnet " << net << "0 netmask 255.255.255.0 {\n  option routers " << net
+                   << "1;\n  pool { range " << net << "2 " << net << "251; }\n}\n";
+        }
+        for (int i = 0; i < count; ++i) {
+            const uint32_t address = htonl(addressOf(i));
+            char text[INET_ADDRSTRLEN];
+            unsigned char id[7] = {kHtypeEthernet};
+            macOf(i, id + 1);
+            const int64_t commit = stamp - i % 1800;
+            leases << "lease " << ::inet_ntop(AF_INET, &address, text, sizeof text)
+                   << " {\n  starts " << leaseTime(commit) << ";\n  ends "
+                   << leaseTime(commit + kLeaseDuration) << ";\n  cltt " << leaseTime(commit)
+                   << ";\n  binding state active;\n  next binding state free;\n"
+                   << "  hardware ethernet " << hex(id + 1, 6) << ";\n  uid " << hex(id, 7)
+                   << ";\n  client-hostname \"pc-" << i << "\";\n}\n";
+        }
+    }
+    static void write6(std::ofstream& config, std::ofstream& leases, int count, int64_t stamp) {
+        config << "preferred-lifetime 1800;\nsubnet6 2001:2::/64 { }\n";
+        int link = 0;
+        for (const bench::BenchPool& pool : pools6(count)) {
+            unsigned char prefix[16];
+            address6Of(kPerLink6 * link++, prefix, 0);
+            config << "subnet6 " << address6Text(prefix, false) << "/64 { range6 " << pool.first
+                   << " " << pool.last << "; }\n";
+        }
+        // The key of an ia_na is its IAID in the server's own byte order, then the DUID.
+        leases << "authoring-byte-order "
+               << (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? "little" : "big") << "-endian;\n";
+        for (int i = 0; i < count; ++i) {
+            const uint32_t iaid = 1;
+            unsigned char key[4 + kDuidSize], address[16];
+            std::memcpy(key, &iaid, 4);
+            duidOf(i, key + 4);
+            address6Of(i, address);
+            char octal[5];
+            leases << "ia-na \"";
+            for (unsigned char byte : key) {
+                std::snprintf(octal, sizeof octal, "\\%03o", byte);
+                leases << octal;
+            }
+            const int64_t commit = stamp - i % 1800;
+            leases << "\" {\n  cltt " << leaseTime(commit) << ";\n  iaaddr "
+                   << address6Text(address, false)
+                   << " {\n    binding state active;\n    preferred-life 1800;\n    max-life "
+                   << kLeaseDuration << ";\n    ends " << leaseTime(commit + kLeaseDuration)
+                   << ";\n  }\n}\n";
+        }
+    }
+
+    int _family;
+    qel::test::TemporaryFolder _folder;
+    std::unique_ptr<LogSink> _log;
+    std::unique_ptr<Host> _dhcpd;
+};
+
+Peer& peerFor(int count, int family) {
+    PeerNetwork& network = peerNetwork();
+    // After the network, so that every dhcpd ends before its namespace goes.
+    static std::map<std::pair<int, int>, std::unique_ptr<Peer>> peers;
+    auto& slot = peers[{count, family}];
+    if (!slot)
+        slot = std::make_unique<Peer>(network, count, family);
+    return *slot;
+}
+
+// The same queries and checks through dhcpd, none relaxed. Its answers differ from the host's
+// only in what the checks do not look at: its DHCPv6 lifetimes are the lease's whole ones, not
+// those left (RFC 5007 lets the requestor subtract the last transaction's age), but that age
+// (OPTION_CLT_TIME) is the transaction's own time since 1970; its DHCPv4 answers carry no relay
+// agent information, as its leases hold none. dhcpd 4.4 answers a DHCPv6 query by client id with
+// status UnknownQueryType, which the check reports, so its DHCPv6 caches are warmed by address
+// only.
+void BM_LeaseQueryThroughDhcpd(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const Kind kind = static_cast<Kind>(state.range(1));
+    const int family = dhcpv6(kind) ? 6 : 4;
+    Peer* peer = started(state, [count, family]() -> Peer& { return peerFor(count, family); });
+    if (peer == nullptr)
+        return;
+    std::unique_ptr<Requestor> requestor;
+    {
+        InNamespace in(peerNetwork().requestorNamespace());
+        requestor = std::make_unique<Requestor>(family, peer->endpoints(), false);
+    }
+    askAndCheck(state, *requestor, peer->host(), count,
+                family == 6 ? std::vector<Kind>{Kind::Address6}
+                            : std::vector<Kind>{Kind::Address, Kind::ClientId, Kind::Mac},
+                "peer_cpu_us_per_answer");
 }
 
 void arguments(benchmark::internal::Benchmark* b) {
@@ -984,6 +1364,11 @@ void arguments(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMicrosecond);
 }
 BENCHMARK(BM_LeaseQueryThroughHost)->Apply(arguments);
+// The peer only when QEL_BENCH_DHCPD names its binary.
+[[maybe_unused]] const bool kThroughDhcpd =
+    std::getenv("QEL_BENCH_DHCPD") != nullptr &&
+    benchmark::RegisterBenchmark("BM_LeaseQueryThroughDhcpd", BM_LeaseQueryThroughDhcpd)
+            ->Apply(arguments) != nullptr;
 
 } // namespace
 
