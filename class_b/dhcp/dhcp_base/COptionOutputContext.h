@@ -1,5 +1,7 @@
 // class_b/dhcp/dhcp_base/COptionOutputContext.h
 #pragma once
+#include "class_b/dhcp/dhcp_base/COption.h"
+
 #include <bit>
 #include <cstdint>
 #include <set>
@@ -7,13 +9,17 @@
 namespace qel {
 
 class CDHCPContext;
-class COption;
 
 /// The context of one serialisation: the root option, whether server control options are
 /// written, the tags left out, and the empty-value mark of expression options.
 class COptionOutputContext {
 public:
-    explicit COptionOutputContext(COption* option = nullptr) : _option(option) {}
+    /// Server control options are written, so every tag of the root option's DHCP context is
+    /// open (see _openContext) until a setting or an excluded tag says otherwise.
+    explicit COptionOutputContext(COption* option = nullptr)
+        : _option(option), _openContext(option != nullptr ? option->context() : nullptr),
+          _shutSpan(option != nullptr ? 0 : kAllTags),
+          _controlShutSpan(option != nullptr ? 0 : kAllTags) {}
     virtual ~COptionOutputContext();
 
     COption* option() const { return _option; }
@@ -91,8 +97,8 @@ public:
     /// options are left out when the context says so (the range asked of the DHCP context once
     /// per serialisation), and so are excluded tags.
     [[gnu::always_inline]] bool writes(const CDHCPContext* context, uint32_t tag) const {
-        if (context == _openContext && uint64_t{tag - _shutLow} >= _shutSpan)
-            return true; // the usual option: none of the tags left out
+        if (writesAtOnce(context, tag))
+            return true;
         if (!_includeServerControl) {
             if (context != _judgedContext || context == nullptr)
                 return _judge(context, tag);
@@ -102,6 +108,11 @@ public:
             return _open(context, tag);
         }
         return !isExcluded(static_cast<int32_t>(tag));
+    }
+    /// Whether writes is known true for the tag without asking anything: the usual option,
+    /// none of the tags left out, of the DHCP context last judged. False says nothing.
+    [[gnu::always_inline]] bool writesAtOnce(const CDHCPContext* context, uint32_t tag) const {
+        return context == _openContext && uint64_t{tag - _shutLow} >= _shutSpan;
     }
     /// Whether writes is true for every tag from `low` to `high` of the DHCP context given, as
     /// far as it is known without judging anything: false where it is not known (a context not

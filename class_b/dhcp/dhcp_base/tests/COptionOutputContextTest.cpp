@@ -208,9 +208,17 @@ TEST(COptionOutputContextWrites, AnswersAsTheTagsLeftOutAndTheServerControlSetti
                   {0, 100000},    {5, 7},          {6, 65535},      {103000, 200000},
                   {0, 0xFFFFFFFEu}, {0xFFFFFF00u, 0xFFFFFF04u}, {0xFFFFFF00u, 0xFFFFFFFFu},
                   {4, 1}};
+    // Each case with no root option and with one of a context, whose tags are open at once.
+    COptionPtr root = six.store();
+    std::vector<std::pair<const Case*, COption*>> runs;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        COptionOutputContext output;
+        runs.emplace_back(&c, nullptr);
+        runs.emplace_back(&c, root.get());
+    }
+    for (const auto& [run, rootOption] : runs) {
+        const Case& c = *run;
+        SCOPED_TRACE(std::string(c.name) + (rootOption != nullptr ? ", with a root" : ""));
+        COptionOutputContext output(rootOption);
         bool include = true;
         std::set<int32_t> excluded;
         auto expected = [&](const CDHCPContext* context, uint32_t tag) {
